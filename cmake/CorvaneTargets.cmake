@@ -1,0 +1,58 @@
+# Target kinds of the suite. Deliverables land in the install tree under the file names the suite loads
+# them by (a library the suite calls "X.dll" is libX.so, a program "X.exe" is X).
+
+# corvane_static_library(<name> SOURCES ... [PUBLIC_INCLUDE ...] [LINK ...] [PRIVATE_LINK ...])
+# A position-independent archive linked into each deliverable that needs it, so every library keeps its
+# own copy of the process-wide holders (the logger holder above all).
+function(corvane_static_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_INCLUDE;LINK;PRIVATE_LINK" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    if(ARG_PUBLIC_INCLUDE)
+        target_include_directories(${name} PUBLIC ${ARG_PUBLIC_INCLUDE})
+    endif()
+    target_link_libraries(${name} PUBLIC ${ARG_LINK} PRIVATE ${ARG_PRIVATE_LINK})
+endfunction()
+
+# corvane_shared_library(<name> SOURCES ... [OUTPUT_DIRECTORY dir] [LINK ...] [PRIVATE_LINK ...])
+# A deliverable library in the install folder (or the given engine folder).
+function(corvane_shared_library name)
+    cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY" "SOURCES;PUBLIC_INCLUDE;LINK;PRIVATE_LINK" ${ARGN})
+    if(NOT ARG_OUTPUT_DIRECTORY)
+        set(ARG_OUTPUT_DIRECTORY "${CORVANE_INSTALL_DIR}")
+    endif()
+    add_library(${name} SHARED ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES
+        LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}"
+        BUILD_RPATH "\$ORIGIN"
+        LINK_OPTIONS "-Wl,--no-undefined")
+    if(ARG_PUBLIC_INCLUDE)
+        target_include_directories(${name} PUBLIC ${ARG_PUBLIC_INCLUDE})
+    endif()
+    target_link_libraries(${name} PUBLIC ${ARG_LINK} PRIVATE ${ARG_PRIVATE_LINK})
+endfunction()
+
+# corvane_program(<name> SOURCES ... [LINK ...])
+# A deliverable program in the install folder.
+function(corvane_program name)
+    cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY" "SOURCES;LINK" ${ARGN})
+    if(NOT ARG_OUTPUT_DIRECTORY)
+        set(ARG_OUTPUT_DIRECTORY "${CORVANE_INSTALL_DIR}")
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    set_target_properties(${name} PROPERTIES
+        RUNTIME_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}"
+        BUILD_RPATH "\$ORIGIN")
+    target_link_libraries(${name} PRIVATE ${ARG_LINK})
+endfunction()
+
+# corvane_test(<name> SOURCES ... [LINK ...] [LABELS ...])
+# A GoogleTest program of one component. Its main gives every test run fresh data and socket folders.
+function(corvane_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINK;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LINK} CorvaneTestMain GTest::gtest GTest::gmock)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120)
+endfunction()

@@ -1,0 +1,36 @@
+# Compiler, flags and caching shared by every target of the suite.
+
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+    set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
+endif()
+# Line tables are enough for readable crash reports and keep compile and link time down.
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+
+# Every library exports only what it marks; types that cross a library border say so themselves.
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+# Source paths in throw sites and log lines read relative to the repository, as the suite names them,
+# whether the generator hands the compiler absolute paths or paths relative to the build folder.
+file(RELATIVE_PATH CORVANE_SOURCE_FROM_BUILD "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
+add_compile_options(-Wall -Wextra -Wno-unused-parameter "-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
+if(CORVANE_SOURCE_FROM_BUILD)
+    string(REGEX REPLACE "/$" "" CORVANE_SOURCE_FROM_BUILD "${CORVANE_SOURCE_FROM_BUILD}")
+    add_compile_options("-ffile-prefix-map=${CORVANE_SOURCE_FROM_BUILD}/=")
+endif()
+
+find_program(CORVANE_CCACHE ccache)
+if(CORVANE_CCACHE)
+    # A clean clone in another folder still hits the cache.
+    set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+        ${CORVANE_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_C_COMPILER_LAUNCHER})
+endif()

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <boost/filesystem/path.hpp>
+
+#include <string>
+
+namespace CorvaneCommon {
+
+// The two folder names that place the suite's data under an application-data folder.
+std::wstring CompanyName();
+std::wstring ProductFolderName();
+
+// The suite's data folder: the all-users application-data folder, CompanyName, ProductFolderName.
+boost::filesystem::path DataFolder();
+
+// Creates the data folder tree with the owners' modes: the data folder, Options and History 0755 (settings
+// and histories are the service's), Logs and CrashDumps 1777 with the sticky bit (every program writes its own
+// log and crash report there). Existing folders keep their modes. Only the service and the install step call
+// it; user programs never create the tree. Throws ExceptionHelper::Windows when a folder cannot be made.
+void CreateDataFolderTree();
+
+}  // namespace CorvaneCommon

@@ -1,0 +1,81 @@
+#include "StringHelper/StringHelper.h"
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <gtest/gtest.h>
+
+namespace {
+
+using boost::posix_time::ptime;
+using boost::posix_time::time_from_string;
+
+TEST(StringHelper, RoundTripsUnicodeIncludingAstralPlaneAndEmbeddedNul) {
+    const std::wstring wide = std::wstring(L"a\u00e9\u4e2d") + L'\0' + L"\U0001F600z";
+    const std::string narrow = StringHelper::ToNarrow(wide);
+    EXPECT_EQ(narrow, std::string("a\xc3\xa9\xe4\xb8\xad", 6) + '\0' + "\xf0\x9f\x98\x80z");
+    EXPECT_EQ(StringHelper::ToWide(narrow), wide);
+    EXPECT_EQ(StringHelper::ToNarrow(wide, StringHelper::CodePageUtf8), narrow);
+    EXPECT_EQ(StringHelper::ToWide(""), L"");
+    EXPECT_EQ(StringHelper::ToNarrow(L""), "");
+}
+
+TEST(StringHelper, FileNameBytesThatAreNotUtf8SurviveTheRoundTrip) {
+    const std::string cases[] = {
+        "name\xff.txt",          // a byte that never starts UTF-8
+        "\xc3",                  // a cut sequence at the end
+        "\xc0\xaf",              // overlong slash
+        "\xed\xa0\x80",          // an encoded surrogate
+        "\xf4\x90\x80\x80",      // above U+10FFFF
+        "\xe2\x82",              // a cut three-byte sequence
+        "ok\xed\xb2\x80" "end",  // bytes that look like our own escape of 0x80
+    };
+    for (const std::string& bytes : cases) {
+        const std::wstring wide = StringHelper::ToWide(bytes);
+        EXPECT_FALSE(wide.empty());
+        EXPECT_EQ(StringHelper::ToNarrow(wide), bytes) << "for " << ::testing::PrintToString(bytes);
+    }
+    EXPECT_EQ(StringHelper::ToWide("name\xff"), std::wstring(L"name") + static_cast<wchar_t>(0xDCFF));
+}
+
+TEST(StringHelper, UsAsciiReplacesWhatItLacksAndUnknownCodePageGivesNothing) {
+    EXPECT_EQ(StringHelper::ToNarrow(L"Subj\u00e9ct!", StringHelper::CodePageUsAscii), "Subj?ct!");
+    EXPECT_EQ(StringHelper::ToNarrow(L"text", 1252), "");
+}
+
+TEST(StringHelper, LoneSurrogatesThatAreNoEscapeBecomeTheReplacementCharacter) {
+    const std::wstring wide{static_cast<wchar_t>(0xD800), L'x'};
+    EXPECT_EQ(StringHelper::ToNarrow(wide), "\xef\xbf\xbdx");
+}
+
+TEST(StringHelper, ParsesEveryTimeTextFormTheSuiteUses) {
+    const ptime expected = time_from_string("2016-05-03 10:11:12.123456");
+    EXPECT_EQ(StringHelper::ParseTimeText("2016-05-03 10:11:12.123456"), expected);
+    EXPECT_EQ(StringHelper::ParseTimeText("20160503T101112.123456"), expected);
+    EXPECT_EQ(StringHelper::ParseTimeText("2016-05-03T10:11:12.123456"), expected);
+    EXPECT_EQ(StringHelper::ParseTimeText("2016-05-03"), time_from_string("2016-05-03 00:00:00"));
+    EXPECT_EQ(StringHelper::ParseTimeText("20160503"), time_from_string("2016-05-03 00:00:00"));
+    for (const char* bad : {"", "yesterday", "2016-13-40 10:00:00", "20161340T000000", "12:00"})
+        EXPECT_TRUE(StringHelper::ParseTimeText(bad).is_not_a_date_time()) << bad;
+}
+
+TEST(StringHelper, IsoBasicTextHasFractionOnlyWhenNotZero) {
+    EXPECT_EQ(StringHelper::ToIsoBasicText(time_from_string("2016-05-03 10:11:12.123456")), "20160503T101112.123456");
+    EXPECT_EQ(StringHelper::ToIsoBasicText(time_from_string("2016-05-03 10:11:12")), "20160503T101112");
+    EXPECT_EQ(StringHelper::ToIsoBasicText(ptime()), "");
+}
+
+TEST(StringHelper, LocalTimeTextUnderAPlainLocaleIsTheNumberOfSeconds) {
+    EXPECT_EQ(StringHelper::LocalTimeText(time_from_string("2016-05-03 10:11:12.9")), L"1462270272");
+    EXPECT_EQ(StringHelper::LocalTimeText(std::string("2016-05-03 10:11:12")), L"1462270272");
+    EXPECT_EQ(StringHelper::LocalTimeText(std::wstring(L"20160503T101112")), L"1462270272");
+    EXPECT_EQ(StringHelper::TimeTextToUnixSeconds(L"2016-05-03"), L"1462233600");
+    EXPECT_EQ(StringHelper::TimeTextToUnixSeconds(L""), L"");
+    EXPECT_EQ(StringHelper::TimeTextToUnixSeconds(L"not a date"), L"");
+    EXPECT_EQ(StringHelper::TimeToLocalDateTimeText(ptime()), L"");
+}
+
+TEST(StringHelper, IntToWide) {
+    EXPECT_EQ(StringHelper::IntToWide(-42), L"-42");
+    EXPECT_EQ(StringHelper::IntToWide(2147483647), L"2147483647");
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// Every test program starts here. Each run gets a private root folder, and the suite's data folder, socket
+// folder and per-user folders point below it, so no test writes anywhere else and runs never share state.
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include <sys/stat.h>
+
+namespace {
+
+std::string MakeRunRoot() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/corvane-test-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        std::exit(2);
+    }
+    return pattern;
+}
+
+void Set(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+
+    const std::string root = MakeRunRoot();
+    Set("CORVANE_TEST_RUN_ROOT", root);
+    Set("CORVANE_COMMON_APPDATA", root + "/appdata");
+    Set("CORVANE_RPC_DIR", root + "/rpc");
+    Set("XDG_CONFIG_HOME", root + "/config");
+    Set("XDG_DATA_HOME", root + "/data");
+    Set("XDG_RUNTIME_DIR", root + "/runtime");
+    for (const char* folder : {"/appdata", "/config", "/data", "/runtime"})
+        boost::filesystem::create_directories(root + folder);
+    ::chmod((root + "/runtime").c_str(), 0700);
+
+    const int result = RUN_ALL_TESTS();
+
+    if (!std::getenv("CORVANE_KEEP_TEST_FOLDERS")) {
+        boost::system::error_code ignored;
+        boost::filesystem::remove_all(root, ignored);
+    } else {
+        std::cerr << "test folders kept in " << root << '\n';
+    }
+    return result;
+}

@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
 
     const std::string root = MakeRunRoot();
+    // Tests that run as root also start programs as an unprivileged user, who must reach the folders below.
+    ::chmod(root.c_str(), 0755);
     Set("CORVANE_TEST_RUN_ROOT", root);
     Set("CORVANE_COMMON_APPDATA", root + "/appdata");
     Set("CORVANE_RPC_DIR", root + "/rpc");

@@ -22,12 +22,10 @@ Com::Com(const ComError& error) : Exception(StringHelper::ToNarrow(error.message
 }
 Com::~Com() noexcept = default;
 
-}  // namespace ExceptionHelper
-
-namespace boost {
-std::string to_string(const ExceptionHelper::ComError& error) {
+std::string to_string(const ComError& error) {
     std::ostringstream text;
     text << "code " << error.code << ": " << StringHelper::ToNarrow(error.message, StringHelper::CodePageUtf8);
     return text.str();
 }
-}  // namespace boost
+
+}  // namespace ExceptionHelper

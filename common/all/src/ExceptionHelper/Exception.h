@@ -21,7 +21,7 @@ struct CORVANE_VISIBLE Exception : public std::exception, public boost::exceptio
     ~Exception() noexcept override;
     const char* what() const noexcept override;
 
-private:
+  private:
     std::string message_;
 };
 
@@ -52,9 +52,7 @@ struct CORVANE_VISIBLE Com : public Exception {
     ~Com() noexcept override;
 };
 
-}  // namespace ExceptionHelper
-
-namespace boost {
 // The diagnostic text of an attached COM error: its code and message, instead of boost's byte dump.
-std::string to_string(const ExceptionHelper::ComError& error);
-}  // namespace boost
+std::string to_string(const ComError& error);
+
+}  // namespace ExceptionHelper

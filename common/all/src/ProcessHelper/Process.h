@@ -4,7 +4,7 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include <sys/types.h>
+#include "Platform/Processes.h"
 
 #include <cstdint>
 #include <string>
@@ -12,17 +12,8 @@
 
 namespace ProcessHelper {
 
-// Who a process runs as and in which login session: what an access token stood for. Read from /proc.
-struct Credentials {
-    std::uint32_t pid = 0;
-    uid_t uid = 0;
-    gid_t gid = 0;
-    std::vector<gid_t> groups;
-    // The process's environment, NAME=value entries; the user's environment in that session.
-    std::vector<std::string> environment;
-    // The login session (/proc/<pid>/sessionid); empty when the process belongs to none.
-    std::string sessionId;
-};
+// Who a process runs as, in which login session, with which environment: what an access token stood for.
+typedef Platform::Processes::Credentials Credentials;
 typedef boost::shared_ptr<const Credentials> Token;
 
 // A loaded module: the handle dlopen returned. Null means the running program itself.
@@ -32,8 +23,12 @@ typedef void* ModuleHandle;
 class ProcessInformation;
 typedef boost::shared_ptr<ProcessInformation> ProcessInformationPtr;
 
+// The file of a program the suite names "X.exe": "X". Other names stay as they are. The only place a
+// program's file name is spelled differently from the suite's name.
+boost::filesystem::path ProgramFileName(const boost::filesystem::path& name);
+
 class Process {
-public:
+  public:
     // The full path of a module's file; a null handle gives the running program's executable.
     // Throws ExceptionHelper::Windows "Couldn't get module file name".
     static boost::filesystem::path Path(ModuleHandle module);

@@ -1,0 +1,49 @@
+#include "CorvaneCommon/ProductFolder.h"
+
+#include "ExceptionHelper/Exception.h"
+#include "PathHelper/Special.h"
+#include "StringHelper/StringHelper.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace CorvaneCommon {
+
+std::wstring CompanyName() { return L"Tallomir"; }
+std::wstring ProductFolderName() { return L"Corvane 11"; }
+
+boost::filesystem::path DataFolder() {
+    return PathHelper::Special::FolderPath(PathHelper::CSIDL_COMMON_APPDATA) / StringHelper::ToNarrow(CompanyName()) /
+           StringHelper::ToNarrow(ProductFolderName());
+}
+
+namespace {
+
+// Creates one folder with an exact mode (the umask must not narrow it); an existing folder is left alone.
+void MakeFolder(const boost::filesystem::path& folder, mode_t mode) {
+    if (::mkdir(folder.c_str(), mode) == 0) {
+        if (::chmod(folder.c_str(), mode) != 0)
+            BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't set folder mode. Path = " + folder.string()));
+        return;
+    }
+    struct stat existing {};
+    if (errno == EEXIST && ::lstat(folder.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return;
+    BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't create folder. Path = " + folder.string()));
+}
+
+}  // namespace
+
+void CreateDataFolderTree() {
+    const boost::filesystem::path root = PathHelper::Special::FolderPath(PathHelper::CSIDL_COMMON_APPDATA);
+    const boost::filesystem::path company = root / StringHelper::ToNarrow(CompanyName());
+    const boost::filesystem::path data = company / StringHelper::ToNarrow(ProductFolderName());
+    MakeFolder(company, 0755);
+    MakeFolder(data, 0755);
+    MakeFolder(data / "Options", 0755);
+    MakeFolder(data / "History", 0755);
+    MakeFolder(data / "Logs", 01777);
+    MakeFolder(data / "CrashDumps", 01777);
+}
+
+}  // namespace CorvaneCommon

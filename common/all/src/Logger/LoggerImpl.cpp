@@ -1,0 +1,185 @@
+#include "Logger/LoggerImpl.h"
+
+#include "Logger/FileDestination.h"
+#include "ProcessHelper/Process.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Logger {
+
+namespace {
+
+// Every program writes its own log into the logs folder, so it is world-writable with the sticky bit (no user
+// can remove or rename another's file); the levels above it are the service's and only readable by others.
+constexpr mode_t LogFolderMode = 01777;
+constexpr mode_t ParentFolderMode = 0755;
+
+// Creates the missing levels of the folder with their modes set explicitly, whatever the umask. A folder that
+// already exists keeps its mode. Each level is reached from the one above through a descriptor, and a level
+// made here is opened without following links before its mode is set, so a link swapped in for it cannot
+// redirect the chmod. Failures end the walk silently: the file will then fail to open.
+void CreateLogFolder(const boost::filesystem::path& folder) {
+    // Levels are passed through with O_PATH, which needs no read permission: a parent may be search-only.
+    constexpr int PassThrough = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    std::vector<std::string> levels;
+    for (const boost::filesystem::path& level : folder.relative_path()) {
+        if (!level.empty() && level != ".") levels.push_back(level.string());
+    }
+    int current = folder.has_root_directory() ? ::open("/", PassThrough) : AT_FDCWD;
+    if (current == -1) return;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const char* name = levels[i].c_str();
+        int next = ::openat(current, name, PassThrough);
+        if (next < 0 && errno == ENOENT) {
+            const mode_t mode = i + 1 == levels.size() ? LogFolderMode : ParentFolderMode;
+            if (::mkdirat(current, name, mode) == 0) {
+                next = ::openat(current, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (next >= 0) ::fchmod(next, mode);
+            } else if (errno == EEXIST) {
+                next = ::openat(current, name, PassThrough);
+            }
+        }
+        if (current != AT_FDCWD) ::close(current);
+        current = next;
+        if (current < 0) return;
+    }
+    if (current != AT_FDCWD) ::close(current);
+}
+
+const char* LevelTag(std::uint32_t level) {
+    switch (level) {
+        case LevelDebug:
+            return "[debug] ";
+        case LevelInfo:
+            return "[info]  ";
+        case LevelWarning:
+            return "[warn]  ";
+        case LevelError:
+            return "[ERROR] ";
+        case LevelFatal:
+            return "[FATAL] ";
+        default:
+            return "";
+    }
+}
+
+void AppendUtf16LittleEndian(std::string& bytes, char16_t unit) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+}
+
+// std::wstring holds UTF-32 here; the file is UTF-16LE. Characters outside the Basic Multilingual Plane become
+// surrogate pairs. Lone surrogates (the lossless stand-ins for undecodable bytes of a file name) are kept as
+// they are rather than dropped, so the line still shows where such a byte was.
+std::string Utf16LittleEndian(const std::wstring& text) {
+    std::string bytes;
+    bytes.reserve(text.size() * 2);
+    for (const wchar_t character : text) {
+        const std::uint32_t c = static_cast<std::uint32_t>(character);
+        if (c < 0x10000) {
+            AppendUtf16LittleEndian(bytes, static_cast<char16_t>(c));
+        } else if (c <= 0x10FFFF) {
+            AppendUtf16LittleEndian(bytes, static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            AppendUtf16LittleEndian(bytes, static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            AppendUtf16LittleEndian(bytes, u'\uFFFD');
+        }
+    }
+    return bytes;
+}
+
+// "%level% [%index%] tid=%thread% %time% ", all of it ASCII.
+std::string LineHead(std::uint32_t level, std::uint64_t index) {
+    const boost::posix_time::ptime now = boost::posix_time::microsec_clock::local_time();
+    const boost::gregorian::date date = now.date();
+    const boost::posix_time::time_duration time = now.time_of_day();
+    char head[160];
+    const int length = std::snprintf(head, sizeof(head), "%s [%llu] tid=%ld %02u-%02u-%04u %02ld:%02ld:%02ld.%06ld ",
+                                     LevelTag(level), static_cast<unsigned long long>(index),
+                                     static_cast<long>(::gettid()), static_cast<unsigned>(date.day()),
+                                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.year()),
+                                     static_cast<long>(time.hours()), static_cast<long>(time.minutes()),
+                                     static_cast<long>(time.seconds()), static_cast<long>(time.fractional_seconds()));
+    std::string bytes;
+    if (length <= 0) return bytes;
+    bytes.reserve(static_cast<std::size_t>(length) * 2);
+    for (int i = 0; i < length && i < static_cast<int>(sizeof(head)) - 1; ++i)
+        AppendUtf16LittleEndian(bytes, static_cast<unsigned char>(head[i]));
+    return bytes;
+}
+
+}  // namespace
+
+boost::shared_ptr<ILogger> LoggerImpl::Create(const boost::filesystem::path& folder, const std::wstring& componentName,
+                                              std::uint32_t threshold, std::uint64_t maximumSize) {
+    LoggerImpl* logger = new LoggerImpl(folder, componentName, threshold, maximumSize);
+    return boost::shared_ptr<ILogger>(logger, [](LoggerImpl* created) { delete created; });
+}
+
+boost::filesystem::path LoggerImpl::FileName(const boost::posix_time::ptime& creationTime, std::uint32_t processId,
+                                             const std::wstring& componentName) {
+    return StringHelper::ToIsoBasicText(creationTime) + "PID" + std::to_string(processId) + "_" +
+           StringHelper::ToNarrow(componentName) + ".log";
+}
+
+LoggerImpl::LoggerImpl(const boost::filesystem::path& folder, const std::wstring& componentName,
+                       std::uint32_t threshold, std::uint64_t maximumSize) {
+    Init(folder, componentName, threshold, maximumSize);
+}
+
+LoggerImpl::~LoggerImpl() = default;
+
+void LoggerImpl::Init(const boost::filesystem::path& folder, const std::wstring& componentName, std::uint32_t threshold,
+                      std::uint64_t maximumSize) {
+    const boost::filesystem::path path = folder / FileName(ProcessHelper::Process::CurrentCreationTime(),
+                                                           static_cast<std::uint32_t>(::getpid()), componentName);
+    CreateLogFolder(path.parent_path());
+    path_ = path;
+    maximumSize_ = maximumSize;
+    destination_ = std::make_unique<Detail::wfile_t>(path.string(), maximumSize);
+    threshold_.store(threshold);
+}
+
+void LoggerImpl::Write(const std::wstring& component, const std::string& function, std::uint64_t line,
+                       std::uint32_t level, const std::wstring& message) {
+    try {
+        if (!IsEnabled(level)) return;
+        std::wstring text;
+        text.reserve(component.size() + function.size() + message.size() + 64);
+        text += L"[Module Name: ";
+        text += component;
+        text += L". Function Name: ";
+        text += StringHelper::ToWide(function);
+        text += L". Line: ";
+        text += std::to_wstring(line);
+        text += L"] ";
+        text += message;
+        text += L'\n';
+        const std::string body = Utf16LittleEndian(text);
+
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::string head = LineHead(level, ++index_);
+        if (destination_) destination_->Write(head, body);
+    } catch (const std::exception&) {
+    }
+}
+
+bool LoggerImpl::IsEnabled(std::uint32_t level) { return level >= threshold_.load(std::memory_order_relaxed); }
+
+void LoggerImpl::CloseFile() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    destination_.reset();
+}
+
+}  // namespace Logger

@@ -1,0 +1,33 @@
+#include "Logger/ProgramLogger.h"
+
+#include "CorvaneCommon/ProductFolder.h"
+#include "Logger/LoggerHolder.h"
+#include "Logger/LoggerImpl.h"
+#include "StringHelper/StringHelper.h"
+#include "SystemHelper/Environment.h"
+
+namespace Logger {
+
+std::uint32_t ThresholdFromEnvironment() {
+    const std::string level = StringHelper::ToNarrow(SystemHelper::Environment::Variable(L"CORVANE_LOG_LEVEL"));
+    if (level == "Debug") return LevelDebug;
+    if (level == "Info") return LevelInfo;
+    if (level == "Warning") return LevelWarning;
+    if (level == "Error") return LevelError;
+    if (level == "Fatal") return LevelFatal;
+    return LevelInfo;
+}
+
+std::uint64_t MaximumSizeFor(std::uint32_t threshold) { return threshold == LevelDebug ? 104857600u : 20971520u; }
+
+boost::filesystem::path LogFolder() { return CorvaneCommon::DataFolder() / "Logs"; }
+
+boost::shared_ptr<ILogger> CreateProgramLogger(const std::wstring& componentName) {
+    const std::uint32_t threshold = ThresholdFromEnvironment();
+    boost::shared_ptr<ILogger> logger =
+        LoggerImpl::Create(LogFolder(), componentName, threshold, MaximumSizeFor(threshold));
+    LoggerHolder::Instance() = logger;
+    return logger;
+}
+
+}  // namespace Logger

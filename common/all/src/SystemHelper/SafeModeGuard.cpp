@@ -1,0 +1,12 @@
+#include "SystemHelper/SafeModeGuard.h"
+
+#include "ExceptionHelper/Exception.h"
+#include "Platform/System.h"
+
+namespace SystemHelper {
+
+SafeModeGuard::SafeModeGuard(const std::string& message) {
+    if (Platform::System::IsSafeMode()) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(message));
+}
+
+}  // namespace SystemHelper

@@ -1,0 +1,293 @@
+// The smaller helpers: folders, names, versions, installed products, files, shortcuts, apartments.
+#include "COMHelper/CoInitializeGuard.h"
+#include "CorvaneCommon/ComponentId.h"
+#include "CorvaneCommon/ProductFolder.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "ExceptionHelper/Exception.h"
+#include "FileSystemHelper/File.h"
+#include "MsiHelper/Product.h"
+#include "PathHelper/Special.h"
+#include "ShellHelper/Shortcut.h"
+#include "StringHelper/StringHelper.h"
+#include "SystemHelper/Environment.h"
+#include "SystemHelper/OSVersion.h"
+#include "SystemHelper/SafeModeGuard.h"
+
+#include <gtest/gtest.h>
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/thread/thread.hpp>
+
+#include <sys/stat.h>
+
+namespace {
+
+using CorvaneTestSupport::ReadFile;
+using CorvaneTestSupport::ScopedEnvironment;
+using CorvaneTestSupport::TemporaryFolder;
+using CorvaneTestSupport::WriteFile;
+
+mode_t ModeOf(const boost::filesystem::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+TEST(Special, FoldersComeFromTheSettingsAndXdg) {
+    TemporaryFolder folder;
+    ScopedEnvironment common("CORVANE_COMMON_APPDATA", folder.Path().string());
+    EXPECT_EQ(PathHelper::Special::FolderPath(PathHelper::CSIDL_COMMON_APPDATA), folder.Path());
+    {
+        ScopedEnvironment unset("CORVANE_COMMON_APPDATA", std::nullopt);
+        EXPECT_EQ(PathHelper::Special::FolderPathNoToken(PathHelper::CSIDL_COMMON_APPDATA), "/var/lib");
+    }
+    ScopedEnvironment data("XDG_DATA_HOME", std::nullopt);
+    ScopedEnvironment home("HOME", "/home/someone");
+    EXPECT_EQ(PathHelper::Special::FolderPath(PathHelper::CSIDL_APPDATA), "/home/someone/.local/share");
+
+    ProcessHelper::Credentials other;
+    other.uid = ::geteuid();
+    other.environment = {"XDG_DATA_HOME=/data/of/other"};
+    EXPECT_EQ(PathHelper::Special::FolderPath(PathHelper::CSIDL_APPDATA,
+                                              boost::make_shared<const ProcessHelper::Credentials>(other)),
+              "/data/of/other");
+
+    ScopedEnvironment dirs("XDG_DATA_DIRS", "/usr/share:/opt/share");
+    EXPECT_EQ(PathHelper::Special::FolderPath(PathHelper::CSIDL_COMMON_PROGRAMS), "/usr/share/applications");
+    try {
+        PathHelper::Special::FolderPath(0x7F);
+        FAIL();
+    } catch (const ExceptionHelper::Exception& e) {
+        EXPECT_STREQ(e.what(), "SHGetFolderPath FAILED");
+    }
+}
+
+TEST(ProductFolder, NamesAndTreeWithOwnersModes) {
+    EXPECT_EQ(CorvaneCommon::CompanyName(), L"Tallomir");
+    EXPECT_EQ(CorvaneCommon::ProductFolderName(), L"Corvane 11");
+    TemporaryFolder folder;
+    ScopedEnvironment common("CORVANE_COMMON_APPDATA", folder.Path().string());
+    const mode_t previous = ::umask(077);
+    CorvaneCommon::CreateDataFolderTree();
+    CorvaneCommon::CreateDataFolderTree();  // a second start finds everything in place
+    ::umask(previous);
+    const auto data = folder.Path() / "Tallomir" / "Corvane 11";
+    EXPECT_EQ(CorvaneCommon::DataFolder(), data);
+    EXPECT_EQ(ModeOf(data), 0755u);
+    EXPECT_EQ(ModeOf(data / "Options"), 0755u);
+    EXPECT_EQ(ModeOf(data / "History"), 0755u);
+    EXPECT_EQ(ModeOf(data / "Logs"), 01777u);
+    EXPECT_EQ(ModeOf(data / "CrashDumps"), 01777u);
+
+    // A file planted where a folder belongs is an error, not something to write through.
+    boost::filesystem::remove(data / "History");
+    WriteFile(data / "History", "x");
+    EXPECT_THROW(CorvaneCommon::CreateDataFolderTree(), ExceptionHelper::Windows);
+}
+
+TEST(ComponentId, TextsAndOutOfTableValues) {
+    EXPECT_EQ(CorvaneUpdaterKernel::ComponentId::ToString(0), L"Corvane");
+    EXPECT_EQ(CorvaneUpdaterKernel::ComponentId::ToString(1), L"Corvane Antivirus");
+    EXPECT_EQ(CorvaneUpdaterKernel::ComponentId::ToString(12), L"CorvaneCommandLineScanner");
+    EXPECT_EQ(CorvaneUpdaterKernel::ComponentId::ToString(14), L"CorvaneBrowser");
+    EXPECT_EQ(CorvaneUpdaterKernel::ComponentId::ToString(15), L"");
+    EXPECT_EQ(CorvaneUpdaterKernel::ComponentId::ToString(-1), L"");
+}
+
+TEST(OSVersion, MapsVersionsThroughItsTables) {
+    using SystemHelper::OSVersion;
+    struct Case {
+        std::uint32_t major, minor, platformId;
+        std::uint8_t productType;
+        OSVersion::OSType type;
+        std::int32_t platform;
+    };
+    const Case cases[] = {
+        {10, 0, 2, 1, OSVersion::OSWin10, 1},   {10, 0, 2, 3, OSVersion::OSWin2016, 1},
+        {10, 0, 2, 2, OSVersion::OSWin2016, 1}, {10, 1, 2, 1, OSVersion::OSWinNext, 1},
+        {11, 0, 2, 1, OSVersion::OSWinNext, 1}, {6, 4, 2, 1, OSVersion::OSUnknown, 1},
+        {5, 1, 2, 1, OSVersion::OSWinXP, 1},    {4, 0, 2, 3, OSVersion::OSWinNT4, 1},
+        {4, 10, 1, 0, OSVersion::OSWin98, 2},   {6, 1, 0x4C58, 0, OSVersion::OSUnknown, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<bool> modes;
+        const OSVersion version([&](OSVersion::VersionBlock& block, bool extended) {
+            modes.push_back(extended);
+            block.major = c.major;
+            block.minor = c.minor;
+            block.platformId = c.platformId;
+            // The plain probe never knows the product type.
+            block.productType = extended ? c.productType : 0;
+            return true;
+        });
+        EXPECT_EQ(version.Type(), c.type) << c.major << "." << c.minor << " type " << int(c.productType);
+        EXPECT_EQ(version.PlatformId(), c.platform);
+    }
+    const OSVersion failing([](OSVersion::VersionBlock&, bool) { return false; });
+    EXPECT_EQ(failing.Type(), OSVersion::OSUnknown);
+    EXPECT_EQ(OSVersion::ToString(OSVersion::OSWin81), L"OSWin8.1");
+    EXPECT_EQ(OSVersion().Type(), OSVersion::OSUnknown);  // this system is of no Windows family
+}
+
+TEST(SafeModeGuard, RefusesOnlyInSafeMode) {
+    {
+        ScopedEnvironment normal("CORVANE_SAFE_MODE", "0");
+        EXPECT_NO_THROW(SystemHelper::SafeModeGuard("x"));
+    }
+    ScopedEnvironment safe("CORVANE_SAFE_MODE", "1");
+    try {
+        SystemHelper::SafeModeGuard guard("CorvaneRealTimeProtection can't be loaded in safe mode.");
+        FAIL();
+    } catch (const ExceptionHelper::Exception& e) {
+        EXPECT_STREQ(e.what(), "CorvaneRealTimeProtection can't be loaded in safe mode.");
+    }
+}
+
+TEST(Environment, UnsetAndEmptyBothGiveEmptyText) {
+    ScopedEnvironment unset("CORVANE_TEST_VARIABLE", std::nullopt);
+    EXPECT_EQ(SystemHelper::Environment::Variable(L"CORVANE_TEST_VARIABLE"), L"");
+    ScopedEnvironment empty("CORVANE_TEST_VARIABLE", "");
+    EXPECT_EQ(SystemHelper::Environment::Variable(L"CORVANE_TEST_VARIABLE"), L"");
+    ScopedEnvironment set("CORVANE_TEST_VARIABLE", "D\xc3\xa9");
+    EXPECT_EQ(SystemHelper::Environment::Variable(L"CORVANE_TEST_VARIABLE"), L"D\u00e9");
+}
+
+class InstalledProducts : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        WriteFile(file_, R"({"products": [
+            {"ProductCode": "{A}", "ProductName": "Corvane", "VersionString": "11.12.945.9202",
+             "InstallDate": "20161201", "InstallLocation": "/opt/corvane",
+             "Features": {"RealTimeProtection": 3, "Firewall": 1, "Mail": 2}},
+            {"ProductCode": "{B}", "ProductName": "AntimalwareEngine", "VersionString": "3.0"},
+            {"ProductCode": "{C}", "ProductName": "Corvane", "VersionString": "1.0"}]})");
+    }
+    TemporaryFolder folder_;
+    boost::filesystem::path file_ = folder_.Path() / "InstalledProducts.json";
+    ScopedEnvironment setting_{"CORVANE_INSTALLED_PRODUCTS", file_.string()};
+};
+
+TEST_F(InstalledProducts, FindByNameTakesTheFirstExactMatch) {
+    const auto product = MsiHelper::Product::FindByName(L"Corvane");
+    ASSERT_TRUE(product);
+    EXPECT_EQ(product->Code(), "{A}");
+    EXPECT_EQ(product->InstallDate(), L"20161201");
+    EXPECT_EQ(product->InstallLocation(), "/opt/corvane");
+    EXPECT_EQ(MsiHelper::Version::ToString(product->Version()), L"11.12.945.9202");
+    EXPECT_EQ(product->Property(L"NoSuchProperty"), L"");
+    EXPECT_TRUE(product->IsFeatureInstalled(L"RealTimeProtection"));
+    EXPECT_FALSE(product->IsFeatureInstalled(L"Firewall"));  // advertised
+    EXPECT_FALSE(product->IsFeatureInstalled(L"Mail"));      // absent
+    EXPECT_FALSE(product->IsFeatureInstalled(L"Unknown"));
+    EXPECT_FALSE(MsiHelper::Product::FindByName(L"corvane"));
+    EXPECT_FALSE(MsiHelper::Product::FindByName(L"Corvane "));
+    EXPECT_FALSE(MsiHelper::Product::FindByUpgradeCode(L"6E3B0C52-6A2F-4D1E-9B1A-0C8D11000001"));
+}
+
+TEST_F(InstalledProducts, ADamagedOrMissingStoreFindsNothingAndEnds) {
+    WriteFile(file_, "{ not json");
+    EXPECT_FALSE(MsiHelper::Product::FindByName(L"Corvane"));
+    WriteFile(file_, R"({"products": [{"ProductName": "no code"}, {"ProductCode": "{D}", "ProductName": "X"}]})");
+    EXPECT_TRUE(MsiHelper::Product::FindByName(L"X"));
+    boost::filesystem::remove(file_);
+    EXPECT_FALSE(MsiHelper::Product::FindByName(L"Corvane"));
+}
+
+TEST_F(InstalledProducts, FindByNameHonoursAnInterruption) {
+    bool interrupted = false;
+    boost::thread worker([&] {
+        while (!boost::this_thread::interruption_requested()) boost::this_thread::yield();
+        try {
+            MsiHelper::Product::FindByName(L"Nothing");
+        } catch (const boost::thread_interrupted&) {
+            interrupted = true;
+        }
+    });
+    worker.interrupt();
+    worker.join();
+    EXPECT_TRUE(interrupted);
+}
+
+TEST(Version, ReadsAndWritesFourParts) {
+    using MsiHelper::Version;
+    EXPECT_EQ(Version::ToString(Version::FromString(L"11,12,945,9202")), L"11.12.945.9202");
+    EXPECT_EQ(Version::ToString(Version::FromString(L"1.0")), L"1.0.0.0");
+    EXPECT_EQ(Version::ToString(Version::FromString(L"")), L"0.0.0.0");
+    EXPECT_EQ(Version::ToString(Version::FromString(L"1.x.5.6")), L"1.0.0.0");
+    EXPECT_LT(Version::FromString(L"1.2.3.4"), Version::FromString(L"1.3.0.0"));
+    EXPECT_EQ(Version::FromString(L"1.2.3.4").Value(), 0x0001000200030004ull);
+}
+
+TEST(File, CreationTimeSizeReadAndCopy) {
+    TemporaryFolder folder;
+    const auto file = folder.Path() / "a.bin";
+    WriteFile(file, std::string("\x00\x01\x02", 3));
+    const auto created = FileSystemHelper::File::CreationTime(file);
+    ASSERT_FALSE(created.is_not_a_date_time());
+    EXPECT_LT(boost::posix_time::microsec_clock::universal_time() - created, boost::posix_time::minutes(5));
+    EXPECT_TRUE(FileSystemHelper::File::CreationTime(folder.Path() / "missing").is_not_a_date_time());
+
+    std::vector<unsigned char> content{9};
+    EXPECT_TRUE(FileSystemHelper::File::ReadAll(StringHelper::ToWide(file.string()), content));
+    EXPECT_EQ(content, (std::vector<unsigned char>{0, 1, 2}));
+    WriteFile(folder.Path() / "empty", "");
+    std::vector<unsigned char> untouched{7};
+    EXPECT_FALSE(FileSystemHelper::File::ReadAll(StringHelper::ToWide((folder.Path() / "empty").string()), untouched));
+    EXPECT_FALSE(FileSystemHelper::File::ReadAll(L"/nonexistent", untouched));
+    EXPECT_EQ(untouched, std::vector<unsigned char>{7});
+
+    WriteFile(folder.Path() / "src" / "one.txt", "1");
+    WriteFile(folder.Path() / "src" / "sub" / "two.txt", "2");
+    boost::filesystem::create_directory_symlink("/etc", folder.Path() / "src" / "link");
+    boost::filesystem::create_directories(folder.Path() / "dst");
+    FileSystemHelper::File::CopyDirectoryRecursively(folder.Path() / "src", folder.Path() / "dst");
+    EXPECT_EQ(ReadFile(folder.Path() / "dst" / "one.txt"), "1");
+    EXPECT_EQ(ReadFile(folder.Path() / "dst" / "sub" / "two.txt"), "2");
+    EXPECT_FALSE(boost::filesystem::exists(folder.Path() / "dst" / "link"));
+    // A second copy meets the files it made.
+    EXPECT_THROW(FileSystemHelper::File::CopyDirectoryRecursively(folder.Path() / "src", folder.Path() / "dst"),
+                 ExceptionHelper::Exception);
+    try {
+        FileSystemHelper::File::CopyDirectoryRecursively(folder.Path() / "nope", folder.Path() / "dst");
+        FAIL();
+    } catch (const ExceptionHelper::Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Source directory doesn't exist. Path : " + (folder.Path() / "nope").string());
+    }
+    const auto first = FileSystemHelper::UniqueTemporaryPath();
+    EXPECT_FALSE(first.empty());
+    EXPECT_NE(first, FileSystemHelper::UniqueTemporaryPath());
+}
+
+TEST(Shortcut, SetsTheIconOnlyWhenItExists) {
+    TemporaryFolder folder;
+    const auto entry = folder.Path() / "corvane.desktop";
+    const std::string original = "[Desktop Entry]\nName=Corvane\nIcon=old\nExec=x\n[Desktop Action scan]\nIcon=keep\n";
+    WriteFile(entry, original);
+    EXPECT_FALSE(ShellHelper::Shortcut::SetIcon(entry, folder.Path() / "missing.png", 0));
+    EXPECT_EQ(ReadFile(entry), original);
+
+    WriteFile(folder.Path() / "icon.png", "png");
+    EXPECT_TRUE(ShellHelper::Shortcut::SetIcon(entry, folder.Path() / "icon.png", 3));
+    EXPECT_EQ(ReadFile(entry), "[Desktop Entry]\nName=Corvane\nIcon=" + (folder.Path() / "icon.png").string() +
+                                   "\nExec=x\n[Desktop Action scan]\nIcon=keep\n");
+
+    WriteFile(folder.Path() / "not-a-shortcut", "hello\n");
+    EXPECT_FALSE(ShellHelper::Shortcut::SetIcon(folder.Path() / "not-a-shortcut", folder.Path() / "icon.png", 0));
+}
+
+TEST(CoInitializeGuard, OneApartmentKindPerThread) {
+    boost::thread worker([] {
+        COMHelper::Detail::MultiThreaded::Init();
+        EXPECT_THROW(COMHelper::CoInitializeGuard guard, ExceptionHelper::Com);
+        COMHelper::Detail::Uninitialize();
+        COMHelper::CoInitializeGuard guard;   // free again
+        COMHelper::CoInitializeGuard nested;  // the same kind nests
+        EXPECT_THROW(COMHelper::Detail::MultiThreaded::Init(), ExceptionHelper::Com);
+        // A shortcut change on a thread in the other apartment kind cannot enter its own: false.
+    });
+    worker.join();
+}
+
+}  // namespace

@@ -1,0 +1,532 @@
+#include "Logger/Log.h"
+#include "Logger/LoggerHolder.h"
+#include "Logger/LoggerImpl.h"
+#include "Logger/ProgramLogger.h"
+#include "ProcessHelper/Process.h"
+#include "StringHelper/StringHelper.h"
+
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/filesystem/operations.hpp>
+
+#include <cerrno>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = boost::filesystem;
+using CorvaneTestSupport::ReadFile;
+using CorvaneTestSupport::TemporaryFolder;
+
+// The file's content after its byte-order mark, decoded from UTF-16LE (surrogate pairs joined, lone surrogates
+// kept as they are).
+std::wstring DecodeLogFile(const std::string& bytes) {
+    EXPECT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE", 2)) << "no byte-order mark";
+    EXPECT_EQ(bytes.size() % 2, 0u) << "odd number of bytes";
+    std::vector<char16_t> units;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+        units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                              (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    std::wstring text;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t unit = units[i];
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] < 0xE000) {
+            text += static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            text += static_cast<wchar_t>(unit);
+        }
+    }
+    return text;
+}
+
+// The lines of a log file; every line must end with U+000A.
+std::vector<std::wstring> ReadLogLines(const fs::path& path) {
+    const std::wstring text = DecodeLogFile(ReadFile(path));
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos) {
+            ADD_FAILURE() << "last line has no line end";
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+struct LogLine {
+    std::wstring tag;
+    std::uint64_t index = 0;
+    long thread = 0;
+    boost::posix_time::ptime time;
+    std::wstring text;
+};
+
+std::optional<LogLine> ParseLogLine(const std::wstring& line) {
+    static const std::wregex pattern(
+        LR"(^(\[debug\] |\[info\]  |\[warn\]  |\[ERROR\] |\[FATAL\] |) \[([1-9][0-9]*)\] tid=([0-9]+) )"
+        LR"(([0-9]{2})-([0-9]{2})-([0-9]{4}) ([0-9]{2}):([0-9]{2}):([0-9]{2})\.([0-9]{6}) (.*)$)");
+    std::wsmatch match;
+    if (!std::regex_match(line, match, pattern)) return std::nullopt;
+    LogLine parsed;
+    parsed.tag = match[1];
+    parsed.index = std::stoull(match[2]);
+    parsed.thread = std::stol(match[3]);
+    parsed.time = boost::posix_time::ptime(
+        boost::gregorian::date(std::stoi(match[6]), std::stoi(match[5]), std::stoi(match[4])),
+        boost::posix_time::hours(std::stoi(match[7])) + boost::posix_time::minutes(std::stoi(match[8])) +
+            boost::posix_time::seconds(std::stoi(match[9])) + boost::posix_time::microseconds(std::stol(match[10])));
+    parsed.text = match[11];
+    return parsed;
+}
+
+std::vector<LogLine> ReadParsedLines(const fs::path& path) {
+    std::vector<LogLine> parsed;
+    for (const std::wstring& line : ReadLogLines(path)) {
+        const std::optional<LogLine> log = ParseLogLine(line);
+        if (!log) {
+            ADD_FAILURE() << "malformed line: " << std::string(line.begin(), line.end());
+            continue;
+        }
+        parsed.push_back(*log);
+    }
+    return parsed;
+}
+
+std::wstring Body(const std::wstring& component, const std::string& function, std::uint64_t line,
+                  const std::wstring& message) {
+    return L"[Module Name: " + component + L". Function Name: " + std::wstring(function.begin(), function.end()) +
+           L". Line: " + std::to_wstring(line) + L"] " + message;
+}
+
+class LoggerFileTest : public ::testing::Test {
+  protected:
+    boost::shared_ptr<Logger::ILogger> Create(std::uint32_t threshold = 0, std::uint64_t maximumSize = 1 << 20,
+                                              const fs::path& folder = fs::path()) {
+        logger_ = Logger::LoggerImpl::Create(folder.empty() ? folder_.Path() : folder, L"CorvaneTest", threshold,
+                                             maximumSize);
+        return logger_;
+    }
+    fs::path Path() const { return static_cast<Logger::LoggerImpl&>(*logger_).FilePath(); }
+    void Write(std::uint32_t level, const std::wstring& message, std::uint64_t line = 42) {
+        logger_->Write(L"CorvaneTest", "Ns::Class::Method", line, level, message);
+    }
+
+    TemporaryFolder folder_;
+    boost::shared_ptr<Logger::ILogger> logger_;
+};
+
+TEST(LoggerFileName, IsCreationTimeProcessIdAndComponent) {
+    using boost::posix_time::ptime;
+    using boost::posix_time::time_duration;
+    const boost::gregorian::date day(2016, 5, 3);
+    EXPECT_EQ(Logger::LoggerImpl::FileName(ptime(day, time_duration(10, 11, 12, 123456)), 4321, L"CorvaneDesktop"),
+              fs::path("20160503T101112.123456PID4321_CorvaneDesktop.log"));
+    EXPECT_EQ(Logger::LoggerImpl::FileName(ptime(day, time_duration(10, 11, 12)), 4321, L"CorvaneDesktop"),
+              fs::path("20160503T101112PID4321_CorvaneDesktop.log"));
+    EXPECT_EQ(Logger::LoggerImpl::FileName(ptime(day, time_duration(0, 0, 0, 1)), 7, L"CorvaneService"),
+              fs::path("20160503T000000.000001PID7_CorvaneService.log"));
+}
+
+TEST_F(LoggerFileTest, FileIsNamedAfterThisProcessAndOpenedAtTheFirstLine) {
+    Create();
+    EXPECT_EQ(Path().parent_path(), folder_.Path());
+    const std::string name = Path().filename().string();
+    const std::regex pattern("^([0-9]{8}T[0-9]{6}(\\.[0-9]{6})?)PID" + std::to_string(::getpid()) +
+                             "_CorvaneTest\\.log$");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(name, match, pattern)) << name;
+    const boost::posix_time::ptime created = StringHelper::ParseTimeText(match[1]);
+    ASSERT_FALSE(created.is_not_a_date_time()) << name;
+    EXPECT_EQ(created, ProcessHelper::Process::CurrentCreationTime()) << name;
+    EXPECT_FALSE(fs::exists(Path()));
+    Write(Logger::LevelInfo, L"first");
+    EXPECT_TRUE(fs::exists(Path()));
+}
+
+TEST_F(LoggerFileTest, LineIsHeadThenBracketedLocationThenMessage) {
+    Create();
+    const boost::posix_time::ptime before = boost::posix_time::microsec_clock::local_time();
+    Write(Logger::LevelInfo, L"init kernel. version=11.12.945.9202", 55);
+    const boost::posix_time::ptime after = boost::posix_time::microsec_clock::local_time();
+
+    const std::string bytes = ReadFile(Path());
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE", 2));
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), std::string("\x0A\x00", 2));
+    EXPECT_EQ(bytes.find(std::string("\x0D\x00", 2)), std::string::npos);
+
+    const std::vector<std::wstring> lines = ReadLogLines(Path());
+    ASSERT_EQ(lines.size(), 1u);
+    const std::wstring head = L"[info]   [1] tid=" + std::to_wstring(::gettid()) + L" ";
+    EXPECT_EQ(lines[0].substr(0, head.size()), head);
+    const std::optional<LogLine> line = ParseLogLine(lines[0]);
+    ASSERT_TRUE(line);
+    EXPECT_LE(before, line->time);
+    EXPECT_GE(after, line->time);
+    EXPECT_EQ(
+        line->text,
+        L"[Module Name: CorvaneTest. Function Name: Ns::Class::Method. Line: 55] init kernel. version=11.12.945.9202");
+}
+
+TEST_F(LoggerFileTest, EveryLevelGetsItsTagAndIndexesCountFromOne) {
+    Create();
+    const std::vector<std::pair<std::uint32_t, std::wstring>> levels = {{Logger::LevelDebug, L"[debug] "},
+                                                                        {Logger::LevelInfo, L"[info]  "},
+                                                                        {Logger::LevelWarning, L"[warn]  "},
+                                                                        {Logger::LevelError, L"[ERROR] "},
+                                                                        {Logger::LevelFatal, L"[FATAL] "},
+                                                                        {2500, L""},
+                                                                        {0, L""},
+                                                                        {4294967295u, L""}};
+    for (const auto& level : levels) Write(level.first, L"level " + std::to_wstring(level.first));
+
+    const std::vector<std::wstring> raw = ReadLogLines(Path());
+    const std::vector<LogLine> lines = ReadParsedLines(Path());
+    ASSERT_EQ(lines.size(), levels.size());
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        EXPECT_EQ(lines[i].tag, levels[i].second);
+        EXPECT_EQ(lines[i].index, i + 1);
+        EXPECT_EQ(lines[i].text,
+                  Body(L"CorvaneTest", "Ns::Class::Method", 42, L"level " + std::to_wstring(levels[i].first)));
+    }
+    // A level outside the five has no tag at all: the line starts with the blank before the index.
+    EXPECT_EQ(raw[5].substr(0, 5), L" [6] ");
+}
+
+TEST_F(LoggerFileTest, ThresholdFiltersAndOnlyWrittenLinesAreCounted) {
+    Create(Logger::LevelInfo);
+    EXPECT_FALSE(logger_->IsEnabled(1999));
+    EXPECT_TRUE(logger_->IsEnabled(Logger::LevelInfo));
+    EXPECT_TRUE(logger_->IsEnabled(4294967295u));
+
+    Write(Logger::LevelDebug, L"below");
+    EXPECT_FALSE(fs::exists(Path()));
+    Write(1999, L"below");
+    Write(Logger::LevelInfo, L"at");
+    Write(Logger::LevelDebug, L"below");
+    Write(Logger::LevelFatal, L"above");
+
+    const std::vector<LogLine> lines = ReadParsedLines(Path());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].index, 1u);
+    EXPECT_EQ(lines[0].text, Body(L"CorvaneTest", "Ns::Class::Method", 42, L"at"));
+    EXPECT_EQ(lines[1].index, 2u);
+    EXPECT_EQ(lines[1].text, Body(L"CorvaneTest", "Ns::Class::Method", 42, L"above"));
+}
+
+TEST_F(LoggerFileTest, EveryCharacterIsUtf16LittleEndian) {
+    Create();
+    // U+1F600 is outside the Basic Multilingual Plane; U+DCFF stands for the undecodable byte 0xFF of a file name.
+    const std::wstring message = L"caf\u00E9 \U0001F600 \u4E2D \xDCFF end";
+    Write(Logger::LevelWarning, message);
+
+    const std::string bytes = ReadFile(Path());
+    EXPECT_NE(bytes.find(std::string("c\0a\0f\0\xE9\0", 8)), std::string::npos);
+    EXPECT_NE(bytes.find(std::string(" \0\x3D\xD8\x00\xDE \0", 8)), std::string::npos) << "no surrogate pair";
+    EXPECT_NE(bytes.find(std::string(" \0\x2D\x4E \0", 6)), std::string::npos);
+    EXPECT_NE(bytes.find(std::string(" \0\xFF\xDC \0", 6)), std::string::npos);
+
+    const std::vector<LogLine> lines = ReadParsedLines(Path());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, Body(L"CorvaneTest", "Ns::Class::Method", 42, message));
+}
+
+TEST_F(LoggerFileTest, ComponentAndFunctionKeepTheirText) {
+    Create();
+    logger_->Write(L"Corvane\u00C9", "Ns::Caf\xC3\xA9", 3, Logger::LevelInfo, L"m");
+    const std::vector<LogLine> lines = ReadParsedLines(Path());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, L"[Module Name: Corvane\u00C9. Function Name: Ns::Caf\u00E9. Line: 3] m");
+}
+
+// The size limit: the check comes before a write, a position equal to the limit does not start the file over,
+// a position past it does, through the open file (same inode), with a new byte-order mark.
+struct SizeRuleCase {
+    std::int64_t limitFromOneLine;  // the maximum size relative to the size of a file holding one line
+    std::vector<std::vector<std::uint64_t>> indexesAfterEachWrite;
+};
+
+class LoggerSizeRule : public LoggerFileTest, public ::testing::WithParamInterface<SizeRuleCase> {};
+
+TEST_P(LoggerSizeRule, FileStartsOverOnlyOncePastTheLimit) {
+    // Every line below has the same length: same thread, one-digit index, fixed-width time.
+    std::uint64_t oneLine = 0;
+    {
+        TemporaryFolder reference;
+        Create(0, 1 << 20, reference.Path());
+        Write(Logger::LevelInfo, L"same length");
+        oneLine = fs::file_size(Path());
+    }
+    Create(0, oneLine + GetParam().limitFromOneLine);
+    ino_t inode = 0;
+    for (std::size_t write = 0; write < GetParam().indexesAfterEachWrite.size(); ++write) {
+        Write(Logger::LevelInfo, L"same length");
+        struct stat status {};
+        ASSERT_EQ(::stat(Path().c_str(), &status), 0);
+        if (write == 0) inode = status.st_ino;
+        EXPECT_EQ(status.st_ino, inode) << "the file was replaced, not started over";
+
+        std::vector<std::uint64_t> indexes;
+        for (const LogLine& line : ReadParsedLines(Path())) indexes.push_back(line.index);
+        EXPECT_EQ(indexes, GetParam().indexesAfterEachWrite[write]) << "after write " << write + 1;
+        const std::string bytes = ReadFile(Path());
+        EXPECT_EQ(bytes.size(), 2 + (oneLine - 2) * indexes.size()) << "stale bytes after write " << write + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, LoggerSizeRule,
+                         ::testing::Values(SizeRuleCase{0, {{1}, {1, 2}, {3}, {3, 4}, {5}}},
+                                           SizeRuleCase{-1, {{1}, {2}, {3}}},
+                                           SizeRuleCase{1, {{1}, {1, 2}, {3}, {3, 4}}}));
+
+// The logs folder is writable by every user and file names can be guessed: whatever stands at the name before
+// the first line (a file, a link to a file, a link to nothing) is never written through, truncated or created.
+enum class Planted { RegularFile, LinkToFile, DanglingLink };
+
+class LoggerPlantedName : public LoggerFileTest, public ::testing::WithParamInterface<Planted> {};
+
+TEST_P(LoggerPlantedName, IsNeverWrittenThrough) {
+    TemporaryFolder elsewhere;
+    const fs::path target = elsewhere.Path() / "precious";
+    Create();
+    switch (GetParam()) {
+        case Planted::RegularFile:
+            CorvaneTestSupport::WriteFile(Path(), "planted");
+            break;
+        case Planted::LinkToFile:
+            CorvaneTestSupport::WriteFile(target, "precious");
+            ASSERT_EQ(::symlink(target.c_str(), Path().c_str()), 0);
+            break;
+        case Planted::DanglingLink:
+            ASSERT_EQ(::symlink(target.c_str(), Path().c_str()), 0);
+            break;
+    }
+    Write(Logger::LevelFatal, L"first");
+    Write(Logger::LevelFatal, L"second");
+
+    switch (GetParam()) {
+        case Planted::RegularFile:
+            EXPECT_EQ(ReadFile(Path()), "planted");
+            break;
+        case Planted::LinkToFile:
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path())));
+            EXPECT_EQ(ReadFile(target), "precious");
+            break;
+        case Planted::DanglingLink:
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path())));
+            EXPECT_FALSE(fs::exists(target));
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LoggerPlantedName,
+                         ::testing::Values(Planted::RegularFile, Planted::LinkToFile, Planted::DanglingLink));
+
+TEST_F(LoggerFileTest, LineAfterThePlantedFileIsGoneGoesToAFileOfItsOwn) {
+    Create();
+    CorvaneTestSupport::WriteFile(Path(), "planted");
+    Write(Logger::LevelInfo, L"lost");
+    fs::remove(Path());
+    Write(Logger::LevelInfo, L"kept");
+    const std::vector<LogLine> lines = ReadParsedLines(Path());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].index, 2u);
+}
+
+TEST_F(LoggerFileTest, OpenFileHoldsASharedLockUntilClosed) {
+    Create();
+    Write(Logger::LevelInfo, L"open");
+    const int probe = ::open(Path().c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), -1);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    EXPECT_EQ(::flock(probe, LOCK_SH | LOCK_NB), 0) << "other readers must not be locked out";
+    ::flock(probe, LOCK_UN);
+
+    logger_->CloseFile();
+    EXPECT_EQ(::flock(probe, LOCK_EX | LOCK_NB), 0);
+    ::close(probe);
+}
+
+TEST_F(LoggerFileTest, CloseFileEndsTheFileForGood) {
+    Create(Logger::LevelInfo);
+    Write(Logger::LevelInfo, L"before");
+    logger_->CloseFile();
+    EXPECT_TRUE(logger_->IsEnabled(Logger::LevelInfo));
+    EXPECT_FALSE(logger_->IsEnabled(Logger::LevelDebug));
+    Write(Logger::LevelInfo, L"after");
+    const std::vector<LogLine> lines = ReadParsedLines(Path());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, Body(L"CorvaneTest", "Ns::Class::Method", 42, L"before"));
+
+    fs::remove(Path());
+    Write(Logger::LevelFatal, L"after removal");
+    logger_->CloseFile();
+    EXPECT_FALSE(fs::exists(Path()));
+}
+
+TEST_F(LoggerFileTest, ConcurrentWritersNeverInterleaveAndIndexesRiseInFileOrder) {
+    Create();
+    const int threads = 8;
+    const int linesPerThread = 250;
+    std::vector<std::thread> writers;
+    std::vector<long> threadIds(threads);
+    for (int t = 0; t < threads; ++t) {
+        writers.emplace_back([&, t] {
+            threadIds[t] = ::gettid();
+            for (int i = 0; i < linesPerThread; ++i)
+                logger_->Write(L"CorvaneTest", "Writer", static_cast<std::uint64_t>(t), Logger::LevelInfo,
+                               L"thread " + std::to_wstring(t) + L" line " + std::to_wstring(i) + L" \U0001F600");
+        });
+    }
+    for (auto& writer : writers) writer.join();
+
+    const std::vector<LogLine> lines = ReadParsedLines(Path());
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(threads * linesPerThread));
+    const std::wregex body(
+        LR"(^\[Module Name: CorvaneTest\. Function Name: Writer\. Line: ([0-9]+)\] thread ([0-9]+) line ([0-9]+) )"
+        L"\U0001F600$");
+    std::vector<int> nextLine(threads, 0);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].index, i + 1);
+        std::wsmatch match;
+        ASSERT_TRUE(std::regex_match(lines[i].text, match, body)) << "line " << i + 1;
+        const int t = std::stoi(match[2]);
+        ASSERT_EQ(std::stoi(match[1]), t);
+        ASSERT_LT(t, threads);
+        EXPECT_EQ(lines[i].thread, threadIds[t]);
+        EXPECT_EQ(std::stoi(match[3]), nextLine[t]++) << "a thread's lines out of order";
+    }
+    EXPECT_EQ(std::set<long>(threadIds.begin(), threadIds.end()).size(), static_cast<std::size_t>(threads));
+}
+
+class ScopedUmask {
+  public:
+    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous_); }
+
+  private:
+    mode_t previous_;
+};
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+TEST_F(LoggerFileTest, MissingFoldersAreCreatedWithTheirModesWhateverTheUmask) {
+    const ScopedUmask umask(077);
+    const fs::path logs = folder_.Path() / "Tallomir" / "Corvane 11" / "Logs";
+    Create(0, 1 << 20, logs);
+    EXPECT_EQ(ModeOf(folder_.Path() / "Tallomir"), 0755u);
+    EXPECT_EQ(ModeOf(folder_.Path() / "Tallomir" / "Corvane 11"), 0755u);
+    EXPECT_EQ(ModeOf(logs), 01777u);
+    Write(Logger::LevelInfo, L"x");
+    EXPECT_EQ(ReadParsedLines(Path()).size(), 1u);
+}
+
+TEST_F(LoggerFileTest, ExistingFoldersKeepTheirModes) {
+    const fs::path logs = folder_.Path() / "Logs";
+    fs::create_directories(logs);
+    ASSERT_EQ(::chmod(folder_.Path().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(logs.c_str(), 0700), 0);
+    Create(0, 1 << 20, logs);
+    EXPECT_EQ(ModeOf(folder_.Path()), 0711u);
+    EXPECT_EQ(ModeOf(logs), 0700u);
+    ::chmod(folder_.Path().c_str(), 0755);
+}
+
+TEST_F(LoggerFileTest, FolderThatCannotBeMadeLosesLinesQuietly) {
+    CorvaneTestSupport::WriteFile(folder_.Path() / "file", "not a folder");
+    EXPECT_NO_THROW(Create(0, 1 << 20, folder_.Path() / "file" / "Logs"));
+    EXPECT_NO_THROW(Write(Logger::LevelFatal, L"lost"));
+    EXPECT_FALSE(fs::exists(Path()));
+}
+
+TEST_F(LoggerFileTest, HolderWritesUntilTheOwnerDropsTheLogger) {
+    Create();
+    Logger::LoggerHolder::Instance() = logger_;
+    CORVANE_LOG(L"CorvaneTest", Logger::LevelInfo, L"through the holder " << 1);
+    const fs::path path = Path();
+    logger_.reset();
+    EXPECT_FALSE(Logger::LoggerHolder::Instance().IsEnabled(Logger::LevelFatal));
+    CORVANE_LOG(L"CorvaneTest", Logger::LevelFatal, L"after the logger is gone");
+    Logger::LoggerHolder::Instance().Set(boost::shared_ptr<Logger::ILogger>());
+
+    const std::vector<LogLine> lines = ReadParsedLines(path);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].text.find(L"Function Name: "), std::wstring::npos);
+    EXPECT_NE(lines[0].text.find(L"] through the holder 1"), std::wstring::npos);
+}
+
+struct LevelVariableCase {
+    std::optional<std::string> value;
+    std::uint32_t threshold;
+};
+
+class LoggerLevelVariable : public ::testing::TestWithParam<LevelVariableCase> {};
+
+TEST_P(LoggerLevelVariable, MapsExactNamesOnly) {
+    const CorvaneTestSupport::ScopedEnvironment level("CORVANE_LOG_LEVEL", GetParam().value);
+    EXPECT_EQ(Logger::ThresholdFromEnvironment(), GetParam().threshold);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, LoggerLevelVariable,
+                         ::testing::Values(LevelVariableCase{std::nullopt, 2000}, LevelVariableCase{"", 2000},
+                                           LevelVariableCase{"Debug", 1000}, LevelVariableCase{"debug", 2000},
+                                           LevelVariableCase{"DEBUG", 2000}, LevelVariableCase{" Debug", 2000},
+                                           LevelVariableCase{"Debug ", 2000}, LevelVariableCase{"Info", 2000},
+                                           LevelVariableCase{"Warning", 3000}, LevelVariableCase{"Warn", 2000},
+                                           LevelVariableCase{"Error", 4000}, LevelVariableCase{"Fatal", 5000},
+                                           LevelVariableCase{"FATAL", 2000}, LevelVariableCase{"1000", 2000}));
+
+TEST(LoggerMaximumSize, IsLargerOnlyWhenDebugging) {
+    EXPECT_EQ(Logger::MaximumSizeFor(1000), 104857600u);
+    for (std::uint32_t threshold : {0u, 999u, 1001u, 2000u, 3000u, 4000u, 5000u})
+        EXPECT_EQ(Logger::MaximumSizeFor(threshold), 20971520u) << threshold;
+}
+
+TEST(ProgramLogger, WritesIntoTheLogsFolderAtTheEnvironmentsLevel) {
+    const CorvaneTestSupport::ScopedEnvironment level("CORVANE_LOG_LEVEL", std::string("Fatal"));
+    boost::shared_ptr<Logger::ILogger> logger = Logger::CreateProgramLogger(L"CorvaneProgramLoggerTest");
+    ASSERT_TRUE(logger);
+    EXPECT_EQ(Logger::LoggerHolder::Instance().Get(), logger);
+    EXPECT_EQ(Logger::LogFolder(),
+              fs::path(std::getenv("CORVANE_COMMON_APPDATA")) / "Tallomir" / "Corvane 11" / "Logs");
+    EXPECT_EQ(ModeOf(Logger::LogFolder()), 01777u);
+
+    CORVANE_LOG(L"CorvaneProgramLoggerTest", Logger::LevelError, L"not written");
+    CORVANE_LOG(L"CorvaneProgramLoggerTest", Logger::LevelFatal, L"written");
+    const fs::path path = static_cast<Logger::LoggerImpl&>(*logger).FilePath();
+    Logger::LoggerHolder::Instance().Set(boost::shared_ptr<Logger::ILogger>());
+    logger.reset();
+
+    EXPECT_EQ(path.parent_path(), Logger::LogFolder());
+    const std::vector<LogLine> lines = ReadParsedLines(path);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].tag, L"[FATAL] ");
+    EXPECT_NE(lines[0].text.find(L"] written"), std::wstring::npos);
+}
+
+}  // namespace

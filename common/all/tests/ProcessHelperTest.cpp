@@ -1,0 +1,231 @@
+#include "ProcessHelper/Process.h"
+
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "ExceptionHelper/Exception.h"
+#include "Platform/Shell.h"
+
+#include <gtest/gtest.h>
+#include <boost/exception/get_error_info.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/thread/thread.hpp>
+
+#include <dlfcn.h>
+#include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+
+namespace {
+
+using CorvaneTestSupport::ReadFile;
+using CorvaneTestSupport::TemporaryFolder;
+using ProcessHelper::Process;
+
+// A script the tests start as a program; its file name is what the suite looks processes up by.
+boost::filesystem::path WriteScript(const TemporaryFolder& folder, const std::string& name, const std::string& body) {
+    const auto path = folder.Path() / name;
+    CorvaneTestSupport::WriteFile(path, "#!/bin/sh\n" + body + "\n");
+    ::chmod(path.c_str(), 0755);
+    return path;
+}
+
+TEST(ProcessHelper, MapsTheSuitesProgramNamesToFiles) {
+    EXPECT_EQ(ProcessHelper::ProgramFileName("CorvaneTray.exe"), "CorvaneTray");
+    EXPECT_EQ(ProcessHelper::ProgramFileName("/opt/Corvane/11/CorvaneWscRegistrar.EXE"),
+              "/opt/Corvane/11/CorvaneWscRegistrar");
+    EXPECT_EQ(ProcessHelper::ProgramFileName("explorer"), "explorer");
+}
+
+TEST(ProcessHelper, ExecutableAndModulePaths) {
+    EXPECT_EQ(Process::ExecutablePath().filename(), "CorvaneCommonAllTests");
+    void* library = ::dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(Process::Path(library).filename(), "libz.so.1");
+    ::dlclose(library);
+}
+
+TEST(ProcessHelper, WaitedSpawnGivesExitCodeAndArgumentsKeepTheirQuoting) {
+    TemporaryFolder folder;
+    const auto out = folder.Path() / "args";
+    // A folder name with a blank: the quoted program path must stay one argument.
+    TemporaryFolder spaced;
+    boost::filesystem::create_directories(spaced.Path() / "My Programs");
+    const auto script = WriteScript(spaced, "My Programs/tool",
+                                    "for a in \"$@\"; do echo \"[$a]\"; done > '" + out.string() + "'; exit 7");
+    EXPECT_EQ(Process::Spawn(script, L"--install \"a b\" c\\\"d", true), 7u);
+    EXPECT_EQ(ReadFile(out), "[--install]\n[a b]\n[c\"d]\n");
+    EXPECT_EQ(Process::Run(script), 7u);
+    EXPECT_EQ(ReadFile(out), "");
+}
+
+TEST(ProcessHelper, ExitCodeOfAKilledProgramIsNotSuccess) {
+    TemporaryFolder folder;
+    EXPECT_EQ(Process::Run(WriteScript(folder, "dies", "kill -TERM $$")), 128u + SIGTERM);
+}
+
+TEST(ProcessHelper, StartFailureThrowsCouldntCreateProcessWithTheError) {
+    ProcessHelper::ProcessInformationPtr information;
+    try {
+        Process::Spawn("/nonexistent/CorvaneTray", L"", false, &information);
+        FAIL() << "started";
+    } catch (const ExceptionHelper::Windows& e) {
+        EXPECT_STREQ(e.what(), "Couldn't create process");
+        EXPECT_EQ(*boost::get_error_info<ExceptionHelper::ErrorInfo>(e), static_cast<std::uint32_t>(ENOENT));
+    }
+    EXPECT_TRUE(information);  // handed out before the start, as the caller may rely on
+}
+
+TEST(ProcessHelper, ProgramsThatNeedAdministratorRightsDoNotStartForOthers) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root is an administrator";
+    TemporaryFolder folder;
+    const auto program = WriteScript(folder, "CorvaneServiceHelper", "exit 0");
+    EXPECT_THROW(Process::Launch(program, L"--service-start"), ExceptionHelper::Windows);
+}
+
+TEST(ProcessHelper, FindByNameIsExactAndAppends) {
+    TemporaryFolder folder;
+    const auto program = WriteScript(folder, "corvane-sleeper", "exec sleep 30");
+    const std::uint32_t first = Process::Launch(program);
+    const std::uint32_t second = Process::Launch(program);
+    // The script execs sleep: wait until both carry the new program's name.
+    std::vector<std::uint32_t> ids{42};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        ids = {42};
+        EXPECT_EQ(Process::FindByName(L"sleep", ids), 0u);
+    } while ((std::find(ids.begin(), ids.end(), first) == ids.end() ||
+              std::find(ids.begin(), ids.end(), second) == ids.end()) &&
+             std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(ids.front(), 42u);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), first), ids.end());
+    EXPECT_NE(std::find(ids.begin(), ids.end(), second), ids.end());
+    EXPECT_TRUE(std::is_sorted(ids.begin() + 1, ids.end()));
+
+    std::vector<std::uint32_t> none;
+    Process::FindByName(L"SLEEP", none);
+    EXPECT_TRUE(none.empty());
+
+    Process::TerminateByName(L"corvane-no-such-program");
+    ::kill(static_cast<pid_t>(first), SIGKILL);
+    ::kill(static_cast<pid_t>(second), SIGKILL);
+    Process::Join(first);
+    Process::Join(second);
+}
+
+TEST(ProcessHelper, OpenTokenOfOwnAndMissingProcess) {
+    const auto token = Process::OpenToken(static_cast<std::uint32_t>(::getpid()));
+    ASSERT_TRUE(token);
+    EXPECT_EQ(token->uid, ::geteuid());
+    EXPECT_FALSE(Process::OpenToken(0x7ffffff0u));
+}
+
+TEST(ProcessHelper, SpawnAsUserRunsWithTheTokensIdentityAndNoDescriptors) {
+    TemporaryFolder folder;
+    ::chmod(folder.Path().c_str(), 0777);
+    const auto out = folder.Path() / "who.out";
+    const auto program = WriteScript(
+        folder, "who", "{ id -u; id -g; echo \"$HOME\"; ls /proc/self/fd | wc -l; } > '" + out.string() + "'");
+    ::chmod(folder.Path().c_str(), 0777);
+
+    ProcessHelper::Credentials credentials = *Process::OpenToken(static_cast<std::uint32_t>(::getpid()));
+    if (::geteuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        credentials.uid = nobody->pw_uid;
+        credentials.gid = nobody->pw_gid;
+        credentials.groups = {nobody->pw_gid};
+    }
+    const ProcessHelper::Token token = boost::make_shared<const ProcessHelper::Credentials>(credentials);
+    EXPECT_EQ(Process::SpawnAsUser(token, program, L"", true), 0u);
+
+    const passwd* user = ::getpwuid(credentials.uid);
+    ASSERT_NE(user, nullptr);
+    // ls holds 0, 1, 2 and the folder it reads; wc's pipe replaces nothing of ours.
+    EXPECT_EQ(ReadFile(out),
+              std::to_string(credentials.uid) + "\n" + std::to_string(credentials.gid) + "\n" + user->pw_dir + "\n4\n");
+}
+
+TEST(ProcessHelper, SpawnAsUserRefusesALongCommandLineBeforeStarting) {
+    const auto token = Process::OpenToken(static_cast<std::uint32_t>(::getpid()));
+    const std::string path = "/" + std::string(250, 'x');  // 251 characters + 2 quotes = 253
+    try {
+        Process::SpawnAsUser(token, path, std::wstring(7, L'a'), false);  // 253 + 1 + 7 = 261
+        FAIL();
+    } catch (const ExceptionHelper::Exception& e) {
+        EXPECT_STREQ(e.what(), "command line length > MAX_PATH");
+    }
+    // Exactly 260 is allowed: it fails later, on the missing program.
+    EXPECT_THROW(Process::SpawnAsUser(token, path, std::wstring(6, L'a'), false), ExceptionHelper::Windows);
+}
+
+TEST(ProcessHelper, InterruptedWaitPropagatesTheInterruptionAndEndsTheChild) {
+    TemporaryFolder folder;
+    const auto marker = folder.Path() / "pid";
+    const auto program = WriteScript(folder, "waiter", "echo $$ > '" + marker.string() + "'; exec sleep 60");
+    std::atomic<bool> interrupted{false};
+    std::atomic<bool> returned{false};
+    boost::thread worker([&] {
+        try {
+            Process::SpawnWithInterruption(program, L"", true, true);
+            returned = true;
+        } catch (const boost::thread_interrupted&) {
+            interrupted = true;
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!boost::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline)
+        boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
+    worker.interrupt();
+    worker.join();
+    EXPECT_TRUE(interrupted);
+    EXPECT_FALSE(returned);
+    const auto pid = static_cast<pid_t>(std::stoul(ReadFile(marker)));
+    EXPECT_NE(::kill(pid, 0), 0);  // killed and reaped
+}
+
+class RecordingShell : public Platform::Shell::IShell {
+  public:
+    int Open(const std::string& target) override {
+        opened = target;
+        return 0;
+    }
+    int RunAsAdministrator(const std::string& program, const std::vector<std::string>& arguments) override {
+        elevated = program;
+        elevatedArguments = arguments;
+        return answer;
+    }
+    int Reboot() override { return answer; }
+    std::string opened, elevated;
+    std::vector<std::string> elevatedArguments;
+    int answer = 0;
+};
+
+TEST(ProcessHelper, ShellOpenAndRunAsAdministratorGoThroughTheShell) {
+    auto shell = std::make_shared<RecordingShell>();
+    Platform::Shell::SetShellForTesting(shell);
+    Process::ShellOpen(nullptr, L"https://example.invalid/\u00e9");
+    EXPECT_EQ(shell->opened, "https://example.invalid/\xc3\xa9");
+
+    std::wstring error;
+    EXPECT_TRUE(Process::RunAsAdministrator(L"/opt/CorvaneUpdater", L"/update \"a b\"", &error));
+    EXPECT_EQ(shell->elevated, "/opt/CorvaneUpdater");
+    EXPECT_EQ(shell->elevatedArguments, (std::vector<std::string>{"/update", "a b"}));
+    shell->answer = 126;
+    EXPECT_FALSE(Process::RunAsAdministrator(L"/opt/CorvaneUpdater", L"", &error));
+    EXPECT_EQ(error, L"Couldn't run as administrator. Path: /opt/CorvaneUpdater. Error: 126");
+    Platform::Shell::SetShellForTesting(nullptr);
+}
+
+TEST(ProcessHelper, CurrentCreationTimeIsRecent) {
+    const auto created = Process::CurrentCreationTime();
+    const auto now = boost::posix_time::microsec_clock::universal_time();
+    EXPECT_LE(created, now + boost::posix_time::seconds(1));
+    EXPECT_GT(created, now - boost::posix_time::minutes(10));
+    EXPECT_THROW(Process::CreationTime(0x7ffffff0u), ExceptionHelper::Windows);
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// What the desktop asks of the desktop shell and the machine: open a file or address with the user's
+// preferred program, start a program with administrator rights, restart the computer. Kept behind one
+// replaceable object so tests never open, elevate or reboot anything for real.
+namespace Platform::Shell {
+
+class IShell {
+  public:
+    virtual ~IShell() = default;
+    // Each returns 0 when the request was handed on, else an errno value.
+    virtual int Open(const std::string& target) = 0;
+    virtual int RunAsAdministrator(const std::string& program, const std::vector<std::string>& arguments) = 0;
+    virtual int Reboot() = 0;
+};
+
+// The shell in use: the real one (xdg-open, pkexec, systemctl) unless a test replaced it.
+std::shared_ptr<IShell> Current();
+// Replaces the shell for the rest of the process, or restores the real one with nullptr.
+void SetShellForTesting(std::shared_ptr<IShell> shell);
+
+}  // namespace Platform::Shell

@@ -4,6 +4,7 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "ExceptionHelper/Exception.h"
 #include "Platform/Shell.h"
+#include "SystemHelper/Computer.h"
 
 #include <gtest/gtest.h>
 #include <boost/exception/get_error_info.hpp>
@@ -11,9 +12,12 @@
 #include <boost/make_shared.hpp>
 #include <boost/thread/thread.hpp>
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -218,6 +222,37 @@ TEST(ProcessHelper, ShellOpenAndRunAsAdministratorGoThroughTheShell) {
     EXPECT_FALSE(Process::RunAsAdministrator(L"/opt/CorvaneUpdater", L"", &error));
     EXPECT_EQ(error, L"Couldn't run as administrator. Path: /opt/CorvaneUpdater. Error: 126");
     Platform::Shell::SetShellForTesting(nullptr);
+}
+
+TEST(Computer, RebootGoesThroughTheShellAndReportsRefusal) {
+    auto shell = std::make_shared<RecordingShell>();
+    Platform::Shell::SetShellForTesting(shell);
+    EXPECT_NO_THROW(SystemHelper::Computer::Reboot());
+    shell->answer = EPERM;
+    try {
+        SystemHelper::Computer::Reboot();
+        ADD_FAILURE() << "refusal not reported";
+    } catch (const ExceptionHelper::Windows& e) {
+        EXPECT_STREQ(e.what(), "ExitWindowsEx() failed.");
+        EXPECT_EQ(*boost::get_error_info<ExceptionHelper::ErrorInfo>(e), static_cast<std::uint32_t>(EPERM));
+    }
+    Platform::Shell::SetShellForTesting(nullptr);
+}
+
+TEST(Computer, InternetCheckConnectsToTheAddressesHostAndPort) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::wstring port = std::to_wstring(ntohs(address.sin_port));
+    EXPECT_TRUE(SystemHelper::Computer::IsInternetConnected(L"http://127.0.0.1:" + port + L"/page?x=1"));
+    ::close(listener);
+    EXPECT_FALSE(SystemHelper::Computer::IsInternetConnected(L"http://127.0.0.1:" + port + L"/"));
+    EXPECT_FALSE(SystemHelper::Computer::IsInternetConnected(L""));
 }
 
 TEST(ProcessHelper, CurrentCreationTimeIsRecent) {

@@ -25,7 +25,7 @@ struct ScanType {
             case Custom:
                 return L"Custom";
             case ContextMenu:
-                return L"ContextMenu";
+                return L"Context Menu";
         }
         return {};
     }

@@ -1,0 +1,154 @@
+#include "Listener.h"
+
+#include "Connection.h"
+#include "RCF/Exception.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace RCF::Detail {
+namespace {
+
+std::string Octal(mode_t mode) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+[[noreturn]] void FolderError(const std::string& text, int error = 0) {
+    throw Exception(RcfError_SocketFolder, text, error);
+}
+
+void CreateFolder(const std::string& folder) {
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+        ::mkdir(folder.substr(0, slash).c_str(), 0755);
+    if (::mkdir(folder.c_str(), 0755) == 0) {
+        // The umask may have taken bits away; every user must be able to reach the sockets.
+        ::chmod(folder.c_str(), 0755);
+    } else if (errno != EEXIST) {
+        const int error = errno;
+        FolderError("couldn't create the socket folder \"" + folder + "\": " + ErrnoText(error), error);
+    }
+}
+
+// Sockets are reached by every local user, so nobody but the service may place or replace anything in their
+// folder: it must be a real folder (not a link), the service's own, and writable by nobody else.
+void PrepareSocketFolder(const std::string& folder) {
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0) {
+        if (errno != ENOENT) {
+            const int error = errno;
+            FolderError("couldn't examine the socket folder \"" + folder + "\": " + ErrnoText(error), error);
+        }
+        CreateFolder(folder);
+        if (::lstat(folder.c_str(), &status) != 0) {
+            const int error = errno;
+            FolderError("couldn't examine the socket folder \"" + folder + "\": " + ErrnoText(error), error);
+        }
+    }
+    if (!S_ISDIR(status.st_mode)) FolderError("the socket folder \"" + folder + "\" is not a folder");
+    if (status.st_uid != ::geteuid())
+        FolderError("the socket folder \"" + folder + "\" belongs to user " + std::to_string(status.st_uid) +
+                    ", not to this server's user " + std::to_string(::geteuid()));
+    if (status.st_mode & (S_IWGRP | S_IWOTH))
+        FolderError("the socket folder \"" + folder + "\" can be written by other users (mode " +
+                    Octal(status.st_mode) + ")");
+}
+
+bool MakeAddress(const std::string& path, sockaddr_un& address) {
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// Whether a server accepts connections on the socket file. Only a refused connection (or a file that went
+// away) counts as nobody: anything else might be a live server and is left alone.
+bool SomethingAnswers(const std::string& path) {
+    sockaddr_un address;
+    if (!MakeAddress(path, address)) return true;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return true;
+    int result;
+    do {
+        result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (result != 0 && errno == EINTR);
+    const int error = result == 0 ? 0 : errno;
+    ::close(fd);
+    return !(error == ECONNREFUSED || error == ENOENT);
+}
+
+}  // namespace
+
+Listener::Listener(UnixLocalEndpoint endpoint) : endpoint_(std::move(endpoint)) {}
+
+Listener::~Listener() { Close(); }
+
+void Listener::Open() {
+    path_ = endpoint_.getSocketPath();
+    PrepareSocketFolder(path_.substr(0, path_.rfind('/')));
+
+    struct stat status {};
+    if (::lstat(path_.c_str(), &status) == 0) {
+        if (!S_ISSOCK(status.st_mode))
+            throw Exception(RcfError_ServerTransport, "\"" + path_ + "\" exists and is not a socket; it is left alone");
+        if (status.st_uid != ::geteuid())
+            throw Exception(RcfError_ServerTransport, "the socket \"" + path_ + "\" belongs to user " +
+                                                          std::to_string(status.st_uid) + "; it is left alone");
+        if (SomethingAnswers(path_))
+            throw Exception(RcfError_ServerAlreadyRunning, "another server answers on \"" + path_ + "\"");
+        // Left by a server that is gone.
+        if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
+            const int error = errno;
+            throw Exception(RcfError_ServerTransport,
+                            "couldn't remove the stale socket \"" + path_ + "\": " + ErrnoText(error), error);
+        }
+    } else if (errno != ENOENT) {
+        const int error = errno;
+        throw Exception(RcfError_ServerTransport, "couldn't examine \"" + path_ + "\": " + ErrnoText(error), error);
+    }
+
+    sockaddr_un address;
+    MakeAddress(path_, address);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        const int error = errno;
+        throw Exception(RcfError_ServerTransport, "couldn't create a socket: " + ErrnoText(error), error);
+    }
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EADDRINUSE)
+            throw Exception(RcfError_ServerAlreadyRunning, "another server took \"" + path_ + "\" meanwhile", error);
+        throw Exception(RcfError_ServerTransport, "couldn't bind \"" + path_ + "\": " + ErrnoText(error), error);
+    }
+    fd_ = fd;
+    struct stat bound {};
+    if (::lstat(path_.c_str(), &bound) == 0) {
+        device_ = bound.st_dev;
+        inode_ = bound.st_ino;
+    }
+    if (::chmod(path_.c_str(), 0666) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        const int error = errno;
+        Close();
+        throw Exception(RcfError_ServerTransport, "couldn't listen on \"" + path_ + "\": " + ErrnoText(error), error);
+    }
+}
+
+void Listener::Close() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    struct stat status {};
+    if (::lstat(path_.c_str(), &status) == 0 && status.st_dev == device_ && status.st_ino == inode_)
+        ::unlink(path_.c_str());
+}
+
+}  // namespace RCF::Detail

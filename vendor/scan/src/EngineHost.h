@@ -1,0 +1,49 @@
+#pragma once
+
+#include "CompiledEngine.h"
+#include "VendorSdk/QuarantineStoreHandle.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace ScanEngine {
+
+// The engine of the process: the compiled engine that new scans use, its replacement on reload, and the
+// quarantine store given at start. One lock guards the current engine and the store, and is held only to read
+// or swap them; starts run one at a time under a second lock and build the new engine outside the first, so
+// scans keep starting on the current engine while a new one compiles.
+class EngineHost {
+  public:
+    static EngineHost& Get();
+
+    // Builds the engine of a definitions folder and makes it current. The engine it replaces stays alive for
+    // the scans that hold it. At most two engines exist at once: while an engine retired by an earlier start
+    // is still held by a scan, THREAT_SCANNER_BUSY. On failure the current engine stays.
+    std::int32_t Initialize(const std::string& definitionsFolder, void* quarantineHandle);
+    // Retires the current engine; it goes when its last scan ends.
+    std::int32_t Uninitialize();
+
+    // The engine a scan starting now uses; empty when there is none.
+    std::shared_ptr<const CompiledEngine> Current() const;
+    // The quarantine store given at the last successful start, or null.
+    const QuarantineStoreHandle* QuarantineStore() const;
+
+    // The folder below the suite's data folder that holds the engines' extraction folders.
+    static boost::filesystem::path TemporaryRoot();
+
+  private:
+    EngineHost() = default;
+    std::int32_t PrepareTemporaryRoot();
+
+    mutable std::mutex mutex_;
+    std::mutex startMutex_;
+    std::shared_ptr<const CompiledEngine> current_;
+    const QuarantineStoreHandle* quarantine_ = nullptr;
+    bool abandonedFoldersRemoved_ = false;  // guarded by startMutex_
+};
+
+}  // namespace ScanEngine

@@ -1,0 +1,590 @@
+#include "ScanSession.h"
+
+#include "Utf16Text.h"
+
+#include <clamav.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <set>
+
+namespace ScanEngine {
+
+namespace {
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// libclamav reports more than threats through its detection callback: its heuristics also name content it could
+// not look into. Those are facts about the object, not threats.
+enum class Finding { Threat, Suspicious, PasswordProtected, LimitExceeded };
+
+Finding Classify(const std::string& name) {
+    if (StartsWith(name, "Heuristics.Encrypted.")) return Finding::PasswordProtected;
+    if (StartsWith(name, "Heuristics.Limits.Exceeded")) return Finding::LimitExceeded;
+    if (StartsWith(name, "Heuristics.")) return Finding::Suspicious;
+    return Finding::Threat;
+}
+
+std::int32_t ThreatTypeOf(const std::string& name) {
+    if (StartsWith(name, "PUA.")) return THREAT_SCANNER_THREAT_APP;
+    if (name.find("OverlappingFiles") != std::string::npos) return THREAT_SCANNER_THREAT_ARCH_BOMB;
+    return THREAT_SCANNER_THREAT_VIRUS;
+}
+
+bool IsMail(const std::string& type) { return type == "CL_TYPE_MAIL"; }
+
+std::int32_t ContainerKind(const std::string& type) {
+    if (IsMail(type)) return THREAT_SCANNER_ARCHIVE_FLAG_EMAIL;
+    static const char* const archives[] = {"ZIP",  "RAR",     "7Z",  "GZ",  "BZ",  "XZ",  "TAR", "CAB", "ARJ",
+                                           "CPIO", "ISO9660", "DMG", "XAR", "EGG", "LHA", "SIS", "UDF"};
+    for (const char* archive : archives)
+        if (type.find(archive) != std::string::npos) return THREAT_SCANNER_ARCHIVE_FLAG_ARCHIVE;
+    return THREAT_SCANNER_ARCHIVE_FLAG_OTHER;
+}
+
+bool IsDetection(std::int32_t status) {
+    return status == THREAT_SCANNER_STATUS_INFECTED || status == THREAT_SCANNER_STATUS_SUSPICIOUS;
+}
+
+// Every parse option libclamav knows of; the instance's options take some away.
+constexpr std::uint32_t AllParsers = CL_SCAN_PARSE_ARCHIVE | CL_SCAN_PARSE_ELF | CL_SCAN_PARSE_PDF | CL_SCAN_PARSE_SWF |
+                                     CL_SCAN_PARSE_HWP3 | CL_SCAN_PARSE_XMLDOCS | CL_SCAN_PARSE_MAIL |
+                                     CL_SCAN_PARSE_OLE2 | CL_SCAN_PARSE_HTML | CL_SCAN_PARSE_PE |
+                                     CL_SCAN_PARSE_ONENOTE | CL_SCAN_PARSE_IMAGE | CL_SCAN_PARSE_IMAGE_FUZZY_HASH;
+
+cl_scan_options ScanOptionsOf(const InstanceOptions& options) {
+    cl_scan_options scan{};
+    // All matches: a detection must not end the scan, or the archive members after it would go unreported.
+    // Heuristic precedence: heuristic findings arrive while their layer is open, so they reach the right object.
+    scan.general = CL_SCAN_GENERAL_ALLMATCHES | CL_SCAN_GENERAL_HEURISTICS | CL_SCAN_GENERAL_HEURISTIC_PRECEDENCE;
+    scan.parse = AllParsers;
+    if (!options.Flag(THREAT_SCANNER_OPTION_SCAN_ARCHIVES)) scan.parse &= ~CL_SCAN_PARSE_ARCHIVE;
+    if (!options.Flag(THREAT_SCANNER_OPTION_SCAN_EMAIL)) scan.parse &= ~CL_SCAN_PARSE_MAIL;
+    if (!options.Flag(THREAT_SCANNER_OPTION_SCAN_PACKED)) scan.parse &= ~(CL_SCAN_PARSE_PE | CL_SCAN_PARSE_ELF);
+    // Protected and oversized content is always noted, so the records can say what was not looked into.
+    scan.heuristic =
+        CL_SCAN_HEURISTIC_ENCRYPTED_ARCHIVE | CL_SCAN_HEURISTIC_ENCRYPTED_DOC | CL_SCAN_HEURISTIC_EXCEEDS_MAX;
+    if (options.Flag(THREAT_SCANNER_OPTION_DEEP_SCAN)) scan.heuristic |= CL_SCAN_HEURISTIC_BROKEN;
+    return scan;
+}
+
+// What libclamav reads through for ScanThroughReads: the descriptor, and the stop request, so a stop ends the
+// scan of a large object at its next read instead of after the whole object has been matched.
+struct ReadSource {
+    int descriptor;
+    const std::atomic<bool>* stopRequested;
+};
+
+off_t ReadAt(void* handle, void* buffer, std::size_t count, off_t offset) {
+    const auto& source = *static_cast<const ReadSource*>(handle);
+    if (source.stopRequested->load()) {
+        errno = ECANCELED;
+        return -1;
+    }
+    ssize_t read;
+    do {
+        read = ::pread(source.descriptor, buffer, count, offset);
+    } while (read < 0 && errno == EINTR);
+    return read;
+}
+
+}  // namespace
+
+struct ScanSession::Layer {
+    std::uint32_t level = 0;
+    std::int32_t depth = 0;  // counts the containers above, not libclamav's normalised views of one object
+    int fd = -1;
+    std::u16string name;
+    std::string type;
+    bool normalized = false;  // a normalised view of its parent's content, not an object of its own
+    bool skipped = false;     // not scanned: stopped, or beyond the instance's limits
+    std::string threat;       // the first threat found in its own content
+    std::int32_t threatStatus = THREAT_SCANNER_STATUS_CLEAN;
+    bool passwordProtected = false;
+    bool limitExceeded = false;
+    bool holdsInnerObjects = false;
+    bool holdsThreat = false;
+    std::uint32_t innerCount = 0;
+};
+
+struct ScanSession::ObjectReport {
+    bool inner = false;
+    std::int32_t objectType = THREAT_SCANNER_OBJECT_FILE;
+    std::u16string parentContainers;
+    std::u16string innerObject;
+    std::int32_t objectFlags = 0;
+    std::int32_t archiveFlags = 0;
+    std::int32_t status = THREAT_SCANNER_STATUS_CLEAN;
+    std::int32_t scanFlags = 0;
+    std::int32_t threatType = THREAT_SCANNER_THREAT_VIRUS;
+    std::string threat;
+    std::u16string threatName;
+    std::int32_t depth = 0;
+};
+
+// The result of an action: done (a final status), not possible here (the detection stands and the callback may
+// choose again), or tried and failed.
+struct ScanSession::Outcome {
+    std::int32_t status;
+    std::int32_t flags;
+    bool final;
+};
+
+ScanSession::ScanSession(CThreatScannerStruct& instance, const ScanSettings& settings,
+                         std::shared_ptr<const CompiledEngine> engine, const QuarantineStoreHandle* store,
+                         ScanRequest request)
+    : instance_(instance),
+      settings_(settings),
+      engine_(std::move(engine)),
+      store_(store),
+      request_(std::move(request)) {
+    Layer root;
+    root.name = request_.reportedPath;
+    layers_.push_back(std::move(root));
+}
+
+ScanSession::~ScanSession() = default;
+
+void ScanSession::InstallCallbacks(cl_engine* engine) {
+    cl_engine_set_clcb_file_inspection(engine, &ScanSession::OnFileInspection);
+    cl_engine_set_clcb_pre_scan(engine, &ScanSession::OnPreScan);
+    cl_engine_set_clcb_post_scan(engine, &ScanSession::OnPostScan);
+    cl_engine_set_clcb_virus_found(engine, &ScanSession::OnThreatFound);
+}
+
+void ScanSession::HoldFile(HeldFile file) { file_.emplace(std::move(file)); }
+
+void ScanSession::AllowActionsOn(int descriptor) { adoptable_ = descriptor; }
+
+bool ScanSession::Stopped() const { return instance_.stopRequested.load() || failed_; }
+
+void ScanSession::RequestStop() { instance_.stopRequested.store(true); }
+
+// ---- libclamav's layer callbacks: they run inside libclamav, so nothing may leave them as an exception -------
+
+cl_error_t ScanSession::OnFileInspection(int fd, const char* type, const char**, std::size_t, const char* name,
+                                         std::size_t size, const char*, std::uint32_t level, std::uint32_t attributes,
+                                         void* context) {
+    auto& session = *static_cast<ScanSession*>(context);
+    try {
+        if (level == 0) {
+            Layer& root = session.layers_.front();
+            root.fd = fd;
+            root.type = type ? type : "";
+            return session.Stopped() ? CL_BREAK : CL_CLEAN;
+        }
+        // An open layer as deep as this one, or deeper, has ended without saying so.
+        while (session.layers_.size() > 1 && session.layers_.back().level >= level) session.CloseDeepest();
+
+        Layer& parent = session.layers_.back();
+        Layer layer;
+        layer.level = level;
+        layer.fd = fd;
+        layer.type = type ? type : "";
+        layer.normalized = (attributes & LAYER_ATTRIBUTES_NORMALIZED) != 0;
+        layer.depth = parent.depth + (layer.normalized ? 0 : 1);
+        if (!layer.normalized) ++parent.innerCount;
+        layer.name = name && *name ? FromUtf8(name) : u"#" + FromUtf8(std::to_string(parent.innerCount));
+
+        const InstanceOptions& options = session.settings_.options;
+        const std::int32_t maxDepth = options.Value(THREAT_SCANNER_OPTION_MAX_ARCHIVE_DEPTH_LEVEL);
+        const std::int32_t maxSize = options.Value(THREAT_SCANNER_OPTION_MAX_ARCHIVE_FILE_SIZE);
+        if (session.Stopped()) {
+            layer.skipped = true;
+        } else if ((maxDepth > 0 && layer.depth > maxDepth) ||
+                   (maxSize > 0 && size > static_cast<std::size_t>(maxSize))) {
+            layer.skipped = true;
+            session.limitExceeded_ = true;
+        }
+        const bool skipped = layer.skipped;
+        session.layers_.push_back(std::move(layer));
+        return skipped ? CL_BREAK : CL_CLEAN;
+    } catch (...) {
+        session.failed_ = true;
+        return CL_BREAK;
+    }
+}
+
+cl_error_t ScanSession::OnPreScan(int, const char*, void* context) {
+    return static_cast<ScanSession*>(context)->Stopped() ? CL_BREAK : CL_CLEAN;
+}
+
+cl_error_t ScanSession::OnPostScan(int fd, int, const char*, void* context) {
+    auto& session = *static_cast<ScanSession*>(context);
+    try {
+        // The scanned object's own end is handled when the whole scan has returned: libclamav may still add
+        // findings about it afterwards.
+        const std::size_t ending = std::max<std::size_t>(session.LayerOf(fd), 1);
+        while (session.layers_.size() > ending) session.CloseDeepest();
+    } catch (...) {
+        session.failed_ = true;
+    }
+    return CL_CLEAN;
+}
+
+void ScanSession::OnThreatFound(int fd, const char* threat, void* context) {
+    auto& session = *static_cast<ScanSession*>(context);
+    try {
+        if (!threat) return;
+        const std::string name = threat;
+        Layer& layer = session.layers_[session.LayerOf(fd)];
+        switch (Classify(name)) {
+            case Finding::PasswordProtected:
+                layer.passwordProtected = true;
+                break;
+            case Finding::LimitExceeded:
+                layer.limitExceeded = true;
+                session.limitExceeded_ = true;
+                break;
+            case Finding::Suspicious:
+            case Finding::Threat:
+                if (layer.threat.empty()) {
+                    layer.threat = name;
+                    layer.threatStatus = Classify(name) == Finding::Threat ? THREAT_SCANNER_STATUS_INFECTED
+                                                                           : THREAT_SCANNER_STATUS_SUSPICIOUS;
+                }
+                break;
+        }
+    } catch (...) {
+        session.failed_ = true;
+    }
+}
+
+// The open layer a callback with this descriptor is about: the deepest one on it, else the deepest of all.
+// Inner layers often share their container's descriptor, and in-memory layers have none (-1).
+std::size_t ScanSession::LayerOf(int fd) const {
+    if (fd >= 0)
+        for (std::size_t i = layers_.size(); i-- > 0;)
+            if (layers_[i].fd == fd) return i;
+    return layers_.size() - 1;
+}
+
+void ScanSession::CloseDeepest() {
+    Layer layer = std::move(layers_.back());
+    layers_.pop_back();
+    Layer& parent = layers_.back();
+    if (layer.normalized) {
+        // Findings in a normalised view belong to the object it was made from.
+        if (parent.threat.empty() && !layer.threat.empty()) {
+            parent.threat = layer.threat;
+            parent.threatStatus = layer.threatStatus;
+        }
+        parent.passwordProtected |= layer.passwordProtected;
+        parent.limitExceeded |= layer.limitExceeded;
+        parent.holdsThreat |= layer.holdsThreat;
+        return;
+    }
+    parent.holdsInnerObjects = true;
+    if (layer.skipped) return;
+    if (!layer.threat.empty() || layer.holdsThreat) parent.holdsThreat = true;
+    if (!layer.threat.empty() && firstInnerThreat_.empty()) {
+        firstInnerThreat_ = layer.threat;
+        firstInnerStatus_ = layer.threatStatus;
+    }
+    ReportInner(layer);
+}
+
+// ---- Reports ---------------------------------------------------------------------------------------------------
+
+const ScanSession::Layer& ScanSession::DirectContainer() const {
+    for (std::size_t i = layers_.size(); i-- > 1;)
+        if (!layers_[i].normalized) return layers_[i];
+    return layers_.front();
+}
+
+std::u16string ScanSession::ParentContainers() const {
+    std::u16string chain = request_.reportedPath;
+    for (std::size_t i = 1; i < layers_.size(); ++i) {
+        if (layers_[i].normalized) continue;
+        if (!chain.empty()) chain += THREAT_SCANNER_CONTAINER_SEPARATOR;
+        chain += layers_[i].name;
+    }
+    return chain;
+}
+
+std::int32_t ScanSession::ArchiveFlags() const {
+    std::int32_t flags = 0;
+    for (const Layer& layer : layers_)
+        if (!layer.normalized) flags |= ContainerKind(layer.type);
+    return flags;
+}
+
+void ScanSession::ReportInner(const Layer& layer) {
+    ObjectReport report;
+    report.inner = true;
+    if (!layer.threat.empty()) {
+        report.status = layer.threatStatus;
+        report.threat = layer.threat;
+    } else if (layer.passwordProtected) {
+        report.status = THREAT_SCANNER_STATUS_PASSWORD_PROTECTED;
+    }
+    if (report.status == THREAT_SCANNER_STATUS_CLEAN &&
+        !settings_.options.Flag(THREAT_SCANNER_OPTION_REPORT_CLEAN_ARCHIVE_MEMBERS))
+        return;
+    if (layer.passwordProtected) AskForPassword(layer.name);
+
+    report.objectType =
+        IsMail(DirectContainer().type) ? THREAT_SCANNER_OBJECT_MIME_MESSAGE : THREAT_SCANNER_OBJECT_FILE;
+    report.parentContainers = ParentContainers();
+    report.innerObject = layer.name;
+    report.objectFlags = THREAT_SCANNER_OBJECT_FLAG_INNER_OBJECT |
+                         (layer.holdsInnerObjects ? THREAT_SCANNER_OBJECT_FLAG_CONTAINER : 0) |
+                         (layer.passwordProtected ? THREAT_SCANNER_OBJECT_FLAG_ENCRYPTED : 0);
+    report.archiveFlags = ArchiveFlags();
+    report.scanFlags = (layer.threat.empty() && layer.holdsThreat ? THREAT_SCANNER_SCAN_FLAG_INNER_THREAT : 0) |
+                       (layer.limitExceeded ? THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED : 0);
+    report.threatType = ThreatTypeOf(report.threat);
+    report.threatName = FromUtf8(report.threat);
+    report.depth = layer.depth;
+    RunActions(std::move(report));
+}
+
+std::int32_t ScanSession::Report(const ObjectReport& report) {
+    std::int32_t action = THREAT_SCANNER_ACTION_NONE;
+    if (!settings_.scanCallback) return action;
+    static const char16_t empty[] = u"";
+    _ScanCbkParams params{};
+    params.size = sizeof(params);
+    params.objectType = report.inner ? report.objectType : request_.objectType;
+    params.objectPath = request_.reportedPath.c_str();
+    params.parentContainers = report.parentContainers.c_str();
+    params.innerObject = report.innerObject.c_str();
+    params.objectFlags = report.objectFlags;
+    params.archiveFlags = report.archiveFlags;
+    params.objectStatus = report.status;
+    params.scanStatusFlags = report.scanFlags;
+    params.threatType = report.threatType;
+    params.pid = request_.pid;
+    params.threatName = report.threatName.c_str();
+    params.systemObjectParentContainers = empty;
+    params.systemObjectInnerObject = empty;
+    params.tempPath = empty;
+    params.depthLevel = report.depth;
+    try {
+        settings_.scanCallback(&params, &action, settings_.scanContext);
+    } catch (...) {
+        // A C callback has no business throwing; whatever it did, nothing crosses back into libclamav.
+        action = THREAT_SCANNER_ACTION_NONE;
+    }
+    return action;
+}
+
+void ScanSession::AskForPassword(const std::u16string& name) {
+    if (!settings_.passwordCallback) return;
+    std::array<char16_t, 256> buffer{};
+    std::int32_t length = static_cast<std::int32_t>(buffer.size());
+    try {
+        settings_.passwordCallback(0, name.c_str(), buffer.data(), &length, settings_.passwordContext);
+    } catch (...) {
+    }
+    // libclamav cannot open protected content, so the answer is never used; it does not stay in memory either.
+    ::explicit_bzero(buffer.data(), sizeof(buffer));
+}
+
+// ---- Actions ---------------------------------------------------------------------------------------------------
+
+void ScanSession::RunActions(ObjectReport report) {
+    std::int32_t action = Report(report);
+    std::set<std::int32_t> tried;
+    for (;;) {
+        if (action == THREAT_SCANNER_ACTION_ABORT) {
+            RequestStop();
+            return;
+        }
+        if (!IsDetection(report.status)) return;
+        if (action == THREAT_SCANNER_ACTION_NONE || action == THREAT_SCANNER_ACTION_DEFAULT ||
+            action == THREAT_SCANNER_ACTION_SKIP || action < THREAT_SCANNER_ACTION_DEFAULT ||
+            action > THREAT_SCANNER_ACTION_SKIP || !tried.insert(action).second)
+            return;
+        const Outcome outcome = Perform(report, action);
+        report.status = outcome.status;
+        report.scanFlags |= outcome.flags;
+        action = Report(report);
+        if (outcome.final) {
+            if (action == THREAT_SCANNER_ACTION_ABORT) RequestStop();
+            return;
+        }
+    }
+}
+
+ScanSession::Outcome ScanSession::Perform(const ObjectReport& report, std::int32_t action) {
+    const auto notPossible = [&](std::int32_t flag) { return Outcome{report.status, flag, false}; };
+    switch (action) {
+        case THREAT_SCANNER_ACTION_DISINFECT:
+        case THREAT_SCANNER_ACTION_DISINFECT_ONLY:
+        case THREAT_SCANNER_ACTION_RENAME:
+            // libclamav detects but cannot repair, and renaming is not an action of this engine.
+            return notPossible(THREAT_SCANNER_SCAN_FLAG_ACTION_NOT_AVAILABLE);
+        case THREAT_SCANNER_ACTION_DELETE:
+        case THREAT_SCANNER_ACTION_QUAR_MOVE:
+        case THREAT_SCANNER_ACTION_QUAR_COPY:
+            // An archive member or a mail part cannot be taken out of its container alone.
+            if (report.inner) return notPossible(THREAT_SCANNER_SCAN_FLAG_INNER_OBJECT);
+            return ActOnScannedFile(report, action);
+        case THREAT_SCANNER_ACTION_QUAR_MOVE_ARCH:
+            return ActOnScannedFile(report, THREAT_SCANNER_ACTION_QUAR_MOVE);
+        case THREAT_SCANNER_ACTION_QUAR_COPY_ARCH:
+            return ActOnScannedFile(report, THREAT_SCANNER_ACTION_QUAR_COPY);
+        default:
+            return notPossible(0);
+    }
+}
+
+ScanSession::Outcome ScanSession::ActOnScannedFile(const ObjectReport& report, std::int32_t action) {
+    const auto failed = [](std::int32_t flag) { return Outcome{THREAT_SCANNER_STATUS_SCAN_FAILED, flag, true}; };
+    // The file went with an earlier action, and everything in it with the file.
+    if (disposition_ != THREAT_SCANNER_STATUS_CLEAN) return Outcome{disposition_, 0, true};
+    if (request_.actionPath.empty()) return Outcome{report.status, THREAT_SCANNER_SCAN_FLAG_NO_FILE, false};
+    const bool toQuarantine = action != THREAT_SCANNER_ACTION_DELETE;
+    if (toQuarantine && !store_) return Outcome{report.status, THREAT_SCANNER_SCAN_FLAG_NO_QUARANTINE, false};
+    HeldFile* file = File();
+    if (!file) return failed(THREAT_SCANNER_SCAN_FLAG_OBJECT_CHANGED);
+
+    switch (action) {
+        case THREAT_SCANNER_ACTION_DELETE:
+            switch (file->Remove(request_.actionPath)) {
+                case HeldFile::Removal::Removed:
+                    disposition_ = THREAT_SCANNER_STATUS_DELETED;
+                    return Outcome{THREAT_SCANNER_STATUS_DELETED, 0, true};
+                case HeldFile::Removal::Changed:
+                    return failed(THREAT_SCANNER_SCAN_FLAG_OBJECT_CHANGED);
+                case HeldFile::Removal::Failed:
+                    return failed(THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED);
+            }
+            break;
+        case THREAT_SCANNER_ACTION_QUAR_MOVE: {
+            if (!file->StillAt(request_.actionPath)) return failed(THREAT_SCANNER_SCAN_FLAG_OBJECT_CHANGED);
+            const std::int32_t result =
+                store_->AddFileAt(store_->context, file->Folder(), file->Name().c_str(), file->Descriptor(),
+                                  request_.originalPath.c_str(), report.threatName.c_str(), report.status);
+            if (result != 0) return failed(THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED);
+            disposition_ = THREAT_SCANNER_STATUS_MOVED;
+            return Outcome{THREAT_SCANNER_STATUS_MOVED, 0, true};
+        }
+        case THREAT_SCANNER_ACTION_QUAR_COPY: {
+            if (!copiedToQuarantine_) {
+                const std::int32_t result =
+                    store_->AddFileCopy(store_->context, file->Descriptor(), request_.originalPath.c_str(),
+                                        report.threatName.c_str(), report.status);
+                if (result != 0) return failed(THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED);
+                copiedToQuarantine_ = true;
+            }
+            return Outcome{report.status, THREAT_SCANNER_SCAN_FLAG_COPIED_TO_QUARANTINE, false};
+        }
+    }
+    return failed(THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED);
+}
+
+HeldFile* ScanSession::File() {
+    if (!file_ && adoptable_ >= 0 && !adoptionTried_) {
+        adoptionTried_ = true;
+        HeldFile adopted;
+        if (HeldFile::Adopt(adoptable_, request_.actionPath, adopted)) file_.emplace(std::move(adopted));
+    }
+    return file_ ? &*file_ : nullptr;
+}
+
+// ---- The scan calls --------------------------------------------------------------------------------------------
+
+std::int32_t ScanSession::ScanDescriptor(int descriptor, const std::string& name) {
+    cl_scan_options options = ScanOptionsOf(settings_.options);
+    const char* threat = nullptr;
+    unsigned long scanned = 0;
+    const cl_error_t result = cl_scandesc_callback(descriptor, name.empty() ? nullptr : name.c_str(), &threat, &scanned,
+                                                   engine_->Handle(), &options, this);
+    return Finish(result);
+}
+
+std::int32_t ScanSession::ScanMemory(const void* data, std::size_t size) {
+    if (size == 0) return Finish(CL_CLEAN);  // nothing to match
+    cl_fmap_t* map = cl_fmap_open_memory(data, size);
+    if (!map) return THREAT_SCANNER_NO_MEMORY;
+    cl_scan_options options = ScanOptionsOf(settings_.options);
+    const char* threat = nullptr;
+    unsigned long scanned = 0;
+    const std::string name = ToUtf8(request_.reportedPath);
+    const cl_error_t result = cl_scanmap_callback(map, name.empty() ? nullptr : name.c_str(), &threat, &scanned,
+                                                  engine_->Handle(), &options, this);
+    cl_fmap_close(map);
+    return Finish(result);
+}
+
+std::int32_t ScanSession::ScanThroughReads(int descriptor, std::size_t size) {
+    if (size == 0) return Finish(CL_CLEAN);
+    ReadSource source{descriptor, &instance_.stopRequested};
+    cl_fmap_t* map = cl_fmap_open_handle(&source, 0, size, ReadAt, 1);
+    if (!map) return THREAT_SCANNER_NO_MEMORY;
+    cl_scan_options options = ScanOptionsOf(settings_.options);
+    const char* threat = nullptr;
+    unsigned long scanned = 0;
+    const std::string name = ToUtf8(request_.reportedPath);
+    const cl_error_t result = cl_scanmap_callback(map, name.empty() ? nullptr : name.c_str(), &threat, &scanned,
+                                                  engine_->Handle(), &options, this);
+    cl_fmap_close(map);
+    return Finish(result);
+}
+
+std::int32_t ScanSession::ReportNotScanned(std::int32_t scanFlags) {
+    ObjectReport report;
+    report.status = THREAT_SCANNER_STATUS_SCAN_FAILED;
+    report.scanFlags = scanFlags;
+    status_ = report.status;
+    threatName_.clear();
+    RunActions(std::move(report));
+    return THREAT_SCANNER_SUCCESS;
+}
+
+std::int32_t ScanSession::Finish(cl_error_t scanResult) {
+    while (layers_.size() > 1) CloseDeepest();
+    if (failed_) return THREAT_SCANNER_FAILED;
+    const Layer& root = layers_.front();
+    ObjectReport report;
+    if (!root.threat.empty()) {
+        report.status = root.threatStatus;
+        report.threat = root.threat;
+    } else if (!firstInnerThreat_.empty()) {
+        report.status = firstInnerStatus_;
+        report.threat = firstInnerThreat_;
+        report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_INNER_THREAT;
+    } else if (instance_.stopRequested.load()) {
+        // Stopped before anything was found: there is no verdict to give.
+        return THREAT_SCANNER_STOPPED;
+    } else if (scanResult == CL_EMEM) {
+        return THREAT_SCANNER_NO_MEMORY;
+    } else if (scanResult == CL_ETIMEOUT || scanResult == CL_EMAXREC || scanResult == CL_EMAXSIZE ||
+               scanResult == CL_EMAXFILES) {
+        limitExceeded_ = true;
+    } else if (scanResult != CL_CLEAN && scanResult != CL_VIRUS && scanResult != CL_BREAK) {
+        report.status = THREAT_SCANNER_STATUS_SCAN_FAILED;
+        report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_READ_FAILED;
+    } else if (root.passwordProtected) {
+        report.status = THREAT_SCANNER_STATUS_PASSWORD_PROTECTED;
+    }
+    if (limitExceeded_ || root.limitExceeded) report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED;
+    report.objectFlags = (root.holdsInnerObjects ? THREAT_SCANNER_OBJECT_FLAG_CONTAINER : 0) |
+                         (root.passwordProtected ? THREAT_SCANNER_OBJECT_FLAG_ENCRYPTED : 0);
+    report.threatType = ThreatTypeOf(report.threat);
+    report.threatName = FromUtf8(report.threat);
+
+    // The call's outputs are the verdict on the object; what an action made of it travels in the records.
+    status_ = report.status;
+    threatType_ = report.threatType;
+    threatName_ = report.threatName;
+
+    if (report.status == THREAT_SCANNER_STATUS_PASSWORD_PROTECTED) AskForPassword(request_.reportedPath);
+    if (disposition_ != THREAT_SCANNER_STATUS_CLEAN) {
+        // An inner object's action already took the file: the object is reported with what became of it.
+        report.status = disposition_;
+        if (Report(report) == THREAT_SCANNER_ACTION_ABORT) RequestStop();
+    } else {
+        RunActions(std::move(report));
+    }
+    return THREAT_SCANNER_SUCCESS;
+}
+
+}  // namespace ScanEngine

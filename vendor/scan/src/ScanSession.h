@@ -1,0 +1,121 @@
+#pragma once
+
+#include "CompiledEngine.h"
+#include "HeldFile.h"
+#include "ScannerInstance.h"
+#include "VendorSdk/QuarantineStoreHandle.h"
+
+#include <clamav.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ScanEngine {
+
+// What a scan call was asked to scan, as its records name it.
+struct ScanRequest {
+    std::int32_t objectType = THREAT_SCANNER_OBJECT_FILE;
+    // The path the records carry (empty for a buffer without one).
+    std::u16string reportedPath;
+    // The path delete and quarantine act at (bytes) and the text the quarantine store records; empty when the
+    // scanned object is not a file the engine may act on.
+    std::string actionPath;
+    std::u16string originalPath;
+    std::int32_t pid = 0;
+};
+
+// One scan call: runs libclamav on the object, follows the layers it opens (the object, its archive members,
+// mail parts and unpacked content), reports each to the instance's scan callback on the calling thread and
+// carries out the actions the callback answers. Lives on the stack of the call; libclamav's callbacks reach it
+// through their context pointer, on the same thread.
+class ScanSession {
+  public:
+    ScanSession(CThreatScannerStruct& instance, const ScanSettings& settings,
+                std::shared_ptr<const CompiledEngine> engine, const QuarantineStoreHandle* store, ScanRequest request);
+    ~ScanSession();
+    ScanSession(const ScanSession&) = delete;
+    ScanSession& operator=(const ScanSession&) = delete;
+
+    // Registers the layer callbacks with a libclamav engine before it is compiled.
+    static void InstallCallbacks(cl_engine* engine);
+
+    // The file the scan opened; actions act on it.
+    void HoldFile(HeldFile file);
+    // A descriptor of the caller's: actions act on the file at the request's path when it is this one.
+    void AllowActionsOn(int descriptor);
+
+    // Each runs the scan, reports the scanned object last and gives the call's result; on 0 the verdict is set.
+    std::int32_t ScanDescriptor(int descriptor, const std::string& name);
+    std::int32_t ScanMemory(const void* data, std::size_t size);
+    // Reads the first size bytes through pread, so a file that shrinks meanwhile only ends the read early and a
+    // stop request ends the scan at its next read.
+    std::int32_t ScanThroughReads(int descriptor, std::size_t size);
+    // The object could not be scanned: reported as SCAN_FAILED with these flags.
+    std::int32_t ReportNotScanned(std::int32_t scanFlags);
+
+    const std::u16string& ReportedPath() const { return request_.reportedPath; }
+    std::int32_t Status() const { return status_; }
+    std::int32_t ThreatType() const { return threatType_; }
+    const std::u16string& ThreatName() const { return threatName_; }
+
+  private:
+    struct Layer;
+    struct ObjectReport;
+    struct Outcome;
+
+    static cl_error_t OnFileInspection(int fd, const char* type, const char** ancestors, std::size_t parentSize,
+                                       const char* name, std::size_t size, const char* buffer, std::uint32_t level,
+                                       std::uint32_t attributes, void* context);
+    static cl_error_t OnPreScan(int fd, const char* type, void* context);
+    static cl_error_t OnPostScan(int fd, int result, const char* threat, void* context);
+    static void OnThreatFound(int fd, const char* threat, void* context);
+
+    bool Stopped() const;
+    void RequestStop();
+    std::size_t LayerOf(int fd) const;
+    void CloseDeepest();
+    std::int32_t Finish(cl_error_t scanResult);
+
+    void ReportInner(const Layer& layer);
+    void RunActions(ObjectReport report);
+    std::int32_t Report(const ObjectReport& report);
+    void AskForPassword(const std::u16string& name);
+    Outcome Perform(const ObjectReport& report, std::int32_t action);
+    Outcome ActOnScannedFile(const ObjectReport& report, std::int32_t action);
+    HeldFile* File();
+
+    std::u16string ParentContainers() const;
+    std::int32_t ArchiveFlags() const;
+    const Layer& DirectContainer() const;
+
+    CThreatScannerStruct& instance_;
+    const ScanSettings& settings_;
+    std::shared_ptr<const CompiledEngine> engine_;
+    const QuarantineStoreHandle* store_;
+    ScanRequest request_;
+
+    std::optional<HeldFile> file_;
+    int adoptable_ = -1;
+    bool adoptionTried_ = false;
+
+    // The layers libclamav has open, outermost (the scanned object) first.
+    std::vector<Layer> layers_;
+    std::string firstInnerThreat_;
+    std::int32_t firstInnerStatus_ = THREAT_SCANNER_STATUS_CLEAN;
+    bool limitExceeded_ = false;
+    bool failed_ = false;  // a callback broke down; the call reports a failure
+
+    // What became of the scanned file through an action.
+    std::int32_t disposition_ = THREAT_SCANNER_STATUS_CLEAN;
+    bool copiedToQuarantine_ = false;
+
+    std::int32_t status_ = THREAT_SCANNER_STATUS_CLEAN;
+    std::int32_t threatType_ = THREAT_SCANNER_THREAT_VIRUS;
+    std::u16string threatName_;
+};
+
+}  // namespace ScanEngine

@@ -1,0 +1,267 @@
+#include "ScanEngineTestSupport.h"
+
+#include "StringHelper/StringHelper.h"
+
+#include <boost/archive/iterators/base64_from_binary.hpp>
+#include <boost/archive/iterators/transform_width.hpp>
+#include <boost/filesystem/operations.hpp>
+
+#include <openssl/evp.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <iomanip>
+#include <sstream>
+#include <stdexcept>
+
+namespace ScanEngineTests {
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+    std::ostringstream out;
+    for (unsigned char byte : bytes) out << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(byte);
+    return out.str();
+}
+
+std::string Base64(const std::string& bytes) {
+    using namespace boost::archive::iterators;
+    using Encoder = base64_from_binary<transform_width<std::string::const_iterator, 6, 8>>;
+    std::string encoded(Encoder(bytes.begin()), Encoder(bytes.end()));
+    encoded.append((3 - bytes.size() % 3) % 3, '=');
+    std::string lines;
+    for (std::size_t i = 0; i < encoded.size(); i += 76) lines += encoded.substr(i, 76) + "\r\n";
+    return lines;
+}
+
+void WriteSignatures(const boost::filesystem::path& folder, const std::string& name, const std::string& lines) {
+    CorvaneTestSupport::WriteFile(folder / name, lines);
+}
+
+template <class Function>
+void Bind(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    if (!function) throw std::runtime_error(std::string("missing entry point ") + name);
+}
+
+}  // namespace
+
+const EntryPoints& Engine() {
+    static const EntryPoints entryPoints = [] {
+        void* library = ::dlopen(SCAN_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library) throw std::runtime_error(std::string("cannot load the scan engine: ") + ::dlerror());
+        EntryPoints bound{};
+        Bind(library, "ThreatScanner_InitializeEx", bound.InitializeEx);
+        Bind(library, "ThreatScanner_GetSmartDBFunctions", bound.GetSmartDBFunctions);
+        Bind(library, "ThreatScanner_EnableGZfltIntegration", bound.EnableGZfltIntegration);
+        Bind(library, "ThreatScanner_DisableGZfltIntegration", bound.DisableGZfltIntegration);
+        Bind(library, "ThreatScanner_Uninitialize", bound.Uninitialize);
+        Bind(library, "ThreatScanner_CreateInstance", bound.CreateInstance);
+        Bind(library, "ThreatScanner_DestroyInstance", bound.DestroyInstance);
+        Bind(library, "ThreatScanner_SetIntOption", bound.SetIntOption);
+        Bind(library, "ThreatScanner_SetStringOption", bound.SetStringOption);
+        Bind(library, "ThreatScanner_GetOption", bound.GetOption);
+        Bind(library, "ThreatScanner_SetScanCallback2", bound.SetScanCallback2);
+        Bind(library, "ThreatScanner_SetPasswordCallback", bound.SetPasswordCallback);
+        Bind(library, "ThreatScanner_ScanObject", bound.ScanObject);
+        Bind(library, "ThreatScanner_ScanObjectByHandle", bound.ScanObjectByHandle);
+        Bind(library, "ThreatScanner_ScanBuffer", bound.ScanBuffer);
+        Bind(library, "ThreatScanner_ScanMappedMemory", bound.ScanMappedMemory);
+        Bind(library, "ThreatScanner_GetDatabaseInformation", bound.GetDatabaseInformation);
+        Bind(library, "ThreatScanner_GetKeys", bound.GetKeys);
+        return bound;
+    }();
+    return entryPoints;
+}
+
+const char16_t* const EicarThreat = u"Corvane.Test.Eicar.UNOFFICIAL";
+const char16_t* const FirstFolderThreat = u"Corvane.Test.FirstFolder.UNOFFICIAL";
+const char16_t* const SecondFolderThreat = u"Corvane.Test.SecondFolder.UNOFFICIAL";
+
+std::string Eicar() {
+    const std::string head = "X5O!P%@AP[4\\PZX54(P^)7CC)7}$";
+    const std::string tail = "EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
+    return head + tail;
+}
+
+std::string FirstFolderMarker() { return "some text, then CORVANE-FIRST-FOLDER-MARKER, then more text\n"; }
+std::string SecondFolderMarker() { return "some text, then CORVANE-SECOND-FOLDER-MARKER, then more text\n"; }
+
+std::string Md5Hex(const std::string& content) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!EVP_Digest(content.data(), content.size(), digest, &length, EVP_md5(), nullptr))
+        throw std::runtime_error("md5 failed");
+    return Hex(std::string(reinterpret_cast<const char*>(digest), length));
+}
+
+void WriteFirstDefinitions(const boost::filesystem::path& folder) {
+    const std::string eicar = Eicar();
+    WriteSignatures(folder, "corvane-test.hdb",
+                    Md5Hex(eicar) + ":" + std::to_string(eicar.size()) + ":Corvane.Test.Eicar\n");
+    WriteSignatures(folder, "corvane-test.ndb",
+                    "Corvane.Test.FirstFolder:0:*:" + Hex("CORVANE-FIRST-FOLDER-MARKER") + "\n");
+}
+
+void WriteSecondDefinitions(const boost::filesystem::path& folder) {
+    WriteSignatures(folder, "corvane-test.ndb",
+                    "Corvane.Test.SecondFolder:0:*:" + Hex("CORVANE-SECOND-FOLDER-MARKER") + "\n");
+}
+
+std::string ZipArchive(const std::vector<std::pair<std::string, std::string>>& members, const std::string& password) {
+    const CorvaneTestSupport::TemporaryFolder scratch;
+    const boost::filesystem::path path = scratch.Path() / "archive.zip";
+    zipFile archive = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    if (!archive) throw std::runtime_error("zipOpen failed");
+    for (const auto& [name, content] : members) {
+        zip_fileinfo info{};
+        const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size()));
+        const int opened = zipOpenNewFileInZip3(archive, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                                Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                                Z_DEFAULT_STRATEGY, password.empty() ? nullptr : password.c_str(), crc);
+        if (opened != ZIP_OK ||
+            zipWriteInFileInZip(archive, content.data(), static_cast<unsigned>(content.size())) != ZIP_OK ||
+            zipCloseFileInZip(archive) != ZIP_OK)
+            throw std::runtime_error("zip member failed");
+    }
+    if (zipClose(archive, nullptr) != ZIP_OK) throw std::runtime_error("zipClose failed");
+    return CorvaneTestSupport::ReadFile(path);
+}
+
+std::string MailWithAttachment(const std::string& attachmentName, const std::string& attachment) {
+    return "From: sender@example.com\r\n"
+           "To: receiver@example.com\r\n"
+           "Subject: the report\r\n"
+           "MIME-Version: 1.0\r\n"
+           "Content-Type: multipart/mixed; boundary=\"part-boundary\"\r\n"
+           "\r\n"
+           "--part-boundary\r\n"
+           "Content-Type: text/plain; charset=us-ascii\r\n"
+           "\r\n"
+           "The report is attached.\r\n"
+           "--part-boundary\r\n"
+           "Content-Type: application/octet-stream; name=\"" +
+           attachmentName +
+           "\"\r\n"
+           "Content-Disposition: attachment; filename=\"" +
+           attachmentName +
+           "\"\r\n"
+           "Content-Transfer-Encoding: base64\r\n"
+           "\r\n" +
+           Base64(attachment) + "--part-boundary--\r\n";
+}
+
+std::u16string Text(const std::string& bytes) {
+    std::u16string text;
+    for (wchar_t c : StringHelper::ToWide(bytes)) {
+        const auto code = static_cast<char32_t>(c);
+        if (code < 0x10000) {
+            text += static_cast<char16_t>(code);
+        } else {
+            text += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            text += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        }
+    }
+    return text;
+}
+
+std::u16string Text(const boost::filesystem::path& path) { return Text(path.string()); }
+
+std::ostream& operator<<(std::ostream& out, const Record& record) {
+    const auto narrow = [](const std::u16string& text) {
+        std::string bytes;
+        for (char16_t c : text) bytes += c < 0x80 ? static_cast<char>(c) : '?';
+        return bytes;
+    };
+    return out << "{type " << record.objectType << ", path " << narrow(record.objectPath) << ", parents "
+               << narrow(record.parentContainers) << ", inner " << narrow(record.innerObject) << ", status "
+               << record.objectStatus << ", threat " << narrow(record.threatName) << ", depth " << record.depthLevel
+               << ", object flags " << record.objectFlags << ", archive flags " << record.archiveFlags
+               << ", scan flags " << record.scanStatusFlags << "}";
+}
+
+void Recorder::Callback(_ScanCbkParams* params, std::int32_t* action, void* context) {
+    auto& recorder = *static_cast<Recorder*>(context);
+    const auto copy = [](const char16_t* text) { return text ? std::u16string(text) : std::u16string(); };
+    Record record;
+    record.objectType = params->objectType;
+    record.objectPath = copy(params->objectPath);
+    record.parentContainers = copy(params->parentContainers);
+    record.innerObject = copy(params->innerObject);
+    record.objectFlags = params->objectFlags;
+    record.archiveFlags = params->archiveFlags;
+    record.objectStatus = params->objectStatus;
+    record.scanStatusFlags = params->scanStatusFlags;
+    record.threatType = params->threatType;
+    record.pid = params->pid;
+    record.threatName = copy(params->threatName);
+    record.depthLevel = params->depthLevel;
+    recorder.records.push_back(record);
+    if (recorder.answer) *action = recorder.answer(record);
+}
+
+void ScanEngineTest::SetUp() {
+    firstDefinitions_ = folder_.Path() / "definitions" / "loc1";
+    secondDefinitions_ = folder_.Path() / "definitions" / "loc2";
+    WriteFirstDefinitions(firstDefinitions_);
+    WriteSecondDefinitions(secondDefinitions_);
+    ASSERT_EQ(THREAT_SCANNER_SUCCESS, Start(firstDefinitions_));
+    instance_ = NewInstance(recorder_);
+}
+
+void ScanEngineTest::TearDown() {
+    for (CThreatScannerStruct* instance : instances_)
+        EXPECT_EQ(THREAT_SCANNER_SUCCESS, Engine().DestroyInstance(instance));
+    Engine().Uninitialize();
+}
+
+std::int32_t ScanEngineTest::Start(const boost::filesystem::path& definitions, QuarantineStoreHandle* store) {
+    _InitializeParams params{};
+    params.size = sizeof(params);
+    params.quarantineHandle = store;
+    return Engine().InitializeEx(Text(definitions).c_str(), u"", u"", &params);
+}
+
+CThreatScannerStruct* ScanEngineTest::NewInstance(Recorder& recorder) {
+    CThreatScannerStruct* instance = nullptr;
+    EXPECT_EQ(THREAT_SCANNER_SUCCESS, Engine().CreateInstance(&instance));
+    EXPECT_EQ(THREAT_SCANNER_SUCCESS, Engine().SetScanCallback2(instance, &Recorder::Callback, &recorder));
+    instances_.push_back(instance);
+    return instance;
+}
+
+ScanResult ScanEngineTest::Scan(const boost::filesystem::path& path, CThreatScannerStruct* instance) {
+    ScanResult scan;
+    const char16_t* threatName = nullptr;
+    const std::u16string text = Text(path);
+    scan.result = Engine().ScanObject(instance ? instance : instance_, THREAT_SCANNER_OBJECT_FILE, text.c_str(), 0,
+                                      &scan.status, &scan.threatType, &threatName, 4242, text.c_str());
+    if (threatName) scan.threatName = threatName;
+    return scan;
+}
+
+ScanResult ScanEngineTest::ScanBytes(const std::string& bytes, CThreatScannerStruct* instance) {
+    ScanResult scan;
+    const char16_t* threatName = nullptr;
+    std::uint32_t scanned = 0;
+    scan.result = Engine().ScanBuffer(instance ? instance : instance_, bytes.data(), THREAT_SCANNER_OBJECT_STREAM,
+                                      static_cast<std::uint32_t>(bytes.size()), &scanned, 0, &scan.status,
+                                      &scan.threatType, &threatName);
+    if (threatName) scan.threatName = threatName;
+    return scan;
+}
+
+void ScanEngineTest::SetOption(std::int32_t option, std::int32_t value, CThreatScannerStruct* instance) {
+    ASSERT_EQ(THREAT_SCANNER_SUCCESS, Engine().SetIntOption(instance ? instance : instance_, option, value));
+}
+
+boost::filesystem::path ScanEngineTest::Write(const std::string& name, const std::string& content) {
+    const boost::filesystem::path path = folder_.Path() / "samples" / name;
+    CorvaneTestSupport::WriteFile(path, content);
+    return path;
+}
+
+}  // namespace ScanEngineTests

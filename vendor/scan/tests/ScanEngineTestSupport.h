@@ -1,0 +1,121 @@
+#pragma once
+
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "VendorSdk/QuarantineStoreHandle.h"
+#include "VendorSdk/ThreatScanner.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/path.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ScanEngineTests {
+
+// The engine's entry points, bound by name from the library in the engine folder, as the module binds them.
+struct EntryPoints {
+    ThreatScanner_InitializeEx_t InitializeEx;
+    ThreatScanner_GetSmartDBFunctions_t GetSmartDBFunctions;
+    ThreatScanner_EnableGZfltIntegration_t EnableGZfltIntegration;
+    ThreatScanner_DisableGZfltIntegration_t DisableGZfltIntegration;
+    ThreatScanner_Uninitialize_t Uninitialize;
+    ThreatScanner_CreateInstance_t CreateInstance;
+    ThreatScanner_DestroyInstance_t DestroyInstance;
+    ThreatScanner_SetIntOption_t SetIntOption;
+    ThreatScanner_SetStringOption_t SetStringOption;
+    ThreatScanner_GetOption_t GetOption;
+    ThreatScanner_SetScanCallback2_t SetScanCallback2;
+    ThreatScanner_SetPasswordCallback_t SetPasswordCallback;
+    ThreatScanner_ScanObject_t ScanObject;
+    ThreatScanner_ScanObjectByHandle_t ScanObjectByHandle;
+    ThreatScanner_ScanBuffer_t ScanBuffer;
+    ThreatScanner_ScanMappedMemory_t ScanMappedMemory;
+    ThreatScanner_GetDatabaseInformation_t GetDatabaseInformation;
+    ThreatScanner_GetKeys_t GetKeys;
+};
+const EntryPoints& Engine();
+
+// The EICAR test file, put together at run time so no file of the repository is a detectable sample.
+std::string Eicar();
+// Content that only the first, or only the second, definitions folder's pattern matches.
+std::string FirstFolderMarker();
+std::string SecondFolderMarker();
+std::string Md5Hex(const std::string& content);
+
+// The definitions folders the tests start the engine on. loc1 detects Eicar() by hash and FirstFolderMarker()
+// by pattern (two signatures); loc2 detects only SecondFolderMarker() (one signature).
+extern const char16_t* const EicarThreat;
+extern const char16_t* const FirstFolderThreat;
+extern const char16_t* const SecondFolderThreat;
+void WriteFirstDefinitions(const boost::filesystem::path& folder);
+void WriteSecondDefinitions(const boost::filesystem::path& folder);
+
+// A zip archive of the given members, in this order; with a password its members are encrypted.
+std::string ZipArchive(const std::vector<std::pair<std::string, std::string>>& members,
+                       const std::string& password = std::string());
+// An e-mail message with a text part and one base64 attachment.
+std::string MailWithAttachment(const std::string& attachmentName, const std::string& attachment);
+
+// Path bytes as the engine's UTF-16 text, by the suite's own conversion (so the tests also check that the
+// engine reads file names the way the rest of the suite writes them).
+std::u16string Text(const std::string& bytes);
+std::u16string Text(const boost::filesystem::path& path);
+
+// One object the engine reported, copied out of the callback record.
+struct Record {
+    std::int32_t objectType = -1;
+    std::u16string objectPath;
+    std::u16string parentContainers;
+    std::u16string innerObject;
+    std::int32_t objectFlags = 0;
+    std::int32_t archiveFlags = 0;
+    std::int32_t objectStatus = -1;
+    std::int32_t scanStatusFlags = 0;
+    std::int32_t threatType = -1;
+    std::int32_t pid = 0;
+    std::u16string threatName;
+    std::int32_t depthLevel = -1;
+};
+std::ostream& operator<<(std::ostream& out, const Record& record);
+
+// The scan callback of one instance: keeps every record and answers with `answer` (NONE when unset).
+struct Recorder {
+    std::vector<Record> records;
+    std::function<std::int32_t(const Record&)> answer;
+    static void Callback(_ScanCbkParams* params, std::int32_t* action, void* context);
+};
+
+struct ScanResult {
+    std::int32_t result = -1;
+    std::int32_t status = -1;
+    std::int32_t threatType = -1;
+    std::u16string threatName;
+};
+
+// A started engine (on loc1) with one instance and its recorder; everything is released after each test.
+class ScanEngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::int32_t Start(const boost::filesystem::path& definitions, QuarantineStoreHandle* store = nullptr);
+    CThreatScannerStruct* NewInstance(Recorder& recorder);
+    ScanResult Scan(const boost::filesystem::path& path, CThreatScannerStruct* instance = nullptr);
+    ScanResult ScanBytes(const std::string& bytes, CThreatScannerStruct* instance = nullptr);
+    void SetOption(std::int32_t option, std::int32_t value, CThreatScannerStruct* instance = nullptr);
+    boost::filesystem::path Write(const std::string& name, const std::string& content);
+
+    CorvaneTestSupport::TemporaryFolder folder_;
+    boost::filesystem::path firstDefinitions_;
+    boost::filesystem::path secondDefinitions_;
+    Recorder recorder_;
+    CThreatScannerStruct* instance_ = nullptr;
+    std::vector<CThreatScannerStruct*> instances_;
+};
+
+}  // namespace ScanEngineTests

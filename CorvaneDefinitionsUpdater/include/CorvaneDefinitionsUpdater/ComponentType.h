@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+namespace CorvaneDefinitionsUpdater {
+
+// An engine whose definitions the updater keeps. The updater stores the number as the component's row in its
+// location table, and its signals carry it to the kernel.
+struct ComponentType {
+    enum Enum : std::int32_t {
+        AntiMalware = 0,
+        AntiSpam = 1,
+        AntiPhishing = 2,
+        Avc = 3,
+    };
+};
+
+}  // namespace CorvaneDefinitionsUpdater

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "CorvaneCommon/Visibility.h"
+#include "DllHelper/DllObject.h"
+
+#include <string>
+
+namespace CorvaneNetworkProtection {
+
+// A network adapter the firewall knows.
+class CORVANE_VISIBLE IAdapter : public DllHelper::IDllObject {
+  public:
+    // The name its profile is looked up by.
+    virtual std::string Name() = 0;
+};
+
+}  // namespace CorvaneNetworkProtection

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "CorvaneCommon/Visibility.h"
+#include "CorvaneReset/ISignals.h"
+#include "DllHelper/DllObject.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+namespace CorvaneReset {
+
+// The reset coordinator.
+class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
+  public:
+    virtual boost::intrusive_ptr<ISignals> Signals() = 0;
+    // Stop asks the worker to end and returns at once; Join waits until it has ended.
+    virtual void Stop() = 0;
+    virtual void Join() = 0;
+};
+
+}  // namespace CorvaneReset

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "CorvaneAntiMalwareEngine/ObjectStatus.h"
+#include "CorvaneAntiMalwareEngine/ObjectType.h"
+#include "CorvaneAntiMalwareEngine/ScanAction.h"
+#include "CorvaneAntiMalwareEngine/ThreatType.h"
+#include "SF/Archive.h"
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneServiceKernel {
+
+// One detection of a stored scan. A default record reads as a clean file with action None, not as a virus with
+// action Default.
+struct ScannerHistoryInfectedObject {
+    std::uint64_t Id = 0;
+    CorvaneAntiMalwareEngine::ObjectType::Enum ObjectType = CorvaneAntiMalwareEngine::ObjectType::File;
+    std::wstring ObjectPath;
+    // The kernel never fills it; it stays in the record because peers expect a text in this place.
+    std::wstring ExtraText;
+    CorvaneAntiMalwareEngine::ObjectStatus::Enum ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::Clean;
+    CorvaneAntiMalwareEngine::ThreatType::Enum ThreatType = CorvaneAntiMalwareEngine::ThreatType::Virus;
+    std::wstring ThreatName;
+    CorvaneAntiMalwareEngine::ScanAction::Enum ScanAction = CorvaneAntiMalwareEngine::ScanAction::None;
+
+    void serialize(SF::Archive& ar) {
+        // clang-format off
+        ar & Id & ObjectType & ObjectPath & ExtraText & ObjectStatus & ThreatType & ThreatName & ScanAction;
+        // clang-format on
+    }
+};
+
+}  // namespace CorvaneServiceKernel

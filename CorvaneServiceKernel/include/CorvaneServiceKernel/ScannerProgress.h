@@ -1,0 +1,34 @@
+#pragma once
+
+#include "CorvaneCommon/ScanMode.h"
+#include "CorvaneCommon/ScanType.h"
+#include "SF/Archive.h"
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneServiceKernel {
+
+// One progress report of a running scan or cleaning, built afresh from the scanner module's progress object at
+// every progress signal.
+struct ScannerProgress {
+    CorvaneCommon::ScanMode::Enum ScanMode = CorvaneCommon::ScanMode::Manual;
+    CorvaneCommon::ScanType::Enum ScanType = CorvaneCommon::ScanType::Quick;
+    // The object being scanned or cleaned when the report was made.
+    std::wstring ObjectPath;
+    // Seconds since the scan (or cleaning) started.
+    std::uint64_t Elapsed = 0;
+    // Percent, 0 to 100; never lowered within one run.
+    double Position = 0;
+    // The scanner module's estimate for the run, in seconds.
+    std::uint64_t Estimated = 0;
+};
+
+inline void serialize(SF::Archive& ar, ScannerProgress& progress) {
+    // clang-format off
+    ar & progress.ScanMode & progress.ScanType & progress.ObjectPath & progress.Elapsed & progress.Position &
+        progress.Estimated;
+    // clang-format on
+}
+
+}  // namespace CorvaneServiceKernel

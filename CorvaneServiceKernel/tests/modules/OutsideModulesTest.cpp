@@ -1,0 +1,86 @@
+// The kernel driving the outside modules' stand-ins themselves, as they are installed.
+
+#include "CorvaneCommon/ProductFolder.h"
+#include "ModuleTestSupport.h"
+#include "RecordedState/StateFile.h"
+
+#include <gtest/gtest.h>
+
+namespace ModulesTests {
+namespace {
+
+class OutsideModulesTest : public ::testing::Test, public ModulesFixture {
+  protected:
+    OutsideModulesTest() {
+        CorvaneCommon::CreateDataFolderTree();
+        // The install folder holds only the outside libraries so far, but whatever else lands there later must
+        // not change this test: the kernel gets a folder with just these.
+        boost::filesystem::create_directories(host_.Path());
+        for (const char* file : {"CorvaneGamingMode", "CorvaneIgnoreList", "CorvaneScannerScheduler",
+                                 "CorvaneParentalControl", "CorvaneHalvenet", "CorvaneAvcEngine", "Sentrivo"}) {
+            const std::string name = std::string("lib") + file + ".so";
+            boost::filesystem::create_symlink(boost::filesystem::path(CORVANE_INSTALL_DIR) / name, host_.Path() / name);
+        }
+        CorvaneServiceKernel::Libraries::SetFolderForTesting(host_.Path());
+    }
+
+    CorvaneTestSupport::TemporaryFolder host_;
+};
+
+bool Logged(const LoggerTests::RecordingLogger& logger, const std::wstring& component, const std::wstring& text) {
+    for (const auto& line : logger.Lines())
+        if (line.component == component && line.message.find(text) != std::wstring::npos) return true;
+    return false;
+}
+
+TEST_F(OutsideModulesTest, TheKernelCreatesTheStandInsAndEverythingItCallsOfThemWorks) {
+    CorvaneServiceKernel::Modules modules;
+    EXPECT_EQ(PresentModules(modules), (std::vector<std::string>{"GamingMode", "IgnoreList", "ScannerScheduler",
+                                                                 "ParentalControl", "Halvenet", "AvcEngine", "Wsc"}));
+
+    // The calls of the feature reset, the engine reload and the shut-down.
+    modules.GamingMode()->Options()->Enable(false);
+    EXPECT_EQ(modules.IgnoreList()->ExcludeExtensions()->Count(), 0u);
+    EXPECT_EQ(modules.IgnoreList()->ExcludePaths()->Count(), 0u);
+    modules.IgnoreList()->ExcludePaths()->Clear();
+    modules.ScannerScheduler()->Reset();
+    modules.Halvenet()->Options()->Enable(true);
+    modules.AvcEngine()->Options()->Enable(true);
+    modules.AvcEngine()->ReloadEngine(CorvaneCommon::DefinitionsLocationType::loc2);
+    modules.ParentalControl()->Reset();
+    modules.GamingMode()->Stop();
+    modules.GamingMode()->Join();
+    modules.ScannerScheduler()->Stop();
+    modules.ScannerScheduler()->Join();
+    modules.ParentalControl()->Stop();
+    modules.ParentalControl()->Join();
+    modules.Halvenet()->Stop();
+    modules.Halvenet()->Join();
+
+    // Each stand-in logs through the logger the kernel handed it.
+    EXPECT_TRUE(Logged(Log(), L"CorvaneGamingMode", L"gaming mode enable=0"));
+    EXPECT_TRUE(Logged(Log(), L"CorvaneScannerScheduler", L"Reset scan schedule"));
+    EXPECT_TRUE(Logged(Log(), L"CorvaneAvcEngine", L"reload engine. location=1"));
+}
+
+TEST_F(OutsideModulesTest, TheBridgeRecordsTheStateTheKernelReportsUnderTheNamesItGave) {
+    CorvaneServiceKernel::Modules modules;
+    const auto bridge = modules.Wsc();
+    ASSERT_TRUE(bridge);
+
+    EXPECT_TRUE(bridge->Antispyware()->SwitchOn(false));
+    EXPECT_TRUE(bridge->Antivirus()->SwitchOn(true));
+    EXPECT_TRUE(bridge->Firewall()->SwitchOff());
+
+    const nlohmann::json state = RecordedState::StateFile(L"test", "SecurityCenter.json").Read();
+    EXPECT_EQ(state["Firewall"]["DisplayName"], "Corvane Firewall");
+    EXPECT_EQ(state["Firewall"]["State"], "off");
+    EXPECT_EQ(state["Antivirus"]["DisplayName"], "Corvane Antivirus");
+    EXPECT_EQ(state["Antivirus"]["State"], "on");
+    EXPECT_EQ(state["Antivirus"]["UpToDate"], true);
+    EXPECT_EQ(state["Antispyware"]["DisplayName"], "Corvane Antivirus");
+    EXPECT_EQ(state["Antispyware"]["UpToDate"], false);
+}
+
+}  // namespace
+}  // namespace ModulesTests

@@ -1,0 +1,152 @@
+// One fake module library, built once per module file name with CORVANE_FAKE_MODULE_<Slot> naming the module
+// (and CORVANE_FAKE_MODULE_NAME its slot as text). It honours the module contract, records every call it
+// receives in the journal, and fails when the test asks it to:
+//
+//   CORVANE_FAKE_FAIL_<Slot>=boost             CreateDirector raises an ExceptionHelper exception
+//   CORVANE_FAKE_FAIL_<Slot>=standard          CreateDirector raises a plain standard exception
+//   CORVANE_FAKE_FAIL_<Slot>=empty-parameters  CreateParameters hands back an empty pointer
+//   CORVANE_FAKE_FAIL_<Slot>=empty-director    CreateDirector hands back an empty pointer
+//
+// Modules that need a collaborator refuse without it, with the texts the real modules use. Built with
+// CORVANE_FAKE_WITHOUT_CREATE_DIRECTOR, the library lacks that export.
+
+#include "DllHelper/DllObject.h"
+#include "ExceptionHelper/Exception.h"
+#include "FakeIdentity.h"
+#include "FakeJournal.h"
+#include "Logger/LoggerHolder.h"
+
+#include <boost/function.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Fake {
+namespace {
+
+std::string Failure() {
+    const char* failure = std::getenv("CORVANE_FAKE_FAIL_" CORVANE_FAKE_MODULE_NAME);
+    return failure ? failure : "";
+}
+
+void Refuse(const std::string& text) {
+    Record("refused: " + text);
+    BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(text));
+}
+
+[[maybe_unused]] void FailIfAsked() {
+    const std::string failure = Failure();
+    if (failure == "boost") Refuse(CORVANE_FAKE_MODULE_NAME " refused to start");
+    if (failure == "standard") throw std::runtime_error(CORVANE_FAKE_MODULE_NAME " failed without boost");
+}
+
+__attribute__((constructor)) void Loaded() {
+    Dl_info info{};
+    ::dladdr(reinterpret_cast<void*>(&Loaded), &info);
+    Record(std::string("load ") + (info.dli_fname ? info.dli_fname : "?"));
+}
+
+__attribute__((destructor)) void Unloaded() { Record("unload"); }
+
+inline std::string Text(bool value) { return value ? "true" : "false"; }
+
+template <class Location>
+std::string Text(const Location& location) {
+    return std::to_string(static_cast<int>(location));
+}
+
+// A plain store, as the real modules' parameters are.
+template <class Interface>
+class ParametersBase : public Interface {
+  public:
+    ~ParametersBase() override { Record("~Parameters"); }
+
+    void Logger(const boost::shared_ptr<Logger::ILogger>& logger) override {
+        Record(std::string("Logger <- ") + (logger ? "logger" : "empty"));
+        Logger::LoggerHolder::Instance().Set(logger);
+    }
+};
+
+template <class Interface, class Parameters>
+class DirectorBase : public Interface, public IFakeIdentity {
+  public:
+    explicit DirectorBase(boost::intrusive_ptr<Parameters> parameters) : parameters_(std::move(parameters)) {
+        Record("Director");
+    }
+    ~DirectorBase() override { Record("~Director"); }
+
+    const char* FakeModuleName() const override { return CORVANE_FAKE_MODULE_NAME; }
+
+  protected:
+    boost::intrusive_ptr<Parameters> parameters_;
+};
+
+template <class Interface>
+class ObjectBase : public Interface {};
+
+}  // namespace
+}  // namespace Fake
+
+// A getter/setter pair of a collaborator in a parameters object; the setter records what it was given.
+#define FAKE_DIRECTOR_PAIR(Name, Interface)                                   \
+  public:                                                                     \
+    boost::intrusive_ptr<Interface> Name() const override { return Name##_; } \
+    void Name(const boost::intrusive_ptr<Interface>& director) override {     \
+        Record(std::string(#Name " <- ") + Describe(director));               \
+        Name##_ = director;                                                   \
+    }                                                                         \
+                                                                              \
+  private:                                                                    \
+    boost::intrusive_ptr<Interface> Name##_;
+
+#define FAKE_LOCATION_PAIR                                                                               \
+  public:                                                                                                \
+    boost::optional<CorvaneCommon::DefinitionsLocationType::Enum> DefinitionsLocation() const override { \
+        return location_;                                                                                \
+    }                                                                                                    \
+    void DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::Enum location) override {           \
+        Record("DefinitionsLocation <- " + Text(location));                                              \
+        location_ = location;                                                                            \
+    }                                                                                                    \
+                                                                                                         \
+  private:                                                                                               \
+    boost::optional<CorvaneCommon::DefinitionsLocationType::Enum> location_;
+
+// An operation without arguments that only records itself.
+#define FAKE_CALL(Name) \
+    void Name() override { Record(#Name); }
+
+// The module's two entry points.
+#define FAKE_ENTRY_POINTS(Namespace, CreateParametersName, CreateDirectorName) \
+    FAKE_CREATE_PARAMETERS(Namespace, CreateParametersName)                    \
+    FAKE_CREATE_DIRECTOR(Namespace, CreateDirectorName)
+
+#define FAKE_CREATE_PARAMETERS(Namespace, CreateParametersName)                          \
+    CORVANE_EXPORT boost::intrusive_ptr<Namespace::IParameters> CreateParametersName() { \
+        Fake::Record(#CreateParametersName);                                             \
+        if (Fake::Failure() == "empty-parameters") return nullptr;                       \
+        return DllHelper::Create<Fake::Parameters>();                                    \
+    }
+
+#if defined(CORVANE_FAKE_WITHOUT_CREATE_DIRECTOR)
+#define FAKE_CREATE_DIRECTOR(Namespace, CreateDirectorName)
+#else
+#define FAKE_CREATE_DIRECTOR(Namespace, CreateDirectorName)                                           \
+    CORVANE_EXPORT boost::intrusive_ptr<Namespace::IDirector> CreateDirectorName(                     \
+        boost::intrusive_ptr<Namespace::IParameters> parameters) {                                    \
+        Fake::Record(#CreateDirectorName);                                                            \
+        Fake::FailIfAsked();                                                                          \
+        if (Fake::Failure() == "empty-director") return nullptr;                                      \
+        boost::intrusive_ptr<Fake::Parameters> own(static_cast<Fake::Parameters*>(parameters.get())); \
+        Fake::CheckCollaborators(*own);                                                               \
+        return DllHelper::Create<Fake::Director>(own);                                                \
+    }
+#endif
+
+#include "FakeModules.inc"

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "CorvaneCommon/Visibility.h"
+#include "DllHelper/DllObject.h"
+
+namespace CorvaneTime {
+
+// The day-change clock.
+class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
+  public:
+    // Stop asks the clock thread to end and returns at once; Join waits until it has ended.
+    virtual void Stop() = 0;
+    virtual void Join() = 0;
+};
+
+}  // namespace CorvaneTime

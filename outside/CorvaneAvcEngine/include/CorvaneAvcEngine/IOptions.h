@@ -1,0 +1,15 @@
+#pragma once
+
+#include "CorvaneCommon/Visibility.h"
+#include "DllHelper/DllObject.h"
+
+namespace CorvaneAvcEngine {
+
+// Behaviour monitoring's settings.
+class CORVANE_VISIBLE IOptions : public DllHelper::IDllObject {
+  public:
+    // Switches behaviour monitoring on or off; never raises.
+    virtual void Enable(bool enable) = 0;
+};
+
+}  // namespace CorvaneAvcEngine

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "CorvaneCommon/Visibility.h"
+#include "DllHelper/DllObject.h"
+
+namespace CorvaneScannerScheduler {
+
+// The scan scheduler, an outside library.
+class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
+  public:
+    // Back to the module's own first-run schedule; never raises.
+    virtual void Reset() = 0;
+    // Stop asks the module's work to end and returns at once; Join waits until it has ended.
+    virtual void Stop() = 0;
+    virtual void Join() = 0;
+};
+
+}  // namespace CorvaneScannerScheduler

@@ -1,0 +1,179 @@
+#include "Index.h"
+
+#include "RecordId.h"
+
+namespace QuarantineStore {
+
+namespace {
+
+constexpr std::int64_t SchemaVersion = 1;
+
+const char* const Columns =
+    "sequence, id, state, original_path, threat_name, object_status, owner, owner_group, mode, modified_seconds, "
+    "modified_nanoseconds, size, quarantined_seconds";
+
+std::string TextOf(const sqlitepp::blob& bytes) { return std::string(bytes.begin(), bytes.end()); }
+sqlitepp::blob BlobOf(const std::string& text) { return sqlitepp::blob(text.begin(), text.end()); }
+
+}  // namespace
+
+bool RecordRow::Restorable() const {
+    return IsRecordId(id) && owner >= 0 && owner <= UINT32_MAX && group >= 0 && group <= UINT32_MAX && mode >= 0 &&
+           mode <= 07777 && modifiedNanoseconds >= 0 && modifiedNanoseconds < 1000000000;
+}
+
+Index::Index(const std::string& path) {
+    session_.open(path, sqlitepp::open_flags::read_write | sqlitepp::open_flags::create |
+                            sqlitepp::open_flags::full_mutex | sqlitepp::open_flags::no_follow);
+    std::lock_guard<std::mutex> lock(mutex_);
+    {
+        // A file that is no database, or a damaged one, is refused here rather than half-read later.
+        std::string verdict;
+        sqlitepp::statement check(session_);
+        check << "pragma quick_check", sqlitepp::into(verdict);
+        if (!check.exec() || verdict != "ok") throw sqlitepp::exception(11, "the quarantine index is damaged");
+    }
+    std::int64_t version = 0;
+    {
+        sqlitepp::statement read(session_);
+        read << "pragma user_version", sqlitepp::into(version);
+        read.exec();
+    }
+    if (version > SchemaVersion)
+        throw sqlitepp::exception(26, "the quarantine index has a newer format than this store knows");
+    if (version == 0) {
+        sqlitepp::transaction creating(session_, sqlitepp::transaction::mode::immediate);
+        session_.exec(
+            "create table if not exists records("
+            "sequence integer primary key autoincrement, "
+            "id text not null unique, "
+            "state integer not null, "
+            "original_path blob not null, "
+            "threat_name blob not null, "
+            "object_status integer not null, "
+            "owner integer not null, "
+            "owner_group integer not null, "
+            "mode integer not null, "
+            "modified_seconds integer not null, "
+            "modified_nanoseconds integer not null, "
+            "size integer not null, "
+            "quarantined_seconds integer not null);"
+            "pragma user_version = 1");
+        creating.commit();
+    }
+}
+
+void Index::Insert(const RecordRow& row) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sqlitepp::statement insert(session_);
+    insert << "insert into records(id, state, original_path, threat_name, object_status, owner, owner_group, mode, "
+              "modified_seconds, modified_nanoseconds, size, quarantined_seconds) "
+              "values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        sqlitepp::use(row.id), sqlitepp::use(row.state), sqlitepp::use(BlobOf(row.originalPath)),
+        sqlitepp::use(BlobOf(row.threatName)), sqlitepp::use(row.objectStatus), sqlitepp::use(row.owner),
+        sqlitepp::use(row.group), sqlitepp::use(row.mode), sqlitepp::use(row.modifiedSeconds),
+        sqlitepp::use(row.modifiedNanoseconds), sqlitepp::use(row.size), sqlitepp::use(row.quarantinedSeconds);
+    insert.exec();
+}
+
+bool Index::MarkStored(const std::string& id, const StoredFacts& facts) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sqlitepp::statement update(session_);
+    update << "update records set state = ?, size = ?, owner = ?, owner_group = ?, mode = ?, modified_seconds = ?, "
+              "modified_nanoseconds = ? where id = ? and state = ?",
+        sqlitepp::use(static_cast<std::int64_t>(RecordRow::Stored)), sqlitepp::use(facts.size),
+        sqlitepp::use(facts.owner), sqlitepp::use(facts.group), sqlitepp::use(facts.mode),
+        sqlitepp::use(facts.modifiedSeconds), sqlitepp::use(facts.modifiedNanoseconds), sqlitepp::use(id),
+        sqlitepp::use(static_cast<std::int64_t>(RecordRow::Adding));
+    update.exec();
+    return update.changes() == 1;
+}
+
+bool Index::Remove(const std::string& id, std::int64_t state) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sqlitepp::statement remove(session_);
+    remove << "delete from records where id = ? and state = ?", sqlitepp::use(id), sqlitepp::use(state);
+    remove.exec();
+    return remove.changes() == 1;
+}
+
+std::vector<RecordRow> Index::Select(const std::string& condition, const std::vector<sqlitepp::use_binder>& values) {
+    RecordRow row;
+    sqlitepp::blob path;
+    sqlitepp::blob threat;
+    sqlitepp::blob id;
+    sqlitepp::statement select(session_);
+    select << std::string("select ") + Columns + " from records " + condition, sqlitepp::into(row.sequence),
+        sqlitepp::into(id), sqlitepp::into(row.state), sqlitepp::into(path), sqlitepp::into(threat),
+        sqlitepp::into(row.objectStatus), sqlitepp::into(row.owner), sqlitepp::into(row.group),
+        sqlitepp::into(row.mode), sqlitepp::into(row.modifiedSeconds), sqlitepp::into(row.modifiedNanoseconds),
+        sqlitepp::into(row.size), sqlitepp::into(row.quarantinedSeconds);
+    for (const sqlitepp::use_binder& value : values) select, value;
+    std::vector<RecordRow> rows;
+    while (select.exec()) {
+        row.id = TextOf(id);
+        row.originalPath = TextOf(path);
+        row.threatName = TextOf(threat);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::optional<RecordRow> Index::FindStored(const std::string& id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<RecordRow> rows =
+        Select("where id = ? and state = ?", {sqlitepp::use(id), sqlitepp::use(std::int64_t{RecordRow::Stored})});
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
+std::vector<RecordRow> Index::StoredPage(std::int64_t after, std::int64_t upTo, std::int64_t limit) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Select("where state = ? and sequence > ? and sequence <= ? order by sequence limit ?",
+                  {sqlitepp::use(std::int64_t{RecordRow::Stored}), sqlitepp::use(after), sqlitepp::use(upTo),
+                   sqlitepp::use(limit)});
+}
+
+std::int64_t Index::LastSequence() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::int64_t last = 0;
+    sqlitepp::statement select(session_);
+    select << "select coalesce(max(sequence), 0) from records", sqlitepp::into(last);
+    select.exec();
+    return last;
+}
+
+std::vector<std::string> Index::RemoveAllStored() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sqlitepp::transaction removing(session_, sqlitepp::transaction::mode::immediate);
+    std::vector<std::string> ids;
+    {
+        sqlitepp::blob id;
+        sqlitepp::statement select(session_);
+        select << "select id from records where state = ?", sqlitepp::into(id),
+            sqlitepp::use(std::int64_t{RecordRow::Stored});
+        while (select.exec()) ids.push_back(TextOf(id));
+    }
+    sqlitepp::statement remove(session_);
+    remove << "delete from records where state = ?", sqlitepp::use(std::int64_t{RecordRow::Stored});
+    remove.exec();
+    removing.commit();
+    return ids;
+}
+
+std::vector<RecordRow> Index::AllInState(std::int64_t state) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Select("where state = ? order by sequence", {sqlitepp::use(state)});
+}
+
+std::vector<std::string> Index::AllIds() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> ids;
+    sqlitepp::blob id;
+    sqlitepp::statement select(session_);
+    select << "select id from records", sqlitepp::into(id);
+    while (select.exec()) ids.push_back(TextOf(id));
+    return ids;
+}
+
+}  // namespace QuarantineStore

@@ -1,0 +1,177 @@
+#include "Restorer.h"
+
+#include "FileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace QuarantineStore {
+
+namespace {
+
+// Opens, creating it when missing, each folder below the one held (fork-safe). The descriptor of the last
+// one, or -1 with `result` set.
+int OpenOrCreateFolders(const std::vector<std::string>& folders, std::int32_t& result) {
+    int folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        result = ErrorFromErrno(errno);
+        return -1;
+    }
+    for (const std::string& component : folders) {
+        const char* name = component.c_str();
+        int next = ::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT) {
+            if (::mkdirat(folder, name, 0755) != 0 && errno != EEXIST) {
+                result = ErrorFromErrno(errno);
+                ::close(folder);
+                return -1;
+            }
+            next = ::openat(folder, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next < 0) {
+            result = OpenError(folder, name, errno);
+            ::close(folder);
+            return -1;
+        }
+        ::close(folder);
+        folder = next;
+    }
+    result = QUAR_ERROR_NONE;
+    return folder;
+}
+
+bool WriteAll(int file, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(file, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+std::int32_t CopyOriginalBytes(RestorePlan& plan, int file) {
+    std::uint64_t hash = Fnv1aStart;
+    std::uint64_t done = 0;
+    while (done < plan.header.length) {
+        const std::uint64_t left = plan.header.length - done;
+        const std::size_t wanted = left < plan.buffer.size() ? static_cast<std::size_t>(left) : plan.buffer.size();
+        const ssize_t read =
+            ::pread(plan.content, plan.buffer.data(), wanted, static_cast<off_t>(ContentHeaderSize + done));
+        if (read < 0) {
+            if (errno == EINTR) continue;
+            return ErrorFromErrno(errno);
+        }
+        if (read == 0) return QUAR_ERROR_IO;  // the content file is shorter than its header says
+        const auto size = static_cast<std::size_t>(read);
+        Transform(plan.header.key, done, plan.buffer.data(), size);
+        hash = Fnv1a(hash, plan.buffer.data(), size);
+        if (!WriteAll(file, plan.buffer.data(), size)) return ErrorFromErrno(errno);
+        done += size;
+    }
+    return hash == plan.header.hash ? QUAR_ERROR_NONE : QUAR_ERROR_IO;
+}
+
+std::int32_t FinishFile(const RestorePlan& plan, int file) {
+    // Ownership first: giving a file away clears its set-id bits, which the mode then puts back.
+    if (::geteuid() == 0 && ::fchown(file, plan.owner, plan.group) != 0) return ErrorFromErrno(errno);
+    if (::fchmod(file, plan.mode) != 0) return ErrorFromErrno(errno);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, plan.modified};
+    if (::futimens(file, times) != 0) return ErrorFromErrno(errno);
+    if (::fsync(file) != 0) return ErrorFromErrno(errno);
+    return QUAR_ERROR_NONE;
+}
+
+// Takes the caller's identity in the child (fork-safe). The raw system calls change only this thread, the only
+// one a forked child has; the C library's wrappers would try to reach threads that exist only in the parent.
+std::int32_t TakeIdentity(const QuarCaller& caller, const std::vector<gid_t>& groups) {
+    if (::geteuid() != 0) {
+        // Without root the identity cannot change: acting for anyone but ourselves is refused.
+        return caller.uid == ::geteuid() && caller.gid == ::getegid() ? QUAR_ERROR_NONE : QUAR_ERROR_ACCESS_DENIED;
+    }
+    if (::syscall(SYS_setgroups, groups.size(), groups.data()) != 0) return QUAR_ERROR_ACCESS_DENIED;
+    if (::syscall(SYS_setresgid, caller.gid, caller.gid, caller.gid) != 0) return QUAR_ERROR_ACCESS_DENIED;
+    if (::syscall(SYS_setresuid, caller.uid, caller.uid, caller.uid) != 0) return QUAR_ERROR_ACCESS_DENIED;
+    return ::geteuid() == caller.uid && ::getegid() == caller.gid ? QUAR_ERROR_NONE : QUAR_ERROR_ACCESS_DENIED;
+}
+
+}  // namespace
+
+std::int32_t WriteRestoredFile(RestorePlan& plan) noexcept {
+    std::int32_t result = QUAR_ERROR_NONE;
+    const int folder = OpenOrCreateFolders(plan.folders, result);
+    if (folder < 0) return result;
+    const char* name = plan.name.c_str();
+    const int file = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (file < 0) {
+        result = errno == EEXIST ? QUAR_ERROR_ALREADY_EXISTS : OpenError(folder, name, errno);
+        ::close(folder);
+        return result;
+    }
+    result = CopyOriginalBytes(plan, file);
+    if (result == QUAR_ERROR_NONE) result = FinishFile(plan, file);
+    if (::close(file) != 0 && result == QUAR_ERROR_NONE) result = ErrorFromErrno(errno);
+    // The file was made by this call (O_EXCL), so removing a half-written one takes nothing of anyone else's.
+    if (result != QUAR_ERROR_NONE) ::unlinkat(folder, name, 0);
+    ::close(folder);
+    return result;
+}
+
+std::int32_t RestoreAsCaller(RestorePlan& plan, const QuarCaller& caller, const std::vector<gid_t>& groups) {
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) return ErrorFromErrno(errno);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int error = errno;
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return ErrorFromErrno(error);
+    }
+    if (child == 0) {
+        ::close(channel[0]);
+        std::int32_t result = TakeIdentity(caller, groups);
+        if (result == QUAR_ERROR_NONE) result = WriteRestoredFile(plan);
+        ssize_t ignored = ::write(channel[1], &result, sizeof(result));
+        static_cast<void>(ignored);
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    // The answer comes through the pipe, not the exit status: a service that ignores SIGCHLD never sees one.
+    std::int32_t result = QUAR_ERROR_IO;
+    std::size_t received = 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(&result);
+    while (received < sizeof(result)) {
+        const ssize_t read = ::read(channel[0], bytes + received, sizeof(result) - received);
+        if (read < 0 && errno == EINTR) continue;
+        if (read <= 0) break;
+        received += static_cast<std::size_t>(read);
+    }
+    ::close(channel[0]);
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return received == sizeof(result) ? result : QUAR_ERROR_IO;
+}
+
+bool MayRead(const QuarCaller& caller, const std::vector<gid_t>& groups, std::uint32_t owner, std::uint32_t group,
+             std::uint32_t mode) {
+    if (caller.uid == 0) return true;
+    if (caller.uid == owner) return (mode & S_IRUSR) != 0;
+    const bool member = caller.gid == group || std::find(groups.begin(), groups.end(), group) != groups.end();
+    if (member) return (mode & S_IRGRP) != 0;
+    return (mode & S_IROTH) != 0;
+}
+
+}  // namespace QuarantineStore

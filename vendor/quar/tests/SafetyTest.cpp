@@ -1,0 +1,217 @@
+// What the store refuses: links on any path it walks, requests it cannot carry out as asked, and restores for a
+// caller who could not have made the file there or read the original. Each refusal loses nothing.
+
+#include "QuarantineTestSupport.h"
+
+#include "CorvaneTestSupport/TemporaryFolder.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace QuarantineStoreTests {
+
+namespace {
+
+using CorvaneTestSupport::ReadFile;
+using CorvaneTestSupport::WriteFile;
+
+TEST_F(StoreTest, TakesNothingThroughALinkOnThePath) {
+    // The folder the scan saw was swapped for a link to a folder holding a file of the same name.
+    const boost::filesystem::path elsewhere = folder_.Path() / "elsewhere";
+    WriteFile(elsewhere / "victim", "not to be touched");
+    const boost::filesystem::path swapped = files_ / "folder";
+    boost::filesystem::create_directory_symlink(elsewhere, swapped);
+    boost::filesystem::create_symlink(elsewhere / "victim", files_ / "link");
+
+    EXPECT_EQ(Add(swapped / "victim"), QUAR_ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Add(files_ / "link"), QUAR_ERROR_ACCESS_DENIED);
+    EXPECT_EQ(ReadFile(elsewhere / "victim"), "not to be touched");
+    EXPECT_TRUE(Exists(files_ / "link"));
+    EXPECT_TRUE(Records().empty());
+    EXPECT_TRUE(ItemFiles().empty());
+}
+
+TEST_F(StoreTest, RestoresThroughNoLinkOnTheDestination) {
+    ASSERT_EQ(Add(Write("doc", "document")), QUAR_ERROR_NONE);
+    const std::u16string id = Records().at(0).id;
+    const boost::filesystem::path elsewhere = folder_.Path() / "elsewhere";
+    boost::filesystem::create_directories(elsewhere);
+    boost::filesystem::create_directory_symlink(elsewhere, folder_.Path() / "linked");
+    boost::filesystem::create_symlink(elsewhere / "doc", folder_.Path() / "dangling");
+
+    EXPECT_EQ(Restore(id, folder_.Path() / "linked" / "doc"), QUAR_ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Restore(id, folder_.Path() / "linked" / "new" / "doc"), QUAR_ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Restore(id, folder_.Path() / "dangling"), QUAR_ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(boost::filesystem::is_empty(elsewhere));
+    ASSERT_EQ(Records().size(), 1u) << "a refused restore keeps the record";
+    ASSERT_EQ(Restore(id, folder_.Path() / "doc"), QUAR_ERROR_NONE);
+    EXPECT_EQ(ReadFile(folder_.Path() / "doc"), "document");
+}
+
+TEST_F(StoreTest, RefusesMalformedRequestsAndKeepsTheRecord) {
+    ASSERT_EQ(Add(Write("kept", "kept bytes")), QUAR_ERROR_NONE);
+    const std::u16string id = Records().at(0).id;
+    WriteFile(folder_.Path() / "taken", "someone's file");
+    std::u16string upper = id;
+    for (char16_t& c : upper)
+        if (c >= u'a' && c <= u'f') c = static_cast<char16_t>(c - u'a' + u'A');
+
+    struct Request {
+        std::u16string id;
+        std::u16string destination;
+        std::uint32_t flags;
+        std::int32_t result;
+    };
+    const std::u16string here = Text(folder_.Path());
+    for (const Request& request : {
+             Request{u"../Index.db", u"", QUAR_RESTORE_DELETE, QUAR_ERROR_INVALID_PARAMETER},
+             Request{u"", here + u"/x", QUAR_RESTORE_TO_PATH, QUAR_ERROR_INVALID_PARAMETER},
+             Request{upper, here + u"/x", QUAR_RESTORE_TO_PATH, QUAR_ERROR_INVALID_PARAMETER},
+             Request{u"00000000-0000-4000-8000-000000000000", u"", QUAR_RESTORE_DELETE, QUAR_ERROR_NOT_FOUND},
+             Request{id, u"", 0, QUAR_ERROR_INVALID_PARAMETER},
+             Request{id, here + u"/x", QUAR_RESTORE_TO_PATH | QUAR_RESTORE_DELETE, QUAR_ERROR_INVALID_PARAMETER},
+             Request{id, here + u"/x", 1, QUAR_ERROR_INVALID_PARAMETER},
+             Request{id, here + u"/x", QUAR_RESTORE_DELETE, QUAR_ERROR_INVALID_PARAMETER},
+             Request{id, u"relative/x", QUAR_RESTORE_TO_PATH, QUAR_ERROR_INVALID_PARAMETER},
+             Request{id, here + u"/a/../x", QUAR_RESTORE_TO_PATH, QUAR_ERROR_INVALID_PARAMETER},
+             Request{id, here + u"/", QUAR_RESTORE_TO_PATH, QUAR_ERROR_INVALID_PARAMETER},
+             Request{id, here + u"/taken", QUAR_RESTORE_TO_PATH, QUAR_ERROR_ALREADY_EXISTS},
+             Request{id, here + u"/taken/x", QUAR_RESTORE_TO_PATH, QUAR_ERROR_NOT_FOUND},
+         }) {
+        EXPECT_EQ(Restore(request.id, request.destination, request.flags), request.result)
+            << "flags " << request.flags << ", destination " << Bytes(request.destination.c_str());
+    }
+    EXPECT_EQ(ReadFile(folder_.Path() / "taken"), "someone's file");
+    EXPECT_FALSE(Exists(folder_.Path() / "x"));
+    EXPECT_FALSE(Exists(folder_.Path() / "a"));
+    ASSERT_EQ(Records().size(), 1u);
+
+    // Adding: relative paths, folders, missing files and unknown flags.
+    const boost::filesystem::path folder = files_ / "a-folder";
+    boost::filesystem::create_directories(folder);
+    EXPECT_EQ(Add("relative/file"), QUAR_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(Add(folder), QUAR_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(Add(files_ / "missing"), QUAR_ERROR_NOT_FOUND);
+    EXPECT_EQ(Add(Write("flagged", "x"), u"T", 3, 0x80), QUAR_ERROR_INVALID_PARAMETER);
+    EXPECT_TRUE(Exists(files_ / "flagged"));
+
+    ASSERT_EQ(Restore(id, folder_.Path() / "kept"), QUAR_ERROR_NONE);
+    EXPECT_EQ(ReadFile(folder_.Path() / "kept"), "kept bytes");
+}
+
+TEST(StoreHandleTest, RefusesUnknownHandlesAndAStoreWithoutFolder) {
+    int notAStore = 0;
+    void* enumeration = nullptr;
+    EXPECT_EQ(Store().Create(nullptr), QUAR_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(Store().SetStringOption(&notAStore, QUAR_OPTION_FOLDER, u"/tmp"), QUAR_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(Store().EnumCreate(&notAStore, &enumeration), QUAR_ERROR_INVALID_PARAMETER);
+    QuarData* data = nullptr;
+    EXPECT_EQ(Store().EnumNext(&notAStore, &data), QUAR_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(Store().DeleteAllItems(&notAStore, nullptr), QUAR_ERROR_INVALID_PARAMETER);
+    Store().ReleaseData(&notAStore, reinterpret_cast<QuarData*>(&notAStore));
+    Store().EnumDelete(&notAStore, &notAStore);
+    Store().Delete(&notAStore);
+    Store().Delete(nullptr);
+
+    void* store = nullptr;
+    ASSERT_EQ(Store().Create(&store), QUAR_ERROR_NONE);
+    EXPECT_EQ(Store().EnumCreate(store, &enumeration), QUAR_ERROR_FOLDER_NOT_SET);
+    EXPECT_EQ(Store().DeleteAllItems(store, nullptr), QUAR_ERROR_FOLDER_NOT_SET);
+    EXPECT_EQ(Store().AddFile(store, u"/etc/hostname", u"T", 3, 0, nullptr, nullptr), QUAR_ERROR_FOLDER_NOT_SET);
+    EXPECT_EQ(Store().SetStringOption(store, 2, u"/tmp"), QUAR_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(Store().SetStringOption(store, QUAR_OPTION_FOLDER, u"relative"), QUAR_ERROR_INVALID_PARAMETER);
+    Store().ReleaseData(store, reinterpret_cast<QuarData*>(&notAStore));
+    Store().Delete(store);
+    EXPECT_EQ(Store().EnumCreate(store, &enumeration), QUAR_ERROR_INVALID_PARAMETER) << "a deleted store is unknown";
+}
+
+// ---- Restores for a caller ----------------------------------------------------------------------------------
+
+class CallerRestoreTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "acting for another user needs root";
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody) GTEST_SKIP() << "no user nobody";
+        caller_.size = sizeof(caller_);
+        caller_.uid = nobody->pw_uid;
+        caller_.gid = nobody->pw_gid;
+        StoreTest::SetUp();
+        // The caller's own folder, and a folder only root may write to; both reachable by the caller.
+        ASSERT_EQ(::chmod(folder_.Path().c_str(), 0755), 0);
+        callerFolder_ = folder_.Path() / "caller";
+        rootFolder_ = folder_.Path() / "root-only";
+        boost::filesystem::create_directories(callerFolder_);
+        boost::filesystem::create_directories(rootFolder_);
+        ASSERT_EQ(::chown(callerFolder_.c_str(), caller_.uid, caller_.gid), 0);
+        ASSERT_EQ(::chmod(rootFolder_.c_str(), 0755), 0);
+    }
+
+    std::u16string AddOwnedByRoot(const std::string& name, mode_t mode) {
+        const boost::filesystem::path path = Write(name, "content of " + name, mode);
+        SetModificationTime(path, 1500000000, 42);
+        EXPECT_EQ(Add(path), QUAR_ERROR_NONE);
+        for (const Listed& record : Records())
+            if (record.path == Text(path)) return record.id;
+        return std::u16string();
+    }
+
+    QuarCaller caller_{};
+    boost::filesystem::path callerFolder_;
+    boost::filesystem::path rootFolder_;
+};
+
+TEST_F(CallerRestoreTest, FailsCleanlyWhereTheCallerMayNotWriteAndKeepsTheRecord) {
+    const std::u16string id = AddOwnedByRoot("readable", 0644);
+    EXPECT_EQ(Restore(id, rootFolder_ / "readable", &caller_), QUAR_ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Restore(id, rootFolder_ / "new-folder" / "readable", &caller_), QUAR_ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(boost::filesystem::is_empty(rootFolder_)) << "nothing made where the caller could not make it";
+    ASSERT_EQ(Records().size(), 1u);
+    ASSERT_EQ(ItemFiles().size(), 1u);
+
+    // The service acting for itself may.
+    ASSERT_EQ(Restore(id, rootFolder_ / "readable"), QUAR_ERROR_NONE);
+    EXPECT_EQ(Status(rootFolder_ / "readable").st_uid, 0u);
+}
+
+TEST_F(CallerRestoreTest, MakesTheFileAsTheCaller) {
+    const std::u16string id = AddOwnedByRoot("shared", 0644);
+    const boost::filesystem::path destination = callerFolder_ / "sub" / "shared";
+    ASSERT_EQ(Restore(id, destination, &caller_), QUAR_ERROR_NONE);
+    EXPECT_EQ(ReadFile(destination), "content of shared");
+    const struct stat file = Status(destination);
+    EXPECT_EQ(file.st_uid, caller_.uid) << "the caller cannot give a file away, so it is the caller's";
+    EXPECT_EQ(file.st_mode & 07777, 0644u);
+    EXPECT_EQ(file.st_mtim.tv_sec, 1500000000);
+    EXPECT_EQ(Status(callerFolder_ / "sub").st_uid, caller_.uid);
+    EXPECT_TRUE(Records().empty());
+}
+
+TEST_F(CallerRestoreTest, RefusesARecordTheCallerCouldNotRead) {
+    const std::u16string secret = AddOwnedByRoot("secret", 0600);
+    EXPECT_EQ(Restore(secret, callerFolder_ / "secret", &caller_), QUAR_ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(Exists(callerFolder_ / "secret"));
+
+    // Group membership is what the group bits are for.
+    const std::u16string group = AddOwnedByRoot("group", 0640);
+    EXPECT_EQ(Restore(group, callerFolder_ / "group", &caller_), QUAR_ERROR_ACCESS_DENIED);
+    QuarCaller member = caller_;
+    const std::uint32_t rootGroup = 0;
+    member.groupCount = 1;
+    member.groups = &rootGroup;
+    EXPECT_EQ(Restore(group, callerFolder_ / "group", &member), QUAR_ERROR_NONE);
+
+    QuarCaller malformed = caller_;
+    malformed.size = 4;
+    EXPECT_EQ(Restore(secret, callerFolder_ / "secret", &malformed), QUAR_ERROR_INVALID_PARAMETER);
+    malformed = caller_;
+    malformed.groupCount = 3;
+    EXPECT_EQ(Restore(secret, callerFolder_ / "secret", &malformed), QUAR_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(Records().size(), 1u);
+}
+
+}  // namespace
+
+}  // namespace QuarantineStoreTests

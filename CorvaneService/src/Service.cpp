@@ -1,0 +1,181 @@
+#include "Service.h"
+
+#include "CorvaneServiceKernel/IKernel.h"
+#include "DllHelper/Dll.h"
+#include "Logger/Log.h"
+#include "Logger/LoggerHolder.h"
+#include "Platform/ServiceManager/ServiceDispatcher.h"
+#include "ProcessHelper/Process.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/function.hpp>
+#include <boost/io/quoted.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <optional>
+
+namespace {
+
+using namespace Platform::ServiceManager;
+
+const wchar_t* const Component = L"CorvaneService";
+
+// The exit code of a run that did not start or stop as asked, also carried by its stopped report.
+constexpr std::uint32_t FailedExitCode = 1;
+
+}  // namespace
+
+Service* Service::instance_ = nullptr;
+
+Service::Service(const std::wstring& name) : name_(name) {
+    status_.serviceType = ServiceOwnProcess;
+    status_.currentState = StateStartPending;
+    status_.checkPoint = 0;
+}
+
+Service::~Service() = default;
+
+void Service::SetInstance(Service* service) { instance_ = service; }
+
+int Service::ExitCode() const {
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    return failed_ ? static_cast<int>(FailedExitCode) : 0;
+}
+
+void Service::ServiceMain() {
+    Service& service = *instance_;
+    int error = 0;
+    service.statusHandle_ = ServiceDispatcher::RegisterControlHandler(StringHelper::ToNarrow(service.name_),
+                                                                      &Service::ControlHandler, error);
+    if (!service.statusHandle_) {
+        // Another instance holds the service's lock (or the run-time folder cannot be used): this one ends
+        // without touching anything of the running one, and without a report, which it has no right to make.
+        try {
+            BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't RegisterServiceCtrlHandler", error));
+        } catch (const boost::exception&) {
+            CORVANE_LOG(Component, Logger::LevelFatal,
+                        StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+        }
+        std::lock_guard<std::mutex> lock(service.statusMutex_);
+        service.failed_ = true;
+        return;
+    }
+    Start();
+}
+
+void Service::ControlHandler(std::uint32_t control) {
+    switch (control) {
+        case ControlStop:
+            Stop();
+            break;
+        case ControlShutdown:
+            Shutdown();
+            break;
+        default:
+            break;
+    }
+}
+
+void Service::Start() {
+    Service& service = *instance_;
+    CORVANE_LOG(Component, Logger::LevelInfo, L"starting service");
+    ServiceStatus(StateStartPending);
+
+    // Acquired in this order and released in the reverse one, the library last: every object the kernel library
+    // made is gone before it is unloaded.
+    boost::shared_ptr<DllHelper::Dll> kernelLibrary;
+    std::optional<DllHelper::Detail::DllFunction<CorvaneServiceKernel::SetKernelLoggerFunction>> setKernelLogger;
+    std::optional<DllHelper::Detail::DllFunction<CorvaneServiceKernel::CreateKernelFunction>> createKernel;
+    CorvaneServiceKernel::IKernelPtr kernel;
+    std::optional<boost::signals2::scoped_connection> stopConnection;
+    bool failed = false;
+    try {
+        const boost::filesystem::path kernelPath = ProcessHelper::Process::Path(nullptr).parent_path() /
+                                                   DllHelper::LibraryFileName("CorvaneServiceKernel.dll");
+        CORVANE_LOG(Component, Logger::LevelInfo,
+                    L"kernel dll path: " << boost::io::quoted(StringHelper::ToWide(kernelPath.string()), L'&'));
+
+        kernelLibrary = boost::make_shared<DllHelper::Dll>(kernelPath);
+        setKernelLogger.emplace(kernelLibrary, "SetKernelLogger");
+        (*setKernelLogger)(Logger::LoggerHolder::Instance().Get());
+        createKernel.emplace(kernelLibrary, "CreateKernel");
+        kernel = (*createKernel)();
+
+        const boost::function<void()> request = StopRequest{&service};
+        stopConnection.emplace(kernel->ConnectStopRequest(CorvaneServiceKernel::IKernel::StopRequestSlot(request)));
+        ServiceStatus(StateRunning);
+
+        service.stopEvent_.Wait();
+        // No stop request may reach the service object once the kernel is going.
+        stopConnection.reset();
+        kernel.reset();
+    } catch (const boost::exception&) {
+        CORVANE_LOG(Component, Logger::LevelFatal,
+                    StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+        failed = true;
+    } catch (const std::exception& failure) {
+        CORVANE_LOG(Component, Logger::LevelFatal, StringHelper::ToWide(failure.what()));
+        failed = true;
+    }
+    stopConnection.reset();
+    kernel.reset();
+    createKernel.reset();
+    setKernelLogger.reset();
+
+    if (failed) {
+        std::lock_guard<std::mutex> lock(service.statusMutex_);
+        service.failed_ = true;
+    }
+    ServiceStatus(StateStopped);
+    kernelLibrary.reset();
+}
+
+void Service::Stop() {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"service stop request");
+    ServiceStatus(StateStopPending);
+    instance_->stopEvent_.Set();
+}
+
+void Service::Shutdown() {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"service shutdown request");
+    instance_->stopEvent_.Set();
+}
+
+void Service::StopRequest::operator()() const {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"request service stop from kernel");
+    ServiceStatus(StateStopPending);
+    service->stopEvent_.Set();
+}
+
+void Service::ServiceStatus(std::uint32_t state) {
+    Service& service = *instance_;
+    std::lock_guard<std::mutex> lock(service.statusMutex_);
+    CORVANE_LOG(Component, Logger::LevelInfo, L"set service status: " << state);
+    ::Platform::ServiceManager::ServiceStatus& status = service.status_;
+    status.currentState = state;
+    status.win32ExitCode = state == StateStopped && service.failed_ ? FailedExitCode : 0;
+    status.waitHint = 0;
+    if (state == StateRunning || state == StateStopped)
+        status.checkPoint = 0;
+    else
+        status.checkPoint = service.checkPoint_++;
+    // Stop and shutdown are taken while the service runs; while it starts they wait until it runs, and once it
+    // is stopping there is nothing left for them to do.
+    status.controlsAccepted = state == StateRunning ? AcceptStop | AcceptShutdown : 0;
+    if (!service.statusHandle_) return;
+    if (const int error = service.statusHandle_->SetStatus(status))
+        CORVANE_LOG(Component, Logger::LevelFatal, L"couldnt set service status. error=" << error);
+}
+
+void Service::StopEvent::Set() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    set_ = true;
+    signalled_.notify_all();
+}
+
+void Service::StopEvent::Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    signalled_.wait(lock, [this] { return set_; });
+}

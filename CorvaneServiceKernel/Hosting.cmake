@@ -1,0 +1,38 @@
+# The kernel's remote-call hosting: the 25 interface servers on their sockets, the identification of the programs
+# and their callback connections. The server objects stand in until the objects that serve the modules replace
+# them; they only hold the module set, so the hosting needs nothing of the module side but its name.
+corvane_static_library(CorvaneServiceKernelHosting
+    SOURCES
+        src/Rpc/RpcHandles.cpp
+        src/Rpc/RpcApplication.cpp
+        src/Rpc/RpcApplicationUpdater.cpp
+        src/Rpc/RpcAvcEngine.cpp
+        src/Rpc/RpcDefinitionsUpdater.cpp
+        src/Rpc/RpcDefinitionsUpdaterScheduler.cpp
+        src/Rpc/RpcEmailProtection.cpp
+        src/Rpc/RpcFeedback.cpp
+        src/Rpc/RpcGamingMode.cpp
+        src/Rpc/RpcHalvenet.cpp
+        src/Rpc/RpcIgnoreList.cpp
+        src/Rpc/RpcIncompatibles.cpp
+        src/Rpc/RpcNetworkProtection.cpp
+        src/Rpc/RpcNotice.cpp
+        src/Rpc/RpcNotificationCenter.cpp
+        src/Rpc/RpcPinCode.cpp
+        src/Rpc/RpcPromo.cpp
+        src/Rpc/RpcQuarantine.cpp
+        src/Rpc/RpcRealTimeProtection.cpp
+        src/Rpc/RpcRealTimeProtectionHistory.cpp
+        src/Rpc/RpcReset.cpp
+        src/Rpc/RpcScanner.cpp
+        src/Rpc/RpcScannerHistory.cpp
+        src/Rpc/RpcScannerScheduler.cpp
+        src/Rpc/RpcTime.cpp
+        src/Rpc/RpcWebProtection.cpp
+    PUBLIC_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/src
+    LINK
+        CorvaneServiceKernelInterface
+        rcf
+        CorvaneCommonAll
+        Boost::filesystem
+        Boost::thread)

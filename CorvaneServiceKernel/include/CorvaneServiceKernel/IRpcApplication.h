@@ -1,0 +1,46 @@
+#pragma once
+
+#include "CorvaneServiceKernel/Lightbox.h"
+#include "CorvaneServiceKernel/Page.h"
+#include "CorvaneServiceKernel/PipeName.h"
+#include "RCF/Interface.h"
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneServiceKernel {
+
+// The programs of the users' sessions as a whole: a program announces itself, asks every program to show a page,
+// a light-box or the desktop window, changes the interface language, or stops the service. The requests reach
+// the programs as callbacks; the kernel answers none of them with a result.
+RCF_BEGIN(IRpcApplication, "IRpcApplication")
+RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
+RCF_METHOD_V0(1, Start)
+RCF_METHOD_V1(2, ShowPage, ::CorvaneServiceKernel::Page::Enum)
+RCF_METHOD_V1(3, SetLocale, std::uint64_t)
+RCF_METHOD_V1(4, Restore, const std::wstring&)
+RCF_METHOD_V0(5, StopService)
+RCF_METHOD_V0(6, StopServiceWithoutPin)
+RCF_METHOD_V2(7, ShowLightbox, ::CorvaneServiceKernel::Lightbox::Enum, bool)
+RCF_END(IRpcApplication)
+
+RCF_BEGIN(IRpcApplicationSignal, "IRpcApplicationSignal")
+RCF_METHOD_V1(0, Restore, const std::wstring&)
+RCF_METHOD_V0(1, Close)
+RCF_METHOD_V1(2, RequestLocaleChange, std::uint64_t)
+RCF_METHOD_V1(3, ShowPageRequest, ::CorvaneServiceKernel::Page::Enum)
+RCF_METHOD_V2(4, ShowLightboxRequest, ::CorvaneServiceKernel::Lightbox::Enum, bool)
+RCF_END(IRpcApplicationSignal)
+
+template <>
+inline std::wstring PipeName<IRpcApplication>() {
+    return L"{8F3CDE0D-1936-4C5F-8027-F04C5621E125}";
+}
+
+// What the kernel's interface server and the programs' connections are built from.
+struct RpcApplicationData {
+    typedef IRpcApplication Interface;
+    typedef IRpcApplicationSignal Signal;
+};
+
+}  // namespace CorvaneServiceKernel

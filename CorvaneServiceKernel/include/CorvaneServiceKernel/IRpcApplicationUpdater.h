@@ -1,0 +1,35 @@
+#pragma once
+
+#include "CorvaneServiceKernel/InstallerComponent.h"
+#include "CorvaneServiceKernel/PipeName.h"
+#include "RCF/Interface.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace CorvaneServiceKernel {
+
+// The check for a newer version of the suite.
+RCF_BEGIN(IRpcApplicationUpdater, "IRpcApplicationUpdater")
+RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
+RCF_METHOD_V0(1, CheckForNewVersion)
+RCF_METHOD_R3(2, bool, IsNewVersionAvailable, std::vector<InstallerComponent>&, std::wstring&, bool&)
+RCF_END(IRpcApplicationUpdater)
+
+RCF_BEGIN(IRpcApplicationUpdaterSignal, "IRpcApplicationUpdaterSignal")
+RCF_METHOD_V3(0, NewVersionAvailable, const std::vector<InstallerComponent>&, const std::wstring&, bool)
+RCF_END(IRpcApplicationUpdaterSignal)
+
+template <>
+inline std::wstring PipeName<IRpcApplicationUpdater>() {
+    return L"{1D5C2B5F-41EE-4ECF-855A-8426CB4C673E}";
+}
+
+// What the kernel's interface server and the programs' connections are built from.
+struct RpcApplicationUpdaterData {
+    typedef IRpcApplicationUpdater Interface;
+    typedef IRpcApplicationUpdaterSignal Signal;
+};
+
+}  // namespace CorvaneServiceKernel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "CorvaneAvcEngine/ExploitAction.h"
+#include "CorvaneServiceKernel/PipeName.h"
+#include "RCF/Interface.h"
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneServiceKernel {
+
+// The behaviour-monitoring engine: its switch, and the exploits and infected processes it stopped. Unlike the
+// protection interfaces, `Initialized` comes before `Installed` here.
+RCF_BEGIN(IRpcAvcEngine, "IRpcAvcEngine")
+RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
+RCF_METHOD_R0(1, bool, Initialized)
+RCF_METHOD_R0(2, bool, Installed)
+RCF_METHOD_V1(3, Enable, bool)
+RCF_METHOD_R0(4, bool, Enabled)
+RCF_END(IRpcAvcEngine)
+
+RCF_BEGIN(IRpcAvcEngineSignal, "IRpcAvcEngineSignal")
+RCF_METHOD_V1(0, Enabled, bool)
+RCF_METHOD_V7(1, ExploitAlert, const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&, bool,
+              bool, CorvaneAvcEngine::ExploitAction::Enum)
+RCF_METHOD_V2(2, InfectedProcessKilled, std::uint32_t, const std::wstring&)
+RCF_METHOD_V1(3, Initialized, bool)
+RCF_END(IRpcAvcEngineSignal)
+
+template <>
+inline std::wstring PipeName<IRpcAvcEngine>() {
+    return L"{6DB0375D-E472-489D-BC1C-E4103AA10186}";
+}
+
+// What the kernel's interface server and the programs' connections are built from.
+struct RpcAvcEngineData {
+    typedef IRpcAvcEngine Interface;
+    typedef IRpcAvcEngineSignal Signal;
+};
+
+}  // namespace CorvaneServiceKernel

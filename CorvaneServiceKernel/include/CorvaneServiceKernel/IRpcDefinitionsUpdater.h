@@ -1,0 +1,46 @@
+#pragma once
+
+#include "CorvaneDefinitionsUpdater/Mode.h"
+#include "CorvaneDefinitionsUpdater/State.h"
+#include "CorvaneServiceKernel/DefinitionsUpdaterProgress.h"
+#include "CorvaneServiceKernel/PipeName.h"
+#include "RCF/Interface.h"
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneServiceKernel {
+
+// Starting and stopping a definitions update and following its progress.
+RCF_BEGIN(IRpcDefinitionsUpdater, "IRpcDefinitionsUpdater")
+RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
+RCF_METHOD_R0(1, bool, Initialized)
+RCF_METHOD_V0(2, Start)
+RCF_METHOD_V0(3, Stop)
+RCF_METHOD_R0(4, CorvaneDefinitionsUpdater::State::Enum, State)
+RCF_METHOD_V1(5, Progress, DefinitionsUpdaterProgress&)
+RCF_END(IRpcDefinitionsUpdater)
+
+RCF_BEGIN(IRpcDefinitionsUpdaterSignal, "IRpcDefinitionsUpdaterSignal")
+RCF_METHOD_V0(0, NoUpdate)
+RCF_METHOD_V1(1, Started, CorvaneDefinitionsUpdater::Mode::Enum)
+RCF_METHOD_V0(2, Busy)
+RCF_METHOD_V0(3, Stopped)
+RCF_METHOD_V1(4, Downloading, const DefinitionsUpdaterProgress&)
+RCF_METHOD_V0(5, Applying)
+RCF_METHOD_V0(6, Failed)
+RCF_METHOD_V0(7, Done)
+RCF_END(IRpcDefinitionsUpdaterSignal)
+
+template <>
+inline std::wstring PipeName<IRpcDefinitionsUpdater>() {
+    return L"{F233D5BA-A17B-4410-8D7C-1401EECFF124}";
+}
+
+// What the kernel's interface server and the programs' connections are built from.
+struct RpcDefinitionsUpdaterData {
+    typedef IRpcDefinitionsUpdater Interface;
+    typedef IRpcDefinitionsUpdaterSignal Signal;
+};
+
+}  // namespace CorvaneServiceKernel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CorvaneServiceKernel/PipeName.h"
+#include "RCF/Interface.h"
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneServiceKernel {
+
+// The schedule of automatic definitions updates: on or off, and the interval in hours.
+RCF_BEGIN(IRpcDefinitionsUpdaterScheduler, "IRpcDefinitionsUpdaterScheduler")
+RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
+RCF_METHOD_R0(1, bool, Initialized)
+RCF_METHOD_V1(2, Enable, bool)
+RCF_METHOD_R0(3, bool, Enabled)
+RCF_METHOD_V1(4, Interval, std::uint64_t)
+RCF_METHOD_R0(5, std::uint64_t, Interval)
+RCF_END(IRpcDefinitionsUpdaterScheduler)
+
+RCF_BEGIN(IRpcDefinitionsUpdaterSchedulerSignal, "IRpcDefinitionsUpdaterSchedulerSignal")
+RCF_METHOD_V1(0, Enabled, bool)
+RCF_METHOD_V1(1, IntervalChanged, std::uint64_t)
+RCF_END(IRpcDefinitionsUpdaterSchedulerSignal)
+
+template <>
+inline std::wstring PipeName<IRpcDefinitionsUpdaterScheduler>() {
+    return L"{E08C63E5-F6E9-47F2-B56C-C36169E8A52F}";
+}
+
+// What the kernel's interface server and the programs' connections are built from.
+struct RpcDefinitionsUpdaterSchedulerData {
+    typedef IRpcDefinitionsUpdaterScheduler Interface;
+    typedef IRpcDefinitionsUpdaterSchedulerSignal Signal;
+};
+
+}  // namespace CorvaneServiceKernel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "CorvaneServiceKernel/PipeName.h"
+#include "RCF/Interface.h"
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneServiceKernel {
+
+// The gaming-mode switch.
+RCF_BEGIN(IRpcGamingMode, "IRpcGamingMode")
+RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
+RCF_METHOD_R0(1, bool, Initialized)
+RCF_METHOD_V1(2, Enable, bool)
+RCF_METHOD_R0(3, bool, Enabled)
+RCF_END(IRpcGamingMode)
+
+RCF_BEGIN(IRpcGamingModeSignal, "IRpcGamingModeSignal")
+RCF_METHOD_V1(0, Enabled, bool)
+RCF_END(IRpcGamingModeSignal)
+
+template <>
+inline std::wstring PipeName<IRpcGamingMode>() {
+    return L"{6E4A8F17-1018-4E98-BD15-43D9CBCEBCBD}";
+}
+
+// What the kernel's interface server and the programs' connections are built from.
+struct RpcGamingModeData {
+    typedef IRpcGamingMode Interface;
+    typedef IRpcGamingModeSignal Signal;
+};
+
+}  // namespace CorvaneServiceKernel

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "CorvaneServiceKernel/PipeName.h"
+#include "RCF/Interface.h"
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneServiceKernel {
+
+// The community threat-sharing switch.
+RCF_BEGIN(IRpcHalvenet, "IRpcHalvenet")
+RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
+RCF_METHOD_V1(1, Enable, bool)
+RCF_METHOD_R0(2, bool, Enabled)
+RCF_END(IRpcHalvenet)
+
+RCF_BEGIN(IRpcHalvenetSignal, "IRpcHalvenetSignal")
+RCF_METHOD_V1(0, Enabled, bool)
+RCF_END(IRpcHalvenetSignal)
+
+template <>
+inline std::wstring PipeName<IRpcHalvenet>() {
+    return L"{6264CA2B-3ECA-4EF6-BDAF-4A4A0C485D42}";
+}
+
+// What the kernel's interface server and the programs' connections are built from.
+struct RpcHalvenetData {
+    typedef IRpcHalvenet Interface;
+    typedef IRpcHalvenetSignal Signal;
+};
+
+}  // namespace CorvaneServiceKernel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "CorvaneServiceKernel/Notice.h"
+#include "CorvaneServiceKernel/PipeName.h"
+#include "RCF/Interface.h"
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneServiceKernel {
+
+// Notices fetched from the maker's web service, with their shown and dismissed state.
+RCF_BEGIN(IRpcNotice, "IRpcNotice")
+RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
+RCF_METHOD_V1(1, CheckForNotice, const std::string&)
+RCF_METHOD_R1(2, bool, CurrentNotice, Notice&)
+RCF_METHOD_V0(3, SetCurrentNoticeDismissed)
+RCF_METHOD_R0(4, bool, GetCurrentNoticeDismissed)
+RCF_METHOD_V0(5, SetCurrentNoticeShowed)
+RCF_METHOD_R0(6, bool, GetCurrentNoticeShowed)
+RCF_END(IRpcNotice)
+
+RCF_BEGIN(IRpcNoticeSignal, "IRpcNoticeSignal")
+RCF_METHOD_V1(0, NoticeAvailable, const Notice&)
+RCF_METHOD_V0(1, NoNoticeAvailable)
+RCF_METHOD_V0(2, CheckForNoticeByScheduler)
+RCF_END(IRpcNoticeSignal)
+
+template <>
+inline std::wstring PipeName<IRpcNotice>() {
+    return L"{8C23B8BE-EEB1-4E28-9452-8F53CC0060F1}";
+}
+
+// What the kernel's interface server and the programs' connections are built from.
+struct RpcNoticeData {
+    typedef IRpcNotice Interface;
+    typedef IRpcNoticeSignal Signal;
+};
+
+}  // namespace CorvaneServiceKernel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "CorvaneServiceKernel/NotificationAction.h"
+#include "CorvaneServiceKernel/NotificationType.h"
+#include "CorvaneServiceKernel/PipeName.h"
+#include "CorvaneServiceKernel/ProtectionStatus.h"
+#include "RCF/Interface.h"
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneServiceKernel {
+
+// The notification center: which notifications are actual, the user's answers to them, and the protection
+// status they add up to. Its one callback says that something changed; programs then ask again.
+RCF_BEGIN(IRpcNotificationCenter, "IRpcNotificationCenter")
+RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
+RCF_METHOD_R1(1, bool, Actual, ::CorvaneServiceKernel::NotificationType::Enum)
+RCF_METHOD_V2(2, Action, ::CorvaneServiceKernel::NotificationType::Enum,
+              ::CorvaneServiceKernel::NotificationAction::Enum)
+RCF_METHOD_R1(3, bool, Postponed, ::CorvaneServiceKernel::NotificationType::Enum)
+RCF_METHOD_R1(4, bool, Ignored, ::CorvaneServiceKernel::NotificationType::Enum)
+RCF_METHOD_R1(5, bool, Dismissed, ::CorvaneServiceKernel::NotificationType::Enum)
+RCF_METHOD_R0(6, std::uint64_t, ActualNotificationsCountIncludePostponed)
+RCF_METHOD_R0(7, std::uint64_t, ActualNotificationsCount)
+RCF_METHOD_R0(8, ::CorvaneServiceKernel::ProtectionStatus::Enum, ProtectionStatus)
+RCF_END(IRpcNotificationCenter)
+
+RCF_BEGIN(IRpcNotificationCenterSignal, "IRpcNotificationCenterSignal")
+RCF_METHOD_V0(0, Changed)
+RCF_END(IRpcNotificationCenterSignal)
+
+template <>
+inline std::wstring PipeName<IRpcNotificationCenter>() {
+    return L"{0D84D47C-6402-4030-B168-BDC856FC8E59}";
+}
+
+// What the kernel's interface server and the programs' connections are built from.
+struct RpcNotificationCenterData {
+    typedef IRpcNotificationCenter Interface;
+    typedef IRpcNotificationCenterSignal Signal;
+};
+
+}  // namespace CorvaneServiceKernel

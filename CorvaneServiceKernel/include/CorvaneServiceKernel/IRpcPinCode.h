@@ -1,0 +1,62 @@
+#pragma once
+
+#include "CorvaneServiceKernel/PipeName.h"
+#include "RCF/Interface.h"
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneServiceKernel {
+
+// The PIN lock on settings: entering, confirming and cancelling a PIN, the lock's settings, and the mail-out of
+// a forgotten PIN.
+RCF_BEGIN(IRpcPinCode, "IRpcPinCode")
+RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
+RCF_METHOD_R0(1, bool, Initialized)
+RCF_METHOD_V1(2, EnterPinCode, const std::wstring&)
+RCF_METHOD_V1(3, ForcePinCode, const std::wstring&)
+RCF_METHOD_V0(4, ResetEnteredPin)
+RCF_METHOD_V0(5, Cancel)
+RCF_METHOD_V1(6, Enable, bool)
+RCF_METHOD_V1(7, EnableWithoutPinRequest, bool)
+RCF_METHOD_R0(8, bool, Enabled)
+RCF_METHOD_V1(9, RetrievalEmailWithoutPinRequest, const std::wstring&)
+RCF_METHOD_V1(10, RetrievalEmail, const std::wstring&)
+RCF_METHOD_R0(11, std::wstring, RetrievalEmail)
+RCF_METHOD_V1(12, SetPinWithoutPinRequest, const std::wstring&)
+RCF_METHOD_V1(13, CurrentPinCode, const std::wstring&)
+RCF_METHOD_R0(14, std::wstring, CurrentPinCode)
+RCF_METHOD_R0(15, bool, PinCodeConfirmed)
+RCF_METHOD_R0(16, bool, PinCodeExists)
+RCF_METHOD_R0(17, bool, PinSetupCompleted)
+RCF_METHOD_V1(18, PinSetupCompleted, bool)
+RCF_METHOD_V0(19, Reject)
+RCF_METHOD_V4(20, SendPinCode, const std::string&, const std::wstring&, const std::wstring&, std::int32_t)
+RCF_METHOD_V0(21, RequestPinCodeSetup)
+RCF_END(IRpcPinCode)
+
+RCF_BEGIN(IRpcPinCodeSignal, "IRpcPinCodeSignal")
+RCF_METHOD_V0(0, PinCodeRequested)
+RCF_METHOD_V0(1, PinCodeEnterCanceled)
+RCF_METHOD_V0(2, PinCodeEnterTimeout)
+RCF_METHOD_V1(3, PinCodeConfirmed, bool)
+RCF_METHOD_V0(4, PinCodeSendSucceeded)
+RCF_METHOD_V0(5, PinCodeSendFailed)
+RCF_METHOD_V1(6, Enabled, bool)
+RCF_METHOD_V1(7, RetrievalEmailChanged, const std::wstring&)
+RCF_METHOD_V1(8, SecurityPinChanged, const std::wstring&)
+RCF_METHOD_V0(9, PinCodeSetupRequested)
+RCF_END(IRpcPinCodeSignal)
+
+template <>
+inline std::wstring PipeName<IRpcPinCode>() {
+    return L"{B39F9B61-C892-4D30-B80B-8F83ED4B5F38}";
+}
+
+// What the kernel's interface server and the programs' connections are built from.
+struct RpcPinCodeData {
+    typedef IRpcPinCode Interface;
+    typedef IRpcPinCodeSignal Signal;
+};
+
+}  // namespace CorvaneServiceKernel

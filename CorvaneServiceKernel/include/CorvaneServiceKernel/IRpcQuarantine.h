@@ -1,0 +1,46 @@
+#pragma once
+
+#include "CorvaneServiceKernel/PipeName.h"
+#include "CorvaneServiceKernel/QuarantineRecord.h"
+#include "RCF/Interface.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace CorvaneServiceKernel {
+
+// What to restore: a record id (first) and the path the file is restored to (second).
+typedef std::vector<std::pair<std::wstring, std::wstring>> QuarantineRestoreRequests;
+
+// The quarantined items: listing them page by page, counting them (the count arrives as a callback), restoring
+// and deleting them.
+RCF_BEGIN(IRpcQuarantine, "IRpcQuarantine")
+RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
+RCF_METHOD_R0(1, bool, Initialized)
+RCF_METHOD_V0(2, TotalRecordsCount)
+RCF_METHOD_V3(3, QueryRecords, std::uint32_t, std::uint32_t, std::vector<QuarantineRecord>&)
+RCF_METHOD_V1(4, RestoreRecords, const QuarantineRestoreRequests&)
+RCF_METHOD_V1(5, DeleteRecords, const std::vector<std::wstring>&)
+RCF_METHOD_V1(6, DeleteAllRecords, std::uint32_t)
+RCF_END(IRpcQuarantine)
+
+RCF_BEGIN(IRpcQuarantineSignal, "IRpcQuarantineSignal")
+RCF_METHOD_V1(0, RecordsDeleted, const std::vector<std::wstring>&)
+RCF_METHOD_V0(1, AllRecordsDeleted)
+RCF_METHOD_V1(2, TotalRecordsCount, std::uint64_t)
+RCF_END(IRpcQuarantineSignal)
+
+template <>
+inline std::wstring PipeName<IRpcQuarantine>() {
+    return L"{2221E77B-07E8-4637-AD57-D4270B79A389}";
+}
+
+// What the kernel's interface server and the programs' connections are built from.
+struct RpcQuarantineData {
+    typedef IRpcQuarantine Interface;
+    typedef IRpcQuarantineSignal Signal;
+};
+
+}  // namespace CorvaneServiceKernel

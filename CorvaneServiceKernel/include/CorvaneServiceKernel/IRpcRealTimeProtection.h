@@ -1,0 +1,69 @@
+#pragma once
+
+#include "CorvaneAntiMalwareEngine/ScanAction.h"
+#include "CorvaneServiceKernel/PipeName.h"
+#include "RCF/Interface.h"
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneServiceKernel {
+
+// Real-time (on-access) protection: its switch and scan settings, and the threats it dealt with. Two methods of
+// one name are the setter (first) and the getter.
+RCF_BEGIN(IRpcRealTimeProtection, "IRpcRealTimeProtection")
+RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
+RCF_METHOD_R0(1, bool, Installed)
+RCF_METHOD_R0(2, bool, Initialized)
+RCF_METHOD_V1(3, Enable, bool)
+RCF_METHOD_R0(4, bool, Enabled)
+RCF_METHOD_V1(5, ScanNetworkFiles, bool)
+RCF_METHOD_R0(6, bool, ScanNetworkFiles)
+RCF_METHOD_V1(7, ScanAction, CorvaneAntiMalwareEngine::ScanAction::Enum)
+RCF_METHOD_R0(8, CorvaneAntiMalwareEngine::ScanAction::Enum, ScanAction)
+RCF_METHOD_V1(9, ScanArchivedFiles, bool)
+RCF_METHOD_R0(10, bool, ScanArchivedFiles)
+RCF_METHOD_V1(11, ScanEmails, bool)
+RCF_METHOD_R0(12, bool, ScanEmails)
+RCF_METHOD_V1(13, DeepScan, bool)
+RCF_METHOD_R0(14, bool, DeepScan)
+RCF_METHOD_V1(15, SmartScan, bool)
+RCF_METHOD_R0(16, bool, SmartScan)
+RCF_METHOD_V1(17, ScanBootSectors, bool)
+RCF_METHOD_R0(18, bool, ScanBootSectors)
+RCF_METHOD_R0(19, bool, FileSizeLimitEnabled)
+RCF_METHOD_V1(20, EnableFileSizeLimit, bool)
+RCF_METHOD_V1(21, MaxFileSize, std::uint64_t)
+RCF_METHOD_R0(22, std::uint64_t, MaxFileSize)
+RCF_END(IRpcRealTimeProtection)
+
+RCF_BEGIN(IRpcRealTimeProtectionSignal, "IRpcRealTimeProtectionSignal")
+RCF_METHOD_V1(0, Initialized, bool)
+RCF_METHOD_V1(1, Enabled, bool)
+RCF_METHOD_V1(2, ScanNetworkFiles, bool)
+RCF_METHOD_V2(3, ThreatQuarantined, const std::wstring&, const std::wstring&)
+RCF_METHOD_V2(4, ThreatDisinfected, const std::wstring&, const std::wstring&)
+RCF_METHOD_V2(5, ThreatDeleted, const std::wstring&, const std::wstring&)
+RCF_METHOD_V3(6, ScanFailed, CorvaneAntiMalwareEngine::ScanAction::Enum, const std::wstring&, const std::wstring&)
+RCF_METHOD_V1(7, ScanArchivedFiles, bool)
+RCF_METHOD_V1(8, ScanEmails, bool)
+RCF_METHOD_V1(9, DeepScan, bool)
+RCF_METHOD_V1(10, SmartScan, bool)
+RCF_METHOD_V1(11, ScanBootSectors, bool)
+RCF_METHOD_V1(12, ScanActionChanged, CorvaneAntiMalwareEngine::ScanAction::Enum)
+RCF_METHOD_V1(13, FileSizeLimit, bool)
+RCF_METHOD_V1(14, MaxFileSize, std::uint64_t)
+RCF_END(IRpcRealTimeProtectionSignal)
+
+template <>
+inline std::wstring PipeName<IRpcRealTimeProtection>() {
+    return L"{11F921E3-69B0-4E43-A7D7-BBF14286EDCC}";
+}
+
+// What the kernel's interface server and the programs' connections are built from.
+struct RpcRealTimeProtectionData {
+    typedef IRpcRealTimeProtection Interface;
+    typedef IRpcRealTimeProtectionSignal Signal;
+};
+
+}  // namespace CorvaneServiceKernel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "CorvaneRealTimeProtectionHistory/AvcEngineExploit.h"
+#include "CorvaneRealTimeProtectionHistory/AvcEngineInfectedProcess.h"
+#include "CorvaneRealTimeProtectionHistory/RTPInfectedObject.h"
+#include "CorvaneRealTimeProtectionHistory/Record.h"
+#include "CorvaneServiceKernel/PipeName.h"
+#include "RCF/Interface.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace CorvaneServiceKernel {
+
+// The history of real-time protection and of the behaviour-monitoring engine: entries page by page, the details
+// of one entry (one `QueryObject` per detail type), and deleting entries.
+RCF_BEGIN(IRpcRealTimeProtectionHistory, "IRpcRealTimeProtectionHistory")
+RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
+RCF_METHOD_R0(1, bool, Initialized)
+RCF_METHOD_R0(2, std::uint64_t, TotalRecordsCount)
+RCF_METHOD_V3(3, QueryRecords, std::uint64_t, std::uint64_t, std::vector<CorvaneRealTimeProtectionHistory::Record>&)
+RCF_METHOD_R2(4, bool, QueryRecord, std::int32_t, CorvaneRealTimeProtectionHistory::Record&)
+RCF_METHOD_R2(5, bool, QueryObject, std::int32_t, CorvaneRealTimeProtectionHistory::RTPInfectedObject&)
+RCF_METHOD_R2(6, bool, QueryObject, std::int32_t, CorvaneRealTimeProtectionHistory::AvcEngineExploit&)
+RCF_METHOD_R2(7, bool, QueryObject, std::int32_t, CorvaneRealTimeProtectionHistory::AvcEngineInfectedProcess&)
+RCF_METHOD_V1(8, DeleteRecords, const std::vector<std::int32_t>&)
+RCF_METHOD_V0(9, DeleteAllRecords)
+RCF_END(IRpcRealTimeProtectionHistory)
+
+RCF_BEGIN(IRpcRealTimeProtectionHistorySignal, "IRpcRealTimeProtectionHistorySignal")
+RCF_METHOD_V1(0, RecordAdded, const CorvaneRealTimeProtectionHistory::Record&)
+RCF_METHOD_V1(1, RecordsDeleted, const std::vector<std::int32_t>&)
+RCF_METHOD_V0(2, RecordsCleared)
+RCF_END(IRpcRealTimeProtectionHistorySignal)
+
+template <>
+inline std::wstring PipeName<IRpcRealTimeProtectionHistory>() {
+    return L"{8E263433-82E4-4B68-B6D9-58FA30E97922}";
+}
+
+// What the kernel's interface server and the programs' connections are built from.
+struct RpcRealTimeProtectionHistoryData {
+    typedef IRpcRealTimeProtectionHistory Interface;
+    typedef IRpcRealTimeProtectionHistorySignal Signal;
+};
+
+}  // namespace CorvaneServiceKernel

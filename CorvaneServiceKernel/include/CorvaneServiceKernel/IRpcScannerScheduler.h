@@ -1,0 +1,54 @@
+#pragma once
+
+#include "CorvaneCommon/ScanType.h"
+#include "CorvaneScannerScheduler/Period.h"
+#include "CorvaneServiceKernel/PipeName.h"
+#include "RCF/Interface.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace CorvaneServiceKernel {
+
+// The schedule of automatic scans. The scan time travels as ISO basic text ("20020131T120000"); day lists hold
+// one entry per day, 1 for an enabled day.
+RCF_BEGIN(IRpcScannerScheduler, "IRpcScannerScheduler")
+RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
+RCF_METHOD_R0(1, bool, Initialized)
+RCF_METHOD_V1(2, Enable, bool)
+RCF_METHOD_R0(3, bool, Enabled)
+RCF_METHOD_V1(4, Period, CorvaneScannerScheduler::Period::Enum)
+RCF_METHOD_R0(5, CorvaneScannerScheduler::Period::Enum, Period)
+RCF_METHOD_V1(6, ScanType, CorvaneCommon::ScanType::Enum)
+RCF_METHOD_R0(7, CorvaneCommon::ScanType::Enum, ScanType)
+RCF_METHOD_V1(8, ScanTime, const std::string&)
+RCF_METHOD_R0(9, std::string, ScanTime)
+RCF_METHOD_V2(10, EnableWeekDay, std::uint64_t, bool)
+RCF_METHOD_V2(11, EnableMonthDay, std::uint64_t, bool)
+RCF_METHOD_V1(12, QueryWeekDays, std::vector<std::int32_t>&)
+RCF_METHOD_V1(13, QueryMonthDays, std::vector<std::int32_t>&)
+RCF_END(IRpcScannerScheduler)
+
+RCF_BEGIN(IRpcScannerSchedulerSignal, "IRpcScannerSchedulerSignal")
+RCF_METHOD_V1(0, Initialized, bool)
+RCF_METHOD_V1(1, Enabled, bool)
+RCF_METHOD_V1(2, PeriodChanged, CorvaneScannerScheduler::Period::Enum)
+RCF_METHOD_V1(3, ScanTypeChanged, CorvaneCommon::ScanType::Enum)
+RCF_METHOD_V1(4, ScanTimeChanged, const std::string&)
+RCF_METHOD_V2(5, WeekDayEnabled, std::uint64_t, bool)
+RCF_METHOD_V2(6, MonthDayEnabled, std::uint64_t, bool)
+RCF_END(IRpcScannerSchedulerSignal)
+
+template <>
+inline std::wstring PipeName<IRpcScannerScheduler>() {
+    return L"{07EB1150-DC60-4404-B352-B592E9C37BFC}";
+}
+
+// What the kernel's interface server and the programs' connections are built from.
+struct RpcScannerSchedulerData {
+    typedef IRpcScannerScheduler Interface;
+    typedef IRpcScannerSchedulerSignal Signal;
+};
+
+}  // namespace CorvaneServiceKernel

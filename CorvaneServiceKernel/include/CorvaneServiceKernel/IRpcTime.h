@@ -1,0 +1,31 @@
+#pragma once
+
+#include "CorvaneServiceKernel/PipeName.h"
+#include "RCF/Interface.h"
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneServiceKernel {
+
+// The day-change clock; the tray program is its only client.
+RCF_BEGIN(IRpcTime, "IRpcTime")
+RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
+RCF_END(IRpcTime)
+
+RCF_BEGIN(IRpcTimeSignal, "IRpcTimeSignal")
+RCF_METHOD_V0(0, NewDay)
+RCF_END(IRpcTimeSignal)
+
+template <>
+inline std::wstring PipeName<IRpcTime>() {
+    return L"{4B1871C1-20D9-4C5E-8431-B4BE5174A864}";
+}
+
+// What the kernel's interface server and the programs' connections are built from.
+struct RpcTimeData {
+    typedef IRpcTime Interface;
+    typedef IRpcTimeSignal Signal;
+};
+
+}  // namespace CorvaneServiceKernel

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "CorvaneParentalControl/Category.h"
+#include "CorvaneParentalControl/ExcludeUrl.h"
+#include "CorvaneServiceKernel/ParentalControlPreset.h"
+#include "CorvaneServiceKernel/PipeName.h"
+#include "RCF/Interface.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace CorvaneServiceKernel {
+
+// Which categories a preset blocks.
+typedef std::map<CorvaneParentalControl::Category::Enum, bool> CategoryMap;
+
+// Web protection with its phishing, adult-content and malware checks, and parental control: presets, their
+// categories and their excluded addresses.
+RCF_BEGIN(IRpcWebProtection, "IRpcWebProtection")
+RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
+RCF_METHOD_R0(1, bool, Installed)
+RCF_METHOD_R0(2, bool, Initialized)
+RCF_METHOD_V1(3, Enable, bool)
+RCF_METHOD_R0(4, bool, Enabled)
+RCF_METHOD_V1(5, PhishingDetectionEnable, bool)
+RCF_METHOD_R0(6, bool, PhishingDetectionEnabled)
+RCF_METHOD_V1(7, AdultContentDetectionEnable, bool)
+RCF_METHOD_R0(8, bool, AdultContentDetectionEnabled)
+RCF_METHOD_R0(9, bool, AdultContentDetectionIgnoreWebProtectionEnabled)
+RCF_METHOD_V1(10, CurrentLocale, std::int32_t)
+RCF_METHOD_V1(11, CurrentPreset, const std::wstring&)
+RCF_METHOD_R0(12, std::wstring, CurrentPreset)
+RCF_METHOD_V2(13, QueryPreset, const std::wstring&, ParentalControlPreset&)
+RCF_METHOD_V1(14, QueryPresets, std::vector<ParentalControlPreset>&)
+RCF_METHOD_V2(15, UpdatePreset, const std::wstring&, const ParentalControlPreset&)
+RCF_METHOD_V2(16, UpdatePresetCategories, const std::wstring&, const CategoryMap&)
+RCF_METHOD_V2(17, UpdatePresetName, const std::wstring&, const std::wstring&)
+RCF_METHOD_V1(18, AddPreset, const ParentalControlPreset&)
+RCF_METHOD_V1(19, RemovePreset, const std::wstring&)
+RCF_METHOD_R1(20, bool, IsDefaultPreset, const std::wstring&)
+RCF_METHOD_R1(21, std::uint64_t, ExcludeUrlsCount, const std::wstring&)
+RCF_METHOD_R2(22, bool, ExcludeUrlExsists, const std::wstring&, const std::wstring&)
+RCF_METHOD_V4(23, QueryExcludeUrls, const std::wstring&, std::uint64_t, std::uint64_t,
+              std::vector<CorvaneParentalControl::ExcludeUrl>&)
+RCF_METHOD_V2(24, AddExcludeUrls, const std::wstring&, const std::vector<std::wstring>&)
+RCF_METHOD_V2(25, DeleteExcludeUrls, const std::wstring&, const std::vector<std::uint64_t>&)
+RCF_METHOD_V1(26, ClearExcludeUrls, const std::wstring&)
+RCF_METHOD_R0(27, bool, AntiPhishingInitialized)
+RCF_METHOD_R0(28, bool, ParentalControlInitialized)
+RCF_METHOD_R0(29, bool, MalwareScannerInitialized)
+RCF_METHOD_R0(30, bool, MalwareUrlsInitialized)
+RCF_METHOD_R0(31, bool, MalwareScannerEnabled)
+RCF_METHOD_R0(32, bool, MalwareUrlsDetectionEnabled)
+RCF_METHOD_V1(33, MalwareScannerEnable, bool)
+RCF_METHOD_V1(34, MalwareUrlsDetectionEnable, bool)
+RCF_METHOD_V1(35, ScanArchivesEnable, bool)
+RCF_METHOD_V1(36, ScanPackedEnable, bool)
+RCF_METHOD_V1(37, SmartScanEnable, bool)
+RCF_METHOD_V1(38, DeepScanEnable, bool)
+RCF_METHOD_R0(39, bool, ScanArchivesEnabled)
+RCF_METHOD_R0(40, bool, ScanPackedEnabled)
+RCF_METHOD_R0(41, bool, SmartScanEnabled)
+RCF_METHOD_R0(42, bool, DeepScanEnabled)
+RCF_END(IRpcWebProtection)
+
+RCF_BEGIN(IRpcWebProtectionSignal, "IRpcWebProtectionSignal")
+RCF_METHOD_V1(0, Initialized, bool)
+RCF_METHOD_V1(1, Enabled, bool)
+RCF_METHOD_V1(2, PhishingDetectionEnabled, bool)
+RCF_METHOD_V1(3, AdultContentDetectionEnabled, bool)
+RCF_METHOD_V1(4, CurrentPresetChanged, const std::wstring&)
+RCF_METHOD_V1(5, PresetAdded, const std::wstring&)
+RCF_METHOD_V1(6, PresetRemoved, const std::wstring&)
+RCF_METHOD_V1(7, PresetUpdated, const std::wstring&)
+RCF_METHOD_V2(8, ExcludeUrlsAdded, const std::wstring&, const std::vector<CorvaneParentalControl::ExcludeUrl>&)
+RCF_METHOD_V2(9, ExcludeUrlsDeleted, const std::wstring&, const std::vector<std::uint64_t>&)
+RCF_METHOD_V1(10, ExcludeUrlsCleared, const std::wstring&)
+RCF_METHOD_V1(11, MalwareScannerEnabled, bool)
+RCF_METHOD_V1(12, MalwareUrlsDetectionEnabled, bool)
+RCF_METHOD_V1(13, ScanArchivesEnabled, bool)
+RCF_METHOD_V1(14, ScanPackedEnabled, bool)
+RCF_METHOD_V1(15, SmartScanEnabled, bool)
+RCF_METHOD_V1(16, DeepScanEnabled, bool)
+RCF_METHOD_V1(17, MalwareScannerInitialized, bool)
+RCF_END(IRpcWebProtectionSignal)
+
+template <>
+inline std::wstring PipeName<IRpcWebProtection>() {
+    return L"{27CA7DB8-8E05-488F-9A62-0FEFEF496E73}";
+}
+
+// What the kernel's interface server and the programs' connections are built from.
+struct RpcWebProtectionData {
+    typedef IRpcWebProtection Interface;
+    typedef IRpcWebProtectionSignal Signal;
+};
+
+}  // namespace CorvaneServiceKernel

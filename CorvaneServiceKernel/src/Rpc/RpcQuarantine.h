@@ -1,0 +1,28 @@
+#pragma once
+
+#include "CorvaneServiceKernel/IRpcQuarantine.h"
+#include "RCF/ServerStub.h"
+#include "Rpc/RpcImplData.h"
+#include "Rpc/SignalsEmiter.h"
+
+namespace CorvaneServiceKernel {
+
+extern template class Detail::SignalsEmiterImpl<RpcQuarantineImplData>;
+
+// Stands in for the server object of IRpcQuarantine until the object that serves its module takes its place:
+// programs identify and open their callback connections as they will then, and every other call is answered
+// as for a missing module.
+class RpcQuarantine final : public Detail::SignalsEmiterImpl<RpcQuarantineImplData>,
+                            public RpcQuarantineImplData,
+                            public RCF::Detail::RawServant {
+  public:
+    RpcQuarantine();
+    ~RpcQuarantine();
+
+    // Connects the module's signals to the callbacks; the stand-in serves no module and connects nothing.
+    void AttachSignals();
+
+    void InvokeRaw(RCF::Detail::ServerCall& call) override;
+};
+
+}  // namespace CorvaneServiceKernel

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "ExceptionHelper/Exception.h"
+#include "Logger/Log.h"
+#include "ProcessHelper/Process.h"
+#include "RCF/ClientTransport.h"
+#include "RCF/Exception.h"
+#include "RCF/Interface.h"
+#include "RCF/RcfSession.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/container/flat_map.hpp>
+#include <boost/filesystem/path.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/thread/lock_types.hpp>
+#include <boost/thread/recursive_mutex.hpp>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace CorvaneServiceKernel {
+namespace Detail {
+
+// The part of every server object that knows its clients: who is at the other end of each connection (method 0,
+// Identify), and the callback connection of every program that asked for the interface's events, one per
+// process, through which the object's events go out (EmitSignalIf). `ImplData` is the server object's data type;
+// its `Data` names the interface and its callback interface.
+//
+// Threads: Identify and CallbackConnectionCreated run on the interface server's connection threads,
+// EmitSignalIf on whatever thread raises an event (module threads, remote-call threads, the thread that destroys
+// the object). `mutex` guards `clients`; it is held for a whole emission, so the callbacks of one program
+// arrive in the order they were emitted even when several threads emit. A send is bounded by the framework's
+// callback send time-out, so a program that stops reading holds the lock (and every emitting thread) for at
+// most that long per emission before it is dropped. The lock is recursive because a send may lead to another
+// emission of the same object on the same thread.
+template <class ImplData>
+class SignalsEmiterImpl {
+  public:
+    typedef typename ImplData::Data Data;
+    typedef typename Data::Signal Signal;
+    typedef typename Signal::RcfClientT SignalClient;
+
+    // Who called on one connection: what Identify recorded there. Lives in the connection's remote-call
+    // session, so it goes with the connection.
+    struct Session {
+        std::uint32_t processId = 0;
+        boost::filesystem::path processPath;
+    };
+
+    // One program that receives the interface's events.
+    struct CallbackClient {
+        boost::shared_ptr<SignalClient> client;
+        // Set when a send found the program gone; the record is removed once the emission is over.
+        bool deleteTag = false;
+        boost::filesystem::path processPath;
+        // The login session of the program's process (/proc/<pid>/sessionid); empty when it has none or the
+        // process was gone by then.
+        std::string sessionId;
+    };
+
+    typedef boost::container::flat_map<std::uint32_t, CallbackClient> Clients;
+    typedef std::function<void(SignalClient&)> Send;
+
+    SignalsEmiterImpl(const SignalsEmiterImpl&) = delete;
+    SignalsEmiterImpl& operator=(const SignalsEmiterImpl&) = delete;
+
+    // Method 0 of the interface. The claimed process id must be the process at the other end of the connection
+    // (its SO_PEERCRED pid): a program could otherwise have another program's events sent to itself, or
+    // another program's callback connection replaced. A refused call leaves the connection's identity as it
+    // was.
+    void Identify(std::uint32_t processId, const std::wstring& processPath) {
+        CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelInfo, L"Identify from process " << processId);
+        RCF::RcfSession& session = RCF::getCurrentRcfSession();
+        const std::int32_t peer = session.getPeerCredentials().pid;
+        if (peer <= 0 || static_cast<std::uint32_t>(peer) != processId) {
+            CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelError,
+                        L"Identify refused: process " << processId << L" claimed, the connection is process " << peer);
+            throw RCF::Exception(RCF::RcfError_AccessDenied, "Identify refused: process " + std::to_string(processId) +
+                                                                 " claimed, the connection is process " +
+                                                                 std::to_string(peer));
+        }
+        Session& identity = session.createSessionObject<Session>();
+        identity.processId = processId;
+        identity.processPath = StringHelper::ToNarrow(processPath, StringHelper::CodePageUtf8);
+    }
+
+    // A program turned the connection of `session` into its callback connection. It is recorded under the
+    // process it identified as; a connection that never identified is refused (closed), and so is a second
+    // one of a process whose recorded connection still works. A recorded connection whose program hung up is
+    // replaced, so a program that reconnects after its connection died gets its events again. What is not
+    // recorded is closed when `transport` goes.
+    void CallbackConnectionCreated(RCF::RcfSessionPtr session, RCF::ClientTransportAutoPtr transport) {
+        CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelInfo, L"Callback connection received");
+        const Session* identity = session ? session->template getSessionObject<Session>() : nullptr;
+        if (!identity) {
+            CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelError, L"Callback connection do not created");
+            BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("GetClientProcessId"));
+        }
+        const std::uint32_t processId = identity->processId;
+
+        boost::unique_lock<boost::recursive_mutex> lock(mutex);
+        const typename Clients::iterator recorded = clients.find(processId);
+        if (recorded != clients.end()) {
+            if (recorded->second.client->getClientStub().isConnected()) {
+                CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelError, L"Callback connection do not created");
+                return;
+            }
+            CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelInfo,
+                        L"Callback connection of process " << processId << L" replaces a closed one");
+        }
+        CallbackClient client;
+        client.client = boost::make_shared<SignalClient>(std::move(transport), std::string());
+        client.processPath = identity->processPath;
+        client.sessionId = ProcessHelper::Process::SessionId(processId);
+        clients[processId] = std::move(client);
+    }
+
+    // The process id that Identify recorded on the connection whose call the calling thread serves. Throws
+    // ExceptionHelper::Exception "GetClientProcessId" when it did not identify (or the thread serves no call).
+    static std::uint32_t GetClientProcessId() {
+        const Session* identity = nullptr;
+        try {
+            identity = RCF::getCurrentRcfSession().template getSessionObject<Session>();
+        } catch (const RCF::Exception&) {
+        }
+        if (!identity) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("GetClientProcessId"));
+        return identity->processId;
+    }
+
+    // Sends one callback to every recorded program, in process-id order, on the calling thread: `send` makes the
+    // call on the program's stub (one-way). A failure never reaches the caller and never stops the others; a
+    // program that is gone (sub-system error 232: it hung up, or stopped reading for longer than the callback
+    // send time-out) is removed afterwards.
+    void EmitSignalIf(const Send& send) {
+        boost::unique_lock<boost::recursive_mutex> lock(mutex);
+        ++emissions_;
+        for (typename Clients::value_type& entry : clients) {
+            CallbackClient& client = entry.second;
+            if (client.deleteTag) continue;
+            try {
+                send(*client.client);
+            } catch (const RCF::RemoteException& e) {
+                CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelWarning,
+                            L"RCF::RemoteException:" << StringHelper::ToWide(e.getErrorString()));
+            } catch (const RCF::Exception& e) {
+                CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelWarning,
+                            L"RCF::Exception:" << StringHelper::ToWide(e.getErrorString()));
+                if (e.getSubSystemError() == RCF::SubSystemError_PipeClosed) {
+                    client.deleteTag = true;
+                    CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelInfo,
+                                L"Signal(" << entry.first << L") mark with delete tag ");
+                }
+            } catch (const std::exception& e) {
+                CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelWarning,
+                            L"std::exception:" << StringHelper::ToWide(e.what()));
+            }
+        }
+        // A nested emission (a send that led to another one on this thread) leaves the removal to the outer
+        // one, whose loop still walks the table.
+        if (--emissions_ == 0) {
+            for (typename Clients::iterator it = clients.begin(); it != clients.end();) {
+                if (it->second.deleteTag)
+                    it = clients.erase(it);
+                else
+                    ++it;
+            }
+        }
+    }
+
+    // The process ids of the recorded programs, in table order.
+    std::vector<std::uint32_t> RecordedProcessIdsForTesting() {
+        boost::unique_lock<boost::recursive_mutex> lock(mutex);
+        std::vector<std::uint32_t> processIds;
+        for (const typename Clients::value_type& entry : clients) processIds.push_back(entry.first);
+        return processIds;
+    }
+
+  protected:
+    SignalsEmiterImpl() = default;
+    ~SignalsEmiterImpl() = default;
+
+    boost::recursive_mutex mutex;
+    Clients clients;
+
+  private:
+    int emissions_ = 0;
+};
+
+}  // namespace Detail
+}  // namespace CorvaneServiceKernel

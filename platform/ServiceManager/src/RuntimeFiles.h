@@ -1,0 +1,38 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+// The run-time files of an installed service. Every function returns 0 or an errno value.
+//
+// The pid file carries a POSIX record lock (fcntl), not a flock: whoever asks can see the holder's process id
+// with F_GETLK without taking a lock itself, so a poll of the state never makes a starting service believe that
+// another instance runs. Such a lock belongs to the process and goes with the first close of any descriptor of
+// the file in that process: the service process never opens its pid file but through its StatusHandle.
+namespace Platform::ServiceManager::Detail {
+
+std::string PidFilePath(const std::string& runtimeFolder, const std::string& installedName);
+std::string StateFilePath(const std::string& runtimeFolder, const std::string& installedName);
+
+// 0 when the folder can be trusted, ENOENT when it does not exist, EPERM when it belongs to neither root nor
+// the caller or others may write to it, ENOTDIR when it is no folder (a link to one included).
+int CheckRuntimeFolder(const std::string& folder);
+
+// Creates the folder (mode 0755, whatever the umask) when missing, then checks it.
+int CreateRuntimeFolder(const std::string& folder);
+
+// The process holding the pid-file lock; 0 when nobody holds it or there is no pid file.
+int LockHolder(const std::string& pidFile, pid_t& holder);
+
+// Opens the pid file, takes its lock and writes the caller's process id into it. EWOULDBLOCK when another
+// process holds the lock; nothing is written then.
+int LockPidFile(const std::string& pidFile, int& descriptor);
+
+// "<pid> <state>", replaced as a whole (a new file renamed over the old), so a reader never sees half of it.
+int WriteStateFile(const std::string& runtimeFolder, const std::string& installedName, pid_t pid, std::uint32_t state);
+// False when the file is missing or does not read as written.
+bool ReadStateFile(const std::string& stateFile, pid_t& pid, std::uint32_t& state);
+
+}  // namespace Platform::ServiceManager::Detail

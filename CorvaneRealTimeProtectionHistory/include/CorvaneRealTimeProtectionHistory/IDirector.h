@@ -1,15 +1,56 @@
 #pragma once
 
+#include "CorvaneAntiMalwareEngine/IObjectDetails.h"
+#include "CorvaneAntiMalwareEngine/ScanAction.h"
 #include "CorvaneCommon/Visibility.h"
+#include "CorvaneRealTimeProtectionHistory/AvcEngineExploit.h"
+#include "CorvaneRealTimeProtectionHistory/AvcEngineInfectedProcess.h"
+#include "CorvaneRealTimeProtectionHistory/ISignals.h"
+#include "CorvaneRealTimeProtectionHistory/RTPInfectedObject.h"
+#include "CorvaneRealTimeProtectionHistory/Record.h"
 #include "DllHelper/DllObject.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
+#include <vector>
 
 namespace CorvaneRealTimeProtectionHistory {
 
-// The history of real-time detections and of the behaviour engine's findings.
+// The history of real-time detections and of the behaviour engine's findings, in
+// History/RealTimeProtectionHistory.db: one record per event in a time-ordered index, its details in the table of
+// its kind. Every operation but Signals() runs under one lock, signals included, so a page, a count or a deletion
+// never sees half of an addition. Nothing reaches the caller on a database failure: it is logged and the
+// operation gives its empty result.
 class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
   public:
-    // Empties the history.
+    // Empties the history, details without a record included; raises RecordsCleared when the index could be
+    // emptied. An exception of a RecordsCleared slot leaves the call.
     virtual void DeleteAllRecords() = 0;
+
+    // The one signals object, the same on every call.
+    virtual boost::intrusive_ptr<ISignals> Signals() = 0;
+    // The number of records.
+    virtual std::uint64_t TotalRecordsCount() = 0;
+    // Add one record with the current time and raise RecordAdded with it as stored. An exception of a
+    // RecordAdded slot leaves the call.
+    virtual void AddRecord(const AvcEngineInfectedProcess& process) = 0;
+    virtual void AddRecord(const AvcEngineExploit& exploit) = 0;
+    // A real-time detection with the action real-time protection applied. The details must not be null.
+    virtual void AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
+                           CorvaneAntiMalwareEngine::ScanAction::Enum action) = 0;
+    // Appends up to limit records after skipping offset of them, newest first; never clears records.
+    virtual void QueryRecords(std::uint64_t offset, std::uint64_t limit, std::vector<Record>& records) = 0;
+    // The details of a record by its ObjectId, in the overload of its Type. False, and the structure unchanged,
+    // when there is no such row. Callers holding 32-bit ids widen them with sign extension.
+    virtual bool QueryObject(std::uint64_t id, AvcEngineInfectedProcess& process) = 0;
+    virtual bool QueryObject(std::uint64_t id, AvcEngineExploit& exploit) = 0;
+    virtual bool QueryObject(std::uint64_t id, RTPInfectedObject& object) = 0;
+    // One record by its Id. False, and the record unchanged, when there is none.
+    virtual bool QueryRecord(std::uint64_t id, Record& record) = 0;
+    // Deletes each record with its details, then raises RecordsDeleted with the ids that had a record, also
+    // when there is none.
+    virtual void DeleteRecords(const std::vector<std::int32_t>& ids) = 0;
 };
 
 }  // namespace CorvaneRealTimeProtectionHistory

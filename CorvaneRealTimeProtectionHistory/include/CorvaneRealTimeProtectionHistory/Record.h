@@ -12,7 +12,8 @@ namespace CorvaneRealTimeProtectionHistory {
 // name in its database.
 struct Record {
     std::int32_t Id = 0;
-    // UTC, ISO 8601 extended form, as the history module writes it.
+    // UTC, ISO 8601 basic form ("YYYYMMDDTHHMMSS", with "." and six digits of microseconds when they are not
+    // zero), as the history module writes it. Readers parse it with StringHelper::ParseTimeText.
     std::wstring Time;
     RecordType::Enum Type = RecordType::RTPInfectedObject;
     // The Id of the detail record of kind Type.

@@ -1,14 +1,49 @@
 #pragma once
 
+#include "CorvaneCommon/ScanType.h"
 #include "CorvaneCommon/Visibility.h"
+#include "CorvaneScannerHistory/IReport.h"
 #include "DllHelper/DllObject.h"
+
+#include <boost/filesystem/path.hpp>
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
+#include <vector>
 
 namespace CorvaneScannerHistory {
 
-// The scan reports of the scan history.
+// The scan reports of the scan history. Listed reports are those whose scan ended (or whose cleaning ended):
+// a report being written by a running scan, or locked by the cleaner, is found by id but not counted or
+// listed. Every look-up makes a new report object. Database failures are logged and give the empty result;
+// only Add lets an exception through.
 class CORVANE_VISIBLE IReports : public DllHelper::IDllObject {
   public:
+    // Deletes every report with its stopped mark and its detections; raises AllReportsDeleted when the reports
+    // could be deleted.
     virtual void DeleteAll() = 0;
+
+    // The number of listed reports.
+    virtual std::uint64_t Count() = 0;
+    // Appends up to limit listed reports after skipping offset of them, in ascending id; never clears reports.
+    virtual void Query(std::uint64_t offset, std::uint64_t limit,
+                       std::vector<boost::intrusive_ptr<IReport>>& reports) = 0;
+    // A new, empty report that is not listed until it is unlocked. Throws ExceptionHelper::Exception when the
+    // row cannot be created; empty when the database is gone.
+    virtual boost::intrusive_ptr<IReport> Add() = 0;
+    // The report with that id, listed or not; empty when there is none.
+    virtual boost::intrusive_ptr<IReport> Find(std::uint64_t id) = 0;
+    // The report that holds the detection with that id; empty when there is no such detection.
+    virtual boost::intrusive_ptr<IReport> FindByInfectedObjectId(std::uint64_t id) = 0;
+    // Deletes each report with its stopped mark and its detections, then raises ReportsDeleted once with the
+    // ids that could be deleted, when there is at least one.
+    virtual void Delete(const std::vector<std::uint64_t>& ids) = 0;
+    // The newest finished scan that was not stopped; empty when there is none.
+    virtual boost::intrusive_ptr<IReport> Newest() = 0;
+    // The same among the scans of one type.
+    virtual boost::intrusive_ptr<IReport> Newest(CorvaneCommon::ScanType::Enum scanType) = 0;
+    // Writes the report and its detections as an XML file, replacing the file. Failures are only logged.
+    virtual void Export(std::uint64_t id, const boost::filesystem::path& file) = 0;
 };
 
 }  // namespace CorvaneScannerHistory

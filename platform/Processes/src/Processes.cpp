@@ -131,7 +131,10 @@ struct PreparedStart {
         const long limit = std::min<long>(::sysconf(_SC_OPEN_MAX), 65536);
         for (int fd = 3; fd < limit; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
-    ::execve(request.program.c_str(), prepared.argv.data(), prepared.envp.data());
+    if (request.executable >= 0)
+        ::syscall(SYS_execveat, request.executable, "", prepared.argv.data(), prepared.envp.data(), AT_EMPTY_PATH);
+    else
+        ::execve(request.program.c_str(), prepared.argv.data(), prepared.envp.data());
     WriteReport(reportFd, ReportError, errno);
     ::_exit(127);
 }

@@ -95,6 +95,34 @@ TEST(Start, DetachedProgramRunsOnAndReportsItsPid) {
     EXPECT_EQ(CorvaneTestSupport::ReadFile(out), std::to_string(child.Pid()) + "\n");
 }
 
+TEST(Start, AnOpenExecutableRunsWhateverItsPathNowNames) {
+    CorvaneTestSupport::TemporaryFolder folder;
+    const int shell = ::open("/bin/sh", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(shell, 0);
+    StartRequest request = Shell("exit 7");
+    // The path no longer leads to the file that was opened: what runs is the opened file.
+    request.program = (folder.Path() / "gone").string();
+    request.executable = shell;
+    EXPECT_EQ(RunToEnd(request), 7);
+    request.detached = true;
+    Child detached;
+    EXPECT_TRUE(Start(request, detached));
+    ::close(shell);
+
+    // A script cannot be run through its descriptor: its interpreter would open it again by name.
+    const boost::filesystem::path script = folder.Path() / "script";
+    CorvaneTestSupport::WriteFile(script, "#!/bin/sh\nexit 0\n");
+    ::chmod(script.c_str(), 0755);
+    const int opened = ::open(script.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(opened, 0);
+    request = StartRequest();
+    request.program = script.string();
+    request.executable = opened;
+    Child child;
+    EXPECT_FALSE(Start(request, child));
+    ::close(opened);
+}
+
 TEST(Start, WaitForTimesOutThenSeesTheEnd) {
     Child child;
     ASSERT_TRUE(Start(Shell("exec sleep 30"), child));

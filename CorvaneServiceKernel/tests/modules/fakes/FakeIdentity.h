@@ -25,3 +25,27 @@ std::string Describe(const Pointer& director) {
 }
 
 }  // namespace Fake
+
+namespace Fake {
+
+// Fake directors of modules with signals fire them when a test asks, on the test's thread, as the module's own
+// thread would: "ComponentUpdated", "NoUpdate" (component type, location), "Done", "Resetting", "Enabled"
+// (first: the new state), "DefinitionsOutOfDate". A name the module does not know is ignored.
+class CORVANE_VISIBLE IFakeSignalSource {
+  public:
+    virtual void FireForTesting(const std::string& signal, int first, int second) = 0;
+
+  protected:
+    ~IFakeSignalSource() = default;
+};
+
+// Fires the director's signal; false when the director is no fake with signals.
+template <class Pointer>
+bool Fire(const Pointer& director, const std::string& signal, int first = 0, int second = 0) {
+    IFakeSignalSource* source = director ? dynamic_cast<IFakeSignalSource*>(director.get()) : nullptr;
+    if (!source) return false;
+    source->FireForTesting(signal, first, second);
+    return true;
+}
+
+}  // namespace Fake

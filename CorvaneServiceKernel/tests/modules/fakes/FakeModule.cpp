@@ -7,6 +7,17 @@
 //   CORVANE_FAKE_FAIL_<Slot>=empty-parameters  CreateParameters hands back an empty pointer
 //   CORVANE_FAKE_FAIL_<Slot>=empty-director    CreateDirector hands back an empty pointer
 //
+// and answers as the test sets (read at each call):
+//
+//   CORVANE_FAKE_REALTIME_ENABLED=0            real-time protection's options say it is off
+//   CORVANE_FAKE_FIREWALL_ENABLED=0            the firewall says it is off
+//   CORVANE_FAKE_UP_TO_DATE=0                  the scanner says the definitions are out of date
+//   CORVANE_FAKE_COUNT_ExcludeExtensions=<n>   the ignore list's counts (also ExcludePaths); 0 by default
+//   CORVANE_FAKE_RULES=<n>                     the firewall starts with n rules (read when it is created)
+//   CORVANE_FAKE_ADAPTERS=<a,b,...>            the firewall's network adapters
+//   CORVANE_FAKE_WSC_REFUSE=<Antivirus,...>    the security-center products that refuse every report
+//   CORVANE_FAKE_WSC_STOPPED=1                 the bridge says the security center does not run
+//
 // Modules that need a collaborator refuse without it, with the texts the real modules use. Built with
 // CORVANE_FAKE_WITHOUT_CREATE_DIRECTOR, the library lacks that export.
 
@@ -22,6 +33,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -34,6 +46,15 @@ std::string Failure() {
     const char* failure = std::getenv("CORVANE_FAKE_FAIL_" CORVANE_FAKE_MODULE_NAME);
     return failure ? failure : "";
 }
+
+// CORVANE_FAKE_<name>, read when the fake is asked, so a test can change a module's answers as it goes.
+[[maybe_unused]] std::string Setting(const std::string& name) {
+    const char* value = std::getenv(("CORVANE_FAKE_" + name).c_str());
+    return value ? value : "";
+}
+
+// A switch that is on unless its setting says "0".
+[[maybe_unused]] bool SettingOn(const std::string& name) { return Setting(name) != "0"; }
 
 void Refuse(const std::string& text) {
     Record("refused: " + text);

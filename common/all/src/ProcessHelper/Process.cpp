@@ -144,6 +144,11 @@ std::uint32_t Process::SpawnWithoutInfo(const boost::filesystem::path& path, con
 
 std::uint32_t Process::SpawnAsUser(const Token& token, const boost::filesystem::path& path,
                                    const std::wstring& arguments, bool wait) {
+    return SpawnAsUser(token, path, arguments, wait, -1);
+}
+
+std::uint32_t Process::SpawnAsUser(const Token& token, const boost::filesystem::path& path,
+                                   const std::wstring& arguments, bool wait, int executable) {
     if (!token) BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Failed to DuplicateTokenEx", EINVAL));
     const std::string commandLine = CommandLine(path, arguments);
     if (commandLine.size() > MaximumCommandLine)
@@ -160,6 +165,7 @@ std::uint32_t Process::SpawnAsUser(const Token& token, const boost::filesystem::
     request.user = user;
     request.environment = std::move(environment);
     request.detachStandardStreams = true;
+    request.executable = executable;
     return StartAndMaybeWait(request, wait, nullptr);
 }
 

@@ -61,6 +61,10 @@ class Process {
     // standard input and output on /dev/null. Only root may start a program as another user.
     static std::uint32_t SpawnAsUser(const Token& token, const boost::filesystem::path& path,
                                      const std::wstring& arguments, bool wait);
+    // The same for a program file the caller holds open: the descriptor's file is what runs, the path only
+    // names it in the command line. Only a binary can be started so, not a script.
+    static std::uint32_t SpawnAsUser(const Token& token, const boost::filesystem::path& path,
+                                     const std::wstring& arguments, bool wait, int executable);
     // The same for the user of a login session, whose identity is taken from the session's shell process.
     static std::uint32_t SpawnAsUser(const std::string& sessionId, const boost::filesystem::path& path,
                                      const std::wstring& arguments, bool wait);

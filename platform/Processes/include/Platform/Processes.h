@@ -65,6 +65,10 @@ struct StartRequest {
     bool detachStandardStreams = false;
     // The program is not waited for: it is left to the init process, so it never lingers as a zombie.
     bool detached = false;
+    // When not -1, the open file this descriptor stands for is what runs, and `program` only names it: a
+    // caller that checked the file's bytes through the descriptor starts exactly that file, whatever is at the
+    // path by then. Only a binary can run so (a script's interpreter would reopen it by name).
+    int executable = -1;
 };
 
 // A started program. Every descriptor of the caller is closed in it; it starts with default signal handling.

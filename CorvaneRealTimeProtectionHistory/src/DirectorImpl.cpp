@@ -1,0 +1,526 @@
+#include "DirectorImpl.h"
+
+#include "CorvaneCommon/ProductFolder.h"
+#include "ExceptionHelper/Exception.h"
+#include "Log.h"
+#include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/thread/lock_guard.hpp>
+
+namespace CorvaneRealTimeProtectionHistory {
+namespace Detail {
+
+namespace {
+
+typedef boost::lock_guard<boost::recursive_mutex> Lock;
+
+// Empty text is stored as NULL and reads back as empty text.
+sqlitepp::use_binder Text(const std::wstring& text) {
+    return text.empty() ? sqlitepp::use(std::nullopt) : sqlitepp::use(text);
+}
+
+// 32-bit values, unsigned ones too, are stored as signed 32-bit integers: the file keeps the bit pattern, and a
+// 32-bit reader gets the value back whatever its sign.
+sqlitepp::use_binder Int32(std::uint32_t value) { return sqlitepp::use(static_cast<std::int32_t>(value)); }
+sqlitepp::use_binder Int32(std::int32_t value) { return sqlitepp::use(value); }
+
+std::wstring Wide(const char* text) { return StringHelper::ToWide(text); }
+
+}  // namespace
+
+template <class Interface>
+boost::posix_time::ptime DirectorImpl<Interface>::SystemClock() {
+    return boost::posix_time::microsec_clock::universal_time();
+}
+
+template <class Interface>
+DirectorImpl<Interface>::DirectorImpl(boost::intrusive_ptr<IParameters> parameters, Clock clock)
+    : parameters_(std::move(parameters)), clock_(std::move(clock)) {
+    CreateSession();
+    signals_ = DllHelper::Create<SignalsImpl<ISignals>>();
+}
+
+template <class Interface>
+DirectorImpl<Interface>::~DirectorImpl() {
+    session_.close();
+}
+
+template <class Interface>
+boost::filesystem::path DirectorImpl<Interface>::DatabasePath() {
+    return CorvaneCommon::DataFolder() / "History" / "RealTimeProtectionHistory.db";
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::CreateSession() {
+    boost::filesystem::path path;
+    try {
+        path = DatabasePath();
+        boost::system::error_code error;
+        const boost::filesystem::file_status status = boost::filesystem::status(path.parent_path(), error);
+        // A folder that cannot be made shows up as the open's own error below.
+        if (error || !boost::filesystem::exists(status))
+            boost::filesystem::create_directories(path.parent_path(), error);
+        session_.open(path.string());
+        // SQLite reads the file only at the first statement, so a file that is no database would otherwise open
+        // fine and fail every later statement. Reading the schema finds it here, before the module is handed out.
+        std::int64_t tables = 0;
+        sqlitepp::statement probe(session_);
+        probe << "select count(*) from sqlite_master", sqlitepp::into(tables);
+        probe.exec();
+    } catch (const boost::exception&) {
+        const std::string diagnostic = boost::current_exception_diagnostic_information();
+        CORVANE_RTP_HISTORY_LOG("CreateSession", Logger::LevelError, StringHelper::ToWide(diagnostic));
+        throw;
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("CreateSession", Logger::LevelError,
+                                L"Couldn't open database. Path: " << StringHelper::ToWide(path.string()) << L". Error: "
+                                                                  << Wide(error.what()));
+        session_.close();
+        // The database library's error is no boost exception, and the kernel leaves out only modules whose
+        // creation fails with one; a history without its database is better left out than half there.
+        BOOST_THROW_EXCEPTION(
+            ExceptionHelper::Exception("Couldn't open database. Path: " + path.string() + ". Error: " + error.what()));
+    }
+    CreateTables();
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::CreateTables() {
+    try {
+        session_.exec(
+            "create table if not exists all_detected_objects(id integer primary key, time text not null, type "
+            "integer, object_id integer)");
+        session_.exec(
+            "create table if not exists rtp_infected_objects(id integer primary key, object_type integer, "
+            "object_path text, parent_containers text, inner_object text, object_status integer, threat_type "
+            "integer, threat_name text, scan_action integer, object_flags integer, archive_flags integer, "
+            "scan_status_flags integer, reg_key integer, pid integer, system_object_parent_containers text, "
+            "system_object_inner_object text, temp_path text, depth_level integer)");
+        session_.exec(
+            "create table if not exists avc_exploit(id integer primary key, pid integer, image_path text, "
+            "exploit_name text, exploited_module text, blamed_module text, action integer, is_exploited integer, "
+            "is_vulnerable integer)");
+        session_.exec(
+            "create table if not exists avc_infected_process(id integer primary key, pid integer, image_path text, "
+            "points integer, proc_start_time integer, action_flags integer, action integer)");
+    } catch (const sqlitepp::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("CreateTables", Logger::LevelError, Wide(error.what()));
+    }
+}
+
+template <class Interface>
+boost::intrusive_ptr<ISignals> DirectorImpl<Interface>::Signals() {
+    return signals_;
+}
+
+// The ISO basic text of the moment: its fixed-width part sorts like the time, and a text without a fraction sorts
+// before the later moments of its second, so ordering the texts orders the records.
+template <class Interface>
+std::wstring DirectorImpl<Interface>::CurrentTimeString() {
+    try {
+        return StringHelper::ToWide(StringHelper::ToIsoBasicText(clock_()));
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("CurrentTimeString", Logger::LevelError, Wide(error.what()));
+        return std::wstring();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Additions. The details row comes first and then the index row that points to it; without a transaction, a
+// failure between them leaves details that only DeleteAllRecords removes. New ids come back from the inserts
+// themselves.
+
+template <class Interface>
+void DirectorImpl<Interface>::AddRecord(const AvcEngineInfectedProcess& process) {
+    const Lock lock(mutex_);
+    if (const std::optional<std::int32_t> id = SaveAvcEngineInfectedProcess(process))
+        AddRecordInternal(RecordType::AvcEngineInfectedProcess, *id);
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::AddRecord(const AvcEngineExploit& exploit) {
+    const Lock lock(mutex_);
+    if (const std::optional<std::int32_t> id = SaveAvcEngineExploit(exploit))
+        AddRecordInternal(RecordType::AvcEngineExploit, *id);
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::AddRecord(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
+                                        CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+    const Lock lock(mutex_);
+    if (!details) {
+        CORVANE_RTP_HISTORY_LOG("SaveRTPInfectedObject", Logger::LevelError, L"No object details");
+        return;
+    }
+    if (const std::optional<std::int32_t> id = SaveRTPInfectedObject(*details, action))
+        AddRecordInternal(RecordType::RTPInfectedObject, *id);
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::AddRecordInternal(RecordType::Enum type, std::int32_t objectId) {
+    const std::optional<std::int32_t> id = SaveRecord(type, objectId);
+    if (!id) return;
+    Record record;
+    if (!QueryRecord(static_cast<std::uint64_t>(static_cast<std::int64_t>(*id)), record)) {
+        CORVANE_RTP_HISTORY_LOG(
+            "AddRecordInternal", Logger::LevelError,
+            L"Couldn't get saved record. Record_id = " << *id << L" Type = " << RecordType::ToString(type));
+        return;
+    }
+    CORVANE_RTP_HISTORY_LOG(
+        "AddRecordInternal", Logger::LevelDebug,
+        L"Record inserted to all_detected_objects. Id = " << record.Id << L" Time = " << record.Time);
+    signals_->RaiseRecordAdded(record);
+}
+
+template <class Interface>
+std::optional<std::int32_t> DirectorImpl<Interface>::SaveRecord(RecordType::Enum type, std::int32_t objectId) {
+    CORVANE_RTP_HISTORY_LOG(
+        "SaveRecord", Logger::LevelDebug,
+        L"Save record to all_detected_objects. Type = " << RecordType::ToString(type) << L" object_id = " << objectId);
+    try {
+        // An empty time (the clock failed) is bound as NULL, which the not-null column refuses.
+        const std::wstring time = CurrentTimeString();
+        std::int32_t id = 0;
+        sqlitepp::statement statement(session_);
+        statement << "INSERT INTO all_detected_objects(id, time, type, object_id) VALUES (null, :time, :type, "
+                     ":object_id) RETURNING id",
+            sqlitepp::into(id), Text(time), Int32(static_cast<std::int32_t>(type)), Int32(objectId);
+        if (!statement.exec()) {
+            CORVANE_RTP_HISTORY_LOG("SaveRecord", Logger::LevelError,
+                                    L"Couldn't get last inserted id from all_detected_objects");
+            return std::nullopt;
+        }
+        statement.reset();
+        return id;
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("SaveRecord", Logger::LevelError, Wide(error.what()));
+        return std::nullopt;
+    }
+}
+
+template <class Interface>
+std::optional<std::int32_t> DirectorImpl<Interface>::SaveRTPInfectedObject(
+    const CorvaneAntiMalwareEngine::IObjectDetails& details, CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+    CORVANE_RTP_HISTORY_LOG("SaveRTPInfectedObject", Logger::LevelDebug,
+                            L"Save RTP infected object. Path = "
+                                << details.ObjectPath() << L" Action = "
+                                << CorvaneAntiMalwareEngine::ScanAction::ToString(action) << L" Status = "
+                                << CorvaneAntiMalwareEngine::ObjectStatus::ToString(details.ObjectStatus()));
+    try {
+        std::int32_t id = 0;
+        sqlitepp::statement statement(session_);
+        statement << "INSERT INTO rtp_infected_objects(id, object_type, object_path, parent_containers, "
+                     "inner_object, object_status, threat_type, threat_name, scan_action, object_flags, "
+                     "archive_flags, scan_status_flags, reg_key, pid, system_object_parent_containers, "
+                     "system_object_inner_object, temp_path, depth_level) VALUES (null, :object_type, :object_path, "
+                     ":parent_containers, :inner_object, :object_status, :threat_type, :threat_name, :scan_action, "
+                     ":object_flags, :archive_flags, :scan_status_flags, :reg_key, :pid, "
+                     ":system_object_parent_containers, :system_object_inner_object, :temp_path, :depth_level) "
+                     "RETURNING id",
+            sqlitepp::into(id), Int32(static_cast<std::int32_t>(details.ObjectType())), Text(details.ObjectPath()),
+            Text(details.ParentContainers()), Text(details.InnerObject()),
+            Int32(static_cast<std::int32_t>(details.ObjectStatus())),
+            Int32(static_cast<std::int32_t>(details.ThreatType())), Text(details.ThreatName()),
+            Int32(static_cast<std::int32_t>(action)), Int32(details.ObjectFlags()), Int32(details.ArchiveFlags()),
+            Int32(details.ScanStatusFlags()), Int32(details.RegKey()), Int32(details.Pid()),
+            Text(details.SystemObjectParentContainers()), Text(details.SystemObjectInnerObject()),
+            Text(details.TempPath()), Int32(details.DepthLevel());
+        if (!statement.exec()) {
+            CORVANE_RTP_HISTORY_LOG("SaveRTPInfectedObject", Logger::LevelError,
+                                    L"Couldn't get last inserted id from rtp_infected_objects");
+            return std::nullopt;
+        }
+        statement.reset();
+        return id;
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("SaveRTPInfectedObject", Logger::LevelError, Wide(error.what()));
+        return std::nullopt;
+    }
+}
+
+template <class Interface>
+std::optional<std::int32_t> DirectorImpl<Interface>::SaveAvcEngineExploit(const AvcEngineExploit& exploit) {
+    CORVANE_RTP_HISTORY_LOG("SaveAvcEngineExploit", Logger::LevelDebug,
+                            L"Save AvcEngine exploit. Path = " << exploit.ImagePath << L" PID = " << exploit.Pid
+                                                               << L" Action = " << exploit.Action);
+    try {
+        std::int32_t id = 0;
+        sqlitepp::statement statement(session_);
+        statement << "INSERT INTO avc_exploit(id, pid, image_path, exploit_name, exploited_module, blamed_module, "
+                     "action, is_exploited, is_vulnerable) VALUES (null, :pid, :image_path, :exploit_name, "
+                     ":exploited_module, :blamed_module, :action, :is_exploited, :is_vulnerable) RETURNING id",
+            sqlitepp::into(id), Int32(exploit.Pid), Text(exploit.ImagePath), Text(exploit.ExploitName),
+            Text(exploit.ExploitedModule), Text(exploit.BlamedModule), Int32(exploit.Action),
+            sqlitepp::use(exploit.IsExploited), sqlitepp::use(exploit.IsVulnerable);
+        if (!statement.exec()) {
+            CORVANE_RTP_HISTORY_LOG("SaveAvcEngineExploit", Logger::LevelError,
+                                    L"Couldn't get last inserted id from avc_exploit");
+            return std::nullopt;
+        }
+        statement.reset();
+        return id;
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("SaveAvcEngineExploit", Logger::LevelError, Wide(error.what()));
+        return std::nullopt;
+    }
+}
+
+template <class Interface>
+std::optional<std::int32_t> DirectorImpl<Interface>::SaveAvcEngineInfectedProcess(
+    const AvcEngineInfectedProcess& process) {
+    CORVANE_RTP_HISTORY_LOG("SaveAvcEngineInfectedProcess", Logger::LevelDebug,
+                            L"Save AvcEngine infected process. Path = "
+                                << process.ImagePath << L" PID = " << process.Pid << L" Action = " << process.Action);
+    try {
+        std::int32_t id = 0;
+        sqlitepp::statement statement(session_);
+        statement << "INSERT INTO avc_infected_process(id, pid, image_path, points, proc_start_time, action_flags, "
+                     "action) VALUES (null, :pid, :image_path, :points, :proc_start_time, :action_flags, :action) "
+                     "RETURNING id",
+            sqlitepp::into(id), Int32(process.Pid), Text(process.ImagePath), Int32(process.Points),
+            sqlitepp::use(process.ProcStartTime), sqlitepp::use(process.ActionFlags), Int32(process.Action);
+        if (!statement.exec()) {
+            CORVANE_RTP_HISTORY_LOG("SaveAvcEngineInfectedProcess", Logger::LevelError,
+                                    L"Couldn't get last inserted id from avc_infected_process");
+            return std::nullopt;
+        }
+        statement.reset();
+        return id;
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("SaveAvcEngineInfectedProcess", Logger::LevelError, Wide(error.what()));
+        return std::nullopt;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Queries.
+
+template <class Interface>
+std::uint64_t DirectorImpl<Interface>::TotalRecordsCount() {
+    const Lock lock(mutex_);
+    try {
+        std::uint64_t count = 0;
+        sqlitepp::statement statement(session_);
+        statement << "select count(*) from all_detected_objects", sqlitepp::into(count);
+        statement.exec();
+        return count;
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("TotalRecordsCount", Logger::LevelError, Wide(error.what()));
+        return 0;
+    }
+}
+
+// Newest first. Records of the same time text come newest id first, so that pages of one listing never repeat
+// or skip one of them. Limit and offset are bound as signed numbers: the largest limit means no limit.
+template <class Interface>
+void DirectorImpl<Interface>::QueryRecords(std::uint64_t offset, std::uint64_t limit, std::vector<Record>& records) {
+    const Lock lock(mutex_);
+    std::vector<std::int32_t> ids;
+    try {
+        std::int32_t id = 0;
+        sqlitepp::statement statement(session_);
+        statement << "SELECT id FROM all_detected_objects ORDER BY time DESC, id DESC LIMIT :limit OFFSET :offset",
+            sqlitepp::into(id), sqlitepp::use(static_cast<std::int64_t>(limit)),
+            sqlitepp::use(static_cast<std::int64_t>(offset));
+        while (statement.exec()) ids.push_back(id);
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("QueryRecords", Logger::LevelError, Wide(error.what()));
+    }
+    for (const std::int32_t id : ids) {
+        Record record;
+        if (QueryRecord(static_cast<std::uint64_t>(static_cast<std::int64_t>(id)), record))
+            records.push_back(record);
+        else
+            CORVANE_RTP_HISTORY_LOG("QueryRecords", Logger::LevelError, L"Couldn't get record. Id = " << id);
+    }
+}
+
+template <class Interface>
+bool DirectorImpl<Interface>::QueryRecord(std::uint64_t id, Record& record) {
+    const Lock lock(mutex_);
+    try {
+        Record found;
+        std::int32_t type = 0;
+        sqlitepp::statement statement(session_);
+        statement << "SELECT id, time, type, object_id FROM all_detected_objects WHERE id=:id",
+            sqlitepp::into(found.Id), sqlitepp::into(found.Time), sqlitepp::into(type), sqlitepp::into(found.ObjectId),
+            sqlitepp::use(id);
+        if (!statement.exec()) return false;
+        found.Type = static_cast<RecordType::Enum>(type);
+        record = found;
+        return true;
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("QueryRecord", Logger::LevelError, Wide(error.what()));
+        return false;
+    }
+}
+
+template <class Interface>
+bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, AvcEngineInfectedProcess& process) {
+    const Lock lock(mutex_);
+    try {
+        AvcEngineInfectedProcess found;
+        sqlitepp::statement statement(session_);
+        statement << "SELECT id, pid, image_path, points, proc_start_time, action_flags, action FROM "
+                     "avc_infected_process WHERE id=:id",
+            sqlitepp::into(found.Id), sqlitepp::into(found.Pid), sqlitepp::into(found.ImagePath),
+            sqlitepp::into(found.Points), sqlitepp::into(found.ProcStartTime), sqlitepp::into(found.ActionFlags),
+            sqlitepp::into(found.Action), sqlitepp::use(id);
+        if (!statement.exec()) return false;
+        process = found;
+        return true;
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("QueryObject", Logger::LevelError, Wide(error.what()));
+        return false;
+    }
+}
+
+template <class Interface>
+bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, AvcEngineExploit& exploit) {
+    const Lock lock(mutex_);
+    try {
+        AvcEngineExploit found;
+        sqlitepp::statement statement(session_);
+        statement << "SELECT id, pid, image_path, exploit_name, exploited_module, blamed_module, action, "
+                     "is_exploited, is_vulnerable FROM avc_exploit WHERE id=:id",
+            sqlitepp::into(found.Id), sqlitepp::into(found.Pid), sqlitepp::into(found.ImagePath),
+            sqlitepp::into(found.ExploitName), sqlitepp::into(found.ExploitedModule),
+            sqlitepp::into(found.BlamedModule), sqlitepp::into(found.Action), sqlitepp::into(found.IsExploited),
+            sqlitepp::into(found.IsVulnerable), sqlitepp::use(id);
+        if (!statement.exec()) return false;
+        exploit = found;
+        return true;
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("QueryObject", Logger::LevelError, Wide(error.what()));
+        return false;
+    }
+}
+
+template <class Interface>
+bool DirectorImpl<Interface>::QueryObject(std::uint64_t id, RTPInfectedObject& object) {
+    const Lock lock(mutex_);
+    try {
+        RTPInfectedObject found;
+        std::int32_t type = 0;
+        std::int32_t status = 0;
+        std::int32_t threat = 0;
+        std::int32_t action = 0;
+        sqlitepp::statement statement(session_);
+        statement << "SELECT id, object_type, object_path, parent_containers, inner_object, object_status, "
+                     "threat_type, threat_name, scan_action FROM rtp_infected_objects WHERE id=:id",
+            sqlitepp::into(found.Id), sqlitepp::into(type), sqlitepp::into(found.ObjectPath),
+            sqlitepp::into(found.ParentContainers), sqlitepp::into(found.InnerObject), sqlitepp::into(status),
+            sqlitepp::into(threat), sqlitepp::into(found.ThreatName), sqlitepp::into(action), sqlitepp::use(id);
+        if (!statement.exec()) return false;
+        found.ObjectType = static_cast<CorvaneAntiMalwareEngine::ObjectType::Enum>(type);
+        found.ObjectStatus = static_cast<CorvaneAntiMalwareEngine::ObjectStatus::Enum>(status);
+        found.ThreatType = static_cast<CorvaneAntiMalwareEngine::ThreatType::Enum>(threat);
+        found.ScanAction = static_cast<CorvaneAntiMalwareEngine::ScanAction::Enum>(action);
+        object = found;
+        return true;
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("QueryObject", Logger::LevelError, Wide(error.what()));
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Deletions. Separate statements without a transaction: an interrupted batch leaves the records handled before it
+// deleted.
+
+template <class Interface>
+void DirectorImpl<Interface>::DeleteRecords(const std::vector<std::int32_t>& ids) {
+    const Lock lock(mutex_);
+    CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelDebug, L"Delete records. Count = " << ids.size());
+    try {
+        std::vector<std::int32_t> deleted;
+        for (const std::int32_t id : ids) {
+            Record record;
+            if (!QueryRecord(static_cast<std::uint64_t>(static_cast<std::int64_t>(id)), record)) {
+                CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelError, L"Couldn't get record. Id = " << id);
+                continue;
+            }
+            {
+                sqlitepp::statement statement(session_);
+                statement << "DELETE FROM all_detected_objects WHERE id=:id", sqlitepp::use(id);
+                statement.exec();
+            }
+            // The index row is gone, so the record counts as deleted even if its details row stays.
+            RemoveObject(record.Type, record.ObjectId);
+            deleted.push_back(id);
+            CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelDebug,
+                                    L"Deleted record id = " << id << L" type = " << RecordType::ToString(record.Type));
+        }
+        signals_->RaiseRecordsDeleted(deleted);
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("DeleteRecords", Logger::LevelError, Wide(error.what()));
+    }
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::RemoveObject(RecordType::Enum type, std::int32_t objectId) {
+    switch (type) {
+        case RecordType::AvcEngineExploit:
+            DeleteFromTable("avc_exploit", objectId);
+            return;
+        case RecordType::AvcEngineInfectedProcess:
+            DeleteFromTable("avc_infected_process", objectId);
+            return;
+        case RecordType::RTPInfectedObject:
+            DeleteFromTable("rtp_infected_objects", objectId);
+            return;
+    }
+    CORVANE_RTP_HISTORY_LOG(
+        "RemoveObject", Logger::LevelError,
+        L"Unknown record type. Type = " << static_cast<std::int32_t>(type) << L" Id = " << objectId);
+}
+
+// The table name is one of the module's own constants, never outside text.
+template <class Interface>
+void DirectorImpl<Interface>::DeleteFromTable(const char* table, std::int32_t id) {
+    CORVANE_RTP_HISTORY_LOG("DeleteFromTable", Logger::LevelDebug,
+                            L"Delete object from " << Wide(table) << L". Id = " << id);
+    try {
+        sqlitepp::statement statement(session_);
+        statement << std::string("DELETE FROM ") + table + " WHERE id=:id", sqlitepp::use(id);
+        statement.exec();
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("DeleteFromTable", Logger::LevelError, Wide(error.what()));
+    }
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::DeleteAllRecords() {
+    const Lock lock(mutex_);
+    CORVANE_RTP_HISTORY_LOG("DeleteAllRecords", Logger::LevelDebug, L"Delete all records");
+    if (!DeleteAllFromTable("all_detected_objects")) return;
+    // Details rows without a record go too: nothing else can reach them.
+    DeleteAllFromTable("avc_exploit");
+    DeleteAllFromTable("avc_infected_process");
+    DeleteAllFromTable("rtp_infected_objects");
+    signals_->RaiseRecordsCleared();
+}
+
+template <class Interface>
+bool DirectorImpl<Interface>::DeleteAllFromTable(const char* table) {
+    CORVANE_RTP_HISTORY_LOG("DeleteAllFromTable", Logger::LevelDebug, L"Delete all from " << Wide(table));
+    try {
+        sqlitepp::statement statement(session_);
+        statement << std::string("DELETE FROM ") + table;
+        statement.exec();
+        return true;
+    } catch (const std::exception& error) {
+        CORVANE_RTP_HISTORY_LOG("DeleteAllFromTable", Logger::LevelError, Wide(error.what()));
+        return false;
+    }
+}
+
+template class DirectorImpl<IDirector>;
+
+}  // namespace Detail
+}  // namespace CorvaneRealTimeProtectionHistory

@@ -1,0 +1,529 @@
+// The real-time protection history: additions with their signal, pages newest first, details of every kind,
+// deletions with their signals, and the module library as the kernel loads it.
+
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "DirectorImpl.h"
+#include "DllHelper/Dll.h"
+#include "Logger/LoggerHolder.h"
+#include "ParametersImpl.h"
+#include "RecordingLogger.h"
+#include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+namespace RealTimeProtectionHistoryTests {
+namespace {
+
+using namespace CorvaneRealTimeProtectionHistory;
+using CorvaneAntiMalwareEngine::ObjectStatus;
+using CorvaneAntiMalwareEngine::ObjectType;
+using CorvaneAntiMalwareEngine::ScanAction;
+using CorvaneAntiMalwareEngine::ThreatType;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+typedef Detail::DirectorImpl<IDirector> Director;
+
+// Every value of a detection, distinct from one another, so a value stored in the wrong column shows.
+struct DetailsValues {
+    ObjectType::Enum type = ObjectType::MimeMessage;
+    std::wstring path = L"/home/\u00e9l\u00e8ve/mail/\u6587\u4ef6.eml";
+    std::wstring parents = L"/home/user/archive.zip";
+    std::wstring inner = L"nested/invoice.exe";
+    std::int32_t objectFlags = 0x11;
+    std::int32_t archiveFlags = -2;
+    ObjectStatus::Enum status = ObjectStatus::Infected;
+    std::int32_t scanStatusFlags = 0x33;
+    ThreatType::Enum threat = ThreatType::Spyware;
+    std::int32_t pid = -1;  // 4294967295 as the engine's unsigned number
+    std::int32_t regKey = 0x44;
+    std::wstring threatName = L"Spy.Agent-7";
+    std::wstring systemParents = L"system parents";
+    std::wstring systemInner = L"system inner";
+    std::wstring tempPath = L"/tmp/corvane/x";
+    std::int32_t depth = 3;
+};
+
+class FakeObjectDetails : public CorvaneAntiMalwareEngine::IObjectDetails {
+  public:
+    explicit FakeObjectDetails(DetailsValues values) : v_(std::move(values)) {}
+    CorvaneAntiMalwareEngine::ObjectType::Enum ObjectType() const override { return v_.type; }
+    const std::wstring& ObjectPath() const override { return v_.path; }
+    const std::wstring& ParentContainers() const override { return v_.parents; }
+    const std::wstring& InnerObject() const override { return v_.inner; }
+    std::int32_t ObjectFlags() const override { return v_.objectFlags; }
+    std::int32_t ArchiveFlags() const override { return v_.archiveFlags; }
+    CorvaneAntiMalwareEngine::ObjectStatus::Enum ObjectStatus() const override { return v_.status; }
+    std::int32_t ScanStatusFlags() const override { return v_.scanStatusFlags; }
+    CorvaneAntiMalwareEngine::ThreatType::Enum ThreatType() const override { return v_.threat; }
+    std::int32_t Pid() const override { return v_.pid; }
+    std::int32_t RegKey() const override { return v_.regKey; }
+    const std::wstring& ThreatName() const override { return v_.threatName; }
+    const std::wstring& SystemObjectParentContainers() const override { return v_.systemParents; }
+    const std::wstring& SystemObjectInnerObject() const override { return v_.systemInner; }
+    const std::wstring& TempPath() const override { return v_.tempPath; }
+    std::int32_t DepthLevel() const override { return v_.depth; }
+
+  private:
+    DetailsValues v_;
+};
+
+boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> Details(DetailsValues values = {}) {
+    return DllHelper::Create<FakeObjectDetails>(std::move(values));
+}
+
+// A clock that gives the next of its moments on every reading.
+class FakeClock {
+  public:
+    void Set(boost::posix_time::ptime next, boost::posix_time::time_duration step) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        next_ = next;
+        step_ = step;
+    }
+    boost::posix_time::ptime Now() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const boost::posix_time::ptime now = next_;
+        if (!next_.is_special()) next_ += step_;
+        return now;
+    }
+
+  private:
+    std::mutex mutex_;
+    boost::posix_time::ptime next_{boost::posix_time::time_from_string("2024-03-05 10:20:30")};
+    boost::posix_time::time_duration step_ = boost::posix_time::milliseconds(500);
+};
+
+class HistoryTest : public ::testing::Test {
+  protected:
+    HistoryTest()
+        : environment_("CORVANE_COMMON_APPDATA", folder_.Path().string()),
+          logger_(boost::make_shared<LoggerTests::RecordingLogger>()),
+          clock_(std::make_shared<FakeClock>()) {
+        Logger::LoggerHolder::Instance().Set(logger_);
+    }
+    ~HistoryTest() override { Logger::LoggerHolder::Instance().Set(nullptr); }
+
+    boost::intrusive_ptr<IDirector> MakeDirector() {
+        const std::shared_ptr<FakeClock> clock = clock_;
+        return DllHelper::Create<Director>(DllHelper::Create<Detail::ParametersImpl<IParameters>>(),
+                                           [clock] { return clock->Now(); });
+    }
+
+    std::vector<LoggerTests::RecordedLine> Logged(std::uint32_t level, const std::wstring& text) const {
+        std::vector<LoggerTests::RecordedLine> found;
+        for (const auto& line : logger_->Lines())
+            if (line.level == level && line.message.find(text) != std::wstring::npos) found.push_back(line);
+        return found;
+    }
+
+    // A value as the file holds it, read by a connection of the test's own.
+    static std::int64_t Stored(const std::string& query) {
+        sqlitepp::session session(Director::DatabasePath().string());
+        sqlitepp::statement statement(session);
+        std::int64_t value = 0;
+        statement << query, sqlitepp::into(value);
+        EXPECT_TRUE(statement.exec()) << query;
+        return value;
+    }
+
+    CorvaneTestSupport::TemporaryFolder folder_;
+    CorvaneTestSupport::ScopedEnvironment environment_;
+    boost::shared_ptr<LoggerTests::RecordingLogger> logger_;
+    std::shared_ptr<FakeClock> clock_;
+};
+
+std::vector<std::int32_t> Ids(const std::vector<Record>& records) {
+    std::vector<std::int32_t> ids;
+    for (const Record& record : records) ids.push_back(record.Id);
+    return ids;
+}
+
+std::vector<std::int32_t> Range(std::int32_t from, std::int32_t downTo) {
+    std::vector<std::int32_t> ids;
+    for (std::int32_t id = from; id >= downTo; --id) ids.push_back(id);
+    return ids;
+}
+
+class AdditionTest : public HistoryTest {};
+
+TEST_F(AdditionTest, DetectionIsStoredWholeAndAnnouncedAsStored) {
+    auto director = MakeDirector();
+    std::vector<Record> added;
+    const boost::signals2::scoped_connection connection =
+        director->Signals()->RecordAdded([&](const Record& record) { added.push_back(record); });
+
+    director->AddRecord(Details(), ScanAction::QuarMoveArch);
+
+    ASSERT_EQ(1u, added.size());
+    EXPECT_EQ(1, added[0].Id);
+    EXPECT_EQ(L"20240305T102030", added[0].Time);
+    EXPECT_EQ(RecordType::RTPInfectedObject, added[0].Type);
+    Record record;
+    ASSERT_TRUE(director->QueryRecord(1, record));
+    EXPECT_EQ(added[0].Time, record.Time);
+    EXPECT_EQ(added[0].ObjectId, record.ObjectId);
+
+    RTPInfectedObject object;
+    ASSERT_TRUE(director->QueryObject(record.ObjectId, object));
+    const DetailsValues expected;
+    EXPECT_EQ(record.ObjectId, object.Id);
+    EXPECT_EQ(expected.type, object.ObjectType);
+    EXPECT_EQ(expected.path, object.ObjectPath);
+    EXPECT_EQ(expected.parents, object.ParentContainers);
+    EXPECT_EQ(expected.inner, object.InnerObject);
+    EXPECT_EQ(expected.status, object.ObjectStatus);
+    EXPECT_EQ(expected.threat, object.ThreatType);
+    EXPECT_EQ(expected.threatName, object.ThreatName);
+    EXPECT_EQ(ScanAction::QuarMoveArch, object.ScanAction);
+
+    // The engine's other values are kept in their own columns, though nothing reads them back.
+    const std::string row = "from rtp_infected_objects where id=" + std::to_string(record.ObjectId);
+    EXPECT_EQ(0x11, Stored("select object_flags " + row));
+    EXPECT_EQ(-2, Stored("select archive_flags " + row));
+    EXPECT_EQ(0x33, Stored("select scan_status_flags " + row));
+    EXPECT_EQ(0x44, Stored("select reg_key " + row));
+    EXPECT_EQ(-1, Stored("select pid " + row));
+    EXPECT_EQ(3, Stored("select depth_level " + row));
+    EXPECT_EQ(1, Stored("select count(*) " + row +
+                        " and system_object_parent_containers='system parents' and system_object_inner_object='system "
+                        "inner' and temp_path='/tmp/corvane/x'"));
+
+    const auto lines = Logged(Logger::LevelDebug, L"Save RTP infected object. Path = ");
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(L"Save RTP infected object. Path = " + expected.path + L" Action = QuarMoveArch Status = Infected",
+              lines[0].message);
+    EXPECT_EQ(L"CorvaneRealtimeProtectionHistory", lines[0].component);
+    EXPECT_EQ(
+        "CorvaneRealTimeProtectionHistory::Detail::DirectorImpl<struct "
+        "CorvaneRealTimeProtectionHistory::IDirector>::SaveRTPInfectedObject",
+        lines[0].function);
+}
+
+// Every unsigned value keeps its bits through the file: the top bit set is stored as a negative number and reads
+// back as the number given. Empty texts are stored as NULL and read back empty.
+TEST_F(AdditionTest, UnsignedValuesAndEmptyTextsComeBackUnchanged) {
+    auto director = MakeDirector();
+    AvcEngineInfectedProcess process;
+    process.Pid = 4294967295u;
+    process.ImagePath = L"/usr/bin/evil";
+    process.Points = 4294967295u;
+    process.ProcStartTime = 18446744073709551615u;
+    process.ActionFlags = 0x8000000000000001u;
+    process.Action = -5;
+    director->AddRecord(process);
+    AvcEngineExploit exploit;
+    exploit.Pid = 2147483648u;
+    exploit.ImagePath = L"/opt/app";
+    exploit.Action = 2;
+    exploit.ExploitName = L"HeapSpray";
+    exploit.ExploitedModule = L"";
+    exploit.BlamedModule = L"libplugin.so";
+    exploit.IsExploited = true;
+    exploit.IsVulnerable = false;
+    director->AddRecord(exploit);
+    DetailsValues empty;
+    empty.threatName = L"";
+    empty.inner = L"";
+    director->AddRecord(Details(empty), ScanAction::Skip);
+
+    std::vector<Record> records;
+    director->QueryRecords(0, 10, records);
+    ASSERT_THAT(Ids(records), ElementsAre(3, 2, 1));
+    EXPECT_EQ(RecordType::AvcEngineInfectedProcess, records[2].Type);
+    EXPECT_EQ(RecordType::AvcEngineExploit, records[1].Type);
+
+    AvcEngineInfectedProcess readProcess;
+    ASSERT_TRUE(director->QueryObject(records[2].ObjectId, readProcess));
+    EXPECT_EQ(4294967295u, readProcess.Pid);
+    EXPECT_EQ(L"/usr/bin/evil", readProcess.ImagePath);
+    EXPECT_EQ(4294967295u, readProcess.Points);
+    EXPECT_EQ(18446744073709551615u, readProcess.ProcStartTime);
+    EXPECT_EQ(0x8000000000000001u, readProcess.ActionFlags);
+    EXPECT_EQ(-5, readProcess.Action);
+    EXPECT_EQ(-1, Stored("select pid from avc_infected_process"));
+    EXPECT_EQ(-1, Stored("select points from avc_infected_process"));
+    EXPECT_EQ(-1, Stored("select proc_start_time from avc_infected_process"));
+
+    AvcEngineExploit readExploit;
+    ASSERT_TRUE(director->QueryObject(records[1].ObjectId, readExploit));
+    EXPECT_EQ(2147483648u, readExploit.Pid);
+    EXPECT_EQ(L"HeapSpray", readExploit.ExploitName);
+    EXPECT_EQ(L"", readExploit.ExploitedModule);
+    EXPECT_EQ(L"libplugin.so", readExploit.BlamedModule);
+    EXPECT_EQ(2, readExploit.Action);
+    EXPECT_TRUE(readExploit.IsExploited);
+    EXPECT_FALSE(readExploit.IsVulnerable);
+    EXPECT_EQ(1, Stored("select is_exploited from avc_exploit"));
+    EXPECT_EQ(0, Stored("select is_vulnerable from avc_exploit"));
+    EXPECT_EQ(1, Stored("select count(*) from avc_exploit where exploited_module is null"));
+
+    RTPInfectedObject readObject;
+    ASSERT_TRUE(director->QueryObject(records[0].ObjectId, readObject));
+    EXPECT_EQ(L"", readObject.ThreatName);
+    EXPECT_EQ(L"", readObject.InnerObject);
+    EXPECT_EQ(1,
+              Stored("select count(*) from rtp_infected_objects where threat_name is null and inner_object is null"));
+}
+
+// A clock that fails leaves a time the index refuses: no record and no signal, only the line; the details row
+// that was written stays until the whole history is deleted.
+TEST_F(AdditionTest, RecordWithoutTimeIsNotAdded) {
+    auto director = MakeDirector();
+    int added = 0;
+    const boost::signals2::scoped_connection connection =
+        director->Signals()->RecordAdded([&](const Record&) { ++added; });
+    clock_->Set(boost::posix_time::ptime(boost::posix_time::not_a_date_time), {});
+    director->AddRecord(Details(), ScanAction::Delete);
+    EXPECT_EQ(0, added);
+    EXPECT_EQ(0u, director->TotalRecordsCount());
+    EXPECT_EQ(1u, Logged(Logger::LevelError, L"NOT NULL constraint failed: all_detected_objects.time").size());
+    EXPECT_EQ(1, Stored("select count(*) from rtp_infected_objects"));
+
+    director->DeleteAllRecords();
+    EXPECT_EQ(0, Stored("select count(*) from rtp_infected_objects"));
+}
+
+TEST_F(AdditionTest, AdditionsFromManyThreadsAreEachAnnouncedOnce) {
+    auto director = MakeDirector();
+    std::mutex mutex;
+    std::vector<std::int32_t> announced;
+    const boost::signals2::scoped_connection connection = director->Signals()->RecordAdded([&](const Record& record) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        announced.push_back(record.Id);
+    });
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < 4; ++thread)
+        threads.emplace_back([&, thread] {
+            for (int count = 0; count < 25; ++count) {
+                AvcEngineExploit exploit;
+                exploit.Pid = static_cast<std::uint32_t>(thread);
+                director->AddRecord(exploit);
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+
+    EXPECT_EQ(100u, director->TotalRecordsCount());
+    std::sort(announced.begin(), announced.end());
+    EXPECT_EQ(Range(100, 1), std::vector<std::int32_t>(announced.rbegin(), announced.rend()));
+}
+
+class QueryTest : public HistoryTest {
+  protected:
+    // 25 records, one every half second from a whole second on, so half their times have no fraction; the
+    // kinds take turns.
+    boost::intrusive_ptr<IDirector> DirectorWith25Records() {
+        auto director = MakeDirector();
+        for (int index = 0; index < 25; ++index) {
+            if (index % 3 == 0) {
+                director->AddRecord(Details(), ScanAction::Delete);
+            } else if (index % 3 == 1) {
+                director->AddRecord(AvcEngineExploit());
+            } else {
+                director->AddRecord(AvcEngineInfectedProcess());
+            }
+        }
+        return director;
+    }
+};
+
+TEST_F(QueryTest, PagesComeNewestFirst) {
+    auto director = DirectorWith25Records();
+    EXPECT_EQ(25u, director->TotalRecordsCount());
+
+    std::vector<Record> page;
+    director->QueryRecords(0, 10, page);
+    EXPECT_EQ(Range(25, 16), Ids(page));
+    EXPECT_EQ(L"20240305T102042", page[0].Time);
+    EXPECT_EQ(L"20240305T102041.500000", page[1].Time);
+
+    // Pages are appended behind what the vector holds.
+    director->QueryRecords(10, 10, page);
+    EXPECT_EQ(Range(25, 6), Ids(page));
+
+    std::vector<Record> last;
+    director->QueryRecords(20, 10, last);
+    EXPECT_EQ(Range(5, 1), Ids(last));
+    EXPECT_EQ(L"20240305T102030", last.back().Time);
+
+    std::vector<Record> none;
+    director->QueryRecords(25, 10, none);
+    director->QueryRecords(0, 0, none);
+    EXPECT_THAT(none, IsEmpty());
+
+    std::vector<Record> rest;
+    director->QueryRecords(3, UINT64_MAX, rest);
+    EXPECT_EQ(Range(22, 1), Ids(rest));
+}
+
+// Records of one moment come newest first too, and page without repeats or gaps.
+TEST_F(QueryTest, RecordsOfTheSameMomentComeNewestFirstOnceEach) {
+    clock_->Set(boost::posix_time::time_from_string("2024-03-05 10:20:30.125"), {});
+    auto director = MakeDirector();
+    for (int index = 0; index < 7; ++index) director->AddRecord(AvcEngineExploit());
+    std::vector<Record> pages;
+    for (std::uint64_t offset = 0; offset < 7; offset += 2) director->QueryRecords(offset, 2, pages);
+    EXPECT_EQ(Range(7, 1), Ids(pages));
+}
+
+TEST_F(QueryTest, LookupsOfMissingRowsLeaveTheStructuresAlone) {
+    auto director = DirectorWith25Records();
+    Record record;
+    EXPECT_FALSE(director->QueryRecord(26, record));
+    EXPECT_EQ(0, record.Id);
+    EXPECT_EQ(L"", record.Time);
+    EXPECT_EQ(RecordType::RTPInfectedObject, record.Type);
+
+    AvcEngineExploit exploit;
+    exploit.ImagePath = L"untouched";
+    EXPECT_FALSE(director->QueryObject(1000, exploit));
+    EXPECT_EQ(L"untouched", exploit.ImagePath);
+    EXPECT_THAT(Logged(Logger::LevelError, L""), IsEmpty());
+}
+
+class DeletionTest : public QueryTest {};
+
+TEST_F(DeletionTest, DeletedIdsAreSignalledAndTheirDetailsGo) {
+    auto director = DirectorWith25Records();
+    std::vector<std::vector<std::int32_t>> deleted;
+    const boost::signals2::scoped_connection connection =
+        director->Signals()->RecordsDeleted([&](const std::vector<std::int32_t>& ids) { deleted.push_back(ids); });
+    Record third;
+    ASSERT_TRUE(director->QueryRecord(3, third));
+    ASSERT_EQ(RecordType::AvcEngineInfectedProcess, third.Type);
+
+    director->DeleteRecords({3, 99, 3});
+    director->DeleteRecords({});
+
+    EXPECT_THAT(deleted, ElementsAre(ElementsAre(3), IsEmpty()));
+    EXPECT_EQ(2u, Logged(Logger::LevelError, L"Couldn't get record. Id = ").size());
+    EXPECT_EQ(24u, director->TotalRecordsCount());
+    AvcEngineInfectedProcess process;
+    EXPECT_FALSE(director->QueryObject(third.ObjectId, process));
+    // 8 processes among the 25 records, one of them deleted.
+    EXPECT_EQ(7, Stored("select count(*) from avc_infected_process"));
+}
+
+// A record of a kind the module does not know loses its index row and is reported deleted; its details are
+// left, as no table is known for them.
+TEST_F(DeletionTest, RecordOfUnknownKindIsDeletedAndReported) {
+    auto director = DirectorWith25Records();
+    {
+        sqlitepp::session session(Director::DatabasePath().string());
+        session.exec("update all_detected_objects set type=7 where id=4");
+    }
+    Record fourth;
+    ASSERT_TRUE(director->QueryRecord(4, fourth));
+    std::vector<std::vector<std::int32_t>> deleted;
+    const boost::signals2::scoped_connection connection =
+        director->Signals()->RecordsDeleted([&](const std::vector<std::int32_t>& ids) { deleted.push_back(ids); });
+
+    director->DeleteRecords({4});
+
+    EXPECT_THAT(deleted, ElementsAre(ElementsAre(4)));
+    EXPECT_EQ(
+        1u,
+        Logged(Logger::LevelError, L"Unknown record type. Type = 7 Id = " + std::to_wstring(fourth.ObjectId)).size());
+    EXPECT_EQ(24u, director->TotalRecordsCount());
+}
+
+TEST_F(DeletionTest, DeleteAllEmptiesEverythingAndSignals) {
+    auto director = DirectorWith25Records();
+    std::vector<std::uint64_t> countsSeenBySlot;
+    // The slot runs under the director's lock and may use the director on its thread.
+    const boost::signals2::scoped_connection connection =
+        director->Signals()->RecordsCleared([&] { countsSeenBySlot.push_back(director->TotalRecordsCount()); });
+
+    director->DeleteAllRecords();
+    director->DeleteAllRecords();
+
+    EXPECT_THAT(countsSeenBySlot, ElementsAre(0u, 0u));
+    for (const char* table : {"all_detected_objects", "avc_exploit", "avc_infected_process", "rtp_infected_objects"})
+        EXPECT_EQ(0, Stored(std::string("select count(*) from ") + table)) << table;
+}
+
+// The module library as the kernel loads it, by the file name the kernel's library name maps to.
+class ModuleTest : public HistoryTest {
+  protected:
+    ModuleTest()
+        : library_(boost::make_shared<DllHelper::Detail::Dll<DllHelper::DllTag>>(
+              boost::filesystem::path(CORVANE_INSTALL_DIR) /
+              DllHelper::LibraryFileName("CorvaneRealTimeProtectionHistory.dll"))),
+          moduleLogger_(boost::make_shared<LoggerTests::RecordingLogger>()) {}
+
+    boost::intrusive_ptr<IDirector> Create() {
+        const DllHelper::Detail::DllFunction<boost::intrusive_ptr<IParameters>()> createParameters(library_,
+                                                                                                   "CreateParameters");
+        const DllHelper::Detail::DllFunction<boost::intrusive_ptr<IDirector>(boost::intrusive_ptr<IParameters>)>
+            createDirector(library_, "CreateDirector");
+        auto parameters = createParameters();
+        parameters->Logger(moduleLogger_);
+        return createDirector(parameters);
+    }
+
+    boost::shared_ptr<DllHelper::Detail::Dll<DllHelper::DllTag>> library_;
+    boost::shared_ptr<LoggerTests::RecordingLogger> moduleLogger_;
+};
+
+TEST_F(ModuleTest, CreatesItsDatabaseAndKeepsItsRecordsAcrossStarts) {
+    ASSERT_FALSE(boost::filesystem::exists(Director::DatabasePath().parent_path()));
+    auto director = Create();
+    ASSERT_TRUE(director);
+    EXPECT_EQ(4, Stored("select count(*) from sqlite_master where type='table' and name in ('all_detected_objects', "
+                        "'rtp_infected_objects', 'avc_exploit', 'avc_infected_process')"));
+    director->AddRecord(AvcEngineExploit());
+    EXPECT_EQ(director->Signals().get(), director->Signals().get());
+    director.reset();
+
+    director = Create();
+    EXPECT_EQ(1u, director->TotalRecordsCount());
+    for (const auto& line : moduleLogger_->Lines()) EXPECT_LT(line.level, Logger::LevelError) << line.message;
+}
+
+// A damaged history file leaves out this module alone: its creation fails with a boost exception, which the
+// kernel logs and skips, the cause is in the log, and the file is left as it was.
+TEST_F(ModuleTest, DamagedDatabaseFailsOnlyTheModuleCreation) {
+    const std::string damaged = "SQLite format 2\n" + std::string(4000, '\x01');
+    CorvaneTestSupport::WriteFile(Director::DatabasePath(), damaged);
+
+    std::string failure;
+    try {
+        Create();
+        ADD_FAILURE() << "CreateDirector did not fail";
+    } catch (const boost::exception&) {
+        failure = boost::current_exception_diagnostic_information();
+    }
+    EXPECT_THAT(failure, HasSubstr("file is not a database"));
+    std::vector<std::wstring> errors;
+    for (const auto& line : moduleLogger_->Lines())
+        if (line.level == Logger::LevelError) errors.push_back(line.message);
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_THAT(StringHelper::ToNarrow(errors[0]), HasSubstr("Couldn't open database. Path: "));
+    EXPECT_EQ(damaged, CorvaneTestSupport::ReadFile(Director::DatabasePath()));
+}
+
+// The History folder cannot be made (a file is in its way): the open fails the same way.
+TEST_F(ModuleTest, DatabaseThatCannotBeOpenedFailsOnlyTheModuleCreation) {
+    CorvaneTestSupport::WriteFile(Director::DatabasePath().parent_path(), "not a folder");
+    EXPECT_THROW(Create(), boost::exception);
+    std::size_t errors = 0;
+    for (const auto& line : moduleLogger_->Lines())
+        if (line.level == Logger::LevelError &&
+            line.message.find(L"Couldn't open database. Path: ") != std::wstring::npos)
+            ++errors;
+    EXPECT_EQ(1u, errors);
+}
+
+}  // namespace
+}  // namespace RealTimeProtectionHistoryTests

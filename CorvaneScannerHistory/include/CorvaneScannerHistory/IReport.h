@@ -1,0 +1,48 @@
+#pragma once
+
+#include "CorvaneCommon/ScanMode.h"
+#include "CorvaneCommon/ScanType.h"
+#include "CorvaneCommon/Visibility.h"
+#include "CorvaneScannerHistory/IInfectedObjects.h"
+#include "DllHelper/DllObject.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneScannerHistory {
+
+// One scan report. Nothing is cached: every getter reads the database, so a value written through another
+// object of the same report is seen at once. A getter answers its failure value (given below) when the row or
+// the database is gone or the statement fails; a setter then changes nothing. Nothing is thrown.
+class CORVANE_VISIBLE IReport : public DllHelper::IDllObject {
+  public:
+    virtual std::uint64_t Id() = 0;
+
+    // Failure value Manual.
+    virtual CorvaneCommon::ScanMode::Enum ScanMode() = 0;
+    virtual void ScanMode(CorvaneCommon::ScanMode::Enum value) = 0;
+    // Failure value Quick.
+    virtual CorvaneCommon::ScanType::Enum ScanType() = 0;
+    virtual void ScanType(CorvaneCommon::ScanType::Enum value) = 0;
+    // UTC time texts as the scanner writes them (ISO basic form), stored and returned unchanged. The end time
+    // is empty until the scan has ended. Failure value: empty text.
+    virtual std::wstring StartTime() = 0;
+    virtual void StartTime(const std::wstring& value) = 0;
+    virtual std::wstring EndTime() = 0;
+    virtual void EndTime(const std::wstring& value) = 0;
+    // A locked report is not listed. Locking raises ReportsDeleted with this id, unlocking ReportAdded, once
+    // the statement has run. Failure value true.
+    virtual bool Locked() = 0;
+    virtual void Locked(bool value) = 0;
+    // The report's detections, the same collection on every call.
+    virtual boost::intrusive_ptr<IInfectedObjects> InfectedObjects() = 0;
+    // Whether a detection's clean-up waits for a restart (status DeletedReboot or MovedReboot). Failure value
+    // false.
+    virtual bool RebootNeeded() = 0;
+    // Marks the scan as stopped: it never counts as the newest scan.
+    virtual void ScanStopped() = 0;
+};
+
+}  // namespace CorvaneScannerHistory

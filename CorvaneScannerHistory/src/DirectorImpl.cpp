@@ -1,0 +1,79 @@
+#include "DirectorImpl.h"
+
+#include "CorvaneCommon/ProductFolder.h"
+#include "ExceptionHelper/Exception.h"
+#include "Log.h"
+#include "ReportsImpl.h"
+#include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
+
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
+
+#include <cstdint>
+
+namespace CorvaneScannerHistory {
+namespace Detail {
+
+template <class Interface>
+DirectorImpl<Interface>::DirectorImpl(boost::intrusive_ptr<IParameters> parameters)
+    : parameters_(std::move(parameters)) {
+    try {
+        signals_ = DllHelper::Create<SignalsImpl<ISignals>>();
+        CreateSession();
+        reports_ = DllHelper::Create<ReportsImpl<IReports>>(session_, signals_);
+    } catch (const boost::exception&) {
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(boost::current_exception_diagnostic_information()));
+    }
+}
+
+template <class Interface>
+boost::intrusive_ptr<IReports> DirectorImpl<Interface>::Reports() {
+    return reports_;
+}
+
+template <class Interface>
+boost::intrusive_ptr<ISignals> DirectorImpl<Interface>::Signals() {
+    return signals_;
+}
+
+template <class Interface>
+boost::filesystem::path DirectorImpl<Interface>::DatabasePath() {
+    return CorvaneCommon::DataFolder() / "History" / "Scanner.db";
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::CreateSession() {
+    const boost::filesystem::path path = DatabasePath();
+    // A folder that cannot be made shows up as the open's own error below.
+    boost::system::error_code ignored;
+    boost::filesystem::create_directories(path.parent_path(), ignored);
+
+    try {
+        const auto session = boost::make_shared<sqlitepp::session>(path.string());
+        // SQLite reads the file only at the first statement, so a file that is no database would otherwise
+        // open fine and fail every later statement. Reading the schema finds it here, before the module is
+        // handed out.
+        std::int64_t tables = 0;
+        sqlitepp::statement probe(*session);
+        probe << "select count(*) from sqlite_master", sqlitepp::into(tables);
+        probe.exec();
+        probe.finalize();
+        session_ = session;
+    } catch (const std::exception& error) {
+        CORVANE_SCANNER_HISTORY_LOG(DirectorFunction, "CreateSession", Logger::LevelError,
+                                    L"Couldn't open database. Path: " << StringHelper::ToWide(path.string())
+                                                                      << L". Error: "
+                                                                      << StringHelper::ToWide(error.what()));
+        // The database library's error is no boost exception, and the kernel leaves out only modules whose
+        // creation fails with one; anything else would end the kernel's start-up.
+        BOOST_THROW_EXCEPTION(
+            ExceptionHelper::Exception("Couldn't open database. Path: " + path.string() + ". Error: " + error.what()));
+    }
+}
+
+template class DirectorImpl<IDirector>;
+
+}  // namespace Detail
+}  // namespace CorvaneScannerHistory

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "CorvaneScannerHistory/IDirector.h"
+#include "CorvaneScannerHistory/IParameters.h"
+#include "SignalsImpl.h"
+
+#include <boost/filesystem/path.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/shared_ptr.hpp>
+
+namespace sqlitepp {
+class session;
+}
+
+namespace CorvaneScannerHistory {
+namespace Detail {
+
+// The scan history's director: opens History/Scanner.db once and makes the one report collection. Nothing in it
+// changes after construction, so its two getters need no lock. It holds the only strong reference to the
+// session: record objects keep weak ones, so the database closes with the director (once no operation is
+// running on it) while objects still held elsewhere go on failing with "No session".
+template <class Interface>
+class DirectorImpl : public Interface {
+  public:
+    // Throws ExceptionHelper::Exception (a boost exception, which the kernel answers by leaving the module out)
+    // when the database cannot be opened or is not a database; the cause is logged first.
+    explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters);
+
+    boost::intrusive_ptr<IReports> Reports() override;
+    boost::intrusive_ptr<ISignals> Signals() override;
+
+    // History/Scanner.db in the suite's data folder.
+    static boost::filesystem::path DatabasePath();
+
+  private:
+    void CreateSession();
+
+    // Declaration order is destruction order reversed: the reports go first, then the session, the signals and
+    // the parameters.
+    boost::intrusive_ptr<IParameters> parameters_;
+    boost::intrusive_ptr<SignalsImpl<ISignals>> signals_;
+    boost::shared_ptr<sqlitepp::session> session_;
+    boost::intrusive_ptr<IReports> reports_;
+};
+
+}  // namespace Detail
+}  // namespace CorvaneScannerHistory

@@ -1,0 +1,200 @@
+#include "InfectedObjectImpl.h"
+
+#include "Log.h"
+#include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
+
+#include <boost/thread/lock_guard.hpp>
+
+namespace CorvaneScannerHistory {
+namespace Detail {
+
+#define OBJECT_LOG(operation, level, ...) \
+    CORVANE_SCANNER_HISTORY_LOG(InfectedObjectFunction, operation, level, __VA_ARGS__)
+
+namespace {
+
+template <class Enum>
+sqlitepp::use_binder UseEnum(Enum value) {
+    return sqlitepp::use(static_cast<std::int32_t>(value));
+}
+
+}  // namespace
+
+template <class Interface>
+InfectedObjectImpl<Interface>::InfectedObjectImpl(const boost::shared_ptr<sqlitepp::session>& session,
+                                                  std::uint64_t reportId, std::uint64_t objectId)
+    : session_(session), reportId_(reportId), objectId_(objectId) {}
+
+template <class Interface>
+InfectedObjectImpl<Interface>::InfectedObjectImpl(const boost::shared_ptr<sqlitepp::session>& session,
+                                                  std::uint64_t reportId)
+    : InfectedObjectImpl(session, reportId, CreateInfectedObject(*session, reportId)) {}
+
+// The id comes back from the insert itself: the scanning workers and the kernel's threads insert through the
+// same connection, so a separate read of the connection's last row id could see another thread's row.
+template <class Interface>
+std::uint64_t InfectedObjectImpl<Interface>::CreateInfectedObject(sqlitepp::session& session, std::uint64_t reportId) {
+    try {
+        std::uint64_t id = 0;
+        sqlitepp::statement statement(session);
+        statement << "insert into infected_objects values(null, :report_id, null, null, null, null, null, null, "
+                     "null, null) returning id",
+            sqlitepp::into(id), sqlitepp::use(reportId);
+        if (!statement.exec()) {
+            OBJECT_LOG("CreateInfectedObject", Logger::LevelError, L"Couldn't get last insert row id");
+            return 0;
+        }
+        statement.reset();
+        return id;
+    } catch (const std::exception& error) {
+        OBJECT_LOG("CreateInfectedObject", Logger::LevelError, StringHelper::ToWide(error.what()));
+        return 0;
+    }
+}
+
+template <class Interface>
+template <class Value>
+Value InfectedObjectImpl<Interface>::Read(const char* operation, const char* text, const wchar_t* noRow,
+                                          Value failure) {
+    const boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        OBJECT_LOG(operation, Logger::LevelError, L"No session");
+        return failure;
+    }
+    try {
+        Value value{};
+        sqlitepp::statement statement(*session);
+        statement << text, sqlitepp::into(value), sqlitepp::use(objectId_);
+        if (statement.exec()) return value;
+        OBJECT_LOG(operation, Logger::LevelError, noRow);
+        return failure;
+    } catch (const std::exception& error) {
+        OBJECT_LOG(operation, Logger::LevelError, StringHelper::ToWide(error.what()));
+        return failure;
+    }
+}
+
+template <class Interface>
+void InfectedObjectImpl<Interface>::Write(const char* operation, const char* text, const sqlitepp::use_binder& value) {
+    const boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        OBJECT_LOG(operation, Logger::LevelError, L"No session");
+        return;
+    }
+    try {
+        sqlitepp::statement statement(*session);
+        statement << text, value, sqlitepp::use(objectId_);
+        statement.exec();
+    } catch (const std::exception& error) {
+        OBJECT_LOG(operation, Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+}
+
+template <class Interface>
+std::uint64_t InfectedObjectImpl<Interface>::Id() {
+    const boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    return objectId_;
+}
+
+template <class Interface>
+CorvaneAntiMalwareEngine::ObjectType::Enum InfectedObjectImpl<Interface>::ObjectType() {
+    return static_cast<CorvaneAntiMalwareEngine::ObjectType::Enum>(
+        Read<std::int32_t>("ObjectType", "select object_type from infected_objects where id=:id", L"No object type",
+                           CorvaneAntiMalwareEngine::ObjectType::File));
+}
+
+template <class Interface>
+void InfectedObjectImpl<Interface>::ObjectType(CorvaneAntiMalwareEngine::ObjectType::Enum value) {
+    Write("ObjectType", "update infected_objects set object_type=:object_type where id=:id", UseEnum(value));
+}
+
+template <class Interface>
+std::wstring InfectedObjectImpl<Interface>::ObjectPath() {
+    return Read<std::wstring>("ObjectPath", "select object_path from infected_objects where id=:id", L"No object path",
+                              std::wstring());
+}
+
+template <class Interface>
+void InfectedObjectImpl<Interface>::ObjectPath(const std::wstring& value) {
+    Write("ObjectPath", "update infected_objects set object_path=:object_path where id=:id", sqlitepp::use(value));
+}
+
+template <class Interface>
+std::wstring InfectedObjectImpl<Interface>::ParentContainers() {
+    return Read<std::wstring>("ParentContainers", "select parent_containers from infected_objects where id=:id",
+                              L"No parent containers", std::wstring());
+}
+
+template <class Interface>
+void InfectedObjectImpl<Interface>::ParentContainers(const std::wstring& value) {
+    Write("ParentContainers", "update infected_objects set parent_containers=:parent_containers where id=:id",
+          sqlitepp::use(value));
+}
+
+template <class Interface>
+std::wstring InfectedObjectImpl<Interface>::InnerObject() {
+    return Read<std::wstring>("InnerObject", "select inner_object from infected_objects where id=:id",
+                              L"No inner object", std::wstring());
+}
+
+template <class Interface>
+void InfectedObjectImpl<Interface>::InnerObject(const std::wstring& value) {
+    Write("InnerObject", "update infected_objects set inner_object=:inner_object where id=:id", sqlitepp::use(value));
+}
+
+// A status that cannot be read answers ScanFailed: answering Clean would make a detection look harmless to
+// the cleaner, the clients and the export whenever the database fails.
+template <class Interface>
+CorvaneAntiMalwareEngine::ObjectStatus::Enum InfectedObjectImpl<Interface>::ObjectStatus() {
+    return static_cast<CorvaneAntiMalwareEngine::ObjectStatus::Enum>(
+        Read<std::int32_t>("ObjectStatus", "select object_status from infected_objects where id=:id",
+                           L"No object status", CorvaneAntiMalwareEngine::ObjectStatus::ScanFailed));
+}
+
+template <class Interface>
+void InfectedObjectImpl<Interface>::ObjectStatus(CorvaneAntiMalwareEngine::ObjectStatus::Enum value) {
+    Write("ObjectStatus", "update infected_objects set object_status=:object_status where id=:id", UseEnum(value));
+}
+
+template <class Interface>
+CorvaneAntiMalwareEngine::ThreatType::Enum InfectedObjectImpl<Interface>::ThreatType() {
+    return static_cast<CorvaneAntiMalwareEngine::ThreatType::Enum>(
+        Read<std::int32_t>("ThreatType", "select threat_type from infected_objects where id=:id", L"No threat type",
+                           CorvaneAntiMalwareEngine::ThreatType::Virus));
+}
+
+template <class Interface>
+void InfectedObjectImpl<Interface>::ThreatType(CorvaneAntiMalwareEngine::ThreatType::Enum value) {
+    Write("ThreatType", "update infected_objects set threat_type=:threat_type where id=:id", UseEnum(value));
+}
+
+template <class Interface>
+std::wstring InfectedObjectImpl<Interface>::ThreatName() {
+    return Read<std::wstring>("ThreatName", "select threat_name from infected_objects where id=:id", L"No threat name",
+                              std::wstring());
+}
+
+template <class Interface>
+void InfectedObjectImpl<Interface>::ThreatName(const std::wstring& value) {
+    Write("ThreatName", "update infected_objects set threat_name=:threat_name where id=:id", sqlitepp::use(value));
+}
+
+template <class Interface>
+CorvaneAntiMalwareEngine::ScanAction::Enum InfectedObjectImpl<Interface>::ScanAction() {
+    return static_cast<CorvaneAntiMalwareEngine::ScanAction::Enum>(
+        Read<std::int32_t>("ScanAction", "select scan_action from infected_objects where id=:id", L"No scan action",
+                           CorvaneAntiMalwareEngine::ScanAction::None));
+}
+
+template <class Interface>
+void InfectedObjectImpl<Interface>::ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum value) {
+    Write("ScanAction", "update infected_objects set scan_action=:scan_action where id=:id", UseEnum(value));
+}
+
+template class InfectedObjectImpl<IInfectedObject>;
+
+}  // namespace Detail
+}  // namespace CorvaneScannerHistory

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "CorvaneScannerHistory/IInfectedObject.h"
+
+#include <boost/shared_ptr.hpp>
+#include <boost/thread/recursive_mutex.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace sqlitepp {
+class session;
+class use_binder;
+}  // namespace sqlitepp
+
+namespace CorvaneScannerHistory {
+namespace Detail {
+
+// One row of infected_objects, read and written one column at a time. Every query of the collection makes new
+// objects, so several objects of one row may run side by side and meet only in the database. mutex_ serializes
+// this object's operations, Id() included.
+template <class Interface>
+class InfectedObjectImpl : public Interface {
+  public:
+    // An existing detection; runs no statement.
+    InfectedObjectImpl(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t reportId,
+                       std::uint64_t objectId);
+    // A new row of the report with every other column empty. When it cannot be created the failure is logged
+    // and the object has id 0, which no row has.
+    InfectedObjectImpl(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t reportId);
+
+    std::uint64_t Id() override;
+    CorvaneAntiMalwareEngine::ObjectType::Enum ObjectType() override;
+    void ObjectType(CorvaneAntiMalwareEngine::ObjectType::Enum value) override;
+    std::wstring ObjectPath() override;
+    void ObjectPath(const std::wstring& value) override;
+    std::wstring ParentContainers() override;
+    void ParentContainers(const std::wstring& value) override;
+    std::wstring InnerObject() override;
+    void InnerObject(const std::wstring& value) override;
+    CorvaneAntiMalwareEngine::ObjectStatus::Enum ObjectStatus() override;
+    void ObjectStatus(CorvaneAntiMalwareEngine::ObjectStatus::Enum value) override;
+    CorvaneAntiMalwareEngine::ThreatType::Enum ThreatType() override;
+    void ThreatType(CorvaneAntiMalwareEngine::ThreatType::Enum value) override;
+    std::wstring ThreatName() override;
+    void ThreatName(const std::wstring& value) override;
+    CorvaneAntiMalwareEngine::ScanAction::Enum ScanAction() override;
+    void ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum value) override;
+
+  private:
+    static std::uint64_t CreateInfectedObject(sqlitepp::session& session, std::uint64_t reportId);
+
+    // One column of the row. A missing row logs noRow; the failure value comes back on every failure.
+    template <class Value>
+    Value Read(const char* operation, const char* text, const wchar_t* noRow, Value failure);
+    // Binds the value, then the object id. The outcome is not examined: a missing row changes nothing.
+    void Write(const char* operation, const char* text, const sqlitepp::use_binder& value);
+
+    const boost::weak_ptr<sqlitepp::session> session_;
+    const std::uint64_t reportId_;
+    const std::uint64_t objectId_;
+    boost::recursive_mutex mutex_;
+};
+
+}  // namespace Detail
+}  // namespace CorvaneScannerHistory

@@ -1,0 +1,198 @@
+#include "ReportImpl.h"
+
+#include "ExceptionHelper/Exception.h"
+#include "InfectedObjectsImpl.h"
+#include "Log.h"
+#include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
+
+#include <boost/thread/lock_guard.hpp>
+
+namespace CorvaneScannerHistory {
+namespace Detail {
+
+#define REPORT_LOG(operation, level, ...) CORVANE_SCANNER_HISTORY_LOG(ReportFunction, operation, level, __VA_ARGS__)
+
+template <class Interface>
+ReportImpl<Interface>::ReportImpl(const boost::shared_ptr<sqlitepp::session>& session,
+                                  const boost::intrusive_ptr<SignalsImpl<ISignals>>& signals, std::uint64_t id)
+    : id_(id),
+      session_(session),
+      infectedObjects_(DllHelper::Create<InfectedObjectsImpl<IInfectedObjects>>(session, signals, id)),
+      signals_(signals) {}
+
+template <class Interface>
+ReportImpl<Interface>::ReportImpl(const boost::shared_ptr<sqlitepp::session>& session,
+                                  const boost::intrusive_ptr<SignalsImpl<ISignals>>& signals)
+    : ReportImpl(session, signals, CreateReport(*session)) {}
+
+// The id comes back from the insert itself: other threads insert through the same connection, so a separate
+// read of the connection's last row id could see theirs.
+template <class Interface>
+std::uint64_t ReportImpl<Interface>::CreateReport(sqlitepp::session& session) {
+    bool created = false;
+    std::uint64_t id = 0;
+    try {
+        sqlitepp::statement statement(session);
+        statement << "insert into reports values(null, null, null, null, null, null) returning id", sqlitepp::into(id);
+        created = statement.exec();
+        statement.reset();
+    } catch (const std::exception& error) {
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(error.what()));
+    }
+    if (!created) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't get last insert row id"));
+    return id;
+}
+
+template <class Interface>
+template <class Value>
+Value ReportImpl<Interface>::Read(const char* operation, const char* text, Value failure) {
+    const boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        REPORT_LOG(operation, Logger::LevelError, L"No session");
+        return failure;
+    }
+    try {
+        Value value{};
+        sqlitepp::statement statement(*session);
+        statement << text, sqlitepp::into(value), sqlitepp::use(id_);
+        return statement.exec() ? value : failure;
+    } catch (const std::exception& error) {
+        REPORT_LOG(operation, Logger::LevelError, StringHelper::ToWide(error.what()));
+        return failure;
+    }
+}
+
+template <class Interface>
+bool ReportImpl<Interface>::Write(const char* operation, const char* text, const sqlitepp::use_binder* value) {
+    const boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        REPORT_LOG(operation, Logger::LevelError, L"No session");
+        return false;
+    }
+    try {
+        sqlitepp::statement statement(*session);
+        statement << text;
+        if (value) statement, *value;
+        statement, sqlitepp::use(id_);
+        statement.exec();
+        return true;
+    } catch (const std::exception& error) {
+        REPORT_LOG(operation, Logger::LevelError, StringHelper::ToWide(error.what()));
+        return false;
+    }
+}
+
+template <class Interface>
+std::uint64_t ReportImpl<Interface>::Id() {
+    return id_;
+}
+
+template <class Interface>
+CorvaneCommon::ScanMode::Enum ReportImpl<Interface>::ScanMode() {
+    return static_cast<CorvaneCommon::ScanMode::Enum>(
+        Read<std::int32_t>("ScanMode", "select scan_mode from reports where id=:id", CorvaneCommon::ScanMode::Manual));
+}
+
+template <class Interface>
+void ReportImpl<Interface>::ScanMode(CorvaneCommon::ScanMode::Enum value) {
+    const sqlitepp::use_binder bound = sqlitepp::use(static_cast<std::int32_t>(value));
+    Write("ScanMode", "update reports set scan_mode=:scan_mode where id=:id", &bound);
+}
+
+template <class Interface>
+CorvaneCommon::ScanType::Enum ReportImpl<Interface>::ScanType() {
+    return static_cast<CorvaneCommon::ScanType::Enum>(
+        Read<std::int32_t>("ScanType", "select scan_type from reports where id=:id", CorvaneCommon::ScanType::Quick));
+}
+
+template <class Interface>
+void ReportImpl<Interface>::ScanType(CorvaneCommon::ScanType::Enum value) {
+    const sqlitepp::use_binder bound = sqlitepp::use(static_cast<std::int32_t>(value));
+    Write("ScanType", "update reports set scan_type=:scan_type where id=:id", &bound);
+}
+
+template <class Interface>
+std::wstring ReportImpl<Interface>::StartTime() {
+    return Read<std::wstring>("StartTime", "select start_time from reports where id=:id", std::wstring());
+}
+
+template <class Interface>
+void ReportImpl<Interface>::StartTime(const std::wstring& value) {
+    const sqlitepp::use_binder bound = sqlitepp::use(value);
+    Write("StartTime", "update reports set start_time=:start_time where id=:id", &bound);
+}
+
+template <class Interface>
+std::wstring ReportImpl<Interface>::EndTime() {
+    return Read<std::wstring>("EndTime", "select end_time from reports where id=:id", std::wstring());
+}
+
+// An empty text is stored as empty text, not NULL, so the report then counts as finished.
+template <class Interface>
+void ReportImpl<Interface>::EndTime(const std::wstring& value) {
+    const sqlitepp::use_binder bound = sqlitepp::use(value);
+    Write("EndTime", "update reports set end_time=:end_time where id=:id", &bound);
+}
+
+template <class Interface>
+bool ReportImpl<Interface>::Locked() {
+    return Read<std::int32_t>("Locked", "select locked from reports where id=:id", 1) == 1;
+}
+
+// The collection lists unlocked reports only, so the signals tell the clients that the report left their list
+// or joined it. They follow the statement even when no row changed; a failed statement raises nothing.
+template <class Interface>
+void ReportImpl<Interface>::Locked(bool value) {
+    const boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const sqlitepp::use_binder bound = sqlitepp::use(static_cast<std::int32_t>(value ? 1 : 0));
+    if (!Write("Locked", "update reports set locked=:locked where id=:id", &bound)) return;
+    try {
+        if (value)
+            signals_->RaiseReportsDeleted(std::vector<std::uint64_t>{id_});
+        else
+            signals_->RaiseReportAdded(id_);
+    } catch (const std::exception& error) {
+        REPORT_LOG("Locked", Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+}
+
+template <class Interface>
+boost::intrusive_ptr<IInfectedObjects> ReportImpl<Interface>::InfectedObjects() {
+    return infectedObjects_;
+}
+
+template <class Interface>
+bool ReportImpl<Interface>::RebootNeeded() {
+    const boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        REPORT_LOG("RebootNeeded", Logger::LevelError, L"No session");
+        return false;
+    }
+    try {
+        sqlitepp::statement statement(*session);
+        statement << "select 1 from infected_objects where report_id=:report_id and object_status in "
+                     "(:object_status1, :object_status2)",
+            sqlitepp::use(id_),
+            sqlitepp::use(static_cast<std::int32_t>(CorvaneAntiMalwareEngine::ObjectStatus::MovedReboot)),
+            sqlitepp::use(static_cast<std::int32_t>(CorvaneAntiMalwareEngine::ObjectStatus::DeletedReboot));
+        return statement.exec();
+    } catch (const std::exception& error) {
+        REPORT_LOG("RebootNeeded", Logger::LevelInfo, StringHelper::ToWide(error.what()));
+        return false;
+    }
+}
+
+// A second call for the same report breaks the primary key of canceled_scans; that failure is only logged.
+template <class Interface>
+void ReportImpl<Interface>::ScanStopped() {
+    Write("ScanStopped", "insert into canceled_scans(id) values(:id)", nullptr);
+}
+
+template class ReportImpl<IReport>;
+
+}  // namespace Detail
+}  // namespace CorvaneScannerHistory

@@ -1,0 +1,286 @@
+#include "ReportsImpl.h"
+
+#include "Log.h"
+#include "ReportExport.h"
+#include "ReportImpl.h"
+#include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
+
+namespace CorvaneScannerHistory {
+namespace Detail {
+
+#define REPORTS_LOG(operation, level, ...) CORVANE_SCANNER_HISTORY_LOG(ReportsFunction, operation, level, __VA_ARGS__)
+
+template <class Interface>
+ReportsImpl<Interface>::ReportsImpl(const boost::shared_ptr<sqlitepp::session>& session,
+                                    const boost::intrusive_ptr<SignalsImpl<ISignals>>& signals)
+    : session_(session), signals_(signals) {
+    CreateTable(*session);
+    UpdateTable(*session);
+}
+
+template <class Interface>
+void ReportsImpl<Interface>::CreateTable(sqlitepp::session& session) {
+    try {
+        session.exec(
+            "create table if not exists reports(id integer primary key, scan_mode integer, scan_type integer, "
+            "start_time text, end_time text, locked integer)");
+        session.exec("create table if not exists canceled_scans(id integer primary key)");
+    } catch (const std::exception& error) {
+        REPORTS_LOG("CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+}
+
+// Databases written before reports had a scan mode lack the column; their rows read it as empty.
+template <class Interface>
+void ReportsImpl<Interface>::UpdateTable(sqlitepp::session& session) {
+    try {
+        sqlitepp::statement statement(session);
+        statement << "select scan_mode from reports";
+        statement.exec();
+    } catch (const std::exception&) {
+        try {
+            session.exec("alter table reports add scan_mode integer");
+        } catch (const std::exception& error) {
+            REPORTS_LOG("UpdateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
+        }
+    }
+}
+
+template <class Interface>
+std::uint64_t ReportsImpl<Interface>::Count() {
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        REPORTS_LOG("Count", Logger::LevelError, L"No session");
+        return 0;
+    }
+    try {
+        std::uint64_t count = 0;
+        sqlitepp::statement statement(*session);
+        statement << "select count(*) from reports where locked=0", sqlitepp::into(count);
+        return statement.exec() ? count : 0;
+    } catch (const std::exception& error) {
+        REPORTS_LOG("Count", Logger::LevelInfo, StringHelper::ToWide(error.what()));
+        return 0;
+    }
+}
+
+template <class Interface>
+void ReportsImpl<Interface>::Query(std::uint64_t offset, std::uint64_t limit,
+                                   std::vector<boost::intrusive_ptr<IReport>>& reports) {
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        REPORTS_LOG("Query", Logger::LevelError, L"No session");
+        return;
+    }
+    // The record objects are made once the list statement has ended: each one creates its detection table when
+    // missing, which is better not done while a read is under way on the same connection.
+    std::vector<std::uint64_t> ids;
+    try {
+        std::uint64_t id = 0;
+        sqlitepp::statement statement(*session);
+        statement << "select id from reports where locked=0 limit :limit offset :offset", sqlitepp::into(id),
+            sqlitepp::use(limit), sqlitepp::use(offset);
+        while (statement.exec()) ids.push_back(id);
+    } catch (const std::exception& error) {
+        REPORTS_LOG("Query", Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+    for (const std::uint64_t id : ids) reports.push_back(Existing(session, id));
+}
+
+template <class Interface>
+boost::intrusive_ptr<IReport> ReportsImpl<Interface>::Add() {
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        REPORTS_LOG("Add", Logger::LevelError, L"No session");
+        return nullptr;
+    }
+    return DllHelper::Create<ReportImpl<IReport>>(session, signals_);
+}
+
+template <class Interface>
+boost::intrusive_ptr<IReport> ReportsImpl<Interface>::Find(std::uint64_t id) {
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        REPORTS_LOG("Find", Logger::LevelError, L"No session");
+        return nullptr;
+    }
+    bool found = false;
+    try {
+        sqlitepp::statement statement(*session);
+        statement << "select 1 from reports where id=:id", sqlitepp::use(id);
+        found = statement.exec();
+    } catch (const std::exception& error) {
+        REPORTS_LOG("Find", Logger::LevelError, StringHelper::ToWide(error.what()));
+        return nullptr;
+    }
+    return found ? Existing(session, id) : nullptr;
+}
+
+// The reports table is not consulted: a detection whose report row is gone still yields that report's object.
+template <class Interface>
+boost::intrusive_ptr<IReport> ReportsImpl<Interface>::FindByInfectedObjectId(std::uint64_t id) {
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        REPORTS_LOG("FindByInfectedObjectId", Logger::LevelError, L"No session");
+        return nullptr;
+    }
+    bool found = false;
+    std::uint64_t reportId = 0;
+    try {
+        sqlitepp::statement statement(*session);
+        statement << "select report_id from infected_objects where id=:id", sqlitepp::into(reportId), sqlitepp::use(id);
+        found = statement.exec();
+    } catch (const std::exception& error) {
+        REPORTS_LOG("FindByInfectedObjectId", Logger::LevelError, StringHelper::ToWide(error.what()));
+        return nullptr;
+    }
+    return found ? Existing(session, reportId) : nullptr;
+}
+
+template <class Interface>
+void ReportsImpl<Interface>::Delete(const std::vector<std::uint64_t>& ids) {
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        REPORTS_LOG("Delete", Logger::LevelError, L"No session");
+        return;
+    }
+    std::vector<std::uint64_t> deleted;
+    for (const std::uint64_t id : ids)
+        if (DeleteReport(session, id)) deleted.push_back(id);
+    if (deleted.empty()) return;
+    try {
+        signals_->RaiseReportsDeleted(deleted);
+    } catch (const std::exception& error) {
+        REPORTS_LOG("Delete", Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+}
+
+// No transaction: the session is shared, and a transaction would take in every other thread's statements.
+// A failure leaves the statements that already ran in effect.
+template <class Interface>
+bool ReportsImpl<Interface>::DeleteReport(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t id) {
+    bool deleted = false;
+    try {
+        sqlitepp::statement statement(*session);
+        statement << "delete from reports where id = :report_id", sqlitepp::use(id);
+        statement.exec();
+        statement << "delete from canceled_scans where id = :report_id", sqlitepp::use(id);
+        statement.exec();
+        deleted = true;
+    } catch (const std::exception& error) {
+        REPORTS_LOG("DeleteReport", Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+    try {
+        sqlitepp::statement statement(*session);
+        statement << "delete from infected_objects where report_id = :report_id", sqlitepp::use(id);
+        statement.exec();
+    } catch (const std::exception& error) {
+        REPORTS_LOG("DeleteReport", Logger::LevelInfo, StringHelper::ToWide(error.what()));
+    }
+    return deleted;
+}
+
+template <class Interface>
+void ReportsImpl<Interface>::DeleteAll() {
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        REPORTS_LOG("DeleteAll", Logger::LevelError, L"No session");
+        return;
+    }
+    bool deleted = false;
+    try {
+        sqlitepp::statement statement(*session);
+        statement << "delete from reports";
+        statement.exec();
+        statement << "delete from canceled_scans";
+        statement.exec();
+        deleted = true;
+    } catch (const std::exception& error) {
+        REPORTS_LOG("DeleteAll", Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+    try {
+        sqlitepp::statement statement(*session);
+        statement << "delete from infected_objects";
+        statement.exec();
+    } catch (const std::exception& error) {
+        REPORTS_LOG("DeleteAll", Logger::LevelInfo, StringHelper::ToWide(error.what()));
+    }
+    if (!deleted) return;
+    try {
+        signals_->RaiseAllReportsDeleted();
+    } catch (const std::exception& error) {
+        REPORTS_LOG("DeleteAll", Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+}
+
+template <class Interface>
+boost::intrusive_ptr<IReport> ReportsImpl<Interface>::Newest() {
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        REPORTS_LOG("Newest", Logger::LevelError, L"No session");
+        return nullptr;
+    }
+    return NewestOf(session,
+                    "select max(id) as max_id from reports where end_time not null and id not in (select id from "
+                    "canceled_scans)",
+                    nullptr);
+}
+
+template <class Interface>
+boost::intrusive_ptr<IReport> ReportsImpl<Interface>::Newest(CorvaneCommon::ScanType::Enum scanType) {
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        REPORTS_LOG("Newest", Logger::LevelError, L"No session");
+        return nullptr;
+    }
+    return NewestOf(session,
+                    "select max(id) as max_id from reports where scan_type=:scan_type and end_time not null and id "
+                    "not in (select id from canceled_scans)",
+                    &scanType);
+}
+
+// A finished scan has an end time; a stopped one has its id in canceled_scans. The locked mark plays no part.
+template <class Interface>
+boost::intrusive_ptr<IReport> ReportsImpl<Interface>::NewestOf(const boost::shared_ptr<sqlitepp::session>& session,
+                                                               const char* text,
+                                                               const CorvaneCommon::ScanType::Enum* scanType) {
+    bool found = false;
+    // No such report gives a NULL maximum, which reads as 0, an id no report has.
+    std::uint64_t id = 0;
+    try {
+        sqlitepp::statement statement(*session);
+        statement << text, sqlitepp::into(id);
+        if (scanType) statement, sqlitepp::use(static_cast<std::int32_t>(*scanType));
+        found = statement.exec();
+    } catch (const std::exception& error) {
+        REPORTS_LOG("Newest", Logger::LevelError, StringHelper::ToWide(error.what()));
+        return nullptr;
+    }
+    return found ? Find(id) : nullptr;
+}
+
+template <class Interface>
+void ReportsImpl<Interface>::Export(std::uint64_t id, const boost::filesystem::path& file) {
+    const boost::intrusive_ptr<IReport> report = Find(id);
+    if (!report) {
+        REPORTS_LOG("Export", Logger::LevelError, L"No report. Id: " << id);
+        return;
+    }
+    try {
+        ExportReport(*report, file);
+    } catch (const std::exception& error) {
+        REPORTS_LOG("Export", Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+}
+
+template <class Interface>
+boost::intrusive_ptr<IReport> ReportsImpl<Interface>::Existing(const boost::shared_ptr<sqlitepp::session>& session,
+                                                               std::uint64_t id) {
+    return DllHelper::Create<ReportImpl<IReport>>(session, signals_, id);
+}
+
+template class ReportsImpl<IReports>;
+
+}  // namespace Detail
+}  // namespace CorvaneScannerHistory

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "CorvaneScannerHistory/IReports.h"
+#include "SignalsImpl.h"
+
+#include <boost/intrusive_ptr.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace sqlitepp {
+class session;
+}
+
+namespace CorvaneScannerHistory {
+namespace Detail {
+
+// The one report collection of the module, made by the director. It has no lock: its members never change
+// after construction, every operation builds its own statements, and SQLite serializes single statements on
+// the shared connection. Nothing groups the statements of one operation, so a scan's new report may fall
+// between Count and Query.
+template <class Interface>
+class ReportsImpl : public Interface {
+  public:
+    // Creates the report tables when missing and adds the scan mode column to a database made before it
+    // existed. Failures there are logged; the statements that need the tables then fail on their own.
+    ReportsImpl(const boost::shared_ptr<sqlitepp::session>& session,
+                const boost::intrusive_ptr<SignalsImpl<ISignals>>& signals);
+
+    void DeleteAll() override;
+    std::uint64_t Count() override;
+    void Query(std::uint64_t offset, std::uint64_t limit, std::vector<boost::intrusive_ptr<IReport>>& reports) override;
+    boost::intrusive_ptr<IReport> Add() override;
+    boost::intrusive_ptr<IReport> Find(std::uint64_t id) override;
+    boost::intrusive_ptr<IReport> FindByInfectedObjectId(std::uint64_t id) override;
+    void Delete(const std::vector<std::uint64_t>& ids) override;
+    boost::intrusive_ptr<IReport> Newest() override;
+    boost::intrusive_ptr<IReport> Newest(CorvaneCommon::ScanType::Enum scanType) override;
+    void Export(std::uint64_t id, const boost::filesystem::path& file) override;
+
+  private:
+    void CreateTable(sqlitepp::session& session);
+    void UpdateTable(sqlitepp::session& session);
+    // Deletes one report and its stopped mark, then its detections; true when the report and the mark could be
+    // deleted, whatever became of the detections.
+    bool DeleteReport(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t id);
+    boost::intrusive_ptr<IReport> Existing(const boost::shared_ptr<sqlitepp::session>& session, std::uint64_t id);
+    // The newest report among those the statement's max(id) selects.
+    boost::intrusive_ptr<IReport> NewestOf(const boost::shared_ptr<sqlitepp::session>& session, const char* text,
+                                           const CorvaneCommon::ScanType::Enum* scanType);
+
+    const boost::weak_ptr<sqlitepp::session> session_;
+    const boost::intrusive_ptr<SignalsImpl<ISignals>> signals_;
+};
+
+}  // namespace Detail
+}  // namespace CorvaneScannerHistory

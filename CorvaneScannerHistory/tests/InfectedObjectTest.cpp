@@ -1,0 +1,162 @@
+// One detection: its columns, what it answers for a row that is missing, and new rows made from many threads.
+
+#include "HistoryTestSupport.h"
+#include "InfectedObjectImpl.h"
+#include "sqlitepp/sqlitepp.h"
+
+#include <thread>
+
+namespace ScannerHistoryTests {
+namespace {
+
+using CorvaneAntiMalwareEngine::ObjectStatus;
+using CorvaneAntiMalwareEngine::ObjectType;
+using CorvaneAntiMalwareEngine::ScanAction;
+using CorvaneAntiMalwareEngine::ThreatType;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class InfectedObjectTest : public HistoryTest {
+  protected:
+    InfectedObjectTest() : director_(MakeDirector()), report_(FinishedReport(*director_->Reports())) {}
+
+    boost::intrusive_ptr<CorvaneScannerHistory::IDirector> director_;
+    boost::intrusive_ptr<CorvaneScannerHistory::IReport> report_;
+};
+
+TEST_F(InfectedObjectTest, ColumnsKeepWhatWasWritten) {
+    const auto object = report_->InfectedObjects()->Add();
+    // A new row reads its empty columns as 0 and empty text, without a line.
+    EXPECT_EQ(ObjectType::File, object->ObjectType());
+    EXPECT_EQ(ObjectStatus::ScanFailed, object->ObjectStatus());
+    EXPECT_EQ(ThreatType::Virus, object->ThreatType());
+    EXPECT_EQ(ScanAction::Default, object->ScanAction());
+    EXPECT_EQ(L"", object->ObjectPath());
+    EXPECT_THAT(Lines(), IsEmpty());
+
+    const std::wstring path = L"/home/\u00e9l\u00e8ve/\u6587\u4ef6 \U0001F600.exe";
+    object->ObjectType(ObjectType::MimeMessage);
+    object->ObjectPath(path);
+    object->ParentContainers(
+        L"/mail/box.mbox\x1fmessage 12\x1f"
+        "attachment.zip");
+    object->InnerObject(L"dir/inner.exe");
+    object->ObjectStatus(ObjectStatus::PasswordProtected);
+    object->ThreatType(ThreatType::ArchBomb);
+    object->ThreatName(L"Zip.Bomb-1");
+    object->ScanAction(ScanAction::Skip);
+
+    const auto again = report_->InfectedObjects()->Find(object->Id());
+    EXPECT_EQ(ObjectType::MimeMessage, again->ObjectType());
+    EXPECT_EQ(path, again->ObjectPath());
+    EXPECT_EQ(
+        L"/mail/box.mbox\x1fmessage 12\x1f"
+        "attachment.zip",
+        again->ParentContainers());
+    EXPECT_EQ(L"dir/inner.exe", again->InnerObject());
+    EXPECT_EQ(ObjectStatus::PasswordProtected, again->ObjectStatus());
+    EXPECT_EQ(ThreatType::ArchBomb, again->ThreatType());
+    EXPECT_EQ(L"Zip.Bomb-1", again->ThreatName());
+    EXPECT_EQ(ScanAction::Skip, again->ScanAction());
+
+    // An empty text is stored as empty text, not NULL: the finders rely on that.
+    again->InnerObject(L"");
+    sqlitepp::session check(DatabasePath().string());
+    std::int64_t nulls = -1;
+    sqlitepp::statement statement(check);
+    statement << "select count(*) from infected_objects where inner_object is null and id=:id", sqlitepp::into(nulls),
+        sqlitepp::use(object->Id());
+    ASSERT_TRUE(statement.exec());
+    EXPECT_EQ(0, nulls);
+}
+
+// A row that is gone answers the failure values and says which column it missed. The status answers
+// ScanFailed: a detection whose status cannot be read must not look clean.
+TEST_F(InfectedObjectTest, MissingRowAnswersFailureValues) {
+    const auto object = report_->InfectedObjects()->Add();
+    object->ObjectStatus(ObjectStatus::Infected);
+    director_->Reports()->Delete({report_->Id()});
+    const std::size_t before = Lines().size();
+
+    object->ObjectStatus(ObjectStatus::Clean);
+    object->ObjectPath(L"/somewhere");
+    EXPECT_EQ(before, Lines().size());
+
+    EXPECT_EQ(ObjectType::File, object->ObjectType());
+    EXPECT_EQ(L"", object->ObjectPath());
+    EXPECT_EQ(L"", object->ParentContainers());
+    EXPECT_EQ(L"", object->InnerObject());
+    EXPECT_EQ(ObjectStatus::ScanFailed, object->ObjectStatus());
+    EXPECT_EQ(ThreatType::Virus, object->ThreatType());
+    EXPECT_EQ(L"", object->ThreatName());
+    EXPECT_EQ(ScanAction::None, object->ScanAction());
+
+    std::vector<std::wstring> messages;
+    for (const auto& line : Lines()) {
+        EXPECT_EQ(Logger::LevelError, line.level);
+        messages.push_back(line.message);
+    }
+    EXPECT_THAT(std::vector<std::wstring>(messages.begin() + before, messages.end()),
+                ElementsAre(L"No object type", L"No object path", L"No parent containers", L"No inner object",
+                            L"No object status", L"No threat type", L"No threat name", L"No scan action"));
+    EXPECT_EQ(
+        "CorvaneScannerHistory::Detail::InfectedObjectImpl<struct CorvaneScannerHistory::IInfectedObject>::"
+        "ScanAction",
+        Lines().back().function);
+}
+
+// A row that cannot be created gives a record with id 0 and a line, and nothing reaches the caller.
+TEST_F(InfectedObjectTest, FailedCreationGivesIdZero) {
+    {
+        sqlitepp::session other(DatabasePath().string());
+        other.exec("drop table infected_objects");
+    }
+    const auto object = report_->InfectedObjects()->Add();
+    ASSERT_TRUE(object);
+    EXPECT_EQ(0u, object->Id());
+    const auto lines = Logged(Logger::LevelError, L"no such table: infected_objects");
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ(
+        "CorvaneScannerHistory::Detail::InfectedObjectImpl<struct CorvaneScannerHistory::IInfectedObject>::"
+        "CreateInfectedObject",
+        lines[0].function);
+}
+
+// Scanning workers and the kernel's threads add rows through one connection at once. Each new record must name
+// its own row: a record that picked up another thread's row would write over that detection.
+TEST_F(InfectedObjectTest, RowsAddedFromManyThreadsKeepTheirOwnIds) {
+    constexpr int threads = 8;
+    constexpr int perThread = 40;
+    std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> reports;
+    for (int index = 0; index < threads; ++index) reports.push_back(FinishedReport(*director_->Reports()));
+
+    std::vector<std::vector<std::uint64_t>> ids(threads);
+    std::vector<std::thread> workers;
+    for (int index = 0; index < threads; ++index) {
+        workers.emplace_back([&, index] {
+            // Each worker holds its own report object, as a separate look-up would, so nothing but the
+            // database orders the workers' inserts.
+            const auto objects = director_->Reports()->Find(reports[index]->Id())->InfectedObjects();
+            for (int count = 0; count < perThread; ++count) {
+                const auto object = objects->Add();
+                object->ObjectPath(std::to_wstring(index) + L"/" + std::to_wstring(count));
+                ids[index].push_back(object->Id());
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+
+    for (int index = 0; index < threads; ++index) {
+        const auto objects = reports[index]->InfectedObjects();
+        ASSERT_EQ(static_cast<std::uint64_t>(perThread), objects->TotalCount());
+        for (int count = 0; count < perThread; ++count) {
+            const auto object = objects->Find(ids[index][count]);
+            ASSERT_TRUE(object);
+            EXPECT_EQ(std::to_wstring(index) + L"/" + std::to_wstring(count), object->ObjectPath());
+            EXPECT_EQ(reports[index]->Id(), director_->Reports()->FindByInfectedObjectId(ids[index][count])->Id());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ScannerHistoryTests

@@ -1,0 +1,205 @@
+// The report collection: listing and paging, the newest scan, deletion with its signals, the schema and its
+// migration.
+
+#include "HistoryTestSupport.h"
+#include "sqlitepp/sqlitepp.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <set>
+
+namespace ScannerHistoryTests {
+namespace {
+
+using CorvaneCommon::ScanType;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+class ReportsTest : public HistoryTest {};
+
+// Pages of any size give every listed report exactly once, in ascending id, and skip the report of a running
+// scan and the one being cleaned.
+TEST_F(ReportsTest, PagesListEveryListedReportExactlyOnce) {
+    auto director = MakeDirector();
+    auto reports = director->Reports();
+    std::vector<std::uint64_t> listed;
+    for (int index = 0; index < 11; ++index) {
+        const auto report = FinishedReport(*reports);
+        if (index == 4) {
+            report->Locked(true);
+            continue;
+        }
+        listed.push_back(report->Id());
+        if (index == 7) reports->Add();
+    }
+    ASSERT_EQ(listed.size(), reports->Count());
+
+    for (const std::uint64_t pageSize : {1u, 3u, 4u, 10u}) {
+        SCOPED_TRACE(pageSize);
+        std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> all;
+        for (std::uint64_t offset = 0; offset < listed.size() + pageSize; offset += pageSize) {
+            const std::size_t before = all.size();
+            reports->Query(offset, pageSize, all);
+            EXPECT_LE(all.size() - before, pageSize);
+        }
+        EXPECT_EQ(listed, Ids(all));
+    }
+
+    // The caller's vector is appended to, never cleared; a limit of 0 adds nothing; the largest limit means all.
+    std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> kept{reports->Find(listed[0])};
+    reports->Query(0, 0, kept);
+    ASSERT_EQ(1u, kept.size());
+    reports->Query(2, UINT64_MAX, kept);
+    EXPECT_EQ(listed.size() - 1, kept.size());
+    EXPECT_EQ(listed[2], kept[1]->Id());
+}
+
+// The newest scan is the highest id among the finished reports that were not stopped; locking plays no part.
+TEST_F(ReportsTest, NewestIsTheLatestFinishedScanThatWasNotStopped) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> reports;  // per report: "finished", "stopped", "running", "locked"
+        int newest;                        // index of the expected report, -1 for none
+        int newestFull;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, -1, -1},
+        {"only running", {"running"}, -1, -1},
+        {"finished stopped running", {"finished", "stopped", "running"}, 0, -1},
+        {"locked counts", {"finished", "locked"}, 1, -1},
+        {"full among quick", {"finished-full", "finished", "stopped-full"}, 1, 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        auto director = MakeDirector();
+        auto reports = director->Reports();
+        reports->DeleteAll();
+        std::vector<std::uint64_t> ids;
+        for (const std::string kind : test.reports) {
+            const ScanType::Enum type = kind.find("full") != std::string::npos ? ScanType::Full : ScanType::Quick;
+            if (kind == "running") {
+                const auto report = reports->Add();
+                report->ScanType(type);
+                ids.push_back(report->Id());
+                continue;
+            }
+            const auto report = FinishedReport(*reports, type);
+            if (kind.rfind("stopped", 0) == 0) report->ScanStopped();
+            if (kind == "locked") report->Locked(true);
+            ids.push_back(report->Id());
+        }
+        const auto newest = reports->Newest();
+        const auto newestFull = reports->Newest(ScanType::Full);
+        EXPECT_EQ(test.newest < 0 ? 0 : ids[test.newest], newest ? newest->Id() : 0);
+        EXPECT_EQ(test.newestFull < 0 ? 0 : ids[test.newestFull], newestFull ? newestFull->Id() : 0);
+    }
+}
+
+TEST_F(ReportsTest, DeleteSignalsTheIdsItCouldDelete) {
+    auto director = MakeDirector();
+    auto reports = director->Reports();
+    std::vector<std::vector<std::uint64_t>> deleted;
+    int allDeleted = 0;
+    const boost::signals2::scoped_connection one =
+        director->Signals()->ReportsDeleted([&](const std::vector<std::uint64_t>& ids) { deleted.push_back(ids); });
+    const boost::signals2::scoped_connection all = director->Signals()->AllReportsDeleted([&] { ++allDeleted; });
+
+    const auto first = FinishedReport(*reports);
+    const auto second = FinishedReport(*reports);
+    const auto third = FinishedReport(*reports);
+    first->InfectedObjects()->Add();
+    third->InfectedObjects()->Add();
+    third->ScanStopped();
+
+    // Nothing to delete raises nothing; ids without rows count as deleted, as they are gone either way.
+    reports->Delete({});
+    EXPECT_THAT(deleted, IsEmpty());
+    reports->Delete({first->Id(), third->Id(), 999});
+    EXPECT_THAT(deleted, ElementsAre(ElementsAre(first->Id(), third->Id(), 999u)));
+    EXPECT_EQ(0u, first->InfectedObjects()->TotalCount());
+    EXPECT_EQ(0u, third->InfectedObjects()->TotalCount());
+    std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> left;
+    reports->Query(0, 10, left);
+    EXPECT_THAT(Ids(left), ElementsAre(second->Id()));
+
+    // Its stopped mark went with the report: a new report that reuses no id is unaffected, and the cancelled
+    // scans table is empty again.
+    sqlitepp::session check(DatabasePath().string());
+    std::int64_t marks = -1;
+    sqlitepp::statement count(check);
+    count << "select count(*) from canceled_scans", sqlitepp::into(marks);
+    ASSERT_TRUE(count.exec());
+    EXPECT_EQ(0, marks);
+    count.finalize();
+
+    reports->DeleteAll();
+    reports->DeleteAll();
+    EXPECT_EQ(2, allDeleted);
+    EXPECT_EQ(0u, reports->Count());
+}
+
+// On a new database the detections table appears with the first report object; deleting before then still
+// deletes the reports and signals, with the missing table noted at info level.
+TEST_F(ReportsTest, DeletingBeforeAnyReportObjectExistedStillSignals) {
+    auto director = MakeDirector();
+    auto reports = director->Reports();
+    int allDeleted = 0;
+    std::vector<std::vector<std::uint64_t>> deleted;
+    const boost::signals2::scoped_connection all = director->Signals()->AllReportsDeleted([&] { ++allDeleted; });
+    const boost::signals2::scoped_connection one =
+        director->Signals()->ReportsDeleted([&](const std::vector<std::uint64_t>& ids) { deleted.push_back(ids); });
+
+    reports->DeleteAll();
+    reports->Delete({5});
+    EXPECT_FALSE(reports->FindByInfectedObjectId(1));
+    EXPECT_EQ(1, allDeleted);
+    EXPECT_THAT(deleted, ElementsAre(ElementsAre(5u)));
+    EXPECT_EQ(2u, Logged(Logger::LevelInfo, L"no such table: infected_objects").size());
+    EXPECT_EQ(1u, Logged(Logger::LevelError, L"no such table: infected_objects").size());
+}
+
+TEST_F(ReportsTest, FindAndFindByInfectedObjectId) {
+    auto director = MakeDirector();
+    auto reports = director->Reports();
+    EXPECT_FALSE(reports->Find(0));
+    const auto report = FinishedReport(*reports);
+    const auto detection = report->InfectedObjects()->Add();
+    const auto found = reports->Find(report->Id());
+    ASSERT_TRUE(found);
+    // Every look-up makes its own object over the same row.
+    EXPECT_NE(report.get(), found.get());
+    EXPECT_EQ(report->Id(), reports->FindByInfectedObjectId(detection->Id())->Id());
+    EXPECT_FALSE(reports->FindByInfectedObjectId(detection->Id() + 1));
+    EXPECT_EQ(director->Reports().get(), reports.get());
+    EXPECT_EQ(director->Signals().get(), director->Signals().get());
+}
+
+// A database from before reports had a scan mode gains the column; its rows read it as Manual. A database
+// that has it is left alone.
+TEST_F(ReportsTest, OldDatabaseGainsTheScanModeColumn) {
+    boost::filesystem::create_directories(DatabasePath().parent_path());
+    {
+        sqlitepp::session old(DatabasePath().string());
+        old.exec(
+            "create table reports(id integer primary key, scan_type integer, start_time text, end_time text, locked "
+            "integer);"
+            "insert into reports values(7, 1, '20150101T000000', '20150101T001000', 0)");
+    }
+    // The second start finds the column and keeps what the first one wrote into it.
+    for (const auto mode : {CorvaneCommon::ScanMode::Manual, CorvaneCommon::ScanMode::Automatic}) {
+        auto director = MakeDirector();
+        const auto report = director->Reports()->Find(7);
+        ASSERT_TRUE(report);
+        EXPECT_EQ(mode, report->ScanMode());
+        EXPECT_EQ(ScanType::Full, report->ScanType());
+        report->ScanMode(CorvaneCommon::ScanMode::Automatic);
+        EXPECT_EQ(CorvaneCommon::ScanMode::Automatic, report->ScanMode());
+        EXPECT_EQ(1u, director->Reports()->Count());
+    }
+    EXPECT_THAT(Logged(Logger::LevelError, L""), IsEmpty());
+}
+
+}  // namespace
+}  // namespace ScannerHistoryTests

@@ -1,0 +1,11 @@
+#include "DataFolders.h"
+
+#include "CorvaneCommon/ProductFolder.h"
+
+namespace CorvaneCommon {
+
+boost::filesystem::path LogsFolder() { return DataFolder() / "Logs"; }
+
+boost::filesystem::path CrashDumpsFolder() { return DataFolder() / "CrashDumps"; }
+
+}  // namespace CorvaneCommon

@@ -1,0 +1,138 @@
+#include "RpcManager.h"
+
+#include "ExceptionHelper/Exception.h"
+#include "KernelLog.h"
+#include "Modules.h"
+#include "RCF/Exception.h"
+#include "Rpc/RPCServer.h"
+#include "Rpc/RpcHandles.h"
+#include "StringHelper/StringHelper.h"
+#include "WscStatus.h"
+
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/make_shared.hpp>
+
+#include <string>
+#include <utility>
+
+namespace CorvaneServiceKernel {
+
+RpcManager::RpcManager(boost::shared_ptr<const Clock> clock)
+    : clock_(std::move(clock)), stopRequested_(boost::make_shared<StopRequestedSignal>()) {
+    wscStatus_ = CreateWscStatus();
+    try {
+        RegisterInWsc();
+        StartTray();
+        ClearLogs();
+        ClearCrashDumps();
+        CreateModules();
+        CreateRpcs();
+        SetDependencies();
+        StartUpdatingWsc();
+        StartDefinitionsCheck();
+        DisableWindowsProtections();
+        CheckForMissingEngines();
+        StartMalwareUrlsUpdater();
+        StartActivityTracking();
+        CheckForApplicationUpdate();
+    } catch (...) {
+        std::string text;
+        bool known = true;
+        try {
+            throw;
+        } catch (const RCF::RemoteException& failure) {
+            text = failure.getErrorString();
+            CORVANE_KERNEL_LOG("RpcManager", Logger::LevelFatal,
+                               L"RCF::RemoteException:" << StringHelper::ToWide(text));
+        } catch (const RCF::Exception& failure) {
+            text = failure.getErrorString();
+            CORVANE_KERNEL_LOG("RpcManager", Logger::LevelFatal, L"RCF::Exception:" << StringHelper::ToWide(text));
+        } catch (const boost::exception&) {
+            text = boost::current_exception_diagnostic_information();
+            CORVANE_KERNEL_LOG("RpcManager", Logger::LevelFatal, StringHelper::ToWide(text));
+        } catch (const std::exception& failure) {
+            text = failure.what();
+            CORVANE_KERNEL_LOG("RpcManager", Logger::LevelFatal, StringHelper::ToWide(text));
+        } catch (...) {
+            known = false;
+        }
+        // The stop and join of the modules' workers and the reports to the security center belong to a kernel
+        // that ran; here only what the start-up itself set going is stopped before the members go.
+        InterruptAndJoinThreads();
+        handlers_.Close();
+        Disconnect();
+        if (!known) throw;
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(text));
+    }
+}
+
+RpcManager::~RpcManager() {
+    // A running handler finishes before the connections are cut, and none starts afterwards: a signal can
+    // still arrive at a handler right after its connection went.
+    handlers_.Close();
+    Disconnect();
+    StopModules();
+    InterruptAndJoinThreads();
+    try {
+        ReportWscProtectionOff();
+    } catch (const std::exception&) {
+        // A bridge that fails here must not keep the rest of the kernel from going.
+        CORVANE_KERNEL_LOG("RpcManager", Logger::LevelError,
+                           StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+    }
+    // The server objects keep the module set until the servers go, last of all the members.
+    modules_.reset();
+}
+
+boost::signals2::connection RpcManager::ConnectStopRequested(const StopRequestedSignal::slot_type& slot) {
+    return stopRequested_->connect(slot);
+}
+
+void RpcManager::CreateModules() {
+    CORVANE_KERNEL_LOG("CreateModules", Logger::LevelInfo, L"CreateModules");
+    boost::this_thread::interruption_point();
+    modules_ = boost::make_shared<Modules>();
+}
+
+void RpcManager::CreateRpcs() {
+    CORVANE_KERNEL_LOG("CreateRpcs", Logger::LevelInfo, L"CreateRpcs");
+    boost::this_thread::interruption_point();
+    rpcHandles_ = boost::make_shared<RpcHandles>(modules_);
+    // SEAM (stop road): the application server object is still the hosting's stand-in, which has no stop
+    // signal yet. Once the object that serves the application interface offers it, this connects it to the
+    // stop-requested signal, with the signal itself as the slot, which is then tracked so that the connection
+    // ends by itself when the stop-requested signal goes:
+    //     rpcHandles_->applicationRpc->Impl()->ConnectStopRequested(StopRequestedSignal::slot_type(*stopRequested_));
+    // Until then no program can ask the service to stop, and the host's callback never runs.
+}
+
+void RpcManager::InterruptAndJoinThreads() {
+    if (statusThread_.joinable()) {
+        statusThread_.interrupt();
+        statusThread_.join();
+    }
+    if (registrationThread_.joinable()) {
+        registrationThread_.interrupt();
+        registrationThread_.join();
+    }
+}
+
+void RpcManager::Disconnect() {
+    // The connections refer to the modules' signals, whose code goes with the module libraries: nothing of
+    // them is held afterwards.
+    boost::lock_guard<boost::mutex> lock(connectionsMutex_);
+    componentUpdated_ = boost::signals2::connection();
+    noUpdate_ = boost::signals2::connection();
+    resetting_ = boost::signals2::connection();
+    definitionsDone_ = boost::signals2::connection();
+    realTimeProtectionEnabled_ = boost::signals2::connection();
+    networkProtectionEnabled_ = boost::signals2::connection();
+    definitionsOutOfDate_ = boost::signals2::connection();
+}
+
+void RpcManager::Keep(boost::signals2::scoped_connection& kept, const boost::signals2::connection& connection) {
+    boost::lock_guard<boost::mutex> lock(connectionsMutex_);
+    kept = connection;
+}
+
+}  // namespace CorvaneServiceKernel

@@ -1,0 +1,185 @@
+// The feature reset: every feature module back to its first-run state while the reset coordinator resets. A
+// module that does not exist is skipped, never created for the reset; a module reports its own failures.
+
+#include "CorvaneAntiSpam/IOptions.h"
+#include "CorvaneAvcEngine/IOptions.h"
+#include "CorvaneDefinitionsUpdaterScheduler/IOptions.h"
+#include "CorvaneEmailProtection/IOptions.h"
+#include "CorvaneEmailProtection/IWhiteList.h"
+#include "CorvaneGamingMode/IOptions.h"
+#include "CorvaneHalvenet/IOptions.h"
+#include "CorvaneIgnoreList/IExcludeExtensions.h"
+#include "CorvaneIgnoreList/IExcludePaths.h"
+#include "CorvaneNetworkProtection/IAdapter.h"
+#include "CorvaneNetworkProtection/IProfile.h"
+#include "CorvaneNetworkProtection/IRule.h"
+#include "CorvaneNetworkProtection/IZone.h"
+#include "CorvaneRealTimeProtection/IOptions.h"
+#include "CorvaneScannerHistory/IReports.h"
+#include "KernelLog.h"
+#include "Modules.h"
+#include "RpcManager.h"
+
+#include <vector>
+
+namespace CorvaneServiceKernel {
+
+void RpcManager::ResetFeatures() {
+    CORVANE_KERNEL_LOG("ResetFeatures", Logger::LevelInfo, L"ResetFeatures");
+    ResetPinCode();
+    ResetScaner();
+    ResetScanerHistory();
+    ResetQuarantine();
+    ResetDefinitionsUpdaterScheduler();
+    ResetIgnoreList();
+    ResetScannerScheduler();
+    ResetRealTimeProtection();
+    ResetGamingMode();
+    ResetHalvenet();
+    ResetRealTimeProtectionHistory();
+    ResetWebProtection();
+    ResetNetworkProtection();
+    ResetEmailProtection();
+    ResetAvcEngine();
+}
+
+void RpcManager::ResetPinCode() {
+    CORVANE_KERNEL_LOG("ResetPinCode", Logger::LevelInfo, L"Reset PinCode");
+    if (const auto pinCode = modules_->PinCode()) pinCode->Reset();
+}
+
+void RpcManager::ResetScaner() {
+    CORVANE_KERNEL_LOG("ResetScaner", Logger::LevelInfo, L"Reset Scanner");
+    if (const auto scanner = modules_->Scanner()) scanner->Reset();
+}
+
+void RpcManager::ResetScanerHistory() {
+    CORVANE_KERNEL_LOG("ResetScanerHistory", Logger::LevelInfo, L"Reset Scanner History");
+    const auto history = modules_->ScannerHistory();
+    if (!history) return;
+    if (const auto reports = history->Reports()) reports->DeleteAll();
+}
+
+void RpcManager::ResetQuarantine() {
+    CORVANE_KERNEL_LOG("ResetQuarantine", Logger::LevelInfo, L"Reset Quarantine");
+    if (const auto quarantine = modules_->Quarantine()) quarantine->DeleteAllRecords(0);
+}
+
+void RpcManager::ResetDefinitionsUpdaterScheduler() {
+    const auto scheduler = modules_->DefinitionsUpdaterScheduler();
+    if (!scheduler) return;
+    if (const auto options = scheduler->Options()) options->Enable(true);
+    if (const auto options = scheduler->Options()) options->Interval(1);
+}
+
+void RpcManager::ResetIgnoreList() {
+    CORVANE_KERNEL_LOG("ResetIgnoreList", Logger::LevelInfo, L"Reset Ignore List");
+    const auto ignoreList = modules_->IgnoreList();
+    if (!ignoreList) return;
+    if (const auto extensions = ignoreList->ExcludeExtensions()) {
+        if (extensions->Count() != 0) {
+            if (const auto again = ignoreList->ExcludeExtensions()) again->Clear();
+        }
+    }
+    if (const auto paths = ignoreList->ExcludePaths()) {
+        if (paths->Count() != 0) {
+            if (const auto again = ignoreList->ExcludePaths()) again->Clear();
+        }
+    }
+}
+
+void RpcManager::ResetScannerScheduler() {
+    CORVANE_KERNEL_LOG("ResetScannerScheduler", Logger::LevelInfo, L"Reset Scanner Scheduler");
+    if (const auto scheduler = modules_->ScannerScheduler()) scheduler->Reset();
+}
+
+void RpcManager::ResetRealTimeProtection() {
+    CORVANE_KERNEL_LOG("ResetRealTimeProtection", Logger::LevelInfo, L"Reset RealTime Protection");
+    const auto realTimeProtection = modules_->RealTimeProtection();
+    if (!realTimeProtection) return;
+    if (const auto options = realTimeProtection->Options()) options->Enable(true);
+    if (const auto options = realTimeProtection->Options()) options->ScanNetworkFiles(true);
+    realTimeProtection->SmartScan(true);
+    realTimeProtection->DeepScan(false);
+    realTimeProtection->ScanEmails(false);
+    realTimeProtection->ScanBootSectors(false);
+    realTimeProtection->ScanArchivedFiles(false);
+    realTimeProtection->ScanAction(CorvaneAntiMalwareEngine::ScanAction::Disinfect);
+    if (const auto options = realTimeProtection->Options()) options->MaxFileSize(0);
+}
+
+void RpcManager::ResetGamingMode() {
+    CORVANE_KERNEL_LOG("ResetGamingMode", Logger::LevelInfo, L"Reset GamingMode");
+    const auto gamingMode = modules_->GamingMode();
+    if (!gamingMode) return;
+    if (const auto options = gamingMode->Options()) options->Enable(false);
+}
+
+void RpcManager::ResetHalvenet() {
+    CORVANE_KERNEL_LOG("ResetHalvenet", Logger::LevelInfo, L"Reset Halvenet");
+    const auto halvenet = modules_->Halvenet();
+    if (!halvenet) return;
+    if (const auto options = halvenet->Options()) options->Enable(true);
+}
+
+void RpcManager::ResetRealTimeProtectionHistory() {
+    CORVANE_KERNEL_LOG("ResetRealTimeProtectionHistory", Logger::LevelInfo, L"Reset RealTimeProtectionHistory");
+    if (const auto history = modules_->RealTimeProtectionHistory()) history->DeleteAllRecords();
+}
+
+void RpcManager::ResetWebProtection() {
+    CORVANE_KERNEL_LOG("ResetWebProtection", Logger::LevelInfo, L"Reset Web Protection");
+    const auto webProtection = modules_->WebProtection();
+    if (!webProtection) return;
+    webProtection->ResetWebProtection();
+    webProtection->ResetAdultContentDetection();
+    if (const auto parentalControl = webProtection->ParentalControl()) parentalControl->Reset();
+}
+
+void RpcManager::ResetNetworkProtection() {
+    CORVANE_KERNEL_LOG("ResetNetworkProtection", Logger::LevelInfo, L"Reset Network Protection");
+    const auto firewall = modules_->NetworkProtection();
+    if (!firewall) return;
+    firewall->Enable(true);
+    firewall->DefaultAction(CorvaneNetworkProtection::Action::Allow);
+    firewall->EnableMonitorProcessChanges(true);
+    firewall->EnableIsc(true);
+    firewall->EnableBlockPortScans(true);
+
+    // From the last rule down, so the indices of the rules not yet removed stay valid.
+    std::vector<boost::intrusive_ptr<CorvaneNetworkProtection::IRule>> rules;
+    firewall->QueryRules(0, 0, rules);
+    for (std::size_t index = rules.size(); index > 0; --index)
+        firewall->RemoveRule(static_cast<std::int32_t>(index - 1));
+
+    std::vector<boost::intrusive_ptr<CorvaneNetworkProtection::IAdapter>> adapters;
+    firewall->QueryAdapters(0, 0, adapters);
+    for (const auto& adapter : adapters) {
+        if (!adapter) continue;
+        const auto profile = firewall->Profile(adapter->Name());
+        if (!profile) continue;
+        profile->Zones(std::vector<boost::intrusive_ptr<CorvaneNetworkProtection::IZone>>());
+        profile->Stealth(CorvaneNetworkProtection::Stealth::Disabled);
+        firewall->Profile(profile);
+    }
+}
+
+void RpcManager::ResetEmailProtection() {
+    CORVANE_KERNEL_LOG("ResetEmailProtection", Logger::LevelInfo, L"Reset Email Protection");
+    const auto emailProtection = modules_->EmailProtection();
+    if (!emailProtection) return;
+    if (const auto whiteList = emailProtection->WhiteList()) whiteList->Clear();
+    if (const auto options = emailProtection->Options()) options->Reset();
+    if (const auto antiSpam = emailProtection->AntiSpam()) {
+        if (const auto options = antiSpam->Options()) options->Reset();
+    }
+}
+
+void RpcManager::ResetAvcEngine() {
+    CORVANE_KERNEL_LOG("ResetAvcEngine", Logger::LevelInfo, L"Reset AvcEngine");
+    const auto avcEngine = modules_->AvcEngine();
+    if (!avcEngine) return;
+    if (const auto options = avcEngine->Options()) options->Enable(true);
+}
+
+}  // namespace CorvaneServiceKernel

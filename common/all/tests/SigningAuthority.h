@@ -1,0 +1,46 @@
+#pragma once
+
+#include <boost/filesystem/path.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+
+namespace SigningTests {
+
+// A certification authority made afresh for a test run, with signers it issues and the detached signatures
+// they make, so tests never depend on certificates from outside.
+class SigningAuthority {
+  public:
+    enum class Format { Der, Pem };
+
+    struct SignerOptions {
+        std::string commonName = "Tallomir";  // empty: a subject without a common name
+        bool codeSigning = true;              // false: the certificate names e-mail protection only
+    };
+
+    // One issued signer: its key and certificate.
+    class Signer {
+      public:
+        // Writes "<file>.sig": a detached signed-data message over the file's bytes that carries this
+        // signer's certificate.
+        void Sign(const boost::filesystem::path& file, Format format = Format::Der) const;
+
+      private:
+        friend class SigningAuthority;
+        boost::shared_ptr<void> key_;
+        boost::shared_ptr<void> certificate_;
+    };
+
+    explicit SigningAuthority(const std::string& name = "Corvane Test Anchor");
+
+    // The authority's certificate in PEM, the file a trust-anchor setting names.
+    void WriteAnchor(const boost::filesystem::path& file) const;
+    Signer Issue(const SignerOptions& options) const;
+    Signer Issue(const std::string& commonName) const;
+
+  private:
+    boost::shared_ptr<void> key_;
+    boost::shared_ptr<void> certificate_;
+};
+
+}  // namespace SigningTests

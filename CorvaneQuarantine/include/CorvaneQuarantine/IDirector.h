@@ -1,24 +1,61 @@
 #pragma once
 
 #include "CorvaneCommon/Visibility.h"
+#include "CorvaneQuarantine/Caller.h"
+#include "CorvaneQuarantine/IRecord.h"
+#include "CorvaneQuarantine/ISignals.h"
 #include "DllHelper/DllObject.h"
 
+#include <boost/filesystem/path.hpp>
+#include <boost/intrusive_ptr.hpp>
+
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace CorvaneQuarantine {
 
+// Pairs of a record id and the path to restore that record to.
+typedef std::vector<std::pair<std::wstring, std::wstring>> RestoreRequests;
+
 // The quarantine. It owns the store whose handle the anti-malware engine receives, so the engine must be gone
 // before the quarantine director is destroyed.
+//
+// Restores, deletes and the delete-all share one worker: while one of them runs, the others are dropped (logged
+// "Quarantine busy"), never queued. The count has a worker of its own. Those operations return at once; their
+// outcome arrives only through Signals. QueryRecords and Add run on the caller's thread, at any time, also while
+// a job runs.
 class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
   public:
-    // Deletes every record on a worker and returns at once; the argument goes to the store unchanged. Does
-    // nothing while another quarantine job runs. Never raises.
-    virtual void DeleteAllRecords(std::uint32_t flags) = 0;
+    // Deletes every record on a worker and returns at once; the argument (the asking program's process id, or 0)
+    // goes to the store unchanged. Does nothing while another quarantine job runs. Never raises for the store.
+    virtual void DeleteAllRecords(std::uint32_t requester) = 0;
     // The opened store, still owned by this director; null (and logged) when there is none.
     virtual void* Handle() = 0;
-    // Stop asks the workers to end and returns at once; Join waits until they have ended.
+    // Stop asks the workers to end (between two records) and returns at once; Join waits until they have ended.
     virtual void Stop() = 0;
     virtual void Join() = 0;
+
+    // The one signals object, the same on every call.
+    virtual boost::intrusive_ptr<ISignals> Signals() = 0;
+    // Counts the records on a worker; the count arrives as the TotalRecordsCount signal.
+    virtual void TotalRecordsCount() = 0;
+    // Appends up to count records that follow the first offset records of the store's order.
+    virtual void QueryRecords(std::uint32_t offset, std::uint32_t count,
+                              std::vector<boost::intrusive_ptr<IRecord>>& records) = 0;
+    // Restores each record to its path, as the service itself. Restored ids arrive as RecordsDeleted.
+    virtual void RestoreRecords(const RestoreRequests& requests) = 0;
+    // Deletes the records; deleted ids arrive as RecordsDeleted.
+    virtual void DeleteRecords(const std::vector<std::wstring>& ids) = 0;
+    // Moves the file into the store under the threat name and the detection's object status; false (logged) when
+    // the store refused it, and the file then stays where it was. The path holds the file name's bytes (make it
+    // from wide text with StringHelper::ToNarrow, which is lossless, not through the path's own conversion).
+    virtual bool Add(const boost::filesystem::path& path, const std::wstring& threatName,
+                     std::int32_t objectStatus) = 0;
+    // RestoreRecords for a client: the store creates the file and its missing folders as that caller, and only
+    // restores a record whose original the caller could have read.
+    virtual void RestoreRecordsAsCaller(const RestoreRequests& requests, const Caller& caller) = 0;
 };
 
 }  // namespace CorvaneQuarantine

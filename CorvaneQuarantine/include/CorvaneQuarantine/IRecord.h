@@ -1,0 +1,24 @@
+#pragma once
+
+#include "CorvaneCommon/Visibility.h"
+#include "DllHelper/DllObject.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <string>
+
+namespace CorvaneQuarantine {
+
+// One quarantined record as it was listed. It holds copies of its texts, so it outlives the listing and the
+// store's own record.
+class CORVANE_VISIBLE IRecord : public DllHelper::IDllObject {
+  public:
+    // The key that RestoreRecords and DeleteRecords take.
+    virtual const std::wstring& Id() const = 0;
+    // Where the file was before it was quarantined.
+    virtual const boost::filesystem::path& Path() const = 0;
+    // The threat name it was quarantined under.
+    virtual const std::wstring& ThreatName() const = 0;
+};
+
+}  // namespace CorvaneQuarantine

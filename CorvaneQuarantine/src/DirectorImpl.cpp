@@ -1,0 +1,359 @@
+#include "DirectorImpl.h"
+
+#include "CorvaneQuarantine/Error.h"
+#include "DllHelper/DllObject.h"
+#include "ExceptionHelper/Exception.h"
+#include "Folders.h"
+#include "Logger/Log.h"
+#include "RecordImpl.h"
+#include "StringHelper/StringHelper.h"
+#include "Utf16Text.h"
+
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
+
+#include <utility>
+
+namespace CorvaneQuarantine {
+namespace Detail {
+
+namespace {
+
+const wchar_t* const Component = L"CorvaneQuarantine";
+
+// RecordsDeleted carries at most this many ids, so a client hears of a long job while it runs without one
+// message per record.
+constexpr std::size_t BatchSize = 501;
+
+std::wstring DiagnosticText() { return StringHelper::ToWide(boost::current_exception_diagnostic_information()); }
+
+boost::thread StartBoostThread(std::function<void()> job) { return boost::thread(std::move(job)); }
+
+// Joins a thread that is ending; a thread never joins itself (the last reference to the director may be
+// dropped by a slot on its own worker), it lets go of itself instead.
+void JoinThread(boost::thread& thread) {
+    if (!thread.joinable()) return;
+    if (thread.get_id() == boost::this_thread::get_id())
+        thread.detach();
+    else
+        thread.join();
+}
+
+// An enumeration of the store, deleted however its walk ends.
+class Enumeration {
+  public:
+    Enumeration(const QuarEnumDeleteFunction& enumDelete, void* store, void* handle)
+        : enumDelete_(enumDelete), store_(store), handle_(handle) {}
+    ~Enumeration() { enumDelete_(store_, handle_); }
+    Enumeration(const Enumeration&) = delete;
+    Enumeration& operator=(const Enumeration&) = delete;
+
+  private:
+    const QuarEnumDeleteFunction& enumDelete_;
+    void* store_;
+    void* handle_;
+};
+
+// A record the store handed out, given back however the caller's use of it ends.
+class HandedOutData {
+  public:
+    HandedOutData(const QuarReleaseDataFunction& releaseData, void* store, QuarData* data)
+        : releaseData_(releaseData), store_(store), data_(data) {}
+    ~HandedOutData() { releaseData_(store_, data_); }
+    HandedOutData(const HandedOutData&) = delete;
+    HandedOutData& operator=(const HandedOutData&) = delete;
+
+  private:
+    const QuarReleaseDataFunction& releaseData_;
+    void* store_;
+    QuarData* data_;
+};
+
+}  // namespace
+
+boost::intrusive_ptr<IDirector> DirectorImpl::Create(const boost::intrusive_ptr<IParameters>& parameters,
+                                                     ThreadStarter startThread) {
+    return DllHelper::Create<DirectorImpl>(parameters, std::move(startThread));
+}
+
+DirectorImpl::DirectorImpl(const boost::intrusive_ptr<IParameters>& parameters, ThreadStarter startThread)
+    : parameters_(parameters), startThread_(startThread ? std::move(startThread) : ThreadStarter(&StartBoostThread)) {
+    try {
+        CreateQuarantine();
+        BindEntryPoints();
+        SetQuarantinePath();
+        signals_ = DllHelper::Create<SignalsImpl>();
+    } catch (const boost::exception&) {
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(boost::current_exception_diagnostic_information()));
+    } catch (const std::exception&) {
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(boost::current_exception_diagnostic_information()));
+    }
+}
+
+DirectorImpl::~DirectorImpl() {
+    Stop();
+    Join();
+}
+
+void DirectorImpl::CreateQuarantine() {
+    library_ = boost::make_shared<DllHelper::Dll>(EngineFolder() / "bdquar.dll");
+    const QuarCreateFunction quarCreate(library_, "QuarCreate");
+    void* store = nullptr;
+    const std::int32_t result = quarCreate(&store);
+    if (result != Error::None)
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't create quarantine. Error: " +
+                                                         StringHelper::ToNarrow(Error::ToString(result))));
+    // The deleter holds the library, so the handle can always be given back to the library that made it.
+    const LibraryPtr library = library_;
+    store_.reset(store, [library](void* opened) {
+        try {
+            const QuarDeleteFunction quarDelete(library, "QuarDelete");
+            quarDelete(opened);
+        } catch (const std::exception&) {
+            CORVANE_LOG_FUNCTION(Component, "CorvaneQuarantine::Detail::DirectorImpl::CreateQuarantine",
+                                 Logger::LevelError, L"Couldn't delete quarantine");
+        }
+    });
+}
+
+void DirectorImpl::BindEntryPoints() {
+    setStringOption_.emplace(library_, "QuarSetStringOption");
+    enumCreate_.emplace(library_, "QuarEnumCreate");
+    enumDelete_.emplace(library_, "QuarEnumDelete");
+    enumNext_.emplace(library_, "QuarEnumNext");
+    releaseData_.emplace(library_, "QuarReleaseData");
+    restoreFile_.emplace(library_, "QuarRestoreFile");
+    deleteAllItems_.emplace(library_, "QuarDeleteAllItems");
+    addFile_.emplace(library_, "QuarAddFile");
+}
+
+void DirectorImpl::SetQuarantinePath() {
+    const boost::filesystem::path folder = QuarantineFolder();
+    // A folder that cannot be made here is reported by the store, which must be able to use it.
+    boost::system::error_code ignored;
+    boost::filesystem::create_directories(folder, ignored);
+    const std::u16string text = ToUtf16(folder);
+    const std::int32_t result = (*setStringOption_)(store_.get(), QUAR_OPTION_FOLDER, text.c_str());
+    if (result != Error::None)
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't set quarantine folder. Error: " +
+                                                         StringHelper::ToNarrow(Error::ToString(result))));
+}
+
+boost::intrusive_ptr<ISignals> DirectorImpl::Signals() { return signals_; }
+
+void DirectorImpl::TotalRecordsCount() {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"TotalRecordsCount");
+    if (!StartJob(worker2_, [this] { TotalRecordsCountJob(); }))
+        CORVANE_LOG(Component, Logger::LevelError, L"TotalRecordsCount busy");
+}
+
+void DirectorImpl::QueryRecords(std::uint32_t offset, std::uint32_t count,
+                                std::vector<boost::intrusive_ptr<IRecord>>& records) {
+    try {
+        void* handle = nullptr;
+        const std::int32_t result = (*enumCreate_)(store_.get(), &handle);
+        if (result != Error::None) {
+            CORVANE_LOG(Component, Logger::LevelError,
+                        L"Couldn't create quarantine enum. Error: " << Error::ToString(result));
+            return;
+        }
+        const Enumeration enumeration(*enumDelete_, store_.get(), handle);
+        // In 64 bits: a page near the end of the 32-bit range must not wrap around to an empty one.
+        const std::uint64_t limit = static_cast<std::uint64_t>(offset) + count;
+        for (std::uint64_t index = 0; index < limit; ++index) {
+            if (boost::this_thread::interruption_requested()) break;
+            QuarData* data = nullptr;
+            if ((*enumNext_)(handle, &data) != Error::None || !data) break;
+            const HandedOutData handedOut(*releaseData_, store_.get(), data);
+            if (index >= offset) records.push_back(RecordImpl::Create(*data));
+        }
+    } catch (const std::exception&) {
+        CORVANE_LOG(Component, Logger::LevelError, DiagnosticText());
+    }
+}
+
+void DirectorImpl::RestoreRecords(const RestoreRequests& requests) {
+    if (!StartJob(worker1_, [this, requests] { RestoreRecordsJob(requests, boost::none); }))
+        CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine busy");
+}
+
+void DirectorImpl::RestoreRecordsAsCaller(const RestoreRequests& requests, const Caller& caller) {
+    if (!StartJob(worker1_, [this, requests, caller] { RestoreRecordsJob(requests, caller); }))
+        CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine busy");
+}
+
+void DirectorImpl::DeleteRecords(const std::vector<std::wstring>& ids) {
+    if (!StartJob(worker1_, [this, ids] { DeleteRecordsJob(ids); }))
+        CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine busy");
+}
+
+void DirectorImpl::DeleteAllRecords(std::uint32_t requester) {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Delete all records");
+    if (!StartJob(worker1_, [this, requester] { DeleteAllRecordsJob(requester); }))
+        CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine busy");
+}
+
+void* DirectorImpl::Handle() {
+    if (!store_) {
+        CORVANE_LOG(Component, Logger::LevelError, L"No quarantine");
+        return nullptr;
+    }
+    return store_.get();
+}
+
+bool DirectorImpl::Add(const boost::filesystem::path& path, const std::wstring& threatName, std::int32_t objectStatus) {
+    const std::u16string pathText = ToUtf16(path);
+    const std::u16string threatText = ToUtf16(threatName);
+    const std::int32_t result =
+        (*addFile_)(store_.get(), pathText.c_str(), threatText.c_str(), objectStatus, 0, nullptr, nullptr);
+    if (result == Error::None) return true;
+    CORVANE_LOG(Component, Logger::LevelError,
+                L"couldn't add file to quarantine. path=" << ToWide(path) << L". threat_name=" << threatName);
+    return false;
+}
+
+void DirectorImpl::Stop() {
+    std::lock_guard<std::mutex> lock(workersMutex_);
+    if (worker1_.thread.joinable()) worker1_.thread.interrupt();
+    if (worker2_.thread.joinable()) worker2_.thread.interrupt();
+}
+
+void DirectorImpl::Join() {
+    boost::thread first;
+    boost::thread second;
+    {
+        std::lock_guard<std::mutex> lock(workersMutex_);
+        first = std::move(worker1_.thread);
+        second = std::move(worker2_.thread);
+    }
+    JoinThread(first);
+    JoinThread(second);
+}
+
+bool DirectorImpl::StartJob(Worker& worker, std::function<void()> job) {
+    if (worker.busy.test_and_set()) return false;
+    boost::thread previous;
+    try {
+        boost::thread started = startThread_([&worker, job = std::move(job)] { RunJob(worker, job); });
+        std::lock_guard<std::mutex> lock(workersMutex_);
+        previous = std::move(worker.thread);
+        worker.thread = std::move(started);
+    } catch (...) {
+        // No job runs that could clear the flag: without this the worker would refuse every later request.
+        worker.busy.clear();
+        throw;
+    }
+    JoinThread(previous);
+    return true;
+}
+
+void DirectorImpl::RunJob(Worker& worker, const std::function<void()>& job) {
+    struct ClearWhenDone {
+        std::atomic_flag& busy;
+        ~ClearWhenDone() { busy.clear(); }
+    } clearWhenDone{worker.busy};
+    try {
+        job();
+    } catch (const boost::thread_interrupted&) {
+        // Stop reached a slot that waited; the job simply ends.
+    } catch (...) {
+        CORVANE_LOG(Component, Logger::LevelError, DiagnosticText());
+    }
+}
+
+void DirectorImpl::DeleteAllRecordsJob(std::uint32_t requester) {
+    try {
+        const std::int32_t result =
+            (*deleteAllItems_)(store_.get(), reinterpret_cast<void*>(static_cast<std::uintptr_t>(requester)));
+        if (result == Error::None)
+            signals_->RaiseAllRecordsDeleted();
+        else if (result != Error::NoMoreFiles)
+            CORVANE_LOG(Component, Logger::LevelError, L"Couldn't delete all quarantine records. result=" << result);
+    } catch (const std::exception&) {
+        CORVANE_LOG(Component, Logger::LevelError, DiagnosticText());
+    }
+}
+
+void DirectorImpl::Collect(std::vector<std::wstring>& batch, const std::wstring& id) {
+    batch.push_back(id);
+    if (batch.size() < BatchSize) return;
+    signals_->RaiseRecordsDeleted(batch);
+    batch.clear();
+}
+
+void DirectorImpl::DeleteRecordsJob(const std::vector<std::wstring>& ids) {
+    try {
+        std::vector<std::wstring> batch;
+        for (const std::wstring& id : ids) {
+            if (boost::this_thread::interruption_requested()) break;
+            const std::u16string idText = ToUtf16(id);
+            if ((*restoreFile_)(store_.get(), idText.c_str(), u"", QUAR_RESTORE_DELETE, nullptr) == Error::None)
+                Collect(batch, id);
+            else
+                CORVANE_LOG(Component, Logger::LevelError,
+                            L"Couldn't restore quarantine record. Quarantine id: " << id);
+        }
+        if (!batch.empty()) signals_->RaiseRecordsDeleted(batch);
+    } catch (const std::exception&) {
+        CORVANE_LOG(Component, Logger::LevelError, DiagnosticText());
+    }
+}
+
+void DirectorImpl::RestoreRecordsJob(const RestoreRequests& requests, const boost::optional<Caller>& caller) {
+    try {
+        // The missing folders above a destination are the store's to make: for a caller it makes them as that
+        // caller, so nothing is created here, where it would be made as the service.
+        QuarCaller identity{};
+        if (caller) {
+            identity.size = sizeof(identity);
+            identity.uid = caller->uid;
+            identity.gid = caller->gid;
+            identity.groupCount = static_cast<std::uint32_t>(caller->groups.size());
+            identity.groups = caller->groups.empty() ? nullptr : caller->groups.data();
+        }
+        std::vector<std::wstring> batch;
+        for (const auto& [id, destination] : requests) {
+            if (boost::this_thread::interruption_requested()) break;
+            const std::u16string idText = ToUtf16(id);
+            const std::u16string destinationText = ToUtf16(destination);
+            const std::int32_t result = (*restoreFile_)(store_.get(), idText.c_str(), destinationText.c_str(),
+                                                        QUAR_RESTORE_TO_PATH, caller ? &identity : nullptr);
+            if (result == Error::None)
+                Collect(batch, id);
+            else
+                CORVANE_LOG(Component, Logger::LevelError,
+                            L"Couldn't restore quarantine record. Quarantine id: " << id);
+        }
+        if (!batch.empty()) signals_->RaiseRecordsDeleted(batch);
+    } catch (const std::exception&) {
+        CORVANE_LOG(Component, Logger::LevelError, DiagnosticText());
+    }
+}
+
+void DirectorImpl::TotalRecordsCountJob() {
+    std::uint64_t count = 0;
+    try {
+        void* handle = nullptr;
+        const std::int32_t result = (*enumCreate_)(store_.get(), &handle);
+        if (result != Error::None) {
+            CORVANE_LOG(Component, Logger::LevelError,
+                        L"Couldn't create quarantine enum. Error: " << Error::ToString(result));
+        } else {
+            const Enumeration enumeration(*enumDelete_, store_.get(), handle);
+            while (!boost::this_thread::interruption_requested()) {
+                QuarData* data = nullptr;
+                if ((*enumNext_)(handle, &data) != Error::None || !data) break;
+                ++count;
+                (*releaseData_)(store_.get(), data);
+            }
+        }
+    } catch (const std::exception&) {
+        CORVANE_LOG(Component, Logger::LevelError, DiagnosticText());
+    }
+    CORVANE_LOG(Component, Logger::LevelInfo, L"TotalRecordsCount=" << count);
+    signals_->RaiseTotalRecordsCount(count);
+}
+
+}  // namespace Detail
+}  // namespace CorvaneQuarantine

@@ -51,6 +51,9 @@ endfunction()
 function(corvane_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINK;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    # Test code is compiled for build time, not speed: it is most of what CI compiles, and the code under test
+    # keeps its own optimisation in the libraries it links.
+    target_compile_options(${name} PRIVATE -O0 -g0)
     target_link_libraries(${name} PRIVATE ${ARG_LINK} CorvaneTestMain GTest::gtest GTest::gmock)
     set(properties TIMEOUT 120)
     if(ARG_LABELS)

@@ -1,8 +1,10 @@
 # The kernel's remote-call hosting: the 25 interface servers on their sockets, the identification of the programs
-# and their callback connections. The server objects stand in until the objects that serve the modules replace
-# them; they only hold the module set, so the hosting needs nothing of the module side but its name.
+# and their callback connections. Server objects that do not serve their module yet stand in for it; those that
+# do reach the modules through the kernel's module set.
 corvane_static_library(CorvaneServiceKernelHosting
     SOURCES
+        src/Rpc/CallerFileCopy.cpp
+        src/Rpc/CallerIdentity.cpp
         src/Rpc/RpcHandles.cpp
         src/Rpc/RpcApplication.cpp
         src/Rpc/RpcApplicationUpdater.cpp
@@ -32,7 +34,10 @@ corvane_static_library(CorvaneServiceKernelHosting
     PUBLIC_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/src
     LINK
         CorvaneServiceKernelInterface
+        CorvaneServiceKernelCore
+        sqlitepp
         rcf
         CorvaneCommonAll
         Boost::filesystem
-        Boost::thread)
+        Boost::thread
+        Boost::date_time)

@@ -27,6 +27,8 @@
 #include "CorvaneServiceKernel/IRpcTime.h"
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "HostingTestSupport.h"
+#include "Libraries.h"
+#include "Modules.h"
 #include "RCF/Exception.h"
 #include "Rpc/RPCServer.h"
 #include "Rpc/RpcApplication.h"
@@ -339,11 +341,12 @@ TEST_F(ServerSet, StopTellsTheProgramsFirstThenTakesTheInterfacesDownApplication
 }
 
 TEST_F(ServerSet, TheModuleSetStaysUntilTheLastServerObjectThatHoldsItGoes) {
-    // The hosting only holds the module set, so any object stands in for it here.
-    boost::shared_ptr<int> anchor = boost::make_shared<int>(0);
-    const boost::weak_ptr<int> watch = anchor;
-    boost::shared_ptr<Kernel::Modules> modules(anchor, reinterpret_cast<Kernel::Modules*>(anchor.get()));
-    anchor.reset();
+    // A module set without a single module: the objects that serve modules look into it when they are made.
+    CorvaneTestSupport::TemporaryFolder noLibraries;
+    Kernel::Libraries::SetFolderForTesting(noLibraries.Path());
+    boost::shared_ptr<Kernel::Modules> modules = boost::make_shared<Kernel::Modules>();
+    Kernel::Libraries::SetFolderForTesting(boost::filesystem::path());
+    const boost::weak_ptr<Kernel::Modules> watch = modules;
 
     auto handles = std::make_unique<Kernel::RpcHandles>(modules);
     Kernel::Modules* const set = modules.get();

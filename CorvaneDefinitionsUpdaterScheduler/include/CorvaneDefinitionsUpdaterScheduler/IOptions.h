@@ -7,12 +7,15 @@
 
 namespace CorvaneDefinitionsUpdaterScheduler {
 
-// The automatic update schedule. Each setter stores the value.
+// The automatic update schedule. Each setter stores the value and raises its signal when it changed.
 class CORVANE_VISIBLE IOptions : public DllHelper::IDllObject {
   public:
     virtual void Enable(bool enable) = 0;
     // Hours between two automatic updates.
     virtual void Interval(std::uint64_t hours) = 0;
+
+    virtual bool Enabled() = 0;
+    virtual std::uint64_t Interval() = 0;
 };
 
 }  // namespace CorvaneDefinitionsUpdaterScheduler

@@ -1,17 +1,35 @@
 #pragma once
 
 #include "CorvaneCommon/Visibility.h"
+#include "CorvaneScanner/ICleanerSignals.h"
 #include "DllHelper/DllObject.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
 
 namespace CorvaneScanner {
 
-// The clean-up of a finished scan's detections.
+// The clean-up of a finished scan's detections. Every operation but Join returns at once; what a run does arrives
+// through CleanerSignals. One clean runs at a time: a Start while one runs is dropped.
 class CORVANE_VISIBLE ICleaner : public DllHelper::IDllObject {
   public:
     // Asks a running clean-up to end and returns at once.
     virtual void Stop() = 0;
     // Waits for the clean-up thread; returns at once when none runs.
     virtual void Join() = 0;
+
+    // The same signals object on every call.
+    virtual boost::intrusive_ptr<ICleanerSignals> CleanerSignals() = 0;
+    // Cleans the report's detections as their recorded actions say; processId (the asking program's) goes with
+    // every engine call of the run.
+    virtual void Start(std::uint64_t reportId, std::uint32_t processId) = 0;
+    virtual void Pause() = 0;
+    virtual void Resume() = 0;
+    // Whether a clean may touch mail stores; kept for every later run until changed.
+    virtual void ConfirmEmailClean(bool confirmed) = 0;
 };
+
+typedef boost::intrusive_ptr<ICleaner> ICleanerPtr;
 
 }  // namespace CorvaneScanner

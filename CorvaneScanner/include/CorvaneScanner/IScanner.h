@@ -1,17 +1,42 @@
 #pragma once
 
+#include "CorvaneCommon/ScanMode.h"
+#include "CorvaneCommon/ScanType.h"
 #include "CorvaneCommon/Visibility.h"
+#include "CorvaneScanner/IOptions.h"
+#include "CorvaneScanner/IScannerSignals.h"
 #include "DllHelper/DllObject.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
 
 namespace CorvaneScanner {
 
-// The on-demand scan.
+// The on-demand scan. Every operation but Join returns at once, on any thread; what a run does arrives through
+// ScannerSignals. One scan runs at a time: a Start while one runs only raises ScannerBusy.
 class CORVANE_VISIBLE IScanner : public DllHelper::IDllObject {
   public:
-    // Asks a running scan to end (resuming a paused one so that it can) and returns at once.
+    // Asks a running scan to end (resuming a paused one so that it can) and returns at once. The run saves its
+    // partial report and ends with ScanStopped.
     virtual void Stop() = 0;
     // Waits for the scan thread; returns at once when none runs.
     virtual void Join() = 0;
+
+    // The same signals object on every call.
+    virtual boost::intrusive_ptr<IScannerSignals> ScannerSignals() = 0;
+    // The option set of that scan type. Throws ExceptionHelper::Exception "Unknown scan type. Scan Type: " for a
+    // type outside the four.
+    virtual boost::intrusive_ptr<IOptions> Options(CorvaneCommon::ScanType::Enum scanType) = 0;
+    // Starts a run of that type; processId (the asking program's) goes with every engine call of the run.
+    virtual void Start(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                       std::uint32_t processId) = 0;
+    virtual void Pause() = 0;
+    virtual void Resume() = 0;
+    // Ends a running scan like Stop, but the run ends with ScanReseted and its report is not saved.
+    virtual void Reset() = 0;
 };
+
+typedef boost::intrusive_ptr<IScanner> IScannerPtr;
 
 }  // namespace CorvaneScanner

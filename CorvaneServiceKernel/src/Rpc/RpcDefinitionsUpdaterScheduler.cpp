@@ -1,19 +1,65 @@
 #include "Rpc/RpcDefinitionsUpdaterScheduler.h"
 
-#include "Rpc/StandInServant.h"
+#include "Modules.h"
+#include "Rpc/ProtectedChange.h"
 
 namespace CorvaneServiceKernel {
 
 template class Detail::SignalsEmiterImpl<RpcDefinitionsUpdaterSchedulerImplData>;
 
+namespace {
+typedef RcfClient<IRpcDefinitionsUpdaterSchedulerSignal> Client;
+}
+
 RpcDefinitionsUpdaterScheduler::RpcDefinitionsUpdaterScheduler() = default;
 
 RpcDefinitionsUpdaterScheduler::~RpcDefinitionsUpdaterScheduler() = default;
 
-void RpcDefinitionsUpdaterScheduler::AttachSignals() {}
+boost::intrusive_ptr<CorvaneDefinitionsUpdaterScheduler::IOptions> RpcDefinitionsUpdaterScheduler::Options() const {
+    const boost::intrusive_ptr<CorvaneDefinitionsUpdaterScheduler::IDirector> scheduler =
+        modules ? modules->DefinitionsUpdaterScheduler() : nullptr;
+    return scheduler ? scheduler->Options() : nullptr;
+}
 
-void RpcDefinitionsUpdaterScheduler::InvokeRaw(RCF::Detail::ServerCall& call) {
-    Detail::ServeAsStandIn<IRpcDefinitionsUpdaterScheduler>(*this, call);
+void RpcDefinitionsUpdaterScheduler::AttachSignals() {
+    const boost::intrusive_ptr<CorvaneDefinitionsUpdaterScheduler::IDirector> scheduler =
+        modules ? modules->DefinitionsUpdaterScheduler() : nullptr;
+    if (!scheduler) return;
+    const boost::intrusive_ptr<CorvaneDefinitionsUpdaterScheduler::ISignals> signals = scheduler->Signals();
+    if (!signals) return;
+    enabled_ = signals->Enabled(Detail::Relay(*this, [](RpcDefinitionsUpdaterScheduler& self, bool enabled) {
+        self.EmitSignalIf([enabled](Client& client) { client.Enabled(RCF::Oneway, enabled); });
+    }));
+    intervalChanged_ =
+        signals->IntervalChanged(Detail::Relay(*this, [](RpcDefinitionsUpdaterScheduler& self, std::uint64_t hours) {
+            self.EmitSignalIf([hours](Client& client) { client.IntervalChanged(RCF::Oneway, hours); });
+        }));
+}
+
+bool RpcDefinitionsUpdaterScheduler::Initialized() { return modules && modules->DefinitionsUpdaterScheduler(); }
+
+bool RpcDefinitionsUpdaterScheduler::Enabled() {
+    const boost::intrusive_ptr<CorvaneDefinitionsUpdaterScheduler::IOptions> options = Options();
+    return options && options->Enabled();
+}
+
+std::uint64_t RpcDefinitionsUpdaterScheduler::Interval() {
+    const boost::intrusive_ptr<CorvaneDefinitionsUpdaterScheduler::IOptions> options = Options();
+    return options ? options->Interval() : 1;
+}
+
+void RpcDefinitionsUpdaterScheduler::Enable(bool enable) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcDefinitionsUpdaterScheduler::Enable", L"Enable",
+                                   [enable](RpcDefinitionsUpdaterScheduler& self) {
+                                       if (const auto options = self.Options()) options->Enable(enable);
+                                   });
+}
+
+void RpcDefinitionsUpdaterScheduler::Interval(std::uint64_t hours) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcDefinitionsUpdaterScheduler::Interval", L"Interval",
+                                   [hours](RpcDefinitionsUpdaterScheduler& self) {
+                                       if (const auto options = self.Options()) options->Interval(hours);
+                                   });
 }
 
 }  // namespace CorvaneServiceKernel

@@ -1,6 +1,10 @@
 #include "Rpc/RpcQuarantine.h"
 
-#include "Rpc/StandInServant.h"
+#include "CorvaneQuarantine/Caller.h"
+#include "Modules.h"
+#include "Rpc/CallerIdentity.h"
+#include "Rpc/ProtectedChange.h"
+#include "StringHelper/StringHelper.h"
 
 namespace CorvaneServiceKernel {
 
@@ -10,8 +14,83 @@ RpcQuarantine::RpcQuarantine() = default;
 
 RpcQuarantine::~RpcQuarantine() = default;
 
-void RpcQuarantine::AttachSignals() {}
+boost::intrusive_ptr<CorvaneQuarantine::IDirector> RpcQuarantine::Quarantine() const {
+    return modules ? modules->Quarantine() : nullptr;
+}
 
-void RpcQuarantine::InvokeRaw(RCF::Detail::ServerCall& call) { Detail::ServeAsStandIn<IRpcQuarantine>(*this, call); }
+void RpcQuarantine::AttachSignals() {
+    const boost::intrusive_ptr<CorvaneQuarantine::IDirector> quarantine = Quarantine();
+    if (!quarantine) return;
+    const boost::intrusive_ptr<CorvaneQuarantine::ISignals> signals = quarantine->Signals();
+    if (!signals) return;
+    recordsDeleted_ = signals->RecordsDeleted(Detail::Relay(*this, [](RpcQuarantine& self,
+                                                                      const std::vector<std::wstring>& ids) {
+        const std::vector<std::wstring> copy = ids;
+        self.EmitSignalIf([&](RcfClient<IRpcQuarantineSignal>& client) { client.RecordsDeleted(RCF::Oneway, copy); });
+    }));
+    allRecordsDeleted_ = signals->AllRecordsDeleted(Detail::Relay(*this, [](RpcQuarantine& self) {
+        self.EmitSignalIf([](RcfClient<IRpcQuarantineSignal>& client) { client.AllRecordsDeleted(RCF::Oneway); });
+    }));
+    totalRecordsCount_ = signals->TotalRecordsCount(Detail::Relay(*this, [](RpcQuarantine& self, std::uint64_t count) {
+        self.EmitSignalIf(
+            [count](RcfClient<IRpcQuarantineSignal>& client) { client.TotalRecordsCount(RCF::Oneway, count); });
+    }));
+}
+
+bool RpcQuarantine::Initialized() { return !!Quarantine(); }
+
+void RpcQuarantine::TotalRecordsCount() {
+    if (const boost::intrusive_ptr<CorvaneQuarantine::IDirector> quarantine = Quarantine())
+        quarantine->TotalRecordsCount();
+}
+
+void RpcQuarantine::QueryRecords(std::uint32_t first, std::uint32_t count, std::vector<QuarantineRecord>& records) {
+    // The list is the reply only: whatever the program sent in it does not come back.
+    records.clear();
+    const boost::intrusive_ptr<CorvaneQuarantine::IDirector> quarantine = Quarantine();
+    if (!quarantine) return;
+    std::vector<boost::intrusive_ptr<CorvaneQuarantine::IRecord>> found;
+    quarantine->QueryRecords(first, count, found);
+    records.reserve(found.size());
+    for (const boost::intrusive_ptr<CorvaneQuarantine::IRecord>& record : found) {
+        if (!record) continue;
+        QuarantineRecord entry;
+        entry.Id = record->Id();
+        // The path holds the file name's bytes; the lossless conversion keeps a name that is not UTF-8.
+        entry.Path = StringHelper::ToWide(record->Path().string());
+        entry.ThreatName = record->ThreatName();
+        records.push_back(std::move(entry));
+    }
+}
+
+void RpcQuarantine::RestoreRecords(const QuarantineRestoreRequests& requests) {
+    // Who asked is known only now, on the connection's thread; the restore itself runs later on the PIN lock's
+    // worker.
+    const Detail::CallerIdentity identity = Detail::CurrentCaller();
+    CorvaneQuarantine::Caller caller;
+    caller.uid = identity.uid;
+    caller.gid = identity.gid;
+    caller.groups = identity.groups;
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcQuarantine::RestoreRecords", L"RestoreRecords",
+                                   [requests, caller](RpcQuarantine& self) {
+                                       if (const auto quarantine = self.Quarantine())
+                                           quarantine->RestoreRecordsAsCaller(requests, caller);
+                                   });
+}
+
+void RpcQuarantine::DeleteRecords(const std::vector<std::wstring>& ids) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcQuarantine::DeleteRecords", L"DeleteRecords",
+                                   [ids](RpcQuarantine& self) {
+                                       if (const auto quarantine = self.Quarantine()) quarantine->DeleteRecords(ids);
+                                   });
+}
+
+void RpcQuarantine::DeleteAllRecords(std::uint32_t processId) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcQuarantine::DeleteAllRecords", L"DeleteAllRecords",
+                                   [processId](RpcQuarantine& self) {
+                                       if (const auto quarantine = self.Quarantine())
+                                           quarantine->DeleteAllRecords(processId);
+                                   });
+}
 
 }  // namespace CorvaneServiceKernel

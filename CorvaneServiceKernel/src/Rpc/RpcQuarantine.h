@@ -1,28 +1,55 @@
 #pragma once
 
+#include "CorvaneQuarantine/IDirector.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
-#include "RCF/ServerStub.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace CorvaneServiceKernel {
 
 extern template class Detail::SignalsEmiterImpl<RpcQuarantineImplData>;
 
-// Stands in for the server object of IRpcQuarantine until the object that serves its module takes its place:
-// programs identify and open their callback connections as they will then, and every other call is answered
-// as for a missing module.
+// The server object of IRpcQuarantine: the quarantine module's records, listed page by page and counted (the
+// count arrives as a callback), and its restores and deletions, which wait for the PIN lock. The module's events
+// go to every recorded program.
+//
+// A restore acts for the program that asked: its user, group and groups are taken from the connection when the
+// request arrives and go with the queued change to the module, which writes the restored file as that user.
+//
+// Threads: the methods run on the interface server's threads; queued changes on the PIN lock's action worker;
+// the relay on the quarantine's job and count threads. The object keeps no state of its own besides its
+// connections, which only AttachSignals changes (before the object serves).
 class RpcQuarantine final : public Detail::SignalsEmiterImpl<RpcQuarantineImplData>,
                             public RpcQuarantineImplData,
-                            public RCF::Detail::RawServant {
+                            public boost::enable_shared_from_this<RpcQuarantine> {
   public:
     RpcQuarantine();
     ~RpcQuarantine();
 
-    // Connects the module's signals to the callbacks; the stand-in serves no module and connects nothing.
+    // Connects the module's three signals to the callbacks; nothing without the module.
     void AttachSignals();
 
-    void InvokeRaw(RCF::Detail::ServerCall& call) override;
+    bool Initialized();
+    void TotalRecordsCount();
+    void QueryRecords(std::uint32_t first, std::uint32_t count, std::vector<QuarantineRecord>& records);
+    void RestoreRecords(const QuarantineRestoreRequests& requests);
+    void DeleteRecords(const std::vector<std::wstring>& ids);
+    void DeleteAllRecords(std::uint32_t processId);
+
+  private:
+    boost::intrusive_ptr<CorvaneQuarantine::IDirector> Quarantine() const;
+
+    boost::signals2::scoped_connection recordsDeleted_;
+    boost::signals2::scoped_connection allRecordsDeleted_;
+    boost::signals2::scoped_connection totalRecordsCount_;
 };
 
 }  // namespace CorvaneServiceKernel

@@ -1,25 +1,483 @@
 #include "Rpc/RpcScanner.h"
 
-#include "Rpc/StandInServant.h"
+#include "CorvaneCommon/DefinitionsLocationType.h"
+#include "CorvaneCommon/ProductFolder.h"
+#include "CorvaneScanner/ICleaner.h"
+#include "CorvaneScanner/IProgress.h"
+#include "CorvaneScanner/IScanner.h"
+#include "Logger/Log.h"
+#include "Modules.h"
+#include "ProcessHelper/Process.h"
+#include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
 
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/filesystem/path.hpp>
+#include <boost/regex.hpp>
+
+#include <exception>
+#include <fstream>
+#include <map>
 #include <utility>
+
+// The kernel's own reading of which definitions folder is current. The definitions updater keeps the same
+// operations; the kernel's copies are fixed to the anti-malware engine and log under the kernel's name. They
+// stay private to this file so that a program linking both never meets two definitions of one name.
+namespace CorvaneDefinitionsUpdater {
+namespace DefinitionsLocations {
+namespace {
+
+const wchar_t* const Component = L"CorvaneServiceKernel";
+const char* const GetFunction = "CorvaneDefinitionsUpdater::DefinitionsLocations::Get";
+const char* const LoadFunction = "CorvaneDefinitionsUpdater::DefinitionsLocations::LoadDefsUpdaterDefsLocation";
+// The anti-malware engine's row in the updater's `location` table.
+const std::uint64_t AntiMalwareComponent = 0;
+
+typedef std::map<CorvaneCommon::DefinitionsLocationType::Enum, boost::filesystem::path> Locations;
+
+// loc1, loc2 and loc3 below the anti-malware engine folder's "definitions". A failure is logged and leaves the
+// entries made so far.
+Locations Get() {
+    Locations locations;
+    try {
+        // Made absolute but not normalised: the ".." steps are resolved against the folders the program really
+        // lies in, as the engine module resolves them.
+        const boost::filesystem::path engine = boost::filesystem::system_complete(
+            ProcessHelper::Process::ExecutablePath().parent_path() / ".." / ".." / "Antimalware Engine" / "3.0.129.0");
+        const boost::filesystem::path definitions = engine / "definitions";
+        for (const CorvaneCommon::DefinitionsLocationType::Enum location :
+             {CorvaneCommon::DefinitionsLocationType::loc1, CorvaneCommon::DefinitionsLocationType::loc2,
+              CorvaneCommon::DefinitionsLocationType::loc3})
+            locations[location] =
+                definitions / StringHelper::ToNarrow(CorvaneCommon::DefinitionsLocationType::ToString(location));
+    } catch (const boost::exception&) {
+        CORVANE_LOG_FUNCTION(Component, GetFunction, Logger::LevelError,
+                             StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+    }
+    return locations;
+}
+
+// The folder the definitions updater recorded as holding the anti-malware engine's current definitions. False
+// when there is no usable record: no database, no table, no row, or a number that names no folder.
+bool LoadDefsUpdaterDefsLocation(CorvaneCommon::DefinitionsLocationType::Enum& location) {
+    try {
+        const boost::filesystem::path database = CorvaneCommon::DataFolder() / "Options" / "DefinitionsUpdater.db";
+        // Read only: asking must not leave an empty database behind where the updater has not written one yet.
+        sqlitepp::session session(database.string(),
+                                  sqlitepp::open_flags::read_only | sqlitepp::open_flags::full_mutex);
+        std::uint64_t index = 0;
+        sqlitepp::statement select(session);
+        select << "select idx from location where id=:id", sqlitepp::into(index), sqlitepp::use(AntiMalwareComponent);
+        if (select.exec() && index < 3) {
+            location = static_cast<CorvaneCommon::DefinitionsLocationType::Enum>(index);
+            return true;
+        }
+    } catch (const boost::exception&) {
+        CORVANE_LOG_FUNCTION(Component, LoadFunction, Logger::LevelError,
+                             StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+    } catch (const std::exception& error) {
+        CORVANE_LOG_FUNCTION(Component, LoadFunction, Logger::LevelInfo, StringHelper::ToWide(error.what()));
+    }
+    return false;
+}
+
+}  // namespace
+}  // namespace DefinitionsLocations
+}  // namespace CorvaneDefinitionsUpdater
 
 namespace CorvaneServiceKernel {
 
 template class Detail::SignalsEmiterImpl<RpcScannerImplData>;
 
+namespace {
+
+// The rest of the first line that holds "Version: ", or empty text when the file cannot be read or holds none.
+std::wstring ReadVersion(const boost::filesystem::path& updateFile) {
+    static const boost::regex versionLine("Version: (.+)", boost::regex::perl);
+    std::ifstream file(updateFile.string());
+    while (file.good()) {
+        std::string line;
+        std::getline(file, line);
+        // The file comes from the vendor's Windows tooling: a text-mode read there never shows the carriage
+        // return of a CRLF line end, so it is no part of the version here either.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        boost::smatch match;
+        if (boost::regex_search(line, match, versionLine)) return StringHelper::ToWide(match[1].str());
+    }
+    return std::wstring();
+}
+
+// The values are read one by one from the object the run keeps changing; the record is a snapshot of no single
+// moment, which the programs' progress display does not need.
+ScannerProgress MakeScannerProgress(const CorvaneScanner::IProgress& progress) {
+    ScannerProgress record;
+    record.ScanMode = progress.ScanMode();
+    record.ScanType = progress.ScanType();
+    record.ObjectPath = progress.ObjectPath();
+    record.Elapsed = progress.Elapsed();
+    record.Position = progress.Position();
+    record.Estimated = progress.Estimated();
+    return record;
+}
+
+}  // namespace
+
 RpcScanner::RpcScanner() = default;
 
 RpcScanner::~RpcScanner() = default;
 
-void RpcScanner::AttachSignals() {}
-
 void RpcScanner::SetModules(boost::shared_ptr<Modules> modules) {
     this->modules = std::move(modules);
     AttachSignals();
-    EmitSignalIf([](RcfClient<IRpcScannerSignal>& client) { client.Initialized(RCF::Oneway, false); });
+    // Worked out for each program at its send: the answer is whether the module exists at that moment.
+    EmitSignalIf([this](SignalClient& client) { client.Initialized(RCF::Oneway, !!Director()); });
 }
 
-void RpcScanner::InvokeRaw(RCF::Detail::ServerCall& call) { Detail::ServeAsStandIn<IRpcScanner>(*this, call); }
+boost::intrusive_ptr<CorvaneScanner::IDirector> RpcScanner::Director() const {
+    return modules ? modules->Scanner() : boost::intrusive_ptr<CorvaneScanner::IDirector>();
+}
+
+RpcScanner::Chain RpcScanner::Options(CorvaneCommon::ScanType::Enum scanType) const {
+    Chain chain;
+    chain.director = Director();
+    if (chain.director) chain.scanner = chain.director->Scanner();
+    if (chain.scanner) chain.options = chain.scanner->Options(scanType);
+    return chain;
+}
+
+RpcScanner::Chain RpcScanner::ScanPaths(CorvaneCommon::ScanType::Enum scanType) const {
+    Chain chain = Options(scanType);
+    if (chain.options) chain.scanPaths = chain.options->ScanPaths();
+    return chain;
+}
+
+template <class Operation>
+void RpcScanner::OnScanner(Operation operation) {
+    const boost::intrusive_ptr<CorvaneScanner::IDirector> director = Director();
+    if (!director) return;
+    if (const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = director->Scanner()) operation(*scanner);
+}
+
+template <class Operation>
+void RpcScanner::OnCleaner(Operation operation) {
+    const boost::intrusive_ptr<CorvaneScanner::IDirector> director = Director();
+    if (!director) return;
+    if (const boost::intrusive_ptr<CorvaneScanner::ICleaner> cleaner = director->Cleaner()) operation(*cleaner);
+}
+
+template <class Handler>
+auto RpcScanner::Relay(Handler handler) {
+    return [self = weak_from_this(), handler = std::move(handler)](const auto&... arguments) {
+        if (const boost::shared_ptr<RpcScanner> alive = self.lock()) handler(*alive, arguments...);
+    };
+}
+
+void RpcScanner::AttachSignals() {
+    const boost::intrusive_ptr<CorvaneScanner::IDirector> director = Director();
+    if (!director) return;
+    std::lock_guard<std::mutex> lock(attachMutex_);
+
+    boost::intrusive_ptr<CorvaneScanner::IScannerSignals> scannerSignals;
+    if (const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = director->Scanner())
+        scannerSignals = scanner->ScannerSignals();
+    // A module without a signal object has no events to relay; the other object's are still relayed.
+    if (scannerSignals) {
+        configurationChanged_ = scannerSignals->ConfigurationChanged(Relay([](RpcScanner& self,
+                                                                              CorvaneCommon::ScanType::Enum scanType) {
+            self.EmitSignalIf([scanType](SignalClient& client) { client.ConfigurationChanged(RCF::Oneway, scanType); });
+        }));
+        scanPathsAdded_ =
+            scannerSignals->ScanPathsAdded(Relay([](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType,
+                                                    const std::vector<CorvaneScanner::ScanPath>& paths) {
+                const std::vector<CorvaneScanner::ScanPath> added = paths;
+                self.EmitSignalIf(
+                    [scanType, &added](SignalClient& client) { client.ScanPathsAdded(RCF::Oneway, scanType, added); });
+            }));
+        scanPathsDeleted_ = scannerSignals->ScanPathsDeleted(
+            Relay([](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType, const std::vector<std::uint64_t>& ids) {
+                const std::vector<std::uint64_t> deleted = ids;
+                self.EmitSignalIf([scanType, &deleted](SignalClient& client) {
+                    client.ScanPathsDeleted(RCF::Oneway, scanType, deleted);
+                });
+            }));
+        scanPathsCleared_ =
+            scannerSignals->ScanPathsCleared(Relay([](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType) {
+                self.EmitSignalIf([scanType](SignalClient& client) { client.ScanPathsCleared(RCF::Oneway, scanType); });
+            }));
+        scannerBusy_ = scannerSignals->ScannerBusy(Relay([](RpcScanner& self) {
+            self.EmitSignalIf([](SignalClient& client) { client.ScannerBusy(RCF::Oneway); });
+        }));
+        scanStarted_ = scannerSignals->ScanStarted(
+            Relay([](RpcScanner& self, CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType) {
+                self.EmitSignalIf([scanMode, scanType](SignalClient& client) {
+                    client.ScanStarted(RCF::Oneway, scanMode, scanType);
+                });
+            }));
+        scanProgressChanged_ = scannerSignals->ScanProgressChanged(
+            Relay([](RpcScanner& self, const boost::intrusive_ptr<CorvaneScanner::IProgress>& progress) {
+                if (!progress) return;
+                const ScannerProgress record = MakeScannerProgress(*progress);
+                self.EmitSignalIf([&record](SignalClient& client) { client.ScanProgressChanged(RCF::Oneway, record); });
+            }));
+        scanPaused_ = scannerSignals->ScanPaused(Relay(
+            [](RpcScanner& self) { self.EmitSignalIf([](SignalClient& client) { client.ScanPaused(RCF::Oneway); }); }));
+        scanResumed_ = scannerSignals->ScanResumed(Relay([](RpcScanner& self) {
+            self.EmitSignalIf([](SignalClient& client) { client.ScanResumed(RCF::Oneway); });
+        }));
+        scanStopped_ = scannerSignals->ScanStopped(Relay([](RpcScanner& self, std::uint64_t reportId) {
+            self.EmitSignalIf([reportId](SignalClient& client) { client.ScanStopped(RCF::Oneway, reportId); });
+        }));
+        scanDone_ = scannerSignals->ScanDone(Relay([](RpcScanner& self, std::uint64_t reportId) {
+            self.EmitSignalIf([reportId](SignalClient& client) { client.ScanDone(RCF::Oneway, reportId); });
+        }));
+        scanFailed_ = scannerSignals->ScanFailed(Relay(
+            [](RpcScanner& self) { self.EmitSignalIf([](SignalClient& client) { client.ScanFailed(RCF::Oneway); }); }));
+        scanReseted_ = scannerSignals->ScanReseted(Relay([](RpcScanner& self) {
+            self.EmitSignalIf([](SignalClient& client) { client.ScanReseted(RCF::Oneway); });
+        }));
+        threatDetected_ = scannerSignals->ThreatDetected(Relay([](RpcScanner& self) {
+            self.EmitSignalIf([](SignalClient& client) { client.ThreatDetected(RCF::Oneway); });
+        }));
+    }
+    scannerSignals.reset();
+
+    boost::intrusive_ptr<CorvaneScanner::ICleanerSignals> cleanerSignals;
+    if (const boost::intrusive_ptr<CorvaneScanner::ICleaner> cleaner = director->Cleaner())
+        cleanerSignals = cleaner->CleanerSignals();
+    if (cleanerSignals) {
+        cleanStarted_ = cleanerSignals->CleanStarted(Relay([](RpcScanner& self) {
+            self.EmitSignalIf([](SignalClient& client) { client.CleanStarted(RCF::Oneway); });
+        }));
+        cleanProgressChanged_ = cleanerSignals->CleanProgressChanged(
+            Relay([](RpcScanner& self, const boost::intrusive_ptr<CorvaneScanner::IProgress>& progress) {
+                if (!progress) return;
+                const ScannerProgress record = MakeScannerProgress(*progress);
+                self.EmitSignalIf(
+                    [&record](SignalClient& client) { client.CleanProgressChanged(RCF::Oneway, record); });
+            }));
+        cleanPaused_ = cleanerSignals->CleanPaused(Relay([](RpcScanner& self) {
+            self.EmitSignalIf([](SignalClient& client) { client.CleanPaused(RCF::Oneway); });
+        }));
+        cleanResumed_ = cleanerSignals->CleanResumed(Relay([](RpcScanner& self) {
+            self.EmitSignalIf([](SignalClient& client) { client.CleanResumed(RCF::Oneway); });
+        }));
+        cleanStopped_ = cleanerSignals->CleanStopped(Relay([](RpcScanner& self, std::uint64_t reportId) {
+            self.EmitSignalIf([reportId](SignalClient& client) { client.CleanStopped(RCF::Oneway, reportId); });
+        }));
+        cleanDone_ = cleanerSignals->CleanDone(Relay([](RpcScanner& self, std::uint64_t reportId) {
+            self.EmitSignalIf([reportId](SignalClient& client) { client.CleanDone(RCF::Oneway, reportId); });
+        }));
+        cleanFailed_ = cleanerSignals->CleanFailed(Relay([](RpcScanner& self) {
+            self.EmitSignalIf([](SignalClient& client) { client.CleanFailed(RCF::Oneway); });
+        }));
+        emailCleanConfirmation_ = cleanerSignals->EmailCleanConfirmation(Relay([](RpcScanner& self) {
+            self.EmitSignalIf([](SignalClient& client) { client.EmailCleanConfirmation(RCF::Oneway); });
+        }));
+    }
+}
+
+bool RpcScanner::Initialized() { return !!Director(); }
+
+void RpcScanner::DatabaseInfo(std::uint32_t& number, std::wstring& releaseTime) {
+    if (const boost::intrusive_ptr<CorvaneScanner::IDirector> director = Director())
+        director->DatabaseInfo(number, releaseTime);
+}
+
+bool RpcScanner::ReadOption(CorvaneCommon::ScanType::Enum scanType, bool (CorvaneScanner::IOptions::*getter)()) {
+    const Chain chain = Options(scanType);
+    return chain.options ? (chain.options.get()->*getter)() : false;
+}
+
+void RpcScanner::WriteOption(CorvaneCommon::ScanType::Enum scanType, void (CorvaneScanner::IOptions::*setter)(bool),
+                             bool value) {
+    const Chain chain = Options(scanType);
+    if (chain.options) (chain.options.get()->*setter)(value);
+}
+
+void RpcScanner::ScanArchives(CorvaneCommon::ScanType::Enum scanType, bool value) {
+    WriteOption(scanType, &CorvaneScanner::IOptions::ScanArchives, value);
+}
+
+bool RpcScanner::ScanArchives(CorvaneCommon::ScanType::Enum scanType) {
+    return ReadOption(scanType, &CorvaneScanner::IOptions::ScanArchives);
+}
+
+void RpcScanner::ScanEmail(CorvaneCommon::ScanType::Enum scanType, bool value) {
+    WriteOption(scanType, &CorvaneScanner::IOptions::ScanEmail, value);
+}
+
+bool RpcScanner::ScanEmail(CorvaneCommon::ScanType::Enum scanType) {
+    return ReadOption(scanType, &CorvaneScanner::IOptions::ScanEmail);
+}
+
+void RpcScanner::DeepScan(CorvaneCommon::ScanType::Enum scanType, bool value) {
+    WriteOption(scanType, &CorvaneScanner::IOptions::DeepScan, value);
+}
+
+bool RpcScanner::DeepScan(CorvaneCommon::ScanType::Enum scanType) {
+    return ReadOption(scanType, &CorvaneScanner::IOptions::DeepScan);
+}
+
+void RpcScanner::ScanProcesses(CorvaneCommon::ScanType::Enum scanType, bool value) {
+    WriteOption(scanType, &CorvaneScanner::IOptions::ScanProcesses, value);
+}
+
+bool RpcScanner::ScanProcesses(CorvaneCommon::ScanType::Enum scanType) {
+    return ReadOption(scanType, &CorvaneScanner::IOptions::ScanProcesses);
+}
+
+void RpcScanner::ScanCookies(CorvaneCommon::ScanType::Enum scanType, bool value) {
+    WriteOption(scanType, &CorvaneScanner::IOptions::ScanCookies, value);
+}
+
+bool RpcScanner::ScanCookies(CorvaneCommon::ScanType::Enum scanType) {
+    return ReadOption(scanType, &CorvaneScanner::IOptions::ScanCookies);
+}
+
+void RpcScanner::ScanRegistry(CorvaneCommon::ScanType::Enum scanType, bool value) {
+    WriteOption(scanType, &CorvaneScanner::IOptions::ScanRegistry, value);
+}
+
+bool RpcScanner::ScanRegistry(CorvaneCommon::ScanType::Enum scanType) {
+    return ReadOption(scanType, &CorvaneScanner::IOptions::ScanRegistry);
+}
+
+void RpcScanner::ScanRootkits(CorvaneCommon::ScanType::Enum scanType, bool value) {
+    WriteOption(scanType, &CorvaneScanner::IOptions::ScanRootkits, value);
+}
+
+bool RpcScanner::ScanRootkits(CorvaneCommon::ScanType::Enum scanType) {
+    return ReadOption(scanType, &CorvaneScanner::IOptions::ScanRootkits);
+}
+
+void RpcScanner::SmartScan(CorvaneCommon::ScanType::Enum scanType, bool value) {
+    WriteOption(scanType, &CorvaneScanner::IOptions::SmartScan, value);
+}
+
+bool RpcScanner::SmartScan(CorvaneCommon::ScanType::Enum scanType) {
+    return ReadOption(scanType, &CorvaneScanner::IOptions::SmartScan);
+}
+
+void RpcScanner::ScanBootSectors(CorvaneCommon::ScanType::Enum scanType, bool value) {
+    WriteOption(scanType, &CorvaneScanner::IOptions::ScanBootSectors, value);
+}
+
+bool RpcScanner::ScanBootSectors(CorvaneCommon::ScanType::Enum scanType) {
+    return ReadOption(scanType, &CorvaneScanner::IOptions::ScanBootSectors);
+}
+
+std::uint64_t RpcScanner::ScanPathsCount(CorvaneCommon::ScanType::Enum scanType) {
+    const Chain chain = ScanPaths(scanType);
+    return chain.scanPaths ? chain.scanPaths->Count() : 0;
+}
+
+void RpcScanner::QueryScanPaths(CorvaneCommon::ScanType::Enum scanType, std::uint64_t offset, std::uint64_t limit,
+                                std::vector<CorvaneScanner::ScanPath>& paths) {
+    const Chain chain = ScanPaths(scanType);
+    if (chain.scanPaths) chain.scanPaths->Query(offset, limit, paths);
+}
+
+void RpcScanner::AddScanPaths(CorvaneCommon::ScanType::Enum scanType, const std::vector<std::wstring>& paths) {
+    const Chain chain = ScanPaths(scanType);
+    if (chain.scanPaths) chain.scanPaths->Add(paths);
+}
+
+void RpcScanner::DeleteScanPaths(CorvaneCommon::ScanType::Enum scanType, const std::vector<std::uint64_t>& ids) {
+    const Chain chain = ScanPaths(scanType);
+    if (chain.scanPaths) chain.scanPaths->Delete(ids);
+}
+
+void RpcScanner::ClearScanPaths(CorvaneCommon::ScanType::Enum scanType) {
+    const Chain chain = ScanPaths(scanType);
+    if (chain.scanPaths) chain.scanPaths->Clear();
+}
+
+CorvaneScanner::State::Enum RpcScanner::CurrentState() {
+    const boost::intrusive_ptr<CorvaneScanner::IDirector> director = Director();
+    return director ? director->CurrentState() : CorvaneScanner::State::Idle;
+}
+
+void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                               std::uint32_t processId) {
+    const boost::intrusive_ptr<CorvaneScanner::IDirector> director = Director();
+    if (!director) return;
+    // A running or paused scan, results waiting to be cleaned, or a clean under way: the program turns to those
+    // instead, and nothing tells it so. Two calls may both find the module idle; the module's own busy flag then
+    // lets one scan start and answers the other with ScannerBusy.
+    if (director->CurrentState() != CorvaneScanner::State::Idle) return;
+    if (const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = director->Scanner())
+        scanner->Start(scanMode, scanType, processId);
+}
+
+void RpcScanner::StartScanner(CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId) {
+    StartWhenIdle(CorvaneCommon::ScanMode::Manual, scanType, processId);
+}
+
+void RpcScanner::StartScanner(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                              std::uint32_t processId) {
+    StartWhenIdle(scanMode, scanType, processId);
+}
+
+void RpcScanner::StopScanner() {
+    OnScanner([](CorvaneScanner::IScanner& scanner) { scanner.Stop(); });
+}
+
+void RpcScanner::PauseScanner() {
+    OnScanner([](CorvaneScanner::IScanner& scanner) { scanner.Pause(); });
+}
+
+void RpcScanner::ResumeScanner() {
+    OnScanner([](CorvaneScanner::IScanner& scanner) { scanner.Resume(); });
+}
+
+void RpcScanner::StartCleaner(std::uint64_t reportId, std::uint32_t processId) {
+    OnCleaner([reportId, processId](CorvaneScanner::ICleaner& cleaner) { cleaner.Start(reportId, processId); });
+}
+
+void RpcScanner::StopCleaner() {
+    OnCleaner([](CorvaneScanner::ICleaner& cleaner) { cleaner.Stop(); });
+}
+
+void RpcScanner::PauseCleaner() {
+    OnCleaner([](CorvaneScanner::ICleaner& cleaner) { cleaner.Pause(); });
+}
+
+void RpcScanner::ResumeCleaner() {
+    OnCleaner([](CorvaneScanner::ICleaner& cleaner) { cleaner.Resume(); });
+}
+
+void RpcScanner::ConfirmEmailClean(bool confirmed) {
+    OnCleaner([confirmed](CorvaneScanner::ICleaner& cleaner) { cleaner.ConfirmEmailClean(confirmed); });
+}
+
+std::wstring RpcScanner::DefinitionsVersion() {
+    namespace Definitions = CorvaneDefinitionsUpdater::DefinitionsLocations;
+    CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelInfo, L"DefinitionsVersion");
+    std::wstring version;
+    try {
+        const Definitions::Locations locations = Definitions::Get();
+        CorvaneCommon::DefinitionsLocationType::Enum location = CorvaneCommon::DefinitionsLocationType::loc1;
+        if (!Definitions::LoadDefsUpdaterDefsLocation(location)) {
+            CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelError, L"couldn't load definitions location");
+            return version;
+        }
+        CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelInfo,
+                    L"definitions location type=" << static_cast<std::int32_t>(location));
+        const Definitions::Locations::const_iterator folder = locations.find(location);
+        if (folder == locations.end()) {
+            CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelError,
+                        L"couldn't find location type in definitions locations");
+            return version;
+        }
+        const boost::filesystem::path updateFile = folder->second / "Plugins" / "update.txt";
+        CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelInfo,
+                    L"update file path=" << StringHelper::ToWide(updateFile.string()));
+        version = ReadVersion(updateFile);
+    } catch (const std::exception& error) {
+        CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelInfo, StringHelper::ToWide(error.what()));
+    }
+    return version;
+}
 
 }  // namespace CorvaneServiceKernel

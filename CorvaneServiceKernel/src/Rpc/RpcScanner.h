@@ -1,33 +1,155 @@
 #pragma once
 
+#include "CorvaneScanner/IDirector.h"
+#include "CorvaneScanner/IOptions.h"
+#include "CorvaneScanner/IScanPaths.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
-#include "RCF/ServerStub.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace CorvaneServiceKernel {
 
 extern template class Detail::SignalsEmiterImpl<RpcScannerImplData>;
 
-// Stands in for the server object of IRpcScanner until the object that serves its module takes its place:
-// programs identify and open their callback connections as they will then, and every other call is answered
-// as for a missing module.
+// The server object of IRpcScanner: the on-demand scanner and its cleaner as the programs of the users'
+// sessions see them. Every call takes the scanner module's director anew from the module set and holds it only
+// for that call; while the module is missing each method gives its fixed answer (false, 0, nothing done, in/out
+// arguments back as they came), without an error or a log line. The object adds one rule of its own: a scan is
+// started only while the module is idle. Everything the scanner and the cleaner do reaches every recorded
+// program as an IRpcScannerSignal callback (the relay, connected by AttachSignals).
+//
+// Threads: the interface methods run on the interface server's threads, several at once; they take no lock of
+// their own. The relay's handlers run on whichever module thread raises the signal (scan, worker, progress and
+// clean threads, or a remote-call thread for events raised inside a call, such as ScannerBusy) and send under
+// the emitter's lock. `attachMutex_` guards the connections, which AttachSignals replaces (at start and when the
+// kernel creates the module later).
+//
+// Lifetime: made by the interface server as a shared object; each handler holds only a weak reference, so an
+// event that races with the object's end finds it gone and sends nothing. The destructor disconnects the relay.
 class RpcScanner final : public Detail::SignalsEmiterImpl<RpcScannerImplData>,
                          public RpcScannerImplData,
-                         public RCF::Detail::RawServant {
+                         public boost::enable_shared_from_this<RpcScanner> {
   public:
     RpcScanner();
     ~RpcScanner();
 
-    // Connects the module's signals to the callbacks; the stand-in serves no module and connects nothing.
-    void AttachSignals();
-    // Takes the module set, attaches and tells the connected programs whether the module is there; the stand-in
-    // reaches no module, so for the programs it is not (`Initialized` false).
+    // Takes the module set (replacing an earlier one), attaches the relay and tells the recorded programs
+    // whether the scanner module is there (`Initialized`). The hosting calls it once, before the object serves.
     void SetModules(boost::shared_ptr<Modules> modules);
+    // Connects one handler to every signal of the scanner's and the cleaner's signal objects. A second call
+    // replaces each connection, so no event reaches a program twice. Without the module nothing changes.
+    void AttachSignals();
 
-    void InvokeRaw(RCF::Detail::ServerCall& call) override;
+    // IRpcScanner; Identify is the emitter's.
+    bool Initialized();
+    void DatabaseInfo(std::uint32_t& number, std::wstring& releaseTime);
+    void ScanArchives(CorvaneCommon::ScanType::Enum scanType, bool value);
+    bool ScanArchives(CorvaneCommon::ScanType::Enum scanType);
+    void ScanEmail(CorvaneCommon::ScanType::Enum scanType, bool value);
+    bool ScanEmail(CorvaneCommon::ScanType::Enum scanType);
+    void DeepScan(CorvaneCommon::ScanType::Enum scanType, bool value);
+    bool DeepScan(CorvaneCommon::ScanType::Enum scanType);
+    void ScanProcesses(CorvaneCommon::ScanType::Enum scanType, bool value);
+    bool ScanProcesses(CorvaneCommon::ScanType::Enum scanType);
+    void ScanCookies(CorvaneCommon::ScanType::Enum scanType, bool value);
+    bool ScanCookies(CorvaneCommon::ScanType::Enum scanType);
+    void ScanRegistry(CorvaneCommon::ScanType::Enum scanType, bool value);
+    bool ScanRegistry(CorvaneCommon::ScanType::Enum scanType);
+    void ScanRootkits(CorvaneCommon::ScanType::Enum scanType, bool value);
+    bool ScanRootkits(CorvaneCommon::ScanType::Enum scanType);
+    void SmartScan(CorvaneCommon::ScanType::Enum scanType, bool value);
+    bool SmartScan(CorvaneCommon::ScanType::Enum scanType);
+    void ScanBootSectors(CorvaneCommon::ScanType::Enum scanType, bool value);
+    bool ScanBootSectors(CorvaneCommon::ScanType::Enum scanType);
+    std::uint64_t ScanPathsCount(CorvaneCommon::ScanType::Enum scanType);
+    // Appends to the list the program sent.
+    void QueryScanPaths(CorvaneCommon::ScanType::Enum scanType, std::uint64_t offset, std::uint64_t limit,
+                        std::vector<CorvaneScanner::ScanPath>& paths);
+    void AddScanPaths(CorvaneCommon::ScanType::Enum scanType, const std::vector<std::wstring>& paths);
+    void DeleteScanPaths(CorvaneCommon::ScanType::Enum scanType, const std::vector<std::uint64_t>& ids);
+    void ClearScanPaths(CorvaneCommon::ScanType::Enum scanType);
+    CorvaneScanner::State::Enum CurrentState();
+    // Both start a scan only while the module is idle; otherwise the call does nothing at all. The first
+    // starts it as a manual scan.
+    void StartScanner(CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId);
+    void StartScanner(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                      std::uint32_t processId);
+    void StopScanner();
+    void PauseScanner();
+    void ResumeScanner();
+    void StartCleaner(std::uint64_t reportId, std::uint32_t processId);
+    void StopCleaner();
+    void PauseCleaner();
+    void ResumeCleaner();
+    void ConfirmEmailClean(bool confirmed);
+    // The version text of the anti-malware engine's current definitions, read from the definitions folder the
+    // definitions updater recorded as current. Works without the scanner module; every failure is logged and
+    // gives empty text.
+    std::wstring DefinitionsVersion();
+
+  private:
+    typedef RcfClient<IRpcScannerSignal> SignalClient;
+
+    // The objects one call walks through, held until the call returns and released in reverse order.
+    struct Chain {
+        boost::intrusive_ptr<CorvaneScanner::IDirector> director;
+        boost::intrusive_ptr<CorvaneScanner::IScanner> scanner;
+        boost::intrusive_ptr<CorvaneScanner::IOptions> options;
+        boost::intrusive_ptr<CorvaneScanner::IScanPaths> scanPaths;
+    };
+
+    boost::intrusive_ptr<CorvaneScanner::IDirector> Director() const;
+    // Empty members from the first missing object on.
+    Chain Options(CorvaneCommon::ScanType::Enum scanType) const;
+    Chain ScanPaths(CorvaneCommon::ScanType::Enum scanType) const;
+    bool ReadOption(CorvaneCommon::ScanType::Enum scanType, bool (CorvaneScanner::IOptions::*getter)());
+    void WriteOption(CorvaneCommon::ScanType::Enum scanType, void (CorvaneScanner::IOptions::*setter)(bool),
+                     bool value);
+    void StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                       std::uint32_t processId);
+    template <class Operation>
+    void OnScanner(Operation operation);
+    template <class Operation>
+    void OnCleaner(Operation operation);
+    // A module signal handler that runs `handler` with the object and the signal's arguments while the object
+    // exists.
+    template <class Handler>
+    auto Relay(Handler handler);
+
+    std::mutex attachMutex_;
+    // One per relayed signal: the scanner's fourteen, then the cleaner's eight. Destroyed last member first.
+    boost::signals2::scoped_connection configurationChanged_;
+    boost::signals2::scoped_connection scanPathsAdded_;
+    boost::signals2::scoped_connection scanPathsDeleted_;
+    boost::signals2::scoped_connection scanPathsCleared_;
+    boost::signals2::scoped_connection scannerBusy_;
+    boost::signals2::scoped_connection scanStarted_;
+    boost::signals2::scoped_connection scanProgressChanged_;
+    boost::signals2::scoped_connection scanPaused_;
+    boost::signals2::scoped_connection scanResumed_;
+    boost::signals2::scoped_connection scanStopped_;
+    boost::signals2::scoped_connection scanDone_;
+    boost::signals2::scoped_connection scanFailed_;
+    boost::signals2::scoped_connection scanReseted_;
+    boost::signals2::scoped_connection threatDetected_;
+    boost::signals2::scoped_connection cleanStarted_;
+    boost::signals2::scoped_connection cleanProgressChanged_;
+    boost::signals2::scoped_connection cleanPaused_;
+    boost::signals2::scoped_connection cleanResumed_;
+    boost::signals2::scoped_connection cleanStopped_;
+    boost::signals2::scoped_connection cleanDone_;
+    boost::signals2::scoped_connection cleanFailed_;
+    boost::signals2::scoped_connection emailCleanConfirmation_;
 };
 
 }  // namespace CorvaneServiceKernel

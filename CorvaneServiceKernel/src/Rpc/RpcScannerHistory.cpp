@@ -1,19 +1,362 @@
 #include "Rpc/RpcScannerHistory.h"
 
-#include "Rpc/StandInServant.h"
+#include "CorvaneCommon/ProductFolder.h"
+#include "ExceptionHelper/Exception.h"
+#include "Logger/Log.h"
+#include "Modules.h"
+#include "Rpc/CallerFileCopy.h"
+#include "Rpc/CallerIdentity.h"
+#include "Rpc/ProtectedChange.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <utility>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace CorvaneServiceKernel {
 
 template class Detail::SignalsEmiterImpl<RpcScannerHistoryImplData>;
 
-RpcScannerHistory::RpcScannerHistory() = default;
+namespace {
+
+typedef RcfClient<IRpcScannerHistorySignal> Client;
+
+const wchar_t* const Component = L"CorvaneServiceKernel";
+
+ScannerHistoryReport Record(CorvaneScannerHistory::IReport& report) {
+    ScannerHistoryReport record;
+    record.Id = report.Id();
+    record.ScanMode = report.ScanMode();
+    record.ScanType = report.ScanType();
+    record.StartTime = report.StartTime();
+    record.EndTime = report.EndTime();
+    return record;
+}
+
+// The detection's parent containers and inner object are not carried, and the record's fourth text stays empty.
+ScannerHistoryInfectedObject Record(CorvaneScannerHistory::IInfectedObject& object) {
+    ScannerHistoryInfectedObject record;
+    record.Id = object.Id();
+    record.ObjectType = object.ObjectType();
+    record.ObjectPath = object.ObjectPath();
+    record.ObjectStatus = object.ObjectStatus();
+    record.ThreatType = object.ThreatType();
+    record.ThreatName = object.ThreatName();
+    record.ScanAction = object.ScanAction();
+    return record;
+}
+
+// A folder of the service's own (mode 0700, in the data folder, which only the service may write) that holds the
+// module's copy of a report until the caller's copy is made; it goes with everything in it.
+class PrivateExportFolder {
+  public:
+    PrivateExportFolder() {
+        std::string pattern = (CorvaneCommon::DataFolder() / "ReportExport.XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't create folder. Path: " + pattern +
+                                                             ". Error: " + std::strerror(errno)));
+        folder_ = pattern;
+    }
+    ~PrivateExportFolder() {
+        ::unlink(File().c_str());
+        ::rmdir(folder_.c_str());
+    }
+    PrivateExportFolder(const PrivateExportFolder&) = delete;
+    PrivateExportFolder& operator=(const PrivateExportFolder&) = delete;
+
+    std::string File() const { return folder_ + "/Report.xml"; }
+
+  private:
+    std::string folder_;
+};
+
+class Descriptor {
+  public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    ~Descriptor() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return descriptor_; }
+
+  private:
+    int descriptor_;
+};
+
+}  // namespace
+
+RpcScannerHistory::RpcScannerHistory()
+    : universalTime_([] { return boost::posix_time::second_clock::universal_time(); }) {}
 
 RpcScannerHistory::~RpcScannerHistory() = default;
 
-void RpcScannerHistory::AttachSignals() {}
+void RpcScannerHistory::SetUniversalTimeForTesting(UniversalTime universalTime) {
+    universalTime_ = std::move(universalTime);
+}
 
-void RpcScannerHistory::InvokeRaw(RCF::Detail::ServerCall& call) {
-    Detail::ServeAsStandIn<IRpcScannerHistory>(*this, call);
+boost::intrusive_ptr<CorvaneScannerHistory::IReports> RpcScannerHistory::Reports() const {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IDirector> history =
+        modules ? modules->ScannerHistory() : nullptr;
+    return history ? history->Reports() : nullptr;
+}
+
+void RpcScannerHistory::AttachSignals() {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IDirector> history =
+        modules ? modules->ScannerHistory() : nullptr;
+    if (!history) return;
+    const boost::intrusive_ptr<CorvaneScannerHistory::ISignals> signals = history->Signals();
+    if (!signals) return;
+    allReportsDeleted_ = signals->AllReportsDeleted(Detail::Relay(*this, [](RpcScannerHistory& self) {
+        self.EmitSignalIf([](Client& client) { client.AllReportsDeleted(RCF::Oneway); });
+    }));
+    reportsDeleted_ = signals->ReportsDeleted(
+        Detail::Relay(*this, [](RpcScannerHistory& self, const std::vector<std::uint64_t>& reportIds) {
+            const std::vector<std::uint64_t> copy = reportIds;
+            self.EmitSignalIf([&copy](Client& client) { client.ReportsDeleted(RCF::Oneway, copy); });
+        }));
+    reportAdded_ = signals->ReportAdded(Detail::Relay(*this, [](RpcScannerHistory& self, std::uint64_t reportId) {
+        self.EmitSignalIf([reportId](Client& client) { client.ReportAdded(RCF::Oneway, reportId); });
+    }));
+    nonProcessedInfectedObjectsScanActionChanged_ = signals->NonProcessedInfectedObjectsScanActionChanged(Detail::Relay(
+        *this, [](RpcScannerHistory& self, std::uint64_t reportId, CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+            self.EmitSignalIf([reportId, action](Client& client) {
+                client.NonProcessedInfectedObjectsScanActionChanged(RCF::Oneway, reportId, action);
+            });
+        }));
+}
+
+bool RpcScannerHistory::Initialized() { return modules && modules->ScannerHistory(); }
+
+std::uint64_t RpcScannerHistory::ReportsCount() {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
+    return reports ? reports->Count() : 0;
+}
+
+void RpcScannerHistory::QueryReports(std::uint64_t offset, std::uint64_t limit,
+                                     std::vector<ScannerHistoryReport>& reports) {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> store = Reports();
+    if (!store) return;
+    std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> found;
+    store->Query(offset, limit, found);
+    for (const boost::intrusive_ptr<CorvaneScannerHistory::IReport>& report : found)
+        if (report) reports.push_back(Record(*report));
+}
+
+void RpcScannerHistory::QueryReport(std::uint64_t reportId, ScannerHistoryReport& report) {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
+    if (!reports) return;
+    if (const boost::intrusive_ptr<CorvaneScannerHistory::IReport> found = reports->Find(reportId))
+        report = Record(*found);
+}
+
+bool RpcScannerHistory::LastReportId(std::uint64_t& reportId) {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
+    if (!reports) return false;
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest = reports->Newest();
+    if (!newest) return false;
+    reportId = newest->Id();
+    return true;
+}
+
+std::uint64_t RpcScannerHistory::Count(std::uint64_t reportId, CountOperation operation) {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
+    if (!reports) return 0;
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report = reports->Find(reportId);
+    if (!report) return 0;
+    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects = report->InfectedObjects();
+    return objects ? ((*objects).*operation)() : 0;
+}
+
+void RpcScannerHistory::List(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
+                             std::vector<ScannerHistoryInfectedObject>& objects, ListOperation operation) {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
+    if (!reports) return;
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report = reports->Find(reportId);
+    if (!report) return;
+    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> detections = report->InfectedObjects();
+    if (!detections) return;
+    CorvaneScannerHistory::IInfectedObjects::Objects found;
+    ((*detections).*operation)(offset, limit, found);
+    for (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& object : found)
+        if (object) objects.push_back(Record(*object));
+}
+
+std::uint64_t RpcScannerHistory::TotalInfectedObjectsCount(std::uint64_t reportId) {
+    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::TotalCount);
+}
+
+void RpcScannerHistory::QueryTotalInfectedObjects(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
+                                                  std::vector<ScannerHistoryInfectedObject>& objects) {
+    List(reportId, offset, limit, objects, &CorvaneScannerHistory::IInfectedObjects::QueryTotal);
+}
+
+std::uint64_t RpcScannerHistory::NonProcessedInfectedObjectsCount(std::uint64_t reportId) {
+    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::NonProcessedCount);
+}
+
+void RpcScannerHistory::QueryNonProcessedInfectedObjects(std::uint64_t reportId, std::uint64_t offset,
+                                                         std::uint64_t limit,
+                                                         std::vector<ScannerHistoryInfectedObject>& objects) {
+    List(reportId, offset, limit, objects, &CorvaneScannerHistory::IInfectedObjects::QueryNonProcessed);
+}
+
+std::uint64_t RpcScannerHistory::IgnoredInfectedObjectsCount(std::uint64_t reportId) {
+    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::IgnoredCount);
+}
+
+void RpcScannerHistory::QueryIgnoredInfectedObjects(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
+                                                    std::vector<ScannerHistoryInfectedObject>& objects) {
+    List(reportId, offset, limit, objects, &CorvaneScannerHistory::IInfectedObjects::QueryIgnored);
+}
+
+std::uint64_t RpcScannerHistory::QuarantinedInfectedObjectsCount(std::uint64_t reportId) {
+    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::QuarantinedCount);
+}
+
+void RpcScannerHistory::QueryQuarantinedInfectedObjects(std::uint64_t reportId, std::uint64_t offset,
+                                                        std::uint64_t limit,
+                                                        std::vector<ScannerHistoryInfectedObject>& objects) {
+    List(reportId, offset, limit, objects, &CorvaneScannerHistory::IInfectedObjects::QueryQuarantined);
+}
+
+std::uint64_t RpcScannerHistory::FailedInfectedObjectsCount(std::uint64_t reportId) {
+    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::FailedCount);
+}
+
+void RpcScannerHistory::QueryFailedInfectedObjects(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
+                                                   std::vector<ScannerHistoryInfectedObject>& objects) {
+    List(reportId, offset, limit, objects, &CorvaneScannerHistory::IInfectedObjects::QueryFailed);
+}
+
+std::uint64_t RpcScannerHistory::DeletedInfectedObjectsCount(std::uint64_t reportId) {
+    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::DeletedCount);
+}
+
+void RpcScannerHistory::QueryDeletedInfectedObjects(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
+                                                    std::vector<ScannerHistoryInfectedObject>& objects) {
+    List(reportId, offset, limit, objects, &CorvaneScannerHistory::IInfectedObjects::QueryDeleted);
+}
+
+std::uint64_t RpcScannerHistory::DisinfectedObjectsCount(std::uint64_t reportId) {
+    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::DisinfectedCount);
+}
+
+void RpcScannerHistory::QueryDisinfectedObjects(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
+                                                std::vector<ScannerHistoryInfectedObject>& objects) {
+    List(reportId, offset, limit, objects, &CorvaneScannerHistory::IInfectedObjects::QueryDisinfected);
+}
+
+void RpcScannerHistory::InfectedObjectScanAction(std::uint64_t infectedObjectId,
+                                                 CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
+    if (!reports) return;
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report =
+        reports->FindByInfectedObjectId(infectedObjectId);
+    if (!report) return;
+    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects = report->InfectedObjects();
+    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> object =
+        objects ? objects->Find(infectedObjectId) : nullptr;
+    if (!object) return;
+    object->ScanAction(action);
+    // The module raises nothing for one detection's change: this callback is the programs' only notice of it.
+    EmitSignalIf([infectedObjectId, action](Client& client) {
+        client.InfectedObjectScanActionChanged(RCF::Oneway, infectedObjectId, action);
+    });
+}
+
+void RpcScannerHistory::NonProcessedInfectedObjectsScanAction(std::uint64_t reportId,
+                                                              CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
+    if (!reports) return;
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report = reports->Find(reportId);
+    if (!report) return;
+    if (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects = report->InfectedObjects())
+        objects->NonProcessedAction(action);
+}
+
+bool RpcScannerHistory::RebootNeeded(std::uint64_t reportId) {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
+    if (!reports) return false;
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report = reports->Find(reportId);
+    return report && report->RebootNeeded();
+}
+
+bool RpcScannerHistory::Old(const boost::intrusive_ptr<CorvaneScannerHistory::IReport>& report) {
+    if (!report) return true;
+    try {
+        const std::string endTime = StringHelper::ToNarrow(report->EndTime());
+        const boost::posix_time::ptime end = boost::posix_time::from_iso_string(endTime);
+        if (end.is_special()) throw std::invalid_argument("Not a time: " + endTime);
+        const boost::posix_time::ptime now = universalTime_();
+        return (now - end).hours() >= 72;
+    } catch (const std::exception& error) {
+        CORVANE_LOG_FUNCTION(Component, "CorvaneServiceKernel::RpcScannerHistory::Old", Logger::LevelError,
+                             StringHelper::ToWide(error.what()));
+        return true;
+    }
+}
+
+bool RpcScannerHistory::SystemScanOld() {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
+    if (!reports) return false;
+    if (!Old(reports->Newest(CorvaneCommon::ScanType::Quick))) return false;
+    return Old(reports->Newest(CorvaneCommon::ScanType::Full));
+}
+
+std::wstring RpcScannerHistory::LastScan() {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
+    if (!reports) return {};
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest = reports->Newest();
+    return newest ? newest->EndTime() : std::wstring();
+}
+
+std::wstring RpcScannerHistory::LastScan(CorvaneCommon::ScanType::Enum scanType) {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
+    if (!reports) return {};
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest = reports->Newest(scanType);
+    return newest ? newest->EndTime() : std::wstring();
+}
+
+void RpcScannerHistory::ExportReport(std::uint64_t reportId, const std::wstring& path) {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
+    if (!reports) return;
+    const Detail::CallerIdentity caller = Detail::CurrentCaller();
+    const std::string destination = StringHelper::ToNarrow(path);
+    try {
+        // The module writes the file as the service; it does so only inside the service's own folder.
+        const PrivateExportFolder folder;
+        reports->Export(reportId, folder.File());
+        const Descriptor report(::open(folder.File().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        // No file: the module had nothing to write and said why.
+        if (report.Get() < 0) return;
+        Detail::CopyFileAsCaller(caller, report.Get(), destination);
+    } catch (const std::exception& error) {
+        CORVANE_LOG(Component, Logger::LevelError,
+                    L"Couldn't export report. Id: " << reportId << L". " << StringHelper::ToWide(error.what()));
+    }
+}
+
+void RpcScannerHistory::DeleteReports(const std::vector<std::uint64_t>& reportIds) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerHistory::DeleteReports", L"DeleteReports",
+                                   [reportIds](RpcScannerHistory& self) {
+                                       if (const auto reports = self.Reports()) reports->Delete(reportIds);
+                                   });
+}
+
+void RpcScannerHistory::DeleteAllReports() {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerHistory::DeleteAllReports",
+                                   L"DeleteAllReports", [](RpcScannerHistory& self) {
+                                       if (const auto reports = self.Reports()) reports->DeleteAll();
+                                   });
 }
 
 }  // namespace CorvaneServiceKernel

@@ -1,28 +1,106 @@
 #pragma once
 
+#include "CorvaneScannerHistory/IDirector.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
-#include "RCF/ServerStub.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
+
+#include <boost/date_time/posix_time/ptime.hpp>
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/function.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace CorvaneServiceKernel {
 
 extern template class Detail::SignalsEmiterImpl<RpcScannerHistoryImplData>;
 
-// Stands in for the server object of IRpcScannerHistory until the object that serves its module takes its place:
-// programs identify and open their callback connections as they will then, and every other call is answered
-// as for a missing module.
+// The server object of IRpcScannerHistory: the scan reports and their detections as the scan history module
+// holds them, the scan action of detections, whether the last system scan is old, and the export of a report.
+// Deleting reports waits for the PIN lock. The module's four events, and the object's own change of a single
+// detection's scan action, go to every recorded program.
+//
+// The export writes where the program asked, so it writes as that program's user: the module writes the report
+// into a private folder of the service, and a child process with the caller's identity copies it to the
+// destination (see CopyFileAsCaller).
+//
+// Threads: the methods run on the interface server's threads, queued deletions on the PIN lock's action worker,
+// the relay on the thread that changed the history (scan and clean threads, the PIN worker, a server thread).
+// The connections change only in AttachSignals (before the object serves).
 class RpcScannerHistory final : public Detail::SignalsEmiterImpl<RpcScannerHistoryImplData>,
                                 public RpcScannerHistoryImplData,
-                                public RCF::Detail::RawServant {
+                                public boost::enable_shared_from_this<RpcScannerHistory> {
   public:
+    typedef boost::function<boost::posix_time::ptime()> UniversalTime;
+
     RpcScannerHistory();
     ~RpcScannerHistory();
 
-    // Connects the module's signals to the callbacks; the stand-in serves no module and connects nothing.
+    // Connects the module's four signals to the callbacks; nothing without the module.
     void AttachSignals();
 
-    void InvokeRaw(RCF::Detail::ServerCall& call) override;
+    bool Initialized();
+    std::uint64_t ReportsCount();
+    void QueryReports(std::uint64_t offset, std::uint64_t limit, std::vector<ScannerHistoryReport>& reports);
+    void QueryReport(std::uint64_t reportId, ScannerHistoryReport& report);
+    void DeleteReports(const std::vector<std::uint64_t>& reportIds);
+    void DeleteAllReports();
+    std::uint64_t TotalInfectedObjectsCount(std::uint64_t reportId);
+    void QueryTotalInfectedObjects(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
+                                   std::vector<ScannerHistoryInfectedObject>& objects);
+    std::uint64_t NonProcessedInfectedObjectsCount(std::uint64_t reportId);
+    void QueryNonProcessedInfectedObjects(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
+                                          std::vector<ScannerHistoryInfectedObject>& objects);
+    std::uint64_t IgnoredInfectedObjectsCount(std::uint64_t reportId);
+    void QueryIgnoredInfectedObjects(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
+                                     std::vector<ScannerHistoryInfectedObject>& objects);
+    std::uint64_t QuarantinedInfectedObjectsCount(std::uint64_t reportId);
+    void QueryQuarantinedInfectedObjects(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
+                                         std::vector<ScannerHistoryInfectedObject>& objects);
+    std::uint64_t FailedInfectedObjectsCount(std::uint64_t reportId);
+    void QueryFailedInfectedObjects(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
+                                    std::vector<ScannerHistoryInfectedObject>& objects);
+    std::uint64_t DeletedInfectedObjectsCount(std::uint64_t reportId);
+    void QueryDeletedInfectedObjects(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
+                                     std::vector<ScannerHistoryInfectedObject>& objects);
+    std::uint64_t DisinfectedObjectsCount(std::uint64_t reportId);
+    void QueryDisinfectedObjects(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
+                                 std::vector<ScannerHistoryInfectedObject>& objects);
+    void InfectedObjectScanAction(std::uint64_t infectedObjectId, CorvaneAntiMalwareEngine::ScanAction::Enum action);
+    void NonProcessedInfectedObjectsScanAction(std::uint64_t reportId,
+                                               CorvaneAntiMalwareEngine::ScanAction::Enum action);
+    bool RebootNeeded(std::uint64_t reportId);
+    bool SystemScanOld();
+    std::wstring LastScan();
+    std::wstring LastScan(CorvaneCommon::ScanType::Enum scanType);
+    void ExportReport(std::uint64_t reportId, const std::wstring& path);
+    bool LastReportId(std::uint64_t& reportId);
+
+    // Where SystemScanOld reads the current UTC time (the system's clock in whole seconds unless set).
+    void SetUniversalTimeForTesting(UniversalTime universalTime);
+
+  private:
+    typedef std::uint64_t (CorvaneScannerHistory::IInfectedObjects::*CountOperation)();
+    typedef void (CorvaneScannerHistory::IInfectedObjects::*ListOperation)(
+        std::uint64_t, std::uint64_t, CorvaneScannerHistory::IInfectedObjects::Objects&);
+
+    boost::intrusive_ptr<CorvaneScannerHistory::IReports> Reports() const;
+    std::uint64_t Count(std::uint64_t reportId, CountOperation operation);
+    void List(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
+              std::vector<ScannerHistoryInfectedObject>& objects, ListOperation operation);
+    // Whether the report's scan ended 72 hours ago or more; an empty report, or an end time that cannot be read,
+    // counts as old.
+    bool Old(const boost::intrusive_ptr<CorvaneScannerHistory::IReport>& report);
+
+    UniversalTime universalTime_;
+    boost::signals2::scoped_connection allReportsDeleted_;
+    boost::signals2::scoped_connection reportsDeleted_;
+    boost::signals2::scoped_connection reportAdded_;
+    boost::signals2::scoped_connection nonProcessedInfectedObjectsScanActionChanged_;
 };
 
 }  // namespace CorvaneServiceKernel

@@ -1,27 +1,171 @@
 #include "Rpc/RpcScannerScheduler.h"
 
-#include "Rpc/StandInServant.h"
+#include "Logger/Log.h"
+#include "Modules.h"
+#include "Rpc/ProtectedChange.h"
+#include "StringHelper/StringHelper.h"
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include <exception>
 #include <utility>
 
 namespace CorvaneServiceKernel {
 
 template class Detail::SignalsEmiterImpl<RpcScannerSchedulerImplData>;
 
+namespace {
+
+typedef RcfClient<IRpcScannerSchedulerSignal> Client;
+
+const wchar_t* const Component = L"CorvaneServiceKernel";
+
+// What programs read when there is no schedule to read.
+const char* const DefaultScanTime = "20020131T120000";
+
+}  // namespace
+
 RpcScannerScheduler::RpcScannerScheduler() = default;
 
 RpcScannerScheduler::~RpcScannerScheduler() = default;
 
-void RpcScannerScheduler::AttachSignals() {}
+boost::intrusive_ptr<CorvaneScannerScheduler::IDirector> RpcScannerScheduler::Scheduler() const {
+    return modules ? modules->ScannerScheduler() : nullptr;
+}
+
+void RpcScannerScheduler::AttachSignals() {
+    const boost::intrusive_ptr<CorvaneScannerScheduler::IDirector> scheduler = Scheduler();
+    if (!scheduler) return;
+    const boost::intrusive_ptr<CorvaneScannerScheduler::ISignals> signals = scheduler->Signals();
+    if (!signals) return;
+    enabled_ = signals->Enabled(Detail::Relay(*this, [](RpcScannerScheduler& self, bool enabled) {
+        self.EmitSignalIf([enabled](Client& client) { client.Enabled(RCF::Oneway, enabled); });
+    }));
+    periodChanged_ = signals->PeriodChanged(
+        Detail::Relay(*this, [](RpcScannerScheduler& self, CorvaneScannerScheduler::Period::Enum period) {
+            self.EmitSignalIf([period](Client& client) { client.PeriodChanged(RCF::Oneway, period); });
+        }));
+    scanTypeChanged_ = signals->ScanTypeChanged(
+        Detail::Relay(*this, [](RpcScannerScheduler& self, CorvaneCommon::ScanType::Enum scanType) {
+            self.EmitSignalIf([scanType](Client& client) { client.ScanTypeChanged(RCF::Oneway, scanType); });
+        }));
+    scanTimeChanged_ = signals->ScanTimeChanged(
+        Detail::Relay(*this, [](RpcScannerScheduler& self, const boost::posix_time::ptime& scanTime) {
+            std::string text;
+            try {
+                text = boost::posix_time::to_iso_string(scanTime);
+            } catch (const std::exception& error) {
+                CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(error.what()));
+            }
+            self.EmitSignalIf([&text](Client& client) { client.ScanTimeChanged(RCF::Oneway, text); });
+        }));
+    weekDayEnabled_ =
+        signals->WeekDayEnabled(Detail::Relay(*this, [](RpcScannerScheduler& self, std::uint64_t day, bool enabled) {
+            self.EmitSignalIf([day, enabled](Client& client) { client.WeekDayEnabled(RCF::Oneway, day, enabled); });
+        }));
+    monthDayEnabled_ =
+        signals->MonthDayEnabled(Detail::Relay(*this, [](RpcScannerScheduler& self, std::uint64_t day, bool enabled) {
+            self.EmitSignalIf([day, enabled](Client& client) { client.MonthDayEnabled(RCF::Oneway, day, enabled); });
+        }));
+}
 
 void RpcScannerScheduler::SetModules(boost::shared_ptr<Modules> modules) {
     this->modules = std::move(modules);
     AttachSignals();
-    EmitSignalIf([](RcfClient<IRpcScannerSchedulerSignal>& client) { client.Initialized(RCF::Oneway, false); });
+    EmitSignalIf([this](Client& client) { client.Initialized(RCF::Oneway, !!Scheduler()); });
 }
 
-void RpcScannerScheduler::InvokeRaw(RCF::Detail::ServerCall& call) {
-    Detail::ServeAsStandIn<IRpcScannerScheduler>(*this, call);
+bool RpcScannerScheduler::Initialized() { return !!Scheduler(); }
+
+bool RpcScannerScheduler::Enabled() {
+    const boost::intrusive_ptr<CorvaneScannerScheduler::IDirector> scheduler = Scheduler();
+    return scheduler && scheduler->Enabled();
+}
+
+CorvaneScannerScheduler::Period::Enum RpcScannerScheduler::Period() {
+    const boost::intrusive_ptr<CorvaneScannerScheduler::IDirector> scheduler = Scheduler();
+    return scheduler ? scheduler->Period() : static_cast<CorvaneScannerScheduler::Period::Enum>(0);
+}
+
+CorvaneCommon::ScanType::Enum RpcScannerScheduler::ScanType() {
+    const boost::intrusive_ptr<CorvaneScannerScheduler::IDirector> scheduler = Scheduler();
+    return scheduler ? scheduler->ScanType() : CorvaneCommon::ScanType::Quick;
+}
+
+std::string RpcScannerScheduler::ScanTime() {
+    try {
+        const boost::intrusive_ptr<CorvaneScannerScheduler::IDirector> scheduler = Scheduler();
+        if (!scheduler) return DefaultScanTime;
+        return boost::posix_time::to_iso_string(scheduler->ScanTime());
+    } catch (const std::exception& error) {
+        CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(error.what()));
+        return DefaultScanTime;
+    }
+}
+
+void RpcScannerScheduler::QueryWeekDays(std::vector<std::int32_t>& days) {
+    if (const boost::intrusive_ptr<CorvaneScannerScheduler::IDirector> scheduler = Scheduler())
+        scheduler->QueryWeekDays(days);
+}
+
+void RpcScannerScheduler::QueryMonthDays(std::vector<std::int32_t>& days) {
+    if (const boost::intrusive_ptr<CorvaneScannerScheduler::IDirector> scheduler = Scheduler())
+        scheduler->QueryMonthDays(days);
+}
+
+void RpcScannerScheduler::Enable(bool enable) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerScheduler::Enable", L"Enable",
+                                   [enable](RpcScannerScheduler& self) {
+                                       if (const auto scheduler = self.Scheduler()) scheduler->Enable(enable);
+                                   });
+}
+
+void RpcScannerScheduler::Period(CorvaneScannerScheduler::Period::Enum period) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerScheduler::Period", L"Period",
+                                   [period](RpcScannerScheduler& self) {
+                                       if (const auto scheduler = self.Scheduler()) scheduler->Period(period);
+                                   });
+}
+
+void RpcScannerScheduler::ScanType(CorvaneCommon::ScanType::Enum scanType) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerScheduler::ScanType", L"ScanType",
+                                   [scanType](RpcScannerScheduler& self) {
+                                       if (const auto scheduler = self.Scheduler()) scheduler->ScanType(scanType);
+                                   });
+}
+
+void RpcScannerScheduler::ScanTime(const std::string& scanTime) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerScheduler::ScanTime", L"ScanTime",
+                                   [scanTime](RpcScannerScheduler& self) {
+                                       const auto scheduler = self.Scheduler();
+                                       if (!scheduler) return;
+                                       // The text is read only now: a text that is no time changes nothing, and the
+                                       // program, whose call returned long ago, finds the old time when it reads it
+                                       // again.
+                                       try {
+                                           scheduler->ScanTime(boost::posix_time::from_iso_string(scanTime));
+                                       } catch (const std::exception& error) {
+                                           CORVANE_LOG_FUNCTION(Component,
+                                                                "CorvaneServiceKernel::RpcScannerScheduler::ScanTime",
+                                                                Logger::LevelError, StringHelper::ToWide(error.what()));
+                                       }
+                                   });
+}
+
+void RpcScannerScheduler::EnableWeekDay(std::uint64_t day, bool enable) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerScheduler::EnableWeekDay", L"EnableWeekDay",
+                                   [day, enable](RpcScannerScheduler& self) {
+                                       if (const auto scheduler = self.Scheduler())
+                                           scheduler->EnableWeekDay(day, enable);
+                                   });
+}
+
+void RpcScannerScheduler::EnableMonthDay(std::uint64_t day, bool enable) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerScheduler::EnableMonthDay",
+                                   L"EnableMonthDay", [day, enable](RpcScannerScheduler& self) {
+                                       if (const auto scheduler = self.Scheduler())
+                                           scheduler->EnableMonthDay(day, enable);
+                                   });
 }
 
 }  // namespace CorvaneServiceKernel

@@ -1,33 +1,69 @@
 #pragma once
 
+#include "CorvaneScannerScheduler/IDirector.h"
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"
-#include "RCF/ServerStub.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace CorvaneServiceKernel {
 
 extern template class Detail::SignalsEmiterImpl<RpcScannerSchedulerImplData>;
 
-// Stands in for the server object of IRpcScannerScheduler until the object that serves its module takes its place:
-// programs identify and open their callback connections as they will then, and every other call is answered
-// as for a missing module.
+// The server object of IRpcScannerScheduler: the schedule of automatic scans, read at once and changed only
+// behind the PIN lock. The scan time travels as ISO basic text ("20020131T120000", with ".ffffff" when the second
+// has a fraction), converted without any zone shift. The module's six signals go to every recorded program.
+//
+// The scheduler module may be created after the object serves (once the scanner exists); the kernel then runs
+// AttachSignals again and tells the programs through Initialized.
+//
+// Threads: the methods run on the interface server's threads, queued changes on the PIN lock's action worker,
+// the relay on whichever thread changed the schedule. AttachSignals runs on the thread that creates the module;
+// it replaces each connection whole (a relay may run meanwhile on the old or the new one, never on both).
 class RpcScannerScheduler final : public Detail::SignalsEmiterImpl<RpcScannerSchedulerImplData>,
                                   public RpcScannerSchedulerImplData,
-                                  public RCF::Detail::RawServant {
+                                  public boost::enable_shared_from_this<RpcScannerScheduler> {
   public:
     RpcScannerScheduler();
     ~RpcScannerScheduler();
 
-    // Connects the module's signals to the callbacks; the stand-in serves no module and connects nothing.
+    // Connects the module's six signals to the callbacks, replacing earlier connections; nothing (and the earlier
+    // connections stay) without the module.
     void AttachSignals();
-    // Takes the module set, attaches and tells the connected programs whether the module is there; the stand-in
-    // reaches no module, so for the programs it is not (`Initialized` false).
+    // Takes the module set, attaches and tells the connected programs whether the module is there.
     void SetModules(boost::shared_ptr<Modules> modules);
 
-    void InvokeRaw(RCF::Detail::ServerCall& call) override;
+    bool Initialized();
+    void Enable(bool enable);
+    bool Enabled();
+    void Period(CorvaneScannerScheduler::Period::Enum period);
+    CorvaneScannerScheduler::Period::Enum Period();
+    void ScanType(CorvaneCommon::ScanType::Enum scanType);
+    CorvaneCommon::ScanType::Enum ScanType();
+    void ScanTime(const std::string& scanTime);
+    std::string ScanTime();
+    void EnableWeekDay(std::uint64_t day, bool enable);
+    void EnableMonthDay(std::uint64_t day, bool enable);
+    void QueryWeekDays(std::vector<std::int32_t>& days);
+    void QueryMonthDays(std::vector<std::int32_t>& days);
+
+  private:
+    boost::intrusive_ptr<CorvaneScannerScheduler::IDirector> Scheduler() const;
+
+    boost::signals2::scoped_connection enabled_;
+    boost::signals2::scoped_connection periodChanged_;
+    boost::signals2::scoped_connection scanTypeChanged_;
+    boost::signals2::scoped_connection scanTimeChanged_;
+    boost::signals2::scoped_connection weekDayEnabled_;
+    boost::signals2::scoped_connection monthDayEnabled_;
 };
 
 }  // namespace CorvaneServiceKernel

@@ -1,38 +1,82 @@
 #pragma once
 
-#include "Logger/Log.h"
+#include "CorvaneIgnoreList/ExcludeExtension.h"
+#include "CorvaneIgnoreList/ExcludePath.h"
+#include "CorvaneIgnoreList/IExcludeExtensions.h"
+#include "CorvaneIgnoreList/IExcludePaths.h"
+#include "Database.h"
+#include "SignalsImpl.h"
+
+#include <boost/intrusive_ptr.hpp>
+#include <boost/optional/optional.hpp>
 
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace CorvaneIgnoreList {
 namespace Detail {
 
-// One list of exclusions, in memory. Scans and the desktop may reach it from several threads; mutex_ guards
-// the entries.
-template <class Interface>
-class ExcludeListImpl : public Interface {
+// What differs between the two lists: their table, their entry type and how a text is stored and compared.
+struct ExtensionList {
+    typedef IExcludeExtensions Interface;
+    typedef ExcludeExtension Entry;
+    static const char* const Name;
+    static const char* const Count;
+    static const char* const Query;
+    static const char* const Exists;
+    static const char* const Insert;
+    static const char* const Delete;
+    static const char* const Clear;
+    static std::wstring& Text(Entry& entry) { return entry.Extension; }
+    // The stored form: without its one leading dot; none for text that names no extension.
+    static boost::optional<std::wstring> Stored(const std::wstring& text);
+};
+
+struct PathList {
+    typedef IExcludePaths Interface;
+    typedef ExcludePath Entry;
+    static const char* const Name;
+    static const char* const Count;
+    static const char* const Query;
+    static const char* const Exists;
+    static const char* const Insert;
+    static const char* const Delete;
+    static const char* const Clear;
+    static std::wstring& Text(Entry& entry) { return entry.Path; }
+    static boost::optional<std::wstring> Stored(const std::wstring& text);
+};
+
+// One list of exclusions, in its table of the list's database. A database failure is logged (4000) and gives
+// the empty answer; a failed change changes nothing and raises nothing. The signals are raised after the
+// database lock is released.
+template <class List>
+class ExcludeListImpl : public List::Interface {
   public:
-    explicit ExcludeListImpl(std::wstring name) : name_(std::move(name)) {}
+    typedef typename List::Entry Entry;
 
-    std::uint64_t Count() override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return entries_.size();
-    }
+    ExcludeListImpl(std::shared_ptr<Database> database, boost::intrusive_ptr<SignalsImpl> signals);
 
-    void Clear() override {
-        CORVANE_LOG(L"CorvaneIgnoreList", Logger::LevelInfo, L"Clear " << name_);
-        std::lock_guard<std::mutex> lock(mutex_);
-        entries_.clear();
-    }
+    std::uint64_t Count() override;
+    void Clear() override;
+    void Query(std::uint64_t first, std::uint64_t count, std::vector<Entry>& entries) override;
+    void Add(const std::vector<std::wstring>& texts) override;
+    void Delete(const std::vector<std::uint64_t>& ids) override;
+    bool Exists(const std::wstring& text) override;
 
   private:
-    const std::wstring name_;
-    std::mutex mutex_;
-    std::vector<std::wstring> entries_;
+    bool ExistsLocked(const std::wstring& stored);
+    void RaiseAdded(const std::vector<Entry>& entries);
+    void RaiseDeleted(const std::vector<Entry>& entries);
+    void RaiseCleared();
+
+    const std::shared_ptr<Database> database_;
+    const boost::intrusive_ptr<SignalsImpl> signals_;
 };
+
+extern template class ExcludeListImpl<ExtensionList>;
+extern template class ExcludeListImpl<PathList>;
 
 }  // namespace Detail
 }  // namespace CorvaneIgnoreList

@@ -1,17 +1,232 @@
 #include "DirectorImpl.h"
 
+#include "CorvaneCommon/ScanMode.h"
+#include "CorvaneScanner/State.h"
 #include "Logger/Log.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/exception/diagnostic_information.hpp>
+
+#include <exception>
+#include <utility>
 
 namespace CorvaneScannerScheduler {
 namespace Detail {
 
-DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters) : parameters_(std::move(parameters)) {}
+namespace {
+const wchar_t* const Component = L"CorvaneScannerScheduler";
 
-void DirectorImpl::Reset() { CORVANE_LOG(L"CorvaneScannerScheduler", Logger::LevelInfo, L"Reset scan schedule"); }
+// A slot that throws must neither undo a stored change nor reach the caller that only asked for the change.
+template <class Signal>
+void Raise(const Signal& raise) {
+    try {
+        raise();
+    } catch (const std::exception& error) {
+        CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+}
+}  // namespace
 
-// Stop and Join: the stand-in runs no worker of its own, so there is nothing to end or wait for.
-void DirectorImpl::Stop() {}
-void DirectorImpl::Join() {}
+DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters)
+    : DirectorImpl(std::move(parameters), Clock::System(), ScheduleStore::DefaultPath()) {}
+
+DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const Clock> clock,
+                           const boost::filesystem::path& path)
+    : parameters_(std::move(parameters)),
+      clock_(std::move(clock)),
+      signals_(DllHelper::Create<SignalsImpl>()),
+      store_(path),
+      schedule_(store_.Load()),
+      after_(clock_->Now()) {
+    worker_ = boost::thread([this] { Run(); });
+}
+
+DirectorImpl::~DirectorImpl() {
+    Stop();
+    Join();
+}
+
+void DirectorImpl::Stop() {
+    {
+        boost::lock_guard<boost::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+}
+
+void DirectorImpl::Join() {
+    if (worker_.joinable() && worker_.get_id() != boost::this_thread::get_id()) worker_.join();
+}
+
+boost::intrusive_ptr<ISignals> DirectorImpl::Signals() { return signals_; }
+
+Schedule DirectorImpl::Current() {
+    boost::lock_guard<boost::mutex> lock(mutex_);
+    return schedule_;
+}
+
+void DirectorImpl::Update(const boost::function<void(Schedule&)>& change) {
+    Schedule before;
+    Schedule after;
+    {
+        boost::lock_guard<boost::mutex> lock(mutex_);
+        before = schedule_;
+        after = schedule_;
+        change(after);
+        if (after == before) return;
+        try {
+            store_.Save(after);
+        } catch (const std::exception& error) {
+            CORVANE_LOG(Component, Logger::LevelError,
+                        L"Couldn't save schedule. " << StringHelper::ToWide(error.what()));
+            return;
+        }
+        schedule_ = after;
+        after_ = clock_->Now();
+    }
+    changed_.notify_all();
+    Announce(before, after);
+}
+
+void DirectorImpl::Announce(const Schedule& before, const Schedule& after) {
+    if (before.enabled != after.enabled) Raise([&] { signals_->enabled(after.enabled); });
+    if (before.period != after.period) Raise([&] { signals_->periodChanged(after.period); });
+    if (before.scanType != after.scanType) Raise([&] { signals_->scanTypeChanged(after.scanType); });
+    if (before.scanTime != after.scanTime) Raise([&] { signals_->scanTimeChanged(after.scanTime); });
+    for (std::size_t day = 0; day < Schedule::WeekDays; ++day)
+        if (before.weekDays[day] != after.weekDays[day])
+            Raise([&] { signals_->weekDayEnabled(day, after.weekDays[day]); });
+    for (std::size_t day = 0; day < Schedule::MonthDays; ++day)
+        if (before.monthDays[day] != after.monthDays[day])
+            Raise([&] { signals_->monthDayEnabled(day, after.monthDays[day]); });
+}
+
+void DirectorImpl::Reset() {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Reset scan schedule");
+    Update([](Schedule& schedule) { schedule = Schedule::FirstRun(); });
+}
+
+void DirectorImpl::Enable(bool enable) {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Enable. Value: " << enable);
+    Update([&](Schedule& schedule) { schedule.enabled = enable; });
+}
+
+bool DirectorImpl::Enabled() { return Current().enabled; }
+
+CorvaneScannerScheduler::Period::Enum DirectorImpl::Period() { return Current().period; }
+
+void DirectorImpl::Period(CorvaneScannerScheduler::Period::Enum period) {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Period. Value: " << static_cast<std::int32_t>(period));
+    if (!IsPeriod(period)) {
+        CORVANE_LOG(Component, Logger::LevelWarning, L"Unknown period " << static_cast<std::int32_t>(period));
+        return;
+    }
+    Update([&](Schedule& schedule) { schedule.period = period; });
+}
+
+CorvaneCommon::ScanType::Enum DirectorImpl::ScanType() { return Current().scanType; }
+
+void DirectorImpl::ScanType(CorvaneCommon::ScanType::Enum scanType) {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Scan type. Value: " << static_cast<std::int32_t>(scanType));
+    if (!IsScanType(scanType)) {
+        CORVANE_LOG(Component, Logger::LevelWarning, L"Unknown scan type " << static_cast<std::int32_t>(scanType));
+        return;
+    }
+    Update([&](Schedule& schedule) { schedule.scanType = scanType; });
+}
+
+boost::posix_time::ptime DirectorImpl::ScanTime() { return Current().scanTime; }
+
+void DirectorImpl::ScanTime(const boost::posix_time::ptime& scanTime) {
+    const std::string text = boost::posix_time::to_iso_string(scanTime);
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Scan time. Value: " << StringHelper::ToWide(text));
+    if (scanTime.is_special()) {
+        CORVANE_LOG(Component, Logger::LevelWarning, L"Not a scan time: " << StringHelper::ToWide(text));
+        return;
+    }
+    Update([&](Schedule& schedule) { schedule.scanTime = scanTime; });
+}
+
+void DirectorImpl::EnableWeekDay(std::uint64_t day, bool enable) {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Week day " << day << L". Value: " << enable);
+    if (day >= Schedule::WeekDays) {
+        CORVANE_LOG(Component, Logger::LevelWarning, L"Unknown week day " << day);
+        return;
+    }
+    Update([&](Schedule& schedule) { schedule.weekDays.set(day, enable); });
+}
+
+void DirectorImpl::EnableMonthDay(std::uint64_t day, bool enable) {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Month day " << day << L". Value: " << enable);
+    if (day >= Schedule::MonthDays) {
+        CORVANE_LOG(Component, Logger::LevelWarning, L"Unknown month day " << day);
+        return;
+    }
+    Update([&](Schedule& schedule) { schedule.monthDays.set(day, enable); });
+}
+
+void DirectorImpl::QueryWeekDays(std::vector<std::int32_t>& days) {
+    const Schedule schedule = Current();
+    days.assign(Schedule::WeekDays, 0);
+    for (std::size_t day = 0; day < Schedule::WeekDays; ++day) days[day] = schedule.weekDays[day] ? 1 : 0;
+}
+
+void DirectorImpl::QueryMonthDays(std::vector<std::int32_t>& days) {
+    const Schedule schedule = Current();
+    days.assign(Schedule::MonthDays, 0);
+    for (std::size_t day = 0; day < Schedule::MonthDays; ++day) days[day] = schedule.monthDays[day] ? 1 : 0;
+}
+
+void DirectorImpl::Run() {
+    boost::unique_lock<boost::mutex> lock(mutex_);
+    while (!stopping_) {
+        const boost::posix_time::ptime now = clock_->Now();
+        const boost::posix_time::ptime due = NextScan(schedule_, after_);
+        if (!due.is_special() && now >= due) {
+            // However late the worker comes (a suspended machine, a clock set forward), one scan starts.
+            after_ = now;
+            const CorvaneCommon::ScanType::Enum scanType = schedule_.scanType;
+            lock.unlock();
+            StartScheduledScan(scanType);
+            lock.lock();
+            continue;
+        }
+        clock_->WaitUntil(lock, changed_,
+                          due.is_special() ? boost::posix_time::ptime(boost::posix_time::pos_infin) : due);
+    }
+}
+
+void DirectorImpl::StartScheduledScan(CorvaneCommon::ScanType::Enum scanType) {
+    try {
+        const boost::intrusive_ptr<CorvaneScanner::IDirector> director = parameters_ ? parameters_->Scanner() : nullptr;
+        if (!director) {
+            CORVANE_LOG(Component, Logger::LevelError, L"No scanner. The scheduled scan is skipped");
+            return;
+        }
+        // A scan that runs, or results nobody has acted on yet, win over the schedule: starting now would only
+        // tell the programs the scanner is busy.
+        const CorvaneScanner::State::Enum state = director->CurrentState();
+        if (state != CorvaneScanner::State::Idle) {
+            CORVANE_LOG(
+                Component, Logger::LevelInfo,
+                L"Scanner is not idle. The scheduled scan is skipped. State: " << static_cast<std::int32_t>(state));
+            return;
+        }
+        const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = director->Scanner();
+        if (!scanner) {
+            CORVANE_LOG(Component, Logger::LevelError, L"No scanner. The scheduled scan is skipped");
+            return;
+        }
+        CORVANE_LOG(Component, Logger::LevelInfo,
+                    L"Start scheduled scan. Scan type: " << static_cast<std::int32_t>(scanType));
+        // No program asked for this scan: the process id that goes with its engine calls is 0.
+        scanner->Start(CorvaneCommon::ScanMode::Automatic, scanType, 0);
+    } catch (...) {
+        CORVANE_LOG(Component, Logger::LevelError,
+                    StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+    }
+}
 
 }  // namespace Detail
 }  // namespace CorvaneScannerScheduler

@@ -1,0 +1,592 @@
+#include "CleanerImpl.h"
+
+#include "CorvaneScannerHistory/IInfectedObjects.h"
+#include "CorvaneScannerHistory/IReports.h"
+#include "ExceptionHelper/Exception.h"
+#include "Log.h"
+#include "PendingDeletions.h"
+#include "QuarantineHandOver.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/exception/diagnostic_information.hpp>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace CorvaneScanner {
+namespace Detail {
+
+namespace {
+
+using CorvaneAntiMalwareEngine::ObjectStatus;
+using CorvaneAntiMalwareEngine::ObjectType;
+using CorvaneAntiMalwareEngine::ScanAction;
+using CorvaneAntiMalwareEngine::ThreatType;
+
+std::wstring Wide(const std::string& text) { return StringHelper::ToWide(text); }
+std::string Narrow(const std::wstring& text) { return StringHelper::ToNarrow(text); }
+
+std::wstring Diagnostic() { return StringHelper::ToWide(boost::current_exception_diagnostic_information()); }
+
+void* HandleOf(int descriptor) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(descriptor)); }
+
+// Mail stores: cleaning one of them may lose every message in it.
+const std::vector<std::wstring> MailStoreExtensions{L"pst", L"ost"};
+
+// Points the cleaning thread's context at the file the engine is about to scan, untouched so far, and clears the
+// pointer however that scan ends.
+template <class Context>
+class HeldFileScope {
+  public:
+    HeldFileScope(Context& context, const HeldObject& held) : context_(context) {
+        context_.held_ = &held;
+        context_.disposition_ = ObjectStatus::Clean;
+    }
+    ~HeldFileScope() { context_.held_ = nullptr; }
+    HeldFileScope(const HeldFileScope&) = delete;
+    HeldFileScope& operator=(const HeldFileScope&) = delete;
+
+  private:
+    Context& context_;
+};
+
+}  // namespace
+
+// ---- The cleaner object -----------------------------------------------------------------------------------------
+
+template <class Interface>
+CleanerImpl<Interface>::CleanerImpl(boost::intrusive_ptr<IParameters> parameters)
+    : parameters_(std::move(parameters)),
+      signals_(DllHelper::Create<CleanerSignalsImpl<ICleanerSignals>>()),
+      unlinkAt_(&::unlinkat) {}
+
+template <class Interface>
+CleanerImpl<Interface>::~CleanerImpl() {
+    // A running clean ends, as a stopped one, before the cleaner is gone.
+    Stop();
+    std::lock_guard<std::mutex> lock(threadMutex_);
+    if (cleanThread_.joinable()) cleanThread_.join();
+}
+
+template <class Interface>
+void CleanerImpl<Interface>::Stop() {
+    stopped_ = true;
+    Resume();
+}
+
+template <class Interface>
+void CleanerImpl<Interface>::Join() {
+    std::lock_guard<std::mutex> lock(threadMutex_);
+    if (cleanThread_.joinable() && cleanThread_.get_id() != boost::this_thread::get_id()) cleanThread_.join();
+}
+
+template <class Interface>
+boost::intrusive_ptr<ICleanerSignals> CleanerImpl<Interface>::CleanerSignals() {
+    return signals_;
+}
+
+template <class Interface>
+void CleanerImpl<Interface>::Start(std::uint64_t reportId, std::uint32_t processId) {
+    CORVANE_SCANNER_LOG(CleanerFunction, "Start", Logger::LevelInfo, L"Start clean");
+    if (busy_.exchange(true)) {
+        CORVANE_SCANNER_LOG(CleanerFunction, "Start", Logger::LevelInfo, L"Cleaner is busy");
+        return;
+    }
+    try {
+        std::lock_guard<std::mutex> lock(threadMutex_);
+        if (cleanThread_.joinable()) cleanThread_.join();
+        cleanThread_ = boost::thread([this, reportId, processId] { StartInternal(reportId, processId); });
+    } catch (...) {
+        busy_ = false;
+        throw;
+    }
+}
+
+template <class Interface>
+void CleanerImpl<Interface>::Pause() {
+    paused_ = true;
+    pauseEvent_.Reset();
+}
+
+template <class Interface>
+void CleanerImpl<Interface>::Resume() {
+    paused_ = false;
+    pauseEvent_.Set();
+}
+
+template <class Interface>
+void CleanerImpl<Interface>::ConfirmEmailClean(bool confirmed) {
+    emailCleanConfirmed_ = confirmed;
+}
+
+// ---- The run ----------------------------------------------------------------------------------------------------
+
+template <class Interface>
+void CleanerImpl<Interface>::StartInternal(std::uint64_t reportId, std::uint32_t processId) {
+    enum class End { Confirmation, Stopped, Done, Failed };
+    End end = End::Failed;
+    std::uint64_t endedReportId = 0;
+    std::unique_ptr<Context> context;
+    try {
+        CORVANE_SCANNER_LOG(CleanerFunction, "StartInternal", Logger::LevelInfo,
+                            L"Emails clean confirmed = " << (emailCleanConfirmed_ ? 1 : 0));
+        if (EmailsWillBeLost(reportId) && !emailCleanConfirmed_) {
+            CORVANE_SCANNER_LOG(CleanerFunction, "StartInternal", Logger::LevelInfo,
+                                L"Requesting user confirmation.");
+            end = End::Confirmation;
+        } else {
+            signals_->cleanStarted();
+            // A Stop that came before the run began is dropped here.
+            Resume();
+            stopped_ = false;
+
+            context = std::make_unique<Context>();
+            Context& run = *context;
+            run.report_id_ = reportId;
+            run.process_id_ = processId;
+            InitReport(run);
+            run.total_files_count_ = run.report_->InfectedObjects()->NonProcessedCount();
+            InitProgress(run);
+            // Counted before it runs, so a pause asked for at once is announced when the thread gets there.
+            run.worker_threads_ = 1;
+            run.cleaning_thread_ = boost::thread([this, &run] { RunCleaningThread(run); });
+            run.progress_thread_ = boost::thread([this, &run] { RunProgressThread(run); });
+            run.cleaning_thread_.join();
+            run.report_->Locked(false);
+            run.report_locked_ = false;
+            run.progress_thread_.interrupt();
+            run.progress_thread_.join();
+
+            endedReportId = run.report_->Id();
+            if (stopped_) {
+                CORVANE_SCANNER_LOG(CleanerFunction, "StartInternal", Logger::LevelInfo, L"Clean stopped");
+                end = End::Stopped;
+            } else {
+                CORVANE_SCANNER_LOG(CleanerFunction, "StartInternal", Logger::LevelInfo, L"Clean done");
+                end = End::Done;
+            }
+        }
+    } catch (...) {
+        CORVANE_SCANNER_LOG(CleanerFunction, "StartInternal", Logger::LevelError, Diagnostic());
+        end = End::Failed;
+        if (context) EndFailedRun(*context);
+    }
+    // The end is announced after the run is over, so a slot that throws cannot make the run end twice.
+    try {
+        switch (end) {
+            case End::Confirmation:
+                signals_->emailCleanConfirmation();
+                break;
+            case End::Stopped:
+                signals_->cleanStopped(endedReportId);
+                break;
+            case End::Done:
+                signals_->cleanDone(endedReportId);
+                break;
+            case End::Failed:
+                signals_->cleanFailed();
+                break;
+        }
+    } catch (...) {
+        CORVANE_SCANNER_LOG(CleanerFunction, "StartInternal", Logger::LevelError, Diagnostic());
+    }
+    context.reset();
+    busy_ = false;
+}
+
+// A run that failed while its threads ran must not leave them using the context, nor leave its report locked
+// (and so hidden from every client) for ever.
+template <class Interface>
+void CleanerImpl<Interface>::EndFailedRun(Context& context) {
+    try {
+        if (context.cleaning_thread_.joinable()) {
+            stopped_ = true;
+            Resume();
+            context.cleaning_thread_.join();
+        }
+        if (context.progress_thread_.joinable()) {
+            context.progress_thread_.interrupt();
+            context.progress_thread_.join();
+        }
+        if (context.report_locked_) {
+            context.report_->Locked(false);
+            context.report_locked_ = false;
+        }
+    } catch (...) {
+        CORVANE_SCANNER_LOG(CleanerFunction, "StartInternal", Logger::LevelError, Diagnostic());
+    }
+}
+
+template <class Interface>
+bool CleanerImpl<Interface>::EmailsWillBeLost(std::uint64_t reportId) {
+    const auto history = parameters_->ScannerHistory();
+    const auto reports = history ? history->Reports() : nullptr;
+    const auto report = reports ? reports->Find(reportId) : nullptr;
+    const auto infectedObjects = report ? report->InfectedObjects() : nullptr;
+    CorvaneScannerHistory::IInfectedObjects::Objects mails;
+    if (infectedObjects)
+        infectedObjects->QueryByExtension(MailStoreExtensions, 0, infectedObjects->TotalCount(), mails);
+    CORVANE_SCANNER_LOG(CleanerFunction, "EmailsWillBeLost", Logger::LevelInfo,
+                        L"Found emails count = " << mails.size());
+    return std::any_of(mails.begin(), mails.end(), [](const InfectedObjectPtr& mail) {
+        const ScanAction::Enum action = mail->ScanAction();
+        return action != ScanAction::None && action != ScanAction::Abort && action != ScanAction::Skip;
+    });
+}
+
+template <class Interface>
+void CleanerImpl<Interface>::InitReport(Context& context) {
+    const auto history = parameters_->ScannerHistory();
+    const auto reports = history ? history->Reports() : nullptr;
+    const auto report = reports ? reports->Find(context.report_id_) : nullptr;
+    if (!report) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't find report"));
+    // A locked report is left out of the clients' lists while it is cleaned.
+    report->Locked(true);
+    context.report_ = report;
+    context.report_locked_ = true;
+}
+
+template <class Interface>
+void CleanerImpl<Interface>::InitProgress(Context& context) {
+    const auto progress = DllHelper::Create<ProgressImpl<IProgress>>();
+    progress->ScanMode(CorvaneCommon::ScanMode::Manual);
+    progress->ScanType(CorvaneCommon::ScanType::Quick);
+    progress->ObjectPath(std::wstring());
+    progress->Elapsed(0);
+    progress->Position(0);
+    progress->Estimated(0);
+    context.progress_ = progress;
+}
+
+// ---- Progress ---------------------------------------------------------------------------------------------------
+
+template <class Interface>
+void CleanerImpl<Interface>::RunProgressThread(Context& context) {
+    try {
+        while (!boost::this_thread::interruption_requested() && !stopped_) {
+            const float elapsed = context.timer_.ElapsedSeconds();
+            context.progress_->Elapsed(static_cast<std::uint64_t>(elapsed));
+            context.progress_->Estimated(static_cast<std::uint64_t>(Estimated(context, elapsed)));
+            const std::uint64_t total = context.total_files_count_.load();
+            const std::uint64_t processed = context.scanned_files_count_.load();
+            const float position =
+                total == 0 ? 0.0f : static_cast<float>(processed) / static_cast<float>(total) * 100.0f;
+            // A detection recorded after the count was taken must not push the position past the end.
+            context.progress_->Position(std::min(100.0, static_cast<double>(position)));
+            signals_->cleanProgressChanged(context.progress_);
+            boost::this_thread::sleep_for(boost::chrono::milliseconds(250));
+        }
+    } catch (const boost::thread_interrupted&) {
+    } catch (...) {
+        CORVANE_SCANNER_LOG(CleanerFunction, "RunProgressThread", Logger::LevelError, Diagnostic());
+    }
+}
+
+template <class Interface>
+double CleanerImpl<Interface>::Estimated(const Context& context, double elapsed) const {
+    const std::uint64_t total = context.total_files_count_.load();
+    const std::uint64_t processed = context.scanned_files_count_.load();
+    std::uint64_t remaining = 0;
+    if (processed > total) {
+        CORVANE_SCANNER_LOG(CleanerFunction, "Estimated", Logger::LevelError,
+                            L"Scanned files count > total files count");
+    } else {
+        remaining = total - processed;
+    }
+    if (processed == 0) return 0;
+    return static_cast<double>(remaining) * (elapsed / static_cast<double>(processed));
+}
+
+// ---- Pause ------------------------------------------------------------------------------------------------------
+
+template <class Interface>
+void CleanerImpl<Interface>::Pause(Context& context) {
+    if (++context.paused_threads_ == context.worker_threads_.load()) {
+        CORVANE_SCANNER_LOG(CleanerFunction, "Pause", Logger::LevelInfo, L"Clean paused");
+        context.timer_.Stop();
+        signals_->cleanPaused();
+    }
+    pauseEvent_.Wait();
+    // A stop wakes the run without resuming it.
+    if (--context.paused_threads_ > 0 || stopped_) return;
+    CORVANE_SCANNER_LOG(CleanerFunction, "Pause", Logger::LevelInfo, L"Clean resumed");
+    context.timer_.Resume();
+    signals_->cleanResumed();
+}
+
+// ---- The cleaning thread ----------------------------------------------------------------------------------------
+
+template <class Interface>
+void CleanerImpl<Interface>::RunCleaningThread(Context& context) {
+    try {
+        // The connection goes before the engine scanner whose signal it is connected to.
+        const EnginePtr engine = CreateMalwareScanner();
+        const boost::signals2::scoped_connection connection(AttachMalwareScannerSignals(context, engine));
+        const auto infectedObjects = context.report_->InfectedObjects();
+        CorvaneScannerHistory::IInfectedObjects::Objects objects;
+        infectedObjects->QueryNonProcessed(0, infectedObjects->NonProcessedCount(), objects);
+        for (const InfectedObjectPtr& object : objects) {
+            if (stopped_) break;
+            CleanObject(context, engine, object);
+            ++context.scanned_files_count_;
+        }
+    } catch (...) {
+        CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelError, Diagnostic());
+    }
+    --context.worker_threads_;
+}
+
+template <class Interface>
+typename CleanerImpl<Interface>::EnginePtr CleanerImpl<Interface>::CreateMalwareScanner() {
+    const auto engineDirector = parameters_->AntiMalwareEngine();
+    const EnginePtr engine = engineDirector ? engineDirector->Scanner() : nullptr;
+    if (!engine) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("No engine scanner"));
+    // The same options whatever scan made the report: the engine must look at the whole file again.
+    const auto options = engine->Options();
+    options->ScanPacked(true);
+    options->ScanArchives(true);
+    options->ScanEmail(true);
+    options->DeepScan(true);
+    options->FollowLinks(false);
+    options->ScanProc(false);
+    options->ScanCookies(false);
+    options->ScanReg(false);
+    options->SmartScan(true);
+    options->ReportCleanArchiveMembers(true);
+    options->CbkFileOnlyStatus(true);
+    options->ReportFlagRegistry(true);
+    return engine;
+}
+
+template <class Interface>
+boost::signals2::connection CleanerImpl<Interface>::AttachMalwareScannerSignals(Context& context,
+                                                                                const EnginePtr& engine) {
+    // The engine scanner holds its signals and they hold the slot: the slot keeps a plain pointer to the scanner,
+    // never a counted one, and is disconnected before the scanner goes.
+    CorvaneAntiMalwareEngine::IScanner* scanner = engine.get();
+    return engine->Signals()->ScanProgress(
+        [this, &context, scanner](boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
+                                  ScanAction::Enum* action) {
+            if (stopped_) {
+                try {
+                    scanner->Options()->StopScan();
+                } catch (const boost::exception&) {
+                    CORVANE_SCANNER_LOG(CleanerFunction, "AttachMalwareScannerSignals", Logger::LevelDebug,
+                                        Diagnostic());
+                }
+            }
+            try {
+                if (details) {
+                    context.progress_->ObjectPath(details->ObjectPath());
+                    const auto infectedObjects = context.report_->InfectedObjects();
+                    const InfectedObjectPtr found = details->InnerObject().empty()
+                                                        ? infectedObjects->FindByObjectPath(details)
+                                                        : infectedObjects->FindByObjectPathAndInnerObject(details);
+                    ScanAction::Enum ignored = ScanAction::None;
+                    ScanAction::Enum& answer = action ? *action : ignored;
+                    if (found) {
+                        switch (details->ObjectStatus()) {
+                            case ObjectStatus::Clean:
+                                ProcessCleanObject(context, found, answer);
+                                break;
+                            case ObjectStatus::Infected:
+                                ProcessInfectedObject(found, answer);
+                                break;
+                            case ObjectStatus::Suspicious:
+                                ProcessSuspiciousObject(found, answer);
+                                break;
+                            default:
+                                // What the engine made of the object when it applied the action.
+                                found->ObjectStatus(details->ObjectStatus());
+                                break;
+                        }
+                    }
+                }
+            } catch (...) {
+                CORVANE_SCANNER_LOG(CleanerFunction, "AttachMalwareScannerSignals", Logger::LevelError, Diagnostic());
+            }
+            if (paused_) Pause(context);
+        });
+}
+
+template <class Interface>
+void CleanerImpl<Interface>::CleanObject(Context& context, const EnginePtr& engine, const InfectedObjectPtr& object) {
+    // An earlier object of this run may have settled this one too (a detection inside a file that was moved
+    // with its container): it is not cleaned twice.
+    const ObjectStatus::Enum status = object->ObjectStatus();
+    if ((status != ObjectStatus::Infected && status != ObjectStatus::Suspicious) ||
+        object->ScanAction() == ScanAction::Skip)
+        return;
+
+    const std::wstring path = object->ObjectPath();
+    CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelDebug, L"cleaning file. path=" << path);
+    HeldObject held;
+    switch (HeldObject::Open(Narrow(path), held)) {
+        case HeldObject::Opening::Gone:
+            SetCorrespondingObjectStatus(object);
+            break;
+        case HeldObject::Opening::Refused:
+            // A link on the way, or no longer a regular file: whatever is there now is not what the scan found.
+            CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelError,
+                                L"Couldn't open object for cleaning. Path: " << path << L". Error: "
+                                                                             << Wide(std::strerror(held.Error())));
+            object->ObjectStatus(ObjectStatus::ScanFailed);
+            break;
+        case HeldObject::Opening::Opened:
+            CleanFile(context, engine, held, path);
+            break;
+    }
+}
+
+template <class Interface>
+void CleanerImpl<Interface>::CleanFile(Context& context, const EnginePtr& engine, const HeldObject& held,
+                                       const std::wstring& path) {
+    CORVANE_SCANNER_LOG(CleanerFunction, "CleanFile", Logger::LevelInfo, L"Clean file. Path: " << path);
+    if (beforeCleanFile_) beforeCleanFile_(held.Path());
+    const HeldFileScope<Context> scope(context, held);
+    try {
+        ObjectStatus::Enum status = ObjectStatus::ScanFailed;
+        ThreatType::Enum threatType = ThreatType::Virus;
+        std::wstring threatName;
+        // The engine reads what the cleaner opened, and acts on the file only while the path still leads, without
+        // a link, to that very file.
+        engine->ScanObjectByHandle(HandleOf(held.File()), path, 0, status, threatType, threatName,
+                                   static_cast<std::int32_t>(context.process_id_), true);
+    } catch (const boost::exception&) {
+        CORVANE_SCANNER_LOG(CleanerFunction, "CleanFile", Logger::LevelError, Diagnostic());
+    }
+}
+
+// The file is gone since the scan. Nothing was done to it here, so the detection shows no action either: a status
+// of deleted or moved would claim a clean-up (and a quarantine record) that does not exist.
+template <class Interface>
+void CleanerImpl<Interface>::SetCorrespondingObjectStatus(const InfectedObjectPtr& object) {
+    CORVANE_SCANNER_LOG(CleanerFunction, "SetCorrespondingObjectStatus", Logger::LevelInfo,
+                        L"Set coresponding object status");
+    object->ObjectStatus(ObjectStatus::ScanFailed);
+}
+
+// ---- Verdict handlers -------------------------------------------------------------------------------------------
+
+template <class Interface>
+void CleanerImpl<Interface>::ProcessInfectedObject(const InfectedObjectPtr& object, ScanAction::Enum& action) {
+    const ScanAction::Enum scanAction = object->ScanAction();
+    CORVANE_SCANNER_LOG(CleanerFunction, "ProcessInfectedObject", Logger::LevelInfo,
+                        L"Process infected object. Object path: " << object->ObjectPath() << L". Scan action: "
+                                                                   << static_cast<std::int32_t>(scanAction));
+    action = scanAction;
+}
+
+template <class Interface>
+void CleanerImpl<Interface>::ProcessSuspiciousObject(const InfectedObjectPtr& object, ScanAction::Enum& action) {
+    const ScanAction::Enum scanAction = object->ScanAction();
+    CORVANE_SCANNER_LOG(CleanerFunction, "ProcessSuspiciousObject", Logger::LevelInfo,
+                        L"Process suspicious object. Object path: " << object->ObjectPath() << L". Scan action: "
+                                                                     << static_cast<std::int32_t>(scanAction));
+    action = scanAction;
+}
+
+// The engine no longer finds a threat in a file the report lists. The cleaner applies the chosen removal itself,
+// to the file it opened; the engine is left nothing to do.
+template <class Interface>
+void CleanerImpl<Interface>::ProcessCleanObject(Context& context, const InfectedObjectPtr& object,
+                                                ScanAction::Enum& action) {
+    const ScanAction::Enum scanAction = object->ScanAction();
+    CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelInfo,
+                        L"Process clean object. Object path: " << object->ObjectPath() << L". Scan action: "
+                                                                << static_cast<std::int32_t>(scanAction));
+    switch (scanAction) {
+        case ScanAction::Disinfect:
+            // Nothing is left to disinfect: deleting the file would only lose a clean file.
+            CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelInfo,
+                                L"Object no longer infected. Kept");
+            object->ObjectStatus(ObjectStatus::Clean);
+            break;
+        case ScanAction::Delete:
+            RemoveCleanObject(context, object);
+            break;
+        case ScanAction::QuarMove:
+        case ScanAction::QuarMoveArch:
+            QuarantineCleanObject(context, object);
+            break;
+        default:
+            action = scanAction;
+            break;
+    }
+}
+
+template <class Interface>
+void CleanerImpl<Interface>::RemoveCleanObject(Context& context, const InfectedObjectPtr& object) {
+    if (context.disposition_ != ObjectStatus::Clean) {
+        object->ObjectStatus(context.disposition_);
+        return;
+    }
+    const HeldObject* held = context.held_;
+    const HeldObject::Removal removal = held ? held->Remove(unlinkAt_) : HeldObject::Removal::Changed;
+    const int error = errno;
+    switch (removal) {
+        case HeldObject::Removal::Removed:
+            CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelInfo, L"Object removed");
+            object->ObjectStatus(ObjectStatus::Deleted);
+            context.disposition_ = ObjectStatus::Deleted;
+            break;
+        case HeldObject::Removal::Changed:
+            object->ObjectStatus(ObjectStatus::ScanFailed);
+            CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelError,
+                                L"Object changed since it was opened. Path: " << object->ObjectPath());
+            break;
+        case HeldObject::Removal::Failed:
+            CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelError,
+                                L"Couldn't delete object. Error: " << Wide(std::strerror(error)));
+            try {
+                PendingDeletions().Add(held->Path(), held->File());
+                object->ObjectStatus(ObjectStatus::DeletedReboot);
+                context.disposition_ = ObjectStatus::DeletedReboot;
+                CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelInfo,
+                                    L"Object removed. Reboot needed");
+            } catch (const boost::exception&) {
+                object->ObjectStatus(ObjectStatus::ScanFailed);
+                CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelError,
+                                    L"Couldn't delete object with reboot");
+                CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelError, Diagnostic());
+            }
+            break;
+    }
+}
+
+template <class Interface>
+void CleanerImpl<Interface>::QuarantineCleanObject(Context& context, const InfectedObjectPtr& object) {
+    const auto quarantine = parameters_->Quarantine();
+    if (!quarantine) {
+        CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelError, L"no quarantine");
+        return;
+    }
+    if (context.disposition_ != ObjectStatus::Clean) {
+        object->ObjectStatus(context.disposition_);
+        return;
+    }
+    const HeldObject* held = context.held_;
+    if (!held || !held->StillAt()) {
+        object->ObjectStatus(ObjectStatus::ScanFailed);
+        CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelError,
+                            L"Object changed since it was opened. Path: " << object->ObjectPath());
+        return;
+    }
+    if (MoveToQuarantine(*quarantine, *held, object->ObjectPath(), object->ThreatName(), object->ObjectStatus())) {
+        object->ObjectStatus(ObjectStatus::Moved);
+        context.disposition_ = ObjectStatus::Moved;
+    } else {
+        object->ObjectStatus(ObjectStatus::ScanFailed);
+        CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelError,
+                            L"couldn't quarantine object. path=" << object->ObjectPath());
+    }
+}
+
+template class CleanerImpl<ICleaner>;
+
+}  // namespace Detail
+}  // namespace CorvaneScanner

@@ -1,0 +1,131 @@
+#include "DirectorImpl.h"
+
+#include "CorvaneScannerHistory/IInfectedObjects.h"
+#include "CorvaneScannerHistory/IReports.h"
+#include "ExceptionHelper/Exception.h"
+#include "Log.h"
+
+#include <boost/exception/diagnostic_information.hpp>
+
+namespace CorvaneScanner {
+namespace Detail {
+
+template <class Interface>
+DirectorImpl<Interface>::DirectorImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<Clock> clock)
+    : parameters_(std::move(parameters)),
+      clock_(std::move(clock)),
+      database_(std::make_unique<Database>(parameters_ ? parameters_->AntiMalwareEngine() : nullptr, clock_)) {
+    Init();
+}
+
+template <class Interface>
+DirectorImpl<Interface>::~DirectorImpl() {
+    // The last connected goes first.
+    for (auto it = connections_.rbegin(); it != connections_.rend(); ++it) it->disconnect();
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::ValidateParameters() {
+    if (!parameters_ || !parameters_->AntiMalwareEngine())
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("No antimalware engine"));
+    if (!parameters_->ScannerHistory()) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("No history"));
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::Init() {
+    try {
+        ValidateParameters();
+        scanner_ = DllHelper::Create<ScannerImpl<IScanner>>(parameters_, clock_);
+        cleaner_ = DllHelper::Create<CleanerImpl<ICleaner>>(parameters_);
+
+        const auto scannerSignals = scanner_->ScannerSignals();
+        const auto cleanerSignals = cleaner_->CleanerSignals();
+        std::size_t i = 0;
+        connections_[i++] = scannerSignals->ScanStarted(
+            [this](CorvaneCommon::ScanMode::Enum, CorvaneCommon::ScanType::Enum) { SetState(State::Scanning); });
+        connections_[i++] = scannerSignals->ScanPaused([this] { SetState(State::ScanPaused); });
+        connections_[i++] = scannerSignals->ScanResumed([this] { SetState(State::Scanning); });
+        connections_[i++] = scannerSignals->ScanStopped([this](std::uint64_t id) { SetState(StateAfterScan(id)); });
+        connections_[i++] = scannerSignals->ScanDone([this](std::uint64_t id) { SetState(StateAfterScan(id)); });
+        connections_[i++] = scannerSignals->ScanFailed([this] { SetState(State::Idle); });
+        connections_[i++] = scannerSignals->ScanReseted([this] { SetState(State::Idle); });
+        connections_[i++] = cleanerSignals->CleanStarted([this] { SetState(State::Cleaning); });
+        connections_[i++] = cleanerSignals->CleanPaused([this] { SetState(State::CleanPaused); });
+        connections_[i++] = cleanerSignals->CleanResumed([this] { SetState(State::Cleaning); });
+        connections_[i++] = cleanerSignals->CleanStopped([this](std::uint64_t) { SetState(State::Idle); });
+        connections_[i++] = cleanerSignals->CleanDone([this](std::uint64_t) { SetState(State::Idle); });
+        connections_[i++] = cleanerSignals->CleanFailed([this] { SetState(State::Idle); });
+    } catch (const boost::exception&) {
+        throw ::boost::enable_current_exception(
+            ::boost::enable_error_info(ExceptionHelper::Exception(boost::current_exception_diagnostic_information())))
+            << ::boost::throw_function("CorvaneScanner::Detail::DirectorImpl<struct CorvaneScanner::IDirector>::Init")
+            << ::boost::throw_file(__FILE__) << ::boost::throw_line(__LINE__);
+    }
+}
+
+template <class Interface>
+State::Enum DirectorImpl<Interface>::StateAfterScan(std::uint64_t reportId) {
+    const auto history = parameters_->ScannerHistory();
+    const auto reports = history ? history->Reports() : nullptr;
+    const auto report = reports ? reports->Find(reportId) : nullptr;
+    const auto infectedObjects = report ? report->InfectedObjects() : nullptr;
+    return infectedObjects && infectedObjects->NonProcessedCount() > 0 ? State::ThreatsPending : State::Idle;
+}
+
+template <class Interface>
+boost::signals2::connection DirectorImpl<Interface>::ConnectDefinitionsOutOfDate(
+    const boost::function<void()>& handler) {
+    return database_->ConnectOutOfDate(handler);
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::Reset() {
+    scanner_->Reset();
+    SetState(State::Idle);
+    const boost::intrusive_ptr<IOptions> custom = scanner_->Options(CorvaneCommon::ScanType::Custom);
+    custom->ScanArchives(false);
+    custom->ScanEmail(false);
+    custom->DeepScan(false);
+    custom->ScanProcesses(false);
+    custom->ScanCookies(false);
+    custom->ScanRegistry(false);
+    custom->ScanRootkits(false);
+    custom->SmartScan(false);
+    custom->ScanBootSectors(false);
+    custom->ScanPaths()->Clear();
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::StartVersionCheck() {
+    database_->StartVersionCheck();
+}
+
+template <class Interface>
+bool DirectorImpl<Interface>::IsUpToDate() {
+    return database_->IsUpToDate();
+}
+
+template <class Interface>
+boost::intrusive_ptr<IScanner> DirectorImpl<Interface>::Scanner() {
+    return scanner_;
+}
+
+template <class Interface>
+boost::intrusive_ptr<ICleaner> DirectorImpl<Interface>::Cleaner() {
+    return cleaner_;
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::DatabaseInfo(std::uint32_t& number, std::wstring& releaseTime) {
+    database_->DatabaseInfo(number, releaseTime);
+}
+
+template <class Interface>
+State::Enum DirectorImpl<Interface>::CurrentState() {
+    return static_cast<State::Enum>(state_.load());
+}
+
+template class DirectorImpl<IDirector>;
+
+}  // namespace Detail
+}  // namespace CorvaneScanner

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace CorvaneScanner {
+namespace Detail {
+
+// An owned file descriptor.
+class UniqueFd {
+  public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd();
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    int Release() { return std::exchange(fd_, -1); }
+
+  private:
+    int fd_ = -1;
+};
+
+// Opens a path without following a link in any of its components (O_NOFOLLOW and O_CLOEXEC are added to the
+// flags): a folder on the way that was swapped for a link fails the open with ELOOP instead of leading elsewhere.
+// An invalid descriptor, with errno set, on failure.
+UniqueFd OpenWithoutLinks(const std::string& path, int flags);
+
+// What the scanner may read of a file: only a regular file, opened O_RDONLY | O_NOFOLLOW | O_NONBLOCK, so a
+// FIFO or device planted in a scanned tree is never opened and a link is never opened through. An invalid
+// descriptor, with errno set (ELOOP for a link, EINVAL for anything but a regular file), on failure.
+UniqueFd OpenRegularFileForReading(const std::string& path);
+
+// The identity of a file-system object, and the mount it was reached through (0 when the system cannot tell).
+struct ObjectIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::uint64_t mountId = 0;
+};
+
+}  // namespace Detail
+}  // namespace CorvaneScanner

@@ -1,0 +1,359 @@
+#include "OptionsFactory.h"
+
+#include "CorvaneCommon/ProductFolder.h"
+#include "CustomScanOptionsImpl.h"
+#include "ExceptionHelper/Exception.h"
+#include "Log.h"
+#include "ScanPathsImpl.h"
+#include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
+
+namespace CorvaneScanner {
+namespace Detail {
+
+// ---- The base and the fixed sets --------------------------------------------------------------------------------
+
+template <class Interface>
+OptionsImpl<Interface>::OptionsImpl(boost::weak_ptr<sqlitepp::session> session,
+                                    boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals,
+                                    CorvaneCommon::ScanType::Enum scanType)
+    : session_(std::move(session)),
+      signals_(std::move(signals)),
+      scanType_(scanType),
+      scanPaths_(DllHelper::Create<ScanPathsImpl<IScanPaths>>(session_, signals_, scanType)) {}
+
+template <class Interface>
+boost::intrusive_ptr<IScanPaths> OptionsImpl<Interface>::ScanPaths() {
+    return scanPaths_;
+}
+
+template <class Base>
+void FixedScanOptionsImpl<Base>::Throw() const {
+    BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(refusal_));
+}
+
+// ---- The custom set ---------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* OptionColumns[] = {"scan_archives", "scan_cookies",   "scan_email",
+                                         "deep_scan",     "scan_processes", "scan_registry",
+                                         "scan_rootkits", "smart_scan",     "scan_boot_sectors"};
+
+// The custom set's row; the fixed sets use none.
+constexpr std::int32_t CustomRow = CorvaneCommon::ScanType::Custom;
+
+}  // namespace
+
+template <class Base>
+CustomScanOptionsImpl<Base>::CustomScanOptionsImpl(boost::weak_ptr<sqlitepp::session> session,
+                                                   boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals)
+    : Base(std::move(session), std::move(signals), CorvaneCommon::ScanType::Custom) {
+    CreateTable();
+}
+
+template <class Base>
+void CustomScanOptionsImpl<Base>::CreateTable() {
+    const boost::shared_ptr<sqlitepp::session> session = this->session_.lock();
+    if (!session) return;
+    try {
+        session->exec(
+            "create table if not exists options(scan_type integer primary key, scan_archives integer, scan_email "
+            "integer, deep_scan integer, scan_processes integer, scan_cookies integer, scan_registry integer, "
+            "scan_rootkits integer, smart_scan integer, scan_boot_sectors integer)");
+    } catch (const std::exception& error) {
+        CORVANE_SCANNER_LOG(CustomOptionsFunction, "CreateTable", Logger::LevelError,
+                            StringHelper::ToWide(error.what()));
+    }
+}
+
+template <class Base>
+bool CustomScanOptionsImpl<Base>::LoadOption(const char* column) {
+    boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const boost::shared_ptr<sqlitepp::session> session = this->session_.lock();
+    if (!session) {
+        CORVANE_SCANNER_LOG(CustomOptionsFunction, "LoadOption", Logger::LevelError, L"No session");
+        return false;
+    }
+    try {
+        std::int64_t value = 0;
+        sqlitepp::statement statement(*session);
+        statement << std::string("select ") + column + " from options where scan_type=:scan_type",
+            sqlitepp::into(value), sqlitepp::use(CustomRow);
+        return statement.exec() && value != 0;
+    } catch (const std::exception& error) {
+        CORVANE_SCANNER_LOG(CustomOptionsFunction, "LoadOption", Logger::LevelInfo, StringHelper::ToWide(error.what()));
+        return false;
+    }
+}
+
+template <class Base>
+bool CustomScanOptionsImpl<Base>::LoadOptions(sqlitepp::session& session, std::map<std::string, bool>& options) {
+    try {
+        std::int64_t values[9] = {};
+        sqlitepp::statement statement(session);
+        statement << "select scan_archives, scan_email, deep_scan, scan_processes, scan_cookies, scan_registry, "
+                     "scan_rootkits, smart_scan, scan_boot_sectors from options where scan_type=:scan_type",
+            sqlitepp::into(values[0]), sqlitepp::into(values[1]), sqlitepp::into(values[2]), sqlitepp::into(values[3]),
+            sqlitepp::into(values[4]), sqlitepp::into(values[5]), sqlitepp::into(values[6]), sqlitepp::into(values[7]),
+            sqlitepp::into(values[8]), sqlitepp::use(CustomRow);
+        if (!statement.exec()) return false;
+        static const char* const columns[] = {"scan_archives",  "scan_email",   "deep_scan",
+                                              "scan_processes", "scan_cookies", "scan_registry",
+                                              "scan_rootkits",  "smart_scan",   "scan_boot_sectors"};
+        for (int i = 0; i < 9; ++i) options[columns[i]] = values[i] != 0;
+        return true;
+    } catch (const std::exception& error) {
+        CORVANE_SCANNER_LOG(CustomOptionsFunction, "LoadOptions", Logger::LevelInfo,
+                            StringHelper::ToWide(error.what()));
+        return false;
+    }
+}
+
+template <class Base>
+void CustomScanOptionsImpl<Base>::SaveOption(const char* column, bool value) {
+    boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const boost::shared_ptr<sqlitepp::session> session = this->session_.lock();
+    if (!session) {
+        CORVANE_SCANNER_LOG(CustomOptionsFunction, "SaveOption", Logger::LevelError, L"No session");
+        return;
+    }
+    try {
+        std::map<std::string, bool> options;
+        if (!LoadOptions(*session, options))
+            for (const char* name : OptionColumns) options[name] = false;
+        options[column] = value;
+
+        sqlitepp::statement statement(*session);
+        statement << "insert or replace into options(scan_type, scan_archives, scan_email, deep_scan, "
+                     "scan_processes, scan_cookies, scan_registry, scan_rootkits, smart_scan, scan_boot_sectors) "
+                     "values(:scan_type, :scan_archives, :scan_email, :deep_scan, :scan_processes, :scan_cookies, "
+                     ":scan_registry, :scan_rootkits, :smart_scan, :scan_bootsectors)",
+            sqlitepp::use(CustomRow), sqlitepp::use(options["scan_archives"]), sqlitepp::use(options["scan_email"]),
+            sqlitepp::use(options["deep_scan"]), sqlitepp::use(options["scan_processes"]),
+            sqlitepp::use(options["scan_cookies"]), sqlitepp::use(options["scan_registry"]),
+            sqlitepp::use(options["scan_rootkits"]), sqlitepp::use(options["smart_scan"]),
+            sqlitepp::use(options["scan_boot_sectors"]);
+        statement.exec();
+        statement.finalize();
+        this->signals_->configurationChanged(CorvaneCommon::ScanType::Custom);
+    } catch (const std::exception& error) {
+        CORVANE_SCANNER_LOG(CustomOptionsFunction, "SaveOption", Logger::LevelError,
+                            StringHelper::ToWide(error.what()));
+    }
+}
+
+// ---- The path lists ---------------------------------------------------------------------------------------------
+
+template <class Interface>
+ScanPathsImpl<Interface>::ScanPathsImpl(boost::weak_ptr<sqlitepp::session> session,
+                                        boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals,
+                                        CorvaneCommon::ScanType::Enum scanType)
+    : session_(std::move(session)), signals_(std::move(signals)), scanType_(scanType) {}
+
+template <class Interface>
+std::uint64_t ScanPathsImpl<Interface>::Count() {
+    boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        CORVANE_SCANNER_LOG(ScanPathsFunction, "Count", Logger::LevelError, L"No session");
+        return 0;
+    }
+    try {
+        std::uint64_t count = 0;
+        sqlitepp::statement statement(*session);
+        statement << "select count(*) from scan_paths where scan_type=:scan_type", sqlitepp::into(count),
+            sqlitepp::use(static_cast<std::int32_t>(scanType_));
+        return statement.exec() ? count : 0;
+    } catch (const std::exception& error) {
+        CORVANE_SCANNER_LOG(ScanPathsFunction, "Count", Logger::LevelInfo, StringHelper::ToWide(error.what()));
+        return 0;
+    }
+}
+
+template <class Interface>
+void ScanPathsImpl<Interface>::Query(std::uint64_t offset, std::uint64_t limit, std::vector<ScanPath>& paths) {
+    boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        CORVANE_SCANNER_LOG(ScanPathsFunction, "Query", Logger::LevelError, L"No session");
+        return;
+    }
+    try {
+        ScanPath row;
+        sqlitepp::statement statement(*session);
+        // SQLite reads a limit above the largest signed number as "no limit" only when it is negative: the bit
+        // pattern of a huge unsigned limit does just that.
+        statement << "select id, path from scan_paths where scan_type=:scan_type limit :limit offset :offset",
+            sqlitepp::into(row.Id), sqlitepp::into(row.Path), sqlitepp::use(static_cast<std::int32_t>(scanType_)),
+            sqlitepp::use(limit), sqlitepp::use(offset);
+        while (statement.exec()) paths.push_back(row);
+    } catch (const std::exception& error) {
+        CORVANE_SCANNER_LOG(ScanPathsFunction, "Query", Logger::LevelInfo, StringHelper::ToWide(error.what()));
+    }
+}
+
+template <class Interface>
+bool ScanPathsImpl<Interface>::Exists(sqlitepp::session& session, const std::wstring& path) {
+    try {
+        std::int32_t found = 0;
+        sqlitepp::statement statement(session);
+        statement << "select 1 from scan_paths where scan_type=:scan_type and path=:path", sqlitepp::into(found),
+            sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(path);
+        return statement.exec();
+    } catch (const std::exception& error) {
+        CORVANE_SCANNER_LOG(ScanPathsFunction, "Exists", Logger::LevelInfo, StringHelper::ToWide(error.what()));
+        return false;
+    }
+}
+
+template <class Interface>
+void ScanPathsImpl<Interface>::CreateTable(sqlitepp::session& session) {
+    try {
+        session.exec("create table if not exists scan_paths(id integer primary key, scan_type integer, path text)");
+    } catch (const std::exception& error) {
+        CORVANE_SCANNER_LOG(ScanPathsFunction, "CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+}
+
+template <class Interface>
+void ScanPathsImpl<Interface>::Add(const std::vector<std::wstring>& paths) {
+    boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    try {
+        const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+        if (!session) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("No session"));
+        std::vector<ScanPath> added;
+        for (const std::wstring& path : paths) {
+            if (Exists(*session, path)) {
+                CORVANE_SCANNER_LOG(ScanPathsFunction, "Add", Logger::LevelInfo,
+                                    L"Scan path already exists. Path: " << path);
+                continue;
+            }
+            CreateTable(*session);
+            try {
+                // The new row's id comes from the insert itself: the session is shared with the other lists, so
+                // a separate read of the last inserted row could see another list's row.
+                std::int64_t id = 0;
+                sqlitepp::statement statement(*session);
+                statement << "insert into scan_paths values(null, :scan_type, :path) returning id", sqlitepp::into(id),
+                    sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(path);
+                if (statement.exec()) added.push_back(ScanPath{static_cast<std::uint64_t>(id), path});
+                while (statement.exec()) {
+                }
+            } catch (const std::exception& error) {
+                CORVANE_SCANNER_LOG(ScanPathsFunction, "Add", Logger::LevelError, StringHelper::ToWide(error.what()));
+            }
+        }
+        if (!added.empty()) signals_->scanPathsAdded(scanType_, added);
+    } catch (const ExceptionHelper::Exception&) {
+        throw;
+    } catch (const std::exception& error) {
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(error.what()));
+    }
+}
+
+template <class Interface>
+void ScanPathsImpl<Interface>::Delete(const std::vector<std::uint64_t>& ids) {
+    boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        CORVANE_SCANNER_LOG(ScanPathsFunction, "Delete", Logger::LevelError, L"No session");
+        return;
+    }
+    try {
+        std::vector<std::uint64_t> deleted;
+        for (const std::uint64_t id : ids) {
+            try {
+                sqlitepp::statement statement(*session);
+                statement << "delete from scan_paths where scan_type=:scan_type and id=:id",
+                    sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(id);
+                statement.exec();
+                deleted.push_back(id);
+            } catch (const std::exception& error) {
+                CORVANE_SCANNER_LOG(ScanPathsFunction, "Delete", Logger::LevelError,
+                                    StringHelper::ToWide(error.what()));
+            }
+        }
+        if (!deleted.empty()) signals_->scanPathsDeleted(scanType_, deleted);
+    } catch (const std::exception& error) {
+        CORVANE_SCANNER_LOG(ScanPathsFunction, "Delete", Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+}
+
+template <class Interface>
+void ScanPathsImpl<Interface>::Clear() {
+    boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        CORVANE_SCANNER_LOG(ScanPathsFunction, "Clear", Logger::LevelError, L"No session");
+        return;
+    }
+    try {
+        sqlitepp::statement statement(*session);
+        statement << "delete from scan_paths where scan_type=:scan_type",
+            sqlitepp::use(static_cast<std::int32_t>(scanType_));
+        statement.exec();
+        statement.finalize();
+        signals_->scanPathsCleared(scanType_);
+    } catch (const std::exception& error) {
+        CORVANE_SCANNER_LOG(ScanPathsFunction, "Clear", Logger::LevelInfo, StringHelper::ToWide(error.what()));
+    }
+}
+
+// ---- The factory ------------------------------------------------------------------------------------------------
+
+OptionsFactory::OptionsFactory(boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals)
+    : signals_(std::move(signals)) {
+    CreateSession();
+    const boost::weak_ptr<sqlitepp::session> session = session_;
+    options_[CorvaneCommon::ScanType::Quick] =
+        DllHelper::Create<QuickScanOptionsImpl<OptionsImpl<IOptions>>>(session, signals_);
+    options_[CorvaneCommon::ScanType::Full] =
+        DllHelper::Create<FullScanOptionsImpl<OptionsImpl<IOptions>>>(session, signals_);
+    options_[CorvaneCommon::ScanType::Custom] =
+        DllHelper::Create<CustomScanOptionsImpl<OptionsImpl<IOptions>>>(session, signals_);
+    options_[CorvaneCommon::ScanType::ContextMenu] =
+        DllHelper::Create<ContextMenuScanOptionsImpl<OptionsImpl<IOptions>>>(session, signals_);
+}
+
+OptionsFactory::~OptionsFactory() = default;
+
+boost::intrusive_ptr<IOptions> OptionsFactory::Query(CorvaneCommon::ScanType::Enum scanType) const {
+    const auto found = options_.find(scanType);
+    if (found == options_.end())
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(
+            "Unknown scan type. Scan Type: " + StringHelper::ToNarrow(CorvaneCommon::ScanType::ToString(scanType))));
+    return found->second;
+}
+
+boost::filesystem::path OptionsFactory::DatabasePath() {
+    return CorvaneCommon::DataFolder() / "Options" / "Scanner.db";
+}
+
+void OptionsFactory::CreateSession() {
+    try {
+        const boost::filesystem::path path = DatabasePath();
+        boost::system::error_code error;
+        const boost::filesystem::file_status status = boost::filesystem::status(path.parent_path(), error);
+        if (error || !boost::filesystem::exists(status)) {
+            boost::system::error_code ignored;
+            boost::filesystem::create_directories(path.parent_path(), ignored);
+        }
+        session_ = boost::make_shared<sqlitepp::session>(path.string());
+    } catch (const std::exception& error) {
+        CORVANE_SCANNER_LOG(OptionsFactoryFunction, "CreateSession", Logger::LevelError,
+                            StringHelper::ToWide(error.what()));
+        session_.reset();
+    }
+}
+
+template class OptionsImpl<IOptions>;
+template class FixedScanOptionsImpl<OptionsImpl<IOptions>>;
+template class CustomScanOptionsImpl<OptionsImpl<IOptions>>;
+template class ScanPathsImpl<IScanPaths>;
+
+}  // namespace Detail
+}  // namespace CorvaneScanner

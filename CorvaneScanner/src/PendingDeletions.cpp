@@ -1,0 +1,217 @@
+#include "PendingDeletions.h"
+
+#include "CorvaneCommon/ProductFolder.h"
+#include "ExceptionHelper/Exception.h"
+#include "Log.h"
+#include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
+namespace CorvaneScanner {
+namespace Detail {
+
+namespace {
+
+constexpr char Function[] = "CorvaneScanner::Detail::PendingDeletions::";
+
+std::mutex listMutex;
+
+std::wstring Wide(const std::string& text) { return StringHelper::ToWide(text); }
+
+// Makes sure the list is a regular file of this user that nobody else can write (reading is narrowed to the
+// owner too), creating it with mode 0600 when asked to. False with the reason when it is not; a missing list
+// that was not to be created gives false and an empty reason.
+bool PrepareListFile(const boost::filesystem::path& file, bool create, std::string& problem) {
+    problem.clear();
+    const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0);
+    const UniqueFd list(::open(file.c_str(), flags, 0600));
+    if (!list.Valid()) {
+        const int error = errno;
+        if (!create && error == ENOENT) return false;
+        problem = error == ELOOP ? "the list is a link" : std::strerror(error);
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(list.Get(), &status) != 0) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) problem = "the list is no regular file";
+    else if (status.st_uid != ::geteuid())
+        problem = "the list belongs to another user";
+    else if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        problem = "others may write the list";
+    else if ((status.st_mode & 077) != 0 && ::fchmod(list.Get(), 0600) != 0)
+        problem = std::strerror(errno);
+    return problem.empty();
+}
+
+void OpenList(sqlitepp::session& session, const boost::filesystem::path& file) {
+    session.open(file.string(), sqlitepp::open_flags::default_flags | sqlitepp::open_flags::no_follow);
+    session.exec(
+        "create table if not exists pending_deletions(id integer primary key, path text not null, device integer not "
+        "null, inode integer not null, stamp_kind integer not null, stamp integer not null)");
+}
+
+// What tells one file from another that later got the same inode number: its birth time, or its change time
+// where the file system keeps no birth time (a change then counts as another object, which errs on keeping).
+struct Identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int32_t stampKind = 0;
+    std::int64_t stamp = 0;
+    bool regular = false;
+};
+
+constexpr std::int32_t BirthStamp = 0;
+constexpr std::int32_t ChangeStamp = 1;
+
+bool Look(int folder, const char* name, int flags, Identity& identity) {
+    struct statx status {};
+    if (::statx(folder, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_INO | STATX_BTIME |
+                STATX_CTIME, &status) != 0)
+        return false;
+    identity.device = ::makedev(status.stx_dev_major, status.stx_dev_minor);
+    identity.inode = status.stx_ino;
+    identity.regular = S_ISREG(status.stx_mode);
+    const statx_timestamp& time = (status.stx_mask & STATX_BTIME) ? status.stx_btime : status.stx_ctime;
+    identity.stampKind = (status.stx_mask & STATX_BTIME) ? BirthStamp : ChangeStamp;
+    identity.stamp = static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+    return true;
+}
+
+enum class Outcome { Deleted, Dropped, Failed };
+
+// A link or a missing folder on the way, a path of the wrong form, or no entry: the listed object is not there.
+bool NotThere(int error) { return error == ENOENT || error == ELOOP || error == ENOTDIR || error == EINVAL; }
+
+Outcome DeleteOne(const std::string& path, const Identity& listed, const HeldObject::UnlinkAt& unlinkAt,
+                  int& error) {
+    std::string name;
+    const UniqueFd folder = HeldObject::OpenParentFolder(path, name);
+    if (!folder.Valid()) {
+        error = errno;
+        return NotThere(error) ? Outcome::Dropped : Outcome::Failed;
+    }
+    Identity entry;
+    if (!Look(folder.Get(), name.c_str(), 0, entry)) {
+        error = errno;
+        return NotThere(error) ? Outcome::Dropped : Outcome::Failed;
+    }
+    if (!entry.regular || entry.device != listed.device || entry.inode != listed.inode ||
+        entry.stampKind != listed.stampKind || entry.stamp != listed.stamp)
+        return Outcome::Dropped;
+    if (unlinkAt(folder.Get(), name.c_str(), 0) == 0) return Outcome::Deleted;
+    error = errno;
+    return Outcome::Failed;
+}
+
+}  // namespace
+
+boost::filesystem::path PendingDeletions::DefaultPath() { return CorvaneCommon::DataFolder() / "PendingDeletions.db"; }
+
+PendingDeletions::PendingDeletions(boost::filesystem::path file, HeldObject::UnlinkAt unlinkAt)
+    : file_(std::move(file)), unlinkAt_(unlinkAt ? std::move(unlinkAt) : HeldObject::UnlinkAt(&::unlinkat)) {}
+
+void PendingDeletions::Add(const std::string& path, int file) {
+    Identity identity;
+    if (!Look(file, "", AT_EMPTY_PATH, identity) || !identity.regular)
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't look at the file to delete. Path: " + path));
+    std::lock_guard<std::mutex> lock(listMutex);
+    boost::system::error_code ignored;
+    if (!boost::filesystem::exists(file_.parent_path(), ignored))
+        boost::filesystem::create_directories(file_.parent_path(), ignored);
+    std::string problem;
+    if (!PrepareListFile(file_, true, problem))
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't open pending deletions: " + problem));
+    try {
+        sqlitepp::session session;
+        OpenList(session, file_);
+        sqlitepp::statement insert(session);
+        insert << "insert into pending_deletions(path, device, inode, stamp_kind, stamp) values(:path, :device, "
+                  ":inode, :stamp_kind, :stamp)",
+            sqlitepp::use(path), sqlitepp::use(identity.device), sqlitepp::use(identity.inode),
+            sqlitepp::use(identity.stampKind), sqlitepp::use(identity.stamp);
+        insert.exec();
+    } catch (const sqlitepp::exception& error) {
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(std::string("Couldn't add pending deletion: ") + error.what()));
+    }
+}
+
+void PendingDeletions::DeleteScheduled() {
+    std::lock_guard<std::mutex> lock(listMutex);
+    std::string problem;
+    if (!PrepareListFile(file_, false, problem)) {
+        if (!problem.empty())
+            CORVANE_SCANNER_LOG(Function, "DeleteScheduled", Logger::LevelError,
+                                L"Pending deletions not processed: " << Wide(problem) << L". Path: "
+                                                                     << Wide(file_.string()));
+        return;
+    }
+    try {
+        sqlitepp::session session;
+        OpenList(session, file_);
+        std::vector<std::tuple<std::int64_t, std::string, Identity>> entries;
+        {
+            std::int64_t id = 0;
+            std::string path;
+            Identity identity;
+            sqlitepp::statement select(session);
+            select << "select id, path, device, inode, stamp_kind, stamp from pending_deletions order by id",
+                sqlitepp::into(id), sqlitepp::into(path), sqlitepp::into(identity.device),
+                sqlitepp::into(identity.inode), sqlitepp::into(identity.stampKind), sqlitepp::into(identity.stamp);
+            while (select.exec()) entries.emplace_back(id, path, identity);
+        }
+        for (const auto& [id, path, identity] : entries) {
+            int error = 0;
+            const Outcome outcome = DeleteOne(path, identity, unlinkAt_, error);
+            switch (outcome) {
+                case Outcome::Deleted:
+                    CORVANE_SCANNER_LOG(Function, "DeleteScheduled", Logger::LevelInfo,
+                                        L"Scheduled deletion done. Path: " << Wide(path));
+                    break;
+                case Outcome::Dropped:
+                    CORVANE_SCANNER_LOG(Function, "DeleteScheduled", Logger::LevelWarning,
+                                        L"Scheduled deletion dropped: no longer the same object. Path: "
+                                            << Wide(path));
+                    break;
+                case Outcome::Failed:
+                    CORVANE_SCANNER_LOG(Function, "DeleteScheduled", Logger::LevelError,
+                                        L"Couldn't delete scheduled file. Path: "
+                                            << Wide(path) << L". Error: " << Wide(std::strerror(error)));
+                    continue;
+            }
+            sqlitepp::statement remove(session);
+            remove << "delete from pending_deletions where id=:id", sqlitepp::use(id);
+            remove.exec();
+        }
+    } catch (const std::exception& error) {
+        CORVANE_SCANNER_LOG(Function, "DeleteScheduled", Logger::LevelError, Wide(error.what()));
+    }
+}
+
+std::uint64_t PendingDeletions::CountForTesting() {
+    std::lock_guard<std::mutex> lock(listMutex);
+    sqlitepp::session session;
+    OpenList(session, file_);
+    std::uint64_t count = 0;
+    sqlitepp::statement select(session);
+    select << "select count(*) from pending_deletions", sqlitepp::into(count);
+    select.exec();
+    return count;
+}
+
+}  // namespace Detail
+}  // namespace CorvaneScanner

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "CorvaneScanner/IProgress.h"
+
+#include <boost/optional/optional.hpp>
+
+#include <mutex>
+
+namespace CorvaneScanner {
+namespace Detail {
+
+// The progress of one run. Workers set the object path while the progress thread sets the times and the position
+// and receivers read on their own threads; mutex_ guards the six values, each access takes it for one value.
+template <class Interface>
+class ProgressImpl : public Interface {
+  public:
+    CorvaneCommon::ScanMode::Enum ScanMode() const override;
+    CorvaneCommon::ScanType::Enum ScanType() const override;
+    std::wstring ObjectPath() const override;
+    std::uint64_t Elapsed() const override;
+    double Position() const override;
+    std::uint64_t Estimated() const override;
+
+    // The module's setters; setting a value marks it set.
+    void ScanMode(CorvaneCommon::ScanMode::Enum value);
+    void ScanType(CorvaneCommon::ScanType::Enum value);
+    void ObjectPath(const std::wstring& value);
+    void Elapsed(std::uint64_t value);
+    void Position(double value);
+    void Estimated(std::uint64_t value);
+
+    // Sets the position only when it is greater than the one set, so that it never goes back.
+    void RaisePosition(double value);
+
+  private:
+    mutable std::mutex mutex_;
+    boost::optional<std::wstring> objectPath_;
+    boost::optional<std::uint64_t> elapsed_;
+    boost::optional<double> position_;
+    boost::optional<std::uint64_t> estimated_;
+    boost::optional<CorvaneCommon::ScanMode::Enum> scanMode_;
+    boost::optional<CorvaneCommon::ScanType::Enum> scanType_;
+};
+
+}  // namespace Detail
+}  // namespace CorvaneScanner

@@ -1,0 +1,625 @@
+#include "ScannerImpl.h"
+
+#include "CorvaneScannerHistory/IInfectedObjects.h"
+#include "CorvaneScannerHistory/IReports.h"
+#include "Drives.h"
+#include "ExceptionHelper/Exception.h"
+#include "Log.h"
+#include "MakerSignature.h"
+#include "PathHelpers.h"
+#include "StringHelper/StringHelper.h"
+#include "ThreadPriority.h"
+
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/filesystem/operations.hpp>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <stdexcept>
+
+namespace CorvaneScanner {
+namespace Detail {
+
+namespace {
+
+using CorvaneAntiMalwareEngine::ObjectStatus;
+using CorvaneAntiMalwareEngine::ObjectType;
+using CorvaneAntiMalwareEngine::ThreatType;
+typedef boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> EnginePtr;
+
+// The engine's name for the running system: what it examines there is the engine's business.
+const wchar_t SystemObject[] = L"<System>";
+// Expected seconds of the system pass, which has nothing to count.
+constexpr std::uint64_t SystemScanSeconds = 600;
+// The slowest time per file the estimate uses; a slower scan is still estimated at this pace.
+constexpr double SecondsPerFile = 0.03;
+
+std::wstring Wide(const std::string& text) { return StringHelper::ToWide(text); }
+std::string Narrow(const std::wstring& text) { return StringHelper::ToNarrow(text); }
+
+std::wstring Diagnostic() { return StringHelper::ToWide(boost::current_exception_diagnostic_information()); }
+
+// A path as the file-system library writes it into a stream: in double quotes, with & escaping quotes and itself.
+std::wstring Quoted(const std::string& path) {
+    std::wstring quoted = L"\"";
+    for (const wchar_t character : Wide(path)) {
+        if (character == L'"' || character == L'&') quoted += L'&';
+        quoted += character;
+    }
+    return quoted + L"\"";
+}
+
+// The extension as the file-system library takes it: the file name from its last dot, dot included.
+std::string ExtensionOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name == "." || name == "..") return std::string();
+    const std::size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+bool IsDetection(ObjectStatus::Enum status) {
+    return status == ObjectStatus::Infected || status == ObjectStatus::Suspicious;
+}
+
+void* HandleOf(int descriptor) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(descriptor)); }
+
+// The sector the boot-sector pass reads for a fixed drive: an image file named by $CORVANE_BOOT_SECTOR_IMAGE,
+// else the block device the drive was mounted from.
+std::wstring BootSectorObject(const FileSystemHelper::Drive& drive) {
+    const char* image = std::getenv("CORVANE_BOOT_SECTOR_IMAGE");
+    if (image && *image) return Wide(image);
+    return drive.Device();
+}
+
+// The path with the links above its last element resolved: those are how the user named the place to scan. The
+// last element itself and everything below it are never followed.
+boost::filesystem::path ResolveAbove(boost::filesystem::path path) {
+    std::string text = path.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    path = text;
+    boost::system::error_code error;
+    const std::string name = path.filename().string();
+    if (!path.has_parent_path() || name == "." || name == ".." || name == "/") {
+        const boost::filesystem::path resolved = boost::filesystem::canonical(path, error);
+        return error ? path : resolved;
+    }
+    const boost::filesystem::path parent = boost::filesystem::canonical(path.parent_path(), error);
+    return error ? path : parent / name;
+}
+
+}  // namespace
+
+// ---- Context ----------------------------------------------------------------------------------------------------
+
+template <class Interface>
+ScannerImpl<Interface>::Context::Context() : counting_paths_queue_(QueueCapacity), scan_paths_queue_(QueueCapacity) {}
+
+template <class Interface>
+ScannerImpl<Interface>::Context::~Context() {
+    // A stopped run leaves work behind.
+    WorkItem* item = nullptr;
+    while (counting_paths_queue_.pop(item)) delete item;
+    while (scan_paths_queue_.pop(item)) delete item;
+}
+
+// ---- The scanner object -----------------------------------------------------------------------------------------
+
+template <class Interface>
+ScannerImpl<Interface>::ScannerImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<Clock> clock)
+    : parameters_(std::move(parameters)),
+      clock_(std::move(clock)),
+      signals_(DllHelper::Create<ScannerSignalsImpl<IScannerSignals>>()),
+      options_(boost::make_shared<OptionsFactory>(signals_)),
+      rootkitScannerFactory_(&CreateAntiRootkitEngineScanner) {}
+
+template <class Interface>
+ScannerImpl<Interface>::~ScannerImpl() {
+    Stop();
+    std::lock_guard<std::mutex> lock(threadMutex_);
+    if (scanThread_.joinable()) scanThread_.join();
+}
+
+template <class Interface>
+boost::intrusive_ptr<IScannerSignals> ScannerImpl<Interface>::ScannerSignals() {
+    return signals_;
+}
+
+template <class Interface>
+boost::intrusive_ptr<IOptions> ScannerImpl<Interface>::Options(CorvaneCommon::ScanType::Enum scanType) {
+    return options_->Query(scanType);
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::Start(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                                   std::uint32_t processId) {
+    CORVANE_SCANNER_LOG(ScannerFunction, "Start", Logger::LevelInfo,
+                        L"Start scan. Scan type: " << CorvaneCommon::ScanType::ToString(scanType));
+    if (busy_.exchange(true)) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "Start", Logger::LevelInfo, L"Scanner is busy");
+        signals_->scannerBusy();
+        return;
+    }
+    try {
+        std::lock_guard<std::mutex> lock(threadMutex_);
+        // The previous run has cleared the busy flag: its thread is ending or has ended.
+        if (scanThread_.joinable()) scanThread_.join();
+        scanThread_ =
+            boost::thread([this, scanMode, scanType, processId] { StartInternal(scanMode, scanType, processId); });
+    } catch (...) {
+        busy_ = false;
+        throw;
+    }
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::Stop() {
+    // The community threat-sharing module hands detections on while a scan ends; it is asked to let go as well.
+    if (const auto halvenet = parameters_->Halvenet()) halvenet->Stop();
+    stopped_ = true;
+    Resume();
+    // Idle workers wait for work that no longer comes; they must look at the flag.
+    std::lock_guard<std::mutex> lock(runMutex_);
+    if (running_) {
+        if (running_->counting_event_) running_->counting_event_->Set();
+        if (running_->scan_event_) running_->scan_event_->Set();
+    }
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::Join() {
+    std::lock_guard<std::mutex> lock(threadMutex_);
+    // A slot of the run's own signals may ask to wait for the run it runs on.
+    if (scanThread_.joinable() && scanThread_.get_id() != boost::this_thread::get_id()) scanThread_.join();
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::Pause() {
+    paused_ = true;
+    pauseEvent_.Reset();
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::Resume() {
+    paused_ = false;
+    pauseEvent_.Set();
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::Reset() {
+    reset_ = true;
+    Stop();
+}
+
+// ---- The run ----------------------------------------------------------------------------------------------------
+
+template <class Interface>
+void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMode,
+                                           CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId) {
+    enum class End { Done, Stopped, Reseted, Failed };
+    End end = End::Failed;
+    std::uint64_t reportId = 0;
+    std::unique_ptr<Context> context;
+    try {
+        signals_->scanStarted(scanMode, scanType);
+        Resume();
+        stopped_ = false;
+        reset_ = false;
+
+        context = std::make_unique<Context>();
+        Context& run = *context;
+        run.scan_mode_ = scanMode;
+        run.scan_type_ = scanType;
+        run.process_id_ = processId;
+
+        InitExcludeExtensions(run);
+        InitExcludePaths(run);
+        InitScanPaths(run);
+        InitQueues(run);
+        InitProgress(run);
+        InitReport(run);
+        InitThreadsLimit(run);
+        InitEvents(run);
+        {
+            std::lock_guard<std::mutex> lock(runMutex_);
+            running_ = &run;
+        }
+        if (beforeWorkers_) beforeWorkers_(run);
+
+        RunSystemScan(run);
+        if (!run.paths_.empty()) {
+            for (std::uint64_t i = 0; i < run.counting_threads_limit_; ++i) {
+                // Counted before they run, so no scanning worker takes them for ended before they have begun.
+                ++run.worker_threads_;
+                ++run.counting_threads_;
+                run.threads_.create_thread([this, &run] { CalculateTotalFilesCount(run); });
+            }
+        }
+        run.progress_thread_ = boost::thread([this, &run] { RunProgressThread(run); });
+        if (run.system_thread_.joinable()) run.system_thread_.join();
+        RunBootSectorsScan(run);
+        if (run.boot_sectors_thread_.joinable()) run.boot_sectors_thread_.join();
+        RunRootkitScan(run);
+        if (!run.paths_.empty()) {
+            for (std::uint64_t i = 0; i < run.scanning_threads_limit_; ++i) {
+                ++run.worker_threads_;
+                ++run.scanning_threads_;
+                run.threads_.create_thread([this, &run] { ScanFiles(run); });
+            }
+        }
+        JoinRunThreads(run);
+        if (afterWorkers_) afterWorkers_(run);
+
+        if (reset_) {
+            CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelInfo, L"Scan reseted");
+            end = End::Reseted;
+        } else {
+            ShareDetections(run);
+            SaveReport(run);
+            if (stopped_) {
+                CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelInfo, L"Scan stopped");
+                run.report_->ScanStopped();
+                end = End::Stopped;
+            } else {
+                CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelInfo, L"Scan done");
+                end = End::Done;
+            }
+            reportId = run.report_->Id();
+        }
+    } catch (...) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelError, L"Scan failed");
+        CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelError, Diagnostic());
+        end = End::Failed;
+        if (context) {
+            try {
+                // Threads the run had started must be gone before the context is.
+                stopped_ = true;
+                Resume();
+                if (context->counting_event_) context->counting_event_->Set();
+                if (context->scan_event_) context->scan_event_->Set();
+                JoinRunThreads(*context);
+                // What the run recorded stays visible and can be cleaned: the report is closed like a stopped
+                // scan's instead of staying locked, and so hidden, for ever.
+                if (context->report_) {
+                    SaveReport(*context);
+                    context->report_->ScanStopped();
+                }
+            } catch (...) {
+                CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelError, Diagnostic());
+            }
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(runMutex_);
+        running_ = nullptr;
+    }
+    try {
+        switch (end) {
+            case End::Done:
+                signals_->scanDone(reportId);
+                break;
+            case End::Stopped:
+                signals_->scanStopped(reportId);
+                break;
+            case End::Reseted:
+                signals_->scanReseted();
+                break;
+            case End::Failed:
+                signals_->scanFailed();
+                break;
+        }
+    } catch (...) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelError, Diagnostic());
+    }
+    context.reset();
+    busy_ = false;
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::JoinRunThreads(Context& context) {
+    if (context.system_thread_.joinable()) context.system_thread_.join();
+    if (context.boot_sectors_thread_.joinable()) context.boot_sectors_thread_.join();
+    context.threads_.join_all();
+    if (context.progress_thread_.joinable()) {
+        context.progress_thread_.interrupt();
+        context.progress_thread_.join();
+    }
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::ShareDetections(Context&) {
+    // The community threat-sharing module takes a finished scan's detections when sharing is on. Its director
+    // offers neither the question whether sharing is on nor the hand-over yet (only Stop, Join and Options with
+    // an Enable setter), so nothing is handed over here until it does.
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::InitExcludeExtensions(Context& context) {
+    const auto ignoreList = parameters_->IgnoreList();
+    if (!ignoreList) return;
+    const ExclusionLists lists = ReadExclusions(*ignoreList);
+    boost::lock_guard<boost::recursive_mutex> lock(context.exclude_extensions_mutex_);
+    for (const std::wstring& extension : lists.extensions) context.exclude_extensions_.push_back(L"." + extension);
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::InitExcludePaths(Context& context) {
+    const auto ignoreList = parameters_->IgnoreList();
+    if (!ignoreList) return;
+    const ExclusionLists lists = ReadExclusions(*ignoreList);
+    for (const std::wstring& path : lists.paths) AddExcludePath(context, PathHelper::LongPath(Narrow(path)));
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::AddExcludePath(Context& context, const boost::filesystem::path& path) {
+    boost::lock_guard<boost::recursive_mutex> lock(context.exclude_paths_mutex_);
+    context.exclude_paths_.push_back(path);
+    // The object the path names now, links followed as the equivalence test follows them; a path that does not
+    // exist excludes nothing.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0)
+        context.exclude_identities_.push_back(ObjectIdentity{status.st_dev, status.st_ino, 0});
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::InitScanPaths(Context& context) {
+    const boost::intrusive_ptr<IOptions> options = Options(context.scan_type_);
+    std::vector<boost::filesystem::path> stored;
+    if (const boost::intrusive_ptr<IScanPaths> scanPaths = options->ScanPaths()) {
+        std::vector<ScanPath> entries;
+        scanPaths->Query(0, scanPaths->Count(), entries);
+        for (const ScanPath& entry : entries) {
+            const boost::filesystem::path path = ResolveAbove(PathHelper::LongPath(Narrow(entry.Path)));
+            if (!IsExcluded(context, path)) stored.push_back(path);
+        }
+    }
+    // A stored path that another stored folder's walk reaches (below it, on the same mount) is walked once, by
+    // that folder's walk; of two equal paths the first stays.
+    std::vector<ObjectIdentity> identities(stored.size());
+    std::vector<bool> folder(stored.size(), false);
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        DirectoryWalk::Kind kind;
+        if (DirectoryWalk::Classify(stored[i].string(), kind, identities[i]))
+            folder[i] = kind == DirectoryWalk::Kind::Folder;
+    }
+    const auto within = [](const std::string& path, const std::string& top) {
+        return path == top || (path.size() > top.size() && path.compare(0, top.size(), top) == 0 &&
+                               (top.back() == '/' || path[top.size()] == '/'));
+    };
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        bool covered = false;
+        for (std::size_t j = 0; j < stored.size() && !covered; ++j) {
+            if (i == j || !folder[j] || !within(stored[i].string(), stored[j].string())) continue;
+            const bool equal = stored[i].string() == stored[j].string();
+            const bool sameMount = identities[i].device == identities[j].device &&
+                                   (identities[i].mountId == 0 || identities[j].mountId == 0 ||
+                                    identities[i].mountId == identities[j].mountId);
+            covered = equal ? j < i : sameMount;
+        }
+        if (!covered) context.paths_.push_back(stored[i]);
+    }
+
+    if (context.scan_type_ == CorvaneCommon::ScanType::Full) {
+        const FileSystemHelper::Drives drives;
+        for (const auto& drive : drives) {
+            if (stopped_) break;
+            if (drive->Type() != FileSystemHelper::DriveType::Fixed) continue;
+            const boost::filesystem::path root = PathHelper::LongPath(Narrow(drive->Root()));
+            if (!IsExcluded(context, root)) context.paths_.push_back(root);
+        }
+    }
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::InitQueues(Context& context) {
+    for (const boost::filesystem::path& path : context.paths_) {
+        try {
+            auto counting = std::make_unique<WorkItem>();
+            counting->path = path.string();
+            if (context.counting_paths_queue_.bounded_push(counting.get()))
+                counting.release();
+            else
+                CORVANE_SCANNER_LOG(ScannerFunction, "InitQueues", Logger::LevelError,
+                                    L"Couldn't add path to counting paths queue. Path: " << Wide(path.string()));
+            auto scanning = std::make_unique<WorkItem>();
+            scanning->path = path.string();
+            if (context.scan_paths_queue_.bounded_push(scanning.get()))
+                scanning.release();
+            else
+                CORVANE_SCANNER_LOG(ScannerFunction, "InitQueues", Logger::LevelError,
+                                    L"Couldn't add path to scan paths queue. Path: " << Wide(path.string()));
+        } catch (const boost::filesystem::filesystem_error& error) {
+            CORVANE_SCANNER_LOG(ScannerFunction, "InitQueues", Logger::LevelError, Wide(error.what()));
+        }
+    }
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::InitProgress(Context& context) {
+    const auto progress = DllHelper::Create<ProgressImpl<IProgress>>();
+    progress->ScanMode(context.scan_mode_);
+    progress->ScanType(context.scan_type_);
+    progress->ObjectPath(std::wstring());
+    progress->Elapsed(0);
+    progress->Position(0);
+    progress->Estimated(0);
+    context.progress_ = progress;
+    signals_->scanProgressChanged(progress);
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::InitReport(Context& context) {
+    const auto history = parameters_->ScannerHistory();
+    const auto reports = history ? history->Reports() : nullptr;
+    context.report_ = reports ? reports->Add() : nullptr;
+    if (!context.report_) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't add report"));
+    context.report_->ScanMode(context.scan_mode_);
+    context.report_->ScanType(context.scan_type_);
+    context.report_->StartTime(CurrentTime());
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::InitThreadsLimit(Context& context) {
+    std::uint64_t limit = threadsLimit_ != 0 ? threadsLimit_ : boost::thread::hardware_concurrency();
+    if (limit == 0) limit = 1;
+    context.counting_threads_limit_ = limit;
+    context.scanning_threads_limit_ = limit;
+    CORVANE_SCANNER_LOG(ScannerFunction, "InitThreadsLimit", Logger::LevelInfo,
+                        L"context.counting_threads_limit_=" << context.counting_threads_limit_.load());
+    CORVANE_SCANNER_LOG(ScannerFunction, "InitThreadsLimit", Logger::LevelInfo,
+                        L"context.scanning_threads_limit_=" << context.scanning_threads_limit_.load());
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::InitEvents(Context& context) {
+    context.counting_event_ = std::make_shared<Event>(false, false);
+    context.scan_event_ = std::make_shared<Event>(false, false);
+}
+
+template <class Interface>
+std::wstring ScannerImpl<Interface>::CurrentTime() {
+    try {
+        return Wide(StringHelper::ToIsoBasicText(clock_->UniversalTime()));
+    } catch (const std::exception& error) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "CurrentTime", Logger::LevelError, Wide(error.what()));
+        return std::wstring();
+    }
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::SaveReport(Context& context) {
+    try {
+        const boost::posix_time::ptime start = StringHelper::ParseTimeText(Narrow(context.report_->StartTime()));
+        if (start.is_special()) throw std::runtime_error("Couldn't read the report's start time");
+        // The timer stands still while the run is paused, so pauses do not lengthen the scan.
+        const auto seconds = static_cast<std::int64_t>(context.timer_.ElapsedSeconds());
+        context.report_->EndTime(Wide(StringHelper::ToIsoBasicText(start + boost::posix_time::seconds(seconds))));
+    } catch (const std::exception& error) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "SaveReport", Logger::LevelError, Wide(error.what()));
+        context.report_->EndTime(std::wstring());
+    }
+    context.report_->Locked(false);
+}
+
+// ---- Progress ---------------------------------------------------------------------------------------------------
+
+template <class Interface>
+void ScannerImpl<Interface>::RunProgressThread(Context& context) {
+    SetThreadPriority();
+    try {
+        while (!boost::this_thread::interruption_requested() && !stopped_) {
+            boost::this_thread::sleep_for(boost::chrono::milliseconds(500));
+            const double elapsed = context.timer_.ElapsedSeconds();
+            context.progress_->Elapsed(static_cast<std::uint64_t>(elapsed));
+            const double estimated = Estimated(context, elapsed);
+            context.progress_->Estimated(static_cast<std::uint64_t>(estimated));
+            const double position = Position(context, elapsed, estimated);
+            context.progress_->RaisePosition(position);
+            CORVANE_SCANNER_LOG(
+                ScannerFunction, "RunProgressThread", Logger::LevelDebug,
+                L"elapsed seconds=" << elapsed << L". estimated seconds=" << estimated << L". position=" << position);
+            signals_->scanProgressChanged(context.progress_);
+        }
+    } catch (const boost::thread_interrupted&) {
+    } catch (...) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "RunProgressThread", Logger::LevelError, Diagnostic());
+    }
+}
+
+template <class Interface>
+double ScannerImpl<Interface>::Estimated(const Context& context, double elapsed) const {
+    const double pendingSeconds = static_cast<double>(context.pending_seconds_.load());
+    const double pending = pendingSeconds > elapsed ? pendingSeconds - elapsed : 0;
+    const std::uint64_t total = context.total_files_count_.load();
+    const std::uint64_t scanned = context.scanned_files_count_.load();
+    std::uint64_t remaining = 0;
+    if (total >= scanned) {
+        remaining = total - scanned;
+    } else {
+        CORVANE_SCANNER_LOG(ScannerFunction, "Estimated", Logger::LevelDebug,
+                            L"Scanned files count > total files count");
+    }
+    double perFile = SecondsPerFile;
+    if (scanned != 0) {
+        const double measured = elapsed / static_cast<double>(scanned);
+        if (measured > 0 && measured < SecondsPerFile) perFile = measured;
+    }
+    return static_cast<double>(remaining) * perFile + pending;
+}
+
+template <class Interface>
+double ScannerImpl<Interface>::Position(const Context& context, double elapsed, double estimated) {
+    const std::uint64_t total = context.total_files_count_.load();
+    const std::uint64_t scanned = context.scanned_files_count_.load();
+    CORVANE_SCANNER_LOG(ScannerFunction, "Position", Logger::LevelDebug,
+                        L"total files count=" << total << L". scanned files count=" << scanned);
+    double speed = 0;
+    if (scanned != 0) {
+        const double measured = elapsed / static_cast<double>(scanned);
+        speed = measured < SecondsPerFile ? measured : SecondsPerFile;
+    }
+    CORVANE_SCANNER_LOG(ScannerFunction, "Position", Logger::LevelDebug, L"file scan speed=" << speed);
+    if (speed == 0) {
+        // Before the first scanned file the position follows the share of the time gone in the time expected.
+        const double position = elapsed + estimated > 0 ? elapsed * 100 / (elapsed + estimated) : 0;
+        base_position_.exchange(position);
+        return position;
+    }
+    if (total == 0) return 0;
+    const double ratio = static_cast<double>(static_cast<float>(scanned) / static_cast<float>(total));
+    const double base = base_position_.load();
+    // Scanning may run ahead of counting; the position still never passes 100.
+    return std::min(100.0, (100 - base) * ratio + base);
+}
+
+// ---- Pause ------------------------------------------------------------------------------------------------------
+
+template <class Interface>
+void ScannerImpl<Interface>::AnnouncePauseWhenAllPaused(Context& context) {
+    const std::uint64_t paused = context.paused_threads_.load();
+    if (!paused_ || paused == 0 || paused != context.worker_threads_.load()) return;
+    if (context.pause_announced_.exchange(true)) return;
+    CORVANE_SCANNER_LOG(ScannerFunction, "Pause", Logger::LevelInfo, L"Scan paused");
+    context.timer_.Stop();
+    signals_->scanPaused();
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::Pause(Context& context) {
+    ++context.paused_threads_;
+    if (context.paused_threads_.load() == context.worker_threads_.load()) {
+        AnnouncePauseWhenAllPaused(context);
+    } else {
+        // Sleeping workers come to the pause one after the other: each arrival wakes the next.
+        if (context.counting_event_) context.counting_event_->Set();
+        if (context.scan_event_) context.scan_event_->Set();
+    }
+    pauseEvent_.Wait();
+    if (--context.paused_threads_ == 0 && !stopped_ && context.pause_announced_.exchange(false)) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "Pause", Logger::LevelInfo, L"Scan resumed");
+        context.timer_.Resume();
+        signals_->scanResumed();
+    }
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::WorkerEnded(Context& context) {
+    --context.worker_threads_;
+    // A worker that ends while the others wait paused leaves them all paused.
+    AnnouncePauseWhenAllPaused(context);
+}
+
+#include "ScannerWorkers.inl"
+
+template class ScannerImpl<IScanner>;
+
+}  // namespace Detail
+}  // namespace CorvaneScanner

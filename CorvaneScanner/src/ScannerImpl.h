@@ -1,0 +1,208 @@
+#pragma once
+
+#include "Clock.h"
+#include "CorvaneAntiMalwareEngine/IScanner.h"
+#include "CorvaneScanner/IParameters.h"
+#include "CorvaneScanner/IScanner.h"
+#include "DirectoryWalk.h"
+#include "Event.h"
+#include "IgnoreListReader.h"
+#include "OptionsFactory.h"
+#include "ProgressImpl.h"
+#include "RootkitScan.h"
+#include "ScannerSignalsImpl.h"
+#include "Stopwatch.h"
+
+#include <boost/filesystem/path.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/lockfree/queue.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/signals2/connection.hpp>
+#include <boost/thread/recursive_mutex.hpp>
+#include <boost/thread/thread.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace CorvaneScanner {
+namespace Detail {
+
+// One piece of work of the counting or scanning workers: a root path of the run (looked at by the worker that
+// takes it), a folder a walk handed over (with the identity the walk saw and the mount it stays on), or a file a
+// scanning walk found (already tested against the exclusions).
+struct WorkItem {
+    enum class Kind { Root, Folder, File };
+    Kind kind = Kind::Root;
+    std::string path;
+    ObjectIdentity identity;
+    ObjectIdentity boundary;
+};
+
+// The on-demand scanner. Start runs a scan on a scan thread of its own (the scanner keeps it and joins it on the
+// next Start, in Join and in the destructor); the run starts and joins every other thread it needs. Stop, Pause,
+// Resume and Reset reach the run through the atomic flags and the pause event only; runMutex_ guards the pointer
+// to the running context, through which Stop also wakes idle workers, and threadMutex_ the scan thread.
+template <class Interface>
+class ScannerImpl : public Interface {
+  public:
+    // The state of one run, made by the run and destroyed when it ends (after every thread of the run has been
+    // joined). Counters are atomic; the exclusion lists are filled before any worker starts and read under their
+    // mutexes afterwards.
+    struct Context {
+        static constexpr std::size_t QueueCapacity = 4096;
+
+        Context();
+        ~Context();
+
+        Stopwatch timer_;
+        CorvaneCommon::ScanMode::Enum scan_mode_ = CorvaneCommon::ScanMode::Manual;
+        CorvaneCommon::ScanType::Enum scan_type_ = CorvaneCommon::ScanType::Quick;
+        std::uint32_t process_id_ = 0;
+        std::vector<boost::filesystem::path> paths_;
+        boost::intrusive_ptr<CorvaneScannerHistory::IReport> report_;
+        boost::intrusive_ptr<ProgressImpl<IProgress>> progress_;
+        std::atomic<std::uint64_t> counting_threads_limit_{0};
+        std::atomic<std::uint64_t> scanning_threads_limit_{0};
+        std::atomic<std::uint64_t> rootkit_threads_{0};
+        std::atomic<std::uint64_t> counting_threads_{0};
+        std::atomic<std::uint64_t> scanning_threads_{0};
+        std::atomic<std::uint64_t> paused_threads_{0};
+        std::atomic<std::uint64_t> worker_threads_{0};
+        std::atomic<std::uint64_t> total_files_count_{0};
+        std::atomic<std::uint64_t> scanned_files_count_{0};
+        std::atomic<std::uint64_t> pending_seconds_{0};
+        // Whether ScanPaused was raised and its ScanResumed is still due.
+        std::atomic<bool> pause_announced_{false};
+        boost::thread progress_thread_;
+        boost::thread system_thread_;
+        boost::thread boot_sectors_thread_;
+        boost::thread_group threads_;
+        boost::lockfree::queue<WorkItem*> counting_paths_queue_;
+        boost::lockfree::queue<WorkItem*> scan_paths_queue_;
+        std::shared_ptr<Event> counting_event_;
+        std::shared_ptr<Event> scan_event_;
+        boost::recursive_mutex exclude_extensions_mutex_;
+        std::vector<std::wstring> exclude_extensions_;
+        boost::recursive_mutex exclude_paths_mutex_;
+        std::vector<boost::filesystem::path> exclude_paths_;
+        // The objects the excluded paths name, for the walks' test of each entry.
+        std::vector<ObjectIdentity> exclude_identities_;
+        std::atomic<bool> threat_detected_{false};
+    };
+
+    ScannerImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<Clock> clock);
+    ~ScannerImpl() override;
+
+    void Stop() override;
+    void Join() override;
+    boost::intrusive_ptr<IScannerSignals> ScannerSignals() override;
+    boost::intrusive_ptr<IOptions> Options(CorvaneCommon::ScanType::Enum scanType) override;
+    void Start(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+               std::uint32_t processId) override;
+    void Pause() override;
+    void Resume() override;
+    void Reset() override;
+
+    // The progress arithmetic of the progress thread: seconds still to go, and percent done (which keeps the
+    // base percent of the time before the first scanned file in base_position_).
+    double Estimated(const Context& context, double elapsed) const;
+    double Position(const Context& context, double elapsed, double estimated);
+
+    // Whether the path lies at or below the folder: the path made absolute, its first elements naming the same
+    // object on disk as the folder. A folder that does not exist holds nothing.
+    static bool IsSubDirectory(const boost::filesystem::path& directory, const boost::filesystem::path& path);
+    bool IsExcluded(Context& context, const boost::filesystem::path& path);
+
+    void RootkitScannerFactoryForTesting(RootkitScannerFactory factory) { rootkitScannerFactory_ = std::move(factory); }
+    void ThreadsLimitForTesting(std::uint64_t limit) { threadsLimit_ = limit; }
+    // Run on the scan thread once the run is prepared (report added, before any worker starts), and once every
+    // worker has ended; a hook may throw to make the run fail there.
+    typedef std::function<void(Context&)> RunHook;
+    void BeforeWorkersForTesting(RunHook hook) { beforeWorkers_ = std::move(hook); }
+    void AfterWorkersForTesting(RunHook hook) { afterWorkers_ = std::move(hook); }
+
+  private:
+    void StartInternal(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                       std::uint32_t processId);
+    void InitExcludeExtensions(Context& context);
+    void InitExcludePaths(Context& context);
+    void AddExcludePath(Context& context, const boost::filesystem::path& path);
+    void InitScanPaths(Context& context);
+    void InitQueues(Context& context);
+    void InitProgress(Context& context);
+    void InitReport(Context& context);
+    void InitThreadsLimit(Context& context);
+    void InitEvents(Context& context);
+    void SaveReport(Context& context);
+    void JoinRunThreads(Context& context);
+    void ShareDetections(Context& context);
+    std::wstring CurrentTime();
+
+    // Workers and passes.
+    void CalculateTotalFilesCount(Context& context);
+    void ScanFiles(Context& context);
+    void CountItem(Context& context, const WorkItem& item);
+    void ScanItem(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
+                  const WorkItem& item);
+    void CalculateFilesCountInDirectory(Context& context, const DirectoryWalk::Folder& folder);
+    void ScanDirectory(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
+                       const DirectoryWalk::Folder& folder);
+    void ScanFile(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
+                  const std::string& file);
+    void ScanFileHandle(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
+                        const std::wstring& file, const std::wstring& name);
+    void RunSystemScan(Context& context);
+    void SystemScan(Context& context);
+    void ScanProcesses(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine);
+    void RunBootSectorsScan(Context& context);
+    void BootSectorsScan(Context& context);
+    void RunRootkitScan(Context& context);
+    void RootkitScan(Context& context);
+    void RunProgressThread(Context& context);
+    void Pause(Context& context);
+    void AnnouncePauseWhenAllPaused(Context& context);
+    void WorkerEnded(Context& context);
+
+    boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> CreateMalwareScanner(Context& context);
+    void ApplyScanOptions(const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine, Context& context);
+    boost::signals2::connection AttachMalwareScannerSignalsAutoClean(
+        Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine);
+    boost::signals2::connection AttachMalwareScannerSignalsNoAutoClean(
+        Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine);
+    boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> AddInfectedObject(
+        Context& context, const std::wstring& file, CorvaneAntiMalwareEngine::ObjectStatus::Enum status,
+        CorvaneAntiMalwareEngine::ThreatType::Enum threatType, const std::wstring& threatName);
+    boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> AddDetectedObject(
+        Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details);
+
+    bool IsExtensionExcluded(Context& context, const std::string& path);
+    bool IsIdentityExcluded(Context& context, const ObjectIdentity& identity);
+
+    const boost::intrusive_ptr<IParameters> parameters_;
+    const boost::shared_ptr<Clock> clock_;
+    const boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals_;
+    const boost::shared_ptr<OptionsFactory> options_;
+    std::atomic<bool> busy_{false};
+    std::mutex threadMutex_;
+    boost::thread scanThread_;
+    Event pauseEvent_{true, true};
+    std::atomic<bool> paused_{false};
+    std::atomic<bool> stopped_{false};
+    std::atomic<bool> reset_{false};
+    std::atomic<double> base_position_{0};
+    std::mutex runMutex_;
+    Context* running_ = nullptr;
+
+    RootkitScannerFactory rootkitScannerFactory_;
+    std::uint64_t threadsLimit_ = 0;
+    RunHook beforeWorkers_;
+    RunHook afterWorkers_;
+};
+
+}  // namespace Detail
+}  // namespace CorvaneScanner

@@ -1,0 +1,627 @@
+// The workers and passes of a scan run: part of ScannerImpl.cpp, kept apart for its size. Everything here runs on
+// the threads of one run and reaches the run only through its Context.
+
+// ---- Engine scanners and their handlers -------------------------------------------------------------------------
+
+template <class Interface>
+EnginePtr ScannerImpl<Interface>::CreateMalwareScanner(Context& context) {
+    const auto engineDirector = parameters_->AntiMalwareEngine();
+    EnginePtr engine = engineDirector ? engineDirector->Scanner() : nullptr;
+    if (!engine) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("No engine scanner"));
+    ApplyScanOptions(engine, context);
+    return engine;
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::ApplyScanOptions(const EnginePtr& engine, Context& context) {
+    const boost::intrusive_ptr<IOptions> options = Options(context.scan_type_);
+    const auto engineOptions = engine->Options();
+    engineOptions->ScanArchives(options->ScanArchives());
+    engineOptions->ScanEmail(options->ScanEmail());
+    engineOptions->DeepScan(options->DeepScan());
+    // The walk decides what is scanned; the engine must never follow a link the walk left alone.
+    engineOptions->FollowLinks(false);
+    engineOptions->ScanProc(options->ScanProcesses());
+    engineOptions->ScanCookies(options->ScanCookies());
+    engineOptions->ScanReg(options->ScanRegistry());
+    engineOptions->SmartScan(options->SmartScan());
+    engineOptions->ReportCleanArchiveMembers(true);
+    engineOptions->CbkFileOnlyStatus(true);
+    engineOptions->ReportFlagRegistry(true);
+}
+
+template <class Interface>
+boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsNoAutoClean(Context& context,
+                                                                                           const EnginePtr& engine) {
+    // The engine scanner holds its signals and they hold the slot: the slot keeps a plain pointer to the scanner,
+    // never a counted one, and is disconnected before the scanner goes.
+    CorvaneAntiMalwareEngine::IScanner* scanner = engine.get();
+    return engine->Signals()->ScanProgress(
+        [this, &context, scanner](boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
+                                  CorvaneAntiMalwareEngine::ScanAction::Enum*) {
+            if (stopped_) {
+                try {
+                    scanner->Options()->StopScan();
+                } catch (const boost::exception&) {
+                    CORVANE_SCANNER_LOG(ScannerFunction, "AttachMalwareScannerSignalsNoAutoClean", Logger::LevelError,
+                                        Diagnostic());
+                }
+            }
+            if (details) context.progress_->ObjectPath(details->ObjectPath());
+            if (paused_) Pause(context);
+        });
+}
+
+template <class Interface>
+boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsAutoClean(Context& context,
+                                                                                         const EnginePtr& engine) {
+    CorvaneAntiMalwareEngine::IScanner* scanner = engine.get();
+    return engine->Signals()->ScanProgress(
+        [this, &context, scanner](boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
+                                  CorvaneAntiMalwareEngine::ScanAction::Enum* action) {
+            if (stopped_) {
+                try {
+                    scanner->Options()->StopScan();
+                } catch (const boost::exception&) {
+                    CORVANE_SCANNER_LOG(ScannerFunction, "AttachMalwareScannerSignalsAutoClean", Logger::LevelDebug,
+                                        Diagnostic());
+                }
+            }
+            if (!details) return;
+            context.progress_->ObjectPath(details->ObjectPath());
+            const ObjectStatus::Enum status = details->ObjectStatus();
+            if (status != ObjectStatus::Clean) {
+                const auto infectedObjects = context.report_->InfectedObjects();
+                const auto existing = infectedObjects->FindByObjectPathAndInnerObject(details);
+                if (existing) {
+                    existing->ObjectStatus(status);
+                } else if (IsDetection(status)) {
+                    bool signedByMaker = false;
+                    const UniqueFd file = OpenRegularFileForReading(Narrow(details->ObjectPath()));
+                    if (file.Valid()) signedByMaker = IsSignedByMaker(file.Get(), Narrow(details->ObjectPath()));
+                    if (signedByMaker) {
+                        CORVANE_SCANNER_LOG(ScannerFunction, "AttachMalwareScannerSignalsAutoClean", Logger::LevelDebug,
+                                            L"tallomir digital signature is valid. path=" << details->ObjectPath());
+                    } else if (const auto record = AddDetectedObject(context, details)) {
+                        record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::Disinfect);
+                        if (action) *action = record->ScanAction();
+                    }
+                }
+            }
+            if (paused_) Pause(context);
+        });
+}
+
+template <class Interface>
+boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interface>::AddInfectedObject(
+    Context& context, const std::wstring& file, ObjectStatus::Enum status, ThreatType::Enum threatType,
+    const std::wstring& threatName) {
+    const auto record = context.report_->InfectedObjects()->Add();
+    if (!record) return record;
+    record->ObjectType(ObjectType::File);
+    record->ObjectPath(file);
+    record->ParentContainers(std::wstring());
+    record->InnerObject(std::wstring());
+    record->ObjectStatus(status);
+    record->ThreatType(threatType);
+    record->ThreatName(threatName);
+    record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
+    return record;
+}
+
+template <class Interface>
+boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interface>::AddDetectedObject(
+    Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details) {
+    const auto record = context.report_->InfectedObjects()->Add();
+    if (!record) return record;
+    record->ObjectType(details->ObjectType());
+    record->ObjectPath(details->ObjectPath());
+    record->ParentContainers(details->ParentContainers());
+    record->InnerObject(details->InnerObject());
+    record->ObjectStatus(details->ObjectStatus());
+    record->ThreatType(details->ThreatType());
+    record->ThreatName(details->ThreatName());
+    record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
+    return record;
+}
+
+// ---- Exclusions -------------------------------------------------------------------------------------------------
+
+template <class Interface>
+bool ScannerImpl<Interface>::IsSubDirectory(const boost::filesystem::path& directory,
+                                            const boost::filesystem::path& path) {
+    try {
+        const boost::filesystem::path absolute = boost::filesystem::absolute(path);
+        boost::filesystem::path accumulated;
+        auto element = absolute.begin();
+        for (auto it = directory.begin(); it != directory.end(); ++it, ++element) {
+            if (element == absolute.end()) return false;
+            accumulated /= *element;
+        }
+        return boost::filesystem::equivalent(directory, accumulated);
+    } catch (const boost::filesystem::filesystem_error& error) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "IsSubDirectory", Logger::LevelError, Wide(error.what()));
+        return false;
+    }
+}
+
+template <class Interface>
+bool ScannerImpl<Interface>::IsExtensionExcluded(Context& context, const std::string& path) {
+    const std::string extension = ExtensionOf(path);
+    if (extension.empty()) return false;
+    boost::lock_guard<boost::recursive_mutex> lock(context.exclude_extensions_mutex_);
+    if (context.exclude_extensions_.empty()) return false;
+    const std::wstring wide = Wide(extension);
+    return std::find(context.exclude_extensions_.begin(), context.exclude_extensions_.end(), wide) !=
+           context.exclude_extensions_.end();
+}
+
+template <class Interface>
+bool ScannerImpl<Interface>::IsExcluded(Context& context, const boost::filesystem::path& path) {
+    {
+        boost::lock_guard<boost::recursive_mutex> lock(context.exclude_paths_mutex_);
+        for (const boost::filesystem::path& excluded : context.exclude_paths_)
+            if (IsSubDirectory(excluded, path)) return true;
+    }
+    return IsExtensionExcluded(context, path.string());
+}
+
+// Inside a walk every folder above an entry has passed the test already, so the entry is excluded only when an
+// excluded path names the entry itself: a comparison of identities, without looking at the disk again.
+template <class Interface>
+bool ScannerImpl<Interface>::IsIdentityExcluded(Context& context, const ObjectIdentity& identity) {
+    boost::lock_guard<boost::recursive_mutex> lock(context.exclude_paths_mutex_);
+    for (const ObjectIdentity& excluded : context.exclude_identities_)
+        if (excluded.device == identity.device && excluded.inode == identity.inode) return true;
+    return false;
+}
+
+// ---- Counting workers -------------------------------------------------------------------------------------------
+
+template <class Interface>
+void ScannerImpl<Interface>::CalculateTotalFilesCount(Context& context) {
+    SetThreadPriority();
+    try {
+        while (!stopped_) {
+            WorkItem* taken = nullptr;
+            if (context.counting_paths_queue_.pop(taken)) {
+                const std::unique_ptr<WorkItem> item(taken);
+                if (!item)
+                    CORVANE_SCANNER_LOG(ScannerFunction, "CalculateTotalFilesCount", Logger::LevelError, L"no path");
+                else
+                    CountItem(context, *item);
+            } else {
+                // No counting worker holds work, so no new folder can come.
+                if (--context.counting_threads_ == 0) break;
+                context.counting_event_->Wait();
+                ++context.counting_threads_;
+            }
+            if (paused_) Pause(context);
+        }
+    } catch (...) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "CalculateTotalFilesCount", Logger::LevelError, Diagnostic());
+    }
+    WorkerEnded(context);
+    context.counting_event_->Set();
+    context.scan_event_->Set();
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::CountItem(Context& context, const WorkItem& item) {
+    if (item.kind == WorkItem::Kind::Folder) {
+        CalculateFilesCountInDirectory(context, DirectoryWalk::Folder{item.path, item.identity, item.boundary});
+        return;
+    }
+    DirectoryWalk::Kind kind = DirectoryWalk::Kind::RegularFile;
+    ObjectIdentity identity;
+    // A path that cannot be looked at counts as a file; the scan reports the failure for it.
+    DirectoryWalk::Classify(item.path, kind, identity);
+    switch (kind) {
+        case DirectoryWalk::Kind::Folder:
+            if (!IsExcluded(context, item.path))
+                CalculateFilesCountInDirectory(context, DirectoryWalk::Folder{item.path, identity, identity});
+            break;
+        case DirectoryWalk::Kind::Link:
+            CORVANE_SCANNER_LOG(ScannerFunction, "CalculateTotalFilesCount", Logger::LevelDebug,
+                                L"symlink. path=" << Quoted(item.path));
+            break;
+        case DirectoryWalk::Kind::RegularFile:
+            if (!IsExcluded(context, item.path)) ++context.total_files_count_;
+            break;
+        case DirectoryWalk::Kind::Other:
+            break;
+    }
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::CalculateFilesCountInDirectory(Context& context, const DirectoryWalk::Folder& folder) {
+    DirectoryWalk::Visitor visitor;
+    visitor.stopped = [this] { return stopped_.load(); };
+    visitor.accessError = [](const std::string& error) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "CalculateFilesCountInDirectory", Logger::LevelDebug,
+                            L"couldn't access path. error=" << Wide(error));
+    };
+    visitor.subFolder = [this, &context](const DirectoryWalk::Folder& sub) {
+        if (IsIdentityExcluded(context, sub.identity)) return DirectoryWalk::SubFolderDecision::Skip;
+        if (context.counting_threads_.load() < context.counting_threads_limit_.load()) {
+            auto item =
+                std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary});
+            if (context.counting_paths_queue_.bounded_push(item.get())) {
+                item.release();
+                context.counting_event_->Set();
+                return DirectoryWalk::SubFolderDecision::HandedOff;
+            }
+            CORVANE_SCANNER_LOG(ScannerFunction, "CalculateFilesCountInDirectory", Logger::LevelError,
+                                L"Couldn't add directory to directories for counting queue. Path: " << Wide(sub.path));
+        }
+        return DirectoryWalk::SubFolderDecision::Enter;
+    };
+    visitor.file = [this, &context](const std::string& path, const ObjectIdentity& identity) {
+        if (IsExtensionExcluded(context, path) || IsIdentityExcluded(context, identity)) return;
+        ++context.total_files_count_;
+    };
+    visitor.link = [](const std::string& path) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "CalculateFilesCountInDirectory", Logger::LevelDebug,
+                            L"symlink. path=" << Quoted(path));
+    };
+    visitor.afterEntry = [this, &context] {
+        if (paused_) Pause(context);
+    };
+    try {
+        DirectoryWalk::Walk(folder, visitor);
+    } catch (const std::exception& error) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "CalculateFilesCountInDirectory", Logger::LevelFatal, Wide(error.what()));
+    }
+}
+
+// ---- Scanning workers -------------------------------------------------------------------------------------------
+
+template <class Interface>
+void ScannerImpl<Interface>::ScanFiles(Context& context) {
+    SetThreadPriority();
+    bool counted = true;
+    EnginePtr engine;
+    boost::signals2::scoped_connection connection;
+    try {
+        engine = CreateMalwareScanner(context);
+        connection = AttachMalwareScannerSignalsNoAutoClean(context, engine);
+        while (!stopped_) {
+            WorkItem* taken = nullptr;
+            if (context.scan_paths_queue_.pop(taken)) {
+                const std::unique_ptr<WorkItem> item(taken);
+                if (!item)
+                    CORVANE_SCANNER_LOG(ScannerFunction, "ScanFiles", Logger::LevelError, L"Empty path");
+                else
+                    ScanItem(context, engine, *item);
+            } else {
+                --context.scanning_threads_;
+                counted = false;
+                // No thread can still bring work: the rootkit pass feeds its hidden files straight to the engine,
+                // and the counting workers run while scanning starts.
+                if (context.rootkit_threads_.load() == 0 && context.counting_threads_.load() == 0 &&
+                    context.scanning_threads_.load() == 0)
+                    break;
+                context.scan_event_->Wait();
+                ++context.scanning_threads_;
+                counted = true;
+            }
+            if (paused_) Pause(context);
+        }
+    } catch (...) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "ScanFiles", Logger::LevelError, Diagnostic());
+        // The others must still be able to find the end.
+        if (counted) --context.scanning_threads_;
+    }
+    connection.disconnect();
+    engine.reset();
+    WorkerEnded(context);
+    context.scan_event_->Set();
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::ScanItem(Context& context, const EnginePtr& engine, const WorkItem& item) {
+    switch (item.kind) {
+        case WorkItem::Kind::File:
+            ScanFile(context, engine, item.path);
+            return;
+        case WorkItem::Kind::Folder:
+            ScanDirectory(context, engine, DirectoryWalk::Folder{item.path, item.identity, item.boundary});
+            return;
+        case WorkItem::Kind::Root:
+            break;
+    }
+    DirectoryWalk::Kind kind = DirectoryWalk::Kind::RegularFile;
+    ObjectIdentity identity;
+    DirectoryWalk::Classify(item.path, kind, identity);
+    switch (kind) {
+        case DirectoryWalk::Kind::Folder:
+            if (!IsExcluded(context, item.path))
+                ScanDirectory(context, engine, DirectoryWalk::Folder{item.path, identity, identity});
+            break;
+        case DirectoryWalk::Kind::Link:
+            CORVANE_SCANNER_LOG(ScannerFunction, "ScanFiles", Logger::LevelDebug,
+                                L"symlink. path=" << Quoted(item.path));
+            break;
+        case DirectoryWalk::Kind::RegularFile:
+            if (!IsExcluded(context, item.path)) ScanFile(context, engine, item.path);
+            break;
+        case DirectoryWalk::Kind::Other:
+            break;
+    }
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& engine,
+                                           const DirectoryWalk::Folder& folder) {
+    CORVANE_SCANNER_LOG(ScannerFunction, "ScanDirectory", Logger::LevelDebug,
+                        L"scan directory. path=" << Wide(folder.path));
+    DirectoryWalk::Visitor visitor;
+    visitor.stopped = [this] { return stopped_.load(); };
+    visitor.accessError = [](const std::string& error) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "ScanDirectory", Logger::LevelDebug,
+                            L"error accessing file. " << Wide(error));
+    };
+    visitor.subFolder = [this, &context](const DirectoryWalk::Folder& sub) {
+        if (IsIdentityExcluded(context, sub.identity)) return DirectoryWalk::SubFolderDecision::Skip;
+        if (context.scanning_threads_.load() < context.scanning_threads_limit_.load()) {
+            auto item =
+                std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary});
+            if (context.scan_paths_queue_.bounded_push(item.get())) {
+                item.release();
+                context.scan_event_->Set();
+                return DirectoryWalk::SubFolderDecision::HandedOff;
+            }
+            CORVANE_SCANNER_LOG(ScannerFunction, "ScanDirectory", Logger::LevelError,
+                                L"Couldn't push to scan paths queue. Path: " << Wide(sub.path));
+        }
+        return DirectoryWalk::SubFolderDecision::Enter;
+    };
+    visitor.file = [this, &context, &engine](const std::string& path, const ObjectIdentity& identity) {
+        if (IsIdentityExcluded(context, identity) || IsExtensionExcluded(context, path)) return;
+        // Files go through the queue so that every scanning worker shares them; a full queue is no reason to
+        // leave one out.
+        auto item = std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::File, path, identity, ObjectIdentity()});
+        if (context.scan_paths_queue_.bounded_push(item.get())) {
+            item.release();
+            context.scan_event_->Set();
+        } else {
+            ScanFile(context, engine, path);
+        }
+    };
+    visitor.link = [](const std::string& path) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "ScanDirectory", Logger::LevelDebug, L"symlink. path=" << Quoted(path));
+    };
+    visitor.afterEntry = [] {};
+    try {
+        DirectoryWalk::Walk(folder, visitor);
+    } catch (const std::exception& error) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "ScanDirectory", Logger::LevelFatal, Wide(error.what()));
+        return;
+    }
+    if (paused_) Pause(context);
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine, const std::string& file) {
+    const std::wstring path = Wide(file);
+    CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelDebug, L"scan file. path=" << path);
+    try {
+        ObjectStatus::Enum status = ObjectStatus::Clean;
+        ThreatType::Enum threatType = ThreatType::Virus;
+        std::wstring threatName;
+        // The file is opened here, as only a regular file and never through a link, and the engine reads what was
+        // opened: a file swapped for a link or a FIFO after the walk saw it is not read.
+        const UniqueFd descriptor = OpenRegularFileForReading(file);
+        if (!descriptor.Valid()) {
+            const int error = errno;
+            BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't open file. Path: " + file, error));
+        }
+        engine->ScanObjectByHandle(HandleOf(descriptor.Get()), path, 0, status, threatType, threatName,
+                                   static_cast<std::int32_t>(context.process_id_), true);
+        if (IsDetection(status)) {
+            if (IsSignedByMaker(descriptor.Get(), file)) {
+                CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelDebug,
+                                    L"tallomir digital signature is valid. path=" << path);
+            } else {
+                AddInfectedObject(context, path, status, threatType, threatName);
+                if (!context.threat_detected_.exchange(true)) signals_->threatDetected();
+            }
+        }
+    } catch (const boost::exception&) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelError, Diagnostic());
+    }
+    // Every file given counts once, whatever came of it.
+    ++context.scanned_files_count_;
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::ScanFileHandle(Context& context, const EnginePtr& engine, const std::wstring& file,
+                                            const std::wstring& name) {
+    // Read access is all a scan needs: a file that cannot be written (read-only, or in use) is scanned all the same.
+    const UniqueFd descriptor = OpenRegularFileForReading(Narrow(file));
+    if (!descriptor.Valid()) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "ScanFileHandle", Logger::LevelError,
+                            L"Couldn't create file. Path: " << file);
+        return;
+    }
+    try {
+        ObjectStatus::Enum status = ObjectStatus::Clean;
+        ThreatType::Enum threatType = ThreatType::Virus;
+        std::wstring threatName;
+        engine->ScanObjectByHandle(HandleOf(descriptor.Get()), name, 0, status, threatType, threatName,
+                                   static_cast<std::int32_t>(context.process_id_), true);
+        if (IsDetection(status)) AddInfectedObject(context, file, status, threatType, threatName);
+    } catch (const boost::exception&) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "ScanFileHandle", Logger::LevelDebug, Diagnostic());
+    }
+}
+
+// ---- System pass ------------------------------------------------------------------------------------------------
+
+template <class Interface>
+void ScannerImpl<Interface>::RunSystemScan(Context& context) {
+    const boost::intrusive_ptr<IOptions> options = Options(context.scan_type_);
+    if (!options->ScanProcesses() && !options->ScanRegistry() && !options->ScanCookies()) return;
+    CORVANE_SCANNER_LOG(ScannerFunction, "RunSystemScan", Logger::LevelInfo, L"Run system scan");
+    ++context.worker_threads_;
+    context.system_thread_ = boost::thread([this, &context] { SystemScan(context); });
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::SystemScan(Context& context) {
+    SetThreadPriority();
+    try {
+        const EnginePtr engine = CreateMalwareScanner(context);
+        boost::signals2::scoped_connection connection(AttachMalwareScannerSignalsAutoClean(context, engine));
+        context.pending_seconds_ += SystemScanSeconds;
+        try {
+            engine->ScanObject(ObjectType::File, SystemObject, static_cast<std::int32_t>(context.process_id_), true);
+        } catch (...) {
+            context.pending_seconds_ -= SystemScanSeconds;
+            throw;
+        }
+        if (Options(context.scan_type_)->ScanProcesses()) ScanProcesses(context, engine);
+        context.pending_seconds_ -= SystemScanSeconds;
+    } catch (const boost::exception&) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "SystemScan", Logger::LevelError, Diagnostic());
+    }
+    WorkerEnded(context);
+}
+
+// The running processes, as /proc lists them: each program file once, read through the process's own reference to
+// it (so a program deleted or replaced on disk is still the one examined).
+template <class Interface>
+void ScannerImpl<Interface>::ScanProcesses(Context& context, const EnginePtr& engine) {
+    DIR* processes = ::opendir("/proc");
+    if (!processes) return;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    while (!stopped_) {
+        const dirent* entry = ::readdir(processes);
+        if (!entry) break;
+        const char* name = entry->d_name;
+        if (!std::all_of(name, name + std::strlen(name), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        const std::string program = std::string("/proc/") + name + "/exe";
+        const UniqueFd descriptor(::open(program.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat status {};
+        if (!descriptor.Valid() || ::fstat(descriptor.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            !seen.insert({status.st_dev, status.st_ino}).second)
+            continue;
+        char target[4096];
+        const ssize_t length = ::readlink(program.c_str(), target, sizeof(target) - 1);
+        const std::wstring path =
+            length > 0 ? Wide(std::string(target, static_cast<std::size_t>(length))) : std::wstring();
+        try {
+            ObjectStatus::Enum objectStatus = ObjectStatus::Clean;
+            ThreatType::Enum threatType = ThreatType::Virus;
+            std::wstring threatName;
+            engine->ScanObjectByHandle(HandleOf(descriptor.Get()), path, 0, objectStatus, threatType, threatName,
+                                       static_cast<std::int32_t>(context.process_id_), true);
+        } catch (const boost::exception&) {
+            CORVANE_SCANNER_LOG(ScannerFunction, "SystemScan", Logger::LevelError, Diagnostic());
+        }
+    }
+    ::closedir(processes);
+}
+
+// ---- Boot-sector pass -------------------------------------------------------------------------------------------
+
+template <class Interface>
+void ScannerImpl<Interface>::RunBootSectorsScan(Context& context) {
+    if (!Options(context.scan_type_)->ScanBootSectors()) return;
+    CORVANE_SCANNER_LOG(ScannerFunction, "RunBootSectorsScan", Logger::LevelInfo, L"Run boot sectors scan");
+    ++context.worker_threads_;
+    context.boot_sectors_thread_ = boost::thread([this, &context] { BootSectorsScan(context); });
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::BootSectorsScan(Context& context) {
+    SetThreadPriority();
+    try {
+        const EnginePtr engine = CreateMalwareScanner(context);
+        boost::signals2::scoped_connection connection(AttachMalwareScannerSignalsAutoClean(context, engine));
+        const FileSystemHelper::Drives drives;
+        context.total_files_count_ += drives.size();
+        for (const auto& drive : drives) {
+            if (stopped_) break;
+            if (drive->Type() == FileSystemHelper::DriveType::Fixed) {
+                try {
+                    engine->ScanObject(ObjectType::BootSector, BootSectorObject(*drive),
+                                       static_cast<std::int32_t>(context.process_id_), true);
+                } catch (const boost::exception&) {
+                    CORVANE_SCANNER_LOG(ScannerFunction, "BootSectorsScan", Logger::LevelError, Diagnostic());
+                }
+            }
+            ++context.scanned_files_count_;
+        }
+    } catch (const boost::exception&) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "BootSectorsScan", Logger::LevelError, Diagnostic());
+    }
+    WorkerEnded(context);
+}
+
+// ---- Rootkit pass -----------------------------------------------------------------------------------------------
+
+template <class Interface>
+void ScannerImpl<Interface>::RunRootkitScan(Context& context) {
+    if (context.paths_.empty() || !Options(context.scan_type_)->ScanRootkits()) return;
+    CORVANE_SCANNER_LOG(ScannerFunction, "RunRootkitScan", Logger::LevelInfo, L"Run rootkit scan");
+    // Counted before it runs, so the scanning workers started next wait for what it may still find.
+    ++context.worker_threads_;
+    ++context.rootkit_threads_;
+    context.threads_.create_thread([this, &context] { RootkitScan(context); });
+}
+
+template <class Interface>
+void ScannerImpl<Interface>::RootkitScan(Context& context) {
+    SetThreadPriority();
+    try {
+        const auto director = parameters_->AntiRootkitEngine();
+        std::shared_ptr<Detail::RootkitScan> rootkitScanner;
+        if (director) {
+            try {
+                rootkitScanner = rootkitScannerFactory_(director, context.paths_);
+            } catch (const boost::exception&) {
+                CORVANE_SCANNER_LOG(ScannerFunction, "CreateRootkitScanner", Logger::LevelError, Diagnostic());
+            }
+        }
+        if (rootkitScanner) {
+            const EnginePtr engine = CreateMalwareScanner(context);
+            boost::signals2::scoped_connection connection(AttachMalwareScannerSignalsNoAutoClean(context, engine));
+            Detail::RootkitScan::Handlers handlers;
+            Detail::RootkitScan* scanner = rootkitScanner.get();
+            handlers.progress = [this, &context, scanner](const std::wstring& path) {
+                try {
+                    if (paused_) Pause(context);
+                    if (stopped_) scanner->Stop();
+                    context.progress_->ObjectPath(path);
+                } catch (const boost::exception&) {
+                    CORVANE_SCANNER_LOG(ScannerFunction, "RootkitScan", Logger::LevelError, Diagnostic());
+                }
+            };
+            handlers.hiddenFile = [this, &context, &engine](const std::wstring& first, const std::wstring& second,
+                                                            bool* abort) {
+                if (stopped_) {
+                    if (abort) *abort = true;
+                    return;
+                }
+                // Opened and recorded by the second text, named to the engine by the first.
+                ScanFileHandle(context, engine, second, first);
+            };
+            handlers.hiddenProcess = [this, &context, &engine](const std::wstring& first, const std::wstring& second,
+                                                               bool* abort) {
+                if (stopped_) {
+                    if (abort) *abort = true;
+                    return;
+                }
+                ScanFileHandle(context, engine, first, std::wstring());
+                ScanFileHandle(context, engine, second, std::wstring());
+            };
+            rootkitScanner->Scan(handlers);
+        }
+    } catch (const boost::exception&) {
+        CORVANE_SCANNER_LOG(ScannerFunction, "RootkitScan", Logger::LevelError, Diagnostic());
+    }
+    --context.rootkit_threads_;
+    WorkerEnded(context);
+    context.scan_event_->Set();
+}

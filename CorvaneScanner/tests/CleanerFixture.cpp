@@ -1,0 +1,454 @@
+#include "CleanerFixture.h"
+
+#include "CorvaneAntiMalwareEngine/IParameters.h"
+#include "CorvaneQuarantine/IParameters.h"
+#include "CorvaneScannerHistory/IInfectedObjects.h"
+#include "CorvaneScannerHistory/IReports.h"
+#include "DllHelper/DllObject.h"
+#include "ExceptionHelper/Exception.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ScannerTests {
+
+using namespace CorvaneAntiMalwareEngine;
+
+// ---- Scripted engine --------------------------------------------------------------------------------------------
+
+void ScriptedEngineControl::Hold() {
+    std::lock_guard<std::mutex> lock(mutex);
+    hold = true;
+}
+
+void ScriptedEngineControl::Release() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        hold = false;
+    }
+    changed.notify_all();
+}
+
+bool ScriptedEngineControl::WaitHeld(int count) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(30), [&] { return held >= count; });
+}
+
+std::vector<ScriptedEngineControl::Scan> ScriptedEngineControl::Scans() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return scans;
+}
+
+std::vector<std::pair<std::wstring, ScanAction::Enum>> ScriptedEngineControl::Answers() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return answers;
+}
+
+namespace {
+
+class ScriptedDetails : public IObjectDetails {
+  public:
+    ScriptedDetails(std::wstring path, const ScriptedObject& object)
+        : path_(std::move(path)),
+          parents_(object.parentContainers),
+          inner_(object.innerObject),
+          status_(object.status),
+          threat_(object.status == ObjectStatus::Clean ? L"" : L"Fake.Threat") {}
+    ObjectType::Enum ObjectType() const override { return ObjectType::File; }
+    const std::wstring& ObjectPath() const override { return path_; }
+    const std::wstring& ParentContainers() const override { return parents_; }
+    const std::wstring& InnerObject() const override { return inner_; }
+    std::int32_t ObjectFlags() const override { return inner_.empty() ? 0 : 1; }
+    std::int32_t ArchiveFlags() const override { return 0; }
+    ObjectStatus::Enum ObjectStatus() const override { return status_; }
+    std::int32_t ScanStatusFlags() const override { return 0; }
+    ThreatType::Enum ThreatType() const override { return ThreatType::Virus; }
+    std::int32_t Pid() const override { return 0; }
+    std::int32_t RegKey() const override { return 0; }
+    const std::wstring& ThreatName() const override { return threat_; }
+    const std::wstring& SystemObjectParentContainers() const override { return empty_; }
+    const std::wstring& SystemObjectInnerObject() const override { return empty_; }
+    const std::wstring& TempPath() const override { return empty_; }
+    std::int32_t DepthLevel() const override { return inner_.empty() ? 0 : 1; }
+
+  private:
+    std::wstring path_;
+    std::wstring parents_;
+    std::wstring inner_;
+    ObjectStatus::Enum status_;
+    std::wstring threat_;
+    std::wstring empty_;
+};
+
+#define SCRIPTED_FLAG(Name)                                \
+    bool Name() override {                                 \
+        std::lock_guard<std::mutex> lock(control_->mutex); \
+        return control_->options[#Name];                   \
+    }                                                      \
+    void Name(bool value) override {                       \
+        std::lock_guard<std::mutex> lock(control_->mutex); \
+        control_->options[#Name] = value;                  \
+    }
+
+class ScriptedOptions : public IOptions {
+  public:
+    explicit ScriptedOptions(std::shared_ptr<ScriptedEngineControl> control) : control_(std::move(control)) {}
+    SCRIPTED_FLAG(ScanPacked)
+    SCRIPTED_FLAG(ScanArchives)
+    SCRIPTED_FLAG(ScanEmail)
+    SCRIPTED_FLAG(DeepScan)
+    SCRIPTED_FLAG(FollowLinks)
+    SCRIPTED_FLAG(ScanSys)
+    SCRIPTED_FLAG(ScanProc)
+    SCRIPTED_FLAG(ScanCookies)
+    SCRIPTED_FLAG(ScanReg)
+    SCRIPTED_FLAG(SmartScan)
+    SCRIPTED_FLAG(ReportCleanArchiveMembers)
+    SCRIPTED_FLAG(CbkFileOnlyStatus)
+    SCRIPTED_FLAG(ReportFlagRegistry)
+    SCRIPTED_FLAG(AllowReboot)
+    SCRIPTED_FLAG(QuarantineRemoveReadOnly)
+    SCRIPTED_FLAG(AllowNewFileCreation)
+    SCRIPTED_FLAG(SystemFileCache)
+    SCRIPTED_FLAG(CleanMalwareTraces)
+    SCRIPTED_FLAG(ProtectScanBuffer)
+    std::int32_t MaxArchiveDepthLevel() override { return 0; }
+    void MaxArchiveDepthLevel(std::int32_t) override {}
+    std::int32_t MaxArchiveFileSize() override { return 0; }
+    void MaxArchiveFileSize(std::int32_t) override {}
+    void StopScan() override {
+        std::lock_guard<std::mutex> lock(control_->mutex);
+        ++control_->stopScans;
+    }
+    std::int32_t SmartScanSkippedFiles() override { return 0; }
+    void Extensions(const std::vector<std::wstring>&) override {}
+    void ExcludeExtensions(const std::vector<std::wstring>&) override {}
+    void ExcludeNames(const std::vector<std::wstring>&) override {}
+
+  private:
+    std::shared_ptr<ScriptedEngineControl> control_;
+};
+
+class ScriptedSignals : public ISignals {
+  public:
+    boost::signals2::connection ScanProgress(const ScanProgressSlot& slot) override { return progress.connect(slot); }
+    boost::signals2::connection PasswordRequired(const PasswordRequiredSlot& slot) override {
+        return password.connect(slot);
+    }
+    boost::signals2::signal<void(boost::intrusive_ptr<IObjectDetails>, ScanAction::Enum*)> progress;
+    boost::signals2::signal<void(boost::intrusive_ptr<IPasswordDetails>)> password;
+};
+
+bool IsDetection(ObjectStatus::Enum status) {
+    return status == ObjectStatus::Infected || status == ObjectStatus::Suspicious;
+}
+
+class ScriptedScanner : public IScanner {
+  public:
+    explicit ScriptedScanner(std::shared_ptr<ScriptedEngineControl> control)
+        : control_(control),
+          options_(DllHelper::Create<ScriptedOptions>(control)),
+          signals_(DllHelper::Create<ScriptedSignals>()) {}
+
+    boost::intrusive_ptr<IOptions> Options() override { return options_; }
+    boost::intrusive_ptr<ISignals> Signals() override { return signals_; }
+    bool DatabaseInformation(std::uint32_t*, std::uint32_t*, bool) override { return false; }
+    bool ScanObject(ObjectType::Enum, const std::wstring&, std::int32_t, ObjectStatus::Enum&, ThreatType::Enum&,
+                    std::wstring&, std::int32_t, bool) override {
+        ADD_FAILURE() << "the cleaner scans by path";
+        return false;
+    }
+    bool ScanObject(ObjectType::Enum, const std::wstring&, std::int32_t, std::int32_t, bool) override {
+        ADD_FAILURE() << "the cleaner scans by path";
+        return false;
+    }
+    bool ScanObject(ObjectType::Enum, const std::wstring&, std::int32_t, bool) override {
+        ADD_FAILURE() << "the cleaner scans by path";
+        return false;
+    }
+
+    bool ScanObjectByHandle(void* handle, const std::wstring& path, std::int32_t, ObjectStatus::Enum& status,
+                            ThreatType::Enum& threatType, std::wstring& threatName, std::int32_t,
+                            bool throwOnError) override {
+        struct stat opened {};
+        ::fstat(static_cast<int>(reinterpret_cast<std::intptr_t>(handle)), &opened);
+        std::function<std::vector<ScriptedObject>(const std::wstring&)> script;
+        std::function<std::optional<ObjectStatus::Enum>(ScanAction::Enum)> outcome;
+        bool fail = false;
+        {
+            std::unique_lock<std::mutex> lock(control_->mutex);
+            control_->scans.push_back({path, opened.st_dev, opened.st_ino});
+            if (control_->hold) {
+                ++control_->held;
+                control_->changed.notify_all();
+                control_->changed.wait(lock, [&] { return !control_->hold; });
+                --control_->held;
+            }
+            script = control_->objects;
+            outcome = control_->outcome;
+            fail = control_->failScans;
+        }
+        if (fail) {
+            if (throwOnError)
+                BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't scan object by handle. Error: Failed"));
+            return false;
+        }
+        const std::vector<ScriptedObject> objects =
+            script ? script(path) : std::vector<ScriptedObject>{{ObjectStatus::Clean, L"", L""}};
+        for (ScriptedObject object : objects) {
+            ScanAction::Enum action = Report(path, object);
+            // As the engine does: it acts on the answer for a detection and reports the object again.
+            if (IsDetection(object.status) && outcome) {
+                if (const auto next = outcome(action)) {
+                    object.status = *next;
+                    Report(path, object);
+                }
+            }
+        }
+        status = objects.empty() ? ObjectStatus::Clean : objects.back().status;
+        threatType = ThreatType::Virus;
+        threatName = IsDetection(status) ? L"Fake.Threat" : L"";
+        return true;
+    }
+    bool ScanObjectByHandle(void* handle, std::int32_t processId, bool throwOnError) override {
+        ObjectStatus::Enum status;
+        ThreatType::Enum threatType;
+        std::wstring threatName;
+        return ScanObjectByHandle(handle, std::wstring(), 0, status, threatType, threatName, processId, throwOnError);
+    }
+    bool ScanBuffer(ObjectType::Enum, void*, std::uint32_t, ObjectStatus::Enum&, ThreatType::Enum&, std::wstring&,
+                    bool) override {
+        return false;
+    }
+    bool ScanMappedMemory(ObjectType::Enum, const std::wstring&, std::uint64_t, std::int64_t, ObjectStatus::Enum&,
+                          ThreatType::Enum&, std::wstring&, bool) override {
+        return false;
+    }
+    std::int32_t GetKeys(void*, std::int32_t, void*) override { return 0; }
+    std::wstring Id() const override { return L"scripted"; }
+
+  private:
+    ScanAction::Enum Report(const std::wstring& path, const ScriptedObject& object) {
+        ScanAction::Enum action = ScanAction::None;
+        signals_->progress(DllHelper::Create<ScriptedDetails>(path, object), &action);
+        if (IsDetection(object.status)) {
+            std::lock_guard<std::mutex> lock(control_->mutex);
+            control_->answers.emplace_back(object.innerObject.empty() ? path : path + L"|" + object.innerObject,
+                                           action);
+        }
+        return action;
+    }
+
+    std::shared_ptr<ScriptedEngineControl> control_;
+    boost::intrusive_ptr<ScriptedOptions> options_;
+    boost::intrusive_ptr<ScriptedSignals> signals_;
+};
+
+class ScriptedEngineDirector : public IDirector {
+  public:
+    explicit ScriptedEngineDirector(std::shared_ptr<ScriptedEngineControl> control) : control_(std::move(control)) {}
+    void ReloadEngine(CorvaneCommon::DefinitionsLocationType::Enum) override {}
+    boost::intrusive_ptr<IScanner> Scanner() override { return DllHelper::Create<ScriptedScanner>(control_); }
+    std::int32_t EnableGZfltIntegration(_GZFLT_FUNCTIONS*) override { return 0; }
+    std::int32_t DisableGZfltIntegration() override { return 0; }
+    std::int32_t SmartdbGetByFileId(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
+                                    std::uint64_t) override {
+        return 0;
+    }
+    std::int32_t SmartdbSetByFileId(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
+                                    std::uint64_t) override {
+        return 0;
+    }
+    std::int32_t SmartdbSearchDat(std::uint64_t, std::uint64_t, std::uint64_t, std::uint32_t, std::uint64_t,
+                                  std::uint64_t, std::uint64_t) override {
+        return 0;
+    }
+
+  private:
+    std::shared_ptr<ScriptedEngineControl> control_;
+};
+
+}  // namespace
+
+boost::intrusive_ptr<IDirector> MakeScriptedEngine(std::shared_ptr<ScriptedEngineControl> control) {
+    return DllHelper::Create<ScriptedEngineDirector>(std::move(control));
+}
+
+// ---- Cleaner signals --------------------------------------------------------------------------------------------
+
+CleanerSignalRecorder::CleanerSignalRecorder(const boost::intrusive_ptr<CorvaneScanner::ICleanerSignals>& signals) {
+    connections_.emplace_back(signals->CleanStarted([this] { Add("CleanStarted"); }));
+    connections_.emplace_back(signals->CleanProgressChanged([this](boost::intrusive_ptr<CorvaneScanner::IProgress>) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++progress_;
+    }));
+    connections_.emplace_back(signals->CleanPaused([this] { Add("CleanPaused"); }));
+    connections_.emplace_back(signals->CleanResumed([this] { Add("CleanResumed"); }));
+    connections_.emplace_back(signals->CleanStopped([this](std::uint64_t id) { Add("CleanStopped", id); }));
+    connections_.emplace_back(signals->CleanDone([this](std::uint64_t id) { Add("CleanDone", id); }));
+    connections_.emplace_back(signals->CleanFailed([this] { Add("CleanFailed"); }));
+    connections_.emplace_back(signals->EmailCleanConfirmation([this] { Add("EmailCleanConfirmation"); }));
+}
+
+void CleanerSignalRecorder::Add(const std::string& name, std::uint64_t id) {
+    std::function<void(const std::string&)> handler;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        names_.push_back(name);
+        if (id != 0) endReportId_ = id;
+        handler = handler_;
+    }
+    if (handler) handler(name);
+}
+
+void CleanerSignalRecorder::OnSignal(std::function<void(const std::string&)> handler) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    handler_ = std::move(handler);
+}
+
+std::vector<std::string> CleanerSignalRecorder::Names() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return names_;
+}
+
+std::size_t CleanerSignalRecorder::Count(const std::string& name) const {
+    const auto names = Names();
+    return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
+}
+
+bool CleanerSignalRecorder::WaitFor(const std::string& name, std::size_t count) const {
+    return ScannerTests::WaitFor([&] { return Count(name) >= count; });
+}
+
+std::size_t CleanerSignalRecorder::Ends() const {
+    return Count("CleanStopped") + Count("CleanDone") + Count("CleanFailed") + Count("EmailCleanConfirmation");
+}
+
+std::uint64_t CleanerSignalRecorder::EndReportId() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return endReportId_;
+}
+
+std::size_t CleanerSignalRecorder::ProgressCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return progress_;
+}
+
+// ---- Reports ----------------------------------------------------------------------------------------------------
+
+std::wstring WidePath(const boost::filesystem::path& path) { return StringHelper::ToWide(path.string()); }
+
+MadeReport MakeReport(const boost::intrusive_ptr<CorvaneScannerHistory::IDirector>& history,
+                      const std::vector<Detection>& detections) {
+    MadeReport made;
+    made.report = history->Reports()->Add();
+    made.report->ScanMode(CorvaneCommon::ScanMode::Manual);
+    made.report->ScanType(CorvaneCommon::ScanType::Custom);
+    made.report->StartTime(L"20240102T030405");
+    for (const Detection& detection : detections) {
+        const auto object = made.report->InfectedObjects()->Add();
+        object->ObjectType(ObjectType::File);
+        object->ObjectPath(WidePath(detection.path));
+        object->ParentContainers(detection.parentContainers);
+        object->InnerObject(detection.innerObject);
+        object->ObjectStatus(detection.status);
+        object->ThreatType(ThreatType::Virus);
+        object->ThreatName(L"Fake.Threat");
+        object->ScanAction(detection.action);
+        made.objects.push_back(object);
+    }
+    made.report->EndTime(L"20240102T030410");
+    made.report->Locked(false);
+    return made;
+}
+
+// ---- Fixtures ---------------------------------------------------------------------------------------------------
+
+void CleanerFixture::SetUp() {
+    ScannerFixture::SetUp();
+    parameters_->AntiMalwareEngine(MakeScriptedEngine(scripted_));
+}
+
+void CleanerFixture::TearDown() {
+    // A test that failed half-way may have left a clean held at the engine's gate.
+    scripted_->Release();
+    if (director_) {
+        Cleaner().Stop();
+        Cleaner().Join();
+    }
+    cleanerRecorder_.reset();
+    ScannerFixture::TearDown();
+}
+
+void CleanerFixture::MakeDirector() {
+    ScannerFixture::MakeDirector();
+    cleanerRecorder_ = std::make_unique<CleanerSignalRecorder>(director_->Cleaner()->CleanerSignals());
+}
+
+std::vector<std::string> CleanerFixture::RunClean(std::uint64_t reportId) {
+    const std::size_t ends = cleanerRecorder_->Ends();
+    director_->Cleaner()->Start(reportId, 77);
+    EXPECT_TRUE(ScannerTests::WaitFor([&] { return cleanerRecorder_->Ends() > ends; }));
+    director_->Cleaner()->Join();
+    return cleanerRecorder_->Names();
+}
+
+void RealCleanerFixture::SetUp() {
+    CleanerFixture::SetUp();
+    ASSERT_EQ(::chdir(folder_.Path().c_str()), 0);
+    const boost::filesystem::path engine = folder_.Path() / "engine";
+    for (const char* location : {"loc1", "loc2", "loc3"})
+        boost::filesystem::create_directories(engine / "definitions" / location);
+    boost::filesystem::create_symlink(SCAN_ENGINE_LIBRARY, engine / "libscan.so");
+    boost::filesystem::create_symlink(QUARANTINE_STORE_LIBRARY, engine / "libbdquar.so");
+    WriteDefinitions(engine / "definitions" / "loc1");
+
+    // The quarantine first: the engine is given its store.
+    quarantineLibrary_ = boost::make_shared<DllHelper::Dll>(QUARANTINE_LIBRARY);
+    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneQuarantine::IParameters>()> createParameters(
+        quarantineLibrary_, "CreateParameters");
+    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneQuarantine::IDirector>(
+        boost::intrusive_ptr<CorvaneQuarantine::IParameters>)>
+        createDirector(quarantineLibrary_, "CreateDirector");
+    const auto quarantineParameters = createParameters();
+    quarantineParameters->Logger(logger_);
+    quarantine_ = createDirector(quarantineParameters);
+    ASSERT_TRUE(quarantine_ && quarantine_->Handle());
+
+    modules_.engineLibrary = boost::make_shared<DllHelper::Dll>(ANTIMALWARE_ENGINE_LIBRARY);
+    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<IParameters>()> createEngineParameters(
+        modules_.engineLibrary, "CreateParameters");
+    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<IDirector>(boost::intrusive_ptr<IParameters>)>
+        createEngine(modules_.engineLibrary, "CreateDirector");
+    const auto engineParameters = createEngineParameters();
+    engineParameters->Logger(logger_);
+    engineParameters->DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
+    engineParameters->QuarantineHandle(quarantine_->Handle());
+    modules_.engine = createEngine(engineParameters);
+
+    parameters_->AntiMalwareEngine(modules_.engine);
+    parameters_->Quarantine(quarantine_);
+}
+
+void RealCleanerFixture::TearDown() {
+    CleanerFixture::TearDown();
+    // The engine holds the store's handle: it goes first.
+    modules_.engine.reset();
+    quarantine_.reset();
+    ASSERT_EQ(::chdir(CorvaneTestSupport::TestRunRoot().c_str()), 0);
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> RealCleanerFixture::QuarantineRecords() {
+    std::vector<boost::intrusive_ptr<CorvaneQuarantine::IRecord>> records;
+    quarantine_->QueryRecords(0, 1000, records);
+    std::vector<std::pair<std::wstring, std::wstring>> found;
+    for (const auto& record : records) found.emplace_back(WidePath(record->Path()), record->ThreatName());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+}  // namespace ScannerTests

@@ -1,0 +1,141 @@
+// The drive list, the path helpers and the safe opening of what a scan reads.
+
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "DirectoryWalk.h"
+#include "Drives.h"
+#include "ExceptionHelper/Exception.h"
+#include "FileAccess.h"
+#include "ParametersImpl.h"
+#include "PathHelpers.h"
+#include "ScannerImpl.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace ScannerTests {
+namespace {
+
+namespace fs = boost::filesystem;
+using FileSystemHelper::DriveType;
+
+TEST(DrivesTest, MountTableGivesVolumesInOrderWithTheirKinds) {
+    const std::string table =
+        "21 27 0:20 / /proc rw - proc proc rw\n"
+        "22 27 0:21 / /sys rw - sysfs sysfs rw\n"
+        "25 23 0:23 / /dev/shm rw - tmpfs tmpfs rw\n"
+        "27 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+        "28 27 8:17 / /media/usb\\040stick rw shared:5 - vfat /dev/sdb1 rw\n"
+        "29 27 0:40 / /mnt/share rw - nfs4 server:/export rw\n"
+        "30 27 0:41 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+        "31 27 11:0 / /media/cdrom ro - iso9660 /dev/sr0 ro\n"
+        "32 27 254:0 /srv /srv/bind rw - ext4 /dev/vda rw\n"
+        "33 27 0:42 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+        "34 27 254:16 / /home rw - xfs /dev/vdb rw\n"
+        "35 27 254:32 / /home rw - xfs /dev/vdc rw\n"
+        "broken line\n";
+    const FileSystemHelper::Drives drives(table,
+                                          [](unsigned major, unsigned minor) { return major == 8 && minor == 17; });
+    std::vector<std::pair<std::wstring, DriveType>> listed;
+    for (const auto& drive : drives) listed.emplace_back(drive->Root(), drive->Type());
+    EXPECT_EQ(listed, (std::vector<std::pair<std::wstring, DriveType>>{{L"/", DriveType::Fixed},
+                                                                       {L"/media/usb stick", DriveType::Removable},
+                                                                       {L"/mnt/share", DriveType::Remote},
+                                                                       {L"/run/user/1000", DriveType::RamDisk},
+                                                                       {L"/media/cdrom", DriveType::CdRom},
+                                                                       {L"/home", DriveType::Fixed}}));
+    EXPECT_EQ((*drives.begin())->Device(), L"/dev/vda");
+    EXPECT_EQ((*(drives.end() - 1))->Device(), L"/dev/vdc");  // the mount on top
+}
+
+TEST(DrivesTest, AnUnreadableMountTableFails) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    setenv("CORVANE_MOUNT_TABLE", (folder.Path() / "missing").c_str(), 1);
+    EXPECT_THROW(FileSystemHelper::Drives(), ExceptionHelper::Windows);
+    unsetenv("CORVANE_MOUNT_TABLE");
+    EXPECT_NO_THROW(FileSystemHelper::Drives());
+}
+
+TEST(PathHelpersTest, LongPathKeepsThePathAndLinksAreSeenWithoutFollowing) {
+    EXPECT_EQ(PathHelper::LongPath("/data/x"), fs::path("/data/x"));
+    EXPECT_EQ(PathHelper::LongPath("dir/file"), fs::path("dir/file"));
+    const CorvaneTestSupport::TemporaryFolder folder;
+    CorvaneTestSupport::WriteFile(folder.Path() / "file", "x");
+    fs::create_symlink(folder.Path() / "file", folder.Path() / "link");
+    fs::create_symlink(folder.Path() / "nowhere", folder.Path() / "dangling");
+    EXPECT_TRUE(FileSystemHelper::IsSymlink((folder.Path() / "link").wstring()));
+    EXPECT_TRUE(FileSystemHelper::IsSymlink((folder.Path() / "dangling").wstring()));
+    EXPECT_FALSE(FileSystemHelper::IsSymlink((folder.Path() / "file").wstring()));
+    EXPECT_FALSE(FileSystemHelper::IsSymlink((folder.Path() / "missing").wstring()));
+}
+
+TEST(FileAccessTest, OnlyRegularFilesAreOpenedAndNeverThroughALink) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path root = folder.Path();
+    CorvaneTestSupport::WriteFile(root / "real" / "file", "content");
+    fs::create_symlink(root / "real" / "file", root / "file-link");
+    fs::create_symlink(root / "real", root / "folder-link");
+    ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);
+
+    EXPECT_TRUE(CorvaneScanner::Detail::OpenRegularFileForReading((root / "real" / "file").string()).Valid());
+    struct Case {
+        fs::path path;
+        int error;
+    };
+    for (const Case& test :
+         {Case{root / "file-link", ELOOP}, Case{root / "folder-link" / "file", ELOOP}, Case{root / "fifo", EINVAL},
+          Case{root / "real", EINVAL}, Case{root / "missing", ENOENT}}) {
+        errno = 0;
+        EXPECT_FALSE(CorvaneScanner::Detail::OpenRegularFileForReading(test.path.string()).Valid()) << test.path;
+        EXPECT_EQ(errno, test.error) << test.path;
+    }
+}
+
+TEST(DirectoryWalkTest, AFolderSwappedAfterItWasSeenIsNotWalked) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    CorvaneTestSupport::WriteFile(folder.Path() / "a" / "inside", "x");
+    CorvaneTestSupport::WriteFile(folder.Path() / "b" / "elsewhere", "x");
+    using CorvaneScanner::Detail::DirectoryWalk;
+    DirectoryWalk::Kind kind;
+    CorvaneScanner::Detail::ObjectIdentity identity;
+    ASSERT_TRUE(DirectoryWalk::Classify((folder.Path() / "a").string(), kind, identity));
+    fs::rename(folder.Path() / "a", folder.Path() / "old");
+    fs::rename(folder.Path() / "b", folder.Path() / "a");
+
+    std::vector<std::string> files, errors;
+    DirectoryWalk::Visitor visitor;
+    visitor.stopped = [] { return false; };
+    visitor.accessError = [&](const std::string& error) { errors.push_back(error); };
+    visitor.subFolder = [](const DirectoryWalk::Folder&) { return DirectoryWalk::SubFolderDecision::Enter; };
+    visitor.file = [&](const std::string& path, const CorvaneScanner::Detail::ObjectIdentity&) {
+        files.push_back(path);
+    };
+    visitor.link = [](const std::string&) {};
+    visitor.afterEntry = [] {};
+    DirectoryWalk::Walk(DirectoryWalk::Folder{(folder.Path() / "a").string(), identity, identity}, visitor);
+    EXPECT_TRUE(files.empty());
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST(SubDirectoryTest, NamesObjectsOnDiskNotTexts) {
+    typedef CorvaneScanner::Detail::ScannerImpl<CorvaneScanner::IScanner> Scanner;
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path root = folder.Path();
+    fs::create_directories(root / "top" / "below");
+    fs::create_symlink(root / "top", root / "alias");
+    EXPECT_TRUE(Scanner::IsSubDirectory(root / "top", root / "top"));
+    EXPECT_TRUE(Scanner::IsSubDirectory(root / "top", root / "top" / "below" / "file"));
+    EXPECT_TRUE(Scanner::IsSubDirectory(root / "alias", root / "top" / "below"));
+    EXPECT_FALSE(Scanner::IsSubDirectory(root / "top" / "below", root / "top"));
+    EXPECT_FALSE(Scanner::IsSubDirectory(root / "topper", root / "topper" / "x"));  // nothing there: excludes nothing
+    EXPECT_FALSE(Scanner::IsSubDirectory(root / "to", root / "top"));
+}
+
+}  // namespace
+}  // namespace ScannerTests

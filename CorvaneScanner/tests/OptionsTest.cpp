@@ -1,0 +1,240 @@
+// The option sets and scan paths of the four scan types, stored in Options/Scanner.db.
+
+#include "CorvaneCommon/ProductFolder.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "ExceptionHelper/Exception.h"
+#include "OptionsFactory.h"
+#include "ScannerTestSupport.h"
+#include "sqlitepp/sqlitepp.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <functional>
+#include <optional>
+
+namespace ScannerTests {
+namespace {
+
+using CorvaneCommon::ScanType;
+using CorvaneScanner::IOptions;
+using CorvaneScanner::ScanPath;
+
+typedef CorvaneScanner::Detail::ScannerSignalsImpl<CorvaneScanner::IScannerSignals> Signals;
+
+struct Switch {
+    const char* column;
+    std::function<bool(IOptions&)> get;
+    std::function<void(IOptions&, bool)> set;
+};
+
+const std::vector<Switch>& Switches() {
+    static const std::vector<Switch> switches = {
+        {"scan_archives", [](IOptions& o) { return o.ScanArchives(); }, [](IOptions& o, bool v) { o.ScanArchives(v); }},
+        {"scan_email", [](IOptions& o) { return o.ScanEmail(); }, [](IOptions& o, bool v) { o.ScanEmail(v); }},
+        {"deep_scan", [](IOptions& o) { return o.DeepScan(); }, [](IOptions& o, bool v) { o.DeepScan(v); }},
+        {"scan_processes", [](IOptions& o) { return o.ScanProcesses(); },
+         [](IOptions& o, bool v) { o.ScanProcesses(v); }},
+        {"scan_cookies", [](IOptions& o) { return o.ScanCookies(); }, [](IOptions& o, bool v) { o.ScanCookies(v); }},
+        {"scan_registry", [](IOptions& o) { return o.ScanRegistry(); }, [](IOptions& o, bool v) { o.ScanRegistry(v); }},
+        {"scan_rootkits", [](IOptions& o) { return o.ScanRootkits(); }, [](IOptions& o, bool v) { o.ScanRootkits(v); }},
+        {"smart_scan", [](IOptions& o) { return o.SmartScan(); }, [](IOptions& o, bool v) { o.SmartScan(v); }},
+        {"scan_boot_sectors", [](IOptions& o) { return o.ScanBootSectors(); },
+         [](IOptions& o, bool v) { o.ScanBootSectors(v); }},
+    };
+    return switches;
+}
+
+class OptionsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        appdata_.emplace("CORVANE_COMMON_APPDATA", (folder_.Path() / "appdata").string());
+        signals_ = DllHelper::Create<Signals>();
+        connections_.emplace_back(
+            signals_->ConfigurationChanged([this](ScanType::Enum type) { changed_.push_back(type); }));
+        connections_.emplace_back(
+            signals_->ScanPathsAdded([this](ScanType::Enum type, const std::vector<ScanPath>& paths) {
+                added_.push_back({type, paths});
+            }));
+        connections_.emplace_back(
+            signals_->ScanPathsDeleted([this](ScanType::Enum type, const std::vector<std::uint64_t>& ids) {
+                deleted_.push_back({type, ids});
+            }));
+        connections_.emplace_back(
+            signals_->ScanPathsCleared([this](ScanType::Enum type) { cleared_.push_back(type); }));
+        factory_ = std::make_unique<CorvaneScanner::Detail::OptionsFactory>(signals_);
+    }
+
+    std::vector<std::wstring> Stored(ScanType::Enum type) {
+        std::vector<ScanPath> paths;
+        const auto list = factory_->Query(type)->ScanPaths();
+        list->Query(0, list->Count(), paths);
+        std::vector<std::wstring> texts;
+        for (const auto& path : paths) texts.push_back(path.Path);
+        return texts;
+    }
+
+    CorvaneTestSupport::TemporaryFolder folder_;
+    std::optional<CorvaneTestSupport::ScopedEnvironment> appdata_;
+    boost::intrusive_ptr<Signals> signals_;
+    std::vector<boost::signals2::scoped_connection> connections_;
+    std::vector<ScanType::Enum> changed_;
+    std::vector<std::pair<ScanType::Enum, std::vector<ScanPath>>> added_;
+    std::vector<std::pair<ScanType::Enum, std::vector<std::uint64_t>>> deleted_;
+    std::vector<ScanType::Enum> cleared_;
+    std::unique_ptr<CorvaneScanner::Detail::OptionsFactory> factory_;
+};
+
+TEST_F(OptionsTest, FixedSetsAnswerTheirValuesAndRefuseEveryChange) {
+    struct Case {
+        ScanType::Enum type;
+        std::vector<bool> values;
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        {ScanType::Quick,
+         {true, false, false, true, true, true, false, true, false},
+         "Quick scan options couldn't be changed"},
+        {ScanType::Full,
+         {true, false, false, true, true, true, true, true, true},
+         "Full scan options couldn't be changed"},
+        {ScanType::ContextMenu,
+         {true, false, true, false, false, false, false, true, false},
+         "Context menu scan options couldn't be changed"},
+    };
+    for (const Case& test : cases) {
+        const auto options = factory_->Query(test.type);
+        for (std::size_t i = 0; i < Switches().size(); ++i) {
+            const Switch& option = Switches()[i];
+            EXPECT_EQ(option.get(*options), test.values[i]) << test.refusal << " " << option.column;
+            try {
+                option.set(*options, !test.values[i]);
+                ADD_FAILURE() << option.column << " was changed";
+            } catch (const ExceptionHelper::Exception& error) {
+                EXPECT_EQ(error.what(), test.refusal);
+            }
+            EXPECT_EQ(option.get(*options), test.values[i]);
+        }
+    }
+    EXPECT_TRUE(changed_.empty());
+}
+
+TEST_F(OptionsTest, CustomSetStoresEachSwitchAloneAndSignalsEveryWrite) {
+    const auto custom = factory_->Query(ScanType::Custom);
+    for (const Switch& option : Switches()) EXPECT_FALSE(option.get(*custom)) << option.column;
+
+    for (std::size_t i = 0; i < Switches().size(); ++i) {
+        Switches()[i].set(*custom, true);
+        for (std::size_t j = 0; j < Switches().size(); ++j)
+            EXPECT_EQ(Switches()[j].get(*custom), j <= i) << "after setting " << Switches()[i].column;
+    }
+    Switches()[2].set(*custom, false);
+    Switches()[2].set(*custom, false);  // an unchanged value is written and signalled again
+    EXPECT_FALSE(custom->DeepScan());
+    EXPECT_TRUE(custom->ScanEmail());
+    EXPECT_EQ(changed_, std::vector<ScanType::Enum>(11, ScanType::Custom));
+
+    // What a new factory finds is what was stored, in row 2 only.
+    factory_.reset();
+    factory_ = std::make_unique<CorvaneScanner::Detail::OptionsFactory>(signals_);
+    EXPECT_TRUE(factory_->Query(ScanType::Custom)->ScanBootSectors());
+    EXPECT_FALSE(factory_->Query(ScanType::Custom)->DeepScan());
+    sqlitepp::session session(CorvaneScanner::Detail::OptionsFactory::DatabasePath().string());
+    std::int64_t rows = 0, row = 0;
+    sqlitepp::statement count(session);
+    count << "select count(*), max(scan_type) from options", sqlitepp::into(rows), sqlitepp::into(row);
+    ASSERT_TRUE(count.exec());
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(row, 2);
+}
+
+TEST_F(OptionsTest, UnknownScanTypeIsRefused) {
+    try {
+        factory_->Query(static_cast<ScanType::Enum>(4));
+        FAIL();
+    } catch (const ExceptionHelper::Exception& error) {
+        EXPECT_STREQ(error.what(), "Unknown scan type. Scan Type: ");
+    }
+}
+
+TEST_F(OptionsTest, PathsAreStoredOncePerTypeAndSignalledWithTheirIds) {
+    const auto custom = factory_->Query(ScanType::Custom)->ScanPaths();
+    EXPECT_EQ(custom->Count(), 0u);  // no table yet: logged, 0
+
+    custom->Add({});
+    EXPECT_TRUE(added_.empty());
+    custom->Add({L"/data/a", L"/data/b", L"/data/a", L"/DATA/a"});
+    ASSERT_EQ(added_.size(), 1u);
+    EXPECT_EQ(added_[0].first, ScanType::Custom);
+    ASSERT_EQ(added_[0].second.size(), 3u);
+    EXPECT_LT(added_[0].second[0].Id, added_[0].second[1].Id);
+    EXPECT_LT(added_[0].second[1].Id, added_[0].second[2].Id);
+    EXPECT_EQ(added_[0].second[2].Path, L"/DATA/a");
+
+    custom->Add({L"/data/b"});
+    EXPECT_EQ(added_.size(), 1u);  // nothing new, nothing signalled
+    factory_->Query(ScanType::ContextMenu)->ScanPaths()->Add({L"/data/b"});
+    EXPECT_EQ(added_.size(), 2u);
+    EXPECT_EQ(Stored(ScanType::Custom), (std::vector<std::wstring>{L"/data/a", L"/data/b", L"/DATA/a"}));
+    EXPECT_EQ(Stored(ScanType::ContextMenu), std::vector<std::wstring>{L"/data/b"});
+
+    // Paging appends to what the caller holds.
+    std::vector<ScanPath> page{ScanPath{99, L"kept"}};
+    custom->Query(1, 10, page);
+    ASSERT_EQ(page.size(), 3u);
+    EXPECT_EQ(page[0].Path, L"kept");
+    EXPECT_EQ(page[1].Path, L"/data/b");
+    custom->Query(0, 0, page);
+    EXPECT_EQ(page.size(), 3u);
+
+    // Deleting reports every id whose statement ran, found or not; other types keep their rows.
+    custom->Delete({added_[0].second[0].Id, 12345});
+    ASSERT_EQ(deleted_.size(), 1u);
+    EXPECT_EQ(deleted_[0].second, (std::vector<std::uint64_t>{added_[0].second[0].Id, 12345}));
+    custom->Delete({});
+    EXPECT_EQ(deleted_.size(), 1u);
+    EXPECT_EQ(Stored(ScanType::Custom), (std::vector<std::wstring>{L"/data/b", L"/DATA/a"}));
+
+    factory_->Query(ScanType::ContextMenu)->ScanPaths()->Clear();
+    factory_->Query(ScanType::ContextMenu)->ScanPaths()->Clear();
+    EXPECT_EQ(cleared_, std::vector<ScanType::Enum>(2, ScanType::ContextMenu));
+    EXPECT_EQ(custom->Count(), 2u);
+}
+
+TEST_F(OptionsTest, PathTextsAreBoundNotInterpreted) {
+    const std::wstring hostile = L"/data/x'; drop table scan_paths; --";
+    const auto custom = factory_->Query(ScanType::Custom)->ScanPaths();
+    custom->Add({hostile, L"/data/\xDCFF-not-utf8"});
+    EXPECT_EQ(Stored(ScanType::Custom), (std::vector<std::wstring>{hostile, L"/data/\xDCFF-not-utf8"}));
+}
+
+TEST(OptionsWithoutDatabaseTest, EveryOperationFailsQuietlyButAdd) {
+    // The data folder is a file: the options folder cannot be made, and the database cannot be opened.
+    const CorvaneTestSupport::TemporaryFolder folder;
+    CorvaneTestSupport::WriteFile(folder.Path() / "appdata", "not a folder");
+    const CorvaneTestSupport::ScopedEnvironment appdata("CORVANE_COMMON_APPDATA", (folder.Path() / "appdata").string());
+    const auto signals = DllHelper::Create<Signals>();
+    int signalled = 0;
+    const boost::signals2::scoped_connection connection(
+        signals->ScanPathsCleared([&](ScanType::Enum) { ++signalled; }));
+    const CorvaneScanner::Detail::OptionsFactory factory(signals);
+
+    const auto custom = factory.Query(ScanType::Custom);
+    custom->DeepScan(true);
+    EXPECT_FALSE(custom->DeepScan());
+    EXPECT_TRUE(factory.Query(ScanType::Full)->ScanBootSectors());
+    EXPECT_EQ(custom->ScanPaths()->Count(), 0u);
+    custom->ScanPaths()->Clear();
+    EXPECT_EQ(signalled, 0);
+    try {
+        custom->ScanPaths()->Add({L"/data"});
+        FAIL();
+    } catch (const ExceptionHelper::Exception& error) {
+        EXPECT_STREQ(error.what(), "No session");
+    }
+}
+
+}  // namespace
+}  // namespace ScannerTests

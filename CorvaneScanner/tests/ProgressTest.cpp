@@ -1,0 +1,114 @@
+// The progress object and the progress arithmetic of a scan run.
+
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "ExceptionHelper/Exception.h"
+#include "ParametersImpl.h"
+#include "ProgressImpl.h"
+#include "ScannerImpl.h"
+#include "ScannerTestSupport.h"
+#include "Stopwatch.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ScannerTests {
+namespace {
+
+using CorvaneScanner::Detail::ProgressImpl;
+typedef CorvaneScanner::Detail::ScannerImpl<CorvaneScanner::IScanner> Scanner;
+
+TEST(ProgressObjectTest, EveryValueThrowsUntilSet) {
+    const auto progress = DllHelper::Create<ProgressImpl<CorvaneScanner::IProgress>>();
+    const std::vector<std::pair<std::function<void()>, std::string>> reads = {
+        {[&] { progress->ScanMode(); }, "No scan mode"},     {[&] { progress->ScanType(); }, "No scan type"},
+        {[&] { progress->ObjectPath(); }, "No object path"}, {[&] { progress->Elapsed(); }, "No elapsed"},
+        {[&] { progress->Position(); }, "No position"},      {[&] { progress->Estimated(); }, "No estimated"},
+    };
+    for (const auto& [read, message] : reads) {
+        try {
+            read();
+            ADD_FAILURE() << message << " was not thrown";
+        } catch (const ExceptionHelper::Exception& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+    }
+    progress->Position(40);
+    progress->RaisePosition(30);
+    EXPECT_EQ(progress->Position(), 40);
+    progress->RaisePosition(41.5);
+    EXPECT_EQ(progress->Position(), 41.5);
+}
+
+TEST(StopwatchTest, PausesAreLeftOut) {
+    std::chrono::steady_clock::time_point now{};
+    CorvaneScanner::Detail::Stopwatch watch([&] { return now; });
+    now += std::chrono::seconds(5);
+    watch.Stop();
+    now += std::chrono::minutes(10);
+    watch.Stop();  // held already: nothing changes
+    EXPECT_EQ(watch.ElapsedSeconds(), 5.0f);
+    watch.Resume();
+    watch.Resume();
+    now += std::chrono::seconds(3);
+    EXPECT_EQ(watch.ElapsedSeconds(), 8.0f);
+}
+
+class ProgressArithmeticTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        appdata_.emplace("CORVANE_COMMON_APPDATA", (folder_.Path() / "appdata").string());
+        const auto parameters =
+            DllHelper::Create<CorvaneScanner::Detail::ParametersImpl<CorvaneScanner::IParameters>>();
+        parameters->AntiMalwareEngine(MakeFakeEngine(std::make_shared<FakeEngineControl>()));
+        scanner_ = DllHelper::Create<Scanner>(parameters, CorvaneScanner::Detail::SystemClock());
+    }
+
+    void Counts(std::uint64_t total, std::uint64_t scanned, std::uint64_t pending = 0) {
+        context_.total_files_count_ = total;
+        context_.scanned_files_count_ = scanned;
+        context_.pending_seconds_ = pending;
+    }
+
+    CorvaneTestSupport::TemporaryFolder folder_;
+    std::optional<CorvaneTestSupport::ScopedEnvironment> appdata_;
+    boost::intrusive_ptr<Scanner> scanner_;
+    Scanner::Context context_;
+};
+
+TEST_F(ProgressArithmeticTest, EstimateUsesTheMeasuredPaceOnlyBelowItsCeiling) {
+    struct Case {
+        std::uint64_t total, scanned, pending;
+        double elapsed, expected;
+    };
+    const std::vector<Case> cases = {
+        {1100, 100, 0, 1, 10},       // 0.01 s per file, 1000 left
+        {1100, 100, 0, 5, 30},       // 0.05 s per file is slower than the ceiling: 0.03
+        {1000, 0, 0, 0, 30},         // nothing scanned yet: the ceiling
+        {1100, 100, 600, 100, 530},  // 500 pending seconds left, at the ceiling pace
+        {1100, 100, 600, 700, 30},   // the pending part is used up
+        {5, 10, 600, 100, 500},      // scanning ahead of counting: only the pending part
+    };
+    for (const Case& test : cases) {
+        Counts(test.total, test.scanned, test.pending);
+        EXPECT_DOUBLE_EQ(scanner_->Estimated(context_, test.elapsed), test.expected)
+            << test.total << "/" << test.scanned << " at " << test.elapsed;
+    }
+}
+
+TEST_F(ProgressArithmeticTest, PositionFollowsTimeUntilTheFirstFileThenTheCounts) {
+    Counts(400, 0);
+    EXPECT_DOUBLE_EQ(scanner_->Position(context_, 10, 30), 25);
+    Counts(400, 100);
+    EXPECT_DOUBLE_EQ(scanner_->Position(context_, 1, 0), 43.75);  // (100 - 25) * 0.25 + 25
+    Counts(0, 100);
+    EXPECT_DOUBLE_EQ(scanner_->Position(context_, 1, 0), 0);
+    Counts(10, 20);
+    EXPECT_DOUBLE_EQ(scanner_->Position(context_, 1, 0), 100);
+    Counts(0, 0);
+    EXPECT_DOUBLE_EQ(scanner_->Position(context_, 0, 0), 0);  // no time yet: not a number would be reported
+}
+
+}  // namespace
+}  // namespace ScannerTests

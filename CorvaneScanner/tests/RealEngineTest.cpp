@@ -1,0 +1,112 @@
+// Custom scans through the real scan engine and the real modules, over a hostile tree with planted test files.
+
+#include "CorvaneScannerHistory/IInfectedObjects.h"
+#include "ScannerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ScannerTests {
+namespace {
+
+namespace fs = boost::filesystem;
+using CorvaneCommon::ScanType;
+
+// The test program lies in a copy of the install layout whose engine folder leads to "engine" in the working
+// folder: the test moves into its own folder and builds the engine folder there.
+class RealEngineTest : public ScannerFixture {
+  protected:
+    void SetUp() override {
+        ScannerFixture::SetUp();
+        ASSERT_EQ(::chdir(folder_.Path().c_str()), 0);
+        const fs::path engine = folder_.Path() / "engine";
+        for (const char* location : {"loc1", "loc2", "loc3"}) fs::create_directories(engine / "definitions" / location);
+        fs::create_symlink(SCAN_ENGINE_LIBRARY, engine / "libscan.so");
+        WriteDefinitions(engine / "definitions" / "loc1");
+        parameters_->AntiMalwareEngine(LoadAntiMalwareEngine(modules_, logger_));
+        tree_ = folder_.Path() / "tree";
+    }
+    void TearDown() override {
+        ScannerFixture::TearDown();
+        ::chmod((tree_ / "locked").c_str(), 0700);
+        ASSERT_EQ(::chdir(CorvaneTestSupport::TestRunRoot().c_str()), 0);
+    }
+
+    fs::path tree_;
+};
+
+TEST_F(RealEngineTest, EveryPlantedFileIsReportedOnceAndNothingElse) {
+    const std::string eicar = Eicar();
+    std::vector<std::wstring> planted;
+    const auto plant = [&](const fs::path& path, const std::string& content) {
+        Write(path, content);
+        planted.push_back(path.wstring());
+    };
+    for (int i = 0; i < 120; ++i)
+        Write(
+            tree_ / ("d" + std::to_string(i % 7)) / ("e" + std::to_string(i % 3)) / ("f" + std::to_string(i) + ".txt"),
+            std::string(100 + i * 37, 'a' + i % 26));
+    plant(tree_ / "eicar.com", eicar);
+    plant(tree_ / "d3" / "e1" / "deep" / "deeper" / "sample.bin", eicar);
+    plant(tree_ / ".hidden-readonly", eicar);
+    ::chmod((tree_ / ".hidden-readonly").c_str(), 0444);
+    plant(tree_ / "d1" / "archive.zip", ZipArchive({{"readme.txt", "hello"}, {"inner/eicar.com", eicar}}));
+    plant(tree_ / "nested.zip", ZipArchive({{"deeper.zip", ZipArchive({{"eicar.com", eicar}})}}));
+    Write(tree_ / "clean.zip", ZipArchive({{"readme.txt", "hello"}}));
+    // What must neither hang nor be reported: a FIFO, a link loop, links to a planted file and out of the tree.
+    ASSERT_EQ(::mkfifo((tree_ / "d2" / "pipe").c_str(), 0666), 0);
+    fs::create_symlink(tree_, tree_ / "d4" / "loop");
+    fs::create_symlink(tree_ / "eicar.com", tree_ / "link-to-eicar.com");
+    Write(folder_.Path() / "outside" / "eicar.com", eicar);
+    fs::create_symlink(folder_.Path() / "outside", tree_ / "d5" / "outside");
+    // Excluded by extension and by path.
+    Write(tree_ / "d0" / "eicar.skip", eicar);
+    Write(tree_ / "excluded" / "eicar.com", eicar);
+    // A folder nobody but root may read: root reads it, others get an access error and go on.
+    Write(tree_ / "locked" / "eicar.com", eicar);
+    if (::geteuid() == 0) planted.push_back((tree_ / "locked" / "eicar.com").wstring());
+    ::chmod((tree_ / "locked").c_str(), 0);
+
+    parameters_->IgnoreList(MakeFakeIgnoreList({L"skip"}, {(tree_ / "excluded").wstring()}));
+    MakeDirector();
+    std::uint64_t total = 0, scanned = 0;
+    Scanner().AfterWorkersForTesting(
+        [&](CorvaneScanner::Detail::ScannerImpl<CorvaneScanner::IScanner>::Context& context) {
+            total = context.total_files_count_.load();
+            scanned = context.scanned_files_count_.load();
+        });
+    director_->Scanner()->Options(ScanType::Custom)->ScanArchives(true);
+    SetCustomPaths({tree_});
+
+    const auto names = RunCustomScan();
+    EXPECT_EQ(names.back(), "ScanDone");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "ThreatDetected"), 1);
+    EXPECT_EQ(total, scanned);
+    EXPECT_EQ(total, 120u + 5 + 1 + (::geteuid() == 0 ? 1 : 0));
+
+    const auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    std::sort(planted.begin(), planted.end());
+    EXPECT_EQ(DetectedPaths(report), planted);
+    CorvaneScannerHistory::IInfectedObjects::Objects objects;
+    report->InfectedObjects()->QueryTotal(0, 100, objects);
+    for (const auto& object : objects) {
+        EXPECT_EQ(object->ObjectStatus(), CorvaneAntiMalwareEngine::ObjectStatus::Infected);
+        EXPECT_EQ(object->ThreatName(), EicarThreat);
+        EXPECT_EQ(object->InnerObject(), L"");  // an archive is recorded as itself
+    }
+    EXPECT_LE(report->StartTime(), report->EndTime());
+    EXPECT_EQ(director_->CurrentState(), CorvaneScanner::State::ThreatsPending);
+
+    const auto positions = recorder_->Positions();
+    ASSERT_FALSE(positions.empty());
+    EXPECT_EQ(positions.front(), 0);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+}
+
+}  // namespace
+}  // namespace ScannerTests

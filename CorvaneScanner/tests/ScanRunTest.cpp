@@ -1,0 +1,461 @@
+// Scan runs over trees the test builds, with an engine the test drives and the real scan history.
+
+#include "CorvaneScannerHistory/IInfectedObjects.h"
+#include "ScannerFixture.h"
+#include "SigningAuthority.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace ScannerTests {
+namespace {
+
+using CorvaneAntiMalwareEngine::ObjectStatus;
+using CorvaneCommon::ScanMode;
+using CorvaneCommon::ScanType;
+using CorvaneScanner::State;
+typedef CorvaneScanner::Detail::ScannerImpl<CorvaneScanner::IScanner>::Context Context;
+namespace fs = boost::filesystem;
+
+std::function<ObjectStatus::Enum(const std::wstring&)> InfectedWhenNamed(const std::wstring& mark) {
+    return [mark](const std::wstring& path) {
+        return fs::path(path).filename().wstring().find(mark) != std::wstring::npos ? ObjectStatus::Infected
+                                                                                    : ObjectStatus::Clean;
+    };
+}
+
+class ScanRunTest : public ScannerFixture {
+  protected:
+    void SetUp() override {
+        ScannerFixture::SetUp();
+        tree_ = folder_.Path() / "tree";
+    }
+
+    // Keeps the run's counters as they are when every worker has ended.
+    void KeepCounts() {
+        Scanner().AfterWorkersForTesting([this](Context& context) {
+            total_ = context.total_files_count_.load();
+            scanned_ = context.scanned_files_count_.load();
+        });
+    }
+
+    fs::path tree_;
+    std::atomic<std::uint64_t> total_{0};
+    std::atomic<std::uint64_t> scanned_{0};
+};
+
+TEST_F(ScanRunTest, WalkScansEveryRegularFileOnceAndFollowsNoLink) {
+    for (int folder = 0; folder < 6; ++folder)
+        for (int file = 0; file < 30; ++file)
+            Write(tree_ / ("d" + std::to_string(folder)) / ("sub" + std::to_string(file % 3)) /
+                      ("f" + std::to_string(file) + ".txt"),
+                  "clean");
+    Write(tree_ / "d1" / "bad-one.bin", "x");
+    Write(tree_ / "d4" / "sub2" / "bad-two.bin", "x");
+    Write(folder_.Path() / "outside" / "bad-outside.bin", "x");
+    fs::create_symlink(tree_, tree_ / "d2" / "loop");                          // a loop
+    fs::create_symlink(folder_.Path() / "outside", tree_ / "d3" / "away");     // out of the tree
+    fs::create_symlink(tree_ / "d1" / "bad-one.bin", tree_ / "bad-link.bin");  // a link to a file
+    ASSERT_EQ(::mkfifo((tree_ / "d0" / "fifo").c_str(), 0600), 0);
+    MakeDirector();
+    KeepCounts();
+    SetCustomPaths({tree_});
+    engine_->verdict = InfectedWhenNamed(L"bad");
+
+    const auto names = RunCustomScan();
+    EXPECT_EQ(names.front(), "ScanStarted");
+    EXPECT_EQ(names.back(), "ScanDone");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "ThreatDetected"), 1);
+
+    const auto scanned = engine_->Scanned();
+    EXPECT_EQ(scanned.size(), 6u * 30 + 2);
+    EXPECT_EQ(std::set<std::wstring>(scanned.begin(), scanned.end()).size(), scanned.size());
+    EXPECT_EQ(total_, scanned.size());
+    EXPECT_EQ(scanned_, scanned.size());
+
+    const auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->Id(), recorder_->EndReportId());
+    EXPECT_EQ(DetectedPaths(report), (std::vector<std::wstring>{(tree_ / "d1" / "bad-one.bin").wstring(),
+                                                                (tree_ / "d4" / "sub2" / "bad-two.bin").wstring()}));
+    CorvaneScannerHistory::IInfectedObjects::Objects objects;
+    report->InfectedObjects()->QueryTotal(0, 10, objects);
+    for (const auto& object : objects) {
+        EXPECT_EQ(object->ObjectStatus(), ObjectStatus::Infected);
+        EXPECT_EQ(object->ThreatName(), L"Fake.Threat");
+        EXPECT_EQ(object->ScanAction(), CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
+        EXPECT_EQ(object->ParentContainers(), L"");
+    }
+    EXPECT_FALSE(report->Locked());
+    EXPECT_EQ(report->ScanType(), ScanType::Custom);
+    EXPECT_FALSE(report->StartTime().empty());
+    EXPECT_FALSE(report->EndTime().empty());
+    EXPECT_EQ(director_->CurrentState(), State::ThreatsPending);
+    EXPECT_EQ(engine_->options["FollowLinks"], false);
+    EXPECT_GE(logger_->Count(Logger::LevelDebug, L"symlink. path=\""), 3u);
+}
+
+TEST_F(ScanRunTest, ExcludedPathsAndExtensionsAreNeitherCountedNorScanned) {
+    Write(tree_ / "keep" / "a.exe", "x");
+    Write(tree_ / "keep" / "b.EXE", "x");
+    Write(tree_ / "keep" / "c.txt", "x");
+    Write(tree_ / "skip" / "inner" / "d.txt", "x");
+    Write(tree_ / "keep" / "skipped-file.txt", "x");
+    Write(tree_ / "single.txt", "x");
+    parameters_->IgnoreList(MakeFakeIgnoreList(
+        {L"exe", L"none"}, {(tree_ / "skip").wstring(), (tree_ / "keep" / "skipped-file.txt").wstring(),
+                            (folder_.Path() / "missing").wstring()}));
+    MakeDirector();
+    KeepCounts();
+    // A root inside an excluded folder is left out; a root that is a single file is scanned once.
+    SetCustomPaths({tree_ / "keep", tree_ / "skip" / "inner", tree_ / "single.txt"});
+
+    EXPECT_EQ(RunCustomScan().back(), "ScanDone");
+    auto scanned = engine_->Scanned();
+    std::sort(scanned.begin(), scanned.end());
+    EXPECT_EQ(scanned,
+              (std::vector<std::wstring>{(tree_ / "keep" / "b.EXE").wstring(), (tree_ / "keep" / "c.txt").wstring(),
+                                         (tree_ / "single.txt").wstring()}));
+    EXPECT_EQ(total_, 3u);
+    EXPECT_EQ(scanned_, 3u);
+}
+
+TEST_F(ScanRunTest, PauseResumeAndStopGiveTheirSignalsOnce) {
+    for (int i = 0; i < 40; ++i) Write(tree_ / ("f" + std::to_string(i)), "x");
+    MakeDirector();
+    Scanner().ThreadsLimitForTesting(4);
+    SetCustomPaths({tree_});
+    engine_->Hold();
+    director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 7);
+    ASSERT_TRUE(engine_->WaitHeld(4));
+    EXPECT_EQ(director_->CurrentState(), State::Scanning);
+
+    // A second start while scanning only says so.
+    director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 7);
+    EXPECT_EQ(recorder_->Count("ScannerBusy"), 1u);
+    EXPECT_EQ(recorder_->Count("ScanStarted"), 1u);
+
+    director_->Scanner()->Pause();
+    engine_->Release();
+    ASSERT_TRUE(recorder_->WaitFor("ScanPaused"));
+    EXPECT_EQ(director_->CurrentState(), State::ScanPaused);
+    const std::size_t scannedWhilePaused = engine_->Scanned().size();
+
+    engine_->Hold();
+    director_->Scanner()->Resume();
+    ASSERT_TRUE(recorder_->WaitFor("ScanResumed"));
+    ASSERT_TRUE(engine_->WaitHeld(1));
+    EXPECT_EQ(director_->CurrentState(), State::Scanning);
+    EXPECT_GT(engine_->Scanned().size(), scannedWhilePaused);
+
+    director_->Scanner()->Pause();
+    director_->Scanner()->Stop();
+    engine_->Release();
+    ASSERT_TRUE(recorder_->WaitForEnd());
+    director_->Scanner()->Join();
+    const auto names = recorder_->Names();
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"ScanStarted", "ScannerBusy", "ScanPaused", "ScanResumed", "ScanStopped"}))
+        << ::testing::PrintToString(names);
+    EXPECT_LT(engine_->Scanned().size(), 40u);
+    EXPECT_EQ(director_->CurrentState(), State::Idle);
+
+    // The stopped scan's partial report is listed and counted among the cancelled scans.
+    const auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->Id(), recorder_->EndReportId());
+    EXPECT_FALSE(modules_.history->Reports()->Newest());
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Scan paused"), 1u);
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Scan stopped"), 1u);
+
+    // The scanner is free again.
+    engine_->verdict = nullptr;
+    director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 7);
+    ASSERT_TRUE(recorder_->WaitFor("ScanDone"));
+    director_->Scanner()->Join();
+}
+
+TEST_F(ScanRunTest, StopWhilePausedEndsWithoutResume) {
+    for (int i = 0; i < 10; ++i) Write(tree_ / ("f" + std::to_string(i)), "x");
+    MakeDirector();
+    Scanner().ThreadsLimitForTesting(2);
+    SetCustomPaths({tree_});
+    engine_->Hold();
+    director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 7);
+    ASSERT_TRUE(engine_->WaitHeld(2));
+    director_->Scanner()->Pause();
+    engine_->Release();
+    ASSERT_TRUE(recorder_->WaitFor("ScanPaused"));
+    director_->Scanner()->Stop();
+    ASSERT_TRUE(recorder_->WaitForEnd());
+    director_->Scanner()->Join();
+    EXPECT_EQ(recorder_->Names(), (std::vector<std::string>{"ScanStarted", "ScanPaused", "ScanStopped"}));
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Scan resumed"), 0u);
+}
+
+TEST_F(ScanRunTest, ResetEndsTheRunWithoutSavingItsReport) {
+    Write(tree_ / "f", "x");
+    MakeDirector();
+    SetCustomPaths({tree_});
+    director_->Scanner()->Options(ScanType::Custom)->DeepScan(true);
+    engine_->Hold();
+    director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 7);
+    ASSERT_TRUE(engine_->WaitHeld(1));
+    director_->Reset();
+    engine_->Release();
+    ASSERT_TRUE(recorder_->WaitForEnd());
+    director_->Scanner()->Join();
+    EXPECT_EQ(recorder_->Names(), (std::vector<std::string>{"ScanStarted", "ScanReseted"}));
+    EXPECT_EQ(director_->CurrentState(), State::Idle);
+    EXPECT_TRUE(ListedReports(modules_.history).empty());
+    const auto custom = director_->Scanner()->Options(ScanType::Custom);
+    EXPECT_FALSE(custom->DeepScan());
+    EXPECT_EQ(custom->ScanPaths()->Count(), 0u);
+}
+
+TEST_F(ScanRunTest, AFailedRunClosesItsReportSoItsDetectionsCanBeCleaned) {
+    Write(tree_ / "f", "x");
+    MakeDirector();
+    SetCustomPaths({tree_});
+    Scanner().BeforeWorkersForTesting([](Context& context) {
+        const auto record = context.report_->InfectedObjects()->Add();
+        record->ObjectPath(L"/found/before/the/failure");
+        record->ObjectStatus(ObjectStatus::Infected);
+        record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
+        throw std::runtime_error("failed on purpose");
+    });
+    EXPECT_EQ(RunCustomScan(), (std::vector<std::string>{"ScanStarted", "ScanFailed"}));
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L"Scan failed"), 1u);
+    EXPECT_EQ(director_->CurrentState(), State::Idle);
+    const auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    EXPECT_FALSE(report->EndTime().empty());
+    EXPECT_EQ(report->InfectedObjects()->NonProcessedCount(), 1u);
+    EXPECT_FALSE(modules_.history->Reports()->Newest());
+}
+
+TEST_F(ScanRunTest, NoReportOrNoSuchScanTypeFailsTheRunAndFreesTheScanner) {
+    // A scan history whose database is gone gives no report.
+    auto closed = LoadScannerHistory(modules_, logger_);
+    const auto reports = closed->Reports();
+    modules_.history.reset();
+    closed.reset();
+    parameters_->ScannerHistory(MakeHistoryWithReports(reports));
+    Write(tree_ / "f", "x");
+    MakeDirector();
+    SetCustomPaths({tree_});
+    EXPECT_EQ(RunCustomScan(), (std::vector<std::string>{"ScanStarted", "ScanFailed"}));
+    EXPECT_TRUE(engine_->Scanned().empty());
+
+    director_->Scanner()->Start(ScanMode::Manual, static_cast<ScanType::Enum>(4), 7);
+    ASSERT_TRUE(recorder_->WaitFor("ScanFailed", 2));
+    director_->Scanner()->Join();
+    EXPECT_EQ(recorder_->Count("ScannerBusy"), 0u);
+}
+
+TEST_F(ScanRunTest, PassesRunWithoutPathsAndBootSectorsCountEveryDrive) {
+    // Two fixed drives and a network one; the boot sector of a fixed drive is read from an image.
+    Write(folder_.Path() / "mountinfo",
+          "27 1 254:0 / / rw - ext4 /dev/vda rw\n"
+          "30 27 8:1 / /data rw - xfs /dev/sdb1 rw\n"
+          "31 27 0:50 / /mnt/share rw - nfs4 server:/export rw\n"
+          "21 27 0:20 / /proc rw - proc proc rw\n");
+    Write(folder_.Path() / "boot.img", "sector");
+    const CorvaneTestSupport::ScopedEnvironment table("CORVANE_MOUNT_TABLE", (folder_.Path() / "mountinfo").string());
+    const CorvaneTestSupport::ScopedEnvironment image("CORVANE_BOOT_SECTOR_IMAGE",
+                                                      (folder_.Path() / "boot.img").string());
+    MakeDirector();
+    KeepCounts();
+    const auto custom = director_->Scanner()->Options(ScanType::Custom);
+    custom->ScanBootSectors(true);
+    custom->ScanRegistry(true);
+    custom->ScanRootkits(true);
+    EXPECT_EQ(RunCustomScan().back(), "ScanDone");
+
+    std::vector<std::pair<CorvaneAntiMalwareEngine::ObjectType::Enum, std::wstring>> byPath;
+    {
+        std::lock_guard<std::mutex> lock(engine_->mutex);
+        byPath = engine_->scannedByPath;
+    }
+    const std::wstring sector = (folder_.Path() / "boot.img").wstring();
+    EXPECT_EQ(byPath, (std::vector<std::pair<CorvaneAntiMalwareEngine::ObjectType::Enum, std::wstring>>{
+                          {CorvaneAntiMalwareEngine::ObjectType::File, L"<System>"},
+                          {CorvaneAntiMalwareEngine::ObjectType::BootSector, sector},
+                          {CorvaneAntiMalwareEngine::ObjectType::BootSector, sector}}));
+    EXPECT_EQ(total_, 3u);
+    EXPECT_EQ(scanned_, 3u);
+}
+
+TEST_F(ScanRunTest, AutoCleanedDetectionsOfThePassesRaiseNoThreatDetected) {
+    Write(folder_.Path() / "mountinfo", "27 1 254:0 / / rw - ext4 /dev/vda rw\n");
+    Write(folder_.Path() / "boot.img", "sector");
+    const CorvaneTestSupport::ScopedEnvironment table("CORVANE_MOUNT_TABLE", (folder_.Path() / "mountinfo").string());
+    const CorvaneTestSupport::ScopedEnvironment image("CORVANE_BOOT_SECTOR_IMAGE",
+                                                      (folder_.Path() / "boot.img").string());
+    MakeDirector();
+    director_->Scanner()->Options(ScanType::Custom)->ScanBootSectors(true);
+    engine_->verdict = InfectedWhenNamed(L"boot");
+    EXPECT_EQ(RunCustomScan(), (std::vector<std::string>{"ScanStarted", "ScanDone"}));
+    const auto report = OnlyReport();
+    CorvaneScannerHistory::IInfectedObjects::Objects objects;
+    report->InfectedObjects()->QueryTotal(0, 10, objects);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->ScanAction(), CorvaneAntiMalwareEngine::ScanAction::Disinfect);
+    EXPECT_EQ(director_->CurrentState(), State::ThreatsPending);
+}
+
+class FakeRootkitScan : public CorvaneScanner::Detail::RootkitScan {
+  public:
+    std::vector<std::pair<std::wstring, std::wstring>> hiddenFiles;
+    std::vector<bool> aborts;
+    std::function<void()> beforeSecond;
+    void Scan(const Handlers& handlers) override {
+        handlers.progress(L"/examined");
+        for (std::size_t i = 0; i < hiddenFiles.size(); ++i) {
+            if (i == 1 && beforeSecond) beforeSecond();
+            bool abort = false;
+            handlers.hiddenFile(hiddenFiles[i].first, hiddenFiles[i].second, &abort);
+            aborts.push_back(abort);
+            if (abort) break;
+        }
+    }
+    void Stop() override {}
+};
+
+TEST_F(ScanRunTest, RootkitPassScansHiddenFilesByTheirSecondTextAndReadOnly) {
+    Write(tree_ / "visible", "x");
+    Write(tree_ / "hidden-bad", "x");
+    ::chmod((tree_ / "hidden-bad").c_str(), 0444);  // read-only: still scanned
+    parameters_->AntiRootkitEngine(MakeFakeAntiRootkitEngine());
+    MakeDirector();
+    const auto rootkit = std::make_shared<FakeRootkitScan>();
+    rootkit->hiddenFiles = {{L"engine-name", (tree_ / "hidden-bad").wstring()},
+                            {L"other", (tree_ / "missing").wstring()}};
+    std::vector<boost::filesystem::path> given;
+    Scanner().RootkitScannerFactoryForTesting(
+        [&](const boost::intrusive_ptr<CorvaneAntiRootkitEngine::IDirector>&, const std::vector<fs::path>& paths) {
+            given = paths;
+            return rootkit;
+        });
+    director_->Scanner()->Options(ScanType::Custom)->ScanRootkits(true);
+    SetCustomPaths({tree_});
+    engine_->verdict = [](const std::wstring& name) {
+        return name == L"engine-name" ? ObjectStatus::Infected : ObjectStatus::Clean;
+    };
+    EXPECT_EQ(RunCustomScan().back(), "ScanDone");
+    EXPECT_EQ(given, std::vector<fs::path>{tree_});
+    EXPECT_EQ(rootkit->aborts, (std::vector<bool>{false, false}));
+    EXPECT_EQ(DetectedPaths(OnlyReport()), std::vector<std::wstring>{(tree_ / "hidden-bad").wstring()});
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L"Couldn't create file. Path: " + (tree_ / "missing").wstring()), 1u);
+    // Detections of the pass raise no ThreatDetected.
+    EXPECT_EQ(recorder_->Count("ThreatDetected"), 0u);
+}
+
+TEST_F(ScanRunTest, StopDuringTheRootkitListingAbortsIt) {
+    Write(tree_ / "visible", "x");
+    parameters_->AntiRootkitEngine(MakeFakeAntiRootkitEngine());
+    MakeDirector();
+    const auto rootkit = std::make_shared<FakeRootkitScan>();
+    rootkit->hiddenFiles = {{L"a", (tree_ / "visible").wstring()},
+                            {L"b", (tree_ / "visible").wstring()},
+                            {L"c", (tree_ / "visible").wstring()}};
+    rootkit->beforeSecond = [this] { director_->Scanner()->Stop(); };
+    Scanner().RootkitScannerFactoryForTesting([&](const boost::intrusive_ptr<CorvaneAntiRootkitEngine::IDirector>&,
+                                                  const std::vector<fs::path>&) { return rootkit; });
+    director_->Scanner()->Options(ScanType::Custom)->ScanRootkits(true);
+    SetCustomPaths({tree_});
+    EXPECT_EQ(RunCustomScan().back(), "ScanStopped");
+    EXPECT_EQ(rootkit->aborts, (std::vector<bool>{false, true}));
+}
+
+TEST_F(ScanRunTest, DetectionsInTheMakersSignedFilesAreNotRecorded) {
+    const SigningTests::SigningAuthority authority;
+    authority.WriteAnchor(folder_.Path() / "anchor.pem");
+    const CorvaneTestSupport::ScopedEnvironment anchor("CORVANE_TRUST_ANCHOR",
+                                                       (folder_.Path() / "anchor.pem").string());
+    Write(tree_ / "bad-signed.bin", "ours");
+    Write(tree_ / "bad-other.bin", "theirs");
+    Write(tree_ / "bad-stranger.bin", "theirs too");
+    authority.Issue("Tallomir").Sign(tree_ / "bad-signed.bin");
+    authority.Issue("Somebody Else").Sign(tree_ / "bad-stranger.bin");
+    MakeDirector();
+    KeepCounts();
+    SetCustomPaths({tree_});
+    engine_->verdict = [](const std::wstring& path) {
+        return fs::path(path).extension() == ".bin" ? ObjectStatus::Infected : ObjectStatus::Clean;
+    };
+    EXPECT_EQ(RunCustomScan().back(), "ScanDone");
+    EXPECT_EQ(DetectedPaths(OnlyReport()),
+              (std::vector<std::wstring>{(tree_ / "bad-other.bin").wstring(), (tree_ / "bad-stranger.bin").wstring()}));
+    EXPECT_EQ(logger_->Count(Logger::LevelDebug, L"tallomir digital signature is valid. path="), 1u);
+    EXPECT_EQ(scanned_, 5u);  // the signatures are files of the tree too
+}
+
+TEST_F(ScanRunTest, StateFollowsTheEndsOfScansAndCleans) {
+    Write(tree_ / "clean", "x");
+    MakeDirector();
+    SetCustomPaths({tree_});
+    EXPECT_EQ(RunCustomScan().back(), "ScanDone");
+    EXPECT_EQ(director_->CurrentState(), State::Idle);  // nothing pending
+
+    const auto& cleanerSignals = director_->CleanerForTesting()->Signals();
+    const std::vector<std::pair<std::function<void()>, State::Enum>> steps = {
+        {[&] { cleanerSignals->cleanStarted(); }, State::Cleaning},
+        {[&] { cleanerSignals->cleanPaused(); }, State::CleanPaused},
+        {[&] { cleanerSignals->cleanResumed(); }, State::Cleaning},
+        {[&] { cleanerSignals->cleanStopped(1); }, State::Idle},
+        {[&] { cleanerSignals->cleanStarted(); }, State::Cleaning},
+        {[&] { cleanerSignals->cleanDone(1); }, State::Idle},
+        {[&] { cleanerSignals->cleanStarted(); }, State::Cleaning},
+        {[&] { cleanerSignals->cleanFailed(); }, State::Idle},
+    };
+    for (const auto& [raise, state] : steps) {
+        raise();
+        EXPECT_EQ(director_->CurrentState(), state);
+    }
+}
+
+}  // namespace
+}  // namespace ScannerTests
+
+namespace ScannerTests {
+namespace {
+
+TEST_F(ScanRunTest, FullScanWalksTheFixedDrivesAndTheRunningPrograms) {
+    // The tree stands in for the machine's one fixed drive; the network share is no fixed drive.
+    Write(tree_ / "a.txt", "x");
+    Write(tree_ / "sub" / "b.txt", "x");
+    Write(folder_.Path() / "share" / "c.txt", "x");
+    Write(folder_.Path() / "mountinfo", "27 1 254:0 / " + tree_.string() + " rw - ext4 /dev/fake rw\n" +
+                                            "29 27 0:40 / " + (folder_.Path() / "share").string() +
+                                            " rw - nfs4 server:/export rw\n");
+    const CorvaneTestSupport::ScopedEnvironment table("CORVANE_MOUNT_TABLE", (folder_.Path() / "mountinfo").string());
+    MakeDirector();
+    director_->Scanner()->Start(ScanMode::Manual, ScanType::Full, 7);
+    ASSERT_TRUE(recorder_->WaitForEnd());
+    director_->Scanner()->Join();
+    EXPECT_EQ(recorder_->Names().back(), "ScanDone");
+
+    const auto scanned = engine_->Scanned();
+    const auto has = [&](const fs::path& path) {
+        return std::find(scanned.begin(), scanned.end(), path.wstring()) != scanned.end();
+    };
+    EXPECT_TRUE(has(tree_ / "a.txt"));
+    EXPECT_TRUE(has(tree_ / "sub" / "b.txt"));
+    EXPECT_FALSE(has(folder_.Path() / "share" / "c.txt"));
+    // The system pass reads the programs of the running processes, this one among them.
+    EXPECT_TRUE(has(fs::read_symlink("/proc/self/exe")));
+    std::lock_guard<std::mutex> lock(engine_->mutex);
+    EXPECT_NE(std::find(engine_->scannedByPath.begin(), engine_->scannedByPath.end(),
+                        std::make_pair(CorvaneAntiMalwareEngine::ObjectType::BootSector, std::wstring(L"/dev/fake"))),
+              engine_->scannedByPath.end());
+}
+
+}  // namespace
+}  // namespace ScannerTests

@@ -1,0 +1,498 @@
+#include "ScannerTestSupport.h"
+
+#include "CorvaneAntiMalwareEngine/IParameters.h"
+#include "CorvaneAntiRootkitEngine/IScanner.h"
+#include "CorvaneIgnoreList/IExcludeExtensions.h"
+#include "CorvaneIgnoreList/IExcludePaths.h"
+#include "CorvaneIgnoreList/ISignals.h"
+#include "CorvaneScannerHistory/IParameters.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "DllHelper/DllObject.h"
+#include "ExceptionHelper/Exception.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <openssl/evp.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <iomanip>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace ScannerTests {
+
+using namespace CorvaneAntiMalwareEngine;
+
+void RecordingLogger::Write(const std::wstring&, const std::string& function, std::uint64_t, std::uint32_t level,
+                            const std::wstring& message) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines_.push_back(Line{level, function, message});
+}
+
+std::vector<RecordingLogger::Line> RecordingLogger::Find(std::uint32_t level, const std::wstring& text) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Line> found;
+    for (const Line& line : lines_)
+        if (line.level == level && line.message.find(text) != std::wstring::npos) found.push_back(line);
+    return found;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+const wchar_t* const EicarThreat = L"Corvane.Test.Eicar.UNOFFICIAL";
+
+std::string Eicar() {
+    const std::string head = "X5O!P%@AP[4\\PZX54(P^)7CC)7}$";
+    const std::string tail = "EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
+    return head + tail;
+}
+
+void WriteDefinitions(const boost::filesystem::path& folder) {
+    const std::string eicar = Eicar();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(eicar.data(), eicar.size(), digest, &length, EVP_md5(), nullptr);
+    std::ostringstream hex;
+    for (unsigned int i = 0; i < length; ++i) hex << std::hex << std::setw(2) << std::setfill('0') << int(digest[i]);
+    CorvaneTestSupport::WriteFile(folder / "corvane-test.hdb",
+                                  hex.str() + ":" + std::to_string(eicar.size()) + ":Corvane.Test.Eicar\n");
+}
+
+std::string ZipArchive(const std::vector<std::pair<std::string, std::string>>& members) {
+    const CorvaneTestSupport::TemporaryFolder scratch;
+    const boost::filesystem::path path = scratch.Path() / "archive.zip";
+    zipFile archive = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    if (!archive) throw std::runtime_error("zipOpen failed");
+    for (const auto& [name, content] : members) {
+        zip_fileinfo info{};
+        if (zipOpenNewFileInZip(archive, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                Z_DEFAULT_COMPRESSION) != ZIP_OK ||
+            zipWriteInFileInZip(archive, content.data(), static_cast<unsigned>(content.size())) != ZIP_OK ||
+            zipCloseFileInZip(archive) != ZIP_OK)
+            throw std::runtime_error("zip member failed");
+    }
+    if (zipClose(archive, nullptr) != ZIP_OK) throw std::runtime_error("zipClose failed");
+    return CorvaneTestSupport::ReadFile(path);
+}
+
+// ---- Fake engine ------------------------------------------------------------------------------------------------
+
+void FakeEngineControl::Hold() {
+    std::lock_guard<std::mutex> lock(mutex);
+    hold = true;
+}
+
+void FakeEngineControl::Release() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        hold = false;
+    }
+    changed.notify_all();
+}
+
+bool FakeEngineControl::WaitHeld(int count) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(30), [&] { return held >= count; });
+}
+
+std::vector<std::wstring> FakeEngineControl::Scanned() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return scanned;
+}
+
+namespace {
+
+class FakeDetails : public IObjectDetails {
+  public:
+    FakeDetails(std::wstring path, ObjectStatus::Enum status, std::wstring threat)
+        : path_(std::move(path)), status_(status), threat_(std::move(threat)) {}
+    ObjectType::Enum ObjectType() const override { return ObjectType::File; }
+    const std::wstring& ObjectPath() const override { return path_; }
+    const std::wstring& ParentContainers() const override { return empty_; }
+    const std::wstring& InnerObject() const override { return empty_; }
+    std::int32_t ObjectFlags() const override { return 0; }
+    std::int32_t ArchiveFlags() const override { return 0; }
+    ObjectStatus::Enum ObjectStatus() const override { return status_; }
+    std::int32_t ScanStatusFlags() const override { return 0; }
+    ThreatType::Enum ThreatType() const override { return ThreatType::Virus; }
+    std::int32_t Pid() const override { return 0; }
+    std::int32_t RegKey() const override { return 0; }
+    const std::wstring& ThreatName() const override { return threat_; }
+    const std::wstring& SystemObjectParentContainers() const override { return empty_; }
+    const std::wstring& SystemObjectInnerObject() const override { return empty_; }
+    const std::wstring& TempPath() const override { return empty_; }
+    std::int32_t DepthLevel() const override { return 0; }
+
+  private:
+    std::wstring path_;
+    ObjectStatus::Enum status_;
+    std::wstring threat_;
+    std::wstring empty_;
+};
+
+#define FAKE_FLAG(Name)                                    \
+    bool Name() override {                                 \
+        std::lock_guard<std::mutex> lock(control_->mutex); \
+        return control_->options[#Name];                   \
+    }                                                      \
+    void Name(bool value) override {                       \
+        std::lock_guard<std::mutex> lock(control_->mutex); \
+        control_->options[#Name] = value;                  \
+    }
+
+class FakeOptions : public IOptions {
+  public:
+    explicit FakeOptions(std::shared_ptr<FakeEngineControl> control) : control_(std::move(control)) {}
+    FAKE_FLAG(ScanPacked)
+    FAKE_FLAG(ScanArchives)
+    FAKE_FLAG(ScanEmail)
+    FAKE_FLAG(DeepScan)
+    FAKE_FLAG(FollowLinks)
+    FAKE_FLAG(ScanSys)
+    FAKE_FLAG(ScanProc)
+    FAKE_FLAG(ScanCookies)
+    FAKE_FLAG(ScanReg)
+    FAKE_FLAG(SmartScan)
+    FAKE_FLAG(ReportCleanArchiveMembers)
+    FAKE_FLAG(CbkFileOnlyStatus)
+    FAKE_FLAG(ReportFlagRegistry)
+    FAKE_FLAG(AllowReboot)
+    FAKE_FLAG(QuarantineRemoveReadOnly)
+    FAKE_FLAG(AllowNewFileCreation)
+    FAKE_FLAG(SystemFileCache)
+    FAKE_FLAG(CleanMalwareTraces)
+    FAKE_FLAG(ProtectScanBuffer)
+    std::int32_t MaxArchiveDepthLevel() override { return 0; }
+    void MaxArchiveDepthLevel(std::int32_t) override {}
+    std::int32_t MaxArchiveFileSize() override { return 0; }
+    void MaxArchiveFileSize(std::int32_t) override {}
+    void StopScan() override {
+        std::lock_guard<std::mutex> lock(control_->mutex);
+        ++control_->stopScans;
+    }
+    std::int32_t SmartScanSkippedFiles() override { return 0; }
+    void Extensions(const std::vector<std::wstring>&) override {}
+    void ExcludeExtensions(const std::vector<std::wstring>&) override {}
+    void ExcludeNames(const std::vector<std::wstring>&) override {}
+
+  private:
+    std::shared_ptr<FakeEngineControl> control_;
+};
+
+class FakeSignals : public ISignals {
+  public:
+    boost::signals2::connection ScanProgress(const ScanProgressSlot& slot) override { return progress.connect(slot); }
+    boost::signals2::connection PasswordRequired(const PasswordRequiredSlot& slot) override {
+        return password.connect(slot);
+    }
+    boost::signals2::signal<void(boost::intrusive_ptr<IObjectDetails>, ScanAction::Enum*)> progress;
+    boost::signals2::signal<void(boost::intrusive_ptr<IPasswordDetails>)> password;
+};
+
+class FakeScanner : public IScanner {
+  public:
+    explicit FakeScanner(std::shared_ptr<FakeEngineControl> control)
+        : control_(control),
+          options_(DllHelper::Create<FakeOptions>(control)),
+          signals_(DllHelper::Create<FakeSignals>()) {}
+
+    boost::intrusive_ptr<IOptions> Options() override { return options_; }
+    boost::intrusive_ptr<ISignals> Signals() override { return signals_; }
+
+    bool DatabaseInformation(std::uint32_t* count, std::uint32_t* releaseTime, bool throwOnError) override {
+        std::lock_guard<std::mutex> lock(control_->mutex);
+        ++control_->databaseQueries;
+        if (control_->databaseError) {
+            if (throwOnError)
+                BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't get database information. Error: Failed"));
+            return false;
+        }
+        *count = control_->signatureCount;
+        *releaseTime = control_->releaseTime;
+        return true;
+    }
+
+    bool ScanObject(ObjectType::Enum type, const std::wstring& path, std::int32_t, ObjectStatus::Enum& status,
+                    ThreatType::Enum& threatType, std::wstring& threatName, std::int32_t, bool) override {
+        {
+            std::lock_guard<std::mutex> lock(control_->mutex);
+            control_->scannedByPath.emplace_back(type, path);
+        }
+        return Scan(path, status, threatType, threatName);
+    }
+    bool ScanObject(ObjectType::Enum type, const std::wstring& path, std::int32_t passThrough, std::int32_t processId,
+                    bool throwOnError) override {
+        ObjectStatus::Enum status;
+        ThreatType::Enum threatType;
+        std::wstring threatName;
+        return ScanObject(type, path, passThrough, status, threatType, threatName, processId, throwOnError);
+    }
+    bool ScanObject(ObjectType::Enum type, const std::wstring& path, std::int32_t processId,
+                    bool throwOnError) override {
+        return ScanObject(type, path, 0, processId, throwOnError);
+    }
+    bool ScanObjectByHandle(void*, const std::wstring& path, std::int32_t, ObjectStatus::Enum& status,
+                            ThreatType::Enum& threatType, std::wstring& threatName, std::int32_t, bool) override {
+        {
+            std::lock_guard<std::mutex> lock(control_->mutex);
+            control_->scanned.push_back(path);
+        }
+        return Scan(path, status, threatType, threatName);
+    }
+    bool ScanObjectByHandle(void* handle, std::int32_t processId, bool throwOnError) override {
+        ObjectStatus::Enum status;
+        ThreatType::Enum threatType;
+        std::wstring threatName;
+        return ScanObjectByHandle(handle, std::wstring(), 0, status, threatType, threatName, processId, throwOnError);
+    }
+    bool ScanBuffer(ObjectType::Enum, void*, std::uint32_t, ObjectStatus::Enum&, ThreatType::Enum&, std::wstring&,
+                    bool) override {
+        return false;
+    }
+    bool ScanMappedMemory(ObjectType::Enum, const std::wstring&, std::uint64_t, std::int64_t, ObjectStatus::Enum&,
+                          ThreatType::Enum&, std::wstring&, bool) override {
+        return false;
+    }
+    std::int32_t GetKeys(void*, std::int32_t, void*) override { return 0; }
+    std::wstring Id() const override { return L"fake"; }
+
+  private:
+    bool Scan(const std::wstring& path, ObjectStatus::Enum& status, ThreatType::Enum& threatType,
+              std::wstring& threatName) {
+        std::function<ObjectStatus::Enum(const std::wstring&)> verdict;
+        {
+            std::unique_lock<std::mutex> lock(control_->mutex);
+            if (control_->hold) {
+                ++control_->held;
+                control_->changed.notify_all();
+                control_->changed.wait(lock, [&] { return !control_->hold; });
+                --control_->held;
+            }
+            verdict = control_->verdict;
+        }
+        status = verdict ? verdict(path) : ObjectStatus::Clean;
+        threatType = ThreatType::Virus;
+        threatName = status == ObjectStatus::Clean ? std::wstring() : L"Fake.Threat";
+        ScanAction::Enum action = ScanAction::None;
+        signals_->progress(DllHelper::Create<FakeDetails>(path, status, threatName), &action);
+        return true;
+    }
+
+    std::shared_ptr<FakeEngineControl> control_;
+    boost::intrusive_ptr<FakeOptions> options_;
+    boost::intrusive_ptr<FakeSignals> signals_;
+};
+
+class FakeEngineDirector : public IDirector {
+  public:
+    explicit FakeEngineDirector(std::shared_ptr<FakeEngineControl> control) : control_(std::move(control)) {}
+    void ReloadEngine(CorvaneCommon::DefinitionsLocationType::Enum) override {}
+    boost::intrusive_ptr<IScanner> Scanner() override {
+        {
+            std::lock_guard<std::mutex> lock(control_->mutex);
+            if (control_->noScanner) return nullptr;
+            ++control_->scannersMade;
+        }
+        return DllHelper::Create<FakeScanner>(control_);
+    }
+    std::int32_t EnableGZfltIntegration(_GZFLT_FUNCTIONS*) override { return 0; }
+    std::int32_t DisableGZfltIntegration() override { return 0; }
+    std::int32_t SmartdbGetByFileId(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
+                                    std::uint64_t) override {
+        return 0;
+    }
+    std::int32_t SmartdbSetByFileId(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
+                                    std::uint64_t) override {
+        return 0;
+    }
+    std::int32_t SmartdbSearchDat(std::uint64_t, std::uint64_t, std::uint64_t, std::uint32_t, std::uint64_t,
+                                  std::uint64_t, std::uint64_t) override {
+        return 0;
+    }
+
+  private:
+    std::shared_ptr<FakeEngineControl> control_;
+};
+
+// The rootkit scanners of the tests come through the scanner's factory hook.
+class FakeAntiRootkitEngine : public CorvaneAntiRootkitEngine::IDirector {
+  public:
+    boost::intrusive_ptr<CorvaneAntiRootkitEngine::IScanner> Scanner() override { return nullptr; }
+};
+
+class FakeHistory : public CorvaneScannerHistory::IDirector {
+  public:
+    explicit FakeHistory(boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports)
+        : reports_(std::move(reports)) {}
+    boost::intrusive_ptr<CorvaneScannerHistory::IReports> Reports() override { return reports_; }
+    boost::intrusive_ptr<CorvaneScannerHistory::ISignals> Signals() override { return nullptr; }
+
+  private:
+    boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports_;
+};
+
+// An ignore list in memory, offering every operation of the module's lists.
+template <class Interface, class Entry>
+class FakeExcludeList : public Interface {
+  public:
+    explicit FakeExcludeList(const std::vector<std::wstring>& texts) {
+        for (const std::wstring& text : texts) entries_.push_back(Entry{entries_.size() + 1, text});
+    }
+    std::uint64_t Count() override { return entries_.size(); }
+    void Clear() override { entries_.clear(); }
+    void Query(std::uint64_t first, std::uint64_t count, std::vector<Entry>& entries) override {
+        for (std::uint64_t i = first; i < entries_.size() && i - first < count; ++i) entries.push_back(entries_[i]);
+    }
+    void Add(const std::vector<std::wstring>&) override {}
+    void Delete(const std::vector<std::uint64_t>&) override {}
+    bool Exists(const std::wstring&) override { return false; }
+
+  private:
+    std::vector<Entry> entries_;
+};
+
+class FakeIgnoreList : public CorvaneIgnoreList::IDirector {
+  public:
+    FakeIgnoreList(const std::vector<std::wstring>& extensions, const std::vector<std::wstring>& paths)
+        : extensions_(DllHelper::Create<
+                      FakeExcludeList<CorvaneIgnoreList::IExcludeExtensions, CorvaneIgnoreList::ExcludeExtension>>(
+              extensions)),
+          paths_(DllHelper::Create<FakeExcludeList<CorvaneIgnoreList::IExcludePaths, CorvaneIgnoreList::ExcludePath>>(
+              paths)) {}
+    boost::intrusive_ptr<CorvaneIgnoreList::IExcludeExtensions> ExcludeExtensions() override { return extensions_; }
+    boost::intrusive_ptr<CorvaneIgnoreList::IExcludePaths> ExcludePaths() override { return paths_; }
+    boost::intrusive_ptr<CorvaneIgnoreList::ISignals> Signals() override { return nullptr; }
+
+  private:
+    boost::intrusive_ptr<CorvaneIgnoreList::IExcludeExtensions> extensions_;
+    boost::intrusive_ptr<CorvaneIgnoreList::IExcludePaths> paths_;
+};
+
+}  // namespace
+
+boost::intrusive_ptr<IDirector> MakeFakeEngine(std::shared_ptr<FakeEngineControl> control) {
+    return DllHelper::Create<FakeEngineDirector>(std::move(control));
+}
+
+boost::intrusive_ptr<CorvaneAntiRootkitEngine::IDirector> MakeFakeAntiRootkitEngine() {
+    return DllHelper::Create<FakeAntiRootkitEngine>();
+}
+
+boost::intrusive_ptr<CorvaneScannerHistory::IDirector> MakeHistoryWithReports(
+    boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports) {
+    return DllHelper::Create<FakeHistory>(std::move(reports));
+}
+
+boost::intrusive_ptr<CorvaneIgnoreList::IDirector> MakeFakeIgnoreList(const std::vector<std::wstring>& extensions,
+                                                                      const std::vector<std::wstring>& paths) {
+    return DllHelper::Create<FakeIgnoreList>(extensions, paths);
+}
+
+// ---- Real modules -----------------------------------------------------------------------------------------------
+
+LoadedModules::~LoadedModules() {
+    // Every object a library made goes before the library.
+    engine.reset();
+    history.reset();
+}
+
+boost::intrusive_ptr<CorvaneScannerHistory::IDirector> LoadScannerHistory(
+    LoadedModules& modules, const boost::shared_ptr<Logger::ILogger>& logger) {
+    modules.historyLibrary = boost::make_shared<DllHelper::Dll>(SCANNER_HISTORY_LIBRARY);
+    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneScannerHistory::IParameters>()> createParameters(
+        modules.historyLibrary, "CreateParameters");
+    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneScannerHistory::IDirector>(
+        boost::intrusive_ptr<CorvaneScannerHistory::IParameters>)>
+        createDirector(modules.historyLibrary, "CreateDirector");
+    const auto parameters = createParameters();
+    parameters->Logger(logger);
+    modules.history = createDirector(parameters);
+    return modules.history;
+}
+
+boost::intrusive_ptr<IDirector> LoadAntiMalwareEngine(LoadedModules& modules,
+                                                      const boost::shared_ptr<Logger::ILogger>& logger) {
+    modules.engineLibrary = boost::make_shared<DllHelper::Dll>(ANTIMALWARE_ENGINE_LIBRARY);
+    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<IParameters>()> createParameters(modules.engineLibrary,
+                                                                                               "CreateParameters");
+    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<IDirector>(boost::intrusive_ptr<IParameters>)>
+        createDirector(modules.engineLibrary, "CreateDirector");
+    const auto parameters = createParameters();
+    parameters->Logger(logger);
+    parameters->DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
+    modules.engine = createDirector(parameters);
+    return modules.engine;
+}
+
+std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> ListedReports(
+    const boost::intrusive_ptr<CorvaneScannerHistory::IDirector>& history) {
+    std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> reports;
+    history->Reports()->Query(0, history->Reports()->Count(), reports);
+    return reports;
+}
+
+// ---- Signal recorder --------------------------------------------------------------------------------------------
+
+SignalRecorder::SignalRecorder(const boost::intrusive_ptr<CorvaneScanner::IScannerSignals>& signals) {
+    connections_.emplace_back(signals->ScannerBusy([this] { Add("ScannerBusy"); }));
+    connections_.emplace_back(signals->ScanStarted(
+        [this](CorvaneCommon::ScanMode::Enum, CorvaneCommon::ScanType::Enum) { Add("ScanStarted"); }));
+    connections_.emplace_back(
+        signals->ScanProgressChanged([this](boost::intrusive_ptr<CorvaneScanner::IProgress> progress) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            positions_.push_back(progress->Position());
+        }));
+    connections_.emplace_back(signals->ScanPaused([this] { Add("ScanPaused"); }));
+    connections_.emplace_back(signals->ScanResumed([this] { Add("ScanResumed"); }));
+    connections_.emplace_back(signals->ScanStopped([this](std::uint64_t id) { Add("ScanStopped", id); }));
+    connections_.emplace_back(signals->ScanDone([this](std::uint64_t id) { Add("ScanDone", id); }));
+    connections_.emplace_back(signals->ScanFailed([this] { Add("ScanFailed"); }));
+    connections_.emplace_back(signals->ScanReseted([this] { Add("ScanReseted"); }));
+    connections_.emplace_back(signals->ThreatDetected([this] { Add("ThreatDetected"); }));
+}
+
+void SignalRecorder::Add(const std::string& name, std::uint64_t id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    names_.push_back(name);
+    if (id != 0) endReportId_ = id;
+}
+
+std::vector<std::string> SignalRecorder::Names() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return names_;
+}
+
+std::size_t SignalRecorder::Count(const std::string& name) const {
+    const auto names = Names();
+    return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
+}
+
+bool SignalRecorder::WaitFor(const std::string& name, std::size_t count) const {
+    return ScannerTests::WaitFor([&] { return Count(name) >= count; });
+}
+
+bool SignalRecorder::WaitForEnd() const {
+    return ScannerTests::WaitFor(
+        [&] { return Count("ScanDone") + Count("ScanStopped") + Count("ScanFailed") + Count("ScanReseted") > 0; });
+}
+
+std::uint64_t SignalRecorder::EndReportId() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return endReportId_;
+}
+
+std::vector<double> SignalRecorder::Positions() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return positions_;
+}
+
+}  // namespace ScannerTests

@@ -1,0 +1,399 @@
+// IRpcScanner over its socket against a scanner module the test drives: the idle rule of a scan start, each method
+// reaching the module operation it names, the fixed answers without the module, and the relay of every scanner and
+// cleaner event to the programs.
+
+#include "ScannerRpcTestSupport.h"
+
+#include "RCF/Exception.h"
+
+#include <functional>
+#include <thread>
+
+namespace ScannerRpcTests {
+namespace {
+
+using CorvaneCommon::ScanMode;
+using CorvaneCommon::ScanType;
+using CorvaneScanner::State;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+typedef ScannerProgram::Client Client;
+
+boost::intrusive_ptr<FakeProgress> MakeProgress(ScanMode::Enum scanMode, ScanType::Enum scanType,
+                                                const std::wstring& objectPath, std::uint64_t elapsed, double position,
+                                                std::uint64_t estimated) {
+    const auto progress = DllHelper::Create<FakeProgress>();
+    progress->scanMode = scanMode;
+    progress->scanType = scanType;
+    progress->objectPath = objectPath;
+    progress->elapsed = elapsed;
+    progress->position = position;
+    progress->estimated = estimated;
+    return progress;
+}
+
+class ScannerRpcTest : public ScannerRpcFixture {};
+
+TEST_F(ScannerRpcTest, AScanStartsOnlyWhileTheModuleIsIdleAndAManualStartIsManual) {
+    UseFakeScanner();
+    Serve();
+    ScannerProgram program;
+    Connect(program);
+
+    const struct {
+        State::Enum state;
+        bool starts;
+    } cases[] = {{State::Idle, true},        {State::Scanning, false},
+                 {State::ScanPaused, false}, {State::ThreatsPending, false},
+                 {State::Cleaning, false},   {State::CleanPaused, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        fake_.state = c.state;
+        fake_.ForgetJournal();
+        EXPECT_EQ(program.client.CurrentState(), c.state);
+        // Id 27 always starts a manual scan; id 28 passes the program's mode. The process id goes on as sent.
+        program.client.StartScanner(ScanType::Full, 4242);
+        program.client.StartScanner(ScanMode::Automatic, ScanType::Custom, 4343);
+        if (c.starts)
+            EXPECT_THAT(fake_.Journal(), ElementsAre("Scanner.Start 0 1 4242", "Scanner.Start 1 2 4343"));
+        else
+            EXPECT_THAT(fake_.Journal(), IsEmpty());
+    }
+    // A refused start is silent: the program hears nothing of it.
+    EXPECT_THAT(callbacks_.Texts(), IsEmpty());
+}
+
+TEST_F(ScannerRpcTest, AProgramThatStartsAScanFollowsItToItsReportAndCleansIt) {
+    UseFakeScanner();
+    Serve();
+    ScannerProgram program;
+    Connect(program);
+
+    const std::uint64_t reportId = (std::uint64_t{1} << 40) + 7;
+    std::thread scanThread;
+    fake_.onStart = [&] {
+        // As the module does: the call returns at once and the run reports from a thread of its own.
+        scanThread = std::thread([&] {
+            fake_.state = State::Scanning;
+            fake_.scannerSignals->scanStarted(ScanMode::Manual, ScanType::Full);
+            const auto progress = MakeProgress(ScanMode::Manual, ScanType::Full, L"", 0, 0, 0);
+            fake_.scannerSignals->scanProgressChanged(progress);
+            progress->objectPath = L"/home/user/Downloads/setup.bin";
+            progress->elapsed = 3;
+            progress->position = 12.5;
+            progress->estimated = 40;
+            fake_.scannerSignals->scanProgressChanged(progress);
+            fake_.scannerSignals->threatDetected();
+            fake_.state = State::ThreatsPending;
+            fake_.scannerSignals->scanDone(reportId);
+        });
+    };
+    program.client.StartScanner(ScanType::Full, OwnProcessId());
+    ASSERT_TRUE(scanThread.joinable()) << "the module was not asked to start";
+    scanThread.join();
+
+    ASSERT_TRUE(callbacks_.WaitFor(5));
+    EXPECT_THAT(callbacks_.Texts(), ElementsAre("ScanStarted 0 1", "ScanProgressChanged 0 1 '' 0 0 0",
+                                                "ScanProgressChanged 0 1 '/home/user/Downloads/setup.bin' 3 12.5 40",
+                                                "ThreatDetected", "ScanDone " + std::to_string(reportId)));
+    EXPECT_EQ(program.client.CurrentState(), State::ThreatsPending);
+
+    // The results wait: another scan is not started, the cleaner is, on the report the scan named.
+    program.client.StartScanner(ScanType::Quick, OwnProcessId());
+    program.client.StartCleaner(reportId, OwnProcessId());
+    const std::string pid = std::to_string(OwnProcessId());
+    EXPECT_THAT(fake_.Journal(),
+                ElementsAre("Scanner.Start 0 1 " + pid, "Cleaner.Start " + std::to_string(reportId) + " " + pid));
+}
+
+TEST_F(ScannerRpcTest, EveryModuleEventReachesTheProgramAsItsCallbackOnceWhateverTheAttachments) {
+    UseFakeScanner();
+    Serve();
+    ScannerProgram program;
+    Connect(program);
+
+    FakeScannerSignals& scanner = *fake_.scannerSignals;
+    FakeCleanerSignals& cleaner = *fake_.cleanerSignals;
+    const std::uint64_t large = std::uint64_t{1} << 33;
+    const struct {
+        std::function<void()> raise;
+        std::string callback;
+    } events[] = {
+        {[&] { scanner.configurationChanged(ScanType::Custom); }, "ConfigurationChanged 2"},
+        {[&] {
+             scanner.scanPathsAdded(ScanType::Custom, {{1, L"/srv/a"}, {large, L"/srv/b c"}});
+         },
+         "ScanPathsAdded 2 1:/srv/a," + std::to_string(large) + ":/srv/b c"},
+        {[&] {
+             scanner.scanPathsDeleted(ScanType::Full, {3, large});
+         },
+         "ScanPathsDeleted 1 3," + std::to_string(large)},
+        {[&] { scanner.scanPathsCleared(ScanType::ContextMenu); }, "ScanPathsCleared 3"},
+        {[&] { scanner.scannerBusy(); }, "ScannerBusy"},
+        {[&] { scanner.scanStarted(ScanMode::Automatic, ScanType::Custom); }, "ScanStarted 1 2"},
+        {[&] { scanner.scanProgressChanged(MakeProgress(ScanMode::Automatic, ScanType::Custom, L"", 0, 0, 0)); },
+         "ScanProgressChanged 1 2 '' 0 0 0"},
+        {[&] { scanner.scanPaused(); }, "ScanPaused"},
+        {[&] { scanner.scanResumed(); }, "ScanResumed"},
+        {[&] { scanner.scanStopped(large + 1); }, "ScanStopped " + std::to_string(large + 1)},
+        {[&] { scanner.scanDone(large + 2); }, "ScanDone " + std::to_string(large + 2)},
+        {[&] { scanner.scanFailed(); }, "ScanFailed"},
+        {[&] { scanner.scanReseted(); }, "ScanReseted"},
+        {[&] { scanner.threatDetected(); }, "ThreatDetected"},
+        {[&] { cleaner.cleanStarted(); }, "CleanStarted"},
+        {[&] { cleaner.cleanProgressChanged(MakeProgress(ScanMode::Manual, ScanType::Quick, L"/q", 2, 50.25, 6)); },
+         "CleanProgressChanged 0 0 '/q' 2 50.25 6"},
+        {[&] { cleaner.cleanPaused(); }, "CleanPaused"},
+        {[&] { cleaner.cleanResumed(); }, "CleanResumed"},
+        {[&] { cleaner.cleanStopped(large + 3); }, "CleanStopped " + std::to_string(large + 3)},
+        {[&] { cleaner.cleanDone(large + 4); }, "CleanDone " + std::to_string(large + 4)},
+        {[&] { cleaner.cleanFailed(); }, "CleanFailed"},
+        {[&] { cleaner.emailCleanConfirmation(); }, "EmailCleanConfirmation"},
+    };
+    std::vector<std::string> expected;
+    for (const auto& event : events) {
+        event.raise();
+        expected.push_back(event.callback);
+    }
+    ASSERT_TRUE(callbacks_.WaitFor(expected.size()));
+    EXPECT_THAT(callbacks_.Texts(), ElementsAreArray(expected));
+
+    // What the kernel does after it created the module again: attaching replaces each connection.
+    Object()->AttachSignals();
+    Object()->AttachSignals();
+    EXPECT_THAT(scanner.Slots(), ElementsAreArray(std::vector<std::size_t>(14, 1)));
+    EXPECT_THAT(cleaner.Slots(), ElementsAreArray(std::vector<std::size_t>(8, 1)));
+    scanner.scanDone(5);
+    cleaner.cleanDone(6);
+    expected.push_back("ScanDone 5");
+    expected.push_back("CleanDone 6");
+    ASSERT_TRUE(callbacks_.WaitFor(expected.size()));
+    // A callback that came twice would have arrived before the later ones: one more call settles it.
+    scanner.scanFailed();
+    expected.push_back("ScanFailed");
+    ASSERT_TRUE(callbacks_.WaitFor(expected.size()));
+    EXPECT_THAT(callbacks_.Texts(), ElementsAreArray(expected));
+}
+
+TEST_F(ScannerRpcTest, EachMethodReachesTheModuleOperationItNamesWithTheProgramsArguments) {
+    UseFakeScanner();
+    Serve();
+    ScannerProgram program;
+    Connect(program);
+    Client& client = program.client;
+
+    const struct {
+        const char* name;
+        std::function<void(ScanType::Enum, bool)> set;
+        std::function<bool(ScanType::Enum)> get;
+    } options[] = {
+        {"ScanArchives", [&](ScanType::Enum t, bool v) { client.ScanArchives(t, v); },
+         [&](ScanType::Enum t) { return client.ScanArchives(t); }},
+        {"ScanEmail", [&](ScanType::Enum t, bool v) { client.ScanEmail(t, v); },
+         [&](ScanType::Enum t) { return client.ScanEmail(t); }},
+        {"DeepScan", [&](ScanType::Enum t, bool v) { client.DeepScan(t, v); },
+         [&](ScanType::Enum t) { return client.DeepScan(t); }},
+        {"ScanProcesses", [&](ScanType::Enum t, bool v) { client.ScanProcesses(t, v); },
+         [&](ScanType::Enum t) { return client.ScanProcesses(t); }},
+        {"ScanCookies", [&](ScanType::Enum t, bool v) { client.ScanCookies(t, v); },
+         [&](ScanType::Enum t) { return client.ScanCookies(t); }},
+        {"ScanRegistry", [&](ScanType::Enum t, bool v) { client.ScanRegistry(t, v); },
+         [&](ScanType::Enum t) { return client.ScanRegistry(t); }},
+        {"ScanRootkits", [&](ScanType::Enum t, bool v) { client.ScanRootkits(t, v); },
+         [&](ScanType::Enum t) { return client.ScanRootkits(t); }},
+        {"SmartScan", [&](ScanType::Enum t, bool v) { client.SmartScan(t, v); },
+         [&](ScanType::Enum t) { return client.SmartScan(t); }},
+        {"ScanBootSectors", [&](ScanType::Enum t, bool v) { client.ScanBootSectors(t, v); },
+         [&](ScanType::Enum t) { return client.ScanBootSectors(t); }},
+    };
+    // Switching the options on one by one shows each pair on its own option and nowhere else.
+    const std::size_t count = sizeof(options) / sizeof(options[0]);
+    for (std::size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(options[i].name);
+        options[i].set(ScanType::Custom, true);
+        EXPECT_EQ(fake_.Journal().back(), std::string("Options(2).") + options[i].name + " <- 1");
+        for (std::size_t j = 0; j < count; ++j) EXPECT_EQ(options[j].get(ScanType::Custom), j <= i) << options[j].name;
+        EXPECT_FALSE(options[i].get(ScanType::Quick)) << "the scan type picks the option set";
+    }
+
+    fake_.scanPaths[ScanType::Custom] = {{1, L"/a"}, {2, L"/b"}, {3, L"/c"}};
+    EXPECT_EQ(client.ScanPathsCount(ScanType::Custom), 3u);
+    EXPECT_EQ(client.ScanPathsCount(ScanType::Full), 0u);
+    std::vector<CorvaneScanner::ScanPath> paths = {{9, L"/kept"}};
+    client.QueryScanPaths(ScanType::Custom, 1, 1, paths);
+    EXPECT_EQ(Text(paths), "9:/kept,2:/b") << "offset second, limit third, appended to what the program sent";
+
+    std::uint32_t signatures = 0;
+    std::wstring releaseTime;
+    client.DatabaseInfo(signatures, releaseTime);
+    EXPECT_EQ(signatures, 1234u);
+    EXPECT_EQ(releaseTime, L"20240505T080000");
+
+    fake_.ForgetJournal();
+    const std::uint64_t reportId = (std::uint64_t{1} << 35) + 1;
+    client.AddScanPaths(ScanType::Custom, {L"/x", L"/y"});
+    client.DeleteScanPaths(ScanType::Full, {5, reportId});
+    client.ClearScanPaths(ScanType::ContextMenu);
+    client.StopScanner();
+    client.PauseScanner();
+    client.ResumeScanner();
+    client.StartCleaner(reportId, 77);
+    client.PauseCleaner();
+    client.ResumeCleaner();
+    client.StopCleaner();
+    client.ConfirmEmailClean(true);
+    client.ConfirmEmailClean(false);
+    EXPECT_THAT(fake_.Journal(),
+                ElementsAre("ScanPaths(2).Add /x,/y", "ScanPaths(1).Delete 5," + std::to_string(reportId),
+                            "ScanPaths(3).Clear", "Scanner.Stop", "Scanner.Pause", "Scanner.Resume",
+                            "Cleaner.Start " + std::to_string(reportId) + " 77", "Cleaner.Pause", "Cleaner.Resume",
+                            "Cleaner.Stop", "Cleaner.ConfirmEmailClean 1", "Cleaner.ConfirmEmailClean 0"));
+}
+
+TEST_F(ScannerRpcTest, AModuleFailureReachesTheProgramAsARemoteErrorAndTheObjectServesOn) {
+    UseFakeScanner();
+    Serve();
+    ScannerProgram program;
+    Connect(program);
+    const auto unknown = static_cast<ScanType::Enum>(4);
+    const std::function<void()> calls[] = {
+        [&] { program.client.ScanArchives(unknown); },
+        [&] { program.client.SmartScan(unknown, true); },
+        [&] { program.client.ScanPathsCount(unknown); },
+        [&] {
+            std::vector<CorvaneScanner::ScanPath> paths;
+            program.client.QueryScanPaths(unknown, 0, 10, paths);
+        },
+        [&] { program.client.AddScanPaths(unknown, {L"/a"}); },
+    };
+    for (const auto& call : calls) {
+        try {
+            call();
+            ADD_FAILURE() << "a scan type the module does not know was accepted";
+        } catch (const RCF::RemoteException& e) {
+            EXPECT_EQ(e.getErrorString(), "Unknown scan type. Scan Type: 4");
+        }
+    }
+    EXPECT_TRUE(program.client.Initialized());
+    EXPECT_THAT(fake_.Journal(), IsEmpty());
+}
+
+TEST_F(ScannerRpcTest, WithoutTheModuleEveryMethodAnswersItsFixedAnswerUntilTheKernelCreatesIt) {
+    Serve();
+    ScannerProgram program;
+    Connect(program);
+    Client& client = program.client;
+    const std::size_t linesBefore = Lines().size();
+
+    EXPECT_FALSE(client.Initialized());
+    EXPECT_EQ(client.CurrentState(), State::Idle);
+    for (const ScanType::Enum scanType : {ScanType::Quick, ScanType::Custom}) {
+        EXPECT_FALSE(client.ScanArchives(scanType));
+        EXPECT_FALSE(client.ScanEmail(scanType));
+        EXPECT_FALSE(client.DeepScan(scanType));
+        EXPECT_FALSE(client.ScanProcesses(scanType));
+        EXPECT_FALSE(client.ScanCookies(scanType));
+        EXPECT_FALSE(client.ScanRegistry(scanType));
+        EXPECT_FALSE(client.ScanRootkits(scanType));
+        EXPECT_FALSE(client.SmartScan(scanType));
+        EXPECT_FALSE(client.ScanBootSectors(scanType));
+        EXPECT_EQ(client.ScanPathsCount(scanType), 0u);
+    }
+    std::vector<CorvaneScanner::ScanPath> paths = {{9, L"/as sent"}};
+    client.QueryScanPaths(ScanType::Custom, 0, 10, paths);
+    EXPECT_EQ(Text(paths), "9:/as sent");
+    std::uint32_t signatures = 7;
+    std::wstring releaseTime = L"as sent";
+    client.DatabaseInfo(signatures, releaseTime);
+    EXPECT_EQ(signatures, 7u);
+    EXPECT_EQ(releaseTime, L"as sent");
+    // Nothing to act on; each returns normally. Even an unknown scan type: no module is asked.
+    client.ScanArchives(ScanType::Custom, true);
+    client.AddScanPaths(static_cast<ScanType::Enum>(4), {L"/a"});
+    client.DeleteScanPaths(ScanType::Custom, {1});
+    client.ClearScanPaths(ScanType::Custom);
+    client.StartScanner(ScanType::Quick, OwnProcessId());
+    client.StartScanner(ScanMode::Automatic, ScanType::Quick, OwnProcessId());
+    client.StopScanner();
+    client.PauseScanner();
+    client.ResumeScanner();
+    client.StartCleaner(1, OwnProcessId());
+    client.StopCleaner();
+    client.PauseCleaner();
+    client.ResumeCleaner();
+    client.ConfirmEmailClean(true);
+    EXPECT_THAT(callbacks_.Texts(), IsEmpty());
+    EXPECT_EQ(Lines().size(), linesBefore) << "a missing module is no failure";
+
+    // What the kernel does once the definitions let it create the module: attach, then tell the programs.
+    UseFakeScanner();
+    Object()->AttachSignals();
+    Object()->EmitSignalIf(
+        [](Kernel::RcfClient<Kernel::IRpcScannerSignal>& signal) { signal.Initialized(RCF::Oneway, true); });
+    fake_.scannerSignals->scanPathsCleared(ScanType::Custom);
+    ASSERT_TRUE(callbacks_.WaitFor(2));
+    EXPECT_THAT(callbacks_.Texts(), ElementsAre("Initialized 1", "ScanPathsCleared 2"));
+    EXPECT_TRUE(client.Initialized());
+    client.StartScanner(ScanType::Quick, 5);
+    EXPECT_THAT(fake_.Journal(), ElementsAre("Scanner.Start 0 0 5"));
+}
+
+TEST_F(ScannerRpcTest, HandingOverTheModuleSetTellsTheRecordedProgramsWhetherTheModuleIsThere) {
+    // A server whose object was not handed the set before it served, so a program is recorded already.
+    server_ = std::make_unique<ScannerServer>();
+    ScannerProgram program;
+    Connect(program);
+
+    Object()->SetModules(modules_);
+    UseFakeScanner();
+    Object()->SetModules(modules_);
+    fake_.scannerSignals->scanStarted(ScanMode::Manual, ScanType::Quick);
+    ASSERT_TRUE(callbacks_.WaitFor(3));
+    EXPECT_THAT(callbacks_.Texts(), ElementsAre("Initialized 0", "Initialized 1", "ScanStarted 0 0"));
+}
+
+TEST_F(ScannerRpcTest, AnObjectWithoutItsSignalObjectIsLeftOutAndTheOtherStillRelayed) {
+    for (const bool scannerHasSignals : {false, true}) {
+        SCOPED_TRACE(scannerHasSignals ? "the cleaner has none" : "the scanner has none");
+        fake_.scannerHasSignals = scannerHasSignals;
+        fake_.cleanerHasSignals = !scannerHasSignals;
+        UseFakeScanner();
+        Serve();
+        ScannerProgram program;
+        Connect(program);
+        EXPECT_TRUE(program.client.Initialized());
+        const std::size_t before = callbacks_.Texts().size();
+        fake_.scannerSignals->scanDone(1);
+        fake_.cleanerSignals->cleanDone(2);
+        fake_.scannerSignals->scanFailed();
+        fake_.cleanerSignals->cleanFailed();
+        ASSERT_TRUE(callbacks_.WaitFor(before + 2));
+        const std::vector<std::string> texts = callbacks_.Texts();
+        const std::vector<std::string> expected = scannerHasSignals
+                                                      ? std::vector<std::string>{"ScanDone 1", "ScanFailed"}
+                                                      : std::vector<std::string>{"CleanDone 2", "CleanFailed"};
+        EXPECT_THAT(std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(before), texts.end()),
+                    ElementsAreArray(expected));
+        server_.reset();
+    }
+}
+
+TEST_F(ScannerRpcTest, TheRelayEndsWithTheServerObject) {
+    UseFakeScanner();
+    Serve();
+    EXPECT_THAT(fake_.scannerSignals->Slots(), ElementsAreArray(std::vector<std::size_t>(14, 1)));
+    EXPECT_THAT(fake_.cleanerSignals->Slots(), ElementsAreArray(std::vector<std::size_t>(8, 1)));
+    const boost::weak_ptr<Kernel::RpcScanner> object = Object();
+    server_.reset();
+    EXPECT_TRUE(object.expired());
+    EXPECT_THAT(fake_.scannerSignals->Slots(), ElementsAreArray(std::vector<std::size_t>(14, 0)));
+    EXPECT_THAT(fake_.cleanerSignals->Slots(), ElementsAreArray(std::vector<std::size_t>(8, 0)));
+    // The module goes on raising events; they reach no one.
+    fake_.scannerSignals->scanDone(1);
+    fake_.cleanerSignals->cleanProgressChanged(MakeProgress(ScanMode::Manual, ScanType::Quick, L"", 0, 0, 0));
+}
+
+}  // namespace
+}  // namespace ScannerRpcTests

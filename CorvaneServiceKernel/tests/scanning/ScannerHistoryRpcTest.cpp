@@ -1,0 +1,355 @@
+// IRpcScannerHistory over its socket, on the real scan history: reports and detections read remotely, scan
+// actions changed, deletions behind the PIN lock with their callbacks, the age of the last system scan on the
+// test's clock, and the export of a report written as the program that asked.
+
+#include "ScanningTestSupport.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ScanningTests {
+namespace {
+
+using CorvaneAntiMalwareEngine::ObjectStatus;
+using CorvaneAntiMalwareEngine::ScanAction;
+using CorvaneCommon::ScanMode;
+using CorvaneCommon::ScanType;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+typedef ClientProgram<Kernel::RpcScannerHistoryData> HistoryProgram;
+
+class ScannerHistoryRpcTest : public ScanningFixture {
+  protected:
+    ScannerHistoryRpcTest() : history_(UseScannerHistory()), reports_(history_->Reports()) {}
+
+    // A report as a finished scan leaves it: listed unless still running, marked when the scan was stopped.
+    boost::intrusive_ptr<CorvaneScannerHistory::IReport> AddReport(ScanType::Enum scanType, const std::wstring& end,
+                                                                   bool stopped = false) {
+        const auto report = reports_->Add();
+        report->ScanMode(ScanMode::Automatic);
+        report->ScanType(scanType);
+        report->StartTime(L"20240101T000000");
+        // A running scan has no end time yet.
+        if (!end.empty()) report->EndTime(end);
+        if (stopped) report->ScanStopped();
+        if (!end.empty()) report->Locked(false);
+        return report;
+    }
+
+    std::uint64_t AddDetection(CorvaneScannerHistory::IReport& report, ObjectStatus::Enum status,
+                               ScanAction::Enum action, const std::wstring& path) {
+        const auto object = report.InfectedObjects()->Add();
+        object->ObjectType(CorvaneAntiMalwareEngine::ObjectType::File);
+        object->ObjectPath(path);
+        object->ParentContainers(L"/container.zip");
+        object->InnerObject(L"inner.exe");
+        object->ObjectStatus(status);
+        object->ThreatType(CorvaneAntiMalwareEngine::ThreatType::Rootkit);
+        object->ThreatName(L"Threat of " + path);
+        object->ScanAction(action);
+        return object->Id();
+    }
+
+    void Listen(HistoryProgram& program) {
+        program.receiver.on<0>([this] { callbacks_.Add("AllReportsDeleted"); });
+        program.receiver.on<1>(
+            [this](const std::vector<std::uint64_t>& ids) { callbacks_.Add("ReportsDeleted " + Ids(ids)); });
+        program.receiver.on<2>([this](std::uint64_t id) { callbacks_.Add("ReportAdded " + std::to_string(id)); });
+        program.receiver.on<3>([this](std::uint64_t id, ScanAction::Enum action) {
+            callbacks_.Add("InfectedObjectScanActionChanged " + std::to_string(id) + " " + std::to_string(action));
+        });
+        program.receiver.on<4>([this](std::uint64_t id, ScanAction::Enum action) {
+            callbacks_.Add("NonProcessedInfectedObjectsScanActionChanged " + std::to_string(id) + " " +
+                           std::to_string(action));
+        });
+    }
+
+    // What is in a folder, by name.
+    static std::vector<std::string> Names(const boost::filesystem::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : boost::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    const boost::intrusive_ptr<CorvaneScannerHistory::IDirector> history_;
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports_;
+    Callbacks callbacks_;
+};
+
+TEST_F(ScannerHistoryRpcTest, ReportsAndTheirDetectionsAreReadRemotely) {
+    const auto quick = AddReport(ScanType::Quick, L"20240102T101010");
+    const auto full = AddReport(ScanType::Full, L"20240103T101010.250000");
+    const auto running = AddReport(ScanType::Custom, L"");
+    const auto stopped = AddReport(ScanType::Quick, L"20240104T101010", true);
+    const std::uint64_t infected = AddDetection(*full, ObjectStatus::Infected, ScanAction::QuarMove, L"/a");
+    AddDetection(*full, ObjectStatus::Suspicious, ScanAction::Skip, L"/b");
+    AddDetection(*full, ObjectStatus::MovedReboot, ScanAction::QuarMove, L"/c");
+    AddDetection(*full, ObjectStatus::ScanFailed, ScanAction::None, L"/d");
+    AddDetection(*full, ObjectStatus::DeletedReboot, ScanAction::Delete, L"/e");
+    AddDetection(*full, ObjectStatus::Disinfected, ScanAction::Disinfect, L"/f");
+    AddDetection(*full, ObjectStatus::Infected, ScanAction::Delete, L"/g");
+    Serve();
+    HistoryProgram program;
+    EXPECT_TRUE(program.client.Initialized());
+
+    EXPECT_EQ(program.client.ReportsCount(), 3u) << "a running scan's report is not listed";
+    std::vector<Kernel::ScannerHistoryReport> reports(1);
+    reports[0].Id = 77;
+    program.client.QueryReports(0, 2, reports);
+    program.client.QueryReports(2, 2, reports);
+    program.client.QueryReports(3, 2, reports);
+    ASSERT_EQ(reports.size(), 4u) << "pages are appended to what the program sent";
+    EXPECT_EQ(reports[0].Id, 77u);
+    EXPECT_EQ(reports[1].Id, quick->Id());
+    EXPECT_EQ(reports[2].Id, full->Id());
+    EXPECT_EQ(reports[3].Id, stopped->Id());
+    EXPECT_EQ(reports[2].ScanMode, ScanMode::Automatic);
+    EXPECT_EQ(reports[2].ScanType, ScanType::Full);
+    EXPECT_EQ(reports[2].StartTime, L"20240101T000000");
+    EXPECT_EQ(reports[2].EndTime, L"20240103T101010.250000");
+
+    Kernel::ScannerHistoryReport one;
+    program.client.QueryReport(running->Id(), one);
+    EXPECT_EQ(one.Id, running->Id()) << "found by id although not listed";
+    EXPECT_EQ(one.EndTime, L"");
+    Kernel::ScannerHistoryReport untouched;
+    untouched.StartTime = L"as sent";
+    program.client.QueryReport(999, untouched);
+    EXPECT_EQ(untouched.StartTime, L"as sent");
+
+    struct Kind {
+        const char* name;
+        std::function<std::uint64_t(std::uint64_t)> count;
+        std::function<void(std::uint64_t, std::uint64_t, std::uint64_t,
+                           std::vector<Kernel::ScannerHistoryInfectedObject>&)>
+            list;
+        std::vector<std::wstring> paths;
+    };
+    auto& client = program.client;
+    const Kind kinds[] = {
+        {"total",
+         [&](std::uint64_t id) { return client.TotalInfectedObjectsCount(id); },
+         [&](auto id, auto offset, auto limit, auto& objects) {
+             client.QueryTotalInfectedObjects(id, offset, limit, objects);
+         },
+         {L"/b", L"/c"}},
+        {"not processed",
+         [&](std::uint64_t id) { return client.NonProcessedInfectedObjectsCount(id); },
+         [&](auto id, auto offset, auto limit, auto& objects) {
+             client.QueryNonProcessedInfectedObjects(id, offset, limit, objects);
+         },
+         {L"/a", L"/g"}},
+        {"ignored",
+         [&](std::uint64_t id) { return client.IgnoredInfectedObjectsCount(id); },
+         [&](auto id, auto offset, auto limit, auto& objects) {
+             client.QueryIgnoredInfectedObjects(id, offset, limit, objects);
+         },
+         {L"/b"}},
+        {"quarantined",
+         [&](std::uint64_t id) { return client.QuarantinedInfectedObjectsCount(id); },
+         [&](auto id, auto offset, auto limit, auto& objects) {
+             client.QueryQuarantinedInfectedObjects(id, offset, limit, objects);
+         },
+         {L"/c"}},
+        {"failed",
+         [&](std::uint64_t id) { return client.FailedInfectedObjectsCount(id); },
+         [&](auto id, auto offset, auto limit, auto& objects) {
+             client.QueryFailedInfectedObjects(id, offset, limit, objects);
+         },
+         {L"/d"}},
+        {"deleted",
+         [&](std::uint64_t id) { return client.DeletedInfectedObjectsCount(id); },
+         [&](auto id, auto offset, auto limit, auto& objects) {
+             client.QueryDeletedInfectedObjects(id, offset, limit, objects);
+         },
+         {L"/e"}},
+        {"disinfected",
+         [&](std::uint64_t id) { return client.DisinfectedObjectsCount(id); },
+         [&](auto id, auto offset, auto limit, auto& objects) {
+             client.QueryDisinfectedObjects(id, offset, limit, objects);
+         },
+         {L"/f"}},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        std::vector<Kernel::ScannerHistoryInfectedObject> objects;
+        // Only the total list pages: offset 1 and limit 2 give its second and third detection; the others give
+        // every detection of their kind.
+        kind.list(full->Id(), 1, 2, objects);
+        std::vector<std::wstring> paths;
+        for (const auto& object : objects) paths.push_back(object.ObjectPath);
+        EXPECT_EQ(paths, kind.paths);
+        EXPECT_EQ(kind.count(full->Id()), std::string(kind.name) == "total" ? 7u : kind.paths.size());
+        EXPECT_EQ(kind.count(quick->Id()), 0u);
+        EXPECT_EQ(kind.count(12345), 0u) << "no such report";
+        std::vector<Kernel::ScannerHistoryInfectedObject> none(1);
+        kind.list(12345, 0, 10, none);
+        EXPECT_EQ(none.size(), 1u) << "the list goes back as sent";
+    }
+
+    std::vector<Kernel::ScannerHistoryInfectedObject> first;
+    client.QueryTotalInfectedObjects(full->Id(), 0, 1, first);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].Id, infected);
+    EXPECT_EQ(first[0].ObjectType, CorvaneAntiMalwareEngine::ObjectType::File);
+    EXPECT_EQ(first[0].ExtraText, L"") << "never filled";
+    EXPECT_EQ(first[0].ObjectStatus, ObjectStatus::Infected);
+    EXPECT_EQ(first[0].ThreatType, CorvaneAntiMalwareEngine::ThreatType::Rootkit);
+    EXPECT_EQ(first[0].ThreatName, L"Threat of /a");
+    EXPECT_EQ(first[0].ScanAction, ScanAction::QuarMove);
+
+    EXPECT_TRUE(client.RebootNeeded(full->Id()));
+    EXPECT_FALSE(client.RebootNeeded(quick->Id()));
+    std::uint64_t last = 0;
+    EXPECT_TRUE(client.LastReportId(last));
+    EXPECT_EQ(last, full->Id()) << "the stopped scan and the running one are never the last";
+    EXPECT_EQ(client.LastScan(), L"20240103T101010.250000");
+    EXPECT_EQ(client.LastScan(ScanType::Quick), L"20240102T101010");
+    EXPECT_EQ(client.LastScan(ScanType::Custom), L"");
+}
+
+TEST_F(ScannerHistoryRpcTest, ScanActionChangesReachEveryProgramTheCallerIncluded) {
+    const auto report = AddReport(ScanType::Full, L"20240103T101010");
+    const std::uint64_t infected = AddDetection(*report, ObjectStatus::Infected, ScanAction::QuarMove, L"/a");
+    const std::uint64_t ignored = AddDetection(*report, ObjectStatus::Suspicious, ScanAction::Skip, L"/b");
+    Serve();
+    HistoryProgram program;
+    Listen(program);
+    Connect(program, handles_->scannerHistoryRpc);
+
+    program.client.InfectedObjectScanAction(infected, ScanAction::Delete);
+    program.client.InfectedObjectScanAction(424242, ScanAction::Delete);
+    program.client.NonProcessedInfectedObjectsScanAction(report->Id(), ScanAction::Disinfect);
+    program.client.NonProcessedInfectedObjectsScanAction(424242, ScanAction::Disinfect);
+    ASSERT_TRUE(callbacks_.WaitFor(2));
+    EXPECT_THAT(callbacks_.Texts(),
+                ElementsAre("InfectedObjectScanActionChanged " + std::to_string(infected) + " 5",
+                            "NonProcessedInfectedObjectsScanActionChanged " + std::to_string(report->Id()) + " 3"));
+    EXPECT_EQ(report->InfectedObjects()->Find(ignored)->ScanAction(), ScanAction::Disinfect)
+        << "an ignored detection is not processed any more";
+    EXPECT_EQ(program.client.NonProcessedInfectedObjectsCount(report->Id()), 2u);
+}
+
+TEST_F(ScannerHistoryRpcTest, DeletionsWaitForThePinLockAndAreAnnounced) {
+    const auto first = AddReport(ScanType::Quick, L"20240102T101010");
+    const auto second = AddReport(ScanType::Full, L"20240103T101010");
+    UsePinCode();
+    Serve();
+    HistoryProgram program;
+    Listen(program);
+    Connect(program, handles_->scannerHistoryRpc);
+
+    program.client.DeleteReports({});
+    program.client.DeleteReports({first->Id()});
+    program.client.DeleteAllReports();
+    ASSERT_TRUE(callbacks_.WaitFor(2));
+    EXPECT_THAT(callbacks_.Texts(), ElementsAre("ReportsDeleted " + std::to_string(first->Id()), "AllReportsDeleted"))
+        << "an empty deletion deletes nothing and announces nothing";
+    EXPECT_EQ(program.client.ReportsCount(), 0u);
+    EXPECT_EQ(CountLines(L"PinCode::Request - DeleteReports", Logger::LevelDebug), 2u);
+    EXPECT_EQ(CountLines(L"PinCode::Execute - DeleteAllReports", Logger::LevelDebug), 1u);
+
+    // A report that becomes listed (its scan ended) is announced too.
+    AddReport(ScanType::Full, L"20240105T101010");
+    ASSERT_TRUE(callbacks_.WaitFor(3));
+    EXPECT_THAT(callbacks_.Texts()[2], HasSubstr("ReportAdded "));
+    (void)second;
+}
+
+TEST_F(ScannerHistoryRpcTest, TheSystemScanIsOldWhenNeitherAQuickNorAFullScanEndedWithin72Hours) {
+    Serve();
+    handles_->scannerHistoryRpc->Impl()->SetUniversalTimeForTesting(
+        [] { return boost::posix_time::from_iso_string("20240510T120000"); });
+    HistoryProgram program;
+    struct Scan {
+        ScanType::Enum type;
+        const wchar_t* end;
+        bool stopped;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Scan> scans;
+        bool old;
+    };
+    const Case cases[] = {
+        {"no scan at all", {}, true},
+        {"a quick scan 10 hours ago", {{ScanType::Quick, L"20240510T020000", false}}, false},
+        {"a full scan 10 hours ago, the quick one long ago",
+         {{ScanType::Quick, L"20240101T000000", false}, {ScanType::Full, L"20240510T020000", false}},
+         false},
+        {"both older than 72 hours",
+         {{ScanType::Quick, L"20240501T000000", false}, {ScanType::Full, L"20240502T000000", false}},
+         true},
+        {"only custom and context-menu scans",
+         {{ScanType::Custom, L"20240510T110000", false}, {ScanType::ContextMenu, L"20240510T110000", false}},
+         true},
+        {"a quick scan exactly 72 hours ago", {{ScanType::Quick, L"20240507T120000", false}}, true},
+        {"a quick scan 71:59:59 ago", {{ScanType::Quick, L"20240507T120001", false}}, false},
+        {"a recent quick scan that was stopped", {{ScanType::Quick, L"20240510T110000", true}}, true},
+        {"an end time in the future", {{ScanType::Quick, L"20240601T000000", false}}, false},
+        {"an end time that is no time", {{ScanType::Quick, L"yesterday", false}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports_->DeleteAll();
+        for (const Scan& scan : c.scans) AddReport(scan.type, scan.end, scan.stopped);
+        EXPECT_EQ(program.client.SystemScanOld(), c.old);
+    }
+    std::size_t logged = 0;
+    for (const LoggerTests::RecordedLine& line : Lines())
+        logged += line.function == "CorvaneServiceKernel::RpcScannerHistory::Old" && line.level == Logger::LevelError;
+    EXPECT_EQ(logged, 1u) << "the unreadable end time is logged";
+}
+
+TEST_F(ScannerHistoryRpcTest, AnExportIsWrittenWhereTheProgramAskedAndNowhereElse) {
+    const auto report = AddReport(ScanType::Full, L"20240103T101010");
+    AddDetection(*report, ObjectStatus::Infected, ScanAction::QuarMove, L"/home/ann/eicar.com");
+    Serve();
+    HistoryProgram program;
+    CorvaneTestSupport::TemporaryFolder target;
+    const boost::filesystem::path reference = target.Path() / "reference.xml";
+    reports_->Export(report->Id(), reference);
+    const std::string expected = CorvaneTestSupport::ReadFile(reference);
+    ASSERT_THAT(expected, HasSubstr("/home/ann/eicar.com"));
+
+    const boost::filesystem::path file = target.Path() / "report.xml";
+    program.client.ExportReport(report->Id(), StringHelper::ToWide(file.string()));
+    EXPECT_EQ(CorvaneTestSupport::ReadFile(file), expected);
+
+    // A file in the way is replaced; a link in the way is replaced itself, never written through.
+    CorvaneTestSupport::WriteFile(file, "older export");
+    const boost::filesystem::path victim = target.Path() / "victim";
+    CorvaneTestSupport::WriteFile(victim, "keep me");
+    const boost::filesystem::path link = target.Path() / "link.xml";
+    boost::filesystem::create_symlink(victim, link);
+    program.client.ExportReport(report->Id(), StringHelper::ToWide(file.string()));
+    program.client.ExportReport(report->Id(), StringHelper::ToWide(link.string()));
+    EXPECT_EQ(CorvaneTestSupport::ReadFile(file), expected);
+    EXPECT_EQ(CorvaneTestSupport::ReadFile(victim), "keep me");
+    EXPECT_FALSE(boost::filesystem::is_symlink(link));
+    EXPECT_EQ(CorvaneTestSupport::ReadFile(link), expected);
+
+    // What cannot be written leaves nothing behind: no file, no half-written file beside it.
+    const std::vector<std::string> before = Names(target.Path());
+    program.client.ExportReport(424242, StringHelper::ToWide((target.Path() / "unknown.xml").string()));
+    program.client.ExportReport(report->Id(), L"relative/report.xml");
+    program.client.ExportReport(report->Id(), StringHelper::ToWide((target.Path() / "missing" / "r.xml").string()));
+    program.client.ExportReport(report->Id(), StringHelper::ToWide(target.Path().string() + "/"));
+    program.client.ExportReport(report->Id(),
+                                StringHelper::ToWide(target.Path().string()) + std::wstring(1, L'\0') + L"x");
+    EXPECT_EQ(Names(target.Path()), before);
+    EXPECT_EQ(CountLinesContaining(L"Couldn't export report. Id: " + std::to_wstring(report->Id()), Logger::LevelError),
+              4u);
+    EXPECT_EQ(CountLinesContaining(L"No report. Id: 424242", Logger::LevelError), 1u);
+    // The service's own copies are gone.
+    for (const std::string& name : Names(CorvaneCommon::DataFolder()))
+        EXPECT_EQ(name.rfind("ReportExport.", 0), std::string::npos) << name;
+}
+
+}  // namespace
+}  // namespace ScanningTests

@@ -1,0 +1,130 @@
+// IRpcScannerScheduler over its socket, on the real scan scheduler with the test's clock: the schedule changed
+// behind the PIN lock and announced, read back as it was stored, and a scheduled scan started when it falls due.
+
+#include "ScanningTestSupport.h"
+
+namespace ScanningTests {
+namespace {
+
+using CorvaneScannerScheduler::Period;
+using CorvaneServiceKernel::RcfClient;
+using ::testing::ElementsAre;
+
+typedef ClientProgram<Kernel::RpcScannerSchedulerData> SchedulerProgram;
+
+class ScannerSchedulerRpcTest : public ScanningFixture {
+  protected:
+    void Listen(SchedulerProgram& program) {
+        program.receiver.on<0>([this](bool value) { callbacks_.Add("Initialized " + std::to_string(value)); });
+        program.receiver.on<1>([this](bool value) { callbacks_.Add("Enabled " + std::to_string(value)); });
+        program.receiver.on<2>(
+            [this](Period::Enum value) { callbacks_.Add("PeriodChanged " + std::to_string(value)); });
+        program.receiver.on<3>([this](CorvaneCommon::ScanType::Enum value) {
+            callbacks_.Add("ScanTypeChanged " + std::to_string(value));
+        });
+        program.receiver.on<4>([this](const std::string& value) { callbacks_.Add("ScanTimeChanged " + value); });
+        program.receiver.on<5>([this](std::uint64_t day, bool value) {
+            callbacks_.Add("WeekDayEnabled " + std::to_string(day) + " " + std::to_string(value));
+        });
+        program.receiver.on<6>([this](std::uint64_t day, bool value) {
+            callbacks_.Add("MonthDayEnabled " + std::to_string(day) + " " + std::to_string(value));
+        });
+    }
+
+    Callbacks callbacks_;
+};
+
+TEST_F(ScannerSchedulerRpcTest, TheScheduleRoundTripsAndADueScanStarts) {
+    modules_->SetScannerScheduler(MakeScannerScheduler());
+    UsePinCode();
+    Serve();
+    SchedulerProgram program;
+    Listen(program);
+    Connect(program, handles_->scannerSchedulerRpc);
+    EXPECT_TRUE(program.client.Initialized());
+    EXPECT_EQ(program.client.ScanTime(), "20020131T120000");
+
+    program.client.ScanType(CorvaneCommon::ScanType::Full);
+    program.client.Period(Period::Monthly);
+    program.client.ScanTime("20240505T213000.250000");
+    program.client.EnableWeekDay(3, true);
+    program.client.EnableMonthDay(30, true);
+    program.client.Period(Period::Daily);
+    program.client.ScanTime("20240505T120000");
+    program.client.Enable(true);
+    ASSERT_TRUE(callbacks_.WaitFor(8));
+    EXPECT_THAT(callbacks_.Texts(),
+                ElementsAre("ScanTypeChanged 1", "PeriodChanged 2", "ScanTimeChanged 20240505T213000.250000",
+                            "WeekDayEnabled 3 1", "MonthDayEnabled 30 1", "PeriodChanged 0",
+                            "ScanTimeChanged 20240505T120000", "Enabled 1"));
+    EXPECT_TRUE(program.client.Enabled());
+    EXPECT_EQ(program.client.Period(), Period::Daily);
+    EXPECT_EQ(program.client.ScanType(), CorvaneCommon::ScanType::Full);
+    EXPECT_EQ(program.client.ScanTime(), "20240505T120000");
+    std::vector<std::int32_t> weekDays;
+    program.client.QueryWeekDays(weekDays);
+    EXPECT_EQ(weekDays, (std::vector<std::int32_t>{1, 0, 0, 1, 0, 0, 0}));
+    std::vector<std::int32_t> monthDays;
+    program.client.QueryMonthDays(monthDays);
+    ASSERT_EQ(monthDays.size(), 31u);
+    EXPECT_EQ(monthDays[30], 1);
+
+    EXPECT_TRUE(scanner_.Starts().empty());
+    clock_->Set(boost::posix_time::from_iso_string("20240505T120000"));
+    ASSERT_TRUE(scanner_.WaitForStarts(1));
+    EXPECT_EQ(scanner_.Starts()[0].scanMode, CorvaneCommon::ScanMode::Automatic);
+    EXPECT_EQ(scanner_.Starts()[0].scanType, CorvaneCommon::ScanType::Full);
+}
+
+TEST_F(ScannerSchedulerRpcTest, ATimeTextThatIsNoTimeChangesNothingAndIsLogged) {
+    modules_->SetScannerScheduler(MakeScannerScheduler());
+    UsePinCode();
+    Serve();
+    SchedulerProgram program;
+    Listen(program);
+    Connect(program, handles_->scannerSchedulerRpc);
+
+    for (const char* text : {"20241305T120000", "2024-05-05 12:00:00", "", "not-a-date-time"})
+        program.client.ScanTime(text);
+    // The PIN lock runs changes in order: once this one is announced, the ones before it have run.
+    program.client.Enable(true);
+    ASSERT_TRUE(callbacks_.WaitFor(1));
+    EXPECT_THAT(callbacks_.Texts(), ElementsAre("Enabled 1"));
+    EXPECT_EQ(program.client.ScanTime(), "20020131T120000");
+    std::size_t logged = 0;
+    for (const LoggerTests::RecordedLine& line : Lines())
+        logged +=
+            line.function == "CorvaneServiceKernel::RpcScannerScheduler::ScanTime" && line.level == Logger::LevelError;
+    EXPECT_EQ(logged, 3u) << "the texts the time library cannot read; not-a-date-time it reads, the module refuses";
+}
+
+TEST_F(ScannerSchedulerRpcTest, AModuleCreatedLaterIsAnnouncedAndRelayedOnceWhateverTheAttachments) {
+    UsePinCode();
+    Serve();
+    SchedulerProgram program;
+    Listen(program);
+    Connect(program, handles_->scannerSchedulerRpc);
+    EXPECT_FALSE(program.client.Initialized());
+    EXPECT_EQ(program.client.ScanTime(), "20020131T120000");
+    std::vector<std::int32_t> days = {7, 7};
+    program.client.QueryWeekDays(days);
+    EXPECT_EQ(days, (std::vector<std::int32_t>{7, 7}));
+    program.client.Enable(true);
+    ASSERT_TRUE(WaitUntil([&] { return CountLines(L"PinCode::Execute - Enable", Logger::LevelDebug) == 1; }));
+
+    // What the kernel does once the scanner exists: create the module, attach, tell the programs. Attaching
+    // once more replaces the connections.
+    modules_->SetScannerScheduler(MakeScannerScheduler());
+    const auto object = handles_->scannerSchedulerRpc->Impl();
+    object->AttachSignals();
+    object->AttachSignals();
+    object->EmitSignalIf(
+        [](RcfClient<Kernel::IRpcScannerSchedulerSignal>& client) { client.Initialized(RCF::Oneway, true); });
+    program.client.Enable(true);
+    ASSERT_TRUE(callbacks_.WaitFor(2));
+    EXPECT_THAT(callbacks_.Texts(), ElementsAre("Initialized 1", "Enabled 1"))
+        << "the change queued without a module was dropped; the later one is relayed once";
+}
+
+}  // namespace
+}  // namespace ScanningTests

@@ -1,0 +1,467 @@
+// Measures how fast a scan goes and what it costs, over a tree generated at run time in a temporary folder:
+// 20,000 small files (1-64 KiB), 200 large ones (1-4 MiB) and some zip archives, about 0.1% of the files carrying
+// the EICAR test string (plain, and inside archives). Four ways through the same tree:
+//
+//   (a) a plain parallel read of every file, with the scanner's number of workers;
+//   (b) the anti-malware engine called directly from that many threads over the same file list;
+//   (c) a custom scan of the tree through the scanner module, as the service runs it;
+//   (d) Debian's clamscan -r with the same signature database (installed when missing; skipped when that fails).
+//
+// Each runs in a child process of its own, so its peak memory is its own. It prints files/s, MB/s, peak memory and
+// the detections of each, and the ratios (c)/(b) and (c)/(d).
+//
+//     scan_throughput [small files, default 20000] [threads of (a) and (b), default the scanner's worker count]
+//
+// The test string is put together at run time; nothing detectable is ever checked in. CORVANE_KEEP_BENCH_TREE
+// keeps the temporary folder.
+
+#include "CorvaneAntiMalwareEngine/IParameters.h"
+#include "CorvaneScanner/IDirector.h"
+#include "CorvaneScanner/IParameters.h"
+#include "CorvaneScannerHistory/IInfectedObjects.h"
+#include "CorvaneScannerHistory/IParameters.h"
+#include "CorvaneScannerHistory/IReports.h"
+#include "DllHelper/Dll.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/thread/thread.hpp>
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <future>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+std::string Eicar() {
+    const std::string head = "X5O!P%@AP[4\\PZX54(P^)7CC)7}$";
+    const std::string tail = "EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
+    return head + tail;
+}
+
+std::string Hex(const std::string& bytes) {
+    std::ostringstream out;
+    for (unsigned char byte : bytes) out << std::hex << std::setw(2) << std::setfill('0') << int(byte);
+    return out.str();
+}
+
+struct Random {
+    std::uint64_t state;
+    std::uint64_t Next() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    }
+    std::size_t Between(std::size_t low, std::size_t high) { return low + Next() % (high - low + 1); }
+};
+
+// Half text, half binary, so the engine meets both kinds.
+std::string Content(Random& random, std::size_t size) {
+    std::string content(size, '\0');
+    const bool text = random.Next() % 2 == 0;
+    for (std::size_t i = 0; i < size; i += 8) {
+        std::uint64_t value = random.Next();
+        for (std::size_t j = 0; j < 8 && i + j < size; ++j, value >>= 8)
+            content[i + j] = text ? static_cast<char>(' ' + (value & 0xFF) % 95) : static_cast<char>(value & 0xFF);
+    }
+    return content;
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path.string(), std::ios::binary);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+void WriteZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& members) {
+    fs::create_directories(path.parent_path());
+    zipFile archive = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    if (!archive) throw std::runtime_error("zipOpen failed");
+    for (const auto& [name, content] : members) {
+        zip_fileinfo info{};
+        if (zipOpenNewFileInZip(archive, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                Z_DEFAULT_COMPRESSION) != ZIP_OK ||
+            zipWriteInFileInZip(archive, content.data(), static_cast<unsigned>(content.size())) != ZIP_OK ||
+            zipCloseFileInZip(archive) != ZIP_OK)
+            throw std::runtime_error("zip member failed");
+    }
+    zipClose(archive, nullptr);
+}
+
+struct Tree {
+    std::vector<std::string> files;
+    std::uint64_t bytes = 0;
+    std::size_t small = 0, large = 0, zips = 0, planted = 0;
+};
+
+Tree Generate(const fs::path& root, std::size_t smallFiles) {
+    Tree tree;
+    Random random{0x9E3779B97F4A7C15ull};
+    const std::string eicar = Eicar();
+    const auto folder = [&](std::size_t index) {
+        return root / ("top" + std::to_string(index % 20)) / ("sub" + std::to_string(index / 20 % 10));
+    };
+    for (std::size_t i = 0; i < smallFiles; ++i) {
+        std::string content = Content(random, random.Between(1024, 64 * 1024));
+        if (i % 1000 == 500) {  // 0.1%
+            content.replace(0, eicar.size(), eicar);
+            ++tree.planted;
+        }
+        const fs::path path = folder(i) / ("file" + std::to_string(i) + (i % 3 ? ".dat" : ".txt"));
+        WriteFile(path, content);
+        tree.files.push_back(path.string());
+        tree.bytes += content.size();
+        ++tree.small;
+    }
+    for (std::size_t i = 0; i < 200; ++i) {
+        const std::string content = Content(random, random.Between(1 << 20, 4 << 20));
+        const fs::path path = folder(i * 7) / ("large" + std::to_string(i) + ".bin");
+        WriteFile(path, content);
+        tree.files.push_back(path.string());
+        tree.bytes += content.size();
+        ++tree.large;
+    }
+    for (std::size_t i = 0; i < 40; ++i) {
+        std::vector<std::pair<std::string, std::string>> members;
+        for (int m = 0; m < 10; ++m)
+            members.emplace_back("member" + std::to_string(m) + ".txt",
+                                 Content(random, random.Between(1024, 16 * 1024)));
+        if (i % 8 == 3) {
+            members[5].second.replace(0, eicar.size(), eicar);
+            ++tree.planted;
+        }
+        const fs::path path = folder(i * 13) / ("archive" + std::to_string(i) + ".zip");
+        WriteZip(path, members);
+        tree.files.push_back(path.string());
+        tree.bytes += fs::file_size(path);
+        ++tree.zips;
+    }
+    return tree;
+}
+
+struct Result {
+    double seconds = 0;
+    std::uint64_t detections = 0;
+    long peakKiB = 0;
+    double cpuSeconds = 0;
+    bool ok = false;
+};
+
+double CpuSeconds(const struct rusage& usage) {
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// How much more pure computation this machine does on that many threads than on one: the ceiling of any parallel
+// speed-up here, against which (c)/(d) is to be read.
+double ParallelCeiling(std::size_t threads) {
+    const auto spin = [] {
+        volatile std::uint64_t value = 0;
+        for (std::uint64_t i = 0; i < 300000000ull; ++i) value = value + i;
+    };
+    const auto timed = [&](std::size_t count) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::thread> workers;
+        for (std::size_t t = 0; t < count; ++t) workers.emplace_back(spin);
+        for (auto& worker : workers) worker.join();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double one = timed(1);
+    return static_cast<double>(threads) * one / timed(threads);
+}
+
+// Runs the measurement in a child process; its peak memory is the child's own.
+template <class Measure>
+Result InChild(const Measure& measure) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return Result();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        Result result;
+        try {
+            result = measure();
+        } catch (const std::exception& error) {
+            std::cerr << "measurement failed: " << error.what() << '\n';
+        }
+        (void)::write(pipeFds[1], &result, sizeof(result));
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    Result result;
+    const ssize_t read = ::read(pipeFds[0], &result, sizeof(result));
+    ::close(pipeFds[0]);
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(child, &status, 0, &usage);
+    if (read != static_cast<ssize_t>(sizeof(result))) result.ok = false;
+    result.peakKiB = usage.ru_maxrss;
+    result.cpuSeconds = CpuSeconds(usage);
+    return result;
+}
+
+template <class Work>
+double Parallel(std::size_t threads, const Work& work) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t) workers.emplace_back([&work, t] { work(t); });
+    for (auto& worker : workers) worker.join();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+Result PlainRead(const Tree& tree, std::size_t threads) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::uint64_t> total{0};
+    Result result;
+    result.seconds = Parallel(threads, [&](std::size_t) {
+        std::vector<char> buffer(1 << 20);
+        for (std::size_t i; (i = next++) < tree.files.size();) {
+            const int fd = ::open(tree.files[i].c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) continue;
+            ssize_t got;
+            while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) total += static_cast<std::uint64_t>(got);
+            ::close(fd);
+        }
+    });
+    result.ok = total == tree.bytes;
+    return result;
+}
+
+template <class Parameters, class Director>
+boost::intrusive_ptr<Director> CreateModule(const boost::shared_ptr<DllHelper::Dll>& library,
+                                            const std::function<void(Parameters&)>& fill) {
+    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<Parameters>()> createParameters(library,
+                                                                                              "CreateParameters");
+    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<Director>(boost::intrusive_ptr<Parameters>)>
+        createDirector(library, "CreateDirector");
+    const auto parameters = createParameters();
+    fill(*parameters);
+    return createDirector(parameters);
+}
+
+boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector> LoadEngine(boost::shared_ptr<DllHelper::Dll>& library) {
+    library = boost::make_shared<DllHelper::Dll>(ANTIMALWARE_ENGINE_LIBRARY);
+    return CreateModule<CorvaneAntiMalwareEngine::IParameters, CorvaneAntiMalwareEngine::IDirector>(
+        library, [](CorvaneAntiMalwareEngine::IParameters& parameters) {
+            parameters.DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
+        });
+}
+
+Result EngineDirect(const Tree& tree, std::size_t threads) {
+    boost::shared_ptr<DllHelper::Dll> library;
+    auto engine = LoadEngine(library);
+    // One scanner per thread, set as the scanner module sets its workers' for a custom scan with archives on.
+    std::vector<boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>> scanners;
+    for (std::size_t t = 0; t < threads; ++t) {
+        scanners.push_back(engine->Scanner());
+        const auto options = scanners.back()->Options();
+        options->ScanArchives(true);
+        options->ScanEmail(false);
+        options->DeepScan(false);
+        options->FollowLinks(false);
+        options->ScanProc(false);
+        options->ScanCookies(false);
+        options->ScanReg(false);
+        options->SmartScan(false);
+        options->ReportCleanArchiveMembers(true);
+        options->CbkFileOnlyStatus(true);
+        options->ReportFlagRegistry(true);
+    }
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::uint64_t> detections{0};
+    Result result;
+    result.seconds = Parallel(threads, [&](std::size_t t) {
+        for (std::size_t i; (i = next++) < tree.files.size();) {
+            CorvaneAntiMalwareEngine::ObjectStatus::Enum status = CorvaneAntiMalwareEngine::ObjectStatus::Clean;
+            CorvaneAntiMalwareEngine::ThreatType::Enum type = CorvaneAntiMalwareEngine::ThreatType::Virus;
+            std::wstring name;
+            scanners[t]->ScanObject(CorvaneAntiMalwareEngine::ObjectType::File, StringHelper::ToWide(tree.files[i]), 0,
+                                    status, type, name, static_cast<std::int32_t>(::getpid()), false);
+            if (status == CorvaneAntiMalwareEngine::ObjectStatus::Infected ||
+                status == CorvaneAntiMalwareEngine::ObjectStatus::Suspicious)
+                ++detections;
+        }
+    });
+    result.detections = detections;
+    result.ok = true;
+    scanners.clear();
+    engine.reset();
+    return result;
+}
+
+Result ScannerScan(const fs::path& root) {
+    boost::shared_ptr<DllHelper::Dll> engineLibrary;
+    auto engine = LoadEngine(engineLibrary);
+    const auto historyLibrary = boost::make_shared<DllHelper::Dll>(SCANNER_HISTORY_LIBRARY);
+    auto history = CreateModule<CorvaneScannerHistory::IParameters, CorvaneScannerHistory::IDirector>(
+        historyLibrary, [](CorvaneScannerHistory::IParameters&) {});
+    const auto scannerLibrary = boost::make_shared<DllHelper::Dll>(SCANNER_LIBRARY);
+    auto director = CreateModule<CorvaneScanner::IParameters, CorvaneScanner::IDirector>(
+        scannerLibrary, [&](CorvaneScanner::IParameters& parameters) {
+            parameters.AntiMalwareEngine(engine);
+            parameters.ScannerHistory(history);
+        });
+    const auto scanner = director->Scanner();
+    const auto custom = scanner->Options(CorvaneCommon::ScanType::Custom);
+    custom->ScanArchives(true);
+    custom->ScanPaths()->Clear();
+    custom->ScanPaths()->Add({root.wstring()});
+
+    std::promise<std::pair<bool, std::uint64_t>> ended;
+    const auto signals = scanner->ScannerSignals();
+    boost::signals2::scoped_connection done(signals->ScanDone([&](std::uint64_t id) { ended.set_value({true, id}); }));
+    boost::signals2::scoped_connection failed(signals->ScanFailed([&] { ended.set_value({false, 0}); }));
+    const auto start = std::chrono::steady_clock::now();
+    scanner->Start(CorvaneCommon::ScanMode::Manual, CorvaneCommon::ScanType::Custom,
+                   static_cast<std::uint32_t>(::getpid()));
+    const auto [ok, id] = ended.get_future().get();
+    Result result;
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    scanner->Join();
+    result.ok = ok;
+    if (ok)
+        if (const auto report = history->Reports()->Find(id))
+            result.detections = report->InfectedObjects()->TotalCount();
+    done.disconnect();
+    failed.disconnect();
+    director.reset();
+    history.reset();
+    engine.reset();
+    return result;
+}
+
+bool HaveClamscan() { return std::system("command -v clamscan > /dev/null 2>&1") == 0; }
+
+Result Clamscan(const fs::path& tree, const fs::path& database) {
+    Result result;
+    if (!HaveClamscan()) {
+        std::cout << "clamscan is missing; installing Debian's clamav package\n";
+        if (std::system("DEBIAN_FRONTEND=noninteractive apt-get install -y clamav > /dev/null 2>&1") != 0 ||
+            !HaveClamscan()) {
+            std::cout << "(d) skipped: clamav could not be installed\n";
+            return result;
+        }
+    }
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return result;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeFds[1], 1);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        const std::string db = database.string(), root = tree.string();
+        ::execlp("clamscan", "clamscan", "-r", "-i", "-d", db.c_str(), root.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string output;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(pipeFds[0], buffer, sizeof(buffer))) > 0) output.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeFds[0]);
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(child, &status, 0, &usage);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.peakKiB = usage.ru_maxrss;
+    result.cpuSeconds = CpuSeconds(usage);
+    const std::size_t at = output.find("Infected files: ");
+    if (at != std::string::npos) {
+        result.detections = std::strtoull(output.c_str() + at + 16, nullptr, 10);
+        result.ok = true;
+    }
+    return result;
+}
+
+void Print(const char* name, const Result& result, const Tree& tree) {
+    const double files = static_cast<double>(tree.files.size()) / result.seconds;
+    const double megabytes = static_cast<double>(tree.bytes) / 1e6 / result.seconds;
+    std::cout << std::left << std::setw(26) << name << std::right << std::fixed << std::setprecision(2) << std::setw(8)
+              << result.seconds << " s " << std::setw(10) << std::setprecision(0) << files << " files/s "
+              << std::setw(8) << std::setprecision(1) << megabytes << " MB/s  peak " << std::setw(6)
+              << result.peakKiB / 1024 << " MiB  cores busy " << std::setprecision(1)
+              << result.cpuSeconds / result.seconds;
+    if (std::string(name).rfind("(a)", 0) != 0) std::cout << "  detections " << result.detections;
+    if (!result.ok) std::cout << "  (FAILED)";
+    std::cout << '\n';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::size_t smallFiles = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 20000;
+    // The scanner module runs one counting and one scanning worker per hardware thread.
+    const std::size_t workers = std::max(1u, boost::thread::hardware_concurrency());
+    const std::size_t threads = argc > 2 ? std::max<std::size_t>(1, std::strtoull(argv[2], nullptr, 10)) : workers;
+
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/scan-throughput-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path root = pattern;
+    ::setenv("CORVANE_COMMON_APPDATA", (root / "appdata").c_str(), 1);
+    fs::create_directories(root / "appdata");
+    // The program's engine folder leads to "engine" in the working folder.
+    if (::chdir(root.c_str()) != 0) return 1;
+    const fs::path definitions = root / "engine" / "definitions";
+    for (const char* location : {"loc1", "loc2", "loc3"}) fs::create_directories(definitions / location);
+    fs::create_symlink(SCAN_ENGINE_LIBRARY, root / "engine" / "libscan.so");
+    const fs::path database = definitions / "loc1" / "bench.ndb";
+    WriteFile(database, "Corvane.Bench.Eicar:0:*:" + Hex(Eicar()) + "\n");
+
+    std::cout << "generating the tree in " << root << " ..." << std::endl;
+    const Tree tree = Generate(root / "tree", smallFiles);
+    std::cout << tree.files.size() << " files (" << tree.small << " of 1-64 KiB, " << tree.large << " of 1-4 MiB, "
+              << tree.zips << " zips), " << std::fixed << std::setprecision(1) << tree.bytes / 1e6 << " MB, "
+              << tree.planted << " carrying the test string; " << threads << " workers\n";
+
+    const Result read = InChild([&] { return PlainRead(tree, threads); });
+    const Result engine = InChild([&] { return EngineDirect(tree, threads); });
+    const Result scanner = InChild([&] { return ScannerScan(root / "tree"); });
+    const Result clamscan = Clamscan(root / "tree", database);
+
+    Print("(a) plain parallel read", read, tree);
+    Print("(b) engine, direct", engine, tree);
+    Print("(c) scanner module", scanner, tree);
+    if (clamscan.ok) Print("(d) clamscan -r", clamscan, tree);
+    std::cout << std::setprecision(2) << "(c)/(b) = " << engine.seconds / scanner.seconds << "  (goal >= 0.8)\n";
+    if (clamscan.ok) std::cout << "(c)/(d) = " << clamscan.seconds / scanner.seconds << "  (goal >= 6 on 8 cores)\n";
+    std::cout << "this machine does " << std::setprecision(1) << ParallelCeiling(workers)
+              << " times the work of one thread on " << workers
+              << " threads (the ceiling of any speed-up over a single-threaded scanner)\n";
+    const bool detected = engine.detections == tree.planted && scanner.detections == tree.planted &&
+                          (!clamscan.ok || clamscan.detections == tree.planted);
+    std::cout << "detections " << (detected ? "match" : "DO NOT match") << " the " << tree.planted
+              << " planted files\n";
+
+    if (::chdir("/") != 0) return 1;
+    if (!std::getenv("CORVANE_KEEP_BENCH_TREE")) fs::remove_all(root);
+    return detected && read.ok && engine.ok && scanner.ok ? 0 : 1;
+}

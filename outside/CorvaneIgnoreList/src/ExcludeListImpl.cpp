@@ -1,0 +1,221 @@
+#include "ExcludeListImpl.h"
+
+#include "Logger/Log.h"
+#include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
+
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+namespace CorvaneIgnoreList {
+namespace Detail {
+
+namespace {
+const wchar_t* const Component = L"CorvaneIgnoreList";
+
+// SQLite's limit and offset are signed: a count beyond them means "all", a first entry beyond them means none.
+constexpr std::uint64_t Largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+}  // namespace
+
+const char* const ExtensionList::Name = "exclude extensions";
+const char* const ExtensionList::Count = "select count(*) from exclude_extensions";
+const char* const ExtensionList::Query =
+    "select id, extension from exclude_extensions order by id limit :limit offset :offset";
+// ASCII letters only, as NOCASE folds them: an extension is a file name's ending, and "EXE" and "exe" name the
+// same kind of file for whoever excluded it.
+const char* const ExtensionList::Exists = "select 1 from exclude_extensions where extension=:extension collate nocase";
+const char* const ExtensionList::Insert = "insert into exclude_extensions(extension) values(:extension) returning id";
+const char* const ExtensionList::Delete = "delete from exclude_extensions where id=:id returning extension";
+const char* const ExtensionList::Clear = "delete from exclude_extensions";
+
+boost::optional<std::wstring> ExtensionList::Stored(const std::wstring& text) {
+    std::wstring stored = !text.empty() && text.front() == L'.' ? text.substr(1) : text;
+    if (stored.empty()) return boost::none;
+    return stored;
+}
+
+const char* const PathList::Name = "exclude paths";
+const char* const PathList::Count = "select count(*) from exclude_paths";
+const char* const PathList::Query = "select id, path from exclude_paths order by id limit :limit offset :offset";
+const char* const PathList::Exists = "select 1 from exclude_paths where path=:path";
+const char* const PathList::Insert = "insert into exclude_paths(path) values(:path) returning id";
+const char* const PathList::Delete = "delete from exclude_paths where id=:id returning path";
+const char* const PathList::Clear = "delete from exclude_paths";
+
+boost::optional<std::wstring> PathList::Stored(const std::wstring& text) {
+    if (text.empty()) return boost::none;
+    return text;
+}
+
+template <class List>
+ExcludeListImpl<List>::ExcludeListImpl(std::shared_ptr<Database> database, boost::intrusive_ptr<SignalsImpl> signals)
+    : database_(std::move(database)), signals_(std::move(signals)) {}
+
+template <class List>
+std::uint64_t ExcludeListImpl<List>::Count() {
+    try {
+        std::lock_guard<std::mutex> lock(database_->mutex);
+        std::uint64_t count = 0;
+        sqlitepp::statement statement(database_->session);
+        statement << List::Count, sqlitepp::into(count);
+        statement.exec();
+        return count;
+    } catch (const std::exception& error) {
+        CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(error.what()));
+        return 0;
+    }
+}
+
+template <class List>
+void ExcludeListImpl<List>::Query(std::uint64_t first, std::uint64_t count, std::vector<Entry>& entries) {
+    if (first > Largest || count == 0) return;
+    const std::int64_t limit = count > Largest ? -1 : static_cast<std::int64_t>(count);
+    try {
+        std::vector<Entry> found;
+        {
+            std::lock_guard<std::mutex> lock(database_->mutex);
+            Entry entry;
+            sqlitepp::statement statement(database_->session);
+            statement << List::Query, sqlitepp::into(entry.Id), sqlitepp::into(List::Text(entry)), sqlitepp::use(limit),
+                sqlitepp::use(static_cast<std::int64_t>(first));
+            while (statement.exec()) found.push_back(entry);
+        }
+        entries.insert(entries.end(), found.begin(), found.end());
+    } catch (const std::exception& error) {
+        CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+}
+
+template <class List>
+bool ExcludeListImpl<List>::Exists(const std::wstring& text) {
+    const boost::optional<std::wstring> stored = List::Stored(text);
+    if (!stored) return false;
+    try {
+        std::lock_guard<std::mutex> lock(database_->mutex);
+        return ExistsLocked(*stored);
+    } catch (const std::exception& error) {
+        CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(error.what()));
+        return false;
+    }
+}
+
+template <class List>
+bool ExcludeListImpl<List>::ExistsLocked(const std::wstring& stored) {
+    std::int32_t found = 0;
+    sqlitepp::statement statement(database_->session);
+    statement << List::Exists, sqlitepp::into(found), sqlitepp::use(stored);
+    return statement.exec();
+}
+
+template <class List>
+void ExcludeListImpl<List>::Add(const std::vector<std::wstring>& texts) {
+    std::vector<Entry> added;
+    try {
+        std::lock_guard<std::mutex> lock(database_->mutex);
+        sqlitepp::transaction transaction(database_->session, sqlitepp::transaction::mode::immediate);
+        for (const std::wstring& text : texts) {
+            const boost::optional<std::wstring> stored = List::Stored(text);
+            if (!stored) {
+                CORVANE_LOG(Component, Logger::LevelWarning, L"Empty entry refused. List: " << List::Name);
+                continue;
+            }
+            // A text already listed (an earlier one of this call included) is not listed twice.
+            if (ExistsLocked(*stored)) continue;
+            Entry entry;
+            List::Text(entry) = *stored;
+            sqlitepp::statement statement(database_->session);
+            statement << List::Insert, sqlitepp::into(entry.Id), sqlitepp::use(*stored);
+            statement.exec();
+            added.push_back(entry);
+        }
+        transaction.commit();
+    } catch (const std::exception& error) {
+        CORVANE_LOG(Component, Logger::LevelError,
+                    L"Couldn't add. List: " << List::Name << L". Error: " << StringHelper::ToWide(error.what()));
+        return;
+    }
+    if (!added.empty()) RaiseAdded(added);
+}
+
+template <class List>
+void ExcludeListImpl<List>::Delete(const std::vector<std::uint64_t>& ids) {
+    std::vector<Entry> deleted;
+    try {
+        std::lock_guard<std::mutex> lock(database_->mutex);
+        sqlitepp::transaction transaction(database_->session, sqlitepp::transaction::mode::immediate);
+        for (const std::uint64_t id : ids) {
+            Entry entry;
+            entry.Id = id;
+            sqlitepp::statement statement(database_->session);
+            statement << List::Delete, sqlitepp::into(List::Text(entry)), sqlitepp::use(id);
+            if (statement.exec()) deleted.push_back(entry);
+            // Reading the returned row to its end completes the delete.
+            while (statement.exec()) {
+            }
+        }
+        transaction.commit();
+    } catch (const std::exception& error) {
+        CORVANE_LOG(Component, Logger::LevelError,
+                    L"Couldn't delete. List: " << List::Name << L". Error: " << StringHelper::ToWide(error.what()));
+        return;
+    }
+    if (!deleted.empty()) RaiseDeleted(deleted);
+}
+
+template <class List>
+void ExcludeListImpl<List>::Clear() {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Clear " << List::Name);
+    try {
+        std::lock_guard<std::mutex> lock(database_->mutex);
+        database_->session.exec(List::Clear);
+    } catch (const std::exception& error) {
+        CORVANE_LOG(Component, Logger::LevelError,
+                    L"Couldn't clear. List: " << List::Name << L". Error: " << StringHelper::ToWide(error.what()));
+        return;
+    }
+    RaiseCleared();
+}
+
+// A slot that throws must not undo a change already stored, nor reach a caller that only asked for the change.
+template <class List>
+void ExcludeListImpl<List>::RaiseAdded(const std::vector<Entry>& entries) {
+    try {
+        if constexpr (std::is_same_v<List, ExtensionList>)
+            signals_->extensionsAdded(entries);
+        else
+            signals_->pathsAdded(entries);
+    } catch (const std::exception& error) {
+        CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+}
+
+template <class List>
+void ExcludeListImpl<List>::RaiseDeleted(const std::vector<Entry>& entries) {
+    try {
+        if constexpr (std::is_same_v<List, ExtensionList>)
+            signals_->extensionsDeleted(entries);
+        else
+            signals_->pathsDeleted(entries);
+    } catch (const std::exception& error) {
+        CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+}
+
+template <class List>
+void ExcludeListImpl<List>::RaiseCleared() {
+    try {
+        if constexpr (std::is_same_v<List, ExtensionList>)
+            signals_->extensionsCleared();
+        else
+            signals_->pathsCleared();
+    } catch (const std::exception& error) {
+        CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+}
+
+template class ExcludeListImpl<ExtensionList>;
+template class ExcludeListImpl<PathList>;
+
+}  // namespace Detail
+}  // namespace CorvaneIgnoreList

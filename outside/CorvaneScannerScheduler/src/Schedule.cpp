@@ -1,0 +1,54 @@
+#include "Schedule.h"
+
+#include <boost/date_time/gregorian/gregorian_types.hpp>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+#include <algorithm>
+
+namespace CorvaneScannerScheduler {
+namespace Detail {
+
+Schedule Schedule::FirstRun() {
+    Schedule schedule;
+    schedule.scanTime = boost::posix_time::ptime(boost::gregorian::date(2002, 1, 31), boost::posix_time::hours(12));
+    schedule.weekDays.set(0);
+    schedule.monthDays.set(0);
+    return schedule;
+}
+
+bool Schedule::operator==(const Schedule& other) const {
+    return enabled == other.enabled && period == other.period && scanType == other.scanType &&
+           scanTime == other.scanTime && weekDays == other.weekDays && monthDays == other.monthDays;
+}
+
+bool IsPeriod(std::int64_t value) { return value >= Period::Daily && value <= Period::Monthly; }
+
+bool IsScanType(std::int64_t value) {
+    return value >= CorvaneCommon::ScanType::Quick && value <= CorvaneCommon::ScanType::ContextMenu;
+}
+
+boost::posix_time::ptime NextScan(const Schedule& schedule, const boost::posix_time::ptime& after) {
+    if (!schedule.enabled || schedule.scanTime.is_special() || after.is_special()) return {};
+    const boost::posix_time::time_duration timeOfDay = schedule.scanTime.time_of_day();
+    boost::gregorian::date day = std::max(schedule.scanTime.date(), after.date());
+    // A month without its enabled day is skipped, so a monthly scan on the 31st may be two months away; 400
+    // days cover every schedule that names a day at all.
+    for (int step = 0; step < 400; ++step, day += boost::gregorian::days(1)) {
+        const boost::posix_time::ptime candidate(day, timeOfDay);
+        if (candidate <= after) continue;
+        switch (schedule.period) {
+            case Period::Daily:
+                return candidate;
+            case Period::Weekly:
+                if (schedule.weekDays.test(day.day_of_week().as_number())) return candidate;
+                break;
+            case Period::Monthly:
+                if (schedule.monthDays.test(day.day() - 1)) return candidate;
+                break;
+        }
+    }
+    return {};
+}
+
+}  // namespace Detail
+}  // namespace CorvaneScannerScheduler

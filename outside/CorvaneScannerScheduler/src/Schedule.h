@@ -1,0 +1,42 @@
+#pragma once
+
+#include "CorvaneCommon/ScanType.h"
+#include "CorvaneScannerScheduler/Period.h"
+
+#include <boost/date_time/posix_time/ptime.hpp>
+
+#include <bitset>
+#include <cstdint>
+
+namespace CorvaneScannerScheduler {
+namespace Detail {
+
+// The schedule of automatic scans, as the user set it (see IDirector for what it means).
+struct Schedule {
+    static constexpr std::size_t WeekDays = 7;
+    static constexpr std::size_t MonthDays = 31;
+
+    bool enabled = false;
+    Period::Enum period = Period::Weekly;
+    CorvaneCommon::ScanType::Enum scanType = CorvaneCommon::ScanType::Quick;
+    boost::posix_time::ptime scanTime;
+    // Bit i is week day i (0 Sunday) or month day i + 1.
+    std::bitset<WeekDays> weekDays;
+    std::bitset<MonthDays> monthDays;
+
+    // The first-run schedule: off, weekly on Sunday (and on the 1st once monthly), a quick scan at 12:00.
+    static Schedule FirstRun();
+
+    bool operator==(const Schedule& other) const;
+};
+
+bool IsPeriod(std::int64_t value);
+bool IsScanType(std::int64_t value);
+
+// When the scheduled scan next falls due strictly after `after`: at the scan time's time of day on a day of the
+// period, not before the scan time itself. not_a_date_time when the schedule is off or names no day within
+// the next 400 days (no week day or month day enabled).
+boost::posix_time::ptime NextScan(const Schedule& schedule, const boost::posix_time::ptime& after);
+
+}  // namespace Detail
+}  // namespace CorvaneScannerScheduler

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "CorvaneScanner/IDirector.h"
+#include "DllHelper/DllObject.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ScannerSchedulerTests {
+
+// The scanner module as the scheduler uses it: its state, and the starts it receives.
+class FakeScanner {
+  public:
+    struct Start {
+        CorvaneCommon::ScanMode::Enum scanMode;
+        CorvaneCommon::ScanType::Enum scanType;
+        std::uint32_t processId;
+    };
+
+    void SetState(CorvaneScanner::State::Enum state) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        state_ = state;
+    }
+    CorvaneScanner::State::Enum State() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return state_;
+    }
+    void Record(const Start& start) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        starts_.push_back(start);
+        changed_.notify_all();
+    }
+    std::vector<Start> Starts() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return starts_;
+    }
+    bool WaitForStarts(std::size_t count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return starts_.size() >= count; });
+    }
+
+    boost::intrusive_ptr<CorvaneScanner::IDirector> Director();
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    CorvaneScanner::State::Enum state_ = CorvaneScanner::State::Idle;
+    std::vector<Start> starts_;
+};
+
+namespace Detail {
+
+class OnDemandScanner : public CorvaneScanner::IScanner {
+  public:
+    explicit OnDemandScanner(FakeScanner& owner) : owner_(owner) {}
+    void Stop() override {}
+    void Join() override {}
+    boost::intrusive_ptr<CorvaneScanner::IScannerSignals> ScannerSignals() override { return nullptr; }
+    boost::intrusive_ptr<CorvaneScanner::IOptions> Options(CorvaneCommon::ScanType::Enum) override { return nullptr; }
+    void Start(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+               std::uint32_t processId) override {
+        owner_.Record({scanMode, scanType, processId});
+    }
+    void Pause() override {}
+    void Resume() override {}
+    void Reset() override {}
+
+  private:
+    FakeScanner& owner_;
+};
+
+class ScannerDirector : public CorvaneScanner::IDirector {
+  public:
+    explicit ScannerDirector(FakeScanner& owner) : owner_(owner) {}
+    boost::signals2::connection ConnectDefinitionsOutOfDate(const boost::function<void()>&) override { return {}; }
+    void Reset() override {}
+    void StartVersionCheck() override {}
+    bool IsUpToDate() override { return true; }
+    boost::intrusive_ptr<CorvaneScanner::IScanner> Scanner() override {
+        return DllHelper::Create<OnDemandScanner>(owner_);
+    }
+    boost::intrusive_ptr<CorvaneScanner::ICleaner> Cleaner() override { return nullptr; }
+    void DatabaseInfo(std::uint32_t&, std::wstring&) override {}
+    CorvaneScanner::State::Enum CurrentState() override { return owner_.State(); }
+
+  private:
+    FakeScanner& owner_;
+};
+
+}  // namespace Detail
+
+inline boost::intrusive_ptr<CorvaneScanner::IDirector> FakeScanner::Director() {
+    return DllHelper::Create<Detail::ScannerDirector>(*this);
+}
+
+}  // namespace ScannerSchedulerTests

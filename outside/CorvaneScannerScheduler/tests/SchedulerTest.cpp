@@ -1,0 +1,245 @@
+// The scan scheduler's stand-in: the schedule it keeps and announces, and the worker that starts the scheduled
+// scan through the scanner when it falls due. The clock is the test's: time only moves when a test moves it.
+
+#include "CorvaneCommon/ProductFolder.h"
+#include "CorvaneScannerScheduler/IParameters.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "DirectorImpl.h"
+#include "DllHelper/Dll.h"
+#include "FakeClock.h"
+#include "FakeScanner.h"
+#include "Logger/LoggerHolder.h"
+#include "ParametersImpl.h"
+#include "RecordingLogger.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <string>
+#include <vector>
+
+namespace ScannerSchedulerTests {
+namespace {
+
+using CorvaneScannerScheduler::Period;
+using ::testing::ElementsAre;
+
+boost::posix_time::ptime Time(const std::string& text) { return boost::posix_time::from_iso_string(text); }
+
+class SchedulerTest : public ::testing::Test {
+  protected:
+    SchedulerTest()
+        : environment_("CORVANE_COMMON_APPDATA", folder_.Path().string()),
+          logger_(boost::make_shared<LoggerTests::RecordingLogger>()),
+          // 2024-05-05 is a Sunday.
+          clock_(boost::make_shared<FakeClock>(Time("20240505T080000"))) {
+        CorvaneCommon::CreateDataFolderTree();
+        Logger::LoggerHolder::Instance().Set(logger_);
+        director_ = Open();
+    }
+    ~SchedulerTest() override {
+        director_.reset();
+        Logger::LoggerHolder::Instance().Set(nullptr);
+    }
+
+    boost::intrusive_ptr<CorvaneScannerScheduler::Detail::DirectorImpl> Open() {
+        const auto parameters = DllHelper::Create<CorvaneScannerScheduler::Detail::ParametersImpl>();
+        parameters->Scanner(scanner_.Director());
+        const std::size_t waits = clock_->Waits();
+        auto director = DllHelper::Create<CorvaneScannerScheduler::Detail::DirectorImpl>(
+            parameters, clock_, CorvaneCommon::DataFolder() / "Options" / "ScannerScheduler.db");
+        // The new worker has looked at the schedule once and waits on the clock: every later Set reaches it.
+        EXPECT_TRUE(clock_->WaitedSince(waits));
+        return director;
+    }
+
+    // Moves the clock and returns once the worker has looked at the new time.
+    void MoveClockTo(const std::string& text) { ASSERT_TRUE(clock_->WaitedSince(clock_->Set(Time(text)))); }
+
+    void ScheduleDaily(const std::string& scanTime) {
+        director_->Period(Period::Daily);
+        director_->ScanTime(Time(scanTime));
+        director_->ScanType(CorvaneCommon::ScanType::Full);
+        director_->Enable(true);
+    }
+
+    CorvaneTestSupport::TemporaryFolder folder_;
+    CorvaneTestSupport::ScopedEnvironment environment_;
+    boost::shared_ptr<LoggerTests::RecordingLogger> logger_;
+    boost::shared_ptr<FakeClock> clock_;
+    FakeScanner scanner_;
+    boost::intrusive_ptr<CorvaneScannerScheduler::Detail::DirectorImpl> director_;
+};
+
+TEST_F(SchedulerTest, ADueScanStartsOnceAsAnAutomaticScanOfTheScheduledType) {
+    ScheduleDaily("20020131T120000");
+
+    MoveClockTo("20240505T115959");
+    EXPECT_TRUE(scanner_.Starts().empty()) << "a second early";
+
+    clock_->Set(Time("20240505T120000"));
+    ASSERT_TRUE(scanner_.WaitForStarts(1));
+    const FakeScanner::Start start = scanner_.Starts().front();
+    EXPECT_EQ(start.scanMode, CorvaneCommon::ScanMode::Automatic);
+    EXPECT_EQ(start.scanType, CorvaneCommon::ScanType::Full);
+    EXPECT_EQ(start.processId, 0u);
+
+    MoveClockTo("20240505T123000");
+    MoveClockTo("20240506T115959");
+    EXPECT_EQ(scanner_.Starts().size(), 1u) << "once per occurrence";
+
+    // A clock that jumps over several occurrences (a machine that slept for days) starts one scan.
+    clock_->Set(Time("20240510T180000"));
+    ASSERT_TRUE(scanner_.WaitForStarts(2));
+    MoveClockTo("20240510T180001");
+    EXPECT_EQ(scanner_.Starts().size(), 2u);
+}
+
+TEST_F(SchedulerTest, NoScanStartsWhileTheScheduleIsOffOrTheScannerIsBusy) {
+    ScheduleDaily("20020131T120000");
+    director_->Enable(false);
+    MoveClockTo("20240505T120000");
+    EXPECT_TRUE(scanner_.Starts().empty()) << "off";
+
+    director_->Enable(true);
+    scanner_.SetState(CorvaneScanner::State::ThreatsPending);
+    MoveClockTo("20240506T120000");
+    EXPECT_TRUE(scanner_.Starts().empty()) << "results wait to be handled";
+
+    scanner_.SetState(CorvaneScanner::State::Idle);
+    MoveClockTo("20240507T115959");
+    clock_->Set(Time("20240507T120000"));
+    EXPECT_TRUE(scanner_.WaitForStarts(1)) << "the next occurrence runs again";
+}
+
+TEST_F(SchedulerTest, AChangeIsStoredAnnouncedOnceAndKeptAcrossStarts) {
+    std::vector<std::string> events;
+    const auto signals = director_->Signals();
+    std::vector<boost::signals2::scoped_connection> connections;
+    connections.emplace_back(
+        signals->Enabled([&](bool value) { events.push_back("Enabled " + std::to_string(value)); }));
+    connections.emplace_back(
+        signals->PeriodChanged([&](Period::Enum value) { events.push_back("Period " + std::to_string(value)); }));
+    connections.emplace_back(signals->ScanTypeChanged(
+        [&](CorvaneCommon::ScanType::Enum value) { events.push_back("ScanType " + std::to_string(value)); }));
+    connections.emplace_back(signals->ScanTimeChanged([&](const boost::posix_time::ptime& value) {
+        events.push_back("ScanTime " + boost::posix_time::to_iso_string(value));
+    }));
+    connections.emplace_back(signals->WeekDayEnabled([&](std::uint64_t day, bool value) {
+        events.push_back("WeekDay " + std::to_string(day) + " " + std::to_string(value));
+    }));
+    connections.emplace_back(signals->MonthDayEnabled([&](std::uint64_t day, bool value) {
+        events.push_back("MonthDay " + std::to_string(day) + " " + std::to_string(value));
+    }));
+
+    director_->Enable(true);
+    director_->Enable(true);
+    director_->Period(Period::Monthly);
+    director_->ScanType(CorvaneCommon::ScanType::Custom);
+    director_->ScanTime(Time("20240505T213000.250000"));
+    director_->EnableWeekDay(0, false);
+    director_->EnableMonthDay(30, true);
+    director_->EnableMonthDay(30, true);
+    // Refused: none of these names a value of the schedule.
+    director_->Period(static_cast<Period::Enum>(3));
+    director_->ScanType(static_cast<CorvaneCommon::ScanType::Enum>(-1));
+    director_->ScanTime(boost::posix_time::ptime(boost::posix_time::not_a_date_time));
+    director_->EnableWeekDay(7, true);
+    director_->EnableMonthDay(40, true);
+
+    EXPECT_THAT(events, ElementsAre("Enabled 1", "Period 2", "ScanType 2", "ScanTime 20240505T213000.250000",
+                                    "WeekDay 0 0", "MonthDay 30 1"));
+
+    director_.reset();
+    director_ = Open();
+    EXPECT_TRUE(director_->Enabled());
+    EXPECT_EQ(director_->Period(), Period::Monthly);
+    EXPECT_EQ(director_->ScanType(), CorvaneCommon::ScanType::Custom);
+    EXPECT_EQ(director_->ScanTime(), Time("20240505T213000.250000"));
+    std::vector<std::int32_t> weekDays = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    director_->QueryWeekDays(weekDays);
+    EXPECT_EQ(weekDays, std::vector<std::int32_t>(7, 0));
+    std::vector<std::int32_t> monthDays;
+    director_->QueryMonthDays(monthDays);
+    ASSERT_EQ(monthDays.size(), 31u);
+    EXPECT_EQ(monthDays[0], 1);
+    EXPECT_EQ(monthDays[30], 1);
+    EXPECT_EQ(std::count(monthDays.begin(), monthDays.end(), 1), 2);
+}
+
+TEST_F(SchedulerTest, ResetGoesBackToTheFirstRunScheduleAndAnnouncesWhatChanged) {
+    EXPECT_FALSE(director_->Enabled());
+    EXPECT_EQ(director_->Period(), Period::Weekly);
+    EXPECT_EQ(director_->ScanType(), CorvaneCommon::ScanType::Quick);
+    EXPECT_EQ(boost::posix_time::to_iso_string(director_->ScanTime()), "20020131T120000");
+    std::vector<std::int32_t> weekDays;
+    director_->QueryWeekDays(weekDays);
+    EXPECT_EQ(weekDays, (std::vector<std::int32_t>{1, 0, 0, 0, 0, 0, 0}));
+
+    ScheduleDaily("20240101T060000");
+    std::vector<std::string> events;
+    const auto signals = director_->Signals();
+    boost::signals2::scoped_connection enabled =
+        signals->Enabled([&](bool value) { events.push_back("Enabled " + std::to_string(value)); });
+    boost::signals2::scoped_connection period =
+        signals->PeriodChanged([&](Period::Enum value) { events.push_back("Period " + std::to_string(value)); });
+    boost::signals2::scoped_connection weekDay =
+        signals->WeekDayEnabled([&](std::uint64_t, bool) { events.push_back("WeekDay"); });
+
+    director_->Reset();
+    EXPECT_THAT(events, ElementsAre("Enabled 0", "Period 1"));
+    EXPECT_EQ(boost::posix_time::to_iso_string(director_->ScanTime()), "20020131T120000");
+    EXPECT_EQ(director_->ScanType(), CorvaneCommon::ScanType::Quick);
+}
+
+TEST_F(SchedulerTest, AFileThatIsNoDatabaseFailsTheModuleAndIsLeftAsItWas) {
+    director_.reset();
+    const boost::filesystem::path path = CorvaneCommon::DataFolder() / "Options" / "ScannerScheduler.db";
+    boost::filesystem::remove(path);
+    CorvaneTestSupport::WriteFile(path, std::string(4096, 'x'));
+    try {
+        Open();
+        ADD_FAILURE() << "the module was created";
+    } catch (const boost::exception&) {
+        EXPECT_THAT(boost::current_exception_diagnostic_information(), ::testing::HasSubstr("ScannerScheduler.db"));
+    }
+    EXPECT_EQ(CorvaneTestSupport::ReadFile(path), std::string(4096, 'x'));
+}
+
+TEST(ScannerSchedulerModule, TheLibraryGivesTheKernelAScheduleAndStopsItsWorker) {
+    CorvaneTestSupport::TemporaryFolder folder;
+    CorvaneTestSupport::ScopedEnvironment environment("CORVANE_COMMON_APPDATA", folder.Path().string());
+    CorvaneCommon::CreateDataFolderTree();
+    const auto library =
+        boost::make_shared<DllHelper::Detail::Dll<DllHelper::DllTag>>(CORVANE_SCANNER_SCHEDULER_LIBRARY);
+    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneScannerScheduler::IParameters>()> createParameters(
+        library, "CreateParameters");
+    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneScannerScheduler::IDirector>(
+        boost::intrusive_ptr<CorvaneScannerScheduler::IParameters>)>
+        createDirector(library, "CreateDirector");
+    auto parameters = createParameters();
+    parameters->Logger(nullptr);
+    parameters->Scanner(nullptr);
+    auto director = createDirector(parameters);
+    ASSERT_TRUE(director);
+    director->EnableMonthDay(14, true);
+    std::vector<std::int32_t> days;
+    director->QueryMonthDays(days);
+    ASSERT_EQ(days.size(), 31u);
+    EXPECT_EQ(days[14], 1);
+    director->Stop();
+    director->Join();
+    director.reset();
+    parameters.reset();
+    EXPECT_TRUE(boost::filesystem::exists(CorvaneCommon::DataFolder() / "Options" / "ScannerScheduler.db"));
+}
+
+}  // namespace
+}  // namespace ScannerSchedulerTests

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace CorvaneScanner {
 namespace Detail {
@@ -23,7 +24,6 @@ namespace Detail {
 namespace {
 
 using CorvaneAntiMalwareEngine::ObjectStatus;
-using CorvaneAntiMalwareEngine::ObjectType;
 using CorvaneAntiMalwareEngine::ScanAction;
 using CorvaneAntiMalwareEngine::ThreatType;
 
@@ -135,8 +135,7 @@ void CleanerImpl<Interface>::StartInternal(std::uint64_t reportId, std::uint32_t
         CORVANE_SCANNER_LOG(CleanerFunction, "StartInternal", Logger::LevelInfo,
                             L"Emails clean confirmed = " << (emailCleanConfirmed_ ? 1 : 0));
         if (EmailsWillBeLost(reportId) && !emailCleanConfirmed_) {
-            CORVANE_SCANNER_LOG(CleanerFunction, "StartInternal", Logger::LevelInfo,
-                                L"Requesting user confirmation.");
+            CORVANE_SCANNER_LOG(CleanerFunction, "StartInternal", Logger::LevelInfo, L"Requesting user confirmation.");
             end = End::Confirmation;
         } else {
             signals_->cleanStarted();
@@ -370,47 +369,53 @@ boost::signals2::connection CleanerImpl<Interface>::AttachMalwareScannerSignals(
     CorvaneAntiMalwareEngine::IScanner* scanner = engine.get();
     return engine->Signals()->ScanProgress(
         [this, &context, scanner](boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> details,
-                                  ScanAction::Enum* action) {
-            if (stopped_) {
-                try {
-                    scanner->Options()->StopScan();
-                } catch (const boost::exception&) {
-                    CORVANE_SCANNER_LOG(CleanerFunction, "AttachMalwareScannerSignals", Logger::LevelDebug,
-                                        Diagnostic());
+                                  ScanAction::Enum* action) { ObjectReported(context, *scanner, details, action); });
+}
+
+// The engine reports every object it meets while it scans a detection's file, each detection a first time with its
+// verdict and again with what became of it once the engine acted on the action it was handed.
+template <class Interface>
+void CleanerImpl<Interface>::ObjectReported(
+    Context& context, CorvaneAntiMalwareEngine::IScanner& scanner,
+    const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details, ScanAction::Enum* action) {
+    if (stopped_) {
+        try {
+            scanner.Options()->StopScan();
+        } catch (const boost::exception&) {
+            CORVANE_SCANNER_LOG(CleanerFunction, "AttachMalwareScannerSignals", Logger::LevelDebug, Diagnostic());
+        }
+    }
+    try {
+        if (details) {
+            context.progress_->ObjectPath(details->ObjectPath());
+            const auto infectedObjects = context.report_->InfectedObjects();
+            const InfectedObjectPtr found = details->InnerObject().empty()
+                                                ? infectedObjects->FindByObjectPath(details)
+                                                : infectedObjects->FindByObjectPathAndInnerObject(details);
+            ScanAction::Enum ignored = ScanAction::None;
+            ScanAction::Enum& answer = action ? *action : ignored;
+            if (found) {
+                switch (details->ObjectStatus()) {
+                    case ObjectStatus::Clean:
+                        ProcessCleanObject(context, found, answer);
+                        break;
+                    case ObjectStatus::Infected:
+                        ProcessInfectedObject(found, answer);
+                        break;
+                    case ObjectStatus::Suspicious:
+                        ProcessSuspiciousObject(found, answer);
+                        break;
+                    default:
+                        // What the engine made of the object when it applied the action.
+                        found->ObjectStatus(details->ObjectStatus());
+                        break;
                 }
             }
-            try {
-                if (details) {
-                    context.progress_->ObjectPath(details->ObjectPath());
-                    const auto infectedObjects = context.report_->InfectedObjects();
-                    const InfectedObjectPtr found = details->InnerObject().empty()
-                                                        ? infectedObjects->FindByObjectPath(details)
-                                                        : infectedObjects->FindByObjectPathAndInnerObject(details);
-                    ScanAction::Enum ignored = ScanAction::None;
-                    ScanAction::Enum& answer = action ? *action : ignored;
-                    if (found) {
-                        switch (details->ObjectStatus()) {
-                            case ObjectStatus::Clean:
-                                ProcessCleanObject(context, found, answer);
-                                break;
-                            case ObjectStatus::Infected:
-                                ProcessInfectedObject(found, answer);
-                                break;
-                            case ObjectStatus::Suspicious:
-                                ProcessSuspiciousObject(found, answer);
-                                break;
-                            default:
-                                // What the engine made of the object when it applied the action.
-                                found->ObjectStatus(details->ObjectStatus());
-                                break;
-                        }
-                    }
-                }
-            } catch (...) {
-                CORVANE_SCANNER_LOG(CleanerFunction, "AttachMalwareScannerSignals", Logger::LevelError, Diagnostic());
-            }
-            if (paused_) Pause(context);
-        });
+        }
+    } catch (...) {
+        CORVANE_SCANNER_LOG(CleanerFunction, "AttachMalwareScannerSignals", Logger::LevelError, Diagnostic());
+    }
+    if (paused_) Pause(context);
 }
 
 template <class Interface>
@@ -477,7 +482,7 @@ void CleanerImpl<Interface>::ProcessInfectedObject(const InfectedObjectPtr& obje
     const ScanAction::Enum scanAction = object->ScanAction();
     CORVANE_SCANNER_LOG(CleanerFunction, "ProcessInfectedObject", Logger::LevelInfo,
                         L"Process infected object. Object path: " << object->ObjectPath() << L". Scan action: "
-                                                                   << static_cast<std::int32_t>(scanAction));
+                                                                  << static_cast<std::int32_t>(scanAction));
     action = scanAction;
 }
 
@@ -486,7 +491,7 @@ void CleanerImpl<Interface>::ProcessSuspiciousObject(const InfectedObjectPtr& ob
     const ScanAction::Enum scanAction = object->ScanAction();
     CORVANE_SCANNER_LOG(CleanerFunction, "ProcessSuspiciousObject", Logger::LevelInfo,
                         L"Process suspicious object. Object path: " << object->ObjectPath() << L". Scan action: "
-                                                                     << static_cast<std::int32_t>(scanAction));
+                                                                    << static_cast<std::int32_t>(scanAction));
     action = scanAction;
 }
 
@@ -498,7 +503,7 @@ void CleanerImpl<Interface>::ProcessCleanObject(Context& context, const Infected
     const ScanAction::Enum scanAction = object->ScanAction();
     CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelInfo,
                         L"Process clean object. Object path: " << object->ObjectPath() << L". Scan action: "
-                                                                << static_cast<std::int32_t>(scanAction));
+                                                               << static_cast<std::int32_t>(scanAction));
     switch (scanAction) {
         case ScanAction::Disinfect:
             // Nothing is left to disinfect: deleting the file would only lose a clean file.

@@ -102,6 +102,9 @@ class CleanerImpl : public Interface {
     void RunProgressThread(Context& context);
     EnginePtr CreateMalwareScanner();
     boost::signals2::connection AttachMalwareScannerSignals(Context& context, const EnginePtr& engine);
+    void ObjectReported(Context& context, CorvaneAntiMalwareEngine::IScanner& scanner,
+                        const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
+                        CorvaneAntiMalwareEngine::ScanAction::Enum* action);
     void CleanObject(Context& context, const EnginePtr& engine, const InfectedObjectPtr& object);
     void CleanFile(Context& context, const EnginePtr& engine, const HeldObject& held, const std::wstring& path);
     void SetCorrespondingObjectStatus(const InfectedObjectPtr& object);

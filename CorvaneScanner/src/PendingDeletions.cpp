@@ -48,7 +48,8 @@ bool PrepareListFile(const boost::filesystem::path& file, bool create, std::stri
         problem = std::strerror(errno);
         return false;
     }
-    if (!S_ISREG(status.st_mode)) problem = "the list is no regular file";
+    if (!S_ISREG(status.st_mode))
+        problem = "the list is no regular file";
     else if (status.st_uid != ::geteuid())
         problem = "the list belongs to another user";
     else if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
@@ -80,8 +81,8 @@ constexpr std::int32_t ChangeStamp = 1;
 
 bool Look(int folder, const char* name, int flags, Identity& identity) {
     struct statx status {};
-    if (::statx(folder, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_INO | STATX_BTIME |
-                STATX_CTIME, &status) != 0)
+    if (::statx(folder, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                STATX_TYPE | STATX_INO | STATX_BTIME | STATX_CTIME, &status) != 0)
         return false;
     identity.device = ::makedev(status.stx_dev_major, status.stx_dev_minor);
     identity.inode = status.stx_ino;
@@ -97,8 +98,7 @@ enum class Outcome { Deleted, Dropped, Failed };
 // A link or a missing folder on the way, a path of the wrong form, or no entry: the listed object is not there.
 bool NotThere(int error) { return error == ENOENT || error == ELOOP || error == ENOTDIR || error == EINVAL; }
 
-Outcome DeleteOne(const std::string& path, const Identity& listed, const HeldObject::UnlinkAt& unlinkAt,
-                  int& error) {
+Outcome DeleteOne(const std::string& path, const Identity& listed, const HeldObject::UnlinkAt& unlinkAt, int& error) {
     std::string name;
     const UniqueFd folder = HeldObject::OpenParentFolder(path, name);
     if (!folder.Valid()) {
@@ -146,7 +146,8 @@ void PendingDeletions::Add(const std::string& path, int file) {
             sqlitepp::use(identity.stampKind), sqlitepp::use(identity.stamp);
         insert.exec();
     } catch (const sqlitepp::exception& error) {
-        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(std::string("Couldn't add pending deletion: ") + error.what()));
+        BOOST_THROW_EXCEPTION(
+            ExceptionHelper::Exception(std::string("Couldn't add pending deletion: ") + error.what()));
     }
 }
 
@@ -155,9 +156,9 @@ void PendingDeletions::DeleteScheduled() {
     std::string problem;
     if (!PrepareListFile(file_, false, problem)) {
         if (!problem.empty())
-            CORVANE_SCANNER_LOG(Function, "DeleteScheduled", Logger::LevelError,
-                                L"Pending deletions not processed: " << Wide(problem) << L". Path: "
-                                                                     << Wide(file_.string()));
+            CORVANE_SCANNER_LOG(
+                Function, "DeleteScheduled", Logger::LevelError,
+                L"Pending deletions not processed: " << Wide(problem) << L". Path: " << Wide(file_.string()));
         return;
     }
     try {
@@ -184,13 +185,12 @@ void PendingDeletions::DeleteScheduled() {
                     break;
                 case Outcome::Dropped:
                     CORVANE_SCANNER_LOG(Function, "DeleteScheduled", Logger::LevelWarning,
-                                        L"Scheduled deletion dropped: no longer the same object. Path: "
-                                            << Wide(path));
+                                        L"Scheduled deletion dropped: no longer the same object. Path: " << Wide(path));
                     break;
                 case Outcome::Failed:
                     CORVANE_SCANNER_LOG(Function, "DeleteScheduled", Logger::LevelError,
-                                        L"Couldn't delete scheduled file. Path: "
-                                            << Wide(path) << L". Error: " << Wide(std::strerror(error)));
+                                        L"Couldn't delete scheduled file. Path: " << Wide(path) << L". Error: "
+                                                                                  << Wide(std::strerror(error)));
                     continue;
             }
             sqlitepp::statement remove(session);

@@ -14,8 +14,8 @@ namespace Detail {
 // by its path and by the device, inode and birth time it had (its change time where the file system keeps no
 // birth time), so a file that is no longer the same object when its turn comes is left alone and its entry
 // dropped: a file system gives a freed inode number to the next new file at once, so device and inode alone would
-// let a new file at the same path go in its place. The list is a database readable and writable by the service's user only:
-// whoever could write it could have any file deleted. Any thread may call either operation; one lock of the
+// let a new file at the same path go in its place. The list is a database readable and writable by the service's user
+// only: whoever could write it could have any file deleted. Any thread may call either operation; one lock of the
 // process serialises them.
 class PendingDeletions {
   public:

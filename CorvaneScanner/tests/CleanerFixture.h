@@ -40,7 +40,8 @@ struct ScriptedEngineControl {
     // The objects a scan of the path reports, in order; by default the file itself, clean.
     std::function<std::vector<ScriptedObject>(const std::wstring& path)> objects;
     // What the engine reports next for a detection it was told to act on (nothing: it reports nothing more).
-    std::function<std::optional<CorvaneAntiMalwareEngine::ObjectStatus::Enum>(CorvaneAntiMalwareEngine::ScanAction::Enum)>
+    std::function<std::optional<CorvaneAntiMalwareEngine::ObjectStatus::Enum>(
+        CorvaneAntiMalwareEngine::ScanAction::Enum)>
         outcome;
     // Every scan fails with an engine error.
     bool failScans = false;

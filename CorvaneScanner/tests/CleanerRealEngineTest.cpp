@@ -69,12 +69,13 @@ TEST_F(CleanerRealEngineTest, EveryVerdictAndActionEndsAsChosen) {
     std::vector<Detection> detections;
     for (const Row& row : table) {
         for (const Verdict verdict : {Verdict::Infected, Verdict::Clean, Verdict::Gone}) {
-            const fs::path path = tree_ / std::to_string(static_cast<int>(verdict)) /
-                                  ("action-" + std::to_string(row.action) + ".com");
+            const fs::path path =
+                tree_ / std::to_string(static_cast<int>(verdict)) / ("action-" + std::to_string(row.action) + ".com");
             if (verdict == Verdict::Infected) Write(path, Eicar());
             if (verdict == Verdict::Clean) Write(path, "no longer infected");
-            const Cell expected =
-                verdict == Verdict::Infected ? row.infected : verdict == Verdict::Clean ? row.clean : row.gone;
+            const Cell expected = verdict == Verdict::Infected ? row.infected
+                                  : verdict == Verdict::Clean  ? row.clean
+                                                               : row.gone;
             planted.push_back({path, verdict, expected});
             detections.push_back({path, row.action});
         }

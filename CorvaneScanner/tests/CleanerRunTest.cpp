@@ -141,8 +141,8 @@ TEST_F(CleanerRunTest, PauseHoldsTheRunAtTheNextReportAndStopEndsItThere) {
     ASSERT_TRUE(cleanerRecorder_->WaitFor("CleanStopped"));
     director_->Cleaner()->Join();
 
-    EXPECT_EQ(cleanerRecorder_->Names(), (std::vector<std::string>{"CleanStarted", "CleanPaused", "CleanResumed",
-                                                                   "CleanPaused", "CleanStopped"}));
+    EXPECT_EQ(cleanerRecorder_->Names(),
+              (std::vector<std::string>{"CleanStarted", "CleanPaused", "CleanResumed", "CleanPaused", "CleanStopped"}));
     EXPECT_EQ(cleanerRecorder_->EndReportId(), report.Id());
     EXPECT_EQ(director_->CurrentState(), State::Idle);
     // The report that still came for the stopped file asked the engine to stop; no further file was taken.
@@ -171,11 +171,9 @@ TEST_F(CleanerRunTest, EachReportedObjectGetsItsRecordedAction) {
          ScanAction::Delete},
         {"infected-disinfect", ObjectStatus::Infected, ScanAction::Disinfect, ObjectStatus::Disinfected,
          ScanAction::Disinfect},
-        {"infected-default", ObjectStatus::Infected, ScanAction::Default, ObjectStatus::Infected,
-         ScanAction::Default},
+        {"infected-default", ObjectStatus::Infected, ScanAction::Default, ObjectStatus::Infected, ScanAction::Default},
         // No quarantine module: a file the engine finds clean stays where it is, and listed.
-        {"clean-quarantine", ObjectStatus::Clean, ScanAction::QuarMoveArch, ObjectStatus::Infected,
-         ScanAction::None},
+        {"clean-quarantine", ObjectStatus::Clean, ScanAction::QuarMoveArch, ObjectStatus::Infected, ScanAction::None},
     };
     std::vector<Detection> detections;
     std::map<std::wstring, ObjectStatus::Enum> verdicts;

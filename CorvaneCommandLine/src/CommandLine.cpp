@@ -1,0 +1,85 @@
+#include "CommandLine.h"
+
+#include "InvalidCommandLine.h"
+#include "Logger/Log.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/split.hpp>
+#include <boost/algorithm/string/trim.hpp>
+#include <boost/program_options.hpp>
+
+#include <sstream>
+
+namespace CorvaneCommandLine {
+
+namespace {
+
+namespace options = boost::program_options;
+
+// The table in the order the help text lists it. The texts are the product's own, typing errors included, and
+// the example paths stay as users of the product know them.
+options::options_description Description() {
+    options::options_description description("Allowed options");
+    description.add_options()                 //
+        ("help", "Print help")                //
+        ("updatedefs", "Update definitions")  //
+        ("quick", "Run quick scan")           //
+        ("full", "Run full scan")             //
+        ("custom", options::value<std::string>()->value_name("<file or folder>"),
+         "e.g. --custom \"c:\\folder name\" or \"c:\\folder name\\file name.ext\"")    //
+        ("product-info", "Print product information")                                  //
+        ("definitions-info", "Print definitions information")                          //
+        ("updateapp", "Check application update")                                      //
+        ("enabled-realtime-protection", "Check whether real time protection enabled")  //
+        ("enable-realtime-protection", "Enable real time protection")                  //
+        ("last-full-scan-time", "Retreive last full scan time")                        //
+        ("verify-authenticity", "Verify services authenticity")                        //
+        ("update-urls", "URLs listing the latest definition update version, time, signature and engine version");
+    return description;
+}
+
+}  // namespace
+
+CommandLine::CommandLine(const std::vector<std::string>& arguments) {
+    const options::options_description description = Description();
+    std::ostringstream help;
+    help << description;
+    help_ = help.str();
+
+    // The process receives its arguments already split, so there is no command-line text to split again: the
+    // words are read as given. No positional options are declared, so words that are not options are stored
+    // nameless and the store step skips them.
+    const std::vector<std::string> words(arguments.empty() ? arguments.begin() : arguments.begin() + 1,
+                                         arguments.end());
+    try {
+        options::store(options::command_line_parser(words).options(description).run(), options_);
+        options::notify(options_);
+    } catch (const std::exception& failure) {
+        throw InvalidCommandLine(failure.what(), help_);
+    }
+}
+
+bool CommandLine::Has(const char* option) const { return options_.count(option) != 0; }
+
+CorvaneCommon::ScanType::Enum CommandLine::ScanType() const {
+    if (Quick()) return CorvaneCommon::ScanType::Quick;
+    if (Full()) return CorvaneCommon::ScanType::Full;
+    if (Custom()) return CorvaneCommon::ScanType::Custom;
+    CORVANE_LOG(L"CorvaneCommandLine", Logger::LevelError, L"Unknown scan type");
+    return CorvaneCommon::ScanType::Quick;
+}
+
+void CommandLine::CustomPaths(std::vector<std::wstring>& paths) const {
+    if (!Custom()) return;
+    const std::wstring value = StringHelper::ToWide(options_["custom"].as<std::string>());
+    if (value.empty()) return;
+    std::vector<std::wstring> pieces;
+    boost::algorithm::split(pieces, value, boost::algorithm::is_any_of(L";"), boost::algorithm::token_compress_off);
+    for (std::wstring& piece : pieces) {
+        boost::algorithm::trim(piece);
+        paths.push_back(piece);
+    }
+}
+
+}  // namespace CorvaneCommandLine

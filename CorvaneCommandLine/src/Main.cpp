@@ -1,0 +1,100 @@
+#include "Main.h"
+
+#include "CommandLine.h"
+#include "InvalidCommandLine.h"
+#include "Logger/Log.h"
+#include "Logger/ProgramLogger.h"
+#include "Slave.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/locale/generator.hpp>
+
+#include <iostream>
+#include <locale>
+
+#ifndef CORVANE_VERSION_TEXT
+#error "CORVANE_VERSION_TEXT gives the program's version as four comma-separated numbers"
+#endif
+
+namespace CorvaneCommandLine::Main {
+
+namespace {
+
+const wchar_t* const Component = L"CorvaneCommandLine";
+
+// Text streams made from now on (the signature count, the release date, the trimming of custom paths) follow
+// the user's locale; the standard streams keep theirs.
+void UseUserLocale() {
+    try {
+        boost::locale::generator generator;
+        std::locale::global(generator(""));
+    } catch (const std::exception& failure) {
+        CORVANE_LOG(Component, Logger::LevelWarning,
+                    L"Couldn't use the user's locale: " << StringHelper::ToWide(failure.what()));
+    }
+}
+
+// The commands whose modules are not part of this build: their options are read, so a command line that names
+// them is understood, but nothing runs.
+int CommandNotAvailable(Console& console, const char* option) {
+    CORVANE_LOG(Component, Logger::LevelWarning, L"Command not available in this build: " << option);
+    console.Narrow("The command --").Narrow(option).Narrow(" is not available in this build").EndLine();
+    return ExitCode::CommandNotAvailable;
+}
+
+int Delivered(bool delivered) { return delivered ? ExitCode::Success : ExitCode::ServiceNotAvailable; }
+
+int RunFirstCommand(const CommandLine& commandLine, Console& console) {
+    if (commandLine.Has("product-info")) return CommandNotAvailable(console, "product-info");
+    if (commandLine.Has("definitions-info")) return Delivered(Slave::DefinitionsInfo(console));
+    if (commandLine.Has("updatedefs")) return Delivered(Slave::UpdateDefinitions(console));
+    if (commandLine.Has("updateapp")) return CommandNotAvailable(console, "updateapp");
+    if (commandLine.Quick() || commandLine.Full() || commandLine.Custom()) {
+        const CorvaneCommon::ScanType::Enum scanType = commandLine.ScanType();
+        std::vector<std::wstring> paths;
+        if (scanType == CorvaneCommon::ScanType::Custom) commandLine.CustomPaths(paths);
+        return Delivered(Slave::Scan(console, scanType, paths));
+    }
+    if (commandLine.Has("enabled-realtime-protection")) return Delivered(Slave::RealTimeProtectionEnabled(console));
+    if (commandLine.Has("enable-realtime-protection")) return Delivered(Slave::EnableRealTimeProtection(console));
+    if (commandLine.Has("last-full-scan-time")) return Delivered(Slave::LastFullScanTime(console));
+    if (commandLine.Has("verify-authenticity")) return CommandNotAvailable(console, "verify-authenticity");
+    if (commandLine.Has("update-urls")) return CommandNotAvailable(console, "update-urls");
+    return ExitCode::Success;
+}
+
+}  // namespace
+
+int Dispatch(const std::vector<std::string>& arguments, Console& console) {
+    try {
+        const CommandLine commandLine(arguments);
+        if (commandLine.Has("help")) {
+            console.Narrow(commandLine.Help());
+            return ExitCode::Success;
+        }
+        UseUserLocale();
+        return RunFirstCommand(commandLine, console);
+    } catch (const InvalidCommandLine& invalid) {
+        console.Narrow(invalid.Message()).EndLine().Narrow(invalid.Help());
+        return ExitCode::InvalidCommandLine;
+    }
+}
+
+int Run(const std::vector<std::string>& arguments) {
+    boost::shared_ptr<Logger::ILogger> logger;
+    try {
+        logger = Logger::CreateProgramLogger(Component);
+    } catch (...) {
+        // A user may run the program where the suite's log folder does not exist or is not writable; the
+        // commands work without a log.
+    }
+    CORVANE_LOG(Component, Logger::LevelInfo, L"version=" << CORVANE_VERSION_TEXT);
+
+    Console console(std::cout);
+    const int exitCode = Dispatch(arguments, console);
+    std::cout.flush();
+    return exitCode;
+}
+
+}  // namespace CorvaneCommandLine::Main

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Console.h"
+#include "CorvaneServiceKernel/PipeName.h"
+#include "Logger/Log.h"
+#include "RCF/Endpoint.h"
+#include "RCF/Exception.h"
+#include "RCF/RcfInitDeinit.h"
+#include "StringHelper/StringHelper.h"
+
+#include <string>
+
+namespace CorvaneCommandLine {
+
+// How every command reaches the service: the framework initialised for the command, one client stub on the
+// interface's socket bound by the interface's name, synchronous calls with the framework's default time-outs,
+// the stub closed before the framework ends. The command line never identifies itself and takes no callbacks.
+//
+// `calls` gets the stub and makes the command's calls in order. A remote-call failure of any kind (no service,
+// a refused or broken connection, a time-out, an error the service sent back) ends them: the failure is logged,
+// "Corvane Service is not available" is written after whatever the command wrote before, and the answer is false.
+// True when every call went through.
+template <class Interface, class Calls>
+bool CallService(Console& console, const char* function, const Calls& calls) {
+    try {
+        const RCF::RcfInitDeinit framework;
+        CorvaneServiceKernel::RcfClient<Interface> client(
+            RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<Interface>()), std::string());
+        calls(client);
+        return true;
+    } catch (const RCF::Exception& failure) {
+        CORVANE_LOG_FUNCTION(L"CorvaneCommandLine", function, Logger::LevelError,
+                             L"RCF::Exception: " << StringHelper::ToWide(failure.getErrorString()) << L". Error id: "
+                                                 << failure.getErrorId() << L". Sub-system error: "
+                                                 << failure.getSubSystemError());
+        console.Narrow(ServiceNotAvailable);
+        return false;
+    }
+}
+
+}  // namespace CorvaneCommandLine

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Console.h"
+#include "CorvaneCommon/ScanType.h"
+
+#include <string>
+#include <vector>
+
+// The commands that reach the service. Each opens its own connection, makes its calls, writes its result and
+// ends; each answers whether its request reached the service: false only when "Corvane Service is not available"
+// was written, so the program can tell a script that nothing was delivered.
+namespace CorvaneCommandLine::Slave {
+
+// Configures and starts one scan; writes nothing when the request was delivered. A custom scan first switches
+// the custom set's registry, process and cookie scanning off and replaces its path list; every scan is then
+// started for the command line's own process. Whether the service actually starts it (it does so only when its
+// scanner is idle) is not reported: the scan's progress and result belong to the desktop and the scan history.
+bool Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const std::vector<std::wstring>& paths);
+
+// Starts a definitions update; writes nothing.
+bool UpdateDefinitions(Console& console);
+
+// The signature count, the release date and the version of the loaded definitions, "N/A" for what is unknown.
+bool DefinitionsInfo(Console& console);
+
+// "Real Time Protection Enabled" or "Disabled", or why the component cannot tell.
+bool RealTimeProtectionEnabled(Console& console);
+
+// Asks the service to switch real-time protection on (its PIN lock may hold the change back); writes nothing
+// unless the component is missing.
+bool EnableRealTimeProtection(Console& console);
+
+// The end time of the newest finished full scan, as the scan history keeps it, or "N/A".
+bool LastFullScanTime(Console& console);
+
+// The release time the service sends ("2016-07-21T10:00:00", the basic form "20160721T100000" too), as a date
+// and time of the process's default locale in the machine's time zone; empty when the text is empty, has no
+// time of day or cannot be read.
+std::wstring ReleaseDateText(const std::wstring& releaseTime);
+
+}  // namespace CorvaneCommandLine::Slave

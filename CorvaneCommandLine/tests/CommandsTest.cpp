@@ -1,0 +1,279 @@
+// The dispatch and the commands against a scripted service: which calls reach the service, in which order and
+// with which values, what is written and with which exit code.
+#include "Console.h"
+#include "Main.h"
+#include "ScriptedService.h"
+#include "Slave.h"
+
+#include "RCF/Exception.h"
+#include "StringHelper/StringHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using CorvaneCommandLineTests::ScriptedService;
+namespace ExitCode = CorvaneCommandLine::ExitCode;
+
+const std::string NotAvailable = "Corvane Service is not available\n";
+
+std::string Joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+struct Outcome {
+    int exitCode = -1;
+    std::string output;
+};
+
+Outcome Dispatch(std::vector<std::string> words) {
+    words.insert(words.begin(), "CorvaneCommandLine");
+    std::ostringstream output;
+    CorvaneCommandLine::Console console(output);
+    Outcome outcome;
+    outcome.exitCode = CorvaneCommandLine::Main::Dispatch(words, console);
+    outcome.output = output.str();
+    return outcome;
+}
+
+std::string HelpText() {
+    const Outcome help = Dispatch({"--help"});
+    EXPECT_EQ(help.exitCode, ExitCode::Success);
+    return help.output;
+}
+
+const std::string Pid = std::to_string(::getpid());
+
+class CommandsTest : public ::testing::Test {
+  protected:
+    ScriptedService service_;
+};
+
+TEST_F(CommandsTest, OnlyTheFirstCommandPresentRuns) {
+    const std::string NotBuilt = " is not available in this build\n";
+    const struct {
+        std::vector<std::string> words;
+        std::vector<std::string> calls;
+        std::string output;
+        int exitCode;
+    } cases[] = {
+        {{}, {}, "", ExitCode::Success},
+        {{"/srv/a"}, {}, "", ExitCode::Success},
+        {{"--quick"}, {"Scanner.StartScanner Quick " + Pid}, "", ExitCode::Success},
+        {{"--full"}, {"Scanner.StartScanner Full " + Pid}, "", ExitCode::Success},
+        {{"--full", "--quick"}, {"Scanner.StartScanner Quick " + Pid}, "", ExitCode::Success},
+        {{"--custom", "/srv/a", "--full"}, {"Scanner.StartScanner Full " + Pid}, "", ExitCode::Success},
+        {{"--custom", "a; b;;c"},
+         {"Scanner.ScanRegistry Custom false", "Scanner.ScanProcesses Custom false", "Scanner.ScanCookies Custom false",
+          "Scanner.ClearScanPaths Custom", "Scanner.AddScanPaths Custom 4 [a|b||c]",
+          "Scanner.StartScanner Custom " + Pid},
+         "",
+         ExitCode::Success},
+        // An empty value still configures and starts the custom scan, with an empty list.
+        {{"--custom", ""},
+         {"Scanner.ScanRegistry Custom false", "Scanner.ScanProcesses Custom false", "Scanner.ScanCookies Custom false",
+          "Scanner.ClearScanPaths Custom", "Scanner.AddScanPaths Custom 0 []", "Scanner.StartScanner Custom " + Pid},
+         "",
+         ExitCode::Success},
+        {{"--updatedefs"}, {"DefinitionsUpdater.Start"}, "", ExitCode::Success},
+        {{"--updatedefs", "--quick"}, {"DefinitionsUpdater.Start"}, "", ExitCode::Success},
+        {{"--definitions-info", "--updatedefs"},
+         {"Scanner.DatabaseInfo", "Scanner.DefinitionsVersion"},
+         "Definitions Info:\n\tSignatures Count: N/A\n\tRelease Date: N/A\n\tVersion: N/A\n",
+         ExitCode::Success},
+        {{"--quick", "--enabled-realtime-protection"}, {"Scanner.StartScanner Quick " + Pid}, "", ExitCode::Success},
+        {{"--enable-realtime-protection", "--enabled-realtime-protection"},
+         {"RealTimeProtection.Installed", "RealTimeProtection.Initialized", "RealTimeProtection.Enabled"},
+         "Real Time Protection Disabled\n",
+         ExitCode::Success},
+        {{"--last-full-scan-time", "--enable-realtime-protection"},
+         {"RealTimeProtection.Installed", "RealTimeProtection.Initialized", "RealTimeProtection.Enable true"},
+         "",
+         ExitCode::Success},
+        {{"--last-full-scan-time", "--verify-authenticity"},
+         {"ScannerHistory.LastScan Full"},
+         "Last Full Scan: N/A\n",
+         ExitCode::Success},
+        // The commands of modules this build lacks keep their place in the order.
+        {{"--product-info", "--updatedefs"},
+         {},
+         "The command --product-info" + NotBuilt,
+         ExitCode::CommandNotAvailable},
+        {{"--updateapp", "--quick"}, {}, "The command --updateapp" + NotBuilt, ExitCode::CommandNotAvailable},
+        {{"--updatedefs", "--updateapp"}, {"DefinitionsUpdater.Start"}, "", ExitCode::Success},
+        {{"--verify-authenticity", "--update-urls"},
+         {},
+         "The command --verify-authenticity" + NotBuilt,
+         ExitCode::CommandNotAvailable},
+        {{"--update-urls"}, {}, "The command --update-urls" + NotBuilt, ExitCode::CommandNotAvailable},
+        // Help before everything.
+        {{"--update-urls", "--help"}, {}, HelpText(), ExitCode::Success},
+        {{"--quick", "--help"}, {}, HelpText(), ExitCode::Success},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Joined(c.words));
+        const Outcome outcome = Dispatch(c.words);
+        EXPECT_EQ(service_.TakeCalls(), c.calls);
+        EXPECT_EQ(outcome.output, c.output);
+        EXPECT_EQ(outcome.exitCode, c.exitCode);
+    }
+}
+
+TEST_F(CommandsTest, ARefusedCommandLineShowsTheErrorAndTheHelpAndRunsNothing) {
+    const struct {
+        std::vector<std::string> words;
+        std::string message;
+    } cases[] = {
+        {{"--foo", "--quick"}, "unrecognised option '--foo'"},
+        {{"--quick", "--custom"}, "the required argument for option '--custom' is missing"},
+        {{"--custom", "/a", "--custom", "/b"}, "option '--custom' cannot be specified more than once"},
+        {{"--update"}, "option '--update' is ambiguous and matches '--update-urls', '--updateapp', and '--updatedefs'"},
+        {{"--help", "--foo"}, "unrecognised option '--foo'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Joined(c.words));
+        const Outcome outcome = Dispatch(c.words);
+        EXPECT_EQ(outcome.output, c.message + "\n" + HelpText());
+        EXPECT_EQ(outcome.exitCode, ExitCode::InvalidCommandLine);
+        EXPECT_EQ(service_.TakeCalls(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(CommandsTest, DefinitionsInfoShowsCountDateAndVersion) {
+    ScriptedService::Answers answers;
+    answers.signatureCount = 7;
+    answers.releaseTime = L"2016-07-21T10:00:00";
+    answers.definitionsVersion = L"7.64123";
+    service_.SetAnswers(answers);
+    const Outcome extended = Dispatch({"--definitions-info"});
+    EXPECT_EQ(extended.exitCode, ExitCode::Success);
+    const std::string date = StringHelper::ToNarrow(CorvaneCommandLine::Slave::ReleaseDateText(answers.releaseTime));
+    ASSERT_FALSE(date.empty());
+    EXPECT_EQ(extended.output,
+              "Definitions Info:\n\tSignatures Count: 7\n\tRelease Date: " + date + "\n\tVersion: 7.64123\n");
+
+    // The basic form that the service writes elsewhere reads as the same moment.
+    answers.releaseTime = L"20160721T100000";
+    service_.SetAnswers(answers);
+    EXPECT_EQ(Dispatch({"--definitions-info"}).output, extended.output);
+
+    // Only a date, or no time at all: no release date.
+    for (const wchar_t* releaseTime : {L"2016-07-21", L"", L"yesterday", L"2016-13-45T99:00:00"}) {
+        answers.releaseTime = releaseTime;
+        service_.SetAnswers(answers);
+        EXPECT_EQ(Dispatch({"--definitions-info"}).output,
+                  "Definitions Info:\n\tSignatures Count: 7\n\tRelease Date: N/A\n\tVersion: 7.64123\n");
+    }
+}
+
+TEST_F(CommandsTest, RealTimeProtectionSaysWhyItCannotAnswer) {
+    const struct {
+        bool installed, initialized, enabled;
+        std::vector<std::string> stateCalls;
+        std::string stateOutput;
+        std::vector<std::string> enableCalls;
+        std::string enableOutput;
+    } cases[] = {
+        {false,
+         true,
+         true,
+         {"RealTimeProtection.Installed"},
+         "Real Time Protection component not installed",
+         {"RealTimeProtection.Installed"},
+         "Real Time Protection component not installed"},
+        {true,
+         false,
+         true,
+         {"RealTimeProtection.Installed", "RealTimeProtection.Initialized"},
+         "Real Time Protection component not initialized",
+         {"RealTimeProtection.Installed", "RealTimeProtection.Initialized"},
+         "Real Time Protection component not initialized"},
+        {true,
+         true,
+         true,
+         {"RealTimeProtection.Installed", "RealTimeProtection.Initialized", "RealTimeProtection.Enabled"},
+         "Real Time Protection Enabled\n",
+         // Already on: asked all the same.
+         {"RealTimeProtection.Installed", "RealTimeProtection.Initialized", "RealTimeProtection.Enable true"},
+         ""},
+        {true,
+         true,
+         false,
+         {"RealTimeProtection.Installed", "RealTimeProtection.Initialized", "RealTimeProtection.Enabled"},
+         "Real Time Protection Disabled\n",
+         {"RealTimeProtection.Installed", "RealTimeProtection.Initialized", "RealTimeProtection.Enable true"},
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.installed) + std::to_string(c.initialized) + std::to_string(c.enabled));
+        ScriptedService::Answers answers;
+        answers.realTimeProtectionInstalled = c.installed;
+        answers.realTimeProtectionInitialized = c.initialized;
+        answers.realTimeProtectionEnabled = c.enabled;
+        service_.SetAnswers(answers);
+
+        const Outcome state = Dispatch({"--enabled-realtime-protection"});
+        EXPECT_EQ(service_.TakeCalls(), c.stateCalls);
+        EXPECT_EQ(state.output, c.stateOutput);
+        EXPECT_EQ(state.exitCode, ExitCode::Success);
+
+        const Outcome enable = Dispatch({"--enable-realtime-protection"});
+        EXPECT_EQ(service_.TakeCalls(), c.enableCalls);
+        EXPECT_EQ(enable.output, c.enableOutput);
+        EXPECT_EQ(enable.exitCode, ExitCode::Success);
+    }
+}
+
+TEST_F(CommandsTest, LastFullScanTimeShowsTheHistorysTextUnchanged) {
+    ScriptedService::Answers answers;
+    answers.lastScan = L"20240105T101500";
+    service_.SetAnswers(answers);
+    EXPECT_EQ(Dispatch({"--last-full-scan-time"}).output, "Last Full Scan: 20240105T101500\n");
+    EXPECT_EQ(service_.TakeCalls(), std::vector<std::string>{"ScannerHistory.LastScan Full"});
+}
+
+TEST_F(CommandsTest, AFailedCallEndsTheCommandAfterWhatItWroteAndTheRunIsNotDelivered) {
+    service_.scanner.fail(37, RCF::RcfError_UserException, "no definitions");
+    const Outcome info = Dispatch({"--definitions-info"});
+    EXPECT_EQ(info.output, "Definitions Info:\n\tSignatures Count: N/A\n\tRelease Date: N/A\n" + NotAvailable);
+    EXPECT_EQ(info.exitCode, ExitCode::ServiceNotAvailable);
+
+    // The calls after the failed one are not made; those before it stay made.
+    service_.TakeCalls();
+    service_.scanner.fail(25, RCF::RcfError_UserException, "database locked");
+    const Outcome scan = Dispatch({"--custom", "/srv/a"});
+    EXPECT_EQ(scan.output, NotAvailable);
+    EXPECT_EQ(scan.exitCode, ExitCode::ServiceNotAvailable);
+    EXPECT_EQ(service_.TakeCalls(),
+              (std::vector<std::string>{"Scanner.ScanRegistry Custom false", "Scanner.ScanProcesses Custom false",
+                                        "Scanner.ScanCookies Custom false"}));
+    EXPECT_EQ(service_.scanner.callCount(27), 0u);
+}
+
+// Without a service every command that needs one says so, and only that.
+TEST(NoService, EveryServiceCommandSaysTheServiceIsNotAvailable) {
+    const std::vector<std::vector<std::string>> commands = {{"--quick"},
+                                                            {"--full"},
+                                                            {"--custom", "/srv/a"},
+                                                            {"--updatedefs"},
+                                                            {"--definitions-info"},
+                                                            {"--enabled-realtime-protection"},
+                                                            {"--enable-realtime-protection"},
+                                                            {"--last-full-scan-time"}};
+    for (const auto& words : commands) {
+        SCOPED_TRACE(Joined(words));
+        const Outcome outcome = Dispatch(words);
+        EXPECT_EQ(outcome.output, NotAvailable);
+        EXPECT_EQ(outcome.exitCode, ExitCode::ServiceNotAvailable);
+    }
+}
+
+}  // namespace

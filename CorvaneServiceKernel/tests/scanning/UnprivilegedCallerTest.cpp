@@ -27,9 +27,25 @@ class UnprivilegedCallerTest : public ScanningFixture {
         if (!nobody) GTEST_SKIP() << "no user nobody";
         uid_ = nobody->pw_uid;
         gid_ = nobody->pw_gid;
+        // A build tree inside a private folder (a clone in a 0700 temporary folder) hides the client from `nobody`.
+        if (!NobodyCanRun(CORVANE_SCANNING_TEST_CLIENT))
+            GTEST_SKIP() << "user nobody cannot reach " << CORVANE_SCANNING_TEST_CLIENT;
         ASSERT_EQ(::chmod(target_.Path().c_str(), 0755), 0);
         ASSERT_TRUE(boost::filesystem::create_directory(theirs_));
         ASSERT_EQ(::chown(theirs_.c_str(), uid_, gid_), 0);
+    }
+
+    bool NobodyCanRun(const char* program) const {
+        const gid_t groups[] = {gid_};
+        const uid_t uid = uid_;
+        const gid_t gid = gid_;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgroups(1, groups) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+            ::_exit(::access(program, X_OK) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
     // Runs the test client as `nobody` (its own group only) and returns its exit status.

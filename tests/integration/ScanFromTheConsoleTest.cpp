@@ -1,86 +1,38 @@
 // The suite's main road, through the real programs: the service started by its helper from a copy of the install
 // tree, the definitions and their location in place as an installer leaves them, a custom scan started from the
-// command line, and the scan's report read back from the scan history.
+// command line, and the scan's report read back from the scan history; and the same service without definitions.
 #include "ConsoleRun.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "DemoClient.h"
+#include "InstalledService.h"
 #include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 
+#include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "RCF/Exception.h"
 #include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 
-#include <algorithm>
-#include <cstdlib>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace ServiceProgramsTestSupport;
+using namespace IntegrationTests;
 namespace fs = boost::filesystem;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
-const fs::path InstallFolderName = fs::path("Corvane") / "11";
-const fs::path AntimalwareDefinitions = fs::path("Antimalware Engine") / "3.0.129.0" / "definitions";
 
-bool IsProgram(const fs::path& file) {
-    const fs::file_status status = fs::symlink_status(file);
-    return fs::is_regular_file(status) && (status.permissions() & fs::owner_exe) &&
-           file.filename().string().find(".so") == std::string::npos;
+CorvaneCommandLineTests::ConsoleRun RunCommandLine(const fs::path& installFolder,
+                                                   const std::vector<std::string>& arguments) {
+    return CorvaneCommandLineTests::RunConsoleProgram(installFolder / "CorvaneCommandLine", arguments);
 }
-
-// A copy of the install tree for this test alone. The programs are copied: a program finds the install folder,
-// and from it the engine folders, through its own path, which a link would lead back into the build tree. The
-// libraries and data files are links to the built ones. The definitions folders start empty, so what the test
-// puts there reaches no other test and leaves the build tree as it was.
-void CopyInstallTree(const fs::path& from, const fs::path& to) {
-    fs::create_directories(to);
-    for (fs::recursive_directory_iterator entry(from), end; entry != end; ++entry) {
-        const fs::path relative = fs::relative(entry->path(), from);
-        const fs::path target = to / relative;
-        if (fs::is_directory(fs::symlink_status(entry->path()))) {
-            fs::create_directories(target);
-            if (entry->path().filename() == "definitions") {
-                for (const char* location : {"loc1", "loc2", "loc3"}) fs::create_directories(target / location);
-                entry.disable_recursion_pending();
-            }
-        } else if (IsProgram(entry->path())) {
-            fs::copy_file(entry->path(), target);
-        } else {
-            fs::create_symlink(entry->path(), target);
-        }
-    }
-}
-
-std::size_t SocketCount() {
-    const fs::path folder = std::getenv("CORVANE_RPC_DIR");
-    if (!fs::exists(folder)) return 0;
-    return static_cast<std::size_t>(std::count_if(
-        fs::directory_iterator(folder), fs::directory_iterator(),
-        [](const fs::directory_entry& entry) { return fs::status(entry.path()).type() == fs::socket_file; }));
-}
-
-// Stops the service however the test ends, so no service outlives its test run.
-class RunningService {
-  public:
-    explicit RunningService(fs::path installFolder) : installFolder_(std::move(installFolder)) {
-        started_ = RunProgram(installFolder_ / "CorvaneServiceHelper", {"--service-start"}) == 0;
-    }
-    ~RunningService() {
-        if (!started_) return;
-        EXPECT_EQ(RunProgram(installFolder_ / "CorvaneServiceHelper", {"--service-stop"}), 0);
-        EXPECT_TRUE(WaitUntil([] { return SocketCount() == 0; })) << SocketCount() << " sockets left";
-    }
-    bool Started() const { return started_; }
-
-  private:
-    fs::path installFolder_;
-    bool started_ = false;
-};
 
 TEST(ScanFromTheConsole, ACustomScanReportsEveryPlantedFileAndNoCleanOne) {
     const CorvaneTestSupport::TemporaryFolder folder;
@@ -89,7 +41,9 @@ TEST(ScanFromTheConsole, ACustomScanReportsEveryPlantedFileAndNoCleanOne) {
     const fs::path installFolder = installRoot / InstallFolderName;
     CorvaneDemoClient::WriteDefinitions(installRoot / AntimalwareDefinitions / "loc1");
     CorvaneDemoClient::WriteDefinitionsLocation(0);
-    const fs::path sampleFolder = folder.Path() / "samples";
+    // The report names files by the real folders above the scanned one, and the test run's folder may lie
+    // below a link (a temporary folder that is one).
+    const fs::path sampleFolder = fs::canonical(folder.Path()) / "samples";
     const CorvaneDemoClient::Samples samples = CorvaneDemoClient::WriteSamples(sampleFolder);
 
     const RunningService service(installFolder);
@@ -99,9 +53,7 @@ TEST(ScanFromTheConsole, ACustomScanReportsEveryPlantedFileAndNoCleanOne) {
     CorvaneDemoClient::ScanArchivesInCustomScans(true);
     const std::uint64_t before = CorvaneDemoClient::LastReportId();
 
-    const fs::path commandLine = installFolder / "CorvaneCommandLine";
-    const CorvaneCommandLineTests::ConsoleRun scan =
-        CorvaneCommandLineTests::RunConsoleProgram(commandLine, {"--custom", sampleFolder.string()});
+    const CorvaneCommandLineTests::ConsoleRun scan = RunCommandLine(installFolder, {"--custom", sampleFolder.string()});
     EXPECT_EQ(scan.output, "");
     EXPECT_EQ(scan.errors, "");
     EXPECT_EQ(scan.exitCode, 0);
@@ -127,6 +79,22 @@ TEST(ScanFromTheConsole, ACustomScanReportsEveryPlantedFileAndNoCleanOne) {
     for (const fs::path& clean : samples.clean) EXPECT_TRUE(detectionsOf(clean).empty()) << clean;
     EXPECT_EQ(report->infectedObjects.size(), samples.planted.size());
 
+    // The main job's verdicts agree, also when the sample folder is named through a link, as it is when the build
+    // folder is one: the report names the files by their real folders.
+    {
+        const fs::path linked = folder.Path() / "linked samples";
+        fs::create_directory_symlink(sampleFolder, linked);
+        std::ostringstream direct, throughLink;
+        EXPECT_TRUE(CorvaneDemoClient::CheckVerdicts(*report, samples, direct)) << direct.str();
+        EXPECT_TRUE(CorvaneDemoClient::CheckVerdicts(*report, CorvaneDemoClient::SampleLayout(linked), throughLink))
+            << throughLink.str();
+        CorvaneDemoClient::Samples swapped;
+        swapped.planted = samples.clean;
+        swapped.clean = samples.planted;
+        std::ostringstream wrong;
+        EXPECT_FALSE(CorvaneDemoClient::CheckVerdicts(*report, swapped, wrong));
+    }
+
     // The command line left the three system areas switched off for later custom scans, and the custom path list
     // is the folder it named.
     {
@@ -144,15 +112,55 @@ TEST(ScanFromTheConsole, ACustomScanReportsEveryPlantedFileAndNoCleanOne) {
         EXPECT_EQ(StringHelper::ToNarrow(paths[0].Path), sampleFolder.string());
     }
 
-    const CorvaneCommandLineTests::ConsoleRun info =
-        CorvaneCommandLineTests::RunConsoleProgram(commandLine, {"--definitions-info"});
+    const CorvaneCommandLineTests::ConsoleRun info = RunCommandLine(installFolder, {"--definitions-info"});
     EXPECT_EQ(info.exitCode, 0);
     EXPECT_NE(info.output.find("\tSignatures Count: 1\n"), std::string::npos) << info.output;
 
-    const CorvaneCommandLineTests::ConsoleRun lastFullScan =
-        CorvaneCommandLineTests::RunConsoleProgram(commandLine, {"--last-full-scan-time"});
+    const CorvaneCommandLineTests::ConsoleRun lastFullScan = RunCommandLine(installFolder, {"--last-full-scan-time"});
     EXPECT_EQ(lastFullScan.output, "Last Full Scan: N/A\n");
     EXPECT_EQ(lastFullScan.exitCode, 0);
+}
+
+// A service that has no definitions runs without its scanner module. The service still takes the requests, so
+// the command line delivers them, writes nothing and succeeds, and no scan starts.
+TEST(ScanFromTheConsole, WithoutDefinitionsTheServiceTakesTheScanAndStartsNothing) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    // A data folder of its own, so no location row of another test leads the service to definitions.
+    const CorvaneTestSupport::ScopedEnvironment appData("CORVANE_COMMON_APPDATA", (folder.Path() / "appdata").string());
+    const CorvaneTestSupport::ScopedEnvironment sockets("CORVANE_RPC_DIR", (folder.Path() / "rpc").string());
+    const fs::path installRoot = folder.Path() / "install";
+    CopyInstallTree(InstallRoot, installRoot);
+    const fs::path installFolder = installRoot / InstallFolderName;
+
+    const RunningService service(installFolder);
+    ASSERT_TRUE(service.Started());
+    std::optional<bool> initialized;
+    ASSERT_TRUE(WaitUntil([&] {
+        try {
+            const RCF::RcfInitDeinit framework;
+            initialized =
+                CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcScanner>(
+                    RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<CorvaneServiceKernel::IRpcScanner>()))
+                    .Initialized();
+            return true;
+        } catch (const RCF::Exception&) {
+            return false;
+        }
+    })) << "the service did not serve its scanner interface";
+    ASSERT_EQ(initialized, false);
+
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--quick"}, {"--custom", (folder.Path() / "nothing here").string()}}) {
+        const CorvaneCommandLineTests::ConsoleRun scan = RunCommandLine(installFolder, arguments);
+        EXPECT_EQ(scan.output, "");
+        EXPECT_EQ(scan.errors, "");
+        EXPECT_EQ(scan.exitCode, 0);
+    }
+    EXPECT_EQ(CorvaneDemoClient::LastReportId(), 0u);
+
+    const CorvaneCommandLineTests::ConsoleRun info = RunCommandLine(installFolder, {"--definitions-info"});
+    EXPECT_EQ(info.output, "Definitions Info:\n\tSignatures Count: N/A\n\tRelease Date: N/A\n\tVersion: N/A\n");
+    EXPECT_EQ(info.exitCode, 0);
 }
 
 }  // namespace

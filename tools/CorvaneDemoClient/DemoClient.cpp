@@ -15,6 +15,7 @@
 
 #include <minizip/zip.h>
 #include <openssl/evp.h>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
@@ -184,10 +185,18 @@ std::optional<ScanReport> WaitForReport(std::uint64_t afterReportId, std::chrono
 }
 
 void Print(const ScanReport& scan, std::ostream& output) {
+    const std::string start = StringHelper::ToNarrow(scan.report.StartTime);
+    const std::string end = StringHelper::ToNarrow(scan.report.EndTime);
     output << "Scan report " << scan.report.Id << ": "
            << StringHelper::ToNarrow(CorvaneCommon::ScanType::ToString(scan.report.ScanType)) << " scan, started "
-           << StringHelper::ToNarrow(scan.report.StartTime) << ", ended " << StringHelper::ToNarrow(scan.report.EndTime)
-           << " (UTC), " << scan.infectedObjects.size() << " infected object"
+           << start << ", ended " << end << " (UTC";
+    // The scanner writes the end time as the start time plus the whole seconds it spent scanning (pauses left
+    // out), so a scan shorter than a second ends at its start time.
+    const boost::posix_time::ptime startTime = StringHelper::ParseTimeText(start);
+    const boost::posix_time::ptime endTime = StringHelper::ParseTimeText(end);
+    if (!startTime.is_special() && !endTime.is_special())
+        output << "; " << (endTime - startTime).total_seconds() << " s of scanning, counted in whole seconds";
+    output << "), " << scan.infectedObjects.size() << " infected object"
            << (scan.infectedObjects.size() == 1 ? "" : "s") << '\n';
     for (const ScannerHistoryInfectedObject& object : scan.infectedObjects)
         output << "  " << StringHelper::ToNarrow(object.ObjectPath) << ": " << StringHelper::ToNarrow(object.ThreatName)
@@ -196,16 +205,24 @@ void Print(const ScanReport& scan, std::ostream& output) {
                << ")\n";
 }
 
-}  // namespace CorvaneDemoClient
+namespace {
 
-namespace CorvaneDemoClient {
+// The service names a file by the real folders above it, which need not be how the sample folder was named (a
+// build folder reached through a link, a "..").
+bool SameFile(const boost::filesystem::path& reported, const boost::filesystem::path& sample) {
+    if (reported == sample) return true;
+    boost::system::error_code error;
+    return boost::filesystem::equivalent(reported, sample, error) && !error;
+}
+
+}  // namespace
 
 bool CheckVerdicts(const ScanReport& scan, const Samples& samples, std::ostream& output) {
     std::vector<bool> matched(scan.infectedObjects.size(), false);
     auto detectionsOf = [&](const boost::filesystem::path& file) {
         std::vector<std::size_t> found;
         for (std::size_t i = 0; i < scan.infectedObjects.size(); ++i)
-            if (StringHelper::ToNarrow(scan.infectedObjects[i].ObjectPath) == file.string()) found.push_back(i);
+            if (SameFile(StringHelper::ToNarrow(scan.infectedObjects[i].ObjectPath), file)) found.push_back(i);
         return found;
     };
     bool good = true;

@@ -1,0 +1,69 @@
+#include "InstalledService.h"
+
+#include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace IntegrationTests {
+
+namespace fs = boost::filesystem;
+
+const fs::path InstallFolderName = fs::path("Corvane") / "11";
+const fs::path AntimalwareDefinitions = fs::path("Antimalware Engine") / "3.0.129.0" / "definitions";
+
+namespace {
+
+bool IsProgram(const fs::path& file) {
+    const fs::file_status status = fs::symlink_status(file);
+    return fs::is_regular_file(status) && (status.permissions() & fs::owner_exe) &&
+           file.filename().string().find(".so") == std::string::npos;
+}
+
+}  // namespace
+
+void CopyInstallTree(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    for (fs::recursive_directory_iterator entry(from), end; entry != end; ++entry) {
+        const fs::path relative = fs::relative(entry->path(), from);
+        const fs::path target = to / relative;
+        if (fs::is_directory(fs::symlink_status(entry->path()))) {
+            fs::create_directories(target);
+            if (entry->path().filename() == "definitions") {
+                for (const char* location : {"loc1", "loc2", "loc3"}) fs::create_directories(target / location);
+                entry.disable_recursion_pending();
+            }
+        } else if (IsProgram(entry->path())) {
+            fs::copy_file(entry->path(), target);
+        } else {
+            fs::create_symlink(entry->path(), target);
+        }
+    }
+}
+
+std::size_t SocketCount() {
+    const char* variable = std::getenv("CORVANE_RPC_DIR");
+    if (!variable) return 0;
+    const fs::path folder = variable;
+    if (!fs::exists(folder)) return 0;
+    return static_cast<std::size_t>(std::count_if(
+        fs::directory_iterator(folder), fs::directory_iterator(),
+        [](const fs::directory_entry& entry) { return fs::status(entry.path()).type() == fs::socket_file; }));
+}
+
+RunningService::RunningService(fs::path installFolder) : installFolder_(std::move(installFolder)) {
+    started_ = ServiceProgramsTestSupport::RunProgram(installFolder_ / "CorvaneServiceHelper", {"--service-start"}) == 0;
+}
+
+RunningService::~RunningService() {
+    if (!started_) return;
+    EXPECT_EQ(ServiceProgramsTestSupport::RunProgram(installFolder_ / "CorvaneServiceHelper", {"--service-stop"}), 0);
+    EXPECT_TRUE(ServiceProgramsTestSupport::WaitUntil([] { return SocketCount() == 0; }))
+        << SocketCount() << " sockets left";
+}
+
+}  // namespace IntegrationTests

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <boost/filesystem/path.hpp>
+
+#include <cstddef>
+
+// The real service run from a copy of the install tree, for the tests that go through the installed programs.
+namespace IntegrationTests {
+
+// Where a copy of the install tree keeps the service's programs, and the anti-malware engine's definitions.
+extern const boost::filesystem::path InstallFolderName;
+extern const boost::filesystem::path AntimalwareDefinitions;
+
+// A copy of the install tree for one test alone. The programs are copied: a program finds the install folder,
+// and from it the engine folders, through its own path, which a link would lead back into the build tree. The
+// libraries and data files are links to the built ones. The definitions folders start empty, so what the test
+// puts there reaches no other test and leaves the build tree as it was.
+void CopyInstallTree(const boost::filesystem::path& from, const boost::filesystem::path& to);
+
+// The sockets in the test's socket folder.
+std::size_t SocketCount();
+
+// Starts the service with its helper from an install folder and stops it however the test ends, so no service
+// outlives its test run.
+class RunningService {
+  public:
+    explicit RunningService(boost::filesystem::path installFolder);
+    ~RunningService();
+    RunningService(const RunningService&) = delete;
+    RunningService& operator=(const RunningService&) = delete;
+
+    bool Started() const { return started_; }
+
+  private:
+    boost::filesystem::path installFolder_;
+    bool started_ = false;
+};
+
+}  // namespace IntegrationTests

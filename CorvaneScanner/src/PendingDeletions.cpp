@@ -6,6 +6,7 @@
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
+#include <boost/exception/diagnostic_information.hpp>
 #include <boost/filesystem/operations.hpp>
 
 #include <fcntl.h>
@@ -199,6 +200,16 @@ void PendingDeletions::DeleteScheduled() {
         }
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(Function, "DeleteScheduled", Logger::LevelError, Wide(error.what()));
+    }
+}
+
+void PendingDeletions::DeleteScheduledAtStart() {
+    try {
+        PendingDeletions().DeleteScheduled();
+    } catch (...) {
+        // The list's own failures are logged inside; nothing else (no data folder) may stop the service's start.
+        CORVANE_SCANNER_LOG(Function, "DeleteScheduledAtStart", Logger::LevelError,
+                            StringHelper::ToWide(boost::current_exception_diagnostic_information()));
     }
 }
 

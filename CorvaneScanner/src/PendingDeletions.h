@@ -37,6 +37,10 @@ class PendingDeletions {
     // thrown.
     void DeleteScheduled();
 
+    // The step of the service's start on the list in the suite's data folder, as the module's creation runs it.
+    // Never throws.
+    static void DeleteScheduledAtStart();
+
     // The number of entries, for the tests.
     std::uint64_t CountForTesting();
 

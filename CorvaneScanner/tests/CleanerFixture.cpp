@@ -7,10 +7,12 @@
 #include "DllHelper/DllObject.h"
 #include "ExceptionHelper/Exception.h"
 #include "StringHelper/StringHelper.h"
+#include "VendorSdk/QuarantineStoreHandle.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/signals2/signal.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,11 +237,8 @@ class ScriptedScanner : public IScanner {
     ScanAction::Enum Report(const std::wstring& path, const ScriptedObject& object) {
         ScanAction::Enum action = ScanAction::None;
         signals_->progress(DllHelper::Create<ScriptedDetails>(path, object), &action);
-        if (IsDetection(object.status)) {
-            std::lock_guard<std::mutex> lock(control_->mutex);
-            control_->answers.emplace_back(object.innerObject.empty() ? path : path + L"|" + object.innerObject,
-                                           action);
-        }
+        std::lock_guard<std::mutex> lock(control_->mutex);
+        control_->answers.emplace_back(object.innerObject.empty() ? path : path + L"|" + object.innerObject, action);
         return action;
     }
 
@@ -276,6 +275,71 @@ class ScriptedEngineDirector : public IDirector {
 
 boost::intrusive_ptr<IDirector> MakeScriptedEngine(std::shared_ptr<ScriptedEngineControl> control) {
     return DllHelper::Create<ScriptedEngineDirector>(std::move(control));
+}
+
+// ---- Scripted quarantine ----------------------------------------------------------------------------------------
+
+std::vector<ScriptedQuarantineControl::Record> ScriptedQuarantineControl::Records() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return records;
+}
+
+namespace {
+
+std::wstring FromUtf16(const char16_t* text) {
+    std::wstring wide;
+    for (; *text; ++text) wide += static_cast<wchar_t>(*text);
+    return wide;
+}
+
+class ScriptedQuarantine : public CorvaneQuarantine::IDirector {
+  public:
+    explicit ScriptedQuarantine(std::shared_ptr<ScriptedQuarantineControl> control) : control_(std::move(control)) {
+        handle_.size = sizeof(QuarantineStoreHandle);
+        handle_.context = control_.get();
+        handle_.AddFileAt = &ScriptedQuarantine::AddFileAt;
+        handle_.AddFileCopy = nullptr;
+    }
+    void DeleteAllRecords(std::uint32_t) override {}
+    void* Handle() override { return &handle_; }
+    void Stop() override {}
+    void Join() override {}
+    boost::intrusive_ptr<CorvaneQuarantine::ISignals> Signals() override { return nullptr; }
+    void TotalRecordsCount() override {}
+    void QueryRecords(std::uint32_t, std::uint32_t,
+                      std::vector<boost::intrusive_ptr<CorvaneQuarantine::IRecord>>&) override {}
+    void RestoreRecords(const CorvaneQuarantine::RestoreRequests&) override {}
+    void DeleteRecords(const std::vector<std::wstring>&) override {}
+    bool Add(const boost::filesystem::path& path, const std::wstring&, std::int32_t) override {
+        ADD_FAILURE() << "the cleaner hands the store the file it holds, never a path: " << path;
+        return false;
+    }
+    void RestoreRecordsAsCaller(const CorvaneQuarantine::RestoreRequests&, const CorvaneQuarantine::Caller&) override {}
+
+  private:
+    static std::int32_t AddFileAt(void* context, std::int32_t folder, const char* name, std::int32_t file,
+                                  const char16_t* originalPath, const char16_t* threatName, std::int32_t objectStatus) {
+        auto& control = *static_cast<ScriptedQuarantineControl*>(context);
+        std::lock_guard<std::mutex> lock(control.mutex);
+        if (control.refuse) return -1;
+        struct stat entry {};
+        struct stat opened {};
+        if (::fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(file, &opened) != 0 ||
+            entry.st_dev != opened.st_dev || entry.st_ino != opened.st_ino || ::unlinkat(folder, name, 0) != 0)
+            return -1;
+        control.records.push_back({FromUtf16(originalPath), FromUtf16(threatName), objectStatus});
+        return 0;
+    }
+
+    std::shared_ptr<ScriptedQuarantineControl> control_;
+    QuarantineStoreHandle handle_{};
+};
+
+}  // namespace
+
+boost::intrusive_ptr<CorvaneQuarantine::IDirector> MakeScriptedQuarantine(
+    std::shared_ptr<ScriptedQuarantineControl> control) {
+    return DllHelper::Create<ScriptedQuarantine>(std::move(control));
 }
 
 // ---- Cleaner signals --------------------------------------------------------------------------------------------

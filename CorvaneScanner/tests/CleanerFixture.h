@@ -71,6 +71,26 @@ struct ScriptedEngineControl {
 boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector> MakeScriptedEngine(
     std::shared_ptr<ScriptedEngineControl> control);
 
+// ---- A quarantine whose store the test controls ----------------------------------------------------------------
+
+// The store takes a file as the real one does: from the held folder, only while its entry is the opened file.
+struct ScriptedQuarantineControl {
+    struct Record {
+        std::wstring path;
+        std::wstring threatName;
+        std::int32_t objectStatus;
+    };
+    std::mutex mutex;
+    // The store refuses every file, which then stays where it was.
+    bool refuse = false;
+    std::vector<Record> records;
+
+    std::vector<Record> Records();
+};
+
+boost::intrusive_ptr<CorvaneQuarantine::IDirector> MakeScriptedQuarantine(
+    std::shared_ptr<ScriptedQuarantineControl> control);
+
 // ---- What the cleaner told -------------------------------------------------------------------------------------
 
 class CleanerSignalRecorder {

@@ -1,6 +1,9 @@
 // Clean runs over reports the test writes, with an engine whose reports the test scripts and the real scan history.
 
 #include "CleanerFixture.h"
+#include "CorvaneScanner/IDirector.h"
+#include "CorvaneScanner/IParameters.h"
+#include "CorvaneScanner/IProgress.h"
 #include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "DllHelper/Dll.h"
 #include "PendingDeletions.h"
@@ -8,12 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/exception/exception.hpp>
 #include <boost/filesystem/operations.hpp>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
 
 namespace ScannerTests {
 namespace {
@@ -154,6 +162,96 @@ TEST_F(CleanerRunTest, PauseHoldsTheRunAtTheNextReportAndStopEndsItThere) {
     EXPECT_FALSE(report.report->Locked());
 }
 
+// Progress comes from the run's start until its end: the share of detections done, and the object the engine last
+// reported; a clean always shows scan mode 0 and scan type 0.
+TEST_F(CleanerRunTest, ProgressShowsTheDetectionsDoneAndTheLastReportedObject) {
+    Write(tree_ / "a.bin", "x");
+    Write(tree_ / "b.bin", "x");
+    const MadeReport report =
+        MakeReport(modules_.history, {{tree_ / "a.bin", ScanAction::Delete}, {tree_ / "b.bin", ScanAction::Delete}});
+    Verdict(ObjectStatus::Infected);
+    MakeDirector();
+    struct Seen {
+        double position;
+        std::wstring path;
+        std::uint64_t elapsed;
+        std::uint64_t estimated;
+    };
+    std::mutex mutex;
+    std::vector<Seen> seen;
+    bool afterEnd = false;
+    bool otherModeOrType = false;
+    const boost::signals2::scoped_connection connection(director_->Cleaner()->CleanerSignals()->CleanProgressChanged(
+        [&](boost::intrusive_ptr<CorvaneScanner::IProgress> progress) {
+            std::lock_guard<std::mutex> lock(mutex);
+            afterEnd = afterEnd || cleanerRecorder_->Ends() > 0;
+            otherModeOrType = otherModeOrType || static_cast<int>(progress->ScanMode()) != 0 ||
+                              static_cast<int>(progress->ScanType()) != 0;
+            seen.push_back({progress->Position(), progress->ObjectPath(), progress->Elapsed(), progress->Estimated()});
+        }));
+    const auto count = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seen.size();
+    };
+    const auto last = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seen.back();
+    };
+
+    scripted_->Hold();
+    director_->Cleaner()->Start(report.Id(), 77);
+    ASSERT_TRUE(scripted_->WaitHeld(1));
+    std::size_t before = count();
+    ASSERT_TRUE(WaitFor([&] { return count() > before; }));
+    EXPECT_EQ(last().position, 0.0);
+    EXPECT_EQ(last().path, L"");
+    EXPECT_EQ(last().estimated, 0u);
+
+    // Paused at the first file's report: nothing is done yet, and the path is that file's.
+    director_->Cleaner()->Pause();
+    scripted_->Release();
+    ASSERT_TRUE(cleanerRecorder_->WaitFor("CleanPaused"));
+    before = count();
+    ASSERT_TRUE(WaitFor([&] { return count() > before; }));
+    EXPECT_EQ(last().position, 0.0);
+    EXPECT_EQ(last().path, WidePath(tree_ / "a.bin"));
+
+    // The first file is done while the second waits at the gate.
+    scripted_->Hold();
+    director_->Cleaner()->Resume();
+    ASSERT_TRUE(scripted_->WaitHeld(1));
+    ASSERT_TRUE(WaitFor([&] { return last().position == 50.0; }));
+    EXPECT_EQ(last().path, WidePath(tree_ / "a.bin"));
+    // One detection left at the pace of the first.
+    EXPECT_LE(last().estimated, last().elapsed + 1);
+
+    scripted_->Release();
+    ASSERT_TRUE(cleanerRecorder_->WaitFor("CleanDone"));
+    director_->Cleaner()->Join();
+    EXPECT_EQ(cleanerRecorder_->Names(),
+              (std::vector<std::string>{"CleanStarted", "CleanPaused", "CleanResumed", "CleanDone"}));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_FALSE(afterEnd);
+    EXPECT_FALSE(otherModeOrType);
+    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].position, seen[i - 1].position);
+}
+
+TEST_F(CleanerRunTest, TheEstimateIsTheDetectionsLeftAtThePaceSoFar) {
+    MakeDirector();
+    CorvaneScanner::Detail::CleanerImpl<CorvaneScanner::ICleaner>::Context context;
+    context.total_files_count_ = 4;
+    EXPECT_EQ(Cleaner().Estimated(context, 100.0), 0.0);  // no pace yet, and no division by 0
+    context.scanned_files_count_ = 1;
+    EXPECT_EQ(Cleaner().Estimated(context, 10.0), 30.0);
+    context.scanned_files_count_ = 4;
+    EXPECT_EQ(Cleaner().Estimated(context, 10.0), 0.0);
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L"Scanned files count > total files count"), 0u);
+    // More done than counted (a detection recorded after the count was taken).
+    context.scanned_files_count_ = 5;
+    EXPECT_EQ(Cleaner().Estimated(context, 10.0), 0.0);
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L"Scanned files count > total files count"), 1u);
+}
+
 // The engine is handed the recorded action for a detection, and what it reports after acting is recorded as it
 // is; the cleaner acts itself only on a file the engine no longer finds infected.
 TEST_F(CleanerRunTest, EachReportedObjectGetsItsRecordedAction) {
@@ -242,6 +340,181 @@ TEST_F(CleanerRunTest, EachReportedObjectGetsItsRecordedAction) {
         EXPECT_FALSE(scripted_->options[option]) << option;
 }
 
+// The status each unprocessed detection ends with, by the action chosen for it (rows) and by what the clean meets
+// (columns). Where the engine still finds the threat it is handed the action and what it then reports is recorded;
+// where it finds the file clean the cleaner acts itself; a file that is gone is recorded as failed, as nothing
+// was done to it. A file found clean whose action is Disinfect is kept: nothing is left to disinfect.
+TEST_F(CleanerRunTest, EveryVerdictAndActionEndsAsTheTableSays) {
+    enum class File { Kept, Removed, Quarantined, Absent };
+    struct Cell {
+        ObjectStatus::Enum status;
+        File file;
+        // What the engine was told for the file (nothing: the file was not scanned).
+        std::optional<ScanAction::Enum> answered;
+    };
+    struct Column {
+        const char* name;
+        std::optional<ObjectStatus::Enum> verdict;  // none: the file is gone
+        bool removalFails;
+        bool listUnusable;
+        bool quarantine;
+        bool quarantineRefuses;
+    };
+    const std::vector<Column> columns = {
+        {"infected", ObjectStatus::Infected, false, false, true, false},
+        {"suspicious", ObjectStatus::Suspicious, false, false, true, false},
+        {"clean", ObjectStatus::Clean, false, false, true, false},
+        {"clean-removal-fails", ObjectStatus::Clean, true, false, true, false},
+        {"clean-scheduling-fails", ObjectStatus::Clean, true, true, true, false},
+        {"clean-quarantine-refuses", ObjectStatus::Clean, false, false, true, true},
+        {"clean-no-quarantine", ObjectStatus::Clean, false, false, false, false},
+        {"gone", std::nullopt, false, false, true, false},
+    };
+    struct Row {
+        ScanAction::Enum action;
+        std::vector<Cell> cells;  // in the order of the columns
+    };
+    const auto engine = [](ObjectStatus::Enum status, ScanAction::Enum action) {
+        return Cell{status, File::Kept, action};
+    };
+    const Cell gone{ObjectStatus::ScanFailed, File::Absent, std::nullopt};
+    const Cell kept{ObjectStatus::Infected, File::Kept, ScanAction::None};
+    const Cell removed{ObjectStatus::Deleted, File::Removed, ScanAction::None};
+    const Cell quarantined{ObjectStatus::Moved, File::Quarantined, ScanAction::None};
+    const Cell failed{ObjectStatus::ScanFailed, File::Kept, ScanAction::None};
+    const Cell keptClean{ObjectStatus::Clean, File::Kept, ScanAction::None};
+    const Cell deletedAtStart{ObjectStatus::DeletedReboot, File::Kept, ScanAction::None};
+    const std::vector<Row> table = {
+        {ScanAction::Default,
+         {engine(ObjectStatus::Infected, ScanAction::Default), engine(ObjectStatus::Suspicious, ScanAction::Default),
+          engine(ObjectStatus::Infected, ScanAction::Default), engine(ObjectStatus::Infected, ScanAction::Default),
+          engine(ObjectStatus::Infected, ScanAction::Default), engine(ObjectStatus::Infected, ScanAction::Default),
+          engine(ObjectStatus::Infected, ScanAction::Default), gone}},
+        {ScanAction::Disinfect,
+         {engine(ObjectStatus::Disinfected, ScanAction::Disinfect),
+          engine(ObjectStatus::Disinfected, ScanAction::Disinfect), keptClean, keptClean, keptClean, keptClean,
+          keptClean, gone}},
+        {ScanAction::Delete,
+         {engine(ObjectStatus::Deleted, ScanAction::Delete), engine(ObjectStatus::Deleted, ScanAction::Delete), removed,
+          deletedAtStart, failed, removed, removed, gone}},
+        {ScanAction::QuarMove,
+         {engine(ObjectStatus::Moved, ScanAction::QuarMove), engine(ObjectStatus::Moved, ScanAction::QuarMove),
+          quarantined, quarantined, quarantined, failed, kept, gone}},
+        {ScanAction::QuarMoveArch,
+         {engine(ObjectStatus::Moved, ScanAction::QuarMoveArch), engine(ObjectStatus::Moved, ScanAction::QuarMoveArch),
+          quarantined, quarantined, quarantined, failed, kept, gone}},
+        // Any other action goes to the engine whatever the verdict; this engine fails to rename.
+        {ScanAction::Rename,
+         {engine(ObjectStatus::ScanFailed, ScanAction::Rename), engine(ObjectStatus::ScanFailed, ScanAction::Rename),
+          engine(ObjectStatus::Infected, ScanAction::Rename), engine(ObjectStatus::Infected, ScanAction::Rename),
+          engine(ObjectStatus::Infected, ScanAction::Rename), engine(ObjectStatus::Infected, ScanAction::Rename),
+          engine(ObjectStatus::Infected, ScanAction::Rename), gone}},
+        // Not cleaned at all.
+        {ScanAction::Skip,
+         {{ObjectStatus::Infected, File::Kept, std::nullopt},
+          {ObjectStatus::Suspicious, File::Kept, std::nullopt},
+          {ObjectStatus::Infected, File::Kept, std::nullopt},
+          {ObjectStatus::Infected, File::Kept, std::nullopt},
+          {ObjectStatus::Infected, File::Kept, std::nullopt},
+          {ObjectStatus::Infected, File::Kept, std::nullopt},
+          {ObjectStatus::Infected, File::Kept, std::nullopt},
+          {ObjectStatus::Infected, File::Absent, std::nullopt}}},
+    };
+
+    // What the engine reports once it has acted on the action it was handed.
+    scripted_->outcome = [](ScanAction::Enum action) -> std::optional<ObjectStatus::Enum> {
+        switch (action) {
+            case ScanAction::Disinfect:
+                return ObjectStatus::Disinfected;
+            case ScanAction::Delete:
+                return ObjectStatus::Deleted;
+            case ScanAction::QuarMove:
+            case ScanAction::QuarMoveArch:
+                return ObjectStatus::Moved;
+            case ScanAction::Rename:
+                return ObjectStatus::ScanFailed;
+            default:
+                return std::nullopt;
+        }
+    };
+    const auto store = std::make_shared<ScriptedQuarantineControl>();
+    const auto quarantine = MakeScriptedQuarantine(store);
+    MakeDirector();
+    const fs::path list = CorvaneScanner::Detail::PendingDeletions::DefaultPath();
+
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const Column& column = columns[c];
+        SCOPED_TRACE(column.name);
+        std::vector<Detection> detections;
+        for (const Row& row : table) {
+            const fs::path path = tree_ / column.name / ("action-" + std::to_string(row.action) + ".bin");
+            if (column.verdict) Write(path, "x");
+            detections.push_back(
+                {path, row.action,
+                 column.verdict == ObjectStatus::Suspicious ? ObjectStatus::Suspicious : ObjectStatus::Infected});
+        }
+        const MadeReport report = MakeReport(modules_.history, detections);
+        Verdict(column.verdict.value_or(ObjectStatus::Clean));
+        Cleaner().UnlinkForTesting([&column](int folder, const char* name, int flags) {
+            if (column.removalFails) {
+                errno = EBUSY;
+                return -1;
+            }
+            return ::unlinkat(folder, name, flags);
+        });
+        // A list that others may write is never used.
+        if (column.listUnusable) {
+            if (!fs::exists(list)) Write(list, "");
+            ASSERT_EQ(::chmod(list.c_str(), 0666), 0);
+        }
+        parameters_->Quarantine(column.quarantine ? quarantine : nullptr);
+        store->refuse = column.quarantineRefuses;
+        const std::size_t scansBefore = scripted_->Scans().size();
+        const std::size_t answersBefore = scripted_->Answers().size();
+        const std::size_t recordsBefore = store->Records().size();
+
+        EXPECT_EQ(RunClean(report.Id()).back(), "CleanDone");
+        if (column.listUnusable) {
+            ASSERT_EQ(::chmod(list.c_str(), 0600), 0);
+        }
+
+        std::map<std::wstring, ScanAction::Enum> answers;
+        const auto allAnswers = scripted_->Answers();
+        for (std::size_t i = answersBefore; i < allAnswers.size(); ++i)
+            answers.emplace(allAnswers[i].first, allAnswers[i].second);  // the first answer for each file
+        std::set<std::wstring> stored;
+        const auto records = store->Records();
+        for (std::size_t i = recordsBefore; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].threatName, L"Fake.Threat");
+            EXPECT_EQ(records[i].objectStatus, ObjectStatus::Infected);
+            stored.insert(records[i].path);
+        }
+        std::size_t scanned = 0;
+        for (std::size_t r = 0; r < table.size(); ++r) {
+            const Cell& cell = table[r].cells[c];
+            const std::wstring path = WidePath(detections[r].path);
+            SCOPED_TRACE(detections[r].path.string());
+            EXPECT_EQ(report.objects[r]->ObjectStatus(), cell.status);
+            EXPECT_EQ(fs::exists(detections[r].path), cell.file == File::Kept);
+            EXPECT_EQ(stored.count(path), cell.file == File::Quarantined ? 1u : 0u);
+            if (cell.answered) {
+                ++scanned;
+                ASSERT_EQ(answers.count(path), 1u);
+                EXPECT_EQ(answers[path], *cell.answered);
+            } else {
+                EXPECT_EQ(answers.count(path), 0u);
+            }
+        }
+        EXPECT_EQ(scripted_->Scans().size() - scansBefore, scanned);
+    }
+    // The file that could not be removed was listed for the next start; the one that could not be listed either
+    // was not.
+    EXPECT_EQ(CorvaneScanner::Detail::PendingDeletions().CountForTesting(), 1u);
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L"Couldn't delete object with reboot"), 1u);
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L"couldn't quarantine object. path="), 2u);
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L"no quarantine"), 2u);
+}
+
 // Whatever is at a detection's path now that is not the file the scan found (nothing, a link, a FIFO) is left as it
 // is, and the detection shows that nothing was done: not deleted or moved, whatever the action was.
 TEST_F(CleanerRunTest, AnObjectThatCannotBeOpenedAsTheFileItWasIsNotTouched) {
@@ -307,13 +580,33 @@ TEST_F(CleanerRunTest, AFileThatCannotBeDeletedNowGoesAtTheNextStart) {
     fs::remove(tree_ / "second.bin");
     Write(tree_ / "second.bin", "a new file");
 
-    // The start step as the kernel runs it: the module library's entry point.
+    // The service's next start: the kernel makes the module from its library.
     const auto library = boost::make_shared<DllHelper::Dll>(SCANNER_LIBRARY);
-    const DllHelper::Detail::DllFunction<void(const boost::shared_ptr<Logger::ILogger>&)> deletePendingFiles(
-        library, "DeletePendingFiles");
-    deletePendingFiles(logger_);
+    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneScanner::IParameters>()> createParameters(
+        library, "CreateParameters");
+    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneScanner::IDirector>(
+        boost::intrusive_ptr<CorvaneScanner::IParameters>)>
+        createDirector(library, "CreateDirector");
+    auto parameters = createParameters();
+    parameters->Logger(logger_);
+    parameters->AntiMalwareEngine(MakeScriptedEngine(scripted_));
+    parameters->ScannerHistory(modules_.history);
+    EXPECT_TRUE(createDirector(parameters));
     EXPECT_FALSE(fs::exists(tree_ / "locked.bin"));
     EXPECT_EQ(CorvaneTestSupport::ReadFile(tree_ / "second.bin"), "a new file");
+    EXPECT_EQ(CorvaneScanner::Detail::PendingDeletions().CountForTesting(), 0u);
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Scheduled deletion done. Path: " + WidePath(tree_ / "locked.bin")),
+              1u);
+
+    // A start at which the module cannot be made (no engine yet) deletes what is listed all the same.
+    Write(tree_ / "third.bin", "x");
+    const MadeReport third = MakeReport(modules_.history, {{tree_ / "third.bin", ScanAction::Delete}});
+    EXPECT_EQ(RunClean(third.Id()).back(), "CleanDone");
+    EXPECT_EQ(third.objects[0]->ObjectStatus(), ObjectStatus::DeletedReboot);
+    parameters = createParameters();
+    parameters->Logger(logger_);
+    EXPECT_THROW(createDirector(parameters), boost::exception);
+    EXPECT_FALSE(fs::exists(tree_ / "third.bin"));
     EXPECT_EQ(CorvaneScanner::Detail::PendingDeletions().CountForTesting(), 0u);
 }
 

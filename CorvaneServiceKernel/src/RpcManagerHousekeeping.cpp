@@ -6,6 +6,7 @@
 #include "KernelLog.h"
 #include "RpcManager.h"
 #include "StringHelper/StringHelper.h"
+#include "FileSystemHelper/Descriptor.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/system/error_code.hpp>
@@ -32,24 +33,7 @@ const boost::posix_time::time_duration MaximumAge = boost::posix_time::hours(72)
 // descriptors the service needs.
 constexpr int MaximumDepth = 64;
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-    int Release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-  private:
-    int fd_;
-};
+using FileSystemHelper::Descriptor;
 
 boost::posix_time::ptime FromTimestamp(const statx_timestamp& time) {
     return boost::posix_time::from_time_t(static_cast<std::time_t>(time.tv_sec)) +

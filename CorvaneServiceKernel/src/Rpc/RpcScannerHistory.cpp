@@ -8,6 +8,7 @@
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
+#include "FileSystemHelper/Descriptor.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -78,19 +79,7 @@ class PrivateExportFolder {
     std::string folder_;
 };
 
-class Descriptor {
-  public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return descriptor_; }
-
-  private:
-    int descriptor_;
-};
+using FileSystemHelper::Descriptor;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "ExceptionHelper/Exception.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
+#include "FileSystemHelper/Descriptor.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,20 +18,7 @@ namespace RecordedState {
 
 namespace {
 
-class Descriptor {
-  public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-    }
-    Descriptor(Descriptor&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = -1; }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return descriptor_; }
-
-  private:
-    int descriptor_;
-};
+using FileSystemHelper::Descriptor;
 
 [[noreturn]] void Fail(const std::string& what, const boost::filesystem::path& path) {
     BOOST_THROW_EXCEPTION(ExceptionHelper::Windows(what + " " + path.string()));

@@ -3,6 +3,7 @@
 #include "ExceptionHelper/Exception.h"
 #include "ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
+#include "FileSystemHelper/Descriptor.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -47,19 +48,7 @@ struct SignersDeleter {
 
 typedef std::unique_ptr<CMS_ContentInfo, CmsDeleter> CmsPointer;
 
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-
-  private:
-    int fd_;
-};
+using FileSystemHelper::Descriptor;
 
 // The signature file's bytes. The file is never followed through a link and must be a plain file of a
 // plausible size, so a name planted beside a program cannot make the check read a device or a pipe.

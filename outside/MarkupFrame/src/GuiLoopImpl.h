@@ -1,0 +1,58 @@
+#pragma once
+
+#include "MarkupFrame/IGuiLoop.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace MarkupFrame {
+namespace Detail {
+
+// The user-interface loop. Actions run one at a time, first in first out, on whichever thread runs the loop
+// (Run, or a test driver's RunUntilIdle or RunUntil); only one thread may do so at a time. mutex_ guards the
+// queue, the ended flag and the runner's identity; actions run and are released with it not held.
+//
+// Once ended the loop never runs an action again: the queue is released by the thread that runs the loop (or
+// by Quit itself when none does), and later posts are released at once.
+class GuiLoopImpl : public IGuiLoop {
+  public:
+    typedef std::function<void(const std::string& problem)> ProblemReporter;
+
+    explicit GuiLoopImpl(ProblemReporter reportProblem);
+
+    void Run() override;
+    void Quit() override;
+    bool Ended() override;
+    void Post(boost::intrusive_ptr<IGuiLoopAction> action) override;
+
+    std::size_t RunUntilIdle(std::size_t limit);
+    bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+    // True when the calling thread is running the loop's actions now.
+    bool IsLoopThread();
+    // True when some other thread runs the loop now.
+    bool IsRunningElsewhere();
+
+  private:
+    // Marks the calling thread as the one that runs actions; throws std::logic_error when a thread already does.
+    class Runner;
+
+    void RunOne(boost::intrusive_ptr<IGuiLoopAction>& action);
+    // Takes the queue away (under the lock); the caller releases it unlocked.
+    std::deque<boost::intrusive_ptr<IGuiLoopAction>> TakeQueue();
+
+    const ProblemReporter reportProblem_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<boost::intrusive_ptr<IGuiLoopAction>> queue_;
+    bool ended_ = false;
+    std::optional<std::thread::id> runner_;
+};
+
+}  // namespace Detail
+}  // namespace MarkupFrame

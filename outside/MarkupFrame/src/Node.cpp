@@ -1,0 +1,219 @@
+#include "Node.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace MarkupFrame {
+namespace Detail {
+
+const std::string* Node::FindAttribute(const std::string& attribute) const {
+    for (const auto& entry : attributes)
+        if (entry.first == attribute) return &entry.second;
+    return nullptr;
+}
+
+std::string Node::Attribute(const std::string& attribute) const {
+    const std::string* value = FindAttribute(attribute);
+    return value ? *value : std::string();
+}
+
+void Node::SetAttribute(const std::string& attribute, const std::string& value) {
+    for (auto& entry : attributes)
+        if (entry.first == attribute) {
+            entry.second = value;
+            return;
+        }
+    attributes.emplace_back(attribute, value);
+}
+
+void Node::RemoveAttribute(const std::string& attribute) {
+    attributes.erase(std::remove_if(attributes.begin(), attributes.end(),
+                                    [&](const auto& entry) { return entry.first == attribute; }),
+                     attributes.end());
+}
+
+std::shared_ptr<Node> MakeElement(const std::string& name) {
+    auto node = std::make_shared<Node>();
+    node->kind = Node::Kind::Element;
+    node->name = name;
+    return node;
+}
+
+std::shared_ptr<Node> MakeText(const std::string& text) {
+    auto node = std::make_shared<Node>();
+    node->kind = Node::Kind::Text;
+    node->text = text;
+    return node;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool IsName(const std::string& name) {
+    if (name.empty() || !std::isalpha(static_cast<unsigned char>(name.front()))) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_' || c == ':' || c == '.'; });
+}
+
+void Detach(const std::shared_ptr<Node>& node) {
+    const std::shared_ptr<Node> parent = node->parent.lock();
+    node->parent.reset();
+    if (!parent) return;
+    auto& siblings = parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
+}
+
+void Append(const std::shared_ptr<Node>& parent, const std::shared_ptr<Node>& child) {
+    Detach(child);
+    child->parent = parent;
+    parent->children.push_back(child);
+}
+
+void ReplaceChildren(const std::shared_ptr<Node>& parent, std::vector<std::shared_ptr<Node>> children) {
+    for (const std::shared_ptr<Node>& old : parent->children) old->parent.reset();
+    parent->children.clear();
+    for (const std::shared_ptr<Node>& child : children) Append(parent, child);
+}
+
+bool IsAncestorOrSelf(const Node* ancestor, const Node& node) {
+    const Node* current = &node;
+    std::shared_ptr<Node> holder;
+    while (current) {
+        if (current == ancestor) return true;
+        holder = current->parent.lock();
+        current = holder.get();
+    }
+    return false;
+}
+
+std::shared_ptr<Node> TreeRoot(const std::shared_ptr<Node>& node) {
+    std::shared_ptr<Node> current = node;
+    while (std::shared_ptr<Node> parent = current->parent.lock()) current = parent;
+    return current;
+}
+
+std::shared_ptr<PageState> PageOf(const std::shared_ptr<Node>& node) { return TreeRoot(node)->page.lock(); }
+
+std::vector<std::shared_ptr<Node>> ElementChildren(const Node& node) {
+    std::vector<std::shared_ptr<Node>> result;
+    for (const std::shared_ptr<Node>& child : node.children)
+        if (child->IsElement()) result.push_back(child);
+    return result;
+}
+
+std::shared_ptr<Node> ElementChild(const Node& node, std::size_t index) {
+    for (const std::shared_ptr<Node>& child : node.children)
+        if (child->IsElement() && index-- == 0) return child;
+    return nullptr;
+}
+
+std::size_t ElementChildCount(const Node& node) {
+    return static_cast<std::size_t>(
+        std::count_if(node.children.begin(), node.children.end(),
+                      [](const std::shared_ptr<Node>& child) { return child->IsElement(); }));
+}
+
+void VisitElements(const std::shared_ptr<Node>& node, bool includeSelf,
+                   const std::function<bool(const std::shared_ptr<Node>&)>& visit) {
+    // An explicit stack: a page's depth never costs the loop's thread its stack.
+    std::vector<std::shared_ptr<Node>> pending;
+    if (includeSelf) {
+        pending.push_back(node);
+    } else {
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) pending.push_back(*child);
+    }
+    while (!pending.empty()) {
+        const std::shared_ptr<Node> current = pending.back();
+        pending.pop_back();
+        if (!current->IsElement()) continue;
+        if (!visit(current)) return;
+        for (auto child = current->children.rbegin(); child != current->children.rend(); ++child)
+            pending.push_back(*child);
+    }
+}
+
+std::string TextContent(const Node& node, bool skipHidden) {
+    if (!node.IsElement()) return node.text;
+    if (skipHidden && node.HasAttribute("hidden")) return std::string();
+    std::string text;
+    for (const std::shared_ptr<Node>& child : node.children) text += TextContent(*child, skipHidden);
+    return text;
+}
+
+void SetTextContent(const std::shared_ptr<Node>& node, const std::string& text) {
+    std::vector<std::shared_ptr<Node>> children;
+    if (!text.empty()) children.push_back(MakeText(text));
+    ReplaceChildren(node, std::move(children));
+}
+
+namespace {
+
+// Text and attribute values escape alike, but for the quote that ends an attribute.
+std::string Escape(const std::string& text, bool quote) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += quote ? "&quot;" : "\"";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string EscapeText(const std::string& text) { return Escape(text, false); }
+
+std::string EscapeAttribute(const std::string& text) { return Escape(text, true); }
+
+void WriteMarkup(const Node& node, std::string& out, const FrameWriter* frameWriter) {
+    if (!node.IsElement()) {
+        out += EscapeText(node.text);
+        return;
+    }
+    out += '<';
+    out += node.name;
+    for (const auto& attribute : node.attributes) {
+        out += ' ';
+        out += attribute.first;
+        out += "=\"";
+        out += EscapeAttribute(attribute.second);
+        out += '"';
+    }
+    const bool hasFrames = frameWriter && !node.frames.empty();
+    if (node.children.empty() && !hasFrames) {
+        out += "/>";
+        return;
+    }
+    out += '>';
+    for (const std::shared_ptr<Node>& child : node.children) WriteMarkup(*child, out, frameWriter);
+    if (hasFrames) (*frameWriter)(node, out);
+    out += "</";
+    out += node.name;
+    out += '>';
+}
+
+std::string ContentMarkup(const Node& node) {
+    std::string out;
+    for (const std::shared_ptr<Node>& child : node.children) WriteMarkup(*child, out, nullptr);
+    return out;
+}
+
+}  // namespace Detail
+}  // namespace MarkupFrame

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace MarkupFrame {
+namespace Detail {
+
+struct PageState;
+
+// One node of a page document: an element or a text. Texts and attribute values are UTF-8; tag and attribute
+// names are lower case. Nodes are shared, so an element a view still holds stays valid after it has left its
+// document. Only the loop's thread touches nodes.
+struct Node {
+    enum class Kind { Element, Text };
+
+    Kind kind = Kind::Element;
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::string text;
+    std::vector<std::shared_ptr<Node>> children;
+    std::weak_ptr<Node> parent;
+    // Set on a page's root element only: the page whose document it is.
+    std::weak_ptr<PageState> page;
+
+    // The page frames the element holds, in the order they were added, and the one it shows.
+    std::vector<std::shared_ptr<PageState>> frames;
+    std::shared_ptr<PageState> shownFrame;
+
+    // Table facet: what the view left in the last row request, and whether a request is queued.
+    std::uint64_t tableOffset = 0;
+    std::uint64_t tableTotal = 0;
+    bool rowRequestQueued = false;
+
+    // The text the page file gave an element marked "localize": what a refresh translates again.
+    std::optional<std::string> localizeSource;
+
+    bool IsElement() const { return kind == Kind::Element; }
+    bool IsElement(const char* tag) const { return kind == Kind::Element && name == tag; }
+
+    const std::string* FindAttribute(const std::string& attribute) const;
+    std::string Attribute(const std::string& attribute) const;
+    bool HasAttribute(const std::string& attribute) const { return FindAttribute(attribute) != nullptr; }
+    void SetAttribute(const std::string& attribute, const std::string& value);
+    void RemoveAttribute(const std::string& attribute);
+};
+
+std::shared_ptr<Node> MakeElement(const std::string& name);
+std::shared_ptr<Node> MakeText(const std::string& text);
+
+// Lower-case ASCII.
+std::string Lower(std::string text);
+// A tag or attribute name a page may use: a letter, then letters, digits, '-', '_', ':' or '.'.
+bool IsName(const std::string& name);
+
+// Tree changes. Append moves the child from wherever it was.
+void Append(const std::shared_ptr<Node>& parent, const std::shared_ptr<Node>& child);
+void Detach(const std::shared_ptr<Node>& node);
+void ReplaceChildren(const std::shared_ptr<Node>& parent, std::vector<std::shared_ptr<Node>> children);
+// True when ancestor is node or one of its ancestors.
+bool IsAncestorOrSelf(const Node* ancestor, const Node& node);
+
+// The topmost ancestor (the node itself when it has no parent) and the page it belongs to, if any.
+std::shared_ptr<Node> TreeRoot(const std::shared_ptr<Node>& node);
+std::shared_ptr<PageState> PageOf(const std::shared_ptr<Node>& node);
+
+// Element children only.
+std::vector<std::shared_ptr<Node>> ElementChildren(const Node& node);
+std::shared_ptr<Node> ElementChild(const Node& node, std::size_t index);
+std::size_t ElementChildCount(const Node& node);
+
+// Every element below node (and node itself when includeSelf), in document order, until visit returns false.
+void VisitElements(const std::shared_ptr<Node>& node, bool includeSelf,
+                   const std::function<bool(const std::shared_ptr<Node>&)>& visit);
+
+// The text of the node and all its descendants; with skipHidden, hidden elements' texts are left out.
+std::string TextContent(const Node& node, bool skipHidden = false);
+void SetTextContent(const std::shared_ptr<Node>& node, const std::string& text);
+
+// Markup of the node's children (content) or of the node itself (outer). frameWriter, when given, writes what
+// an element's held frames show after its children.
+typedef std::function<void(const Node& element, std::string& out)> FrameWriter;
+std::string ContentMarkup(const Node& node);
+void WriteMarkup(const Node& node, std::string& out, const FrameWriter* frameWriter);
+std::string EscapeText(const std::string& text);
+std::string EscapeAttribute(const std::string& text);
+
+}  // namespace Detail
+}  // namespace MarkupFrame

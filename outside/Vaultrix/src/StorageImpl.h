@@ -1,0 +1,39 @@
+#pragma once
+
+#include "StorageCommon/IStorage.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <optional>
+#include <string>
+
+namespace Vaultrix {
+namespace Detail {
+
+// A skin served from a folder. The folder is fixed at creation; files are read afresh on every call, so
+// nothing is cached and the object holds no lock.
+class StorageImpl : public StorageCommon::IStorage {
+  public:
+    StorageImpl(std::wstring name, boost::filesystem::path folder);
+
+    std::wstring Name() override;
+    bool Exists(const std::wstring& path) override;
+    std::string Read(const std::wstring& path) override;
+
+    // The largest file the skin hands out; a page or catalogue is far smaller.
+    static constexpr std::uint64_t MaximumFileSize = 16u * 1024u * 1024u;
+
+  private:
+    // The file's path inside the folder, or nothing when the name is empty, absolute or climbs out with "..".
+    std::optional<boost::filesystem::path> Resolve(const std::wstring& path) const;
+
+    std::wstring name_;
+    boost::filesystem::path folder_;
+};
+
+// The folder of a skin the suite names "X.dll": the folder "X" beside this library, or, for a name with a
+// folder part, "X" in that folder. A name without the ".dll" ending names the folder itself.
+boost::filesystem::path SkinFolder(const std::wstring& name);
+
+}  // namespace Detail
+}  // namespace Vaultrix

@@ -4,6 +4,7 @@
 
 #include <clamav.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <set>
 
 namespace ScanEngine {
@@ -72,6 +75,16 @@ cl_scan_options ScanOptionsOf(const InstanceOptions& options) {
     if (options.Flag(THREAT_SCANNER_OPTION_DEEP_SCAN)) scan.heuristic |= CL_SCAN_HEURISTIC_BROKEN;
     return scan;
 }
+
+// libclamav's own map of a descriptor (and of a handle, with aging) reads the content into a fresh anonymous mapping
+// that it faults in, ages and unmaps under one lock of the whole process: every scanning thread waits behind the
+// page faults and unmaps of the others, and the scans of many threads run little faster than one. Content up to
+// this size is given to libclamav as memory of the scan's own instead (a file read in whole, or a handle's map
+// without aging). That map keeps up to 8 MiB of content in memory anyway, so this costs no more memory; larger
+// content still goes through it, which bounds what a scan holds.
+constexpr std::size_t InMemoryLimit = 8u << 20;
+// A stop request ends reading the content in at the next of these steps.
+constexpr std::size_t ReadStep = 1u << 20;
 
 // What libclamav reads through for ScanThroughReads: the descriptor, and the stop request, so a stop ends the
 // scan of a large object at its next read instead of after the whole object has been matched.
@@ -492,6 +505,27 @@ HeldFile* ScanSession::File() {
 // ---- The scan calls --------------------------------------------------------------------------------------------
 
 std::int32_t ScanSession::ScanDescriptor(int descriptor, const std::string& name) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<std::uint64_t>(status.st_size) <= InMemoryLimit) {
+        const auto size = static_cast<std::size_t>(status.st_size);
+        if (size == 0) return Finish(CL_CLEAN);  // nothing to match
+        // Not zeroed: every byte scanned is read first.
+        if (std::unique_ptr<char[]> content{new (std::nothrow) char[size]}) {
+            std::size_t length = 0;
+            while (length < size) {
+                if (Stopped()) return Finish(CL_BREAK);
+                const ssize_t read = ::pread(descriptor, content.get() + length, std::min(size - length, ReadStep),
+                                             static_cast<off_t>(length));
+                if (read < 0 && errno == EINTR) continue;
+                if (read < 0) return Finish(CL_EREAD);
+                if (read == 0) break;  // the file shrank meanwhile: its content ends here
+                length += static_cast<std::size_t>(read);
+            }
+            if (length == 0) return Finish(CL_CLEAN);
+            return ScanMap(cl_fmap_open_memory(content.get(), length), name);
+        }
+    }
     cl_scan_options options = ScanOptionsOf(settings_.options);
     const char* threat = nullptr;
     unsigned long scanned = 0;
@@ -502,27 +536,22 @@ std::int32_t ScanSession::ScanDescriptor(int descriptor, const std::string& name
 
 std::int32_t ScanSession::ScanMemory(const void* data, std::size_t size) {
     if (size == 0) return Finish(CL_CLEAN);  // nothing to match
-    cl_fmap_t* map = cl_fmap_open_memory(data, size);
-    if (!map) return THREAT_SCANNER_NO_MEMORY;
-    cl_scan_options options = ScanOptionsOf(settings_.options);
-    const char* threat = nullptr;
-    unsigned long scanned = 0;
-    const std::string name = ToUtf8(request_.reportedPath);
-    const cl_error_t result = cl_scanmap_callback(map, name.empty() ? nullptr : name.c_str(), &threat, &scanned,
-                                                  engine_->Handle(), &options, this);
-    cl_fmap_close(map);
-    return Finish(result);
+    return ScanMap(cl_fmap_open_memory(data, size), ToUtf8(request_.reportedPath));
 }
 
 std::int32_t ScanSession::ScanThroughReads(int descriptor, std::size_t size) {
     if (size == 0) return Finish(CL_CLEAN);
     ReadSource source{descriptor, &instance_.stopRequested};
-    cl_fmap_t* map = cl_fmap_open_handle(&source, 0, size, ReadAt, 1);
+    // Without aging libclamav reads into a buffer of its own; aging bounds the memory of larger content.
+    const int aging = size > InMemoryLimit ? 1 : 0;
+    return ScanMap(cl_fmap_open_handle(&source, 0, size, ReadAt, aging), ToUtf8(request_.reportedPath));
+}
+
+std::int32_t ScanSession::ScanMap(cl_fmap_t* map, const std::string& name) {
     if (!map) return THREAT_SCANNER_NO_MEMORY;
     cl_scan_options options = ScanOptionsOf(settings_.options);
     const char* threat = nullptr;
     unsigned long scanned = 0;
-    const std::string name = ToUtf8(request_.reportedPath);
     const cl_error_t result = cl_scanmap_callback(map, name.empty() ? nullptr : name.c_str(), &threat, &scanned,
                                                   engine_->Handle(), &options, this);
     cl_fmap_close(map);

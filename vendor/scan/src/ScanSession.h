@@ -49,6 +49,8 @@ class ScanSession {
     void AllowActionsOn(int descriptor);
 
     // Each runs the scan, reports the scanned object last and gives the call's result; on 0 the verdict is set.
+    // A regular file of up to 8 MiB is read in whole before the scan, through pread; a stop request ends the
+    // reading.
     std::int32_t ScanDescriptor(int descriptor, const std::string& name);
     std::int32_t ScanMemory(const void* data, std::size_t size);
     // Reads the first size bytes through pread, so a file that shrinks meanwhile only ends the read early and a
@@ -73,6 +75,9 @@ class ScanSession {
     static cl_error_t OnPreScan(int fd, const char* type, void* context);
     static cl_error_t OnPostScan(int fd, int result, const char* threat, void* context);
     static void OnThreatFound(int fd, const char* threat, void* context);
+
+    // Scans the content of a map and closes it; a null map is a failed allocation.
+    std::int32_t ScanMap(cl_fmap_t* map, const std::string& name);
 
     bool Stopped() const;
     void RequestStop();

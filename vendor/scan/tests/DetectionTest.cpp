@@ -255,6 +255,45 @@ TEST_F(ScanEngineEntryPointTest, CleanMembersAreReportedWhenAsked) {
     EXPECT_NE(0, recorder_.records.back().objectFlags & THREAT_SCANNER_OBJECT_FLAG_CONTAINER);
 }
 
+// Small files are read into memory in steps before the scan, large ones are read by libclamav as it goes: a
+// pattern is found wherever it lies, across a step's end too, by path and by handle alike.
+TEST_F(ScanEngineEntryPointTest, FindsAPatternAnywhereInLargeFiles) {
+    constexpr std::size_t MiB = 1u << 20;
+    const std::string marker = FirstFolderMarker();
+    const struct {
+        const char* name;
+        std::size_t size;
+        std::size_t markerAt;
+    } cases[] = {
+        {"across the end of the first MiB", 3 * MiB, MiB - marker.size() / 2},
+        {"at the end of a file read in several steps", 3 * MiB + 17, 3 * MiB + 17 - marker.size()},
+        {"at the end of a file larger than what is read in whole", 9 * MiB, 9 * MiB - marker.size()},
+    };
+    for (const auto& sample : cases) {
+        std::string content(sample.size, '\0');
+        content.replace(sample.markerAt, marker.size(), marker);
+        const boost::filesystem::path path = Write("large.bin", content);
+
+        const ScanResult byPath = Scan(path);
+        ASSERT_EQ(THREAT_SCANNER_SUCCESS, byPath.result) << sample.name;
+        EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, byPath.status) << sample.name;
+        EXPECT_EQ(FirstFolderThreat, byPath.threatName) << sample.name;
+
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        const char16_t* threatName = nullptr;
+        std::int32_t status = -1;
+        std::int32_t threatType = -1;
+        const std::u16string text = Text(path);
+        EXPECT_EQ(THREAT_SCANNER_SUCCESS, Engine().ScanObjectByHandle(instance_, descriptor, text.c_str(), 0, &status,
+                                                                      &threatType, &threatName, 7))
+            << sample.name;
+        ::close(descriptor);
+        EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, status) << sample.name;
+        EXPECT_EQ(std::u16string(FirstFolderThreat), threatName ? threatName : u"") << sample.name;
+    }
+}
+
 // File names are bytes: one that is not valid UTF-8 travels as U+DC80-U+DCFF and still names the file.
 TEST_F(ScanEngineEntryPointTest, FindsFilesWhoseNamesAreNotValidUtf8) {
     for (const std::string& name : {std::string("bad-\xff-byte.com"), std::string("smile-\xf0\x9f\x98\x80.com"),

@@ -132,18 +132,31 @@ void Service::Start() {
     kernelLibrary.reset();
 }
 
+bool Service::ClaimStop() {
+    Service& service = *instance_;
+    std::lock_guard<std::mutex> lock(service.statusMutex_);
+    if (service.stopping_) return false;
+    service.stopping_ = true;
+    return true;
+}
+
+// Each stop source claims the stop before it reports and sets the event, so a control that the dispatcher let
+// through while another source was already stopping the service cannot report stop pending after stopped.
 void Service::Stop() {
+    if (!ClaimStop()) return;
     CORVANE_LOG(Component, Logger::LevelInfo, L"service stop request");
     ServiceStatus(StateStopPending);
     instance_->stopEvent_.Set();
 }
 
 void Service::Shutdown() {
+    if (!ClaimStop()) return;
     CORVANE_LOG(Component, Logger::LevelInfo, L"service shutdown request");
     instance_->stopEvent_.Set();
 }
 
 void Service::StopRequest::operator()() const {
+    if (!ClaimStop()) return;
     CORVANE_LOG(Component, Logger::LevelInfo, L"request service stop from kernel");
     ServiceStatus(StateStopPending);
     service->stopEvent_.Set();

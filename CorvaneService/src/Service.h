@@ -15,7 +15,7 @@
 // Threads: the dispatching (main) thread delivers the stop and shutdown controls; the service thread runs
 // ServiceMain and Start and is the only one that acquires and releases the kernel; a kernel thread raises the
 // kernel's stop request. The stop event is the only hand-over between them. statusMutex_ guards the status record
-// and the check-point counter and keeps reports in the order they were made.
+// the check-point counter and the stop claim and keeps reports in the order they were made.
 class Service {
   public:
     explicit Service(const std::wstring& name);
@@ -56,6 +56,9 @@ class Service {
         void operator()() const;
     };
 
+    // Claims the stop for the caller: false when a stop or shutdown is already under way.
+    static bool ClaimStop();
+
     static Service* instance_;
 
     const std::wstring name_;
@@ -63,6 +66,9 @@ class Service {
     Platform::ServiceManager::ServiceStatus status_;
     std::uint32_t checkPoint_ = 1;
     bool failed_ = false;
+    // Set by the first of the stop control, the shutdown control and the kernel's stop request; the others then
+    // have nothing left to do.
+    bool stopping_ = false;
     std::shared_ptr<Platform::ServiceManager::StatusHandle> statusHandle_;
     StopEvent stopEvent_;
 };

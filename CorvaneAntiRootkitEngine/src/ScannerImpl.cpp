@@ -5,9 +5,9 @@
 #include "Logger/Log.h"
 #include "ProgressImpl.h"
 #include "StringHelper/StringHelper.h"
-#include "Utf16Text.h"
 
 #include <boost/exception/diagnostic_information.hpp>
+#include <boost/filesystem/path.hpp>
 
 #include <cstring>
 #include <vector>
@@ -62,7 +62,7 @@ class TextBuffer {
 
     bool Valid() const { return valid_; }
     char16_t* Data() { return units_.data(); }
-    std::wstring Text() const { return ToWide(units_.data(), units_.size()); }
+    std::wstring Text() const { return StringHelper::FromUtf16(units_.data(), units_.size()); }
 
   private:
     bool valid_ = false;
@@ -150,7 +150,7 @@ void ScannerImpl<Interface>::SetOptions(const LibraryPtr& library) {
 
     const auto& addFileScanPath = addFileScanPath_.Get(library);
     for (const std::wstring& path : options_->ScanPaths()) {
-        const std::u16string text = ToUtf16(path);
+        const std::u16string text = StringHelper::ToUtf16(path);
         if (addFileScanPath(context_.get(), text.c_str()) != RKAPI_SUCCESS)
             BOOST_THROW_EXCEPTION(
                 ExceptionHelper::Exception("Couldn't add rootkit scan path. Path:" + StringHelper::ToNarrow(path)));
@@ -170,8 +170,10 @@ void ScannerImpl<Interface>::Scan(const LibraryPtr& library) {
             RKAPI_SCAN_STATISTICS statistics;
             std::memset(&statistics, 0, sizeof(statistics));
             getStatistics_.Get(library)(context_.get(), &statistics);
-            const std::wstring current = ToWide(statistics.currentObject, sizeof(statistics.currentObject) / 2);
-            signals_->RaiseProgressChanged(DllHelper::Create<ProgressImpl<IProgress>>(ToPath(current)));
+            // The object's bytes, by the suite's lossless conversion.
+            const boost::filesystem::path current(StringHelper::ToNarrow(
+                StringHelper::FromUtf16(statistics.currentObject, sizeof(statistics.currentObject) / 2)));
+            signals_->RaiseProgressChanged(DllHelper::Create<ProgressImpl<IProgress>>(current));
         }
         pollWait_();
     }

@@ -2,7 +2,7 @@
 
 #include "CorvaneAntiRootkitEngine/IDirector.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
-#include "Logger/ILogger.h"
+#include "RecordingLogger.h"
 
 #include <gtest/gtest.h>
 
@@ -20,30 +20,7 @@
 
 namespace RootkitTests {
 
-// Keeps every line the module writes; every level is enabled.
-class RecordingLogger : public Logger::ILogger {
-  public:
-    struct Line {
-        std::wstring component;
-        std::string function;
-        std::uint32_t level;
-        std::wstring message;
-    };
-
-    void Write(const std::wstring& component, const std::string& function, std::uint64_t line, std::uint32_t level,
-               const std::wstring& message) override;
-    bool IsEnabled(std::uint32_t) override { return true; }
-    void CloseFile() override {}
-
-    std::vector<Line> Lines() const;
-    // The lines at this level whose message contains the text.
-    std::vector<Line> Find(std::uint32_t level, const std::wstring& text) const;
-    void Clear();
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<Line> lines_;
-};
+using LoggerTests::RecordingLogger;
 
 // What a scanner's signals said, in order. The actions run inside the slots, on the scanning thread.
 class Findings {

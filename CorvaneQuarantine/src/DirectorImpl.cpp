@@ -7,7 +7,6 @@
 #include "Logger/Log.h"
 #include "RecordImpl.h"
 #include "StringHelper/StringHelper.h"
-#include "Utf16Text.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/filesystem/operations.hpp>
@@ -27,6 +26,12 @@ const wchar_t* const Component = L"CorvaneQuarantine";
 constexpr std::size_t BatchSize = 501;
 
 std::wstring DiagnosticText() { return StringHelper::ToWide(boost::current_exception_diagnostic_information()); }
+
+std::wstring Text(const boost::filesystem::path& path) { return StringHelper::ToWide(path.string()); }
+
+// A path as the store takes it: its bytes, by the suite's lossless conversion, in UTF-16, so that a file whose name
+// is not valid UTF-8 is still quarantined and restored under its own name.
+std::u16string Utf16(const boost::filesystem::path& path) { return StringHelper::ToUtf16(Text(path)); }
 
 boost::thread StartBoostThread(std::function<void()> job) { return boost::thread(std::move(job)); }
 
@@ -133,7 +138,7 @@ void DirectorImpl::SetQuarantinePath() {
     // A folder that cannot be made here is reported by the store, which must be able to use it.
     boost::system::error_code ignored;
     boost::filesystem::create_directories(folder, ignored);
-    const std::u16string text = ToUtf16(folder);
+    const std::u16string text = Utf16(folder);
     const std::int32_t result = (*setStringOption_)(store_.get(), QUAR_OPTION_FOLDER, text.c_str());
     if (result != Error::None)
         BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't set quarantine folder. Error: " +
@@ -203,13 +208,13 @@ void* DirectorImpl::Handle() {
 }
 
 bool DirectorImpl::Add(const boost::filesystem::path& path, const std::wstring& threatName, std::int32_t objectStatus) {
-    const std::u16string pathText = ToUtf16(path);
-    const std::u16string threatText = ToUtf16(threatName);
+    const std::u16string pathText = Utf16(path);
+    const std::u16string threatText = StringHelper::ToUtf16(threatName);
     const std::int32_t result =
         (*addFile_)(store_.get(), pathText.c_str(), threatText.c_str(), objectStatus, 0, nullptr, nullptr);
     if (result == Error::None) return true;
     CORVANE_LOG(Component, Logger::LevelError,
-                L"couldn't add file to quarantine. path=" << ToWide(path) << L". threat_name=" << threatName);
+                L"couldn't add file to quarantine. path=" << Text(path) << L". threat_name=" << threatName);
     return false;
 }
 
@@ -287,7 +292,7 @@ void DirectorImpl::DeleteRecordsJob(const std::vector<std::wstring>& ids) {
         std::vector<std::wstring> batch;
         for (const std::wstring& id : ids) {
             if (boost::this_thread::interruption_requested()) break;
-            const std::u16string idText = ToUtf16(id);
+            const std::u16string idText = StringHelper::ToUtf16(id);
             if ((*restoreFile_)(store_.get(), idText.c_str(), u"", QUAR_RESTORE_DELETE, nullptr) == Error::None)
                 Collect(batch, id);
             else
@@ -315,8 +320,8 @@ void DirectorImpl::RestoreRecordsJob(const RestoreRequests& requests, const boos
         std::vector<std::wstring> batch;
         for (const auto& [id, destination] : requests) {
             if (boost::this_thread::interruption_requested()) break;
-            const std::u16string idText = ToUtf16(id);
-            const std::u16string destinationText = ToUtf16(destination);
+            const std::u16string idText = StringHelper::ToUtf16(id);
+            const std::u16string destinationText = StringHelper::ToUtf16(destination);
             const std::int32_t result = (*restoreFile_)(store_.get(), idText.c_str(), destinationText.c_str(),
                                                         QUAR_RESTORE_TO_PATH, caller ? &identity : nullptr);
             if (result == Error::None)

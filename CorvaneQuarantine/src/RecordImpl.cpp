@@ -2,7 +2,9 @@
 
 #include "DllHelper/DllObject.h"
 #include "Logger/Log.h"
-#include "Utf16Text.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/filesystem/path.hpp>
 
 namespace CorvaneQuarantine {
 namespace Detail {
@@ -17,15 +19,16 @@ RecordImpl::RecordImpl(const QuarData& data) { Init(data); }
 
 void RecordImpl::Init(const QuarData& data) {
     if (data.id)
-        id_ = ToWide(data.id);
+        id_ = StringHelper::FromUtf16(data.id);
     else
         CORVANE_LOG(Component, Logger::LevelError, L"No quarantine id");
     if (data.path)
-        path_ = ToPath(ToWide(data.path));
+        // The path's bytes, by the suite's lossless conversion.
+        path_ = boost::filesystem::path(StringHelper::ToNarrow(StringHelper::FromUtf16(data.path)));
     else
         CORVANE_LOG(Component, Logger::LevelError, L"No quarantine path");
     if (data.threatName)
-        threatName_ = ToWide(data.threatName);
+        threatName_ = StringHelper::FromUtf16(data.threatName);
     else
         CORVANE_LOG(Component, Logger::LevelError, L"No quarantine threat name");
 }

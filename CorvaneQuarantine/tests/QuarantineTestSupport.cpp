@@ -17,29 +17,6 @@
 
 namespace QuarantineTests {
 
-void RecordingLogger::Write(const std::wstring& component, const std::string& function, std::uint64_t,
-                            std::uint32_t level, const std::wstring& message) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    lines_.push_back(Line{component, function, level, message});
-}
-
-std::vector<RecordingLogger::Line> RecordingLogger::Lines() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lines_;
-}
-
-std::vector<RecordingLogger::Line> RecordingLogger::Find(std::uint32_t level, const std::wstring& text) const {
-    std::vector<Line> found;
-    for (const Line& line : Lines())
-        if (line.level == level && line.message.find(text) != std::wstring::npos) found.push_back(line);
-    return found;
-}
-
-void RecordingLogger::Clear() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    lines_.clear();
-}
-
 void Gate::Pass() {
     std::unique_lock<std::mutex> lock(mutex_);
     reached_ = true;

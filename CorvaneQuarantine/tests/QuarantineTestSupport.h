@@ -4,7 +4,7 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DirectorImpl.h"
-#include "Logger/ILogger.h"
+#include "RecordingLogger.h"
 
 #include <gtest/gtest.h>
 
@@ -24,30 +24,7 @@
 
 namespace QuarantineTests {
 
-// Keeps every line the module writes; every level is enabled.
-class RecordingLogger : public Logger::ILogger {
-  public:
-    struct Line {
-        std::wstring component;
-        std::string function;
-        std::uint32_t level;
-        std::wstring message;
-    };
-
-    void Write(const std::wstring& component, const std::string& function, std::uint64_t line, std::uint32_t level,
-               const std::wstring& message) override;
-    bool IsEnabled(std::uint32_t) override { return true; }
-    void CloseFile() override {}
-
-    std::vector<Line> Lines() const;
-    // The lines at this level whose message contains the text.
-    std::vector<Line> Find(std::uint32_t level, const std::wstring& text) const;
-    void Clear();
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<Line> lines_;
-};
+using LoggerTests::RecordingLogger;
 
 // A point where one thread (a job's slot, a fake's entry point) waits until the test lets it go on, so the test
 // can act while a job is known to be running.

@@ -5,6 +5,7 @@
 #include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "CorvaneScannerHistory/IReports.h"
 #include "DllHelper/DllObject.h"
+#include "EngineDirectorStub.h"
 #include "ExceptionHelper/Exception.h"
 #include "StringHelper/StringHelper.h"
 #include "VendorSdk/QuarantineStoreHandle.h"
@@ -22,24 +23,6 @@ using namespace CorvaneAntiMalwareEngine;
 
 // ---- Scripted engine --------------------------------------------------------------------------------------------
 
-void ScriptedEngineControl::Hold() {
-    std::lock_guard<std::mutex> lock(mutex);
-    hold = true;
-}
-
-void ScriptedEngineControl::Release() {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        hold = false;
-    }
-    changed.notify_all();
-}
-
-bool ScriptedEngineControl::WaitHeld(int count) {
-    std::unique_lock<std::mutex> lock(mutex);
-    return changed.wait_for(lock, std::chrono::seconds(30), [&] { return held >= count; });
-}
-
 std::vector<ScriptedEngineControl::Scan> ScriptedEngineControl::Scans() {
     std::lock_guard<std::mutex> lock(mutex);
     return scans;
@@ -52,112 +35,15 @@ std::vector<std::pair<std::wstring, ScanAction::Enum>> ScriptedEngineControl::An
 
 namespace {
 
-class ScriptedDetails : public IObjectDetails {
-  public:
-    ScriptedDetails(std::wstring path, const ScriptedObject& object)
-        : path_(std::move(path)),
-          parents_(object.parentContainers),
-          inner_(object.innerObject),
-          status_(object.status),
-          threat_(object.status == ObjectStatus::Clean ? L"" : L"Fake.Threat") {}
-    ObjectType::Enum ObjectType() const override { return ObjectType::File; }
-    const std::wstring& ObjectPath() const override { return path_; }
-    const std::wstring& ParentContainers() const override { return parents_; }
-    const std::wstring& InnerObject() const override { return inner_; }
-    std::int32_t ObjectFlags() const override { return inner_.empty() ? 0 : 1; }
-    std::int32_t ArchiveFlags() const override { return 0; }
-    ObjectStatus::Enum ObjectStatus() const override { return status_; }
-    std::int32_t ScanStatusFlags() const override { return 0; }
-    ThreatType::Enum ThreatType() const override { return ThreatType::Virus; }
-    std::int32_t Pid() const override { return 0; }
-    std::int32_t RegKey() const override { return 0; }
-    const std::wstring& ThreatName() const override { return threat_; }
-    const std::wstring& SystemObjectParentContainers() const override { return empty_; }
-    const std::wstring& SystemObjectInnerObject() const override { return empty_; }
-    const std::wstring& TempPath() const override { return empty_; }
-    std::int32_t DepthLevel() const override { return inner_.empty() ? 0 : 1; }
-
-  private:
-    std::wstring path_;
-    std::wstring parents_;
-    std::wstring inner_;
-    ObjectStatus::Enum status_;
-    std::wstring threat_;
-    std::wstring empty_;
-};
-
-#define SCRIPTED_FLAG(Name)                                \
-    bool Name() override {                                 \
-        std::lock_guard<std::mutex> lock(control_->mutex); \
-        return control_->options[#Name];                   \
-    }                                                      \
-    void Name(bool value) override {                       \
-        std::lock_guard<std::mutex> lock(control_->mutex); \
-        control_->options[#Name] = value;                  \
-    }
-
-class ScriptedOptions : public IOptions {
-  public:
-    explicit ScriptedOptions(std::shared_ptr<ScriptedEngineControl> control) : control_(std::move(control)) {}
-    SCRIPTED_FLAG(ScanPacked)
-    SCRIPTED_FLAG(ScanArchives)
-    SCRIPTED_FLAG(ScanEmail)
-    SCRIPTED_FLAG(DeepScan)
-    SCRIPTED_FLAG(FollowLinks)
-    SCRIPTED_FLAG(ScanSys)
-    SCRIPTED_FLAG(ScanProc)
-    SCRIPTED_FLAG(ScanCookies)
-    SCRIPTED_FLAG(ScanReg)
-    SCRIPTED_FLAG(SmartScan)
-    SCRIPTED_FLAG(ReportCleanArchiveMembers)
-    SCRIPTED_FLAG(CbkFileOnlyStatus)
-    SCRIPTED_FLAG(ReportFlagRegistry)
-    SCRIPTED_FLAG(AllowReboot)
-    SCRIPTED_FLAG(QuarantineRemoveReadOnly)
-    SCRIPTED_FLAG(AllowNewFileCreation)
-    SCRIPTED_FLAG(SystemFileCache)
-    SCRIPTED_FLAG(CleanMalwareTraces)
-    SCRIPTED_FLAG(ProtectScanBuffer)
-    std::int32_t MaxArchiveDepthLevel() override { return 0; }
-    void MaxArchiveDepthLevel(std::int32_t) override {}
-    std::int32_t MaxArchiveFileSize() override { return 0; }
-    void MaxArchiveFileSize(std::int32_t) override {}
-    void StopScan() override {
-        std::lock_guard<std::mutex> lock(control_->mutex);
-        ++control_->stopScans;
-    }
-    std::int32_t SmartScanSkippedFiles() override { return 0; }
-    void Extensions(const std::vector<std::wstring>&) override {}
-    void ExcludeExtensions(const std::vector<std::wstring>&) override {}
-    void ExcludeNames(const std::vector<std::wstring>&) override {}
-
-  private:
-    std::shared_ptr<ScriptedEngineControl> control_;
-};
-
-class ScriptedSignals : public ISignals {
-  public:
-    boost::signals2::connection ScanProgress(const ScanProgressSlot& slot) override { return progress.connect(slot); }
-    boost::signals2::connection PasswordRequired(const PasswordRequiredSlot& slot) override {
-        return password.connect(slot);
-    }
-    boost::signals2::signal<void(boost::intrusive_ptr<IObjectDetails>, ScanAction::Enum*)> progress;
-    boost::signals2::signal<void(boost::intrusive_ptr<IPasswordDetails>)> password;
-};
-
 bool IsDetection(ObjectStatus::Enum status) {
     return status == ObjectStatus::Infected || status == ObjectStatus::Suspicious;
 }
 
-class ScriptedScanner : public IScanner {
+class ScriptedScanner : public FakeScannerBase {
   public:
     explicit ScriptedScanner(std::shared_ptr<ScriptedEngineControl> control)
-        : control_(control),
-          options_(DllHelper::Create<ScriptedOptions>(control)),
-          signals_(DllHelper::Create<ScriptedSignals>()) {}
+        : FakeScannerBase(control), control_(std::move(control)) {}
 
-    boost::intrusive_ptr<IOptions> Options() override { return options_; }
-    boost::intrusive_ptr<ISignals> Signals() override { return signals_; }
     bool DatabaseInformation(std::uint32_t*, std::uint32_t*, bool) override { return false; }
     bool ScanObject(ObjectType::Enum, const std::wstring&, std::int32_t, ObjectStatus::Enum&, ThreatType::Enum&,
                     std::wstring&, std::int32_t, bool) override {
@@ -184,12 +70,7 @@ class ScriptedScanner : public IScanner {
         {
             std::unique_lock<std::mutex> lock(control_->mutex);
             control_->scans.push_back({path, opened.st_dev, opened.st_ino});
-            if (control_->hold) {
-                ++control_->held;
-                control_->changed.notify_all();
-                control_->changed.wait(lock, [&] { return !control_->hold; });
-                --control_->held;
-            }
+            control_->PassGate(lock);
             script = control_->objects;
             outcome = control_->outcome;
             fail = control_->failScans;
@@ -216,56 +97,23 @@ class ScriptedScanner : public IScanner {
         threatName = IsDetection(status) ? L"Fake.Threat" : L"";
         return true;
     }
-    bool ScanObjectByHandle(void* handle, std::int32_t processId, bool throwOnError) override {
-        ObjectStatus::Enum status;
-        ThreatType::Enum threatType;
-        std::wstring threatName;
-        return ScanObjectByHandle(handle, std::wstring(), 0, status, threatType, threatName, processId, throwOnError);
-    }
-    bool ScanBuffer(ObjectType::Enum, void*, std::uint32_t, ObjectStatus::Enum&, ThreatType::Enum&, std::wstring&,
-                    bool) override {
-        return false;
-    }
-    bool ScanMappedMemory(ObjectType::Enum, const std::wstring&, std::uint64_t, std::int64_t, ObjectStatus::Enum&,
-                          ThreatType::Enum&, std::wstring&, bool) override {
-        return false;
-    }
-    std::int32_t GetKeys(void*, std::int32_t, void*) override { return 0; }
     std::wstring Id() const override { return L"scripted"; }
 
   private:
     ScanAction::Enum Report(const std::wstring& path, const ScriptedObject& object) {
-        ScanAction::Enum action = ScanAction::None;
-        signals_->progress(DllHelper::Create<ScriptedDetails>(path, object), &action);
+        const ScanAction::Enum action = RaiseProgress(path, object.status, object.innerObject, object.parentContainers);
         std::lock_guard<std::mutex> lock(control_->mutex);
         control_->answers.emplace_back(object.innerObject.empty() ? path : path + L"|" + object.innerObject, action);
         return action;
     }
 
     std::shared_ptr<ScriptedEngineControl> control_;
-    boost::intrusive_ptr<ScriptedOptions> options_;
-    boost::intrusive_ptr<ScriptedSignals> signals_;
 };
 
-class ScriptedEngineDirector : public IDirector {
+class ScriptedEngineDirector : public EngineDirectorStub {
   public:
     explicit ScriptedEngineDirector(std::shared_ptr<ScriptedEngineControl> control) : control_(std::move(control)) {}
-    void ReloadEngine(CorvaneCommon::DefinitionsLocationType::Enum) override {}
     boost::intrusive_ptr<IScanner> Scanner() override { return DllHelper::Create<ScriptedScanner>(control_); }
-    std::int32_t EnableGZfltIntegration(_GZFLT_FUNCTIONS*) override { return 0; }
-    std::int32_t DisableGZfltIntegration() override { return 0; }
-    std::int32_t SmartdbGetByFileId(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
-                                    std::uint64_t) override {
-        return 0;
-    }
-    std::int32_t SmartdbSetByFileId(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
-                                    std::uint64_t) override {
-        return 0;
-    }
-    std::int32_t SmartdbSearchDat(std::uint64_t, std::uint64_t, std::uint64_t, std::uint32_t, std::uint64_t,
-                                  std::uint64_t, std::uint64_t) override {
-        return 0;
-    }
 
   private:
     std::shared_ptr<ScriptedEngineControl> control_;
@@ -285,12 +133,6 @@ std::vector<ScriptedQuarantineControl::Record> ScriptedQuarantineControl::Record
 }
 
 namespace {
-
-std::wstring FromUtf16(const char16_t* text) {
-    std::wstring wide;
-    for (; *text; ++text) wide += static_cast<wchar_t>(*text);
-    return wide;
-}
 
 class ScriptedQuarantine : public CorvaneQuarantine::IDirector {
   public:
@@ -327,7 +169,7 @@ class ScriptedQuarantine : public CorvaneQuarantine::IDirector {
         if (::fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(file, &opened) != 0 ||
             entry.st_dev != opened.st_dev || entry.st_ino != opened.st_ino || ::unlinkat(folder, name, 0) != 0)
             return -1;
-        control.records.push_back({FromUtf16(originalPath), FromUtf16(threatName), objectStatus});
+        control.records.push_back({StringHelper::FromUtf16(originalPath), StringHelper::FromUtf16(threatName), objectStatus});
         return 0;
     }
 

@@ -34,9 +34,7 @@ struct ScriptedObject {
 
 // What every scanner of a scripted engine shares: what a scan reports, what the engine makes of an action, and
 // what the cleaner asked of it.
-struct ScriptedEngineControl {
-    std::mutex mutex;
-    std::condition_variable changed;
+struct ScriptedEngineControl : EngineControl {
     // The objects a scan of the path reports, in order; by default the file itself, clean.
     std::function<std::vector<ScriptedObject>(const std::wstring& path)> objects;
     // What the engine reports next for a detection it was told to act on (nothing: it reports nothing more).
@@ -45,9 +43,6 @@ struct ScriptedEngineControl {
         outcome;
     // Every scan fails with an engine error.
     bool failScans = false;
-    // Scans wait at a gate before their first report while this is set.
-    bool hold = false;
-    int held = 0;
 
     // The paths scanned, with the device and inode of the descriptor the engine was handed.
     struct Scan {
@@ -58,12 +53,7 @@ struct ScriptedEngineControl {
     std::vector<Scan> scans;
     // The answers to detections: the object ("path" or "path|inner") and the action.
     std::vector<std::pair<std::wstring, CorvaneAntiMalwareEngine::ScanAction::Enum>> answers;
-    std::map<std::string, bool> options;
-    int stopScans = 0;
 
-    void Hold();
-    void Release();
-    bool WaitHeld(int count);
     std::vector<Scan> Scans();
     std::vector<std::pair<std::wstring, CorvaneAntiMalwareEngine::ScanAction::Enum>> Answers();
 };

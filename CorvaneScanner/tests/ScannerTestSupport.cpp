@@ -8,9 +8,8 @@
 #include "CorvaneScannerHistory/IParameters.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DllHelper/DllObject.h"
+#include "EngineDirectorStub.h"
 #include "ExceptionHelper/Exception.h"
-
-#include <boost/signals2/signal.hpp>
 
 #include <openssl/evp.h>
 #include <zip.h>
@@ -24,20 +23,6 @@
 namespace ScannerTests {
 
 using namespace CorvaneAntiMalwareEngine;
-
-void RecordingLogger::Write(const std::wstring&, const std::string& function, std::uint64_t, std::uint32_t level,
-                            const std::wstring& message) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    lines_.push_back(Line{level, function, message});
-}
-
-std::vector<RecordingLogger::Line> RecordingLogger::Find(std::uint32_t level, const std::wstring& text) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<Line> found;
-    for (const Line& line : lines_)
-        if (line.level == level && line.message.find(text) != std::wstring::npos) found.push_back(line);
-    return found;
-}
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
     const auto end = std::chrono::steady_clock::now() + deadline;
@@ -84,14 +69,14 @@ std::string ZipArchive(const std::vector<std::pair<std::string, std::string>>& m
     return CorvaneTestSupport::ReadFile(path);
 }
 
-// ---- Fake engine ------------------------------------------------------------------------------------------------
+// ---- Fake engine parts ------------------------------------------------------------------------------------------
 
-void FakeEngineControl::Hold() {
+void EngineControl::Hold() {
     std::lock_guard<std::mutex> lock(mutex);
     hold = true;
 }
 
-void FakeEngineControl::Release() {
+void EngineControl::Release() {
     {
         std::lock_guard<std::mutex> lock(mutex);
         hold = false;
@@ -99,27 +84,34 @@ void FakeEngineControl::Release() {
     changed.notify_all();
 }
 
-bool FakeEngineControl::WaitHeld(int count) {
+bool EngineControl::WaitHeld(int count) {
     std::unique_lock<std::mutex> lock(mutex);
     return changed.wait_for(lock, std::chrono::seconds(30), [&] { return held >= count; });
 }
 
-std::vector<std::wstring> FakeEngineControl::Scanned() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return scanned;
+void EngineControl::PassGate(std::unique_lock<std::mutex>& lock) {
+    if (!hold) return;
+    ++held;
+    changed.notify_all();
+    changed.wait(lock, [&] { return !hold; });
+    --held;
 }
 
 namespace {
 
 class FakeDetails : public IObjectDetails {
   public:
-    FakeDetails(std::wstring path, ObjectStatus::Enum status, std::wstring threat)
-        : path_(std::move(path)), status_(status), threat_(std::move(threat)) {}
+    FakeDetails(std::wstring path, ObjectStatus::Enum status, std::wstring inner, std::wstring parents)
+        : path_(std::move(path)),
+          parents_(std::move(parents)),
+          inner_(std::move(inner)),
+          status_(status),
+          threat_(status == ObjectStatus::Clean ? L"" : L"Fake.Threat") {}
     ObjectType::Enum ObjectType() const override { return ObjectType::File; }
     const std::wstring& ObjectPath() const override { return path_; }
-    const std::wstring& ParentContainers() const override { return empty_; }
-    const std::wstring& InnerObject() const override { return empty_; }
-    std::int32_t ObjectFlags() const override { return 0; }
+    const std::wstring& ParentContainers() const override { return parents_; }
+    const std::wstring& InnerObject() const override { return inner_; }
+    std::int32_t ObjectFlags() const override { return inner_.empty() ? 0 : 1; }
     std::int32_t ArchiveFlags() const override { return 0; }
     ObjectStatus::Enum ObjectStatus() const override { return status_; }
     std::int32_t ScanStatusFlags() const override { return 0; }
@@ -130,10 +122,12 @@ class FakeDetails : public IObjectDetails {
     const std::wstring& SystemObjectParentContainers() const override { return empty_; }
     const std::wstring& SystemObjectInnerObject() const override { return empty_; }
     const std::wstring& TempPath() const override { return empty_; }
-    std::int32_t DepthLevel() const override { return 0; }
+    std::int32_t DepthLevel() const override { return inner_.empty() ? 0 : 1; }
 
   private:
     std::wstring path_;
+    std::wstring parents_;
+    std::wstring inner_;
     ObjectStatus::Enum status_;
     std::wstring threat_;
     std::wstring empty_;
@@ -151,7 +145,7 @@ class FakeDetails : public IObjectDetails {
 
 class FakeOptions : public IOptions {
   public:
-    explicit FakeOptions(std::shared_ptr<FakeEngineControl> control) : control_(std::move(control)) {}
+    explicit FakeOptions(std::shared_ptr<EngineControl> control) : control_(std::move(control)) {}
     FAKE_FLAG(ScanPacked)
     FAKE_FLAG(ScanArchives)
     FAKE_FLAG(ScanEmail)
@@ -185,28 +179,46 @@ class FakeOptions : public IOptions {
     void ExcludeNames(const std::vector<std::wstring>&) override {}
 
   private:
-    std::shared_ptr<FakeEngineControl> control_;
+    std::shared_ptr<EngineControl> control_;
 };
 
-class FakeSignals : public ISignals {
-  public:
-    boost::signals2::connection ScanProgress(const ScanProgressSlot& slot) override { return progress.connect(slot); }
-    boost::signals2::connection PasswordRequired(const PasswordRequiredSlot& slot) override {
-        return password.connect(slot);
-    }
-    boost::signals2::signal<void(boost::intrusive_ptr<IObjectDetails>, ScanAction::Enum*)> progress;
-    boost::signals2::signal<void(boost::intrusive_ptr<IPasswordDetails>)> password;
-};
+}  // namespace
 
-class FakeScanner : public IScanner {
+FakeScannerBase::FakeScannerBase(const std::shared_ptr<EngineControl>& control)
+    : options_(DllHelper::Create<FakeOptions>(control)), signals_(DllHelper::Create<FakeSignals>()) {}
+
+boost::intrusive_ptr<IOptions> FakeScannerBase::Options() { return options_; }
+
+boost::intrusive_ptr<ISignals> FakeScannerBase::Signals() { return signals_; }
+
+bool FakeScannerBase::ScanObjectByHandle(void* handle, std::int32_t processId, bool throwOnError) {
+    ObjectStatus::Enum status;
+    ThreatType::Enum threatType;
+    std::wstring threatName;
+    return ScanObjectByHandle(handle, std::wstring(), 0, status, threatType, threatName, processId, throwOnError);
+}
+
+ScanAction::Enum FakeScannerBase::RaiseProgress(const std::wstring& path, ObjectStatus::Enum status,
+                                                const std::wstring& innerObject,
+                                                const std::wstring& parentContainers) {
+    ScanAction::Enum action = ScanAction::None;
+    signals_->progress(DllHelper::Create<FakeDetails>(path, status, innerObject, parentContainers), &action);
+    return action;
+}
+
+// ---- Fake engine ------------------------------------------------------------------------------------------------
+
+std::vector<std::wstring> FakeEngineControl::Scanned() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return scanned;
+}
+
+namespace {
+
+class FakeScanner : public FakeScannerBase {
   public:
     explicit FakeScanner(std::shared_ptr<FakeEngineControl> control)
-        : control_(control),
-          options_(DllHelper::Create<FakeOptions>(control)),
-          signals_(DllHelper::Create<FakeSignals>()) {}
-
-    boost::intrusive_ptr<IOptions> Options() override { return options_; }
-    boost::intrusive_ptr<ISignals> Signals() override { return signals_; }
+        : FakeScannerBase(control), control_(std::move(control)) {}
 
     bool DatabaseInformation(std::uint32_t* count, std::uint32_t* releaseTime, bool throwOnError) override {
         std::lock_guard<std::mutex> lock(control_->mutex);
@@ -248,21 +260,6 @@ class FakeScanner : public IScanner {
         }
         return Scan(path, status, threatType, threatName);
     }
-    bool ScanObjectByHandle(void* handle, std::int32_t processId, bool throwOnError) override {
-        ObjectStatus::Enum status;
-        ThreatType::Enum threatType;
-        std::wstring threatName;
-        return ScanObjectByHandle(handle, std::wstring(), 0, status, threatType, threatName, processId, throwOnError);
-    }
-    bool ScanBuffer(ObjectType::Enum, void*, std::uint32_t, ObjectStatus::Enum&, ThreatType::Enum&, std::wstring&,
-                    bool) override {
-        return false;
-    }
-    bool ScanMappedMemory(ObjectType::Enum, const std::wstring&, std::uint64_t, std::int64_t, ObjectStatus::Enum&,
-                          ThreatType::Enum&, std::wstring&, bool) override {
-        return false;
-    }
-    std::int32_t GetKeys(void*, std::int32_t, void*) override { return 0; }
     std::wstring Id() const override { return L"fake"; }
 
   private:
@@ -271,31 +268,22 @@ class FakeScanner : public IScanner {
         std::function<ObjectStatus::Enum(const std::wstring&)> verdict;
         {
             std::unique_lock<std::mutex> lock(control_->mutex);
-            if (control_->hold) {
-                ++control_->held;
-                control_->changed.notify_all();
-                control_->changed.wait(lock, [&] { return !control_->hold; });
-                --control_->held;
-            }
+            control_->PassGate(lock);
             verdict = control_->verdict;
         }
         status = verdict ? verdict(path) : ObjectStatus::Clean;
         threatType = ThreatType::Virus;
         threatName = status == ObjectStatus::Clean ? std::wstring() : L"Fake.Threat";
-        ScanAction::Enum action = ScanAction::None;
-        signals_->progress(DllHelper::Create<FakeDetails>(path, status, threatName), &action);
+        RaiseProgress(path, status);
         return true;
     }
 
     std::shared_ptr<FakeEngineControl> control_;
-    boost::intrusive_ptr<FakeOptions> options_;
-    boost::intrusive_ptr<FakeSignals> signals_;
 };
 
-class FakeEngineDirector : public IDirector {
+class FakeEngineDirector : public EngineDirectorStub {
   public:
     explicit FakeEngineDirector(std::shared_ptr<FakeEngineControl> control) : control_(std::move(control)) {}
-    void ReloadEngine(CorvaneCommon::DefinitionsLocationType::Enum) override {}
     boost::intrusive_ptr<IScanner> Scanner() override {
         {
             std::lock_guard<std::mutex> lock(control_->mutex);
@@ -303,20 +291,6 @@ class FakeEngineDirector : public IDirector {
             ++control_->scannersMade;
         }
         return DllHelper::Create<FakeScanner>(control_);
-    }
-    std::int32_t EnableGZfltIntegration(_GZFLT_FUNCTIONS*) override { return 0; }
-    std::int32_t DisableGZfltIntegration() override { return 0; }
-    std::int32_t SmartdbGetByFileId(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
-                                    std::uint64_t) override {
-        return 0;
-    }
-    std::int32_t SmartdbSetByFileId(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
-                                    std::uint64_t) override {
-        return 0;
-    }
-    std::int32_t SmartdbSearchDat(std::uint64_t, std::uint64_t, std::uint64_t, std::uint32_t, std::uint64_t,
-                                  std::uint64_t, std::uint64_t) override {
-        return 0;
     }
 
   private:

@@ -10,9 +10,11 @@
 #include "CorvaneScannerHistory/IReports.h"
 #include "DllHelper/Dll.h"
 #include "Logger/ILogger.h"
+#include "RecordingLogger.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/signals2/connection.hpp>
+#include <boost/signals2/signal.hpp>
 
 #include <chrono>
 #include <condition_variable>
@@ -26,26 +28,7 @@
 
 namespace ScannerTests {
 
-// Keeps every line the module writes; every level is enabled.
-class RecordingLogger : public Logger::ILogger {
-  public:
-    struct Line {
-        std::uint32_t level;
-        std::string function;
-        std::wstring message;
-    };
-    void Write(const std::wstring& component, const std::string& function, std::uint64_t line, std::uint32_t level,
-               const std::wstring& message) override;
-    bool IsEnabled(std::uint32_t) override { return true; }
-    void CloseFile() override {}
-    // The lines at this level whose message contains the text.
-    std::vector<Line> Find(std::uint32_t level, const std::wstring& text) const;
-    std::size_t Count(std::uint32_t level, const std::wstring& text) const { return Find(level, text).size(); }
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<Line> lines_;
-};
+using LoggerTests::RecordingLogger;
 
 // Polls the condition until it holds or the deadline passes; true when it held.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline = std::chrono::seconds(30));
@@ -58,21 +41,82 @@ void WriteDefinitions(const boost::filesystem::path& folder);
 // A zip archive of the members, in this order.
 std::string ZipArchive(const std::vector<std::pair<std::string, std::string>>& members);
 
-// ---- A scan engine driven by the test ---------------------------------------------------------------------------
+// ---- What every fake scan engine is made of ---------------------------------------------------------------------
 
-// What every fake engine scanner of one director shares: the verdicts it gives, what it was asked, and a gate that
-// holds scans until the test opens it.
-struct FakeEngineControl {
+// What the scanners of one fake engine share with the test: the options they were set, the stops asked of them,
+// and a gate that holds scans until the test opens it.
+struct EngineControl {
     std::mutex mutex;
     std::condition_variable changed;
-    // The verdict for a path (Clean when not set). Detections name the threat "Fake.Threat".
-    std::function<CorvaneAntiMalwareEngine::ObjectStatus::Enum(const std::wstring&)> verdict;
-    std::vector<std::wstring> scanned;
-    std::vector<std::pair<CorvaneAntiMalwareEngine::ObjectType::Enum, std::wstring>> scannedByPath;
     std::map<std::string, bool> options;  // the last value each option setter got
     bool hold = false;
     int held = 0;
     int stopScans = 0;
+
+    void Hold();
+    void Release();
+    // Waits until this many scans are held at the gate.
+    bool WaitHeld(int count);
+    // For a scan, with the mutex held: waits at the gate while the test holds it.
+    void PassGate(std::unique_lock<std::mutex>& lock);
+};
+
+// The signals of a fake scanner, which raises them itself.
+class FakeSignals : public CorvaneAntiMalwareEngine::ISignals {
+  public:
+    boost::signals2::connection ScanProgress(const ScanProgressSlot& slot) override { return progress.connect(slot); }
+    boost::signals2::connection PasswordRequired(const PasswordRequiredSlot& slot) override {
+        return password.connect(slot);
+    }
+    boost::signals2::signal<void(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>,
+                                 CorvaneAntiMalwareEngine::ScanAction::Enum*)>
+        progress;
+    boost::signals2::signal<void(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IPasswordDetails>)> password;
+};
+
+// What the fake scanners have alike: options that keep what they are set to in the control, signals of their own,
+// a scan by descriptor alone that is the full one without a path, and no buffer, memory or key scans.
+class FakeScannerBase : public CorvaneAntiMalwareEngine::IScanner {
+  public:
+    explicit FakeScannerBase(const std::shared_ptr<EngineControl>& control);
+
+    boost::intrusive_ptr<CorvaneAntiMalwareEngine::IOptions> Options() override;
+    boost::intrusive_ptr<CorvaneAntiMalwareEngine::ISignals> Signals() override;
+    using CorvaneAntiMalwareEngine::IScanner::ScanObjectByHandle;
+    bool ScanObjectByHandle(void* handle, std::int32_t processId, bool throwOnError) override;
+    bool ScanBuffer(CorvaneAntiMalwareEngine::ObjectType::Enum, void*, std::uint32_t,
+                    CorvaneAntiMalwareEngine::ObjectStatus::Enum&, CorvaneAntiMalwareEngine::ThreatType::Enum&,
+                    std::wstring&, bool) override {
+        return false;
+    }
+    bool ScanMappedMemory(CorvaneAntiMalwareEngine::ObjectType::Enum, const std::wstring&, std::uint64_t,
+                          std::int64_t, CorvaneAntiMalwareEngine::ObjectStatus::Enum&,
+                          CorvaneAntiMalwareEngine::ThreatType::Enum&, std::wstring&, bool) override {
+        return false;
+    }
+    std::int32_t GetKeys(void*, std::int32_t, void*) override { return 0; }
+
+  protected:
+    // Reports an object of the scanned file to the progress slots, as the engine does (a detection names the
+    // threat "Fake.Threat"), and gives back the action they chose.
+    CorvaneAntiMalwareEngine::ScanAction::Enum RaiseProgress(const std::wstring& path,
+                                                             CorvaneAntiMalwareEngine::ObjectStatus::Enum status,
+                                                             const std::wstring& innerObject = std::wstring(),
+                                                             const std::wstring& parentContainers = std::wstring());
+
+  private:
+    boost::intrusive_ptr<CorvaneAntiMalwareEngine::IOptions> options_;
+    boost::intrusive_ptr<FakeSignals> signals_;
+};
+
+// ---- A scan engine driven by the test ---------------------------------------------------------------------------
+
+// What every fake engine scanner of one director shares: the verdicts it gives and what it was asked.
+struct FakeEngineControl : EngineControl {
+    // The verdict for a path (Clean when not set). Detections name the threat "Fake.Threat".
+    std::function<CorvaneAntiMalwareEngine::ObjectStatus::Enum(const std::wstring&)> verdict;
+    std::vector<std::wstring> scanned;
+    std::vector<std::pair<CorvaneAntiMalwareEngine::ObjectType::Enum, std::wstring>> scannedByPath;
     int scannersMade = 0;
     bool noScanner = false;
     bool databaseError = false;
@@ -80,10 +124,6 @@ struct FakeEngineControl {
     std::uint32_t releaseTime = 0;
     int databaseQueries = 0;
 
-    void Hold();
-    void Release();
-    // Waits until this many scans are held at the gate.
-    bool WaitHeld(int count);
     std::vector<std::wstring> Scanned();
 };
 

@@ -4,9 +4,9 @@
 
 #include "ScannerRpcTestSupport.h"
 
-#include "CorvaneAntiMalwareEngine/IDirector.h"
 #include "CorvaneScanner/src/DirectorImpl.h"
 #include "CorvaneScanner/src/ParametersImpl.h"
+#include "CorvaneScanner/tests/EngineDirectorStub.h"
 #include "CorvaneScannerHistory/src/DirectorImpl.h"
 #include "CorvaneScannerHistory/src/ParametersImpl.h"
 #include "RCF/Exception.h"
@@ -23,28 +23,6 @@ using CorvaneCommon::ScanType;
 using CorvaneScanner::State;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-// Enough of an engine for the module to exist. A scan that walks no path and scans no part of the system never
-// asks it for a scanner.
-class EngineWithoutScanner : public CorvaneAntiMalwareEngine::IDirector {
-  public:
-    void ReloadEngine(CorvaneCommon::DefinitionsLocationType::Enum) override {}
-    boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> Scanner() override { return nullptr; }
-    std::int32_t EnableGZfltIntegration(_GZFLT_FUNCTIONS*) override { return 0; }
-    std::int32_t DisableGZfltIntegration() override { return 0; }
-    std::int32_t SmartdbGetByFileId(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
-                                    std::uint64_t) override {
-        return 0;
-    }
-    std::int32_t SmartdbSetByFileId(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
-                                    std::uint64_t) override {
-        return 0;
-    }
-    std::int32_t SmartdbSearchDat(std::uint64_t, std::uint64_t, std::uint64_t, std::uint32_t, std::uint64_t,
-                                  std::uint64_t, std::uint64_t) override {
-        return 0;
-    }
-};
 
 // Holds a scan on its thread, after it has started and before its workers, until the test lets it go.
 class Gate {
@@ -79,7 +57,8 @@ class RealScannerModuleTest : public ScannerRpcFixture {
             DllHelper::Create<CorvaneScannerHistory::Detail::ParametersImpl<CorvaneScannerHistory::IParameters>>());
         const auto parameters =
             DllHelper::Create<CorvaneScanner::Detail::ParametersImpl<CorvaneScanner::IParameters>>();
-        parameters->AntiMalwareEngine(DllHelper::Create<EngineWithoutScanner>());
+        // A scan that walks no path and scans no part of the system never asks the engine for a scanner.
+        parameters->AntiMalwareEngine(DllHelper::Create<ScannerTests::EngineDirectorStub>());
         parameters->ScannerHistory(history_);
         scanner_ = DllHelper::Create<CorvaneScanner::Detail::DirectorImpl<CorvaneScanner::IDirector>>(parameters);
         modules_->SetScannerHistory(history_);

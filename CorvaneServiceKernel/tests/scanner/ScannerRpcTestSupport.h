@@ -4,26 +4,17 @@
 // module at all until the test puts one in). A program talks to it as the desktop does: identify, open the
 // callback connection, call, and follow the callbacks.
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
-#include "CorvaneTestSupport/ScopedEnvironment.h"
-#include "CorvaneTestSupport/TemporaryFolder.h"
 #include "FakeScannerModule.h"
-#include "HostingTestSupport.h"
-#include "Libraries.h"
-#include "Modules.h"
+#include "ModuleSetTestSupport.h"
 #include "Rpc/RPCServer.h"
 #include "Rpc/RpcScanner.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <boost/make_shared.hpp>
-
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,37 +30,6 @@ using HostingTests::WaitUntil;
 typedef ClientProgram<Kernel::RpcScannerData> ScannerProgram;
 typedef Kernel::RPCServer<Kernel::RpcScannerData, Kernel::RpcScanner> ScannerServer;
 
-// The callbacks a program received, as text, in the order they arrived.
-class Callbacks {
-  public:
-    void Add(const std::string& text) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        texts_.push_back(text);
-        changed_.notify_all();
-    }
-    bool WaitFor(std::size_t count) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, Patience, [&] { return texts_.size() >= count; });
-    }
-    // Waits for a callback whose text starts with `prefix`.
-    bool WaitForPrefix(const std::string& prefix) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, Patience, [&] {
-            return std::any_of(texts_.begin(), texts_.end(),
-                               [&](const std::string& text) { return text.compare(0, prefix.size(), prefix) == 0; });
-        });
-    }
-    std::vector<std::string> Texts() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return texts_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> texts_;
-};
-
 inline std::string Text(const Kernel::ScannerProgress& progress) {
     std::ostringstream text;
     text << progress.ScanMode << " " << progress.ScanType << " '" << Narrow(progress.ObjectPath) << "' "
@@ -84,14 +44,8 @@ inline std::string Text(const std::vector<CorvaneScanner::ScanPath>& paths) {
     return text;
 }
 
-class ScannerRpcFixture : public HostingTests::HostingFixture {
+class ScannerRpcFixture : public HostingTests::ModuleSetFixture {
   protected:
-    ScannerRpcFixture() : dataFolder_("CORVANE_COMMON_APPDATA", data_.Path().string()) {
-        CorvaneCommon::CreateDataFolderTree();
-        Kernel::Libraries::SetFolderForTesting(noLibraries_.Path());
-        modules_ = boost::make_shared<Kernel::Modules>();
-        Kernel::Libraries::SetFolderForTesting(boost::filesystem::path());
-    }
     ~ScannerRpcFixture() override {
         // The server goes first, as in the kernel; the modules after it.
         server_.reset();
@@ -159,21 +113,10 @@ class ScannerRpcFixture : public HostingTests::HostingFixture {
         }));
     }
 
-    std::size_t CountLines(const std::wstring& message, std::uint32_t level) const {
-        std::size_t count = 0;
-        for (const LoggerTests::RecordedLine& line : Lines())
-            count += line.message == message && line.level == level ? 1 : 0;
-        return count;
-    }
-
-    CorvaneTestSupport::TemporaryFolder data_;
-    CorvaneTestSupport::ScopedEnvironment dataFolder_;
-    CorvaneTestSupport::TemporaryFolder noLibraries_;
     // Outlives the module set and the server, which reach it through its director.
     FakeScanner fake_;
-    boost::shared_ptr<Kernel::Modules> modules_;
     std::unique_ptr<ScannerServer> server_;
-    Callbacks callbacks_;
+    HostingTests::Callbacks callbacks_;
 };
 
 }  // namespace ScannerRpcTests

@@ -4,16 +4,11 @@
 // the test's choosing: the real scan history, ignore list, scan scheduler and PIN lock where they exist, fakes
 // for the rest. Programs talk to them as the desktop does: identify, open a callback connection, call.
 
-#include "CorvaneCommon/ProductFolder.h"
 #include "CorvanePinCode/src/DirectorImpl.h"
 #include "CorvanePinCode/src/ParametersImpl.h"
 #include "CorvaneScannerHistory/src/DirectorImpl.h"
 #include "CorvaneScannerHistory/src/ParametersImpl.h"
-#include "CorvaneTestSupport/ScopedEnvironment.h"
-#include "CorvaneTestSupport/TemporaryFolder.h"
-#include "HostingTestSupport.h"
-#include "Libraries.h"
-#include "Modules.h"
+#include "ModuleSetTestSupport.h"
 #include "Rpc/RPCServer.h"
 #include "Rpc/RpcDefinitionsUpdater.h"
 #include "Rpc/RpcDefinitionsUpdaterScheduler.h"
@@ -36,43 +31,18 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/make_shared.hpp>
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace ScanningTests {
 
 namespace Kernel = CorvaneServiceKernel;
+using HostingTests::Callbacks;
 using HostingTests::ClientProgram;
 using HostingTests::OwnProcessId;
 using HostingTests::Patience;
 using HostingTests::WaitUntil;
-
-// The callbacks a program received, as text, in the order they arrived.
-class Callbacks {
-  public:
-    void Add(const std::string& text) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        texts_.push_back(text);
-        changed_.notify_all();
-    }
-    bool WaitFor(std::size_t count) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, Patience, [&] { return texts_.size() >= count; });
-    }
-    std::vector<std::string> Texts() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return texts_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> texts_;
-};
 
 inline std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
@@ -83,16 +53,9 @@ std::string Ids(const Entries& entries) {
     return text;
 }
 
-// Every test has its own data folder, socket folder and module set. The set starts with no module at all (no
-// library is loaded); a test puts in the modules it wants, then serves the interfaces with Serve.
-class ScanningFixture : public HostingTests::HostingFixture {
+// A test puts in the modules it wants, then serves the interfaces with Serve.
+class ScanningFixture : public HostingTests::ModuleSetFixture {
   protected:
-    ScanningFixture() : dataFolder_("CORVANE_COMMON_APPDATA", data_.Path().string()) {
-        CorvaneCommon::CreateDataFolderTree();
-        Kernel::Libraries::SetFolderForTesting(noLibraries_.Path());
-        modules_ = boost::make_shared<Kernel::Modules>();
-        Kernel::Libraries::SetFolderForTesting(boost::filesystem::path());
-    }
     ~ScanningFixture() override {
         // The servers go first, as in the kernel; the modules (and the PIN lock's worker) after them.
         handles_.reset();
@@ -140,12 +103,6 @@ class ScanningFixture : public HostingTests::HostingFixture {
         }));
     }
 
-    std::size_t CountLines(const std::wstring& message, std::uint32_t level) const {
-        std::size_t count = 0;
-        for (const LoggerTests::RecordedLine& line : Lines())
-            count += line.message == message && line.level == level ? 1 : 0;
-        return count;
-    }
     std::size_t CountLinesContaining(const std::wstring& text, std::uint32_t level) const {
         std::size_t count = 0;
         for (const LoggerTests::RecordedLine& line : Lines())
@@ -153,14 +110,10 @@ class ScanningFixture : public HostingTests::HostingFixture {
         return count;
     }
 
-    CorvaneTestSupport::TemporaryFolder data_;
-    CorvaneTestSupport::ScopedEnvironment dataFolder_;
-    CorvaneTestSupport::TemporaryFolder noLibraries_;
     // For the scan scheduler: the clock it reads (2024-05-05, a Sunday, 08:00) and the scanner it starts.
     boost::shared_ptr<ScannerSchedulerTests::FakeClock> clock_ =
         boost::make_shared<ScannerSchedulerTests::FakeClock>(boost::posix_time::from_iso_string("20240505T080000"));
     ScannerSchedulerTests::FakeScanner scanner_;
-    boost::shared_ptr<Kernel::Modules> modules_;
     std::unique_ptr<Kernel::RpcHandles> handles_;
 };
 

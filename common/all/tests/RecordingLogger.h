@@ -2,6 +2,7 @@
 
 #include "Logger/ILogger.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -17,9 +18,11 @@ struct RecordedLine {
     std::wstring message;
 };
 
-// A logger that keeps what it is given, to see what call sites and holders hand over.
+// A logger that keeps what it is given, to see what call sites, holders and modules hand over.
 class RecordingLogger final : public Logger::ILogger {
   public:
+    using Line = RecordedLine;
+
     explicit RecordingLogger(std::uint32_t threshold = 0) : threshold_(threshold) {}
 
     void Write(const std::wstring& component, const std::string& function, std::uint64_t line, std::uint32_t level,
@@ -33,6 +36,18 @@ class RecordingLogger final : public Logger::ILogger {
     std::vector<RecordedLine> Lines() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return lines_;
+    }
+    // The lines at this level whose message contains the text.
+    std::vector<RecordedLine> Find(std::uint32_t level, const std::wstring& text) const {
+        std::vector<RecordedLine> found;
+        for (const RecordedLine& line : Lines())
+            if (line.level == level && line.message.find(text) != std::wstring::npos) found.push_back(line);
+        return found;
+    }
+    std::size_t Count(std::uint32_t level, const std::wstring& text) const { return Find(level, text).size(); }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.clear();
     }
 
   private:

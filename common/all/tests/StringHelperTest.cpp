@@ -3,6 +3,8 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace {
 
 using boost::posix_time::ptime;
@@ -44,6 +46,56 @@ TEST(StringHelper, UsAsciiReplacesWhatItLacksAndUnknownCodePageGivesNothing) {
 TEST(StringHelper, LoneSurrogatesThatAreNoEscapeBecomeTheReplacementCharacter) {
     const std::wstring wide{static_cast<wchar_t>(0xD800), L'x'};
     EXPECT_EQ(StringHelper::ToNarrow(wide), "\xef\xbf\xbdx");
+}
+
+TEST(StringHelper, Utf16CarriesEveryCodePointAndEveryEscapedFileNameByteBothWays) {
+    const auto wide = [](std::initializer_list<wchar_t> characters) { return std::wstring(characters); };
+    const struct {
+        const char* what;
+        std::wstring wide;
+        std::u16string units;
+    } cases[] = {
+        {"empty", L"", u""},
+        {"BMP", L"a\u00e9\u4e2d\uffff", u"a\u00e9\u4e2d\uffff"},
+        {"supplementary", wide({0x1F600, L'z', 0x10000, 0x10FFFF}), {0xD83D, 0xDE00, u'z', 0xD800, 0xDC00, 0xDBFF, 0xDFFF}},
+        {"escaped file-name bytes", wide({0xDC80, L'x', 0xDCFF}), {0xDC80, u'x', 0xDCFF}},
+        {"lone high surrogate", wide({0xD800, L'x', 0xDBFF}), {0xD800, u'x', 0xDBFF}},
+        {"pair in reverse order", wide({0xDC00, 0xD800}), {0xDC00, 0xD800}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StringHelper::ToUtf16(c.wide), c.units) << c.what;
+        EXPECT_EQ(StringHelper::FromUtf16(c.units.c_str()), c.wide) << c.what;
+        EXPECT_EQ(StringHelper::FromUtf16(c.units.data(), c.units.size()), c.wide) << c.what;
+    }
+    for (wchar_t escaped = 0xDC80; escaped <= 0xDCFF; ++escaped) {
+        const std::wstring text(1, escaped);
+        EXPECT_EQ(StringHelper::FromUtf16(StringHelper::ToUtf16(text).c_str()), text) << std::hex << static_cast<int>(escaped);
+    }
+    // No UTF-16 for what lies beyond Unicode: the replacement character stands for it.
+    EXPECT_EQ(StringHelper::ToUtf16(wide({0x110000, L'a', static_cast<wchar_t>(-1)})), u"\ufffda\ufffd");
+}
+
+TEST(StringHelper, FileNamesSurviveTheWayThroughUtf16) {
+    const std::string names[] = {"/tmp/eicar.com", "/tmp/\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb", "/tmp/\xf0\x9f\x98\x80",
+                                 "/tmp/bad\xff", "\x80\xfe\xed\xa0\x80"};
+    for (const std::string& name : names) {
+        const std::u16string units = StringHelper::ToUtf16(StringHelper::ToWide(name));
+        EXPECT_EQ(StringHelper::ToNarrow(StringHelper::FromUtf16(units.c_str())), name)
+            << ::testing::PrintToString(name);
+    }
+}
+
+TEST(StringHelper, Utf16TextEndsAtItsNulOrItsBufferAndNullIsEmpty) {
+    EXPECT_EQ(StringHelper::FromUtf16(nullptr), L"");
+    EXPECT_EQ(StringHelper::FromUtf16(nullptr, 8), L"");
+    const char16_t text[] = {u'a', u'\0', u'b'};
+    EXPECT_EQ(StringHelper::FromUtf16(text), L"a");
+    EXPECT_EQ(StringHelper::FromUtf16(text, 3), L"a");
+    const char16_t full[] = {u'a', u'b', 0xD83D, 0xDE00};
+    EXPECT_EQ(StringHelper::FromUtf16(full, 4), std::wstring(L"ab") + static_cast<wchar_t>(0x1F600));
+    // A pair that the end of the buffer cuts is a lone surrogate; nothing past the end is read.
+    EXPECT_EQ(StringHelper::FromUtf16(full, 3), std::wstring(L"ab") + static_cast<wchar_t>(0xD83D));
+    EXPECT_EQ(StringHelper::FromUtf16(full, 0), L"");
 }
 
 TEST(StringHelper, ParsesEveryTimeTextFormTheSuiteUses) {

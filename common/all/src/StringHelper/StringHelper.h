@@ -2,6 +2,7 @@
 
 #include <boost/date_time/posix_time/ptime.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,18 @@ std::wstring ToWide(const std::string& text);
 // 20127 gives US-ASCII with '?' for every character outside it, as the system's default character; any other
 // code page gives empty text, as a failed conversion does.
 std::string ToNarrow(const std::wstring& text, std::uint32_t codePage = CodePageAnsi);
+
+// Wide text to UTF-16, for the libraries whose texts are UTF-16: code points above U+FFFF become surrogate pairs,
+// code points above U+10FFFF become U+FFFD. A lone surrogate is carried unchanged both ways: a file-name byte that
+// is not valid UTF-8 travels as U+DC80-U+DCFF, and it must reach the library and come back as the same unit, or
+// such a file could neither be scanned, quarantined nor named in a record.
+std::u16string ToUtf16(const std::wstring& text);
+// UTF-16 text up to its NUL to wide text: surrogate pairs become code points, lone surrogates stay. A null text is
+// empty.
+std::wstring FromUtf16(const char16_t* text);
+// The same for a buffer of this many units: up to its first NUL, and at most its whole length when it holds none
+// (a pair cut by the end is a lone surrogate).
+std::wstring FromUtf16(const char16_t* buffer, std::size_t capacity);
 
 // The number in decimal.
 std::wstring IntToWide(std::int32_t value);

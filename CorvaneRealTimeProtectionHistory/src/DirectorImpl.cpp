@@ -71,6 +71,13 @@ void DirectorImpl<Interface>::CreateSession() {
         sqlitepp::statement probe(session_);
         probe << "select count(*) from sqlite_master", sqlitepp::into(tables);
         probe.exec();
+        probe.finalize();
+        // Every detection is a commit of its own. With the default rollback journal every commit waits for two
+        // flushes to disk, which caps a burst of detections at a few dozen a second. A write-ahead log with normal
+        // synchronisation survives a crash of the service and stays consistent after a power loss, which at worst
+        // takes the last commits before it. A file that cannot switch (read-only) keeps its journal.
+        session_.exec("pragma journal_mode = wal");
+        session_.exec("pragma synchronous = normal");
     } catch (const boost::exception&) {
         const std::string diagnostic = boost::current_exception_diagnostic_information();
         CORVANE_RTP_HISTORY_LOG("CreateSession", Logger::LevelError, StringHelper::ToWide(diagnostic));

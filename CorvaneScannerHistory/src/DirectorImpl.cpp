@@ -60,6 +60,13 @@ void DirectorImpl<Interface>::CreateSession() {
         probe << "select count(*) from sqlite_master", sqlitepp::into(tables);
         probe.exec();
         probe.finalize();
+        // Detections are stored a field at a time, each write its own commit. With the default rollback journal
+        // every commit waits for two flushes to disk, which held a scan with many detections to about 85 of them a
+        // second. A write-ahead log with normal synchronisation survives a crash of the service and stays
+        // consistent after a power loss, which at worst takes the last commits before it. A file that cannot
+        // switch (read-only) keeps its journal.
+        session->exec("pragma journal_mode = wal");
+        session->exec("pragma synchronous = normal");
         session_ = session;
     } catch (const std::exception& error) {
         CORVANE_SCANNER_HISTORY_LOG(DirectorFunction, "CreateSession", Logger::LevelError,

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 
 namespace {
@@ -164,6 +165,14 @@ TEST(ProcessHelper, SpawnAsUserRefusesALongCommandLineBeforeStarting) {
     }
     // Exactly 260 is allowed: it fails later, on the missing program.
     EXPECT_THROW(Process::SpawnAsUser(token, path, std::wstring(6, L'a'), false), ExceptionHelper::Windows);
+}
+
+// A wait slice that merely times out is no failure, whatever error an earlier call of the thread left behind.
+TEST(ProcessHelper, InterruptibleWaitOutlastsItsSlicesWhateverErrnoHeld) {
+    TemporaryFolder folder;
+    const auto program = WriteScript(folder, "slow", "sleep 1.5; exit 3");
+    errno = ENOENT;
+    EXPECT_EQ(Process::SpawnWithInterruption(program, L"", true, false), 3u);
 }
 
 TEST(ProcessHelper, InterruptedWaitPropagatesTheInterruptionAndEndsTheChild) {

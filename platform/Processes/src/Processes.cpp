@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 extern char** environ;
@@ -404,6 +403,8 @@ bool Child::WaitFor(std::chrono::milliseconds timeout, int& exitCode) {
         do {
             ready = ::poll(&watch, 1, static_cast<int>(timeout.count()));
         } while (ready < 0 && errno == EINTR);
+        // A time-out leaves errno as it was: say so, or a stale error would read as a failed wait.
+        if (ready == 0) errno = ETIMEDOUT;
         if (ready <= 0) return false;
     }
     int status = 0;

@@ -83,7 +83,8 @@ class Child {
     // Waits without limit. The exit code, or 128 plus the signal number for a program killed by a signal.
     // Returns false with errno set when the wait fails.
     bool Wait(int& exitCode);
-    // Waits at most the given time; true with the exit code when the program has ended.
+    // Waits at most the given time; true with the exit code when the program has ended, false with errno
+    // ETIMEDOUT (or EAGAIN) when it still runs, or another errno when the wait fails.
     bool WaitFor(std::chrono::milliseconds timeout, int& exitCode);
     // Ends the program at once.
     void Kill();

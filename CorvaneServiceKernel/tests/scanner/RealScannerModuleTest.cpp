@@ -67,6 +67,12 @@ class RealScannerModuleTest : public ScannerRpcFixture {
     ~RealScannerModuleTest() override {
         // A scan held at the gate must be able to end before the module goes.
         gate_.Open();
+        // As the kernel does before it lets the modules go: the run's thread may still be relaying its last event,
+        // and a module released from that thread would join itself.
+        if (const auto scanner = scanner_->Scanner()) {
+            scanner->Stop();
+            scanner->Join();
+        }
         server_.reset();
         modules_.reset();
         scanner_.reset();

@@ -220,8 +220,7 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         run.scan_type_ = scanType;
         run.process_id_ = processId;
 
-        InitExcludeExtensions(run);
-        InitExcludePaths(run);
+        InitExclusions(run);
         InitScanPaths(run);
         InitQueues(run);
         InitProgress(run);
@@ -342,25 +341,16 @@ void ScannerImpl<Interface>::ShareDetections(Context&) {
 }
 
 template <class Interface>
-void ScannerImpl<Interface>::InitExcludeExtensions(Context& context) {
+void ScannerImpl<Interface>::InitExclusions(Context& context) {
     const auto ignoreList = parameters_->IgnoreList();
     if (!ignoreList) return;
     const ExclusionLists lists = ReadExclusions(*ignoreList);
-    boost::lock_guard<boost::recursive_mutex> lock(context.exclude_extensions_mutex_);
     for (const std::wstring& extension : lists.extensions) context.exclude_extensions_.push_back(L"." + extension);
-}
-
-template <class Interface>
-void ScannerImpl<Interface>::InitExcludePaths(Context& context) {
-    const auto ignoreList = parameters_->IgnoreList();
-    if (!ignoreList) return;
-    const ExclusionLists lists = ReadExclusions(*ignoreList);
     for (const std::wstring& path : lists.paths) AddExcludePath(context, PathHelper::LongPath(Narrow(path)));
 }
 
 template <class Interface>
 void ScannerImpl<Interface>::AddExcludePath(Context& context, const boost::filesystem::path& path) {
-    boost::lock_guard<boost::recursive_mutex> lock(context.exclude_paths_mutex_);
     context.exclude_paths_.push_back(path);
     // The object the path names now, links followed as the equivalence test follows them; a path that does not
     // exist excludes nothing.

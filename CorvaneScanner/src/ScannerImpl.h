@@ -18,7 +18,6 @@
 #include <boost/lockfree/queue.hpp>
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/connection.hpp>
-#include <boost/thread/recursive_mutex.hpp>
 #include <boost/thread/thread.hpp>
 
 #include <atomic>
@@ -51,8 +50,8 @@ template <class Interface>
 class ScannerImpl : public Interface {
   public:
     // The state of one run, made by the run and destroyed when it ends (after every thread of the run has been
-    // joined). Counters are atomic; the exclusion lists are filled before any worker starts and read under their
-    // mutexes afterwards.
+    // joined). Counters are atomic; the exclusion lists are filled before any worker starts and only read
+    // afterwards, so the workers read them without a lock.
     struct Context {
         static constexpr std::size_t QueueCapacity = 4096;
 
@@ -86,9 +85,7 @@ class ScannerImpl : public Interface {
         boost::lockfree::queue<WorkItem*> scan_paths_queue_;
         std::shared_ptr<Event> counting_event_;
         std::shared_ptr<Event> scan_event_;
-        boost::recursive_mutex exclude_extensions_mutex_;
         std::vector<std::wstring> exclude_extensions_;
-        boost::recursive_mutex exclude_paths_mutex_;
         std::vector<boost::filesystem::path> exclude_paths_;
         // The objects the excluded paths name, for the walks' test of each entry.
         std::vector<ObjectIdentity> exclude_identities_;
@@ -129,8 +126,7 @@ class ScannerImpl : public Interface {
   private:
     void StartInternal(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                        std::uint32_t processId);
-    void InitExcludeExtensions(Context& context);
-    void InitExcludePaths(Context& context);
+    void InitExclusions(Context& context);
     void AddExcludePath(Context& context, const boost::filesystem::path& path);
     void InitScanPaths(Context& context);
     void InitQueues(Context& context);

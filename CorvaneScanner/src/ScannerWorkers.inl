@@ -147,10 +147,10 @@ bool ScannerImpl<Interface>::IsSubDirectory(const boost::filesystem::path& direc
 
 template <class Interface>
 bool ScannerImpl<Interface>::IsExtensionExcluded(Context& context, const std::string& path) {
+    // Asked for every file: with no excluded extension (the usual case) the name is not even looked at.
+    if (context.exclude_extensions_.empty()) return false;
     const std::string extension = ExtensionOf(path);
     if (extension.empty()) return false;
-    boost::lock_guard<boost::recursive_mutex> lock(context.exclude_extensions_mutex_);
-    if (context.exclude_extensions_.empty()) return false;
     const std::wstring wide = Wide(extension);
     return std::find(context.exclude_extensions_.begin(), context.exclude_extensions_.end(), wide) !=
            context.exclude_extensions_.end();
@@ -158,11 +158,8 @@ bool ScannerImpl<Interface>::IsExtensionExcluded(Context& context, const std::st
 
 template <class Interface>
 bool ScannerImpl<Interface>::IsExcluded(Context& context, const boost::filesystem::path& path) {
-    {
-        boost::lock_guard<boost::recursive_mutex> lock(context.exclude_paths_mutex_);
-        for (const boost::filesystem::path& excluded : context.exclude_paths_)
-            if (IsSubDirectory(excluded, path)) return true;
-    }
+    for (const boost::filesystem::path& excluded : context.exclude_paths_)
+        if (IsSubDirectory(excluded, path)) return true;
     return IsExtensionExcluded(context, path.string());
 }
 
@@ -170,7 +167,6 @@ bool ScannerImpl<Interface>::IsExcluded(Context& context, const boost::filesyste
 // excluded path names the entry itself: a comparison of identities, without looking at the disk again.
 template <class Interface>
 bool ScannerImpl<Interface>::IsIdentityExcluded(Context& context, const ObjectIdentity& identity) {
-    boost::lock_guard<boost::recursive_mutex> lock(context.exclude_paths_mutex_);
     for (const ObjectIdentity& excluded : context.exclude_identities_)
         if (excluded.device == identity.device && excluded.inode == identity.inode) return true;
     return false;

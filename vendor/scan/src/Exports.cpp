@@ -261,12 +261,13 @@ CORVANE_EXPORT std::int32_t ThreatScanner_ScanObjectByHandle(CThreatScannerStruc
         std::shared_ptr<const CompiledEngine> engine = EngineHost::Get().Current();
         if (!engine) return THREAT_SCANNER_INIT_REQUIRED;
 
+        const std::string bytes = ToUtf8(path);
         ScanRequest request;
         request.reportedPath = CopyText(path);
         request.originalPath = request.reportedPath;
-        request.actionPath = ToUtf8(path);
+        request.actionPath = bytes;
         request.pid = pid;
-        const bool named = !request.actionPath.empty();
+        const bool named = !bytes.empty();
         ScanSession session(*instance, scan.Settings(), std::move(engine), EngineHost::Get().QuarantineStore(),
                             std::move(request));
         std::int32_t result;
@@ -276,7 +277,7 @@ CORVANE_EXPORT std::int32_t ThreatScanner_ScanObjectByHandle(CThreatScannerStruc
         } else {
             if (named) session.AllowActionsOn(fileDescriptor);
             const CallerFile file(fileDescriptor);
-            result = session.ScanDescriptor(file.Descriptor(), ToUtf8(session.ReportedPath()));
+            result = session.ScanDescriptor(file.Descriptor(), bytes);
         }
         return Answer(instance, session, result, objectStatus, threatType, threatName);
     });

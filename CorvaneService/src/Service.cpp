@@ -108,9 +108,6 @@ void Service::Start() {
         ServiceStatus(StateRunning);
 
         service.stopEvent_.Wait();
-        // No stop request may reach the service object once the kernel is going.
-        stopConnection.reset();
-        kernel.reset();
     } catch (const boost::exception&) {
         CORVANE_LOG(Component, Logger::LevelFatal,
                     StringHelper::ToWide(boost::current_exception_diagnostic_information()));
@@ -119,6 +116,7 @@ void Service::Start() {
         CORVANE_LOG(Component, Logger::LevelFatal, StringHelper::ToWide(failure.what()));
         failed = true;
     }
+    // No stop request may reach the service object once the kernel is going.
     stopConnection.reset();
     kernel.reset();
     createKernel.reset();

@@ -1,5 +1,6 @@
 // The tray program, started once in the session of every user logged on when the service starts.
 
+#include "FileSystemHelper/Descriptor.h"
 #include "KernelLog.h"
 #include "ProcessHelper/Process.h"
 #include "RpcManager.h"
@@ -31,25 +32,20 @@ class TrayProgram {
   public:
     explicit TrayProgram(const boost::filesystem::path& path)
         : descriptor_(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) {}
-    ~TrayProgram() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-    }
-    TrayProgram(const TrayProgram&) = delete;
-    TrayProgram& operator=(const TrayProgram&) = delete;
 
     // A plain file that only its owner (root, or the service's own user) may change: a signature says nothing
     // of a file that somebody else could rewrite after the check.
     bool IsTrustworthyFile() const {
         struct stat status {};
-        if (descriptor_ < 0 || ::fstat(descriptor_, &status) != 0) return false;
+        if (descriptor_.Get() < 0 || ::fstat(descriptor_.Get(), &status) != 0) return false;
         return S_ISREG(status.st_mode) && !(status.st_mode & (S_IWGRP | S_IWOTH)) &&
                (status.st_uid == 0 || status.st_uid == ::geteuid());
     }
 
-    int Descriptor() const { return descriptor_; }
+    int Descriptor() const { return descriptor_.Get(); }
 
   private:
-    const int descriptor_;
+    const FileSystemHelper::Descriptor descriptor_;
 };
 
 }  // namespace

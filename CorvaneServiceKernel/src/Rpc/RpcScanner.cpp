@@ -8,6 +8,7 @@
 #include "Logger/Log.h"
 #include "Modules.h"
 #include "ProcessHelper/Process.h"
+#include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
@@ -166,13 +167,6 @@ void RpcScanner::OnCleaner(Operation operation) {
     if (const boost::intrusive_ptr<CorvaneScanner::ICleaner> cleaner = director->Cleaner()) operation(*cleaner);
 }
 
-template <class Handler>
-auto RpcScanner::Relay(Handler handler) {
-    return [self = weak_from_this(), handler = std::move(handler)](const auto&... arguments) {
-        if (const boost::shared_ptr<RpcScanner> alive = self.lock()) handler(*alive, arguments...);
-    };
-}
-
 void RpcScanner::AttachSignals() {
     const boost::intrusive_ptr<CorvaneScanner::IDirector> director = Director();
     if (!director) return;
@@ -183,60 +177,64 @@ void RpcScanner::AttachSignals() {
         scannerSignals = scanner->ScannerSignals();
     // A module without a signal object has no events to relay; the other object's are still relayed.
     if (scannerSignals) {
-        configurationChanged_ = scannerSignals->ConfigurationChanged(Relay([](RpcScanner& self,
-                                                                              CorvaneCommon::ScanType::Enum scanType) {
-            self.EmitSignalIf([scanType](SignalClient& client) { client.ConfigurationChanged(RCF::Oneway, scanType); });
-        }));
-        scanPathsAdded_ =
-            scannerSignals->ScanPathsAdded(Relay([](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType,
-                                                    const std::vector<CorvaneScanner::ScanPath>& paths) {
+        configurationChanged_ = scannerSignals->ConfigurationChanged(
+            Detail::Relay(*this, [](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType) {
+                self.EmitSignalIf(
+                    [scanType](SignalClient& client) { client.ConfigurationChanged(RCF::Oneway, scanType); });
+            }));
+        scanPathsAdded_ = scannerSignals->ScanPathsAdded(
+            Detail::Relay(*this, [](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType,
+                                    const std::vector<CorvaneScanner::ScanPath>& paths) {
                 const std::vector<CorvaneScanner::ScanPath> added = paths;
                 self.EmitSignalIf(
                     [scanType, &added](SignalClient& client) { client.ScanPathsAdded(RCF::Oneway, scanType, added); });
             }));
-        scanPathsDeleted_ = scannerSignals->ScanPathsDeleted(
-            Relay([](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType, const std::vector<std::uint64_t>& ids) {
+        scanPathsDeleted_ = scannerSignals->ScanPathsDeleted(Detail::Relay(
+            *this, [](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType, const std::vector<std::uint64_t>& ids) {
                 const std::vector<std::uint64_t> deleted = ids;
                 self.EmitSignalIf([scanType, &deleted](SignalClient& client) {
                     client.ScanPathsDeleted(RCF::Oneway, scanType, deleted);
                 });
             }));
-        scanPathsCleared_ =
-            scannerSignals->ScanPathsCleared(Relay([](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType) {
+        scanPathsCleared_ = scannerSignals->ScanPathsCleared(
+            Detail::Relay(*this, [](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType) {
                 self.EmitSignalIf([scanType](SignalClient& client) { client.ScanPathsCleared(RCF::Oneway, scanType); });
             }));
-        scannerBusy_ = scannerSignals->ScannerBusy(Relay([](RpcScanner& self) {
+        scannerBusy_ = scannerSignals->ScannerBusy(Detail::Relay(*this, [](RpcScanner& self) {
             self.EmitSignalIf([](SignalClient& client) { client.ScannerBusy(RCF::Oneway); });
         }));
-        scanStarted_ = scannerSignals->ScanStarted(
-            Relay([](RpcScanner& self, CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType) {
+        scanStarted_ = scannerSignals->ScanStarted(Detail::Relay(
+            *this,
+            [](RpcScanner& self, CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType) {
                 self.EmitSignalIf([scanMode, scanType](SignalClient& client) {
                     client.ScanStarted(RCF::Oneway, scanMode, scanType);
                 });
             }));
         scanProgressChanged_ = scannerSignals->ScanProgressChanged(
-            Relay([](RpcScanner& self, const boost::intrusive_ptr<CorvaneScanner::IProgress>& progress) {
+            Detail::Relay(*this, [](RpcScanner& self, const boost::intrusive_ptr<CorvaneScanner::IProgress>& progress) {
                 if (!progress) return;
                 const ScannerProgress record = MakeScannerProgress(*progress);
                 self.EmitSignalIf([&record](SignalClient& client) { client.ScanProgressChanged(RCF::Oneway, record); });
             }));
-        scanPaused_ = scannerSignals->ScanPaused(Relay(
-            [](RpcScanner& self) { self.EmitSignalIf([](SignalClient& client) { client.ScanPaused(RCF::Oneway); }); }));
-        scanResumed_ = scannerSignals->ScanResumed(Relay([](RpcScanner& self) {
+        scanPaused_ = scannerSignals->ScanPaused(Detail::Relay(*this, [](RpcScanner& self) {
+            self.EmitSignalIf([](SignalClient& client) { client.ScanPaused(RCF::Oneway); });
+        }));
+        scanResumed_ = scannerSignals->ScanResumed(Detail::Relay(*this, [](RpcScanner& self) {
             self.EmitSignalIf([](SignalClient& client) { client.ScanResumed(RCF::Oneway); });
         }));
-        scanStopped_ = scannerSignals->ScanStopped(Relay([](RpcScanner& self, std::uint64_t reportId) {
+        scanStopped_ = scannerSignals->ScanStopped(Detail::Relay(*this, [](RpcScanner& self, std::uint64_t reportId) {
             self.EmitSignalIf([reportId](SignalClient& client) { client.ScanStopped(RCF::Oneway, reportId); });
         }));
-        scanDone_ = scannerSignals->ScanDone(Relay([](RpcScanner& self, std::uint64_t reportId) {
+        scanDone_ = scannerSignals->ScanDone(Detail::Relay(*this, [](RpcScanner& self, std::uint64_t reportId) {
             self.EmitSignalIf([reportId](SignalClient& client) { client.ScanDone(RCF::Oneway, reportId); });
         }));
-        scanFailed_ = scannerSignals->ScanFailed(Relay(
-            [](RpcScanner& self) { self.EmitSignalIf([](SignalClient& client) { client.ScanFailed(RCF::Oneway); }); }));
-        scanReseted_ = scannerSignals->ScanReseted(Relay([](RpcScanner& self) {
+        scanFailed_ = scannerSignals->ScanFailed(Detail::Relay(*this, [](RpcScanner& self) {
+            self.EmitSignalIf([](SignalClient& client) { client.ScanFailed(RCF::Oneway); });
+        }));
+        scanReseted_ = scannerSignals->ScanReseted(Detail::Relay(*this, [](RpcScanner& self) {
             self.EmitSignalIf([](SignalClient& client) { client.ScanReseted(RCF::Oneway); });
         }));
-        threatDetected_ = scannerSignals->ThreatDetected(Relay([](RpcScanner& self) {
+        threatDetected_ = scannerSignals->ThreatDetected(Detail::Relay(*this, [](RpcScanner& self) {
             self.EmitSignalIf([](SignalClient& client) { client.ThreatDetected(RCF::Oneway); });
         }));
     }
@@ -246,32 +244,32 @@ void RpcScanner::AttachSignals() {
     if (const boost::intrusive_ptr<CorvaneScanner::ICleaner> cleaner = director->Cleaner())
         cleanerSignals = cleaner->CleanerSignals();
     if (cleanerSignals) {
-        cleanStarted_ = cleanerSignals->CleanStarted(Relay([](RpcScanner& self) {
+        cleanStarted_ = cleanerSignals->CleanStarted(Detail::Relay(*this, [](RpcScanner& self) {
             self.EmitSignalIf([](SignalClient& client) { client.CleanStarted(RCF::Oneway); });
         }));
         cleanProgressChanged_ = cleanerSignals->CleanProgressChanged(
-            Relay([](RpcScanner& self, const boost::intrusive_ptr<CorvaneScanner::IProgress>& progress) {
+            Detail::Relay(*this, [](RpcScanner& self, const boost::intrusive_ptr<CorvaneScanner::IProgress>& progress) {
                 if (!progress) return;
                 const ScannerProgress record = MakeScannerProgress(*progress);
                 self.EmitSignalIf(
                     [&record](SignalClient& client) { client.CleanProgressChanged(RCF::Oneway, record); });
             }));
-        cleanPaused_ = cleanerSignals->CleanPaused(Relay([](RpcScanner& self) {
+        cleanPaused_ = cleanerSignals->CleanPaused(Detail::Relay(*this, [](RpcScanner& self) {
             self.EmitSignalIf([](SignalClient& client) { client.CleanPaused(RCF::Oneway); });
         }));
-        cleanResumed_ = cleanerSignals->CleanResumed(Relay([](RpcScanner& self) {
+        cleanResumed_ = cleanerSignals->CleanResumed(Detail::Relay(*this, [](RpcScanner& self) {
             self.EmitSignalIf([](SignalClient& client) { client.CleanResumed(RCF::Oneway); });
         }));
-        cleanStopped_ = cleanerSignals->CleanStopped(Relay([](RpcScanner& self, std::uint64_t reportId) {
+        cleanStopped_ = cleanerSignals->CleanStopped(Detail::Relay(*this, [](RpcScanner& self, std::uint64_t reportId) {
             self.EmitSignalIf([reportId](SignalClient& client) { client.CleanStopped(RCF::Oneway, reportId); });
         }));
-        cleanDone_ = cleanerSignals->CleanDone(Relay([](RpcScanner& self, std::uint64_t reportId) {
+        cleanDone_ = cleanerSignals->CleanDone(Detail::Relay(*this, [](RpcScanner& self, std::uint64_t reportId) {
             self.EmitSignalIf([reportId](SignalClient& client) { client.CleanDone(RCF::Oneway, reportId); });
         }));
-        cleanFailed_ = cleanerSignals->CleanFailed(Relay([](RpcScanner& self) {
+        cleanFailed_ = cleanerSignals->CleanFailed(Detail::Relay(*this, [](RpcScanner& self) {
             self.EmitSignalIf([](SignalClient& client) { client.CleanFailed(RCF::Oneway); });
         }));
-        emailCleanConfirmation_ = cleanerSignals->EmailCleanConfirmation(Relay([](RpcScanner& self) {
+        emailCleanConfirmation_ = cleanerSignals->EmailCleanConfirmation(Detail::Relay(*this, [](RpcScanner& self) {
             self.EmitSignalIf([](SignalClient& client) { client.EmailCleanConfirmation(RCF::Oneway); });
         }));
     }

@@ -121,10 +121,6 @@ class RpcScanner final : public Detail::SignalsEmiterImpl<RpcScannerImplData>,
     void OnScanner(Operation operation);
     template <class Operation>
     void OnCleaner(Operation operation);
-    // A module signal handler that runs `handler` with the object and the signal's arguments while the object
-    // exists.
-    template <class Handler>
-    auto Relay(Handler handler);
 
     std::mutex attachMutex_;
     // One per relayed signal: the scanner's fourteen, then the cleaner's eight. Destroyed last member first.

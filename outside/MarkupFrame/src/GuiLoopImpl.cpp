@@ -124,11 +124,6 @@ bool GuiLoopImpl::RunUntil(const std::function<bool()>& condition, std::chrono::
     return condition();
 }
 
-bool GuiLoopImpl::IsLoopThread() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return runner_ && *runner_ == std::this_thread::get_id();
-}
-
 bool GuiLoopImpl::IsRunningElsewhere() {
     std::lock_guard<std::mutex> lock(mutex_);
     return runner_ && *runner_ != std::this_thread::get_id();

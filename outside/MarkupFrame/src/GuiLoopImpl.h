@@ -33,8 +33,6 @@ class GuiLoopImpl : public IGuiLoop {
 
     std::size_t RunUntilIdle(std::size_t limit);
     bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
-    // True when the calling thread is running the loop's actions now.
-    bool IsLoopThread();
     // True when some other thread runs the loop now.
     bool IsRunningElsewhere();
 

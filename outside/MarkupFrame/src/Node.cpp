@@ -97,13 +97,6 @@ std::shared_ptr<Node> TreeRoot(const std::shared_ptr<Node>& node) {
 
 std::shared_ptr<PageState> PageOf(const std::shared_ptr<Node>& node) { return TreeRoot(node)->page.lock(); }
 
-std::vector<std::shared_ptr<Node>> ElementChildren(const Node& node) {
-    std::vector<std::shared_ptr<Node>> result;
-    for (const std::shared_ptr<Node>& child : node.children)
-        if (child->IsElement()) result.push_back(child);
-    return result;
-}
-
 std::shared_ptr<Node> ElementChild(const Node& node, std::size_t index) {
     for (const std::shared_ptr<Node>& child : node.children)
         if (child->IsElement() && index-- == 0) return child;

@@ -71,7 +71,6 @@ std::shared_ptr<Node> TreeRoot(const std::shared_ptr<Node>& node);
 std::shared_ptr<PageState> PageOf(const std::shared_ptr<Node>& node);
 
 // Element children only.
-std::vector<std::shared_ptr<Node>> ElementChildren(const Node& node);
 std::shared_ptr<Node> ElementChild(const Node& node, std::size_t index);
 std::size_t ElementChildCount(const Node& node);
 

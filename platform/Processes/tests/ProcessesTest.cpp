@@ -1,5 +1,6 @@
 #include "Platform/Processes.h"
 
+#include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -188,10 +189,9 @@ TEST(Processes, WaitForExitOfAProcessThatDoesNotExistReturnsAtOnce) {
 TEST(Processes, AdministratorProgramsComeFromTheSetting) {
     EXPECT_TRUE(Platform::Processes::RequiresAdministrator("/opt/x/CorvaneServiceHelper"));
     EXPECT_FALSE(Platform::Processes::RequiresAdministrator("/opt/x/CorvaneTray"));
-    ::setenv("CORVANE_ADMINISTRATOR_PROGRAMS", "a:CorvaneTray", 1);
+    const CorvaneTestSupport::ScopedEnvironment setting("CORVANE_ADMINISTRATOR_PROGRAMS", "a:CorvaneTray");
     EXPECT_TRUE(Platform::Processes::RequiresAdministrator("/opt/x/CorvaneTray"));
     EXPECT_FALSE(Platform::Processes::RequiresAdministrator("/opt/x/CorvaneTra"));
-    ::unsetenv("CORVANE_ADMINISTRATOR_PROGRAMS");
 }
 
 }  // namespace

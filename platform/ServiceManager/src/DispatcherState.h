@@ -33,7 +33,6 @@ class DispatcherState {
     // Makes the dispatching thread look again.
     void Wake();
 
-    int WakeDescriptor() const { return wakeDescriptor_; }
     const std::string& NotifySocket() const { return notifySocket_; }
 
   private:

@@ -186,6 +186,16 @@ void Connection::MakeRoom(std::size_t frameSize) {
     buffer_.resize(std::max(InitialBuffer, std::min(frameSize, doubled)));
 }
 
+ssize_t Connection::ReceiveAvailable() {
+    const std::size_t available = end_ - begin_;
+    const std::size_t frameSize =
+        available >= FrameHeaderSize ? FrameHeaderSize + ReadLength(buffer_.data() + begin_) : FrameHeaderSize;
+    MakeRoom(frameSize);
+    const ssize_t received = ::recv(fd_, buffer_.data() + end_, buffer_.size() - end_, MSG_DONTWAIT);
+    if (received > 0) end_ += static_cast<std::size_t>(received);
+    return received;
+}
+
 ReceiveStatus Connection::Receive(std::string_view& body, const Deadline& deadline, int wakeFd, int& error) {
     error = 0;
     begin_ += consumed_;
@@ -210,13 +220,8 @@ ReceiveStatus Connection::Receive(std::string_view& body, const Deadline& deadli
             if (ready == 0) return ReceiveStatus::TimedOut;
             if (wakeFd >= 0 && (descriptors[1].revents & POLLIN)) return ReceiveStatus::Woken;
         }
-        const std::size_t available = end_ - begin_;
-        const std::size_t frameSize =
-            available >= FrameHeaderSize ? FrameHeaderSize + ReadLength(buffer_.data() + begin_) : FrameHeaderSize;
-        MakeRoom(frameSize);
-        const ssize_t received = ::recv(fd_, buffer_.data() + end_, buffer_.size() - end_, MSG_DONTWAIT);
+        const ssize_t received = ReceiveAvailable();
         if (received > 0) {
-            end_ += static_cast<std::size_t>(received);
             // A full buffer may mean more is waiting; otherwise the next bytes are not there yet.
             waitFirst = end_ < buffer_.size();
             continue;
@@ -244,15 +249,8 @@ bool Connection::ReceiveNow(std::string_view& body) {
         ReceiveStatus status;
         if (HaveFrame(body, status)) return status == ReceiveStatus::Frame;
         if (fd_ < 0) return false;
-        const std::size_t available = end_ - begin_;
-        const std::size_t frameSize =
-            available >= FrameHeaderSize ? FrameHeaderSize + ReadLength(buffer_.data() + begin_) : FrameHeaderSize;
-        MakeRoom(frameSize);
-        const ssize_t received = ::recv(fd_, buffer_.data() + end_, buffer_.size() - end_, MSG_DONTWAIT);
-        if (received > 0) {
-            end_ += static_cast<std::size_t>(received);
-            continue;
-        }
+        const ssize_t received = ReceiveAvailable();
+        if (received > 0) continue;
         if (received < 0 && errno == EINTR) continue;
         return false;
     }

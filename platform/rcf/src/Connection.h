@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 namespace RCF::Detail {
 
 using Clock = std::chrono::steady_clock;
@@ -83,6 +85,9 @@ class Connection {
   private:
     bool HaveFrame(std::string_view& body, ReceiveStatus& status);
     void MakeRoom(std::size_t frameSize);
+    // One non-blocking recv into room for the frame under way, appended to the buffer; recv's result (errno set
+    // on failure).
+    ssize_t ReceiveAvailable();
 
     int fd_;
     PeerCredentials peer_;

@@ -6,7 +6,6 @@
 
 #include <gmock/gmock.h>
 
-#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -246,9 +245,7 @@ class CraftedReplyServer {
         const std::string path = SocketPath(pipe_);
         ::mkdir(RCF::RpcDirectory().c_str(), 0755);
         listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        const sockaddr_un address = SocketAddress(path);
         if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
             ::listen(listener_, 4) != 0)
             throw std::runtime_error("couldn't listen");

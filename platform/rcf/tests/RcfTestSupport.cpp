@@ -24,6 +24,13 @@ std::wstring NewPipeName() {
 
 std::string SocketPath(const std::wstring& pipeName) { return RCF::UnixLocalEndpoint(pipeName).getSocketPath(); }
 
+sockaddr_un SocketAddress(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    return address;
+}
+
 bool WaitUntil(const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + Patience;
     while (!condition()) {
@@ -163,9 +170,7 @@ ServerFixture::~ServerFixture() {
 }
 
 RawClient::RawClient(const std::string& path) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const sockaddr_un address = SocketAddress(path);
     if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         throw std::runtime_error("couldn't connect to " + path + ": " + std::strerror(errno));
     timeval patience{static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(Patience).count()), 0};

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/un.h>
+
 namespace RcfTest {
 
 using namespace std::chrono_literals;
@@ -27,6 +29,8 @@ constexpr std::chrono::milliseconds Patience = 20s;
 // A fresh pipe name in the system's GUID spelling, so that tests never share a socket.
 std::wstring NewPipeName();
 std::string SocketPath(const std::wstring& pipeName);
+// The address of the socket file at `path`, for tests that bind or connect a plain socket.
+sockaddr_un SocketAddress(const std::string& path);
 
 // Waits (polling) until `condition` holds; false when Patience ran out.
 bool WaitUntil(const std::function<bool()>& condition);

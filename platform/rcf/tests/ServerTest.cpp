@@ -95,9 +95,7 @@ class SocketFolder : public ::testing::Test {
     // What a server that died leaves: a socket file nobody listens on.
     void BindAndAbandonSocket() {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, SocketFile().c_str(), sizeof address.sun_path - 1);
+        const sockaddr_un address = SocketAddress(SocketFile());
         EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
         ::close(fd);
         EXPECT_TRUE(Exists(SocketFile()));

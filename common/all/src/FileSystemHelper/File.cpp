@@ -1,6 +1,7 @@
 #include "FileSystemHelper/File.h"
 
 #include "ExceptionHelper/Exception.h"
+#include "FileSystemHelper/Descriptor.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -38,12 +39,9 @@ std::int64_t File::GetSize(int fd) {
 }
 
 bool File::ReadAll(const std::wstring& path, std::vector<unsigned char>& content) {
-    const int fd = ::open(StringHelper::ToNarrow(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const Descriptor file(::open(StringHelper::ToNarrow(path).c_str(), O_RDONLY | O_CLOEXEC));
+    const int fd = file.Get();
     if (fd < 0) return false;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
     const std::int64_t size = GetSize(fd);
     if (size <= 0) return false;
     std::vector<unsigned char> bytes(static_cast<std::size_t>(size));

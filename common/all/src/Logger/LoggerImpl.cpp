@@ -79,23 +79,13 @@ void AppendUtf16LittleEndian(std::string& bytes, char16_t unit) {
     bytes += static_cast<char>(unit >> 8);
 }
 
-// std::wstring holds UTF-32 here; the file is UTF-16LE. Characters outside the Basic Multilingual Plane become
-// surrogate pairs. Lone surrogates (the lossless stand-ins for undecodable bytes of a file name) are kept as
-// they are rather than dropped, so the line still shows where such a byte was.
+// std::wstring holds UTF-32 here; the file is UTF-16LE. Lone surrogates (the lossless stand-ins for undecodable
+// bytes of a file name) are kept as they are rather than dropped, so the line still shows where such a byte was.
 std::string Utf16LittleEndian(const std::wstring& text) {
+    const std::u16string units = StringHelper::ToUtf16(text);
     std::string bytes;
-    bytes.reserve(text.size() * 2);
-    for (const wchar_t character : text) {
-        const std::uint32_t c = static_cast<std::uint32_t>(character);
-        if (c < 0x10000) {
-            AppendUtf16LittleEndian(bytes, static_cast<char16_t>(c));
-        } else if (c <= 0x10FFFF) {
-            AppendUtf16LittleEndian(bytes, static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-            AppendUtf16LittleEndian(bytes, static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-        } else {
-            AppendUtf16LittleEndian(bytes, u'\uFFFD');
-        }
-    }
+    bytes.reserve(units.size() * 2);
+    for (const char16_t unit : units) AppendUtf16LittleEndian(bytes, unit);
     return bytes;
 }
 
@@ -146,7 +136,6 @@ void LoggerImpl::Init(const boost::filesystem::path& folder, const std::wstring&
                                                            static_cast<std::uint32_t>(::getpid()), componentName);
     CreateLogFolder(path.parent_path());
     path_ = path;
-    maximumSize_ = maximumSize;
     destination_ = std::make_unique<Detail::wfile_t>(path.string(), maximumSize);
     threshold_.store(threshold);
 }

@@ -59,7 +59,6 @@ class LoggerImpl final : public ILogger {
     // 0 until Init has finished, so nothing is written by a half-built logger.
     std::atomic<std::uint32_t> threshold_{0};
     boost::filesystem::path path_;
-    std::uint64_t maximumSize_ = 0;
 
     std::mutex mutex_;
     std::uint64_t index_ = 0;

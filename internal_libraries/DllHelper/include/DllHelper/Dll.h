@@ -11,8 +11,10 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <string>
+#include <utility>
 
 namespace DllHelper {
 

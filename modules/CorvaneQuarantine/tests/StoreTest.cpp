@@ -316,7 +316,7 @@ TEST_F(StoreTest, WithoutTheStoreLibraryThereIsNoDirector) {
             << error.what();
         EXPECT_NE(std::string(error.what()).find("ExceptionHelper::Windows"), std::string::npos) << error.what();
         const std::string thrown = boost::diagnostic_information(error);
-        EXPECT_NE(thrown.find("CorvaneQuarantine/src/DirectorImpl.cpp("), std::string::npos) << thrown;
+        EXPECT_NE(thrown.find("modules/CorvaneQuarantine/src/DirectorImpl.cpp("), std::string::npos) << thrown;
     }
 }
 

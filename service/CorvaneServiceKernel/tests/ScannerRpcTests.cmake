@@ -24,6 +24,6 @@ set_target_properties(CorvaneServiceKernelScannerRpcTests PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${SCANNER_RPC_TEST_ROOT}/Corvane/11")
 # The modules' own headers are reached by their place in the tree, since every module names its files alike.
 target_include_directories(CorvaneServiceKernelScannerRpcTests PRIVATE
-    ${CMAKE_SOURCE_DIR}/modules
+    ${CMAKE_SOURCE_DIR}
     ${CMAKE_CURRENT_SOURCE_DIR}
     ${CMAKE_SOURCE_DIR}/common/all/tests)

@@ -4,11 +4,11 @@
 
 #include "ScannerRpcTestSupport.h"
 
-#include "CorvaneScanner/src/DirectorImpl.h"
-#include "CorvaneScanner/src/ParametersImpl.h"
-#include "CorvaneScanner/tests/EngineDirectorStub.h"
-#include "CorvaneScannerHistory/src/DirectorImpl.h"
-#include "CorvaneScannerHistory/src/ParametersImpl.h"
+#include "modules/CorvaneScanner/src/DirectorImpl.h"
+#include "modules/CorvaneScanner/src/ParametersImpl.h"
+#include "modules/CorvaneScanner/tests/EngineDirectorStub.h"
+#include "modules/CorvaneScannerHistory/src/DirectorImpl.h"
+#include "modules/CorvaneScannerHistory/src/ParametersImpl.h"
 #include "RCF/Exception.h"
 
 #include <condition_variable>

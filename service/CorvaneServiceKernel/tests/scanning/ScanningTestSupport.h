@@ -4,10 +4,10 @@
 // the test's choosing: the real scan history, ignore list, scan scheduler and PIN lock where they exist, fakes
 // for the rest. Programs talk to them as the desktop does: identify, open a callback connection, call.
 
-#include "CorvanePinCode/src/DirectorImpl.h"
-#include "CorvanePinCode/src/ParametersImpl.h"
-#include "CorvaneScannerHistory/src/DirectorImpl.h"
-#include "CorvaneScannerHistory/src/ParametersImpl.h"
+#include "modules/CorvanePinCode/src/DirectorImpl.h"
+#include "modules/CorvanePinCode/src/ParametersImpl.h"
+#include "modules/CorvaneScannerHistory/src/DirectorImpl.h"
+#include "modules/CorvaneScannerHistory/src/ParametersImpl.h"
 #include "ModuleSetTestSupport.h"
 #include "Rpc/RPCServer.h"
 #include "Rpc/RpcDefinitionsUpdater.h"

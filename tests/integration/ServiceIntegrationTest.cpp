@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,22 @@ TEST(ServiceIntegration, TheHelperStartsTheServiceWhoseInterfacesAnswerAndStopsI
             RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<CorvaneServiceKernel::IRpcScanner>()));
         EXPECT_NO_THROW(scanner.Identify(static_cast<std::uint32_t>(::getpid()), L"/test/CorvaneIntegrationTests"));
     }
+
+    // What this build has no module for is refused, never taken for done: the registrar's switches and the
+    // command line's update fail with a message of their own.
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--enable", "--av"}, {"--enable", "--fw"}, {"--update", "--av"}}) {
+        pid_t pid = 0;
+        EXPECT_EQ(RunProgram(InstallFolder / "CorvaneWscRegistrar", arguments, {}, &pid), 1) << arguments[1];
+        const std::vector<std::wstring> messages = Messages(ReadProgramLog("CorvaneWscRegistrar", pid));
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                [](const std::wstring& message) {
+                                    return message.find(L"is not available in this build") != std::wstring::npos;
+                                }),
+                  1)
+            << arguments[1];
+    }
+    EXPECT_EQ(RunProgram(InstallFolder / "CorvaneCommandLine", {"--updatedefs"}), 3);
 
     // A second service while one runs is refused and leaves the first one serving.
     EXPECT_NE(RunProgram(InstallFolder / "CorvaneService"), 0);

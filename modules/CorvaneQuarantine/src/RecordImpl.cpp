@@ -15,7 +15,7 @@ const wchar_t* const Component = L"CorvaneQuarantine";
 
 boost::intrusive_ptr<IRecord> RecordImpl::Create(const QuarData& data) { return DllHelper::Create<RecordImpl>(data); }
 
-RecordImpl::RecordImpl(const QuarData& data) { Init(data); }
+RecordImpl::RecordImpl(const QuarData& data) : owner_(data.owner) { Init(data); }
 
 void RecordImpl::Init(const QuarData& data) {
     if (data.id)
@@ -38,6 +38,8 @@ const std::wstring& RecordImpl::Id() const { return id_; }
 const boost::filesystem::path& RecordImpl::Path() const { return path_; }
 
 const std::wstring& RecordImpl::ThreatName() const { return threatName_; }
+
+std::uint32_t RecordImpl::Owner() const { return owner_; }
 
 }  // namespace Detail
 }  // namespace CorvaneQuarantine

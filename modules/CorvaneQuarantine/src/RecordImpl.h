@@ -8,7 +8,7 @@
 namespace CorvaneQuarantine {
 namespace Detail {
 
-// A copy of the three fields of a store record that the suite uses; the store's record may be released as soon
+// A copy of the four fields of a store record that the suite uses; the store's record may be released as soon
 // as this exists. Immutable after construction, so any thread may read it.
 class RecordImpl : public IRecord {
   public:
@@ -19,6 +19,7 @@ class RecordImpl : public IRecord {
     const std::wstring& Id() const override;
     const boost::filesystem::path& Path() const override;
     const std::wstring& ThreatName() const override;
+    std::uint32_t Owner() const override;
 
   private:
     // A field the store left null stays empty (and is logged): the record is still listed, so that it can be
@@ -28,6 +29,7 @@ class RecordImpl : public IRecord {
     std::wstring id_;
     boost::filesystem::path path_;
     std::wstring threatName_;
+    std::uint32_t owner_ = 0;
 };
 
 }  // namespace Detail

@@ -104,6 +104,8 @@ TEST_F(StoreTest, WhatGoesInComesBackAsItWas) {
     EXPECT_EQ(records[1]->ThreatName(), L"Threat.Two");
     EXPECT_EQ(records[2]->Path(), third);
     EXPECT_EQ(records[2]->ThreatName(), L"Threat.Three");
+    EXPECT_EQ(records[0]->Owner(), firstBefore.st_uid) << "the owner the original had";
+    EXPECT_EQ(records[1]->Owner(), secondBefore.st_uid);
 
     // One to a new place whose folders do not exist yet, one back where it was.
     const boost::filesystem::path elsewhere = folder_.Path() / "restored" / "deep" / "first.bin";

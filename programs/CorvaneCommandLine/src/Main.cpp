@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "CommandLine.h"
+#include "FeatureNotAvailable.h"
 #include "InvalidCommandLine.h"
 #include "Logger/Log.h"
 #include "Logger/ProgramLogger.h"
@@ -78,6 +79,9 @@ int Dispatch(const std::vector<std::string>& arguments, Console& console) {
     } catch (const InvalidCommandLine& invalid) {
         console.Narrow(invalid.Message()).EndLine().Narrow(invalid.Help());
         return ExitCode::InvalidCommandLine;
+    } catch (const FeatureNotAvailable&) {
+        console.Narrow("This command is not available in this build of Corvane Service").EndLine();
+        return ExitCode::CommandNotAvailable;
     }
 }
 

@@ -16,7 +16,7 @@ constexpr int Success = 0;
 constexpr int ServiceNotAvailable = 1;
 // The command line was refused: the parser's error text and the help text were written.
 constexpr int InvalidCommandLine = 2;
-// The command is not part of this build.
+// The command is not part of this build, or the service's build has no module for it: nothing was carried out.
 constexpr int CommandNotAvailable = 3;
 }  // namespace ExitCode
 

@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "CorvaneServiceKernel/PipeName.h"
+#include "FeatureNotAvailable.h"
 #include "Logger/Log.h"
 #include "RCF/Endpoint.h"
 #include "RCF/Exception.h"
@@ -19,7 +20,8 @@ namespace CorvaneCommandLine {
 // `calls` gets the stub and makes the command's calls in order. A remote-call failure of any kind (no service,
 // a refused or broken connection, a time-out, an error the service sent back) ends them: the failure is logged,
 // "Corvane Service is not available" is written after whatever the command wrote before, and the answer is false.
-// True when every call went through.
+// A service whose build lacks the command's feature (it answers RcfError_FeatureNotAvailable) is no such failure:
+// that is logged and thrown as FeatureNotAvailable. True when every call went through.
 template <class Interface, class Calls>
 bool CallService(Console& console, const char* function, const Calls& calls) {
     try {
@@ -29,6 +31,11 @@ bool CallService(Console& console, const char* function, const Calls& calls) {
         calls(client);
         return true;
     } catch (const RCF::Exception& failure) {
+        if (failure.getErrorId() == RCF::RcfError_FeatureNotAvailable) {
+            CORVANE_LOG_FUNCTION(L"CorvaneCommandLine", function, Logger::LevelWarning,
+                                 L"Not available in this build: " << StringHelper::ToWide(failure.getErrorString()));
+            throw FeatureNotAvailable();
+        }
         CORVANE_LOG_FUNCTION(L"CorvaneCommandLine", function, Logger::LevelError,
                              L"RCF::Exception: " << StringHelper::ToWide(failure.getErrorString()) << L". Error id: "
                                                  << failure.getErrorId() << L". Sub-system error: "

@@ -8,7 +8,8 @@
 
 // The commands that reach the service. Each opens its own connection, makes its calls, writes its result and
 // ends; each answers whether its request reached the service: false only when "Corvane Service is not available"
-// was written, so the program can tell a script that nothing was delivered.
+// was written, so the program can tell a script that nothing was delivered. A service that has no module for the
+// command makes it throw FeatureNotAvailable.
 namespace CorvaneCommandLine::Slave {
 
 // Configures and starts one scan; writes nothing when the request was delivered. A custom scan first switches

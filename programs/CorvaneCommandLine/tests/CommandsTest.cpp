@@ -258,6 +258,23 @@ TEST_F(CommandsTest, AFailedCallEndsTheCommandAfterWhatItWroteAndTheRunIsNotDeli
     EXPECT_EQ(service_.scanner.callCount(27), 0u);
 }
 
+TEST_F(CommandsTest, ACommandTheServicesBuildCannotCarryOutSaysSoAndIsNotDelivered) {
+    const std::string NotInThisBuild = "This command is not available in this build of Corvane Service\n";
+    service_.definitionsUpdater.fail(2, RCF::RcfError_FeatureNotAvailable, "not available in this build");
+    service_.realTimeProtection.fail(1, RCF::RcfError_FeatureNotAvailable, "not available in this build");
+    const std::vector<std::vector<std::string>> commands = {
+        {"--updatedefs"}, {"--enabled-realtime-protection"}, {"--enable-realtime-protection"}};
+    for (const auto& words : commands) {
+        SCOPED_TRACE(Joined(words));
+        const Outcome outcome = Dispatch(words);
+        EXPECT_EQ(outcome.output, NotInThisBuild);
+        EXPECT_EQ(outcome.exitCode, ExitCode::CommandNotAvailable);
+    }
+    EXPECT_EQ(service_.definitionsUpdater.callCount(2), 1u);
+    EXPECT_EQ(service_.realTimeProtection.callCount(1), 2u);
+    EXPECT_EQ(service_.realTimeProtection.callCount(3), 0u) << "nothing after the refused call";
+}
+
 // Without a service every command that needs one says so, and only that.
 TEST(NoService, EveryServiceCommandSaysTheServiceIsNotAvailable) {
     const std::vector<std::vector<std::string>> commands = {{"--quick"},

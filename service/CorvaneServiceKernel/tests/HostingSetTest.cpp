@@ -57,6 +57,10 @@ namespace CorvaneServiceKernel {
 RCF_BEGIN(IRpcScannerNewer, "IRpcScanner")
 RCF_METHOD_R0(150, bool, Missing)
 RCF_END(IRpcScannerNewer)
+// Real-time protection as a newer program knows it.
+RCF_BEGIN(IRpcRealTimeProtectionNewer, "IRpcRealTimeProtection")
+RCF_METHOD_R0(150, bool, Missing)
+RCF_END(IRpcRealTimeProtectionNewer)
 }  // namespace CorvaneServiceKernel
 
 namespace HostingTests {
@@ -293,6 +297,39 @@ TEST_F(ServerSet, UntilTheirModulesAreServedTheServerObjectsAnswerAsForAMissingM
         ADD_FAILURE() << "an undeclared method answered";
     } catch (const RCF::RemoteException& e) {
         EXPECT_EQ(e.getErrorId(), RCF::RcfError_UnknownFunction);
+    }
+}
+
+TEST_F(ServerSet, AStandInServerObjectRefusesEveryMethodButIdentifyAsNotAvailableInThisBuild) {
+    const Kernel::RpcHandles handles{boost::shared_ptr<Kernel::Modules>()};
+    RcfClient<Kernel::IRpcRealTimeProtection> protection{
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcRealTimeProtection>())};
+    RcfClient<Kernel::IRpcNetworkProtection> firewall{
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcNetworkProtection>())};
+    EXPECT_NO_THROW(protection.Identify(OwnProcessId(), L"/opt/corvane/CorvaneDesktop"));
+    const std::vector<std::pair<std::string, std::function<void()>>> calls = {
+        {"Installed", [&] { protection.Installed(); }},
+        {"Enable", [&] { protection.Enable(true); }},
+        {"Enabled", [&] { protection.Enabled(); }},
+        {"firewall Enable", [&] { firewall.Enable(true); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        try {
+            call();
+            ADD_FAILURE() << "a stand-in answered as if it had done something";
+        } catch (const RCF::RemoteException& e) {
+            EXPECT_EQ(e.getErrorId(), RCF::RcfError_FeatureNotAvailable);
+            EXPECT_THAT(e.getErrorString(), ::testing::HasSubstr("not available in this build"));
+        }
+    }
+    RcfClient<Kernel::IRpcRealTimeProtectionNewer> newer{
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcRealTimeProtection>())};
+    try {
+        newer.Missing();
+        ADD_FAILURE() << "an undeclared method answered";
+    } catch (const RCF::RemoteException& e) {
+        EXPECT_EQ(e.getErrorId(), RCF::RcfError_UnknownFunction) << "an unknown method stays unknown";
     }
 }
 

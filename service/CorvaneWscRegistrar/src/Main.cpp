@@ -6,6 +6,7 @@
 // failed; the log says why.
 
 #include "CommandLine.h"
+#include "ExceptionHelper/Exception.h"
 #include "Logger/Log.h"
 #include "Logger/ProgramLogger.h"
 #include "ProtectionSwitches.h"
@@ -27,7 +28,8 @@ void Log(const std::wstring& message) { CORVANE_LOG_FUNCTION(Component, EntryPoi
 
 enum class Target { Antivirus, Antispyware, Firewall, All };
 
-// Registers (or unregisters) one product, or every product, with a director made for this step alone.
+// Registers (or unregisters) one product, or every product, with a director made for this step alone. A product
+// the library does not hand out, or a registration it did not record, fails the step.
 void ChangeRegistration(const CorvaneWscRegistrar::SentrivoLibrary& library, bool install, Target target) {
     const std::wstring step = install ? L"register " : L"unregister ";
     const std::wstring name = target == Target::Antivirus     ? L"av"
@@ -37,21 +39,22 @@ void ChangeRegistration(const CorvaneWscRegistrar::SentrivoLibrary& library, boo
     Log(L"before " + step + name);
     {
         const boost::intrusive_ptr<Sentrivo::IDirector> director = CorvaneWscRegistrar::CreateSentrivoDirector(library);
+        bool done = false;
         if (target == Target::All) {
-            if (install)
-                director->RegisterAll();
-            else
-                director->UnregisterAll();
+            done = install ? director->RegisterAll() : director->UnregisterAll();
         } else {
             const boost::intrusive_ptr<Sentrivo::IProduct> product = target == Target::Antivirus ? director->Antivirus()
                                                                      : target == Target::Antispyware
                                                                          ? director->Antispyware()
                                                                          : director->Firewall();
-            if (install)
-                product->Register();
-            else
-                product->Unregister();
+            if (!product)
+                BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("the security-center library has no product " +
+                                                                 StringHelper::ToNarrow(name)));
+            done = install ? product->Register() : product->Unregister();
         }
+        if (!done)
+            BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("the security-center library did not " +
+                                                             StringHelper::ToNarrow(step + name)));
     }
     Log(L"after " + step + name);
 }

@@ -8,6 +8,9 @@
 #include "RCF/RcfInitDeinit.h"
 #include "StringHelper/StringHelper.h"
 
+#include <iostream>
+#include <string>
+
 namespace CorvaneWscRegistrar {
 
 namespace {
@@ -15,9 +18,10 @@ namespace {
 const wchar_t* const Component = L"CorvaneWscRegistrar";
 
 // One short-lived client on the interface's pipe: the framework, the stub and its connection live only for the
-// call, which uses the framework's own time-outs.
+// call, which uses the framework's own time-outs. `feature` names what the call asks for, for the message that
+// tells a service without it apart from a failed call.
 template <class Interface, class Call>
-bool CallService(const char* function, const Call& call) {
+bool CallService(const char* function, const wchar_t* feature, const Call& call) {
     try {
         const RCF::RcfInitDeinit framework;
         CorvaneServiceKernel::RcfClient<Interface> client{
@@ -25,6 +29,12 @@ bool CallService(const char* function, const Call& call) {
         call(client);
         return true;
     } catch (const RCF::RemoteException& failure) {
+        if (failure.getErrorId() == RCF::RcfError_FeatureNotAvailable) {
+            const std::wstring message = std::wstring(feature) + L" is not available in this build of the service";
+            CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError, message);
+            std::cerr << "CorvaneWscRegistrar: " << StringHelper::ToNarrow(message) << std::endl;
+            return false;
+        }
         CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError,
                              L"RCF::RemoteException:" << StringHelper::ToWide(failure.getErrorString()));
     } catch (const RCF::Exception& failure) {
@@ -37,18 +47,18 @@ bool CallService(const char* function, const Call& call) {
 }  // namespace
 
 bool EnableAp() {
-    return CallService<CorvaneServiceKernel::IRpcRealTimeProtection>("CorvaneWscRegistrar::EnableAp",
-                                                                     [](auto& client) { client.Enable(true); });
+    return CallService<CorvaneServiceKernel::IRpcRealTimeProtection>(
+        "CorvaneWscRegistrar::EnableAp", L"Real-time protection", [](auto& client) { client.Enable(true); });
 }
 
 bool EnableFv() {
-    return CallService<CorvaneServiceKernel::IRpcNetworkProtection>("CorvaneWscRegistrar::EnableFv",
+    return CallService<CorvaneServiceKernel::IRpcNetworkProtection>("CorvaneWscRegistrar::EnableFv", L"The firewall",
                                                                     [](auto& client) { client.Enable(true); });
 }
 
 bool UpdateAv() {
-    return CallService<CorvaneServiceKernel::IRpcDefinitionsUpdater>("CorvaneWscRegistrar::UpdateAv",
-                                                                     [](auto& client) { client.Start(); });
+    return CallService<CorvaneServiceKernel::IRpcDefinitionsUpdater>(
+        "CorvaneWscRegistrar::UpdateAv", L"The definitions update", [](auto& client) { client.Start(); });
 }
 
 }  // namespace CorvaneWscRegistrar

@@ -1,5 +1,6 @@
 #include "SentrivoLibrary.h"
 
+#include "ExceptionHelper/Exception.h"
 #include "Logger/LoggerHolder.h"
 #include "ProcessHelper/Process.h"
 #include "Sentrivo/IParameters.h"
@@ -13,6 +14,14 @@ namespace {
 typedef boost::intrusive_ptr<Sentrivo::IParameters> GetParametersFunction();
 typedef boost::intrusive_ptr<Sentrivo::IDirector> GetDirectorFunction(boost::intrusive_ptr<Sentrivo::IParameters>);
 
+// An object the library hands back empty would otherwise be called through a null pointer; it fails the step
+// instead, naming what the library did not give.
+template <class Object>
+boost::intrusive_ptr<Object> Require(boost::intrusive_ptr<Object> object, const char* what) {
+    if (!object) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(std::string(what) + " returned no object"));
+    return object;
+}
+
 }  // namespace
 
 SentrivoLibrary LoadSentrivo() {
@@ -22,15 +31,15 @@ SentrivoLibrary LoadSentrivo() {
 
 boost::intrusive_ptr<Sentrivo::IDirector> CreateSentrivoDirector(const SentrivoLibrary& library) {
     const DllHelper::Detail::DllFunction<GetParametersFunction> getParameters(library, "GetParameters");
-    boost::intrusive_ptr<Sentrivo::IParameters> parameters = getParameters();
+    boost::intrusive_ptr<Sentrivo::IParameters> parameters = Require(getParameters(), "GetParameters");
     parameters->Logger(Logger::LoggerHolder::Instance().Get());
     parameters->ProgramPath(ProcessHelper::Process::Path(nullptr));
-    parameters->FirewallParameters()->DisplayName(L"Corvane Firewall");
+    Require(parameters->FirewallParameters(), "FirewallParameters")->DisplayName(L"Corvane Firewall");
     // The antivirus and the antispyware product are registered under one name.
-    parameters->AntispywareParameters()->DisplayName(L"Corvane Antivirus");
-    parameters->AntivirusParameters()->DisplayName(L"Corvane Antivirus");
+    Require(parameters->AntispywareParameters(), "AntispywareParameters")->DisplayName(L"Corvane Antivirus");
+    Require(parameters->AntivirusParameters(), "AntivirusParameters")->DisplayName(L"Corvane Antivirus");
     const DllHelper::Detail::DllFunction<GetDirectorFunction> getDirector(library, "GetDirector");
-    return getDirector(std::move(parameters));
+    return Require(getDirector(std::move(parameters)), "GetDirector");
 }
 
 }  // namespace CorvaneWscRegistrar

@@ -16,7 +16,8 @@ SentrivoLibrary LoadSentrivo();
 
 // A fresh director: parameters from GetParameters, given the registrar's logger, its own path and the products'
 // display names ("Corvane Firewall" for the firewall, "Corvane Antivirus" for the other two), then GetDirector.
-// Throws ExceptionHelper::Windows naming a missing export.
+// Throws ExceptionHelper::Windows naming a missing export, ExceptionHelper::Exception naming the call when the library
+// hands back no object.
 boost::intrusive_ptr<Sentrivo::IDirector> CreateSentrivoDirector(const SentrivoLibrary& library);
 
 }  // namespace CorvaneWscRegistrar

@@ -1,6 +1,7 @@
 // A security-center library for the registrar's tests only: it does nothing but write every call it receives,
 // one line each, into the file named by CORVANE_FAKE_SENTRIVO_JOURNAL, and when it is unloaded how many of its
-// objects are still alive.
+// objects are still alive. The call CORVANE_FAKE_SENTRIVO_EMPTY names ("GetDirector", "Antivirus", ...) hands
+// back no object, and with CORVANE_FAKE_SENTRIVO_REFUSE set every registration reports failure.
 
 #include "DllHelper/DllObject.h"
 #include "Sentrivo/IDirector.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -21,6 +23,19 @@ std::atomic<int> alive{0};
 void Journal(const std::string& line) {
     if (const char* path = std::getenv("CORVANE_FAKE_SENTRIVO_JOURNAL"))
         std::ofstream(path, std::ios::app) << line << "\n";
+}
+
+bool Empty(const char* call) {
+    const char* setting = std::getenv("CORVANE_FAKE_SENTRIVO_EMPTY");
+    return setting && std::string(setting) == call;
+}
+
+bool Done() { return std::getenv("CORVANE_FAKE_SENTRIVO_REFUSE") == nullptr; }
+
+template <class Object, class... Arguments>
+boost::intrusive_ptr<Object> Make(const char* call, Arguments&&... arguments) {
+    if (Empty(call)) return nullptr;
+    return DllHelper::Create<Object>(std::forward<Arguments>(arguments)...);
 }
 
 struct Counted {
@@ -44,15 +59,15 @@ class Parameters : public Sentrivo::IParameters, Counted {
     }
     boost::intrusive_ptr<Sentrivo::IProductParameters> FirewallParameters() override {
         Journal("FirewallParameters");
-        return DllHelper::Create<ProductParameters>();
+        return Make<ProductParameters>("FirewallParameters");
     }
     boost::intrusive_ptr<Sentrivo::IProductParameters> AntivirusParameters() override {
         Journal("AntivirusParameters");
-        return DllHelper::Create<ProductParameters>();
+        return Make<ProductParameters>("AntivirusParameters");
     }
     boost::intrusive_ptr<Sentrivo::IProductParameters> AntispywareParameters() override {
         Journal("AntispywareParameters");
-        return DllHelper::Create<ProductParameters>();
+        return Make<ProductParameters>("AntispywareParameters");
     }
     void ProgramPath(const boost::filesystem::path& path) override { Journal("ProgramPath " + path.string()); }
 };
@@ -62,11 +77,11 @@ class Product : public Sentrivo::IProduct, Counted {
     explicit Product(std::string name) : name_(std::move(name)) {}
     bool Register() override {
         Journal(name_ + " Register");
-        return true;
+        return Done();
     }
     bool Unregister() override {
         Journal(name_ + " Unregister");
-        return true;
+        return Done();
     }
     bool SwitchOn(bool) override {
         Journal(name_ + " SwitchOn");
@@ -83,18 +98,18 @@ class Product : public Sentrivo::IProduct, Counted {
 
 class Director : public Sentrivo::IDirector, Counted {
   public:
-    boost::intrusive_ptr<Sentrivo::IProduct> Firewall() override { return DllHelper::Create<Product>("Firewall"); }
-    boost::intrusive_ptr<Sentrivo::IProduct> Antivirus() override { return DllHelper::Create<Product>("Antivirus"); }
+    boost::intrusive_ptr<Sentrivo::IProduct> Firewall() override { return Make<Product>("Firewall", "Firewall"); }
+    boost::intrusive_ptr<Sentrivo::IProduct> Antivirus() override { return Make<Product>("Antivirus", "Antivirus"); }
     boost::intrusive_ptr<Sentrivo::IProduct> Antispyware() override {
-        return DllHelper::Create<Product>("Antispyware");
+        return Make<Product>("Antispyware", "Antispyware");
     }
     bool RegisterAll() override {
         Journal("RegisterAll");
-        return true;
+        return Done();
     }
     bool UnregisterAll() override {
         Journal("UnregisterAll");
-        return true;
+        return Done();
     }
 };
 
@@ -102,11 +117,11 @@ class Director : public Sentrivo::IDirector, Counted {
 
 CORVANE_EXPORT boost::intrusive_ptr<Sentrivo::IParameters> GetParameters() {
     Journal("GetParameters");
-    return DllHelper::Create<Parameters>();
+    return Make<Parameters>("GetParameters");
 }
 
 CORVANE_EXPORT boost::intrusive_ptr<Sentrivo::IDirector> GetDirector(
     boost::intrusive_ptr<Sentrivo::IParameters> parameters) {
     Journal(parameters ? "GetDirector" : "GetDirector (no parameters)");
-    return DllHelper::Create<Director>();
+    return Make<Director>("GetDirector");
 }

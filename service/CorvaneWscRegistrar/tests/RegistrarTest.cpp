@@ -9,6 +9,7 @@
 #include "RCF/Exception.h"
 #include "RCF/RcfServer.h"
 #include "RCF/ScriptedServant.h"
+#include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
@@ -285,6 +286,60 @@ TEST_F(RegistrarTest, ARemoteCallThatFailsIsLoggedBetweenItsSteps) {
     for (auto& server : servers_) server->stop();
     EXPECT_EQ(Run({"--enable", "--fw"}, {"CORVANE_LOG_LEVEL=Fatal"}), 1);
     EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(RegistrarTest, AServiceWithoutTheFeatureIsNamedAsSuchAndTheSwitchFails) {
+    RunService();
+    realTimeProtection_.fail(3, RCF::RcfError_FeatureNotAvailable, "method 3 is not available in this build");
+    definitionsUpdater_.fail(2, RCF::RcfError_FeatureNotAvailable, "method 2 is not available in this build");
+    const struct {
+        std::vector<std::string> arguments;
+        std::wstring message;
+    } cases[] = {
+        {{"--enable", "--av"}, L"Real-time protection is not available in this build of the service"},
+        {{"--update", "--av"}, L"The definitions update is not available in this build of the service"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CommandLineText(c.arguments));
+        EXPECT_EQ(Run(c.arguments), 1);
+        const std::vector<std::wstring> steps = Steps();
+        ASSERT_EQ(steps.size(), 3u);
+        EXPECT_EQ(steps[1], c.message);
+        EXPECT_EQ(log_[2].level, 4000u);
+    }
+}
+
+TEST_F(RegistrarTest, AnObjectTheLibraryDoesNotGiveOrARegistrationItRefusesFailsTheStep) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string empty;    // the call that hands back no object
+        std::string refusal;  // what the error names
+    } cases[] = {
+        {{"--install"}, "GetParameters", "GetParameters returned no object"},
+        {{"--install"}, "FirewallParameters", "FirewallParameters returned no object"},
+        {{"--install"}, "AntispywareParameters", "AntispywareParameters returned no object"},
+        {{"--install"}, "AntivirusParameters", "AntivirusParameters returned no object"},
+        {{"--install"}, "GetDirector", "GetDirector returned no object"},
+        {{"--install", "--av"}, "Antivirus", "no product av"},
+        {{"--uninstall", "--as"}, "Antispyware", "no product as"},
+        {{"--install", "--fw"}, "Firewall", "no product fw"},
+        {{"--install", "--fw"}, "", "did not register fw"},
+        {{"--uninstall"}, "", "did not unregister all"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CommandLineText(c.arguments) + " " + c.empty);
+        std::vector<std::string> environment = {"CORVANE_FAKE_SENTRIVO_EMPTY=" + c.empty};
+        if (c.empty.empty()) environment.push_back("CORVANE_FAKE_SENTRIVO_REFUSE=1");
+        EXPECT_EQ(Run(c.arguments, environment), 1);
+        const std::vector<std::wstring> steps = Steps();
+        ASSERT_EQ(steps.size(), 2u) << "the step began and failed; it never reports its end";
+        EXPECT_EQ(steps[0].rfind(L"before ", 0), 0u);
+        EXPECT_NE(steps[1].find(StringHelper::ToWide(c.refusal)), std::wstring::npos)
+            << StringHelper::ToNarrow(steps[1]);
+        EXPECT_EQ(log_.back().level, 4000u);
+        ASSERT_FALSE(journal_.empty());
+        EXPECT_EQ(journal_.back(), "unloaded alive=0") << "what the library made is released all the same";
+    }
 }
 
 }  // namespace

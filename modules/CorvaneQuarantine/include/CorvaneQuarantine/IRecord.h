@@ -5,6 +5,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstdint>
 #include <string>
 
 namespace CorvaneQuarantine {
@@ -19,6 +20,8 @@ class CORVANE_VISIBLE IRecord : public DllHelper::IDllObject {
     virtual const boost::filesystem::path& Path() const = 0;
     // The threat name it was quarantined under.
     virtual const std::wstring& ThreatName() const = 0;
+    // The user id that owned the file when it was quarantined; whether a user may delete the record rests on it.
+    virtual std::uint32_t Owner() const = 0;
 };
 
 }  // namespace CorvaneQuarantine

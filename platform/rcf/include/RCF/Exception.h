@@ -34,6 +34,7 @@ enum ErrorId : int {
     RcfError_UnknownRequestKind = 22,  // a request body started with a kind the server does not know
     RcfError_UnknownFunction = 37,     // no method under the requested id; the text carries the id
     RcfError_UserException = 38,       // the servant threw; the text is its what()
+    RcfError_FeatureNotAvailable = 39, // the service of this build has no module behind the method
 };
 
 // The sub-system error of a peer that went away: a closed pipe. Other sub-system errors are the errno of the

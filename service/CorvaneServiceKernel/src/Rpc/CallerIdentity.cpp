@@ -1,16 +1,64 @@
 #include "Rpc/CallerIdentity.h"
 
+#include "Logger/Log.h"
 #include "Platform/Processes.h"
+#include "RCF/Exception.h"
 #include "RCF/RcfSession.h"
+#include "StringHelper/StringHelper.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <grp.h>
+#include <unistd.h>
 
 namespace CorvaneServiceKernel {
 namespace Detail {
 
+namespace {
+
+const wchar_t* const Component = L"CorvaneServiceKernel";
+const char* const DefaultAdministratorGroup = "sudo";
+
+std::string AdministratorGroupName() {
+    const char* setting = std::getenv("CORVANE_ADMINISTRATOR_GROUP");
+    return setting && *setting ? setting : DefaultAdministratorGroup;
+}
+
+// The group's id, or nothing when the system does not know the name; an unknown name is logged the first time
+// only, as every check of every call meets it again.
+std::optional<gid_t> GroupId(const std::string& name) {
+    std::vector<char> buffer(1024);
+    struct group entry {};
+    struct group* found = nullptr;
+    int error = 0;
+    while ((error = ::getgrnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (error == 0 && found) return found->gr_gid;
+
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (reported.insert(name).second)
+        CORVANE_LOG_FUNCTION(Component, "CorvaneServiceKernel::Detail::IsAdministrator", Logger::LevelError,
+                             L"The administrators' group " << StringHelper::ToWide(name)
+                                                           << L" is unknown to the system; no caller is a member");
+    return std::nullopt;
+}
+
+}  // namespace
+
 CallerIdentity CurrentCaller() {
     const RCF::PeerCredentials& peer = RCF::getCurrentRcfSession().getPeerCredentials();
     CallerIdentity caller;
+    caller.pid = peer.pid;
     caller.uid = peer.uid;
     caller.gid = peer.gid;
     if (peer.pid > 0) {
@@ -20,6 +68,23 @@ CallerIdentity CurrentCaller() {
             caller.groups.assign(process->groups.begin(), process->groups.end());
     }
     return caller;
+}
+
+bool IsAdministrator(const CallerIdentity& caller) {
+    if (caller.uid == 0 || caller.uid == ::geteuid()) return true;
+    const std::optional<gid_t> administrators = GroupId(AdministratorGroupName());
+    if (!administrators) return false;
+    return caller.gid == *administrators ||
+           std::find(caller.groups.begin(), caller.groups.end(), *administrators) != caller.groups.end();
+}
+
+void RequireAdministrator(const char* method) {
+    const CallerIdentity caller = CurrentCaller();
+    if (IsAdministrator(caller)) return;
+    CORVANE_LOG_FUNCTION(Component, "CorvaneServiceKernel::Detail::RequireAdministrator", Logger::LevelWarning,
+                         L"Refused " << method << L" from process " << caller.pid << L" of user " << caller.uid
+                                     << L": it lowers protection and the caller is no administrator");
+    throw RCF::Exception(RCF::RcfError_AccessDenied, std::string(method) + " needs an administrator");
 }
 
 }  // namespace Detail

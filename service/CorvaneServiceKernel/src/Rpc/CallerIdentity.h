@@ -10,6 +10,8 @@ namespace Detail {
 // connection's peer credentials gave it when the request arrived. File work the service does where a program
 // asked is done with this identity, never with the service's own.
 struct CallerIdentity {
+    // The peer's process id as the connection recorded it; only for logs.
+    std::int32_t pid = 0;
     std::uint32_t uid = 0;
     std::uint32_t gid = 0;
     // The process's supplementary groups; empty when they could not be read for that very process.
@@ -21,6 +23,19 @@ struct CallerIdentity {
 // reused by another user's process gives no groups at all, which grants the least. Throws RCF::Exception when
 // the thread serves no call.
 CallerIdentity CurrentCaller();
+
+// Whether the caller may lower protection: root, the service's own user, or a process whose primary or
+// supplementary groups hold the administrators' group, named by $CORVANE_ADMINISTRATOR_GROUP (`sudo` when unset
+// or empty). The setting is read at every check; a group the system does not know makes no one a member and is
+// logged once per name. Membership counts only as the caller's process holds it: a user listed in the group
+// database whose process has not taken the group is no administrator.
+bool IsAdministrator(const CallerIdentity& caller);
+
+// Refuses the call the calling thread serves unless its caller is an administrator: one log line naming `method`
+// and the caller's process and user, then RCF::Exception with RcfError_AccessDenied (13), which the program gets
+// as the call's error. Every remote operation that lowers protection calls it before it does anything else;
+// nothing else decides who may.
+void RequireAdministrator(const char* method);
 
 }  // namespace Detail
 }  // namespace CorvaneServiceKernel

@@ -10,8 +10,8 @@ namespace CorvaneServiceKernel {
 extern template class Detail::SignalsEmiterImpl<RpcApplicationUpdaterImplData>;
 
 // Stands in for the server object of IRpcApplicationUpdater until the object that serves its module takes its place:
-// programs identify and open their callback connections as they will then, and every other call is answered
-// as for a missing module.
+// programs identify and open their callback connections as they will then, and every other call is refused
+// as not available in this build.
 class RpcApplicationUpdater final : public Detail::SignalsEmiterImpl<RpcApplicationUpdaterImplData>,
                                     public RpcApplicationUpdaterImplData,
                                     public RCF::Detail::RawServant {

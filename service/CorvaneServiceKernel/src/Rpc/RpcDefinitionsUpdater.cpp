@@ -1,6 +1,7 @@
 #include "Rpc/RpcDefinitionsUpdater.h"
 
 #include "Modules.h"
+#include "RCF/Exception.h"
 #include "Rpc/ProtectedChange.h"
 
 #include <cmath>
@@ -71,8 +72,12 @@ void RpcDefinitionsUpdater::AttachSignals() {
 bool RpcDefinitionsUpdater::Initialized() { return !!DefinitionsUpdater(); }
 
 void RpcDefinitionsUpdater::Start() {
-    if (const boost::intrusive_ptr<CorvaneDefinitionsUpdater::IDirector> updater = DefinitionsUpdater())
-        updater->Start(CorvaneDefinitionsUpdater::Mode::Manual);
+    const boost::intrusive_ptr<CorvaneDefinitionsUpdater::IDirector> updater = DefinitionsUpdater();
+    // A program that asked for an update must not take it for started when there is no updater to start.
+    if (!updater)
+        throw RCF::Exception(RCF::RcfError_FeatureNotAvailable,
+                             "the definitions updater is not available in this build");
+    updater->Start(CorvaneDefinitionsUpdater::Mode::Manual);
 }
 
 void RpcDefinitionsUpdater::Stop() {

@@ -1,6 +1,7 @@
 #include "Rpc/RpcDefinitionsUpdaterScheduler.h"
 
 #include "Modules.h"
+#include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
 
 namespace CorvaneServiceKernel {
@@ -49,6 +50,7 @@ std::uint64_t RpcDefinitionsUpdaterScheduler::Interval() {
 }
 
 void RpcDefinitionsUpdaterScheduler::Enable(bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcDefinitionsUpdaterScheduler::Enable");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcDefinitionsUpdaterScheduler::Enable", L"Enable",
                                    [enable](RpcDefinitionsUpdaterScheduler& self) {
                                        if (const auto options = self.Options()) options->Enable(enable);
@@ -56,6 +58,8 @@ void RpcDefinitionsUpdaterScheduler::Enable(bool enable) {
 }
 
 void RpcDefinitionsUpdaterScheduler::Interval(std::uint64_t hours) {
+    // A longer interval updates less often.
+    if (hours > Interval()) Detail::RequireAdministrator("IRpcDefinitionsUpdaterScheduler::Interval");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcDefinitionsUpdaterScheduler::Interval", L"Interval",
                                    [hours](RpcDefinitionsUpdaterScheduler& self) {
                                        if (const auto options = self.Options()) options->Interval(hours);

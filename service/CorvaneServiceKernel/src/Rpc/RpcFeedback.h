@@ -10,8 +10,8 @@ namespace CorvaneServiceKernel {
 extern template class Detail::SignalsEmiterImpl<RpcFeedbackImplData>;
 
 // Stands in for the server object of IRpcFeedback until the object that serves its module takes its place:
-// programs identify and open their callback connections as they will then, and every other call is answered
-// as for a missing module.
+// programs identify and open their callback connections as they will then, and every other call is refused
+// as not available in this build.
 class RpcFeedback final : public Detail::SignalsEmiterImpl<RpcFeedbackImplData>,
                           public RpcFeedbackImplData,
                           public RCF::Detail::RawServant {

@@ -1,6 +1,7 @@
 #include "Rpc/RpcIgnoreList.h"
 
 #include "Modules.h"
+#include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
 
 namespace CorvaneServiceKernel {
@@ -109,6 +110,7 @@ bool RpcIgnoreList::IsExcludePathExists(const std::wstring& path) {
 }
 
 void RpcIgnoreList::AddExcludeExtensions(const std::vector<std::wstring>& extensions) {
+    Detail::RequireAdministrator("IRpcIgnoreList::AddExcludeExtensions");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcIgnoreList::AddExcludeExtensions",
                                    L"AddExcludeExtensions", [extensions](RpcIgnoreList& self) {
                                        if (const auto list = self.ExcludeExtensions()) list->Add(extensions);
@@ -130,6 +132,7 @@ void RpcIgnoreList::ClearExcludeExtensions() {
 }
 
 void RpcIgnoreList::AddExcludePaths(const std::vector<std::wstring>& paths) {
+    Detail::RequireAdministrator("IRpcIgnoreList::AddExcludePaths");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcIgnoreList::AddExcludePaths", L"AddExcludePaths",
                                    [paths](RpcIgnoreList& self) {
                                        if (const auto list = self.ExcludePaths()) list->Add(paths);

@@ -6,6 +6,9 @@
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
 
+#include <limits>
+#include <set>
+
 namespace CorvaneServiceKernel {
 
 template class Detail::SignalsEmiterImpl<RpcQuarantineImplData>;
@@ -35,6 +38,19 @@ void RpcQuarantine::AttachSignals() {
         self.EmitSignalIf(
             [count](RcfClient<IRpcQuarantineSignal>& client) { client.TotalRecordsCount(RCF::Oneway, count); });
     }));
+}
+
+bool RpcQuarantine::OwnedByCaller(const std::vector<std::wstring>& ids) const {
+    const boost::intrusive_ptr<CorvaneQuarantine::IDirector> quarantine = Quarantine();
+    if (!quarantine) return true;
+    const std::uint32_t uid = Detail::CurrentCaller().uid;
+    const std::set<std::wstring> requested(ids.begin(), ids.end());
+    std::vector<boost::intrusive_ptr<CorvaneQuarantine::IRecord>> records;
+    quarantine->QueryRecords(0, std::numeric_limits<std::uint32_t>::max(), records);
+    // An id the store does not hold deletes nothing, so it is no other user's record either.
+    for (const boost::intrusive_ptr<CorvaneQuarantine::IRecord>& record : records)
+        if (record && requested.count(record->Id()) && record->Owner() != uid) return false;
+    return true;
 }
 
 bool RpcQuarantine::Initialized() { return !!Quarantine(); }
@@ -79,6 +95,8 @@ void RpcQuarantine::RestoreRecords(const QuarantineRestoreRequests& requests) {
 }
 
 void RpcQuarantine::DeleteRecords(const std::vector<std::wstring>& ids) {
+    if (!Detail::IsAdministrator(Detail::CurrentCaller()) && !OwnedByCaller(ids))
+        Detail::RequireAdministrator("IRpcQuarantine::DeleteRecords");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcQuarantine::DeleteRecords", L"DeleteRecords",
                                    [ids](RpcQuarantine& self) {
                                        if (const auto quarantine = self.Quarantine()) quarantine->DeleteRecords(ids);
@@ -86,6 +104,8 @@ void RpcQuarantine::DeleteRecords(const std::vector<std::wstring>& ids) {
 }
 
 void RpcQuarantine::DeleteAllRecords(std::uint32_t processId) {
+    // Also when every record is the caller's now: the deletion runs later, and takes what is quarantined by then.
+    Detail::RequireAdministrator("IRpcQuarantine::DeleteAllRecords");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcQuarantine::DeleteAllRecords", L"DeleteAllRecords",
                                    [processId](RpcQuarantine& self) {
                                        if (const auto quarantine = self.Quarantine())

@@ -46,6 +46,8 @@ class RpcQuarantine final : public Detail::SignalsEmiterImpl<RpcQuarantineImplDa
 
   private:
     boost::intrusive_ptr<CorvaneQuarantine::IDirector> Quarantine() const;
+    // Whether every record of `ids` that the store holds was quarantined from a file of the calling user.
+    bool OwnedByCaller(const std::vector<std::wstring>& ids) const;
 
     boost::signals2::scoped_connection recordsDeleted_;
     boost::signals2::scoped_connection allRecordsDeleted_;

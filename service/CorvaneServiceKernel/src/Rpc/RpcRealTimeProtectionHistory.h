@@ -10,8 +10,8 @@ namespace CorvaneServiceKernel {
 extern template class Detail::SignalsEmiterImpl<RpcRealTimeProtectionHistoryImplData>;
 
 // Stands in for the server object of IRpcRealTimeProtectionHistory until the object that serves its module takes its
-// place: programs identify and open their callback connections as they will then, and every other call is answered as
-// for a missing module.
+// place: programs identify and open their callback connections as they will then, and every other call is refused as
+// not available in this build.
 class RpcRealTimeProtectionHistory final : public Detail::SignalsEmiterImpl<RpcRealTimeProtectionHistoryImplData>,
                                            public RpcRealTimeProtectionHistoryImplData,
                                            public RCF::Detail::RawServant {

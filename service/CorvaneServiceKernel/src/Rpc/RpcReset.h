@@ -10,8 +10,8 @@ namespace CorvaneServiceKernel {
 extern template class Detail::SignalsEmiterImpl<RpcResetImplData>;
 
 // Stands in for the server object of IRpcReset until the object that serves its module takes its place:
-// programs identify and open their callback connections as they will then, and every other call is answered
-// as for a missing module.
+// programs identify and open their callback connections as they will then, and every other call is refused
+// as not available in this build.
 class RpcReset final : public Detail::SignalsEmiterImpl<RpcResetImplData>,
                        public RpcResetImplData,
                        public RCF::Detail::RawServant {

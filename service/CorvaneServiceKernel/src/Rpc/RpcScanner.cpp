@@ -8,6 +8,7 @@
 #include "Logger/Log.h"
 #include "Modules.h"
 #include "ProcessHelper/Process.h"
+#include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
@@ -111,6 +112,12 @@ std::wstring ReadVersion(const boost::filesystem::path& updateFile) {
 
 // The values are read one by one from the object the run keeps changing; the record is a snapshot of no single
 // moment, which the programs' progress display does not need.
+// The quick and the full scan walk their stored paths for whoever starts them, the scan scheduler included; the
+// custom and context-menu sets are set up by the program that starts such a scan, right before it does.
+bool SharedScanType(CorvaneCommon::ScanType::Enum scanType) {
+    return scanType != CorvaneCommon::ScanType::Custom && scanType != CorvaneCommon::ScanType::ContextMenu;
+}
+
 ScannerProgress MakeScannerProgress(const CorvaneScanner::IProgress& progress) {
     ScannerProgress record;
     record.ScanMode = progress.ScanMode();
@@ -382,11 +389,13 @@ void RpcScanner::AddScanPaths(CorvaneCommon::ScanType::Enum scanType, const std:
 }
 
 void RpcScanner::DeleteScanPaths(CorvaneCommon::ScanType::Enum scanType, const std::vector<std::uint64_t>& ids) {
+    if (SharedScanType(scanType)) Detail::RequireAdministrator("IRpcScanner::DeleteScanPaths");
     const Chain chain = ScanPaths(scanType);
     if (chain.scanPaths) chain.scanPaths->Delete(ids);
 }
 
 void RpcScanner::ClearScanPaths(CorvaneCommon::ScanType::Enum scanType) {
+    if (SharedScanType(scanType)) Detail::RequireAdministrator("IRpcScanner::ClearScanPaths");
     const Chain chain = ScanPaths(scanType);
     if (chain.scanPaths) chain.scanPaths->Clear();
 }

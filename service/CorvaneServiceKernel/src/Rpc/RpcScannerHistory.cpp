@@ -32,6 +32,15 @@ typedef RcfClient<IRpcScannerHistorySignal> Client;
 
 const wchar_t* const Component = L"CorvaneServiceKernel";
 
+// An action that leaves a detection where it is: None and Skip, and a number no action has, which the cleaner
+// cannot carry out either.
+bool LeavesTheThreat(CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+    return action == CorvaneAntiMalwareEngine::ScanAction::None ||
+           action == CorvaneAntiMalwareEngine::ScanAction::Skip ||
+           action < CorvaneAntiMalwareEngine::ScanAction::Default ||
+           action > CorvaneAntiMalwareEngine::ScanAction::Skip;
+}
+
 ScannerHistoryReport Record(CorvaneScannerHistory::IReport& report) {
     ScannerHistoryReport record;
     record.Id = report.Id();
@@ -246,6 +255,7 @@ void RpcScannerHistory::QueryDisinfectedObjects(std::uint64_t reportId, std::uin
 
 void RpcScannerHistory::InfectedObjectScanAction(std::uint64_t infectedObjectId,
                                                  CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+    if (LeavesTheThreat(action)) Detail::RequireAdministrator("IRpcScannerHistory::InfectedObjectScanAction");
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
     if (!reports) return;
     const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report =
@@ -264,6 +274,8 @@ void RpcScannerHistory::InfectedObjectScanAction(std::uint64_t infectedObjectId,
 
 void RpcScannerHistory::NonProcessedInfectedObjectsScanAction(std::uint64_t reportId,
                                                               CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+    if (LeavesTheThreat(action))
+        Detail::RequireAdministrator("IRpcScannerHistory::NonProcessedInfectedObjectsScanAction");
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
     if (!reports) return;
     const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report = reports->Find(reportId);
@@ -335,6 +347,7 @@ void RpcScannerHistory::ExportReport(std::uint64_t reportId, const std::wstring&
 }
 
 void RpcScannerHistory::DeleteReports(const std::vector<std::uint64_t>& reportIds) {
+    Detail::RequireAdministrator("IRpcScannerHistory::DeleteReports");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerHistory::DeleteReports", L"DeleteReports",
                                    [reportIds](RpcScannerHistory& self) {
                                        if (const auto reports = self.Reports()) reports->Delete(reportIds);
@@ -342,6 +355,7 @@ void RpcScannerHistory::DeleteReports(const std::vector<std::uint64_t>& reportId
 }
 
 void RpcScannerHistory::DeleteAllReports() {
+    Detail::RequireAdministrator("IRpcScannerHistory::DeleteAllReports");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerHistory::DeleteAllReports",
                                    L"DeleteAllReports", [](RpcScannerHistory& self) {
                                        if (const auto reports = self.Reports()) reports->DeleteAll();

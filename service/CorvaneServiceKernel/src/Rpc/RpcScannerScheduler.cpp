@@ -2,6 +2,7 @@
 
 #include "Logger/Log.h"
 #include "Modules.h"
+#include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
 
@@ -114,6 +115,7 @@ void RpcScannerScheduler::QueryMonthDays(std::vector<std::int32_t>& days) {
 }
 
 void RpcScannerScheduler::Enable(bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcScannerScheduler::Enable");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerScheduler::Enable", L"Enable",
                                    [enable](RpcScannerScheduler& self) {
                                        if (const auto scheduler = self.Scheduler()) scheduler->Enable(enable);
@@ -121,6 +123,10 @@ void RpcScannerScheduler::Enable(bool enable) {
 }
 
 void RpcScannerScheduler::Period(CorvaneScannerScheduler::Period::Enum period) {
+    // A longer period (daily, weekly, monthly) scans less often; a number no period has is never shorter.
+    if (period < CorvaneScannerScheduler::Period::Daily || period > CorvaneScannerScheduler::Period::Monthly ||
+        period > Period())
+        Detail::RequireAdministrator("IRpcScannerScheduler::Period");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerScheduler::Period", L"Period",
                                    [period](RpcScannerScheduler& self) {
                                        if (const auto scheduler = self.Scheduler()) scheduler->Period(period);
@@ -128,6 +134,9 @@ void RpcScannerScheduler::Period(CorvaneScannerScheduler::Period::Enum period) {
 }
 
 void RpcScannerScheduler::ScanType(CorvaneCommon::ScanType::Enum scanType) {
+    // Every other scan type covers less than the full scan, and the custom set is any user's to change.
+    if (scanType != CorvaneCommon::ScanType::Full && scanType != ScanType())
+        Detail::RequireAdministrator("IRpcScannerScheduler::ScanType");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerScheduler::ScanType", L"ScanType",
                                    [scanType](RpcScannerScheduler& self) {
                                        if (const auto scheduler = self.Scheduler()) scheduler->ScanType(scanType);
@@ -153,6 +162,7 @@ void RpcScannerScheduler::ScanTime(const std::string& scanTime) {
 }
 
 void RpcScannerScheduler::EnableWeekDay(std::uint64_t day, bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcScannerScheduler::EnableWeekDay");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerScheduler::EnableWeekDay", L"EnableWeekDay",
                                    [day, enable](RpcScannerScheduler& self) {
                                        if (const auto scheduler = self.Scheduler())
@@ -161,6 +171,7 @@ void RpcScannerScheduler::EnableWeekDay(std::uint64_t day, bool enable) {
 }
 
 void RpcScannerScheduler::EnableMonthDay(std::uint64_t day, bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcScannerScheduler::EnableMonthDay");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerScheduler::EnableMonthDay",
                                    L"EnableMonthDay", [day, enable](RpcScannerScheduler& self) {
                                        if (const auto scheduler = self.Scheduler())

@@ -12,8 +12,8 @@ namespace CorvaneServiceKernel {
 extern template class Detail::SignalsEmiterImpl<RpcWebProtectionImplData>;
 
 // Stands in for the server object of IRpcWebProtection until the object that serves its module takes its place:
-// programs identify and open their callback connections as they will then, and every other call is answered
-// as for a missing module.
+// programs identify and open their callback connections as they will then, and every other call is refused
+// as not available in this build.
 class RpcWebProtection final : public Detail::SignalsEmiterImpl<RpcWebProtectionImplData>,
                                public RpcWebProtectionImplData,
                                public RCF::Detail::RawServant {

@@ -80,12 +80,17 @@ TEST_F(DefinitionsUpdaterRpcTest, UpdatesAreStartedAndFollowedRemotely) {
                                                 "NoUpdate", "Applying", "Failed", "Stopped", "Done"));
 }
 
-TEST_F(DefinitionsUpdaterRpcTest, WithoutTheModuleEveryMethodAnswersItsDefault) {
+TEST_F(DefinitionsUpdaterRpcTest, WithoutTheModuleAStartIsRefusedAndEveryOtherMethodAnswersItsDefault) {
     Serve();
     UpdaterProgram program;
     EXPECT_FALSE(program.client.Initialized());
     EXPECT_EQ(program.client.State(), CorvaneDefinitionsUpdater::State::Checking);
-    program.client.Start();
+    try {
+        program.client.Start();
+        ADD_FAILURE() << "an update that nothing starts was taken";
+    } catch (const RCF::RemoteException& e) {
+        EXPECT_EQ(e.getErrorId(), RCF::RcfError_FeatureNotAvailable);
+    }
     program.client.Stop();
     Kernel::DefinitionsUpdaterProgress progress;
     progress.Position = 33;

@@ -48,16 +48,18 @@ class Journal {
 
 class FakeQuarantineRecord : public CorvaneQuarantine::IRecord {
   public:
-    FakeQuarantineRecord(std::wstring id, boost::filesystem::path path, std::wstring threatName)
-        : id_(std::move(id)), path_(std::move(path)), threatName_(std::move(threatName)) {}
+    FakeQuarantineRecord(std::wstring id, boost::filesystem::path path, std::wstring threatName, std::uint32_t owner)
+        : id_(std::move(id)), path_(std::move(path)), threatName_(std::move(threatName)), owner_(owner) {}
     const std::wstring& Id() const override { return id_; }
     const boost::filesystem::path& Path() const override { return path_; }
     const std::wstring& ThreatName() const override { return threatName_; }
+    std::uint32_t Owner() const override { return owner_; }
 
   private:
     std::wstring id_;
     boost::filesystem::path path_;
     std::wstring threatName_;
+    std::uint32_t owner_;
 };
 
 class FakeQuarantineSignals : public CorvaneQuarantine::ISignals {
@@ -86,6 +88,8 @@ class FakeQuarantine : public CorvaneQuarantine::IDirector {
         std::wstring id;
         std::string path;
         std::wstring threatName;
+        // The user whose file it was: root's unless the test says otherwise.
+        std::uint32_t owner = 0;
     };
 
     FakeQuarantine() : signals_(DllHelper::Create<FakeQuarantineSignals>()) {}
@@ -115,8 +119,8 @@ class FakeQuarantine : public CorvaneQuarantine::IDirector {
                       std::vector<boost::intrusive_ptr<CorvaneQuarantine::IRecord>>& records) override {
         std::lock_guard<std::mutex> lock(mutex_);
         for (std::uint64_t i = offset; i < entries_.size() && i < std::uint64_t(offset) + count; ++i)
-            records.push_back(
-                DllHelper::Create<FakeQuarantineRecord>(entries_[i].id, entries_[i].path, entries_[i].threatName));
+            records.push_back(DllHelper::Create<FakeQuarantineRecord>(entries_[i].id, entries_[i].path,
+                                                                      entries_[i].threatName, entries_[i].owner));
     }
     void RestoreRecords(const CorvaneQuarantine::RestoreRequests& requests) override {
         journal.Add("RestoreRecords " + std::to_string(requests.size()));

@@ -1,46 +1,122 @@
 // A program of another user's session, for the tests of what the service does for an unprivileged caller. It
-// identifies and makes one call, and exits 0 once the call returned:
+// identifies and makes one call; it exits 0 once the call returned, with the error id when the service answered
+// the call with an error (13 when it refused it), 1 for any other failure and 2 for a command it does not know:
 //
 //     ScanningTestClient export <report id> <path>
 //     ScanningTestClient restore <record id> <path>
+//     ScanningTestClient delete-reports <report id>
+//     ScanningTestClient delete-all-reports
+//     ScanningTestClient scan-action <detection id> <action number>
+//     ScanningTestClient report-scan-action <report id> <action number>
+//     ScanningTestClient delete-records <record id>
+//     ScanningTestClient delete-all-records
+//     ScanningTestClient exclude-path <path>
+//     ScanningTestClient exclude-extension <extension>
+//     ScanningTestClient include-path <exclusion id>
+//     ScanningTestClient schedule <Enable|WeekDay|MonthDay|Period|ScanType> <number> [<0|1>]
+//     ScanningTestClient update-schedule <Enable|Interval> <number>
+//     ScanningTestClient clear-scan-paths <scan type number>
 
+#include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
+#include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "CorvaneServiceKernel/IRpcScannerScheduler.h"
 #include "RCF/Exception.h"
 #include "StringHelper/StringHelper.h"
 
 #include <exception>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 namespace Kernel = CorvaneServiceKernel;
 
+namespace {
+
+const int UnknownCommand = 2;
+
+// A client of the interface that has identified itself, as the desktop's are.
+template <class Interface>
+Kernel::RcfClient<Interface> Client() {
+    Kernel::RcfClient<Interface> client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Interface>()));
+    client.Identify(static_cast<std::uint32_t>(::getpid()), L"ScanningTestClient");
+    return client;
+}
+
+int Run(const std::vector<std::string>& words) {
+    const std::string what = words.empty() ? std::string() : words[0];
+    const auto word = [&words](std::size_t index) { return index < words.size() ? words[index] : std::string(); };
+    const auto number = [&word](std::size_t index) { return std::stoull(word(index)); };
+    if (what == "export") {
+        Client<Kernel::IRpcScannerHistory>().ExportReport(number(1), StringHelper::ToWide(word(2)));
+    } else if (what == "restore") {
+        Client<Kernel::IRpcQuarantine>().RestoreRecords(
+            {{StringHelper::ToWide(word(1)), StringHelper::ToWide(word(2))}});
+    } else if (what == "delete-reports") {
+        Client<Kernel::IRpcScannerHistory>().DeleteReports({number(1)});
+    } else if (what == "delete-all-reports") {
+        Client<Kernel::IRpcScannerHistory>().DeleteAllReports();
+    } else if (what == "scan-action") {
+        Client<Kernel::IRpcScannerHistory>().InfectedObjectScanAction(
+            number(1), static_cast<CorvaneAntiMalwareEngine::ScanAction::Enum>(number(2)));
+    } else if (what == "report-scan-action") {
+        Client<Kernel::IRpcScannerHistory>().NonProcessedInfectedObjectsScanAction(
+            number(1), static_cast<CorvaneAntiMalwareEngine::ScanAction::Enum>(number(2)));
+    } else if (what == "delete-records") {
+        Client<Kernel::IRpcQuarantine>().DeleteRecords({StringHelper::ToWide(word(1))});
+    } else if (what == "delete-all-records") {
+        Client<Kernel::IRpcQuarantine>().DeleteAllRecords(static_cast<std::uint32_t>(::getpid()));
+    } else if (what == "exclude-path") {
+        Client<Kernel::IRpcIgnoreList>().AddExcludePaths({StringHelper::ToWide(word(1))});
+    } else if (what == "exclude-extension") {
+        Client<Kernel::IRpcIgnoreList>().AddExcludeExtensions({StringHelper::ToWide(word(1))});
+    } else if (what == "include-path") {
+        Client<Kernel::IRpcIgnoreList>().DeleteExcludePaths({number(1)});
+    } else if (what == "schedule") {
+        auto client = Client<Kernel::IRpcScannerScheduler>();
+        const std::string setter = word(1);
+        if (setter == "Enable")
+            client.Enable(number(2) != 0);
+        else if (setter == "WeekDay")
+            client.EnableWeekDay(number(2), number(3) != 0);
+        else if (setter == "MonthDay")
+            client.EnableMonthDay(number(2), number(3) != 0);
+        else if (setter == "Period")
+            client.Period(static_cast<CorvaneScannerScheduler::Period::Enum>(number(2)));
+        else if (setter == "ScanType")
+            client.ScanType(static_cast<CorvaneCommon::ScanType::Enum>(number(2)));
+        else
+            return UnknownCommand;
+    } else if (what == "update-schedule") {
+        auto client = Client<Kernel::IRpcDefinitionsUpdaterScheduler>();
+        if (word(1) == "Enable")
+            client.Enable(number(2) != 0);
+        else if (word(1) == "Interval")
+            client.Interval(number(2));
+        else
+            return UnknownCommand;
+    } else if (what == "clear-scan-paths") {
+        Client<Kernel::IRpcScanner>().ClearScanPaths(static_cast<CorvaneCommon::ScanType::Enum>(number(1)));
+    } else {
+        return UnknownCommand;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 4) return 2;
-    const std::string what = argv[1];
     try {
-        if (what == "export") {
-            Kernel::RcfClient<Kernel::IRpcScannerHistory> client(
-                RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScannerHistory>()));
-            client.Identify(static_cast<std::uint32_t>(::getpid()), L"ScanningTestClient");
-            client.ExportReport(std::stoull(argv[2]), StringHelper::ToWide(argv[3]));
-            return 0;
-        }
-        if (what == "restore") {
-            Kernel::RcfClient<Kernel::IRpcQuarantine> client(
-                RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcQuarantine>()));
-            client.Identify(static_cast<std::uint32_t>(::getpid()), L"ScanningTestClient");
-            client.RestoreRecords({{StringHelper::ToWide(argv[2]), StringHelper::ToWide(argv[3])}});
-            return 0;
-        }
-    } catch (const RCF::Exception& e) {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const RCF::RemoteException& e) {
         std::cerr << e.getErrorString() << '\n';
-        return 1;
+        return e.getErrorId() > 2 && e.getErrorId() < 256 ? e.getErrorId() : 1;
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';
         return 1;
     }
-    return 2;
 }

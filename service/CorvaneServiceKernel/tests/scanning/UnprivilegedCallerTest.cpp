@@ -1,17 +1,24 @@
 // What a program of an unprivileged user gets when it asks the service to write where it may not: the export and
-// the restore act with that user's identity, so they fail there and write nothing. Needs root, to start the
-// program as `nobody`.
+// the restore act with that user's identity, so they fail there and write nothing. And who may lower protection:
+// `nobody` is refused, `nobody` holding the administrators' group is not. Needs root, to start the program as
+// `nobody`.
 
 #include "ScanningTestSupport.h"
+
+#include "CorvaneTestSupport/ScopedEnvironment.h"
 
 #include <boost/filesystem/operations.hpp>
 
 #include <grp.h>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <map>
+#include <optional>
+#include <utility>
 
 namespace ScanningTests {
 namespace {
@@ -48,19 +55,22 @@ class UnprivilegedCallerTest : public ScanningFixture {
         return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
-    // Runs the test client as `nobody` (its own group only) and returns its exit status.
-    int RunAsNobody(const std::vector<std::string>& arguments) {
+    // Runs the test client as `nobody` (its own group, and `extraGroups` as supplementary groups of that process
+    // alone) and returns its exit status.
+    int RunAsNobody(const std::vector<std::string>& arguments, const std::vector<gid_t>& extraGroups = {}) {
         std::vector<std::string> words = {CORVANE_SCANNING_TEST_CLIENT};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
-        const gid_t groups[] = {gid_};
+        std::vector<gid_t> groups = {gid_};
+        groups.insert(groups.end(), extraGroups.begin(), extraGroups.end());
         const uid_t uid = uid_;
         const gid_t gid = gid_;
         const pid_t child = ::fork();
         if (child == 0) {
-            if (::setgroups(1, groups) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+            if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(126);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
@@ -124,6 +134,196 @@ TEST_F(UnprivilegedCallerTest, ARestoreGoesToTheModuleWithTheCallersIdentity) {
     const std::vector<CorvaneQuarantine::Caller> callers = quarantine->Callers();
     ASSERT_EQ(callers.size(), 1u);
     EXPECT_EQ(callers[0].groups, std::vector<std::uint32_t>{gid_});
+}
+
+// A group of the host that `nobody` is not in (`users` where there is one), to name as the administrators' group;
+// only the test's own child process takes it, and the group database stays as it is.
+std::optional<std::pair<std::string, gid_t>> GroupNobodyLacks(gid_t nobodysGroup) {
+    if (const struct group* users = ::getgrnam("users"); users && users->gr_gid != nobodysGroup)
+        return std::make_pair(std::string(users->gr_name), users->gr_gid);
+    std::optional<std::pair<std::string, gid_t>> found;
+    ::setgrent();
+    while (const struct group* entry = ::getgrent()) {
+        if (entry->gr_gid != 0 && entry->gr_gid != nobodysGroup && (!entry->gr_mem || !entry->gr_mem[0])) {
+            found = std::make_pair(std::string(entry->gr_name), entry->gr_gid);
+            break;
+        }
+    }
+    ::endgrent();
+    return found;
+}
+
+// Every request of the scanning interfaces that lowers protection, with the state it would change, served on the
+// real scan history, ignore list, scan scheduler and PIN lock and on fakes for the rest.
+class AdministratorRightsTest : public UnprivilegedCallerTest {
+  protected:
+    void SetUp() override {
+        UnprivilegedCallerTest::SetUp();
+        if (IsSkipped()) return;
+        const auto group = GroupNobodyLacks(gid_);
+        if (!group) GTEST_SKIP() << "no group that user nobody lacks";
+        administrators_ = *group;
+
+        history_ = UseScannerHistory();
+        report_ = history_->Reports()->Add();
+        report_->EndTime(L"20240103T101010");
+        report_->Locked(false);
+        const auto object = report_->InfectedObjects()->Add();
+        object->ObjectStatus(CorvaneAntiMalwareEngine::ObjectStatus::Infected);
+        object->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMove);
+        detection_ = object->Id();
+        ignoreList_ = UseIgnoreList();
+        quarantine_ = DllHelper::Create<FakeQuarantine>();
+        quarantine_->Hold({{L"root's", "/root/a.exe", L"Threat.A", 0}, {L"nobody's", "/tmp/b.exe", L"Threat.B", uid_}});
+        modules_->SetQuarantine(quarantine_);
+        scheduler_ = MakeScannerScheduler();
+        scheduler_->Enable(true);
+        scheduler_->Period(CorvaneScannerScheduler::Period::Daily);
+        scheduler_->ScanType(CorvaneCommon::ScanType::Full);
+        scheduler_->EnableWeekDay(1, true);
+        scheduler_->EnableMonthDay(1, true);
+        modules_->SetScannerScheduler(scheduler_);
+        updateScheduler_ = DllHelper::Create<FakeUpdateScheduler>();
+        updateScheduler_->options->Enable(true);
+        modules_->SetDefinitionsUpdaterScheduler(updateScheduler_);
+        UsePinCode();
+        Serve();
+    }
+
+    // The requests that lower protection, each as the test client's words; the scan actions come before the
+    // deletion of their report.
+    std::vector<std::vector<std::string>> Lowering() const {
+        const std::string report = std::to_string(report_->Id());
+        const std::string detection = std::to_string(detection_);
+        return {{"scan-action", detection, "1"},   // None
+                {"scan-action", detection, "99"},  // no action at all
+                {"scan-action", detection, "11"},  // Skip
+                {"report-scan-action", report, "11"},
+                {"delete-reports", report},
+                {"delete-all-reports"},
+                {"delete-records", "root's"},
+                {"delete-all-records"},
+                {"exclude-path", "/srv/blind-spot"},
+                {"exclude-extension", "exe"},
+                {"schedule", "Enable", "0"},
+                {"schedule", "WeekDay", "1", "0"},
+                {"schedule", "MonthDay", "1", "0"},
+                {"schedule", "Period", "2"},    // monthly
+                {"schedule", "ScanType", "2"},  // custom
+                {"update-schedule", "Enable", "0"},
+                {"update-schedule", "Interval", "48"},
+                {"clear-scan-paths", "0"},
+                {"clear-scan-paths", "1"}};
+    }
+
+    // What those requests would change, part by part, as it stands now.
+    std::map<std::string, std::string> State() {
+        std::map<std::string, std::string> state;
+        state["reports"] = std::to_string(history_->Reports()->Count());
+        state["paths"] = std::to_string(ignoreList_->ExcludePaths()->Count());
+        state["extensions"] = std::to_string(ignoreList_->ExcludeExtensions()->Count());
+        state["schedule"] = std::to_string(scheduler_->Enabled());
+        state["period"] = std::to_string(scheduler_->Period());
+        state["scan type"] = std::to_string(scheduler_->ScanType());
+        std::vector<std::int32_t> days;
+        scheduler_->QueryWeekDays(days);
+        state["week days"] = Ids(days);
+        days.clear();
+        scheduler_->QueryMonthDays(days);
+        state["month days"] = Ids(days);
+        state["updates"] = std::to_string(updateScheduler_->options->Enabled());
+        state["interval"] = std::to_string(updateScheduler_->options->Interval());
+        for (const std::string& entry : quarantine_->journal.Entries())
+            state["quarantine"] += entry.substr(0, entry.find(' ')) + ";";
+        return state;
+    }
+
+    CorvaneAntiMalwareEngine::ScanAction::Enum Action() const {
+        return report_->InfectedObjects()->Find(detection_)->ScanAction();
+    }
+
+    std::pair<std::string, gid_t> administrators_;
+    boost::intrusive_ptr<CorvaneScannerHistory::IDirector> history_;
+    boost::intrusive_ptr<CorvaneScannerHistory::IReport> report_;
+    std::uint64_t detection_ = 0;
+    boost::intrusive_ptr<CorvaneIgnoreList::IDirector> ignoreList_;
+    boost::intrusive_ptr<FakeQuarantine> quarantine_;
+    boost::intrusive_ptr<CorvaneScannerScheduler::IDirector> scheduler_;
+    boost::intrusive_ptr<FakeUpdateScheduler> updateScheduler_;
+};
+
+TEST_F(AdministratorRightsTest, AUserIsRefusedWhatLowersProtectionAndAMemberOfTheAdministratorsGroupIsNot) {
+    const CorvaneTestSupport::ScopedEnvironment setting("CORVANE_ADMINISTRATOR_GROUP", administrators_.first);
+    const std::map<std::string, std::string> before = State();
+    for (const std::vector<std::string>& request : Lowering()) {
+        SCOPED_TRACE(request[0] + (request.size() > 1 ? " " + request[1] : std::string()));
+        EXPECT_EQ(RunAsNobody(request), RCF::RcfError_AccessDenied);
+    }
+    // Queued changes run in order on the PIN lock's worker: one more change behind them shows none was queued.
+    ASSERT_EQ(RunAsNobody({"include-path", "4711"}), 0);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return CountLinesContaining(L"PinCode::Execute - DeleteExcludePaths", Logger::LevelDebug) == 1; }));
+    EXPECT_EQ(State(), before) << "nothing a refused request asked for was done";
+    EXPECT_EQ(Action(), CorvaneAntiMalwareEngine::ScanAction::QuarMove);
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), Lowering().size()) << "one line each";
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpcIgnoreList::AddExcludePaths from process ", Logger::LevelWarning), 1u);
+    EXPECT_EQ(CountLinesContaining(L" of user " + std::to_wstring(uid_) + L":", Logger::LevelWarning),
+              Lowering().size());
+
+    for (const std::vector<std::string>& request : Lowering()) {
+        SCOPED_TRACE(request[0] + (request.size() > 1 ? " " + request[1] : std::string()));
+        EXPECT_EQ(RunAsNobody(request, {administrators_.second}), 0);
+        if (request[0] == "report-scan-action") EXPECT_EQ(Action(), CorvaneAntiMalwareEngine::ScanAction::Skip);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return quarantine_->journal.Entries().size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return updateScheduler_->options->Interval() == 48; }));
+    const std::map<std::string, std::string> after = State();
+    for (const auto& [part, value] : before) EXPECT_NE(after.at(part), value) << part << " is as it was";
+    EXPECT_EQ(after.at("quarantine"), "DeleteRecords;DeleteAllRecords;");
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), Lowering().size());
+}
+
+TEST_F(AdministratorRightsTest, RaisingProtectionAndTheUsersOwnQuarantinedFilesStayOpenToEveryUser) {
+    const CorvaneTestSupport::ScopedEnvironment setting("CORVANE_ADMINISTRATOR_GROUP", administrators_.first);
+    const std::string detection = std::to_string(detection_);
+    const std::vector<std::vector<std::string>> open = {
+        {"scan-action", detection, "5"},                             // Delete
+        {"report-scan-action", std::to_string(report_->Id()), "7"},  // QuarMove
+        {"delete-records", "nobody's"},
+        {"delete-records", "no such record"},
+        {"include-path", "1"},
+        {"schedule", "Enable", "1"},
+        {"schedule", "WeekDay", "2", "1"},
+        {"schedule", "Period", "0"},
+        {"schedule", "ScanType", "1"},
+        {"update-schedule", "Enable", "1"},
+        {"update-schedule", "Interval", "12"},
+        {"clear-scan-paths", "2"},
+    };
+    for (const std::vector<std::string>& request : open) {
+        SCOPED_TRACE(request[0] + (request.size() > 1 ? " " + request[1] : std::string()));
+        EXPECT_EQ(RunAsNobody(request), 0);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return quarantine_->journal.Entries().size() == 2; }));
+    EXPECT_THAT(quarantine_->journal.Entries(), ElementsAre("DeleteRecords 1", "DeleteRecords 1"));
+    ASSERT_TRUE(WaitUntil([&] { return updateScheduler_->options->Interval() == 12; }));
+    EXPECT_EQ(Action(), CorvaneAntiMalwareEngine::ScanAction::QuarMove);
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), 0u);
+}
+
+TEST_F(AdministratorRightsTest, OnlyTheGroupTheSettingNamesCountsAndAnUnknownNameMakesNoOneAMember) {
+    {
+        // By default the administrators are the members of `sudo`.
+        const CorvaneTestSupport::ScopedEnvironment unset("CORVANE_ADMINISTRATOR_GROUP", std::nullopt);
+        EXPECT_EQ(RunAsNobody({"exclude-extension", "a"}, {administrators_.second}), RCF::RcfError_AccessDenied);
+        if (const struct group* sudo = ::getgrnam("sudo"); sudo && sudo->gr_gid != gid_)
+            EXPECT_EQ(RunAsNobody({"exclude-extension", "b"}, {sudo->gr_gid}), 0);
+    }
+    const CorvaneTestSupport::ScopedEnvironment unknown("CORVANE_ADMINISTRATOR_GROUP", "corvane-test-no-such-group");
+    EXPECT_EQ(RunAsNobody({"exclude-extension", "c"}, {administrators_.second}), RCF::RcfError_AccessDenied);
+    EXPECT_EQ(RunAsNobody({"exclude-extension", "d"}, {administrators_.second}), RCF::RcfError_AccessDenied);
+    EXPECT_EQ(CountLinesContaining(L"corvane-test-no-such-group is unknown to the system", Logger::LevelError), 1u)
+        << "logged once, not at every check";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // cleaner.
 #include "DemoClient.h"
 #include "InstalledService.h"
+#include "ScanningProgram.h"
 
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
@@ -40,46 +41,6 @@ using ::testing::HasSubstr;
 using ::testing::UnorderedElementsAreArray;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
-const std::chrono::seconds Patience(120);
-
-// The scanner's callbacks as they arrived, by name with their report id where they carry one.
-class ScannerEvents {
-  public:
-    void Add(const std::string& event) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        events_.push_back(event);
-        changed_.notify_all();
-    }
-    bool WaitFor(const std::string& event) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, Patience, [&] {
-            return std::find(events_.begin(), events_.end(), event) != events_.end();
-        });
-    }
-    // Waits for the first event whose name starts with `prefix` and returns it; empty when none came.
-    std::string WaitForPrefix(const std::string& prefix) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        std::string found;
-        changed_.wait_for(lock, Patience, [&] {
-            for (const std::string& event : events_)
-                if (event.compare(0, prefix.size(), prefix) == 0) {
-                    found = event;
-                    return true;
-                }
-            return false;
-        });
-        return found;
-    }
-    std::vector<std::string> Events() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return events_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> events_;
-};
 
 // The order in which the events first came; an event that never came is absent.
 std::vector<std::string> FirstOf(const std::vector<std::string>& events, const std::vector<std::string>& prefixes) {
@@ -114,25 +75,9 @@ TEST(ScanningClient, FollowsACustomScanToItsReportExportsItAndQuarantinesWhatItF
     const std::wstring programPath = L"/opt/corvane/CorvaneDesktop";
 
     // The program's scanner connection with its callbacks.
-    ScannerEvents events;
-    RCF::ScriptedServant<Kernel::IRpcScannerSignal> receiver;
-    receiver.on<6>([&](ScanMode::Enum mode, ScanType::Enum type) {
-        events.Add("ScanStarted " + std::to_string(mode) + " " + std::to_string(type));
-    });
-    receiver.on<7>([&](const Kernel::ScannerProgress&) { events.Add("ScanProgressChanged"); });
-    receiver.on<11>([&](std::uint64_t reportId) { events.Add("ScanDone " + std::to_string(reportId)); });
-    receiver.on<12>([&] { events.Add("ScanFailed"); });
-    receiver.on<14>([&] { events.Add("CleanStarted"); });
-    receiver.on<19>([&](std::uint64_t reportId) { events.Add("CleanDone " + std::to_string(reportId)); });
-    receiver.on<20>([&] { events.Add("CleanFailed"); });
-    receiver.on<21>([&] { events.Add("ThreatDetected"); });
-    RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
-    callbackServer.bind<Kernel::IRpcScannerSignal>(receiver);
-    callbackServer.start();
-    Kernel::RcfClient<Kernel::IRpcScanner> scanner(
-        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScanner>()));
-    scanner.Identify(processId, programPath);
-    RCF::createCallbackConnection(scanner, callbackServer);
+    ScanningProgram program(processId, programPath);
+    ScannerEvents& events = program.events;
+    auto& scanner = program.scanner;
 
     // The custom scan's place and options are the program's to set, as the desktop's custom scan page does.
     scanner.ClearScanPaths(ScanType::Custom);

@@ -33,13 +33,15 @@ namespace Detail {
 
 // One piece of work of the counting or scanning workers: a root path of the run (looked at by the worker that
 // takes it), a folder a walk handed over (with the identity the walk saw and the mount it stays on), or a file a
-// scanning walk found (already tested against the exclusions).
+// scanning walk found (already tested against the exclusions). What a walk found keeps its place, so the worker
+// that takes it opens it below a folder the walk holds instead of by its path.
 struct WorkItem {
     enum class Kind { Root, Folder, File };
     Kind kind = Kind::Root;
     std::string path;
     ObjectIdentity identity;
     ObjectIdentity boundary;
+    ObjectPlace place;
 };
 
 // The on-demand scanner. Start runs a scan on a scan thread of its own (the scanner keeps it and joins it on the
@@ -149,7 +151,7 @@ class ScannerImpl : public Interface {
     void ScanDirectory(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
                        const DirectoryWalk::Folder& folder);
     void ScanFile(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
-                  const std::string& file);
+                  const std::string& file, const ObjectPlace& place = ObjectPlace());
     void ScanFileHandle(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
                         const std::wstring& file, const std::wstring& name);
     void RunSystemScan(Context& context);

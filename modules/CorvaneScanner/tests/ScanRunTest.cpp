@@ -457,5 +457,21 @@ TEST_F(ScanRunTest, FullScanWalksTheFixedDrivesAndTheRunningPrograms) {
               engine_->scannedByPath.end());
 }
 
+TEST_F(ScanRunTest, AFileBelowAnyDepthIsScannedAndRecorded) {
+    // Deeper than the kernel resolves a path in one call, in folders each worker hands on.
+    const fs::path bottom = CorvaneTestSupport::WriteDeepFile(tree_, 5200, "subfolder", "bad-bottom.bin", "x");
+    Write(tree_ / "clean.txt", "x");
+    MakeDirector();
+    KeepCounts();
+    SetCustomPaths({tree_});
+    engine_->verdict = InfectedWhenNamed(L"bad");
+
+    EXPECT_EQ(RunCustomScan().back(), "ScanDone");
+    EXPECT_EQ(DetectedPaths(OnlyReport()), std::vector<std::wstring>{bottom.wstring()});
+    EXPECT_EQ(total_, 2u);
+    EXPECT_EQ(scanned_, 2u);
+    EXPECT_EQ(CorvaneScanner::Detail::DirectoryWalk::HeldFoldersForTesting(), 0);
+}
+
 }  // namespace
 }  // namespace ScannerTests

@@ -151,7 +151,7 @@ bool ScannerImpl<Interface>::IsExtensionExcluded(Context& context, const std::st
     if (context.exclude_extensions_.empty()) return false;
     const std::string extension = ExtensionOf(path);
     if (extension.empty()) return false;
-    const std::wstring wide = Wide(extension);
+    const std::wstring wide = Wide(AsciiLower(extension));
     return std::find(context.exclude_extensions_.begin(), context.exclude_extensions_.end(), wide) !=
            context.exclude_extensions_.end();
 }
@@ -306,6 +306,7 @@ void ScannerImpl<Interface>::ScanFiles(Context& context) {
         }
     } catch (...) {
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanFiles", Logger::LevelError, Diagnostic());
+        ++context.failed_scanning_threads_;
         // The others must still be able to find the end.
         if (counted) --context.scanning_threads_;
     }
@@ -482,8 +483,10 @@ void ScannerImpl<Interface>::SystemScan(Context& context) {
         }
         if (Options(context.scan_type_)->ScanProcesses()) ScanProcesses(context, engine);
         context.pending_seconds_ -= SystemScanSeconds;
-    } catch (const boost::exception&) {
-        CORVANE_SCANNER_LOG(ScannerFunction, "SystemScan", Logger::LevelError, Diagnostic());
+    } catch (...) {
+        // Whatever went wrong ends this pass, never the service: the other passes and the workers go on.
+        CORVANE_SCANNER_LOG(ScannerFunction, "SystemScan", Logger::LevelError,
+                            L"System scan failed. " << Diagnostic());
     }
     WorkerEnded(context);
 }
@@ -553,8 +556,10 @@ void ScannerImpl<Interface>::BootSectorsScan(Context& context) {
             }
             ++context.scanned_files_count_;
         }
-    } catch (const boost::exception&) {
-        CORVANE_SCANNER_LOG(ScannerFunction, "BootSectorsScan", Logger::LevelError, Diagnostic());
+    } catch (...) {
+        // Whatever went wrong ends this pass, never the service: the other passes and the workers go on.
+        CORVANE_SCANNER_LOG(ScannerFunction, "BootSectorsScan", Logger::LevelError,
+                            L"Boot sectors scan failed. " << Diagnostic());
     }
     WorkerEnded(context);
 }
@@ -618,8 +623,10 @@ void ScannerImpl<Interface>::RootkitScan(Context& context) {
             };
             rootkitScanner->Scan(handlers);
         }
-    } catch (const boost::exception&) {
-        CORVANE_SCANNER_LOG(ScannerFunction, "RootkitScan", Logger::LevelError, Diagnostic());
+    } catch (...) {
+        // Whatever went wrong ends this pass, never the service: the other passes and the workers go on.
+        CORVANE_SCANNER_LOG(ScannerFunction, "RootkitScan", Logger::LevelError,
+                            L"Rootkit scan failed. " << Diagnostic());
     }
     --context.rootkit_threads_;
     WorkerEnded(context);

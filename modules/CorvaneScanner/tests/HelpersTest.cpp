@@ -15,7 +15,10 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -238,6 +241,33 @@ TEST(DirectoryWalkTest, TheMountBoundaryIsTheMountIdWhereOneIsKnown) {
              Case{"one mount id, same device", ObjectIdentity{40, 12, 9}, ObjectIdentity{40, 2, 0}, true},
          })
         EXPECT_EQ(DirectoryWalk::SameMount(test.entry, test.boundary), test.same) << test.name;
+}
+
+TEST(DirectoryWalkTest, AMountPointInTheTreeIsReportedAndNotEntered) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a mount namespace of the test's own needs root";
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path tree = folder.Path() / "tree";
+    CorvaneTestSupport::WriteFile(tree / "inside.txt", "x");
+    CorvaneTestSupport::WriteFile(folder.Path() / "elsewhere" / "other.txt", "x");
+    fs::create_directories(tree / "mounted");
+    // A bind mount of a folder of the same file system: the same device, another mount. It exists only in the
+    // child's own mount namespace and goes with the child.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount((folder.Path() / "elsewhere").c_str(), (tree / "mounted").c_str(), nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(2);
+        const WalkResult walked = WalkTree(tree);
+        const bool reported =
+            walked.errors.size() == 1 && walked.errors[0] == (tree / "mounted").string() + ": mount point, not entered";
+        const bool notEntered = walked.files == std::set<std::string>{(tree / "inside.txt").string()};
+        ::_exit(reported && notEntered ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no mount namespace can be made here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(SubDirectoryTest, NamesObjectsOnDiskNotTexts) {

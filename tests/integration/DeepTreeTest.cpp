@@ -4,20 +4,14 @@
 #include "InstalledService.h"
 #include "ScanningProgram.h"
 
-#include "CorvaneServiceKernel/IRpcQuarantine.h"
-#include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "RCF/RcfInitDeinit.h"
-#include "RCF/RcfServer.h"
-#include "RCF/ScriptedServant.h"
 #include "StringHelper/StringHelper.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
-
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -29,7 +23,6 @@ namespace fs = boost::filesystem;
 namespace Kernel = CorvaneServiceKernel;
 using CorvaneAntiMalwareEngine::ObjectStatus;
 using CorvaneAntiMalwareEngine::ScanAction;
-using CorvaneCommon::ScanType;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
@@ -40,9 +33,7 @@ constexpr std::size_t DeepBytes = 5000;
 TEST(DeepTree, TheTestFileAtTheBottomIsFoundQuarantinedAndDeleted) {
     const CorvaneTestSupport::TemporaryFolder folder;
     const fs::path installRoot = folder.Path() / "install";
-    CopyInstallTree(InstallRoot, installRoot);
-    CorvaneDemoClient::WriteDefinitions(installRoot / AntimalwareDefinitions / "loc1");
-    CorvaneDemoClient::WriteDefinitionsLocation(0);
+    InstallWithTestDefinitions(InstallRoot, installRoot);
     // The test file's bytes, as the main job's samples hold them, written outside the scanned folder.
     const CorvaneDemoClient::Samples samples = CorvaneDemoClient::WriteSamples(folder.Path() / "samples");
     const std::string eicar = CorvaneTestSupport::ReadFile(samples.planted[0]);
@@ -62,22 +53,13 @@ TEST(DeepTree, TheTestFileAtTheBottomIsFoundQuarantinedAndDeleted) {
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
 
     const RCF::RcfInitDeinit framework;
-    const std::uint32_t processId = static_cast<std::uint32_t>(::getpid());
-    const std::wstring programPath = L"/opt/corvane/CorvaneDesktop";
-    ScanningProgram program(processId, programPath);
-    ScannerEvents& events = program.events;
-    auto& scanner = program.scanner;
-
-    scanner.ClearScanPaths(ScanType::Custom);
-    scanner.AddScanPaths(ScanType::Custom, {StringHelper::ToWide(scanned.string())});
-    scanner.StartScanner(ScanType::Custom, processId);
-    const std::string done = events.WaitForPrefix("ScanDone ");
-    ASSERT_FALSE(done.empty()) << "no ScanDone; callbacks: " << ::testing::PrintToString(events.Events());
-    const std::uint64_t reportId = std::stoull(done.substr(std::string("ScanDone ").size()));
+    ScanningProgram program;
+    const std::uint64_t reportId = program.ScanCustom(scanned, false);
+    ASSERT_NE(reportId, 0u) << "no ScanDone; callbacks: " << ::testing::PrintToString(program.events.Events());
 
     Kernel::RcfClient<Kernel::IRpcScannerHistory> history(
         RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScannerHistory>()));
-    history.Identify(processId, programPath);
+    history.Identify(program.processId, program.programPath);
     ASSERT_EQ(history.TotalInfectedObjectsCount(reportId), 2u);
     std::vector<Kernel::ScannerHistoryInfectedObject> detections;
     history.QueryTotalInfectedObjects(reportId, 0, 10, detections);
@@ -91,8 +73,9 @@ TEST(DeepTree, TheTestFileAtTheBottomIsFoundQuarantinedAndDeleted) {
     }
     EXPECT_THAT(detected, UnorderedElementsAre(toQuarantine, toDelete));
 
-    scanner.StartCleaner(reportId, processId);
-    ASSERT_TRUE(events.WaitFor("CleanDone " + std::to_string(reportId))) << ::testing::PrintToString(events.Events());
+    program.scanner.StartCleaner(reportId, program.processId);
+    ASSERT_TRUE(program.events.WaitFor("CleanDone " + std::to_string(reportId)))
+        << ::testing::PrintToString(program.events.Events());
     EXPECT_FALSE(CorvaneTestSupport::DeepPathExists(toQuarantine));
     EXPECT_FALSE(CorvaneTestSupport::DeepPathExists(toDelete));
     EXPECT_TRUE(CorvaneTestSupport::DeepPathExists(clean));
@@ -100,14 +83,7 @@ TEST(DeepTree, TheTestFileAtTheBottomIsFoundQuarantinedAndDeleted) {
     EXPECT_EQ(history.DeletedInfectedObjectsCount(reportId), 1u);
     EXPECT_EQ(history.NonProcessedInfectedObjectsCount(reportId), 0u);
 
-    Kernel::RcfClient<Kernel::IRpcQuarantine> quarantine(
-        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcQuarantine>()));
-    quarantine.Identify(processId, programPath);
-    std::vector<Kernel::QuarantineRecord> records;
-    quarantine.QueryRecords(0, 10, records);
-    std::vector<std::string> quarantined;
-    for (const auto& record : records) quarantined.push_back(StringHelper::ToNarrow(record.Path));
-    EXPECT_THAT(quarantined, ElementsAre(toQuarantine));
+    EXPECT_THAT(QuarantinedPaths(program), ElementsAre(toQuarantine));
 }
 
 }  // namespace

@@ -6,25 +6,18 @@
 #include "InstalledService.h"
 #include "ScanningProgram.h"
 
-#include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "RCF/RcfInitDeinit.h"
-#include "RCF/RcfServer.h"
-#include "RCF/ScriptedServant.h"
 #include "StringHelper/StringHelper.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,9 +53,7 @@ std::vector<std::string> FirstOf(const std::vector<std::string>& events, const s
 TEST(ScanningClient, FollowsACustomScanToItsReportExportsItAndQuarantinesWhatItFound) {
     const CorvaneTestSupport::TemporaryFolder folder;
     const fs::path installRoot = folder.Path() / "install";
-    CopyInstallTree(InstallRoot, installRoot);
-    CorvaneDemoClient::WriteDefinitions(installRoot / AntimalwareDefinitions / "loc1");
-    CorvaneDemoClient::WriteDefinitionsLocation(0);
+    InstallWithTestDefinitions(InstallRoot, installRoot);
     const fs::path sampleFolder = folder.Path() / "samples";
     const CorvaneDemoClient::Samples samples = CorvaneDemoClient::WriteSamples(sampleFolder);
 
@@ -71,23 +62,15 @@ TEST(ScanningClient, FollowsACustomScanToItsReportExportsItAndQuarantinesWhatItF
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
 
     const RCF::RcfInitDeinit framework;
-    const std::uint32_t processId = static_cast<std::uint32_t>(::getpid());
-    const std::wstring programPath = L"/opt/corvane/CorvaneDesktop";
-
-    // The program's scanner connection with its callbacks.
-    ScanningProgram program(processId, programPath);
+    // The program's scanner connection with its callbacks; the custom scan's place and options are the program's
+    // to set.
+    ScanningProgram program;
+    const std::uint32_t processId = program.processId;
+    const std::wstring programPath = program.programPath;
     ScannerEvents& events = program.events;
     auto& scanner = program.scanner;
-
-    // The custom scan's place and options are the program's to set, as the desktop's custom scan page does.
-    scanner.ClearScanPaths(ScanType::Custom);
-    scanner.AddScanPaths(ScanType::Custom, {StringHelper::ToWide(sampleFolder.string())});
-    scanner.ScanArchives(ScanType::Custom, true);
-    scanner.StartScanner(ScanType::Custom, processId);
-
-    const std::string done = events.WaitForPrefix("ScanDone ");
-    ASSERT_FALSE(done.empty()) << "no ScanDone; callbacks: " << ::testing::PrintToString(events.Events());
-    const std::uint64_t reportId = std::stoull(done.substr(std::string("ScanDone ").size()));
+    const std::uint64_t reportId = program.ScanCustom(sampleFolder, true);
+    ASSERT_NE(reportId, 0u) << "no ScanDone; callbacks: " << ::testing::PrintToString(events.Events());
     EXPECT_EQ(FirstOf(events.Events(), {"ScanStarted", "ScanProgressChanged", "ThreatDetected", "ScanDone"}),
               (std::vector<std::string>{"ScanStarted", "ScanProgressChanged", "ThreatDetected", "ScanDone"}));
     EXPECT_TRUE(events.WaitFor("ScanStarted 0 2")) << "a manual custom scan";
@@ -135,14 +118,7 @@ TEST(ScanningClient, FollowsACustomScanToItsReportExportsItAndQuarantinesWhatItF
     EXPECT_EQ(history.QuarantinedInfectedObjectsCount(reportId), planted.size());
     EXPECT_EQ(history.NonProcessedInfectedObjectsCount(reportId), 0u);
 
-    Kernel::RcfClient<Kernel::IRpcQuarantine> quarantine(
-        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcQuarantine>()));
-    quarantine.Identify(processId, programPath);
-    std::vector<Kernel::QuarantineRecord> records;
-    quarantine.QueryRecords(0, 100, records);
-    std::vector<std::string> quarantined;
-    for (const auto& record : records) quarantined.push_back(StringHelper::ToNarrow(record.Path));
-    EXPECT_THAT(quarantined, UnorderedElementsAreArray(planted));
+    EXPECT_THAT(QuarantinedPaths(program), UnorderedElementsAreArray(planted));
 }
 
 }  // namespace

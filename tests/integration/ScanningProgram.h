@@ -1,8 +1,16 @@
 #pragma once
 
+#include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
+#include "DemoClient.h"
+#include "InstalledService.h"
 #include "RCF/RcfServer.h"
 #include "RCF/ScriptedServant.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -68,11 +76,20 @@ class ScannerEvents {
     std::vector<std::string> events_;
 };
 
+// Copies the install tree to `installRoot` (as CopyInstallTree does) with the definitions that detect the test
+// file, recorded as the ones in use.
+inline void InstallWithTestDefinitions(const boost::filesystem::path& from,
+                                       const boost::filesystem::path& installRoot) {
+    CopyInstallTree(from, installRoot);
+    CorvaneDemoClient::WriteDefinitions(installRoot / AntimalwareDefinitions / "loc1");
+    CorvaneDemoClient::WriteDefinitionsLocation(0);
+}
+
 // A program of the user's session with its scanner connection, identified and with its callback connection open,
 // as the desktop opens them; the callbacks are noted in `events`. The RCF framework must be up.
 class ScanningProgram {
   public:
-    ScanningProgram(std::uint32_t processId, const std::wstring& programPath)
+    ScanningProgram()
         : scanner(RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<CorvaneServiceKernel::IRpcScanner>())) {
         events.Receive(receiver_);
         callbackServer_.bind<CorvaneServiceKernel::IRpcScannerSignal>(receiver_);
@@ -81,6 +98,20 @@ class ScanningProgram {
         RCF::createCallbackConnection(scanner, callbackServer_);
     }
 
+    // Starts a custom scan of the folder, as the desktop's custom scan page sets it up, and waits for its end: the
+    // report id of its ScanDone, 0 when none came.
+    std::uint64_t ScanCustom(const boost::filesystem::path& folder, bool archives) {
+        using CorvaneCommon::ScanType;
+        scanner.ClearScanPaths(ScanType::Custom);
+        scanner.AddScanPaths(ScanType::Custom, {StringHelper::ToWide(folder.string())});
+        scanner.ScanArchives(ScanType::Custom, archives);
+        scanner.StartScanner(ScanType::Custom, processId);
+        const std::string done = events.WaitForPrefix("ScanDone ");
+        return done.empty() ? 0 : std::stoull(done.substr(std::string("ScanDone ").size()));
+    }
+
+    const std::uint32_t processId = static_cast<std::uint32_t>(::getpid());
+    const std::wstring programPath = L"/opt/corvane/CorvaneDesktop";
     ScannerEvents events;
 
   private:
@@ -90,5 +121,18 @@ class ScanningProgram {
   public:
     CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcScanner> scanner;
 };
+
+// The original paths of the quarantine's records (the first hundred), as the program reads them.
+inline std::vector<std::string> QuarantinedPaths(const ScanningProgram& program) {
+    namespace Kernel = CorvaneServiceKernel;
+    Kernel::RcfClient<Kernel::IRpcQuarantine> quarantine(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcQuarantine>()));
+    quarantine.Identify(program.processId, program.programPath);
+    std::vector<Kernel::QuarantineRecord> records;
+    quarantine.QueryRecords(0, 100, records);
+    std::vector<std::string> paths;
+    for (const auto& record : records) paths.push_back(StringHelper::ToNarrow(record.Path));
+    return paths;
+}
 
 }  // namespace IntegrationTests

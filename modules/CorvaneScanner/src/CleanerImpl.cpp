@@ -106,14 +106,17 @@ void CleanerImpl<Interface>::Start(std::uint64_t reportId, std::uint32_t process
     }
 }
 
+// The flag and the event change together: a pause and a resume from two callers at once leave them agreeing.
 template <class Interface>
 void CleanerImpl<Interface>::Pause() {
+    std::lock_guard<std::mutex> lock(pauseMutex_);
     paused_ = true;
     pauseEvent_.Reset();
 }
 
 template <class Interface>
 void CleanerImpl<Interface>::Resume() {
+    std::lock_guard<std::mutex> lock(pauseMutex_);
     paused_ = false;
     pauseEvent_.Set();
 }

@@ -27,7 +27,7 @@ namespace Detail {
 // thread of its own, which the cleaner keeps and joins on the next Start, in Join and in the destructor; the
 // clean thread starts the run's cleaning thread and progress thread and joins both before it ends. Stop, Pause
 // and Resume reach the run through the atomic flags and the pause event only; threadMutex_ guards the clean
-// thread.
+// thread, pauseMutex_ the pause flag and event together.
 //
 // Each detection's file is opened by the cleaner, without following a link in any component of its path, and the
 // engine scans that descriptor and applies the recorded action to it; what the cleaner does to a file itself
@@ -125,6 +125,7 @@ class CleanerImpl : public Interface {
     std::atomic<bool> stopped_{false};
     std::atomic<bool> paused_{false};
     std::atomic<bool> emailCleanConfirmed_{false};
+    std::mutex pauseMutex_;
     Event pauseEvent_{true, true};
 
     HeldObject::UnlinkAt unlinkAt_;

@@ -66,6 +66,16 @@ std::string ExtensionOf(const std::string& path) {
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
+// Extensions are compared as the ignore list compares them: ASCII letters without case, every other character as
+// it is.
+template <class Text>
+Text AsciiLower(Text text) {
+    for (auto& character : text)
+        if (character >= 'A' && character <= 'Z')
+            character = static_cast<typename Text::value_type>(character - 'A' + 'a');
+    return text;
+}
+
 bool IsDetection(ObjectStatus::Enum status) {
     return status == ObjectStatus::Infected || status == ObjectStatus::Suspicious;
 }
@@ -181,14 +191,17 @@ void ScannerImpl<Interface>::Join() {
     if (scanThread_.joinable() && scanThread_.get_id() != boost::this_thread::get_id()) scanThread_.join();
 }
 
+// The flag and the event change together: a pause and a resume from two callers at once leave them agreeing.
 template <class Interface>
 void ScannerImpl<Interface>::Pause() {
+    std::lock_guard<std::mutex> lock(pauseMutex_);
     paused_ = true;
     pauseEvent_.Reset();
 }
 
 template <class Interface>
 void ScannerImpl<Interface>::Resume() {
+    std::lock_guard<std::mutex> lock(pauseMutex_);
     paused_ = false;
     pauseEvent_.Set();
 }
@@ -256,6 +269,12 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         }
         JoinRunThreads(run);
         if (afterWorkers_) afterWorkers_(run);
+        // Work left when every worker has ended, or no worker that could scan: what was to be scanned was not,
+        // and the run must not end looking clean.
+        if (!stopped_ && !run.paths_.empty() &&
+            (!run.scan_paths_queue_.empty() ||
+             run.failed_scanning_threads_.load() == run.scanning_threads_limit_.load()))
+            BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("No scanning worker could scan"));
 
         if (reset_) {
             CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelInfo, L"Scan reseted");
@@ -345,7 +364,8 @@ void ScannerImpl<Interface>::InitExclusions(Context& context) {
     const auto ignoreList = parameters_->IgnoreList();
     if (!ignoreList) return;
     const ExclusionLists lists = ReadExclusions(*ignoreList);
-    for (const std::wstring& extension : lists.extensions) context.exclude_extensions_.push_back(L"." + extension);
+    for (const std::wstring& extension : lists.extensions)
+        context.exclude_extensions_.push_back(L"." + AsciiLower(extension));
     for (const std::wstring& path : lists.paths) AddExcludePath(context, PathHelper::LongPath(Narrow(path)));
 }
 

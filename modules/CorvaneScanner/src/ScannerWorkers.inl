@@ -151,7 +151,7 @@ bool ScannerImpl<Interface>::IsExtensionExcluded(Context& context, const std::st
     if (context.exclude_extensions_.empty()) return false;
     const std::string extension = ExtensionOf(path);
     if (extension.empty()) return false;
-    const std::wstring wide = Wide(extension);
+    const std::wstring wide = Wide(AsciiLower(extension));
     return std::find(context.exclude_extensions_.begin(), context.exclude_extensions_.end(), wide) !=
            context.exclude_extensions_.end();
 }
@@ -205,7 +205,8 @@ void ScannerImpl<Interface>::CalculateTotalFilesCount(Context& context) {
 template <class Interface>
 void ScannerImpl<Interface>::CountItem(Context& context, const WorkItem& item) {
     if (item.kind == WorkItem::Kind::Folder) {
-        CalculateFilesCountInDirectory(context, DirectoryWalk::Folder{item.path, item.identity, item.boundary});
+        CalculateFilesCountInDirectory(context,
+                                       DirectoryWalk::Folder{item.path, item.identity, item.boundary, item.place});
         return;
     }
     DirectoryWalk::Kind kind = DirectoryWalk::Kind::RegularFile;
@@ -215,7 +216,7 @@ void ScannerImpl<Interface>::CountItem(Context& context, const WorkItem& item) {
     switch (kind) {
         case DirectoryWalk::Kind::Folder:
             if (!IsExcluded(context, item.path))
-                CalculateFilesCountInDirectory(context, DirectoryWalk::Folder{item.path, identity, identity});
+                CalculateFilesCountInDirectory(context, DirectoryWalk::Folder{item.path, identity, identity, ObjectPlace()});
             break;
         case DirectoryWalk::Kind::Link:
             CORVANE_SCANNER_LOG(ScannerFunction, "CalculateTotalFilesCount", Logger::LevelDebug,
@@ -241,7 +242,7 @@ void ScannerImpl<Interface>::CalculateFilesCountInDirectory(Context& context, co
         if (IsIdentityExcluded(context, sub.identity)) return DirectoryWalk::SubFolderDecision::Skip;
         if (context.counting_threads_.load() < context.counting_threads_limit_.load()) {
             auto item =
-                std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary});
+                std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary, sub.place});
             if (context.counting_paths_queue_.bounded_push(item.get())) {
                 item.release();
                 context.counting_event_->Set();
@@ -252,7 +253,7 @@ void ScannerImpl<Interface>::CalculateFilesCountInDirectory(Context& context, co
         }
         return DirectoryWalk::SubFolderDecision::Enter;
     };
-    visitor.file = [this, &context](const std::string& path, const ObjectIdentity& identity) {
+    visitor.file = [this, &context](const std::string& path, const ObjectIdentity& identity, const ObjectPlace&) {
         if (IsExtensionExcluded(context, path) || IsIdentityExcluded(context, identity)) return;
         ++context.total_files_count_;
     };
@@ -305,6 +306,7 @@ void ScannerImpl<Interface>::ScanFiles(Context& context) {
         }
     } catch (...) {
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanFiles", Logger::LevelError, Diagnostic());
+        ++context.failed_scanning_threads_;
         // The others must still be able to find the end.
         if (counted) --context.scanning_threads_;
     }
@@ -318,10 +320,10 @@ template <class Interface>
 void ScannerImpl<Interface>::ScanItem(Context& context, const EnginePtr& engine, const WorkItem& item) {
     switch (item.kind) {
         case WorkItem::Kind::File:
-            ScanFile(context, engine, item.path);
+            ScanFile(context, engine, item.path, item.place);
             return;
         case WorkItem::Kind::Folder:
-            ScanDirectory(context, engine, DirectoryWalk::Folder{item.path, item.identity, item.boundary});
+            ScanDirectory(context, engine, DirectoryWalk::Folder{item.path, item.identity, item.boundary, item.place});
             return;
         case WorkItem::Kind::Root:
             break;
@@ -332,7 +334,7 @@ void ScannerImpl<Interface>::ScanItem(Context& context, const EnginePtr& engine,
     switch (kind) {
         case DirectoryWalk::Kind::Folder:
             if (!IsExcluded(context, item.path))
-                ScanDirectory(context, engine, DirectoryWalk::Folder{item.path, identity, identity});
+                ScanDirectory(context, engine, DirectoryWalk::Folder{item.path, identity, identity, ObjectPlace()});
             break;
         case DirectoryWalk::Kind::Link:
             CORVANE_SCANNER_LOG(ScannerFunction, "ScanFiles", Logger::LevelDebug,
@@ -361,7 +363,7 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
         if (IsIdentityExcluded(context, sub.identity)) return DirectoryWalk::SubFolderDecision::Skip;
         if (context.scanning_threads_.load() < context.scanning_threads_limit_.load()) {
             auto item =
-                std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary});
+                std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary, sub.place});
             if (context.scan_paths_queue_.bounded_push(item.get())) {
                 item.release();
                 context.scan_event_->Set();
@@ -372,16 +374,18 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
         }
         return DirectoryWalk::SubFolderDecision::Enter;
     };
-    visitor.file = [this, &context, &engine](const std::string& path, const ObjectIdentity& identity) {
+    visitor.file = [this, &context, &engine](const std::string& path, const ObjectIdentity& identity,
+                                             const ObjectPlace& place) {
         if (IsIdentityExcluded(context, identity) || IsExtensionExcluded(context, path)) return;
         // Files go through the queue so that every scanning worker shares them; a full queue is no reason to
         // leave one out.
-        auto item = std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::File, path, identity, ObjectIdentity()});
+        auto item =
+            std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::File, path, identity, ObjectIdentity(), place});
         if (context.scan_paths_queue_.bounded_push(item.get())) {
             item.release();
             context.scan_event_->Set();
         } else {
-            ScanFile(context, engine, path);
+            ScanFile(context, engine, path, place);
         }
     };
     visitor.link = [](const std::string& path) {
@@ -398,7 +402,8 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
 }
 
 template <class Interface>
-void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine, const std::string& file) {
+void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine, const std::string& file,
+                                      const ObjectPlace& place) {
     const std::wstring path = Wide(file);
     CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelDebug, L"scan file. path=" << path);
     try {
@@ -407,7 +412,7 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
         std::wstring threatName;
         // The file is opened here, as only a regular file and never through a link, and the engine reads what was
         // opened: a file swapped for a link or a FIFO after the walk saw it is not read.
-        const UniqueFd descriptor = OpenRegularFileForReading(file);
+        const UniqueFd descriptor = OpenRegularFileForReading(file, place);
         if (!descriptor.Valid()) {
             const int error = errno;
             BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't open file. Path: " + file, error));
@@ -478,8 +483,10 @@ void ScannerImpl<Interface>::SystemScan(Context& context) {
         }
         if (Options(context.scan_type_)->ScanProcesses()) ScanProcesses(context, engine);
         context.pending_seconds_ -= SystemScanSeconds;
-    } catch (const boost::exception&) {
-        CORVANE_SCANNER_LOG(ScannerFunction, "SystemScan", Logger::LevelError, Diagnostic());
+    } catch (...) {
+        // Whatever went wrong ends this pass, never the service: the other passes and the workers go on.
+        CORVANE_SCANNER_LOG(ScannerFunction, "SystemScan", Logger::LevelError,
+                            L"System scan failed. " << Diagnostic());
     }
     WorkerEnded(context);
 }
@@ -549,8 +556,10 @@ void ScannerImpl<Interface>::BootSectorsScan(Context& context) {
             }
             ++context.scanned_files_count_;
         }
-    } catch (const boost::exception&) {
-        CORVANE_SCANNER_LOG(ScannerFunction, "BootSectorsScan", Logger::LevelError, Diagnostic());
+    } catch (...) {
+        // Whatever went wrong ends this pass, never the service: the other passes and the workers go on.
+        CORVANE_SCANNER_LOG(ScannerFunction, "BootSectorsScan", Logger::LevelError,
+                            L"Boot sectors scan failed. " << Diagnostic());
     }
     WorkerEnded(context);
 }
@@ -614,8 +623,10 @@ void ScannerImpl<Interface>::RootkitScan(Context& context) {
             };
             rootkitScanner->Scan(handlers);
         }
-    } catch (const boost::exception&) {
-        CORVANE_SCANNER_LOG(ScannerFunction, "RootkitScan", Logger::LevelError, Diagnostic());
+    } catch (...) {
+        // Whatever went wrong ends this pass, never the service: the other passes and the workers go on.
+        CORVANE_SCANNER_LOG(ScannerFunction, "RootkitScan", Logger::LevelError,
+                            L"Rootkit scan failed. " << Diagnostic());
     }
     --context.rootkit_threads_;
     WorkerEnded(context);

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <stdexcept>
+#include <thread>
 
 namespace ScannerTests {
 namespace {
@@ -105,23 +107,29 @@ TEST_F(ScanRunTest, ExcludedPathsAndExtensionsAreNeitherCountedNorScanned) {
     Write(tree_ / "keep" / "a.exe", "x");
     Write(tree_ / "keep" / "b.EXE", "x");
     Write(tree_ / "keep" / "c.txt", "x");
+    Write(tree_ / "keep" / "d.ISO", "x");
+    Write(tree_ / "keep" / "e.\xC3\x89XE", "x");  // only ASCII letters are compared without case
     Write(tree_ / "skip" / "inner" / "d.txt", "x");
     Write(tree_ / "keep" / "skipped-file.txt", "x");
     Write(tree_ / "single.txt", "x");
-    parameters_->IgnoreList(MakeFakeIgnoreList(
-        {L"exe", L"none"}, {(tree_ / "skip").wstring(), (tree_ / "keep" / "skipped-file.txt").wstring(),
+    Write(tree_ / "single.Exe", "x");
+    // The ignore list takes extensions without case, so the scan does too.
+    parameters_->IgnoreList(
+        MakeFakeIgnoreList({L"exe", L"none", L"iso", L"\u00e9xe"},
+                           {(tree_ / "skip").wstring(), (tree_ / "keep" / "skipped-file.txt").wstring(),
                             (folder_.Path() / "missing").wstring()}));
     MakeDirector();
     KeepCounts();
-    // A root inside an excluded folder is left out; a root that is a single file is scanned once.
-    SetCustomPaths({tree_ / "keep", tree_ / "skip" / "inner", tree_ / "single.txt"});
+    // A root inside an excluded folder is left out; a root that is a single file is scanned once, unless its
+    // extension is excluded.
+    SetCustomPaths({tree_ / "keep", tree_ / "skip" / "inner", tree_ / "single.txt", tree_ / "single.Exe"});
 
     EXPECT_EQ(RunCustomScan().back(), "ScanDone");
     auto scanned = engine_->Scanned();
     std::sort(scanned.begin(), scanned.end());
-    EXPECT_EQ(scanned,
-              (std::vector<std::wstring>{(tree_ / "keep" / "b.EXE").wstring(), (tree_ / "keep" / "c.txt").wstring(),
-                                         (tree_ / "single.txt").wstring()}));
+    EXPECT_EQ(scanned, (std::vector<std::wstring>{(tree_ / "keep" / "c.txt").wstring(),
+                                                  (tree_ / "keep").wstring() + L"/e.\u00c9XE",
+                                                  (tree_ / "single.txt").wstring()}));
     EXPECT_EQ(total_, 3u);
     EXPECT_EQ(scanned_, 3u);
 }
@@ -455,6 +463,109 @@ TEST_F(ScanRunTest, FullScanWalksTheFixedDrivesAndTheRunningPrograms) {
     EXPECT_NE(std::find(engine_->scannedByPath.begin(), engine_->scannedByPath.end(),
                         std::make_pair(CorvaneAntiMalwareEngine::ObjectType::BootSector, std::wstring(L"/dev/fake"))),
               engine_->scannedByPath.end());
+}
+
+TEST_F(ScanRunTest, AFileBelowAnyDepthIsScannedAndRecorded) {
+    // Deeper than the kernel resolves a path in one call, in folders each worker hands on.
+    const fs::path bottom = CorvaneTestSupport::WriteDeepFile(tree_, 5200, "subfolder", "bad-bottom.bin", "x");
+    Write(tree_ / "clean.txt", "x");
+    MakeDirector();
+    KeepCounts();
+    SetCustomPaths({tree_});
+    engine_->verdict = InfectedWhenNamed(L"bad");
+
+    EXPECT_EQ(RunCustomScan().back(), "ScanDone");
+    EXPECT_EQ(DetectedPaths(OnlyReport()), std::vector<std::wstring>{bottom.wstring()});
+    EXPECT_EQ(total_, 2u);
+    EXPECT_EQ(scanned_, 2u);
+    EXPECT_EQ(CorvaneScanner::Detail::DirectoryWalk::HeldFoldersForTesting(), 0);
+}
+
+TEST_F(ScanRunTest, ARunWhoseScanningWorkersAllFailEndsFailedWithItsReportClosed) {
+    Write(tree_ / "bad.bin", "x");
+    engine_->noScanner = true;
+    MakeDirector();
+    SetCustomPaths({tree_});
+    EXPECT_EQ(RunCustomScan(), (std::vector<std::string>{"ScanStarted", "ScanFailed"}));
+    EXPECT_TRUE(engine_->Scanned().empty());
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L"Scan failed"), 1u);
+    EXPECT_EQ(director_->CurrentState(), State::Idle);
+    const auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    EXPECT_FALSE(report->Locked());
+    EXPECT_FALSE(report->EndTime().empty());
+}
+
+// Pauses and resumes from two threads let go at the same moment, round after round, and counts the rounds after
+// which the pause flag and the pause event disagree.
+template <class Target>
+int DisagreementsAfterPauseAgainstResume(Target& target) {
+    constexpr int Rounds = 20000;
+    std::atomic<int> go{0};
+    std::atomic<int> done{0};
+    const auto player = [&](bool pause) {
+        for (int round = 1; round <= Rounds; ++round) {
+            while (go.load() < round) std::this_thread::yield();
+            if (pause)
+                target.Pause();
+            else
+                target.Resume();
+            ++done;
+        }
+    };
+    std::thread pausing(player, true);
+    std::thread resuming(player, false);
+    int disagreements = 0;
+    for (int round = 1; round <= Rounds; ++round) {
+        go = round;
+        while (done.load() < 2 * round) std::this_thread::yield();
+        if (target.PausedForTesting() == target.PauseEventSetForTesting()) ++disagreements;
+    }
+    pausing.join();
+    resuming.join();
+    return disagreements;
+}
+
+TEST_F(ScanRunTest, PauseAndResumeFromTwoCallersAtOnceLeaveTheFlagAndTheEventAgreeing) {
+    MakeDirector();
+    EXPECT_EQ(DisagreementsAfterPauseAgainstResume(Scanner()), 0);
+    EXPECT_EQ(DisagreementsAfterPauseAgainstResume(*director_->CleanerForTesting()), 0);
+}
+
+class ThrowingRootkitScan : public CorvaneScanner::Detail::RootkitScan {
+  public:
+    void Scan(const Handlers&) override { throw std::runtime_error("the rootkit pass broke"); }
+    void Stop() override {}
+};
+
+TEST_F(ScanRunTest, APassThatThrowsAnythingEndsFailedAndTheRunGoesOn) {
+    Write(folder_.Path() / "mountinfo", "27 1 254:0 / / rw - ext4 /dev/vda rw\n");
+    Write(folder_.Path() / "boot.img", "sector");
+    Write(tree_ / "plain.txt", "x");
+    const CorvaneTestSupport::ScopedEnvironment table("CORVANE_MOUNT_TABLE", (folder_.Path() / "mountinfo").string());
+    const CorvaneTestSupport::ScopedEnvironment image("CORVANE_BOOT_SECTOR_IMAGE",
+                                                      (folder_.Path() / "boot.img").string());
+    parameters_->AntiRootkitEngine(MakeFakeAntiRootkitEngine());
+    MakeDirector();
+    Scanner().RootkitScannerFactoryForTesting(
+        [](const boost::intrusive_ptr<CorvaneAntiRootkitEngine::IDirector>&, const std::vector<fs::path>&) {
+            return std::make_shared<ThrowingRootkitScan>();
+        });
+    const auto custom = director_->Scanner()->Options(ScanType::Custom);
+    custom->ScanRegistry(true);
+    custom->ScanBootSectors(true);
+    custom->ScanRootkits(true);
+    SetCustomPaths({tree_});
+    // Not a boost exception: the engine of the system and boot-sector passes fails as a plain library would.
+    engine_->verdict = [](const std::wstring& path) -> ObjectStatus::Enum {
+        if (path == L"<System>" || fs::path(path).filename() == "boot.img") throw std::runtime_error("engine broke");
+        return ObjectStatus::Clean;
+    };
+
+    EXPECT_EQ(RunCustomScan().back(), "ScanDone");
+    for (const wchar_t* pass : {L"System scan failed", L"Boot sectors scan failed", L"Rootkit scan failed"})
+        EXPECT_EQ(logger_->Count(Logger::LevelError, pass), 1u) << pass;
+    EXPECT_EQ(engine_->Scanned(), std::vector<std::wstring>{(tree_ / "plain.txt").wstring()});
 }
 
 }  // namespace

@@ -349,9 +349,26 @@ TEST(CoInitializeGuard, OneApartmentKindPerThread) {
         COMHelper::CoInitializeGuard guard;   // free again
         COMHelper::CoInitializeGuard nested;  // the same kind nests
         EXPECT_THROW(COMHelper::Detail::MultiThreaded::Init(), ExceptionHelper::Com);
-        // A shortcut change on a thread in the other apartment kind cannot enter its own: false.
     });
     worker.join();
+}
+
+// A shortcut change on a thread in the other apartment kind cannot enter its own: false, the entry untouched.
+TEST(CoInitializeGuard, AShortcutChangeInTheOtherApartmentKindFails) {
+    TemporaryFolder folder;
+    const auto entry = folder.Path() / "corvane.desktop";
+    const std::string original = "[Desktop Entry]\nName=Corvane\nIcon=old\n";
+    WriteFile(entry, original);
+    WriteFile(folder.Path() / "icon.png", "png");
+    boost::thread worker([&] {
+        COMHelper::Detail::MultiThreaded::Init();
+        EXPECT_FALSE(ShellHelper::Shortcut::SetIcon(entry, folder.Path() / "icon.png", 0));
+        EXPECT_EQ(ReadFile(entry), original);
+        COMHelper::Detail::Uninitialize();
+        EXPECT_TRUE(ShellHelper::Shortcut::SetIcon(entry, folder.Path() / "icon.png", 0));
+    });
+    worker.join();
+    EXPECT_NE(ReadFile(entry), original);
 }
 
 }  // namespace

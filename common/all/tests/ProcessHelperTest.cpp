@@ -141,10 +141,17 @@ TEST(ProcessHelper, SpawnAsUserRunsWithTheTokensIdentityAndNoDescriptors) {
 
     ProcessHelper::Credentials credentials = *Process::OpenToken(static_cast<std::uint32_t>(::getpid()));
     // Only the desktop's variables pass; what changes how a program loads or what it runs does not.
-    credentials.environment = {"LD_PRELOAD=/nonexistent/preload.so", "LD_LIBRARY_PATH=/nonexistent",
-                               "PATH=/nonexistent/bin:/usr/bin", "HOME=/nonexistent", "SHELL=/bin/false",
-                               "CORVANE_ANYTHING=1", "DISPLAY=:7", "LANG=C.UTF-8", "LC_TIME=C",
-                               "XDG_RUNTIME_DIR=/nonexistent/run", "LCX=1"};
+    credentials.environment = {"LD_PRELOAD=/nonexistent/preload.so",
+                               "LD_LIBRARY_PATH=/nonexistent",
+                               "PATH=/nonexistent/bin:/usr/bin",
+                               "HOME=/nonexistent",
+                               "SHELL=/bin/false",
+                               "CORVANE_ANYTHING=1",
+                               "DISPLAY=:7",
+                               "LANG=C.UTF-8",
+                               "LC_TIME=C",
+                               "XDG_RUNTIME_DIR=/nonexistent/run",
+                               "LCX=1"};
     if (::geteuid() == 0) {
         const passwd* nobody = ::getpwnam("nobody");
         ASSERT_NE(nobody, nullptr);
@@ -220,9 +227,9 @@ TEST(ProcessHelper, InterruptedWaitWithoutTerminateLeavesNoZombie) {
     TemporaryFolder folder;
     const auto marker = folder.Path() / "pid";
     const auto release = folder.Path() / "release";
-    const auto program = WriteScript(folder, "runs-on",
-                                     "echo $$ > '" + marker.string() + "'; while [ ! -e '" + release.string() +
-                                         "' ]; do sleep 0.05; done");
+    const auto program = WriteScript(
+        folder, "runs-on",
+        "echo $$ > '" + marker.string() + "'; while [ ! -e '" + release.string() + "' ]; do sleep 0.05; done");
     boost::thread worker([&] {
         try {
             Process::SpawnWithInterruption(program, L"", true, false);
@@ -282,9 +289,8 @@ TEST(ProcessHelper, RunAsAdministratorWaitsForTheElevationAndReportsADeclineAsFa
     TemporaryFolder folder;
     const auto seen = folder.Path() / "seen";
     const auto answer = folder.Path() / "answer";
-    const auto elevate = WriteScript(folder, "pkexec",
-                                     "sleep 0.2; echo \"$@\" > '" + seen.string() + "'; exit $(cat '" +
-                                         answer.string() + "')");
+    const auto elevate = WriteScript(
+        folder, "pkexec", "sleep 0.2; echo \"$@\" > '" + seen.string() + "'; exit $(cat '" + answer.string() + "')");
     Platform::Shell::Programs programs;
     programs.elevate = elevate.string();
     Platform::Shell::SetShellForTesting(Platform::Shell::CreateSystemShell(programs));
@@ -293,16 +299,17 @@ TEST(ProcessHelper, RunAsAdministratorWaitsForTheElevationAndReportsADeclineAsFa
         bool succeeds;
         int error;
     };
-    for (const Case& c : {Case{"0", true, 0}, Case{"3", true, 0}, Case{"126", false, ECANCELED},
-                          Case{"127", false, EACCES}}) {
+    for (const Case& c :
+         {Case{"0", true, 0}, Case{"3", true, 0}, Case{"126", false, ECANCELED}, Case{"127", false, EACCES}}) {
         SCOPED_TRACE(c.answer);
         CorvaneTestSupport::WriteFile(answer, c.answer);
         boost::filesystem::remove(seen);
         std::wstring error;
         EXPECT_EQ(Process::RunAsAdministrator(L"/opt/CorvaneUpdater", L"/update \"a b\"", &error), c.succeeds);
         EXPECT_EQ(ReadFile(seen), "/opt/CorvaneUpdater /update a b\n") << "returned before the tool ended";
-        EXPECT_EQ(error, c.succeeds ? L"" : L"Couldn't run as administrator. Path: /opt/CorvaneUpdater. Error: " +
-                                                  std::to_wstring(c.error));
+        EXPECT_EQ(error, c.succeeds ? L""
+                                    : L"Couldn't run as administrator. Path: /opt/CorvaneUpdater. Error: " +
+                                          std::to_wstring(c.error));
     }
     Platform::Shell::SetShellForTesting(nullptr);
 }

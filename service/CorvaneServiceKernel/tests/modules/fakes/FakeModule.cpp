@@ -155,7 +155,7 @@ class ObjectBase : public Interface {};
     boost::optional<CorvaneCommon::DefinitionsLocationType::Enum> location_;
 
 // An operation without arguments that only records itself.
-#define FAKE_CALL(Name)   \
+#define FAKE_CALL(Name)    \
     void Name() override { \
         Record(#Name);     \
         AfterCall(#Name);  \

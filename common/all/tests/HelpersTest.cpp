@@ -6,8 +6,10 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/File.h"
+#include "FileSystemHelper/Folder.h"
 #include "MsiHelper/Product.h"
 #include "PathHelper/Special.h"
+#include "Platform/InstalledProducts.h"
 #include "ShellHelper/Shortcut.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/Environment.h"
@@ -21,6 +23,9 @@
 #include <boost/thread/thread.hpp>
 
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -85,6 +90,52 @@ TEST(ProductFolder, NamesAndTreeWithOwnersModes) {
     boost::filesystem::remove(data / "History");
     WriteFile(data / "History", "x");
     EXPECT_THROW(CorvaneCommon::CreateDataFolderTree(), ExceptionHelper::Windows);
+}
+
+TEST(Folder, CreatesMissingLevelsWithExactModesAndKeepsExistingOnes) {
+    TemporaryFolder folder;
+    const auto target = folder.Path() / "a" / "b" / "c";
+    const mode_t previous = ::umask(077);
+    const FileSystemHelper::Descriptor made = FileSystemHelper::Folder::Create(target, 01777, 0751);
+    ::umask(previous);
+    ASSERT_GE(made.Get(), 0) << std::strerror(errno);
+    struct stat opened {};
+    ASSERT_EQ(::fstat(made.Get(), &opened), 0);
+    struct stat atPath {};
+    ASSERT_EQ(::lstat(target.c_str(), &atPath), 0);
+    EXPECT_EQ(opened.st_ino, atPath.st_ino) << "the descriptor is the folder made";
+    EXPECT_EQ(ModeOf(folder.Path() / "a"), 0751u);
+    EXPECT_EQ(ModeOf(folder.Path() / "a" / "b"), 0751u);
+    EXPECT_EQ(ModeOf(target), 01777u);
+
+    ::chmod(target.c_str(), 0700);
+    EXPECT_GE(FileSystemHelper::Folder::Create(target, 0755).Get(), 0);
+    EXPECT_EQ(ModeOf(target), 0700u) << "an existing folder keeps its mode";
+
+    // Where the folder belongs there is a link or a file: nothing is made or changed through it.
+    boost::filesystem::create_directory_symlink(target, folder.Path() / "link");
+    EXPECT_LT(FileSystemHelper::Folder::Create(folder.Path() / "link", 0755).Get(), 0);
+    EXPECT_EQ(errno, ENOTDIR);
+    WriteFile(folder.Path() / "file", "x");
+    EXPECT_LT(FileSystemHelper::Folder::Create(folder.Path() / "file" / "below", 0755).Get(), 0);
+    EXPECT_EQ(ModeOf(target), 0700u);
+}
+
+// The moment a link could be swapped in: right after the level was made. The mode change must land on the
+// folder that was made or nowhere, never on the link's target.
+TEST(Folder, ALinkSwappedInAfterTheCreationDoesNotRedirectTheModeChange) {
+    TemporaryFolder folder;
+    const auto victim = folder.Path() / "victim";
+    boost::filesystem::create_directory(victim);
+    ::chmod(victim.c_str(), 0700);
+    FileSystemHelper::Detail::SetFolderCreatedHookForTesting([&](int parent, const char* name) {
+        ASSERT_EQ(::renameat(parent, name, parent, "moved-away"), 0);
+        ASSERT_EQ(::symlinkat(victim.c_str(), parent, name), 0);
+    });
+    const FileSystemHelper::Descriptor made = FileSystemHelper::Folder::Create(folder.Path() / "logs", 01777);
+    FileSystemHelper::Detail::SetFolderCreatedHookForTesting(nullptr);
+    EXPECT_LT(made.Get(), 0);
+    EXPECT_EQ(ModeOf(victim), 0700u);
 }
 
 TEST(ComponentId, TextsAndOutOfTableValues) {
@@ -186,9 +237,22 @@ TEST_F(InstalledProducts, FindByNameTakesTheFirstExactMatch) {
     EXPECT_FALSE(MsiHelper::Product::FindByUpgradeCode(L"6E3B0C52-6A2F-4D1E-9B1A-0C8D11000001"));
 }
 
+// A lookup reads the data once, however many products it looks at, and a store that cannot be read ends it
+// at once (it was read again for every index up to the limit).
 TEST_F(InstalledProducts, ADamagedOrMissingStoreFindsNothingAndEnds) {
-    WriteFile(file_, "{ not json");
-    EXPECT_FALSE(MsiHelper::Product::FindByName(L"Corvane"));
+    for (const char* damaged : {"{ not json", R"({"products": 7})", "[]"}) {
+        WriteFile(file_, damaged);
+        const std::uint64_t before = Platform::InstalledProducts::Detail::ReadsForTesting();
+        EXPECT_FALSE(MsiHelper::Product::FindByName(L"Corvane")) << damaged;
+        EXPECT_FALSE(MsiHelper::Product::FindByUpgradeCode(L"{6E3B0C52-6A2F-4D1E-9B1A-0C8D11000001}")) << damaged;
+        EXPECT_EQ(Platform::InstalledProducts::Detail::ReadsForTesting() - before, 2u) << damaged;
+    }
+    WriteFile(file_, R"({"products": [{"ProductName": "A", "UpgradeCode": "{6E3B0C52-6A2F-4D1E-9B1A-0C8D11000001}",
+        "ProductCode": "{A}"}, {"ProductName": "B", "ProductCode": "{B}"}, {"ProductName": "C", "ProductCode": "{C}"}]})");
+    const std::uint64_t before = Platform::InstalledProducts::Detail::ReadsForTesting();
+    EXPECT_FALSE(MsiHelper::Product::FindByName(L"D"));
+    EXPECT_EQ(MsiHelper::Product::FindByUpgradeCode(L"{6E3B0C52-6A2F-4D1E-9B1A-0C8D11000001}")->Code(), "{A}");
+    EXPECT_EQ(Platform::InstalledProducts::Detail::ReadsForTesting() - before, 2u);
     WriteFile(file_, R"({"products": [{"ProductName": "no code"}, {"ProductCode": "{D}", "ProductName": "X"}]})");
     EXPECT_TRUE(MsiHelper::Product::FindByName(L"X"));
     boost::filesystem::remove(file_);
@@ -285,9 +349,26 @@ TEST(CoInitializeGuard, OneApartmentKindPerThread) {
         COMHelper::CoInitializeGuard guard;   // free again
         COMHelper::CoInitializeGuard nested;  // the same kind nests
         EXPECT_THROW(COMHelper::Detail::MultiThreaded::Init(), ExceptionHelper::Com);
-        // A shortcut change on a thread in the other apartment kind cannot enter its own: false.
     });
     worker.join();
+}
+
+// A shortcut change on a thread in the other apartment kind cannot enter its own: false, the entry untouched.
+TEST(CoInitializeGuard, AShortcutChangeInTheOtherApartmentKindFails) {
+    TemporaryFolder folder;
+    const auto entry = folder.Path() / "corvane.desktop";
+    const std::string original = "[Desktop Entry]\nName=Corvane\nIcon=old\n";
+    WriteFile(entry, original);
+    WriteFile(folder.Path() / "icon.png", "png");
+    boost::thread worker([&] {
+        COMHelper::Detail::MultiThreaded::Init();
+        EXPECT_FALSE(ShellHelper::Shortcut::SetIcon(entry, folder.Path() / "icon.png", 0));
+        EXPECT_EQ(ReadFile(entry), original);
+        COMHelper::Detail::Uninitialize();
+        EXPECT_TRUE(ShellHelper::Shortcut::SetIcon(entry, folder.Path() / "icon.png", 0));
+    });
+    worker.join();
+    EXPECT_NE(ReadFile(entry), original);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -339,7 +342,31 @@ class FakeRootkitScan : public CorvaneScanner::Detail::RootkitScan {
 TEST_F(ScanRunTest, RootkitPassScansHiddenFilesByTheirSecondTextAndReadOnly) {
     Write(tree_ / "visible", "x");
     Write(tree_ / "hidden-bad", "x");
-    ::chmod((tree_ / "hidden-bad").c_str(), 0444);  // read-only: still scanned
+    // A file the scan cannot open for writing must still be scanned. Mode bits stop no root, so root makes it
+    // immutable instead (and takes that back whatever the test's outcome).
+    const fs::path readOnly = tree_ / "hidden-bad";
+    ::chmod(readOnly.c_str(), 0444);
+    struct Immutable {
+        explicit Immutable(const fs::path& path) : path_(path) { set_ = ::geteuid() == 0 && Flag(FS_IMMUTABLE_FL); }
+        ~Immutable() {
+            if (set_) Flag(0);
+        }
+        bool Flag(int value) const {
+            const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+            int flags = 0;
+            const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                              ::ioctl(fd, FS_IOC_SETFLAGS, &(flags = (flags & ~FS_IMMUTABLE_FL) | value)) == 0;
+            if (fd >= 0) ::close(fd);
+            return done;
+        }
+        const fs::path path_;
+        bool set_ = false;
+    } immutable(readOnly);
+    const int writable = ::open(readOnly.c_str(), O_RDWR | O_CLOEXEC);
+    if (writable >= 0) {
+        ::close(writable);
+        GTEST_SKIP() << "this file system lets the test's user write any file";
+    }
     parameters_->AntiRootkitEngine(MakeFakeAntiRootkitEngine());
     MakeDirector();
     const auto rootkit = std::make_shared<FakeRootkitScan>();

@@ -6,6 +6,10 @@
 //   CORVANE_FAKE_FAIL_<Slot>=standard          CreateDirector raises a plain standard exception
 //   CORVANE_FAKE_FAIL_<Slot>=empty-parameters  CreateParameters hands back an empty pointer
 //   CORVANE_FAKE_FAIL_<Slot>=empty-director    CreateDirector hands back an empty pointer
+//   CORVANE_FAKE_FAIL_<Slot>=stop              Stop raises an ExceptionHelper exception once recorded
+//   CORVANE_FAKE_HOLD=<Slot>.<Call>,...        each call named, once recorded (and journaled "<Call> held"),
+//                                              waits until the file <Slot>.<Call> exists in the folder that
+//                                              CORVANE_FAKE_RELEASE names
 //
 // and answers as the test sets (read at each call):
 //
@@ -32,6 +36,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,6 +70,16 @@ void Refuse(const std::string& text) {
     const std::string failure = Failure();
     if (failure == "boost") Refuse(CORVANE_FAKE_MODULE_NAME " refused to start");
     if (failure == "standard") throw std::runtime_error(CORVANE_FAKE_MODULE_NAME " failed without boost");
+}
+
+// What a recorded call does after recording, as the test asked.
+[[maybe_unused]] void AfterCall(const std::string& call) {
+    if (call == "Stop" && Failure() == "stop") Refuse(CORVANE_FAKE_MODULE_NAME " failed to stop");
+    const std::string name = CORVANE_FAKE_MODULE_NAME "." + call;
+    if (("," + Setting("HOLD") + ",").find("," + name + ",") == std::string::npos) return;
+    Record(call + " held");
+    const std::string release = Setting("RELEASE") + "/" + name;
+    while (::access(release.c_str(), F_OK) != 0) ::usleep(1000);
 }
 
 __attribute__((constructor)) void Loaded() {
@@ -140,8 +155,11 @@ class ObjectBase : public Interface {};
     boost::optional<CorvaneCommon::DefinitionsLocationType::Enum> location_;
 
 // An operation without arguments that only records itself.
-#define FAKE_CALL(Name) \
-    void Name() override { Record(#Name); }
+#define FAKE_CALL(Name)    \
+    void Name() override { \
+        Record(#Name);     \
+        AfterCall(#Name);  \
+    }
 
 // The module's two entry points.
 #define FAKE_ENTRY_POINTS(Namespace, CreateParametersName, CreateDirectorName) \

@@ -188,14 +188,18 @@ bool Connection::Resize(std::size_t size) {
     const std::size_t counted = buffer_.size() > InitialBuffer ? buffer_.size() - InitialBuffer : 0;
     const std::size_t wanted = size > InitialBuffer ? size - InitialBuffer : 0;
     if (account_ && wanted > counted && !account_->Take(wanted - counted, refusal_)) return false;
-    buffer_.resize(size);
+    if (!buffer_.Grow(size)) {
+        if (account_ && wanted > counted) account_->Give(wanted - counted);
+        refusal_ = "no memory for " + std::to_string(size) + " bytes of a frame";
+        return false;
+    }
     return true;
 }
 
 void Connection::ReleaseEmptyBuffer() {
     if (begin_ != end_ || buffer_.size() <= InitialBuffer) return;
     if (account_) account_->Give(buffer_.size() - InitialBuffer);
-    std::string().swap(buffer_);
+    buffer_.Clear();
     begin_ = end_ = 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameBuffer.h"
 #include "RCF/RcfSession.h"
 
 #include <chrono>
@@ -106,7 +107,7 @@ class Connection {
 
   private:
     bool HaveFrame(std::string_view& body, ReceiveStatus& status);
-    // False when the account refuses the room (the status is then OverBudget).
+    // False when the account refuses the room or the system has none (the status is then OverBudget).
     bool MakeRoom(std::size_t frameSize);
     bool Resize(std::size_t size);
     // Gives the buffer back once it holds nothing.
@@ -118,7 +119,7 @@ class Connection {
 
     int fd_;
     PeerCredentials peer_;
-    std::string buffer_;
+    FrameBuffer buffer_;
     std::size_t begin_ = 0;     // first unconsumed byte
     std::size_t end_ = 0;       // one past the last received byte
     std::size_t consumed_ = 0;  // bytes of the frame handed out last time, dropped on the next receive

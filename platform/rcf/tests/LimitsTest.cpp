@@ -14,7 +14,10 @@
 #include <gmock/gmock.h>
 #include <boost/make_shared.hpp>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
@@ -280,6 +283,72 @@ TEST_F(ServerLimits, RefusedConnectionsAreLoggedOnceAMinutePerUser) {
     const std::vector<std::wstring> lines = logger_->Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_THAT(lines[0], HasSubstr(L"already holds 1 connections"));
+}
+
+TEST_F(ServerLimits, AnotherUsersConnectionsLeaveTheReserveToRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can connect as another user";
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) GTEST_SKIP() << "no user nobody";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    // Users other than root and this process's own may hold two connections together, whatever their own limit.
+    RCF::setDescriptorLimitForTesting(RCF::getDescriptorReserve() + 2);
+    struct Restore {
+        ~Restore() { RCF::setDescriptorLimitForTesting(0); }
+    } restore;
+
+    const std::string path = SocketPath(pipeName);
+    const std::string ping = Request(3, 1, "ITest", 0);
+    int held[2];     // the child tells it holds its connections
+    int release[2];  // the parent lets them go
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(held[0]);
+        ::close(release[1]);
+        const gid_t groups[] = {gid};
+        if (::setgroups(1, groups) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(10);
+        // Exit code: the number of connections served, plus 4 when the third was refused for the limit.
+        int code = 0;
+        try {
+            std::vector<std::unique_ptr<RawClient>> connections;
+            for (int i = 0; i < 3; ++i) {
+                connections.push_back(std::make_unique<RawClient>(path));
+                SendSome(*connections.back(), ping);
+                const std::optional<std::string> body = connections.back()->ReadFrame();
+                if (!body) continue;
+                const Reply reply = ParseReply(*body);
+                if (reply.status == 0) ++code;
+                if (reply.errorId == RCF::RcfError_ConnectionLimit) code += 4;
+            }
+            // Holds its connections until the parent has connected.
+            const char done = 1;
+            (void)!::write(held[1], &done, 1);
+            char byte;
+            (void)!::read(release[0], &byte, 1);
+        } catch (...) {
+            ::_exit(11);
+        }
+        ::_exit(code);
+    }
+    ::close(held[1]);
+    ::close(release[0]);
+    char byte = 0;
+    const bool holding = ::read(held[0], &byte, 1) == 1;
+    ::close(held[0]);
+    if (!holding) ::close(release[1]);
+    ASSERT_TRUE(holding) << "the child ended early";
+    {
+        SCOPED_TRACE("root while the others hold all they may");
+        RcfClient<ITest> client = NewClient();
+        EXPECT_EQ(client.Add(1, 2), 3);
+    }
+    ::close(release[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2 + 4) << "two connections served, the third refused";
 }
 
 }  // namespace

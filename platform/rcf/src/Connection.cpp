@@ -20,7 +20,7 @@ namespace {
 // Small enough that idle connections cost little, large enough that a typical call is read in one go. A buffer
 // grown beyond it for a larger frame is counted by the connection's account and given back once it is empty
 // again, so what a server holds for large frames is what frames under way need.
-constexpr std::size_t InitialBuffer = 16 * 1024;
+constexpr std::size_t InitialBuffer = FrameBuffer::HeapLimit;
 
 std::uint32_t ReadLength(const char* bytes) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);

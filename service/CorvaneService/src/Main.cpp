@@ -13,6 +13,7 @@
 #include <boost/exception/diagnostic_information.hpp>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <iostream>
 
@@ -35,6 +36,12 @@ int main() {
     // dispatcher, and a client that hangs up never ends the service with SIGPIPE.
     Platform::ServiceManager::ServiceDispatcher::BlockControlSignals();
     ::signal(SIGPIPE, SIG_IGN);
+    // The working folder is whatever the starter had; nothing the service does may depend on it, and a name that
+    // is not absolute must not lead into a folder some user chose.
+    if (::chdir("/") != 0) {
+        std::cerr << "CorvaneService: cannot change to the root folder" << std::endl;
+        return 1;
+    }
 
     try {
         CorvaneCommon::CreateDataFolderTree();

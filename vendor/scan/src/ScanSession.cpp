@@ -227,7 +227,10 @@ void ScanSession::OnLibraryMessage(enum cl_msg severity, const char*, const char
         if (severity == CL_MSG_ERROR) level = EngineLog::Error;
         if (severity == CL_MSG_WARN) level = EngineLog::Warning;
         if (ScanSession* session = currentSession) {
-            if (severity == CL_MSG_ERROR) session->engineError_ = true;
+            if (severity == CL_MSG_ERROR) {
+                session->engineError_ = true;
+                if (session->errorName_.empty()) session->errorName_ = "Failed";
+            }
             text += ". path=" + ToUtf8(session->request_.reportedPath);
         }
         EngineLog::Get().Write(level, text);
@@ -585,6 +588,7 @@ std::size_t ScanSession::WithinSizeLimit(std::uint64_t size) {
 bool ScanSession::ReadyToExtract() {
     if (engine_->PrepareTemporaryFolder()) return true;
     engineError_ = true;
+    errorName_ = "TmpPath";
     return false;
 }
 
@@ -704,9 +708,11 @@ std::int32_t ScanSession::Finish(cl_error_t scanResult) {
     }
     if (limitExceeded_ || root.limitExceeded) report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED;
     if (limitExceeded_ || root.limitExceeded || engineError_)
-        EngineLog::Get().Write(EngineLog::Warning,
-                               "not fully scanned: " + (limitName_.empty() ? std::string("Failed") : limitName_) +
-                                   ". path=" + ToUtf8(request_.reportedPath));
+        EngineLog::Get().Write(EngineLog::Warning, "not fully scanned: " +
+                                                       (!limitName_.empty()   ? limitName_
+                                                        : !errorName_.empty() ? errorName_
+                                                                              : "Failed") +
+                                                       ". path=" + ToUtf8(request_.reportedPath));
     report.objectFlags = (root.holdsInnerObjects ? THREAT_SCANNER_OBJECT_FLAG_CONTAINER : 0) |
                          (root.passwordProtected ? THREAT_SCANNER_OBJECT_FLAG_ENCRYPTED : 0);
     report.threatType = ThreatTypeOf(report.threat);

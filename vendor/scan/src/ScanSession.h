@@ -128,6 +128,7 @@ class ScanSession {
     bool skippedAny_ = false;
     bool innerPasswordProtected_ = false;
     bool engineError_ = false;  // libclamav reported an error, or could not have extracted: nothing says clean
+    std::string errorName_;     // what the error was, by the engine's result names (TmpPath, Failed)
     bool failed_ = false;       // a callback broke down; the call reports a failure
 
     // What became of the scanned file through an action.

@@ -86,6 +86,7 @@ TEST_F(ScanEngineTemporaryFolderTest, FolderThatIsNotTheEnginesOwnFailsTheScan) 
     ASSERT_FALSE(recorder_.records.empty());
     EXPECT_NE(0, recorder_.records.back().scanStatusFlags & THREAT_SCANNER_SCAN_FLAG_READ_FAILED);
     EXPECT_TRUE(log_.Holds(Error, "not the engine's own folder")) << log_.All();
+    EXPECT_TRUE(log_.Holds(Warning, "not fully scanned: TmpPath")) << log_.All();
 }
 
 struct FullCase {

@@ -415,7 +415,8 @@ typedef int32_t (*ThreatScanner_SetPasswordCallback_t)(CThreatScannerStruct* ins
  * failure: 0 with THREAT_SCANNER_STATUS_SCAN_FAILED, and the record's flags tell why.
  *
  * ScanObject opens the path itself, walking it without following any link (a link, FIFO, socket, device or
- * folder is not opened). The pass-through int is not used; the last text, when not empty, is the path the
+ * folder is not opened); a relative path is never opened (SCAN_FAILED with THREAT_SCANNER_SCAN_FLAG_OPEN_FAILED),
+ * and file actions never act on one. The pass-through int is not used; the last text, when not empty, is the path the
  * records carry (callers pass the path again). Object types FILE, MIME_MESSAGE and STREAM name a file;
  * BOOT_SECTOR names a block device or an image file whose first 512 bytes are scanned; the others are
  * THREAT_SCANNER_NOT_SUPPORTED.

@@ -95,7 +95,11 @@ cl_scan_options ScanOptionsOf(const InstanceOptions& options) {
     scan.general = CL_SCAN_GENERAL_ALLMATCHES | CL_SCAN_GENERAL_HEURISTICS | CL_SCAN_GENERAL_HEURISTIC_PRECEDENCE;
     scan.parse = AllParsers;
     if (!options.Flag(THREAT_SCANNER_OPTION_SCAN_ARCHIVES)) scan.parse &= ~CL_SCAN_PARSE_ARCHIVE;
-    if (!options.Flag(THREAT_SCANNER_OPTION_SCAN_EMAIL)) scan.parse &= ~CL_SCAN_PARSE_MAIL;
+    // With archives looked into, mail is parsed even when the instance leaves it closed, and what lies inside a
+    // message is not reported (ScanSession::HiddenByOptions): libclamav then looks as a scan with mail does, and
+    // such a scan may add to its cache. Without archives the scan never adds to it, so mail stays closed.
+    if (!options.Flag(THREAT_SCANNER_OPTION_SCAN_EMAIL) && !options.Flag(THREAT_SCANNER_OPTION_SCAN_ARCHIVES))
+        scan.parse &= ~CL_SCAN_PARSE_MAIL;
     if (!options.Flag(THREAT_SCANNER_OPTION_SCAN_PACKED)) scan.parse &= ~(CL_SCAN_PARSE_PE | CL_SCAN_PARSE_ELF);
     // Protected and oversized content is always noted, so the records can say what was not looked into. Broken
     // executables are always looked for, and reported only by a deep scan: a scan without deep scan then looks
@@ -205,10 +209,18 @@ void ScanSession::AllowActionsOn(int descriptor) { adoptable_ = descriptor; }
 
 bool ScanSession::Stopped() const { return instance_.stopRequested.load() || failed_; }
 
+bool ScanSession::HiddenByOptions(std::size_t index) const {
+    if (settings_.options.Flag(THREAT_SCANNER_OPTION_SCAN_EMAIL)) return false;
+    // A normalised view is part of the object it was made from: the message's own text is not hidden.
+    while (index > 0 && index < layers_.size() && layers_[index].normalized) --index;
+    for (std::size_t i = 0; i < index && i < layers_.size(); ++i)
+        if (!layers_[i].normalized && IsMail(layers_[i].type)) return true;
+    return false;
+}
+
 bool ScanSession::TeachesCache() const {
     const InstanceOptions& options = settings_.options;
-    return options.Flag(THREAT_SCANNER_OPTION_SCAN_ARCHIVES) && options.Flag(THREAT_SCANNER_OPTION_SCAN_EMAIL) &&
-           options.Flag(THREAT_SCANNER_OPTION_SCAN_PACKED) &&
+    return options.Flag(THREAT_SCANNER_OPTION_SCAN_ARCHIVES) && options.Flag(THREAT_SCANNER_OPTION_SCAN_PACKED) &&
            options.Value(THREAT_SCANNER_OPTION_MAX_ARCHIVE_DEPTH_LEVEL) <= 0 &&
            options.Value(THREAT_SCANNER_OPTION_MAX_ARCHIVE_FILE_SIZE) <= 0 && !skippedAny_ && !Stopped() &&
            !engineError_;
@@ -317,7 +329,9 @@ void ScanSession::OnThreatFound(int fd, const char* threat, void* context) {
         if (name == CallbackVerdict) return;
         if (StartsWith(name, "Heuristics.Broken.") && !session.settings_.options.Flag(THREAT_SCANNER_OPTION_DEEP_SCAN))
             return;
-        Layer& layer = session.layers_[session.LayerOf(fd)];
+        const std::size_t index = session.LayerOf(fd);
+        if (session.HiddenByOptions(index)) return;
+        Layer& layer = session.layers_[index];
         switch (Classify(name)) {
             case Finding::PasswordProtected:
                 layer.passwordProtected = true;
@@ -365,7 +379,7 @@ void ScanSession::CloseDeepest() {
         return;
     }
     parent.holdsInnerObjects = true;
-    if (layer.skipped) return;
+    if (layer.skipped || HiddenByOptions(layers_.size())) return;
     innerPasswordProtected_ |= layer.passwordProtected;
     if (!layer.threat.empty() || layer.holdsThreat) parent.holdsThreat = true;
     if (!layer.threat.empty() && firstInnerThreat_.empty()) {

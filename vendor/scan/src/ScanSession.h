@@ -92,6 +92,9 @@ class ScanSession {
     // (every parser, no limit of the instance, nothing skipped, no stop, no error).
     bool TeachesCache() const;
     void NoteLimit(const char* name);
+    // Whether the layer at this index (or one about to be pushed there) lies inside an e-mail message that the
+    // instance leaves closed: libclamav looked into it, the instance does not see it.
+    bool HiddenByOptions(std::size_t index) const;
     void RequestStop();
     std::size_t LayerOf(int fd) const;
     void CloseDeepest();

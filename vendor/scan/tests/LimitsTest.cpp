@@ -138,17 +138,24 @@ TEST_F(ScanEngineCacheTest, AScanThatLookedAtLessDoesNotHideContentFromAFullScan
     EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, Scan(archive, limited).status);
     EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, Scan(archive).status);
     EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, Scan(plain).status);
+
+    // Mail left closed: libclamav still looks into the message, the instance does not see inside it.
+    const boost::filesystem::path mail = Write("message.eml", MailWithAttachment("eicar.com", Eicar()));
+    SetOption(THREAT_SCANNER_OPTION_MAX_ARCHIVE_FILE_SIZE, 0, limited);
+    SetOption(THREAT_SCANNER_OPTION_SCAN_EMAIL, 0, limited);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_CLEAN, Scan(mail, limited).status);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, Scan(mail).status);
 }
 
-// A scan without deep scan shares the cache with deep scans, so it must look as they do and only not report
-// what deep scan adds.
-TEST_F(ScanEngineCacheTest, CleanVerdictsOfFullScansAreReused) {
+// Identical inner copies are looked into once, also by a scan that leaves mail closed (as custom scans do).
+TEST_F(ScanEngineCacheTest, IdenticalInnerCopiesAreScannedOnce) {
     const std::string clean = ZipArchive({{"a.txt", "just text"}, {"b.txt", "more text"}});
     CorvaneTestSupport::ZipWriter copies;
     for (int i = 0; i < 64; ++i) copies.Add("copy-" + std::to_string(i) + ".zip", clean);
     copies.Add("eicar.com", Eicar());
     const boost::filesystem::path path = Write("copies.zip", copies.Finish());
     SetOption(THREAT_SCANNER_OPTION_REPORT_CLEAN_ARCHIVE_MEMBERS, 1);
+    SetOption(THREAT_SCANNER_OPTION_SCAN_EMAIL, 0);
 
     const ScanResult scan = Scan(path);
 

@@ -8,6 +8,8 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <clamav.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ScanEngine {
 
@@ -48,6 +50,12 @@ std::int32_t EngineHost::PrepareTemporaryRoot(const boost::filesystem::path& roo
     }
     // A process's first start in a root finds there what earlier processes left, and no engine of its own yet.
     if (cleanedRoots_.insert(root).second) CompiledEngine::RemoveAbandonedFolders(root);
+    // Engines that were given no root extracted below the data folder; what they left goes too.
+    const boost::filesystem::path ownRoot = TemporaryRoot();
+    struct stat status {};
+    if (root != ownRoot && ::lstat(ownRoot.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        status.st_uid == ::geteuid() && cleanedRoots_.insert(ownRoot).second)
+        CompiledEngine::RemoveAbandonedFolders(ownRoot);
     return THREAT_SCANNER_SUCCESS;
 }
 

@@ -139,6 +139,12 @@ TEST_F(ScanEngineCacheTest, AScanThatLookedAtLessDoesNotHideContentFromAFullScan
     EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, Scan(archive).status);
     EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, Scan(plain).status);
 
+    // A scan kept out of the cache still finds what follows clean members.
+    SetOption(THREAT_SCANNER_OPTION_MAX_ARCHIVE_FILE_SIZE, 1 << 20, limited);
+    const boost::filesystem::path later =
+        Write("later.zip", ZipArchive({{"a.txt", "just text"}, {"b.txt", "more text"}, {"eicar.com", Eicar()}}));
+    EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, Scan(later, limited).status);
+
     // Mail left closed: libclamav still looks into the message, the instance does not see inside it.
     const boost::filesystem::path mail = Write("message.eml", MailWithAttachment("eicar.com", Eicar()));
     SetOption(THREAT_SCANNER_OPTION_MAX_ARCHIVE_FILE_SIZE, 0, limited);

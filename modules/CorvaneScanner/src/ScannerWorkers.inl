@@ -427,6 +427,11 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
                 AddInfectedObject(context, path, status, threatType, threatName);
                 if (!context.threat_detected_.exchange(true)) signals_->threatDetected();
             }
+        } else if (status == ObjectStatus::ScanFailed || status == ObjectStatus::PasswordProtected) {
+            // Not scanned in full (a limit of the engine, protected content, content it could not read): listed,
+            // so the user sees what was not looked at. Nothing is done to it.
+            if (const auto record = AddInfectedObject(context, path, status, threatType, threatName))
+                record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::None);
         }
     } catch (const boost::exception&) {
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelError, Diagnostic());

@@ -14,6 +14,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -53,6 +54,12 @@ int main() {
     rlim_t softDescriptorLimit = 0;
     rlim_t hardDescriptorLimit = 0;
     const int descriptorLimitError = RaiseDescriptorLimit(softDescriptorLimit, hardDescriptorLimit);
+    // The working folder is whatever the starter had; nothing the service does may depend on it, and a name that
+    // is not absolute must not lead into a folder some user chose.
+    if (::chdir("/") != 0) {
+        std::cerr << "CorvaneService: cannot change to the root folder" << std::endl;
+        return 1;
+    }
 
     try {
         CorvaneCommon::CreateDataFolderTree();

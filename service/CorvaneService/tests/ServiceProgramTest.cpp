@@ -195,6 +195,18 @@ TEST_F(ServiceProgramTest, TheServiceTakesTheHardDescriptorLimit) {
     EXPECT_EQ(Finish(), 0);
 }
 
+// Whatever folder it was started from, the service works from "/": nothing it opens by a relative name lands
+// in a folder a user chose.
+TEST_F(ServiceProgramTest, TheServiceWorksFromTheRootFolder) {
+    ASSERT_NE("/", fs::current_path().string());
+    const pid_t pid = Start();
+    ASSERT_TRUE(WaitUntil([&] { return State() == StateRunning; }));
+    Tell("cwd");
+    EXPECT_TRUE(WaitUntil([&] { return LogHas(pid, L"working folder=/"); }));
+    Tell("stop");
+    EXPECT_EQ(Finish(), 0);
+}
+
 TEST_F(ServiceProgramTest, SigtermIsTheStopControl) {
     const std::string notifyPath = (install_.Path() / "notify").string();
     const int notify = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);

@@ -6,6 +6,8 @@
 //    command line fails.
 //  - A scan or a clean cut short by kill -9 leaves a report that the next start closes: it is listed again and its
 //    detections can be cleaned.
+//  - With the scan history's folder full, a scan whose report cannot be written does not start, and the command
+//    line says why and fails.
 #include "ConsoleRun.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
@@ -14,6 +16,7 @@
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
@@ -23,11 +26,13 @@
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -49,27 +54,49 @@ std::string Eicar() {
     return std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR-STANDARD-") + "ANTIVIRUS-TEST-FILE!$H+H*";
 }
 
-// The service process started from this test's own copy of the install tree (0 when there is none): the copy's
-// program path names no other process of the machine.
+// The service manager's record of the service beside the socket folder: a pid file that the running service
+// holds a lock on.
+fs::path PidFile() {
+    const fs::path runtime = fs::path(std::getenv("CORVANE_RPC_DIR")).parent_path() / "corvane-service";
+    boost::system::error_code error;
+    for (fs::directory_iterator entry(runtime, error), end; !error && entry != end; entry.increment(error))
+        if (entry->path().extension() == ".pid") return entry->path();
+    return fs::path();
+}
+
+// The process holding the pid file's lock (0 when none does): the service, as its helper sees it.
+pid_t LockHolder() {
+    const fs::path file = PidFile();
+    const int descriptor = file.empty() ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return 0;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool asked = ::fcntl(descriptor, F_GETLK, &lock) == 0;
+    ::close(descriptor);
+    return asked && lock.l_type != F_UNLCK ? lock.l_pid : 0;
+}
+
+// The service process started from this test's own copy of the install tree (0 when there is none): the lock
+// holder, while it runs the copy's program (which names no other process of the machine).
 pid_t ServiceProcess(const fs::path& installFolder) {
-    const std::string program = fs::canonical(installFolder / "CorvaneService").string();
-    for (fs::directory_iterator entry("/proc"), end; entry != end; ++entry) {
-        const std::string name = entry->path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        boost::system::error_code error;
-        const fs::path exe = fs::read_symlink(entry->path() / "exe", error);
-        if (!error && exe.string() == program) return static_cast<pid_t>(std::stoi(name));
-    }
-    return 0;
+    const pid_t pid = LockHolder();
+    if (pid <= 0) return 0;
+    boost::system::error_code error;
+    const fs::path exe = fs::read_symlink(fs::path("/proc") / std::to_string(pid) / "exe", error);
+    return !error && exe.string() == fs::canonical(installFolder / "CorvaneService").string() ? pid : 0;
 }
 
 // The service of one copy of the install tree, started by its helper; one that was killed is started again by a
 // new object, and whatever still runs at the end is stopped.
 class Service {
   public:
-    explicit Service(fs::path installFolder) : installFolder_(std::move(installFolder)) {
-        started_ =
-            ServiceProgramsTestSupport::RunProgram(installFolder_ / "CorvaneServiceHelper", {"--service-start"}) == 0;
+    // With a small file system, the service runs in a mount namespace of its own that has it mounted.
+    explicit Service(fs::path installFolder, const CorvaneTestSupport::SmallFileSystem* small = nullptr)
+        : installFolder_(std::move(installFolder)) {
+        const fs::path helper = installFolder_ / "CorvaneServiceHelper";
+        started_ = (small ? small->RunProgram({helper.string(), "--service-start"})
+                          : ServiceProgramsTestSupport::RunProgram(helper, {"--service-start"})) == 0;
     }
     ~Service() {
         if (started_ && !killed_) {
@@ -82,13 +109,15 @@ class Service {
     Service& operator=(const Service&) = delete;
 
     bool Started() const { return started_; }
-    // kill -9 of the service process: no handler runs, nothing is closed or written.
+    // kill -9 of the service process: no handler runs, nothing is closed or written. It is over once the kernel
+    // has closed the process's files, and with them released the lock its helper reads: the last of its threads
+    // does that, after the main thread may already show as ended.
     void Kill() {
         const pid_t pid = ServiceProcess(installFolder_);
         ASSERT_NE(pid, 0);
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
         killed_ = true;
-        ASSERT_TRUE(WaitUntil([this] { return ServiceProcess(installFolder_) == 0; }));
+        ASSERT_TRUE(WaitUntil([] { return LockHolder() == 0; }));
     }
 
   private:
@@ -272,6 +301,37 @@ TEST_F(DetectionSafety, AScanOrACleanKilledHalfWayLeavesAReportTheNextStartLists
         EXPECT_EQ(program.history.QuarantinedInfectedObjectsCount(reportId), 300u);
         for (int i = 0; i < 300; ++i) EXPECT_FALSE(fs::exists(shared_ / ("eicar-" + std::to_string(i) + ".com")));
     }
+}
+
+// The scan history's folder is a small file system that the service alone sees (a mount namespace of its own),
+// filled while the service runs: the report of a new scan cannot be written, so no scan starts, nothing is
+// announced as done, and the command line tells the user instead of exiting 0.
+TEST_F(DetectionSafety, AScanWhoseReportCannotBeWrittenIsRefusedAndTheCommandLineFails) {
+    const fs::path history = folder_.Path() / "appdata" / "Tallomir" / "Corvane 11" / "History";
+    fs::create_directories(history);
+    const CorvaneTestSupport::SmallFileSystem small(history, 256 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    fs::create_directories(shared_);
+    CorvaneTestSupport::WriteFile(shared_ / "eicar.com", Eicar());
+
+    const Service service(installFolder_, &small);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+    const pid_t pid = ServiceProcess(installFolder_);
+    ASSERT_NE(pid, 0);
+    // The service's view of the folder, through its own root.
+    const fs::path seen = fs::path("/proc") / std::to_string(pid) / "root" / fs::absolute(history).relative_path();
+    ASSERT_TRUE(fs::exists(seen / "Scanner.db"));
+    EXPECT_FALSE(fs::exists(history / "Scanner.db")) << "the host's folder is not the one written";
+    CorvaneTestSupport::SmallFileSystem::Fill(seen / "filler");
+
+    const CorvaneCommandLineTests::ConsoleRun scan = CommandLine({"--custom", shared_.string()});
+    EXPECT_EQ(scan.exitCode, 4);
+    EXPECT_EQ(scan.output.rfind("The scan was not started: ", 0), 0u) << scan.output;
+    Program program;
+    EXPECT_TRUE(program.WaitForState(State::Idle));
+    EXPECT_EQ(program.history.ReportsCount(), 0u);
+    EXPECT_TRUE(fs::exists(shared_ / "eicar.com"));
 }
 
 }  // namespace

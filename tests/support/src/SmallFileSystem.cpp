@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,7 +18,7 @@
 namespace CorvaneTestSupport {
 
 SmallFileSystem::SmallFileSystem(boost::filesystem::path folder, std::uint64_t bytes)
-    : folder_(std::move(folder)), bytes_(bytes) {
+    : folder_(std::move(folder)), bytes_(bytes), options_("size=" + std::to_string(bytes) + ",mode=0755") {
     if (::geteuid() != 0) {
         why_ = "a file system of the test's own needs root";
         return;
@@ -28,16 +29,22 @@ SmallFileSystem::SmallFileSystem(boost::filesystem::path folder, std::uint64_t b
     probe.join();
 }
 
+int SmallFileSystem::Mount(const char*& step) const {
+    // A new mount namespace for this thread (or process) alone, whose mounts never reach the host's: everything
+    // is made private first, so the mount below does not travel back through a shared mount.
+    step = "unshare";
+    if (::unshare(CLONE_NEWNS) != 0) return errno;
+    step = "making the mounts private";
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return errno;
+    step = "mount";
+    if (::mount("corvane-test", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options_.c_str()) != 0) return errno;
+    return 0;
+}
+
 std::string SmallFileSystem::Enter() const {
-    // A new mount namespace for this thread alone, whose mounts never reach the host's: everything is made
-    // private first, so the mount below does not travel back through a shared mount.
-    if (::unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return std::string("making the mounts private: ") + std::strerror(errno);
-    const std::string options = "size=" + std::to_string(bytes_) + ",mode=0755";
-    if (::mount("corvane-test", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
-        return std::string("mount: ") + std::strerror(errno);
-    return std::string();
+    const char* step = "";
+    const int error = Mount(step);
+    return error == 0 ? std::string() : std::string(step) + ": " + std::strerror(error);
 }
 
 void SmallFileSystem::Run(const std::function<void(const boost::filesystem::path& root)>& body) const {
@@ -66,10 +73,23 @@ void SmallFileSystem::Fill(const boost::filesystem::path& file) {
     ::close(descriptor);
 }
 
-void SmallFileSystem::InChild(const std::function<void()>& start) const {
-    if (!Enter().empty()) ::_exit(127);
-    start();
-    ::_exit(127);
+int SmallFileSystem::RunProgram(const std::vector<std::string>& arguments) const {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) return 127;
+    if (child == 0) {
+        // Only system calls from here: another thread of the test may have held a lock at the fork.
+        const char* step = "";
+        if (Mount(step) != 0) ::_exit(127);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return 127;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 127;
 }
 
 }  // namespace CorvaneTestSupport

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace CorvaneTestSupport {
 
@@ -28,17 +29,22 @@ class SmallFileSystem {
     // Fills the file system (a file of zeros at the path, written until no space is left). Inside Run only.
     static void Fill(const boost::filesystem::path& file);
 
-    // Runs a program in a mount namespace of its own with the small file system on the folder, as the child of
-    // fork; for a program the test starts (a service whose data folder must be full). The child does the
-    // mounting and then `start`, which is to exec; a failure there ends the child with status 127.
-    void InChild(const std::function<void()>& start) const;
+    // Runs a program in a mount namespace of its own with the small file system on the folder (a service whose
+    // data folder must be full): forks, mounts in the child and execs the program with the arguments (its path
+    // first) and the test's environment. The program's exit code, 127 when the child could not get that far.
+    // Everything the child needs is made before the fork.
+    int RunProgram(const std::vector<std::string>& arguments) const;
 
   private:
-    // The unsharing and the mount, in the calling thread; an empty text or what failed.
+    // The unsharing and the mount, in the calling thread: 0, or the errno of the step named. System calls only,
+    // so a forked child of a threaded test may run it.
+    int Mount(const char*& step) const;
+    // The same, as an empty text or what failed.
     std::string Enter() const;
 
     boost::filesystem::path folder_;
     std::uint64_t bytes_;
+    std::string options_;
     std::string why_;
 };
 

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -96,6 +97,9 @@ class ScannerImpl : public Interface {
         // The objects the excluded paths name, for the walks' test of each entry.
         std::vector<ObjectIdentity> exclude_identities_;
         std::atomic<bool> threat_detected_{false};
+        // Set when the history refused a write of the run: its report is not what the scan found, so the run
+        // ends failed.
+        std::atomic<bool> history_failed_{false};
     };
 
     ScannerImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<Clock> clock);
@@ -132,8 +136,9 @@ class ScannerImpl : public Interface {
     void AfterWorkersForTesting(RunHook hook) { afterWorkers_ = std::move(hook); }
 
   private:
+    // `prepared` is kept once the run's report exists, or gets the exception that ended the run before.
     void StartInternal(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
-                       std::uint32_t processId);
+                       std::uint32_t processId, const std::shared_ptr<std::promise<void>>& prepared);
     void InitExclusions(Context& context);
     void AddExcludePath(Context& context, const boost::filesystem::path& path);
     void InitScanPaths(Context& context);
@@ -178,11 +183,16 @@ class ScannerImpl : public Interface {
         Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine);
     boost::signals2::connection AttachMalwareScannerSignalsNoAutoClean(
         Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine);
+    // The detection's record with the identity of the file open as `descriptor`. A record the history could not
+    // write fails the run (HistoryFailed) and throws.
     boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> AddInfectedObject(
         Context& context, const std::wstring& file, CorvaneAntiMalwareEngine::ObjectStatus::Enum status,
-        CorvaneAntiMalwareEngine::ThreatType::Enum threatType, const std::wstring& threatName);
+        CorvaneAntiMalwareEngine::ThreatType::Enum threatType, const std::wstring& threatName, int descriptor);
     boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> AddDetectedObject(
-        Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details);
+        Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
+        int descriptor);
+    // Throws, after marking the run failed and asking it to stop, when the history did not take the record.
+    void CheckRecorded(Context& context, const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& record);
 
     bool IsExtensionExcluded(Context& context, const std::string& path);
     bool IsIdentityExcluded(Context& context, const ObjectIdentity& identity);

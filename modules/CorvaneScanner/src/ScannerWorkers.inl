@@ -82,7 +82,7 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsA
                     if (signedByMaker) {
                         CORVANE_SCANNER_LOG(ScannerFunction, "AttachMalwareScannerSignalsAutoClean", Logger::LevelDebug,
                                             L"tallomir digital signature is valid. path=" << details->ObjectPath());
-                    } else if (const auto record = AddDetectedObject(context, details)) {
+                    } else if (const auto record = AddDetectedObject(context, details, file.Get())) {
                         record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::Disinfect);
                         if (action) *action = record->ScanAction();
                     }
@@ -93,11 +93,23 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsA
 }
 
 template <class Interface>
+void ScannerImpl<Interface>::CheckRecorded(Context& context,
+                                           const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& record) {
+    if (record && record->Id() != 0 && !record->WriteFailed()) return;
+    // A detection the history did not take is lost to the user: the run must not go on and end as done.
+    context.history_failed_ = true;
+    Stop();
+    BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't record detection"));
+}
+
+template <class Interface>
 boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interface>::AddInfectedObject(
     Context& context, const std::wstring& file, ObjectStatus::Enum status, ThreatType::Enum threatType,
-    const std::wstring& threatName) {
+    const std::wstring& threatName, int descriptor) {
     const auto record = context.report_->InfectedObjects()->Add();
-    if (!record) return record;
+    if (!record || record->Id() == 0) CheckRecorded(context, record);
+    // The file the engine read, so the cleaner acts on it and on no other file that takes its path later.
+    record->Identity(FileIdentityOf(descriptor));
     record->ObjectType(ObjectType::File);
     record->ObjectPath(file);
     record->ParentContainers(std::wstring());
@@ -106,14 +118,16 @@ boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interfa
     record->ThreatType(threatType);
     record->ThreatName(threatName);
     record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
+    CheckRecorded(context, record);
     return record;
 }
 
 template <class Interface>
 boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interface>::AddDetectedObject(
-    Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details) {
+    Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details, int descriptor) {
     const auto record = context.report_->InfectedObjects()->Add();
-    if (!record) return record;
+    if (!record || record->Id() == 0) CheckRecorded(context, record);
+    record->Identity(FileIdentityOf(descriptor));
     record->ObjectType(details->ObjectType());
     record->ObjectPath(details->ObjectPath());
     record->ParentContainers(details->ParentContainers());
@@ -122,6 +136,7 @@ boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interfa
     record->ThreatType(details->ThreatType());
     record->ThreatName(details->ThreatName());
     record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
+    CheckRecorded(context, record);
     return record;
 }
 
@@ -424,7 +439,7 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
                 CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelDebug,
                                     L"tallomir digital signature is valid. path=" << path);
             } else {
-                AddInfectedObject(context, path, status, threatType, threatName);
+                AddInfectedObject(context, path, status, threatType, threatName, descriptor.Get());
                 if (!context.threat_detected_.exchange(true)) signals_->threatDetected();
             }
         } else if (status == ObjectStatus::ScanFailed || status == ObjectStatus::PasswordProtected) {
@@ -456,7 +471,7 @@ void ScannerImpl<Interface>::ScanFileHandle(Context& context, const EnginePtr& e
         std::wstring threatName;
         engine->ScanObjectByHandle(HandleOf(descriptor.Get()), name, 0, status, threatType, threatName,
                                    static_cast<std::int32_t>(context.process_id_), true);
-        if (IsDetection(status)) AddInfectedObject(context, file, status, threatType, threatName);
+        if (IsDetection(status)) AddInfectedObject(context, file, status, threatType, threatName, descriptor.Get());
     } catch (const boost::exception&) {
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanFileHandle", Logger::LevelDebug, Diagnostic());
     }

@@ -1,6 +1,7 @@
 // Scan runs over trees the test builds, with an engine the test drives and the real scan history.
 
 #include "CorvaneScannerHistory/IInfectedObjects.h"
+#include "CorvaneTestSupport/SmallFileSystem.h"
 #include "ScannerFixture.h"
 #include "SigningAuthority.h"
 
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -261,13 +263,98 @@ TEST_F(ScanRunTest, NoReportOrNoSuchScanTypeFailsTheRunAndFreesTheScanner) {
     Write(tree_ / "f", "x");
     MakeDirector();
     SetCustomPaths({tree_});
-    EXPECT_EQ(RunCustomScan(), (std::vector<std::string>{"ScanStarted", "ScanFailed"}));
+    // A run that fails before its report exists fails its start too: whoever asked hears why.
+    EXPECT_THROW(director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 42), boost::exception);
+    ASSERT_TRUE(recorder_->WaitFor("ScanFailed", 1));
+    director_->Scanner()->Join();
+    EXPECT_EQ(recorder_->Names(), (std::vector<std::string>{"ScanStarted", "ScanFailed"}));
     EXPECT_TRUE(engine_->Scanned().empty());
 
-    director_->Scanner()->Start(ScanMode::Manual, static_cast<ScanType::Enum>(4), 7);
+    EXPECT_THROW(director_->Scanner()->Start(ScanMode::Manual, static_cast<ScanType::Enum>(4), 7), boost::exception);
     ASSERT_TRUE(recorder_->WaitFor("ScanFailed", 2));
     director_->Scanner()->Join();
     EXPECT_EQ(recorder_->Count("ScannerBusy"), 0u);
+}
+
+// A scan or clean cut short by a crash (or a kill) leaves its report locked, and so hidden from every list, with
+// its detections. The module closes every such report when it starts: listed again, marked stopped, its
+// detections there to be cleaned.
+TEST_F(ScanRunTest, ReportsLeftOpenByACrashAreClosedWhenTheModuleStarts) {
+    const auto reports = modules_.history->Reports();
+    // A scan that never ended.
+    const auto scan = reports->Add();
+    scan->StartTime(L"20240102T030405");
+    const auto detection = scan->InfectedObjects()->Add();
+    detection->ObjectPath(L"/found/before/the/crash");
+    detection->ObjectStatus(ObjectStatus::Infected);
+    detection->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
+    // A clean that never ended, of a finished scan.
+    const auto cleaned = reports->Add();
+    cleaned->StartTime(L"20240103T030405");
+    cleaned->EndTime(L"20240103T030500");
+    // A finished, listed report stays as it is.
+    const auto finished = reports->Add();
+    finished->StartTime(L"20240104T030405");
+    finished->EndTime(L"20240104T030410");
+    finished->Locked(false);
+    ASSERT_EQ(reports->Count(), 1u);
+
+    MakeDirector();
+    EXPECT_EQ(reports->Count(), 3u);
+    EXPECT_FALSE(scan->Locked());
+    EXPECT_EQ(scan->EndTime(), L"20240102T030405");
+    EXPECT_EQ(scan->InfectedObjects()->NonProcessedCount(), 1u);
+    EXPECT_FALSE(cleaned->Locked());
+    EXPECT_EQ(cleaned->EndTime(), L"20240103T030500");
+    EXPECT_EQ(finished->EndTime(), L"20240104T030410");
+    // The scan cut short is a stopped one: it never counts as the newest scan; the cleaned one still does.
+    EXPECT_EQ(reports->Newest()->Id(), finished->Id());
+    finished->Locked(true);
+    EXPECT_EQ(reports->Newest()->Id(), finished->Id());
+    reports->Delete({finished->Id()});
+    EXPECT_EQ(reports->Newest()->Id(), cleaned->Id());
+    EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"Report left open closed. Id: "), 2u);
+}
+
+// With the data folder full, a detection the history cannot record is lost to the user: the run ends failed,
+// announcing neither the detection nor a report, and a scan whose report cannot be written does not start.
+// Root-only: the history's database lies on a small file system of the test's own.
+TEST_F(ScanRunTest, AHistoryThatCannotBeWrittenFailsTheRun) {
+    CorvaneTestSupport::SmallFileSystem small(folder_.Path() / "small", 1024 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    for (int i = 0; i < 20; ++i) Write(tree_ / ("eicar-" + std::to_string(i)), "x");
+    engine_->verdict = InfectedWhenNamed(L"eicar");
+    small.Run([&](const fs::path& root) {
+        const CorvaneTestSupport::ScopedEnvironment appdata("CORVANE_COMMON_APPDATA", (root / "appdata").string());
+        LoadedModules modules;
+        parameters_->ScannerHistory(LoadScannerHistory(modules, logger_));
+        MakeDirector();
+        SetCustomPaths({tree_});
+        small.Fill(root / "filler");
+
+        EXPECT_THROW(director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 42), boost::exception);
+        ASSERT_TRUE(recorder_->WaitForEnd());
+        director_->Scanner()->Join();
+        EXPECT_EQ(recorder_->Names(), (std::vector<std::string>{"ScanStarted", "ScanFailed"}));
+        EXPECT_EQ(director_->CurrentState(), State::Idle);
+
+        // Room for the report, none for its detections.
+        fs::remove(root / "filler");
+        director_.reset();
+        MakeDirector();
+        SetCustomPaths({tree_});
+        Scanner().BeforeWorkersForTesting([&](Context&) { small.Fill(root / "filler"); });
+        director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 42);
+        ASSERT_TRUE(recorder_->WaitForEnd());
+        director_->Scanner()->Join();
+        const std::vector<std::string> names = recorder_->Names();
+        EXPECT_EQ(names.back(), "ScanFailed");
+        EXPECT_EQ(std::count(names.begin(), names.end(), "ThreatDetected"), 0);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "ScanDone"), 0);
+        EXPECT_GE(logger_->Count(Logger::LevelError, L"Couldn't record detection"), 1u);
+        director_.reset();
+        parameters_->ScannerHistory(nullptr);
+    });
 }
 
 TEST_F(ScanRunTest, PassesRunWithoutPathsAndBootSectorsCountEveryDrive) {

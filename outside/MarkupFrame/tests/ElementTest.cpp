@@ -179,6 +179,27 @@ TEST_F(ElementTest, TheSelectFacetChoosesByValueAndShowsTheChoiceInTheCaption) {
     EXPECT_FALSE(Find(L"#header")->AsSelect());
 }
 
+TEST_F(ElementTest, TheSelectFacetCanChooseNoEntry) {
+    const intrusive_ptr<ISelectElement> period = Find(L"#period")->AsSelect();
+    ASSERT_TRUE(period->SetSelectedValue(7));
+    ASSERT_TRUE(period->SetSelectedValue(-1));
+    EXPECT_EQ(period->SelectedValue(), -1) << "not the first option, which counts as chosen when none is marked";
+    EXPECT_EQ(frame_->GetDocument()->QuerySelectorAll(L"#period option[selected]")->Count(), 0u);
+    EXPECT_EQ(Find(L"#period-caption")->GetText(), L"");
+    EXPECT_EQ(Find(L"#period")->GetValue(), L"");
+    // The caption is the page's to fill, as the scan summary writes its own text there.
+    Find(L"#period-caption")->SetText(L"Recommended");
+    EXPECT_EQ(period->SelectedValue(), -1);
+
+    // A later choice is an ordinary one again.
+    EXPECT_TRUE(period->SetSelectedValue(1));
+    EXPECT_EQ(period->SelectedValue(), 1);
+    EXPECT_EQ(Find(L"#period-caption")->GetText(), L"Daily");
+    EXPECT_TRUE(period->SetSelectedValue(-1));
+    EXPECT_TRUE(Find(L"#by-position")->AsSelect()->SetSelectedValue(-1));
+    EXPECT_EQ(Find(L"#by-position")->AsSelect()->SelectedValue(), -1);
+}
+
 TEST_F(ElementTest, TheDateTimeFacetReadsAndWritesItsMoment) {
     const intrusive_ptr<IDateTimeElement> time = Find(L"#scan-time")->AsDateTime();
     EXPECT_EQ(time->GetValue(), boost::posix_time::time_from_string("2024-03-01 14:30:00"));

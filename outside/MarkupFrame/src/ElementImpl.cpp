@@ -192,8 +192,17 @@ void ElementImpl::SetText(const std::wstring& text) {
 std::wstring ElementImpl::GetHtml() { return ToWide(ContentMarkup(*node_)); }
 
 void ElementImpl::SetHtml(const std::wstring& markup) {
+    // Appending keeps a document within MaximumDepth levels; inserting markup keeps it so too.
+    const std::size_t depth = Depth(node_);
+    const std::size_t levels = depth < MaximumDepth ? MaximumDepth - depth : 0;
+    std::string error;
+    std::optional<std::vector<std::shared_ptr<Node>>> nodes = ParseFragment(ToNarrow(markup), levels, error);
+    if (!nodes) {
+        ReportProblem(Factory(), CORVANE_LOG_FUNCTION_NAME, "SetHtml refused the markup: " + error);
+        return;
+    }
     node_->localizeSource.reset();
-    ReplaceChildren(node_, ParseFragment(ToNarrow(markup)));
+    ReplaceChildren(node_, std::move(*nodes));
 }
 
 std::wstring ElementImpl::GetAttribute(const std::string& name) { return ToWide(node_->Attribute(Lower(name))); }

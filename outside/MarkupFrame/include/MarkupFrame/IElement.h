@@ -42,7 +42,8 @@ class CORVANE_VISIBLE IElement : public DllHelper::IDllObject {
     virtual void SetText(const std::wstring& text) = 0;
     // The content as markup.
     virtual std::wstring GetHtml() = 0;
-    // Replaces the content with markup: well-formed markup as written, anything else read as HTML.
+    // Replaces the content with markup: well-formed markup as written, anything else read as HTML. Markup that
+    // would nest the document deeper than 512 levels is refused (a reported problem) and the content stays.
     virtual void SetHtml(const std::wstring& markup) = 0;
     // Empty when the attribute is absent.
     virtual std::wstring GetAttribute(const std::string& name) = 0;

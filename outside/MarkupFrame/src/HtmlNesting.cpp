@@ -71,12 +71,36 @@ bool IsSpecial(const std::string& name) {
                           "tfoot",   "thead",   "tr",       "textarea",   "xmp",    "noscript"});
 }
 
+// Elements the HTML rules open again at the next text or tag after something else closed them (they stay on the
+// list of active formatting elements), and the elements that end such a list's reach.
+bool IsFormatting(const std::string& name) {
+    return IsOneOf(name,
+                   {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"});
+}
+
+bool IsMarker(const std::string& name) {
+    return IsOneOf(name, {"applet", "caption", "marquee", "object", "td", "th", "template"});
+}
+
+// An element counted open.
+struct OpenElement {
+    std::string name;
+};
+
 // Closes the open element of that name where the HTML rules surely would; leaves the stack as it is otherwise.
-void CloseByEndTag(std::vector<std::string>& open, const std::string& name) {
+// Formatting elements above it stay counted until their own end tag: the rules open them again at the next tag or
+// text (however many there are, when their attributes differ), unless a marker between goes too.
+void CloseByEndTag(std::vector<OpenElement>& open, const std::string& name) {
     for (std::size_t i = open.size(); i-- > 0;) {
-        const std::string& element = open[i];
+        const std::string& element = open[i].name;
         if (element == name) {
+            std::vector<OpenElement> reopened;
+            if (!IsMarker(element)) {
+                for (std::size_t above = i + 1; above < open.size() && !IsMarker(open[above].name); ++above)
+                    if (IsFormatting(open[above].name)) reopened.push_back(std::move(open[above]));
+            }
             open.resize(i);
+            for (OpenElement& formatting : reopened) open.push_back(std::move(formatting));
             return;
         }
         if (IsTablePart(name) && (element == "td" || element == "th" || IsTablePart(element)) && element != "table")
@@ -171,7 +195,7 @@ std::size_t FindRawTextEnd(const std::string& text, std::size_t at, const std::s
 }  // namespace
 
 bool HtmlNestsWithin(const std::string& markup, std::size_t limit) {
-    std::vector<std::string> open;
+    std::vector<OpenElement> open;
     std::size_t foreign = 0;  // open "svg" and "math" elements, inside which no text is raw
     std::size_t i = 0;
     while (i < markup.size()) {
@@ -209,22 +233,23 @@ bool HtmlNestsWithin(const std::string& markup, std::size_t limit) {
         if (i == std::string::npos) break;
 
         if (end) {
-            const std::size_t before = open.size();
             CloseByEndTag(open, name);
-            if (open.size() < before)
-                foreign =
-                    static_cast<std::size_t>(std::count_if(open.begin(), open.end(), [](const std::string& element) {
-                        return element == "svg" || element == "math";
-                    }));
+            foreign = static_cast<std::size_t>(std::count_if(open.begin(), open.end(), [](const OpenElement& element) {
+                return element.name == "svg" || element.name == "math";
+            }));
             continue;
         }
         if (IsVoid(name)) continue;
-        while (!open.empty() && ClosesCurrent(name, open.back())) open.pop_back();
-        open.push_back(name);
+        while (!open.empty() && ClosesCurrent(name, open.back().name)) open.pop_back();
+        open.push_back(OpenElement{name});
         if (open.size() > limit) return false;
         if (name == "svg" || name == "math") ++foreign;
-        if (foreign == 0 && name == "plaintext") return true;
-        if (foreign == 0 && HoldsRawText(name)) {
+        // Inside a list or a frame set the rules ignore these start tags; in foreign content they are elements.
+        const bool tagsAsWritten = foreign == 0 && std::none_of(open.begin(), open.end(), [](const OpenElement& e) {
+                                       return e.name == "select" || e.name == "frameset";
+                                   });
+        if (tagsAsWritten && name == "plaintext") return true;
+        if (tagsAsWritten && HoldsRawText(name)) {
             i = FindRawTextEnd(markup, i, name);
             if (i == std::string::npos) break;
         }

@@ -80,6 +80,13 @@ TEST(DocumentTreeTest, A40000LevelTreeIsReadAndReleasedWithoutRecursion) {
                                  std::string("bottom &amp; end").size());
 }
 
+// Each repetition with attributes of its own, which the HTML rules tell apart.
+std::string RepeatNumbered(const std::string& before, const std::string& after, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += before + std::to_string(i) + after;
+    return out;
+}
+
 TEST(DocumentTreeTest, AFragmentIsRefusedNotCutWhereItWouldNestTooDeeply) {
     const struct {
         std::string markup;
@@ -106,6 +113,11 @@ TEST(DocumentTreeTest, AFragmentIsRefusedNotCutWhereItWouldNestTooDeeply) {
         {"<a x=b=\"y>" + Repeat("<div>", 20) + "\">&", 10, false},
         {"<a =\">" + Repeat("<div>", 20) + "\">&", 10, false},
         {"<svg><style>" + Repeat("<g>", 20) + "</style></svg>&", 10, false},
+        // Formatting elements something else closed are opened again by the rules, and nest on.
+        {Repeat("<b><i>x</b>", 600) + "&", MaximumDepth, false},
+        {RepeatNumbered("<div><b class=", ">x</div>", 600) + "&", MaximumDepth, false},
+        {Repeat("<p><b>x</b></p>", 2000) + "&", 2, true},
+        {"<table><tr>" + Repeat("<td><b>x</td>", 2000) + "</table>&", 4, true},
         // Text that holds no tags does not.
         {"<script>" + Repeat("<div>", 1000) + "</script>&", 3, true},
         {"<textarea>" + Repeat("<div>", 1000) + "</TEXTAREA >&", 3, true},
@@ -131,7 +143,10 @@ TEST(DocumentTreeTest, AFragmentIsRefusedNotCutWhereItWouldNestTooDeeply) {
 TEST(DocumentTreeTest, TheNestingJudgementFollowsTheHtmlRulesOfClosing) {
     EXPECT_TRUE(HtmlNestsWithin("<div><p>a<div>b</div></div>", 2)) << "a block closes the paragraph";
     EXPECT_FALSE(HtmlNestsWithin("<div><span>a<div>b</div></span></div>", 2));
-    EXPECT_TRUE(HtmlNestsWithin("<div><b><i>x</div><div><b><i>x</div>", 3)) << "closed past inline elements";
+    EXPECT_TRUE(HtmlNestsWithin("<div><span><label>x</div><div><span><label>x</div>", 3))
+        << "closed past inline elements";
+    EXPECT_FALSE(HtmlNestsWithin("<div><b><i>x</div><div><b><i>x</div>", 4)) << "which the rules open again";
+    EXPECT_TRUE(HtmlNestsWithin("<table><tr><td><b><i>x</td><td><b><i>x</td>", 5)) << "but not past a cell";
     EXPECT_FALSE(HtmlNestsWithin("<div><table></div><div><table></div>", 3)) << "not past a table";
     EXPECT_TRUE(HtmlNestsWithin("<table><tr><td>x</table><table><tr><td>x</table>", 3));
     EXPECT_FALSE(HtmlNestsWithin("<ul><li><ul><li><ul><li>", 5)) << "a list item in a nested list stays open";

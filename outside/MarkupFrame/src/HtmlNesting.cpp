@@ -61,14 +61,103 @@ bool IsScopeBoundary(const std::string& name) {
 // End tags of table parts close the cells and rows open inside them.
 bool IsTablePart(const std::string& name) { return IsOneOf(name, {"table", "tbody", "thead", "tfoot", "tr"}); }
 
-// Elements whose end tag an ordinary end tag does not close past, beyond the scope boundaries.
+// The elements the HTML rules call special: an end tag without rules of its own does not close past them.
 bool IsSpecial(const std::string& name) {
-    return IsHeading(name) ||
-           IsOneOf(name, {"address", "article", "aside",    "blockquote", "body",   "center",   "colgroup",   "dd",
-                          "details", "dir",     "div",      "dl",         "dt",     "fieldset", "figcaption", "figure",
-                          "footer",  "form",    "frameset", "head",       "header", "hgroup",   "li",         "listing",
-                          "main",    "menu",    "nav",      "p",          "pre",    "section",  "summary",    "tbody",
-                          "tfoot",   "thead",   "tr",       "textarea",   "xmp",    "noscript"});
+    return IsHeading(name) || IsOneOf(name, {"address",
+                                             "applet",
+                                             "area",
+                                             "article",
+                                             "aside",
+                                             "base",
+                                             "basefont",
+                                             "bgsound",
+                                             "blockquote",
+                                             "body",
+                                             "br",
+                                             "button",
+                                             "caption",
+                                             "center",
+                                             "col",
+                                             "colgroup",
+                                             "dd",
+                                             "details",
+                                             "dir",
+                                             "div",
+                                             "dl",
+                                             "dt",
+                                             "embed",
+                                             "fieldset",
+                                             "figcaption",
+                                             "figure",
+                                             "footer",
+                                             "form",
+                                             "frame",
+                                             "frameset",
+                                             "head",
+                                             "header",
+                                             "hgroup",
+                                             "hr",
+                                             "html",
+                                             "iframe",
+                                             "img",
+                                             "input",
+                                             "keygen",
+                                             "li",
+                                             "link",
+                                             "listing",
+                                             "main",
+                                             "marquee",
+                                             "menu",
+                                             "meta",
+                                             "nav",
+                                             "noembed",
+                                             "noframes",
+                                             "noscript",
+                                             "object",
+                                             "ol",
+                                             "p",
+                                             "param",
+                                             "plaintext",
+                                             "pre",
+                                             "script",
+                                             "search",
+                                             "section",
+                                             "select",
+                                             "source",
+                                             "style",
+                                             "summary",
+                                             "table",
+                                             "tbody",
+                                             "td",
+                                             "template",
+                                             "textarea",
+                                             "tfoot",
+                                             "th",
+                                             "thead",
+                                             "title",
+                                             "tr",
+                                             "track",
+                                             "ul",
+                                             "wbr",
+                                             "xmp",
+                                             "mi",
+                                             "mo",
+                                             "mn",
+                                             "ms",
+                                             "mtext",
+                                             "annotation-xml",
+                                             "foreignobject",
+                                             "desc"});
+}
+
+// End tags with rules of their own, which close past special elements inside their scope.
+bool HasScopedEndTag(const std::string& name) {
+    return IsHeading(name) || IsTablePart(name) ||
+           IsOneOf(name, {"address", "article", "aside", "blockquote", "button",     "center",   "details",  "dialog",
+                          "dir",     "div",     "dl",    "fieldset",   "figcaption", "figure",   "footer",   "header",
+                          "hgroup",  "listing", "main",  "menu",       "nav",        "ol",       "pre",      "search",
+                          "section", "summary", "ul",    "p",          "li",         "dd",       "dt",       "applet",
+                          "marquee", "object",  "td",    "th",         "caption",    "colgroup", "template", "select"});
 }
 
 // Elements the HTML rules open again at the next text or tag after something else closed them (they stay on the
@@ -90,9 +179,21 @@ struct OpenElement {
 // Closes the open element of that name where the HTML rules surely would; leaves the stack as it is otherwise.
 // Formatting elements above it stay counted until their own end tag: the rules open them again at the next tag or
 // text (however many there are, when their attributes differ), unless a marker between goes too.
-void CloseByEndTag(std::vector<OpenElement>& open, const std::string& name) {
+void CloseByEndTag(std::vector<OpenElement>& open, const std::string& name, bool foreign) {
+    // The rules let these end tags close nothing (the body and document stay open whatever comes after them).
+    if (name == "body" || name == "html" || name == "head") return;
+    // In foreign content an HTML start tag may have broken out of it unseen here: only the current element closes.
+    if (foreign) {
+        if (!open.empty() && open.back().name == name) open.pop_back();
+        return;
+    }
     for (std::size_t i = open.size(); i-- > 0;) {
         const std::string& element = open[i].name;
+        if (element == name && name == "form") {
+            // A form's end tag takes the form alone out, leaving what it held open.
+            open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
         if (element == name) {
             std::vector<OpenElement> reopened;
             if (!IsMarker(element)) {
@@ -106,7 +207,7 @@ void CloseByEndTag(std::vector<OpenElement>& open, const std::string& name) {
         if (IsTablePart(name) && (element == "td" || element == "th" || IsTablePart(element)) && element != "table")
             continue;
         if (IsScopeBoundary(element)) return;
-        if (!IsSpecial(name) && IsSpecial(element)) return;
+        if (!HasScopedEndTag(name) && IsSpecial(element)) return;
     }
 }
 
@@ -126,11 +227,21 @@ bool StartsWithAt(const std::string& text, std::size_t at, const char* prefix, b
 
 // The position after the tag whose name ends at `at` (its attributes read as the tokenizer reads them), or npos
 // when the text ends inside it.
-std::size_t SkipAttributes(const std::string& text, std::size_t at) {
+std::size_t SkipAttributes(const std::string& text, std::size_t at, bool& selfClosing) {
     enum class State { BeforeName, Name, AfterName, BeforeValue, Unquoted, AfterQuoted };
     State state = State::BeforeName;
+    // A '/' outside an attribute value, just before the '>', marks the tag self-closing.
+    bool slash = false;
     for (std::size_t i = at; i < text.size(); ++i) {
         const char c = text[i];
+        if (state != State::BeforeValue && state != State::Unquoted) {
+            if (c == '>') {
+                selfClosing = slash;
+                return i + 1;
+            }
+            slash = c == '/';
+        }
+        selfClosing = false;
         switch (state) {
             case State::BeforeName:
             case State::AfterQuoted:
@@ -192,6 +303,40 @@ std::size_t FindRawTextEnd(const std::string& text, std::size_t at, const std::s
     return std::string::npos;
 }
 
+// Where the rules may or may not read an element's content as text (a list, a frame set, a template and foreign
+// content change how they take its start tag), every "<" before a letter counts as an element that opens and no
+// end tag closes one, until the element's own end tag: counted either way, the count cannot fall short. Should
+// another such element start meanwhile, the rules' state is past telling, and the count goes on so to the end.
+// The position of that end tag, or npos (with tooDeep set when the count passed the limit).
+std::size_t CountUncertainText(const std::string& markup, std::size_t at, const std::string& name,
+                               std::vector<OpenElement>& open, std::size_t limit, bool& tooDeep) {
+    bool told = name != "plaintext";
+    for (std::size_t i = markup.find('<', at); i != std::string::npos && i + 1 < markup.size();
+         i = markup.find('<', i + 1)) {
+        if (markup[i + 1] == '/') {
+            const std::size_t after = i + 2 + name.size();
+            if (told && StartsWithAt(markup, i + 2, name.c_str(), true) &&
+                (after == markup.size() || IsSpace(markup[after]) || markup[after] == '/' || markup[after] == '>'))
+                return i;
+            continue;
+        }
+        if (!IsLetter(markup[i + 1])) continue;
+        std::size_t end = i + 1;
+        while (end < markup.size() && !IsSpace(markup[end]) && markup[end] != '/' && markup[end] != '>') ++end;
+        std::string tag = markup.substr(i + 1, end - i - 1);
+        std::transform(tag.begin(), tag.end(), tag.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (IsVoid(tag)) continue;
+        open.push_back(OpenElement{tag});
+        if (open.size() > limit) {
+            tooDeep = true;
+            return std::string::npos;
+        }
+        if (HoldsRawText(tag) || tag == "plaintext") told = false;
+    }
+    return std::string::npos;
+}
+
 }  // namespace
 
 bool HtmlNestsWithin(const std::string& markup, std::size_t limit) {
@@ -228,31 +373,43 @@ bool HtmlNestsWithin(const std::string& markup, std::size_t limit) {
         std::string name = markup.substr(nameStart, nameEnd - nameStart);
         std::transform(name.begin(), name.end(), name.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        i = SkipAttributes(markup, nameEnd);
+        bool selfClosing = false;
+        i = SkipAttributes(markup, nameEnd, selfClosing);
         // A tag the text ends inside is no tag.
         if (i == std::string::npos) break;
 
         if (end) {
-            CloseByEndTag(open, name);
+            CloseByEndTag(open, name, foreign > 0);
             foreign = static_cast<std::size_t>(std::count_if(open.begin(), open.end(), [](const OpenElement& element) {
                 return element.name == "svg" || element.name == "math";
             }));
             continue;
         }
-        if (IsVoid(name)) continue;
+        // The document, its head and body are there once, whatever the markup says.
+        if (name == "html" || name == "head" || name == "body") continue;
+        // In foreign content a tag that closes itself opens nothing, and the HTML void names are elements like any
+        // other (but for those that break out of it).
+        if (foreign > 0 ? selfClosing || IsOneOf(name, {"br", "img", "hr", "embed", "meta"}) : IsVoid(name)) continue;
         while (!open.empty() && ClosesCurrent(name, open.back().name)) open.pop_back();
         open.push_back(OpenElement{name});
         if (open.size() > limit) return false;
         if (name == "svg" || name == "math") ++foreign;
-        // Inside a list or a frame set the rules ignore these start tags; in foreign content they are elements.
-        const bool tagsAsWritten = foreign == 0 && std::none_of(open.begin(), open.end(), [](const OpenElement& e) {
-                                       return e.name == "select" || e.name == "frameset";
-                                   });
-        if (tagsAsWritten && name == "plaintext") return true;
-        if (tagsAsWritten && HoldsRawText(name)) {
-            i = FindRawTextEnd(markup, i, name);
+        if (name != "plaintext" && !HoldsRawText(name)) continue;
+        // Inside a list, a frame set or a template the rules may ignore these start tags; in foreign content they
+        // are plain elements.
+        const bool surelyText = foreign == 0 && std::none_of(open.begin(), open.end(), [](const OpenElement& e) {
+                                    return e.name == "select" || e.name == "frameset" || e.name == "template";
+                                });
+        if (!surelyText) {
+            bool tooDeep = false;
+            i = CountUncertainText(markup, i, name, open, limit, tooDeep);
+            if (tooDeep) return false;
             if (i == std::string::npos) break;
+            continue;
         }
+        if (name == "plaintext") return true;
+        i = FindRawTextEnd(markup, i, name);
+        if (i == std::string::npos) break;
     }
     return true;
 }

@@ -118,6 +118,13 @@ TEST(DocumentTreeTest, AFragmentIsRefusedNotCutWhereItWouldNestTooDeeply) {
         {RepeatNumbered("<div><b class=", ">x</div>", 600) + "&", MaximumDepth, false},
         {Repeat("<p><b>x</b></p>", 2000) + "&", 2, true},
         {"<table><tr>" + Repeat("<td><b>x</td>", 2000) + "</table>&", 4, true},
+        // End tags that close less than their name says.
+        {Repeat("<form><div></form>", 600) + "&", MaximumDepth, false},
+        {Repeat("<body><div></body>", 600) + "&", MaximumDepth, false},
+        // Where the rules may take a text element's start tag or ignore it, its content counts either way.
+        {"<template><col><iframe></template>" + Repeat("<div>", 600) + "&", MaximumDepth, false},
+        {"<template><title><!--</title>" + Repeat("<div>", 600) + "-->&", MaximumDepth, false},
+        {"<select><option><title>" + Repeat("<div>", 20) + "</title></select>&", 10, false},
         // Text that holds no tags does not.
         {"<script>" + Repeat("<div>", 1000) + "</script>&", 3, true},
         {"<textarea>" + Repeat("<div>", 1000) + "</TEXTAREA >&", 3, true},

@@ -445,7 +445,7 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
         } else if (status == ObjectStatus::ScanFailed || status == ObjectStatus::PasswordProtected) {
             // Not scanned in full (a limit of the engine, protected content, content it could not read): listed,
             // so the user sees what was not looked at. Nothing is done to it.
-            if (const auto record = AddInfectedObject(context, path, status, threatType, threatName))
+            if (const auto record = AddInfectedObject(context, path, status, threatType, threatName, descriptor.Get()))
                 record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::None);
         }
     } catch (const boost::exception&) {

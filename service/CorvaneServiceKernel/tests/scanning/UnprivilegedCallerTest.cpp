@@ -101,8 +101,8 @@ TEST_F(UnprivilegedCallerTest, AnExportIsWrittenAsTheCallerOnlyWhereTheCallerMay
     Serve();
     const std::string id = std::to_string(report->Id());
 
-    // A refused export answers an error (the client exits 1), never success.
-    EXPECT_EQ(RunAsNobody({"export", id, (target_.Path() / "report.xml").string()}), 1);
+    // A refused export answers an error (the client exits with its id), never success.
+    EXPECT_EQ(RunAsNobody({"export", id, (target_.Path() / "report.xml").string()}), RCF::RcfError_UserException);
     EXPECT_THAT(Names(target_.Path()), ElementsAre("theirs")) << "nothing written where the caller may not write";
     EXPECT_EQ(CountLinesContaining(L"Permission denied", Logger::LevelError), 1u);
 

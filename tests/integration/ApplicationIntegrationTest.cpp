@@ -118,6 +118,11 @@ class Listener {
         if (reader_.joinable()) reader_.join();
     }
 
+    // Ends the program at once, as a program that crashes leaves its connections.
+    void Kill() {
+        if (pid_ > 0) ::kill(pid_, SIGKILL);
+    }
+
     Received received;
 
   private:
@@ -125,10 +130,10 @@ class Listener {
     std::thread reader_;
 };
 
-// The log of the service process that ran last.
+// The log of the service process that started last (the log written to last, to the nanosecond).
 std::vector<LogEntry> ServiceLog() {
     std::vector<LogEntry> newest;
-    std::time_t newestTime = 0;
+    struct timespec newestTime {};
     const fs::path logs = fs::path(std::getenv("CORVANE_COMMON_APPDATA")) / "Tallomir" / "Corvane 11" / "Logs";
     for (const auto& entry : fs::directory_iterator(logs)) {
         const std::string name = entry.path().filename().string();
@@ -137,8 +142,13 @@ std::vector<LogEntry> ServiceLog() {
         if (pid == std::string::npos || name.size() < suffix.size() ||
             name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
             continue;
-        if (fs::last_write_time(entry.path()) < newestTime) continue;
-        newestTime = fs::last_write_time(entry.path());
+        struct stat status {};
+        if (::stat(entry.path().c_str(), &status) != 0) continue;
+        const struct timespec written = status.st_mtim;
+        if (written.tv_sec < newestTime.tv_sec ||
+            (written.tv_sec == newestTime.tv_sec && written.tv_nsec < newestTime.tv_nsec))
+            continue;
+        newestTime = written;
         newest = ServiceProgramsTestSupport::ReadProgramLog("CorvaneService",
                                                             static_cast<pid_t>(std::stoul(name.substr(pid + 3))));
     }
@@ -278,6 +288,17 @@ TEST_F(ApplicationIntegration, TwoProgramsOnTheRealServiceFromRelaysToTheStop) {
     others.erase(others.begin());
     EXPECT_EQ(others, expected);
 
+    // A program that is gone is dropped while the others still get the callback.
+    {
+        Listener gone;
+        ASSERT_TRUE(gone.received.WaitFor("ready"));
+        gone.Kill();
+    }
+    application.ShowPage(static_cast<Kernel::Page::Enum>(8));
+    ASSERT_TRUE(own.WaitFor("ShowPageRequest 8"));
+    ASSERT_TRUE(other.received.WaitFor("ShowPageRequest 8"));
+    EXPECT_TRUE(WaitUntil([] { return Logged(L"mark with delete tag", Logger::LevelInfo) == 1; }));
+
     // The language as every program reads it: one row, readable by all, no write-ahead log.
     const fs::path language =
         fs::path(std::getenv("CORVANE_COMMON_APPDATA")) / "Tallomir" / "Corvane 11" / "Options" / "Language.db";
@@ -360,7 +381,7 @@ TEST_F(ApplicationIntegration, TwoProgramsOnTheRealServiceFromRelaysToTheStop) {
     ASSERT_TRUE(own.WaitFor("Close"));
     ASSERT_TRUE(other.received.WaitFor("Close"));
     EXPECT_TRUE(WaitUntil([] { return SocketCount() == 0; }));
-    EXPECT_EQ(Logged(L"requesting service stop", Logger::LevelInfo), 1u);
+    EXPECT_TRUE(WaitUntil([] { return Logged(L"requesting service stop", Logger::LevelInfo) == 1; }));
     service.reset();
 
     // Gaming mode survived the restart.
@@ -385,7 +406,7 @@ TEST_F(ApplicationIntegration, AnAdministratorWhoIsNotTheServicesUserStopsOnlyTh
     EXPECT_TRUE(ServiceAnswers());
     EXPECT_EQ(CallAsNobody("StopService"), 0);
     EXPECT_TRUE(WaitUntil([] { return SocketCount() == 0; }));
-    EXPECT_EQ(Logged(L"requesting service stop", Logger::LevelInfo), 1u);
+    EXPECT_TRUE(WaitUntil([] { return Logged(L"requesting service stop", Logger::LevelInfo) == 1; }));
     EXPECT_EQ(Logged(L"Refused IRpcApplication::StopServiceWithoutPin", Logger::LevelWarning), 1u);
 }
 

@@ -210,6 +210,26 @@ TEST_F(ApplicationRpcTest, TheServicesOwnUserStopsTheServiceThroughThePinLockOrW
     EXPECT_EQ(CountLines(L"requesting service stop without pin", Logger::LevelInfo), 1u);
 }
 
+// Without a PIN module the guarded requests of gaming mode and the reset do nothing and log nothing; the readers
+// still answer.
+TEST_F(ApplicationRpcTest, WithoutAPinModuleGamingModeAndResetRequestsDoNothingAndSayNothing) {
+    const auto gamingMode = DllHelper::Create<FakeGamingMode>();
+    modules_->SetGamingMode(gamingMode);
+    const auto coordinator = DllHelper::Create<CorvaneReset::Detail::DirectorImpl>(
+        DllHelper::Create<CorvaneReset::Detail::ParametersImpl>());
+    modules_->SetReset(coordinator);
+    Serve();
+    ClientProgram<Kernel::RpcGamingModeData> gaming;
+    gaming.client.Enable(true);
+    EXPECT_TRUE(gaming.client.Initialized());
+    EXPECT_FALSE(gaming.client.Enabled());
+    ClientProgram<Kernel::RpcResetData> reset;
+    reset.client.Reset();
+    coordinator->Join();
+    EXPECT_EQ(CountLinesContaining(L"PinCode::", Logger::LevelDebug), 0u);
+    EXPECT_EQ(CountLines(L"Reset started", Logger::LevelInfo), 0u);
+}
+
 TEST_F(ApplicationRpcTest, GamingModeAnswersForItsModuleAndRelaysItsSwitch) {
     UsePinCode();
     const auto gamingMode = DllHelper::Create<FakeGamingMode>();

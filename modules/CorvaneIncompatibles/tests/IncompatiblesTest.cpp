@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+extern "C" int OemUninstallHeaderLayoutFromC(void);
+
 namespace IncompatiblesTests {
 namespace {
 
@@ -152,16 +154,19 @@ TEST_F(Incompatibles, AMisbehavingVendorLibraryCostsNoMoreThanItsOwnProducts) {
         const auto director =
             DllHelper::Create<CorvaneIncompatibles::Detail::DirectorImpl>(nullptr, std::vector<fs::path>{program});
         ASSERT_EQ(director->Count(), row.count);
-        if (row.first) EXPECT_EQ(director->Item(0)->Text1(), row.first);
+        if (row.first) {
+            EXPECT_EQ(director->Item(0)->Text1(), row.first);
+        }
         if (row.count == 1 && row.first == std::wstring()) {
             EXPECT_EQ(director->Item(0)->Text2(), L"");
             EXPECT_EQ(director->Item(0)->Number(), 7);
         }
         EXPECT_EQ(Counter(row.library, "fake_oem_closed"), row.closed);
-        if (row.error)
+        if (row.error) {
             EXPECT_EQ(logger_->Count(Logger::LevelError, row.error), 1u);
-        else
+        } else {
             EXPECT_EQ(Errors(), 0u);
+        }
     }
 }
 
@@ -191,6 +196,8 @@ TEST_F(Incompatibles, TheLibraryRefusesLinksOtherFilesOversizedAndMalformedFiles
         EXPECT_THROW(OemUninstall::Detect(good.string()), OemUninstall::BadFile);
     }
 }
+
+TEST(OemUninstallHeader, ACProgramSeesTheTablesLayout) { EXPECT_TRUE(OemUninstallHeaderLayoutFromC()); }
 
 }  // namespace
 }  // namespace IncompatiblesTests

@@ -219,9 +219,8 @@ class ApplicationIntegration : public ::testing::Test {
   protected:
     void SetUp() override {
         CopyInstallTree(InstallRoot, installRoot_);
-        // The copy links the shipped description file; the test's own takes its place.
+        // The test's own description file in place of the shipped one.
         const fs::path engine = installRoot_ / "Antimalware Engine" / "3.0.129.0";
-        fs::remove(engine / "detection.xml");
         CorvaneTestSupport::WriteFile(
             engine / "detection.xml",
             "<detection>"

@@ -21,6 +21,8 @@
 //   CORVANE_FAKE_ADAPTERS=<a,b,...>            the firewall's network adapters
 //   CORVANE_FAKE_WSC_REFUSE=<Antivirus,...>    the security-center products that refuse every report
 //   CORVANE_FAKE_WSC_STOPPED=1                 the bridge says the security center does not run
+//   CORVANE_FAKE_THROW_<Slot>=<operation>      that operation without arguments (a FAKE_CALL) records itself,
+//                                              then throws a plain standard exception
 //
 // Modules that need a collaborator refuse without it, with the texts the real modules use. Built with
 // CORVANE_FAKE_WITHOUT_CREATE_DIRECTOR, the library lacks that export.
@@ -155,10 +157,12 @@ class ObjectBase : public Interface {};
     boost::optional<CorvaneCommon::DefinitionsLocationType::Enum> location_;
 
 // An operation without arguments that only records itself.
-#define FAKE_CALL(Name)    \
-    void Name() override { \
-        Record(#Name);     \
-        AfterCall(#Name);  \
+#define FAKE_CALL(Name)                                                                      \
+    void Name() override {                                                                   \
+        Record(#Name);                                                                       \
+        if (Setting("THROW_" CORVANE_FAKE_MODULE_NAME) == #Name)                             \
+            throw std::runtime_error(CORVANE_FAKE_MODULE_NAME " " #Name " failed as asked"); \
+        AfterCall(#Name);                                                                    \
     }
 
 // The module's two entry points.

@@ -46,18 +46,48 @@ function(corvane_program name)
     target_link_libraries(${name} PRIVATE ${ARG_LINK})
 endfunction()
 
-# corvane_test(<name> SOURCES ... [LINK ...] [LABELS ...])
-# A GoogleTest program of one component. Its main gives every test run fresh data and socket folders.
+# corvane_test(<name> SOURCES ... [ALONE ...] [LINK ...] [LABELS ...])
+# A GoogleTest program of one component. Its main gives every test run fresh data and socket folders. Its test
+# files are compiled in batches (below); those named under ALONE, whose file-local helpers share names with
+# another file's, are compiled alone.
 function(corvane_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LINK;LABELS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "" "" "SOURCES;ALONE;LINK;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES} ${ARG_ALONE})
+    if(ARG_ALONE)
+        set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
     # Test code is compiled for build time, not speed: it is most of what CI compiles, and the code under test
     # keeps its own optimisation in the libraries it links.
     target_compile_options(${name} PRIVATE -O0 -g0)
     target_link_libraries(${name} PRIVATE ${ARG_LINK} CorvaneTestMain GTest::gtest GTest::gmock)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set(c_sources ${ARG_SOURCES})
+    list(FILTER c_sources INCLUDE REGEX "\\.c$")
+    if(c_sources)
+        set_source_files_properties(${c_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+    target_precompile_headers(${name} REUSE_FROM CorvanePrecompiledTest)
     set(properties TIMEOUT 120)
     if(ARG_LABELS)
         list(APPEND properties LABELS "${ARG_LABELS}")
     endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
+
+# Test programs. Each test file reads GoogleTest, GoogleMock, Boost and the suite's headers, and at -O0 reading them
+# is most of what compiling it costs: the test files of one program are compiled together in batches (unity
+# build) over one precompiled header of those libraries, shared by every test program. The precompiled header is
+# made by a target of its own with the test programs' flags, since GCC takes it only where optimisation,
+# position-independence and macros match.
+set(CORVANE_TEST_PRECOMPILED_HEADERS
+    <algorithm> <atomic> <chrono> <cstdint> <functional> <map> <memory> <mutex> <optional> <set> <sstream> <string>
+    <thread> <vector> <boost/filesystem.hpp> <gtest/gtest.h> <gmock/gmock.h>)
+# C sources (the vendor stand-ins' C interfaces are checked from C too) compile as they are.
+list(TRANSFORM CORVANE_TEST_PRECOMPILED_HEADERS REPLACE ">$" "$<ANGLE-R>")
+list(TRANSFORM CORVANE_TEST_PRECOMPILED_HEADERS PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+list(TRANSFORM CORVANE_TEST_PRECOMPILED_HEADERS APPEND ">")
+file(WRITE "${CMAKE_BINARY_DIR}/precompiled/TestProgram.cpp" "int main() { return 0; }\n")
+add_executable(CorvanePrecompiledTest "${CMAKE_BINARY_DIR}/precompiled/TestProgram.cpp")
+target_compile_options(CorvanePrecompiledTest PRIVATE -O0 -g0)
+target_link_libraries(CorvanePrecompiledTest PRIVATE Boost::headers Boost::filesystem GTest::gtest GTest::gmock)
+target_precompile_headers(CorvanePrecompiledTest PRIVATE ${CORVANE_TEST_PRECOMPILED_HEADERS})

@@ -6,8 +6,10 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/File.h"
+#include "FileSystemHelper/Folder.h"
 #include "MsiHelper/Product.h"
 #include "PathHelper/Special.h"
+#include "Platform/InstalledProducts.h"
 #include "ShellHelper/Shortcut.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/Environment.h"
@@ -21,6 +23,9 @@
 #include <boost/thread/thread.hpp>
 
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -85,6 +90,52 @@ TEST(ProductFolder, NamesAndTreeWithOwnersModes) {
     boost::filesystem::remove(data / "History");
     WriteFile(data / "History", "x");
     EXPECT_THROW(CorvaneCommon::CreateDataFolderTree(), ExceptionHelper::Windows);
+}
+
+TEST(Folder, CreatesMissingLevelsWithExactModesAndKeepsExistingOnes) {
+    TemporaryFolder folder;
+    const auto target = folder.Path() / "a" / "b" / "c";
+    const mode_t previous = ::umask(077);
+    const FileSystemHelper::Descriptor made = FileSystemHelper::Folder::Create(target, 01777, 0751);
+    ::umask(previous);
+    ASSERT_GE(made.Get(), 0) << std::strerror(errno);
+    struct stat opened {};
+    ASSERT_EQ(::fstat(made.Get(), &opened), 0);
+    struct stat atPath {};
+    ASSERT_EQ(::lstat(target.c_str(), &atPath), 0);
+    EXPECT_EQ(opened.st_ino, atPath.st_ino) << "the descriptor is the folder made";
+    EXPECT_EQ(ModeOf(folder.Path() / "a"), 0751u);
+    EXPECT_EQ(ModeOf(folder.Path() / "a" / "b"), 0751u);
+    EXPECT_EQ(ModeOf(target), 01777u);
+
+    ::chmod(target.c_str(), 0700);
+    EXPECT_GE(FileSystemHelper::Folder::Create(target, 0755).Get(), 0);
+    EXPECT_EQ(ModeOf(target), 0700u) << "an existing folder keeps its mode";
+
+    // Where the folder belongs there is a link or a file: nothing is made or changed through it.
+    boost::filesystem::create_directory_symlink(target, folder.Path() / "link");
+    EXPECT_LT(FileSystemHelper::Folder::Create(folder.Path() / "link", 0755).Get(), 0);
+    EXPECT_EQ(errno, ENOTDIR);
+    WriteFile(folder.Path() / "file", "x");
+    EXPECT_LT(FileSystemHelper::Folder::Create(folder.Path() / "file" / "below", 0755).Get(), 0);
+    EXPECT_EQ(ModeOf(target), 0700u);
+}
+
+// The moment a link could be swapped in: right after the level was made. The mode change must land on the
+// folder that was made or nowhere, never on the link's target.
+TEST(Folder, ALinkSwappedInAfterTheCreationDoesNotRedirectTheModeChange) {
+    TemporaryFolder folder;
+    const auto victim = folder.Path() / "victim";
+    boost::filesystem::create_directory(victim);
+    ::chmod(victim.c_str(), 0700);
+    FileSystemHelper::Detail::SetFolderCreatedHookForTesting([&](int parent, const char* name) {
+        ASSERT_EQ(::renameat(parent, name, parent, "moved-away"), 0);
+        ASSERT_EQ(::symlinkat(victim.c_str(), parent, name), 0);
+    });
+    const FileSystemHelper::Descriptor made = FileSystemHelper::Folder::Create(folder.Path() / "logs", 01777);
+    FileSystemHelper::Detail::SetFolderCreatedHookForTesting(nullptr);
+    EXPECT_LT(made.Get(), 0);
+    EXPECT_EQ(ModeOf(victim), 0700u);
 }
 
 TEST(ComponentId, TextsAndOutOfTableValues) {

@@ -1,5 +1,7 @@
 #include "RuntimeFiles.h"
 
+#include "FileSystemHelper/Folder.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,11 +60,7 @@ int CheckRuntimeFolder(const std::string& folder) {
 }
 
 int CreateRuntimeFolder(const std::string& folder) {
-    if (::mkdir(folder.c_str(), 0755) == 0) {
-        if (::chmod(folder.c_str(), 0755) != 0) return errno;
-    } else if (errno != EEXIST) {
-        return errno;
-    }
+    if (FileSystemHelper::Folder::Create(folder, 0755).Get() < 0) return errno;
     return CheckRuntimeFolder(folder);
 }
 

@@ -1,6 +1,7 @@
 #include "Listener.h"
 
 #include "Connection.h"
+#include "FileSystemHelper/Folder.h"
 #include "RCF/Exception.h"
 
 #include <cerrno>
@@ -25,13 +26,9 @@ std::string Octal(mode_t mode) {
     throw Exception(RcfError_SocketFolder, text, error);
 }
 
+// Every user must be able to reach the sockets, whatever the umask.
 void CreateFolder(const std::string& folder) {
-    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
-        ::mkdir(folder.substr(0, slash).c_str(), 0755);
-    if (::mkdir(folder.c_str(), 0755) == 0) {
-        // The umask may have taken bits away; every user must be able to reach the sockets.
-        ::chmod(folder.c_str(), 0755);
-    } else if (errno != EEXIST) {
+    if (FileSystemHelper::Folder::Create(folder, 0755).Get() < 0) {
         const int error = errno;
         FolderError("couldn't create the socket folder \"" + folder + "\": " + ErrnoText(error), error);
     }

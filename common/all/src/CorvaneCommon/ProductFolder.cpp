@@ -1,10 +1,9 @@
 #include "CorvaneCommon/ProductFolder.h"
 
 #include "ExceptionHelper/Exception.h"
+#include "FileSystemHelper/Folder.h"
 #include "PathHelper/Special.h"
 #include "StringHelper/StringHelper.h"
-
-#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -22,14 +21,8 @@ namespace {
 
 // Creates one folder with an exact mode (the umask must not narrow it); an existing folder is left alone.
 void MakeFolder(const boost::filesystem::path& folder, mode_t mode) {
-    if (::mkdir(folder.c_str(), mode) == 0) {
-        if (::chmod(folder.c_str(), mode) != 0)
-            BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't set folder mode. Path = " + folder.string()));
-        return;
-    }
-    struct stat existing {};
-    if (errno == EEXIST && ::lstat(folder.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return;
-    BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't create folder. Path = " + folder.string()));
+    if (FileSystemHelper::Folder::Create(folder, mode).Get() < 0)
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't create folder. Path = " + folder.string(), errno));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Logger/LoggerImpl.h"
 
+#include "FileSystemHelper/Folder.h"
 #include "Logger/FileDestination.h"
 #include "ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,36 +25,9 @@ namespace {
 constexpr mode_t LogFolderMode = 01777;
 constexpr mode_t ParentFolderMode = 0755;
 
-// Creates the missing levels of the folder with their modes set explicitly, whatever the umask. A folder that
-// already exists keeps its mode. Each level is reached from the one above through a descriptor, and a level
-// made here is opened without following links before its mode is set, so a link swapped in for it cannot
-// redirect the chmod. Failures end the walk silently: the file will then fail to open.
+// Creates the missing levels of the folder; failures are silent: the file will then fail to open.
 void CreateLogFolder(const boost::filesystem::path& folder) {
-    // Levels are passed through with O_PATH, which needs no read permission: a parent may be search-only.
-    constexpr int PassThrough = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    std::vector<std::string> levels;
-    for (const boost::filesystem::path& level : folder.relative_path()) {
-        if (!level.empty() && level != ".") levels.push_back(level.string());
-    }
-    int current = folder.has_root_directory() ? ::open("/", PassThrough) : AT_FDCWD;
-    if (current == -1) return;
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-        const char* name = levels[i].c_str();
-        int next = ::openat(current, name, PassThrough);
-        if (next < 0 && errno == ENOENT) {
-            const mode_t mode = i + 1 == levels.size() ? LogFolderMode : ParentFolderMode;
-            if (::mkdirat(current, name, mode) == 0) {
-                next = ::openat(current, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (next >= 0) ::fchmod(next, mode);
-            } else if (errno == EEXIST) {
-                next = ::openat(current, name, PassThrough);
-            }
-        }
-        if (current != AT_FDCWD) ::close(current);
-        current = next;
-        if (current < 0) return;
-    }
-    if (current != AT_FDCWD) ::close(current);
+    FileSystemHelper::Folder::Create(folder, LogFolderMode, ParentFolderMode);
 }
 
 const char* LevelTag(std::uint32_t level) {

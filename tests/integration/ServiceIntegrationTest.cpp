@@ -64,8 +64,8 @@ TEST(ServiceIntegration, TheHelperStartsTheServiceWhoseInterfacesAnswerAndStopsI
         EXPECT_NO_THROW(scanner.Identify(static_cast<std::uint32_t>(::getpid()), L"/test/CorvaneIntegrationTests"));
     }
 
-    // What this build has no module for is refused, never taken for done: the registrar's switches and the
-    // command line's update fail with a message of their own.
+    // What this build has no module for is refused, never taken for done: the registrar's switches fail with a
+    // message of their own. The command line's update is delivered to the definitions updater.
     for (const std::vector<std::string>& arguments :
          std::vector<std::vector<std::string>>{{"--enable", "--av"}, {"--enable", "--fw"}, {"--update", "--av"}}) {
         pid_t pid = 0;
@@ -78,7 +78,7 @@ TEST(ServiceIntegration, TheHelperStartsTheServiceWhoseInterfacesAnswerAndStopsI
                   1)
             << arguments[1];
     }
-    EXPECT_EQ(RunProgram(InstallFolder / "CorvaneCommandLine", {"--updatedefs"}), 3);
+    EXPECT_EQ(RunProgram(InstallFolder / "CorvaneCommandLine", {"--updatedefs"}), 0);
 
     // A second service while one runs is refused and leaves the first one serving.
     EXPECT_NE(RunProgram(InstallFolder / "CorvaneService"), 0);

@@ -418,10 +418,11 @@ void Modules::CreateAntiMalwareEngineAtStart() {
     const auto component = CorvaneDefinitionsUpdater::ComponentType::AntiMalware;
     CreateAntiMalwareEngine(Location());
     if (AntiMalwareEngine()) return;
+    auto last = CorvaneCommon::DefinitionsLocationType::loc1;
+    if (!Locations::LoadBdEngineDefsLocation(component, last)) return;
     auto recorded = CorvaneCommon::DefinitionsLocationType::loc1;
     const bool hasRecorded = Locations::LoadDefsUpdaterDefsLocation(component, recorded);
-    auto last = CorvaneCommon::DefinitionsLocationType::loc1;
-    if (!Locations::LoadBdEngineDefsLocation(component, last) || (hasRecorded && last == recorded)) return;
+    if (hasRecorded && last == recorded) return;
     const auto folders = Locations::Get(component);
     const auto folder = folders.find(last);
     boost::system::error_code error;

@@ -12,9 +12,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace UpdateService {
@@ -137,6 +139,7 @@ std::int32_t Service::SetOption(std::int32_t option, const void* value) {
 }
 
 std::int32_t Service::Callback(std::int32_t event, void* data) {
+    std::lock_guard<std::mutex> lock(callbackLock_);
     return callback_ ? callback_(event, data, context_) : 0;
 }
 
@@ -190,20 +193,8 @@ std::int32_t Service::Download() {
     }
     Callback(BD_UPD_EVENT_UPD_TOTAL_UPDATE_SIZE, &total);
 
-    std::uint64_t downloaded = 0;
-    for (const ManifestFile& file : missing) {
-        if (stop_) return BD_UPD_STOPPED;
-        std::string name = file.name;
-        Callback(BD_UPD_EVENT_FILE_NAME, &name[0]);
-        const std::uint64_t before = downloaded;
-        for (;;) {
-            status = DownloadFile(transfer, partial.Get(), file, downloaded);
-            if (status == 0) break;
-            if (!Transfer::IsTransient(status) || Callback(BD_UPD_EVENT_RETRY_DOWNLOAD, nullptr) != 1) return status;
-            downloaded = before;
-        }
-        pending->downloaded.push_back(file);
-    }
+    status = DownloadFiles(missing, partial.Get(), *pending);
+    if (status != 0) return status;
 
     std::int32_t differing = static_cast<std::int32_t>(missing.size());
     Callback(BD_UPD_EVENT_UPD_NR_FILES_TO_INSTALL, &differing);
@@ -215,8 +206,68 @@ std::int32_t Service::Download() {
     return 0;
 }
 
-std::int32_t Service::DownloadFile(Transfer& transfer, int partial, const ManifestFile& file,
-                                   std::uint64_t& downloaded) {
+std::int32_t Service::DownloadFiles(const std::vector<ManifestFile>& missing, int partial, Pending& pending) {
+    {
+        std::lock_guard<std::mutex> lock(callbackLock_);
+        downloaded_ = 0;
+    }
+    // Several transfers at once: hashing and writing a file costs more than receiving it, and one transfer would
+    // leave the other cores idle.
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::atomic<std::int32_t> failure{0};
+    std::mutex listLock;
+    const auto work = [&] {
+        try {
+            Transfer transfer(connectTimeout_, ioTimeout_, stop_, &failed);
+            for (;;) {
+                const std::size_t index = next++;
+                if (index >= missing.size() || stop_ || failed) return;
+                const ManifestFile& file = missing[index];
+                std::string name = file.name;
+                Callback(BD_UPD_EVENT_FILE_NAME, &name[0]);
+                for (;;) {
+                    std::uint64_t received = 0;
+                    const std::int32_t status = DownloadFile(transfer, partial, file, received);
+                    if (status == 0) break;
+                    {
+                        std::lock_guard<std::mutex> lock(callbackLock_);
+                        downloaded_ -= received;
+                    }
+                    if (status == BD_UPD_STOPPED || !Transfer::IsTransient(status) ||
+                        Callback(BD_UPD_EVENT_RETRY_DOWNLOAD, nullptr) != 1) {
+                        std::int32_t none = 0;
+                        if (status != BD_UPD_STOPPED || !failed) failure.compare_exchange_strong(none, status);
+                        failed = true;
+                        return;
+                    }
+                }
+                std::lock_guard<std::mutex> lock(listLock);
+                pending.downloaded.push_back(file);
+            }
+        } catch (const std::exception&) {
+            std::int32_t none = 0;
+            failure.compare_exchange_strong(none, BD_UPD_ERROR_DISK);
+            failed = true;
+        }
+    };
+    const std::size_t count = std::min<std::size_t>(4, missing.size());
+    std::vector<std::thread> transfers;
+    for (std::size_t index = 1; index < count; ++index) transfers.emplace_back(work);
+    if (count > 0) work();
+    for (std::thread& transfer : transfers) transfer.join();
+    if (stop_) return BD_UPD_STOPPED;
+    return failure.load();
+}
+
+void Service::Received(std::uint64_t bytes) {
+    std::lock_guard<std::mutex> lock(callbackLock_);
+    downloaded_ += bytes;
+    std::uint64_t sum = downloaded_;
+    if (callback_) callback_(BD_UPD_EVENT_UPD_DOWNLOADED_SIZE, &sum, context_);
+}
+
+std::int32_t Service::DownloadFile(Transfer& transfer, int partial, const ManifestFile& file, std::uint64_t& received) {
     auto parent = Parent(partial, file.name, true);
     if (parent.first.Get() < 0) return BD_UPD_ERROR_DISK;
     // A retry starts the file afresh.
@@ -225,18 +276,16 @@ std::int32_t Service::DownloadFile(Transfer& transfer, int partial, const Manife
     if (target.Get() < 0) return BD_UPD_ERROR_DISK;
 
     Sha256 hash;
-    std::uint64_t size = 0;
     const std::int32_t status = transfer.Get(server_ + "/" + file.name, [&](const char* bytes, std::size_t count) {
-        if (size + count > file.size) return static_cast<std::int32_t>(BD_UPD_ERROR_FILE_MISMATCH);
+        if (received + count > file.size) return static_cast<std::int32_t>(BD_UPD_ERROR_FILE_MISMATCH);
         if (!WriteAll(target.Get(), bytes, count)) return static_cast<std::int32_t>(BD_UPD_ERROR_DISK);
         hash.Update(bytes, count);
-        size += count;
-        downloaded += count;
-        Callback(BD_UPD_EVENT_UPD_DOWNLOADED_SIZE, &downloaded);
+        received += count;
+        Received(count);
         return static_cast<std::int32_t>(0);
     });
     if (status != 0) return status;
-    if (size != file.size || hash.Final() != file.sha256) return BD_UPD_ERROR_FILE_MISMATCH;
+    if (received != file.size || hash.Final() != file.sha256) return BD_UPD_ERROR_FILE_MISMATCH;
     if (::fsync(target.Get()) != 0) return BD_UPD_ERROR_DISK;
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@ namespace UpdateService {
 // use) is only read, never written.
 //
 // Threads: SetOption, Download and Install are called by one thread at a time (the updater's worker). Stop may
-// come from any thread at any time; it only sets a flag that the transfer's progress function and the steps
-// between files read, so it never waits for them.
+// come from any thread at any time; it only sets a flag that the transfers' progress functions and the steps
+// between files read, so it never waits for them. A download runs up to four transfers on threads of its own
+// (joined before it returns); they call the callback one at a time under callbackLock_, so events 40, 70 and 80
+// may come from any of them.
 class Service final : public BDUpdateServiceInterface {
   public:
     std::int32_t SetOption(std::int32_t option, const void* value) override;
@@ -42,9 +45,11 @@ class Service final : public BDUpdateServiceInterface {
     };
 
     std::int32_t Callback(std::int32_t event, void* data);
-    std::int32_t DownloadFiles(class Transfer& transfer, int partial, Pending& pending);
-    std::int32_t DownloadFile(class Transfer& transfer, int partial, const ManifestFile& file,
-                              std::uint64_t& downloaded);
+    std::int32_t DownloadFiles(const std::vector<ManifestFile>& missing, int partial, Pending& pending);
+    std::int32_t DownloadFile(class Transfer& transfer, int partial, const ManifestFile& file, std::uint64_t& received);
+    // Adds to the bytes downloaded so far and reports the sum (event 70), under the callback lock, so that the
+    // sums reach the callback in increasing order whichever transfer received the bytes.
+    void Received(std::uint64_t bytes);
     bool IsUnchanged(int original, const ManifestFile& file) const;
     std::int32_t CheckOriginalSequence(const Manifest& manifest) const;
 
@@ -58,6 +63,9 @@ class Service final : public BDUpdateServiceInterface {
     void* context_ = nullptr;
 
     std::atomic<bool> stop_{false};
+    // The callback is called by one transfer at a time; downloaded_ is the sum event 70 reports.
+    std::mutex callbackLock_;
+    std::uint64_t downloaded_ = 0;
     // Set by a download that found files to install, taken by the install.
     std::unique_ptr<Pending> pending_;
 };

@@ -14,13 +14,16 @@ namespace {
 struct Call {
     const Transfer::Receiver* receiver;
     const std::atomic<bool>* stop;
+    const std::atomic<bool>* cancel;
     std::int32_t receiverStatus = 0;
+
+    bool Ended() const { return stop->load() || (cancel && cancel->load()); }
 };
 
 std::size_t Write(char* bytes, std::size_t size, std::size_t count, void* context) {
     Call& call = *static_cast<Call*>(context);
     const std::size_t total = size * count;
-    if (call.stop->load()) {
+    if (call.Ended()) {
         call.receiverStatus = BD_UPD_STOPPED;
         return 0;
     }
@@ -29,13 +32,14 @@ std::size_t Write(char* bytes, std::size_t size, std::size_t count, void* contex
 }
 
 int Progress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Call*>(context)->stop->load() ? 1 : 0;
+    return static_cast<Call*>(context)->Ended() ? 1 : 0;
 }
 
 }  // namespace
 
-Transfer::Transfer(long connectTimeoutSeconds, long ioTimeoutSeconds, const std::atomic<bool>& stop)
-    : handle_(nullptr), stop_(stop) {
+Transfer::Transfer(long connectTimeoutSeconds, long ioTimeoutSeconds, const std::atomic<bool>& stop,
+                   const std::atomic<bool>* cancel)
+    : handle_(nullptr), stop_(stop), cancel_(cancel) {
     // Once per process, before the first handle; never undone, as other users of libcurl in the process may
     // still hold handles.
     static std::once_flag global;
@@ -62,12 +66,12 @@ Transfer::~Transfer() { curl_easy_cleanup(static_cast<CURL*>(handle_)); }
 
 std::int32_t Transfer::Get(const std::string& url, const Receiver& receiver) {
     CURL* curl = static_cast<CURL*>(handle_);
-    Call call{&receiver, &stop_};
+    Call call{&receiver, &stop_, cancel_};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &call);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &call);
     const CURLcode code = curl_easy_perform(curl);
-    if (stop_.load()) return BD_UPD_STOPPED;
+    if (stop_.load() || (cancel_ && cancel_->load())) return BD_UPD_STOPPED;
     if (code == CURLE_WRITE_ERROR && call.receiverStatus != 0) return call.receiverStatus;
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

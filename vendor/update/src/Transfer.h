@@ -19,7 +19,10 @@ class Transfer {
     // Takes the bytes as they arrive; a status other than 0 ends the transfer with that status.
     typedef std::function<std::int32_t(const char* bytes, std::size_t size)> Receiver;
 
-    Transfer(long connectTimeoutSeconds, long ioTimeoutSeconds, const std::atomic<bool>& stop);
+    // The transfer also ends (with the stop status) when cancel is set: a sibling transfer of the same download
+    // has failed.
+    Transfer(long connectTimeoutSeconds, long ioTimeoutSeconds, const std::atomic<bool>& stop,
+             const std::atomic<bool>* cancel = nullptr);
     ~Transfer();
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
@@ -34,6 +37,7 @@ class Transfer {
   private:
     void* handle_;
     const std::atomic<bool>& stop_;
+    const std::atomic<bool>* cancel_;
 };
 
 }  // namespace UpdateService

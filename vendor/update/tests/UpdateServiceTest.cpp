@@ -219,6 +219,8 @@ TEST_F(UpdateServiceTest, ANewSetIsDownloadedCheckedAndInstalledWithItsSignedMan
         }
     }
     EXPECT_EQ(previous, events.front().value);
+    // The files come over several transfers at once, so their names come in any order.
+    std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Plugins/update.txt", "daily.hdb", "main.ndb"}));
 }
 

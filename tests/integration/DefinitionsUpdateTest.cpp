@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -77,6 +78,10 @@ class UpdaterEvents {
         std::vector<std::string> events;
         events.swap(events_);
         return events;
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.clear();
     }
     bool WaitFor(const std::string& event) {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -292,6 +297,67 @@ TEST_F(DefinitionsUpdateTest, TheServiceGetsItsDefinitionsThroughTheUpdaterAndKe
     EXPECT_EQ(Stored(true), 0);
     EXPECT_TRUE(scanner.Initialized());
     EXPECT_EQ(scanner.DefinitionsVersion(), L"7.2.0");
+}
+
+// The service's process started from this test's install copy, found by its program file.
+pid_t ServiceProcess(const fs::path& program) {
+    for (fs::directory_iterator entry("/proc"), end; entry != end; ++entry) {
+        const std::string name = entry->path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        boost::system::error_code error;
+        const fs::path executable = fs::read_symlink(entry->path() / "exe", error);
+        if (!error && executable == program) return static_cast<pid_t>(std::stol(name));
+    }
+    return 0;
+}
+
+TEST_F(DefinitionsUpdateTest, AServiceKilledDuringADownloadScansWithTheOldSetAndTheNextUpdateSucceeds) {
+    Publish(1, "8.1.0", {});
+    const fs::path installFolder = installRoot_ / InstallFolderName;
+    const RunningService service(installFolder);
+    ASSERT_TRUE(service.Started());
+    // The update the service starts by itself for its missing engine brings the first set.
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([] { return Stored(true) == 1; }));
+
+    {
+        updater_ = std::make_unique<Updater>(events_);
+        // A file the engine does not read, large enough for a slow download.
+        Publish(2, "8.2.0", {{"large.dat", std::string(2 << 20, 'x')}});
+        CorvaneDefinitionsServer::Faults slow;
+        slow.bytesPerSecond = 50000;
+        server_->SetFaults(slow);
+        updater_->Start();
+        ASSERT_TRUE(events_.WaitFor("Downloading"));
+        const pid_t pid = ServiceProcess(fs::canonical(installFolder / "CorvaneService"));
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] { return ::kill(pid, 0) != 0; }));
+        updater_.reset();
+        events_.Clear();
+    }
+    EXPECT_EQ(Stored(false), 1) << "the row of the old set stays";
+    EXPECT_TRUE(fs::exists(definitions_ / "loc1" / ".partial")) << "the interrupted download's staging";
+
+    // Started again: the engine comes from the old set.
+    server_->SetFaults(CorvaneDefinitionsServer::Faults());
+    ASSERT_EQ(ServiceProgramsTestSupport::RunProgram(installFolder / "CorvaneServiceHelper", {"--service-start"}), 0);
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+    const RCF::RcfInitDeinit framework;
+    Kernel::RcfClient<Kernel::IRpcScanner> scanner(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScanner>()));
+    scanner.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+    EXPECT_EQ(scanner.DefinitionsVersion(), L"8.1.0");
+
+    // The next update succeeds, and one folder is left in use.
+    updater_ = std::make_unique<Updater>(events_);
+    EXPECT_EQ(Phases(Update()), (std::vector<std::string>{"Started 0", "Downloading", "Applying", "Done"}));
+    EXPECT_EQ(scanner.DefinitionsVersion(), L"8.2.0");
+    EXPECT_EQ(Stored(false), 0);
+    EXPECT_EQ(Stored(true), 0);
+    EXPECT_FALSE(fs::exists(definitions_ / "loc1" / ".partial"));
+    EXPECT_FALSE(fs::exists(definitions_ / "loc2"));
+    EXPECT_FALSE(fs::exists(definitions_ / "loc3"));
 }
 
 }  // namespace

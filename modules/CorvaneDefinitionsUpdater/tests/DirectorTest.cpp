@@ -57,6 +57,7 @@ class UpdaterTest : public ::testing::Test {
   protected:
     UpdaterTest()
         : previous_(fs::current_path()),
+          appdata_("CORVANE_COMMON_APPDATA", (folder_.Path() / "appdata").string()),
           anchor_("CORVANE_DEFINITIONS_TRUST_ANCHOR", (folder_.Path() / "anchor.pem").string()),
           products_("CORVANE_INSTALLED_PRODUCTS", (folder_.Path() / "products.json").string()),
           signer_(authority_.Issue("Tallomir")) {
@@ -169,6 +170,8 @@ class UpdaterTest : public ::testing::Test {
 
     CorvaneTestSupport::TemporaryFolder folder_;
     const fs::path previous_;
+    // Each test its own data folder, so no location row reaches the next test.
+    CorvaneTestSupport::ScopedEnvironment appdata_;
     CorvaneTestSupport::ScopedEnvironment anchor_;
     CorvaneTestSupport::ScopedEnvironment products_;
     SigningTests::SigningAuthority authority_;
@@ -435,14 +438,21 @@ TEST_F(UpdaterTest, ALinkInALocationsPlaceIsRemovedNotFollowed) {
         fs::is_directory(fs::symlink_status(Folder(ComponentType::AntiMalware, DefinitionsLocationType::loc2))));
 }
 
+// Once loaded, the library stays in the process (unique symbols pin it) and the loader hands it out again by its
+// path, so the test runs in a process of its own, started afresh.
 TEST_F(UpdaterTest, WithoutTheUpdateLibraryTheDirectorIsNotCreated) {
-    fs::remove(folder_.Path() / "engines" / "am" / "libBDUpdateServiceCom.so");
-    try {
-        DirectorImpl::Create(nullptr);
-        ADD_FAILURE() << "a director without its library";
-    } catch (const ExceptionHelper::Exception& failure) {
-        EXPECT_NE(std::string(failure.what()).find("libBDUpdateServiceCom.so"), std::string::npos) << failure.what();
-    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            fs::remove(folder_.Path() / "engines" / "am" / "libBDUpdateServiceCom.so");
+            try {
+                DirectorImpl::Create(nullptr);
+            } catch (const ExceptionHelper::Exception& failure) {
+                std::exit(std::string(failure.what()).find("libBDUpdateServiceCom.so") != std::string::npos ? 0 : 2);
+            }
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

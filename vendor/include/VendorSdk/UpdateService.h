@@ -36,7 +36,7 @@ enum BDUpdateEvent : std::int32_t {
 enum BDUpdateStatus : std::int32_t {
     BD_UPD_OK = 0,
     BD_UPD_STOPPED = -2200,
-    BD_UPD_ERROR_OPTION = -2001,           // an unknown option or a value that cannot be used
+    BD_UPD_ERROR_OPTION = -2001,           // an unknown option, an unusable value, an install without a download
     BD_UPD_ERROR_TRANSPORT_BASE = -10000,  // minus the transfer library's error code
     BD_UPD_ERROR_HTTP_BASE = -20000,       // minus the HTTP status
     BD_UPD_ERROR_UNTRUSTED_MANIFEST = -30001,

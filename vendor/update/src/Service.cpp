@@ -322,7 +322,7 @@ std::int32_t Service::CheckOriginalSequence(const Manifest& manifest) const {
 }
 
 std::int32_t Service::Install() {
-    if (!pending_) return BD_UPD_ERROR_BAD_MANIFEST;
+    if (!pending_) return BD_UPD_ERROR_OPTION;
     const std::unique_ptr<Pending> pending = std::move(pending_);
     const Descriptor local = OpenFolder(localFolder_);
     const Descriptor partial = local.Get() < 0 ? Descriptor() : OpenFolderAt(local.Get(), PartialFolder, false);

@@ -8,9 +8,16 @@
 //   (d) Debian's clamscan -r with the same signature database (installed when missing; skipped when that fails).
 //
 // Each runs in a child process of its own, so its peak memory is its own. It prints files/s, MB/s, peak memory and
-// the detections of each, and the ratios (c)/(b) and (c)/(d).
+// the detections of each, and the ratios (c)/(b) and (c)/(d). Then two cases of their own:
+//
+//   (e) a custom scan of tens of thousands of files of 0-4 KiB through the scanner module, with the engine's
+//       temporary root (CORVANE_ENGINE_TEMP) on a disk file system and then on a memory one (/dev/shm): libclamav
+//       makes and removes a folder there for every object, which on a disk costs more than a small file's scan;
+//   (f) one nested-archive bomb (16 zips of 16 members of 1 GiB of zeros, the test file last) scanned by the
+//       engine and by clamscan with the same database (skipped when clamscan is missing).
 //
 //     scan_throughput [small files, default 20000] [threads of (a) and (b), default the scanner's worker count]
+//                     [tiny files of (e), default 30000]
 //
 // The test string is put together at run time; nothing detectable is ever checked in. CORVANE_KEEP_BENCH_TREE
 // keeps the temporary folder.
@@ -21,6 +28,7 @@
 #include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "CorvaneScannerHistory/IParameters.h"
 #include "CorvaneScannerHistory/IReports.h"
+#include "CorvaneTestSupport/NestedArchive.h"
 #include "DllHelper/Dll.h"
 #include "StringHelper/StringHelper.h"
 
@@ -32,7 +40,9 @@
 #include <zlib.h>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -354,10 +364,53 @@ Result ScannerScan(const fs::path& root) {
     return result;
 }
 
+Tree GenerateTiny(const fs::path& root, std::size_t count) {
+    Tree tree;
+    Random random{0xD1B54A32D192ED03ull};
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string content = Content(random, random.Between(0, 4096));
+        const fs::path path = root / ("d" + std::to_string(i % 30)) / ("e" + std::to_string(i / 30 % 10)) /
+                              ("tiny" + std::to_string(i) + ".dat");
+        WriteFile(path, content);
+        tree.files.push_back(path.string());
+        tree.bytes += content.size();
+        ++tree.small;
+    }
+    return tree;
+}
+
+bool OnMemoryFileSystem(const fs::path& folder) {
+    struct statfs status {};
+    return ::statfs(folder.c_str(), &status) == 0 && status.f_type == TMPFS_MAGIC;
+}
+
+// One scan of one file by the engine, as the scanner module's workers call it.
+Result EngineScanOfOne(const fs::path& file) {
+    boost::shared_ptr<DllHelper::Dll> library;
+    auto engine = LoadEngine(library);
+    auto scanner = engine->Scanner();
+    scanner->Options()->ScanArchives(true);
+    CorvaneAntiMalwareEngine::ObjectStatus::Enum status = CorvaneAntiMalwareEngine::ObjectStatus::Clean;
+    CorvaneAntiMalwareEngine::ThreatType::Enum type = CorvaneAntiMalwareEngine::ThreatType::Virus;
+    std::wstring name;
+    const auto start = std::chrono::steady_clock::now();
+    Result result;
+    result.ok = scanner->ScanObject(CorvaneAntiMalwareEngine::ObjectType::File, file.wstring(), 0, status, type, name,
+                                    static_cast<std::int32_t>(::getpid()), false);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.detections = status == CorvaneAntiMalwareEngine::ObjectStatus::Infected ? 1 : 0;
+    // Not fully scanned is what the engine answers when a limit came first: marked by 2.
+    if (status == CorvaneAntiMalwareEngine::ObjectStatus::ScanFailed) result.detections = 2;
+    scanner.reset();
+    engine.reset();
+    return result;
+}
+
 bool HaveClamscan() { return std::system("command -v clamscan > /dev/null 2>&1") == 0; }
 
-Result Clamscan(const fs::path& tree, const fs::path& database) {
+Result Clamscan(const fs::path& tree, const fs::path& database, bool install = true) {
     Result result;
+    if (!HaveClamscan() && !install) return result;
     if (!HaveClamscan()) {
         std::cout << "clamscan is missing; installing Debian's clamav package\n";
         if (std::system("DEBIAN_FRONTEND=noninteractive apt-get install -y clamav > /dev/null 2>&1") != 0 ||
@@ -418,6 +471,7 @@ int main(int argc, char** argv) {
     // The scanner module runs one counting and one scanning worker per hardware thread.
     const std::size_t workers = std::max(1u, boost::thread::hardware_concurrency());
     const std::size_t threads = argc > 2 ? std::max<std::size_t>(1, std::strtoull(argv[2], nullptr, 10)) : workers;
+    const std::size_t tinyFiles = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 30000;
 
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/scan-throughput-XXXXXX";
@@ -461,7 +515,54 @@ int main(int argc, char** argv) {
     std::cout << "detections " << (detected ? "match" : "DO NOT match") << " the " << tree.planted
               << " planted files\n";
 
+    // (e) Many small files, the engine's temporary root on a disk file system, then on a memory one.
+    std::cout << "generating " << tinyFiles << " files of 0-4 KiB ..." << std::endl;
+    const Tree tiny = GenerateTiny(root / "tiny", tinyFiles);
+    fs::path diskRoot = root / "engine-temp-disk";
+    if (OnMemoryFileSystem(root)) diskRoot = fs::path("/var/tmp") / (root.filename().string() + "-engine-temp");
+    const fs::path memoryRoot = fs::path("/dev/shm") / (root.filename().string() + "-engine-temp");
+    Result onDisk, inMemory;
+    const bool diskIsDisk = !OnMemoryFileSystem(diskRoot.parent_path());
+    const bool memoryIsMemory = OnMemoryFileSystem(memoryRoot.parent_path());
+    if (diskIsDisk) {
+        ::setenv("CORVANE_ENGINE_TEMP", diskRoot.c_str(), 1);
+        onDisk = InChild([&] { return ScannerScan(root / "tiny"); });
+    }
+    if (memoryIsMemory) {
+        ::setenv("CORVANE_ENGINE_TEMP", memoryRoot.c_str(), 1);
+        inMemory = InChild([&] { return ScannerScan(root / "tiny"); });
+    }
+    ::unsetenv("CORVANE_ENGINE_TEMP");
+    boost::system::error_code ignored;
+    fs::remove_all(diskRoot, ignored);
+    fs::remove_all(memoryRoot, ignored);
+    if (diskIsDisk) Print("(e) temporary root on disk", onDisk, tiny);
+    if (memoryIsMemory) Print("(e) temporary root in memory", inMemory, tiny);
+    if (onDisk.ok && inMemory.ok)
+        std::cout << std::setprecision(2) << "(e) disk/memory = " << onDisk.seconds / inMemory.seconds << '\n';
+    else
+        std::cout << "(e) no ratio: no disk or no memory file system for the temporary root here\n";
+
+    // (f) One nested-archive bomb, the engine against clamscan.
+    const fs::path bombFolder = root / "bomb";
+    const fs::path bomb = bombFolder / "bomb.zip";
+    WriteFile(bomb, CorvaneTestSupport::NestedArchiveBomb("eicar.com", Eicar()));
+    const Result engineBomb = InChild([&] { return EngineScanOfOne(bomb); });
+    const Result clamscanBomb = Clamscan(bombFolder, database, false);
+    const char* const verdicts[] = {"clean", "found the test file", "not fully scanned"};
+    std::cout << std::setprecision(2) << "(f) nested-archive bomb (" << fs::file_size(bomb) << " bytes): engine "
+              << engineBomb.seconds << " s, " << verdicts[std::min<std::uint64_t>(engineBomb.detections, 2)];
+    if (clamscanBomb.ok)
+        std::cout << "; clamscan " << clamscanBomb.seconds << " s, "
+                  << (clamscanBomb.detections ? "found the test file" : "clean") << "; engine/clamscan time "
+                  << engineBomb.seconds / clamscanBomb.seconds;
+    else
+        std::cout << "; clamscan skipped (missing)";
+    std::cout << '\n';
+
     if (::chdir("/") != 0) return 1;
     if (!std::getenv("CORVANE_KEEP_BENCH_TREE")) fs::remove_all(root);
-    return detected && read.ok && engine.ok && scanner.ok ? 0 : 1;
+    const bool tinyOk = (!diskIsDisk || onDisk.ok) && (!memoryIsMemory || inMemory.ok);
+    return detected && read.ok && engine.ok && scanner.ok && tinyOk && engineBomb.ok && engineBomb.detections != 0 ? 0
+                                                                                                                   : 1;
 }

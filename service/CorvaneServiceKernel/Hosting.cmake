@@ -35,6 +35,7 @@ corvane_static_library(CorvaneServiceKernelHosting
     LINK
         CorvaneServiceKernelInterface
         CorvaneServiceKernelCore
+        CorvaneLocalizationOptions
         sqlitepp
         rcf
         CorvaneCommonAll

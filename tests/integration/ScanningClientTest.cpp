@@ -4,26 +4,20 @@
 // cleaner.
 #include "DemoClient.h"
 #include "InstalledService.h"
+#include "ScanningProgram.h"
 
-#include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "RCF/RcfInitDeinit.h"
-#include "RCF/RcfServer.h"
-#include "RCF/ScriptedServant.h"
 #include "StringHelper/StringHelper.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,46 +34,6 @@ using ::testing::HasSubstr;
 using ::testing::UnorderedElementsAreArray;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
-const std::chrono::seconds Patience(120);
-
-// The scanner's callbacks as they arrived, by name with their report id where they carry one.
-class ScannerEvents {
-  public:
-    void Add(const std::string& event) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        events_.push_back(event);
-        changed_.notify_all();
-    }
-    bool WaitFor(const std::string& event) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, Patience, [&] {
-            return std::find(events_.begin(), events_.end(), event) != events_.end();
-        });
-    }
-    // Waits for the first event whose name starts with `prefix` and returns it; empty when none came.
-    std::string WaitForPrefix(const std::string& prefix) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        std::string found;
-        changed_.wait_for(lock, Patience, [&] {
-            for (const std::string& event : events_)
-                if (event.compare(0, prefix.size(), prefix) == 0) {
-                    found = event;
-                    return true;
-                }
-            return false;
-        });
-        return found;
-    }
-    std::vector<std::string> Events() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return events_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> events_;
-};
 
 // The order in which the events first came; an event that never came is absent.
 std::vector<std::string> FirstOf(const std::vector<std::string>& events, const std::vector<std::string>& prefixes) {
@@ -99,9 +53,7 @@ std::vector<std::string> FirstOf(const std::vector<std::string>& events, const s
 TEST(ScanningClient, FollowsACustomScanToItsReportExportsItAndQuarantinesWhatItFound) {
     const CorvaneTestSupport::TemporaryFolder folder;
     const fs::path installRoot = folder.Path() / "install";
-    CopyInstallTree(InstallRoot, installRoot);
-    CorvaneDemoClient::WriteDefinitions(installRoot / AntimalwareDefinitions / "loc1");
-    CorvaneDemoClient::WriteDefinitionsLocation(0);
+    InstallWithTestDefinitions(InstallRoot, installRoot);
     const fs::path sampleFolder = folder.Path() / "samples";
     const CorvaneDemoClient::Samples samples = CorvaneDemoClient::WriteSamples(sampleFolder);
 
@@ -110,39 +62,15 @@ TEST(ScanningClient, FollowsACustomScanToItsReportExportsItAndQuarantinesWhatItF
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
 
     const RCF::RcfInitDeinit framework;
-    const std::uint32_t processId = static_cast<std::uint32_t>(::getpid());
-    const std::wstring programPath = L"/opt/corvane/CorvaneDesktop";
-
-    // The program's scanner connection with its callbacks.
-    ScannerEvents events;
-    RCF::ScriptedServant<Kernel::IRpcScannerSignal> receiver;
-    receiver.on<6>([&](ScanMode::Enum mode, ScanType::Enum type) {
-        events.Add("ScanStarted " + std::to_string(mode) + " " + std::to_string(type));
-    });
-    receiver.on<7>([&](const Kernel::ScannerProgress&) { events.Add("ScanProgressChanged"); });
-    receiver.on<11>([&](std::uint64_t reportId) { events.Add("ScanDone " + std::to_string(reportId)); });
-    receiver.on<12>([&] { events.Add("ScanFailed"); });
-    receiver.on<14>([&] { events.Add("CleanStarted"); });
-    receiver.on<19>([&](std::uint64_t reportId) { events.Add("CleanDone " + std::to_string(reportId)); });
-    receiver.on<20>([&] { events.Add("CleanFailed"); });
-    receiver.on<21>([&] { events.Add("ThreatDetected"); });
-    RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
-    callbackServer.bind<Kernel::IRpcScannerSignal>(receiver);
-    callbackServer.start();
-    Kernel::RcfClient<Kernel::IRpcScanner> scanner(
-        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScanner>()));
-    scanner.Identify(processId, programPath);
-    RCF::createCallbackConnection(scanner, callbackServer);
-
-    // The custom scan's place and options are the program's to set, as the desktop's custom scan page does.
-    scanner.ClearScanPaths(ScanType::Custom);
-    scanner.AddScanPaths(ScanType::Custom, {StringHelper::ToWide(sampleFolder.string())});
-    scanner.ScanArchives(ScanType::Custom, true);
-    scanner.StartScanner(ScanType::Custom, processId);
-
-    const std::string done = events.WaitForPrefix("ScanDone ");
-    ASSERT_FALSE(done.empty()) << "no ScanDone; callbacks: " << ::testing::PrintToString(events.Events());
-    const std::uint64_t reportId = std::stoull(done.substr(std::string("ScanDone ").size()));
+    // The program's scanner connection with its callbacks; the custom scan's place and options are the program's
+    // to set.
+    ScanningProgram program;
+    const std::uint32_t processId = program.processId;
+    const std::wstring programPath = program.programPath;
+    ScannerEvents& events = program.events;
+    auto& scanner = program.scanner;
+    const std::uint64_t reportId = program.ScanCustom(sampleFolder, true);
+    ASSERT_NE(reportId, 0u) << "no ScanDone; callbacks: " << ::testing::PrintToString(events.Events());
     EXPECT_EQ(FirstOf(events.Events(), {"ScanStarted", "ScanProgressChanged", "ThreatDetected", "ScanDone"}),
               (std::vector<std::string>{"ScanStarted", "ScanProgressChanged", "ThreatDetected", "ScanDone"}));
     EXPECT_TRUE(events.WaitFor("ScanStarted 0 2")) << "a manual custom scan";
@@ -190,14 +118,7 @@ TEST(ScanningClient, FollowsACustomScanToItsReportExportsItAndQuarantinesWhatItF
     EXPECT_EQ(history.QuarantinedInfectedObjectsCount(reportId), planted.size());
     EXPECT_EQ(history.NonProcessedInfectedObjectsCount(reportId), 0u);
 
-    Kernel::RcfClient<Kernel::IRpcQuarantine> quarantine(
-        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcQuarantine>()));
-    quarantine.Identify(processId, programPath);
-    std::vector<Kernel::QuarantineRecord> records;
-    quarantine.QueryRecords(0, 100, records);
-    std::vector<std::string> quarantined;
-    for (const auto& record : records) quarantined.push_back(StringHelper::ToNarrow(record.Path));
-    EXPECT_THAT(quarantined, UnorderedElementsAreArray(planted));
+    EXPECT_THAT(QuarantinedPaths(program), UnorderedElementsAreArray(planted));
 }
 
 }  // namespace

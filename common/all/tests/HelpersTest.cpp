@@ -237,9 +237,22 @@ TEST_F(InstalledProducts, FindByNameTakesTheFirstExactMatch) {
     EXPECT_FALSE(MsiHelper::Product::FindByUpgradeCode(L"6E3B0C52-6A2F-4D1E-9B1A-0C8D11000001"));
 }
 
+// A lookup reads the data once, however many products it looks at, and a store that cannot be read ends it
+// at once (it was read again for every index up to the limit).
 TEST_F(InstalledProducts, ADamagedOrMissingStoreFindsNothingAndEnds) {
-    WriteFile(file_, "{ not json");
-    EXPECT_FALSE(MsiHelper::Product::FindByName(L"Corvane"));
+    for (const char* damaged : {"{ not json", R"({"products": 7})", "[]"}) {
+        WriteFile(file_, damaged);
+        const std::uint64_t before = Platform::InstalledProducts::Detail::ReadsForTesting();
+        EXPECT_FALSE(MsiHelper::Product::FindByName(L"Corvane")) << damaged;
+        EXPECT_FALSE(MsiHelper::Product::FindByUpgradeCode(L"{6E3B0C52-6A2F-4D1E-9B1A-0C8D11000001}")) << damaged;
+        EXPECT_EQ(Platform::InstalledProducts::Detail::ReadsForTesting() - before, 2u) << damaged;
+    }
+    WriteFile(file_, R"({"products": [{"ProductName": "A", "UpgradeCode": "{6E3B0C52-6A2F-4D1E-9B1A-0C8D11000001}",
+        "ProductCode": "{A}"}, {"ProductName": "B", "ProductCode": "{B}"}, {"ProductName": "C", "ProductCode": "{C}"}]})");
+    const std::uint64_t before = Platform::InstalledProducts::Detail::ReadsForTesting();
+    EXPECT_FALSE(MsiHelper::Product::FindByName(L"D"));
+    EXPECT_EQ(MsiHelper::Product::FindByUpgradeCode(L"{6E3B0C52-6A2F-4D1E-9B1A-0C8D11000001}")->Code(), "{A}");
+    EXPECT_EQ(Platform::InstalledProducts::Detail::ReadsForTesting() - before, 2u);
     WriteFile(file_, R"({"products": [{"ProductName": "no code"}, {"ProductCode": "{D}", "ProductName": "X"}]})");
     EXPECT_TRUE(MsiHelper::Product::FindByName(L"X"));
     boost::filesystem::remove(file_);
@@ -336,9 +349,26 @@ TEST(CoInitializeGuard, OneApartmentKindPerThread) {
         COMHelper::CoInitializeGuard guard;   // free again
         COMHelper::CoInitializeGuard nested;  // the same kind nests
         EXPECT_THROW(COMHelper::Detail::MultiThreaded::Init(), ExceptionHelper::Com);
-        // A shortcut change on a thread in the other apartment kind cannot enter its own: false.
     });
     worker.join();
+}
+
+// A shortcut change on a thread in the other apartment kind cannot enter its own: false, the entry untouched.
+TEST(CoInitializeGuard, AShortcutChangeInTheOtherApartmentKindFails) {
+    TemporaryFolder folder;
+    const auto entry = folder.Path() / "corvane.desktop";
+    const std::string original = "[Desktop Entry]\nName=Corvane\nIcon=old\n";
+    WriteFile(entry, original);
+    WriteFile(folder.Path() / "icon.png", "png");
+    boost::thread worker([&] {
+        COMHelper::Detail::MultiThreaded::Init();
+        EXPECT_FALSE(ShellHelper::Shortcut::SetIcon(entry, folder.Path() / "icon.png", 0));
+        EXPECT_EQ(ReadFile(entry), original);
+        COMHelper::Detail::Uninitialize();
+        EXPECT_TRUE(ShellHelper::Shortcut::SetIcon(entry, folder.Path() / "icon.png", 0));
+    });
+    worker.join();
+    EXPECT_NE(ReadFile(entry), original);
 }
 
 }  // namespace

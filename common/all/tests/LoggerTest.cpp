@@ -464,6 +464,36 @@ TEST_F(LoggerFileTest, FolderThatCannotBeMadeLosesLinesQuietly) {
     EXPECT_FALSE(fs::exists(Path()));
 }
 
+// Starting over truncates the open file: a link planted at the name once the file is open (the folder is
+// everybody's) is never followed, so the file it names keeps its bytes while the lines go on in the logger's own.
+TEST_F(LoggerFileTest, StartingOverNeverReopensTheName) {
+    TemporaryFolder elsewhere;
+    const fs::path precious = elsewhere.Path() / "precious";
+    CorvaneTestSupport::WriteFile(precious, "precious");
+    Create(0, 64);
+    // Every line is longer than the limit: each write after the first starts the file over.
+    Write(Logger::LevelInfo, L"first");
+    const fs::path moved = folder_.Path() / "moved.log";
+    fs::rename(Path(), moved);
+    ASSERT_EQ(::symlink(precious.c_str(), Path().c_str()), 0);
+    Write(Logger::LevelInfo, L"second");
+    Write(Logger::LevelInfo, L"third");
+
+    EXPECT_EQ(ReadFile(precious), "precious");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Path())));
+    std::vector<std::uint64_t> indexes;
+    for (const LogLine& line : ReadParsedLines(moved)) indexes.push_back(line.index);
+    EXPECT_EQ(indexes, (std::vector<std::uint64_t>{3})) << "started over in the open file";
+}
+
+// What a program running as root writes (the paths it scanned, for one) is for root alone.
+TEST_F(LoggerFileTest, FileOfARootProgramIsReadableByRootAlone) {
+    const ScopedUmask umask(0);
+    Create();
+    Write(Logger::LevelInfo, L"x");
+    EXPECT_EQ(ModeOf(Path()), ::geteuid() == 0 ? 0600u : 0644u);
+}
+
 TEST_F(LoggerFileTest, HolderWritesUntilTheOwnerDropsTheLogger) {
     Create();
     Logger::LoggerHolder::Instance() = logger_;

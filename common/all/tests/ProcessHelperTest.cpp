@@ -14,6 +14,7 @@
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
@@ -132,11 +133,25 @@ TEST(ProcessHelper, SpawnAsUserRunsWithTheTokensIdentityAndNoDescriptors) {
     TemporaryFolder folder;
     ::chmod(folder.Path().c_str(), 0777);
     const auto out = folder.Path() / "who.out";
-    const auto program = WriteScript(
-        folder, "who", "{ id -u; id -g; echo \"$HOME\"; ls /proc/self/fd | wc -l; } > '" + out.string() + "'");
+    const auto program = WriteScript(folder, "who",
+                                     "{ id -u; id -g; echo \"$HOME\"; ls /proc/self/fd | wc -l; echo \"$PATH\"; "
+                                     "env | cut -d= -f1 | sort | tr '\\n' ' '; } > '" +
+                                         out.string() + "'");
     ::chmod(folder.Path().c_str(), 0777);
 
     ProcessHelper::Credentials credentials = *Process::OpenToken(static_cast<std::uint32_t>(::getpid()));
+    // Only the desktop's variables pass; what changes how a program loads or what it runs does not.
+    credentials.environment = {"LD_PRELOAD=/nonexistent/preload.so",
+                               "LD_LIBRARY_PATH=/nonexistent",
+                               "PATH=/nonexistent/bin:/usr/bin",
+                               "HOME=/nonexistent",
+                               "SHELL=/bin/false",
+                               "CORVANE_ANYTHING=1",
+                               "DISPLAY=:7",
+                               "LANG=C.UTF-8",
+                               "LC_TIME=C",
+                               "XDG_RUNTIME_DIR=/nonexistent/run",
+                               "LCX=1"};
     if (::geteuid() == 0) {
         const passwd* nobody = ::getpwnam("nobody");
         ASSERT_NE(nobody, nullptr);
@@ -145,13 +160,20 @@ TEST(ProcessHelper, SpawnAsUserRunsWithTheTokensIdentityAndNoDescriptors) {
         credentials.groups = {nobody->pw_gid};
     }
     const ProcessHelper::Token token = boost::make_shared<const ProcessHelper::Credentials>(credentials);
+    // A descriptor opened without close-on-exec, as a library might leave one: only the start's own closing
+    // keeps it from the program.
+    const int planted = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(planted, 0);
+    ASSERT_EQ(::fcntl(planted, F_GETFD) & FD_CLOEXEC, 0);
     EXPECT_EQ(Process::SpawnAsUser(token, program, L"", true), 0u);
+    ::close(planted);
 
     const passwd* user = ::getpwuid(credentials.uid);
     ASSERT_NE(user, nullptr);
     // ls holds 0, 1, 2 and the folder it reads; wc's pipe replaces nothing of ours.
-    EXPECT_EQ(ReadFile(out),
-              std::to_string(credentials.uid) + "\n" + std::to_string(credentials.gid) + "\n" + user->pw_dir + "\n4\n");
+    EXPECT_EQ(ReadFile(out), std::to_string(credentials.uid) + "\n" + std::to_string(credentials.gid) + "\n" +
+                                 user->pw_dir + "\n4\n/usr/local/bin:/usr/bin:/bin\n" +
+                                 "DISPLAY HOME LANG LC_TIME LOGNAME PATH PWD USER XDG_RUNTIME_DIR ");
 }
 
 TEST(ProcessHelper, SpawnAsUserRefusesALongCommandLineBeforeStarting) {
@@ -200,6 +222,33 @@ TEST(ProcessHelper, InterruptedWaitPropagatesTheInterruptionAndEndsTheChild) {
     EXPECT_NE(::kill(pid, 0), 0);  // killed and reaped
 }
 
+// Without terminate the program runs on after the interruption, and is still reaped when it ends.
+TEST(ProcessHelper, InterruptedWaitWithoutTerminateLeavesNoZombie) {
+    TemporaryFolder folder;
+    const auto marker = folder.Path() / "pid";
+    const auto release = folder.Path() / "release";
+    const auto program = WriteScript(
+        folder, "runs-on",
+        "echo $$ > '" + marker.string() + "'; while [ ! -e '" + release.string() + "' ]; do sleep 0.05; done");
+    boost::thread worker([&] {
+        try {
+            Process::SpawnWithInterruption(program, L"", true, false);
+        } catch (const boost::thread_interrupted&) {
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!boost::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline)
+        boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
+    worker.interrupt();
+    worker.join();
+    const auto pid = static_cast<pid_t>(std::stoul(ReadFile(marker)));
+    EXPECT_EQ(::kill(pid, 0), 0) << "not terminated";
+    CorvaneTestSupport::WriteFile(release, "");
+    while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+        boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
+    EXPECT_NE(::kill(pid, 0), 0) << "left as a zombie";
+}
+
 class RecordingShell : public Platform::Shell::IShell {
   public:
     int Open(const std::string& target) override {
@@ -230,6 +279,38 @@ TEST(ProcessHelper, ShellOpenAndRunAsAdministratorGoThroughTheShell) {
     shell->answer = 126;
     EXPECT_FALSE(Process::RunAsAdministrator(L"/opt/CorvaneUpdater", L"", &error));
     EXPECT_EQ(error, L"Couldn't run as administrator. Path: /opt/CorvaneUpdater. Error: 126");
+    Platform::Shell::SetShellForTesting(nullptr);
+}
+
+// The real shell over a stand-in elevation tool that answers as the real one does: 126 when the user declined,
+// 127 when it was refused or could not run, else the program's own result. The call waits for the tool and
+// reports a decline or refusal as failure.
+TEST(ProcessHelper, RunAsAdministratorWaitsForTheElevationAndReportsADeclineAsFailure) {
+    TemporaryFolder folder;
+    const auto seen = folder.Path() / "seen";
+    const auto answer = folder.Path() / "answer";
+    const auto elevate = WriteScript(
+        folder, "pkexec", "sleep 0.2; echo \"$@\" > '" + seen.string() + "'; exit $(cat '" + answer.string() + "')");
+    Platform::Shell::Programs programs;
+    programs.elevate = elevate.string();
+    Platform::Shell::SetShellForTesting(Platform::Shell::CreateSystemShell(programs));
+    struct Case {
+        const char* answer;
+        bool succeeds;
+        int error;
+    };
+    for (const Case& c :
+         {Case{"0", true, 0}, Case{"3", true, 0}, Case{"126", false, ECANCELED}, Case{"127", false, EACCES}}) {
+        SCOPED_TRACE(c.answer);
+        CorvaneTestSupport::WriteFile(answer, c.answer);
+        boost::filesystem::remove(seen);
+        std::wstring error;
+        EXPECT_EQ(Process::RunAsAdministrator(L"/opt/CorvaneUpdater", L"/update \"a b\"", &error), c.succeeds);
+        EXPECT_EQ(ReadFile(seen), "/opt/CorvaneUpdater /update a b\n") << "returned before the tool ended";
+        EXPECT_EQ(error, c.succeeds ? L""
+                                    : L"Couldn't run as administrator. Path: /opt/CorvaneUpdater. Error: " +
+                                          std::to_wstring(c.error));
+    }
     Platform::Shell::SetShellForTesting(nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "Logger/Log.h"
 #include "RecordImpl.h"
 #include "StringHelper/StringHelper.h"
+#include "ThreadReaper.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/filesystem/operations.hpp>
@@ -35,12 +36,12 @@ std::u16string Utf16(const boost::filesystem::path& path) { return StringHelper:
 
 boost::thread StartBoostThread(std::function<void()> job) { return boost::thread(std::move(job)); }
 
-// Joins a thread that is ending; a thread never joins itself (the last reference to the director may be
-// dropped by a slot on its own worker), it lets go of itself instead.
+// Joins a thread that is ending. A worker that dropped the last reference to its director runs this for its own
+// thread, which it can neither join nor let go unjoined: the reaper takes it.
 void JoinThread(boost::thread& thread) {
     if (!thread.joinable()) return;
     if (thread.get_id() == boost::this_thread::get_id())
-        thread.detach();
+        ThreadReaper::Instance().Adopt(std::move(thread));
     else
         thread.join();
 }
@@ -234,13 +235,20 @@ void DirectorImpl::Join() {
     }
     JoinThread(first);
     JoinThread(second);
+    ThreadReaper::Instance().JoinAdopted();
 }
 
 bool DirectorImpl::StartJob(Worker& worker, std::function<void()> job) {
     if (worker.busy.test_and_set()) return false;
     boost::thread previous;
     try {
-        boost::thread started = startThread_([&worker, job = std::move(job)] { RunJob(worker, job); });
+        // The pass holds the director, so a slot that lets go of it on this worker cannot free it under the job;
+        // the reference goes when the pass ends, after the worker's flag was cleared.
+        boost::intrusive_ptr<DirectorImpl> self(this);
+        boost::thread started = startThread_([&worker, job = std::move(job), self]() mutable {
+            const boost::intrusive_ptr<DirectorImpl> pass = std::move(self);
+            RunJob(worker, job);
+        });
         std::lock_guard<std::mutex> lock(workersMutex_);
         previous = std::move(worker.thread);
         worker.thread = std::move(started);
@@ -250,6 +258,7 @@ bool DirectorImpl::StartJob(Worker& worker, std::function<void()> job) {
         throw;
     }
     JoinThread(previous);
+    ThreadReaper::Instance().JoinAdopted();
     return true;
 }
 

@@ -28,7 +28,10 @@ namespace Detail {
 //
 // Who stops the workers: Stop interrupts them, Join (and the destructor) joins them. Starting a job joins the
 // thread of the previous job on that worker, which has already cleared its flag and is ending, so no thread of
-// this library is left running unjoined when the library goes.
+// this library is left running unjoined when the library goes. Each pass of a worker holds a reference to the
+// director, so the director (and the store library it holds) outlives every job; when a pass drops the last
+// reference, the destructor runs on that worker, which hands its own thread to the ThreadReaper rather than join
+// or detach itself.
 class DirectorImpl : public IDirector {
   public:
     // How a worker thread is started; tests replace it to make the start fail.

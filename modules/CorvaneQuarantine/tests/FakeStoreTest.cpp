@@ -10,6 +10,9 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace QuarantineTests {
 
@@ -238,6 +241,47 @@ TEST_F(FakeStoreTest, StopEndsAJobBeforeItsNextRecord) {
 
     EXPECT_EQ(Control([](auto& control) { return control.restoreCalls.size(); }), 2u);
     EXPECT_EQ(listener.DeletedBatches(), (std::vector<std::vector<std::wstring>>{{L"r1", L"r2"}}));
+}
+
+TEST_F(FakeStoreTest, ASlotThatLetsGoOfTheDirectorOnItsWorkerLeavesItAliveUntilThePassEnds) {
+    // The test's reference is the last one; the slot takes it over and drops it on the count job's worker.
+    auto held = std::make_shared<boost::intrusive_ptr<IDirector>>(NewDirector());
+    std::promise<void> called;
+    std::promise<std::vector<std::string>> journalInSlot;
+    (*held)->Signals()->TotalRecordsCount(
+        [held, calledFuture = called.get_future().share(), &journalInSlot](std::uint64_t) mutable {
+            calledFuture.wait();
+            held->reset();
+            // The job has yet to return through the director; the store must still be open for it.
+            journalInSlot.set_value(FakeQuarantineStore::JournalEntries());
+        });
+    IDirector* const director = held->get();
+    director->TotalRecordsCount();
+    held.reset();
+    called.set_value();
+
+    std::future<std::vector<std::string>> inSlot = journalInSlot.get_future();
+    ASSERT_EQ(inSlot.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const std::vector<std::string> seen = inSlot.get();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "QuarDelete"), 0) << "released while its job still ran";
+
+    // Once the pass has ended the director goes, on its worker: the store is released, then unloaded.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<std::string> journal = FakeQuarantineStore::JournalEntries();
+    while ((journal.empty() || journal.back() != "unload") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        journal = FakeQuarantineStore::JournalEntries();
+    }
+    ASSERT_GE(journal.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(journal.end() - 2, journal.end()),
+              (std::vector<std::string>{"QuarDelete", "unload"}));
+
+    // The worker handed its own thread over rather than join or let go of itself; the next director's jobs
+    // join it.
+    const boost::intrusive_ptr<IDirector> next = NewDirector();
+    next->TotalRecordsCount();
+    next->Stop();
+    next->Join();
 }
 
 }  // namespace

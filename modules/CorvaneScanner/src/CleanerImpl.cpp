@@ -3,9 +3,8 @@
 #include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "CorvaneScannerHistory/IReports.h"
 #include "ExceptionHelper/Exception.h"
+#include "FileIdentityOf.h"
 #include "Log.h"
-#include "PendingDeletions.h"
-#include "QuarantineHandOver.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/exception/diagnostic_information.hpp>
@@ -37,32 +36,13 @@ void* HandleOf(int descriptor) { return reinterpret_cast<void*>(static_cast<std:
 // Mail stores: cleaning one of them may lose every message in it.
 const std::vector<std::wstring> MailStoreExtensions{L"pst", L"ost"};
 
-// Points the cleaning thread's context at the file the engine is about to scan, untouched so far, and clears the
-// pointer however that scan ends.
-template <class Context>
-class HeldFileScope {
-  public:
-    HeldFileScope(Context& context, const HeldObject& held) : context_(context) {
-        context_.held_ = &held;
-        context_.disposition_ = ObjectStatus::Clean;
-    }
-    ~HeldFileScope() { context_.held_ = nullptr; }
-    HeldFileScope(const HeldFileScope&) = delete;
-    HeldFileScope& operator=(const HeldFileScope&) = delete;
-
-  private:
-    Context& context_;
-};
-
 }  // namespace
 
 // ---- The cleaner object -----------------------------------------------------------------------------------------
 
 template <class Interface>
 CleanerImpl<Interface>::CleanerImpl(boost::intrusive_ptr<IParameters> parameters)
-    : parameters_(std::move(parameters)),
-      signals_(DllHelper::Create<CleanerSignalsImpl<ICleanerSignals>>()),
-      unlinkAt_(&::unlinkat) {}
+    : parameters_(std::move(parameters)), signals_(DllHelper::Create<CleanerSignalsImpl<ICleanerSignals>>()) {}
 
 template <class Interface>
 CleanerImpl<Interface>::~CleanerImpl() {
@@ -106,14 +86,17 @@ void CleanerImpl<Interface>::Start(std::uint64_t reportId, std::uint32_t process
     }
 }
 
+// The flag and the event change together: a pause and a resume from two callers at once leave them agreeing.
 template <class Interface>
 void CleanerImpl<Interface>::Pause() {
+    std::lock_guard<std::mutex> lock(pauseMutex_);
     paused_ = true;
     pauseEvent_.Reset();
 }
 
 template <class Interface>
 void CleanerImpl<Interface>::Resume() {
+    std::lock_guard<std::mutex> lock(pauseMutex_);
     paused_ = false;
     pauseEvent_.Set();
 }
@@ -397,7 +380,7 @@ void CleanerImpl<Interface>::ObjectReported(
             if (found) {
                 switch (details->ObjectStatus()) {
                     case ObjectStatus::Clean:
-                        ProcessCleanObject(context, found, answer);
+                        ProcessCleanObject(found);
                         break;
                     case ObjectStatus::Infected:
                         ProcessInfectedObject(found, answer);
@@ -442,9 +425,24 @@ void CleanerImpl<Interface>::CleanObject(Context& context, const EnginePtr& engi
             object->ObjectStatus(ObjectStatus::ScanFailed);
             break;
         case HeldObject::Opening::Opened:
-            CleanFile(context, engine, held, path);
+            if (IsDetectedFile(object, held)) {
+                CleanFile(context, engine, held, path);
+            } else {
+                // Another file took the path since the scan (the detected one was removed, and someone else's
+                // file of the same name is there now): it is not what was found, and is not touched.
+                CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelWarning,
+                                    L"Object is not the detected file. Kept. Path: " << path);
+                object->ObjectStatus(ObjectStatus::Clean);
+            }
             break;
     }
+}
+
+// A detection recorded before the scanner kept the file's identity has none; for it the rescan alone decides.
+template <class Interface>
+bool CleanerImpl<Interface>::IsDetectedFile(const InfectedObjectPtr& object, const HeldObject& held) {
+    const CorvaneScannerHistory::FileIdentity detected = object->Identity();
+    return !detected.Known() || FileIdentityOf(held.File()) == detected;
 }
 
 template <class Interface>
@@ -452,7 +450,6 @@ void CleanerImpl<Interface>::CleanFile(Context& context, const EnginePtr& engine
                                        const std::wstring& path) {
     CORVANE_SCANNER_LOG(CleanerFunction, "CleanFile", Logger::LevelInfo, L"Clean file. Path: " << path);
     if (beforeCleanFile_) beforeCleanFile_(held.Path());
-    const HeldFileScope<Context> scope(context, held);
     try {
         ObjectStatus::Enum status = ObjectStatus::ScanFailed;
         ThreatType::Enum threatType = ThreatType::Virus;
@@ -495,100 +492,16 @@ void CleanerImpl<Interface>::ProcessSuspiciousObject(const InfectedObjectPtr& ob
     action = scanAction;
 }
 
-// The engine no longer finds a threat in a file the report lists. The cleaner applies the chosen removal itself,
-// to the file it opened; the engine is left nothing to do.
+// The engine no longer finds a threat in a file the report lists. Whatever the chosen action, the file is not
+// touched: the action was chosen for a threat, and a file without one is somebody's data. The engine is left
+// nothing to do.
 template <class Interface>
-void CleanerImpl<Interface>::ProcessCleanObject(Context& context, const InfectedObjectPtr& object,
-                                                ScanAction::Enum& action) {
-    const ScanAction::Enum scanAction = object->ScanAction();
+void CleanerImpl<Interface>::ProcessCleanObject(const InfectedObjectPtr& object) {
     CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelInfo,
                         L"Process clean object. Object path: " << object->ObjectPath() << L". Scan action: "
-                                                               << static_cast<std::int32_t>(scanAction));
-    switch (scanAction) {
-        case ScanAction::Disinfect:
-            // Nothing is left to disinfect: deleting the file would only lose a clean file.
-            CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelInfo,
-                                L"Object no longer infected. Kept");
-            object->ObjectStatus(ObjectStatus::Clean);
-            break;
-        case ScanAction::Delete:
-            RemoveCleanObject(context, object);
-            break;
-        case ScanAction::QuarMove:
-        case ScanAction::QuarMoveArch:
-            QuarantineCleanObject(context, object);
-            break;
-        default:
-            action = scanAction;
-            break;
-    }
-}
-
-template <class Interface>
-void CleanerImpl<Interface>::RemoveCleanObject(Context& context, const InfectedObjectPtr& object) {
-    if (context.disposition_ != ObjectStatus::Clean) {
-        object->ObjectStatus(context.disposition_);
-        return;
-    }
-    const HeldObject* held = context.held_;
-    const HeldObject::Removal removal = held ? held->Remove(unlinkAt_) : HeldObject::Removal::Changed;
-    const int error = errno;
-    switch (removal) {
-        case HeldObject::Removal::Removed:
-            CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelInfo, L"Object removed");
-            object->ObjectStatus(ObjectStatus::Deleted);
-            context.disposition_ = ObjectStatus::Deleted;
-            break;
-        case HeldObject::Removal::Changed:
-            object->ObjectStatus(ObjectStatus::ScanFailed);
-            CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelError,
-                                L"Object changed since it was opened. Path: " << object->ObjectPath());
-            break;
-        case HeldObject::Removal::Failed:
-            CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelError,
-                                L"Couldn't delete object. Error: " << Wide(std::strerror(error)));
-            try {
-                PendingDeletions().Add(held->Path(), held->File());
-                object->ObjectStatus(ObjectStatus::DeletedReboot);
-                context.disposition_ = ObjectStatus::DeletedReboot;
-                CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelInfo,
-                                    L"Object removed. Reboot needed");
-            } catch (const boost::exception&) {
-                object->ObjectStatus(ObjectStatus::ScanFailed);
-                CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelError,
-                                    L"Couldn't delete object with reboot");
-                CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelError, Diagnostic());
-            }
-            break;
-    }
-}
-
-template <class Interface>
-void CleanerImpl<Interface>::QuarantineCleanObject(Context& context, const InfectedObjectPtr& object) {
-    const auto quarantine = parameters_->Quarantine();
-    if (!quarantine) {
-        CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelError, L"no quarantine");
-        return;
-    }
-    if (context.disposition_ != ObjectStatus::Clean) {
-        object->ObjectStatus(context.disposition_);
-        return;
-    }
-    const HeldObject* held = context.held_;
-    if (!held || !held->StillAt()) {
-        object->ObjectStatus(ObjectStatus::ScanFailed);
-        CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelError,
-                            L"Object changed since it was opened. Path: " << object->ObjectPath());
-        return;
-    }
-    if (MoveToQuarantine(*quarantine, *held, object->ObjectPath(), object->ThreatName(), object->ObjectStatus())) {
-        object->ObjectStatus(ObjectStatus::Moved);
-        context.disposition_ = ObjectStatus::Moved;
-    } else {
-        object->ObjectStatus(ObjectStatus::ScanFailed);
-        CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelError,
-                            L"couldn't quarantine object. path=" << object->ObjectPath());
-    }
+                                                               << static_cast<std::int32_t>(object->ScanAction()));
+    CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelInfo, L"Object no longer infected. Kept");
+    object->ObjectStatus(ObjectStatus::Clean);
 }
 
 template class CleanerImpl<ICleaner>;

@@ -27,18 +27,19 @@ namespace Detail {
 // thread of its own, which the cleaner keeps and joins on the next Start, in Join and in the destructor; the
 // clean thread starts the run's cleaning thread and progress thread and joins both before it ends. Stop, Pause
 // and Resume reach the run through the atomic flags and the pause event only; threadMutex_ guards the clean
-// thread.
+// thread, pauseMutex_ the pause flag and event together.
 //
-// Each detection's file is opened by the cleaner, without following a link in any component of its path, and the
-// engine scans that descriptor and applies the recorded action to it; what the cleaner does to a file itself
-// (when the engine no longer finds it infected) goes through the folder it opened, while its entry still is the
-// opened file. A detection whose file cannot be opened so is recorded as ScanFailed and not touched.
+// Each detection's file is opened by the cleaner, without following a link in any component of its path; when it
+// is the file the scan found (device, inode, birth time), the engine scans that descriptor and applies the
+// recorded action while it still finds a threat. A file the engine finds clean, or another file that took the
+// path, is recorded as Clean and not touched; a detection whose file cannot be opened so is recorded as
+// ScanFailed and not touched.
 template <class Interface>
 class CleanerImpl : public Interface {
   public:
     // The state of one run, made by the clean thread and destroyed when the run ends, after both threads of the
     // run have been joined. The counters are atomic: the cleaning thread changes them, the progress thread reads
-    // them. held_ and disposition_ belong to the cleaning thread alone.
+    // them.
     struct Context {
         std::uint64_t report_id_ = 0;
         std::uint32_t process_id_ = 0;
@@ -53,11 +54,6 @@ class CleanerImpl : public Interface {
         std::atomic<std::uint64_t> scanned_files_count_{0};
         // Whether this run holds the report's lock.
         bool report_locked_ = false;
-        // The file being cleaned, while the engine scans it.
-        const HeldObject* held_ = nullptr;
-        // What the cleaner itself made of that file (Clean while it is untouched), so a second detection in the
-        // same file gets the same outcome instead of failing on a file that is gone.
-        CorvaneAntiMalwareEngine::ObjectStatus::Enum disposition_ = CorvaneAntiMalwareEngine::ObjectStatus::Clean;
     };
 
     explicit CleanerImpl(boost::intrusive_ptr<IParameters> parameters);
@@ -81,8 +77,6 @@ class CleanerImpl : public Interface {
     bool PausedForTesting() const { return paused_; }
     bool EmailCleanConfirmedForTesting() const { return emailCleanConfirmed_; }
     bool PauseEventSetForTesting() const { return pauseEvent_.IsSet(); }
-    // Replaces the removal of an entry from its folder (a test makes it fail, which root cannot otherwise see).
-    void UnlinkForTesting(HeldObject::UnlinkAt unlinkAt) { unlinkAt_ = std::move(unlinkAt); }
     // Runs on the cleaning thread once a detection's file is opened, before the engine scans it.
     void BeforeCleanFileForTesting(std::function<void(const std::string& path)> hook) {
         beforeCleanFile_ = std::move(hook);
@@ -106,15 +100,14 @@ class CleanerImpl : public Interface {
                         const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
                         CorvaneAntiMalwareEngine::ScanAction::Enum* action);
     void CleanObject(Context& context, const EnginePtr& engine, const InfectedObjectPtr& object);
+    // Whether the held file is the one the scan recorded the detection for.
+    static bool IsDetectedFile(const InfectedObjectPtr& object, const HeldObject& held);
     void CleanFile(Context& context, const EnginePtr& engine, const HeldObject& held, const std::wstring& path);
     void SetCorrespondingObjectStatus(const InfectedObjectPtr& object);
 
-    void ProcessCleanObject(Context& context, const InfectedObjectPtr& object,
-                            CorvaneAntiMalwareEngine::ScanAction::Enum& action);
+    void ProcessCleanObject(const InfectedObjectPtr& object);
     void ProcessInfectedObject(const InfectedObjectPtr& object, CorvaneAntiMalwareEngine::ScanAction::Enum& action);
     void ProcessSuspiciousObject(const InfectedObjectPtr& object, CorvaneAntiMalwareEngine::ScanAction::Enum& action);
-    void RemoveCleanObject(Context& context, const InfectedObjectPtr& object);
-    void QuarantineCleanObject(Context& context, const InfectedObjectPtr& object);
     void Pause(Context& context);
 
     const boost::intrusive_ptr<IParameters> parameters_;
@@ -125,9 +118,9 @@ class CleanerImpl : public Interface {
     std::atomic<bool> stopped_{false};
     std::atomic<bool> paused_{false};
     std::atomic<bool> emailCleanConfirmed_{false};
+    std::mutex pauseMutex_;
     Event pauseEvent_{true, true};
 
-    HeldObject::UnlinkAt unlinkAt_;
     std::function<void(const std::string&)> beforeCleanFile_;
 };
 

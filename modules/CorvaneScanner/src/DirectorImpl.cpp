@@ -4,6 +4,7 @@
 #include "CorvaneScannerHistory/IReports.h"
 #include "ExceptionHelper/Exception.h"
 #include "Log.h"
+#include "StringHelper/StringHelper.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 
@@ -35,6 +36,7 @@ template <class Interface>
 void DirectorImpl<Interface>::Init() {
     try {
         ValidateParameters();
+        CloseReportsLeftOpen();
         scanner_ = DllHelper::Create<ScannerImpl<IScanner>>(parameters_, clock_);
         cleaner_ = DllHelper::Create<CleanerImpl<ICleaner>>(parameters_);
 
@@ -60,6 +62,35 @@ void DirectorImpl<Interface>::Init() {
             ::boost::enable_error_info(ExceptionHelper::Exception(boost::current_exception_diagnostic_information())))
             << ::boost::throw_function("CorvaneScanner::Detail::DirectorImpl<struct CorvaneScanner::IDirector>::Init")
             << ::boost::throw_file(__FILE__) << ::boost::throw_line(__LINE__);
+    }
+}
+
+// No scan or clean of this module runs yet, so every locked report was left by one that a crash (or a kill) cut
+// short. Locked, it would never be listed again and its detections could be reached only by guessing its id. It is
+// closed as a stopped scan's report is: an unfinished scan gets its start time as its end time (how long it ran is
+// not known) and the stopped mark; a clean cut short has its end time already. Then it is unlocked.
+template <class Interface>
+void DirectorImpl<Interface>::CloseReportsLeftOpen() {
+    try {
+        const auto reports = parameters_->ScannerHistory()->Reports();
+        if (!reports) return;
+        std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> open;
+        reports->QueryLocked(open);
+        for (const auto& report : open) {
+            if (report->EndTime().empty()) {
+                const std::wstring start = report->StartTime();
+                report->EndTime(start.empty()
+                                    ? StringHelper::ToWide(StringHelper::ToIsoBasicText(clock_->UniversalTime()))
+                                    : start);
+                report->ScanStopped();
+            }
+            report->Locked(false);
+            CORVANE_SCANNER_LOG(DirectorFunction, "CloseReportsLeftOpen", Logger::LevelWarning,
+                                L"Report left open closed. Id: " << report->Id());
+        }
+    } catch (...) {
+        CORVANE_SCANNER_LOG(DirectorFunction, "CloseReportsLeftOpen", Logger::LevelError,
+                            StringHelper::ToWide(boost::current_exception_diagnostic_information()));
     }
 }
 

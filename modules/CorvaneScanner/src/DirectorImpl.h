@@ -47,6 +47,8 @@ class DirectorImpl : public Interface {
   private:
     void Init();
     void ValidateParameters();
+    // Closes the reports a scan or clean cut short by a crash left locked (and so hidden).
+    void CloseReportsLeftOpen();
     // 3 when the report holds detections nobody has acted on, else 0.
     State::Enum StateAfterScan(std::uint64_t reportId);
     void SetState(State::Enum state) { state_.exchange(state); }

@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -36,9 +39,28 @@ bool Look(int folder, const char* name, DirectoryWalk::Kind& kind, ObjectIdentit
     return true;
 }
 
-bool SameMount(const ObjectIdentity& identity, const ObjectIdentity& boundary) {
-    if (identity.device != boundary.device) return false;
-    return identity.mountId == 0 || boundary.mountId == 0 || identity.mountId == boundary.mountId;
+// The folder descriptors the walks of the process hold, and how many they may.
+std::atomic<long> heldFolders{0};
+std::atomic<long> budgetForTesting{0};
+
+long HeldFoldersBudget() {
+    const long forTesting = budgetForTesting.load();
+    if (forTesting > 0) return forTesting;
+    // A quarter of the descriptor limit leaves the rest to the engine, the databases and the connections.
+    static const long budget = [] {
+        struct rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 256L;
+        return std::min<long>(16384, std::max<long>(64, static_cast<long>(limit.rlim_cur / 4)));
+    }();
+    return budget;
+}
+
+std::shared_ptr<const UniqueFd> Hold(UniqueFd descriptor) {
+    ++heldFolders;
+    return std::shared_ptr<const UniqueFd>(new UniqueFd(std::move(descriptor)), [](const UniqueFd* held) {
+        delete held;
+        --heldFolders;
+    });
 }
 
 std::string Join(const std::string& folder, const char* name) {
@@ -51,17 +73,34 @@ std::string Join(const std::string& folder, const char* name) {
 }  // namespace
 
 bool DirectoryWalk::Classify(const std::string& path, Kind& kind, ObjectIdentity& identity) {
-    return Look(AT_FDCWD, path.c_str(), kind, identity);
+    if (Look(AT_FDCWD, path.c_str(), kind, identity)) return true;
+    if (errno != ENAMETOOLONG) return false;
+    // Too long to resolve in one call: looked at in its folder, opened a folder at a time.
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const std::size_t slash = trimmed.find_last_of('/');
+    if (slash == std::string::npos) return false;
+    const UniqueFd folder = OpenWithoutLinks(slash == 0 ? "/" : trimmed.substr(0, slash), O_PATH | O_DIRECTORY);
+    return folder.Valid() && Look(folder.Get(), trimmed.c_str() + slash + 1, kind, identity);
 }
+
+bool DirectoryWalk::SameMount(const ObjectIdentity& identity, const ObjectIdentity& boundary) {
+    if (identity.mountId != 0 && boundary.mountId != 0) return identity.mountId == boundary.mountId;
+    return identity.device == boundary.device;
+}
+
+void DirectoryWalk::HeldFoldersBudgetForTesting(long budget) { budgetForTesting = budget; }
+
+long DirectoryWalk::HeldFoldersForTesting() { return heldFolders.load(); }
 
 void DirectoryWalk::Walk(const Folder& top, const Visitor& visitor) {
     std::vector<Folder> pending{top};
     while (!pending.empty()) {
         if (visitor.stopped()) return;
-        const Folder folder = std::move(pending.back());
+        Folder folder = std::move(pending.back());
         pending.pop_back();
 
-        UniqueFd descriptor = OpenWithoutLinks(folder.path, O_RDONLY | O_DIRECTORY | O_NONBLOCK);
+        UniqueFd descriptor = OpenPlaced(folder.path, folder.place, O_RDONLY | O_DIRECTORY | O_NONBLOCK);
         if (!descriptor.Valid()) {
             visitor.accessError(ErrorText(folder.path, errno));
             continue;
@@ -73,12 +112,28 @@ void DirectoryWalk::Walk(const Folder& top, const Visitor& visitor) {
             visitor.accessError(ErrorText(folder.path, ESTALE));
             continue;
         }
-        DIR* listing = ::fdopendir(descriptor.Get());
+        // What lies below is reached through this folder, held open while anything below waits; past the budget,
+        // through the names below the folder this one was reached from.
+        ObjectPlace below;
+        std::string prefix;
+        if (!folder.place.folder || heldFolders.load() < HeldFoldersBudget()) {
+            below.folder = Hold(std::move(descriptor));
+        } else {
+            below.folder = folder.place.folder;
+            prefix = folder.place.relative + "/";
+        }
+        // The folder above is let go as soon as nothing else waits on it.
+        folder.place = ObjectPlace();
+        const int listingFd =
+            descriptor.Valid() ? descriptor.Release() : ::fcntl(below.folder->Get(), F_DUPFD_CLOEXEC, 0);
+        DIR* listing = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr;
         if (!listing) {
-            visitor.accessError(ErrorText(folder.path, errno));
+            const int error = errno;
+            if (listingFd >= 0) ::close(listingFd);
+            visitor.accessError(ErrorText(folder.path, error));
             continue;
         }
-        const int folderFd = descriptor.Release();
+        const int folderFd = ::dirfd(listing);
         for (;;) {
             if (visitor.stopped()) break;
             errno = 0;
@@ -117,13 +172,16 @@ void DirectoryWalk::Walk(const Folder& top, const Visitor& visitor) {
 
             switch (entryKind) {
                 case Kind::Folder: {
-                    if (!SameMount(identity, folder.boundary)) break;
-                    Folder sub{path, identity, folder.boundary};
+                    if (!SameMount(identity, folder.boundary)) {
+                        visitor.accessError(path + ": mount point, not entered");
+                        break;
+                    }
+                    Folder sub{path, identity, folder.boundary, ObjectPlace{below.folder, prefix + name}};
                     if (visitor.subFolder(sub) == SubFolderDecision::Enter) pending.push_back(std::move(sub));
                     break;
                 }
                 case Kind::RegularFile:
-                    visitor.file(path, identity);
+                    visitor.file(path, identity, ObjectPlace{below.folder, prefix + name});
                     break;
                 case Kind::Link:
                     visitor.link(path);

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -30,13 +31,27 @@ class UniqueFd {
 
 // Opens a path without following a link in any of its components (O_NOFOLLOW and O_CLOEXEC are added to the
 // flags): a folder on the way that was swapped for a link fails the open with ELOOP instead of leading elsewhere.
-// An invalid descriptor, with errno set, on failure.
+// A path too long for the kernel to resolve in one call is opened one folder at a time, so no path length limit
+// applies. An invalid descriptor, with errno set, on failure.
 UniqueFd OpenWithoutLinks(const std::string& path, int flags);
+
+// Opens the names of a relative path ("a/b/c") below a folder, one at a time and without following a link in
+// any of them (O_NOFOLLOW and O_CLOEXEC are added to the flags for the last). An invalid descriptor, with errno
+// set, on failure.
+UniqueFd OpenBelow(int folder, const std::string& relative, int flags);
+
+// How a walk reaches an object again without resolving its whole path, which may be longer than the kernel
+// resolves: the names in `relative` below a folder the walk holds open. Without a held folder the path is opened.
+struct ObjectPlace {
+    std::shared_ptr<const UniqueFd> folder;
+    std::string relative;
+};
+UniqueFd OpenPlaced(const std::string& path, const ObjectPlace& place, int flags);
 
 // What the scanner may read of a file: only a regular file, opened O_RDONLY | O_NOFOLLOW | O_NONBLOCK, so a
 // FIFO or device planted in a scanned tree is never opened and a link is never opened through. An invalid
 // descriptor, with errno set (ELOOP for a link, EINVAL for anything but a regular file), on failure.
-UniqueFd OpenRegularFileForReading(const std::string& path);
+UniqueFd OpenRegularFileForReading(const std::string& path, const ObjectPlace& place = ObjectPlace());
 
 // The identity of a file-system object, and the mount it was reached through (0 when the system cannot tell).
 struct ObjectIdentity {

@@ -11,10 +11,10 @@ namespace CorvaneScanner {
 namespace Detail {
 
 // A detected file as the cleaner holds it while it cleans it: the folder it lies in, open, its name there, and the
-// file itself, open for reading. The path is walked without following a link in any component, and the entry is
-// opened only when it is a regular file, so a folder swapped for a link or a file swapped for a FIFO is never
-// reached through. Whatever is done to the object afterwards is done through the held folder and only while its
-// entry still is the held file.
+// file itself, open for reading. The path, of any length, is walked without following a link in any component (a
+// folder at a time where it is longer than the kernel resolves in one call), and the entry is opened only when it
+// is a regular file, so a folder swapped for a link or a file swapped for a FIFO is never reached through. Whatever
+// is done to the object afterwards is done through the held folder and only while its entry still is the held file.
 class HeldObject {
   public:
     enum class Opening {

@@ -2,6 +2,7 @@
 
 #include "CorvaneCommon/ProductFolder.h"
 #include "ExceptionHelper/Exception.h"
+#include "FileIdentityOf.h"
 #include "Log.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
@@ -11,7 +12,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -67,53 +67,28 @@ void OpenList(sqlitepp::session& session, const boost::filesystem::path& file) {
         "null, inode integer not null, stamp_kind integer not null, stamp integer not null)");
 }
 
-// What tells one file from another that later got the same inode number: its birth time, or its change time
-// where the file system keeps no birth time (a change then counts as another object, which errs on keeping).
-struct Identity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int32_t stampKind = 0;
-    std::int64_t stamp = 0;
-    bool regular = false;
-};
-
-constexpr std::int32_t BirthStamp = 0;
-constexpr std::int32_t ChangeStamp = 1;
-
-bool Look(int folder, const char* name, int flags, Identity& identity) {
-    struct statx status {};
-    if (::statx(folder, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                STATX_TYPE | STATX_INO | STATX_BTIME | STATX_CTIME, &status) != 0)
-        return false;
-    identity.device = ::makedev(status.stx_dev_major, status.stx_dev_minor);
-    identity.inode = status.stx_ino;
-    identity.regular = S_ISREG(status.stx_mode);
-    const statx_timestamp& time = (status.stx_mask & STATX_BTIME) ? status.stx_btime : status.stx_ctime;
-    identity.stampKind = (status.stx_mask & STATX_BTIME) ? BirthStamp : ChangeStamp;
-    identity.stamp = static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
-    return true;
-}
+using CorvaneScannerHistory::FileIdentity;
 
 enum class Outcome { Deleted, Dropped, Failed };
 
 // A link or a missing folder on the way, a path of the wrong form, or no entry: the listed object is not there.
 bool NotThere(int error) { return error == ENOENT || error == ELOOP || error == ENOTDIR || error == EINVAL; }
 
-Outcome DeleteOne(const std::string& path, const Identity& listed, const HeldObject::UnlinkAt& unlinkAt, int& error) {
+Outcome DeleteOne(const std::string& path, const FileIdentity& listed, const HeldObject::UnlinkAt& unlinkAt,
+                  int& error) {
     std::string name;
     const UniqueFd folder = HeldObject::OpenParentFolder(path, name);
     if (!folder.Valid()) {
         error = errno;
         return NotThere(error) ? Outcome::Dropped : Outcome::Failed;
     }
-    Identity entry;
-    if (!Look(folder.Get(), name.c_str(), 0, entry)) {
+    FileIdentity entry;
+    bool regular = false;
+    if (!LookAtFile(folder.Get(), name.c_str(), 0, entry, regular)) {
         error = errno;
         return NotThere(error) ? Outcome::Dropped : Outcome::Failed;
     }
-    if (!entry.regular || entry.device != listed.device || entry.inode != listed.inode ||
-        entry.stampKind != listed.stampKind || entry.stamp != listed.stamp)
-        return Outcome::Dropped;
+    if (!regular || entry != listed) return Outcome::Dropped;
     if (unlinkAt(folder.Get(), name.c_str(), 0) == 0) return Outcome::Deleted;
     error = errno;
     return Outcome::Failed;
@@ -127,8 +102,9 @@ PendingDeletions::PendingDeletions(boost::filesystem::path file, HeldObject::Unl
     : file_(std::move(file)), unlinkAt_(unlinkAt ? std::move(unlinkAt) : HeldObject::UnlinkAt(&::unlinkat)) {}
 
 void PendingDeletions::Add(const std::string& path, int file) {
-    Identity identity;
-    if (!Look(file, "", AT_EMPTY_PATH, identity) || !identity.regular)
+    FileIdentity identity;
+    bool regular = false;
+    if (!LookAtFile(file, "", AT_EMPTY_PATH, identity, regular) || !regular)
         BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't look at the file to delete. Path: " + path));
     std::lock_guard<std::mutex> lock(listMutex);
     boost::system::error_code ignored;
@@ -143,8 +119,8 @@ void PendingDeletions::Add(const std::string& path, int file) {
         sqlitepp::statement insert(session);
         insert << "insert into pending_deletions(path, device, inode, stamp_kind, stamp) values(:path, :device, "
                   ":inode, :stamp_kind, :stamp)",
-            sqlitepp::use(path), sqlitepp::use(identity.device), sqlitepp::use(identity.inode),
-            sqlitepp::use(identity.stampKind), sqlitepp::use(identity.stamp);
+            sqlitepp::use(path), sqlitepp::use(identity.Device), sqlitepp::use(identity.Inode),
+            sqlitepp::use(static_cast<std::int32_t>(identity.Kind)), sqlitepp::use(identity.Stamp);
         insert.exec();
     } catch (const sqlitepp::exception& error) {
         BOOST_THROW_EXCEPTION(
@@ -165,16 +141,20 @@ void PendingDeletions::DeleteScheduled() {
     try {
         sqlitepp::session session;
         OpenList(session, file_);
-        std::vector<std::tuple<std::int64_t, std::string, Identity>> entries;
+        std::vector<std::tuple<std::int64_t, std::string, FileIdentity>> entries;
         {
             std::int64_t id = 0;
             std::string path;
-            Identity identity;
+            FileIdentity identity;
+            std::int32_t kind = 0;
             sqlitepp::statement select(session);
             select << "select id, path, device, inode, stamp_kind, stamp from pending_deletions order by id",
-                sqlitepp::into(id), sqlitepp::into(path), sqlitepp::into(identity.device),
-                sqlitepp::into(identity.inode), sqlitepp::into(identity.stampKind), sqlitepp::into(identity.stamp);
-            while (select.exec()) entries.emplace_back(id, path, identity);
+                sqlitepp::into(id), sqlitepp::into(path), sqlitepp::into(identity.Device),
+                sqlitepp::into(identity.Inode), sqlitepp::into(kind), sqlitepp::into(identity.Stamp);
+            while (select.exec()) {
+                identity.Kind = static_cast<FileIdentity::StampKind>(kind);
+                entries.emplace_back(id, path, identity);
+            }
         }
         for (const auto& [id, path, identity] : entries) {
             int error = 0;

@@ -4,6 +4,7 @@
 #include "CorvaneScannerHistory/IReports.h"
 #include "Drives.h"
 #include "ExceptionHelper/Exception.h"
+#include "FileIdentityOf.h"
 #include "Log.h"
 #include "MakerSignature.h"
 #include "PathHelpers.h"
@@ -64,6 +65,16 @@ std::string ExtensionOf(const std::string& path) {
     if (name == "." || name == "..") return std::string();
     const std::size_t dot = name.find_last_of('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+// Extensions are compared as the ignore list compares them: ASCII letters without case, every other character as
+// it is.
+template <class Text>
+Text AsciiLower(Text text) {
+    for (auto& character : text)
+        if (character >= 'A' && character <= 'Z')
+            character = static_cast<typename Text::value_type>(character - 'A' + 'a');
+    return text;
 }
 
 bool IsDetection(ObjectStatus::Enum status) {
@@ -148,16 +159,23 @@ void ScannerImpl<Interface>::Start(CorvaneCommon::ScanMode::Enum scanMode, Corva
         signals_->scannerBusy();
         return;
     }
+    std::future<void> report;
     try {
         std::lock_guard<std::mutex> lock(threadMutex_);
         // The previous run has cleared the busy flag: its thread is ending or has ended.
         if (scanThread_.joinable()) scanThread_.join();
-        scanThread_ =
-            boost::thread([this, scanMode, scanType, processId] { StartInternal(scanMode, scanType, processId); });
+        const auto prepared = std::make_shared<std::promise<void>>();
+        report = prepared->get_future();
+        scanThread_ = boost::thread([this, scanMode, scanType, processId, prepared] {
+            StartInternal(scanMode, scanType, processId, prepared);
+        });
     } catch (...) {
         busy_ = false;
         throw;
     }
+    // The start answers once the run has its report: a scan whose report cannot be written (a full disk) fails
+    // here, so whoever asked for it hears why instead of taking it for started.
+    report.get();
 }
 
 template <class Interface>
@@ -181,14 +199,17 @@ void ScannerImpl<Interface>::Join() {
     if (scanThread_.joinable() && scanThread_.get_id() != boost::this_thread::get_id()) scanThread_.join();
 }
 
+// The flag and the event change together: a pause and a resume from two callers at once leave them agreeing.
 template <class Interface>
 void ScannerImpl<Interface>::Pause() {
+    std::lock_guard<std::mutex> lock(pauseMutex_);
     paused_ = true;
     pauseEvent_.Reset();
 }
 
 template <class Interface>
 void ScannerImpl<Interface>::Resume() {
+    std::lock_guard<std::mutex> lock(pauseMutex_);
     paused_ = false;
     pauseEvent_.Set();
 }
@@ -203,7 +224,9 @@ void ScannerImpl<Interface>::Reset() {
 
 template <class Interface>
 void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMode,
-                                           CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId) {
+                                           CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId,
+                                           const std::shared_ptr<std::promise<void>>& prepared) {
+    bool reported = false;
     enum class End { Done, Stopped, Reseted, Failed };
     End end = End::Failed;
     std::uint64_t reportId = 0;
@@ -225,6 +248,8 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         InitQueues(run);
         InitProgress(run);
         InitReport(run);
+        prepared->set_value();
+        reported = true;
         InitThreadsLimit(run);
         InitEvents(run);
         {
@@ -256,6 +281,12 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         }
         JoinRunThreads(run);
         if (afterWorkers_) afterWorkers_(run);
+        // Work left when every worker has ended, or no worker that could scan: what was to be scanned was not,
+        // and the run must not end looking clean.
+        if (!stopped_ && !run.paths_.empty() &&
+            (!run.scan_paths_queue_.empty() ||
+             run.failed_scanning_threads_.load() == run.scanning_threads_limit_.load()))
+            BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("No scanning worker could scan"));
 
         if (reset_) {
             CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelInfo, L"Scan reseted");
@@ -276,6 +307,8 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
     } catch (...) {
         CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelError, L"Scan failed");
         CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelError, Diagnostic());
+        if (!reported) prepared->set_exception(std::current_exception());
+        reported = true;
         end = End::Failed;
         if (context) {
             try {
@@ -345,7 +378,8 @@ void ScannerImpl<Interface>::InitExclusions(Context& context) {
     const auto ignoreList = parameters_->IgnoreList();
     if (!ignoreList) return;
     const ExclusionLists lists = ReadExclusions(*ignoreList);
-    for (const std::wstring& extension : lists.extensions) context.exclude_extensions_.push_back(L"." + extension);
+    for (const std::wstring& extension : lists.extensions)
+        context.exclude_extensions_.push_back(L"." + AsciiLower(extension));
     for (const std::wstring& path : lists.paths) AddExcludePath(context, PathHelper::LongPath(Narrow(path)));
 }
 
@@ -454,6 +488,10 @@ void ScannerImpl<Interface>::InitReport(Context& context) {
     context.report_->ScanMode(context.scan_mode_);
     context.report_->ScanType(context.scan_type_);
     context.report_->StartTime(CurrentTime());
+    if (context.report_->WriteFailed()) {
+        context.history_failed_ = true;
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't write report"));
+    }
 }
 
 template <class Interface>
@@ -497,6 +535,10 @@ void ScannerImpl<Interface>::SaveReport(Context& context) {
         context.report_->EndTime(std::wstring());
     }
     context.report_->Locked(false);
+    // A report the history did not take as the run wrote it (a detection lost, no end time, still locked) is
+    // no scan result: the run ends failed instead of announcing a report that does not exist.
+    if (context.history_failed_ || context.report_->WriteFailed())
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't write report"));
 }
 
 // ---- Progress ---------------------------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,19 +34,22 @@ namespace Detail {
 
 // One piece of work of the counting or scanning workers: a root path of the run (looked at by the worker that
 // takes it), a folder a walk handed over (with the identity the walk saw and the mount it stays on), or a file a
-// scanning walk found (already tested against the exclusions).
+// scanning walk found (already tested against the exclusions). What a walk found keeps its place, so the worker
+// that takes it opens it below a folder the walk holds instead of by its path.
 struct WorkItem {
     enum class Kind { Root, Folder, File };
     Kind kind = Kind::Root;
     std::string path;
     ObjectIdentity identity;
     ObjectIdentity boundary;
+    ObjectPlace place;
 };
 
 // The on-demand scanner. Start runs a scan on a scan thread of its own (the scanner keeps it and joins it on the
 // next Start, in Join and in the destructor); the run starts and joins every other thread it needs. Stop, Pause,
-// Resume and Reset reach the run through the atomic flags and the pause event only; runMutex_ guards the pointer
-// to the running context, through which Stop also wakes idle workers, and threadMutex_ the scan thread.
+// Resume and Reset reach the run through the atomic flags and the pause event only (pauseMutex_ guards the pause
+// flag and event together); runMutex_ guards the pointer to the running context, through which Stop also wakes
+// idle workers, and threadMutex_ the scan thread.
 template <class Interface>
 class ScannerImpl : public Interface {
   public:
@@ -70,6 +74,8 @@ class ScannerImpl : public Interface {
         std::atomic<std::uint64_t> rootkit_threads_{0};
         std::atomic<std::uint64_t> counting_threads_{0};
         std::atomic<std::uint64_t> scanning_threads_{0};
+        // Scanning workers that ended on an error (no engine scanner, options refused, ...).
+        std::atomic<std::uint64_t> failed_scanning_threads_{0};
         std::atomic<std::uint64_t> paused_threads_{0};
         std::atomic<std::uint64_t> worker_threads_{0};
         std::atomic<std::uint64_t> total_files_count_{0};
@@ -85,11 +91,15 @@ class ScannerImpl : public Interface {
         boost::lockfree::queue<WorkItem*> scan_paths_queue_;
         std::shared_ptr<Event> counting_event_;
         std::shared_ptr<Event> scan_event_;
+        // With their dot, ASCII letters in lower case.
         std::vector<std::wstring> exclude_extensions_;
         std::vector<boost::filesystem::path> exclude_paths_;
         // The objects the excluded paths name, for the walks' test of each entry.
         std::vector<ObjectIdentity> exclude_identities_;
         std::atomic<bool> threat_detected_{false};
+        // Set when the history refused a write of the run: its report is not what the scan found, so the run
+        // ends failed.
+        std::atomic<bool> history_failed_{false};
     };
 
     ScannerImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<Clock> clock);
@@ -117,6 +127,8 @@ class ScannerImpl : public Interface {
 
     void RootkitScannerFactoryForTesting(RootkitScannerFactory factory) { rootkitScannerFactory_ = std::move(factory); }
     void ThreadsLimitForTesting(std::uint64_t limit) { threadsLimit_ = limit; }
+    bool PausedForTesting() const { return paused_; }
+    bool PauseEventSetForTesting() const { return pauseEvent_.IsSet(); }
     // Run on the scan thread once the run is prepared (report added, before any worker starts), and once every
     // worker has ended; a hook may throw to make the run fail there.
     typedef std::function<void(Context&)> RunHook;
@@ -124,8 +136,9 @@ class ScannerImpl : public Interface {
     void AfterWorkersForTesting(RunHook hook) { afterWorkers_ = std::move(hook); }
 
   private:
+    // `prepared` is kept once the run's report exists, or gets the exception that ended the run before.
     void StartInternal(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
-                       std::uint32_t processId);
+                       std::uint32_t processId, const std::shared_ptr<std::promise<void>>& prepared);
     void InitExclusions(Context& context);
     void AddExcludePath(Context& context, const boost::filesystem::path& path);
     void InitScanPaths(Context& context);
@@ -149,7 +162,7 @@ class ScannerImpl : public Interface {
     void ScanDirectory(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
                        const DirectoryWalk::Folder& folder);
     void ScanFile(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
-                  const std::string& file);
+                  const std::string& file, const ObjectPlace& place = ObjectPlace());
     void ScanFileHandle(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine,
                         const std::wstring& file, const std::wstring& name);
     void RunSystemScan(Context& context);
@@ -170,11 +183,16 @@ class ScannerImpl : public Interface {
         Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine);
     boost::signals2::connection AttachMalwareScannerSignalsNoAutoClean(
         Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& engine);
+    // The detection's record with the identity of the file open as `descriptor`. A record the history could not
+    // write fails the run (HistoryFailed) and throws.
     boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> AddInfectedObject(
         Context& context, const std::wstring& file, CorvaneAntiMalwareEngine::ObjectStatus::Enum status,
-        CorvaneAntiMalwareEngine::ThreatType::Enum threatType, const std::wstring& threatName);
+        CorvaneAntiMalwareEngine::ThreatType::Enum threatType, const std::wstring& threatName, int descriptor);
     boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> AddDetectedObject(
-        Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details);
+        Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
+        int descriptor);
+    // Throws, after marking the run failed and asking it to stop, when the history did not take the record.
+    void CheckRecorded(Context& context, const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& record);
 
     bool IsExtensionExcluded(Context& context, const std::string& path);
     bool IsIdentityExcluded(Context& context, const ObjectIdentity& identity);
@@ -186,6 +204,7 @@ class ScannerImpl : public Interface {
     std::atomic<bool> busy_{false};
     std::mutex threadMutex_;
     boost::thread scanThread_;
+    std::mutex pauseMutex_;
     Event pauseEvent_{true, true};
     std::atomic<bool> paused_{false};
     std::atomic<bool> stopped_{false};

@@ -82,7 +82,7 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsA
                     if (signedByMaker) {
                         CORVANE_SCANNER_LOG(ScannerFunction, "AttachMalwareScannerSignalsAutoClean", Logger::LevelDebug,
                                             L"tallomir digital signature is valid. path=" << details->ObjectPath());
-                    } else if (const auto record = AddDetectedObject(context, details)) {
+                    } else if (const auto record = AddDetectedObject(context, details, file.Get())) {
                         record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::Disinfect);
                         if (action) *action = record->ScanAction();
                     }
@@ -93,11 +93,23 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsA
 }
 
 template <class Interface>
+void ScannerImpl<Interface>::CheckRecorded(Context& context,
+                                           const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& record) {
+    if (record && record->Id() != 0 && !record->WriteFailed()) return;
+    // A detection the history did not take is lost to the user: the run must not go on and end as done.
+    context.history_failed_ = true;
+    Stop();
+    BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't record detection"));
+}
+
+template <class Interface>
 boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interface>::AddInfectedObject(
     Context& context, const std::wstring& file, ObjectStatus::Enum status, ThreatType::Enum threatType,
-    const std::wstring& threatName) {
+    const std::wstring& threatName, int descriptor) {
     const auto record = context.report_->InfectedObjects()->Add();
-    if (!record) return record;
+    if (!record || record->Id() == 0) CheckRecorded(context, record);
+    // The file the engine read, so the cleaner acts on it and on no other file that takes its path later.
+    record->Identity(FileIdentityOf(descriptor));
     record->ObjectType(ObjectType::File);
     record->ObjectPath(file);
     record->ParentContainers(std::wstring());
@@ -106,14 +118,16 @@ boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interfa
     record->ThreatType(threatType);
     record->ThreatName(threatName);
     record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
+    CheckRecorded(context, record);
     return record;
 }
 
 template <class Interface>
 boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interface>::AddDetectedObject(
-    Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details) {
+    Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details, int descriptor) {
     const auto record = context.report_->InfectedObjects()->Add();
-    if (!record) return record;
+    if (!record || record->Id() == 0) CheckRecorded(context, record);
+    record->Identity(FileIdentityOf(descriptor));
     record->ObjectType(details->ObjectType());
     record->ObjectPath(details->ObjectPath());
     record->ParentContainers(details->ParentContainers());
@@ -122,6 +136,7 @@ boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interfa
     record->ThreatType(details->ThreatType());
     record->ThreatName(details->ThreatName());
     record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
+    CheckRecorded(context, record);
     return record;
 }
 
@@ -151,7 +166,7 @@ bool ScannerImpl<Interface>::IsExtensionExcluded(Context& context, const std::st
     if (context.exclude_extensions_.empty()) return false;
     const std::string extension = ExtensionOf(path);
     if (extension.empty()) return false;
-    const std::wstring wide = Wide(extension);
+    const std::wstring wide = Wide(AsciiLower(extension));
     return std::find(context.exclude_extensions_.begin(), context.exclude_extensions_.end(), wide) !=
            context.exclude_extensions_.end();
 }
@@ -205,7 +220,8 @@ void ScannerImpl<Interface>::CalculateTotalFilesCount(Context& context) {
 template <class Interface>
 void ScannerImpl<Interface>::CountItem(Context& context, const WorkItem& item) {
     if (item.kind == WorkItem::Kind::Folder) {
-        CalculateFilesCountInDirectory(context, DirectoryWalk::Folder{item.path, item.identity, item.boundary});
+        CalculateFilesCountInDirectory(context,
+                                       DirectoryWalk::Folder{item.path, item.identity, item.boundary, item.place});
         return;
     }
     DirectoryWalk::Kind kind = DirectoryWalk::Kind::RegularFile;
@@ -215,7 +231,7 @@ void ScannerImpl<Interface>::CountItem(Context& context, const WorkItem& item) {
     switch (kind) {
         case DirectoryWalk::Kind::Folder:
             if (!IsExcluded(context, item.path))
-                CalculateFilesCountInDirectory(context, DirectoryWalk::Folder{item.path, identity, identity});
+                CalculateFilesCountInDirectory(context, DirectoryWalk::Folder{item.path, identity, identity, ObjectPlace()});
             break;
         case DirectoryWalk::Kind::Link:
             CORVANE_SCANNER_LOG(ScannerFunction, "CalculateTotalFilesCount", Logger::LevelDebug,
@@ -241,7 +257,7 @@ void ScannerImpl<Interface>::CalculateFilesCountInDirectory(Context& context, co
         if (IsIdentityExcluded(context, sub.identity)) return DirectoryWalk::SubFolderDecision::Skip;
         if (context.counting_threads_.load() < context.counting_threads_limit_.load()) {
             auto item =
-                std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary});
+                std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary, sub.place});
             if (context.counting_paths_queue_.bounded_push(item.get())) {
                 item.release();
                 context.counting_event_->Set();
@@ -252,7 +268,7 @@ void ScannerImpl<Interface>::CalculateFilesCountInDirectory(Context& context, co
         }
         return DirectoryWalk::SubFolderDecision::Enter;
     };
-    visitor.file = [this, &context](const std::string& path, const ObjectIdentity& identity) {
+    visitor.file = [this, &context](const std::string& path, const ObjectIdentity& identity, const ObjectPlace&) {
         if (IsExtensionExcluded(context, path) || IsIdentityExcluded(context, identity)) return;
         ++context.total_files_count_;
     };
@@ -305,6 +321,7 @@ void ScannerImpl<Interface>::ScanFiles(Context& context) {
         }
     } catch (...) {
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanFiles", Logger::LevelError, Diagnostic());
+        ++context.failed_scanning_threads_;
         // The others must still be able to find the end.
         if (counted) --context.scanning_threads_;
     }
@@ -318,10 +335,10 @@ template <class Interface>
 void ScannerImpl<Interface>::ScanItem(Context& context, const EnginePtr& engine, const WorkItem& item) {
     switch (item.kind) {
         case WorkItem::Kind::File:
-            ScanFile(context, engine, item.path);
+            ScanFile(context, engine, item.path, item.place);
             return;
         case WorkItem::Kind::Folder:
-            ScanDirectory(context, engine, DirectoryWalk::Folder{item.path, item.identity, item.boundary});
+            ScanDirectory(context, engine, DirectoryWalk::Folder{item.path, item.identity, item.boundary, item.place});
             return;
         case WorkItem::Kind::Root:
             break;
@@ -332,7 +349,7 @@ void ScannerImpl<Interface>::ScanItem(Context& context, const EnginePtr& engine,
     switch (kind) {
         case DirectoryWalk::Kind::Folder:
             if (!IsExcluded(context, item.path))
-                ScanDirectory(context, engine, DirectoryWalk::Folder{item.path, identity, identity});
+                ScanDirectory(context, engine, DirectoryWalk::Folder{item.path, identity, identity, ObjectPlace()});
             break;
         case DirectoryWalk::Kind::Link:
             CORVANE_SCANNER_LOG(ScannerFunction, "ScanFiles", Logger::LevelDebug,
@@ -361,7 +378,7 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
         if (IsIdentityExcluded(context, sub.identity)) return DirectoryWalk::SubFolderDecision::Skip;
         if (context.scanning_threads_.load() < context.scanning_threads_limit_.load()) {
             auto item =
-                std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary});
+                std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary, sub.place});
             if (context.scan_paths_queue_.bounded_push(item.get())) {
                 item.release();
                 context.scan_event_->Set();
@@ -372,16 +389,18 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
         }
         return DirectoryWalk::SubFolderDecision::Enter;
     };
-    visitor.file = [this, &context, &engine](const std::string& path, const ObjectIdentity& identity) {
+    visitor.file = [this, &context, &engine](const std::string& path, const ObjectIdentity& identity,
+                                             const ObjectPlace& place) {
         if (IsIdentityExcluded(context, identity) || IsExtensionExcluded(context, path)) return;
         // Files go through the queue so that every scanning worker shares them; a full queue is no reason to
         // leave one out.
-        auto item = std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::File, path, identity, ObjectIdentity()});
+        auto item =
+            std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::File, path, identity, ObjectIdentity(), place});
         if (context.scan_paths_queue_.bounded_push(item.get())) {
             item.release();
             context.scan_event_->Set();
         } else {
-            ScanFile(context, engine, path);
+            ScanFile(context, engine, path, place);
         }
     };
     visitor.link = [](const std::string& path) {
@@ -398,7 +417,8 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
 }
 
 template <class Interface>
-void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine, const std::string& file) {
+void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine, const std::string& file,
+                                      const ObjectPlace& place) {
     const std::wstring path = Wide(file);
     CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelDebug, L"scan file. path=" << path);
     try {
@@ -407,7 +427,7 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
         std::wstring threatName;
         // The file is opened here, as only a regular file and never through a link, and the engine reads what was
         // opened: a file swapped for a link or a FIFO after the walk saw it is not read.
-        const UniqueFd descriptor = OpenRegularFileForReading(file);
+        const UniqueFd descriptor = OpenRegularFileForReading(file, place);
         if (!descriptor.Valid()) {
             const int error = errno;
             BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't open file. Path: " + file, error));
@@ -419,9 +439,14 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
                 CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelDebug,
                                     L"tallomir digital signature is valid. path=" << path);
             } else {
-                AddInfectedObject(context, path, status, threatType, threatName);
+                AddInfectedObject(context, path, status, threatType, threatName, descriptor.Get());
                 if (!context.threat_detected_.exchange(true)) signals_->threatDetected();
             }
+        } else if (status == ObjectStatus::ScanFailed || status == ObjectStatus::PasswordProtected) {
+            // Not scanned in full (a limit of the engine, protected content, content it could not read): listed,
+            // so the user sees what was not looked at. Nothing is done to it.
+            if (const auto record = AddInfectedObject(context, path, status, threatType, threatName, descriptor.Get()))
+                record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::None);
         }
     } catch (const boost::exception&) {
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelError, Diagnostic());
@@ -446,7 +471,7 @@ void ScannerImpl<Interface>::ScanFileHandle(Context& context, const EnginePtr& e
         std::wstring threatName;
         engine->ScanObjectByHandle(HandleOf(descriptor.Get()), name, 0, status, threatType, threatName,
                                    static_cast<std::int32_t>(context.process_id_), true);
-        if (IsDetection(status)) AddInfectedObject(context, file, status, threatType, threatName);
+        if (IsDetection(status)) AddInfectedObject(context, file, status, threatType, threatName, descriptor.Get());
     } catch (const boost::exception&) {
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanFileHandle", Logger::LevelDebug, Diagnostic());
     }
@@ -478,8 +503,10 @@ void ScannerImpl<Interface>::SystemScan(Context& context) {
         }
         if (Options(context.scan_type_)->ScanProcesses()) ScanProcesses(context, engine);
         context.pending_seconds_ -= SystemScanSeconds;
-    } catch (const boost::exception&) {
-        CORVANE_SCANNER_LOG(ScannerFunction, "SystemScan", Logger::LevelError, Diagnostic());
+    } catch (...) {
+        // Whatever went wrong ends this pass, never the service: the other passes and the workers go on.
+        CORVANE_SCANNER_LOG(ScannerFunction, "SystemScan", Logger::LevelError,
+                            L"System scan failed. " << Diagnostic());
     }
     WorkerEnded(context);
 }
@@ -549,8 +576,10 @@ void ScannerImpl<Interface>::BootSectorsScan(Context& context) {
             }
             ++context.scanned_files_count_;
         }
-    } catch (const boost::exception&) {
-        CORVANE_SCANNER_LOG(ScannerFunction, "BootSectorsScan", Logger::LevelError, Diagnostic());
+    } catch (...) {
+        // Whatever went wrong ends this pass, never the service: the other passes and the workers go on.
+        CORVANE_SCANNER_LOG(ScannerFunction, "BootSectorsScan", Logger::LevelError,
+                            L"Boot sectors scan failed. " << Diagnostic());
     }
     WorkerEnded(context);
 }
@@ -614,8 +643,10 @@ void ScannerImpl<Interface>::RootkitScan(Context& context) {
             };
             rootkitScanner->Scan(handlers);
         }
-    } catch (const boost::exception&) {
-        CORVANE_SCANNER_LOG(ScannerFunction, "RootkitScan", Logger::LevelError, Diagnostic());
+    } catch (...) {
+        // Whatever went wrong ends this pass, never the service: the other passes and the workers go on.
+        CORVANE_SCANNER_LOG(ScannerFunction, "RootkitScan", Logger::LevelError,
+                            L"Rootkit scan failed. " << Diagnostic());
     }
     --context.rootkit_threads_;
     WorkerEnded(context);

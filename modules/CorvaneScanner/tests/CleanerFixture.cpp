@@ -1,5 +1,10 @@
 #include "CleanerFixture.h"
 
+#include "FileIdentityOf.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "CorvaneAntiMalwareEngine/IParameters.h"
 #include "CorvaneQuarantine/IParameters.h"
 #include "CorvaneScannerHistory/IInfectedObjects.h"
@@ -265,6 +270,12 @@ MadeReport MakeReport(const boost::intrusive_ptr<CorvaneScannerHistory::IDirecto
         object->ThreatType(ThreatType::Virus);
         object->ThreatName(L"Fake.Threat");
         object->ScanAction(detection.action);
+        // The file the scan would have found there now, as the scanner records it.
+        const int file = ::open(detection.path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (file >= 0) {
+            object->Identity(CorvaneScanner::Detail::FileIdentityOf(file));
+            ::close(file);
+        }
         made.objects.push_back(object);
     }
     made.report->EndTime(L"20240102T030410");

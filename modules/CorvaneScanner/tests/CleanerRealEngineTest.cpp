@@ -26,7 +26,8 @@ class CleanerRealEngineTest : public RealCleanerFixture {
 };
 
 // What the engine finds in a detection's file when the clean comes, by the action chosen for it: the status the
-// detection ends with, and whether the file is still there or went to the quarantine.
+// detection ends with, and whether the file is still there or went to the quarantine. A file the engine finds
+// clean is kept whatever the action.
 TEST_F(CleanerRealEngineTest, EveryVerdictAndActionEndsAsChosen) {
     enum class Verdict { Infected, Clean, Gone };
     enum class File { Kept, Removed, Quarantined, Absent };
@@ -41,20 +42,15 @@ TEST_F(CleanerRealEngineTest, EveryVerdictAndActionEndsAsChosen) {
         Cell gone;
     };
     const Cell failed{ObjectStatus::ScanFailed, File::Absent};
+    const Cell keptClean{ObjectStatus::Clean, File::Kept};
     // Rename stands for every action the engine cannot carry out; the engine detects but never disinfects.
     const std::vector<Row> table = {
-        {ScanAction::Default, {ObjectStatus::Infected, File::Kept}, {ObjectStatus::Infected, File::Kept}, failed},
-        {ScanAction::Disinfect, {ObjectStatus::Infected, File::Kept}, {ObjectStatus::Clean, File::Kept}, failed},
-        {ScanAction::Rename, {ObjectStatus::Infected, File::Kept}, {ObjectStatus::Infected, File::Kept}, failed},
-        {ScanAction::Delete, {ObjectStatus::Deleted, File::Removed}, {ObjectStatus::Deleted, File::Removed}, failed},
-        {ScanAction::QuarMove,
-         {ObjectStatus::Moved, File::Quarantined},
-         {ObjectStatus::Moved, File::Quarantined},
-         failed},
-        {ScanAction::QuarMoveArch,
-         {ObjectStatus::Moved, File::Quarantined},
-         {ObjectStatus::Moved, File::Quarantined},
-         failed},
+        {ScanAction::Default, {ObjectStatus::Infected, File::Kept}, keptClean, failed},
+        {ScanAction::Disinfect, {ObjectStatus::Infected, File::Kept}, keptClean, failed},
+        {ScanAction::Rename, {ObjectStatus::Infected, File::Kept}, keptClean, failed},
+        {ScanAction::Delete, {ObjectStatus::Deleted, File::Removed}, keptClean, failed},
+        {ScanAction::QuarMove, {ObjectStatus::Moved, File::Quarantined}, keptClean, failed},
+        {ScanAction::QuarMoveArch, {ObjectStatus::Moved, File::Quarantined}, keptClean, failed},
         {ScanAction::Skip,
          {ObjectStatus::Infected, File::Kept},
          {ObjectStatus::Infected, File::Kept},
@@ -91,19 +87,16 @@ TEST_F(CleanerRealEngineTest, EveryVerdictAndActionEndsAsChosen) {
         SCOPED_TRACE(item.path.string());
         EXPECT_EQ(report.objects[i]->ObjectStatus(), item.expected.status);
         EXPECT_EQ(fs::exists(item.path), item.expected.file == File::Kept);
-        // A file the engine moves carries the engine's threat name; one the cleaner moves, the report's.
-        if (item.expected.file == File::Quarantined)
-            quarantined.emplace_back(WidePath(item.path),
-                                     item.verdict == Verdict::Infected ? EicarThreat : L"Fake.Threat");
+        if (item.expected.file == File::Quarantined) quarantined.emplace_back(WidePath(item.path), EicarThreat);
     }
     std::sort(quarantined.begin(), quarantined.end());
     EXPECT_EQ(QuarantineRecords(), quarantined);
 
     const auto infected = report.report->InfectedObjects();
-    EXPECT_EQ(infected->QuarantinedCount(), 4u);
-    EXPECT_EQ(infected->DeletedCount(), 2u);
+    EXPECT_EQ(infected->QuarantinedCount(), 2u);
+    EXPECT_EQ(infected->DeletedCount(), 1u);
     EXPECT_EQ(infected->FailedCount(), 6u);
-    EXPECT_EQ(infected->NonProcessedCount(), 5u);
+    EXPECT_EQ(infected->NonProcessedCount(), 3u);
     EXPECT_EQ(infected->IgnoredCount(), 3u);
     EXPECT_FALSE(report.report->Locked());
 }
@@ -148,7 +141,8 @@ TEST_F(CleanerRealEngineTest, AScansDetectionsGoToTheQuarantine) {
 
 // A detected file's folder is swapped for a link to another folder that holds a file of the same name: before the
 // clean, or after the cleaner opened the file and before anything is done to it. Nothing outside the scanned tree
-// is touched, whether the engine acts (the file is still infected) or the cleaner does (it is clean now).
+// is touched: the engine acts only while the path leads to the file it read, and a file it finds clean (read
+// before the swap) is recorded as clean and left alone.
 TEST_F(CleanerRealEngineTest, AFolderSwappedForALinkLeadsNowhere) {
     struct Case {
         std::string name;
@@ -188,7 +182,8 @@ TEST_F(CleanerRealEngineTest, AFolderSwappedForALinkLeadsNowhere) {
     EXPECT_EQ(RunClean(report.Id()).back(), "CleanDone");
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
-        EXPECT_EQ(report.objects[i]->ObjectStatus(), ObjectStatus::ScanFailed);
+        const bool readAndClean = cases[i].afterOpening && cases[i].content != Eicar();
+        EXPECT_EQ(report.objects[i]->ObjectStatus(), readAndClean ? ObjectStatus::Clean : ObjectStatus::ScanFailed);
         EXPECT_EQ(CorvaneTestSupport::ReadFile(folder_.Path() / "outside" / cases[i].name / "sample.com"),
                   cases[i].content);
         EXPECT_EQ(CorvaneTestSupport::ReadFile(folder_.Path() / "moved" / cases[i].name / "sample.com"),

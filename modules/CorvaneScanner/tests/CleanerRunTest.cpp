@@ -14,6 +14,7 @@
 #include <boost/exception/exception.hpp>
 #include <boost/filesystem/operations.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -253,7 +254,7 @@ TEST_F(CleanerRunTest, TheEstimateIsTheDetectionsLeftAtThePaceSoFar) {
 }
 
 // The engine is handed the recorded action for a detection, and what it reports after acting is recorded as it
-// is; the cleaner acts itself only on a file the engine no longer finds infected.
+// is; a file the engine no longer finds infected is recorded as clean and left alone.
 TEST_F(CleanerRunTest, EachReportedObjectGetsItsRecordedAction) {
     struct Case {
         const char* name;
@@ -270,8 +271,7 @@ TEST_F(CleanerRunTest, EachReportedObjectGetsItsRecordedAction) {
         {"infected-disinfect", ObjectStatus::Infected, ScanAction::Disinfect, ObjectStatus::Disinfected,
          ScanAction::Disinfect},
         {"infected-default", ObjectStatus::Infected, ScanAction::Default, ObjectStatus::Infected, ScanAction::Default},
-        // No quarantine module: a file the engine finds clean stays where it is, and listed.
-        {"clean-quarantine", ObjectStatus::Clean, ScanAction::QuarMoveArch, ObjectStatus::Infected, ScanAction::None},
+        {"clean-quarantine", ObjectStatus::Clean, ScanAction::QuarMoveArch, ObjectStatus::Clean, ScanAction::None},
     };
     std::vector<Detection> detections;
     std::map<std::wstring, ObjectStatus::Enum> verdicts;
@@ -319,7 +319,6 @@ TEST_F(CleanerRunTest, EachReportedObjectGetsItsRecordedAction) {
         }
         EXPECT_TRUE(fs::exists(tree_ / cases[i].name));
     }
-    EXPECT_EQ(logger_->Count(Logger::LevelError, L"no quarantine"), 1u);
     EXPECT_EQ(report.objects.back()->ObjectStatus(), ObjectStatus::Moved);
     EXPECT_EQ(answers[WidePath(tree_ / "archive.zip") + L"|eicar.com"], ScanAction::QuarMoveArch);
     EXPECT_EQ(answers[WidePath(tree_ / "archive.zip")], ScanAction::None);
@@ -342,10 +341,10 @@ TEST_F(CleanerRunTest, EachReportedObjectGetsItsRecordedAction) {
 
 // The status each unprocessed detection ends with, by the action chosen for it (rows) and by what the clean meets
 // (columns). Where the engine still finds the threat it is handed the action and what it then reports is recorded;
-// where it finds the file clean the cleaner acts itself; a file that is gone is recorded as failed, as nothing
-// was done to it. A file found clean whose action is Disinfect is kept: nothing is left to disinfect.
+// where it finds the file clean the file is kept and recorded as Clean, whatever the action (the action was chosen
+// for a threat, and the file now holds none); a file that is gone is recorded as failed, as nothing was done to it.
 TEST_F(CleanerRunTest, EveryVerdictAndActionEndsAsTheTableSays) {
-    enum class File { Kept, Removed, Quarantined, Absent };
+    enum class File { Kept, Absent };
     struct Cell {
         ObjectStatus::Enum status;
         File file;
@@ -355,20 +354,14 @@ TEST_F(CleanerRunTest, EveryVerdictAndActionEndsAsTheTableSays) {
     struct Column {
         const char* name;
         std::optional<ObjectStatus::Enum> verdict;  // none: the file is gone
-        bool removalFails;
-        bool listUnusable;
         bool quarantine;
-        bool quarantineRefuses;
     };
     const std::vector<Column> columns = {
-        {"infected", ObjectStatus::Infected, false, false, true, false},
-        {"suspicious", ObjectStatus::Suspicious, false, false, true, false},
-        {"clean", ObjectStatus::Clean, false, false, true, false},
-        {"clean-removal-fails", ObjectStatus::Clean, true, false, true, false},
-        {"clean-scheduling-fails", ObjectStatus::Clean, true, true, true, false},
-        {"clean-quarantine-refuses", ObjectStatus::Clean, false, false, true, true},
-        {"clean-no-quarantine", ObjectStatus::Clean, false, false, false, false},
-        {"gone", std::nullopt, false, false, true, false},
+        {"infected", ObjectStatus::Infected, true},
+        {"suspicious", ObjectStatus::Suspicious, true},
+        {"clean", ObjectStatus::Clean, true},
+        {"clean-no-quarantine", ObjectStatus::Clean, false},
+        {"gone", std::nullopt, true},
     };
     struct Row {
         ScanAction::Enum action;
@@ -378,44 +371,31 @@ TEST_F(CleanerRunTest, EveryVerdictAndActionEndsAsTheTableSays) {
         return Cell{status, File::Kept, action};
     };
     const Cell gone{ObjectStatus::ScanFailed, File::Absent, std::nullopt};
-    const Cell kept{ObjectStatus::Infected, File::Kept, ScanAction::None};
-    const Cell removed{ObjectStatus::Deleted, File::Removed, ScanAction::None};
-    const Cell quarantined{ObjectStatus::Moved, File::Quarantined, ScanAction::None};
-    const Cell failed{ObjectStatus::ScanFailed, File::Kept, ScanAction::None};
     const Cell keptClean{ObjectStatus::Clean, File::Kept, ScanAction::None};
-    const Cell deletedAtStart{ObjectStatus::DeletedReboot, File::Kept, ScanAction::None};
     const std::vector<Row> table = {
         {ScanAction::Default,
          {engine(ObjectStatus::Infected, ScanAction::Default), engine(ObjectStatus::Suspicious, ScanAction::Default),
-          engine(ObjectStatus::Infected, ScanAction::Default), engine(ObjectStatus::Infected, ScanAction::Default),
-          engine(ObjectStatus::Infected, ScanAction::Default), engine(ObjectStatus::Infected, ScanAction::Default),
-          engine(ObjectStatus::Infected, ScanAction::Default), gone}},
+          keptClean, keptClean, gone}},
         {ScanAction::Disinfect,
          {engine(ObjectStatus::Disinfected, ScanAction::Disinfect),
-          engine(ObjectStatus::Disinfected, ScanAction::Disinfect), keptClean, keptClean, keptClean, keptClean,
-          keptClean, gone}},
+          engine(ObjectStatus::Disinfected, ScanAction::Disinfect), keptClean, keptClean, gone}},
         {ScanAction::Delete,
-         {engine(ObjectStatus::Deleted, ScanAction::Delete), engine(ObjectStatus::Deleted, ScanAction::Delete), removed,
-          deletedAtStart, failed, removed, removed, gone}},
+         {engine(ObjectStatus::Deleted, ScanAction::Delete), engine(ObjectStatus::Deleted, ScanAction::Delete),
+          keptClean, keptClean, gone}},
         {ScanAction::QuarMove,
          {engine(ObjectStatus::Moved, ScanAction::QuarMove), engine(ObjectStatus::Moved, ScanAction::QuarMove),
-          quarantined, quarantined, quarantined, failed, kept, gone}},
+          keptClean, keptClean, gone}},
         {ScanAction::QuarMoveArch,
          {engine(ObjectStatus::Moved, ScanAction::QuarMoveArch), engine(ObjectStatus::Moved, ScanAction::QuarMoveArch),
-          quarantined, quarantined, quarantined, failed, kept, gone}},
-        // Any other action goes to the engine whatever the verdict; this engine fails to rename.
+          keptClean, keptClean, gone}},
+        // Any other action goes to the engine while it finds a threat; this engine fails to rename.
         {ScanAction::Rename,
          {engine(ObjectStatus::ScanFailed, ScanAction::Rename), engine(ObjectStatus::ScanFailed, ScanAction::Rename),
-          engine(ObjectStatus::Infected, ScanAction::Rename), engine(ObjectStatus::Infected, ScanAction::Rename),
-          engine(ObjectStatus::Infected, ScanAction::Rename), engine(ObjectStatus::Infected, ScanAction::Rename),
-          engine(ObjectStatus::Infected, ScanAction::Rename), gone}},
+          keptClean, keptClean, gone}},
         // Not cleaned at all.
         {ScanAction::Skip,
          {{ObjectStatus::Infected, File::Kept, std::nullopt},
           {ObjectStatus::Suspicious, File::Kept, std::nullopt},
-          {ObjectStatus::Infected, File::Kept, std::nullopt},
-          {ObjectStatus::Infected, File::Kept, std::nullopt},
-          {ObjectStatus::Infected, File::Kept, std::nullopt},
           {ObjectStatus::Infected, File::Kept, std::nullopt},
           {ObjectStatus::Infected, File::Kept, std::nullopt},
           {ObjectStatus::Infected, File::Absent, std::nullopt}}},
@@ -440,7 +420,6 @@ TEST_F(CleanerRunTest, EveryVerdictAndActionEndsAsTheTableSays) {
     const auto store = std::make_shared<ScriptedQuarantineControl>();
     const auto quarantine = MakeScriptedQuarantine(store);
     MakeDirector();
-    const fs::path list = CorvaneScanner::Detail::PendingDeletions::DefaultPath();
 
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const Column& column = columns[c];
@@ -455,40 +434,16 @@ TEST_F(CleanerRunTest, EveryVerdictAndActionEndsAsTheTableSays) {
         }
         const MadeReport report = MakeReport(modules_.history, detections);
         Verdict(column.verdict.value_or(ObjectStatus::Clean));
-        Cleaner().UnlinkForTesting([&column](int folder, const char* name, int flags) {
-            if (column.removalFails) {
-                errno = EBUSY;
-                return -1;
-            }
-            return ::unlinkat(folder, name, flags);
-        });
-        // A list that others may write is never used.
-        if (column.listUnusable) {
-            if (!fs::exists(list)) Write(list, "");
-            ASSERT_EQ(::chmod(list.c_str(), 0666), 0);
-        }
         parameters_->Quarantine(column.quarantine ? quarantine : nullptr);
-        store->refuse = column.quarantineRefuses;
         const std::size_t scansBefore = scripted_->Scans().size();
         const std::size_t answersBefore = scripted_->Answers().size();
-        const std::size_t recordsBefore = store->Records().size();
 
         EXPECT_EQ(RunClean(report.Id()).back(), "CleanDone");
-        if (column.listUnusable) {
-            ASSERT_EQ(::chmod(list.c_str(), 0600), 0);
-        }
 
         std::map<std::wstring, ScanAction::Enum> answers;
         const auto allAnswers = scripted_->Answers();
         for (std::size_t i = answersBefore; i < allAnswers.size(); ++i)
             answers.emplace(allAnswers[i].first, allAnswers[i].second);  // the first answer for each file
-        std::set<std::wstring> stored;
-        const auto records = store->Records();
-        for (std::size_t i = recordsBefore; i < records.size(); ++i) {
-            EXPECT_EQ(records[i].threatName, L"Fake.Threat");
-            EXPECT_EQ(records[i].objectStatus, ObjectStatus::Infected);
-            stored.insert(records[i].path);
-        }
         std::size_t scanned = 0;
         for (std::size_t r = 0; r < table.size(); ++r) {
             const Cell& cell = table[r].cells[c];
@@ -496,7 +451,6 @@ TEST_F(CleanerRunTest, EveryVerdictAndActionEndsAsTheTableSays) {
             SCOPED_TRACE(detections[r].path.string());
             EXPECT_EQ(report.objects[r]->ObjectStatus(), cell.status);
             EXPECT_EQ(fs::exists(detections[r].path), cell.file == File::Kept);
-            EXPECT_EQ(stored.count(path), cell.file == File::Quarantined ? 1u : 0u);
             if (cell.answered) {
                 ++scanned;
                 ASSERT_EQ(answers.count(path), 1u);
@@ -507,12 +461,52 @@ TEST_F(CleanerRunTest, EveryVerdictAndActionEndsAsTheTableSays) {
         }
         EXPECT_EQ(scripted_->Scans().size() - scansBefore, scanned);
     }
-    // The file that could not be removed was listed for the next start; the one that could not be listed either
-    // was not.
-    EXPECT_EQ(CorvaneScanner::Detail::PendingDeletions().CountForTesting(), 1u);
-    EXPECT_EQ(logger_->Count(Logger::LevelError, L"Couldn't delete object with reboot"), 1u);
-    EXPECT_EQ(logger_->Count(Logger::LevelError, L"couldn't quarantine object. path="), 2u);
-    EXPECT_EQ(logger_->Count(Logger::LevelError, L"no quarantine"), 2u);
+    // The cleaner itself never removes or moves a file.
+    EXPECT_TRUE(store->Records().empty());
+    EXPECT_EQ(CorvaneScanner::Detail::PendingDeletions().CountForTesting(), 0u);
+}
+
+// A user plants a detectable file in a shared folder, has it found, removes it, and another user's clean file of
+// the same name takes its place. Cleaning acts only on the file the scan found: the new file is neither scanned
+// with the action nor deleted or moved, whatever the action, and the detection is recorded as clean.
+TEST_F(CleanerRunTest, AFileThatTookTheDetectedFilesPathIsNotTouched) {
+    std::vector<Detection> detections;
+    for (const ScanAction::Enum action : {ScanAction::Delete, ScanAction::QuarMoveArch, ScanAction::QuarMove,
+                                          ScanAction::Disinfect, ScanAction::Default})
+        detections.push_back({tree_ / ("shared-" + std::to_string(action) + ".bin"), action});
+    for (const Detection& detection : detections) Write(detection.path, "the planted file");
+    const MadeReport report = MakeReport(modules_.history, detections);
+    // The planted files go, and new files take their names: the engine would find them infected too (the
+    // replacement could even be detectable), yet they are not the files the scan found.
+    for (const Detection& detection : detections) {
+        fs::remove(detection.path);
+        Write(detection.path, "somebody else's file");
+    }
+    Verdict(ObjectStatus::Infected);
+    const auto store = std::make_shared<ScriptedQuarantineControl>();
+    parameters_->Quarantine(MakeScriptedQuarantine(store));
+    MakeDirector();
+
+    EXPECT_EQ(RunClean(report.Id()).back(), "CleanDone");
+    for (std::size_t i = 0; i < detections.size(); ++i) {
+        SCOPED_TRACE(detections[i].path.string());
+        EXPECT_EQ(report.objects[i]->ObjectStatus(), ObjectStatus::Clean);
+        EXPECT_EQ(CorvaneTestSupport::ReadFile(detections[i].path), "somebody else's file");
+    }
+    EXPECT_TRUE(scripted_->Scans().empty()) << "the engine never read another file in the detected one's place";
+    EXPECT_TRUE(store->Records().empty());
+    EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"Object is not the detected file. Kept. Path: "),
+              detections.size());
+
+    // A detection recorded before identities were kept (none known) is judged by the rescan alone.
+    Write(tree_ / "old.bin", "x");
+    const MadeReport old = MakeReport(modules_.history, {{tree_ / "old.bin", ScanAction::Delete}});
+    old.objects[0]->Identity(CorvaneScannerHistory::FileIdentity());
+    Verdict(ObjectStatus::Clean);
+    EXPECT_EQ(RunClean(old.Id()).back(), "CleanDone");
+    EXPECT_EQ(old.objects[0]->ObjectStatus(), ObjectStatus::Clean);
+    EXPECT_TRUE(fs::exists(tree_ / "old.bin"));
+    EXPECT_EQ(scripted_->Scans().size(), 1u);
 }
 
 // Whatever is at a detection's path now that is not the file the scan found (nothing, a link, a FIFO) is left as it
@@ -548,34 +542,17 @@ TEST_F(CleanerRunTest, AnObjectThatCannotBeOpenedAsTheFileItWasIsNotTouched) {
     EXPECT_TRUE(fs::is_directory(tree_ / "folder.bin"));
 }
 
-// A file that cannot be deleted now is listed for the service's next start, which deletes it.
-TEST_F(CleanerRunTest, AFileThatCannotBeDeletedNowGoesAtTheNextStart) {
+// What a list of pending deletions holds is deleted when the service next starts, while it still is the listed
+// object.
+TEST_F(CleanerRunTest, AFileListedForDeletionGoesAtTheNextStart) {
     Write(tree_ / "locked.bin", "x");
     Write(tree_ / "second.bin", "x");
-    const MadeReport report = MakeReport(
-        modules_.history, {{tree_ / "locked.bin", ScanAction::Delete}, {tree_ / "second.bin", ScanAction::Delete}});
-    Verdict(ObjectStatus::Clean);
-    MakeDirector();
-    Cleaner().UnlinkForTesting([](int, const char*, int) {
-        errno = EBUSY;
-        return -1;
-    });
-
-    EXPECT_EQ(RunClean(report.Id()).back(), "CleanDone");
-    EXPECT_EQ(report.objects[0]->ObjectStatus(), ObjectStatus::DeletedReboot);
-    EXPECT_EQ(report.objects[1]->ObjectStatus(), ObjectStatus::DeletedReboot);
-    EXPECT_TRUE(report.report->RebootNeeded());
-    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Object removed. Reboot needed"), 2u);
-    EXPECT_TRUE(fs::exists(tree_ / "locked.bin"));
-
-    // Only the service's user may read or write the list.
-    const fs::path list = CorvaneScanner::Detail::PendingDeletions::DefaultPath();
-    struct stat status {};
-    ASSERT_EQ(::lstat(list.c_str(), &status), 0);
-    EXPECT_TRUE(S_ISREG(status.st_mode));
-    EXPECT_EQ(status.st_mode & 07777, 0600u);
-    EXPECT_EQ(status.st_uid, ::geteuid());
-
+    for (const char* name : {"locked.bin", "second.bin"}) {
+        const int file = ::open((tree_ / name).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(file, 0);
+        CorvaneScanner::Detail::PendingDeletions().Add((tree_ / name).string(), file);
+        ::close(file);
+    }
     // One of them was replaced by another file meanwhile: that one is left alone.
     fs::remove(tree_ / "second.bin");
     Write(tree_ / "second.bin", "a new file");
@@ -600,9 +577,10 @@ TEST_F(CleanerRunTest, AFileThatCannotBeDeletedNowGoesAtTheNextStart) {
 
     // A start at which the module cannot be made (no engine yet) deletes what is listed all the same.
     Write(tree_ / "third.bin", "x");
-    const MadeReport third = MakeReport(modules_.history, {{tree_ / "third.bin", ScanAction::Delete}});
-    EXPECT_EQ(RunClean(third.Id()).back(), "CleanDone");
-    EXPECT_EQ(third.objects[0]->ObjectStatus(), ObjectStatus::DeletedReboot);
+    const int third = ::open((tree_ / "third.bin").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(third, 0);
+    CorvaneScanner::Detail::PendingDeletions().Add((tree_ / "third.bin").string(), third);
+    ::close(third);
     parameters = createParameters();
     parameters->Logger(logger_);
     EXPECT_THROW(createDirector(parameters), boost::exception);

@@ -1,6 +1,7 @@
 // Scan runs over trees the test builds, with an engine the test drives and the real scan history.
 
 #include "CorvaneScannerHistory/IInfectedObjects.h"
+#include "CorvaneTestSupport/SmallFileSystem.h"
 #include "ScannerFixture.h"
 #include "SigningAuthority.h"
 
@@ -8,10 +9,16 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <stdexcept>
+#include <thread>
 
 namespace ScannerTests {
 namespace {
@@ -105,23 +112,29 @@ TEST_F(ScanRunTest, ExcludedPathsAndExtensionsAreNeitherCountedNorScanned) {
     Write(tree_ / "keep" / "a.exe", "x");
     Write(tree_ / "keep" / "b.EXE", "x");
     Write(tree_ / "keep" / "c.txt", "x");
+    Write(tree_ / "keep" / "d.ISO", "x");
+    Write(tree_ / "keep" / "e.\xC3\x89XE", "x");  // only ASCII letters are compared without case
     Write(tree_ / "skip" / "inner" / "d.txt", "x");
     Write(tree_ / "keep" / "skipped-file.txt", "x");
     Write(tree_ / "single.txt", "x");
-    parameters_->IgnoreList(MakeFakeIgnoreList(
-        {L"exe", L"none"}, {(tree_ / "skip").wstring(), (tree_ / "keep" / "skipped-file.txt").wstring(),
+    Write(tree_ / "single.Exe", "x");
+    // The ignore list takes extensions without case, so the scan does too.
+    parameters_->IgnoreList(
+        MakeFakeIgnoreList({L"exe", L"none", L"iso", L"\u00e9xe"},
+                           {(tree_ / "skip").wstring(), (tree_ / "keep" / "skipped-file.txt").wstring(),
                             (folder_.Path() / "missing").wstring()}));
     MakeDirector();
     KeepCounts();
-    // A root inside an excluded folder is left out; a root that is a single file is scanned once.
-    SetCustomPaths({tree_ / "keep", tree_ / "skip" / "inner", tree_ / "single.txt"});
+    // A root inside an excluded folder is left out; a root that is a single file is scanned once, unless its
+    // extension is excluded.
+    SetCustomPaths({tree_ / "keep", tree_ / "skip" / "inner", tree_ / "single.txt", tree_ / "single.Exe"});
 
     EXPECT_EQ(RunCustomScan().back(), "ScanDone");
     auto scanned = engine_->Scanned();
     std::sort(scanned.begin(), scanned.end());
-    EXPECT_EQ(scanned,
-              (std::vector<std::wstring>{(tree_ / "keep" / "b.EXE").wstring(), (tree_ / "keep" / "c.txt").wstring(),
-                                         (tree_ / "single.txt").wstring()}));
+    EXPECT_EQ(scanned, (std::vector<std::wstring>{(tree_ / "keep" / "c.txt").wstring(),
+                                                  (tree_ / "keep").wstring() + L"/e.\u00c9XE",
+                                                  (tree_ / "single.txt").wstring()}));
     EXPECT_EQ(total_, 3u);
     EXPECT_EQ(scanned_, 3u);
 }
@@ -250,13 +263,98 @@ TEST_F(ScanRunTest, NoReportOrNoSuchScanTypeFailsTheRunAndFreesTheScanner) {
     Write(tree_ / "f", "x");
     MakeDirector();
     SetCustomPaths({tree_});
-    EXPECT_EQ(RunCustomScan(), (std::vector<std::string>{"ScanStarted", "ScanFailed"}));
+    // A run that fails before its report exists fails its start too: whoever asked hears why.
+    EXPECT_THROW(director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 42), boost::exception);
+    ASSERT_TRUE(recorder_->WaitFor("ScanFailed", 1));
+    director_->Scanner()->Join();
+    EXPECT_EQ(recorder_->Names(), (std::vector<std::string>{"ScanStarted", "ScanFailed"}));
     EXPECT_TRUE(engine_->Scanned().empty());
 
-    director_->Scanner()->Start(ScanMode::Manual, static_cast<ScanType::Enum>(4), 7);
+    EXPECT_THROW(director_->Scanner()->Start(ScanMode::Manual, static_cast<ScanType::Enum>(4), 7), boost::exception);
     ASSERT_TRUE(recorder_->WaitFor("ScanFailed", 2));
     director_->Scanner()->Join();
     EXPECT_EQ(recorder_->Count("ScannerBusy"), 0u);
+}
+
+// A scan or clean cut short by a crash (or a kill) leaves its report locked, and so hidden from every list, with
+// its detections. The module closes every such report when it starts: listed again, marked stopped, its
+// detections there to be cleaned.
+TEST_F(ScanRunTest, ReportsLeftOpenByACrashAreClosedWhenTheModuleStarts) {
+    const auto reports = modules_.history->Reports();
+    // A scan that never ended.
+    const auto scan = reports->Add();
+    scan->StartTime(L"20240102T030405");
+    const auto detection = scan->InfectedObjects()->Add();
+    detection->ObjectPath(L"/found/before/the/crash");
+    detection->ObjectStatus(ObjectStatus::Infected);
+    detection->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
+    // A clean that never ended, of a finished scan.
+    const auto cleaned = reports->Add();
+    cleaned->StartTime(L"20240103T030405");
+    cleaned->EndTime(L"20240103T030500");
+    // A finished, listed report stays as it is.
+    const auto finished = reports->Add();
+    finished->StartTime(L"20240104T030405");
+    finished->EndTime(L"20240104T030410");
+    finished->Locked(false);
+    ASSERT_EQ(reports->Count(), 1u);
+
+    MakeDirector();
+    EXPECT_EQ(reports->Count(), 3u);
+    EXPECT_FALSE(scan->Locked());
+    EXPECT_EQ(scan->EndTime(), L"20240102T030405");
+    EXPECT_EQ(scan->InfectedObjects()->NonProcessedCount(), 1u);
+    EXPECT_FALSE(cleaned->Locked());
+    EXPECT_EQ(cleaned->EndTime(), L"20240103T030500");
+    EXPECT_EQ(finished->EndTime(), L"20240104T030410");
+    // The scan cut short is a stopped one: it never counts as the newest scan; the cleaned one still does.
+    EXPECT_EQ(reports->Newest()->Id(), finished->Id());
+    finished->Locked(true);
+    EXPECT_EQ(reports->Newest()->Id(), finished->Id());
+    reports->Delete({finished->Id()});
+    EXPECT_EQ(reports->Newest()->Id(), cleaned->Id());
+    EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"Report left open closed. Id: "), 2u);
+}
+
+// With the data folder full, a detection the history cannot record is lost to the user: the run ends failed,
+// announcing neither the detection nor a report, and a scan whose report cannot be written does not start.
+// Root-only: the history's database lies on a small file system of the test's own.
+TEST_F(ScanRunTest, AHistoryThatCannotBeWrittenFailsTheRun) {
+    CorvaneTestSupport::SmallFileSystem small(folder_.Path() / "small", 1024 * 1024);
+    if (!small.Mounted()) GTEST_SKIP() << small.Why();
+    for (int i = 0; i < 20; ++i) Write(tree_ / ("eicar-" + std::to_string(i)), "x");
+    engine_->verdict = InfectedWhenNamed(L"eicar");
+    small.Run([&](const fs::path& root) {
+        const CorvaneTestSupport::ScopedEnvironment appdata("CORVANE_COMMON_APPDATA", (root / "appdata").string());
+        LoadedModules modules;
+        parameters_->ScannerHistory(LoadScannerHistory(modules, logger_));
+        MakeDirector();
+        SetCustomPaths({tree_});
+        small.Fill(root / "filler");
+
+        EXPECT_THROW(director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 42), boost::exception);
+        ASSERT_TRUE(recorder_->WaitForEnd());
+        director_->Scanner()->Join();
+        EXPECT_EQ(recorder_->Names(), (std::vector<std::string>{"ScanStarted", "ScanFailed"}));
+        EXPECT_EQ(director_->CurrentState(), State::Idle);
+
+        // Room for the report, none for its detections.
+        fs::remove(root / "filler");
+        director_.reset();
+        MakeDirector();
+        SetCustomPaths({tree_});
+        Scanner().BeforeWorkersForTesting([&](Context&) { small.Fill(root / "filler"); });
+        director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 42);
+        ASSERT_TRUE(recorder_->WaitForEnd());
+        director_->Scanner()->Join();
+        const std::vector<std::string> names = recorder_->Names();
+        EXPECT_EQ(names.back(), "ScanFailed");
+        EXPECT_EQ(std::count(names.begin(), names.end(), "ThreatDetected"), 0);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "ScanDone"), 0);
+        EXPECT_GE(logger_->Count(Logger::LevelError, L"Couldn't record detection"), 1u);
+        director_.reset();
+        parameters_->ScannerHistory(nullptr);
+    });
 }
 
 TEST_F(ScanRunTest, PassesRunWithoutPathsAndBootSectorsCountEveryDrive) {
@@ -331,7 +429,31 @@ class FakeRootkitScan : public CorvaneScanner::Detail::RootkitScan {
 TEST_F(ScanRunTest, RootkitPassScansHiddenFilesByTheirSecondTextAndReadOnly) {
     Write(tree_ / "visible", "x");
     Write(tree_ / "hidden-bad", "x");
-    ::chmod((tree_ / "hidden-bad").c_str(), 0444);  // read-only: still scanned
+    // A file the scan cannot open for writing must still be scanned. Mode bits stop no root, so root makes it
+    // immutable instead (and takes that back whatever the test's outcome).
+    const fs::path readOnly = tree_ / "hidden-bad";
+    ::chmod(readOnly.c_str(), 0444);
+    struct Immutable {
+        explicit Immutable(const fs::path& path) : path_(path) { set_ = ::geteuid() == 0 && Flag(FS_IMMUTABLE_FL); }
+        ~Immutable() {
+            if (set_) Flag(0);
+        }
+        bool Flag(int value) const {
+            const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+            int flags = 0;
+            const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                              ::ioctl(fd, FS_IOC_SETFLAGS, &(flags = (flags & ~FS_IMMUTABLE_FL) | value)) == 0;
+            if (fd >= 0) ::close(fd);
+            return done;
+        }
+        const fs::path path_;
+        bool set_ = false;
+    } immutable(readOnly);
+    const int writable = ::open(readOnly.c_str(), O_RDWR | O_CLOEXEC);
+    if (writable >= 0) {
+        ::close(writable);
+        GTEST_SKIP() << "this file system lets the test's user write any file";
+    }
     parameters_->AntiRootkitEngine(MakeFakeAntiRootkitEngine());
     MakeDirector();
     const auto rootkit = std::make_shared<FakeRootkitScan>();
@@ -455,6 +577,109 @@ TEST_F(ScanRunTest, FullScanWalksTheFixedDrivesAndTheRunningPrograms) {
     EXPECT_NE(std::find(engine_->scannedByPath.begin(), engine_->scannedByPath.end(),
                         std::make_pair(CorvaneAntiMalwareEngine::ObjectType::BootSector, std::wstring(L"/dev/fake"))),
               engine_->scannedByPath.end());
+}
+
+TEST_F(ScanRunTest, AFileBelowAnyDepthIsScannedAndRecorded) {
+    // Deeper than the kernel resolves a path in one call, in folders each worker hands on.
+    const fs::path bottom = CorvaneTestSupport::WriteDeepFile(tree_, 5200, "subfolder", "bad-bottom.bin", "x");
+    Write(tree_ / "clean.txt", "x");
+    MakeDirector();
+    KeepCounts();
+    SetCustomPaths({tree_});
+    engine_->verdict = InfectedWhenNamed(L"bad");
+
+    EXPECT_EQ(RunCustomScan().back(), "ScanDone");
+    EXPECT_EQ(DetectedPaths(OnlyReport()), std::vector<std::wstring>{bottom.wstring()});
+    EXPECT_EQ(total_, 2u);
+    EXPECT_EQ(scanned_, 2u);
+    EXPECT_EQ(CorvaneScanner::Detail::DirectoryWalk::HeldFoldersForTesting(), 0);
+}
+
+TEST_F(ScanRunTest, ARunWhoseScanningWorkersAllFailEndsFailedWithItsReportClosed) {
+    Write(tree_ / "bad.bin", "x");
+    engine_->noScanner = true;
+    MakeDirector();
+    SetCustomPaths({tree_});
+    EXPECT_EQ(RunCustomScan(), (std::vector<std::string>{"ScanStarted", "ScanFailed"}));
+    EXPECT_TRUE(engine_->Scanned().empty());
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L"Scan failed"), 1u);
+    EXPECT_EQ(director_->CurrentState(), State::Idle);
+    const auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    EXPECT_FALSE(report->Locked());
+    EXPECT_FALSE(report->EndTime().empty());
+}
+
+// Pauses and resumes from two threads let go at the same moment, round after round, and counts the rounds after
+// which the pause flag and the pause event disagree.
+template <class Target>
+int DisagreementsAfterPauseAgainstResume(Target& target) {
+    constexpr int Rounds = 20000;
+    std::atomic<int> go{0};
+    std::atomic<int> done{0};
+    const auto player = [&](bool pause) {
+        for (int round = 1; round <= Rounds; ++round) {
+            while (go.load() < round) std::this_thread::yield();
+            if (pause)
+                target.Pause();
+            else
+                target.Resume();
+            ++done;
+        }
+    };
+    std::thread pausing(player, true);
+    std::thread resuming(player, false);
+    int disagreements = 0;
+    for (int round = 1; round <= Rounds; ++round) {
+        go = round;
+        while (done.load() < 2 * round) std::this_thread::yield();
+        if (target.PausedForTesting() == target.PauseEventSetForTesting()) ++disagreements;
+    }
+    pausing.join();
+    resuming.join();
+    return disagreements;
+}
+
+TEST_F(ScanRunTest, PauseAndResumeFromTwoCallersAtOnceLeaveTheFlagAndTheEventAgreeing) {
+    MakeDirector();
+    EXPECT_EQ(DisagreementsAfterPauseAgainstResume(Scanner()), 0);
+    EXPECT_EQ(DisagreementsAfterPauseAgainstResume(*director_->CleanerForTesting()), 0);
+}
+
+class ThrowingRootkitScan : public CorvaneScanner::Detail::RootkitScan {
+  public:
+    void Scan(const Handlers&) override { throw std::runtime_error("the rootkit pass broke"); }
+    void Stop() override {}
+};
+
+TEST_F(ScanRunTest, APassThatThrowsAnythingEndsFailedAndTheRunGoesOn) {
+    Write(folder_.Path() / "mountinfo", "27 1 254:0 / / rw - ext4 /dev/vda rw\n");
+    Write(folder_.Path() / "boot.img", "sector");
+    Write(tree_ / "plain.txt", "x");
+    const CorvaneTestSupport::ScopedEnvironment table("CORVANE_MOUNT_TABLE", (folder_.Path() / "mountinfo").string());
+    const CorvaneTestSupport::ScopedEnvironment image("CORVANE_BOOT_SECTOR_IMAGE",
+                                                      (folder_.Path() / "boot.img").string());
+    parameters_->AntiRootkitEngine(MakeFakeAntiRootkitEngine());
+    MakeDirector();
+    Scanner().RootkitScannerFactoryForTesting(
+        [](const boost::intrusive_ptr<CorvaneAntiRootkitEngine::IDirector>&, const std::vector<fs::path>&) {
+            return std::make_shared<ThrowingRootkitScan>();
+        });
+    const auto custom = director_->Scanner()->Options(ScanType::Custom);
+    custom->ScanRegistry(true);
+    custom->ScanBootSectors(true);
+    custom->ScanRootkits(true);
+    SetCustomPaths({tree_});
+    // Not a boost exception: the engine of the system and boot-sector passes fails as a plain library would.
+    engine_->verdict = [](const std::wstring& path) -> ObjectStatus::Enum {
+        if (path == L"<System>" || fs::path(path).filename() == "boot.img") throw std::runtime_error("engine broke");
+        return ObjectStatus::Clean;
+    };
+
+    EXPECT_EQ(RunCustomScan().back(), "ScanDone");
+    for (const wchar_t* pass : {L"System scan failed", L"Boot sectors scan failed", L"Rootkit scan failed"})
+        EXPECT_EQ(logger_->Count(Logger::LevelError, pass), 1u) << pass;
+    EXPECT_EQ(engine_->Scanned(), std::vector<std::wstring>{(tree_ / "plain.txt").wstring()});
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ InfectedObjectImpl<Interface>::InfectedObjectImpl(const boost::shared_ptr<sqlite
 template <class Interface>
 InfectedObjectImpl<Interface>::InfectedObjectImpl(const boost::shared_ptr<sqlitepp::session>& session,
                                                   std::uint64_t reportId)
-    : InfectedObjectImpl(session, reportId, CreateInfectedObject(*session, reportId)) {}
+    : InfectedObjectImpl(session, reportId, CreateInfectedObject(*session, reportId)) {
+    if (objectId_ == 0) writeFailed_ = true;
+}
 
 // The id comes back from the insert itself: the scanning workers and the kernel's threads insert through the
 // same connection, so a separate read of the connection's last row id could see another thread's row.
@@ -38,14 +40,15 @@ std::uint64_t InfectedObjectImpl<Interface>::CreateInfectedObject(sqlitepp::sess
     try {
         std::uint64_t id = 0;
         sqlitepp::statement statement(session);
-        statement << "insert into infected_objects values(null, :report_id, null, null, null, null, null, null, "
-                     "null, null) returning id",
-            sqlitepp::into(id), sqlitepp::use(reportId);
+        statement << "insert into infected_objects(report_id) values(:report_id) returning id", sqlitepp::into(id),
+            sqlitepp::use(reportId);
         if (!statement.exec()) {
             OBJECT_LOG("CreateInfectedObject", Logger::LevelError, L"Couldn't get last insert row id");
             return 0;
         }
-        statement.reset();
+        // The row is committed only when the statement runs to its end, after the id came back: a full disk
+        // fails there, and the id would name a row that was never written.
+        statement.exec();
         return id;
     } catch (const std::exception& error) {
         OBJECT_LOG("CreateInfectedObject", Logger::LevelError, StringHelper::ToWide(error.what()));
@@ -77,19 +80,26 @@ Value InfectedObjectImpl<Interface>::Read(const char* operation, const char* tex
 }
 
 template <class Interface>
-void InfectedObjectImpl<Interface>::Write(const char* operation, const char* text, const sqlitepp::use_binder& value) {
+void InfectedObjectImpl<Interface>::Write(const char* operation, const char* text,
+                                          const std::vector<sqlitepp::use_binder>& values) {
     const boost::lock_guard<boost::recursive_mutex> lock(mutex_);
     const boost::shared_ptr<sqlitepp::session> session = session_.lock();
     if (!session) {
         OBJECT_LOG(operation, Logger::LevelError, L"No session");
+        writeFailed_ = true;
         return;
     }
     try {
         sqlitepp::statement statement(*session);
-        statement << text, value, sqlitepp::use(objectId_);
+        statement << text;
+        for (const sqlitepp::use_binder& value : values) statement, value;
+        statement, sqlitepp::use(objectId_);
         statement.exec();
+        // A row that is not there takes no write: the detection is not recorded as it was told.
+        if (statement.changes() == 0) writeFailed_ = true;
     } catch (const std::exception& error) {
         OBJECT_LOG(operation, Logger::LevelError, StringHelper::ToWide(error.what()));
+        writeFailed_ = true;
     }
 }
 
@@ -108,7 +118,7 @@ CorvaneAntiMalwareEngine::ObjectType::Enum InfectedObjectImpl<Interface>::Object
 
 template <class Interface>
 void InfectedObjectImpl<Interface>::ObjectType(CorvaneAntiMalwareEngine::ObjectType::Enum value) {
-    Write("ObjectType", "update infected_objects set object_type=:object_type where id=:id", UseEnum(value));
+    Write("ObjectType", "update infected_objects set object_type=:object_type where id=:id", {UseEnum(value)});
 }
 
 template <class Interface>
@@ -119,7 +129,7 @@ std::wstring InfectedObjectImpl<Interface>::ObjectPath() {
 
 template <class Interface>
 void InfectedObjectImpl<Interface>::ObjectPath(const std::wstring& value) {
-    Write("ObjectPath", "update infected_objects set object_path=:object_path where id=:id", sqlitepp::use(value));
+    Write("ObjectPath", "update infected_objects set object_path=:object_path where id=:id", {sqlitepp::use(value)});
 }
 
 template <class Interface>
@@ -131,7 +141,7 @@ std::wstring InfectedObjectImpl<Interface>::ParentContainers() {
 template <class Interface>
 void InfectedObjectImpl<Interface>::ParentContainers(const std::wstring& value) {
     Write("ParentContainers", "update infected_objects set parent_containers=:parent_containers where id=:id",
-          sqlitepp::use(value));
+          {sqlitepp::use(value)});
 }
 
 template <class Interface>
@@ -142,7 +152,7 @@ std::wstring InfectedObjectImpl<Interface>::InnerObject() {
 
 template <class Interface>
 void InfectedObjectImpl<Interface>::InnerObject(const std::wstring& value) {
-    Write("InnerObject", "update infected_objects set inner_object=:inner_object where id=:id", sqlitepp::use(value));
+    Write("InnerObject", "update infected_objects set inner_object=:inner_object where id=:id", {sqlitepp::use(value)});
 }
 
 // A status that cannot be read answers ScanFailed: answering Clean would make a detection look harmless to
@@ -156,7 +166,7 @@ CorvaneAntiMalwareEngine::ObjectStatus::Enum InfectedObjectImpl<Interface>::Obje
 
 template <class Interface>
 void InfectedObjectImpl<Interface>::ObjectStatus(CorvaneAntiMalwareEngine::ObjectStatus::Enum value) {
-    Write("ObjectStatus", "update infected_objects set object_status=:object_status where id=:id", UseEnum(value));
+    Write("ObjectStatus", "update infected_objects set object_status=:object_status where id=:id", {UseEnum(value)});
 }
 
 template <class Interface>
@@ -168,7 +178,7 @@ CorvaneAntiMalwareEngine::ThreatType::Enum InfectedObjectImpl<Interface>::Threat
 
 template <class Interface>
 void InfectedObjectImpl<Interface>::ThreatType(CorvaneAntiMalwareEngine::ThreatType::Enum value) {
-    Write("ThreatType", "update infected_objects set threat_type=:threat_type where id=:id", UseEnum(value));
+    Write("ThreatType", "update infected_objects set threat_type=:threat_type where id=:id", {UseEnum(value)});
 }
 
 template <class Interface>
@@ -179,7 +189,7 @@ std::wstring InfectedObjectImpl<Interface>::ThreatName() {
 
 template <class Interface>
 void InfectedObjectImpl<Interface>::ThreatName(const std::wstring& value) {
-    Write("ThreatName", "update infected_objects set threat_name=:threat_name where id=:id", sqlitepp::use(value));
+    Write("ThreatName", "update infected_objects set threat_name=:threat_name where id=:id", {sqlitepp::use(value)});
 }
 
 template <class Interface>
@@ -191,7 +201,53 @@ CorvaneAntiMalwareEngine::ScanAction::Enum InfectedObjectImpl<Interface>::ScanAc
 
 template <class Interface>
 void InfectedObjectImpl<Interface>::ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum value) {
-    Write("ScanAction", "update infected_objects set scan_action=:scan_action where id=:id", UseEnum(value));
+    Write("ScanAction", "update infected_objects set scan_action=:scan_action where id=:id", {UseEnum(value)});
+}
+
+// One statement for the four columns, so a reader never meets half an identity.
+template <class Interface>
+FileIdentity InfectedObjectImpl<Interface>::Identity() {
+    const boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        OBJECT_LOG("Identity", Logger::LevelError, L"No session");
+        return FileIdentity();
+    }
+    try {
+        std::int64_t device = 0;
+        std::int64_t inode = 0;
+        std::int32_t kind = 0;
+        std::int64_t stamp = 0;
+        sqlitepp::statement statement(*session);
+        statement << "select object_device, object_inode, object_stamp_kind, object_stamp from infected_objects where "
+                     "id=:id",
+            sqlitepp::into(device), sqlitepp::into(inode), sqlitepp::into(kind), sqlitepp::into(stamp),
+            sqlitepp::use(objectId_);
+        if (!statement.exec()) {
+            OBJECT_LOG("Identity", Logger::LevelError, L"No identity");
+            return FileIdentity();
+        }
+        FileIdentity identity;
+        identity.Device = static_cast<std::uint64_t>(device);
+        identity.Inode = static_cast<std::uint64_t>(inode);
+        identity.Kind = static_cast<FileIdentity::StampKind>(kind);
+        identity.Stamp = stamp;
+        return identity;
+    } catch (const std::exception& error) {
+        OBJECT_LOG("Identity", Logger::LevelError, StringHelper::ToWide(error.what()));
+        return FileIdentity();
+    }
+}
+
+// 64-bit numbers are stored as their bit pattern, so the file keeps every bit and a reader gets the number back.
+template <class Interface>
+void InfectedObjectImpl<Interface>::Identity(const FileIdentity& value) {
+    Write(
+        "Identity",
+        "update infected_objects set object_device=:object_device, object_inode=:object_inode, "
+        "object_stamp_kind=:object_stamp_kind, object_stamp=:object_stamp where id=:id",
+        {sqlitepp::use(static_cast<std::int64_t>(value.Device)), sqlitepp::use(static_cast<std::int64_t>(value.Inode)),
+         sqlitepp::use(static_cast<std::int32_t>(value.Kind)), sqlitepp::use(value.Stamp)});
 }
 
 template class InfectedObjectImpl<IInfectedObject>;

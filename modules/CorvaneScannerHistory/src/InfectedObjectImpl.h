@@ -6,8 +6,10 @@
 #include <boost/thread/recursive_mutex.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sqlitepp {
 class session;
@@ -47,6 +49,9 @@ class InfectedObjectImpl : public Interface {
     void ThreatName(const std::wstring& value) override;
     CorvaneAntiMalwareEngine::ScanAction::Enum ScanAction() override;
     void ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum value) override;
+    FileIdentity Identity() override;
+    void Identity(const FileIdentity& value) override;
+    bool WriteFailed() override { return writeFailed_; }
 
   private:
     static std::uint64_t CreateInfectedObject(sqlitepp::session& session, std::uint64_t reportId);
@@ -54,13 +59,15 @@ class InfectedObjectImpl : public Interface {
     // One column of the row. A missing row logs noRow; the failure value comes back on every failure.
     template <class Value>
     Value Read(const char* operation, const char* text, const wchar_t* noRow, Value failure);
-    // Binds the value, then the object id. The outcome is not examined: a missing row changes nothing.
-    void Write(const char* operation, const char* text, const sqlitepp::use_binder& value);
+    // Binds the values, then the object id. A missing row changes nothing; a failed statement is logged and
+    // marks the object's writes failed.
+    void Write(const char* operation, const char* text, const std::vector<sqlitepp::use_binder>& values);
 
     const boost::weak_ptr<sqlitepp::session> session_;
     const std::uint64_t reportId_;
     const std::uint64_t objectId_;
     boost::recursive_mutex mutex_;
+    std::atomic<bool> writeFailed_{false};
 };
 
 }  // namespace Detail

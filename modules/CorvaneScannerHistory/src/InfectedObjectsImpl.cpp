@@ -74,9 +74,25 @@ void InfectedObjectsImpl<Interface>::CreateTable(sqlitepp::session& session) {
         session.exec(
             "create table if not exists infected_objects(id integer primary key, report_id integer, object_type "
             "integer, object_path text, parent_containers text,inner_object text, object_status integer, "
-            "threat_type integer, threat_name text, scan_action integer)");
+            "threat_type integer, threat_name text, scan_action integer, object_device integer not null default 0, "
+            "object_inode integer not null default 0, object_stamp_kind integer not null default 0, object_stamp "
+            "integer not null default 0)");
     } catch (const std::exception& error) {
         OBJECTS_LOG("CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
+        return;
+    }
+    // A table written before detections kept the file's identity lacks its columns; its rows read as unknown.
+    try {
+        sqlitepp::statement statement(session);
+        statement << "select object_device from infected_objects limit 0";
+        statement.exec();
+    } catch (const std::exception&) {
+        try {
+            for (const char* column : {"object_device", "object_inode", "object_stamp_kind", "object_stamp"})
+                session.exec(std::string("alter table infected_objects add ") + column + " integer not null default 0");
+        } catch (const std::exception& error) {
+            OBJECTS_LOG("CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
+        }
     }
 }
 

@@ -27,7 +27,7 @@ namespace Detail {
 template <class Interface>
 class InfectedObjectsImpl : public Interface {
   public:
-    // Creates the detection table when missing (a failure there is logged).
+    // Creates the detection table when missing, with the identity columns (CreateTable).
     InfectedObjectsImpl(const boost::shared_ptr<sqlitepp::session>& session,
                         const boost::intrusive_ptr<SignalsImpl<ISignals>>& signals, std::uint64_t reportId);
 
@@ -56,7 +56,9 @@ class InfectedObjectsImpl : public Interface {
     boost::intrusive_ptr<IInfectedObject> Find(std::uint64_t id) override;
 
   private:
-    void CreateTable(sqlitepp::session& session);
+    // Creates the detection table when missing, and adds the identity columns (0 in every existing row) to a
+    // table made before they existed. Failures are logged.
+    static void CreateTable(sqlitepp::session& session);
     // The count of the statement, which takes the report id and then the values; 0 on failure.
     std::uint64_t Count(const char* operation, const std::string& text,
                         const std::vector<sqlitepp::use_binder>& values);

@@ -36,7 +36,9 @@ std::uint64_t ReportImpl<Interface>::CreateReport(sqlitepp::session& session) {
         sqlitepp::statement statement(session);
         statement << "insert into reports values(null, null, null, null, null, null) returning id", sqlitepp::into(id);
         created = statement.exec();
-        statement.reset();
+        // The row is committed only when the statement runs to its end, after the id came back: a full disk
+        // fails there, and the id would name a row that was never written.
+        if (created) statement.exec();
     } catch (const std::exception& error) {
         BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(error.what()));
     }
@@ -70,6 +72,7 @@ bool ReportImpl<Interface>::Write(const char* operation, const char* text, const
     const boost::shared_ptr<sqlitepp::session> session = session_.lock();
     if (!session) {
         REPORT_LOG(operation, Logger::LevelError, L"No session");
+        writeFailed_ = true;
         return false;
     }
     try {
@@ -78,9 +81,12 @@ bool ReportImpl<Interface>::Write(const char* operation, const char* text, const
         if (value) statement, *value;
         statement, sqlitepp::use(id_);
         statement.exec();
+        // A row that is not there takes no write: the report is not what its writer told it.
+        if (statement.changes() == 0) writeFailed_ = true;
         return true;
     } catch (const std::exception& error) {
         REPORT_LOG(operation, Logger::LevelError, StringHelper::ToWide(error.what()));
+        writeFailed_ = true;
         return false;
     }
 }

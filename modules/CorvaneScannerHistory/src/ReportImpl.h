@@ -8,6 +8,7 @@
 #include <boost/thread/recursive_mutex.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -47,6 +48,7 @@ class ReportImpl : public Interface {
     boost::intrusive_ptr<IInfectedObjects> InfectedObjects() override;
     bool RebootNeeded() override;
     void ScanStopped() override;
+    bool WriteFailed() override { return writeFailed_; }
 
   private:
     static std::uint64_t CreateReport(sqlitepp::session& session);
@@ -63,6 +65,7 @@ class ReportImpl : public Interface {
     const boost::intrusive_ptr<IInfectedObjects> infectedObjects_;
     const boost::intrusive_ptr<SignalsImpl<ISignals>> signals_;
     boost::recursive_mutex mutex_;
+    std::atomic<bool> writeFailed_{false};
 };
 
 }  // namespace Detail

@@ -275,6 +275,27 @@ void ReportsImpl<Interface>::Export(std::uint64_t id, const boost::filesystem::p
 }
 
 template <class Interface>
+void ReportsImpl<Interface>::QueryLocked(std::vector<boost::intrusive_ptr<IReport>>& reports) {
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) {
+        REPORTS_LOG("QueryLocked", Logger::LevelError, L"No session");
+        return;
+    }
+    // As in Query, the record objects are made once the list statement has ended.
+    std::vector<std::uint64_t> ids;
+    try {
+        std::uint64_t id = 0;
+        sqlitepp::statement statement(*session);
+        // A new row's mark is empty until its writer unlocks it; an empty mark is not listed either.
+        statement << "select id from reports where locked is not 0 order by id", sqlitepp::into(id);
+        while (statement.exec()) ids.push_back(id);
+    } catch (const std::exception& error) {
+        REPORTS_LOG("QueryLocked", Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+    for (const std::uint64_t id : ids) reports.push_back(Existing(session, id));
+}
+
+template <class Interface>
 boost::intrusive_ptr<IReport> ReportsImpl<Interface>::Existing(const boost::shared_ptr<sqlitepp::session>& session,
                                                                std::uint64_t id) {
     return DllHelper::Create<ReportImpl<IReport>>(session, signals_, id);

@@ -39,6 +39,7 @@ class ReportsImpl : public Interface {
     boost::intrusive_ptr<IReport> Newest() override;
     boost::intrusive_ptr<IReport> Newest(CorvaneCommon::ScanType::Enum scanType) override;
     void Export(std::uint64_t id, const boost::filesystem::path& file) override;
+    void QueryLocked(std::vector<boost::intrusive_ptr<IReport>>& reports) override;
 
   private:
     void CreateTable(sqlitepp::session& session);

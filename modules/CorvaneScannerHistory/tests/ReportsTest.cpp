@@ -12,6 +12,7 @@
 namespace ScannerHistoryTests {
 namespace {
 
+using CorvaneAntiMalwareEngine::ObjectStatus;
 using CorvaneCommon::ScanType;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -199,6 +200,79 @@ TEST_F(ReportsTest, OldDatabaseGainsTheScanModeColumn) {
         EXPECT_EQ(1u, director->Reports()->Count());
     }
     EXPECT_THAT(Logged(Logger::LevelError, L""), IsEmpty());
+}
+
+// A database from before detections kept their file's identity opens, its detections read an unknown identity
+// and take one, and new detections are written as before.
+TEST_F(ReportsTest, OldDatabaseGainsTheIdentityColumns) {
+    boost::filesystem::create_directories(DatabasePath().parent_path());
+    {
+        sqlitepp::session old(DatabasePath().string());
+        old.exec(
+            "create table reports(id integer primary key, scan_mode integer, scan_type integer, start_time text, "
+            "end_time text, locked integer);"
+            "insert into reports values(7, 0, 2, '20150101T000000', '20150101T001000', 0);"
+            "create table infected_objects(id integer primary key, report_id integer, object_type integer, "
+            "object_path text, parent_containers text,inner_object text, object_status integer, threat_type "
+            "integer, threat_name text, scan_action integer);"
+            "insert into infected_objects values(3, 7, 0, '/old/eicar.com', null, null, 3, 0, 'Eicar', 9)");
+    }
+    auto director = MakeDirector();
+    const auto objects = director->Reports()->Find(7)->InfectedObjects();
+    const auto old = objects->Find(3);
+    ASSERT_TRUE(old);
+    EXPECT_FALSE(old->Identity().Known());
+    EXPECT_EQ(L"/old/eicar.com", old->ObjectPath());
+    CorvaneScannerHistory::FileIdentity identity;
+    // Every bit of 64-bit numbers comes back.
+    identity.Device = 0xFFFFFFFFFFFFFFF1ull;
+    identity.Inode = 0x8000000000000002ull;
+    identity.Kind = CorvaneScannerHistory::FileIdentity::ChangeTime;
+    identity.Stamp = 1700000000123456789;
+    old->Identity(identity);
+    EXPECT_EQ(identity, old->Identity());
+    EXPECT_FALSE(old->WriteFailed());
+    const auto added = objects->Add();
+    ASSERT_NE(0u, added->Id());
+    added->ObjectPath(L"/new");
+    EXPECT_EQ(L"/new", added->ObjectPath());
+    EXPECT_FALSE(added->Identity().Known());
+    EXPECT_EQ(2u, objects->TotalCount());
+    EXPECT_THAT(Logged(Logger::LevelError, L""), IsEmpty());
+}
+
+// The reports a scan or a clean still holds, and those a crash left locked, in id order; listed reports are not
+// among them.
+TEST_F(ReportsTest, QueryLockedListsEveryLockedReport) {
+    auto director = MakeDirector();
+    const auto reports = director->Reports();
+    const auto scanning = reports->Add();
+    const auto finished = FinishedReport(*reports);
+    const auto cleaning = FinishedReport(*reports);
+    cleaning->Locked(true);
+    std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> locked;
+    reports->QueryLocked(locked);
+    ASSERT_EQ(2u, locked.size());
+    EXPECT_EQ(scanning->Id(), locked[0]->Id());
+    EXPECT_EQ(cleaning->Id(), locked[1]->Id());
+    (void)finished;
+}
+
+// A write that does not reach the database (here: the module and its database are gone) is kept as failed, so
+// the scanner can tell that a report is not what it wrote.
+TEST_F(ReportsTest, AWriteThatFailedIsKept) {
+    auto director = MakeDirector();
+    const auto report = director->Reports()->Add();
+    const auto object = report->InfectedObjects()->Add();
+    object->ObjectPath(L"/written");
+    report->StartTime(L"20240102T030405");
+    EXPECT_FALSE(object->WriteFailed());
+    EXPECT_FALSE(report->WriteFailed());
+    director.reset();
+    object->ObjectStatus(ObjectStatus::Infected);
+    report->EndTime(L"20240102T030410");
+    EXPECT_TRUE(object->WriteFailed());
+    EXPECT_TRUE(report->WriteFailed());
 }
 
 }  // namespace

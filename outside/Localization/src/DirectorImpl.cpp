@@ -57,10 +57,12 @@ void DirectorImpl::SetLanguages(const LanguageTable& languages) {
 
     std::lock_guard<std::mutex> selection(selectionMutex_);
     std::lock_guard<std::mutex> lock(mutex_);
-    boost::intrusive_ptr<LocaleImpl> current;
+    // The installed locale stays what it is whatever the table says, so the current language does too: a table
+    // that lacks it (or gives its id another language) leaves the language in use as the current one.
+    boost::intrusive_ptr<LocaleImpl> current = current_;
     if (current_) {
         for (const boost::intrusive_ptr<LocaleImpl>& locale : locales)
-            if (locale->Entry().id == current_->Entry().id) {
+            if (locale->Entry().id == current_->Entry().id && SameCode(locale->Entry().code, current_->Entry().code)) {
                 current = locale;
                 break;
             }

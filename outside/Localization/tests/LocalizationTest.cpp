@@ -207,18 +207,34 @@ TEST_F(LocalizationTest, EveryLanguageOfTheDesktopsTableBecomesALocale) {
     EXPECT_EQ(boost::locale::translate("Quick Scan").str(), "\xd0\x91\xd1\x80\xd0\xb7\xd0\xbe");
 }
 
-TEST_F(LocalizationTest, ANewTableKeepsTheSelectionWhenItHoldsItsId) {
+TEST_F(LocalizationTest, ANewTableKeepsTheLanguageInUseAsTheCurrentOne) {
     EXPECT_TRUE(director_->SetCurrentLocale(7));
     Localization::LanguageTable table = DesktopLanguages();
     table.resize(10);
     director_->SetLanguages(table);
     EXPECT_EQ(director_->CurrentLocale()->Id(), 7u);
+    EXPECT_EQ(director_->Locales()[7], director_->CurrentLocale()) << "the new table's own entry";
+
+    // A table that lacks it changes nothing of the installed locale, so it is still the current language.
     table.resize(3);
     director_->SetLanguages(table);
-    EXPECT_EQ(director_->CurrentLocale()->Id(), 0u);
+    EXPECT_EQ(GlobalLanguage(), "ru");
+    ASSERT_TRUE(director_->CurrentLocale());
+    EXPECT_EQ(director_->CurrentLocale()->Id(), 7u);
+    EXPECT_EQ(director_->CurrentLocale()->Code(), "ru");
+    EXPECT_FALSE(director_->SetCurrentLocale(7)) << "the table does not offer it";
+    EXPECT_EQ(director_->CurrentLocale()->Code(), "ru");
+
+    // Nor does one that gives its id another language.
+    Localization::LanguageTable renumbered = DesktopLanguages();
+    renumbered[7].code = "pl";
+    director_->SetLanguages(renumbered);
+    EXPECT_EQ(director_->CurrentLocale()->Code(), "ru");
+
     EXPECT_TRUE(director_->SetCurrentLocale(2));
     director_->SetLanguages({});
-    EXPECT_FALSE(director_->CurrentLocale());
+    ASSERT_TRUE(director_->CurrentLocale());
+    EXPECT_EQ(director_->CurrentLocale()->Code(), GlobalLanguage());
     EXPECT_FALSE(director_->SetCurrentLocale(0));
     EXPECT_EQ(TakeChanges(), (std::vector<std::uint64_t>{7, 2}));
 }

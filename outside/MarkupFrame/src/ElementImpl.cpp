@@ -36,6 +36,40 @@ std::shared_ptr<Node> FindSelfOrDescendant(const std::shared_ptr<Node>& node, co
     return found;
 }
 
+// Whether the subtree, or a page shown in one of its frames (at any depth), is one of the pages given.
+bool ShowsAnyOf(const std::shared_ptr<Node>& subtree, const std::vector<std::shared_ptr<PageState>>& pages) {
+    std::vector<std::shared_ptr<PageState>> seen;
+    std::vector<std::shared_ptr<Node>> pending{subtree};
+    while (!pending.empty()) {
+        const std::shared_ptr<Node> top = pending.back();
+        pending.pop_back();
+        bool found = false;
+        VisitElements(top, true, [&](const std::shared_ptr<Node>& element) {
+            for (const std::shared_ptr<PageState>& frame : element->frames) {
+                if (std::find(pages.begin(), pages.end(), frame) != pages.end()) found = true;
+                if (std::find(seen.begin(), seen.end(), frame) != seen.end()) continue;
+                seen.push_back(frame);
+                if (frame->root) pending.push_back(frame->root);
+            }
+            return !found;
+        });
+        if (found) return true;
+    }
+    return false;
+}
+
+// The page of the node and every page that shows it, up the frame holders.
+std::vector<std::shared_ptr<PageState>> PagesShowing(const std::shared_ptr<Node>& node) {
+    std::vector<std::shared_ptr<PageState>> pages;
+    for (std::shared_ptr<PageState> current = PageOf(node); current;) {
+        if (std::find(pages.begin(), pages.end(), current) != pages.end()) break;
+        pages.push_back(current);
+        const std::shared_ptr<Node> holder = current->container.lock();
+        current = holder ? PageOf(holder) : nullptr;
+    }
+    return pages;
+}
+
 void SetFlag(Node& node, const char* attribute, bool set) {
     if (set)
         node.SetAttribute(attribute, attribute);
@@ -158,8 +192,17 @@ void ElementImpl::SetText(const std::wstring& text) {
 std::wstring ElementImpl::GetHtml() { return ToWide(ContentMarkup(*node_)); }
 
 void ElementImpl::SetHtml(const std::wstring& markup) {
+    // Appending keeps a document within MaximumDepth levels; inserting markup keeps it so too.
+    const std::size_t depth = Depth(node_);
+    const std::size_t levels = depth < MaximumDepth ? MaximumDepth - depth : 0;
+    std::string error;
+    std::optional<std::vector<std::shared_ptr<Node>>> nodes = ParseFragment(ToNarrow(markup), levels, error);
+    if (!nodes) {
+        ReportProblem(Factory(), CORVANE_LOG_FUNCTION_NAME, "SetHtml refused the markup: " + error);
+        return;
+    }
     node_->localizeSource.reset();
-    ReplaceChildren(node_, ParseFragment(ToNarrow(markup)));
+    ReplaceChildren(node_, std::move(*nodes));
 }
 
 std::wstring ElementImpl::GetAttribute(const std::string& name) { return ToWide(node_->Attribute(Lower(name))); }
@@ -205,6 +248,12 @@ bool ElementImpl::AppendChild(const boost::intrusive_ptr<IElement>& child) {
     if (!node->page.expired()) return false;
     if (Depth(node_) + SubtreeHeight(*node) > MaximumDepth) {
         ReportProblem(Factory(), CORVANE_LOG_FUNCTION_NAME, "AppendChild would nest the document too deeply");
+        return false;
+    }
+    // An element that holds a frame (an element outside any page may) must not go into that frame's page, nor
+    // into a page shown inside it: the page would hold itself, and live for ever.
+    if (ShowsAnyOf(node, PagesShowing(node_))) {
+        ReportProblem(Factory(), CORVANE_LOG_FUNCTION_NAME, "AppendChild would make a page hold itself");
         return false;
     }
     Append(node_, node);

@@ -45,13 +45,14 @@ std::int32_t OptionValue(const Node& option, std::size_t position) {
 }
 
 std::shared_ptr<Node> ChosenOption(const std::shared_ptr<Node>& select, std::size_t& position) {
+    position = 0;
+    if (select->HasAttribute(NothingChosenAttribute)) return nullptr;
     const std::vector<std::shared_ptr<Node>> options = Options(select);
     for (std::size_t i = 0; i < options.size(); ++i)
         if (options[i]->HasAttribute("selected")) {
             position = i;
             return options[i];
         }
-    position = 0;
     return options.empty() ? nullptr : options.front();
 }
 
@@ -62,10 +63,19 @@ bool ChooseOption(const std::shared_ptr<Node>& select, std::int32_t value) {
         if (OptionValue(*options[i], i) == value) chosen = options[i];
     if (!chosen) return false;
     for (const std::shared_ptr<Node>& option : options) option->RemoveAttribute("selected");
+    select->RemoveAttribute(NothingChosenAttribute);
     chosen->SetAttribute("selected", "selected");
     for (const std::shared_ptr<Node>& child : select->children)
         if (child->IsElement("caption")) SetTextContent(child, TextContent(*chosen));
     return true;
+}
+
+void ChooseNothing(const std::shared_ptr<Node>& select) {
+    for (const std::shared_ptr<Node>& option : Options(select)) option->RemoveAttribute("selected");
+    // Without the mark the first option would count as chosen again, as it does in a list nobody chose in.
+    select->SetAttribute(NothingChosenAttribute, NothingChosenAttribute);
+    for (const std::shared_ptr<Node>& child : select->children)
+        if (child->IsElement("caption")) SetTextContent(child, std::string());
 }
 
 std::int32_t SelectFacet::SelectedValue() {
@@ -74,7 +84,11 @@ std::int32_t SelectFacet::SelectedValue() {
     return option ? OptionValue(*option, position) : -1;
 }
 
-bool SelectFacet::SetSelectedValue(std::int32_t value) { return ChooseOption(select_, value); }
+bool SelectFacet::SetSelectedValue(std::int32_t value) {
+    if (value != NothingChosenValue) return ChooseOption(select_, value);
+    ChooseNothing(select_);
+    return true;
+}
 
 std::size_t SelectFacet::OptionCount() { return Options(select_).size(); }
 

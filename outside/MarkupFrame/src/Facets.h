@@ -16,10 +16,16 @@ namespace Detail {
 // The options of a drop-down list, in document order, and the rules of ISelectElement.
 std::vector<std::shared_ptr<Node>> Options(const std::shared_ptr<Node>& select);
 std::int32_t OptionValue(const Node& option, std::size_t position);
-// The chosen option (the first "selected" one, else the first option) and its position; null without options.
+// The value that chooses no entry, and the attribute a list so set carries.
+constexpr std::int32_t NothingChosenValue = -1;
+constexpr const char* NothingChosenAttribute = "nothing-selected";
+// The chosen option (the first "selected" one, else the first option) and its position; null without options
+// and when no entry was chosen.
 std::shared_ptr<Node> ChosenOption(const std::shared_ptr<Node>& select, std::size_t& position);
 // Chooses the first option with the value and shows its text in the list's caption; false when there is none.
 bool ChooseOption(const std::shared_ptr<Node>& select, std::int32_t value);
+// Chooses no entry and empties the caption.
+void ChooseNothing(const std::shared_ptr<Node>& select);
 
 class SelectFacet : public ISelectElement {
   public:

@@ -129,6 +129,11 @@ bool GuiLoopImpl::IsRunningElsewhere() {
     return runner_ && *runner_ != std::this_thread::get_id();
 }
 
+bool GuiLoopImpl::MayRunHere() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return runner_ ? *runner_ == std::this_thread::get_id() : home_ == std::this_thread::get_id();
+}
+
 void GuiLoopImpl::RunOne(boost::intrusive_ptr<IGuiLoopAction>& action) {
     try {
         action->Run();

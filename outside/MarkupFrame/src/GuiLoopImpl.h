@@ -18,6 +18,9 @@ namespace Detail {
 // (Run, or a test driver's RunUntilIdle or RunUntil); only one thread may do so at a time. mutex_ guards the
 // queue, the ended flag and the runner's identity; actions run and are released with it not held.
 //
+// The loop's own thread is the one that made it (the program's, which later calls Run): while no thread runs the
+// loop, library work may run directly on that thread only (MayRunHere); any other thread posts it.
+//
 // Once ended the loop never runs an action again: the queue is released by the thread that runs the loop (or
 // by Quit itself when none does), and later posts are released at once.
 class GuiLoopImpl : public IGuiLoop {
@@ -35,6 +38,9 @@ class GuiLoopImpl : public IGuiLoop {
     bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
     // True when some other thread runs the loop now.
     bool IsRunningElsewhere();
+    // True when the calling thread may do the loop's work now: it runs the loop, or none does and it is the
+    // loop's own thread.
+    bool MayRunHere();
 
   private:
     // Marks the calling thread as the one that runs actions; throws std::logic_error when a thread already does.
@@ -50,6 +56,7 @@ class GuiLoopImpl : public IGuiLoop {
     std::deque<boost::intrusive_ptr<IGuiLoopAction>> queue_;
     bool ended_ = false;
     std::optional<std::thread::id> runner_;
+    const std::thread::id home_ = std::this_thread::get_id();
 };
 
 }  // namespace Detail

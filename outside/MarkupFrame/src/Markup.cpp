@@ -1,5 +1,7 @@
 #include "Markup.h"
 
+#include "HtmlNesting.h"
+
 #include <gumbo.h>
 #include <pugixml.hpp>
 
@@ -10,10 +12,13 @@ namespace Detail {
 
 namespace {
 
-// pugixml keeps the XML's own nesting; converting it is bounded by MaximumDepth.
-bool Convert(const pugi::xml_node& source, const std::shared_ptr<Node>& target, std::size_t depth, std::string& error) {
-    if (depth > MaximumDepth) {
-        error = "the markup nests deeper than " + std::to_string(MaximumDepth) + " levels";
+std::string TooDeep(std::size_t levels) { return "the markup nests deeper than " + std::to_string(levels) + " levels"; }
+
+// pugixml keeps the XML's own nesting; converting it stops at `limit` levels, counting the target as `level`.
+bool Convert(const pugi::xml_node& source, const std::shared_ptr<Node>& target, std::size_t level, std::size_t limit,
+             std::string& error) {
+    if (level > limit) {
+        error = TooDeep(limit);
         return false;
     }
     for (const pugi::xml_attribute& attribute : source.attributes())
@@ -22,7 +27,7 @@ bool Convert(const pugi::xml_node& source, const std::shared_ptr<Node>& target, 
         switch (child.type()) {
             case pugi::node_element: {
                 std::shared_ptr<Node> element = MakeElement(Lower(child.name()));
-                if (!Convert(child, element, depth + 1, error)) return false;
+                if (!Convert(child, element, level + 1, limit, error)) return false;
                 Append(target, element);
                 break;
             }
@@ -47,9 +52,14 @@ std::string GumboName(const GumboElement& element) {
 }
 
 // The HTML rules imply elements (html, head, body, tbody ...); those are left out and their content kept in
-// their place, so the fragment keeps the shape it was written in as far as the rules allow.
-void ConvertGumbo(const GumboNode& source, const std::shared_ptr<Node>& target, std::size_t depth) {
-    if (depth > MaximumDepth) return;
+// their place, so the fragment keeps the shape it was written in as far as the rules allow. Stops at `limit`
+// levels as Convert does.
+bool ConvertGumbo(const GumboNode& source, const std::shared_ptr<Node>& target, std::size_t level, std::size_t limit,
+                  std::string& error) {
+    if (level > limit) {
+        error = TooDeep(limit);
+        return false;
+    }
     const GumboVector& children = source.v.element.children;
     for (unsigned i = 0; i < children.length; ++i) {
         const GumboNode& child = *static_cast<const GumboNode*>(children.data[i]);
@@ -57,7 +67,7 @@ void ConvertGumbo(const GumboNode& source, const std::shared_ptr<Node>& target, 
             case GUMBO_NODE_ELEMENT:
             case GUMBO_NODE_TEMPLATE: {
                 if (child.parse_flags & GUMBO_INSERTION_IMPLIED) {
-                    ConvertGumbo(child, target, depth + 1);
+                    if (!ConvertGumbo(child, target, level, limit, error)) return false;
                     break;
                 }
                 std::shared_ptr<Node> element = MakeElement(GumboName(child.v.element));
@@ -66,7 +76,7 @@ void ConvertGumbo(const GumboNode& source, const std::shared_ptr<Node>& target, 
                     const GumboAttribute& attribute = *static_cast<const GumboAttribute*>(attributes.data[a]);
                     element->SetAttribute(Lower(attribute.name), attribute.value);
                 }
-                ConvertGumbo(child, element, depth + 1);
+                if (!ConvertGumbo(child, element, level + 1, limit, error)) return false;
                 Append(target, element);
                 break;
             }
@@ -79,6 +89,13 @@ void ConvertGumbo(const GumboNode& source, const std::shared_ptr<Node>& target, 
                 break;
         }
     }
+    return true;
+}
+
+std::vector<std::shared_ptr<Node>> TakeChildren(const std::shared_ptr<Node>& holder) {
+    std::vector<std::shared_ptr<Node>> nodes = holder->children;
+    ReplaceChildren(holder, {});
+    return nodes;
 }
 
 }  // namespace
@@ -97,29 +114,38 @@ std::shared_ptr<Node> ParsePage(const std::string& bytes, std::string& error) {
         return nullptr;
     }
     std::shared_ptr<Node> root = MakeElement(Lower(source.name()));
-    if (!Convert(source, root, 1, error)) return nullptr;
+    if (!Convert(source, root, 1, MaximumDepth, error)) return nullptr;
     return root;
 }
 
-std::vector<std::shared_ptr<Node>> ParseFragment(const std::string& markup) {
+std::optional<std::vector<std::shared_ptr<Node>>> ParseFragment(const std::string& markup, std::size_t levels,
+                                                                std::string& error) {
+    // The holder stands for the element the fragment goes into, so the fragment's own levels are counted from 1.
     std::shared_ptr<Node> holder = MakeElement("fragment");
     pugi::xml_document document;
     const std::string wrapped = "<fragment>" + markup + "</fragment>";
-    std::string error;
-    if (document.load_buffer(wrapped.data(), wrapped.size(), parseOptions, pugi::encoding_utf8) &&
-        Convert(document.document_element(), holder, 1, error)) {
-        std::vector<std::shared_ptr<Node>> nodes = holder->children;
-        ReplaceChildren(holder, {});
-        return nodes;
+    if (document.load_buffer(wrapped.data(), wrapped.size(), parseOptions, pugi::encoding_utf8)) {
+        // Well-formed markup is final: too deep is too deep by any rules.
+        if (!Convert(document.document_element(), holder, 0, levels, error)) return std::nullopt;
+        return TakeChildren(holder);
     }
 
-    holder = MakeElement("fragment");
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, markup.data(), markup.size());
-    if (output && output->root && output->root->type == GUMBO_NODE_ELEMENT) ConvertGumbo(*output->root, holder, 1);
-    if (output) gumbo_destroy_output(&kGumboDefaultOptions, output);
-    std::vector<std::shared_ptr<Node>> nodes = holder->children;
-    ReplaceChildren(holder, {});
-    return nodes;
+    // The HTML parser's work per tag grows with the elements open, so markup that would nest too deeply is
+    // refused before it runs: its time stays linear in the markup's length.
+    if (!HtmlNestsWithin(markup, levels)) {
+        error = TooDeep(levels);
+        return std::nullopt;
+    }
+    GumboOptions options = kGumboDefaultOptions;
+    // Its errors are not read; recording each copies the open elements.
+    options.max_errors = 0;
+    GumboOutput* output = gumbo_parse_with_options(&options, markup.data(), markup.size());
+    bool converted = true;
+    if (output && output->root && output->root->type == GUMBO_NODE_ELEMENT)
+        converted = ConvertGumbo(*output->root, holder, 0, levels, error);
+    if (output) gumbo_destroy_output(&options, output);
+    if (!converted) return std::nullopt;
+    return TakeChildren(holder);
 }
 
 std::size_t SubtreeHeight(const Node& node) {

@@ -3,6 +3,7 @@
 #include "Node.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,10 @@ std::shared_ptr<Node> ParsePage(const std::string& bytes, std::string& error);
 
 // Markup for an element's content. Well-formed markup is taken as written; anything else (text from the
 // outside with a bare "&" or "<br>") is read by the HTML rules, without the elements those rules would imply.
-std::vector<std::shared_ptr<Node>> ParseFragment(const std::string& markup);
+// Markup that would nest deeper than `levels` below the element is refused (nothing, with the reason in error);
+// the time taken stays linear in the markup's length however it nests.
+std::optional<std::vector<std::shared_ptr<Node>>> ParseFragment(const std::string& markup, std::size_t levels,
+                                                                std::string& error);
 
 // How many levels the node's subtree spans (1 for a node without children) and how deep the node sits (0 for a
 // root).

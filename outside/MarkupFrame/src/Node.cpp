@@ -6,6 +6,20 @@
 namespace MarkupFrame {
 namespace Detail {
 
+Node::~Node() {
+    std::vector<std::shared_ptr<Node>> pending = std::move(children);
+    while (!pending.empty()) {
+        std::shared_ptr<Node> node = std::move(pending.back());
+        pending.pop_back();
+        // A child someone else still holds keeps its subtree; one held only here gives its children up first,
+        // so its own destructor finds none.
+        if (node.use_count() == 1) {
+            for (std::shared_ptr<Node>& child : node->children) pending.push_back(std::move(child));
+            node->children.clear();
+        }
+    }
+}
+
 const std::string* Node::FindAttribute(const std::string& attribute) const {
     for (const auto& entry : attributes)
         if (entry.first == attribute) return &entry.second;
@@ -129,10 +143,19 @@ void VisitElements(const std::shared_ptr<Node>& node, bool includeSelf,
 }
 
 std::string TextContent(const Node& node, bool skipHidden) {
-    if (!node.IsElement()) return node.text;
-    if (skipHidden && node.HasAttribute("hidden")) return std::string();
     std::string text;
-    for (const std::shared_ptr<Node>& child : node.children) text += TextContent(*child, skipHidden);
+    std::vector<const Node*> pending{&node};
+    while (!pending.empty()) {
+        const Node* current = pending.back();
+        pending.pop_back();
+        if (!current->IsElement()) {
+            text += current->text;
+            continue;
+        }
+        if (skipHidden && current->HasAttribute("hidden")) continue;
+        for (auto child = current->children.rbegin(); child != current->children.rend(); ++child)
+            pending.push_back(child->get());
+    }
     return text;
 }
 
@@ -175,11 +198,9 @@ std::string EscapeText(const std::string& text) { return Escape(text, false); }
 
 std::string EscapeAttribute(const std::string& text) { return Escape(text, true); }
 
-void WriteMarkup(const Node& node, std::string& out, const FrameWriter* frameWriter) {
-    if (!node.IsElement()) {
-        out += EscapeText(node.text);
-        return;
-    }
+namespace {
+
+void WriteStartTag(const Node& node, std::string& out) {
     out += '<';
     out += node.name;
     for (const auto& attribute : node.attributes) {
@@ -189,17 +210,43 @@ void WriteMarkup(const Node& node, std::string& out, const FrameWriter* frameWri
         out += EscapeAttribute(attribute.second);
         out += '"';
     }
-    const bool hasFrames = frameWriter && !node.frames.empty();
-    if (node.children.empty() && !hasFrames) {
-        out += "/>";
-        return;
+}
+
+}  // namespace
+
+void WriteMarkup(const Node& node, std::string& out, const FrameWriter* frameWriter) {
+    // An element is visited twice: once to open it and write its children, once (closing) after them.
+    struct Step {
+        const Node* node;
+        bool closing;
+    };
+    std::vector<Step> pending{{&node, false}};
+    while (!pending.empty()) {
+        const Step step = pending.back();
+        pending.pop_back();
+        const Node& current = *step.node;
+        if (!current.IsElement()) {
+            out += EscapeText(current.text);
+            continue;
+        }
+        const bool hasFrames = frameWriter && !current.frames.empty();
+        if (step.closing) {
+            if (hasFrames) (*frameWriter)(current, out);
+            out += "</";
+            out += current.name;
+            out += '>';
+            continue;
+        }
+        WriteStartTag(current, out);
+        if (current.children.empty() && !hasFrames) {
+            out += "/>";
+            continue;
+        }
+        out += '>';
+        pending.push_back({&current, true});
+        for (auto child = current.children.rbegin(); child != current.children.rend(); ++child)
+            pending.push_back({child->get(), false});
     }
-    out += '>';
-    for (const std::shared_ptr<Node>& child : node.children) WriteMarkup(*child, out, frameWriter);
-    if (hasFrames) (*frameWriter)(node, out);
-    out += "</";
-    out += node.name;
-    out += '>';
 }
 
 std::string ContentMarkup(const Node& node) {

@@ -41,6 +41,13 @@ struct Node {
     // The text the page file gave an element marked "localize": what a refresh translates again.
     std::optional<std::string> localizeSource;
 
+    Node() = default;
+    // Releases the subtree without recursion: a tree deeper than the documents allow (a parser's, a test's) must
+    // not cost the releasing thread its stack.
+    ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
     bool IsElement() const { return kind == Kind::Element; }
     bool IsElement(const char* tag) const { return kind == Kind::Element && name == tag; }
 
@@ -78,7 +85,8 @@ std::size_t ElementChildCount(const Node& node);
 void VisitElements(const std::shared_ptr<Node>& node, bool includeSelf,
                    const std::function<bool(const std::shared_ptr<Node>&)>& visit);
 
-// The text of the node and all its descendants; with skipHidden, hidden elements' texts are left out.
+// The text of the node and all its descendants; with skipHidden, hidden elements' texts are left out. Like
+// every walk of a tree here, without recursion.
 std::string TextContent(const Node& node, bool skipHidden = false);
 void SetTextContent(const std::shared_ptr<Node>& node, const std::string& text);
 

@@ -12,6 +12,10 @@
 #include "TrayImpl.h"
 #include "WindowImpl.h"
 
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
 namespace MarkupFrame {
 namespace Detail {
 
@@ -79,10 +83,70 @@ void WritePage(const PageState& page, std::string& out) {
 
 }  // namespace
 
-std::size_t TestDriverImpl::RunUntilIdle() { return state_->Loop()->RunUntilIdle(idleLimit); }
+std::size_t TestDriverImpl::RunUntilIdle() {
+    // Running the loop's actions here while the loop's own thread may still be setting up its pages would run
+    // them beside that thread's work.
+    if (!state_->Loop()->IsRunningElsewhere() && !state_->Loop()->MayRunHere())
+        throw std::logic_error("The user-interface loop is another thread's to run");
+    return state_->Loop()->RunUntilIdle(idleLimit);
+}
 
 bool TestDriverImpl::RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    return state_->Loop()->RunUntil(condition, timeout);
+    const boost::intrusive_ptr<GuiLoopImpl>& loop = state_->Loop();
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto left = [&deadline] {
+        return std::max(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()),
+            std::chrono::milliseconds(0));
+    };
+    for (;;) {
+        if (loop->MayRunHere()) {
+            try {
+                return loop->RunUntil(condition, left());
+            } catch (const std::logic_error&) {
+                // Another thread started running the loop meanwhile: the condition is looked at there.
+            }
+        }
+        if (loop->Ended()) return false;
+        // The condition reads pages, so it is looked at on the loop's thread, as often as the loop gets to it. A
+        // look that comes too late must not run at all: the condition may refer to the caller's locals.
+        struct Look {
+            std::mutex mutex;
+            bool abandoned = false;
+            std::packaged_task<bool()> task;
+        };
+        auto look = std::make_shared<Look>();
+        look->task = std::packaged_task<bool()>(condition);
+        std::future<bool> met = look->task.get_future();
+        state_->Post([look] {
+            std::lock_guard<std::mutex> lock(look->mutex);
+            if (!look->abandoned) look->task();
+        });
+        while (met.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+            if (left().count() == 0 || loop->Ended()) {
+                std::lock_guard<std::mutex> lock(look->mutex);
+                look->abandoned = true;
+                if (met.wait_for(std::chrono::seconds(0)) == std::future_status::ready) break;
+                return false;
+            }
+            if (!loop->MayRunHere()) continue;
+            // The loop has become this thread's: run it until it got to the condition.
+            try {
+                loop->RunUntil([&met] { return met.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                               std::min(left(), std::chrono::milliseconds(20)));
+            } catch (const std::logic_error&) {
+                // Another thread took the loop up again.
+            }
+        }
+        try {
+            if (met.get()) return true;
+        } catch (const std::future_error&) {
+            // The loop ended before it got to the condition.
+            return false;
+        }
+        if (left().count() == 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 boost::intrusive_ptr<IDocument> TestDriverImpl::FindPage(const std::wstring& pageFile) {

@@ -50,27 +50,36 @@ class TestDriverImpl : public ITestDriver {
     std::vector<std::string> TakeProblems() override;
 
   private:
-    // Runs the work on the loop's thread: here when this thread runs the loop or none does, else posted and
-    // waited for. Should the other thread stop running the loop meanwhile, this thread runs it until the work is
-    // done. Throws what the work throws; std::future_error when the loop ended before the work ran.
+    // Runs the work on the loop's thread: here when this thread may do the loop's work (GuiLoopImpl::MayRunHere),
+    // else posted and waited for, also while the loop's own thread has yet to start running it. Should the loop
+    // become this thread's meanwhile, this thread runs it until the work is done. Throws what the work throws;
+    // std::future_error when the loop ended before the work ran.
     template <class Work>
     auto Invoke(Work work) -> decltype(work()) {
         typedef decltype(work()) Result;
         const boost::intrusive_ptr<GuiLoopImpl>& loop = state_->Loop();
-        if (!loop->IsRunningElsewhere()) return work();
+        if (loop->MayRunHere()) return work();
         auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
         std::future<Result> result = task->get_future();
-        state_->Post([task] { (*task)(); });
+        // Only the action holds the work, so a loop that ends without running it releases it, and the wait ends.
+        state_->Post([task = std::move(task)] { (*task)(); });
+        WaitFor(result);
+        return result.get();
+    }
+
+    // Waits until the future is ready, running the loop here whenever it is this thread's to run.
+    template <class Result>
+    void WaitFor(const std::future<Result>& result) {
+        const boost::intrusive_ptr<GuiLoopImpl>& loop = state_->Loop();
         const auto done = [&result] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
         while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-            if (loop->IsRunningElsewhere()) continue;
+            if (!loop->MayRunHere()) continue;
             try {
                 loop->RunUntil(done, std::chrono::milliseconds(20));
             } catch (const std::logic_error&) {
                 // Another thread took the loop up again; it will run the work.
             }
         }
-        return result.get();
     }
 
     // The node of an element that is in a page; throws otherwise.

@@ -179,6 +179,60 @@ TEST_F(ElementTest, TheSelectFacetChoosesByValueAndShowsTheChoiceInTheCaption) {
     EXPECT_FALSE(Find(L"#header")->AsSelect());
 }
 
+TEST_F(ElementTest, TheSelectFacetCanChooseNoEntry) {
+    const intrusive_ptr<ISelectElement> period = Find(L"#period")->AsSelect();
+    ASSERT_TRUE(period->SetSelectedValue(7));
+    ASSERT_TRUE(period->SetSelectedValue(-1));
+    EXPECT_EQ(period->SelectedValue(), -1) << "not the first option, which counts as chosen when none is marked";
+    EXPECT_EQ(frame_->GetDocument()->QuerySelectorAll(L"#period option[selected]")->Count(), 0u);
+    EXPECT_EQ(Find(L"#period-caption")->GetText(), L"");
+    EXPECT_EQ(Find(L"#period")->GetValue(), L"");
+    // The caption is the page's to fill, as the scan summary writes its own text there.
+    Find(L"#period-caption")->SetText(L"Recommended");
+    EXPECT_EQ(period->SelectedValue(), -1);
+
+    // A later choice is an ordinary one again.
+    EXPECT_TRUE(period->SetSelectedValue(1));
+    EXPECT_EQ(period->SelectedValue(), 1);
+    EXPECT_EQ(Find(L"#period-caption")->GetText(), L"Daily");
+    EXPECT_TRUE(period->SetSelectedValue(-1));
+    EXPECT_TRUE(Find(L"#by-position")->AsSelect()->SetSelectedValue(-1));
+    EXPECT_EQ(Find(L"#by-position")->AsSelect()->SelectedValue(), -1);
+}
+
+TEST_F(ElementTest, MarkupThatWouldNestTooDeeplyIsRefusedAndTheContentStays) {
+    const intrusive_ptr<IElement> first = Find(L"#first");
+    const std::wstring before = first->GetHtml();
+    std::size_t depth = 0;
+    for (intrusive_ptr<IElement> up = first->Parent(); up; up = up->Parent()) ++depth;
+    const std::string refusal =
+        "SetHtml refused the markup: the markup nests deeper than " + std::to_string(512 - depth) + " levels";
+
+    std::string deep;
+    for (int i = 0; i < 600; ++i) deep += "<div>";
+    first->SetHtml(W(deep + "text from a web service & more"));
+    std::string closed = deep;
+    for (int i = 0; i < 600; ++i) closed += "</div>";
+    first->SetHtml(W(closed));
+    EXPECT_EQ(first->GetHtml(), before);
+    EXPECT_EQ(driver_->TakeProblems(), (std::vector<std::string>{refusal, refusal}));
+
+    // The limit counts from where the markup goes: two levels fit below an element two levels short of it.
+    intrusive_ptr<IElement> deepest = first;
+    for (std::size_t level = depth + 1; level <= 510; ++level) {
+        const intrusive_ptr<IElement> child = frame_->GetDocument()->CreateElement("div");
+        ASSERT_TRUE(deepest->AppendChild(child));
+        deepest = child;
+    }
+    deepest->SetHtml(L"<b><i>x</i></b> & y");
+    EXPECT_EQ(deepest->GetHtml(), L"<b><i>x</i></b> &amp; y");
+    deepest->SetHtml(L"<b><i><u>x</u></i></b> & y");
+    EXPECT_EQ(deepest->GetHtml(), L"<b><i>x</i></b> &amp; y");
+    EXPECT_EQ(driver_->TakeProblems(),
+              (std::vector<std::string>{"SetHtml refused the markup: the markup nests deeper than 2 levels"}));
+    EXPECT_NE(driver_->Dump(frame_->GetDocument()).find("<b><i>x</i></b>"), std::string::npos);
+}
+
 TEST_F(ElementTest, TheDateTimeFacetReadsAndWritesItsMoment) {
     const intrusive_ptr<IDateTimeElement> time = Find(L"#scan-time")->AsDateTime();
     EXPECT_EQ(time->GetValue(), boost::posix_time::time_from_string("2024-03-01 14:30:00"));

@@ -3,6 +3,8 @@
 #include "MarkupFrameTestSupport.h"
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -171,6 +173,61 @@ TEST_F(GuiLoopTest, TheDriverActsOnTheThreadThatRunsTheLoop) {
     loop_->Quit();
     loopThread.join();
     EXPECT_EQ(view.Take(), (std::vector<std::string>{"ButtonClick #close"}));
+}
+
+TEST_F(GuiLoopTest, ATestThreadDrivesAProgramThatRunsItsOwnLoopBeforeAndAfterTheLoopStarts) {
+    // A program started in-process: it makes its factory and page on its own thread, goes on with its start-up
+    // for a while, then runs the loop until told to end.
+    RecordingView view;
+    std::thread::id clickThread;
+    std::promise<std::pair<intrusive_ptr<ITestDriver>, intrusive_ptr<IGuiLoop>>> made;
+    std::thread program([&] {
+        intrusive_ptr<IFactory> factory = Library::Instance().NewFactory();
+        factory->GetResources()->SetStorage(storage_);
+        intrusive_ptr<IFrame> frame = factory->CreateFrame();
+        frame->LoadPage(L"Elements.htm");
+        frame->SetEventSink(&view);
+        view.onClick = [&](IElement&) { clickThread = std::this_thread::get_id(); };
+        made.set_value({Library::Instance().Driver(factory), factory->GetGuiLoop()});
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        factory->GetGuiLoop()->Run();
+        frame.reset();
+        factory->GetResources()->SetStorage(nullptr);
+    });
+    const auto [driver, loop] = made.get_future().get();
+
+    // Made while the program's thread is still starting: waited for, and looked at on that thread once its loop
+    // runs (the page loads there first).
+    const intrusive_ptr<IDocument> document = driver->FindPage(L"Elements.htm");
+    ASSERT_TRUE(document);
+    std::thread::id conditionThread;
+    EXPECT_TRUE(driver->RunUntil(
+        [&] {
+            conditionThread = std::this_thread::get_id();
+            return document->IsLoaded();
+        },
+        std::chrono::seconds(30)));
+    EXPECT_EQ(conditionThread, program.get_id());
+    EXPECT_TRUE(driver->Click(driver->Find(document, L"#close")));
+    EXPECT_EQ(clickThread, program.get_id());
+
+    // Waiting while the loop runs there: a condition the loop's own work makes true.
+    std::atomic<bool> posted{false};
+    EXPECT_FALSE(driver->RunUntil([&] { return posted.load(); }, std::chrono::milliseconds(50)));
+    Post([] {});
+    EXPECT_TRUE(driver->RunUntil(
+        [&] {
+            posted = driver->VisibleText(driver->Find(document, L"#first")) == L"First bold text";
+            return posted.load();
+        },
+        std::chrono::seconds(30)));
+    EXPECT_THROW(driver->RunUntilIdle(), std::logic_error);
+
+    loop->Quit();
+    program.join();
+    EXPECT_THROW(driver->FindPage(L"Elements.htm"), std::future_error) << "the loop has ended";
+    EXPECT_EQ(view.Take(),
+              (std::vector<std::string>{"Ready", "TableDataRequest #records rows 1-3 offset 0", "ButtonClick #close"}));
 }
 
 }  // namespace

@@ -229,6 +229,31 @@ TEST_F(PageEventTest, APageCannotShowItselfNorAPageThatHoldsIt) {
     EXPECT_EQ(dump.find("<frame page", frame + 1), std::string::npos) << dump;
 }
 
+TEST_F(PageEventTest, AnElementOutsideAnyPageCannotTakeAPageItHoldsIntoThatPage) {
+    RecordingView view;
+    const intrusive_ptr<IFrame> outer = LoadFrame(L"Container.htm", view);
+    const intrusive_ptr<IFrame> inner = LoadFrame(L"Container.htm", view);
+    Find(outer, L"#content-holder")->AddFrame(inner);
+
+    // The holder belongs to no page when it takes the frame, so nothing can be checked then.
+    const intrusive_ptr<IElement> holder = outer->GetDocument()->CreateElement("div");
+    holder->AddFrame(outer);
+    const intrusive_ptr<IElement> wrapper = outer->GetDocument()->CreateElement("div");
+    ASSERT_TRUE(wrapper->AppendChild(holder));
+    EXPECT_FALSE(Find(outer, L"#features-holder")->AppendChild(wrapper)) << "the page would hold itself";
+    EXPECT_FALSE(Find(inner, L"#features-holder")->AppendChild(wrapper)) << "the page shows the one appended to";
+    EXPECT_EQ(driver_->TakeProblems().size(), 2u);
+    EXPECT_EQ(Describe(holder->Parent()), "div");
+
+    // Elsewhere it may go, and a dump shows it once.
+    const intrusive_ptr<IFrame> other = LoadFrame(L"Container.htm", view);
+    EXPECT_TRUE(Find(other, L"#features-holder")->AppendChild(wrapper));
+    const std::string dump = driver_->Dump(other->GetDocument());
+    const std::size_t frame = dump.find("<frame page");
+    ASSERT_NE(frame, std::string::npos);
+    EXPECT_EQ(dump.find("<frame page", dump.find("<frame page", frame + 1) + 1), std::string::npos) << dump;
+}
+
 TEST_F(PageEventTest, APageThatCannotBeLoadedIsReportedAndSendsNoReady) {
     storage_->Put(L"Empty.htm", "");
     storage_->Put(L"Binary.htm", std::string("\x00\xff\xfe<html>", 9));

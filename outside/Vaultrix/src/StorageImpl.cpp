@@ -1,8 +1,8 @@
 #include "StorageImpl.h"
 
 #include "ExceptionHelper/Exception.h"
-#include "StringHelper/StringHelper.h"
 #include "FileSystemHelper/Descriptor.h"
+#include "StringHelper/StringHelper.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -56,37 +56,52 @@ StorageImpl::StorageImpl(std::wstring name, boost::filesystem::path folder)
 
 std::wstring StorageImpl::Name() { return name_; }
 
-std::optional<boost::filesystem::path> StorageImpl::Resolve(const std::wstring& path) const {
+std::optional<std::vector<std::string>> StorageImpl::Resolve(const std::wstring& path) const {
     std::string text = StringHelper::ToNarrow(path);
     for (char& c : text)
         if (c == '\\') c = '/';
     if (text.empty() || text.front() == '/') return std::nullopt;
-    boost::filesystem::path resolved = folder_;
+    std::vector<std::string> names;
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find('/', start), text.size());
         const std::string part = text.substr(start, end - start);
         if (part == "..") return std::nullopt;
-        if (!part.empty() && part != ".") resolved /= part;
+        if (!part.empty() && part != ".") names.push_back(part);
         start = end + 1;
     }
-    if (resolved == folder_) return std::nullopt;
-    return resolved;
+    if (names.empty()) return std::nullopt;
+    return names;
+}
+
+int StorageImpl::OpenParent(const std::vector<std::string>& names) const {
+    int folder = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (std::size_t i = 0; i + 1 < names.size() && folder >= 0; ++i) {
+        const Descriptor above(folder);
+        folder = ::openat(above.Get(), names[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    return folder;
 }
 
 bool StorageImpl::Exists(const std::wstring& path) {
-    const std::optional<boost::filesystem::path> resolved = Resolve(path);
+    const std::optional<std::vector<std::string>> names = Resolve(path);
+    if (!names) return false;
+    const Descriptor folder(OpenParent(*names));
     struct stat status {};
     // As Read opens it: a link in the file's place is not the file.
-    return resolved && ::lstat(resolved->c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return folder.Get() >= 0 && ::fstatat(folder.Get(), names->back().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(status.st_mode);
 }
 
 std::string StorageImpl::Read(const std::wstring& path) {
     const std::string what = StringHelper::ToNarrow(name_) + ": " + StringHelper::ToNarrow(path);
-    const std::optional<boost::filesystem::path> resolved = Resolve(path);
-    if (!resolved) BOOST_THROW_EXCEPTION(ExceptionHelper::Windows(what, EINVAL));
+    const std::optional<std::vector<std::string>> names = Resolve(path);
+    if (!names) BOOST_THROW_EXCEPTION(ExceptionHelper::Windows(what, EINVAL));
 
-    const Descriptor file(::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    const Descriptor folder(OpenParent(*names));
+    if (folder.Get() < 0) BOOST_THROW_EXCEPTION(ExceptionHelper::Windows(what, errno));
+    const Descriptor file(
+        ::openat(folder.Get(), names->back().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
     if (file.Get() < 0) BOOST_THROW_EXCEPTION(ExceptionHelper::Windows(what, errno));
     struct stat status {};
     if (::fstat(file.Get(), &status) != 0) BOOST_THROW_EXCEPTION(ExceptionHelper::Windows(what, errno));

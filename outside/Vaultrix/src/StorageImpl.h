@@ -6,12 +6,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Vaultrix {
 namespace Detail {
 
 // A skin served from a folder. The folder is fixed at creation; files are read afresh on every call, so
-// nothing is cached and the object holds no lock.
+// nothing is cached and the object holds no lock. Only regular files reached without a link below the folder are
+// served: a folder link inside the skin could lead anywhere (the folder itself may be a link, the installation's
+// choice).
 class StorageImpl : public StorageCommon::IStorage {
   public:
     StorageImpl(std::wstring name, boost::filesystem::path folder);
@@ -24,8 +27,12 @@ class StorageImpl : public StorageCommon::IStorage {
     static constexpr std::uint64_t MaximumFileSize = 16u * 1024u * 1024u;
 
   private:
-    // The file's path inside the folder, or nothing when the name is empty, absolute or climbs out with "..".
-    std::optional<boost::filesystem::path> Resolve(const std::wstring& path) const;
+    // The names leading to the file inside the folder, or nothing when the path is empty, absolute or climbs out
+    // with "..".
+    std::optional<std::vector<std::string>> Resolve(const std::wstring& path) const;
+    // The folder that holds the file, opened name by name without following a link; -1 with errno set when one
+    // of them is missing, a link or no folder.
+    int OpenParent(const std::vector<std::string>& names) const;
 
     std::wstring name_;
     boost::filesystem::path folder_;

@@ -77,6 +77,10 @@ TEST_F(VaultrixTest, ASkinServesTheFilesOfItsFolder) {
 TEST_F(VaultrixTest, NothingOutsideTheSkinNorAnythingButAPlainFileIsServed) {
     const boost::intrusive_ptr<StorageCommon::IStorage> storage = Open((folder_.Path() / "TestSkin.dll").wstring());
     ASSERT_EQ(::symlink((folder_.Path() / "outside.txt").c_str(), (skin_ / "Link.htm").c_str()), 0);
+    // A folder link inside the skin leads out of it as surely as "..", even to a plain file.
+    WriteFile(folder_.Path() / "elsewhere" / "Page.htm", "not the skin's");
+    ASSERT_EQ(::symlink((folder_.Path() / "elsewhere").c_str(), (skin_ / "linked").c_str()), 0);
+    ASSERT_EQ(::symlink((skin_ / "locale").c_str(), (skin_ / "locale-link").c_str()), 0);
     fs::create_directories(skin_ / "Folder.htm");
     WriteFile(skin_ / "Big.htm", "");
     fs::resize_file(skin_ / "Big.htm", 16u * 1024u * 1024u + 1u);
@@ -91,6 +95,9 @@ TEST_F(VaultrixTest, NothingOutsideTheSkinNorAnythingButAPlainFileIsServed) {
         {L".", EINVAL},
         {L"Missing.htm", ENOENT},
         {L"Link.htm", ELOOP},
+        {L"linked/Page.htm", ENOTDIR},
+        {L"locale-link/ru/LC_MESSAGES/CorvaneDesktop.mo", ENOTDIR},
+        {L"Loading.htm/more", ENOTDIR},
         {L"Folder.htm", EISDIR},
         {L"Big.htm", EFBIG},
     };

@@ -3,13 +3,15 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 
 namespace Platform::InstalledProducts {
 
 namespace {
+
+std::atomic<std::uint64_t> reads{0};
 
 std::string DataFilePath() {
     if (const char* file = std::getenv("CORVANE_INSTALLED_PRODUCTS"); file && *file) return file;
@@ -20,50 +22,71 @@ std::string DataFilePath() {
     return self.substr(0, self.rfind('/') + 1) + "InstalledProducts.json";
 }
 
-std::optional<nlohmann::json> Products() {
-    std::ifstream file(DataFilePath());
-    if (!file) return nlohmann::json::array();  // nothing installed
-    const nlohmann::json data = nlohmann::json::parse(file, nullptr, false);
-    if (data.is_discarded() || !data.is_object() || !data.contains("products") || !data["products"].is_array())
-        return std::nullopt;
-    return data["products"];
+ProductRecord Record(const nlohmann::json& product) {
+    ProductRecord record;
+    if (!product.is_object()) return record;
+    for (const auto& [name, value] : product.items())
+        if (value.is_string()) record.properties[name] = value.get<std::string>();
+    const auto code = record.properties.find("ProductCode");
+    record.valid = code != record.properties.end();
+    if (record.valid) record.code = code->second;
+    const auto features = product.find("Features");
+    if (features != product.end() && features->is_object())
+        for (const auto& [name, state] : features->items())
+            if (state.is_number_integer()) record.features[name] = state.get<int>();
+    return record;
 }
 
-std::optional<nlohmann::json> Find(const std::string& productCode) {
-    const auto products = Products();
-    if (!products) return std::nullopt;
-    for (const auto& product : *products)
-        if (product.is_object() && product.value("ProductCode", std::string()) == productCode) return product;
-    return std::nullopt;
+bool Find(const std::string& productCode, ProductRecord& found) {
+    std::vector<ProductRecord> products;
+    if (ReadProducts(products) != ErrorSuccess) return false;
+    for (ProductRecord& product : products)
+        if (product.valid && product.code == productCode) {
+            found = std::move(product);
+            return true;
+        }
+    return false;
 }
 
 }  // namespace
 
-std::uint32_t EnumerateProduct(std::uint32_t index, std::string& productCode) {
-    const auto products = Products();
-    if (!products) return ErrorBadConfiguration;
-    if (index >= products->size()) return ErrorNoMoreItems;
-    const auto& product = (*products)[index];
-    if (!product.is_object() || !product.contains("ProductCode") || !product["ProductCode"].is_string())
+std::uint32_t ReadProducts(std::vector<ProductRecord>& products) {
+    products.clear();
+    std::ifstream file(DataFilePath());
+    if (!file) return ErrorSuccess;  // nothing installed
+    ++reads;
+    const nlohmann::json data = nlohmann::json::parse(file, nullptr, false);
+    if (data.is_discarded() || !data.is_object() || !data.contains("products") || !data["products"].is_array())
         return ErrorBadConfiguration;
-    productCode = product["ProductCode"].get<std::string>();
+    for (const auto& product : data["products"]) products.push_back(Record(product));
+    return ErrorSuccess;
+}
+
+std::uint32_t EnumerateProduct(std::uint32_t index, std::string& productCode) {
+    std::vector<ProductRecord> products;
+    if (ReadProducts(products) != ErrorSuccess) return ErrorBadConfiguration;
+    if (index >= products.size()) return ErrorNoMoreItems;
+    if (!products[index].valid) return ErrorBadConfiguration;
+    productCode = products[index].code;
     return ErrorSuccess;
 }
 
 std::string Property(const std::string& productCode, const std::string& property) {
-    const auto product = Find(productCode);
-    if (!product || !product->contains(property) || !(*product)[property].is_string()) return std::string();
-    return (*product)[property].get<std::string>();
+    ProductRecord product;
+    if (!Find(productCode, product)) return std::string();
+    const auto value = product.properties.find(property);
+    return value == product.properties.end() ? std::string() : value->second;
 }
 
 int FeatureState(const std::string& productCode, const std::string& feature) {
-    const auto product = Find(productCode);
-    if (!product) return InstallStateUnknown;
-    const auto features = product->find("Features");
-    if (features == product->end() || !features->is_object()) return InstallStateUnknown;
-    const auto state = features->find(feature);
-    if (state == features->end() || !state->is_number_integer()) return InstallStateUnknown;
-    return state->get<int>();
+    ProductRecord product;
+    if (!Find(productCode, product)) return InstallStateUnknown;
+    const auto state = product.features.find(feature);
+    return state == product.features.end() ? InstallStateUnknown : state->second;
 }
+
+namespace Detail {
+std::uint64_t ReadsForTesting() { return reads.load(); }
+}  // namespace Detail
 
 }  // namespace Platform::InstalledProducts

@@ -16,7 +16,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 extern char** environ;
 
@@ -70,6 +73,11 @@ std::vector<std::string> SplitNulSeparated(const std::string& content) {
         start = stop + 1;
     }
     return parts;
+}
+
+std::mutex& EnvironmentLock() {
+    static std::mutex lock;
+    return lock;
 }
 
 int PidfdOpen(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
@@ -361,6 +369,22 @@ bool RequiresAdministrator(const std::string& programPath) {
     return false;
 }
 
+bool SetEnvironmentVariable(const std::string& name, const std::optional<std::string>& value) {
+    std::lock_guard<std::mutex> lock(EnvironmentLock());
+    return (value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str())) == 0;
+}
+
+std::vector<std::string> EnvironmentSnapshot() {
+    std::lock_guard<std::mutex> lock(EnvironmentLock());
+    std::vector<std::string> environment;
+    for (char** entry = environ; entry && *entry; ++entry) environment.emplace_back(*entry);
+    return environment;
+}
+
+namespace Detail {
+std::mutex& EnvironmentLockForTesting() { return EnvironmentLock(); }
+}  // namespace Detail
+
 Child::Child(Child&& other) noexcept { *this = std::move(other); }
 
 Child& Child::operator=(Child&& other) noexcept {
@@ -424,12 +448,8 @@ bool Start(const StartRequest& request, Child& child) {
         request.arguments.empty() ? std::vector<std::string>{request.program} : request.arguments;
     for (auto& argument : prepared.argumentStorage) prepared.argv.push_back(argument.data());
     prepared.argv.push_back(nullptr);
-    if (request.environment) {
-        prepared.environmentStorage = *request.environment;
-        for (auto& entry : prepared.environmentStorage) prepared.envp.push_back(entry.data());
-    } else {
-        for (char** entry = environ; entry && *entry; ++entry) prepared.envp.push_back(*entry);
-    }
+    prepared.environmentStorage = request.environment ? *request.environment : EnvironmentSnapshot();
+    for (auto& entry : prepared.environmentStorage) prepared.envp.push_back(entry.data());
     prepared.envp.push_back(nullptr);
     if (request.user) prepared.groups = request.user->groups;
 
@@ -492,6 +512,18 @@ bool Start(const StartRequest& request, Child& child) {
     child.pidfd_ = PidfdOpen(pid);
     child.reaped_ = false;
     return true;
+}
+
+void Abandon(Child child) {
+    if (child.pid_ <= 0 || child.reaped_) return;
+    try {
+        std::thread([owned = std::move(child)]() mutable {
+            int ignored = 0;
+            owned.Wait(ignored);
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the program is left as it was, to be reaped when this process ends.
+    }
 }
 
 bool WaitForExit(std::uint32_t pid) {

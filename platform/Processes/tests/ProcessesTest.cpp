@@ -8,10 +8,15 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 namespace {
 
@@ -151,6 +156,39 @@ TEST(Start, RunsAsAnotherUserWhenRoot) {
     EXPECT_EQ(RunToEnd(request), 0);
     EXPECT_EQ(CorvaneTestSupport::ReadFile(out),
               std::to_string(nobody->pw_uid) + "\n" + std::to_string(nobody->pw_gid) + "\n");
+}
+
+// A start that inherits the environment copies it under the lock that environment changes take (a change may
+// replace the C library's array and free the old one): while a change holds the lock, the start waits.
+TEST(Start, AnInheritedEnvironmentIsCopiedUnderTheEnvironmentLock) {
+    CorvaneTestSupport::ScopedEnvironment marker("CORVANE_TEST_MARKER", "kept");
+    std::unique_lock<std::mutex> change(Platform::Processes::Detail::EnvironmentLockForTesting());
+    std::atomic<bool> started{false};
+    int code = -1;
+    std::thread starter([&] {
+        code = RunToEnd(Shell("test \"$CORVANE_TEST_MARKER\" = kept"));
+        started = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(started) << "the environment was read while a change held its lock";
+    change.unlock();
+    starter.join();
+    EXPECT_EQ(code, 0);
+    const auto snapshot = Platform::Processes::EnvironmentSnapshot();
+    EXPECT_NE(std::find(snapshot.begin(), snapshot.end(), "CORVANE_TEST_MARKER=kept"), snapshot.end());
+}
+
+// An abandoned child is still reaped when it ends: no zombie is left behind.
+TEST(Start, AnAbandonedChildIsReapedWhenItEnds) {
+    Child child;
+    ASSERT_TRUE(Start(Shell("sleep 0.2"), child));
+    const pid_t pid = child.Pid();
+    Platform::Processes::Abandon(std::move(child));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(::kill(pid, 0), 0) << "still there (a zombie answers too)";
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST(Processes, ReadsItsOwnIdentityNameAndStartTime) {

@@ -76,7 +76,7 @@ int ServiceDispatcher::Run(const std::string& serviceName, const ServiceMain& se
 
     const char* notify = std::getenv("NOTIFY_SOCKET");
     std::string notifySocket = notify ? notify : "";
-    ::unsetenv("NOTIFY_SOCKET");
+    Platform::Processes::SetEnvironmentVariable("NOTIFY_SOCKET", std::nullopt);
     // The state owns the event descriptor: status handles outlive this call and may still wake it.
     const auto state = std::make_shared<Detail::DispatcherState>(eventDescriptor, std::move(notifySocket));
     {

@@ -9,38 +9,57 @@ namespace Platform::Shell {
 
 namespace {
 
-// Programs are named by full path: a caller's PATH must not decide what runs.
-int StartDetached(const std::string& program, std::vector<std::string> arguments) {
+Processes::StartRequest Request(const std::string& program, std::vector<std::string> arguments) {
     Processes::StartRequest request;
     request.program = program;
     arguments.insert(arguments.begin(), program);
     request.arguments = std::move(arguments);
-    request.detached = true;
     request.detachStandardStreams = true;
-    Processes::Child child;
-    return Processes::Start(request, child) ? 0 : errno;
+    return request;
 }
+
+// Starts the program and waits for it; false with errno set when it could not be started or waited for.
+bool Run(const Processes::StartRequest& request, int& exitCode) {
+    Processes::Child child;
+    return Processes::Start(request, child) && child.Wait(exitCode);
+}
+
+// The elevation tool's own results; any other is the elevated program's.
+constexpr int ElevationDeclined = 126;
+constexpr int ElevationRefused = 127;
 
 class RealShell : public IShell {
   public:
-    int Open(const std::string& target) override { return StartDetached("/usr/bin/xdg-open", {target}); }
+    explicit RealShell(Programs programs) : programs_(std::move(programs)) {}
 
+    int Open(const std::string& target) override {
+        Processes::StartRequest request = Request(programs_.open, {target});
+        request.detached = true;
+        Processes::Child child;
+        return Processes::Start(request, child) ? 0 : errno;
+    }
+
+    // The elevation tool asks the user, then becomes the program: only its end tells a decline from a start.
     int RunAsAdministrator(const std::string& program, const std::vector<std::string>& arguments) override {
         std::vector<std::string> all{program};
         all.insert(all.end(), arguments.begin(), arguments.end());
-        return StartDetached("/usr/bin/pkexec", all);
+        int exitCode = 0;
+        if (!Run(Request(programs_.elevate, all), exitCode)) return errno;
+        if (exitCode == ElevationDeclined) return ECANCELED;
+        if (exitCode == ElevationRefused) return EACCES;
+        return 0;
     }
 
     int Reboot() override {
-        Processes::StartRequest request;
-        request.program = "/usr/bin/systemctl";
-        request.arguments = {request.program, "reboot"};
-        Processes::Child child;
-        if (!Processes::Start(request, child)) return errno;
         int exitCode = 0;
-        if (!child.Wait(exitCode)) return errno;
+        Processes::StartRequest request = Request(programs_.systemControl, {"reboot"});
+        request.detachStandardStreams = false;
+        if (!Run(request, exitCode)) return errno;
         return exitCode == 0 ? 0 : EPERM;
     }
+
+  private:
+    const Programs programs_;
 };
 
 std::mutex& ShellLock() {
@@ -49,11 +68,13 @@ std::mutex& ShellLock() {
 }
 
 std::shared_ptr<IShell>& Installed() {
-    static std::shared_ptr<IShell> shell = std::make_shared<RealShell>();
+    static std::shared_ptr<IShell> shell = CreateSystemShell();
     return shell;
 }
 
 }  // namespace
+
+std::shared_ptr<IShell> CreateSystemShell(const Programs& programs) { return std::make_shared<RealShell>(programs); }
 
 std::shared_ptr<IShell> Current() {
     std::lock_guard<std::mutex> guard(ShellLock());
@@ -62,7 +83,7 @@ std::shared_ptr<IShell> Current() {
 
 void SetShellForTesting(std::shared_ptr<IShell> shell) {
     std::lock_guard<std::mutex> guard(ShellLock());
-    Installed() = shell ? std::move(shell) : std::make_shared<RealShell>();
+    Installed() = shell ? std::move(shell) : CreateSystemShell();
 }
 
 }  // namespace Platform::Shell

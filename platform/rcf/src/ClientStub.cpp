@@ -157,6 +157,14 @@ std::string_view ClientStub::Impl::ReceiveReply(const Detail::Deadline& deadline
             // A late reply would answer the wrong call: the connection goes.
             Fail(RcfError_ClientCallTimeout,
                  "no reply from " + Describe() + " within " + std::to_string(remoteCallTimeoutMs) + " ms", 0);
+        case Detail::ReceiveStatus::FrameTimedOut:
+            // Only a connection the service took over from a program bounds frames: the program's reply is late.
+            Fail(RcfError_ClientCallTimeout,
+                 "the reply from " + Describe() + " did not arrive whole within " +
+                     std::to_string(getDefaultRemoteCallTimeoutMs()) + " ms",
+                 0);
+        case Detail::ReceiveStatus::OverBudget:
+            Fail(RcfError_ConnectionLimit, "a reply from " + Describe() + " was refused: " + connection.Refusal(), 0);
         case Detail::ReceiveStatus::TooLong:
             Fail(RcfError_MessageTooLong, "a reply from " + Describe() + " announced more than 16 MiB", 0);
         case Detail::ReceiveStatus::Failed:

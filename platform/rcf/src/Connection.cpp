@@ -17,10 +17,10 @@
 namespace RCF::Detail {
 namespace {
 
-// Small enough that idle connections cost little, large enough that a typical call is read in one go.
-constexpr std::size_t InitialBuffer = 16 * 1024;
-// A buffer grown for a large frame is given back once it is empty again.
-constexpr std::size_t KeptBuffer = 1024 * 1024;
+// Small enough that idle connections cost little, large enough that a typical call is read in one go. A buffer
+// grown beyond it for a larger frame is counted by the connection's account and given back once it is empty
+// again, so what a server holds for large frames is what frames under way need.
+constexpr std::size_t InitialBuffer = FrameBuffer::HeapLimit;
 
 std::uint32_t ReadLength(const char* bytes) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes);
@@ -47,6 +47,13 @@ Deadline Deadline::After(unsigned milliseconds) {
     if (milliseconds == 0) return deadline;
     deadline.never_ = false;
     deadline.at_ = Clock::now() + std::chrono::milliseconds(milliseconds);
+    return deadline;
+}
+
+Deadline Deadline::At(Clock::time_point at) {
+    Deadline deadline;
+    deadline.never_ = false;
+    deadline.at_ = at;
     return deadline;
 }
 
@@ -84,6 +91,11 @@ Connection::~Connection() { Close(); }
 void Connection::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+}
+
+void Connection::LimitFrames(std::unique_ptr<BufferAccount> account, unsigned frameTimeoutMs) {
+    account_ = std::move(account);
+    frameTimeoutMs_ = frameTimeoutMs;
 }
 
 std::unique_ptr<Connection> Connection::Connect(const std::string& path, unsigned timeoutMs) {
@@ -172,27 +184,50 @@ bool Connection::HaveFrame(std::string_view& body, ReceiveStatus& status) {
     return true;
 }
 
-void Connection::MakeRoom(std::size_t frameSize) {
-    if (end_ < buffer_.size() && buffer_.size() - begin_ >= frameSize) return;
+bool Connection::Resize(std::size_t size) {
+    const std::size_t counted = buffer_.size() > InitialBuffer ? buffer_.size() - InitialBuffer : 0;
+    const std::size_t wanted = size > InitialBuffer ? size - InitialBuffer : 0;
+    if (account_ && wanted > counted && !account_->Take(wanted - counted, refusal_)) return false;
+    if (!buffer_.Grow(size)) {
+        if (account_ && wanted > counted) account_->Give(wanted - counted);
+        refusal_ = "no memory for " + std::to_string(size) + " bytes of a frame";
+        return false;
+    }
+    return true;
+}
+
+void Connection::ReleaseEmptyBuffer() {
+    if (begin_ != end_ || buffer_.size() <= InitialBuffer) return;
+    if (account_) account_->Give(buffer_.size() - InitialBuffer);
+    buffer_.Clear();
+    begin_ = end_ = 0;
+}
+
+bool Connection::MakeRoom(std::size_t frameSize) {
+    if (end_ < buffer_.size() && buffer_.size() - begin_ >= frameSize) return true;
     if (begin_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
-    if (end_ < buffer_.size() && buffer_.size() >= frameSize) return;
+    if (end_ < buffer_.size() && buffer_.size() >= frameSize) return true;
     // Grow with what arrives, not with what a header announces: a peer that promises 16 MiB and sends nothing
     // costs no more than it sent.
     const std::size_t doubled = std::max(buffer_.size() * 2, InitialBuffer);
-    buffer_.resize(std::max(InitialBuffer, std::min(frameSize, doubled)));
+    return Resize(std::max(InitialBuffer, std::min(frameSize, doubled)));
 }
 
 ssize_t Connection::ReceiveAvailable() {
     const std::size_t available = end_ - begin_;
     const std::size_t frameSize =
         available >= FrameHeaderSize ? FrameHeaderSize + ReadLength(buffer_.data() + begin_) : FrameHeaderSize;
-    MakeRoom(frameSize);
+    if (!MakeRoom(frameSize)) return RoomRefused;
+    const bool empty = begin_ == end_;
     const ssize_t received = ::recv(fd_, buffer_.data() + end_, buffer_.size() - end_, MSG_DONTWAIT);
-    if (received > 0) end_ += static_cast<std::size_t>(received);
+    if (received > 0) {
+        end_ += static_cast<std::size_t>(received);
+        if (empty) frameStart_ = Clock::now();
+    }
     return received;
 }
 
@@ -202,22 +237,39 @@ ReceiveStatus Connection::Receive(std::string_view& body, const Deadline& deadli
     consumed_ = 0;
     if (begin_ == end_) {
         begin_ = end_ = 0;
-        if (buffer_.size() > KeptBuffer) std::string().swap(buffer_);
+        ReleaseEmptyBuffer();
+    } else {
+        // The next frame came with the last one; its time runs from now, not from while the last one was served.
+        frameStart_ = Clock::now();
     }
     bool waitFirst = true;
     for (;;) {
         ReceiveStatus status;
         if (HaveFrame(body, status)) return status;
         if (fd_ < 0) return ReceiveStatus::Closed;
+        const bool insideFrame = begin_ != end_;
+        const Deadline frameDeadline = insideFrame && frameTimeoutMs_
+                                           ? Deadline::At(frameStart_ + std::chrono::milliseconds(frameTimeoutMs_))
+                                           : Deadline::Never();
+        if (frameDeadline.Passed()) return ReceiveStatus::FrameTimedOut;
         if (waitFirst) {
             pollfd descriptors[2] = {{fd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-            const int ready = ::poll(descriptors, wakeFd >= 0 ? 2 : 1, deadline.PollTimeout());
+            const int callTimeout = deadline.PollTimeout();
+            const int frameTimeout = frameDeadline.PollTimeout();
+            const int timeout = callTimeout < 0    ? frameTimeout
+                                : frameTimeout < 0 ? callTimeout
+                                                   : std::min(callTimeout, frameTimeout);
+            const int ready = ::poll(descriptors, wakeFd >= 0 ? 2 : 1, timeout);
             if (ready < 0) {
                 if (errno == EINTR) continue;
                 error = errno;
                 return ReceiveStatus::Failed;
             }
-            if (ready == 0) return ReceiveStatus::TimedOut;
+            if (ready == 0) {
+                if (frameDeadline.Passed()) return ReceiveStatus::FrameTimedOut;
+                if (deadline.Passed()) return ReceiveStatus::TimedOut;
+                continue;
+            }
             if (wakeFd >= 0 && (descriptors[1].revents & POLLIN)) return ReceiveStatus::Woken;
         }
         const ssize_t received = ReceiveAvailable();
@@ -226,6 +278,7 @@ ReceiveStatus Connection::Receive(std::string_view& body, const Deadline& deadli
             waitFirst = end_ < buffer_.size();
             continue;
         }
+        if (received == RoomRefused) return ReceiveStatus::OverBudget;
         if (received == 0) return begin_ == end_ ? ReceiveStatus::Closed : ReceiveStatus::ClosedInsideFrame;
         const int failure = errno;
         if (failure == EINTR) {
@@ -251,7 +304,7 @@ bool Connection::ReceiveNow(std::string_view& body) {
         if (fd_ < 0) return false;
         const ssize_t received = ReceiveAvailable();
         if (received > 0) continue;
-        if (received < 0 && errno == EINTR) continue;
+        if (received == -1 && errno == EINTR) continue;
         return false;
     }
 }

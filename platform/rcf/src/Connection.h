@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameBuffer.h"
 #include "RCF/RcfSession.h"
 
 #include <chrono>
@@ -22,13 +23,26 @@ class Deadline {
     // 0 milliseconds means no limit.
     static Deadline After(unsigned milliseconds);
 
+    static Deadline At(Clock::time_point at);
+
     bool IsNever() const { return never_; }
+    bool Passed() const { return !never_ && Clock::now() >= at_; }
     // What poll() takes: -1 for no limit, else the milliseconds left (rounded up, at least 0).
     int PollTimeout() const;
 
   private:
     bool never_ = true;
     Clock::time_point at_{};
+};
+
+// Grants the bytes a connection's buffer holds beyond the room every connection has (a server connection counts
+// them for its peer's user); whatever is still held is given back when the account is destroyed.
+class BufferAccount {
+  public:
+    virtual ~BufferAccount() = default;
+    // False when the bytes cannot be granted; `refusal` then says why.
+    virtual bool Take(std::size_t bytes, std::string& refusal) = 0;
+    virtual void Give(std::size_t bytes) = 0;
 };
 
 enum class SendStatus { Sent, TimedOut, PeerGone, Failed };
@@ -39,7 +53,9 @@ enum class ReceiveStatus {
     ClosedInsideFrame,  // the peer hung up inside a frame
     TooLong,            // the next frame announces more than MaxFrameBody
     TimedOut,
-    Woken,  // the wake descriptor became readable
+    FrameTimedOut,  // a frame began but did not arrive whole within the frame time-out
+    OverBudget,     // the buffer account refused the room the frame under way needs
+    Woken,          // the wake descriptor became readable
     Failed,
 };
 
@@ -79,22 +95,38 @@ class Connection {
     // it closed). Returns false when there is none.
     bool ReceiveNow(std::string_view& body);
 
+    // Bounds what a frame may cost a server (called before the first receive): its buffer beyond the first room
+    // is taken from `account`, and a frame must arrive whole within `frameTimeoutMs` (0: no limit) of its first
+    // byte. Idle time between frames is not limited.
+    void LimitFrames(std::unique_ptr<BufferAccount> account, unsigned frameTimeoutMs);
+    // Why the last receive ended with OverBudget.
+    const std::string& Refusal() const { return refusal_; }
+
     // Keeps `token` alive as long as the connection (its place under the per-user connection limit).
     void HoldToken(std::shared_ptr<void> token) { token_ = std::move(token); }
 
   private:
     bool HaveFrame(std::string_view& body, ReceiveStatus& status);
-    void MakeRoom(std::size_t frameSize);
+    // False when the account refuses the room or the system has none (the status is then OverBudget).
+    bool MakeRoom(std::size_t frameSize);
+    bool Resize(std::size_t size);
+    // Gives the buffer back once it holds nothing.
+    void ReleaseEmptyBuffer();
     // One non-blocking recv into room for the frame under way, appended to the buffer; recv's result (errno set
-    // on failure).
+    // on failure), or RoomRefused when the account refused the room.
+    static constexpr ssize_t RoomRefused = -2;
     ssize_t ReceiveAvailable();
 
     int fd_;
     PeerCredentials peer_;
-    std::string buffer_;
+    FrameBuffer buffer_;
     std::size_t begin_ = 0;     // first unconsumed byte
     std::size_t end_ = 0;       // one past the last received byte
     std::size_t consumed_ = 0;  // bytes of the frame handed out last time, dropped on the next receive
+    std::unique_ptr<BufferAccount> account_;
+    std::string refusal_;
+    unsigned frameTimeoutMs_ = 0;
+    Clock::time_point frameStart_{};  // when the first byte of the unfinished frame was there
     std::shared_ptr<void> token_;
 };
 

@@ -2,10 +2,13 @@
 
 #include "ClientStubImpl.h"
 #include "Connection.h"
+#include "ConnectionLimiter.h"
 #include "CurrentSession.h"
+#include "FrameMemory.h"
 #include "Listener.h"
 #include "Protocol.h"
 #include "RCF/Exception.h"
+#include "RefusalLog.h"
 
 #include <boost/make_shared.hpp>
 
@@ -25,41 +28,6 @@
 
 namespace RCF {
 namespace {
-
-// The per-user connection count of the whole process: every server's accepted connections and the callback
-// connections taken over from them count until they are closed. Never destroyed, because a callback stub may
-// give its place back during static destruction.
-class ConnectionLimiter {
-  public:
-    static ConnectionLimiter& Instance() {
-        static ConnectionLimiter* limiter = new ConnectionLimiter;
-        return *limiter;
-    }
-
-    // A token that holds one place for `uid` until it is released; empty when the user holds the limit.
-    std::shared_ptr<void> TryAcquire(std::uint32_t uid, std::size_t& held) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::size_t& count = counts_[uid];
-        held = count;
-        if (count >= limit_) return nullptr;
-        ++count;
-        return std::shared_ptr<void>(this, [this, uid](void*) { Release(uid); });
-    }
-
-    void SetLimit(std::size_t limit) { limit_ = limit; }
-    std::size_t Limit() const { return limit_; }
-
-  private:
-    void Release(std::uint32_t uid) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const auto found = counts_.find(uid);
-        if (found != counts_.end() && --found->second == 0) counts_.erase(found);
-    }
-
-    std::mutex mutex_;
-    std::map<std::uint32_t, std::size_t> counts_;
-    std::atomic<std::size_t> limit_{512};
-};
 
 // The server whose connection the calling thread serves, so that stop() can refuse to wait for itself.
 thread_local const void* servingServer = nullptr;
@@ -86,8 +54,18 @@ struct ServerConnection {
 
 }  // namespace
 
-void setConnectionLimitPerUser(std::size_t limit) { ConnectionLimiter::Instance().SetLimit(limit); }
-std::size_t getConnectionLimitPerUser() { return ConnectionLimiter::Instance().Limit(); }
+void setConnectionLimitPerUser(std::size_t limit) { Detail::ConnectionLimiter::Instance().SetLimitPerUser(limit); }
+std::size_t getConnectionLimitPerUser() { return Detail::ConnectionLimiter::Instance().LimitPerUser(); }
+void setDescriptorReserve(std::size_t reserve) { Detail::ConnectionLimiter::Instance().SetReserve(reserve); }
+std::size_t getDescriptorReserve() { return Detail::ConnectionLimiter::Instance().Reserve(); }
+void setDescriptorLimitForTesting(std::size_t limit) {
+    Detail::ConnectionLimiter::Instance().SetDescriptorLimit(limit);
+}
+void setUnfinishedFrameLimits(std::size_t perUser, std::size_t total) {
+    Detail::FrameMemory::Instance().SetLimits(perUser, total);
+}
+std::size_t getUnfinishedFrameLimitPerUser() { return Detail::FrameMemory::Instance().PerUserLimit(); }
+std::size_t getUnfinishedFrameLimitTotal() { return Detail::FrameMemory::Instance().TotalLimit(); }
 
 ServerTransport::~ServerTransport() = default;
 
@@ -244,15 +222,17 @@ void RcfServer::Impl::AcceptLoop() {
 void RcfServer::Impl::Accepted(int fd) {
     const PeerCredentials peer = Detail::ReadPeerCredentials(fd);
     auto connection = std::make_unique<Detail::Connection>(fd, peer);
-    std::size_t held = 0;
-    std::shared_ptr<void> token = ConnectionLimiter::Instance().TryAcquire(peer.uid, held);
+    std::string refusal;
+    std::shared_ptr<void> token = Detail::ConnectionLimiter::Instance().TryAcquire(peer.uid, refusal);
     if (!token) {
-        SendConnectionError(*connection, RcfError_ConnectionLimit,
-                            "user " + std::to_string(peer.uid) + " already holds " + std::to_string(held) +
-                                " connections, the most allowed");
+        SendConnectionError(*connection, RcfError_ConnectionLimit, refusal);
+        Detail::RefusalLog::Instance().Refused(peer.uid, peer.pid, refusal);
         return;
     }
     connection->HoldToken(std::move(token));
+    // The call time-out bounds a frame too: a request that takes longer to arrive than its caller waits for the
+    // reply is of no use to anyone.
+    connection->LimitFrames(Detail::FrameMemory::Instance().OpenAccount(peer.uid), getDefaultRemoteCallTimeoutMs());
     try {
         std::lock_guard<std::mutex> lock(mutex);
         StartConnectionLocked(std::make_unique<ClientTransport>(std::move(connection)));
@@ -320,10 +300,20 @@ void RcfServer::Impl::Serve(ServerConnection* connection) {
             continue;
         }
         // The frame boundary is lost: say why and close.
-        if (status == Detail::ReceiveStatus::TooLong)
+        const PeerCredentials& peer = socket.Peer();
+        if (status == Detail::ReceiveStatus::TooLong) {
             SendConnectionError(socket, RcfError_MessageTooLong, "a frame announced more than 16 MiB (16777216 bytes)");
-        else if (status == Detail::ReceiveStatus::ClosedInsideFrame)
+        } else if (status == Detail::ReceiveStatus::ClosedInsideFrame) {
             SendConnectionError(socket, RcfError_Deserialization, "the connection ended inside a frame");
+        } else if (status == Detail::ReceiveStatus::FrameTimedOut) {
+            const std::string text = "a frame did not arrive whole within " +
+                                     std::to_string(getDefaultRemoteCallTimeoutMs()) + " ms of its first byte";
+            SendConnectionError(socket, RcfError_Deserialization, text);
+            Detail::RefusalLog::Instance().Refused(peer.uid, peer.pid, text);
+        } else if (status == Detail::ReceiveStatus::OverBudget) {
+            SendConnectionError(socket, RcfError_ConnectionLimit, socket.Refusal());
+            Detail::RefusalLog::Instance().Refused(peer.uid, peer.pid, socket.Refusal());
+        }
         break;
     }
     servingServer = nullptr;

@@ -1,5 +1,7 @@
 #include "sqlitepp/sqlitepp.h"
 
+#include "CorvaneTestSupport/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -73,10 +75,27 @@ TEST_F(Transaction, NestedBeginIsAnError) {
     EXPECT_EQ(Count(), 1);
 }
 
+// Closing the session under an open transaction ends the transaction without its rows; the transaction's own
+// rollback then meets a closed session and must neither throw out of its destructor nor disturb what was
+// committed before.
 TEST_F(Transaction, SurvivesItsSessionClosingFirst) {
-    sqlitepp::transaction t(db_);
+    CorvaneTestSupport::TemporaryFolder folder;
+    const std::string path = (folder.Path() / "t.db").string();
+    db_.open(path);
+    db_.exec("create table t(a integer)");
     Insert(1);
-    db_.close();
+    {
+        sqlitepp::transaction t(db_);
+        Insert(2);
+        db_.close();
+        EXPECT_FALSE(db_.is_open());
+    }
+    db_.open(path);
+    EXPECT_EQ(Count(), 1) << "the committed row stays, the uncommitted one is gone";
+    sqlitepp::transaction next(db_);  // no transaction is left open in the file
+    Insert(3);
+    next.commit();
+    EXPECT_EQ(Count(), 2);
 }
 
 }  // namespace

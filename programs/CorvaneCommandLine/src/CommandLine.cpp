@@ -9,6 +9,10 @@
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/program_options.hpp>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 namespace CorvaneCommandLine {
@@ -48,15 +52,27 @@ CommandLine::CommandLine(const std::vector<std::string>& arguments) {
     help_ = help.str();
 
     // The process receives its arguments already split, so there is no command-line text to split again: the
-    // words are read as given. No positional options are declared, so words that are not options are stored
-    // nameless and the store step skips them.
+    // words are read as given.
     const std::vector<std::string> words(arguments.empty() ? arguments.begin() : arguments.begin() + 1,
                                          arguments.end());
+    options::parsed_options parsed(&description);
     try {
-        options::store(options::command_line_parser(words).options(description).run(), options_);
+        parsed = options::command_line_parser(words).options(description).run();
+        options::store(parsed, options_);
         options::notify(options_);
     } catch (const std::exception& failure) {
         throw InvalidCommandLine(failure.what(), help_);
+    }
+    // A word that is no option (a path without "--custom", say) would otherwise be dropped without a word, and
+    // the program would run something else than what was asked. The parser takes a lone "--" as the end of the
+    // options and keeps nothing of it, so it is looked for among the words themselves.
+    for (const options::option& option : parsed.options)
+        if (option.position_key >= 0 || option.string_key.empty())
+            throw InvalidCommandLine("unrecognised word '" + option.original_tokens.front() + "'", help_);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const bool customValue =
+            i > 0 && words[i - 1] == "--custom" && Custom() && options_["custom"].as<std::string>() == words[i];
+        if (words[i] == "--" && !customValue) throw InvalidCommandLine("unrecognised word '--'", help_);
     }
 }
 
@@ -76,10 +92,27 @@ void CommandLine::CustomPaths(std::vector<std::wstring>& paths) const {
     if (value.empty()) return;
     std::vector<std::wstring> pieces;
     boost::algorithm::split(pieces, value, boost::algorithm::is_any_of(L";"), boost::algorithm::token_compress_off);
+    // The service resolves a relative path against its own working folder, which means nothing to the user: each
+    // one is made absolute here, against the folder the program was started in.
+    std::wstring workingFolder;
     for (std::wstring& piece : pieces) {
         boost::algorithm::trim(piece);
+        if (!piece.empty() && piece.front() != L'/') {
+            if (workingFolder.empty()) workingFolder = WorkingFolder();
+            piece = workingFolder + (workingFolder.back() == L'/' ? L"" : L"/") + piece;
+        }
         paths.push_back(piece);
     }
+}
+
+std::wstring CommandLine::WorkingFolder() const {
+    std::vector<char> folder(4096);
+    while (!::getcwd(folder.data(), folder.size())) {
+        if (errno != ERANGE)
+            throw InvalidCommandLine(std::string("Couldn't read the working folder: ") + std::strerror(errno), help_);
+        folder.resize(folder.size() * 2);
+    }
+    return StringHelper::ToWide(folder.data());
 }
 
 }  // namespace CorvaneCommandLine

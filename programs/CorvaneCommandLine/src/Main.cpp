@@ -55,7 +55,15 @@ int RunFirstCommand(const CommandLine& commandLine, Console& console) {
         const CorvaneCommon::ScanType::Enum scanType = commandLine.ScanType();
         std::vector<std::wstring> paths;
         if (scanType == CorvaneCommon::ScanType::Custom) commandLine.CustomPaths(paths);
-        return Delivered(Slave::Scan(console, scanType, paths));
+        switch (Slave::Scan(console, scanType, paths)) {
+            case Slave::Delivery::Delivered:
+                return ExitCode::Success;
+            case Slave::Delivery::NotAvailable:
+                return ExitCode::ServiceNotAvailable;
+            case Slave::Delivery::Refused:
+                return ExitCode::Refused;
+        }
+        return ExitCode::Refused;
     }
     if (commandLine.Has("enabled-realtime-protection")) return Delivered(Slave::RealTimeProtectionEnabled(console));
     if (commandLine.Has("enable-realtime-protection")) return Delivered(Slave::EnableRealTimeProtection(console));

@@ -18,6 +18,8 @@ constexpr int ServiceNotAvailable = 1;
 constexpr int InvalidCommandLine = 2;
 // The command is not part of this build, or the service's build has no module for it: nothing was carried out.
 constexpr int CommandNotAvailable = 3;
+// The service turned the request down and said why, which was written.
+constexpr int Refused = 4;
 }  // namespace ExitCode
 
 namespace Main {

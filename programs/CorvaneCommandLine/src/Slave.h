@@ -12,11 +12,21 @@
 // command makes it throw FeatureNotAvailable.
 namespace CorvaneCommandLine::Slave {
 
-// Configures and starts one scan; writes nothing when the request was delivered. A custom scan first switches
-// the custom set's registry, process and cookie scanning off and replaces its path list; every scan is then
-// started for the command line's own process. Whether the service actually starts it (it does so only when its
-// scanner is idle) is not reported: the scan's progress and result belong to the desktop and the scan history.
-bool Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const std::vector<std::wstring>& paths);
+// What became of a request that the service may turn down.
+enum class Delivery {
+    Delivered,
+    // "Corvane Service is not available" was written.
+    NotAvailable,
+    // The service answered the request with an error, which was written.
+    Refused,
+};
+
+// Configures and starts one scan; writes nothing when the scan was started. A custom scan first switches the
+// custom set's registry, process and cookie scanning off and replaces its path list; every scan is then started
+// for the command line's own process. A start the service turns down (its scanner is not idle, or the scan could
+// not be recorded) is answered with an error whose text is written after "The scan was not started: ". The
+// scan's progress and result belong to the desktop and the scan history.
+Delivery Scan(Console& console, CorvaneCommon::ScanType::Enum scanType, const std::vector<std::wstring>& paths);
 
 // Starts a definitions update; writes nothing.
 bool UpdateDefinitions(Console& console);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -42,6 +44,12 @@ std::vector<std::string> Arguments(std::vector<std::string> words) {
     return words;
 }
 
+std::wstring WorkingFolder() {
+    char folder[4096];
+    EXPECT_NE(::getcwd(folder, sizeof folder), nullptr);
+    return StringHelper::ToWide(folder);
+}
+
 std::vector<std::string> Given(const CommandLine& commandLine) {
     std::vector<std::string> given;
     for (const char* option : Options)
@@ -67,9 +75,8 @@ TEST(CommandLine, ReadsTheOptionsOfTheTable) {
         {{"--last"}, {"last-full-scan-time"}},
         {{"--updated"}, {"updatedefs"}},
         {{"--product"}, {"product-info"}},
-        // Words that are no options, a path without --custom among them, are ignored.
-        {{"/srv/a"}, {}},
-        {{"/srv/a", "--full", "quick"}, {"full"}},
+        // A custom value that looks like the end of the options is still the value.
+        {{"--custom", "--"}, {"custom"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Joined(c.words));
@@ -99,6 +106,14 @@ TEST(CommandLine, RefusesWhatTheParserCannotRead) {
         {{"--quick=yes"}, "option '--quick' does not take any arguments"},
         // An empty value is given as an empty argument after the option, not after "=".
         {{"--custom="}, "the argument for option '--custom' should follow immediately after the equal sign"},
+        // Words that are no options: a path without --custom would otherwise be dropped and another command run.
+        {{"/srv/a"}, "unrecognised word '/srv/a'"},
+        {{"/srv/a", "--full", "quick"}, "unrecognised word '/srv/a'"},
+        {{"--full", "quick"}, "unrecognised word 'quick'"},
+        {{"--custom", "/srv/a", "/srv/b"}, "unrecognised word '/srv/b'"},
+        {{"--"}, "unrecognised word '--'"},
+        {{"--quick", "--"}, "unrecognised word '--'"},
+        {{"--", "--quick"}, "unrecognised word '--quick'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Joined(c.words));
@@ -133,22 +148,24 @@ TEST(CommandLine, QuickBeforeFullBeforeCustom) {
 }
 
 TEST(CommandLine, SplitsTheCustomValueAtEverySemicolonAndTrimsEachPiece) {
+    const std::wstring here = WorkingFolder();
     const struct {
         std::string value;
         std::vector<std::wstring> paths;
     } cases[] = {
         {"/srv/a", {L"/srv/a"}},
-        {"a; b;;c", {L"a", L"b", L"", L"c"}},
+        {"a; b;;c", {here + L"/a", here + L"/b", L"", here + L"/c"}},
         {"/srv/a;", {L"/srv/a", L""}},
         {";/srv/a", {L"", L"/srv/a"}},
         {";", {L"", L""}},
         {"", {}},
         {"  /srv/folder name/  ;\t/srv/b\t", {L"/srv/folder name/", L"/srv/b"}},
         {"   ", {L""}},
-        // Relative and missing paths go to the service as they are.
-        {"docs/../x;~/y", {L"docs/../x", L"~/y"}},
-        // A Windows-style path is only text here.
-        {"\"c:\\folder name\\\"", {L"\"c:\\folder name\\\""}},
+        // A relative path is taken from the working folder (the service's own means nothing to the user); a
+        // missing one goes to the service all the same.
+        {"docs/../x;~/y", {here + L"/docs/../x", here + L"/~/y"}},
+        // A Windows-style path is only text here, and a relative one.
+        {"\"c:\\folder name\\\"", {here + L"/\"c:\\folder name\\\""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -158,8 +175,8 @@ TEST(CommandLine, SplitsTheCustomValueAtEverySemicolonAndTrimsEachPiece) {
     }
 
     std::vector<std::wstring> paths{L"kept"};
-    CommandLine(Arguments({"--custom=x;y"})).CustomPaths(paths);
-    EXPECT_EQ(paths, (std::vector<std::wstring>{L"kept", L"x", L"y"})) << "the paths are appended";
+    CommandLine(Arguments({"--custom=/x;/y"})).CustomPaths(paths);
+    EXPECT_EQ(paths, (std::vector<std::wstring>{L"kept", L"/x", L"/y"})) << "the paths are appended";
 }
 
 TEST(CommandLine, ACustomPathThatIsNotUtf8ComesBackAsTheSameBytes) {

@@ -52,6 +52,13 @@ std::string HelpText() {
 
 const std::string Pid = std::to_string(::getpid());
 
+std::string WorkingFolder() {
+    char folder[4096];
+    EXPECT_NE(::getcwd(folder, sizeof folder), nullptr);
+    return folder;
+}
+const std::string Here = WorkingFolder();
+
 class CommandsTest : public ::testing::Test {
   protected:
     ScriptedService service_;
@@ -66,14 +73,13 @@ TEST_F(CommandsTest, OnlyTheFirstCommandPresentRuns) {
         int exitCode;
     } cases[] = {
         {{}, {}, "", ExitCode::Success},
-        {{"/srv/a"}, {}, "", ExitCode::Success},
         {{"--quick"}, {"Scanner.StartScanner Quick " + Pid}, "", ExitCode::Success},
         {{"--full"}, {"Scanner.StartScanner Full " + Pid}, "", ExitCode::Success},
         {{"--full", "--quick"}, {"Scanner.StartScanner Quick " + Pid}, "", ExitCode::Success},
         {{"--custom", "/srv/a", "--full"}, {"Scanner.StartScanner Full " + Pid}, "", ExitCode::Success},
-        {{"--custom", "a; b;;c"},
+        {{"--custom", "/a; b;;/c"},
          {"Scanner.ScanRegistry Custom false", "Scanner.ScanProcesses Custom false", "Scanner.ScanCookies Custom false",
-          "Scanner.ClearScanPaths Custom", "Scanner.AddScanPaths Custom 4 [a|b||c]",
+          "Scanner.ClearScanPaths Custom", "Scanner.AddScanPaths Custom 4 [/a|" + Here + "/b||/c]",
           "Scanner.StartScanner Custom " + Pid},
          "",
          ExitCode::Success},
@@ -137,6 +143,9 @@ TEST_F(CommandsTest, ARefusedCommandLineShowsTheErrorAndTheHelpAndRunsNothing) {
         {{"--custom", "/a", "--custom", "/b"}, "option '--custom' cannot be specified more than once"},
         {{"--update"}, "option '--update' is ambiguous and matches '--update-urls', '--updateapp', and '--updatedefs'"},
         {{"--help", "--foo"}, "unrecognised option '--foo'"},
+        // A path without --custom is not scanned, and no other command runs in its place.
+        {{"/srv/a", "--quick"}, "unrecognised word '/srv/a'"},
+        {{"--quick", "--"}, "unrecognised word '--'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Joined(c.words));
@@ -273,6 +282,20 @@ TEST_F(CommandsTest, ACommandTheServicesBuildCannotCarryOutSaysSoAndIsNotDeliver
     EXPECT_EQ(service_.definitionsUpdater.callCount(2), 1u);
     EXPECT_EQ(service_.realTimeProtection.callCount(1), 2u);
     EXPECT_EQ(service_.realTimeProtection.callCount(3), 0u) << "nothing after the refused call";
+}
+
+TEST_F(CommandsTest, AStartTheServiceTurnsDownIsShownWithItsReasonAndFails) {
+    service_.scanner.fail(27, RCF::RcfError_UserException, "the threats the last scan found wait to be cleaned");
+    const Outcome scan = Dispatch({"--custom", "/srv/a"});
+    EXPECT_EQ(scan.output, "The scan was not started: the threats the last scan found wait to be cleaned\n");
+    EXPECT_EQ(scan.exitCode, ExitCode::Refused);
+    EXPECT_EQ(service_.scanner.callCount(27), 1u);
+    const Outcome quick = Dispatch({"--quick"});
+    EXPECT_EQ(quick.exitCode, ExitCode::Refused);
+
+    // An error of the connection itself is no answer of the service.
+    service_.scanner.fail(27, RCF::RcfError_PeerDisconnect, "gone");
+    EXPECT_EQ(Dispatch({"--full"}).exitCode, ExitCode::ServiceNotAvailable);
 }
 
 // Without a service every command that needs one says so, and only that.

@@ -13,6 +13,10 @@
 #include <boost/exception/diagnostic_information.hpp>
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <iostream>
 
@@ -28,6 +32,18 @@ const CorvaneCrashHandler::CrashFilter crashFilter(L"Corvane11Service");
 const wchar_t* const Component = L"CorvaneService";
 const char* const EntryPoint = "wmain";
 
+// Every connection the service serves holds a descriptor, and the soft limit a service starts with is often 1024
+// while the hard limit is far higher: the service takes all it may have. Returns the errno of a failure, or 0.
+int RaiseDescriptorLimit(rlim_t& soft, rlim_t& hard) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return errno;
+    soft = limit.rlim_cur;
+    hard = limit.rlim_max;
+    if (limit.rlim_cur == limit.rlim_max) return 0;
+    limit.rlim_cur = limit.rlim_max;
+    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 int main() {
@@ -35,6 +51,15 @@ int main() {
     // dispatcher, and a client that hangs up never ends the service with SIGPIPE.
     Platform::ServiceManager::ServiceDispatcher::BlockControlSignals();
     ::signal(SIGPIPE, SIG_IGN);
+    rlim_t softDescriptorLimit = 0;
+    rlim_t hardDescriptorLimit = 0;
+    const int descriptorLimitError = RaiseDescriptorLimit(softDescriptorLimit, hardDescriptorLimit);
+    // The working folder is whatever the starter had; nothing the service does may depend on it, and a name that
+    // is not absolute must not lead into a folder some user chose.
+    if (::chdir("/") != 0) {
+        std::cerr << "CorvaneService: cannot change to the root folder" << std::endl;
+        return 1;
+    }
 
     try {
         CorvaneCommon::CreateDataFolderTree();
@@ -52,6 +77,11 @@ int main() {
         std::cerr << "CorvaneService: no log: " << boost::current_exception_diagnostic_information() << std::endl;
     }
     CORVANE_LOG_FUNCTION(Component, EntryPoint, Logger::LevelInfo, L"version=" << CORVANE_VERSION_TEXT);
+    if (descriptorLimitError)
+        CORVANE_LOG_FUNCTION(Component, EntryPoint, Logger::LevelWarning,
+                             L"Couldn't raise the descriptor limit from " << softDescriptorLimit << L" to "
+                                                                          << hardDescriptorLimit << L". Error: "
+                                                                          << descriptorLimitError);
 
     int exitCode = 0;
     try {

@@ -4,7 +4,7 @@
 //
 // Environment:
 //   CORVANE_FAKE_KERNEL_CONTROL    a FIFO the kernel reads lines from: "stop" raises the stop request, "start"
-//                                  lets a held start go on
+//                                  lets a held start go on, "cwd" logs the process's working folder
 //   CORVANE_FAKE_KERNEL_HOLD_START "1": CreateKernel waits for "start"
 //   CORVANE_FAKE_KERNEL_FAIL       "1": CreateKernel fails with "kernel start failed"
 
@@ -53,7 +53,13 @@ class FakeKernel : public CorvaneServiceKernel::IKernel {
         // Stopped and joined by the destructor.
         reader_ = std::thread([this] {
             for (std::string line; (line = NextLine()) != "quit";)
-                if (line == "stop") stopRequest_();
+                if (line == "stop") {
+                    stopRequest_();
+                } else if (line == "cwd") {
+                    char folder[4096] = "";
+                    CORVANE_LOG(Component, Logger::LevelInfo,
+                                L"working folder=" << (::getcwd(folder, sizeof folder) ? folder : "?"));
+                }
         });
         CORVANE_LOG(Component, Logger::LevelInfo, L"kernel started");
     }

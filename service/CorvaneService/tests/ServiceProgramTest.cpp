@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,66 @@ TEST_F(ServiceProgramTest, ARunEndedByTheKernelLogsItsStartAndItsStop) {
         ASSERT_EQ(::stat((CorvaneCommon::DataFolder() / folder.folder).c_str(), &status), 0) << folder.folder;
         EXPECT_EQ(status.st_mode & 07777, folder.mode) << folder.folder;
     }
+}
+
+// The soft descriptor limit of the test process, lowered for as long as it lives, so the programs it starts
+// inherit a low one.
+class LowDescriptorLimit {
+  public:
+    explicit LowDescriptorLimit(rlim_t soft) {
+        ::getrlimit(RLIMIT_NOFILE, &previous_);
+        rlimit lowered = previous_;
+        lowered.rlim_cur = std::min(soft, previous_.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~LowDescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &previous_); }
+    LowDescriptorLimit(const LowDescriptorLimit&) = delete;
+    LowDescriptorLimit& operator=(const LowDescriptorLimit&) = delete;
+
+  private:
+    rlimit previous_{};
+};
+
+// "Max open files" of /proc/<pid>/limits: the soft and the hard limit as the file spells them.
+std::pair<std::string, std::string> OpenFileLimits(pid_t pid) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    for (std::string line; std::getline(limits, line);) {
+        if (line.compare(0, 14, "Max open files") != 0) continue;
+        std::istringstream fields(line.substr(14));
+        std::pair<std::string, std::string> found;
+        fields >> found.first >> found.second;
+        return found;
+    }
+    return {};
+}
+
+TEST_F(ServiceProgramTest, TheServiceTakesTheHardDescriptorLimit) {
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max <= 64) GTEST_SKIP() << "the hard descriptor limit leaves nothing to raise";
+    pid_t pid = 0;
+    {
+        const LowDescriptorLimit low(64);
+        pid = Start();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return State() == StateRunning; }));
+    const auto [soft, hard] = OpenFileLimits(pid);
+    EXPECT_FALSE(hard.empty());
+    EXPECT_EQ(soft, hard);
+    Tell("stop");
+    EXPECT_EQ(Finish(), 0);
+}
+
+// Whatever folder it was started from, the service works from "/": nothing it opens by a relative name lands
+// in a folder a user chose.
+TEST_F(ServiceProgramTest, TheServiceWorksFromTheRootFolder) {
+    ASSERT_NE("/", fs::current_path().string());
+    const pid_t pid = Start();
+    ASSERT_TRUE(WaitUntil([&] { return State() == StateRunning; }));
+    Tell("cwd");
+    EXPECT_TRUE(WaitUntil([&] { return LogHas(pid, L"working folder=/"); }));
+    Tell("stop");
+    EXPECT_EQ(Finish(), 0);
 }
 
 TEST_F(ServiceProgramTest, SigtermIsTheStopControl) {

@@ -5,6 +5,7 @@
 #include "Modules.h"
 #include "RCF/Exception.h"
 #include "Rpc/RPCServer.h"
+#include "Rpc/RpcApplication.h"
 #include "Rpc/RpcHandles.h"
 #include "StringHelper/StringHelper.h"
 #include "WscStatus.h"
@@ -98,12 +99,10 @@ void RpcManager::CreateRpcs() {
     CORVANE_KERNEL_LOG("CreateRpcs", Logger::LevelInfo, L"CreateRpcs");
     boost::this_thread::interruption_point();
     rpcHandles_ = boost::make_shared<RpcHandles>(modules_);
-    // SEAM (stop road): the application server object is still the hosting's stand-in, which has no stop
-    // signal yet. Once the object that serves the application interface offers it, this connects it to the
-    // stop-requested signal, with the signal itself as the slot, which is then tracked so that the connection
-    // ends by itself when the stop-requested signal goes:
-    //     rpcHandles_->applicationRpc->Impl()->ConnectStopRequested(StopRequestedSignal::slot_type(*stopRequested_));
-    // Until then no program can ask the service to stop, and the host's callback never runs.
+    // The stop road: a confirmed stop request raises the kernel's stop-requested signal, whose slot is the
+    // service program's stop callback. The signal itself is the slot, tracked, so the connection ends by itself
+    // when the stop-requested signal goes.
+    rpcHandles_->applicationRpc->Impl()->OnStopService(StopRequestedSignal::slot_type(*stopRequested_));
 }
 
 void RpcManager::InterruptAndJoinThreads() {

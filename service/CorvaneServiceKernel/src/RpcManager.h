@@ -97,6 +97,7 @@ class RpcManager {
     void CreateMissingEngines(std::int32_t componentType, std::int32_t location, bool reload);
     void ReattachScanner();
     void ReattachScannerScheduler();
+    void RebindScannerScheduler();
     void ReattachRealTimeProtection();
     void ReattachEmailProtection();
     void ReattachAvcEngine();

@@ -133,7 +133,10 @@ void RpcManager::CreateMissingEngines(std::int32_t componentType, std::int32_t l
             }
             if (!modules_->Scanner()) {
                 modules_->CreateScanner();
-                if (const auto scanner = modules_->Scanner()) scanner->StartVersionCheck();
+                if (const auto scanner = modules_->Scanner()) {
+                    scanner->StartVersionCheck();
+                    RebindScannerScheduler();
+                }
                 ReattachScanner();
                 attempted = true;
             }
@@ -209,6 +212,18 @@ void RpcManager::CreateMissingEngines(std::int32_t componentType, std::int32_t l
 
 void RpcManager::ReattachScanner() {
     Reattach<RpcScanner, IRpcScannerSignal>(rpcHandles_->scannerRpc->Impl(), !!modules_->Scanner());
+}
+
+// A scheduler made while there was no scanner holds none, and would start no scheduled scan for ever: it is made
+// anew now that the scanner exists. The old one's worker has ended before the new one reads the same schedule.
+void RpcManager::RebindScannerScheduler() {
+    const auto old = modules_->ScannerScheduler();
+    if (!old) return;
+    CORVANE_KERNEL_LOG("RebindScannerScheduler", Logger::LevelInfo, L"binding the scan scheduler to the scanner");
+    old->Stop();
+    old->Join();
+    modules_->CreateScannerScheduler();
+    ReattachScannerScheduler();
 }
 
 void RpcManager::ReattachScannerScheduler() {

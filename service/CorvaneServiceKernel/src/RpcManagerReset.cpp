@@ -20,27 +20,48 @@
 #include "Modules.h"
 #include "RpcManager.h"
 
+#include "StringHelper/StringHelper.h"
+
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/thread/exceptions.hpp>
+
+#include <utility>
 #include <vector>
 
 namespace CorvaneServiceKernel {
 
 void RpcManager::ResetFeatures() {
     CORVANE_KERNEL_LOG("ResetFeatures", Logger::LevelInfo, L"ResetFeatures");
-    ResetPinCode();
-    ResetScaner();
-    ResetScanerHistory();
-    ResetQuarantine();
-    ResetDefinitionsUpdaterScheduler();
-    ResetIgnoreList();
-    ResetScannerScheduler();
-    ResetRealTimeProtection();
-    ResetGamingMode();
-    ResetHalvenet();
-    ResetRealTimeProtectionHistory();
-    ResetWebProtection();
-    ResetNetworkProtection();
-    ResetEmailProtection();
-    ResetAvcEngine();
+    // Each module on its own: one whose reset fails keeps none of the others at their old settings.
+    typedef void (RpcManager::*Reset)();
+    static const std::pair<const wchar_t*, Reset> resets[] = {
+        {L"PinCode", &RpcManager::ResetPinCode},
+        {L"Scanner", &RpcManager::ResetScaner},
+        {L"ScannerHistory", &RpcManager::ResetScanerHistory},
+        {L"Quarantine", &RpcManager::ResetQuarantine},
+        {L"DefinitionsUpdaterScheduler", &RpcManager::ResetDefinitionsUpdaterScheduler},
+        {L"IgnoreList", &RpcManager::ResetIgnoreList},
+        {L"ScannerScheduler", &RpcManager::ResetScannerScheduler},
+        {L"RealTimeProtection", &RpcManager::ResetRealTimeProtection},
+        {L"GamingMode", &RpcManager::ResetGamingMode},
+        {L"Halvenet", &RpcManager::ResetHalvenet},
+        {L"RealTimeProtectionHistory", &RpcManager::ResetRealTimeProtectionHistory},
+        {L"WebProtection", &RpcManager::ResetWebProtection},
+        {L"NetworkProtection", &RpcManager::ResetNetworkProtection},
+        {L"EmailProtection", &RpcManager::ResetEmailProtection},
+        {L"AvcEngine", &RpcManager::ResetAvcEngine},
+    };
+    for (const auto& reset : resets) {
+        try {
+            (this->*reset.second)();
+        } catch (const boost::thread_interrupted&) {
+            throw;
+        } catch (...) {
+            CORVANE_KERNEL_LOG("ResetFeatures", Logger::LevelError,
+                               L"Reset " << reset.first << L" failed: "
+                                         << StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+        }
+    }
 }
 
 void RpcManager::ResetPinCode() {

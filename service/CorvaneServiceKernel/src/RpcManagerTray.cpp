@@ -67,6 +67,8 @@ void RpcManager::StartTray() {
             CORVANE_KERNEL_LOG("StartTray", Logger::LevelError, L"couldn't open process token.");
             continue;
         }
+        // A process of that name running as root is no user's session: the tray would run as root.
+        if (token->uid == 0) continue;
         try {
             ProcessHelper::Process::SpawnAsUser(token, tray, std::wstring(), false, program.Descriptor());
         } catch (const std::exception& failure) {

@@ -139,6 +139,12 @@ extern "C" {
  *   many containers are not scanned (the scanned object's record then has THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED).
  * - MAX_ARCHIVE_FILE_SIZE (default 0 or negative, no limit of the instance's own): inner objects larger than this
  *   many bytes are not scanned (same flag).
+ *   Besides these the engine keeps limits of its own for every scan call (nesting, inner objects, bytes, time).
+ *   An object whose content was not scanned in full because a limit was reached is never clean: it is reported
+ *   SCAN_FAILED with THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED (infected or suspicious when a threat was found in
+ *   what was scanned), and the engine's log names the limit (MaxFiles, MaxLevels, MaxBytes). A file larger than
+ *   the engine's size limit is scanned up to that size. An archive the engine takes for a bomb is SUSPICIOUS with
+ *   threat type ARCH_BOMB; protected content it cannot open makes the object PASSWORD_PROTECTED.
  * - REPORT_CLEAN_ARCHIVE_MEMBERS (default 0): report clean inner objects too.
  * - STOP_SCAN: see below.
  * - SMART_SCAN_SKIPPED_FILES: read only, always 0 (the engine has no smart database).
@@ -212,8 +218,11 @@ typedef int32_t (*ThreatScannerInitCallback)(void* reserved1, uint32_t code, voi
  * The start block of ThreatScanner_InitializeEx, 120 bytes, zeroed by the caller before it fills it. The
  * quarantine handle, when not null, points to a QuarantineStoreHandle (VendorSdk/QuarantineStoreHandle.h); the
  * engine uses it for its quarantine actions and never releases it. The texts only need to live for the call.
- * The engine keeps the files it extracts while scanning in a 0700 folder of its own below the suite's data
- * folder, not in the temporary folder given here (extracted archive members are malware).
+ * The temporary folder, when given, is the root below which the engine keeps the files it extracts while
+ * scanning (extracted archive members are malware): it must be a 0700 folder of the engine's own user, not a
+ * link; the engine makes it when it is missing, and refuses a start with THREAT_SCANNER_TMP_PATH when it is
+ * not usable. Without one the engine uses a 0700 folder of its own below the suite's data folder. At its first
+ * start in a process the engine removes what an ended process left in the root.
  */
 typedef struct _InitializeParams {
     uint32_t size; /* 120 */
@@ -377,6 +386,16 @@ typedef int32_t (*ThreatScanner_DisableGZfltIntegration_t)(void);
 /* Retires the running engine; it is freed, with the files it extracted, once no scan uses it. */
 typedef int32_t (*ThreatScanner_Uninitialize_t)(void);
 
+/*
+ * The engine's log: what the engine has to say that is not a verdict (objects it could not scan fully and why,
+ * the messages of the library it scans with, a temporary folder it had to make again). Levels are the suite's
+ * (1000 debug, 2000 information, 3000 warning, 4000 error); the text lives only for the call. The callback may
+ * run on any thread, also while another thread sets a new one; a null callback stops the log. May be absent
+ * from an engine: callers bind it if it is there.
+ */
+typedef void (*ThreatScannerLogCallback)(uint32_t level, const char16_t* message, void* context);
+typedef int32_t (*ThreatScanner_SetLogCallback_t)(ThreatScannerLogCallback callback, void* context);
+
 typedef int32_t (*ThreatScanner_CreateInstance_t)(CThreatScannerStruct** instance);
 typedef int32_t (*ThreatScanner_DestroyInstance_t)(CThreatScannerStruct* instance);
 typedef int32_t (*ThreatScanner_SetIntOption_t)(CThreatScannerStruct* instance, int32_t option, int32_t value);
@@ -396,7 +415,8 @@ typedef int32_t (*ThreatScanner_SetPasswordCallback_t)(CThreatScannerStruct* ins
  * failure: 0 with THREAT_SCANNER_STATUS_SCAN_FAILED, and the record's flags tell why.
  *
  * ScanObject opens the path itself, walking it without following any link (a link, FIFO, socket, device or
- * folder is not opened). The pass-through int is not used; the last text, when not empty, is the path the
+ * folder is not opened); a relative path is never opened (SCAN_FAILED with THREAT_SCANNER_SCAN_FLAG_OPEN_FAILED),
+ * and file actions never act on one. The pass-through int is not used; the last text, when not empty, is the path the
  * records carry (callers pass the path again). Object types FILE, MIME_MESSAGE and STREAM name a file;
  * BOOT_SECTOR names a block device or an image file whose first 512 bytes are scanned; the others are
  * THREAT_SCANNER_NOT_SUPPORTED.

@@ -6,11 +6,11 @@ namespace QuarantineStore {
 
 namespace {
 
-constexpr std::int64_t SchemaVersion = 1;
+constexpr std::int64_t SchemaVersion = 2;
 
 const char* const Columns =
     "sequence, id, state, original_path, threat_name, object_status, owner, owner_group, mode, modified_seconds, "
-    "modified_nanoseconds, size, quarantined_seconds";
+    "modified_nanoseconds, size, quarantined_seconds, parent_owner, parent_group, parent_mode";
 
 std::string TextOf(const sqlitepp::blob& bytes) { return std::string(bytes.begin(), bytes.end()); }
 sqlitepp::blob BlobOf(const std::string& text) { return sqlitepp::blob(text.begin(), text.end()); }
@@ -18,8 +18,12 @@ sqlitepp::blob BlobOf(const std::string& text) { return sqlitepp::blob(text.begi
 }  // namespace
 
 bool RecordRow::Restorable() const {
+    const bool parentKnown = parentOwner >= 0 && parentOwner <= UINT32_MAX && parentGroup >= 0 &&
+                             parentGroup <= UINT32_MAX && parentMode >= 0 && parentMode <= 07777;
+    const bool parentUnknown = parentOwner == -1 && parentGroup == -1 && parentMode == -1;
     return IsRecordId(id) && owner >= 0 && owner <= UINT32_MAX && group >= 0 && group <= UINT32_MAX && mode >= 0 &&
-           mode <= 07777 && modifiedNanoseconds >= 0 && modifiedNanoseconds < 1000000000;
+           mode <= 07777 && modifiedNanoseconds >= 0 && modifiedNanoseconds < 1000000000 &&
+           (parentKnown || parentUnknown);
 }
 
 Index::Index(const std::string& path) {
@@ -60,6 +64,17 @@ Index::Index(const std::string& path) {
             "quarantined_seconds integer not null);"
             "pragma user_version = 1");
         creating.commit();
+        version = 1;
+    }
+    if (version == 1) {
+        // Records of format 1 never knew their folder: -1 says so, and a restore for a caller treats it as such.
+        sqlitepp::transaction upgrading(session_, sqlitepp::transaction::mode::immediate);
+        session_.exec(
+            "alter table records add column parent_owner integer not null default -1;"
+            "alter table records add column parent_group integer not null default -1;"
+            "alter table records add column parent_mode integer not null default -1;"
+            "pragma user_version = 2");
+        upgrading.commit();
     }
 }
 
@@ -67,12 +82,14 @@ void Index::Insert(const RecordRow& row) {
     std::lock_guard<std::mutex> lock(mutex_);
     sqlitepp::statement insert(session_);
     insert << "insert into records(id, state, original_path, threat_name, object_status, owner, owner_group, mode, "
-              "modified_seconds, modified_nanoseconds, size, quarantined_seconds) "
-              "values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+              "modified_seconds, modified_nanoseconds, size, quarantined_seconds, parent_owner, parent_group, "
+              "parent_mode) "
+              "values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         sqlitepp::use(row.id), sqlitepp::use(row.state), sqlitepp::use(BlobOf(row.originalPath)),
         sqlitepp::use(BlobOf(row.threatName)), sqlitepp::use(row.objectStatus), sqlitepp::use(row.owner),
         sqlitepp::use(row.group), sqlitepp::use(row.mode), sqlitepp::use(row.modifiedSeconds),
-        sqlitepp::use(row.modifiedNanoseconds), sqlitepp::use(row.size), sqlitepp::use(row.quarantinedSeconds);
+        sqlitepp::use(row.modifiedNanoseconds), sqlitepp::use(row.size), sqlitepp::use(row.quarantinedSeconds),
+        sqlitepp::use(row.parentOwner), sqlitepp::use(row.parentGroup), sqlitepp::use(row.parentMode);
     insert.exec();
 }
 
@@ -107,7 +124,8 @@ std::vector<RecordRow> Index::Select(const std::string& condition, const std::ve
         sqlitepp::into(id), sqlitepp::into(row.state), sqlitepp::into(path), sqlitepp::into(threat),
         sqlitepp::into(row.objectStatus), sqlitepp::into(row.owner), sqlitepp::into(row.group),
         sqlitepp::into(row.mode), sqlitepp::into(row.modifiedSeconds), sqlitepp::into(row.modifiedNanoseconds),
-        sqlitepp::into(row.size), sqlitepp::into(row.quarantinedSeconds);
+        sqlitepp::into(row.size), sqlitepp::into(row.quarantinedSeconds), sqlitepp::into(row.parentOwner),
+        sqlitepp::into(row.parentGroup), sqlitepp::into(row.parentMode);
     for (const sqlitepp::use_binder& value : values) select, value;
     std::vector<RecordRow> rows;
     while (select.exec()) {

@@ -29,6 +29,11 @@ struct RecordRow {
     std::int64_t modifiedNanoseconds = 0;
     std::int64_t size = 0;
     std::int64_t quarantinedSeconds = 0;
+    // The folder that held the original when it was added, which a caller must have been able to pass through;
+    // -1 where the record predates them or the folder could not be looked at.
+    std::int64_t parentOwner = -1;
+    std::int64_t parentGroup = -1;
+    std::int64_t parentMode = -1;
 
     // The values a restore relies on are in range (a damaged or edited index may hold anything).
     bool Restorable() const;
@@ -48,6 +53,8 @@ struct StoredFacts {
 // it exists, and becomes Stored once its content file is complete; only stored records are listed, restored or
 // deleted. So after a crash every file of the store can be told apart: a row in state Adding marks work to
 // finish or undo (see Store), a file without a row is a leftover.
+//
+// Format 2 added the parent folder's owner, group and mode; an index of format 1 gains them (as -1) when opened.
 //
 // Threads: one mutex serialises every statement and transaction on the session; each method is one unit.
 // Every method throws sqlitepp::exception when the database cannot be read or written.

@@ -165,13 +165,29 @@ std::int32_t RestoreAsCaller(RestorePlan& plan, const QuarCaller& caller, const 
     return received == sizeof(result) ? result : QUAR_ERROR_IO;
 }
 
+namespace {
+
+// The permission bits of the class the caller falls in (owner, group member, anyone else), by the same rule as
+// the kernel's access check; root passes every check.
+bool Permits(const QuarCaller& caller, const std::vector<gid_t>& groups, std::uint32_t owner, std::uint32_t group,
+             std::uint32_t mode, mode_t ownerBit, mode_t groupBit, mode_t otherBit) {
+    if (caller.uid == 0) return true;
+    if (caller.uid == owner) return (mode & ownerBit) != 0;
+    const bool member = caller.gid == group || std::find(groups.begin(), groups.end(), group) != groups.end();
+    if (member) return (mode & groupBit) != 0;
+    return (mode & otherBit) != 0;
+}
+
+}  // namespace
+
 bool MayRead(const QuarCaller& caller, const std::vector<gid_t>& groups, std::uint32_t owner, std::uint32_t group,
              std::uint32_t mode) {
-    if (caller.uid == 0) return true;
-    if (caller.uid == owner) return (mode & S_IRUSR) != 0;
-    const bool member = caller.gid == group || std::find(groups.begin(), groups.end(), group) != groups.end();
-    if (member) return (mode & S_IRGRP) != 0;
-    return (mode & S_IROTH) != 0;
+    return Permits(caller, groups, owner, group, mode, S_IRUSR, S_IRGRP, S_IROTH);
+}
+
+bool MaySearch(const QuarCaller& caller, const std::vector<gid_t>& groups, std::uint32_t owner, std::uint32_t group,
+               std::uint32_t mode) {
+    return Permits(caller, groups, owner, group, mode, S_IXUSR, S_IXGRP, S_IXOTH);
 }
 
 }  // namespace QuarantineStore

@@ -39,5 +39,9 @@ std::int32_t RestoreAsCaller(RestorePlan& plan, const QuarCaller& caller, const 
 // group bits for a member of its group, the other bits for anyone else; root reads everything.
 bool MayRead(const QuarCaller& caller, const std::vector<gid_t>& groups, std::uint32_t owner, std::uint32_t group,
              std::uint32_t mode);
+// Whether the caller could have passed through a folder with this owner, group and mode (its search bits, by the
+// same rule).
+bool MaySearch(const QuarCaller& caller, const std::vector<gid_t>& groups, std::uint32_t owner, std::uint32_t group,
+               std::uint32_t mode);
 
 }  // namespace QuarantineStore

@@ -102,6 +102,29 @@ StoredFacts FactsOf(const struct stat& status, std::uint64_t length) {
     return facts;
 }
 
+// The folder the original is added from: the held one, or for a copy the one its path names, walked without
+// links. False when it cannot be looked at.
+bool ParentFolderStatus(int parent, const std::string& originalPath, struct stat& status) {
+    if (parent >= 0) return ::fstat(parent, &status) == 0;
+    std::vector<std::string> folders;
+    std::string name;
+    if (!SplitAbsolutePath(originalPath, folders, name)) return false;
+    std::int32_t ignored = QUAR_ERROR_NONE;
+    const UniqueFd folder = OpenFolderChain(folders, ignored);
+    return folder.Valid() && ::fstat(folder.Get(), &status) == 0;
+}
+
+// A caller gets back only what it could have read where it was: the file by its own mode, and through its folder
+// by the folder's. A record that never knew its folder goes back to the file's owner alone.
+bool CouldHaveRead(const QuarCaller& caller, const std::vector<gid_t>& groups, const RecordRow& row) {
+    const auto owner = static_cast<std::uint32_t>(row.owner);
+    if (!MayRead(caller, groups, owner, static_cast<std::uint32_t>(row.group), static_cast<std::uint32_t>(row.mode)))
+        return false;
+    if (row.parentMode < 0) return caller.uid == 0 || caller.uid == owner;
+    return MaySearch(caller, groups, static_cast<std::uint32_t>(row.parentOwner),
+                     static_cast<std::uint32_t>(row.parentGroup), static_cast<std::uint32_t>(row.parentMode));
+}
+
 // Runs an index call; a database failure becomes QUAR_ERROR_CACHE_DB.
 template <class Call>
 std::int32_t IndexCall(Call call) {
@@ -273,6 +296,12 @@ std::int32_t Store::Add(int parent, const std::string& name, int file, const std
     row.modifiedSeconds = facts.modifiedSeconds;
     row.modifiedNanoseconds = facts.modifiedNanoseconds;
     row.quarantinedSeconds = static_cast<std::int64_t>(std::time(nullptr));
+    struct stat folder {};
+    if (ParentFolderStatus(parent, row.originalPath, folder)) {
+        row.parentOwner = folder.st_uid;
+        row.parentGroup = folder.st_gid;
+        row.parentMode = folder.st_mode & 07777;
+    }
     std::int32_t result = IndexCall([&] { location->index->Insert(row); });
     if (result != QUAR_ERROR_NONE) return result;
 
@@ -407,7 +436,7 @@ std::int32_t Store::Restore(const std::string& id, const std::u16string& destina
     plan.mode = static_cast<mode_t>(row->mode);
     plan.modified.tv_sec = static_cast<time_t>(row->modifiedSeconds);
     plan.modified.tv_nsec = static_cast<long>(row->modifiedNanoseconds);
-    if (caller && !MayRead(*caller, groups, plan.owner, plan.group, plan.mode)) return QUAR_ERROR_ACCESS_DENIED;
+    if (caller && !CouldHaveRead(*caller, groups, *row)) return QUAR_ERROR_ACCESS_DENIED;
 
     result = OpenContentFile(location->items.Get(), id, plan.content, plan.header);
     if (result != QUAR_ERROR_NONE) return result;

@@ -4,6 +4,7 @@
 #include "QuarantineTestSupport.h"
 
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -147,6 +148,7 @@ class CallerRestoreTest : public StoreTest {
         boost::filesystem::create_directories(rootFolder_);
         ASSERT_EQ(::chown(callerFolder_.c_str(), caller_.uid, caller_.gid), 0);
         ASSERT_EQ(::chmod(rootFolder_.c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(files_.c_str(), 0755), 0);
     }
 
     std::u16string AddOwnedByRoot(const std::string& name, mode_t mode) {
@@ -210,6 +212,77 @@ TEST_F(CallerRestoreTest, RefusesARecordTheCallerCouldNotRead) {
     malformed.groupCount = 3;
     EXPECT_EQ(Restore(secret, callerFolder_ / "secret", &malformed), QUAR_ERROR_INVALID_PARAMETER);
     EXPECT_EQ(Records().size(), 1u);
+}
+
+TEST_F(CallerRestoreTest, RefusesAFileTheCallerCouldNotReachThroughItsFolder) {
+    const std::uint32_t rootGroup = 0;
+    QuarCaller member = caller_;
+    member.groupCount = 1;
+    member.groups = &rootGroup;
+    const struct {
+        mode_t folderMode;
+        const QuarCaller* caller;
+        std::int32_t expected;
+    } cases[] = {
+        {0700, &caller_, QUAR_ERROR_ACCESS_DENIED},
+        {0750, &caller_, QUAR_ERROR_ACCESS_DENIED},
+        {0750, &member, QUAR_ERROR_NONE},
+        {0705, &member, QUAR_ERROR_ACCESS_DENIED},   // a member is judged by the group bits alone
+        {0744, &caller_, QUAR_ERROR_ACCESS_DENIED},  // listing is not passing through
+        {0711, &caller_, QUAR_ERROR_NONE},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(number);
+        // A file anyone may read, in a folder of root's whose mode decides.
+        const std::string folder = "folder-" + std::to_string(number++);
+        const boost::filesystem::path path = Write(folder + "/readable", "content", 0644);
+        ASSERT_EQ(::chmod((files_ / folder).c_str(), c.folderMode), 0);
+        ASSERT_EQ(Add(path), QUAR_ERROR_NONE);
+        std::u16string id;
+        for (const Listed& record : Records())
+            if (record.path == Text(path)) id = record.id;
+        const boost::filesystem::path destination = callerFolder_ / folder;
+        EXPECT_EQ(Restore(id, destination, c.caller), c.expected);
+        EXPECT_EQ(Exists(destination), c.expected == QUAR_ERROR_NONE);
+        // A refusal keeps the record, for the service's own restore.
+        if (c.expected != QUAR_ERROR_NONE) EXPECT_EQ(Restore(id, destination), QUAR_ERROR_NONE);
+    }
+    EXPECT_TRUE(Records().empty());
+}
+
+TEST_F(CallerRestoreTest, AStoreOfTheFormerFormatOpensAndItsRecordsGoBackToTheirOwnersAlone) {
+    const std::u16string roots = AddOwnedByRoot("roots", 0644);
+    const boost::filesystem::path callers = Write("callers", "content of callers", 0644);
+    ASSERT_EQ(::chown(callers.c_str(), caller_.uid, caller_.gid), 0);
+    ASSERT_EQ(Add(callers), QUAR_ERROR_NONE);
+    Store().Delete(store_);
+    store_ = nullptr;
+    {
+        // The index as the former format wrote it: no folder facts.
+        sqlitepp::session index((storeFolder_ / "Index.db").string());
+        index.exec(
+            "alter table records drop column parent_owner; alter table records drop column parent_group; "
+            "alter table records drop column parent_mode; pragma user_version = 1");
+    }
+    ASSERT_EQ(Store().Create(&store_), QUAR_ERROR_NONE);
+    ASSERT_EQ(Store().SetStringOption(store_, QUAR_OPTION_FOLDER, Text(storeFolder_).c_str()), QUAR_ERROR_NONE);
+    const std::vector<Listed> records = Records();
+    ASSERT_EQ(records.size(), 2u);
+
+    EXPECT_EQ(Restore(roots, callerFolder_ / "roots", &caller_), QUAR_ERROR_ACCESS_DENIED)
+        << "where the file was cannot be told, so only its owner may have it back";
+    EXPECT_EQ(Restore(records[1].id, callerFolder_ / "callers", &caller_), QUAR_ERROR_NONE);
+    EXPECT_EQ(ReadFile(callerFolder_ / "callers"), "content of callers");
+    EXPECT_EQ(Restore(roots, rootFolder_ / "roots"), QUAR_ERROR_NONE);
+    {
+        sqlitepp::session index((storeFolder_ / "Index.db").string());
+        std::int64_t version = 0;
+        sqlitepp::statement read(index);
+        read << "pragma user_version", sqlitepp::into(version);
+        read.exec();
+        EXPECT_EQ(version, 2);
+    }
 }
 
 }  // namespace

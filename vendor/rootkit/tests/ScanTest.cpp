@@ -7,6 +7,9 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,6 +115,57 @@ TEST_F(HidingTest, FollowsNoLinkAndTakesNoPathThroughOne) {
 
     Scan(RKAPI_SCAN_OPTION_STANDARD | RKAPI_SCAN_OPTION_FILES, {outside});
     EXPECT_EQ(HiddenFiles().size(), 1u);
+}
+
+TEST_F(RootkitScannerTest, HiddenEntriesAreFoundAtAnyDepthWithFewDescriptors) {
+    // A comb deeper than the kernel resolves a path in one call and than the walk holds folders open: each level
+    // holds the next and a side folder. Hidden entries lie in side folders near the top, in the middle and at the
+    // bottom; which of a level's two folders the walk takes first is the file system's order, so returning to a
+    // level whose folder was let go happens on the way back.
+    const boost::filesystem::path top = folder_.Path() / "comb";
+    boost::filesystem::create_directories(top);
+    constexpr int Levels = 500;
+    const std::string level = "levelname";
+    int folder = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    std::string path = top.string();
+    std::vector<std::u16string> expected;
+    for (int depth = 0; depth < Levels; ++depth) {
+        ASSERT_EQ(::mkdirat(folder, "side", 0755), 0);
+        if (depth == 1 || depth == 150 || depth == 300 || depth == Levels - 1) {
+            const int side = ::openat(folder, "side", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(side, 0);
+            const int file = ::openat(side, "hidden", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE(file, 0);
+            ::close(file);
+            ::close(side);
+            hider_.HideEntry(path + "/side/hidden");
+            expected.push_back(Text(path + "/side/hidden"));
+        }
+        ASSERT_EQ(::mkdirat(folder, level.c_str(), 0755), 0);
+        const int next = ::openat(folder, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(folder);
+        folder = next;
+        ASSERT_GE(folder, 0);
+        path += "/" + level;
+    }
+    ::close(folder);
+    ASSERT_GT(path.size(), 5000u);
+    UseHider();
+    // Fewer descriptors than levels: a walk that held one per level would run out.
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const struct rlimit lowered { 256, limit.rlim_max };
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    Scan(RKAPI_SCAN_OPTION_STANDARD | RKAPI_SCAN_OPTION_FILES, {top});
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+
+    std::vector<std::u16string> found;
+    for (const auto& file : HiddenFiles()) found.push_back(file.first);
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    EXPECT_GE(Statistics().foldersScanned, 2u * Levels);
 }
 
 TEST_F(RootkitScannerTest, TheRealViewsShowNothingHidden) {

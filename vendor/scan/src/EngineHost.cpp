@@ -1,33 +1,25 @@
 #include "EngineHost.h"
 
 #include "CorvaneCommon/ProductFolder.h"
+#include "EngineLog.h"
 #include "ScanSession.h"
 #include "VendorSdk/ThreatScanner.h"
 
 #include <boost/filesystem/operations.hpp>
 
 #include <clamav.h>
-#include <dirent.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <vector>
 
 namespace ScanEngine {
 
 namespace {
 
-// The engine stays silent; its verdicts travel through the scan calls.
-void DropMessage(enum cl_msg, const char*, const char*, void*) {}
-
 std::int32_t InitializeLibrary() {
     static std::once_flag once;
     static cl_error_t result = CL_SUCCESS;
     std::call_once(once, [] {
-        cl_set_clcb_msg(DropMessage);
+        cl_set_clcb_msg(ScanSession::OnLibraryMessage);
         result = cl_init(CL_INIT_DEFAULT);
     });
     return result == CL_SUCCESS ? THREAT_SCANNER_SUCCESS : THREAT_SCANNER_COULD_NOT_INITIALIZE;
@@ -40,25 +32,6 @@ const QuarantineStoreHandle* UsableStore(void* handle) {
     return store;
 }
 
-// Extraction folders left behind by a process that ended without freeing its engines ("engine-<pid>-...").
-void RemoveAbandonedFolders(const boost::filesystem::path& root) {
-    DIR* directory = ::opendir(root.c_str());
-    if (!directory) return;
-    std::vector<std::string> abandoned;
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string name = entry->d_name;
-        if (name.rfind("engine-", 0) != 0) continue;
-        const long pid = std::strtol(name.c_str() + 7, nullptr, 10);
-        if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-            abandoned.push_back(name);
-    }
-    ::closedir(directory);
-    for (const std::string& name : abandoned) {
-        boost::system::error_code ignored;
-        boost::filesystem::remove_all(root / name, ignored);
-    }
-}
-
 }  // namespace
 
 EngineHost& EngineHost::Get() {
@@ -68,29 +41,33 @@ EngineHost& EngineHost::Get() {
 
 boost::filesystem::path EngineHost::TemporaryRoot() { return CorvaneCommon::DataFolder() / "ScanEngineTemp"; }
 
-std::int32_t EngineHost::PrepareTemporaryRoot() {
-    const boost::filesystem::path root = TemporaryRoot();
-    boost::system::error_code error;
-    boost::filesystem::create_directories(root.parent_path(), error);
-    if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST) return THREAT_SCANNER_TMP_PATH;
-    // Extracted archive members are malware: only the engine's own user may reach them, and the folder must be
-    // a real folder of that user, not a link someone planted. Checked at every start, before anything is made
-    // in it.
-    struct stat status {};
-    if (::lstat(root.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid())
+std::int32_t EngineHost::PrepareTemporaryRoot(const boost::filesystem::path& root) {
+    // Checked at every start, before anything is made in it.
+    if (!CompiledEngine::PrepareTemporaryRoot(root)) {
+        EngineLog::Get().Write(EngineLog::Error,
+                               "the temporary root is not a 0700 folder of the engine's own. path=" + root.string());
         return THREAT_SCANNER_TMP_PATH;
-    if ((status.st_mode & 07777) != 0700 && ::chmod(root.c_str(), 0700) != 0) return THREAT_SCANNER_TMP_PATH;
-    if (!abandonedFoldersRemoved_) {
-        RemoveAbandonedFolders(root);
-        abandonedFoldersRemoved_ = true;
     }
+    // A process's first start in a root finds there what earlier processes left, and no engine of its own yet.
+    if (cleanedRoots_.insert(root).second) CompiledEngine::RemoveAbandonedFolders(root);
+    // Engines that were given no root extracted below the data folder; what they left goes too.
+    const boost::filesystem::path ownRoot = TemporaryRoot();
+    struct stat status {};
+    if (root != ownRoot && ::lstat(ownRoot.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        status.st_uid == ::geteuid() && cleanedRoots_.insert(ownRoot).second)
+        CompiledEngine::RemoveAbandonedFolders(ownRoot);
     return THREAT_SCANNER_SUCCESS;
 }
 
-std::int32_t EngineHost::Initialize(const std::string& definitionsFolder, void* quarantineHandle) {
+std::int32_t EngineHost::Initialize(const std::string& definitionsFolder, void* quarantineHandle,
+                                    const std::string& temporaryRoot) {
     std::lock_guard<std::mutex> start(startMutex_);
     if (const std::int32_t result = InitializeLibrary(); result != THREAT_SCANNER_SUCCESS) return result;
-    if (const std::int32_t result = PrepareTemporaryRoot(); result != THREAT_SCANNER_SUCCESS) return result;
+    const boost::filesystem::path root =
+        temporaryRoot.empty() ? TemporaryRoot() : boost::filesystem::path(temporaryRoot);
+    // libclamav resolves a relative folder against the working folder, which is no folder of the engine's.
+    if (!root.is_absolute()) return THREAT_SCANNER_TMP_PATH;
+    if (const std::int32_t result = PrepareTemporaryRoot(root); result != THREAT_SCANNER_SUCCESS) return result;
     {
         // A full signature set costs over a gigabyte once compiled: never build a third engine beside the
         // current one and one that a scan still holds.
@@ -98,7 +75,7 @@ std::int32_t EngineHost::Initialize(const std::string& definitionsFolder, void* 
         if (CompiledEngine::LiveCount() >= 2) return THREAT_SCANNER_BUSY;
     }
     std::shared_ptr<const CompiledEngine> engine;
-    if (const std::int32_t result = CompiledEngine::Build(definitionsFolder, TemporaryRoot(), engine);
+    if (const std::int32_t result = CompiledEngine::Build(definitionsFolder, root, engine);
         result != THREAT_SCANNER_SUCCESS)
         return result;
     std::shared_ptr<const CompiledEngine> replaced;

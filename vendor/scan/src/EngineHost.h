@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace ScanEngine {
@@ -22,8 +23,10 @@ class EngineHost {
 
     // Builds the engine of a definitions folder and makes it current. The engine it replaces stays alive for
     // the scans that hold it. At most two engines exist at once: while an engine retired by an earlier start
-    // is still held by a scan, THREAT_SCANNER_BUSY. On failure the current engine stays.
-    std::int32_t Initialize(const std::string& definitionsFolder, void* quarantineHandle);
+    // is still held by a scan, THREAT_SCANNER_BUSY. On failure the current engine stays. The engine extracts
+    // below the temporary root given (bytes of its path), or below TemporaryRoot() when it is empty.
+    std::int32_t Initialize(const std::string& definitionsFolder, void* quarantineHandle,
+                            const std::string& temporaryRoot);
     // Retires the current engine; it goes when its last scan ends.
     std::int32_t Uninitialize();
 
@@ -32,18 +35,19 @@ class EngineHost {
     // The quarantine store given at the last successful start, or null.
     const QuarantineStoreHandle* QuarantineStore() const;
 
-    // The folder below the suite's data folder that holds the engines' extraction folders.
+    // The folder below the suite's data folder that holds the engines' extraction folders when the host names
+    // none.
     static boost::filesystem::path TemporaryRoot();
 
   private:
     EngineHost() = default;
-    std::int32_t PrepareTemporaryRoot();
+    std::int32_t PrepareTemporaryRoot(const boost::filesystem::path& root);
 
     mutable std::mutex mutex_;
     std::mutex startMutex_;
     std::shared_ptr<const CompiledEngine> current_;
     const QuarantineStoreHandle* quarantine_ = nullptr;
-    bool abandonedFoldersRemoved_ = false;  // guarded by startMutex_
+    std::set<boost::filesystem::path> cleanedRoots_;  // guarded by startMutex_
 };
 
 }  // namespace ScanEngine

@@ -3,6 +3,7 @@
 
 #include "CorvaneCommon/Visibility.h"
 #include "EngineHost.h"
+#include "EngineLog.h"
 #include "InstanceRegistry.h"
 #include "ScanSession.h"
 #include "UniqueFd.h"
@@ -100,8 +101,14 @@ CORVANE_EXPORT std::int32_t ThreatScanner_InitializeEx(const char16_t* definitio
     return Guarded([&] {
         if (!definitionsFolder || !*definitionsFolder) return THREAT_SCANNER_PATH_ERROR;
         if (params && params->size < sizeof(_InitializeParams)) return THREAT_SCANNER_INVALID_ARGUMENT;
-        return EngineHost::Get().Initialize(ToUtf8(definitionsFolder), params ? params->quarantineHandle : nullptr);
+        return EngineHost::Get().Initialize(ToUtf8(definitionsFolder), params ? params->quarantineHandle : nullptr,
+                                            params ? ToUtf8(params->temporaryFolder) : std::string());
     });
+}
+
+CORVANE_EXPORT std::int32_t ThreatScanner_SetLogCallback(ThreatScannerLogCallback callback, void* context) {
+    EngineLog::Get().SetCallback(callback, context);
+    return THREAT_SCANNER_SUCCESS;
 }
 
 CORVANE_EXPORT std::int32_t ThreatScanner_GetSmartDBFunctions(_SmartDBExportedFunctions* functions) {
@@ -372,6 +379,7 @@ CHECK_ENTRY_POINT(ThreatScanner_GetSmartDBFunctions);
 CHECK_ENTRY_POINT(ThreatScanner_EnableGZfltIntegration);
 CHECK_ENTRY_POINT(ThreatScanner_DisableGZfltIntegration);
 CHECK_ENTRY_POINT(ThreatScanner_Uninitialize);
+CHECK_ENTRY_POINT(ThreatScanner_SetLogCallback);
 CHECK_ENTRY_POINT(ThreatScanner_CreateInstance);
 CHECK_ENTRY_POINT(ThreatScanner_DestroyInstance);
 CHECK_ENTRY_POINT(ThreatScanner_SetIntOption);

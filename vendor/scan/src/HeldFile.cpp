@@ -12,9 +12,10 @@ namespace {
 
 // Walks the folders of path, each opened without following a link, and gives the last one with the name of the
 // entry in it. An invalid descriptor when a folder on the way is missing, not a folder or a link, or the path
-// names no entry (empty, or ending in '/').
+// names no entry (empty, or ending in '/'), or is relative: it would lead wherever the host process's working
+// folder happens to be (a name such as "<System>" names no file at all).
 UniqueFd OpenFolderOf(const std::string& path, std::string& name) {
-    if (path.empty() || path.back() == '/') return UniqueFd();
+    if (path.empty() || path.front() != '/' || path.back() == '/') return UniqueFd();
     std::vector<std::string> components;
     for (std::size_t start = 0; start <= path.size();) {
         const std::size_t end = path.find('/', start);
@@ -23,7 +24,7 @@ UniqueFd OpenFolderOf(const std::string& path, std::string& name) {
         start = stop + 1;
     }
     if (components.empty()) return UniqueFd();
-    UniqueFd folder(::open(path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     for (std::size_t i = 0; folder.Valid() && i + 1 < components.size(); ++i)
         folder = UniqueFd(::openat(folder.Get(), components[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     name = components.back();

@@ -1,5 +1,6 @@
 #include "ScanSession.h"
 
+#include "EngineLog.h"
 #include "Utf16Text.h"
 
 #include <clamav.h>
@@ -21,6 +22,33 @@ namespace ScanEngine {
 namespace {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// What libclamav names a finding that a post-scan callback made: the mark that keeps a verdict out of its cache
+// (OnPostScan), not a threat.
+const char* const CallbackVerdict = "Detected.By.Callback";
+
+// The scan call whose libclamav work runs on this thread: libclamav's messages carry no context of their own
+// when they come from outside a layer.
+thread_local ScanSession* currentSession = nullptr;
+
+class CurrentSession {
+  public:
+    explicit CurrentSession(ScanSession* session) : previous_(currentSession) { currentSession = session; }
+    ~CurrentSession() { currentSession = previous_; }
+    CurrentSession(const CurrentSession&) = delete;
+    CurrentSession& operator=(const CurrentSession&) = delete;
+
+  private:
+    ScanSession* previous_;
+};
+
+// A limit finding by the name the engine's results give the limit.
+const char* LimitName(const std::string& finding) {
+    if (finding.find("MaxRecursion") != std::string::npos) return "MaxLevels";
+    if (finding.find("MaxFiles") != std::string::npos) return "MaxFiles";
+    if (finding.find("MaxScanTime") != std::string::npos) return "MaxScanTime";
+    return "MaxBytes";
+}
 
 // libclamav reports more than threats through its detection callback: its heuristics also name content it could
 // not look into. Those are facts about the object, not threats.
@@ -67,12 +95,17 @@ cl_scan_options ScanOptionsOf(const InstanceOptions& options) {
     scan.general = CL_SCAN_GENERAL_ALLMATCHES | CL_SCAN_GENERAL_HEURISTICS | CL_SCAN_GENERAL_HEURISTIC_PRECEDENCE;
     scan.parse = AllParsers;
     if (!options.Flag(THREAT_SCANNER_OPTION_SCAN_ARCHIVES)) scan.parse &= ~CL_SCAN_PARSE_ARCHIVE;
-    if (!options.Flag(THREAT_SCANNER_OPTION_SCAN_EMAIL)) scan.parse &= ~CL_SCAN_PARSE_MAIL;
+    // With archives looked into, mail is parsed even when the instance leaves it closed, and what lies inside a
+    // message is not reported (ScanSession::HiddenByOptions): libclamav then looks as a scan with mail does, and
+    // such a scan may add to its cache. Without archives the scan never adds to it, so mail stays closed.
+    if (!options.Flag(THREAT_SCANNER_OPTION_SCAN_EMAIL) && !options.Flag(THREAT_SCANNER_OPTION_SCAN_ARCHIVES))
+        scan.parse &= ~CL_SCAN_PARSE_MAIL;
     if (!options.Flag(THREAT_SCANNER_OPTION_SCAN_PACKED)) scan.parse &= ~(CL_SCAN_PARSE_PE | CL_SCAN_PARSE_ELF);
-    // Protected and oversized content is always noted, so the records can say what was not looked into.
-    scan.heuristic =
-        CL_SCAN_HEURISTIC_ENCRYPTED_ARCHIVE | CL_SCAN_HEURISTIC_ENCRYPTED_DOC | CL_SCAN_HEURISTIC_EXCEEDS_MAX;
-    if (options.Flag(THREAT_SCANNER_OPTION_DEEP_SCAN)) scan.heuristic |= CL_SCAN_HEURISTIC_BROKEN;
+    // Protected and oversized content is always noted, so the records can say what was not looked into. Broken
+    // executables are always looked for, and reported only by a deep scan: a scan without deep scan then looks
+    // at content as a deep scan does, and may share libclamav's cache with it.
+    scan.heuristic = CL_SCAN_HEURISTIC_ENCRYPTED_ARCHIVE | CL_SCAN_HEURISTIC_ENCRYPTED_DOC |
+                     CL_SCAN_HEURISTIC_EXCEEDS_MAX | CL_SCAN_HEURISTIC_BROKEN;
     return scan;
 }
 
@@ -176,6 +209,48 @@ void ScanSession::AllowActionsOn(int descriptor) { adoptable_ = descriptor; }
 
 bool ScanSession::Stopped() const { return instance_.stopRequested.load() || failed_; }
 
+bool ScanSession::HiddenByOptions(std::size_t index) const {
+    if (settings_.options.Flag(THREAT_SCANNER_OPTION_SCAN_EMAIL)) return false;
+    // A normalised view is part of the object it was made from: the message's own text is not hidden.
+    while (index > 0 && index < layers_.size() && layers_[index].normalized) --index;
+    for (std::size_t i = 0; i < index && i < layers_.size(); ++i)
+        if (!layers_[i].normalized && IsMail(layers_[i].type)) return true;
+    return false;
+}
+
+bool ScanSession::TeachesCache() const {
+    const InstanceOptions& options = settings_.options;
+    return options.Flag(THREAT_SCANNER_OPTION_SCAN_ARCHIVES) && options.Flag(THREAT_SCANNER_OPTION_SCAN_PACKED) &&
+           options.Value(THREAT_SCANNER_OPTION_MAX_ARCHIVE_DEPTH_LEVEL) <= 0 &&
+           options.Value(THREAT_SCANNER_OPTION_MAX_ARCHIVE_FILE_SIZE) <= 0 && !skippedAny_ && !Stopped() &&
+           !engineError_;
+}
+
+void ScanSession::NoteLimit(const char* name) {
+    limitExceeded_ = true;
+    if (limitName_.empty()) limitName_ = name;
+}
+
+void ScanSession::OnLibraryMessage(enum cl_msg severity, const char*, const char* message, void*) {
+    try {
+        std::string text = message ? message : "";
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        std::uint32_t level = EngineLog::Debug;
+        if (severity == CL_MSG_ERROR) level = EngineLog::Error;
+        if (severity == CL_MSG_WARN) level = EngineLog::Warning;
+        if (ScanSession* session = currentSession) {
+            if (severity == CL_MSG_ERROR) {
+                session->engineError_ = true;
+                if (session->errorName_.empty()) session->errorName_ = "Failed";
+            }
+            text += ". path=" + ToUtf8(session->request_.reportedPath);
+        }
+        EngineLog::Get().Write(level, text);
+    } catch (...) {
+        // Nothing may leave a libclamav callback.
+    }
+}
+
 void ScanSession::RequestStop() { instance_.stopRequested.store(true); }
 
 // ---- libclamav's layer callbacks: they run inside libclamav, so nothing may leave them as an exception -------
@@ -209,12 +284,15 @@ cl_error_t ScanSession::OnFileInspection(int fd, const char* type, const char**,
         const std::int32_t maxSize = options.Value(THREAT_SCANNER_OPTION_MAX_ARCHIVE_FILE_SIZE);
         if (session.Stopped()) {
             layer.skipped = true;
-        } else if ((maxDepth > 0 && layer.depth > maxDepth) ||
-                   (maxSize > 0 && size > static_cast<std::size_t>(maxSize))) {
+        } else if (maxDepth > 0 && layer.depth > maxDepth) {
             layer.skipped = true;
-            session.limitExceeded_ = true;
+            session.NoteLimit("MaxLevels");
+        } else if (maxSize > 0 && size > static_cast<std::size_t>(maxSize)) {
+            layer.skipped = true;
+            session.NoteLimit("MaxBytes");
         }
         const bool skipped = layer.skipped;
+        session.skippedAny_ |= skipped;
         session.layers_.push_back(std::move(layer));
         return skipped ? CL_BREAK : CL_CLEAN;
     } catch (...) {
@@ -237,7 +315,10 @@ cl_error_t ScanSession::OnPostScan(int fd, int, const char*, void* context) {
     } catch (...) {
         session.failed_ = true;
     }
-    return CL_CLEAN;
+    // libclamav remembers content it found clean by its content alone and skips it the next time, whatever that
+    // scan would look into: a layer this scan did not look at in full is marked (CallbackVerdict), so neither it
+    // nor its containers enter the cache. The mark is no finding of this engine.
+    return session.TeachesCache() ? CL_CLEAN : CL_VIRUS;
 }
 
 void ScanSession::OnThreatFound(int fd, const char* threat, void* context) {
@@ -245,14 +326,19 @@ void ScanSession::OnThreatFound(int fd, const char* threat, void* context) {
     try {
         if (!threat) return;
         const std::string name = threat;
-        Layer& layer = session.layers_[session.LayerOf(fd)];
+        if (name == CallbackVerdict) return;
+        if (StartsWith(name, "Heuristics.Broken.") && !session.settings_.options.Flag(THREAT_SCANNER_OPTION_DEEP_SCAN))
+            return;
+        const std::size_t index = session.LayerOf(fd);
+        if (session.HiddenByOptions(index)) return;
+        Layer& layer = session.layers_[index];
         switch (Classify(name)) {
             case Finding::PasswordProtected:
                 layer.passwordProtected = true;
                 break;
             case Finding::LimitExceeded:
                 layer.limitExceeded = true;
-                session.limitExceeded_ = true;
+                session.NoteLimit(LimitName(name));
                 break;
             case Finding::Suspicious:
             case Finding::Threat:
@@ -293,7 +379,8 @@ void ScanSession::CloseDeepest() {
         return;
     }
     parent.holdsInnerObjects = true;
-    if (layer.skipped) return;
+    if (layer.skipped || HiddenByOptions(layers_.size())) return;
+    innerPasswordProtected_ |= layer.passwordProtected;
     if (!layer.threat.empty() || layer.holdsThreat) parent.holdsThreat = true;
     if (!layer.threat.empty() && firstInnerThreat_.empty()) {
         firstInnerThreat_ = layer.threat;
@@ -333,6 +420,8 @@ void ScanSession::ReportInner(const Layer& layer) {
     if (!layer.threat.empty()) {
         report.status = layer.threatStatus;
         report.threat = layer.threat;
+    } else if (layer.limitExceeded) {
+        report.status = THREAT_SCANNER_STATUS_SCAN_FAILED;
     } else if (layer.passwordProtected) {
         report.status = THREAT_SCANNER_STATUS_PASSWORD_PROTECTED;
     }
@@ -504,10 +593,26 @@ HeldFile* ScanSession::File() {
 
 // ---- The scan calls --------------------------------------------------------------------------------------------
 
+std::size_t ScanSession::WithinSizeLimit(std::uint64_t size) {
+    if (size <= CompiledEngine::MaxFileSize) return static_cast<std::size_t>(size);
+    NoteLimit("MaxBytes");
+    return static_cast<std::size_t>(CompiledEngine::MaxFileSize);
+}
+
+bool ScanSession::ReadyToExtract() {
+    if (engine_->PrepareTemporaryFolder()) return true;
+    engineError_ = true;
+    errorName_ = "TmpPath";
+    return false;
+}
+
 std::int32_t ScanSession::ScanDescriptor(int descriptor, const std::string& name) {
     struct stat status {};
-    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-        static_cast<std::uint64_t>(status.st_size) <= InMemoryLimit) {
+    const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    // libclamav would not look at a file over its size limit at all; its beginning is scanned.
+    if (regular && static_cast<std::uint64_t>(status.st_size) > CompiledEngine::MaxFileSize)
+        return ScanThroughReads(descriptor, static_cast<std::size_t>(status.st_size));
+    if (regular && static_cast<std::uint64_t>(status.st_size) <= InMemoryLimit) {
         const auto size = static_cast<std::size_t>(status.st_size);
         if (size == 0) return Finish(CL_CLEAN);  // nothing to match
         // Not zeroed: every byte scanned is read first.
@@ -526,9 +631,11 @@ std::int32_t ScanSession::ScanDescriptor(int descriptor, const std::string& name
             return ScanMap(cl_fmap_open_memory(content.get(), length), name);
         }
     }
+    if (!ReadyToExtract()) return Finish(CL_ETMPDIR);
     cl_scan_options options = ScanOptionsOf(settings_.options);
     const char* threat = nullptr;
     unsigned long scanned = 0;
+    const CurrentSession current(this);
     const cl_error_t result = cl_scandesc_callback(descriptor, name.empty() ? nullptr : name.c_str(), &threat, &scanned,
                                                    engine_->Handle(), &options, this);
     return Finish(result);
@@ -536,11 +643,12 @@ std::int32_t ScanSession::ScanDescriptor(int descriptor, const std::string& name
 
 std::int32_t ScanSession::ScanMemory(const void* data, std::size_t size) {
     if (size == 0) return Finish(CL_CLEAN);  // nothing to match
-    return ScanMap(cl_fmap_open_memory(data, size), ToUtf8(request_.reportedPath));
+    return ScanMap(cl_fmap_open_memory(data, WithinSizeLimit(size)), ToUtf8(request_.reportedPath));
 }
 
 std::int32_t ScanSession::ScanThroughReads(int descriptor, std::size_t size) {
     if (size == 0) return Finish(CL_CLEAN);
+    size = WithinSizeLimit(size);
     ReadSource source{descriptor, &instance_.stopRequested};
     // Without aging libclamav reads into a buffer of its own; aging bounds the memory of larger content.
     const int aging = size > InMemoryLimit ? 1 : 0;
@@ -549,11 +657,19 @@ std::int32_t ScanSession::ScanThroughReads(int descriptor, std::size_t size) {
 
 std::int32_t ScanSession::ScanMap(cl_fmap_t* map, const std::string& name) {
     if (!map) return THREAT_SCANNER_NO_MEMORY;
+    if (!ReadyToExtract()) {
+        cl_fmap_close(map);
+        return Finish(CL_ETMPDIR);
+    }
     cl_scan_options options = ScanOptionsOf(settings_.options);
     const char* threat = nullptr;
     unsigned long scanned = 0;
-    const cl_error_t result = cl_scanmap_callback(map, name.empty() ? nullptr : name.c_str(), &threat, &scanned,
-                                                  engine_->Handle(), &options, this);
+    cl_error_t result;
+    {
+        const CurrentSession current(this);
+        result = cl_scanmap_callback(map, name.empty() ? nullptr : name.c_str(), &threat, &scanned, engine_->Handle(),
+                                     &options, this);
+    }
     cl_fmap_close(map);
     return Finish(result);
 }
@@ -585,16 +701,32 @@ std::int32_t ScanSession::Finish(cl_error_t scanResult) {
         return THREAT_SCANNER_STOPPED;
     } else if (scanResult == CL_EMEM) {
         return THREAT_SCANNER_NO_MEMORY;
-    } else if (scanResult == CL_ETIMEOUT || scanResult == CL_EMAXREC || scanResult == CL_EMAXSIZE ||
-               scanResult == CL_EMAXFILES) {
-        limitExceeded_ = true;
-    } else if (scanResult != CL_CLEAN && scanResult != CL_VIRUS && scanResult != CL_BREAK) {
-        report.status = THREAT_SCANNER_STATUS_SCAN_FAILED;
-        report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_READ_FAILED;
-    } else if (root.passwordProtected) {
-        report.status = THREAT_SCANNER_STATUS_PASSWORD_PROTECTED;
+    } else {
+        // Whatever was not looked at in full is never clean.
+        if (scanResult == CL_ETIMEOUT) NoteLimit("MaxScanTime");
+        if (scanResult == CL_EMAXREC) NoteLimit("MaxLevels");
+        if (scanResult == CL_EMAXSIZE) NoteLimit("MaxBytes");
+        if (scanResult == CL_EMAXFILES) NoteLimit("MaxFiles");
+        const bool limited = limitExceeded_ || root.limitExceeded;
+        const bool failedResult = scanResult != CL_CLEAN && scanResult != CL_VIRUS && scanResult != CL_BREAK &&
+                                  scanResult != CL_ETIMEOUT && scanResult != CL_EMAXREC && scanResult != CL_EMAXSIZE &&
+                                  scanResult != CL_EMAXFILES;
+        if (engineError_ || failedResult) {
+            report.status = THREAT_SCANNER_STATUS_SCAN_FAILED;
+            report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_READ_FAILED;
+        } else if (limited) {
+            report.status = THREAT_SCANNER_STATUS_SCAN_FAILED;
+        } else if (root.passwordProtected || innerPasswordProtected_) {
+            report.status = THREAT_SCANNER_STATUS_PASSWORD_PROTECTED;
+        }
     }
     if (limitExceeded_ || root.limitExceeded) report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED;
+    if (limitExceeded_ || root.limitExceeded || engineError_)
+        EngineLog::Get().Write(EngineLog::Warning, "not fully scanned: " +
+                                                       (!limitName_.empty()   ? limitName_
+                                                        : !errorName_.empty() ? errorName_
+                                                                              : "Failed") +
+                                                       ". path=" + ToUtf8(request_.reportedPath));
     report.objectFlags = (root.holdsInnerObjects ? THREAT_SCANNER_OBJECT_FLAG_CONTAINER : 0) |
                          (root.passwordProtected ? THREAT_SCANNER_OBJECT_FLAG_ENCRYPTED : 0);
     report.threatType = ThreatTypeOf(report.threat);
@@ -605,7 +737,10 @@ std::int32_t ScanSession::Finish(cl_error_t scanResult) {
     threatType_ = report.threatType;
     threatName_ = report.threatName;
 
-    if (report.status == THREAT_SCANNER_STATUS_PASSWORD_PROTECTED) AskForPassword(request_.reportedPath);
+    // Only the object that is itself protected is asked for; one that merely holds such an object was asked for
+    // by its name already.
+    if (report.status == THREAT_SCANNER_STATUS_PASSWORD_PROTECTED && root.passwordProtected)
+        AskForPassword(request_.reportedPath);
     if (disposition_ != THREAT_SCANNER_STATUS_CLEAN) {
         // An inner object's action already took the file: the object is reported with what became of it.
         report.status = disposition_;

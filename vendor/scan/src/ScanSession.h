@@ -42,6 +42,9 @@ class ScanSession {
 
     // Registers the layer callbacks with a libclamav engine before it is compiled.
     static void InstallCallbacks(cl_engine* engine);
+    // libclamav's messages, for the whole process: they go to the engine's log, and an error during a scan
+    // fails that scan (libclamav answers clean when it could not make its temporary folder, for one).
+    static void OnLibraryMessage(enum cl_msg severity, const char* fullMessage, const char* message, void* context);
 
     // The file the scan opened; actions act on it.
     void HoldFile(HeldFile file);
@@ -78,8 +81,20 @@ class ScanSession {
 
     // Scans the content of a map and closes it; a null map is a failed allocation.
     std::int32_t ScanMap(cl_fmap_t* map, const std::string& name);
+    // Content beyond libclamav's size limit is not scanned: the object is scanned up to it and reported as not
+    // fully scanned.
+    std::size_t WithinSizeLimit(std::uint64_t size);
+    // The extraction folder is there and the engine's own; otherwise the scan has failed.
+    bool ReadyToExtract();
 
     bool Stopped() const;
+    // Whether libclamav may remember what this scan finds clean: only a scan that looked at everything it could
+    // (every parser, no limit of the instance, nothing skipped, no stop, no error).
+    bool TeachesCache() const;
+    void NoteLimit(const char* name);
+    // Whether the layer at this index (or one about to be pushed there) lies inside an e-mail message that the
+    // instance leaves closed: libclamav looked into it, the instance does not see it.
+    bool HiddenByOptions(std::size_t index) const;
     void RequestStop();
     std::size_t LayerOf(int fd) const;
     void CloseDeepest();
@@ -112,7 +127,12 @@ class ScanSession {
     std::string firstInnerThreat_;
     std::int32_t firstInnerStatus_ = THREAT_SCANNER_STATUS_CLEAN;
     bool limitExceeded_ = false;
-    bool failed_ = false;  // a callback broke down; the call reports a failure
+    std::string limitName_;  // the first limit reached, by its result name (MaxFiles, MaxLevels, MaxBytes ...)
+    bool skippedAny_ = false;
+    bool innerPasswordProtected_ = false;
+    bool engineError_ = false;  // libclamav reported an error, or could not have extracted: nothing says clean
+    std::string errorName_;     // what the error was, by the engine's result names (TmpPath, Failed)
+    bool failed_ = false;       // a callback broke down; the call reports a failure
 
     // What became of the scanned file through an action.
     std::int32_t disposition_ = THREAT_SCANNER_STATUS_CLEAN;

@@ -180,12 +180,13 @@ TEST_F(ScanEngineStartTest, PasswordProtectedArchivesAreReportedAndAskedFor) {
     const ScanResult scan = Scan(archive);
 
     ASSERT_EQ(THREAT_SCANNER_SUCCESS, scan.result);
-    EXPECT_EQ(THREAT_SCANNER_STATUS_CLEAN, scan.status) << "what could not be opened is not a threat";
+    EXPECT_EQ(THREAT_SCANNER_STATUS_PASSWORD_PROTECTED, scan.status)
+        << "what could not be opened is not a threat, and the archive that holds it was not scanned in full";
     ASSERT_EQ(2u, recorder_.records.size());
     EXPECT_EQ(u"locked.zip", recorder_.records[0].innerObject);
     EXPECT_EQ(THREAT_SCANNER_STATUS_PASSWORD_PROTECTED, recorder_.records[0].objectStatus);
     EXPECT_NE(0, recorder_.records[0].objectFlags & THREAT_SCANNER_OBJECT_FLAG_ENCRYPTED);
-    EXPECT_EQ(THREAT_SCANNER_STATUS_CLEAN, recorder_.records[1].objectStatus);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_PASSWORD_PROTECTED, recorder_.records[1].objectStatus);
     ASSERT_EQ(1u, requests.size());
     EXPECT_EQ(u"locked.zip", requests[0].name);
     EXPECT_EQ(256, requests[0].capacity);

@@ -99,6 +99,27 @@ INSTANTIATE_TEST_SUITE_P(
                        THREAT_SCANNER_SCAN_FLAG_OPEN_FAILED}),
     [](const ::testing::TestParamInfo<NotScannedCase>& info) { return std::string(info.param.name); });
 
+using ScanEngineRelativePathTest = ScanEngineTest;
+
+// A relative path would lead wherever the host's working folder is: it is never opened, even when a detectable
+// file lies there, and the system pass's object name ("<System>") names no file.
+TEST_F(ScanEngineRelativePathTest, IsNeverOpened) {
+    InfectedFile(folder_.Path());
+    const boost::filesystem::path previous = boost::filesystem::current_path();
+    boost::filesystem::current_path(folder_.Path());
+    const ScanResult relative = Scan("real/eicar.com");
+    CorvaneTestSupport::WriteFile(folder_.Path() / "<System>", Eicar());
+    const ScanResult system = Scan("<System>");
+    boost::filesystem::current_path(previous);
+
+    for (const ScanResult& scan : {relative, system}) {
+        ASSERT_EQ(THREAT_SCANNER_SUCCESS, scan.result);
+        EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, scan.status);
+    }
+    ASSERT_EQ(2u, recorder_.records.size());
+    EXPECT_EQ(THREAT_SCANNER_SCAN_FLAG_OPEN_FAILED, recorder_.records[0].scanStatusFlags);
+}
+
 using ScanEngineNotRegularHandleTest = ScanEngineTest;
 
 // A descriptor of a FIFO handed in is not read: a read would wait for a writer that never comes.

@@ -72,6 +72,7 @@ const EntryPoints& Engine() {
         Bind(library, "ThreatScanner_ScanMappedMemory", bound.ScanMappedMemory);
         Bind(library, "ThreatScanner_GetDatabaseInformation", bound.GetDatabaseInformation);
         Bind(library, "ThreatScanner_GetKeys", bound.GetKeys);
+        Bind(library, "ThreatScanner_SetLogCallback", bound.SetLogCallback);
         return bound;
     }();
     return entryPoints;
@@ -208,6 +209,7 @@ void ScanEngineTest::SetUp() {
     secondDefinitions_ = folder_.Path() / "definitions" / "loc2";
     WriteFirstDefinitions(firstDefinitions_);
     WriteSecondDefinitions(secondDefinitions_);
+    ASSERT_EQ(THREAT_SCANNER_SUCCESS, Engine().SetLogCallback(&LogRecorder::Callback, &log_));
     ASSERT_EQ(THREAT_SCANNER_SUCCESS, Start(firstDefinitions_));
     instance_ = NewInstance(recorder_);
 }
@@ -216,13 +218,39 @@ void ScanEngineTest::TearDown() {
     for (CThreatScannerStruct* instance : instances_)
         EXPECT_EQ(THREAT_SCANNER_SUCCESS, Engine().DestroyInstance(instance));
     Engine().Uninitialize();
+    Engine().SetLogCallback(nullptr, nullptr);
 }
 
-std::int32_t ScanEngineTest::Start(const boost::filesystem::path& definitions, QuarantineStoreHandle* store) {
+std::int32_t ScanEngineTest::Start(const boost::filesystem::path& definitions, QuarantineStoreHandle* store,
+                                   const boost::filesystem::path& temporaryRoot) {
+    const std::u16string root = Text(temporaryRoot);
     _InitializeParams params{};
     params.size = sizeof(params);
     params.quarantineHandle = store;
+    params.temporaryFolder = temporaryRoot.empty() ? nullptr : root.c_str();
     return Engine().InitializeEx(Text(definitions).c_str(), u"", u"", &params);
+}
+
+void LogRecorder::Callback(std::uint32_t level, const char16_t* message, void* context) {
+    auto& recorder = *static_cast<LogRecorder*>(context);
+    std::string text;
+    for (const char16_t* c = message; c && *c; ++c) text += *c < 0x80 ? static_cast<char>(*c) : '?';
+    std::lock_guard<std::mutex> lock(recorder.mutex_);
+    recorder.lines_.emplace_back(level, text);
+}
+
+bool LogRecorder::Holds(std::uint32_t level, const std::string& text) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [lineLevel, line] : lines_)
+        if (lineLevel >= level && line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::string LogRecorder::All() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string all;
+    for (const auto& [level, line] : lines_) all += std::to_string(level) + " " + line + "\n";
+    return all;
 }
 
 CThreatScannerStruct* ScanEngineTest::NewInstance(Recorder& recorder) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -37,6 +38,7 @@ struct EntryPoints {
     ThreatScanner_ScanMappedMemory_t ScanMappedMemory;
     ThreatScanner_GetDatabaseInformation_t GetDatabaseInformation;
     ThreatScanner_GetKeys_t GetKeys;
+    ThreatScanner_SetLogCallback_t SetLogCallback;
 };
 const EntryPoints& Engine();
 
@@ -90,6 +92,19 @@ struct Recorder {
     static void Callback(_ScanCbkParams* params, std::int32_t* action, void* context);
 };
 
+// The engine's log lines, kept as they arrive (from any thread).
+class LogRecorder {
+  public:
+    static void Callback(std::uint32_t level, const char16_t* message, void* context);
+    // Whether a line at this level or above holds the text.
+    bool Holds(std::uint32_t level, const std::string& text) const;
+    std::string All() const;
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<std::uint32_t, std::string>> lines_;
+};
+
 struct ScanResult {
     std::int32_t result = -1;
     std::int32_t status = -1;
@@ -103,7 +118,9 @@ class ScanEngineTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    std::int32_t Start(const boost::filesystem::path& definitions, QuarantineStoreHandle* store = nullptr);
+    // Starts the engine; it extracts below the temporary root when one is given.
+    std::int32_t Start(const boost::filesystem::path& definitions, QuarantineStoreHandle* store = nullptr,
+                       const boost::filesystem::path& temporaryRoot = boost::filesystem::path());
     CThreatScannerStruct* NewInstance(Recorder& recorder);
     ScanResult Scan(const boost::filesystem::path& path, CThreatScannerStruct* instance = nullptr);
     ScanResult ScanBytes(const std::string& bytes, CThreatScannerStruct* instance = nullptr);
@@ -114,6 +131,7 @@ class ScanEngineTest : public ::testing::Test {
     boost::filesystem::path firstDefinitions_;
     boost::filesystem::path secondDefinitions_;
     Recorder recorder_;
+    LogRecorder log_;
     CThreatScannerStruct* instance_ = nullptr;
     std::vector<CThreatScannerStruct*> instances_;
 };

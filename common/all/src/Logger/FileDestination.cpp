@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -49,7 +50,10 @@ wfile_t::~wfile_t() {
 }
 
 bool wfile_t::Open() {
-    const int descriptor = ::open(fileName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // A program running as root writes what it saw of folders only root may read (the paths it scanned, for
+    // one); the logs folder is open to every user, so its file is for root alone.
+    const mode_t mode = ::geteuid() == 0 ? 0600 : 0644;
+    const int descriptor = ::open(fileName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (descriptor < 0) return false;
     // Never waits: another user can open the file for reading and hold a lock on it, and the logger must not hang
     // on that. Without the lock the clean-up merely sees the file as unused.

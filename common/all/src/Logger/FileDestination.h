@@ -13,7 +13,8 @@ namespace Detail {
 // never opened by name when something already stands there (a planted file or link is not written through;
 // the lines are lost as with any file that cannot be opened), and starting over truncates the open file rather
 // than reopening the name. While open it holds a shared flock, which tells the service's clean-up of the logs
-// folder that the file is in use.
+// folder that the file is in use. A program that runs as root creates it readable by root alone (0600), any
+// other program 0644.
 //
 // Not thread-safe: the logger writes under its per-line lock.
 class wfile_t {

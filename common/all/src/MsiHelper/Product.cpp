@@ -5,13 +5,14 @@
 
 #include <boost/thread/thread.hpp>
 
+#include <algorithm>
 #include <sstream>
 
 namespace MsiHelper {
 
 namespace {
 
-// An installed-product store that keeps failing for every index must not keep the caller forever.
+// Products looked at by one lookup at most.
 constexpr std::uint32_t MaximumProductIndex = 100000;
 
 }  // namespace
@@ -41,28 +42,34 @@ Version Version::FromString(const std::wstring& text) {
 }
 
 boost::shared_ptr<Product> Product::FindByName(const std::wstring& name) {
-    for (std::uint32_t index = 0; index < MaximumProductIndex; ++index) {
-        std::string code;
-        const std::uint32_t result = Platform::InstalledProducts::EnumerateProduct(index, code);
-        if (result == Platform::InstalledProducts::ErrorNoMoreItems) break;
-        if (result != Platform::InstalledProducts::ErrorSuccess) continue;
-        boost::this_thread::interruption_point();
-        const Product product(code);
-        if (product.Property(L"ProductName") == name) return boost::shared_ptr<Product>(new Product(code));
-    }
-    return boost::shared_ptr<Product>();
+    const std::string wanted = StringHelper::ToNarrow(name);
+    return Find([&](const Platform::InstalledProducts::ProductRecord& product) {
+        const auto found = product.properties.find("ProductName");
+        return found != product.properties.end() && found->second == wanted;
+    });
 }
 
 boost::shared_ptr<Product> Product::FindByUpgradeCode(const std::wstring& upgradeCode) {
     if (upgradeCode.size() != 38) return boost::shared_ptr<Product>();
     const std::string wanted = StringHelper::ToNarrow(upgradeCode);
-    for (std::uint32_t index = 0; index < MaximumProductIndex; ++index) {
-        std::string code;
-        const std::uint32_t result = Platform::InstalledProducts::EnumerateProduct(index, code);
-        if (result == Platform::InstalledProducts::ErrorNoMoreItems) break;
-        if (result != Platform::InstalledProducts::ErrorSuccess) continue;
-        if (Platform::InstalledProducts::Property(code, "UpgradeCode") == wanted)
-            return boost::shared_ptr<Product>(new Product(code));
+    return Find([&](const Platform::InstalledProducts::ProductRecord& product) {
+        const auto found = product.properties.find("UpgradeCode");
+        return found != product.properties.end() && found->second == wanted;
+    });
+}
+
+// The data is read once per lookup: a store that cannot be read ends it at once, an entry without a code is
+// passed over.
+boost::shared_ptr<Product> Product::Find(
+    const std::function<bool(const Platform::InstalledProducts::ProductRecord&)>& matches) {
+    std::vector<Platform::InstalledProducts::ProductRecord> products;
+    if (Platform::InstalledProducts::ReadProducts(products) != Platform::InstalledProducts::ErrorSuccess)
+        return boost::shared_ptr<Product>();
+    const std::size_t count = std::min<std::size_t>(products.size(), MaximumProductIndex);
+    for (std::size_t index = 0; index < count; ++index) {
+        boost::this_thread::interruption_point();
+        if (products[index].valid && matches(products[index]))
+            return boost::shared_ptr<Product>(new Product(products[index].code));
     }
     return boost::shared_ptr<Product>();
 }

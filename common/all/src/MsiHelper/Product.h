@@ -3,7 +3,10 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include "Platform/InstalledProducts.h"
+
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace MsiHelper {
@@ -31,8 +34,8 @@ struct Version {
 // One installed product, found by name in the installed-product data.
 class Product {
   public:
-    // The first product whose "ProductName" equals the name exactly (case-sensitive); empty when none. One
-    // thread interruption point per product looked at.
+    // The first product whose "ProductName" equals the name exactly (case-sensitive); empty when none, and
+    // when the data cannot be read. One thread interruption point per product looked at.
     static boost::shared_ptr<Product> FindByName(const std::wstring& name);
     // Only a code of exactly 38 characters (a GUID in braces) is looked up.
     static boost::shared_ptr<Product> FindByUpgradeCode(const std::wstring& upgradeCode);
@@ -49,6 +52,8 @@ class Product {
 
   private:
     explicit Product(std::string code) : code_(std::move(code)) {}
+    static boost::shared_ptr<Product> Find(
+        const std::function<bool(const Platform::InstalledProducts::ProductRecord&)>& matches);
     std::string code_;
 };
 

@@ -58,25 +58,33 @@ std::uint32_t StartAndMaybeWait(const Platform::Processes::StartRequest& prepare
     return static_cast<std::uint32_t>(exitCode);
 }
 
-// The user's own entries override what the session's process carried for the user's identity.
+// What a desktop program needs of the session's environment: its display, bus, run-time folder and language.
+// Nothing else passes (no LD_* variable, no PATH of the session's choosing): the session's process may belong to
+// anyone, and what it carries must not decide how the started program loads or what it runs.
+bool IsDesktopVariable(const std::string& name) {
+    static const char* const passed[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS",
+                                         "LANG"};
+    for (const char* kept : passed)
+        if (name == kept) return true;
+    return name.rfind("LC_", 0) == 0 && name.size() > 3;
+}
+
+// The identity comes from the user database, the search path is fixed, the rest is the session's desktop part.
 std::vector<std::string> UserEnvironment(const Credentials& credentials) {
     std::vector<std::string> environment;
     passwd entry{};
     passwd* found = nullptr;
     std::vector<char> buffer(16384);
     if (::getpwuid_r(credentials.uid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return environment;
-    const std::vector<std::pair<std::string, std::string>> identity = {
-        {"HOME", found->pw_dir}, {"USER", found->pw_name}, {"LOGNAME", found->pw_name}, {"SHELL", found->pw_shell}};
     for (const std::string& entryText : credentials.environment) {
-        const std::string name = entryText.substr(0, entryText.find('='));
-        bool replaced = false;
-        for (const auto& [key, value] : identity) replaced = replaced || key == name;
-        if (!replaced) environment.push_back(entryText);
+        const std::size_t equals = entryText.find('=');
+        if (equals != std::string::npos && IsDesktopVariable(entryText.substr(0, equals)))
+            environment.push_back(entryText);
     }
-    for (const auto& [key, value] : identity) environment.push_back(key + "=" + value);
-    bool havePath = false;
-    for (const std::string& entryText : environment) havePath = havePath || entryText.rfind("PATH=", 0) == 0;
-    if (!havePath) environment.push_back("PATH=/usr/local/bin:/usr/bin:/bin");
+    environment.push_back(std::string("HOME=") + found->pw_dir);
+    environment.push_back(std::string("USER=") + found->pw_name);
+    environment.push_back(std::string("LOGNAME=") + found->pw_name);
+    environment.push_back("PATH=/usr/local/bin:/usr/bin:/bin");
     return environment;
 }
 
@@ -199,6 +207,9 @@ std::uint32_t Process::SpawnWithInterruption(const boost::filesystem::path& path
                 information->child.Kill();
                 int ignored = 0;
                 information->child.Wait(ignored);
+            } else {
+                // Left running; someone must still collect its end.
+                Platform::Processes::Abandon(std::move(information->child));
             }
             // The owner asked this thread to stop: that is not the program's result.
             throw boost::thread_interrupted();

@@ -57,8 +57,10 @@ class Process {
     static std::uint32_t SpawnWithoutInfo(const boost::filesystem::path& path, const std::wstring& arguments,
                                           bool wait = false);
 
-    // Starts a program as the user of the token, with that user's environment, no inherited descriptor and
-    // standard input and output on /dev/null. Only root may start a program as another user.
+    // Starts a program as the user of the token, no inherited descriptor and standard input and output on
+    // /dev/null. Its environment is what a desktop program needs: HOME, USER and LOGNAME of the user, PATH
+    // /usr/local/bin:/usr/bin:/bin, and of the token's environment only DISPLAY, WAYLAND_DISPLAY,
+    // XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS, LANG and LC_*. Only root may start a program as another user.
     static std::uint32_t SpawnAsUser(const Token& token, const boost::filesystem::path& path,
                                      const std::wstring& arguments, bool wait);
     // The same for a program file the caller holds open: the descriptor's file is what runs, the path only
@@ -70,8 +72,9 @@ class Process {
                                      const std::wstring& arguments, bool wait);
 
     // Starts a program whose wait the calling boost thread's interruption ends: the wait is polled once a
-    // second; on interruption the child is killed when terminate is set, and the interruption propagates as
-    // boost::thread_interrupted (never as an exit code).
+    // second; on interruption the child is killed when terminate is set (else left running, and reaped by a
+    // helper thread when it ends), and the interruption propagates as boost::thread_interrupted (never as an
+    // exit code).
     static std::uint32_t SpawnWithInterruption(const boost::filesystem::path& path, const std::wstring& arguments,
                                                bool wait, bool terminate);
 

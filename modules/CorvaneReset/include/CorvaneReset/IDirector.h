@@ -11,7 +11,11 @@ namespace CorvaneReset {
 // The reset coordinator.
 class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
   public:
+    // The same object at every call.
     virtual boost::intrusive_ptr<ISignals> Signals() = 0;
+    // Starts a reset run on the coordinator's worker unless one is in progress (that request is logged and
+    // dropped); never waits for the run.
+    virtual void Start() = 0;
     // Stop asks the worker to end and returns at once; Join waits until it has ended.
     virtual void Stop() = 0;
     virtual void Join() = 0;

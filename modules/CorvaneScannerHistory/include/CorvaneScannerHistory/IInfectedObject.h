@@ -5,6 +5,7 @@
 #include "CorvaneAntiMalwareEngine/ScanAction.h"
 #include "CorvaneAntiMalwareEngine/ThreatType.h"
 #include "CorvaneCommon/Visibility.h"
+#include "CorvaneScannerHistory/FileIdentity.h"
 #include "DllHelper/DllObject.h"
 
 #include <cstdint>
@@ -43,6 +44,13 @@ class CORVANE_VISIBLE IInfectedObject : public DllHelper::IDllObject {
     // The action the cleaner is to apply. Failure value None.
     virtual CorvaneAntiMalwareEngine::ScanAction::Enum ScanAction() = 0;
     virtual void ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum value) = 0;
+    // The file the scan found the object in, so the cleaner acts on that file and on no other that took its path
+    // later. Failure value: an unknown identity.
+    virtual FileIdentity Identity() = 0;
+    virtual void Identity(const FileIdentity& value) = 0;
+    // Whether a write through this object (its creation included) failed since the object was made: the
+    // database refused it (a full disk, say) and the detection is not recorded as it was told.
+    virtual bool WriteFailed() = 0;
 };
 
 }  // namespace CorvaneScannerHistory

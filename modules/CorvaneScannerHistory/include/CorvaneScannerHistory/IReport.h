@@ -43,6 +43,9 @@ class CORVANE_VISIBLE IReport : public DllHelper::IDllObject {
     virtual bool RebootNeeded() = 0;
     // Marks the scan as stopped: it never counts as the newest scan.
     virtual void ScanStopped() = 0;
+    // Whether a write through this object failed since the object was made: the database refused it (a full
+    // disk, say), so the report is not what its writer told it.
+    virtual bool WriteFailed() = 0;
 };
 
 }  // namespace CorvaneScannerHistory

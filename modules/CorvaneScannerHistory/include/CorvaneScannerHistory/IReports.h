@@ -42,8 +42,12 @@ class CORVANE_VISIBLE IReports : public DllHelper::IDllObject {
     virtual boost::intrusive_ptr<IReport> Newest() = 0;
     // The same among the scans of one type.
     virtual boost::intrusive_ptr<IReport> Newest(CorvaneCommon::ScanType::Enum scanType) = 0;
-    // Writes the report and its detections as an XML file, replacing the file. Failures are only logged.
+    // Writes the report and its detections as an XML file, replacing the file only once it is written in whole.
+    // Failures are only logged; the file is then as it was.
     virtual void Export(std::uint64_t id, const boost::filesystem::path& file) = 0;
+    // Appends every locked report, in ascending id: those a scan or a clean holds, or left behind when it was cut
+    // short (a crash of the service); never clears reports.
+    virtual void QueryLocked(std::vector<boost::intrusive_ptr<IReport>>& reports) = 0;
 };
 
 }  // namespace CorvaneScannerHistory

@@ -5,11 +5,18 @@
 
 namespace CorvaneGamingMode {
 
-// Gaming mode's settings.
+// Gaming mode's settings. Every setter keeps its value across restarts and never raises.
 class CORVANE_VISIBLE IOptions : public DllHelper::IDllObject {
   public:
-    // Switches gaming mode on or off; never raises.
+    // Whether the suite's notifications stay quiet while gaming mode is on (on by default).
+    virtual void SuppressNotifications(bool suppress) = 0;
+    virtual bool SuppressNotifications() = 0;
+    // Whether scheduled scans wait while gaming mode is on (on by default).
+    virtual void PostponeScheduledScans(bool postpone) = 0;
+    virtual bool PostponeScheduledScans() = 0;
+    // Switches gaming mode on or off.
     virtual void Enable(bool enable) = 0;
+    virtual bool Enabled() = 0;
 };
 
 }  // namespace CorvaneGamingMode

@@ -32,7 +32,8 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     virtual bool SetCurrentLocale(std::uint64_t id) = 0;
     // Every language of the table, in table order.
     virtual std::vector<boost::intrusive_ptr<ILocale>> Locales() = 0;
-    // Replaces the table (the library keeps a copy). The selection stays when the new table holds its id.
+    // Replaces the table (the library keeps a copy). The selection stays: it is the new table's entry with its id
+    // and code when there is one, else the language in use, though the table lacks it.
     virtual void SetLanguages(const LanguageTable& languages) = 0;
 };
 

@@ -42,7 +42,8 @@ class CORVANE_VISIBLE IElement : public DllHelper::IDllObject {
     virtual void SetText(const std::wstring& text) = 0;
     // The content as markup.
     virtual std::wstring GetHtml() = 0;
-    // Replaces the content with markup: well-formed markup as written, anything else read as HTML.
+    // Replaces the content with markup: well-formed markup as written, anything else read as HTML. Markup that
+    // would nest the document deeper than 512 levels is refused (a reported problem) and the content stays.
     virtual void SetHtml(const std::wstring& markup) = 0;
     // Empty when the attribute is absent.
     virtual std::wstring GetAttribute(const std::string& name) = 0;
@@ -62,7 +63,8 @@ class CORVANE_VISIBLE IElement : public DllHelper::IDllObject {
     virtual boost::intrusive_ptr<IElement> Child(std::size_t index) = 0;
     virtual std::size_t ChildCount() = 0;
     // Moves the element (from wherever it was) to the end of this element's children; false when the child is
-    // this element or one of its ancestors.
+    // this element or one of its ancestors, a page's root, would nest the document too deeply, or holds (in any
+    // frame, at any depth) the page it would go into or one that shows that page.
     virtual bool AppendChild(const boost::intrusive_ptr<IElement>& child) = 0;
     // Neither this element nor an ancestor in its document is hidden.
     virtual bool IsVisible() = 0;

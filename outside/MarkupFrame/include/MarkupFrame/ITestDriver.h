@@ -67,18 +67,24 @@ enum class TrayNotification : std::int32_t {
 };
 
 // Lets tests act as the user of one factory's pages and read what the user would see (export GetTestDriver).
-// User actions are delivered on the loop's thread: directly when the caller is that thread or no thread runs
-// the loop, otherwise posted and waited for. They return false when a user could not do them (an element that
-// is not shown or is disabled) and throw ExceptionHelper::Exception for an empty element or one in no page.
+// Every call may be made from any thread. The loop's own thread is the one that made the factory (a program's,
+// which later runs the loop): the driver's work runs directly on the thread that runs the loop, or on the loop's
+// own thread while none does; from any other thread it is posted and waited for, also while the loop's own
+// thread has yet to start the loop (so a test may drive a program started in-process on a thread of its own).
+// Work posted after the loop ended throws std::future_error. User actions return false when a user could not do
+// them (an element that is not shown or is disabled) and throw ExceptionHelper::Exception for an empty element
+// or one in no page.
 class CORVANE_VISIBLE ITestDriver : public DllHelper::IDllObject {
   public:
     // Runs the loop's queued actions on the calling thread, and those they post, until none is left; returns how
-    // many ran. Throws std::logic_error when another thread runs the loop, or when the loop never runs dry
-    // (more than a million actions).
+    // many ran. Throws std::logic_error when another thread runs the loop or the loop is another thread's to run,
+    // or when the loop never runs dry (more than a million actions).
     virtual std::size_t RunUntilIdle() = 0;
-    // Runs actions until the condition holds (checked before each action, and every few milliseconds while
-    // waiting for posts); false when the time-out passed first. For tests whose actions or state come from other
-    // threads.
+    // Waits until the condition holds; false when the time-out passed first (or the loop ended). On the loop's
+    // own thread, while no other runs it, it runs the loop's actions meanwhile, checking before each action and
+    // every few milliseconds while waiting for posts. From any other thread (the program's thread running the
+    // loop, or yet to start it) the condition is checked on the loop's thread every few milliseconds, so it may
+    // read pages as the loop's own code does.
     virtual bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) = 0;
 
     // The document of the first live page (window or frame, in creation order) loaded from that file, or empty.

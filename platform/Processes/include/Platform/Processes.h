@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,12 +55,26 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 // colon-separated list of file names, else the suite's programs that were built to run elevated.
 bool RequiresAdministrator(const std::string& programPath);
 
+// Sets a variable of this process's environment, or removes it when there is no value; false with errno set
+// on failure. The change is made under the lock that a start copies the environment under: the C library's
+// environment array may be replaced by a change, and a start must never read a freed one. Every change of
+// the environment made while other threads may start programs goes through here.
+bool SetEnvironmentVariable(const std::string& name, const std::optional<std::string>& value);
+
+// A copy of this process's environment (NAME=value entries), taken under that lock.
+std::vector<std::string> EnvironmentSnapshot();
+
+namespace Detail {
+// The lock that environment changes and copies take.
+std::mutex& EnvironmentLockForTesting();
+}  // namespace Detail
+
 struct StartRequest {
     std::string program;                 // full path; executed as is, never searched for or handed to a shell
     std::vector<std::string> arguments;  // argv, program name first
     // Run as this user (uid, gid and groups); only root may name another user.
     std::optional<Credentials> user;
-    // The environment; the caller's own when empty.
+    // The environment; a snapshot of the caller's own (EnvironmentSnapshot) when empty.
     std::optional<std::vector<std::string>> environment;
     // Standard input, output and error on /dev/null instead of the caller's.
     bool detachStandardStreams = false;
@@ -91,6 +106,7 @@ class Child {
 
   private:
     friend bool Start(const StartRequest& request, Child& child);
+    friend void Abandon(Child child);
     pid_t pid_ = -1;
     int pidfd_ = -1;
     bool reaped_ = false;
@@ -99,6 +115,11 @@ class Child {
 // Starts the program. Returns false with errno set when it could not be started (the program is missing or
 // not executable, the user cannot be taken on, ...). A detached start leaves `child` holding only the pid.
 bool Start(const StartRequest& request, Child& child);
+
+// Gives up a started program that still runs without waiting for it: a thread of its own (detached, holding
+// nothing but the child) waits for its end, so it never lingers as a zombie. A child already waited for, or
+// one of a detached start, is simply dropped.
+void Abandon(Child child);
 
 // Waits without limit for any process to end. Returns true at once when no such process exists; false with
 // errno set when it cannot be watched.

@@ -14,9 +14,21 @@ class IShell {
     virtual ~IShell() = default;
     // Each returns 0 when the request was handed on, else an errno value.
     virtual int Open(const std::string& target) = 0;
+    // Waits until the elevation ended: 0 when the program ran elevated (whatever its own result),
+    // ECANCELED when the user declined, EACCES when the elevation was refused or could not run.
     virtual int RunAsAdministrator(const std::string& program, const std::vector<std::string>& arguments) = 0;
     virtual int Reboot() = 0;
 };
+
+// The programs the real shell runs, each by full path: a caller's PATH must not decide what runs.
+struct Programs {
+    std::string open = "/usr/bin/xdg-open";
+    std::string elevate = "/usr/bin/pkexec";
+    std::string systemControl = "/usr/bin/systemctl";
+};
+
+// The real shell over the given programs (tests name stand-ins for them).
+std::shared_ptr<IShell> CreateSystemShell(const Programs& programs = Programs());
 
 // The shell in use: the real one (xdg-open, pkexec, systemctl) unless a test replaced it.
 std::shared_ptr<IShell> Current();

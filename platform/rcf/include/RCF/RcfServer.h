@@ -62,6 +62,26 @@ using OnCallbackConnectionCreated = std::function<void(RcfSessionPtr session, Cl
 void setConnectionLimitPerUser(std::size_t limit);
 std::size_t getConnectionLimitPerUser();
 
+// The descriptors kept for root and the process's own user: the connections of all other users together stay
+// below the process's descriptor limit (its soft RLIMIT_NOFILE, read at each accept) minus this reserve, so users
+// at their connection limits cannot lock those two out. 256 unless set. A connection over it is refused as one
+// over the per-user limit.
+void setDescriptorReserve(std::size_t reserve);
+std::size_t getDescriptorReserve();
+// Replaces the descriptor limit the reserve is taken from; 0 goes back to RLIMIT_NOFILE.
+void setDescriptorLimitForTesting(std::size_t limit);
+
+// The memory server connections may hold for frames not yet whole: what a connection's buffer grows beyond its
+// first 16 KiB counts for the peer's user. Each user (root included) holds at most `perUser` bytes, the users other
+// than root and the process's own user together at most `total`; 64 MiB and 256 MiB unless set. A connection whose
+// frame would pass a limit is answered with RcfError_ConnectionLimit and closed. A frame must also arrive whole
+// within the default call time-out (getDefaultRemoteCallTimeoutMs) of its first byte, or its connection is answered
+// with RcfError_Deserialization and closed; the wait between frames is not limited. Refusals are logged, at most
+// one line per user and minute.
+void setUnfinishedFrameLimits(std::size_t perUser, std::size_t total);
+std::size_t getUnfinishedFrameLimitPerUser();
+std::size_t getUnfinishedFrameLimitTotal();
+
 // A remote-call server: servants bound by interface name, a listening transport (none for a callback server)
 // and one thread per connection.
 //

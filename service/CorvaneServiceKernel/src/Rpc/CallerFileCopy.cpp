@@ -79,6 +79,9 @@ int CopyInChild(const Plan& plan) {
     const int target = ::openat(folder, plan.temporaryName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (target < 0) return errno;
     int error = Copy(plan.source, target);
+    // On disk before it takes the destination's name: a crash or a full disk must not leave the caller an empty
+    // or cut-short file where a whole one was.
+    if (!error && ::fsync(target) != 0) error = errno;
     if (::close(target) != 0 && !error) error = errno;
     if (!error && ::renameat(folder, plan.temporaryName, folder, plan.name) != 0) error = errno;
     if (error) ::unlinkat(folder, plan.temporaryName, 0);

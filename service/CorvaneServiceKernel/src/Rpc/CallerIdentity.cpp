@@ -81,9 +81,13 @@ bool IsAdministrator(const CallerIdentity& caller) {
 void RequireAdministrator(const char* method) {
     const CallerIdentity caller = CurrentCaller();
     if (IsAdministrator(caller)) return;
-    CORVANE_LOG_FUNCTION(Component, "CorvaneServiceKernel::Detail::RequireAdministrator", Logger::LevelWarning,
-                         L"Refused " << method << L" from process " << caller.pid << L" of user " << caller.uid
-                                     << L": it lowers protection and the caller is no administrator");
+    RefuseCaller(method, caller, L"it lowers protection and the caller is no administrator");
+}
+
+void RefuseCaller(const char* method, const CallerIdentity& caller, const wchar_t* reason) {
+    CORVANE_LOG_FUNCTION(
+        Component, "CorvaneServiceKernel::Detail::RequireAdministrator", Logger::LevelWarning,
+        L"Refused " << method << L" from process " << caller.pid << L" of user " << caller.uid << L": " << reason);
     throw RCF::Exception(RCF::RcfError_AccessDenied, std::string(method) + " needs an administrator");
 }
 

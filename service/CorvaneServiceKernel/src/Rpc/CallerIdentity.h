@@ -37,5 +37,9 @@ bool IsAdministrator(const CallerIdentity& caller);
 // nothing else decides who may.
 void RequireAdministrator(const char* method);
 
+// The refusal of RequireAdministrator, for a call whose own rule refused `caller`: the one log line naming `method`,
+// the caller's process and user and `reason`, then RCF::Exception with RcfError_AccessDenied (13).
+[[noreturn]] void RefuseCaller(const char* method, const CallerIdentity& caller, const wchar_t* reason);
+
 }  // namespace Detail
 }  // namespace CorvaneServiceKernel

@@ -18,21 +18,57 @@ namespace Detail {
 // module signal handlers): by a weak reference that the work locks while it runs. The object is kept alive
 // while such work runs and is not kept alive by work that never runs; work that finds it gone does nothing.
 
+// What a protected change writes to the log besides its own lines: nothing at all (the caller writes lines of its
+// own), or the request line "PinCode::Request - <method><request detail>" now and the execute line
+// "PinCode::Execute - <method><execute detail>" when the lock runs it. The details are made from the change's
+// copied arguments; an empty detail leaves its line plain.
+class ProtectedChangeLog {
+  public:
+    static ProtectedChangeLog NoLines() { return ProtectedChangeLog(false, std::wstring(), std::wstring()); }
+    static ProtectedChangeLog Lines(std::wstring requestDetail = std::wstring(),
+                                    std::wstring executeDetail = std::wstring()) {
+        return ProtectedChangeLog(true, std::move(requestDetail), std::move(executeDetail));
+    }
+
+    bool Written() const { return written_; }
+    const std::wstring& RequestDetail() const { return requestDetail_; }
+    const std::wstring& ExecuteDetail() const { return executeDetail_; }
+
+  private:
+    ProtectedChangeLog(bool written, std::wstring requestDetail, std::wstring executeDetail)
+        : written_(written), requestDetail_(std::move(requestDetail)), executeDetail_(std::move(executeDetail)) {}
+
+    bool written_;
+    std::wstring requestDetail_;
+    std::wstring executeDetail_;
+};
+
 // Queues a protected change of a program's request behind the PIN lock. `function` and `method` name the request
-// in the log ("PinCode::Request - <method>" now, "PinCode::Execute - <method>" when the lock runs it); both must
-// be literals. `change` runs on the PIN lock's action worker with the server object; it holds its own copy of
-// the request's arguments. Without a PIN module (or without a module set) the change is dropped, silently.
+// in the log (`log` says which lines and with which details); both must be literals. `change` runs on the PIN
+// lock's action worker with the server object; it holds its own copy of the request's arguments. Without a PIN
+// module (or without a module set) the change is dropped, silently.
 template <class Object, class Change>
-void RequestProtectedChange(Object& object, const char* function, const wchar_t* method, Change change) {
+void RequestProtectedChange(Object& object, const char* function, const wchar_t* method, ProtectedChangeLog log,
+                            Change change) {
     const boost::intrusive_ptr<CorvanePinCode::IDirector> pinCode =
         object.modules ? object.modules->PinCode() : boost::intrusive_ptr<CorvanePinCode::IDirector>();
     if (!pinCode) return;
-    CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", function, Logger::LevelDebug, L"PinCode::Request - " << method);
+    if (log.Written())
+        CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", function, Logger::LevelDebug,
+                             L"PinCode::Request - " << method << log.RequestDetail());
     const boost::weak_ptr<Object> self = object.weak_from_this();
-    pinCode->Execute([self, function, method, change = std::move(change)]() {
-        CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", function, Logger::LevelDebug, L"PinCode::Execute - " << method);
+    pinCode->Execute([self, function, method, log = std::move(log), change = std::move(change)]() {
+        if (log.Written())
+            CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", function, Logger::LevelDebug,
+                                 L"PinCode::Execute - " << method << log.ExecuteDetail());
         if (const boost::shared_ptr<Object> alive = self.lock()) change(*alive);
     });
+}
+
+// The plain form: the request and execute lines without details.
+template <class Object, class Change>
+void RequestProtectedChange(Object& object, const char* function, const wchar_t* method, Change change) {
+    RequestProtectedChange(object, function, method, ProtectedChangeLog::Lines(), std::move(change));
 }
 
 // A module signal handler that runs `handler` with the server object and the signal's arguments.

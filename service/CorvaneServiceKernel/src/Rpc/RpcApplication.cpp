@@ -1,21 +1,92 @@
 #include "Rpc/RpcApplication.h"
 
-#include "Rpc/StandInServant.h"
+#include "CorvaneCommon/LocalizationOptions.h"
+#include "Logger/Log.h"
+#include "Modules.h"
+#include "Rpc/CallerIdentity.h"
+#include "Rpc/ProtectedChange.h"
+
+#include <unistd.h>
+
+#include <string>
 
 namespace CorvaneServiceKernel {
 
 template class Detail::SignalsEmiterImpl<RpcApplicationImplData>;
 
+namespace {
+
+typedef RcfClient<IRpcApplicationSignal> Client;
+
+const wchar_t* const Component = L"CorvaneServiceKernel";
+
+}  // namespace
+
 RpcApplication::RpcApplication() = default;
 
 RpcApplication::~RpcApplication() {
     try {
-        EmitSignalIf([](RcfClient<IRpcApplicationSignal>& client) { client.Close(RCF::Oneway); });
+        EmitSignalIf([](Client& client) { client.Close(RCF::Oneway); });
     } catch (...) {
         // Going away must not fail; a program that missed Close finds its connection closed.
     }
 }
 
-void RpcApplication::InvokeRaw(RCF::Detail::ServerCall& call) { Detail::ServeAsStandIn<IRpcApplication>(*this, call); }
+boost::signals2::connection RpcApplication::OnStopService(const StopServiceSignal::slot_type& slot) {
+    return stopService_.connect(slot);
+}
+
+void RpcApplication::Start() {
+    CORVANE_LOG_FUNCTION(Component, "CorvaneServiceKernel::RpcApplication::Start", Logger::LevelInfo,
+                         L"Client Application started");
+}
+
+void RpcApplication::ShowPage(Page::Enum page) {
+    EmitSignalIf([page](Client& client) { client.ShowPageRequest(RCF::Oneway, page); });
+}
+
+void RpcApplication::ShowLightbox(Lightbox::Enum lightbox, bool show) {
+    EmitSignalIf([lightbox, show](Client& client) { client.ShowLightboxRequest(RCF::Oneway, lightbox, show); });
+}
+
+void RpcApplication::Restore(const std::wstring& key) {
+    EmitSignalIf([&key](Client& client) { client.Restore(RCF::Oneway, key); });
+}
+
+void RpcApplication::SetLocale(std::uint64_t localeId) {
+    Detail::RequestProtectedChange(
+        *this, "CorvaneServiceKernel::RpcApplication::SetLocale", L"SetLocale",
+        Detail::ProtectedChangeLog::Lines(L". locale_id = " + std::to_wstring(localeId)),
+        [localeId](RpcApplication& self) {
+            // The programs hear of the new language after the save was tried, so one that reads the file on the
+            // callback finds the new value whenever it could be written.
+            CorvaneCommon::LocalizationOptions::SaveLocale(localeId);
+            self.EmitSignalIf([localeId](Client& client) { client.RequestLocaleChange(RCF::Oneway, localeId); });
+        });
+}
+
+void RpcApplication::StopService() {
+    Detail::RequireAdministrator("IRpcApplication::StopService");
+    CORVANE_LOG_FUNCTION(Component, "CorvaneServiceKernel::RpcApplication::StopService", Logger::LevelInfo,
+                         L"stop service");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcApplication::StopService", L"StopService",
+                                   Detail::ProtectedChangeLog::NoLines(), [](RpcApplication& self) {
+                                       CORVANE_LOG_FUNCTION(Component,
+                                                            "CorvaneServiceKernel::RpcApplication::StopService",
+                                                            Logger::LevelInfo, L"requesting service stop");
+                                       self.stopService_();
+                                   });
+}
+
+void RpcApplication::StopServiceWithoutPin() {
+    // No program of the suite calls it: it is the service's own accounts' way around the PIN lock.
+    const Detail::CallerIdentity caller = Detail::CurrentCaller();
+    if (caller.uid != 0 && caller.uid != ::geteuid())
+        Detail::RefuseCaller("IRpcApplication::StopServiceWithoutPin", caller,
+                             L"only root and the service's own user may stop the service without the PIN");
+    CORVANE_LOG_FUNCTION(Component, "CorvaneServiceKernel::RpcApplication::StopServiceWithoutPin", Logger::LevelInfo,
+                         L"requesting service stop without pin");
+    stopService_();
+}
 
 }  // namespace CorvaneServiceKernel

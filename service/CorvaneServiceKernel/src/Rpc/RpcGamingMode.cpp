@@ -1,6 +1,7 @@
 #include "Rpc/RpcGamingMode.h"
 
-#include "Rpc/StandInServant.h"
+#include "Modules.h"
+#include "Rpc/ProtectedChange.h"
 
 namespace CorvaneServiceKernel {
 
@@ -10,8 +11,36 @@ RpcGamingMode::RpcGamingMode() = default;
 
 RpcGamingMode::~RpcGamingMode() = default;
 
-void RpcGamingMode::AttachSignals() {}
+boost::intrusive_ptr<CorvaneGamingMode::IDirector> RpcGamingMode::GamingMode() const {
+    return modules ? modules->GamingMode() : nullptr;
+}
 
-void RpcGamingMode::InvokeRaw(RCF::Detail::ServerCall& call) { Detail::ServeAsStandIn<IRpcGamingMode>(*this, call); }
+void RpcGamingMode::AttachSignals() {
+    const boost::intrusive_ptr<CorvaneGamingMode::IDirector> gamingMode = GamingMode();
+    if (!gamingMode) return;
+    const boost::intrusive_ptr<CorvaneGamingMode::ISignals> signals = gamingMode->Signals();
+    if (!signals) return;
+    enabled_ = signals->Enabled(Detail::Relay(*this, [](RpcGamingMode& self, bool enabled) {
+        self.EmitSignalIf([enabled](RcfClient<IRpcGamingModeSignal>& client) { client.Enabled(RCF::Oneway, enabled); });
+    }));
+}
+
+bool RpcGamingMode::Initialized() { return !!GamingMode(); }
+
+bool RpcGamingMode::Enabled() {
+    const boost::intrusive_ptr<CorvaneGamingMode::IDirector> gamingMode = GamingMode();
+    if (!gamingMode) return false;
+    const boost::intrusive_ptr<CorvaneGamingMode::IOptions> options = gamingMode->Options();
+    return options && options->Enabled();
+}
+
+void RpcGamingMode::Enable(bool enable) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcGamingMode::Enable", L"Enable",
+                                   [enable](RpcGamingMode& self) {
+                                       const auto gamingMode = self.GamingMode();
+                                       if (!gamingMode) return;
+                                       if (const auto options = gamingMode->Options()) options->Enable(enable);
+                                   });
+}
 
 }  // namespace CorvaneServiceKernel

@@ -2,6 +2,7 @@
 
 #include "CorvaneQuarantine/Caller.h"
 #include "Modules.h"
+#include "RCF/Exception.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
@@ -80,6 +81,10 @@ void RpcQuarantine::QueryRecords(std::uint32_t first, std::uint32_t count, std::
 }
 
 void RpcQuarantine::RestoreRecords(const QuarantineRestoreRequests& requests) {
+    // A restore that cannot even be queued answers an error: the program must not tell its user the file is back.
+    if (!Quarantine()) throw RCF::Exception(RCF::RcfError_UserException, "The quarantine is not available");
+    if (!modules->PinCode())
+        throw RCF::Exception(RCF::RcfError_UserException, "Restores are not available: no PIN lock to pass");
     // Who asked is known only now, on the connection's thread; the restore itself runs later on the PIN lock's
     // worker.
     const Detail::CallerIdentity identity = Detail::CurrentCaller();

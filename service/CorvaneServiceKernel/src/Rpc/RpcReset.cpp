@@ -1,17 +1,41 @@
 #include "Rpc/RpcReset.h"
 
-#include "Rpc/StandInServant.h"
+#include "Modules.h"
+#include "Rpc/ProtectedChange.h"
 
 namespace CorvaneServiceKernel {
 
 template class Detail::SignalsEmiterImpl<RpcResetImplData>;
 
+namespace {
+typedef RcfClient<IRpcResetSignal> Client;
+}
+
 RpcReset::RpcReset() = default;
 
 RpcReset::~RpcReset() = default;
 
-void RpcReset::AttachSignals() {}
+boost::intrusive_ptr<CorvaneReset::IDirector> RpcReset::Coordinator() const {
+    return modules ? modules->Reset() : nullptr;
+}
 
-void RpcReset::InvokeRaw(RCF::Detail::ServerCall& call) { Detail::ServeAsStandIn<IRpcReset>(*this, call); }
+void RpcReset::AttachSignals() {
+    const boost::intrusive_ptr<CorvaneReset::IDirector> coordinator = Coordinator();
+    if (!coordinator) return;
+    const boost::intrusive_ptr<CorvaneReset::ISignals> signals = coordinator->Signals();
+    if (!signals) return;
+    resetStarted_ = signals->ResetStarted(Detail::Relay(
+        *this, [](RpcReset& self) { self.EmitSignalIf([](Client& client) { client.ResetStarted(RCF::Oneway); }); }));
+    resetting_ = signals->Resetting(Detail::Relay(
+        *this, [](RpcReset& self) { self.EmitSignalIf([](Client& client) { client.Resetting(RCF::Oneway); }); }));
+    resetFinished_ = signals->ResetFinished(Detail::Relay(
+        *this, [](RpcReset& self) { self.EmitSignalIf([](Client& client) { client.ResetFinished(RCF::Oneway); }); }));
+}
+
+void RpcReset::Reset() {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcReset::Reset", L"Reset", [](RpcReset& self) {
+        if (const auto coordinator = self.Coordinator()) coordinator->Start();
+    });
+}
 
 }  // namespace CorvaneServiceKernel

@@ -1,28 +1,42 @@
 #pragma once
 
+#include "CorvaneReset/IDirector.h"
 #include "CorvaneServiceKernel/IRpcReset.h"
-#include "RCF/ServerStub.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/signals2/connection.hpp>
 
 namespace CorvaneServiceKernel {
 
 extern template class Detail::SignalsEmiterImpl<RpcResetImplData>;
 
-// Stands in for the server object of IRpcReset until the object that serves its module takes its place:
-// programs identify and open their callback connections as they will then, and every other call is refused
-// as not available in this build.
+// The server object of IRpcReset: a program's request for a reset goes behind the PIN lock, and the reset
+// coordinator's three stages go to every recorded program. The kernel connects its own reset of the features to
+// Resetting after this object did, so the programs hear of it before any setting is restored.
+//
+// Threads: Reset runs on the interface server's threads, the queued start on the PIN lock's action worker, the
+// relays on the coordinator's worker. AttachSignals runs once, before the object serves.
 class RpcReset final : public Detail::SignalsEmiterImpl<RpcResetImplData>,
                        public RpcResetImplData,
-                       public RCF::Detail::RawServant {
+                       public boost::enable_shared_from_this<RpcReset> {
   public:
     RpcReset();
     ~RpcReset();
 
-    // Connects the module's signals to the callbacks; the stand-in serves no module and connects nothing.
+    // Connects the coordinator's three signals to the callbacks; nothing without the module.
     void AttachSignals();
 
-    void InvokeRaw(RCF::Detail::ServerCall& call) override;
+    void Reset();
+
+  private:
+    boost::intrusive_ptr<CorvaneReset::IDirector> Coordinator() const;
+
+    boost::signals2::scoped_connection resetStarted_;
+    boost::signals2::scoped_connection resetting_;
+    boost::signals2::scoped_connection resetFinished_;
 };
 
 }  // namespace CorvaneServiceKernel

@@ -9,6 +9,7 @@
 #include "Logger/Log.h"
 #include "Modules.h"
 #include "ProcessHelper/Process.h"
+#include "RCF/Exception.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
@@ -63,6 +64,24 @@ ScannerProgress MakeScannerProgress(const CorvaneScanner::IProgress& progress) {
     record.Position = progress.Position();
     record.Estimated = progress.Estimated();
     return record;
+}
+
+// Why a scan does not start in the state the scanner module is in.
+std::string RefusedStartReason(CorvaneScanner::State::Enum state) {
+    switch (state) {
+        case CorvaneScanner::State::Scanning:
+            return "a scan is running";
+        case CorvaneScanner::State::ScanPaused:
+            return "a scan is paused";
+        case CorvaneScanner::State::ThreatsPending:
+            return "the threats the last scan found wait to be cleaned";
+        case CorvaneScanner::State::Cleaning:
+            return "a clean is running";
+        case CorvaneScanner::State::CleanPaused:
+            return "a clean is paused";
+        default:
+            return "the scanner is in state " + std::to_string(static_cast<std::int32_t>(state));
+    }
 }
 
 }  // namespace
@@ -346,9 +365,16 @@ void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCo
     const boost::intrusive_ptr<CorvaneScanner::IDirector> director = Director();
     if (!director) return;
     // A running or paused scan, results waiting to be cleaned, or a clean under way: the program turns to those
-    // instead, and nothing tells it so. Two calls may both find the module idle; the module's own busy flag then
-    // lets one scan start and answers the other with ScannerBusy.
-    if (director->CurrentState() != CorvaneScanner::State::Idle) return;
+    // instead. The refusal is an error that says why, so a program that only asked for the scan (the command
+    // line) does not take it for started. Two calls may both find the module idle; the module's own busy flag
+    // then lets one scan start and answers the other with ScannerBusy.
+    const CorvaneScanner::State::Enum state = director->CurrentState();
+    if (state != CorvaneScanner::State::Idle) {
+        const std::string reason = RefusedStartReason(state);
+        CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", "CorvaneServiceKernel::RpcScanner::StartScanner",
+                             Logger::LevelInfo, L"Scan not started: " << StringHelper::ToWide(reason));
+        throw RCF::Exception(RCF::RcfError_UserException, reason);
+    }
     if (const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = director->Scanner())
         scanner->Start(scanMode, scanType, processId);
 }

@@ -2,13 +2,14 @@
 
 #include "CorvaneCommon/ProductFolder.h"
 #include "ExceptionHelper/Exception.h"
+#include "FileSystemHelper/Descriptor.h"
 #include "Logger/Log.h"
 #include "Modules.h"
+#include "RCF/Exception.h"
 #include "Rpc/CallerFileCopy.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
-#include "FileSystemHelper/Descriptor.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -327,23 +328,32 @@ std::wstring RpcScannerHistory::LastScan(CorvaneCommon::ScanType::Enum scanType)
     return newest ? newest->EndTime() : std::wstring();
 }
 
+// A failed export answers an error, so the program never tells its user the report was saved when it was not;
+// the caller's file is then as it was.
 void RpcScannerHistory::ExportReport(std::uint64_t reportId, const std::wstring& path) {
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
-    if (!reports) return;
+    if (!reports) throw RCF::Exception(RCF::RcfError_UserException, "The scan history is not available");
     const Detail::CallerIdentity caller = Detail::CurrentCaller();
     const std::string destination = StringHelper::ToNarrow(path);
+    std::string failure;
     try {
-        // The module writes the file as the service; it does so only inside the service's own folder.
+        // The module writes the file as the service; it does so only inside the service's own folder, and puts
+        // it there only once it is written in whole.
         const PrivateExportFolder folder;
         reports->Export(reportId, folder.File());
         const Descriptor report(::open(folder.File().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        // No file: the module had nothing to write and said why.
-        if (report.Get() < 0) return;
-        Detail::CopyFileAsCaller(caller, report.Get(), destination);
+        // No file: the module had nothing to write (no such report) or could not write it, and logged why.
+        if (report.Get() < 0)
+            failure = "Couldn't export report " + std::to_string(reportId);
+        else
+            Detail::CopyFileAsCaller(caller, report.Get(), destination);
     } catch (const std::exception& error) {
-        CORVANE_LOG(Component, Logger::LevelError,
-                    L"Couldn't export report. Id: " << reportId << L". " << StringHelper::ToWide(error.what()));
+        failure = error.what();
     }
+    if (failure.empty()) return;
+    CORVANE_LOG(Component, Logger::LevelError,
+                L"Couldn't export report. Id: " << reportId << L". " << StringHelper::ToWide(failure));
+    throw RCF::Exception(RCF::RcfError_UserException, failure);
 }
 
 void RpcScannerHistory::DeleteReports(const std::vector<std::uint64_t>& reportIds) {

@@ -1,6 +1,7 @@
 #include "Rpc/RpcTime.h"
 
-#include "Rpc/StandInServant.h"
+#include "Modules.h"
+#include "Rpc/ProtectedChange.h"
 
 namespace CorvaneServiceKernel {
 
@@ -10,8 +11,14 @@ RpcTime::RpcTime() = default;
 
 RpcTime::~RpcTime() = default;
 
-void RpcTime::AttachSignals() {}
-
-void RpcTime::InvokeRaw(RCF::Detail::ServerCall& call) { Detail::ServeAsStandIn<IRpcTime>(*this, call); }
+void RpcTime::AttachSignals() {
+    const boost::intrusive_ptr<CorvaneTime::IDirector> clock = modules ? modules->Time() : nullptr;
+    if (!clock) return;
+    const boost::intrusive_ptr<CorvaneTime::ISignals> signals = clock->Signals();
+    if (!signals) return;
+    newDay_ = signals->NewDay(Detail::Relay(*this, [](RpcTime& self) {
+        self.EmitSignalIf([](RcfClient<IRpcTimeSignal>& client) { client.NewDay(RCF::Oneway); });
+    }));
+}
 
 }  // namespace CorvaneServiceKernel

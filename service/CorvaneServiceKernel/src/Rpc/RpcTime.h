@@ -1,28 +1,33 @@
 #pragma once
 
 #include "CorvaneServiceKernel/IRpcTime.h"
-#include "RCF/ServerStub.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/signals2/connection.hpp>
 
 namespace CorvaneServiceKernel {
 
 extern template class Detail::SignalsEmiterImpl<RpcTimeImplData>;
 
-// Stands in for the server object of IRpcTime until the object that serves its module takes its place:
-// programs identify and open their callback connections as they will then, and every other call is refused
-// as not available in this build.
+// The server object of IRpcTime: the day-change clock's NewDay goes to every recorded program. The interface has
+// no method of its own besides Identify.
+//
+// Threads: the relay runs on the clock's thread; AttachSignals on the thread that creates the servers. Each
+// attach replaces the one connection, so a day change is sent once however often the object was attached.
 class RpcTime final : public Detail::SignalsEmiterImpl<RpcTimeImplData>,
                       public RpcTimeImplData,
-                      public RCF::Detail::RawServant {
+                      public boost::enable_shared_from_this<RpcTime> {
   public:
     RpcTime();
     ~RpcTime();
 
-    // Connects the module's signals to the callbacks; the stand-in serves no module and connects nothing.
+    // Connects the clock's NewDay to the callback, replacing an earlier connection; nothing without the module.
     void AttachSignals();
 
-    void InvokeRaw(RCF::Detail::ServerCall& call) override;
+  private:
+    boost::signals2::scoped_connection newDay_;
 };
 
 }  // namespace CorvaneServiceKernel

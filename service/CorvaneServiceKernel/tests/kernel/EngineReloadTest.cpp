@@ -106,6 +106,11 @@ TEST_F(EngineReload, FirstDefinitionsCreateTheEngineAndEveryModuleThatWaitedForI
     EXPECT_TRUE(modules->EmailProtection());
     EXPECT_TRUE(JournaledSinceMark("AntiMalwareEngine: DefinitionsLocation <- 1"));
     EXPECT_TRUE(JournaledSinceMark("Scanner: StartVersionCheck"));
+    // The scan scheduler made at start-up, when there was no scanner, is made anew with it; the old one's worker
+    // has ended first.
+    EXPECT_TRUE(JournaledSinceMark("ScannerScheduler: Stop"));
+    EXPECT_TRUE(JournaledSinceMark("ScannerScheduler: Join"));
+    EXPECT_TRUE(JournaledSinceMark("ScannerScheduler: Scanner <- Scanner"));
     EXPECT_TRUE(JournaledSinceMark("WebProtection: AntiMalwareEngine AntiMalwareEngine"));
     // Real-time protection is wired and reported as soon as it exists.
     EXPECT_TRUE(JournaledSinceMark("RealTimeProtection: Signals.Enabled"));
@@ -203,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 L"reloading engine. component type=3location type=1",
                                 {"AvcEngine: ReloadEngine 1"}},
                       // Without the real-time protection feature and the firewall, only the engine and the scanner come
-                      // up (the scanner's version check starts), and web protection receives the engine.
+                      // up (the scanner's version check starts, and the scan scheduler made without a scanner is
+                      // replaced by one bound to it), and web protection receives the engine.
                       QuietCase{"NoUpdateCreatesOnlyWhatIsInstalled",
                                 "AntiMalwareEngine",
                                 {{"AntimalwareEngine", false}, {"AntispamEngine", false}},
@@ -211,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 0,
                                 1,
                                 L"definitions updater no update",
-                                {"Scanner: StartVersionCheck", "WebProtection: AntiMalwareEngine AntiMalwareEngine"}}),
+                                {"Scanner: StartVersionCheck", "ScannerScheduler: Stop", "ScannerScheduler: Join",
+                                 "ScannerScheduler: ~Director", "WebProtection: AntiMalwareEngine AntiMalwareEngine"}}),
     [](const ::testing::TestParamInfo<QuietCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EngineReload, NoUpdateCreatesRealTimeAndEmailProtectionWhereTheyAreInstalled) {

@@ -1,18 +1,31 @@
-// Stands in for the tray program in the tests of the tray start: it appends who it runs as and the name it was
-// started by to the file that $CORVANE_FAKE_TRAY_JOURNAL names, then ends.
+// Stands in for the tray program in the tests of the tray start: it appends who it runs as, the name it was
+// started by, its argument count, its PATH and the names of its environment (sorted) to the file "journal" in
+// $XDG_RUNTIME_DIR (one of the few variables the tray receives from the session), then ends.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 int main(int argc, char** argv) {
-    const char* journal = std::getenv("CORVANE_FAKE_TRAY_JOURNAL");
-    if (!journal || !*journal) return 1;
-    std::string line =
-        std::to_string(::getuid()) + " " + (argc > 0 ? argv[0] : "") + " " + std::to_string(argc - 1) + "\n";
-    const int file = ::open(journal, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const char* folder = std::getenv("XDG_RUNTIME_DIR");
+    if (!folder || !*folder) return 1;
+    const std::string journal = std::string(folder) + "/journal";
+    const char* path = std::getenv("PATH");
+    std::vector<std::string> names;
+    for (char** entry = environ; *entry; ++entry) names.emplace_back(*entry, std::strcspn(*entry, "="));
+    std::sort(names.begin(), names.end());
+    std::string line = std::to_string(::getuid()) + " " + (argc > 0 ? argv[0] : "") + " " + std::to_string(argc - 1) +
+                       " " + (path ? path : "-") + " ";
+    for (std::size_t i = 0; i < names.size(); ++i) line += (i > 0 ? "," : "") + names[i];
+    line += "\n";
+    const int file = ::open(journal.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (file < 0) return 2;
     const bool written = ::write(file, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     ::close(file);

@@ -181,6 +181,71 @@ TEST_F(StartUpAndShutDown, AStepThatRaisesEndsTheStartUpWithItsTextAtLevel5000An
     }
 }
 
+// A module whose stop throws is logged and the shut-down goes on: every other module still stops and joins,
+// and every library still unloads in its order.
+TEST_F(StartUpAndShutDown, AModuleWhoseStopThrowsDoesNotKeepTheOthersFromStopping) {
+    CorvaneTestSupport::ScopedEnvironment failure("CORVANE_FAKE_FAIL_Time", "stop");
+    auto kernel = Start();
+    EXPECT_TRUE(WaitForMessage(L"Wsc successfuly updated"));
+    kernel.reset();
+
+    std::vector<std::string> expected = StopOrder();
+    expected.erase(std::find(expected.begin(), expected.end(), "Time: Join"));
+    const auto journal = modules_.Journal();
+    EXPECT_THAT(StopLines(journal), ElementsAreArray(expected));
+    EXPECT_THAT(SetUnloads(journal), ElementsAreArray(UnloadOrder()));
+    const auto errors = modules_.LinesOf("CorvaneServiceKernel::RpcManager::StopModules");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].level, 4000u);
+    EXPECT_EQ(errors[0].message.rfind(L"Time: ", 0), 0u);
+    EXPECT_NE(errors[0].message.find(L"Time failed to stop"), std::wstring::npos);
+}
+
+// The shut-down gate: a module-signal handler that got in before the shut-down finishes before any module is
+// stopped, and from the moment the shut-down starts no handler gets in, although the signals' connections
+// still stand while the shut-down waits for the handler inside.
+TEST_F(StartUpAndShutDown, AHandlerInsideFinishesFirstAndNoneGetsInOnceTheShutDownStarted) {
+    const fs::path release = folder_.Path() / "release";
+    fs::create_directories(release);
+    // The reset handler is held at its first module call, the shut-down at its first stop.
+    CorvaneTestSupport::ScopedEnvironment hold("CORVANE_FAKE_HOLD", "PinCode.Reset,ApplicationUpdater.StopScheduler");
+    CorvaneTestSupport::ScopedEnvironment releaseSetting("CORVANE_FAKE_RELEASE", release.string());
+    auto kernel = Start();
+    EXPECT_TRUE(WaitForMessage(L"Wsc successfuly updated"));
+    auto reset = kernel->ModulesForTesting()->Reset();
+    auto updater = kernel->ModulesForTesting()->DefinitionsUpdater();
+
+    std::thread resetting([&] { Fire(reset, "Resetting"); });
+    ASSERT_TRUE(WaitUntil([&] { return Journaled("PinCode: Reset held"); }));
+    std::thread shutDown([&] { kernel.reset(); });
+
+    // Each signal runs its handler on the firing thread, before Fire returns: a signal that logs nothing was
+    // refused at the gate.
+    const std::wstring noUpdate = L"definitions updater no update";
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::size_t before = Count(noUpdate);
+        Fire(updater, "NoUpdate", 0, 2);
+        return Count(noUpdate) == before;
+    }));
+    const std::size_t afterClosing = Count(noUpdate);
+    for (int i = 0; i < 3; ++i) Fire(updater, "NoUpdate", 0, 2);
+    EXPECT_EQ(Count(noUpdate), afterClosing) << "a handler got in after the shut-down started";
+    EXPECT_THAT(StopLines(modules_.Journal()), IsEmpty()) << "a module stopped while a handler was inside";
+
+    CorvaneTestSupport::WriteFile(release / "PinCode.Reset", "");
+    resetting.join();
+    EXPECT_TRUE(WaitUntil([&] { return Journaled("ApplicationUpdater: StopScheduler held"); }));
+    const auto journal = modules_.Journal();
+    EXPECT_LT(IndexOf(journal, "PinCode: RequestPinCodeSetup"), IndexOf(journal, "ApplicationUpdater: StopScheduler"))
+        << "the handler inside ended before the first module stopped";
+    // Every director reference of the test goes before the module set does.
+    updater.reset();
+    reset.reset();
+    CorvaneTestSupport::WriteFile(release / "ApplicationUpdater.StopScheduler", "");
+    shutDown.join();
+    EXPECT_THAT(StopLines(modules_.Journal()), ElementsAreArray(StopOrder()));
+}
+
 // The kernel library as the service program uses it: loaded by full path, handed the logger, asked for the
 // kernel, released.
 class KernelLibrary : public KernelFixture {

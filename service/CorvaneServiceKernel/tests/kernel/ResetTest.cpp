@@ -110,5 +110,25 @@ TEST_F(FeatureReset, SkipsAMissingModuleAfterItsLineAndGoesOn) {
     EXPECT_THAT(Only(journal, web), ElementsAreArray(web));
 }
 
+// A module whose reset throws: logged with the module's name, and every module after it is still reset, with the
+// PIN set-up request last.
+TEST_F(FeatureReset, GoesOnPastAModuleWhoseResetThrows) {
+    CorvaneTestSupport::ScopedEnvironment throwing("CORVANE_FAKE_THROW_ScannerScheduler", "Reset");
+    auto kernel = Start();
+    const auto journal = Reset(*kernel);
+
+    const std::vector<std::string> around = {"ScannerScheduler: Reset", "RealTimeProtection: Options.Enable true",
+                                             "GamingMode: Options.Enable false", "AvcEngine: Options.Enable true",
+                                             "PinCode: RequestPinCodeSetup"};
+    EXPECT_THAT(Only(journal, around), ElementsAreArray(around));
+    EXPECT_THAT(LoggedResetTexts(), ElementsAreArray(ResetTexts));
+    std::vector<std::wstring> failures;
+    for (const auto& line : AllLines())
+        if (line.level == Logger::LevelError && line.message.find(L"Reset ScannerScheduler failed") == 0)
+            failures.push_back(line.message);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find(L"ScannerScheduler Reset failed as asked"), std::wstring::npos) << failures[0];
+}
+
 }  // namespace
 }  // namespace KernelTests

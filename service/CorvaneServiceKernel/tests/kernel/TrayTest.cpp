@@ -63,9 +63,9 @@ class TrayStart : public KernelFixture {
         return user;
     }
 
-    // A session shell process of the session user, whose environment names the tray's journal (the tray
-    // takes its environment from the session).
-    void StartSessionShell() {
+    // A session shell process of the session user (or of root), whose run-time folder holds the tray's
+    // journal; its environment also carries what must not reach the tray.
+    void StartSessionShell(bool asRoot = false) {
         const fs::path shell = folder_.Path() / "shells" / shellName_;
         if (!fs::exists(shell)) {
             fs::create_directories(shell.parent_path());
@@ -74,9 +74,13 @@ class TrayStart : public KernelFixture {
         Platform::Processes::StartRequest request;
         request.program = shell.string();
         request.arguments = {shell.string(), "600"};
-        request.user = SessionUser();
-        request.environment =
-            std::vector<std::string>{"CORVANE_FAKE_TRAY_JOURNAL=" + trayJournal_.string(), "PATH=/usr/bin:/bin"};
+        if (!asRoot) request.user = SessionUser();
+        request.environment = std::vector<std::string>{"XDG_RUNTIME_DIR=" + trayJournal_.parent_path().string(),
+                                                       "PATH=/nonexistent/bin:/usr/bin:/bin",
+                                                       "LD_LIBRARY_PATH=/nonexistent",
+                                                       "LANG=C.UTF-8",
+                                                       "LC_MESSAGES=C",
+                                                       "CORVANE_FROM_THE_SESSION=1"};
         request.detachStandardStreams = true;
         shells_.emplace_back();
         ASSERT_TRUE(Platform::Processes::Start(request, shells_.back())) << std::strerror(errno);
@@ -111,8 +115,23 @@ TEST_F(TrayStart, ASignedTrayStartsOnceForEverySessionShellAsItsUser) {
     auto kernel = Start();
 
     EXPECT_THAT(Messages("StartTray"), ElementsAre(L"Start tray from service.", L"Tray start finished."));
-    const std::string run = std::to_string(SessionUser().uid) + " " + tray_.string() + " 0";
+    // Only the desktop's variables pass, with a PATH of the service's choosing.
+    const std::string run = std::to_string(SessionUser().uid) + " " + tray_.string() +
+                            " 0 /usr/local/bin:/usr/bin:/bin HOME,LANG,LC_MESSAGES,LOGNAME,PATH,USER,XDG_RUNTIME_DIR";
     EXPECT_THAT(TrayRuns(2), ElementsAre(run, run));
+}
+
+TEST_F(TrayStart, ASessionShellRunningAsRootGetsNoTray) {
+    if (::geteuid() != 0 || SessionUser().uid == 0) GTEST_SKIP() << "needs root and another user for the session";
+    authority_.Issue("Tallomir").Sign(tray_);
+    StartSessionShell(true);
+    StartSessionShell();
+    auto kernel = Start();
+    EXPECT_THAT(Messages("StartTray"), ElementsAre(L"Start tray from service.", L"Tray start finished."));
+    kernel.reset();
+    const auto runs = TrayRuns(1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].substr(0, runs[0].find(' ')), std::to_string(SessionUser().uid));
 }
 
 TEST_F(TrayStart, NoSessionShellNoStart) {

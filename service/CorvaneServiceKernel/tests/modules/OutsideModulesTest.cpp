@@ -63,6 +63,31 @@ TEST_F(OutsideModulesTest, TheKernelCreatesTheStandInsAndEverythingItCallsOfThem
     EXPECT_TRUE(Logged(Log(), L"CorvaneAvcEngine", L"reload engine. location=1"));
 }
 
+// Gaming mode's switch: a change is signalled once, an unchanged value not at all, and the value outlives the
+// module (the service's restart), read back from its document.
+TEST_F(OutsideModulesTest, GamingModeSignalsEachChangeOfItsSwitchAndKeepsItAcrossARestart) {
+    std::vector<bool> signalled;
+    {
+        CorvaneServiceKernel::Modules modules;
+        const auto gamingMode = modules.GamingMode();
+        ASSERT_TRUE(gamingMode);
+        const boost::signals2::scoped_connection connection =
+            gamingMode->Signals()->Enabled([&](bool enabled) { signalled.push_back(enabled); });
+        EXPECT_FALSE(gamingMode->Options()->Enabled());
+        gamingMode->Options()->Enable(true);
+        gamingMode->Options()->Enable(true);
+        EXPECT_TRUE(gamingMode->Options()->Enabled());
+        gamingMode->Options()->SuppressNotifications(false);
+    }
+    EXPECT_EQ(signalled, (std::vector<bool>{true}));
+    CorvaneServiceKernel::Modules restarted;
+    EXPECT_TRUE(restarted.GamingMode()->Options()->Enabled());
+    EXPECT_FALSE(restarted.GamingMode()->Options()->SuppressNotifications());
+    EXPECT_TRUE(restarted.GamingMode()->Options()->PostponeScheduledScans());
+    restarted.GamingMode()->Options()->Enable(false);
+    EXPECT_EQ(RecordedState::StateFile(L"test", "GamingMode.json").Read()["enabled"], false);
+}
+
 TEST_F(OutsideModulesTest, TheBridgeRecordsTheStateTheKernelReportsUnderTheNamesItGave) {
     CorvaneServiceKernel::Modules modules;
     const auto bridge = modules.Wsc();

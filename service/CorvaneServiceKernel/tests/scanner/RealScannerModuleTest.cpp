@@ -84,7 +84,7 @@ class RealScannerModuleTest : public ScannerRpcFixture {
     boost::intrusive_ptr<CorvaneScanner::Detail::DirectorImpl<CorvaneScanner::IDirector>> scanner_;
 };
 
-TEST_F(RealScannerModuleTest, AScanRunsFromItsStartToItsReportWhileFurtherStartsAreIgnored) {
+TEST_F(RealScannerModuleTest, AScanRunsFromItsStartToItsReportWhileFurtherStartsAreRefused) {
     Serve();
     ScannerProgram program;
     Connect(program);
@@ -93,7 +93,8 @@ TEST_F(RealScannerModuleTest, AScanRunsFromItsStartToItsReportWhileFurtherStarts
     program.client.StartScanner(ScanType::Custom, OwnProcessId());
     ASSERT_TRUE(gate_.WaitReached());
     EXPECT_EQ(program.client.CurrentState(), State::Scanning);
-    program.client.StartScanner(ScanMode::Automatic, ScanType::Quick, OwnProcessId());
+    EXPECT_THROW(program.client.StartScanner(ScanMode::Automatic, ScanType::Quick, OwnProcessId()),
+                 RCF::RemoteException);
     EXPECT_EQ(CountLines(L"Start scan. Scan type: Custom", Logger::LevelInfo), 1u);
     EXPECT_EQ(CountLines(L"Start scan. Scan type: Quick", Logger::LevelInfo), 0u) << "the module was not asked";
     gate_.Open();

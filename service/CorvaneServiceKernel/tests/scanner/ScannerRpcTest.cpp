@@ -44,24 +44,44 @@ TEST_F(ScannerRpcTest, AScanStartsOnlyWhileTheModuleIsIdleAndAManualStartIsManua
 
     const struct {
         State::Enum state;
-        bool starts;
-    } cases[] = {{State::Idle, true},        {State::Scanning, false},
-                 {State::ScanPaused, false}, {State::ThreatsPending, false},
-                 {State::Cleaning, false},   {State::CleanPaused, false}};
+        // Empty when the scan starts, else the error text of the refusal.
+        std::string refusal;
+    } cases[] = {{State::Idle, ""},
+                 {State::Scanning, "a scan is running"},
+                 {State::ScanPaused, "a scan is paused"},
+                 {State::ThreatsPending, "the threats the last scan found wait to be cleaned"},
+                 {State::Cleaning, "a clean is running"},
+                 {State::CleanPaused, "a clean is paused"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
         fake_.state = c.state;
         fake_.ForgetJournal();
         EXPECT_EQ(program.client.CurrentState(), c.state);
         // Id 27 always starts a manual scan; id 28 passes the program's mode. The process id goes on as sent.
-        program.client.StartScanner(ScanType::Full, 4242);
-        program.client.StartScanner(ScanMode::Automatic, ScanType::Custom, 4343);
-        if (c.starts)
+        const std::function<void()> starts[] = {
+            [&] { program.client.StartScanner(ScanType::Full, 4242); },
+            [&] { program.client.StartScanner(ScanMode::Automatic, ScanType::Custom, 4343); }};
+        for (const auto& start : starts) {
+            if (c.refusal.empty()) {
+                start();
+                continue;
+            }
+            // A refused start answers an error that says why: a program that only asked must not take the scan
+            // for started.
+            try {
+                start();
+                ADD_FAILURE() << "the refused start answered success";
+            } catch (const RCF::RemoteException& error) {
+                EXPECT_EQ(error.getErrorId(), RCF::RcfError_UserException);
+                EXPECT_EQ(error.getErrorString(), c.refusal);
+            }
+        }
+        if (c.refusal.empty())
             EXPECT_THAT(fake_.Journal(), ElementsAre("Scanner.Start 0 1 4242", "Scanner.Start 1 2 4343"));
         else
             EXPECT_THAT(fake_.Journal(), IsEmpty());
     }
-    // A refused start is silent: the program hears nothing of it.
+    // No event goes out for a refused start.
     EXPECT_THAT(callbacks_.Texts(), IsEmpty());
 }
 
@@ -101,7 +121,7 @@ TEST_F(ScannerRpcTest, AProgramThatStartsAScanFollowsItToItsReportAndCleansIt) {
     EXPECT_EQ(program.client.CurrentState(), State::ThreatsPending);
 
     // The results wait: another scan is not started, the cleaner is, on the report the scan named.
-    program.client.StartScanner(ScanType::Quick, OwnProcessId());
+    EXPECT_THROW(program.client.StartScanner(ScanType::Quick, OwnProcessId()), RCF::RemoteException);
     program.client.StartCleaner(reportId, OwnProcessId());
     const std::string pid = std::to_string(OwnProcessId());
     EXPECT_THAT(fake_.Journal(),

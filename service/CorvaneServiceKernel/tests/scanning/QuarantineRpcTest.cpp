@@ -3,6 +3,8 @@
 
 #include "ScanningTestSupport.h"
 
+#include "RCF/Exception.h"
+
 #include <unistd.h>
 
 namespace ScanningTests {
@@ -109,11 +111,12 @@ TEST_F(QuarantineRpcTest, AChangeTheUserDoesNotConfirmNeverReachesTheModule) {
     EXPECT_TRUE(quarantine_->journal.Entries().empty());
 }
 
-TEST_F(QuarantineRpcTest, WithoutThePinModuleChangesAreDroppedWithoutATrace) {
+TEST_F(QuarantineRpcTest, WithoutThePinModuleChangesAreDroppedAndARestoreAnswersFailure) {
     Serve();
     QuarantineProgram program;
     const std::size_t lines = Lines().size();
-    program.client.RestoreRecords({{L"id-1", L"/tmp/x"}});
+    // A restore that is not carried out must not read as done.
+    EXPECT_THROW(program.client.RestoreRecords({{L"id-1", L"/tmp/x"}}), RCF::RemoteException);
     program.client.DeleteRecords({L"id-1"});
     program.client.DeleteAllRecords(1);
     EXPECT_TRUE(program.client.Initialized()) << "every call was answered";

@@ -4,6 +4,8 @@
 
 #include "ScanningTestSupport.h"
 
+#include "RCF/Exception.h"
+
 #include <boost/filesystem/operations.hpp>
 
 #include <sys/stat.h>
@@ -334,14 +336,25 @@ TEST_F(ScannerHistoryRpcTest, AnExportIsWrittenWhereTheProgramAskedAndNowhereEls
     EXPECT_FALSE(boost::filesystem::is_symlink(link));
     EXPECT_EQ(CorvaneTestSupport::ReadFile(link), expected);
 
-    // What cannot be written leaves nothing behind: no file, no half-written file beside it.
+    // What cannot be written leaves nothing behind (no file, no half-written file beside it) and answers an
+    // error: the program must not tell its user the report was saved.
     const std::vector<std::string> before = Names(target.Path());
-    program.client.ExportReport(424242, StringHelper::ToWide((target.Path() / "unknown.xml").string()));
-    program.client.ExportReport(report->Id(), L"relative/report.xml");
-    program.client.ExportReport(report->Id(), StringHelper::ToWide((target.Path() / "missing" / "r.xml").string()));
-    program.client.ExportReport(report->Id(), StringHelper::ToWide(target.Path().string() + "/"));
-    program.client.ExportReport(report->Id(),
-                                StringHelper::ToWide(target.Path().string()) + std::wstring(1, L'\0') + L"x");
+    const std::vector<std::pair<std::uint64_t, std::wstring>> refused = {
+        {424242, StringHelper::ToWide((target.Path() / "unknown.xml").string())},
+        {report->Id(), L"relative/report.xml"},
+        {report->Id(), StringHelper::ToWide((target.Path() / "missing" / "r.xml").string())},
+        {report->Id(), StringHelper::ToWide(target.Path().string() + "/")},
+        {report->Id(), StringHelper::ToWide(target.Path().string()) + std::wstring(1, L'\0') + L"x"},
+    };
+    for (const auto& request : refused) {
+        SCOPED_TRACE(StringHelper::ToNarrow(request.second));
+        try {
+            program.client.ExportReport(request.first, request.second);
+            ADD_FAILURE() << "a failed export answered success";
+        } catch (const RCF::RemoteException& error) {
+            EXPECT_EQ(error.getErrorId(), RCF::RcfError_UserException);
+        }
+    }
     EXPECT_EQ(Names(target.Path()), before);
     EXPECT_EQ(CountLinesContaining(L"Couldn't export report. Id: " + std::to_wstring(report->Id()), Logger::LevelError),
               4u);

@@ -101,14 +101,15 @@ TEST_F(UnprivilegedCallerTest, AnExportIsWrittenAsTheCallerOnlyWhereTheCallerMay
     Serve();
     const std::string id = std::to_string(report->Id());
 
-    EXPECT_EQ(RunAsNobody({"export", id, (target_.Path() / "report.xml").string()}), 0);
+    // A refused export answers an error (the client exits with its id), never success.
+    EXPECT_EQ(RunAsNobody({"export", id, (target_.Path() / "report.xml").string()}), RCF::RcfError_UserException);
     EXPECT_THAT(Names(target_.Path()), ElementsAre("theirs")) << "nothing written where the caller may not write";
     EXPECT_EQ(CountLinesContaining(L"Permission denied", Logger::LevelError), 1u);
 
     // Not even through a link the caller planted in its own folder towards a place only the service may write.
     const boost::filesystem::path planted = theirs_ / "planted.xml";
     boost::filesystem::create_symlink(target_.Path() / "service-only.xml", planted);
-    EXPECT_EQ(RunAsNobody({"export", id, planted.string()}), 0);
+    EXPECT_EQ(RunAsNobody({"export", id, planted.string()}), 0) << "the link itself is replaced";
     EXPECT_FALSE(boost::filesystem::exists(target_.Path() / "service-only.xml"));
 
     const boost::filesystem::path written = theirs_ / "report.xml";

@@ -26,4 +26,13 @@ void WriteFile(const boost::filesystem::path& path, const std::string& bytes);
 // Reads a whole file; throws std::runtime_error when it cannot be read.
 std::string ReadFile(const boost::filesystem::path& path);
 
+// Makes a chain of folders named `folderName` below `top` until the path of the file at its bottom is longer than
+// `bytes`, and writes the file there. Everything is made relative to the folder above, so the path may be longer
+// than the kernel resolves in one call (PATH_MAX). The file's path; throws std::runtime_error on failure.
+boost::filesystem::path WriteDeepFile(const boost::filesystem::path& top, std::size_t bytes,
+                                      const std::string& folderName, const std::string& fileName,
+                                      const std::string& content);
+// Whether something exists at a path of any length (looked at one folder at a time, without following links).
+bool DeepPathExists(const boost::filesystem::path& path);
+
 }  // namespace CorvaneTestSupport

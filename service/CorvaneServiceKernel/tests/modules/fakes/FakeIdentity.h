@@ -29,8 +29,9 @@ std::string Describe(const Pointer& director) {
 namespace Fake {
 
 // Fake directors of modules with signals fire them when a test asks, on the test's thread, as the module's own
-// thread would: "ComponentUpdated", "NoUpdate" (component type, location), "Done", "Resetting", "Enabled"
-// (first: the new state), "DefinitionsOutOfDate". A name the module does not know is ignored.
+// thread would: "ComponentUpdated", "NoUpdate" (component type, location), "Done", "ResetStarted", "Resetting",
+// "ResetFinished", "NewDay", "Enabled" (first: the new state), "DefinitionsOutOfDate". A name the module does not
+// know is ignored.
 class CORVANE_VISIBLE IFakeSignalSource {
   public:
     virtual void FireForTesting(const std::string& signal, int first, int second) = 0;

@@ -7,6 +7,10 @@
 //   CORVANE_FAKE_FAIL_<Slot>=empty-parameters  CreateParameters hands back an empty pointer
 //   CORVANE_FAKE_FAIL_<Slot>=empty-director    CreateDirector hands back an empty pointer
 //   CORVANE_FAKE_FAIL_<Slot>=boost-without-location  an engine refuses to start without a definitions location
+//   CORVANE_FAKE_FAIL_<Slot>=stop              Stop raises an ExceptionHelper exception once recorded
+//   CORVANE_FAKE_HOLD=<Slot>.<Call>,...        each call named, once recorded (and journaled "<Call> held"),
+//                                              waits until the file <Slot>.<Call> exists in the folder that
+//                                              CORVANE_FAKE_RELEASE names
 //
 // and answers as the test sets (read at each call):
 //
@@ -18,6 +22,8 @@
 //   CORVANE_FAKE_ADAPTERS=<a,b,...>            the firewall's network adapters
 //   CORVANE_FAKE_WSC_REFUSE=<Antivirus,...>    the security-center products that refuse every report
 //   CORVANE_FAKE_WSC_STOPPED=1                 the bridge says the security center does not run
+//   CORVANE_FAKE_THROW_<Slot>=<operation>      that operation without arguments (a FAKE_CALL) records itself,
+//                                              then throws a plain standard exception
 //
 // Modules that need a collaborator refuse without it, with the texts the real modules use. Built with
 // CORVANE_FAKE_WITHOUT_CREATE_DIRECTOR, the library lacks that export.
@@ -33,6 +39,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -76,6 +83,16 @@ auto HasLocation(const Parameters& parameters, int) -> decltype(bool(parameters.
 template <class Parameters>
 bool HasLocation(const Parameters&, long) {
     return true;
+}
+
+// What a recorded call does after recording, as the test asked.
+[[maybe_unused]] void AfterCall(const std::string& call) {
+    if (call == "Stop" && Failure() == "stop") Refuse(CORVANE_FAKE_MODULE_NAME " failed to stop");
+    const std::string name = CORVANE_FAKE_MODULE_NAME "." + call;
+    if (("," + Setting("HOLD") + ",").find("," + name + ",") == std::string::npos) return;
+    Record(call + " held");
+    const std::string release = Setting("RELEASE") + "/" + name;
+    while (::access(release.c_str(), F_OK) != 0) ::usleep(1000);
 }
 
 __attribute__((constructor)) void Loaded() {
@@ -151,8 +168,13 @@ class ObjectBase : public Interface {};
     boost::optional<CorvaneCommon::DefinitionsLocationType::Enum> location_;
 
 // An operation without arguments that only records itself.
-#define FAKE_CALL(Name) \
-    void Name() override { Record(#Name); }
+#define FAKE_CALL(Name)                                                                      \
+    void Name() override {                                                                   \
+        Record(#Name);                                                                       \
+        if (Setting("THROW_" CORVANE_FAKE_MODULE_NAME) == #Name)                             \
+            throw std::runtime_error(CORVANE_FAKE_MODULE_NAME " " #Name " failed as asked"); \
+        AfterCall(#Name);                                                                    \
+    }
 
 // The module's two entry points.
 #define FAKE_ENTRY_POINTS(Namespace, CreateParametersName, CreateDirectorName) \

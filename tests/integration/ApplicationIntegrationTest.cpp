@@ -1,0 +1,413 @@
+// The application-level interfaces of the real service, from a copy of the install tree, with two programs on the
+// application interface (this test and a second process): the relays, the language, the incompatible products,
+// the reset, gaming mode, and who may stop the service.
+#include "InstalledService.h"
+
+#include "CorvaneServiceKernel/IRpcApplication.h"
+#include "CorvaneServiceKernel/IRpcGamingMode.h"
+#include "CorvaneServiceKernel/IRpcIgnoreList.h"
+#include "CorvaneServiceKernel/IRpcIncompatibles.h"
+#include "CorvaneServiceKernel/IRpcReset.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "Logger/ILogger.h"
+#include "RCF/Exception.h"
+#include "RCF/RcfInitDeinit.h"
+#include "RCF/RcfServer.h"
+#include "RCF/ScriptedServant.h"
+#include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+#include "StringHelper/StringHelper.h"
+#include "sqlitepp/session.h"
+#include "sqlitepp/statement.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <boost/filesystem/operations.hpp>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace IntegrationTests {
+namespace {
+
+namespace fs = boost::filesystem;
+namespace Kernel = CorvaneServiceKernel;
+using ServiceProgramsTestSupport::LogEntry;
+using ServiceProgramsTestSupport::WaitUntil;
+using ::testing::ElementsAre;
+
+const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
+const char* const TestClient = CORVANE_APPLICATION_TEST_CLIENT;
+const std::chrono::seconds Patience(60);
+
+// What a program received, one line per callback, in order.
+class Received {
+  public:
+    void Add(const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.push_back(line);
+        changed_.notify_all();
+    }
+    bool WaitFor(const std::string& line) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, Patience,
+                                 [&] { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); });
+    }
+    std::vector<std::string> Lines() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> lines_;
+};
+
+// The second program: the test client listening, its lines read as they come.
+class Listener {
+  public:
+    Listener() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(fds[1], 1);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            ::execl(TestClient, TestClient, "listen", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        reader_ = std::thread([this, fd = fds[0]] {
+            FILE* file = ::fdopen(fd, "r");
+            char* line = nullptr;
+            std::size_t size = 0;
+            ssize_t length = 0;
+            while (file && (length = ::getline(&line, &size, file)) > 0) {
+                std::string text(line, static_cast<std::size_t>(length));
+                if (!text.empty() && text.back() == '\n') text.pop_back();
+                received.Add(text);
+            }
+            std::free(line);
+            if (file) std::fclose(file);
+        });
+    }
+    ~Listener() {
+        if (pid_ > 0) {
+            int status = 0;
+            if (!WaitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::seconds(10))) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+            }
+        }
+        if (reader_.joinable()) reader_.join();
+    }
+
+    // Ends the program at once, as a program that crashes leaves its connections.
+    void Kill() {
+        if (pid_ > 0) ::kill(pid_, SIGKILL);
+    }
+
+    Received received;
+
+  private:
+    pid_t pid_ = -1;
+    std::thread reader_;
+};
+
+// The log of the service process that started last (the log written to last, to the nanosecond).
+std::vector<LogEntry> ServiceLog() {
+    std::vector<LogEntry> newest;
+    struct timespec newestTime {};
+    const fs::path logs = fs::path(std::getenv("CORVANE_COMMON_APPDATA")) / "Tallomir" / "Corvane 11" / "Logs";
+    for (const auto& entry : fs::directory_iterator(logs)) {
+        const std::string name = entry.path().filename().string();
+        const std::size_t pid = name.find("PID");
+        const std::string suffix = "_CorvaneService.log";
+        if (pid == std::string::npos || name.size() < suffix.size() ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        struct stat status {};
+        if (::stat(entry.path().c_str(), &status) != 0) continue;
+        const struct timespec written = status.st_mtim;
+        if (written.tv_sec < newestTime.tv_sec ||
+            (written.tv_sec == newestTime.tv_sec && written.tv_nsec < newestTime.tv_nsec))
+            continue;
+        newestTime = written;
+        newest = ServiceProgramsTestSupport::ReadProgramLog("CorvaneService",
+                                                            static_cast<pid_t>(std::stoul(name.substr(pid + 3))));
+    }
+    return newest;
+}
+
+std::size_t Logged(const std::wstring& text, std::uint32_t level) {
+    const std::vector<LogEntry> log = ServiceLog();
+    return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [&](const LogEntry& entry) {
+        return entry.level == level && entry.message.find(text) != std::wstring::npos;
+    }));
+}
+
+template <class Interface>
+Kernel::RcfClient<Interface> Client() {
+    Kernel::RcfClient<Interface> client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Interface>()));
+    client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+    return client;
+}
+
+bool ServiceAnswers() {
+    try {
+        Client<Kernel::IRpcApplication>();
+        return true;
+    } catch (const RCF::Exception&) {
+        return false;
+    }
+}
+
+// The test client run as `nobody`, making one call; its exit status (13: refused).
+int CallAsNobody(const char* method) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+        ::execl(TestClient, TestClient, "call", method, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Whether this run can start the test client as `nobody` (root, and the build tree within its reach).
+bool NobodyCanRun() {
+    if (::geteuid() != 0) return false;
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) return false;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+        ::_exit(::access(TestClient, X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string OwnGroupName() {
+    const struct group* own = ::getgrgid(::getegid());
+    return own ? own->gr_name : std::string();
+}
+
+class ApplicationIntegration : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        CopyInstallTree(InstallRoot, installRoot_);
+        // The test's own description file in place of the shipped one.
+        const fs::path engine = installRoot_ / "Antimalware Engine" / "3.0.129.0";
+        CorvaneTestSupport::WriteFile(
+            engine / "detection.xml",
+            "<detection>"
+            "<product text1='Zeta Made-up Shield' text2='12' text3='Zeta' number='3'>"
+            "<package name='zeta-made-up-shield'/></product>"
+            "<product text1='McAfee'><path name='/'/></product>"
+            "<product text1='Not Installed Guard'><package name='not-installed-guard'/></product>"
+            "<product text1='mcafee'><path name='/'/></product>"
+            "<product text1='Alpha Made-up Scanner'><package name='alpha-made-up-scanner'/></product>"
+            "</detection>");
+        CorvaneTestSupport::WriteFile(status_,
+                                      "Package: alpha-made-up-scanner\nStatus: install ok installed\n\n"
+                                      "Package: not-installed-guard\nStatus: deinstall ok config-files\n\n"
+                                      "Package: zeta-made-up-shield\nStatus: install ok installed\n");
+    }
+
+    const CorvaneTestSupport::TemporaryFolder folder_;
+    const fs::path installRoot_ = folder_.Path() / "install";
+    const fs::path status_ = folder_.Path() / "status";
+    const CorvaneTestSupport::ScopedEnvironment dpkg_{"CORVANE_DPKG_STATUS", status_.string()};
+    const RCF::RcfInitDeinit framework_;
+};
+
+TEST_F(ApplicationIntegration, TwoProgramsOnTheRealServiceFromRelaysToTheStop) {
+    // Adding to the ignore list lowers protection: a test that is not root names its own group.
+    const CorvaneTestSupport::ScopedEnvironment administrators("CORVANE_ADMINISTRATOR_GROUP",
+                                                               ::geteuid() == 0 ? std::string() : OwnGroupName());
+    std::optional<RunningService> service;
+    service.emplace(installRoot_ / InstallFolderName);
+    ASSERT_TRUE(service->Started());
+    ASSERT_TRUE(WaitUntil(ServiceAnswers));
+
+    Listener other;
+    ASSERT_TRUE(other.received.WaitFor("ready"));
+    Received own;
+    RCF::ScriptedServant<Kernel::IRpcApplicationSignal> receiver;
+    receiver.on<0>([&](const std::wstring& key) { own.Add("Restore " + StringHelper::ToNarrow(key)); });
+    receiver.on<1>([&] { own.Add("Close"); });
+    receiver.on<2>([&](std::uint64_t locale) { own.Add("RequestLocaleChange " + std::to_string(locale)); });
+    receiver.on<3>([&](Kernel::Page::Enum page) { own.Add("ShowPageRequest " + std::to_string(page)); });
+    receiver.on<4>([&](Kernel::Lightbox::Enum lightbox, bool show) {
+        own.Add("ShowLightboxRequest " + std::to_string(lightbox) + " " + std::to_string(show));
+    });
+    RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
+    callbackServer.bind<Kernel::IRpcApplicationSignal>(receiver);
+    callbackServer.start();
+    auto application = Client<Kernel::IRpcApplication>();
+    RCF::createCallbackConnection(application, callbackServer);
+
+    // The relays reach both programs unchanged, the caller included.
+    application.Start();
+    EXPECT_TRUE(WaitUntil([] { return Logged(L"Client Application started", Logger::LevelInfo) == 1; }));
+    application.ShowPage(static_cast<Kernel::Page::Enum>(7));
+    application.ShowLightbox(static_cast<Kernel::Lightbox::Enum>(1), false);
+    application.Restore(L"");
+    application.SetLocale(21);
+    const std::vector<std::string> expected = {"ShowPageRequest 7", "ShowLightboxRequest 1 0", "Restore ",
+                                               "RequestLocaleChange 21"};
+    ASSERT_TRUE(own.WaitFor("RequestLocaleChange 21"));
+    ASSERT_TRUE(other.received.WaitFor("RequestLocaleChange 21"));
+    EXPECT_EQ(own.Lines(), expected);
+    std::vector<std::string> others = other.received.Lines();
+    ASSERT_FALSE(others.empty());
+    others.erase(others.begin());
+    EXPECT_EQ(others, expected);
+
+    // A program that is gone is dropped while the others still get the callback.
+    {
+        Listener gone;
+        ASSERT_TRUE(gone.received.WaitFor("ready"));
+        gone.Kill();
+    }
+    application.ShowPage(static_cast<Kernel::Page::Enum>(8));
+    ASSERT_TRUE(own.WaitFor("ShowPageRequest 8"));
+    ASSERT_TRUE(other.received.WaitFor("ShowPageRequest 8"));
+    EXPECT_TRUE(WaitUntil([] { return Logged(L"mark with delete tag", Logger::LevelInfo) == 1; }));
+
+    // The language as every program reads it: one row, readable by all, no write-ahead log.
+    const fs::path language =
+        fs::path(std::getenv("CORVANE_COMMON_APPDATA")) / "Tallomir" / "Corvane 11" / "Options" / "Language.db";
+    {
+        sqlitepp::session session(language.string(), sqlitepp::open_flags::read_only);
+        std::int64_t id = 0;
+        std::int64_t locale = 0;
+        sqlitepp::statement select(session);
+        select << "select id, locale_id from options", sqlitepp::into(id), sqlitepp::into(locale);
+        ASSERT_TRUE(select.exec());
+        EXPECT_EQ(id, 1);
+        EXPECT_EQ(locale, 21);
+        EXPECT_FALSE(select.exec());
+    }
+    struct stat languageStatus {};
+    ASSERT_EQ(::stat(language.c_str(), &languageStatus), 0);
+    EXPECT_EQ(languageStatus.st_mode & 07777, 0644u);
+    EXPECT_FALSE(fs::exists(language.string() + "-wal"));
+
+    // The incompatible products, after what the program sent, in the file's order, without the excluded name.
+    std::vector<Kernel::Incompatible> products(1);
+    products[0].Vendor = L"sent";
+    Client<Kernel::IRpcIncompatibles>().GetIncompatibles(products);
+    std::vector<std::wstring> names;
+    for (const Kernel::Incompatible& product : products) names.push_back(product.Vendor);
+    EXPECT_THAT(names, ElementsAre(L"sent", L"Zeta Made-up Shield", L"mcafee", L"Alpha Made-up Scanner"));
+    ASSERT_GE(products.size(), 2u);
+    EXPECT_EQ(products[1].Product, L"12");
+    EXPECT_EQ(products[1].Code, 3);
+
+    // The reset: its three stages in order, and an ignore-list entry gone afterwards.
+    auto ignoreList = Client<Kernel::IRpcIgnoreList>();
+    ignoreList.AddExcludePaths({StringHelper::ToWide(folder_.Path().string())});
+    ASSERT_TRUE(WaitUntil([&] { return ignoreList.ExcludePathsCount() == 1; }));
+    Received resetStages;
+    RCF::ScriptedServant<Kernel::IRpcResetSignal> resetReceiver;
+    resetReceiver.on<0>([&] { resetStages.Add("ResetStarted"); });
+    resetReceiver.on<1>([&] { resetStages.Add("Resetting"); });
+    resetReceiver.on<2>([&] { resetStages.Add("ResetFinished"); });
+    RCF::RcfServer resetCallbacks{RCF::Win32NamedPipeEndpoint()};
+    resetCallbacks.bind<Kernel::IRpcResetSignal>(resetReceiver);
+    resetCallbacks.start();
+    auto reset = Client<Kernel::IRpcReset>();
+    RCF::createCallbackConnection(reset, resetCallbacks);
+    reset.Reset();
+    ASSERT_TRUE(resetStages.WaitFor("ResetFinished"));
+    EXPECT_THAT(resetStages.Lines(), ElementsAre("ResetStarted", "Resetting", "ResetFinished"));
+    EXPECT_EQ(ignoreList.ExcludePathsCount(), 0u);
+
+    // Gaming mode switched on, announced.
+    Received gaming;
+    RCF::ScriptedServant<Kernel::IRpcGamingModeSignal> gamingReceiver;
+    gamingReceiver.on<0>([&](bool enabled) { gaming.Add("Enabled " + std::to_string(enabled)); });
+    RCF::RcfServer gamingCallbacks{RCF::Win32NamedPipeEndpoint()};
+    gamingCallbacks.bind<Kernel::IRpcGamingModeSignal>(gamingReceiver);
+    gamingCallbacks.start();
+    auto gamingMode = Client<Kernel::IRpcGamingMode>();
+    RCF::createCallbackConnection(gamingMode, gamingCallbacks);
+    EXPECT_TRUE(gamingMode.Initialized());
+    gamingMode.Enable(true);
+    ASSERT_TRUE(gaming.WaitFor("Enabled 1"));
+    EXPECT_TRUE(gamingMode.Enabled());
+
+    // Another user may not stop the service, with or without the PIN.
+    if (NobodyCanRun()) {
+        for (const char* method : {"StopServiceWithoutPin", "StopService"}) {
+            SCOPED_TRACE(method);
+            EXPECT_EQ(CallAsNobody(method), 13);
+            EXPECT_TRUE(WaitUntil([&] {
+                return Logged(L"Refused IRpcApplication::" + StringHelper::ToWide(method) + L" from process",
+                              Logger::LevelWarning) == 1;
+            }));
+        }
+        EXPECT_TRUE(ServiceAnswers());
+        EXPECT_EQ(Logged(L"requesting service stop", Logger::LevelInfo), 0u);
+    }
+
+    // The service's own user stops it: both programs are told, and the service ends with its stopped report.
+    application.StopService();
+    ASSERT_TRUE(own.WaitFor("Close"));
+    ASSERT_TRUE(other.received.WaitFor("Close"));
+    EXPECT_TRUE(WaitUntil([] { return SocketCount() == 0; }));
+    EXPECT_TRUE(WaitUntil([] { return Logged(L"requesting service stop", Logger::LevelInfo) == 1; }));
+    service.reset();
+
+    // Gaming mode survived the restart.
+    service.emplace(installRoot_ / InstallFolderName);
+    ASSERT_TRUE(service->Started());
+    ASSERT_TRUE(WaitUntil(ServiceAnswers));
+    EXPECT_TRUE(Client<Kernel::IRpcGamingMode>().Enabled());
+}
+
+// With nobody's group named as the administrators' group, nobody still may not stop the service without the PIN,
+// but may ask for the stop that goes through it.
+TEST_F(ApplicationIntegration, AnAdministratorWhoIsNotTheServicesUserStopsOnlyThroughThePinLock) {
+    if (!NobodyCanRun()) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
+    const struct group* group = ::getgrgid(::getpwnam("nobody")->pw_gid);
+    ASSERT_NE(group, nullptr);
+    const CorvaneTestSupport::ScopedEnvironment administrators("CORVANE_ADMINISTRATOR_GROUP", group->gr_name);
+    RunningService service(installRoot_ / InstallFolderName);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(WaitUntil(ServiceAnswers));
+
+    EXPECT_EQ(CallAsNobody("StopServiceWithoutPin"), 13);
+    EXPECT_TRUE(ServiceAnswers());
+    EXPECT_EQ(CallAsNobody("StopService"), 0);
+    EXPECT_TRUE(WaitUntil([] { return SocketCount() == 0; }));
+    EXPECT_TRUE(WaitUntil([] { return Logged(L"requesting service stop", Logger::LevelInfo) == 1; }));
+    EXPECT_EQ(Logged(L"Refused IRpcApplication::StopServiceWithoutPin", Logger::LevelWarning), 1u);
+}
+
+}  // namespace
+}  // namespace IntegrationTests

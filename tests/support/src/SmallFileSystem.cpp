@@ -1,0 +1,95 @@
+#include "CorvaneTestSupport/SmallFileSystem.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace CorvaneTestSupport {
+
+SmallFileSystem::SmallFileSystem(boost::filesystem::path folder, std::uint64_t bytes)
+    : folder_(std::move(folder)), bytes_(bytes), options_("size=" + std::to_string(bytes) + ",mode=0755") {
+    if (::geteuid() != 0) {
+        why_ = "a file system of the test's own needs root";
+        return;
+    }
+    boost::filesystem::create_directories(folder_);
+    // A probe in a thread of its own: the machine (a container without the right) may refuse either step.
+    std::thread probe([this] { why_ = Enter(); });
+    probe.join();
+}
+
+int SmallFileSystem::Mount(const char*& step) const {
+    // A new mount namespace for this thread (or process) alone, whose mounts never reach the host's: everything
+    // is made private first, so the mount below does not travel back through a shared mount.
+    step = "unshare";
+    if (::unshare(CLONE_NEWNS) != 0) return errno;
+    step = "making the mounts private";
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return errno;
+    step = "mount";
+    if (::mount("corvane-test", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options_.c_str()) != 0) return errno;
+    return 0;
+}
+
+std::string SmallFileSystem::Enter() const {
+    const char* step = "";
+    const int error = Mount(step);
+    return error == 0 ? std::string() : std::string(step) + ": " + std::strerror(error);
+}
+
+void SmallFileSystem::Run(const std::function<void(const boost::filesystem::path& root)>& body) const {
+    std::exception_ptr failure;
+    std::thread inside([&] {
+        try {
+            const std::string why = Enter();
+            if (!why.empty()) throw std::runtime_error(why);
+            body(folder_);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    inside.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void SmallFileSystem::Fill(const boost::filesystem::path& file) {
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0) throw std::runtime_error("Couldn't create " + file.string() + ": " + std::strerror(errno));
+    const std::vector<char> zeros(4096, 0);
+    // Smaller and smaller writes take the last partial pages too.
+    for (std::size_t size = zeros.size(); size > 0; size /= 2)
+        while (::write(descriptor, zeros.data(), size) == static_cast<ssize_t>(size)) {
+        }
+    ::close(descriptor);
+}
+
+int SmallFileSystem::RunProgram(const std::vector<std::string>& arguments) const {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) return 127;
+    if (child == 0) {
+        // Only system calls from here: another thread of the test may have held a lock at the fork.
+        const char* step = "";
+        if (Mount(step) != 0) ::_exit(127);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return 127;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 127;
+}
+
+}  // namespace CorvaneTestSupport

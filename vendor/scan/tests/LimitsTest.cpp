@@ -1,0 +1,176 @@
+// What the engine's limits keep from being scanned is reported as not fully scanned, never as clean, and the log
+// names the limit; identical inner copies are scanned once, and a scan that looked at less than everything never
+// makes another scan skip content.
+
+#include "CorvaneTestSupport/NestedArchive.h"
+#include "ScanEngineTestSupport.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace ScanEngineTests {
+namespace {
+
+constexpr std::uint32_t Warning = 3000;
+
+// A file a little over the engine's 32 MiB size limit: the given beginning, then zeros (a sparse file).
+boost::filesystem::path WriteLargeFile(const boost::filesystem::path& path, const std::string& beginning) {
+    CorvaneTestSupport::WriteFile(path, beginning);
+    EXPECT_EQ(0, ::truncate(path.c_str(), (33 << 20)));
+    return path;
+}
+
+std::string NestedZips(int levels, const std::string& name, const std::string& content) {
+    std::string archive = ZipArchive({{name, content}});
+    for (int level = 1; level < levels; ++level) archive = ZipArchive({{"level.zip", archive}});
+    return archive;
+}
+
+std::string ManyMembers(int count) {
+    CorvaneTestSupport::ZipWriter archive;
+    for (int i = 0; i < count; ++i) archive.Add("member-" + std::to_string(i) + ".txt", "member " + std::to_string(i));
+    return archive.Finish();
+}
+
+struct LimitCase {
+    const char* name;
+    std::function<boost::filesystem::path(const boost::filesystem::path& folder)> make;
+    std::int32_t status;
+    const char* limit;  // the result name the log line carries
+};
+
+void PrintTo(const LimitCase& sample, std::ostream* out) { *out << sample.name; }
+
+class ScanEngineLimitTest : public ScanEngineTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(ScanEngineLimitTest, IsReportedAsNotFullyScannedAndNamedInTheLog) {
+    const boost::filesystem::path path = GetParam().make(folder_.Path());
+
+    const ScanResult scan = Scan(path);
+
+    ASSERT_EQ(THREAT_SCANNER_SUCCESS, scan.result);
+    EXPECT_EQ(GetParam().status, scan.status);
+    ASSERT_FALSE(recorder_.records.empty());
+    const Record& object = recorder_.records.back();
+    EXPECT_EQ(u"", object.innerObject);
+    EXPECT_EQ(GetParam().status, object.objectStatus);
+    EXPECT_NE(0, object.scanStatusFlags & THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED) << object;
+    EXPECT_TRUE(log_.Holds(Warning, std::string("not fully scanned: ") + GetParam().limit)) << log_.All();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ScanEngineLimitTest,
+    ::testing::Values(LimitCase{"LargeFileWithAThreatAtItsStart",
+                                [](const boost::filesystem::path& folder) {
+                                    return WriteLargeFile(folder / "large.bin", FirstFolderMarker());
+                                },
+                                THREAT_SCANNER_STATUS_INFECTED, "MaxBytes"},
+                      LimitCase{"LargeCleanFile",
+                                [](const boost::filesystem::path& folder) {
+                                    return WriteLargeFile(folder / "large.bin", "nothing to see\n");
+                                },
+                                THREAT_SCANNER_STATUS_SCAN_FAILED, "MaxBytes"},
+                      LimitCase{"ArchiveOfMoreThanTheScanSize",
+                                [](const boost::filesystem::path& folder) {
+                                    const boost::filesystem::path path = folder / "zeros.zip";
+                                    CorvaneTestSupport::WriteFile(
+                                        path, ZipArchive({{"zeros.bin", std::string(24 << 20, '\0')},
+                                                          {"more.bin", std::string(24 << 20, '\0')}}));
+                                    return path;
+                                },
+                                THREAT_SCANNER_STATUS_SCAN_FAILED, "MaxBytes"},
+                      LimitCase{"NestedDeeperThanTheEngineLooks",
+                                [](const boost::filesystem::path& folder) {
+                                    const boost::filesystem::path path = folder / "deep.zip";
+                                    CorvaneTestSupport::WriteFile(path, NestedZips(20, "eicar.com", Eicar()));
+                                    return path;
+                                },
+                                THREAT_SCANNER_STATUS_SCAN_FAILED, "MaxLevels"},
+                      LimitCase{"MoreMembersThanTheEngineLooksAt",
+                                [](const boost::filesystem::path& folder) {
+                                    const boost::filesystem::path path = folder / "many.zip";
+                                    CorvaneTestSupport::WriteFile(path, ManyMembers(10050));
+                                    return path;
+                                },
+                                THREAT_SCANNER_STATUS_SCAN_FAILED, "MaxFiles"}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
+using ScanEngineCacheTest = ScanEngineTest;
+
+// Every copy of the middle archive holds sixteen members of 1 GiB: the archive's last member is found, or, when
+// a limit ends the scan first, the archive is not fully scanned; it is never clean.
+TEST_F(ScanEngineCacheTest, NestedArchiveBombEndsFoundOrNotFullyScanned) {
+    const boost::filesystem::path path = Write("bomb.zip", CorvaneTestSupport::NestedArchiveBomb("eicar.com", Eicar()));
+    ASSERT_LT(boost::filesystem::file_size(path), 1u << 20);
+
+    const ScanResult scan = Scan(path);
+
+    ASSERT_EQ(THREAT_SCANNER_SUCCESS, scan.result);
+    ASSERT_FALSE(recorder_.records.empty());
+    const Record& object = recorder_.records.back();
+    RecordProperty("objectStatus", scan.status);
+    if (scan.status == THREAT_SCANNER_STATUS_INFECTED) {
+        EXPECT_EQ(EicarThreat, scan.threatName);
+    } else {
+        EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, scan.status);
+        EXPECT_NE(0, object.scanStatusFlags & THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED) << object;
+    }
+}
+
+// libclamav's cache knows content, not what a scan looked into: a scan that did not look into archives, or
+// skipped a member, must not make a later full scan skip the content it did not see.
+TEST_F(ScanEngineCacheTest, AScanThatLookedAtLessDoesNotHideContentFromAFullScan) {
+    const boost::filesystem::path archive = Write("sample.zip", ZipArchive({{"eicar.com", Eicar()}}));
+    const boost::filesystem::path plain = Write("eicar.com", Eicar());
+    Recorder limitedRecorder;
+    CThreatScannerStruct* limited = NewInstance(limitedRecorder);
+
+    SetOption(THREAT_SCANNER_OPTION_SCAN_ARCHIVES, 0, limited);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_CLEAN, Scan(archive, limited).status);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, Scan(archive).status);
+
+    SetOption(THREAT_SCANNER_OPTION_SCAN_ARCHIVES, 1, limited);
+    SetOption(THREAT_SCANNER_OPTION_MAX_ARCHIVE_FILE_SIZE, 10, limited);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, Scan(archive, limited).status);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, Scan(archive).status);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, Scan(plain).status);
+
+    // A scan kept out of the cache still finds what follows clean members.
+    SetOption(THREAT_SCANNER_OPTION_MAX_ARCHIVE_FILE_SIZE, 1 << 20, limited);
+    const boost::filesystem::path later =
+        Write("later.zip", ZipArchive({{"a.txt", "just text"}, {"b.txt", "more text"}, {"eicar.com", Eicar()}}));
+    EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, Scan(later, limited).status);
+
+    // Mail left closed: libclamav still looks into the message, the instance does not see inside it.
+    const boost::filesystem::path mail = Write("message.eml", MailWithAttachment("eicar.com", Eicar()));
+    SetOption(THREAT_SCANNER_OPTION_MAX_ARCHIVE_FILE_SIZE, 0, limited);
+    SetOption(THREAT_SCANNER_OPTION_SCAN_EMAIL, 0, limited);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_CLEAN, Scan(mail, limited).status);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, Scan(mail).status);
+}
+
+// Identical inner copies are looked into once, also by a scan that leaves mail closed (as custom scans do).
+TEST_F(ScanEngineCacheTest, IdenticalInnerCopiesAreScannedOnce) {
+    const std::string clean = ZipArchive({{"a.txt", "just text"}, {"b.txt", "more text"}});
+    CorvaneTestSupport::ZipWriter copies;
+    for (int i = 0; i < 64; ++i) copies.Add("copy-" + std::to_string(i) + ".zip", clean);
+    copies.Add("eicar.com", Eicar());
+    const boost::filesystem::path path = Write("copies.zip", copies.Finish());
+    SetOption(THREAT_SCANNER_OPTION_REPORT_CLEAN_ARCHIVE_MEMBERS, 1);
+    SetOption(THREAT_SCANNER_OPTION_SCAN_EMAIL, 0);
+
+    const ScanResult scan = Scan(path);
+
+    EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, scan.status);
+    std::size_t textMembers = 0;
+    for (const Record& record : recorder_.records)
+        if (record.innerObject == u"a.txt") ++textMembers;
+    EXPECT_EQ(1u, textMembers) << "identical copies are looked into once";
+}
+
+}  // namespace
+}  // namespace ScanEngineTests

@@ -9,6 +9,8 @@ find_package(pugixml CONFIG REQUIRED)
 find_package(nlohmann_json CONFIG REQUIRED)
 find_package(GTest REQUIRED)
 find_package(OpenSSL REQUIRED)
+# The definitions download (the vendor update library stand-in).
+find_package(CURL REQUIRED)
 include(GoogleTest)
 
 find_package(PkgConfig REQUIRED)

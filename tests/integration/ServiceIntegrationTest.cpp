@@ -64,10 +64,10 @@ TEST(ServiceIntegration, TheHelperStartsTheServiceWhoseInterfacesAnswerAndStopsI
         EXPECT_NO_THROW(scanner.Identify(static_cast<std::uint32_t>(::getpid()), L"/test/CorvaneIntegrationTests"));
     }
 
-    // What this build has no module for is refused, never taken for done: the registrar's switches and the
-    // command line's update fail with a message of their own.
+    // What this build has no module for is refused, never taken for done: the registrar's switches fail with a
+    // message of their own. The registrar's and the command line's updates reach the definitions updater.
     for (const std::vector<std::string>& arguments :
-         std::vector<std::vector<std::string>>{{"--enable", "--av"}, {"--enable", "--fw"}, {"--update", "--av"}}) {
+         std::vector<std::vector<std::string>>{{"--enable", "--av"}, {"--enable", "--fw"}}) {
         pid_t pid = 0;
         EXPECT_EQ(RunProgram(InstallFolder / "CorvaneWscRegistrar", arguments, {}, &pid), 1) << arguments[1];
         const std::vector<std::wstring> messages = Messages(ReadProgramLog("CorvaneWscRegistrar", pid));
@@ -78,7 +78,8 @@ TEST(ServiceIntegration, TheHelperStartsTheServiceWhoseInterfacesAnswerAndStopsI
                   1)
             << arguments[1];
     }
-    EXPECT_EQ(RunProgram(InstallFolder / "CorvaneCommandLine", {"--updatedefs"}), 3);
+    EXPECT_EQ(RunProgram(InstallFolder / "CorvaneWscRegistrar", {"--update", "--av"}), 0);
+    EXPECT_EQ(RunProgram(InstallFolder / "CorvaneCommandLine", {"--updatedefs"}), 0);
 
     // A second service while one runs is refused and leaves the first one serving.
     EXPECT_NE(RunProgram(InstallFolder / "CorvaneService"), 0);

@@ -5,6 +5,7 @@
 #include "CorvaneAntiMalwareEngine/ThreatType.h"
 #include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneCommon/ScanType.h"
+#include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "RCF/Endpoint.h"
@@ -124,13 +125,15 @@ void WriteDefinitions(const boost::filesystem::path& definitionsFolder) {
 }
 
 void WriteDefinitionsLocation(std::int64_t index) {
+    namespace Locations = CorvaneDefinitionsUpdater::DefinitionsLocations;
+    const auto location = static_cast<CorvaneCommon::DefinitionsLocationType::Enum>(index);
     CorvaneCommon::CreateDataFolderTree();
-    sqlitepp::session session((CorvaneCommon::DataFolder() / "Options" / "DefinitionsUpdater.db").string());
-    session.exec("create table if not exists location(id integer primary key, idx integer not null)");
-    sqlitepp::statement insert(session);
-    insert << "insert or replace into location(id, idx) values(:id, :idx)", sqlitepp::use(std::int64_t(0)),
-        sqlitepp::use(index);
-    insert.exec();
+    Locations::SaveDefsUpdaterDefsLocation(CorvaneDefinitionsUpdater::ComponentType::AntiMalware, location);
+    // The store only logs its failures; read the row back so that a failure is not taken for success.
+    auto stored = static_cast<CorvaneCommon::DefinitionsLocationType::Enum>(-1);
+    if (!Locations::LoadDefsUpdaterDefsLocation(CorvaneDefinitionsUpdater::ComponentType::AntiMalware, stored) ||
+        stored != location)
+        throw std::runtime_error("couldn't record the definitions location in " + Locations::DatabasePath().string());
 }
 
 bool WaitForScanner(std::chrono::milliseconds limit) {

@@ -185,3 +185,36 @@ TEST(SignatureAnchor, IsTheSettingElseAFileBesideTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes held in memory (a downloaded manifest) against an anchor file named by the caller, not the program
+// anchor setting.
+TEST_F(SignatureTest, BytesAreTrustedOnlyUnchangedAndSignedByACodeSignerOfTheGivenAnchor) {
+    const std::string content = "{\"sequence\": 7}";
+    const auto signature = [&](const SigningAuthority::Signer& signer, SigningAuthority::Format format) {
+        const fs::path file = Program("manifest", content);
+        signer.Sign(file, format);
+        return CorvaneTestSupport::ReadFile(Signature::SignatureFile(file));
+    };
+    SigningAuthority definitions("Definitions Anchor");
+    const fs::path definitionsAnchor = folder_.Path() / "definitions.pem";
+    definitions.WriteAnchor(definitionsAnchor);
+    const auto signer = definitions.Issue("Tallomir");
+    SigningAuthority::SignerOptions mailOnly;
+    mailOnly.codeSigning = false;
+
+    EXPECT_TRUE(Signature::VerifyBytes(content, signature(signer, SigningAuthority::Format::Der), definitionsAnchor));
+    EXPECT_TRUE(Signature::VerifyBytes(content, signature(signer, SigningAuthority::Format::Pem), definitionsAnchor));
+    const std::string good = signature(signer, SigningAuthority::Format::Der);
+    EXPECT_FALSE(Signature::VerifyBytes(content + " ", good, definitionsAnchor)) << "changed content";
+    EXPECT_FALSE(Signature::VerifyBytes(content, good, anchor_)) << "another anchor (the program anchor)";
+    EXPECT_FALSE(Signature::VerifyBytes(content, good, folder_.Path() / "missing.pem")) << "no anchor file";
+    EXPECT_FALSE(Signature::VerifyBytes(content, "", definitionsAnchor)) << "no signature";
+    EXPECT_FALSE(Signature::VerifyBytes(content, "not a signature", definitionsAnchor));
+    EXPECT_FALSE(Signature::VerifyBytes(content, signature(definitions.Issue(mailOnly), SigningAuthority::Format::Der),
+                                        definitionsAnchor))
+        << "a signer for e-mail only";
+}
+
+}  // namespace

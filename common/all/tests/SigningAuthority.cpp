@@ -9,6 +9,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <memory>
 #include <stdexcept>
@@ -110,6 +112,19 @@ void SigningAuthority::Signer::Sign(const boost::filesystem::path& file, Format 
     Require((format == Format::Pem ? PEM_write_bio_CMS(output.get(), cms.get())
                                    : i2d_CMS_bio(output.get(), cms.get())) == 1,
             "write signature");
+}
+
+void SigningAuthority::Signer::WriteKey(const boost::filesystem::path& file) const {
+    const std::unique_ptr<BIO, decltype(&BIO_free)> output(BIO_new_file(file.c_str(), "w"), BIO_free);
+    Require(output != nullptr, "key file");
+    ::chmod(file.c_str(), 0600);
+    Require(PEM_write_bio_PrivateKey(output.get(), Key(key_), nullptr, nullptr, 0, nullptr, nullptr) == 1, "write key");
+}
+
+void SigningAuthority::Signer::WriteCertificate(const boost::filesystem::path& file) const {
+    const std::unique_ptr<BIO, decltype(&BIO_free)> output(BIO_new_file(file.c_str(), "w"), BIO_free);
+    Require(output != nullptr, "certificate file");
+    Require(PEM_write_bio_X509(output.get(), Certificate(certificate_)) == 1, "write certificate");
 }
 
 }  // namespace SigningTests

@@ -24,6 +24,9 @@ class SigningAuthority {
         // Writes "<file>.sig": a detached signed-data message over the file's bytes that carries this
         // signer's certificate.
         void Sign(const boost::filesystem::path& file, Format format = Format::Der) const;
+        // The key (PEM, private to the owner) and the certificate (PEM), for a publisher that signs on its own.
+        void WriteKey(const boost::filesystem::path& file) const;
+        void WriteCertificate(const boost::filesystem::path& file) const;
 
       private:
         friend class SigningAuthority;

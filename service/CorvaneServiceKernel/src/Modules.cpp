@@ -6,6 +6,7 @@
 #include "CorvaneAntiSpam/IParameters.h"
 #include "CorvaneApplicationUpdater/IParameters.h"
 #include "CorvaneAvcEngine/IParameters.h"
+#include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneDefinitionsUpdater/IParameters.h"
 #include "CorvaneDefinitionsUpdaterScheduler/IParameters.h"
 #include "CorvaneEmailProtection/IParameters.h"
@@ -37,10 +38,14 @@
 #include "StringHelper/StringHelper.h"
 
 #include <boost/exception/diagnostic_information.hpp>
+#include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/thread/thread.hpp>
 
 #include <string>
+
+// The definitions locations (the engine fallback at start, the definitions version) log under the kernel's name.
+const wchar_t* CorvaneDefinitionsUpdater::DefinitionsLocations::LogComponent() { return L"CorvaneServiceKernel"; }
 
 namespace CorvaneServiceKernel {
 
@@ -80,7 +85,7 @@ Modules::Modules() {
     CreateNetworkProtection();
     CreateIgnoreList();
     CreateQuarantine();
-    CreateAntiMalwareEngine(Location());
+    CreateAntiMalwareEngineAtStart();
     CreateAntiRootkitEngine();
     CreateScannerHistory();
     CreateHalvenet();
@@ -403,6 +408,38 @@ void Modules::CreateAntiMalwareEngine(Location location) {
             if (location) parameters.DefinitionsLocation(*location);
         },
         antiMalwareEngine_);
+}
+
+// A signed but broken set recorded by the updater must not leave the service without an engine: when the engine
+// cannot start from the updater's folder, the folder it last started from (which a clean-up never removes) is
+// tried. Both attempts are logged.
+void Modules::CreateAntiMalwareEngineAtStart() {
+    namespace Locations = CorvaneDefinitionsUpdater::DefinitionsLocations;
+    const auto component = CorvaneDefinitionsUpdater::ComponentType::AntiMalware;
+    CreateAntiMalwareEngine(Location());
+    if (AntiMalwareEngine()) return;
+    auto last = CorvaneCommon::DefinitionsLocationType::loc1;
+    if (!Locations::LoadBdEngineDefsLocation(component, last)) return;
+    auto recorded = CorvaneCommon::DefinitionsLocationType::loc1;
+    const bool hasRecorded = Locations::LoadDefsUpdaterDefsLocation(component, recorded);
+    if (hasRecorded && last == recorded) return;
+    const auto folders = Locations::Get(component);
+    const auto folder = folders.find(last);
+    boost::system::error_code error;
+    if (folder == folders.end() ||
+        !boost::filesystem::is_directory(boost::filesystem::symlink_status(folder->second, error)))
+        return;
+    CORVANE_LOG_FUNCTION(Component, "CorvaneServiceKernel::Modules::CreateAntiMalwareEngineAtStart",
+                         Logger::LevelWarning,
+                         L"couldn't create the antimalware engine from the definitions updater's location ("
+                             << (hasRecorded ? static_cast<std::int32_t>(recorded) : -1)
+                             << L"); trying the engine's last location=" << static_cast<std::int32_t>(last));
+    CreateAntiMalwareEngine(last);
+    CORVANE_LOG_FUNCTION(Component, "CorvaneServiceKernel::Modules::CreateAntiMalwareEngineAtStart",
+                         AntiMalwareEngine() ? Logger::LevelInfo : Logger::LevelError,
+                         (AntiMalwareEngine() ? L"antimalware engine created from its last location="
+                                              : L"couldn't create the antimalware engine from its last location=")
+                             << static_cast<std::int32_t>(last));
 }
 
 void Modules::CreateAntiRootkitEngine() {

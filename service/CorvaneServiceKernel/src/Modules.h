@@ -150,6 +150,8 @@ class Modules {
     void CreateIgnoreList();
     void CreateQuarantine();
     void CreateAntiMalwareEngine(Location location);
+    // At start: from the updater's location, else from the engine's last location when that folder exists.
+    void CreateAntiMalwareEngineAtStart();
     void CreateAntiRootkitEngine();
     void CreateScannerHistory();
     void CreateHalvenet();

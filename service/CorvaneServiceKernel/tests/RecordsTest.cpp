@@ -980,7 +980,7 @@ TEST_F(LoggingTextForms, DefinitionsLocationTypeLogsAnUnknownNumberAndGivesEmpty
     EXPECT_TRUE(logger_->lines.empty());
 
     EXPECT_EQ(Location::ToString(Number<Location::Enum>(3)), L"");
-    ExpectOneLine(L"CorvaneServiceKernel", "CorvaneCommon::DefinitionsLocationType::ToString",
+    ExpectOneLine(L"CorvaneDefinitionsUpdater", "CorvaneCommon::DefinitionsLocationType::ToString",
                   L"unknown defs location type. type=3");
 }
 

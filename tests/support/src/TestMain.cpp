@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
     Set("XDG_CONFIG_HOME", root + "/config");
     Set("XDG_DATA_HOME", root + "/data");
     Set("XDG_RUNTIME_DIR", root + "/runtime");
+    // A definitions update started by a test that serves no definitions reaches a loopback port nothing listens
+    // on, never the network.
+    Set("CORVANE_DEFINITIONS_SERVER", "http://127.0.0.1:9");
     for (const char* folder : {"/appdata", "/config", "/data", "/runtime"})
         boost::filesystem::create_directories(root + folder);
     ::chmod((root + "/runtime").c_str(), 0700);

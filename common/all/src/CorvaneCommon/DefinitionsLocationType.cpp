@@ -16,7 +16,7 @@ std::wstring DefinitionsLocationType::ToString(Enum value) {
     }
     auto& logger = Logger::LoggerHolder::Instance();
     if (logger.IsEnabled(Logger::LevelError)) {
-        logger.Write(L"CorvaneServiceKernel", "CorvaneCommon::DefinitionsLocationType::ToString", __LINE__,
+        logger.Write(L"CorvaneDefinitionsUpdater", "CorvaneCommon::DefinitionsLocationType::ToString", __LINE__,
                      Logger::LevelError, L"unknown defs location type. type=" + std::to_wstring(value));
     }
     return {};

@@ -119,23 +119,17 @@ NameFailure ReadSignerName(CMS_ContentInfo* cms, std::wstring& name) {
     return NameFailure::None;
 }
 
-// Verifies the message over the bytes the descriptor reads, against the trust anchor file alone.
-bool Verify(CMS_ContentInfo* cms, int descriptor) {
+// Verifies the message over the content, against the certificates of the anchor file alone.
+bool Verify(CMS_ContentInfo* cms, BIO* content, const boost::filesystem::path& anchorFile) {
     const std::unique_ptr<X509_STORE, StoreDeleter> store(X509_STORE_new());
     if (!store) return false;
-    const std::string anchor = Signature::TrustAnchorFile().string();
+    const std::string anchor = anchorFile.string();
     if (X509_STORE_load_file(store.get(), anchor.c_str()) != 1) return false;
     // Every certificate in the anchor file is an anchor, whether or not it is a self-signed root. The purpose
     // is checked below: the library's default for signed messages is e-mail protection.
     X509_STORE_set_flags(store.get(), X509_V_FLAG_PARTIAL_CHAIN);
     X509_STORE_set_purpose(store.get(), X509_PURPOSE_ANY);
-
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return false;
-    if (::lseek(descriptor, 0, SEEK_SET) != 0) return false;
-    const std::unique_ptr<BIO, BioDeleter> content(BIO_new_fd(descriptor, BIO_NOCLOSE));
-    if (!content) return false;
-    if (CMS_verify(cms, nullptr, store.get(), content.get(), nullptr, CMS_BINARY) != 1) return false;
+    if (CMS_verify(cms, nullptr, store.get(), content, nullptr, CMS_BINARY) != 1) return false;
 
     const std::unique_ptr<STACK_OF(X509), SignersDeleter> signers(CMS_get0_signers(cms));
     if (!signers || sk_X509_num(signers.get()) == 0) return false;
@@ -146,6 +140,16 @@ bool Verify(CMS_ContentInfo* cms, int descriptor) {
             return false;
     }
     return true;
+}
+
+// The same over the bytes the descriptor reads, against the program trust anchor.
+bool Verify(CMS_ContentInfo* cms, int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    if (::lseek(descriptor, 0, SEEK_SET) != 0) return false;
+    const std::unique_ptr<BIO, BioDeleter> content(BIO_new_fd(descriptor, BIO_NOCLOSE));
+    if (!content) return false;
+    return Verify(cms, content.get(), Signature::TrustAnchorFile());
 }
 
 bool VerifyOpenFile(int descriptor, CMS_ContentInfo* cms) {
@@ -202,6 +206,21 @@ Signature::Check Signature::CheckOpenFile(int descriptor, const boost::filesyste
     }
     ERR_clear_error();
     return check;
+}
+
+bool Signature::VerifyBytes(const std::string& content, const std::string& signature,
+                            const boost::filesystem::path& anchorFile) {
+    bool trusted = false;
+    try {
+        if (signature.empty() || signature.size() > MaximumSignatureFileSize) return false;
+        const CmsPointer cms = ParseSignature(signature);
+        const std::unique_ptr<BIO, BioDeleter> bytes(BIO_new_mem_buf(content.data(), static_cast<int>(content.size())));
+        trusted = cms && bytes && Verify(cms.get(), bytes.get(), anchorFile);
+    } catch (const std::exception&) {
+        trusted = false;
+    }
+    ERR_clear_error();
+    return trusted;
 }
 
 boost::filesystem::path Signature::SignatureFile(const boost::filesystem::path& file) {

@@ -47,6 +47,13 @@ class Signature {
     // reading of the signature, so that what is checked is what the caller goes on to use. Never throws.
     static Check CheckOpenFile(int descriptor, const boost::filesystem::path& file);
 
+    // Whether a detached signature (DER, or PEM) verifies over bytes the caller holds and its signer chains to a
+    // certificate of the given anchor file, by the rules above (the signer's extended key usages included). For
+    // content that is not a program, such as downloaded definitions, whose anchor is a setting of its own.
+    // Never throws.
+    static bool VerifyBytes(const std::string& content, const std::string& signature,
+                            const boost::filesystem::path& anchorFile);
+
     // "<file>.sig".
     static boost::filesystem::path SignatureFile(const boost::filesystem::path& file);
     // The certificate file whose certificates are trusted.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace CorvaneDefinitionsUpdater {
 
@@ -13,6 +14,9 @@ struct ComponentType {
         AntiPhishing = 2,
         Avc = 3,
     };
+
+    // A number outside the table is logged and gives empty text.
+    static std::wstring ToString(Enum value);
 };
 
 }  // namespace CorvaneDefinitionsUpdater

@@ -2,6 +2,7 @@
 
 #include "CorvaneCommon/DefinitionsLocationType.h"
 #include "CorvaneCommon/ProductFolder.h"
+#include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneScanner/ICleaner.h"
 #include "CorvaneScanner/IProgress.h"
 #include "CorvaneScanner/IScanner.h"
@@ -23,71 +24,6 @@
 #include <fstream>
 #include <map>
 #include <utility>
-
-// The kernel's own reading of which definitions folder is current. The definitions updater keeps the same
-// operations; the kernel's copies are fixed to the anti-malware engine and log under the kernel's name. They
-// stay private to this file so that a program linking both never meets two definitions of one name.
-namespace CorvaneDefinitionsUpdater {
-namespace DefinitionsLocations {
-namespace {
-
-const wchar_t* const Component = L"CorvaneServiceKernel";
-const char* const GetFunction = "CorvaneDefinitionsUpdater::DefinitionsLocations::Get";
-const char* const LoadFunction = "CorvaneDefinitionsUpdater::DefinitionsLocations::LoadDefsUpdaterDefsLocation";
-// The anti-malware engine's row in the updater's `location` table.
-const std::uint64_t AntiMalwareComponent = 0;
-
-typedef std::map<CorvaneCommon::DefinitionsLocationType::Enum, boost::filesystem::path> Locations;
-
-// loc1, loc2 and loc3 below the anti-malware engine folder's "definitions". A failure is logged and leaves the
-// entries made so far.
-Locations Get() {
-    Locations locations;
-    try {
-        // Made absolute but not normalised: the ".." steps are resolved against the folders the program really
-        // lies in, as the engine module resolves them.
-        const boost::filesystem::path engine = boost::filesystem::system_complete(
-            ProcessHelper::Process::ExecutablePath().parent_path() / ".." / ".." / "Antimalware Engine" / "3.0.129.0");
-        const boost::filesystem::path definitions = engine / "definitions";
-        for (const CorvaneCommon::DefinitionsLocationType::Enum location :
-             {CorvaneCommon::DefinitionsLocationType::loc1, CorvaneCommon::DefinitionsLocationType::loc2,
-              CorvaneCommon::DefinitionsLocationType::loc3})
-            locations[location] =
-                definitions / StringHelper::ToNarrow(CorvaneCommon::DefinitionsLocationType::ToString(location));
-    } catch (const boost::exception&) {
-        CORVANE_LOG_FUNCTION(Component, GetFunction, Logger::LevelError,
-                             StringHelper::ToWide(boost::current_exception_diagnostic_information()));
-    }
-    return locations;
-}
-
-// The folder the definitions updater recorded as holding the anti-malware engine's current definitions. False
-// when there is no usable record: no database, no table, no row, or a number that names no folder.
-bool LoadDefsUpdaterDefsLocation(CorvaneCommon::DefinitionsLocationType::Enum& location) {
-    try {
-        const boost::filesystem::path database = CorvaneCommon::DataFolder() / "Options" / "DefinitionsUpdater.db";
-        // Read only: asking must not leave an empty database behind where the updater has not written one yet.
-        sqlitepp::session session(database.string(),
-                                  sqlitepp::open_flags::read_only | sqlitepp::open_flags::full_mutex);
-        std::uint64_t index = 0;
-        sqlitepp::statement select(session);
-        select << "select idx from location where id=:id", sqlitepp::into(index), sqlitepp::use(AntiMalwareComponent);
-        if (select.exec() && index < 3) {
-            location = static_cast<CorvaneCommon::DefinitionsLocationType::Enum>(index);
-            return true;
-        }
-    } catch (const boost::exception&) {
-        CORVANE_LOG_FUNCTION(Component, LoadFunction, Logger::LevelError,
-                             StringHelper::ToWide(boost::current_exception_diagnostic_information()));
-    } catch (const std::exception& error) {
-        CORVANE_LOG_FUNCTION(Component, LoadFunction, Logger::LevelInfo, StringHelper::ToWide(error.what()));
-    }
-    return false;
-}
-
-}  // namespace
-}  // namespace DefinitionsLocations
-}  // namespace CorvaneDefinitionsUpdater
 
 namespace CorvaneServiceKernel {
 
@@ -489,9 +425,11 @@ std::wstring RpcScanner::DefinitionsVersion() {
     CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelInfo, L"DefinitionsVersion");
     std::wstring version;
     try {
-        const Definitions::Locations locations = Definitions::Get();
+        const Definitions::Locations locations =
+            Definitions::Get(CorvaneDefinitionsUpdater::ComponentType::AntiMalware);
         CorvaneCommon::DefinitionsLocationType::Enum location = CorvaneCommon::DefinitionsLocationType::loc1;
-        if (!Definitions::LoadDefsUpdaterDefsLocation(location)) {
+        if (!Definitions::LoadDefsUpdaterDefsLocation(CorvaneDefinitionsUpdater::ComponentType::AntiMalware,
+                                                      location)) {
             CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelError, L"couldn't load definitions location");
             return version;
         }

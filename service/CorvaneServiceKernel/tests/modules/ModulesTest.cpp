@@ -1,5 +1,7 @@
 #include "ModuleTestSupport.h"
 
+#include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/optional/optional.hpp>
@@ -366,6 +368,44 @@ TEST_F(ModulesTest, AnEngineWhoseLibraryFailedToLoadFailsAgainLaterWithoutAnothe
     EXPECT_NE(Narrow(lines[2].message).find("CreateParameters"), std::string::npos);
     EXPECT_TRUE(LinesOf(LoadFunction).empty());
     EXPECT_FALSE(modules.AntiMalwareEngine());
+}
+
+// The folders of the engine's definitions are below "engine" in the working folder (a link of the test layout),
+// which this test makes in a folder of its own.
+TEST_F(ModulesTest, AnEngineThatCannotStartFromTheUpdatersFolderStartsFromTheFolderItLastStartedFrom) {
+    namespace Locations = CorvaneDefinitionsUpdater::DefinitionsLocations;
+    const auto component = CorvaneDefinitionsUpdater::ComponentType::AntiMalware;
+    CorvaneTestSupport::TemporaryFolder folder;
+    const boost::filesystem::path previous = boost::filesystem::current_path();
+    boost::filesystem::current_path(folder.Path());
+    boost::filesystem::create_directories(folder.Path() / "engine" / "definitions" / "loc1");
+    Locations::SaveDefsUpdaterDefsLocation(component, CorvaneCommon::DefinitionsLocationType::loc2);
+    Locations::SaveBdEngineDefsLocation(component, CorvaneCommon::DefinitionsLocationType::loc1);
+    CorvaneTestSupport::ScopedEnvironment engine("CORVANE_FAKE_FAIL_AntiMalwareEngine",
+                                                 std::string("boost-without-location"));
+    const std::string function = ModuleFunction + "CreateAntiMalwareEngineAtStart";
+    {
+        Modules modules;
+        EXPECT_TRUE(modules.AntiMalwareEngine());
+        EXPECT_GE(IndexOf(Journal(), "AntiMalwareEngine: DefinitionsLocation <- 0"), 0);
+        const auto lines = LinesOf(function);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].level, 3000u);
+        EXPECT_EQ(lines[0].message,
+                  L"couldn't create the antimalware engine from the definitions updater's location (1); trying the "
+                  L"engine's last location=0");
+        EXPECT_EQ(lines[1].message, L"antimalware engine created from its last location=0");
+    }
+
+    // Without the folder there is nothing to fall back to.
+    ForgetLog();
+    boost::filesystem::remove_all(folder.Path() / "engine" / "definitions" / "loc1");
+    {
+        Modules modules;
+        EXPECT_FALSE(modules.AntiMalwareEngine());
+        EXPECT_TRUE(LinesOf(function).empty());
+    }
+    boost::filesystem::current_path(previous);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 //   CORVANE_FAKE_FAIL_<Slot>=standard          CreateDirector raises a plain standard exception
 //   CORVANE_FAKE_FAIL_<Slot>=empty-parameters  CreateParameters hands back an empty pointer
 //   CORVANE_FAKE_FAIL_<Slot>=empty-director    CreateDirector hands back an empty pointer
+//   CORVANE_FAKE_FAIL_<Slot>=boost-without-location  an engine refuses to start without a definitions location
 //   CORVANE_FAKE_FAIL_<Slot>=stop              Stop raises an ExceptionHelper exception once recorded
 //   CORVANE_FAKE_HOLD=<Slot>.<Call>,...        each call named, once recorded (and journaled "<Call> held"),
 //                                              waits until the file <Slot>.<Call> exists in the folder that
@@ -72,6 +73,16 @@ void Refuse(const std::string& text) {
     const std::string failure = Failure();
     if (failure == "boost") Refuse(CORVANE_FAKE_MODULE_NAME " refused to start");
     if (failure == "standard") throw std::runtime_error(CORVANE_FAKE_MODULE_NAME " failed without boost");
+}
+
+// Whether an engine's parameters carry a definitions location; other modules' parameters count as carrying one.
+template <class Parameters>
+auto HasLocation(const Parameters& parameters, int) -> decltype(bool(parameters.DefinitionsLocation())) {
+    return bool(parameters.DefinitionsLocation());
+}
+template <class Parameters>
+bool HasLocation(const Parameters&, long) {
+    return true;
 }
 
 // What a recorded call does after recording, as the test asked.
@@ -187,6 +198,8 @@ class ObjectBase : public Interface {};
         Fake::FailIfAsked();                                                                          \
         if (Fake::Failure() == "empty-director") return nullptr;                                      \
         boost::intrusive_ptr<Fake::Parameters> own(static_cast<Fake::Parameters*>(parameters.get())); \
+        if (Fake::Failure() == "boost-without-location" && !Fake::HasLocation(*own, 0))               \
+            Fake::Refuse(CORVANE_FAKE_MODULE_NAME " has no definitions location");                    \
         Fake::CheckCollaborators(*own);                                                               \
         return DllHelper::Create<Fake::Director>(own);                                                \
     }

@@ -1,0 +1,364 @@
+// The definitions update through the real service: the updater module downloads from the loopback definitions
+// server in this process, the kernel creates or reloads the anti-malware engine from the new folder, and the
+// scans go through it. The service is started from a copy of the install tree without any definitions.
+#include "ConsoleRun.h"
+#include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
+#include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
+#include "DefinitionsServer.h"
+#include "DemoClient.h"
+#include "InstalledService.h"
+#include "RCF/Exception.h"
+#include "RCF/RcfInitDeinit.h"
+#include "RCF/RcfServer.h"
+#include "RCF/ScriptedServant.h"
+#include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+#include "SigningAuthority.h"
+#include "StringHelper/StringHelper.h"
+
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <boost/filesystem/operations.hpp>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace IntegrationTests {
+namespace {
+
+namespace fs = boost::filesystem;
+namespace Kernel = CorvaneServiceKernel;
+namespace Locations = CorvaneDefinitionsUpdater::DefinitionsLocations;
+using CorvaneCommon::DefinitionsLocationType;
+
+const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
+const std::chrono::seconds Patience(120);
+
+std::string Hex(const std::string& text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char c : text) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+void Write(const fs::path& file, const std::string& bytes) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file.string(), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The updater's callbacks as they arrived.
+class UpdaterEvents {
+  public:
+    void Add(const std::string& event) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.push_back(event);
+        changed_.notify_all();
+    }
+    // Waits for one of the final callbacks and returns every callback so far; the list is then cleared.
+    std::vector<std::string> WaitForEnd() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, Patience, [this] {
+            return !events_.empty() && (events_.back() == "Done" || events_.back() == "Failed" ||
+                                        events_.back() == "Stopped" || events_ == std::vector<std::string>{"Busy"});
+        });
+        std::vector<std::string> events;
+        events.swap(events_);
+        return events;
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.clear();
+    }
+    bool WaitFor(const std::string& event) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, Patience,
+                                 [&] { return std::find(events_.begin(), events_.end(), event) != events_.end(); });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> events_;
+};
+
+// Repeated Downloading callbacks count once, so that runs compare as sequences of phases.
+std::vector<std::string> Phases(const std::vector<std::string>& events) {
+    std::vector<std::string> phases;
+    for (const std::string& event : events)
+        if (phases.empty() || phases.back() != event) phases.push_back(event);
+    return phases;
+}
+
+// The program's updater connection with its callbacks.
+struct Updater {
+    explicit Updater(UpdaterEvents& events)
+        : client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcDefinitionsUpdater>())),
+          callbackServer(RCF::Win32NamedPipeEndpoint()) {
+        receiver.on<0>([&events] { events.Add("NoUpdate"); });
+        receiver.on<1>(
+            [&events](CorvaneDefinitionsUpdater::Mode::Enum mode) { events.Add("Started " + std::to_string(mode)); });
+        receiver.on<2>([&events] { events.Add("Busy"); });
+        receiver.on<3>([&events] { events.Add("Stopped"); });
+        receiver.on<4>([&events, this](const Kernel::DefinitionsUpdaterProgress& progress) {
+            positions.push_back(progress.Position);
+            events.Add("Downloading");
+        });
+        receiver.on<5>([&events] { events.Add("Applying"); });
+        receiver.on<6>([&events] { events.Add("Failed"); });
+        receiver.on<7>([&events] { events.Add("Done"); });
+        callbackServer.bind<Kernel::IRpcDefinitionsUpdaterSignal>(receiver);
+        callbackServer.start();
+        client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+        RCF::createCallbackConnection(client, callbackServer);
+    }
+    void Start() { client.Start(); }
+    std::vector<std::string> WaitForEndOf(UpdaterEvents& events) { return events.WaitForEnd(); }
+
+    const RCF::RcfInitDeinit framework;
+    Kernel::RcfClient<Kernel::IRpcDefinitionsUpdater> client;
+    RCF::ScriptedServant<Kernel::IRpcDefinitionsUpdaterSignal> receiver;
+    RCF::RcfServer callbackServer;
+    std::vector<double> positions;
+};
+
+class DefinitionsUpdateTest : public ::testing::Test {
+  protected:
+    DefinitionsUpdateTest()
+        : installRoot_(folder_.Path() / "install"),
+          definitions_(installRoot_ / AntimalwareDefinitions),
+          served_(folder_.Path() / "served"),
+          anchor_("CORVANE_DEFINITIONS_TRUST_ANCHOR", (folder_.Path() / "anchor.pem").string()),
+          products_("CORVANE_INSTALLED_PRODUCTS", (folder_.Path() / "products.json").string()),
+          signer_(authority_.Issue("Tallomir")) {
+        CopyInstallTree(InstallRoot, installRoot_);
+        authority_.WriteAnchor(folder_.Path() / "anchor.pem");
+        signer_.WriteKey(folder_.Path() / "key.pem");
+        signer_.WriteCertificate(folder_.Path() / "certificate.pem");
+        Write(folder_.Path() / "products.json",
+              "{\"products\": [{\"ProductCode\": \"{6E3B0C52-6A2F-4D1E-9B1A-0C8D11000002}\", "
+              "\"ProductName\": \"AntimalwareEngine\", \"VersionString\": \"3.0.129.0\"}]}");
+        fs::create_directories(served_ / "av64bit");
+        server_ = std::make_unique<CorvaneDefinitionsServer::Server>(served_);
+        serverSetting_ =
+            std::make_unique<CorvaneTestSupport::ScopedEnvironment>("CORVANE_DEFINITIONS_SERVER", server_->Url());
+        samples_ = folder_.Path() / "samples";
+        CorvaneDemoClient::WriteSamples(samples_);
+        Write(samples_ / "new-pattern.txt", "a file with the CORVANE NEW PATTERN 0042 inside");
+        Write(folder_.Path() / "pattern-only" / "new-pattern.txt", "a file with the CORVANE NEW PATTERN 0042 inside");
+    }
+
+    // The EICAR database, a version file and any further files, published with the sequence.
+    void Publish(std::uint64_t sequence, const std::string& version, const std::map<std::string, std::string>& more) {
+        fs::remove_all(served_ / "av64bit");
+        CorvaneDemoClient::WriteDefinitions(served_ / "av64bit");
+        Write(served_ / "av64bit" / "Plugins" / "update.txt", "Version: " + version + "\n");
+        for (const auto& file : more) Write(served_ / "av64bit" / file.first, file.second);
+        CorvaneDefinitionsServer::Publish(served_ / "av64bit", folder_.Path() / "key.pem",
+                                          folder_.Path() / "certificate.pem", version, sequence);
+    }
+
+    // Starts an update through the updater's interface and returns its callbacks.
+    // A Start that comes while the previous run is ending (its final callback may arrive first) is refused with
+    // Busy, as every caller's is; it is made again.
+    std::vector<std::string> Update() {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            updater_->Start();
+            const std::vector<std::string> events = updater_->WaitForEndOf(events_);
+            if (events != std::vector<std::string>{"Busy"}) return events;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return {"Busy"};
+    }
+
+    // A custom scan of a folder; the names of the files the report lists as detected. A scan that found threats
+    // leaves them pending, and the scanner takes no other scan until they are dealt with.
+    std::vector<std::string> Detected(const fs::path& folder) {
+        const std::uint64_t before = CorvaneDemoClient::LastReportId();
+        const auto scan = CorvaneCommandLineTests::RunConsoleProgram(
+            installRoot_ / InstallFolderName / "CorvaneCommandLine", {"--custom", folder.string()});
+        EXPECT_EQ(scan.exitCode, 0);
+        const auto report = CorvaneDemoClient::WaitForReport(before, Patience);
+        std::vector<std::string> detected;
+        if (!report) {
+            ADD_FAILURE() << "no scan report";
+            return detected;
+        }
+        for (const auto& object : report->infectedObjects)
+            detected.push_back(fs::path(StringHelper::ToNarrow(object.ObjectPath)).filename().string());
+        std::sort(detected.begin(), detected.end());
+        detected.erase(std::unique(detected.begin(), detected.end()), detected.end());
+        return detected;
+    }
+
+    static std::optional<std::int32_t> Stored(bool engine) {
+        auto location = DefinitionsLocationType::loc1;
+        const bool found = engine ? Locations::LoadBdEngineDefsLocation(
+                                        CorvaneDefinitionsUpdater::ComponentType::AntiMalware, location)
+                                  : Locations::LoadDefsUpdaterDefsLocation(
+                                        CorvaneDefinitionsUpdater::ComponentType::AntiMalware, location);
+        return found ? std::optional<std::int32_t>(location) : std::nullopt;
+    }
+
+    const CorvaneTestSupport::TemporaryFolder folder_;
+    const fs::path installRoot_;
+    const fs::path definitions_;
+    const fs::path served_;
+    CorvaneTestSupport::ScopedEnvironment anchor_;
+    CorvaneTestSupport::ScopedEnvironment products_;
+    SigningTests::SigningAuthority authority_;
+    SigningTests::SigningAuthority::Signer signer_;
+    std::unique_ptr<CorvaneDefinitionsServer::Server> server_;
+    std::unique_ptr<CorvaneTestSupport::ScopedEnvironment> serverSetting_;
+    fs::path samples_;
+    UpdaterEvents events_;
+    std::unique_ptr<Updater> updater_;
+};
+
+TEST_F(DefinitionsUpdateTest, TheServiceGetsItsDefinitionsThroughTheUpdaterAndKeepsScanningWhateverArrives) {
+    const RunningService service(installRoot_ / InstallFolderName);
+    ASSERT_TRUE(service.Started());
+    // Missing an installed engine, the service starts an update of its own at once; with nothing published it
+    // ends at the manifest.
+    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([this] {
+        const auto requests = server_->Requests();
+        return std::find(requests.begin(), requests.end(), "/av64bit/manifest.json") != requests.end();
+    }));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Publish(1, "7.1.0", {});
+    const RCF::RcfInitDeinit framework;
+    Kernel::RcfClient<Kernel::IRpcScanner> scanner(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScanner>()));
+    // The service answers once its servers are up.
+    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] {
+        try {
+            scanner.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+            return true;
+        } catch (const RCF::Exception&) {
+            return false;
+        }
+    }));
+    EXPECT_FALSE(scanner.Initialized()) << "no definitions yet";
+    updater_ = std::make_unique<Updater>(events_);
+
+    // The first update: the engine is created from loc2, and the folders nothing uses are gone.
+    EXPECT_EQ(Phases(Update()), (std::vector<std::string>{"Started 0", "Downloading", "Applying", "Done"}));
+    ASSERT_FALSE(updater_->positions.empty());
+    EXPECT_TRUE(std::is_sorted(updater_->positions.begin(), updater_->positions.end()));
+    EXPECT_EQ(updater_->positions.back(), 100.0);
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+    EXPECT_EQ(scanner.DefinitionsVersion(), L"7.1.0");
+    CorvaneDemoClient::ScanArchivesInCustomScans(true);
+    EXPECT_EQ(Stored(false), 1);
+    EXPECT_EQ(Stored(true), 1);
+    EXPECT_FALSE(fs::exists(definitions_ / "loc1"));
+    EXPECT_FALSE(fs::exists(definitions_ / "loc3"));
+    // The new pattern is not in this set yet: a scan of a file that carries it finds nothing.
+    EXPECT_TRUE(Detected(folder_.Path() / "pattern-only").empty());
+
+    // The same manifest again: nothing new, nothing changes.
+    EXPECT_EQ(Update(), (std::vector<std::string>{"Started 0", "NoUpdate", "Done"}));
+    EXPECT_EQ(Stored(false), 1);
+    EXPECT_TRUE(fs::exists(definitions_ / "loc2" / "corvane-demo.hdb"));
+    EXPECT_FALSE(fs::exists(definitions_ / "loc1"));
+
+    // A new set with a new pattern: the engine is reloaded from loc1, and loc2 goes.
+    Publish(2, "7.2.0", {{"corvane-new.ndb", "Corvane.Test.NewPattern:0:*:" + Hex("CORVANE NEW PATTERN 0042") + "\n"}});
+    EXPECT_EQ(Phases(Update()), (std::vector<std::string>{"Started 0", "Downloading", "Applying", "Done"}));
+    EXPECT_EQ(Stored(false), 0);
+    EXPECT_EQ(Stored(true), 0);
+    EXPECT_FALSE(fs::exists(definitions_ / "loc2"));
+    EXPECT_EQ(scanner.DefinitionsVersion(), L"7.2.0");
+    std::vector<std::string> expected = {"new-pattern.txt"};
+    for (const fs::path& planted : CorvaneDemoClient::SampleLayout(samples_).planted)
+        expected.push_back(planted.filename().string());
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    EXPECT_EQ(Detected(samples_), expected);
+
+    // A tampered file: the update fails, nothing changes, and the set in use stays.
+    Publish(3, "7.3.0", {{"corvane-new.ndb", "Corvane.Test.NewPattern:0:*:" + Hex("CORVANE NEW PATTERN 0043") + "\n"}});
+    Write(served_ / "av64bit" / "corvane-new.ndb", "tampered\n");
+    EXPECT_EQ(Phases(Update()), (std::vector<std::string>{"Started 0", "Downloading", "Failed"}));
+    EXPECT_EQ(Stored(false), 0);
+    EXPECT_EQ(Stored(true), 0);
+    EXPECT_TRUE(scanner.Initialized());
+    EXPECT_EQ(scanner.DefinitionsVersion(), L"7.2.0");
+}
+
+// The service's process started from this test's install copy, found by its program file.
+pid_t ServiceProcess(const fs::path& program) {
+    for (fs::directory_iterator entry("/proc"), end; entry != end; ++entry) {
+        const std::string name = entry->path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        boost::system::error_code error;
+        const fs::path executable = fs::read_symlink(entry->path() / "exe", error);
+        if (!error && executable == program) return static_cast<pid_t>(std::stol(name));
+    }
+    return 0;
+}
+
+TEST_F(DefinitionsUpdateTest, AServiceKilledDuringADownloadScansWithTheOldSetAndTheNextUpdateSucceeds) {
+    Publish(1, "8.1.0", {});
+    const fs::path installFolder = installRoot_ / InstallFolderName;
+    const RunningService service(installFolder);
+    ASSERT_TRUE(service.Started());
+    // The update the service starts by itself for its missing engine brings the first set.
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([] { return Stored(true) == 1; }));
+
+    {
+        updater_ = std::make_unique<Updater>(events_);
+        // A file the engine does not read, large enough for a slow download.
+        Publish(2, "8.2.0", {{"large.dat", std::string(2 << 20, 'x')}});
+        CorvaneDefinitionsServer::Faults slow;
+        slow.bytesPerSecond = 50000;
+        server_->SetFaults(slow);
+        updater_->Start();
+        ASSERT_TRUE(events_.WaitFor("Downloading"));
+        const pid_t pid = ServiceProcess(fs::canonical(installFolder / "CorvaneService"));
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] { return ::kill(pid, 0) != 0; }));
+        updater_.reset();
+        events_.Clear();
+    }
+    EXPECT_EQ(Stored(false), 1) << "the row of the old set stays";
+    EXPECT_TRUE(fs::exists(definitions_ / "loc1" / ".partial")) << "the interrupted download's staging";
+
+    // Started again: the engine comes from the old set.
+    server_->SetFaults(CorvaneDefinitionsServer::Faults());
+    ASSERT_EQ(ServiceProgramsTestSupport::RunProgram(installFolder / "CorvaneServiceHelper", {"--service-start"}), 0);
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+    const RCF::RcfInitDeinit framework;
+    Kernel::RcfClient<Kernel::IRpcScanner> scanner(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScanner>()));
+    scanner.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+    EXPECT_EQ(scanner.DefinitionsVersion(), L"8.1.0");
+
+    // The next update succeeds, and one folder is left in use.
+    updater_ = std::make_unique<Updater>(events_);
+    EXPECT_EQ(Phases(Update()), (std::vector<std::string>{"Started 0", "Downloading", "Applying", "Done"}));
+    EXPECT_EQ(scanner.DefinitionsVersion(), L"8.2.0");
+    EXPECT_EQ(Stored(false), 0);
+    EXPECT_EQ(Stored(true), 0);
+    EXPECT_FALSE(fs::exists(definitions_ / "loc1" / ".partial"));
+    EXPECT_FALSE(fs::exists(definitions_ / "loc2"));
+    EXPECT_FALSE(fs::exists(definitions_ / "loc3"));
+}
+
+}  // namespace
+}  // namespace IntegrationTests

@@ -10,9 +10,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace KernelTests {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
@@ -78,6 +81,11 @@ std::vector<std::string> SetUnloads(const std::vector<std::string>& journal) {
     const std::vector<std::string> unloads = Matching(journal, ": unload");
     const auto first = std::find(unloads.begin(), unloads.end(), "PinCode: unload");
     return std::vector<std::string>(first, unloads.end());
+}
+
+std::vector<std::string> Without(std::vector<std::string> lines, const std::string& line) {
+    lines.erase(std::remove(lines.begin(), lines.end(), line), lines.end());
+    return lines;
 }
 
 std::ptrdiff_t IndexOf(const std::vector<std::string>& journal, const std::string& line, bool last = false) {
@@ -177,7 +185,12 @@ TEST_F(StartUpAndShutDown, AStepThatRaisesEndsTheStartUpWithItsTextAtLevel5000An
         const auto all = modules_.Journal();
         const std::vector<std::string> journal(all.begin() + static_cast<std::ptrdiff_t>(journalBefore), all.end());
         EXPECT_THAT(StopLines(journal), IsEmpty()) << "a kernel that never ran does not stop its modules";
-        EXPECT_THAT(SetUnloads(journal), ElementsAreArray(UnloadOrder()));
+        // The registration thread asks the same security-center library while the set is being made, so that
+        // library goes when the last of the two lets go of it (and the thread may load it once more); every
+        // other library goes in the set's order.
+        EXPECT_THAT(Without(SetUnloads(journal), "Wsc: unload"),
+                    ElementsAreArray(Without(UnloadOrder(), "Wsc: unload")));
+        EXPECT_THAT(Matching(journal, ": unload"), Contains("Wsc: unload"));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ConsoleRun.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
+#include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "DefinitionsServer.h"
 #include "DemoClient.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 
+#include <grp.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -358,6 +360,95 @@ TEST_F(DefinitionsUpdateTest, AServiceKilledDuringADownloadScansWithTheOldSetAnd
     EXPECT_FALSE(fs::exists(definitions_ / "loc1" / ".partial"));
     EXPECT_FALSE(fs::exists(definitions_ / "loc2"));
     EXPECT_FALSE(fs::exists(definitions_ / "loc3"));
+}
+
+// What `--definitions-info` shows as the version, empty when the command failed.
+std::string ConsoleVersion(const fs::path& console) {
+    const auto info = CorvaneCommandLineTests::RunConsoleProgram(console, {"--definitions-info"});
+    if (info.exitCode != 0) return std::string();
+    const std::string::size_type at = info.output.find("\tVersion: ");
+    if (at == std::string::npos) return std::string();
+    const std::string::size_type end = info.output.find('\n', at);
+    return info.output.substr(at + 10, end == std::string::npos ? std::string::npos : end - at - 10);
+}
+
+TEST_F(DefinitionsUpdateTest, TheConsoleStartsARealUpdateAndShowsTheVersionItInstalled) {
+    const fs::path installFolder = installRoot_ / InstallFolderName;
+    const fs::path console = installFolder / "CorvaneCommandLine";
+    const RunningService service(installFolder);
+    ASSERT_TRUE(service.Started());
+    // The service's own update for its missing engine finds nothing published.
+    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([this] {
+        const auto requests = server_->Requests();
+        return std::find(requests.begin(), requests.end(), "/av64bit/manifest.json") != requests.end();
+    }));
+    Publish(1, "9.1.0", {});
+    // A start that falls into the service's own run is refused by the updater: the command is given again.
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    std::string version;
+    while (version != "9.1.0" && std::chrono::steady_clock::now() < deadline) {
+        const auto update = CorvaneCommandLineTests::RunConsoleProgram(console, {"--updatedefs"});
+        ASSERT_EQ(update.exitCode, 0) << update.output;
+        for (int tries = 0; tries < 50 && version != "9.1.0"; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            version = ConsoleVersion(console);
+        }
+    }
+    EXPECT_EQ(version, "9.1.0");
+}
+
+// A program's connection to the update schedule, with the schedule's announcements.
+struct ScheduleProgram {
+    ScheduleProgram()
+        : client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcDefinitionsUpdaterScheduler>())),
+          callbackServer(RCF::Win32NamedPipeEndpoint()) {
+        receiver.on<0>([this](bool enabled) { events.Add("Enabled " + std::to_string(enabled)); });
+        receiver.on<1>([this](std::uint64_t hours) { events.Add("IntervalChanged " + std::to_string(hours)); });
+        callbackServer.bind<Kernel::IRpcDefinitionsUpdaterSchedulerSignal>(receiver);
+        callbackServer.start();
+        // The service answers once its servers are up.
+        EXPECT_TRUE(ServiceProgramsTestSupport::WaitUntil([this] {
+            try {
+                client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+                return true;
+            } catch (const RCF::Exception&) {
+                return false;
+            }
+        }));
+        RCF::createCallbackConnection(client, callbackServer);
+    }
+
+    const RCF::RcfInitDeinit framework;
+    UpdaterEvents events;
+    Kernel::RcfClient<Kernel::IRpcDefinitionsUpdaterScheduler> client;
+    RCF::ScriptedServant<Kernel::IRpcDefinitionsUpdaterSchedulerSignal> receiver;
+    RCF::RcfServer callbackServer;
+};
+
+TEST_F(DefinitionsUpdateTest, TheUpdateScheduleIsAnnouncedAndKeptAcrossARestart) {
+    const fs::path installFolder = installRoot_ / InstallFolderName;
+    // Switching automatic updates off needs an administrator: this test's own group is named as theirs.
+    const struct group* own = ::getgrgid(::getgid());
+    ASSERT_NE(own, nullptr);
+    const CorvaneTestSupport::ScopedEnvironment administrators("CORVANE_ADMINISTRATOR_GROUP",
+                                                               std::string(own->gr_name));
+    {
+        const RunningService service(installFolder);
+        ASSERT_TRUE(service.Started());
+        ScheduleProgram program;
+        ASSERT_TRUE(program.client.Initialized()) << "the scheduler module is loaded";
+        EXPECT_TRUE(program.client.Enabled());
+        EXPECT_EQ(program.client.Interval(), 1u);
+        program.client.Interval(24);
+        ASSERT_TRUE(program.events.WaitFor("IntervalChanged 24"));
+        program.client.Enable(false);
+        ASSERT_TRUE(program.events.WaitFor("Enabled 0"));
+    }
+    const RunningService service(installFolder);
+    ASSERT_TRUE(service.Started());
+    ScheduleProgram program;
+    EXPECT_EQ(program.client.Interval(), 24u);
+    EXPECT_FALSE(program.client.Enabled());
 }
 
 }  // namespace

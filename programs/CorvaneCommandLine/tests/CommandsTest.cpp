@@ -309,6 +309,12 @@ TEST_F(CommandsTest, AStartTheServiceTurnsDownIsShownWithItsReasonAndFails) {
     const Outcome quick = Dispatch({"--quick"});
     EXPECT_EQ(quick.exitCode, ExitCode::Refused);
 
+    // A call the service refuses to this caller says so, and nothing was delivered.
+    service_.scanner.fail(27, RCF::RcfError_AccessDenied, "StartScanner needs an administrator");
+    const Outcome denied = Dispatch({"--full"});
+    EXPECT_EQ(denied.output, "Access denied: StartScanner needs an administrator\n");
+    EXPECT_EQ(denied.exitCode, ExitCode::ServiceNotAvailable);
+
     // An error of the connection itself is no answer of the service.
     service_.scanner.fail(27, RCF::RcfError_PeerDisconnect, "gone");
     EXPECT_EQ(Dispatch({"--full"}).exitCode, ExitCode::ServiceNotAvailable);

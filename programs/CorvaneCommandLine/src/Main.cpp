@@ -47,7 +47,10 @@ int CommandNotAvailable(Console& console, const char* option) {
 int Delivered(bool delivered) { return delivered ? ExitCode::Success : ExitCode::ServiceNotAvailable; }
 
 int RunFirstCommand(const CommandLine& commandLine, Console& console) {
-    if (commandLine.Has("product-info")) return CommandNotAvailable(console, "product-info");
+    if (commandLine.Has("product-info")) {
+        Slave::ProductInfo(console);
+        return ExitCode::Success;
+    }
     if (commandLine.Has("definitions-info")) return Delivered(Slave::DefinitionsInfo(console));
     if (commandLine.Has("updatedefs")) return Delivered(Slave::UpdateDefinitions(console));
     if (commandLine.Has("updateapp")) return CommandNotAvailable(console, "updateapp");

@@ -3,6 +3,8 @@
 #include "Console.h"
 #include "CorvaneCommon/ScanType.h"
 
+#include <boost/filesystem/path.hpp>
+
 #include <string>
 #include <vector>
 
@@ -43,6 +45,13 @@ bool EnableRealTimeProtection(Console& console);
 
 // The end time of the newest finished full scan, as the scan history keeps it, or "N/A".
 bool LastFullScanTime(Console& console);
+
+// "Product Info:", the program's version and the interface language the user chose. Needs no service.
+void ProductInfo(Console& console);
+// The name of the language Language.db names; "English" when it names none, or cannot be read (logged at 2000).
+std::wstring Language();
+// The data folder's Options/Language.db.
+boost::filesystem::path LanguageDatabasePath();
 
 // Checks the signatures of the suite's four programs in the command line's own folder and writes one line for
 // each: "Valid" or "Invalid", and the signer's name or "Unknown". Needs no service.

@@ -6,17 +6,22 @@
 #include "Slave.h"
 
 #include "ConsoleRun.h"
+#include "CorvaneCommon/LocalizationOptions.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "Logger/LoggerHolder.h"
 #include "RCF/Exception.h"
+#include "RecordingLogger.h"
 #include "SigningAuthority.h"
 #include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
 
 #include <fstream>
 #include <sstream>
@@ -127,10 +132,6 @@ TEST_F(CommandsTest, OnlyTheFirstCommandPresentRuns) {
          "Last Full Scan: N/A\n",
          ExitCode::Success},
         // The commands of modules this build lacks keep their place in the order.
-        {{"--product-info", "--updatedefs"},
-         {},
-         "The command --product-info" + NotBuilt,
-         ExitCode::CommandNotAvailable},
         {{"--updateapp", "--quick"}, {}, "The command --updateapp" + NotBuilt, ExitCode::CommandNotAvailable},
         {{"--updatedefs", "--updateapp"}, {"DefinitionsUpdater.Start"}, "", ExitCode::Success},
         // The two commands that need no service call none.
@@ -336,6 +337,44 @@ TEST(NoService, EveryServiceCommandSaysTheServiceIsNotAvailable) {
         EXPECT_EQ(outcome.output, NotAvailable);
         EXPECT_EQ(outcome.exitCode, ExitCode::ServiceNotAvailable);
     }
+}
+
+// Product information needs no service; the language is the one Language.db names.
+TEST(ProductInfo, ShowsTheVersionAndTheChosenLanguage) {
+    namespace Options = CorvaneCommon::LocalizationOptions;
+    const auto logger = boost::make_shared<LoggerTests::RecordingLogger>();
+    Logger::LoggerHolder::Instance().Set(logger);
+    const auto info = [](const std::string& language) {
+        return "Product Info:\n\tVersion: 11.12.945.9202\n\tLanguage: " + language + "\n";
+    };
+
+    // No file: English, and the reason in the log at 2000.
+    boost::filesystem::remove(Options::LanguageFile());
+    Outcome outcome = Dispatch({"--product-info"});
+    EXPECT_EQ(outcome.exitCode, ExitCode::Success);
+    EXPECT_EQ(outcome.output, info("English"));
+    EXPECT_EQ(logger->Count(Logger::LevelInfo, L"Language.db"), 1u);
+    EXPECT_FALSE(boost::filesystem::exists(Options::LanguageFile())) << "read-only: the file is never made";
+
+    const struct {
+        std::int64_t localeId;
+        std::string language;
+    } cases[] = {{0, "English"}, {1, "German"}, {15, "Serbian Latin"}, {21, "Thai"}, {22, "English"}, {-1, "English"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.localeId);
+        Options::SaveLocale(static_cast<std::uint64_t>(c.localeId));
+        EXPECT_EQ(Dispatch({"--product-info"}).output, info(c.language));
+    }
+
+    // A file without row 1: English, and nothing logged.
+    {
+        sqlitepp::session session(Options::LanguageFile().string());
+        session.exec("delete from options");
+    }
+    logger->Clear();
+    EXPECT_EQ(Dispatch({"--product-info"}).output, info("English"));
+    EXPECT_EQ(logger->Lines().size() - logger->Count(Logger::LevelInfo, L"version="), 0u);
+    Logger::LoggerHolder::Instance().Set(nullptr);
 }
 
 TEST(UpdateUrls, TheListingIsTheBuildsWhateverTheRunTimeServerSetting) {

@@ -3,12 +3,13 @@
 //
 //     ApplicationTestClient listen   identifies, opens its callback connection, writes "ready" and then one line
 //                                    per callback it receives; ends after Close, or after two minutes
-//     ApplicationTestClient call <StopService|StopServiceWithoutPin>
+//     ApplicationTestClient call <StopService|StopServiceWithoutPin|Schedule.Enable <0|1>|Schedule.Interval <hours>>
 //                                    identifies and makes the call; exits 0 once it returned, with the error id
 //                                    when the service answered with an error (13 when it refused), 1 for any other
 //                                    failure and 2 for a command it does not know
 
 #include "CorvaneServiceKernel/IRpcApplication.h"
+#include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "RCF/RcfServer.h"
@@ -76,6 +77,20 @@ int Run(int argc, char** argv) {
     if (what == "listen") return Listen();
     if (what != "call" || argc < 3) return UnknownCommand;
     const std::string method = argv[2];
+    if (method.rfind("Schedule.", 0) == 0) {
+        if (argc < 4) return UnknownCommand;
+        Kernel::RcfClient<Kernel::IRpcDefinitionsUpdaterScheduler> schedule(
+            RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcDefinitionsUpdaterScheduler>()));
+        schedule.Identify(static_cast<std::uint32_t>(::getpid()), L"ApplicationTestClient");
+        const std::uint64_t value = std::stoull(argv[3]);
+        if (method == "Schedule.Enable")
+            schedule.Enable(value != 0);
+        else if (method == "Schedule.Interval")
+            schedule.Interval(value);
+        else
+            return UnknownCommand;
+        return 0;
+    }
     auto client = Client();
     if (method == "StopService")
         client.StopService();

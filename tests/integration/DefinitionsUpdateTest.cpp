@@ -4,6 +4,7 @@
 #include "ConsoleRun.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
+#include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "DefinitionsServer.h"
 #include "DemoClient.h"
@@ -22,7 +23,10 @@
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -358,6 +362,141 @@ TEST_F(DefinitionsUpdateTest, AServiceKilledDuringADownloadScansWithTheOldSetAnd
     EXPECT_FALSE(fs::exists(definitions_ / "loc1" / ".partial"));
     EXPECT_FALSE(fs::exists(definitions_ / "loc2"));
     EXPECT_FALSE(fs::exists(definitions_ / "loc3"));
+}
+
+// What `--definitions-info` shows as the version, empty when the command failed.
+std::string ConsoleVersion(const fs::path& console) {
+    const auto info = CorvaneCommandLineTests::RunConsoleProgram(console, {"--definitions-info"});
+    if (info.exitCode != 0) return std::string();
+    const std::string::size_type at = info.output.find("\tVersion: ");
+    if (at == std::string::npos) return std::string();
+    const std::string::size_type end = info.output.find('\n', at);
+    return info.output.substr(at + 10, end == std::string::npos ? std::string::npos : end - at - 10);
+}
+
+TEST_F(DefinitionsUpdateTest, TheConsoleStartsARealUpdateAndShowsTheVersionItInstalled) {
+    const fs::path installFolder = installRoot_ / InstallFolderName;
+    const fs::path console = installFolder / "CorvaneCommandLine";
+    const RunningService service(installFolder);
+    ASSERT_TRUE(service.Started());
+    // The service's own update for its missing engine finds nothing published.
+    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([this] {
+        const auto requests = server_->Requests();
+        return std::find(requests.begin(), requests.end(), "/av64bit/manifest.json") != requests.end();
+    }));
+    Publish(1, "9.1.0", {});
+    // A start that falls into the service's own run is refused by the updater: the command is given again.
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    std::string version;
+    while (version != "9.1.0" && std::chrono::steady_clock::now() < deadline) {
+        const auto update = CorvaneCommandLineTests::RunConsoleProgram(console, {"--updatedefs"});
+        ASSERT_EQ(update.exitCode, 0) << update.output;
+        for (int tries = 0; tries < 50 && version != "9.1.0"; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            version = ConsoleVersion(console);
+        }
+    }
+    EXPECT_EQ(version, "9.1.0");
+}
+
+// A program's connection to the update schedule, with the schedule's announcements.
+struct ScheduleProgram {
+    ScheduleProgram()
+        : client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcDefinitionsUpdaterScheduler>())),
+          callbackServer(RCF::Win32NamedPipeEndpoint()) {
+        receiver.on<0>([this](bool enabled) { events.Add("Enabled " + std::to_string(enabled)); });
+        receiver.on<1>([this](std::uint64_t hours) { events.Add("IntervalChanged " + std::to_string(hours)); });
+        callbackServer.bind<Kernel::IRpcDefinitionsUpdaterSchedulerSignal>(receiver);
+        callbackServer.start();
+        // The service answers once its servers are up.
+        EXPECT_TRUE(ServiceProgramsTestSupport::WaitUntil([this] {
+            try {
+                client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+                return true;
+            } catch (const RCF::Exception&) {
+                return false;
+            }
+        }));
+        RCF::createCallbackConnection(client, callbackServer);
+    }
+
+    const RCF::RcfInitDeinit framework;
+    UpdaterEvents events;
+    Kernel::RcfClient<Kernel::IRpcDefinitionsUpdaterScheduler> client;
+    RCF::ScriptedServant<Kernel::IRpcDefinitionsUpdaterSchedulerSignal> receiver;
+    RCF::RcfServer callbackServer;
+};
+
+TEST_F(DefinitionsUpdateTest, TheUpdateScheduleIsAnnouncedAndKeptAcrossARestart) {
+    const fs::path installFolder = installRoot_ / InstallFolderName;
+    // Switching automatic updates off needs an administrator: this test's own group is named as theirs.
+    const struct group* own = ::getgrgid(::getgid());
+    ASSERT_NE(own, nullptr);
+    const CorvaneTestSupport::ScopedEnvironment administrators("CORVANE_ADMINISTRATOR_GROUP",
+                                                               std::string(own->gr_name));
+    {
+        const RunningService service(installFolder);
+        ASSERT_TRUE(service.Started());
+        ScheduleProgram program;
+        ASSERT_TRUE(program.client.Initialized()) << "the scheduler module is loaded";
+        EXPECT_TRUE(program.client.Enabled());
+        EXPECT_EQ(program.client.Interval(), 1u);
+        program.client.Interval(24);
+        ASSERT_TRUE(program.events.WaitFor("IntervalChanged 24"));
+        program.client.Enable(false);
+        ASSERT_TRUE(program.events.WaitFor("Enabled 0"));
+    }
+    const RunningService service(installFolder);
+    ASSERT_TRUE(service.Started());
+    ScheduleProgram program;
+    EXPECT_EQ(program.client.Interval(), 24u);
+    EXPECT_FALSE(program.client.Enabled());
+}
+
+// The test client, run as `nobody`, making one call on the update schedule; its exit status (13: refused), -1 when
+// it could not be run.
+int ScheduleCallAsNobody(const char* method, const char* value) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) return -1;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+        ::execl(CORVANE_APPLICATION_TEST_CLIENT, CORVANE_APPLICATION_TEST_CLIENT, "call", method, value,
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Switching automatic updates off lowers protection: only an administrator may, and nobody is one only when the
+// administrators' group names its group. Switching them on stays open to every local user.
+TEST_F(DefinitionsUpdateTest, OnlyAnAdministratorSwitchesAutomaticUpdatesOff) {
+    if (::geteuid() != 0 || !::getpwnam("nobody")) GTEST_SKIP() << "needs root and a user nobody";
+    const fs::path installFolder = installRoot_ / InstallFolderName;
+    {
+        const RunningService service(installFolder);
+        ASSERT_TRUE(service.Started());
+        ScheduleProgram program;
+        ASSERT_TRUE(program.client.Initialized());
+        const int refused = ScheduleCallAsNobody("Schedule.Enable", "0");
+        if (refused == 126 || refused == 127) GTEST_SKIP() << "the test client cannot run as nobody here";
+        EXPECT_EQ(refused, 13);
+        EXPECT_EQ(ScheduleCallAsNobody("Schedule.Enable", "1"), 0);
+        EXPECT_TRUE(program.client.Enabled()) << "the refused call changed nothing";
+    }
+    const struct group* group = ::getgrgid(::getpwnam("nobody")->pw_gid);
+    ASSERT_NE(group, nullptr);
+    const CorvaneTestSupport::ScopedEnvironment administrators("CORVANE_ADMINISTRATOR_GROUP", group->gr_name);
+    const RunningService service(installFolder);
+    ASSERT_TRUE(service.Started());
+    ScheduleProgram program;
+    EXPECT_EQ(ScheduleCallAsNobody("Schedule.Enable", "0"), 0);
+    ASSERT_TRUE(program.events.WaitFor("Enabled 0"));
+    EXPECT_FALSE(program.client.Enabled());
 }
 
 }  // namespace

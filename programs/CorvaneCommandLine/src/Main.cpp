@@ -47,7 +47,10 @@ int CommandNotAvailable(Console& console, const char* option) {
 int Delivered(bool delivered) { return delivered ? ExitCode::Success : ExitCode::ServiceNotAvailable; }
 
 int RunFirstCommand(const CommandLine& commandLine, Console& console) {
-    if (commandLine.Has("product-info")) return CommandNotAvailable(console, "product-info");
+    if (commandLine.Has("product-info")) {
+        Slave::ProductInfo(console);
+        return ExitCode::Success;
+    }
     if (commandLine.Has("definitions-info")) return Delivered(Slave::DefinitionsInfo(console));
     if (commandLine.Has("updatedefs")) return Delivered(Slave::UpdateDefinitions(console));
     if (commandLine.Has("updateapp")) return CommandNotAvailable(console, "updateapp");
@@ -68,8 +71,14 @@ int RunFirstCommand(const CommandLine& commandLine, Console& console) {
     if (commandLine.Has("enabled-realtime-protection")) return Delivered(Slave::RealTimeProtectionEnabled(console));
     if (commandLine.Has("enable-realtime-protection")) return Delivered(Slave::EnableRealTimeProtection(console));
     if (commandLine.Has("last-full-scan-time")) return Delivered(Slave::LastFullScanTime(console));
-    if (commandLine.Has("verify-authenticity")) return CommandNotAvailable(console, "verify-authenticity");
-    if (commandLine.Has("update-urls")) return CommandNotAvailable(console, "update-urls");
+    if (commandLine.Has("verify-authenticity")) {
+        Slave::VerifyAuthenticity(console);
+        return ExitCode::Success;
+    }
+    if (commandLine.Has("update-urls")) {
+        Slave::UpdateUrls(console);
+        return ExitCode::Success;
+    }
     return ExitCode::Success;
 }
 

@@ -19,7 +19,9 @@ namespace CorvaneCommandLine {
 //
 // `calls` gets the stub and makes the command's calls in order. A remote-call failure of any kind (no service,
 // a refused or broken connection, a time-out, an error the service sent back) ends them: the failure is logged,
-// "Corvane Service is not available" is written after whatever the command wrote before, and the answer is false.
+// "Corvane Service is not available" is written after whatever the command wrote before, and the answer is false;
+// a call the service refused to this caller (RcfError_AccessDenied) writes "Access denied: " and the service's
+// text instead, and the answer is false too.
 // A service whose build lacks the command's feature (it answers RcfError_FeatureNotAvailable) is no such failure:
 // that is logged and thrown as FeatureNotAvailable. True when every call went through.
 template <class Interface, class Calls>
@@ -40,7 +42,11 @@ bool CallService(Console& console, const char* function, const Calls& calls) {
                              L"RCF::Exception: " << StringHelper::ToWide(failure.getErrorString()) << L". Error id: "
                                                  << failure.getErrorId() << L". Sub-system error: "
                                                  << failure.getSubSystemError());
-        console.Narrow(ServiceNotAvailable);
+        // The service is there and said no: telling the user it is missing would send them looking elsewhere.
+        if (failure.getErrorId() == RCF::RcfError_AccessDenied)
+            console.Narrow("Access denied: ").Narrow(failure.getErrorString()).EndLine();
+        else
+            console.Narrow(ServiceNotAvailable);
         return false;
     }
 }

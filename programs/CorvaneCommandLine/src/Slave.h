@@ -3,6 +3,8 @@
 #include "Console.h"
 #include "CorvaneCommon/ScanType.h"
 
+#include <boost/filesystem/path.hpp>
+
 #include <string>
 #include <vector>
 
@@ -43,6 +45,20 @@ bool EnableRealTimeProtection(Console& console);
 
 // The end time of the newest finished full scan, as the scan history keeps it, or "N/A".
 bool LastFullScanTime(Console& console);
+
+// "Product Info:", the program's version and the interface language the user chose. Needs no service.
+void ProductInfo(Console& console);
+// The name of the language Language.db names; "English" when it names none, or cannot be read (logged at 2000).
+std::wstring Language();
+// The data folder's Options/Language.db.
+boost::filesystem::path LanguageDatabasePath();
+
+// Checks the signatures of the suite's four programs in the command line's own folder and writes one line for
+// each: "Valid" or "Invalid", and the signer's name or "Unknown". Needs no service.
+void VerifyAuthenticity(Console& console);
+
+// The definitions download addresses of every engine, on the build's definitions server. Needs no service.
+void UpdateUrls(Console& console);
 
 // The release time the service sends ("2016-07-21T10:00:00", the basic form "20160721T100000" too), as a date
 // and time of the process's default locale in the machine's time zone; empty when the text is empty, has no

@@ -5,13 +5,25 @@
 #include "ScriptedService.h"
 #include "Slave.h"
 
+#include "ConsoleRun.h"
+#include "CorvaneCommon/LocalizationOptions.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "Logger/LoggerHolder.h"
 #include "RCF/Exception.h"
+#include "RecordingLogger.h"
+#include "SigningAuthority.h"
 #include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
+
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +63,17 @@ std::string HelpText() {
 }
 
 const std::string Pid = std::to_string(::getpid());
+
+// The whole listing, as scripts read it: the build's server, the headings, the paths and the blank lines.
+std::string UpdateUrls() {
+    const std::string base = CORVANE_DEFINITIONS_SERVER "/";
+    return "Update urls:\n\n"
+           "Antimalware Engine:\n" +
+           base + "av64bit\n" + base + "av32bit\n\n" + "Antiphishing Engine:\n" + base + "antiphishing_sig_v2\n\n" +
+           base + "ot-sdk-win-x86_64\n\n" + base + "ot-sdk-win-x86\n\n" + "Antispam Engine:\n" + base +
+           "as-thin-sdk-win-x86_64\n" + base + "as-thin-sdk-win-x86\n\n" + "Avc Engine:\n" + base + "avc3_exc\n" +
+           base + "avc3_sig\n\n";
+}
 
 std::string WorkingFolder() {
     char folder[4096];
@@ -109,17 +132,11 @@ TEST_F(CommandsTest, OnlyTheFirstCommandPresentRuns) {
          "Last Full Scan: N/A\n",
          ExitCode::Success},
         // The commands of modules this build lacks keep their place in the order.
-        {{"--product-info", "--updatedefs"},
-         {},
-         "The command --product-info" + NotBuilt,
-         ExitCode::CommandNotAvailable},
         {{"--updateapp", "--quick"}, {}, "The command --updateapp" + NotBuilt, ExitCode::CommandNotAvailable},
         {{"--updatedefs", "--updateapp"}, {"DefinitionsUpdater.Start"}, "", ExitCode::Success},
-        {{"--verify-authenticity", "--update-urls"},
-         {},
-         "The command --verify-authenticity" + NotBuilt,
-         ExitCode::CommandNotAvailable},
-        {{"--update-urls"}, {}, "The command --update-urls" + NotBuilt, ExitCode::CommandNotAvailable},
+        // The two commands that need no service call none.
+        {{"--update-urls", "--quick"}, {"Scanner.StartScanner Quick " + Pid}, "", ExitCode::Success},
+        {{"--update-urls"}, {}, UpdateUrls(), ExitCode::Success},
         // Help before everything.
         {{"--update-urls", "--help"}, {}, HelpText(), ExitCode::Success},
         {{"--quick", "--help"}, {}, HelpText(), ExitCode::Success},
@@ -293,6 +310,12 @@ TEST_F(CommandsTest, AStartTheServiceTurnsDownIsShownWithItsReasonAndFails) {
     const Outcome quick = Dispatch({"--quick"});
     EXPECT_EQ(quick.exitCode, ExitCode::Refused);
 
+    // A call the service refuses to this caller says so, and nothing was delivered.
+    service_.scanner.fail(27, RCF::RcfError_AccessDenied, "StartScanner needs an administrator");
+    const Outcome denied = Dispatch({"--full"});
+    EXPECT_EQ(denied.output, "Access denied: StartScanner needs an administrator\n");
+    EXPECT_EQ(denied.exitCode, ExitCode::ServiceNotAvailable);
+
     // An error of the connection itself is no answer of the service.
     service_.scanner.fail(27, RCF::RcfError_PeerDisconnect, "gone");
     EXPECT_EQ(Dispatch({"--full"}).exitCode, ExitCode::ServiceNotAvailable);
@@ -314,6 +337,111 @@ TEST(NoService, EveryServiceCommandSaysTheServiceIsNotAvailable) {
         EXPECT_EQ(outcome.output, NotAvailable);
         EXPECT_EQ(outcome.exitCode, ExitCode::ServiceNotAvailable);
     }
+}
+
+// Product information needs no service; the language is the one Language.db names.
+TEST(ProductInfo, ShowsTheVersionAndTheChosenLanguage) {
+    namespace Options = CorvaneCommon::LocalizationOptions;
+    const auto logger = boost::make_shared<LoggerTests::RecordingLogger>();
+    Logger::LoggerHolder::Instance().Set(logger);
+    const auto info = [](const std::string& language) {
+        return "Product Info:\n\tVersion: 11.12.945.9202\n\tLanguage: " + language + "\n";
+    };
+
+    // No file: English, and the reason in the log at 2000.
+    boost::filesystem::remove(Options::LanguageFile());
+    Outcome outcome = Dispatch({"--product-info"});
+    EXPECT_EQ(outcome.exitCode, ExitCode::Success);
+    EXPECT_EQ(outcome.output, info("English"));
+    EXPECT_EQ(logger->Count(Logger::LevelInfo, L"Language.db"), 1u);
+    EXPECT_FALSE(boost::filesystem::exists(Options::LanguageFile())) << "read-only: the file is never made";
+
+    const struct {
+        std::int64_t localeId;
+        std::string language;
+    } cases[] = {{0, "English"}, {1, "German"}, {15, "Serbian Latin"}, {21, "Thai"}, {22, "English"}, {-1, "English"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.localeId);
+        Options::SaveLocale(static_cast<std::uint64_t>(c.localeId));
+        EXPECT_EQ(Dispatch({"--product-info"}).output, info(c.language));
+    }
+
+    // A file without row 1: English, and nothing logged.
+    {
+        sqlitepp::session session(Options::LanguageFile().string());
+        session.exec("delete from options");
+    }
+    logger->Clear();
+    EXPECT_EQ(Dispatch({"--product-info"}).output, info("English"));
+    EXPECT_EQ(logger->Lines().size() - logger->Count(Logger::LevelInfo, L"version="), 0u);
+    Logger::LoggerHolder::Instance().Set(nullptr);
+}
+
+TEST(UpdateUrls, TheListingIsTheBuildsWhateverTheRunTimeServerSetting) {
+    const CorvaneTestSupport::ScopedEnvironment mirror("CORVANE_DEFINITIONS_SERVER", "http://127.0.0.1:9");
+    const Outcome outcome = Dispatch({"--update-urls"});
+    EXPECT_EQ(outcome.exitCode, ExitCode::Success);
+    EXPECT_EQ(outcome.output, UpdateUrls());
+    EXPECT_EQ(std::string(CORVANE_DEFINITIONS_SERVER).rfind("http://", 0), 0u);
+}
+
+// The command checks the programs beside its own file, so it runs as a copy in a folder of the test's.
+class VerifyAuthenticity : public ::testing::Test {
+  protected:
+    VerifyAuthenticity() {
+        boost::filesystem::create_directories(folder_);
+        boost::filesystem::copy_file(CORVANE_COMMAND_LINE_PROGRAM, program_);
+        authority_.WriteAnchor(anchor_);
+    }
+
+    CorvaneCommandLineTests::ConsoleRun Run() const {
+        return CorvaneCommandLineTests::RunConsoleProgram(program_, {"--verify-authenticity"},
+                                                          {"CORVANE_TRUST_ANCHOR=" + anchor_.string()});
+    }
+
+    void Place(const std::string& file) const { std::ofstream((folder_ / file).string()) << "program " << file; }
+
+    const CorvaneTestSupport::TemporaryFolder temporary_;
+    const boost::filesystem::path folder_ = temporary_.Path() / "install";
+    const boost::filesystem::path program_ = folder_ / "CorvaneCommandLine";
+    const boost::filesystem::path anchor_ = temporary_.Path() / "anchor.pem";
+    const SigningTests::SigningAuthority authority_;
+};
+
+TEST_F(VerifyAuthenticity, EachProgramShowsItsOwnSignatureAndSigner) {
+    for (const char* file : {"CorvaneService", "CorvaneDesktop", "CorvaneTray", "CorvaneWscRegistrar"}) Place(file);
+    const auto maker = authority_.Issue("Tallomir");
+    maker.Sign(folder_ / "CorvaneService");
+    maker.Sign(folder_ / "CorvaneDesktop", SigningTests::SigningAuthority::Format::Pem);
+    authority_.Issue("Brightwater Tools").Sign(folder_ / "CorvaneTray");
+    const auto run = Run();
+    EXPECT_EQ(run.exitCode, ExitCode::Success);
+    EXPECT_EQ(run.output,
+              "Component Name: CorvaneService.exe. Status: Valid. Publisher: Tallomir\n"
+              "Component Name: CorvaneDesktop.exe. Status: Valid. Publisher: Tallomir\n"
+              "Component Name: CorvaneTray.exe. Status: Valid. Publisher: Brightwater Tools\n"
+              "Component Name: CorvaneWscRegistrar.exe. Status: Invalid. Publisher: Unknown\n");
+}
+
+TEST_F(VerifyAuthenticity, AloneInItsFolderEveryProgramIsInvalid) {
+    const auto run = Run();
+    EXPECT_EQ(run.exitCode, ExitCode::Success);
+    EXPECT_EQ(run.output,
+              "Component Name: CorvaneService.exe. Status: Invalid. Publisher: Unknown\n"
+              "Component Name: CorvaneDesktop.exe. Status: Invalid. Publisher: Unknown\n"
+              "Component Name: CorvaneTray.exe. Status: Invalid. Publisher: Unknown\n"
+              "Component Name: CorvaneWscRegistrar.exe. Status: Invalid. Publisher: Unknown\n");
+}
+
+// A signature that names a publisher but does not verify (the file changed after signing) is invalid, and its
+// publisher is still shown.
+TEST_F(VerifyAuthenticity, AChangedProgramIsInvalidWithItsSignersName) {
+    Place("CorvaneService");
+    authority_.Issue("Tallomir").Sign(folder_ / "CorvaneService");
+    std::ofstream((folder_ / "CorvaneService").string(), std::ios::app) << "changed";
+    const auto run = Run();
+    EXPECT_EQ(run.output.substr(0, run.output.find('\n')),
+              "Component Name: CorvaneService.exe. Status: Invalid. Publisher: Tallomir");
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ TEST(Program, HelpNothingAndARefusedCommandLine) {
     EXPECT_EQ(refused.output, "unrecognised option '--foo'\n" + help.output);
     EXPECT_EQ(refused.exitCode, ExitCode::InvalidCommandLine);
 
-    const ProgramRun notBuilt = RunCommandLine({"--product-info"});
-    EXPECT_EQ(notBuilt.output, "The command --product-info is not available in this build\n");
+    const ProgramRun notBuilt = RunCommandLine({"--updateapp"});
+    EXPECT_EQ(notBuilt.output, "The command --updateapp is not available in this build\n");
     EXPECT_EQ(notBuilt.exitCode, ExitCode::CommandNotAvailable);
 
     for (const ProgramRun* run : {&nothing, &help, &refused, &notBuilt}) EXPECT_EQ(run->errors, "");

@@ -66,16 +66,21 @@ void SaveLocale(std::uint64_t localeId) {
     }
 }
 
-std::int64_t ReadLocale() {
+bool ReadLocale(std::int64_t& localeId) {
     const boost::filesystem::path file = LanguageFile();
     boost::system::error_code error;
     if (!boost::filesystem::is_regular_file(file, error))
         BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(file.string() + " does not exist"));
     sqlitepp::session session(file.string(), sqlitepp::open_flags::read_only | sqlitepp::open_flags::full_mutex);
-    std::int64_t localeId = 0;
     sqlitepp::statement select(session);
     select << "select locale_id from options where id=1", sqlitepp::into(localeId);
-    if (!select.exec()) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(file.string() + " holds no locale"));
+    return select.exec();
+}
+
+std::int64_t ReadLocale() {
+    std::int64_t localeId = 0;
+    if (!ReadLocale(localeId))
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(LanguageFile().string() + " holds no locale"));
     return localeId;
 }
 

@@ -23,6 +23,9 @@ void SaveLocale(std::uint64_t localeId);
 // file, the table or the row is missing or cannot be read (ExceptionHelper::Exception or sqlitepp::exception,
 // with the reason as the text); readers then go on with 0, English.
 std::int64_t ReadLocale();
+// The same, for a reader to whom a file without row 1 is no error: false (and `localeId` unchanged) then. Throws
+// as ReadLocale for everything else.
+bool ReadLocale(std::int64_t& localeId);
 
 }  // namespace LocalizationOptions
 }  // namespace CorvaneCommon

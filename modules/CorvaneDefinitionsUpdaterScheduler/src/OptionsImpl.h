@@ -1,0 +1,43 @@
+#pragma once
+
+#include "CorvaneDefinitionsUpdaterScheduler/IOptions.h"
+#include "SignalsImpl.h"
+
+#include <boost/filesystem/path.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/thread/mutex.hpp>
+
+#include <cstdint>
+
+namespace CorvaneDefinitionsUpdaterScheduler {
+namespace Detail {
+
+// The switch and the interval of automatic updates, kept in DefinitionsUpdaterScheduler.db and read from it once,
+// at construction.
+//
+// Threads: any thread may get and set. `mutex_` covers a change and its save, so memory and the stored row never
+// disagree when two threads set at once; the signal is raised after it is released, so a slot may set again.
+class OptionsImpl : public IOptions {
+  public:
+    explicit OptionsImpl(boost::intrusive_ptr<SignalsImpl> signals);
+
+    void Enable(bool enable) override;
+    void Interval(std::uint64_t hours) override;
+    bool Enabled() override;
+    std::uint64_t Interval() override;
+
+    static boost::filesystem::path DatabasePath();
+
+  private:
+    void Load();
+    // With `mutex_` held.
+    void Save();
+
+    const boost::intrusive_ptr<SignalsImpl> signals_;
+    boost::mutex mutex_;
+    bool enabled_ = true;
+    std::uint64_t interval_ = 1;
+};
+
+}  // namespace Detail
+}  // namespace CorvaneDefinitionsUpdaterScheduler

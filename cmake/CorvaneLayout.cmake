@@ -26,3 +26,7 @@ endforeach()
 string(TIMESTAMP CORVANE_INSTALL_DATE "%Y%m%d" UTC)
 configure_file("${CMAKE_SOURCE_DIR}/cmake/InstalledProducts.json.in" "${CORVANE_INSTALL_DIR}/InstalledProducts.json"
     @ONLY)
+
+# Where the web services are. The build names hosts under .invalid, so an installation sends nothing anywhere
+# until its packaging names real hosts.
+configure_file("${CMAKE_SOURCE_DIR}/cmake/WebServices.json.in" "${CORVANE_INSTALL_DIR}/WebServices.json" COPYONLY)

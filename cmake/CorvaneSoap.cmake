@@ -32,3 +32,9 @@ function(corvane_soap_contract name)
     target_include_directories(${name} SYSTEM PUBLIC "${out}")
     target_link_libraries(${name} PUBLIC CorvaneSoap)
 endfunction()
+
+# Namespace URIs of the services whose URIs are not fixed elsewhere; substituted into their contract headers.
+set(CORVANE_NOTICE_SERVICE_NAMESPACE "http://notices.corvane.invalid/" CACHE STRING "Namespace URI of the notice service")
+set(CORVANE_PROMO_SERVICE_NAMESPACE "http://ads.corvane.invalid/" CACHE STRING "Namespace URI of the promotion service")
+set(CORVANE_PIN_SERVICE_NAMESPACE "http://pincode.corvane.invalid/" CACHE STRING "Namespace URI of the PIN mail-out service")
+set(CORVANE_SOAP_GUID_NAMESPACE "urn:corvane:types" CACHE STRING "Namespace URI of the guid type of the web services")

@@ -69,7 +69,8 @@ boost::shared_ptr<Notice> GetNotice(int product, const std::wstring& language, c
     if (!call.SettingsProblem().empty())
         CORVANE_LOG_FUNCTION(Component, Function, Logger::LevelError, StringHelper::ToWide(call.SettingsProblem()));
     if (!call.Ready()) {
-        CORVANE_LOG_FUNCTION(Component, Function, Logger::LevelError,
+        CORVANE_LOG_FUNCTION(Component, Function,
+                             call.Error() == Platform::Soap::NotConfigured ? Logger::LevelInfo : Logger::LevelError,
                              L"couldn't get notice. " << StringHelper::ToWide(call.Failure()));
         return {};
     }

@@ -141,6 +141,14 @@ TEST_F(NoticeServiceTest, EveryFieldIsFilledByItsName) {
     EXPECT_EQ(logger_->Count(Logger::LevelDebug, L"notice id=3f2504e0-4f89-11d3-9a0c-0305e82c3301. success=0"), 1u);
 }
 
+TEST_F(NoticeServiceTest, TheBuildsDefaultEndpointSendsNothingAndLogsNoError) {
+    WriteFile(settings_, "{\"notices\": {\"endpoint\": \"https://notices.corvane.invalid/notices.asmx\"}}");
+    EXPECT_FALSE(NoticeService::Wrapper::GetNotice(2, L"de", L"11.12.945.9202"));
+    EXPECT_EQ(logger_->Find(Logger::LevelError, L"").size(), 0u);
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"not configured"), 1u);
+    EXPECT_EQ(server_.Connections(), 0u);
+}
+
 TEST(NoticeCompleteness, LimitsOnWhatReachesThePrograms) {
     struct Case {
         const char* name;

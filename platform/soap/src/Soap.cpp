@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 namespace Platform::Soap {
@@ -32,8 +33,10 @@ std::string DefaultEndpoint(const std::string& service) {
 std::optional<std::string> ReadSettingsFile(const std::string& path, std::string& problem) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        problem =
-            "The web-service settings file cannot be opened (error " + std::to_string(errno) + "); the defaults apply.";
+        // No file at all is an installation without settings: the defaults, silently.
+        if (errno != ENOENT)
+            problem = "The web-service settings file cannot be opened (error " + std::to_string(errno) +
+                      "); the defaults apply.";
         return std::nullopt;
     }
     struct stat status {};
@@ -134,6 +137,14 @@ ServiceSettings ReadSettings(const std::string& service, std::string* problem) {
     return settings;
 }
 
+bool EndpointNotConfigured(const std::string& endpoint) {
+    std::string scheme;
+    std::string host = HostOf(endpoint, scheme);
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    while (!host.empty() && host.back() == '.') host.pop_back();
+    return host == "invalid" || (host.size() > 8 && host.compare(host.size() - 8, 8, ".invalid") == 0);
+}
+
 bool EndpointAllowed(const std::string& endpoint) {
     std::string scheme;
     const std::string host = HostOf(endpoint, scheme);
@@ -203,6 +214,11 @@ Call::Call(soap* context, const std::string& service, std::shared_ptr<Canceller>
     if (canceller_->IsCancelled()) {
         error_ = Cancelled;
         failure_ = "The call was cancelled before it started.";
+        return;
+    }
+    if (EndpointNotConfigured(endpoint_)) {
+        error_ = NotConfigured;
+        failure_ = "The endpoint of " + service + " is not configured (a host under .invalid).";
         return;
     }
     if (!EndpointAllowed(endpoint_)) {

@@ -243,7 +243,7 @@ TEST(SoapCall, PlainHttpToAnotherHostIsRefusedBeforeAnyConnection) {
     SoapTestServer server;
     const std::string port = std::to_string(server.Port());
     const std::vector<std::string> endpoints = {"http://192.0.2.1:" + port + "/probe.asmx",
-                                                "http://example.invalid/probe.asmx",
+                                                "http://example.org/probe.asmx",
                                                 "ftp://127.0.0.1:" + port + "/probe.asmx", "/probe.asmx", "not a url"};
     for (const std::string& endpoint : endpoints) {
         Settings settings(endpoint);
@@ -253,6 +253,23 @@ TEST(SoapCall, PlainHttpToAnotherHostIsRefusedBeforeAnyConnection) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << endpoint;
     }
     EXPECT_EQ(server.Connections(), 0u);
+}
+
+TEST(SoapCall, AHostUnderInvalidIsNotConfiguredAndNothingIsSent) {
+    for (const char* endpoint :
+         {"https://webservices.corvane.invalid/probe", "http://notices.INVALID./x", "https://invalid/x"}) {
+        Settings settings(endpoint);
+        EXPECT_EQ(CallProbe().error, Platform::Soap::NotConfigured) << endpoint;
+    }
+    EXPECT_FALSE(Platform::Soap::EndpointNotConfigured("https://invalid.example/x"));
+    EXPECT_FALSE(Platform::Soap::EndpointNotConfigured("https://example.invalidate/x"));
+    // Without any settings file the build's defaults apply, silently.
+    TemporaryFolder folder;
+    ScopedEnvironment environment("CORVANE_WEB_SERVICES", (folder.Path() / "missing.json").string());
+    std::string problem = "unset";
+    EXPECT_EQ(Platform::Soap::ReadSettings("probe", &problem).endpoint, "https://webservices.corvane.invalid/probe");
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(CallProbe().error, Platform::Soap::NotConfigured);
 }
 
 TEST(SoapEndpoint, HttpOnlyForLoopbackHosts) {
@@ -290,7 +307,7 @@ TEST(SoapSettings, AFileOthersMayWriteIsIgnoredAndTheDefaultsApply) {
     EXPECT_EQ(read.endpoint, "https://webservices.corvane.invalid/probe");
     EXPECT_EQ(read.connectTimeout, 10s);
     EXPECT_NE(problem.find("written by others"), std::string::npos);
-    EXPECT_EQ(CallProbe().error == 0, false);
+    EXPECT_EQ(CallProbe().error, Platform::Soap::NotConfigured);
     EXPECT_EQ(server.Connections(), 0u);
 
     settings.Write(server.Url("/probe.asmx"), ", \"connect_timeout\": 3", 0644);
@@ -312,7 +329,7 @@ TEST(SoapSettings, ALinkOrABrokenFileGivesTheDefaults) {
     WriteFile(folder.Path() / "large.json",
               "{\"probe\": {\"endpoint\": \"http://127.0.0.1:1/x\"}, \"pad\": \"" + std::string(70000, ' ') + "\"}");
     ::chmod((folder.Path() / "large.json").c_str(), 0600);
-    for (const char* name : {"link.json", "broken.json", "large.json", "missing.json"}) {
+    for (const char* name : {"link.json", "broken.json", "large.json"}) {
         ScopedEnvironment environment("CORVANE_WEB_SERVICES", (folder.Path() / name).string());
         std::string problem;
         EXPECT_EQ(Platform::Soap::ReadSettings("probe", &problem).endpoint, "https://webservices.corvane.invalid/probe")

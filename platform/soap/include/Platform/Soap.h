@@ -24,6 +24,9 @@ namespace Platform::Soap {
 // The error a call gives when it was cancelled (Canceller::Cancel) or its endpoint was refused.
 constexpr int Cancelled = 1000;
 constexpr int EndpointRefused = 1001;
+// The endpoint's host is under .invalid (the build's defaults): the service is not configured, nothing is sent.
+// Not a failure of the call: wrappers log it below 4000.
+constexpr int NotConfigured = 1002;
 
 constexpr std::size_t DefaultAnswerCap = 1024 * 1024;
 
@@ -43,6 +46,9 @@ struct ServiceSettings {
 ServiceSettings ReadSettings(const std::string& service, std::string* problem = nullptr);
 // The settings file in use.
 std::string SettingsPath();
+
+// Whether the endpoint's host lies under .invalid, which never resolves: the build's default endpoints.
+bool EndpointNotConfigured(const std::string& endpoint);
 
 // Whether an endpoint may be called: https anywhere, plain http only on a loopback host (127.0.0.0/8, ::1,
 // localhost).

@@ -26,3 +26,11 @@ endforeach()
 string(TIMESTAMP CORVANE_INSTALL_DATE "%Y%m%d" UTC)
 configure_file("${CMAKE_SOURCE_DIR}/cmake/InstalledProducts.json.in" "${CORVANE_INSTALL_DIR}/InstalledProducts.json"
     @ONLY)
+
+# Where the web services are. The build names hosts under .invalid, so an installation sends nothing anywhere
+# until its packaging names real hosts.
+configure_file("${CMAKE_SOURCE_DIR}/cmake/WebServices.json.in" "${CORVANE_INSTALL_DIR}/WebServices.json" COPYONLY)
+
+# The product edition code the kernel and the statistics module send to the maker's services (2: the edition this
+# build is).
+set(CORVANE_PRODUCT_EDITION 2 CACHE STRING "Product edition code sent to the web services")

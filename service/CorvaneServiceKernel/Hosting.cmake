@@ -31,6 +31,7 @@ corvane_static_library(CorvaneServiceKernelHosting
         src/Rpc/RpcScannerScheduler.cpp
         src/Rpc/RpcTime.cpp
         src/Rpc/RpcWebProtection.cpp
+        src/ProductEdition.cpp
     PUBLIC_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/src
     LINK
         CorvaneServiceKernelInterface
@@ -42,3 +43,5 @@ corvane_static_library(CorvaneServiceKernelHosting
         Boost::filesystem
         Boost::thread
         Boost::date_time)
+# The product edition code sent with the notice and promotion checks.
+target_compile_definitions(CorvaneServiceKernelHosting PRIVATE CORVANE_PRODUCT_EDITION=${CORVANE_PRODUCT_EDITION})

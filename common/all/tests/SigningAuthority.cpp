@@ -44,7 +44,8 @@ void AddExtension(X509* certificate, X509* issuer, int nid, const char* value) {
 
 // A certificate valid from an hour ago for a day, signed by the issuer (itself when none is given).
 boost::shared_ptr<void> NewCertificate(EVP_PKEY* subjectKey, const std::string& commonName, X509* issuer,
-                                       EVP_PKEY* issuerKey, bool authority, bool codeSigning) {
+                                       EVP_PKEY* issuerKey, bool authority, bool codeSigning,
+                                       const std::string& serverName = std::string()) {
     static std::atomic<long> serial{1};
     X509* certificate = X509_new();
     Require(certificate, "certificate");
@@ -67,7 +68,12 @@ boost::shared_ptr<void> NewCertificate(EVP_PKEY* subjectKey, const std::string& 
     } else {
         AddExtension(certificate, signedBy, NID_basic_constraints, "CA:FALSE");
         AddExtension(certificate, signedBy, NID_key_usage, "critical,digitalSignature");
-        AddExtension(certificate, signedBy, NID_ext_key_usage, codeSigning ? "codeSigning" : "emailProtection");
+        if (!serverName.empty()) {
+            AddExtension(certificate, signedBy, NID_ext_key_usage, "serverAuth");
+            AddExtension(certificate, signedBy, NID_subject_alt_name, ("DNS:" + serverName).c_str());
+        } else {
+            AddExtension(certificate, signedBy, NID_ext_key_usage, codeSigning ? "codeSigning" : "emailProtection");
+        }
     }
     Require(X509_sign(certificate, issuerKey ? issuerKey : subjectKey, EVP_sha256()) > 0, "sign certificate");
     return holder;
@@ -89,7 +95,7 @@ SigningAuthority::Signer SigningAuthority::Issue(const SignerOptions& options) c
     Signer signer;
     signer.key_ = NewKey();
     signer.certificate_ = NewCertificate(Key(signer.key_), options.commonName, Certificate(certificate_), Key(key_),
-                                         false, options.codeSigning);
+                                         false, options.codeSigning, options.tlsServerName);
     return signer;
 }
 

@@ -16,6 +16,7 @@ class SigningAuthority {
     struct SignerOptions {
         std::string commonName = "Tallomir";  // empty: a subject without a common name
         bool codeSigning = true;              // false: the certificate names e-mail protection only
+        std::string tlsServerName;            // set: a TLS server certificate for this host name instead
     };
 
     // One issued signer: its key and certificate.

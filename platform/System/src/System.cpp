@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <netdb.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -112,15 +115,48 @@ bool IsSafeMode() {
     return IsSafeModeCommandLine(text);
 }
 
-std::string MachineUuid() {
-    std::ifstream file("/etc/machine-id");
-    std::string id;
-    if (!(file >> id) || id.size() != 32) return std::string();
+std::string MachineUuid(const std::string& path) {
+    // Non-blocking open so that a pipe or device in place of the file cannot hold the caller.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::string();
+    struct stat status {};
+    char buffer[64];
+    ssize_t length = -1;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) length = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (length < 32) return std::string();
+    std::string id(buffer, static_cast<std::size_t>(length));
+    while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
+    if (id.size() != 32) return std::string();
     std::string uuid;
     for (std::size_t i = 0; i < id.size(); ++i) {
         if (!std::isxdigit(static_cast<unsigned char>(id[i]))) return std::string();
         if (i == 8 || i == 12 || i == 16 || i == 20) uuid += '-';
         uuid += static_cast<char>(std::toupper(static_cast<unsigned char>(id[i])));
+    }
+    return uuid;
+}
+
+std::string ApplicationMachineUuid(const std::string& path) {
+    const std::string raw = MachineUuid(path);
+    if (raw.empty()) return std::string();
+    // Fixed for the suite: changing it changes the identifier every service has seen from this machine.
+    static const unsigned char applicationKey[16] = {0x5c, 0x1e, 0x93, 0x2a, 0xd7, 0x48, 0x0b, 0xf6,
+                                                     0x81, 0x3d, 0xc4, 0x6e, 0x27, 0xa9, 0x50, 0x1f};
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    if (!::HMAC(EVP_sha256(), applicationKey, sizeof applicationKey, reinterpret_cast<const unsigned char*>(raw.data()),
+                raw.size(), digest, &digestLength) ||
+        digestLength < 16)
+        return std::string();
+    digest[6] = static_cast<unsigned char>((digest[6] & 0x0F) | 0x40);
+    digest[8] = static_cast<unsigned char>((digest[8] & 0x3F) | 0x80);
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uuid;
+    for (std::size_t i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) uuid += '-';
+        uuid += hex[digest[i] >> 4];
+        uuid += hex[digest[i] & 0x0F];
     }
     return uuid;
 }

@@ -20,6 +20,6 @@ bool Computer::IsInternetConnected(const std::wstring& address) {
     return Platform::System::CanConnect(StringHelper::ToNarrow(address), std::chrono::seconds(5));
 }
 
-std::wstring Computer::Uuid() { return StringHelper::ToWide(Platform::System::MachineUuid()); }
+std::wstring Computer::Uuid() { return StringHelper::ToWide(Platform::System::ApplicationMachineUuid()); }
 
 }  // namespace SystemHelper

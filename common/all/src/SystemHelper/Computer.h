@@ -12,7 +12,8 @@ class Computer {
     static std::wstring UserName();
     // Whether the host of the address (the web page about to be shown) can be reached.
     static bool IsInternetConnected(const std::wstring& address);
-    // The machine's identifier as a hardware UUID text; empty text when it cannot be read. Never throws.
+    // The identifier the suite's web services receive for this machine: derived from the machine's own
+    // identifier, which never leaves the machine; empty text when that cannot be read. Never throws.
     static std::wstring Uuid();
 };
 

@@ -45,9 +45,16 @@ bool ProbeVersion(VersionInfo& version);
 bool IsSafeMode();
 bool IsSafeModeCommandLine(const std::string& commandLine);
 
-// The machine's identifier (/etc/machine-id) in the form of a hardware UUID, upper-case 8-4-4-4-12; empty
-// when it cannot be read.
-std::string MachineUuid();
+// The machine's identifier (/etc/machine-id, or the given file) in the form of a hardware UUID, upper-case
+// 8-4-4-4-12; empty when the file cannot be read or is not 32 hexadecimal digits. Never waits: a file that is not
+// a regular file (a pipe, a device) counts as unreadable. This identifier stays on the machine.
+std::string MachineUuid(const std::string& path = "/etc/machine-id");
+
+// The identifier the suite sends off the machine: HMAC-SHA256 of the raw machine identifier under a fixed
+// application key, cut to 16 bytes and written as an upper-case 8-4-4-4-12 UUID with the version (4) and variant
+// bits set. Stable per machine and the same in every program of the suite, yet it does not reveal the raw
+// identifier. Empty when MachineUuid(path) is empty.
+std::string ApplicationMachineUuid(const std::string& path = "/etc/machine-id");
 
 // Whether a TCP connection to the address's host (and port: the address's, else 443 for https, else 80) can be
 // made within the time-out.

@@ -1,0 +1,291 @@
+#include "Platform/Soap.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdsoap2.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+namespace Platform::Soap {
+
+namespace {
+
+constexpr std::size_t MaximumSettingsSize = 64 * 1024;
+// Deep nesting and long lists are not what any of the suite's services answers; the runtime's defaults allow far
+// more.
+constexpr unsigned MaximumNesting = 32;
+constexpr std::size_t MaximumOccurrences = 1000;
+
+std::string DefaultEndpoint(const std::string& service) {
+    // The build writes the same kind of endpoint for every service: nothing leaves the machine until the packaging
+    // names real hosts.
+    return "https://webservices.corvane.invalid/" + service;
+}
+
+std::optional<std::string> ReadSettingsFile(const std::string& path, std::string& problem) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // No file at all is an installation without settings: the defaults, silently.
+        if (errno != ENOENT)
+            problem = "The web-service settings file cannot be opened (error " + std::to_string(errno) +
+                      "); the defaults apply.";
+        return std::nullopt;
+    }
+    struct stat status {};
+    std::optional<std::string> content;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        problem = "The web-service settings file is not a regular file; the defaults apply.";
+    } else if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        problem = "The web-service settings file may be written by others; the defaults apply.";
+    } else if (status.st_uid != 0 && status.st_uid != ::geteuid()) {
+        problem = "The web-service settings file belongs to another user; the defaults apply.";
+    } else if (static_cast<std::size_t>(status.st_size) > MaximumSettingsSize) {
+        problem = "The web-service settings file is larger than 64 KiB; the defaults apply.";
+    } else {
+        std::string text(MaximumSettingsSize + 1, '\0');
+        std::size_t length = 0;
+        ssize_t got = 0;
+        while (length < text.size() && (got = ::read(fd, text.data() + length, text.size() - length)) > 0)
+            length += static_cast<std::size_t>(got);
+        if (got < 0 || length > MaximumSettingsSize)
+            problem = "The web-service settings file cannot be read; the defaults apply.";
+        else
+            content = text.substr(0, length);
+    }
+    ::close(fd);
+    return content;
+}
+
+void ReadSeconds(const nlohmann::json& entry, const char* name, std::chrono::seconds& value) {
+    const auto found = entry.find(name);
+    if (found != entry.end() && found->is_number_integer()) {
+        const auto seconds = found->get<long long>();
+        if (seconds > 0 && seconds <= 3600) value = std::chrono::seconds(seconds);
+    }
+}
+
+std::string HostOf(const std::string& endpoint, std::string& scheme) {
+    const std::size_t separator = endpoint.find("://");
+    if (separator == std::string::npos) return std::string();
+    scheme = endpoint.substr(0, separator);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string authority = endpoint.substr(separator + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    const std::size_t at = authority.rfind('@');
+    if (at != std::string::npos) authority = authority.substr(at + 1);
+    if (!authority.empty() && authority[0] == '[') {
+        const std::size_t close = authority.find(']');
+        return close == std::string::npos ? std::string() : authority.substr(1, close - 1);
+    }
+    return authority.substr(0, authority.find(':'));
+}
+
+bool IsLoopbackHost(std::string host) {
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (host == "localhost") return true;
+    in_addr v4{};
+    if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return ::inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+int ToSeconds(std::chrono::seconds value) { return static_cast<int>(value.count()); }
+
+}  // namespace
+
+std::string SettingsPath() {
+    if (const char* file = std::getenv("CORVANE_WEB_SERVICES"); file && *file) return file;
+    std::string self(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
+    if (length <= 0) return std::string();
+    self.resize(static_cast<std::size_t>(length));
+    return self.substr(0, self.rfind('/') + 1) + "WebServices.json";
+}
+
+ServiceSettings ReadSettings(const std::string& service, std::string* problem) {
+    ServiceSettings settings;
+    settings.endpoint = DefaultEndpoint(service);
+    std::string trouble;
+    const auto text = ReadSettingsFile(SettingsPath(), trouble);
+    if (text) {
+        const nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
+        if (!document.is_object()) {
+            trouble = "The web-service settings file is not a JSON object; the defaults apply.";
+        } else {
+            const auto anchor = document.find("tls_anchor");
+            if (anchor != document.end() && anchor->is_string() && !anchor->get<std::string>().empty())
+                settings.tlsAnchor = anchor->get<std::string>();
+            const auto entry = document.find(service);
+            if (entry != document.end() && entry->is_object()) {
+                const auto endpoint = entry->find("endpoint");
+                if (endpoint != entry->end() && endpoint->is_string()) settings.endpoint = endpoint->get<std::string>();
+                ReadSeconds(*entry, "connect_timeout", settings.connectTimeout);
+                ReadSeconds(*entry, "stall_timeout", settings.stallTimeout);
+                ReadSeconds(*entry, "exchange_timeout", settings.exchangeTimeout);
+            }
+        }
+    }
+    if (problem) *problem = trouble;
+    return settings;
+}
+
+bool EndpointNotConfigured(const std::string& endpoint) {
+    std::string scheme;
+    std::string host = HostOf(endpoint, scheme);
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    while (!host.empty() && host.back() == '.') host.pop_back();
+    return host == "invalid" || (host.size() > 8 && host.compare(host.size() - 8, 8, ".invalid") == 0);
+}
+
+bool EndpointAllowed(const std::string& endpoint) {
+    std::string scheme;
+    const std::string host = HostOf(endpoint, scheme);
+    if (host.empty()) return false;
+    for (const char c : endpoint)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
+    if (scheme == "https") return true;
+    return scheme == "http" && IsLoopbackHost(host);
+}
+
+std::string LogSafe(const std::string& text, std::size_t limit) {
+    std::string safe;
+    for (const char c : text) {
+        if (safe.size() >= limit) break;
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) safe += c;
+    }
+    return safe;
+}
+
+void Canceller::Cancel() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cancelled_ = true;
+    // Shutting the socket down (not closing it) wakes the blocked call and leaves the descriptor to its owner.
+    if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);
+}
+
+bool Canceller::IsCancelled() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return cancelled_;
+}
+
+bool Canceller::Record(int socket) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (cancelled_) return false;
+    socket_ = socket;
+    return true;
+}
+
+void Canceller::Forget(int socket) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (socket_ == socket) socket_ = -1;
+}
+
+Call::Call(soap* context, const std::string& service, std::shared_ptr<Canceller> canceller, const CallOptions& options)
+    : context_(context), canceller_(std::move(canceller)) {
+    if (!canceller_) canceller_ = std::make_shared<Canceller>();
+    const ServiceSettings settings = ReadSettings(service, &settingsProblem_);
+    endpoint_ = settings.endpoint;
+
+    context_->connect_timeout = ToSeconds(settings.connectTimeout);
+    context_->send_timeout = ToSeconds(settings.stallTimeout);
+    context_->recv_timeout = ToSeconds(settings.stallTimeout);
+    context_->transfer_timeout = ToSeconds(settings.exchangeTimeout);
+    context_->recv_maxlength = options.answerCap;
+    context_->maxlevel = MaximumNesting;
+    context_->maxoccurs = MaximumOccurrences;
+    context_->connect_retry = 0;
+    context_->socket_flags = MSG_NOSIGNAL;
+
+    originalOpen_ = context_->fopen;
+    originalClose_ = context_->fclose;
+    originalUser_ = context_->user;
+    context_->user = this;
+    context_->fopen = &Call::OpenHook;
+    context_->fclose = &Call::CloseHook;
+
+    if (canceller_->IsCancelled()) {
+        error_ = Cancelled;
+        failure_ = "The call was cancelled before it started.";
+        return;
+    }
+    if (EndpointNotConfigured(endpoint_)) {
+        error_ = NotConfigured;
+        failure_ = "The endpoint of " + service + " is not configured (a host under .invalid).";
+        return;
+    }
+    if (!EndpointAllowed(endpoint_)) {
+        error_ = EndpointRefused;
+        failure_ = "The endpoint of " + service + " is refused: only https, or plain http on a loopback host.";
+        return;
+    }
+    if (endpoint_.compare(0, 6, "https:") == 0 || endpoint_.compare(0, 6, "HTTPS:") == 0) {
+        static std::once_flag initialised;
+        std::call_once(initialised, [] { soap_ssl_init(); });
+        if (soap_ssl_client_context(context_, SOAP_SSL_DEFAULT, nullptr, nullptr, settings.tlsAnchor.c_str(), nullptr,
+                                    nullptr) != SOAP_OK) {
+            error_ = context_->error;
+            failure_ = "TLS cannot be set up for " + service + " (error " + std::to_string(error_) + ").";
+            return;
+        }
+    }
+    ready_ = true;
+}
+
+Call::~Call() {
+    context_->fopen = originalOpen_;
+    context_->fclose = originalClose_;
+    context_->user = originalUser_;
+}
+
+int Call::OpenHook(soap* context, const char* endpoint, const char* host, int port) {
+    Call* self = static_cast<Call*>(context->user);
+    if (self->canceller_->IsCancelled()) {
+        context->error = SOAP_TCP_ERROR;
+        return SOAP_INVALID_SOCKET;
+    }
+    const int socket = self->originalOpen_(context, endpoint, host, port);
+    if (soap_valid_socket(socket)) {
+        if (!self->canceller_->Record(socket)) ::shutdown(socket, SHUT_RDWR);
+        self->socket_ = socket;
+    }
+    return socket;
+}
+
+int Call::CloseHook(soap* context) {
+    Call* self = static_cast<Call*>(context->user);
+    if (self->socket_ >= 0) {
+        self->canceller_->Forget(self->socket_);
+        self->socket_ = -1;
+    }
+    return self->originalClose_(context);
+}
+
+int Call::Finish(int result) {
+    if (!ready_) return error_;
+    if (canceller_->IsCancelled() && result != SOAP_OK) {
+        error_ = Cancelled;
+        failure_ = "The call was cancelled.";
+        return error_;
+    }
+    error_ = result;
+    failure_.clear();
+    if (result != SOAP_OK) {
+        failure_ = "The web service call failed with error " + std::to_string(result);
+        if (context_->error == SOAP_FAULT || result == SOAP_FAULT) {
+            const char* text = soap_fault_string(context_);
+            if (text) failure_ += ": " + LogSafe(text);
+        }
+        failure_ += ".";
+    }
+    return error_;
+}
+
+}  // namespace Platform::Soap

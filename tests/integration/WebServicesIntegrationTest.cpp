@@ -1,0 +1,131 @@
+// The notice interface of the real service, from a copy of the install tree, with the notice service played by the
+// loopback test server that the web-service settings file names.
+#include "InstalledService.h"
+
+#include "CorvaneServiceKernel/IRpcNotice.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/SoapTestServer.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "RCF/Exception.h"
+#include "RCF/RcfInitDeinit.h"
+#include "RCF/RcfServer.h"
+#include "RCF/ScriptedServant.h"
+#include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+namespace IntegrationTests {
+namespace {
+
+namespace fs = boost::filesystem;
+namespace Kernel = CorvaneServiceKernel;
+using CorvaneTestSupport::SoapTestServer;
+using namespace std::chrono_literals;
+
+const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
+
+class Received {
+  public:
+    void Add(const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.push_back(line);
+        changed_.notify_all();
+    }
+    // Waits for the n-th callback and gives it.
+    std::string Nth(std::size_t n) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, 60s, [&] { return lines_.size() >= n; });
+        return lines_.size() >= n ? lines_[n - 1] : "(none)";
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> lines_;
+};
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+SoapTestServer::Answer Notice() {
+    SoapTestServer::Answer answer;
+    answer.body = SoapTestServer::Fixture(CORVANE_NOTICE_FIXTURES "/notice-soap11.xml");
+    answer.contentType = "text/xml; charset=utf-8";
+    return answer;
+}
+
+TEST(WebServicesIntegration, NoticesThroughTheRealServiceAndAStopThatDoesNotWaitForTheService) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path installRoot = folder.Path() / "install";
+    CopyInstallTree(InstallRoot, installRoot);
+    SoapTestServer server;
+    const fs::path settings = folder.Path() / "WebServices.json";
+    CorvaneTestSupport::WriteFile(settings, "{\"notices\": {\"endpoint\": \"" + server.Url("/notices.asmx") + "\"}}");
+    ::chmod(settings.c_str(), 0600);
+    const CorvaneTestSupport::ScopedEnvironment environment("CORVANE_WEB_SERVICES", settings.string());
+
+    std::optional<RunningService> service;
+    service.emplace(installRoot / InstallFolderName);
+    ASSERT_TRUE(service->Started());
+    const RCF::RcfInitDeinit framework;
+    Kernel::RcfClient<Kernel::IRpcNotice> notice(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcNotice>()));
+    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] {
+        try {
+            notice.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+            return true;
+        } catch (const RCF::Exception&) {
+            return false;
+        }
+    }));
+    Received received;
+    RCF::ScriptedServant<Kernel::IRpcNoticeSignal> receiver;
+    receiver.on<0>([&](const Kernel::Notice& record) {
+        received.Add("NoticeAvailable " + Narrow(record.Title) + "|" + Narrow(record.Short) + "|" +
+                     Narrow(record.DetailUrl));
+    });
+    receiver.on<1>([&] { received.Add("NoNoticeAvailable"); });
+    RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
+    callbackServer.bind<Kernel::IRpcNoticeSignal>(receiver);
+    callbackServer.start();
+    RCF::createCallbackConnection(notice, callbackServer);
+
+    server.Enqueue("/notices.asmx", Notice());
+    notice.CheckForNotice("de");
+    EXPECT_EQ(received.Nth(1), "NoticeAvailable Title text|Short text|http://www.corvane.example/");
+    Kernel::Notice record;
+    EXPECT_TRUE(notice.CurrentNotice(record));
+    EXPECT_EQ(record.Title, L"Title text");
+    EXPECT_EQ(record.Short, L"Short text");
+    EXPECT_EQ(record.DetailUrl, L"http://www.corvane.example/");
+    const auto requests = server.Requests("/notices.asmx");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].body.find(">de<"), std::string::npos);
+    EXPECT_NE(requests[0].body.find(">CorvaneHome<"), std::string::npos) << "the build's edition 2";
+
+    notice.SetCurrentNoticeDismissed();
+    EXPECT_EQ(received.Nth(2), "NoNoticeAvailable");
+    EXPECT_FALSE(notice.CurrentNotice(record));
+    server.Enqueue("/notices.asmx", Notice());
+    notice.CheckForNotice("de");
+    EXPECT_EQ(received.Nth(3), "NoNoticeAvailable");
+
+    // A service that never answers does not hold up the stop.
+    SoapTestServer::Answer never;
+    never.delay = 600s;
+    server.Enqueue("/notices.asmx", never);
+    notice.CheckForNotice("de");
+    ASSERT_TRUE(server.WaitForRequest("/notices.asmx", 3, 30s));
+    const auto start = std::chrono::steady_clock::now();
+    service.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+}  // namespace
+}  // namespace IntegrationTests

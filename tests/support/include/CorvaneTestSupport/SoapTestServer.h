@@ -1,0 +1,70 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace CorvaneTestSupport {
+
+// A web-service server on 127.0.0.1 (an ephemeral port) for the tests of the web-service clients. It routes by
+// path and answers each request from a script queued per path; a path whose script is used up answers 404. Every
+// request is captured as it came (request line, headers, body). One connection serves one request.
+// Threads: one accepting thread and one thread per connection; the scripts and captures are guarded by one mutex.
+// The destructor closes every connection and joins every thread.
+class SoapTestServer {
+  public:
+    struct Answer {
+        int status = 200;
+        std::vector<std::pair<std::string, std::string>> headers;  // Content-Type and Content-Length are added
+        std::string contentType = "application/soap+xml; charset=utf-8";
+        std::string body;
+        std::chrono::milliseconds delay{0};  // before anything is sent
+        std::chrono::milliseconds drip{0};   // when set, the answer goes out one byte per interval
+        bool closeWithoutAnswer = false;
+        bool cutShort = false;  // the headers announce the whole body, half of it is sent, then the connection closes
+        bool gzip = false;      // the body goes out gzip-encoded
+    };
+
+    struct Request {
+        std::string requestLine;                     // "POST /notices.asmx HTTP/1.1"
+        std::map<std::string, std::string> headers;  // names in lower case
+        std::string body;
+    };
+
+    SoapTestServer();
+    // TLS mode: serves the certificate and key (PEM files).
+    SoapTestServer(const std::string& certificateFile, const std::string& keyFile);
+    ~SoapTestServer();
+    SoapTestServer(const SoapTestServer&) = delete;
+    SoapTestServer& operator=(const SoapTestServer&) = delete;
+
+    unsigned short Port() const;
+    // "http://127.0.0.1:<port><path>" ("https://..." in TLS mode, or with the given host).
+    std::string Url(const std::string& path, const std::string& host = "127.0.0.1") const;
+
+    void Enqueue(const std::string& path, const Answer& answer);
+    std::vector<Request> Requests(const std::string& path) const;
+    // All requests of any path, in arrival order.
+    std::size_t RequestCount() const;
+    // Waits until the n-th request (1-based) of the path has arrived; false at the deadline.
+    bool WaitForRequest(const std::string& path, std::size_t n, std::chrono::milliseconds deadline) const;
+    // Waits until a client closed a connection the server was still holding (while delaying or dripping).
+    bool WaitForClientClose(std::chrono::milliseconds deadline) const;
+    // Connections the server accepted, answered or not (TLS handshakes that failed included).
+    std::size_t Connections() const;
+
+    // A loopback port on which nothing listens (a connection is refused).
+    static unsigned short RefusedPort();
+    // Answer bodies of the tests: the file's bytes.
+    static std::string Fixture(const std::string& path);
+
+  private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace CorvaneTestSupport

@@ -186,7 +186,10 @@ void DirectorImpl::FireDownloading() {
                 L"file name=" << progress_->FileName() << L". downloaded bytes=" << progress_->Downloaded()
                               << L". total bytes=" << progress_->Total() << L". progress position=" << position
                               << L". progress position cache=" << positionCache_);
-    if (position > positionCache_ + 0.3 || (position != 0 && positionCache_ == 0)) {
+    // Transfers run side by side, so the last bytes may be a small file's after the large one ended: the end of
+    // the download is told whatever step it makes.
+    if (position > positionCache_ + 0.3 || (position != 0 && positionCache_ == 0) ||
+        (position >= 100.0 && positionCache_ < 100.0)) {
         positionCache_ = position;
         signals_->FireDownloading(progress_);
     }

@@ -1,0 +1,123 @@
+// The real library over fanotify, as root, in a private mount namespace of the test's own with its own memory
+// file system: no mount of the machine is watched.
+
+#include "VendorSdk/Minifilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/fanotify.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Skipped = 77;
+_GZFLT_FUNCTIONS* table = nullptr;
+
+std::int32_t DenyInfected(const GzScanRequest* request, std::uint32_t, std::int32_t, void*) {
+    char16_t* name = nullptr;
+    if (table->QueryDosName(request->FileReference, &name) != 0) return GZFLT_VERDICT_NONE;
+    std::string narrow;
+    for (const char16_t* c = name; *c; ++c) narrow += static_cast<char>(*c);
+    table->FreeBuffer(name);
+    return narrow.find("infected") != std::string::npos ? GZFLT_VERDICT_DENY : GZFLT_VERDICT_ALLOW;
+}
+
+// errno of an open by another process (the service's own opens are always let through).
+int OpenElsewhere(const std::string& path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ::_exit(descriptor >= 0 ? 0 : errno);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void Write(const std::string& path, const char* text) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor >= 0) {
+        (void)::write(descriptor, text, std::strlen(text));
+        ::close(descriptor);
+    }
+}
+
+// Runs in a child process: its own mount namespace, a tmpfs, the library watching only that. Exit code 0 when
+// every check held, 77 when the machine cannot run it, else the number of the failed check.
+int RunInPrivateNamespace() {
+    if (::unshare(CLONE_NEWNS) != 0) return Skipped;
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return Skipped;
+    char folder[] = "/tmp/corvane-on-access-XXXXXX";
+    if (!::mkdtemp(folder)) return Skipped;
+    if (::mount("tmpfs", folder, "tmpfs", 0, "size=4m") != 0) return Skipped;
+    const int probe = ::fanotify_init(FAN_CLASS_CONTENT, O_RDONLY);
+    if (probe < 0) return Skipped;
+    ::close(probe);
+
+    const std::string clean = std::string(folder) + "/clean";
+    const std::string infected = std::string(folder) + "/infected";
+    Write(clean, "clean");
+    Write(infected, "bad");
+    ::setenv("CORVANE_ON_ACCESS_MOUNTS", folder, 1);
+    ::setenv("CORVANE_ON_ACCESS_TIMEOUT_MS", "5000", 1);
+
+    void* library = ::dlopen(GZFLT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!library) return 10;
+    auto init = reinterpret_cast<GzfltModuleInit_t>(::dlsym(library, "module_init"));
+    auto cleanup = reinterpret_cast<GzfltModuleCleanup_t>(::dlsym(library, "module_cleanup"));
+    if (!init || !cleanup || ::dlsym(library, "GzfltInjector_Submit")) return 11;
+    if (init(&table) != 0) return 12;
+    if (table->InitFeature(GZFLT_FEATURE_FILES) != 0 || table->StartFeature(GZFLT_FEATURE_FILES) != 0 ||
+        table->InitFeature(GZFLT_FEATURE_ASYNC) != 0 || table->StartFeature(GZFLT_FEATURE_ASYNC) != 0 ||
+        table->InitFeature(GZFLT_FEATURE_SETOPT) != 0 || table->StartFeature(GZFLT_FEATURE_SETOPT) != 0)
+        return 13;
+    if (table->SetCallback(GZFLT_CALLBACK_SCAN_OBJECT, reinterpret_cast<void*>(&DenyInfected), nullptr) != 0) return 14;
+    if (table->SetOption(GZFLT_OPTION_START_REQUEST_THREADS, 1) != 0 ||
+        table->SetOption(GZFLT_OPTION_START_WORKER_THREADS, 1) != 0 ||
+        table->SetOption(GZFLT_OPTION_SCAN_FILES, 1) != 0)
+        return 15;
+
+    int result = 0;
+    if (OpenElsewhere(clean) != 0)
+        result = 20;
+    else if (OpenElsewhere(infected) != EPERM)
+        result = 21;
+    else if (OpenElsewhere(infected) != EPERM)
+        result = 22;  // refused again, from the cache
+    else if (::open(infected.c_str(), O_RDONLY | O_CLOEXEC) < 0)
+        result = 23;  // the service's own open
+    else if (table->SetOption(GZFLT_OPTION_SCAN_FILES, 0) != 0 || OpenElsewhere(infected) != 0)
+        result = 24;
+    cleanup();
+    if (result == 0 && OpenElsewhere(infected) != 0) result = 25;
+    ::umount(folder);
+    ::rmdir(folder);
+    return result;
+}
+
+TEST(OnAccessTest, AnInfectedFileCannotBeOpenedWhileWatched) {
+    if (::geteuid() != 0) GTEST_SKIP() << "fanotify permission events need root";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(60);
+        ::_exit(RunInPrivateNamespace());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == Skipped) GTEST_SKIP() << "no private mount namespace or permission events here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the check that failed";
+}
+
+}  // namespace

@@ -121,6 +121,7 @@ class InjectorTest : public ::testing::Test {
         count_ = Bind<GzfltInjector_Count_t>(library_, "GzfltInjector_Count");
         cacheSize_ = Bind<GzfltInjector_CacheSize_t>(library_, "GzfltInjector_CacheSize");
         clock_ = Bind<GzfltInjector_SetClockOffset_t>(library_, "GzfltInjector_SetClockOffset");
+        unscanned_ = Bind<GzfltInjector_AllowedWithoutScan_t>(library_, "GzfltInjector_AllowedWithoutScan");
         ASSERT_TRUE(init_ && cleanup_ && submit_ && wait_ && boot_ && fire_ && readList_ && failNext_ && callCount_ &&
                     count_ && cacheSize_ && clock_);
         ASSERT_NO_FATAL_FAILURE(Start());
@@ -187,6 +188,7 @@ class InjectorTest : public ::testing::Test {
     GzfltInjector_Count_t count_ = nullptr;
     GzfltInjector_CacheSize_t cacheSize_ = nullptr;
     GzfltInjector_SetClockOffset_t clock_ = nullptr;
+    GzfltInjector_AllowedWithoutScan_t unscanned_ = nullptr;
 };
 
 TEST_F(InjectorTest, TheTestMainWatchesNoMountOfTheMachine) {
@@ -403,6 +405,43 @@ TEST_F(InjectorTest, SectionsAndInjectedFailures) {
     EXPECT_EQ(value, 0u) << "a failed call changes nothing";
     EXPECT_EQ(table_->SetOption(GZFLT_OPTION_MAX_FILE_SIZE, 5), 0);
     EXPECT_EQ(callCount_(8), before + 2);
+}
+
+TEST_F(InjectorTest, WithEveryWorkerInAModuleCallTheServicesOwnOpensStillGoThrough) {
+    module_.hold = true;
+    std::vector<std::uint64_t> held;
+    for (std::uint64_t i = 0; i < normal_; ++i)
+        held.push_back(submit_(GZFLT_INJECTOR_OPEN, File("held" + std::to_string(i)).c_str(), 1, "/usr/bin/cat", 0));
+    ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == normal_; }));
+    // What a module call opens (a signature file, the engine's temporary files) is the service's own open.
+    EXPECT_EQ(wait_(submit_(GZFLT_INJECTOR_OPEN, File("own").c_str(), ::getpid(), "/usr/bin/cat", 0), 5000), 1);
+    // Another process's open waits in the hand-over queue for the next free worker.
+    const std::uint64_t other = submit_(GZFLT_INJECTOR_OPEN, File("other").c_str(), 1, "/usr/bin/cat", 0);
+    EXPECT_EQ(wait_(other, 200), -1);
+    module_.Release();
+    EXPECT_EQ(wait_(other, 10000), 1);
+    for (std::uint64_t token : held) EXPECT_EQ(wait_(token, 10000), 1);
+    EXPECT_EQ(unscanned_(), 0u);
+}
+
+// The time-out is read when the library is loaded: this test loads it again with a short one.
+TEST_F(InjectorTest, WhenEveryWorkerHangsLongerThanTheTimeoutOpensGoThroughUnscanned) {
+    module_.Release();
+    cleanup_();
+    setenv("CORVANE_ON_ACCESS_TIMEOUT_MS", "300", 1);
+    Start();
+    unsetenv("CORVANE_ON_ACCESS_TIMEOUT_MS");
+    module_.hold = true;
+    std::vector<std::uint64_t> held;
+    for (std::uint64_t i = 0; i < normal_; ++i)
+        held.push_back(submit_(GZFLT_INJECTOR_OPEN, File("hung" + std::to_string(i)).c_str(), 1, "/usr/bin/cat", 0));
+    ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == normal_; }));
+    // The watchdog lets the hung ones through after the time-out.
+    for (std::uint64_t token : held) EXPECT_EQ(wait_(token, 10000), 1);
+    EXPECT_EQ(Open(File("infected-meanwhile")), 1);
+    EXPECT_GE(unscanned_(), 1u);
+    EXPECT_EQ(module_.Scans(), normal_);
+    EXPECT_EQ(count_(GZFLT_INJECTOR_SECOND_ANSWERS), 0u);
 }
 
 }  // namespace

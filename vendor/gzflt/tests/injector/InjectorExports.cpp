@@ -163,3 +163,8 @@ CORVANE_EXPORT void GzfltInjector_SetClockOffset(std::int64_t seconds) {
     std::lock_guard<std::mutex> guard(lock);
     if (core) core->SetClockOffsetForTesting(seconds);
 }
+
+CORVANE_EXPORT std::uint64_t GzfltInjector_AllowedWithoutScan() {
+    std::lock_guard<std::mutex> guard(lock);
+    return core ? core->AllowedWithoutScan() : 0;
+}

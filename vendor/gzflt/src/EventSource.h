@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Gzflt {
 
@@ -31,6 +32,8 @@ class EventSource {
     virtual void Answer(const Event& event, bool allow) = 0;
     // Adds or removes the marks of the watched file systems (network ones only when network is set).
     virtual void Mark(bool on, bool network) = 0;
+    // While marked: marks the matching mounts made since, and gives the block devices among them.
+    virtual std::vector<std::string> MarkNewMounts() = 0;
     // The kernel's own cache of clean files: an ignore mark on the inode of the open descriptor. False when the
     // mark table is full.
     virtual bool Ignore(int descriptor) = 0;

@@ -102,8 +102,24 @@ void FanotifySource::Mark(bool on, bool network) {
             ::fanotify_mark(group_, FAN_MARK_REMOVE | (mark.filesystem ? FAN_MARK_FILESYSTEM : FAN_MARK_MOUNT),
                             WatchMask, AT_FDCWD, mark.point.c_str());
         marks_.clear();
+        markedFileSystems_.clear();
+        seenMounts_.clear();
+        marking_ = false;
         return;
     }
+    marking_ = true;
+    network_ = network;
+    MarkMounts(nullptr);
+}
+
+std::vector<std::string> FanotifySource::MarkNewMounts() {
+    std::lock_guard<std::mutex> guard(marksLock_);
+    std::vector<std::string> devices;
+    if (group_ >= 0 && marking_) MarkMounts(&devices);
+    return devices;
+}
+
+void FanotifySource::MarkMounts(std::vector<std::string>* newDevices) {
     const char* setting = std::getenv("CORVANE_ON_ACCESS_MOUNTS");
     std::vector<std::string> listed;
     if (setting) {
@@ -116,26 +132,30 @@ void FanotifySource::Mark(bool on, bool network) {
         CORVANE_LOG(Component, Logger::LevelError, L"couldn't read the mount table " << StringHelper::ToWide(file));
         return;
     }
-    std::set<std::pair<unsigned, unsigned>> filesystems;
     for (const FileSystemHelper::MountTableLine& line : table) {
+        if (!seenMounts_.insert(line.id).second) continue;
         const bool local =
             LocalFileSystem(line.type) && (line.type != "tmpfs" || !listed.empty() || line.point == "/tmp" ||
                                            line.point == "/var/tmp" || line.point == "/dev/shm");
-        const bool remote = network && NetworkFileSystem(line.type);
+        const bool remote = network_ && NetworkFileSystem(line.type);
+        const bool blockDevice = line.type != "tmpfs" && boost::algorithm::starts_with(line.source, "/dev/");
         if (!local && !remote) continue;
-        if (line.type != "tmpfs" && !remote && !boost::algorithm::starts_with(line.source, "/dev/")) continue;
+        if (local && line.type != "tmpfs" && !blockDevice) continue;
         if (!listed.empty()) {
             bool chosen = false;
             for (const std::string& point : listed)
                 if (!point.empty() && AtOrBelow(line.point, point)) chosen = true;
             if (!chosen) continue;
         }
+        // A newly mounted disk gets its boot sector judged.
+        if (newDevices && local && blockDevice) newDevices->push_back(line.source);
         // A file system mark covers every bind mount of it, so a second mount cannot step around it.
-        if (local && !filesystems.insert({line.major, line.minor}).second) continue;
+        if (local && !markedFileSystems_.insert({line.major, line.minor}).second) continue;
         const unsigned type = local ? FAN_MARK_FILESYSTEM : FAN_MARK_MOUNT;
         if (::fanotify_mark(group_, FAN_MARK_ADD | type, WatchMask, AT_FDCWD, line.point.c_str()) != 0) {
             CORVANE_LOG(Component, Logger::LevelError,
                         L"couldn't watch " << StringHelper::ToWide(line.point) << L". error=" << errno);
+            if (local) markedFileSystems_.erase({line.major, line.minor});
             continue;
         }
         marks_.push_back(Marked{line.point, local});

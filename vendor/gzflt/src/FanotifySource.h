@@ -3,6 +3,7 @@
 #include "EventSource.h"
 
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class FanotifySource final : public EventSource {
     int Read(Event* event, int timeoutMs) override;
     void Answer(const Event& event, bool allow) override;
     void Mark(bool on, bool network) override;
+    std::vector<std::string> MarkNewMounts() override;
     bool Ignore(int descriptor) override;
     void RemoveIgnore(int descriptor) override;
     void FlushIgnores() override;
@@ -37,10 +39,17 @@ class FanotifySource final : public EventSource {
         bool filesystem;
     };
 
+    // Marks the matching mounts not seen before; the block devices among them go to newDevices when given.
+    void MarkMounts(std::vector<std::string>* newDevices);
+
     int group_ = -1;
     bool kernelCache_ = true;
     std::mutex marksLock_;
     std::vector<Marked> marks_;
+    std::set<std::pair<unsigned, unsigned>> markedFileSystems_;
+    std::set<unsigned> seenMounts_;
+    bool marking_ = false;
+    bool network_ = false;
 };
 
 }  // namespace Gzflt

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -109,6 +110,8 @@ GzfltCore::~GzfltCore() {
 }
 
 void GzfltCore::Shutdown() {
+    stopMountWatcher_ = true;
+    if (mountWatcher_.joinable()) mountWatcher_.join();
     {
         std::lock_guard<std::mutex> guard(featureLock_);
         // 1. No new event.
@@ -188,7 +191,10 @@ std::int32_t GzfltCore::UninitFeature(std::uint32_t feature) {
 std::int32_t GzfltCore::StartFeature(std::uint32_t feature) {
     std::lock_guard<std::mutex> guard(featureLock_);
     if (!initialised_.count(feature)) return -EINVAL;
-    if (feature == GZFLT_FEATURE_FILES && !watchdog_.joinable()) watchdog_ = std::thread(&GzfltCore::Watchdog, this);
+    if (feature == GZFLT_FEATURE_FILES && !watchdog_.joinable()) {
+        watchdog_ = std::thread(&GzfltCore::Watchdog, this);
+        mountWatcher_ = std::thread(&GzfltCore::MountWatcher, this);
+    }
     started_.insert(feature);
     return 0;
 }
@@ -556,6 +562,32 @@ void GzfltCore::Watchdog() {
             CallScanTimeout(pending->event);
         }
     }
+}
+
+void GzfltCore::MountWatcher() {
+    // The kernel flags the mount table with POLLPRI when a mount comes or goes; a table named by a setting (and
+    // the injector's) is looked at every second instead.
+    const int table = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    auto lastLook = std::chrono::steady_clock::now();
+    while (!stopMountWatcher_) {
+        bool changed = false;
+        if (table >= 0) {
+            pollfd poll{table, POLLPRI, 0};
+            changed = ::poll(&poll, 1, 100) > 0 && (poll.revents & (POLLPRI | POLLERR));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!changed && now - lastLook < std::chrono::seconds(1)) continue;
+        lastLook = now;
+        if (changed) ::lseek(table, 0, SEEK_SET);
+        for (const std::string& device : source_->MarkNewMounts()) {
+            CORVANE_LOG(Component, Logger::LevelInfo,
+                        L"new disk mounted, boot sector queued. device=" << StringHelper::ToWide(device));
+            QueueBootSector(device);
+        }
+    }
+    if (table >= 0) ::close(table);
 }
 
 bool GzfltCore::QueueBootSector(const std::string& device) {

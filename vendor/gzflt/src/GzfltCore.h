@@ -28,9 +28,12 @@ namespace Gzflt {
 // - low-priority workers (ids N and N+1, nice 10), started by set-option 0x4001: scan close-write and
 //   boot-sector requests from the request queue;
 // - the watchdog, started with the files feature: answers "allow" for any permission event that waited longer
-//   than the time-out.
-// Cleanup (Shutdown) removes the marks, stops and joins the workers and the spare reader while the watchdog still
-// answers, then joins the watchdog, and closes the group last, so no answer goes to a reused descriptor number.
+//   than the time-out;
+// - the mount watcher, started with the files feature: marks mounts made since and queues the boot sector of a
+//   newly mounted disk.
+// Cleanup (Shutdown) stops the mount watcher and removes the marks, stops and joins the workers and the spare reader
+// while the watchdog still answers, then joins the watchdog, and closes the group last, so no answer goes to a reused
+// descriptor number.
 //
 // Locks: queueLock_ guards the hand-over queue, the request queue and the inodes queued; pendingLock_ the
 // pending permission events; each callback slot has its own lock; failedLock_ the scan ids marked as failed.
@@ -107,6 +110,7 @@ class GzfltCore {
     void SpareReader();
     void LowWorker(std::uint32_t id);
     void Watchdog();
+    void MountWatcher();
     void Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id);
     void HandleCloseWrite(Event event);
     bool Answer(Pending& pending, bool allow);
@@ -146,6 +150,8 @@ class GzfltCore {
     std::vector<std::thread> lowWorkers_;
     std::thread spareReader_;
     std::thread watchdog_;
+    std::thread mountWatcher_;
+    std::atomic<bool> stopMountWatcher_{false};
 
     std::mutex busyLock_;
     std::vector<std::chrono::steady_clock::time_point> busySince_;  // per normal worker, max() when free

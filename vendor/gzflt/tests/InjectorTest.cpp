@@ -122,6 +122,7 @@ class InjectorTest : public ::testing::Test {
         cacheSize_ = Bind<GzfltInjector_CacheSize_t>(library_, "GzfltInjector_CacheSize");
         clock_ = Bind<GzfltInjector_SetClockOffset_t>(library_, "GzfltInjector_SetClockOffset");
         unscanned_ = Bind<GzfltInjector_AllowedWithoutScan_t>(library_, "GzfltInjector_AllowedWithoutScan");
+        addMount_ = Bind<GzfltInjector_AddMount_t>(library_, "GzfltInjector_AddMount");
         ASSERT_TRUE(init_ && cleanup_ && submit_ && wait_ && boot_ && fire_ && readList_ && failNext_ && callCount_ &&
                     count_ && cacheSize_ && clock_);
         ASSERT_NO_FATAL_FAILURE(Start());
@@ -189,6 +190,7 @@ class InjectorTest : public ::testing::Test {
     GzfltInjector_CacheSize_t cacheSize_ = nullptr;
     GzfltInjector_SetClockOffset_t clock_ = nullptr;
     GzfltInjector_AllowedWithoutScan_t unscanned_ = nullptr;
+    GzfltInjector_AddMount_t addMount_ = nullptr;
 };
 
 TEST_F(InjectorTest, TheTestMainWatchesNoMountOfTheMachine) {
@@ -378,6 +380,22 @@ TEST_F(InjectorTest, CloseWriteAndBootSectorRequestsGoToLowPriorityWorkers) {
         EXPECT_GE(module_.threadIds[i], normal_);
         EXPECT_LT(module_.threadIds[i], normal_ + low_);
     }
+}
+
+TEST_F(InjectorTest, ANewlyMountedDiskGetsItsBootSectorJudgedWhileFilesAreWatched) {
+    addMount_("/dev/sdz1");
+    ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == 1; }));
+    {
+        std::lock_guard<std::mutex> guard(module_.lock);
+        EXPECT_EQ(module_.requests[0].ScanReason, GZFLT_REASON_BOOT_SECTOR);
+        EXPECT_EQ(std::u16string(module_.requests[0].DeviceName), u"/dev/sdz1");
+    }
+    // Switched off, nothing is watched and no new mount is looked at.
+    ASSERT_EQ(table_->SetOption(GZFLT_OPTION_SCAN_FILES, 0), 0);
+    EXPECT_EQ(count_(GZFLT_INJECTOR_MARKS_REMOVED), 1u);
+    addMount_("/dev/sdz2");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(module_.Scans(), 1u);
 }
 
 TEST_F(InjectorTest, SectionsAndInjectedFailures) {

@@ -52,6 +52,20 @@ void Write(const std::string& path, const char* text) {
     }
 }
 
+// A file system mounted below the watched folder while the library runs is watched too.
+bool RefusedOnceMounted(const std::string& folder) {
+    if (::mkdir(folder.c_str(), 0755) != 0 || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
+        return false;
+    Write(folder + "/infected", "bad");
+    bool refused = false;
+    for (int i = 0; i < 100 && !refused; ++i) {
+        refused = OpenElsewhere(folder + "/infected") == EPERM;
+        if (!refused) ::usleep(50000);
+    }
+    ::umount(folder.c_str());
+    return refused;
+}
+
 // Runs in a child process: its own mount namespace, a tmpfs, the library watching only that. Exit code 0 when
 // every check held, 77 when the machine cannot run it, else the number of the failed check.
 int RunInPrivateNamespace() {
@@ -96,6 +110,8 @@ int RunInPrivateNamespace() {
         result = 22;  // refused again, from the cache
     else if (::open(infected.c_str(), O_RDONLY | O_CLOEXEC) < 0)
         result = 23;  // the service's own open
+    else if (!RefusedOnceMounted(std::string(folder) + "/later"))
+        result = 26;
     else if (table->SetOption(GZFLT_OPTION_SCAN_FILES, 0) != 0 || OpenElsewhere(infected) != 0)
         result = 24;
     cleanup();

@@ -57,6 +57,9 @@ typedef void (*GzfltInjector_SetClockOffset_t)(int64_t seconds);
 /* Opens allowed without a scan because every normal worker was busy longer than the time-out. */
 typedef uint64_t (*GzfltInjector_AllowedWithoutScan_t)(void);
 
+/* A disk mounted now: the library's next look at the mount table finds it. */
+typedef void (*GzfltInjector_AddMount_t)(const char* device);
+
 #ifdef __cplusplus
 }
 #endif

@@ -168,3 +168,8 @@ CORVANE_EXPORT std::uint64_t GzfltInjector_AllowedWithoutScan() {
     std::lock_guard<std::mutex> guard(lock);
     return core ? core->AllowedWithoutScan() : 0;
 }
+
+CORVANE_EXPORT void GzfltInjector_AddMount(const char* device) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (source && device) source->AddMount(device);
+}

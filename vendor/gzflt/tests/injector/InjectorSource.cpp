@@ -64,6 +64,19 @@ void InjectorSource::Answer(const Event& event, bool allow) {
 void InjectorSource::Mark(bool on, bool /*network*/) {
     std::lock_guard<std::mutex> guard(lock_);
     ++counts_[on ? 0 : 1];
+    marked_ = on;
+}
+
+std::vector<std::string> InjectorSource::MarkNewMounts() {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::vector<std::string> devices;
+    if (marked_) devices.swap(newMounts_);
+    return devices;
+}
+
+void InjectorSource::AddMount(const std::string& device) {
+    std::lock_guard<std::mutex> guard(lock_);
+    newMounts_.push_back(device);
 }
 
 bool InjectorSource::Ignore(int /*descriptor*/) {

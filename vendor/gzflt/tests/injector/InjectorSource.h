@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace Gzflt {
 
@@ -27,6 +28,9 @@ class InjectorSource final : public EventSource {
     int Read(Event* event, int timeoutMs) override;
     void Answer(const Event& event, bool allow) override;
     void Mark(bool on, bool network) override;
+    std::vector<std::string> MarkNewMounts() override;
+    // A block device mounted now, which the next look at the mount table finds.
+    void AddMount(const std::string& device);
     bool Ignore(int descriptor) override;
     void RemoveIgnore(int descriptor) override;
     void FlushIgnores() override;
@@ -40,6 +44,8 @@ class InjectorSource final : public EventSource {
     std::mutex lock_;
     std::condition_variable changed_;
     std::deque<Event> events_;
+    std::vector<std::string> newMounts_;
+    bool marked_ = false;
     std::map<std::uint64_t, std::string> paths_;
     std::map<std::uint64_t, int> answers_;
     std::map<pid_t, std::string> programs_;

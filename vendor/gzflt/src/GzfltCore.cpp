@@ -191,6 +191,14 @@ std::int32_t GzfltCore::UninitFeature(std::uint32_t feature) {
 std::int32_t GzfltCore::StartFeature(std::uint32_t feature) {
     std::lock_guard<std::mutex> guard(featureLock_);
     if (!initialised_.count(feature)) return -EINVAL;
+    if (feature == GZFLT_FEATURE_FILES) {
+        // The kernel refuses an open when it cannot make the event's descriptor: a spurious EPERM for the user.
+        struct rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+            limit.rlim_cur = limit.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+    }
     if (feature == GZFLT_FEATURE_FILES && !watchdog_.joinable()) {
         watchdog_ = std::thread(&GzfltCore::Watchdog, this);
         mountWatcher_ = std::thread(&GzfltCore::MountWatcher, this);

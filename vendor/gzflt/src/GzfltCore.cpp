@@ -430,8 +430,12 @@ void GzfltCore::Worker(std::uint32_t id) {
             }
         }
         if (!pending) {
+            // One free worker at a time waits on the group, so an event wakes one thread, not all of them.
+            std::unique_lock<std::timed_mutex> reader(readLock_, std::chrono::milliseconds(100));
+            if (!reader.owns_lock()) continue;
             Event event;
             if (source_->Read(&event, 100) <= 0) continue;
+            reader.unlock();
             if (event.kind == Event::CloseWrite) {
                 HandleCloseWrite(event);
                 continue;
@@ -442,12 +446,14 @@ void GzfltCore::Worker(std::uint32_t id) {
             std::lock_guard<std::mutex> guard(pendingLock_);
             pending_.insert(pending);
         }
+        bool allBusy = false;
         {
             std::lock_guard<std::mutex> guard(busyLock_);
             busySince_[id] = std::chrono::steady_clock::now();
-            --freeWorkers_;
+            allBusy = --freeWorkers_ == 0;
         }
-        workersBusy_.notify_all();
+        // Only the last free worker going busy concerns the spare reader.
+        if (allBusy) workersBusy_.notify_all();
         Handle(pending, id);
         {
             std::lock_guard<std::mutex> guard(busyLock_);
@@ -634,7 +640,7 @@ bool GzfltCore::PassesUnscanned(const Event& event, const struct stat& status, b
     if (event.pid == ownProcess_ || !*regular) return true;
     const std::uint64_t limit = options_.Value(GZFLT_OPTION_MAX_FILE_SIZE);
     if (limit != 0 && static_cast<std::uint64_t>(status.st_size) > limit) return true;
-    return options_.ExcludedProgram(source_->Program(event.pid));
+    return options_.HasExcludedPrograms() && options_.ExcludedProgram(source_->Program(event.pid));
 }
 
 void GzfltCore::FillRequest(GzScanRequest* request, std::uint32_t reason, const Event* event,
@@ -665,11 +671,13 @@ void GzfltCore::Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id
         Forget(pending);
         return;
     }
-    const std::string name = source_->DosName(event);
-    if (!name.empty() && (options_.ExcludedPath(name) || options_.ExcludedExtension(name, event.network))) {
-        Answer(*pending, true);
-        Forget(pending);
-        return;
+    if (options_.HasExclusions(event.network)) {
+        const std::string name = source_->DosName(event);
+        if (!name.empty() && (options_.ExcludedPath(name) || options_.ExcludedExtension(name, event.network))) {
+            Answer(*pending, true);
+            Forget(pending);
+            return;
+        }
     }
 
     GzScanRequest request;

@@ -35,7 +35,7 @@ namespace Gzflt {
 // while the watchdog still answers, then joins the watchdog, and closes the group last, so no answer goes to a reused
 // descriptor number.
 //
-// Locks: queueLock_ guards the hand-over queue, the request queue and the inodes queued; pendingLock_ the
+// Locks: readLock_ is held by the worker waiting on the group; queueLock_ guards the hand-over queue, the request queue and the inodes queued; pendingLock_ the
 // pending permission events; each callback slot has its own lock; failedLock_ the scan ids marked as failed.
 class GzfltCore {
   public:
@@ -153,6 +153,7 @@ class GzfltCore {
     std::thread mountWatcher_;
     std::atomic<bool> stopMountWatcher_{false};
 
+    std::timed_mutex readLock_;  // held by the one free worker that waits on the group
     std::mutex busyLock_;
     std::vector<std::chrono::steady_clock::time_point> busySince_;  // per normal worker, max() when free
     std::uint32_t freeWorkers_ = 0;

@@ -200,6 +200,22 @@ bool OptionStore::ExcludedPath(const std::string& path) {
     return false;
 }
 
+bool OptionStore::HasExclusions(bool network) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (std::uint32_t list : {GZFLT_OPTION_ADD_EXCLUDE_PATH,
+                               network ? GZFLT_OPTION_ADD_EXCLUDE_EXT_NET : GZFLT_OPTION_ADD_EXCLUDE_EXT_LOCAL}) {
+        const auto found = lists_.find(list);
+        if (found != lists_.end() && !found->second.empty()) return true;
+    }
+    return false;
+}
+
+bool OptionStore::HasExcludedPrograms() {
+    std::lock_guard<std::mutex> guard(lock_);
+    const auto found = lists_.find(GZFLT_OPTION_EXCLUDE_PROGRAMS);
+    return found != lists_.end() && !found->second.empty();
+}
+
 bool OptionStore::ExcludedProgram(const std::string& program) {
     std::lock_guard<std::mutex> guard(lock_);
     const auto found = lists_.find(GZFLT_OPTION_EXCLUDE_PROGRAMS);

@@ -30,6 +30,10 @@ class OptionStore {
     // Whether the path lies at or below an excluded path (component-wise, case-sensitive).
     bool ExcludedPath(const std::string& path);
     bool ExcludedProgram(const std::string& program);
+    // Whether any program is excluded: reading an opener's program costs a look into /proc, saved when none is.
+    bool HasExcludedPrograms();
+    // Whether an excluded path or extension could apply: the file's name is read only then.
+    bool HasExclusions(bool network);
 
     // Whether the option changes what the verdict cache may answer: every cached verdict then goes.
     static bool ClearsCache(std::uint32_t option, std::uint64_t value);

@@ -13,7 +13,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -165,8 +167,9 @@ class InjectorTest : public ::testing::Test {
         return path.string();
     }
     // 1 allowed, 0 refused.
-    int Open(const std::string& path, pid_t pid = 1, const std::string& program = "/usr/bin/cat") {
-        const std::uint64_t token = submit_(GZFLT_INJECTOR_OPEN, path.c_str(), pid, program.c_str(), 0);
+    int Open(const std::string& path, pid_t pid = 1, const std::string& program = "/usr/bin/cat",
+             bool network = false) {
+        const std::uint64_t token = submit_(GZFLT_INJECTOR_OPEN, path.c_str(), pid, program.c_str(), network ? 1 : 0);
         EXPECT_NE(token, 0u);
         return wait_(token, 10000);
     }
@@ -294,6 +297,8 @@ TEST_F(InjectorTest, OpensLetThroughWithoutAScan) {
     ASSERT_EQ(table_->SetOptionData(GZFLT_OPTION_EXCLUDE_PROGRAMS, programs, sizeof(programs)), 0);
     const char16_t extension[] = u".LOG";
     ASSERT_EQ(table_->SetOptionData(GZFLT_OPTION_ADD_EXCLUDE_EXT_LOCAL, extension, sizeof(extension)), 0);
+    const char16_t networkExtension[] = u"iso";
+    ASSERT_EQ(table_->SetOptionData(GZFLT_OPTION_ADD_EXCLUDE_EXT_NET, networkExtension, sizeof(networkExtension)), 0);
     const std::string excludedFolder = (folder_.Path() / "excluded").string();
     ::mkdir(excludedFolder.c_str(), 0700);
     const std::u16string excluded(excludedFolder.begin(), excludedFolder.end());
@@ -305,16 +310,19 @@ TEST_F(InjectorTest, OpensLetThroughWithoutAScan) {
         std::string path;
         pid_t pid;
         std::string program;
+        bool network;
     } cases[] = {
-        {"the service's own open", File("infected-own"), ::getpid(), "/usr/bin/cat"},
-        {"a folder", folder_.Path().string(), 1, "/usr/bin/cat"},
-        {"larger than the limit", File("infected-large", std::string(11, 'x')), 1, "/usr/bin/cat"},
-        {"an excluded program", File("infected-backup"), 1, "/usr/bin/backup"},
-        {"an excluded extension", File("infected.Log"), 1, "/usr/bin/cat"},
-        {"an excluded path", File("excluded/infected"), 1, "/usr/bin/cat"},
+        {"the service's own open", File("infected-own"), ::getpid(), "/usr/bin/cat", false},
+        {"a folder", folder_.Path().string(), 1, "/usr/bin/cat", false},
+        {"larger than the limit", File("infected-large", std::string(11, 'x')), 1, "/usr/bin/cat", false},
+        {"an excluded program", File("infected-backup"), 1, "/usr/bin/backup", false},
+        {"an excluded extension", File("infected.Log"), 1, "/usr/bin/cat", false},
+        {"an excluded network extension", File("infected.iso"), 1, "/usr/bin/cat", true},
+        {"an excluded path", File("excluded/infected"), 1, "/usr/bin/cat", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(Open(c.path, c.pid, c.program), 1) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(Open(c.path, c.pid, c.program, c.network), 1) << c.what;
     EXPECT_EQ(module_.Scans(), 0u);
+    EXPECT_EQ(Open(File("infected.iso")), 0) << "a local file: the network list does not apply";
     EXPECT_EQ(Open(File("infected-10", std::string(10, 'x'))), 0) << "at the limit it is scanned";
 }
 
@@ -396,6 +404,81 @@ TEST_F(InjectorTest, ANewlyMountedDiskGetsItsBootSectorJudgedWhileFilesAreWatche
     addMount_("/dev/sdz2");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(module_.Scans(), 1u);
+}
+
+TEST_F(InjectorTest, EveryListedOptionAndChangeClearsTheCache) {
+    const std::string file = File("cached");
+    const char16_t text[] = u"x";
+    const struct {
+        const char* what;
+        std::function<std::int32_t()> change;
+    } cases[] = {
+        {"option 4", [&] { return table_->SetOption(GZFLT_OPTION_CLEAR_SCAN_CACHE, 1); }},
+        {"option 34", [&] { return table_->SetOption(GZFLT_OPTION_CLEAR_NETWORK_SCAN_CACHE, 1); }},
+        {"option 70", [&] { return table_->SetOption(GZFLT_OPTION_MAX_FILE_SIZE, 1000); }},
+        {"option 14", [&] { return table_->SetOption(GZFLT_OPTION_SCAN_FILES, 1); }},
+        {"an extension added", [&] { return table_->SetOptionData(GZFLT_OPTION_ADD_EXCLUDE_EXT_LOCAL, text, 4); }},
+        {"an extension removed", [&] { return table_->SetOptionData(GZFLT_OPTION_REMOVE_EXCLUDE_EXT_LOCAL, text, 4); }},
+        {"a network extension", [&] { return table_->SetOptionData(GZFLT_OPTION_ADD_EXCLUDE_EXT_NET, text, 4); }},
+        {"a path added", [&] { return table_->SetOptionData(GZFLT_OPTION_ADD_EXCLUDE_PATH, u"/x", 6); }},
+        {"a path removed", [&] { return table_->SetOptionData(GZFLT_OPTION_REMOVE_EXCLUDE_PATH, u"/x", 6); }},
+        {"the path list cleared", [&] { return table_->SetOption(GZFLT_OPTION_CLEAR_EXCLUDE_SCAN_PATH_LIST, 1); }},
+        {"the programs", [&] { return table_->SetOptionData(GZFLT_OPTION_EXCLUDE_PROGRAMS, u"/bin/x", 14); }},
+    };
+    std::size_t scans = 0;
+    for (const auto& c : cases) {
+        ASSERT_EQ(Open(file), 1);
+        ASSERT_EQ(cacheSize_(), 1u) << c.what;
+        ASSERT_EQ(c.change(), 0) << c.what;
+        EXPECT_EQ(cacheSize_(), 0u) << c.what;
+        scans = module_.Scans();
+    }
+    // Option 4 with 0 (protection switched off) keeps it.
+    ASSERT_EQ(Open(file), 1);
+    ASSERT_EQ(table_->SetOption(GZFLT_OPTION_CLEAR_SCAN_CACHE, 0), 0);
+    EXPECT_EQ(cacheSize_(), 1u);
+    EXPECT_EQ(scans, std::size(cases));
+}
+
+TEST_F(InjectorTest, CloseWriteRequestsCoalescePerFileAndAFullQueueDropsThem) {
+    module_.hold = true;
+    // Both low-priority workers held in a scan.
+    submit_(GZFLT_INJECTOR_CLOSE_WRITE, File("a").c_str(), 1, "/usr/bin/cat", 0);
+    submit_(GZFLT_INJECTOR_CLOSE_WRITE, File("b").c_str(), 1, "/usr/bin/cat", 0);
+    ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == 2; }));
+    const std::string again = File("again");
+    submit_(GZFLT_INJECTOR_CLOSE_WRITE, again.c_str(), 1, "/usr/bin/cat", 0);
+    submit_(GZFLT_INJECTOR_CLOSE_WRITE, again.c_str(), 1, "/usr/bin/cat", 0);
+    for (int i = 0; i < 1030; ++i)
+        submit_(GZFLT_INJECTOR_CLOSE_WRITE, File("many" + std::to_string(i)).c_str(), 1, "/usr/bin/cat", 0);
+    // Every submitted event has been read once the scan of an open, queued behind them, begins.
+    const std::uint64_t open = submit_(GZFLT_INJECTOR_OPEN, File("last").c_str(), 1, "/usr/bin/cat", 0);
+    ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == 3; }));
+    module_.Release();
+    EXPECT_EQ(wait_(open, 10000), 1);
+    // 2 held, "again" once, then the queue's 1,024 places: 1,023 of the rest.
+    ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == 3 + 1024; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(module_.Scans(), 3u + 1024u);
+    std::lock_guard<std::mutex> guard(module_.lock);
+    EXPECT_EQ(std::count(module_.dosNames.begin(), module_.dosNames.end(), again), 1);
+}
+
+TEST_F(InjectorTest, AfterCleanupNoCallbackRuns) {
+    module_.hold = true;
+    const std::uint64_t token = submit_(GZFLT_INJECTOR_OPEN, File("infected-late").c_str(), 1, "/usr/bin/cat", 0);
+    ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == 1; }));
+    auto cleaned = std::async(std::launch::async, [&] { cleanup_(); });
+    // The call in progress finishes first.
+    EXPECT_EQ(cleaned.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    module_.Release();
+    cleaned.get();
+    const std::size_t calls = module_.Scans() + module_.closed.size() + module_.timedOut.size();
+    EXPECT_EQ(submit_(GZFLT_INJECTOR_OPEN, File("after").c_str(), 1, "/usr/bin/cat", 0), 0u) << "nothing to submit to";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(module_.Scans() + module_.closed.size() + module_.timedOut.size(), calls);
+    EXPECT_EQ(module_.running, 0);
+    (void)token;
 }
 
 TEST_F(InjectorTest, SectionsAndInjectedFailures) {

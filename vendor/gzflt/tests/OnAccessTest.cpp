@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include <dlfcn.h>
@@ -52,6 +53,41 @@ void Write(const std::string& path, const char* text) {
     }
 }
 
+// The group's marks as the kernel shows them: the lines of its fdinfo that name a file system mark.
+std::string FileSystemMarks() {
+    std::string marks;
+    for (int descriptor = 3; descriptor < 1024; ++descriptor) {
+        char link[64] = {};
+        const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
+        if (::readlink(path.c_str(), link, sizeof(link) - 1) <= 0 || std::string(link) != "anon_inode:[fanotify]")
+            continue;
+        std::ifstream info("/proc/self/fdinfo/" + std::to_string(descriptor));
+        std::string line;
+        while (std::getline(info, line))
+            if (line.find("sdev:") != std::string::npos) marks += line + "\n";
+    }
+    return marks;
+}
+
+// exec of a copy of a program: 0 when it ran, else the errno of execve.
+int ExecElsewhere(const std::string& program) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+        ::execv(program.c_str(), arguments);
+        ::_exit(errno);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void Copy(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream(to, std::ios::binary) << in.rdbuf();
+    ::chmod(to.c_str(), 0755);
+}
+
 // A file system mounted below the watched folder while the library runs is watched too.
 bool RefusedOnceMounted(const std::string& folder) {
     if (::mkdir(folder.c_str(), 0755) != 0 || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1m") != 0)
@@ -82,6 +118,8 @@ int RunInPrivateNamespace() {
     const std::string infected = std::string(folder) + "/infected";
     Write(clean, "clean");
     Write(infected, "bad");
+    Copy("/bin/true", std::string(folder) + "/infected-program");
+    Copy("/bin/true", std::string(folder) + "/program");
     ::setenv("CORVANE_ON_ACCESS_MOUNTS", folder, 1);
     ::setenv("CORVANE_ON_ACCESS_TIMEOUT_MS", "5000", 1);
 
@@ -101,8 +139,16 @@ int RunInPrivateNamespace() {
         table->SetOption(GZFLT_OPTION_SCAN_FILES, 1) != 0)
         return 15;
 
+    // A file system mark with the three event bits (open, exec and close-write).
+    const std::string marks = FileSystemMarks();
+    if (marks.find("sdev:") == std::string::npos || marks.find("mask:50008") == std::string::npos) return 30;
+
     int result = 0;
-    if (OpenElsewhere(clean) != 0)
+    if (ExecElsewhere(std::string(folder) + "/program") != 0)
+        result = 31;
+    else if (ExecElsewhere(std::string(folder) + "/infected-program") != EPERM)
+        result = 32;
+    else if (OpenElsewhere(clean) != 0)
         result = 20;
     else if (OpenElsewhere(infected) != EPERM)
         result = 21;
@@ -114,6 +160,8 @@ int RunInPrivateNamespace() {
         result = 26;
     else if (table->SetOption(GZFLT_OPTION_SCAN_FILES, 0) != 0 || OpenElsewhere(infected) != 0)
         result = 24;
+    else if (!FileSystemMarks().empty())
+        result = 33;
     cleanup();
     if (result == 0 && OpenElsewhere(infected) != 0) result = 25;
     ::umount(folder);

@@ -504,9 +504,9 @@ void GzfltCore::SpareReader() {
             overloaded = freeWorkers_ == 0 && std::chrono::steady_clock::now() - oldest > timeout_;
         }
         if (overloaded) {
+            ++allowedWithoutScan_;
             Answer(*pending, true);
             Forget(pending);
-            ++allowedWithoutScan_;
             Overload();
             continue;
         }

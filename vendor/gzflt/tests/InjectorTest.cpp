@@ -539,6 +539,8 @@ TEST_F(InjectorTest, WhenEveryWorkerHangsLongerThanTheTimeoutOpensGoThroughUnsca
     ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == normal_; }));
     // The watchdog lets the hung ones through after the time-out.
     for (std::uint64_t token : held) EXPECT_EQ(wait_(token, 10000), 1);
+    // The workers went busy a moment after their events were read: past the time-out for them too.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(Open(File("infected-meanwhile")), 1);
     EXPECT_GE(unscanned_(), 1u);
     EXPECT_EQ(module_.Scans(), normal_);

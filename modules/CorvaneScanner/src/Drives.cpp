@@ -1,6 +1,7 @@
 #include "Drives.h"
 
 #include "ExceptionHelper/Exception.h"
+#include "FileSystemHelper/MountTable.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/algorithm/string/predicate.hpp>
@@ -16,21 +17,6 @@
 namespace FileSystemHelper {
 
 namespace {
-
-// The mount table writes space, tab, newline and backslash in its fields as octal escapes.
-std::string Unescape(const std::string& field) {
-    std::string text;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
-            field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
-            text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
-            i += 3;
-        } else {
-            text += field[i];
-        }
-    }
-    return text;
-}
 
 bool AtOrBelow(const std::string& path, const std::string& folder) {
     return path == folder || boost::algorithm::starts_with(path, folder + "/");
@@ -119,9 +105,9 @@ void Drives::Parse(const std::string& mountTable, const std::function<bool(unsig
         if (colon == std::string::npos) continue;
         mount.major = static_cast<unsigned>(std::strtoul(numbers.substr(0, colon).c_str(), nullptr, 10));
         mount.minor = static_cast<unsigned>(std::strtoul(numbers.substr(colon + 1).c_str(), nullptr, 10));
-        mount.root = Unescape(root);
-        mount.point = Unescape(point);
-        mount.source = Unescape(mount.source);
+        mount.root = FileSystemHelper::DecodeMountTableField(root);
+        mount.point = FileSystemHelper::DecodeMountTableField(point);
+        mount.source = FileSystemHelper::DecodeMountTableField(mount.source);
         if (AtOrBelow(mount.point, "/proc") || AtOrBelow(mount.point, "/sys") || AtOrBelow(mount.point, "/dev"))
             continue;
         if (mount.type == "tmpfs" || mount.type == "ramfs") {

@@ -42,6 +42,9 @@ int main(int argc, char** argv) {
     // A definitions update started by a test that serves no definitions reaches a loopback port nothing listens
     // on, never the network.
     Set("CORVANE_DEFINITIONS_SERVER", "http://127.0.0.1:9");
+    // On-access scanning watches no mount of the machine: a test that wants it names its own temporary mount, and
+    // a service a test starts inherits the empty list.
+    Set("CORVANE_ON_ACCESS_MOUNTS", "");
     for (const char* folder : {"/appdata", "/config", "/data", "/runtime"})
         boost::filesystem::create_directories(root + folder);
     ::chmod((root + "/runtime").c_str(), 0700);

@@ -1,6 +1,7 @@
 #include "Restorer.h"
 
 #include "FileSystem.h"
+#include "ProcessHelper/ForkedChild.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -141,7 +142,9 @@ std::int32_t RestoreAsCaller(RestorePlan& plan, const QuarCaller& caller, const 
         return ErrorFromErrno(error);
     }
     if (child == 0) {
-        ::close(channel[0]);
+        // An inherited fanotify group would keep a dead service's group alive and make the child's opens wait.
+        const int keep[] = {channel[1], plan.content};
+        ProcessHelper::CloseDescriptorsExcept(keep, 2);
         std::int32_t result = TakeIdentity(caller, groups);
         if (result == QUAR_ERROR_NONE) result = WriteRestoredFile(plan);
         ssize_t ignored = ::write(channel[1], &result, sizeof(result));

@@ -1,6 +1,7 @@
 #include "Rpc/CallerFileCopy.h"
 
 #include "ExceptionHelper/Exception.h"
+#include "ProcessHelper/ForkedChild.h"
 
 #include <boost/filesystem/path.hpp>
 
@@ -128,7 +129,9 @@ void CopyFileAsCaller(const CallerIdentity& caller, int source, const std::strin
         Fail(destination, error);
     }
     if (child == 0) {
-        ::close(answer[0]);
+        // An inherited fanotify group would keep a dead service's group alive and make the child's opens wait.
+        const int keep[] = {answer[1], plan.source};
+        ProcessHelper::CloseDescriptorsExcept(keep, 2);
         const int error = CopyInChild(plan);
         ssize_t ignored = ::write(answer[1], &error, sizeof error);
         (void)ignored;

@@ -1,0 +1,197 @@
+// The cost of on-access scanning per open, against the same opens unwatched in the same run. Root only: it makes
+// a private mount namespace with its own memory file system, and the library watches only that.
+//
+// The opens come from a process forked before the library starts (the library lets its own process's opens
+// through); the parent drives it through a pipe, one phase at a time.
+
+#include "VendorSdk/Minifilter.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Reopens = 20000;
+constexpr int Threads = 8;
+constexpr int Distinct = 2000;
+
+std::string root;
+
+std::int32_t Allow(const GzScanRequest*, std::uint32_t, std::int32_t, void*) { return GZFLT_VERDICT_ALLOW; }
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void OpenReadClose(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    char byte;
+    if (::read(descriptor, &byte, 1) != 1) std::exit(1);
+    ::close(descriptor);
+}
+
+void WriteFile(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0 || ::write(descriptor, "content of a small file\n", 24) != 24) std::exit(1);
+    ::close(descriptor);
+}
+
+// One phase in the opening process; the figure is seconds, or opens per second for (b).
+double RunPhase(char phase, int round) {
+    const auto start = std::chrono::steady_clock::now();
+    switch (phase) {
+        case 'a':
+            for (int i = 0; i < Reopens; ++i) OpenReadClose(root + "/one");
+            return Seconds(start);
+        case 'b': {
+            std::vector<std::thread> threads;
+            for (int t = 0; t < Threads; ++t)
+                threads.emplace_back([t] {
+                    const std::string path = root + "/own" + std::to_string(t);
+                    for (int i = 0; i < Reopens; ++i) OpenReadClose(path);
+                });
+            for (std::thread& thread : threads) thread.join();
+            return Threads * Reopens / Seconds(start);
+        }
+        case 'c':
+            for (int i = 0; i < Distinct; ++i)
+                OpenReadClose(root + "/first" + std::to_string(round) + "/" + std::to_string(i));
+            return Seconds(start);
+        case 'd':
+            for (int i = 0; i < Distinct; ++i)
+                WriteFile(root + "/written" + std::to_string(round) + "/" + std::to_string(i));
+            return Seconds(start);
+    }
+    return 0;
+}
+
+struct Library {
+    void* handle = nullptr;
+    GzfltModuleCleanup_t cleanup = nullptr;
+
+    explicit Library(bool kernelCache) {
+        ::setenv("CORVANE_ON_ACCESS_KERNEL_CACHE", kernelCache ? "1" : "0", 1);
+        handle = ::dlopen(GZFLT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) std::exit(3);
+        auto init = reinterpret_cast<GzfltModuleInit_t>(::dlsym(handle, "module_init"));
+        cleanup = reinterpret_cast<GzfltModuleCleanup_t>(::dlsym(handle, "module_cleanup"));
+        _GZFLT_FUNCTIONS* table = nullptr;
+        if (!init || !cleanup || init(&table) != 0) std::exit(3);
+        for (std::uint32_t feature : {GZFLT_FEATURE_FILES, GZFLT_FEATURE_ASYNC, GZFLT_FEATURE_SETOPT})
+            if (table->InitFeature(feature) != 0 || table->StartFeature(feature) != 0) std::exit(3);
+        if (table->SetCallback(GZFLT_CALLBACK_SCAN_OBJECT, reinterpret_cast<void*>(&Allow), nullptr) != 0 ||
+            table->SetOption(GZFLT_OPTION_START_REQUEST_THREADS, 1) != 0 ||
+            table->SetOption(GZFLT_OPTION_START_WORKER_THREADS, 1) != 0 ||
+            table->SetOption(GZFLT_OPTION_SCAN_FILES, 1) != 0)
+            std::exit(3);
+    }
+    ~Library() {
+        cleanup();
+        ::dlclose(handle);
+    }
+};
+
+}  // namespace
+
+int main() {
+    if (::geteuid() != 0) {
+        std::fprintf(stderr, "bench_on_access: run as root (it needs fanotify and a private mount namespace)\n");
+        return 2;
+    }
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        std::perror("private mount namespace");
+        return 2;
+    }
+    char folder[] = "/tmp/corvane-bench-on-access-XXXXXX";
+    if (!::mkdtemp(folder) || ::mount("tmpfs", folder, "tmpfs", 0, "size=256m") != 0) {
+        std::perror("tmpfs");
+        return 2;
+    }
+    root = folder;
+    ::setenv("CORVANE_ON_ACCESS_MOUNTS", folder, 1);
+    WriteFile(root + "/one");
+    for (int t = 0; t < Threads; ++t) WriteFile(root + "/own" + std::to_string(t));
+    for (int round = 0; round < 2; ++round) {
+        ::mkdir((root + "/first" + std::to_string(round)).c_str(), 0755);
+        ::mkdir((root + "/written" + std::to_string(round)).c_str(), 0755);
+        for (int i = 0; i < Distinct; ++i) WriteFile(root + "/first" + std::to_string(round) + "/" + std::to_string(i));
+    }
+    // Verdicts of files changed less than two seconds before their scan are not cached.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+
+    int commands[2], results[2];
+    if (::pipe(commands) != 0 || ::pipe(results) != 0) return 2;
+    const pid_t opener = ::fork();
+    if (opener == 0) {
+        ::close(commands[1]);
+        ::close(results[0]);
+        char command[2];
+        while (::read(commands[0], command, 2) == 2) {
+            const double figure = RunPhase(command[0], command[1]);
+            if (::write(results[1], &figure, sizeof(figure)) != sizeof(figure)) break;
+        }
+        ::_exit(0);
+    }
+    auto run = [&](char phase, int round) {
+        const char command[2] = {phase, static_cast<char>(round)};
+        double figure = 0;
+        if (::write(commands[1], command, 2) != 2 || ::read(results[0], &figure, sizeof(figure)) != sizeof(figure))
+            std::exit(4);
+        return figure;
+    };
+
+    const double reopen = run('a', 0);
+    const double parallel = run('b', 0);
+    const double first = run('c', 0);
+    const double written = run('d', 0);
+    double reopenKernel = 0, parallelKernel = 0, firstProtected = 0, writtenProtected = 0, reopenUser = 0;
+    {
+        Library library(true);
+        reopenKernel = run('a', 0);
+        parallelKernel = run('b', 0);
+        firstProtected = run('c', 1);
+        writtenProtected = run('d', 1);
+    }
+    {
+        Library library(false);
+        reopenUser = run('a', 0);
+    }
+    ::close(commands[1]);
+    ::waitpid(opener, nullptr, 0);
+
+    std::printf("(a) one thread re-opening one file, %d opens: unprotected %.1f us/open\n", Reopens,
+                reopen * 1e6 / Reopens);
+    std::printf("    kernel cache %.1f us/open, ratio %.2f (goal <= 1.5)\n", reopenKernel * 1e6 / Reopens,
+                reopenKernel / reopen);
+    std::printf("    user-space cache alone %.1f us/open, ratio %.2f (goal <= 8)\n", reopenUser * 1e6 / Reopens,
+                reopenUser / reopen);
+    std::printf(
+        "(b) %d threads re-opening their own files: unprotected %.0f opens/s, kernel cache %.0f opens/s, "
+        "ratio %.2f (goal >= 0.5)\n",
+        Threads, parallel, parallelKernel, parallelKernel / parallel);
+    std::printf("(c) first opens of %d files: unprotected %.1f ms, protected %.1f ms, ratio %.2f (goal <= 8)\n",
+                Distinct, first * 1e3, firstProtected * 1e3, firstProtected / first);
+    std::printf("(d) writing %d small files: unprotected %.1f ms, protected %.1f ms, ratio %.2f (goal <= 1.3)\n",
+                Distinct, written * 1e3, writtenProtected * 1e3, writtenProtected / written);
+    ::umount2(folder, MNT_DETACH);
+    ::rmdir(folder);
+    return 0;
+}

@@ -1,0 +1,232 @@
+#include "FanotifySource.h"
+
+#include "FileSystemHelper/MountTable.h"
+#include "Logger/Log.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/algorithm/string/predicate.hpp>
+#include <boost/algorithm/string/split.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace Gzflt {
+
+namespace {
+
+constexpr const wchar_t* Component = L"gzfltum";
+constexpr std::uint64_t PermissionMask = FAN_OPEN_PERM | FAN_OPEN_EXEC_PERM;
+constexpr std::uint64_t WatchMask = FAN_OPEN_PERM | FAN_OPEN_EXEC_PERM | FAN_CLOSE_WRITE;
+#ifndef FAN_MARK_EVICTABLE
+#define FAN_MARK_EVICTABLE 0x00000200
+#endif
+
+bool LocalFileSystem(const std::string& type) {
+    static const std::set<std::string> types = {"ext2", "ext3",  "ext4",  "xfs",  "btrfs",
+                                                "vfat", "exfat", "ntfs3", "f2fs", "tmpfs"};
+    return types.count(type) != 0;
+}
+
+bool NetworkFileSystem(const std::string& type) {
+    static const std::set<std::string> types = {"nfs", "nfs4", "cifs", "smb3", "ceph"};
+    return types.count(type) != 0;
+}
+
+bool AtOrBelow(const std::string& path, const std::string& folder) {
+    return folder == "/" || path == folder || boost::algorithm::starts_with(path, folder + "/");
+}
+
+std::string ReadLink(const std::string& link) {
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink(link.c_str(), &target[0], target.size());
+    if (length < 0) return std::string();
+    target.resize(static_cast<std::size_t>(length));
+    return target;
+}
+
+}  // namespace
+
+FanotifySource::FanotifySource() {
+    const char* setting = std::getenv("CORVANE_ON_ACCESS_KERNEL_CACHE");
+    kernelCache_ = !(setting && std::string(setting) == "0");
+}
+
+FanotifySource::~FanotifySource() { Close(); }
+
+std::int32_t FanotifySource::Open() {
+    if (group_ >= 0) return 0;
+    group_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_LARGEFILE | O_CLOEXEC);
+    if (group_ < 0) return -errno;
+    return 0;
+}
+
+int FanotifySource::Read(Event* event, int timeoutMs) {
+    if (group_ < 0) return 0;
+    pollfd poll{group_, POLLIN, 0};
+    if (::poll(&poll, 1, timeoutMs) <= 0) return 0;
+    fanotify_event_metadata metadata{};
+    // One event per read, so each worker takes one and the rest stay for the others.
+    const ssize_t length = ::read(group_, &metadata, sizeof(metadata));
+    if (length < static_cast<ssize_t>(sizeof(metadata)) || metadata.vers != FANOTIFY_METADATA_VERSION) return 0;
+    if (metadata.fd < 0) return 0;
+    event->descriptor = metadata.fd;
+    event->pid = metadata.pid;
+    event->kind = (metadata.mask & FAN_OPEN_EXEC_PERM) ? Event::Exec
+                  : (metadata.mask & FAN_OPEN_PERM)    ? Event::Open
+                                                       : Event::CloseWrite;
+    if (event->kind == Event::CloseWrite && (metadata.mask & PermissionMask)) event->kind = Event::Open;
+    return 1;
+}
+
+void FanotifySource::Answer(const Event& event, bool allow) {
+    fanotify_response response{event.descriptor, static_cast<__u32>(allow ? FAN_ALLOW : FAN_DENY)};
+    if (::write(group_, &response, sizeof(response)) != sizeof(response))
+        CORVANE_LOG(Component, Logger::LevelError, L"couldn't answer a permission event. error=" << errno);
+}
+
+void FanotifySource::Mark(bool on, bool network) {
+    std::lock_guard<std::mutex> guard(marksLock_);
+    if (group_ < 0) return;
+    if (!on) {
+        for (const Marked& mark : marks_)
+            ::fanotify_mark(group_, FAN_MARK_REMOVE | (mark.filesystem ? FAN_MARK_FILESYSTEM : FAN_MARK_MOUNT),
+                            WatchMask, AT_FDCWD, mark.point.c_str());
+        marks_.clear();
+        markedFileSystems_.clear();
+        seenMounts_.clear();
+        marking_ = false;
+        return;
+    }
+    marking_ = true;
+    network_ = network;
+    MarkMounts(nullptr);
+}
+
+std::vector<std::string> FanotifySource::MarkNewMounts() {
+    std::lock_guard<std::mutex> guard(marksLock_);
+    std::vector<std::string> devices;
+    if (group_ >= 0 && marking_) MarkMounts(&devices);
+    return devices;
+}
+
+void FanotifySource::MarkMounts(std::vector<std::string>* newDevices) {
+    const char* setting = std::getenv("CORVANE_ON_ACCESS_MOUNTS");
+    std::vector<std::string> listed;
+    if (setting) {
+        if (!*setting) return;  // set but empty: nothing is watched
+        boost::algorithm::split(listed, std::string(setting), [](char c) { return c == ':'; });
+    }
+    std::vector<FileSystemHelper::MountTableLine> table;
+    std::string file;
+    if (!FileSystemHelper::ReadMountTable(&table, &file)) {
+        CORVANE_LOG(Component, Logger::LevelError, L"couldn't read the mount table " << StringHelper::ToWide(file));
+        return;
+    }
+    for (const FileSystemHelper::MountTableLine& line : table) {
+        if (!seenMounts_.insert(line.id).second) continue;
+        const bool local =
+            LocalFileSystem(line.type) && (line.type != "tmpfs" || !listed.empty() || line.point == "/tmp" ||
+                                           line.point == "/var/tmp" || line.point == "/dev/shm");
+        const bool remote = network_ && NetworkFileSystem(line.type);
+        const bool blockDevice = line.type != "tmpfs" && boost::algorithm::starts_with(line.source, "/dev/");
+        if (!local && !remote) continue;
+        if (local && line.type != "tmpfs" && !blockDevice) continue;
+        if (!listed.empty()) {
+            bool chosen = false;
+            for (const std::string& point : listed)
+                if (!point.empty() && AtOrBelow(line.point, point)) chosen = true;
+            if (!chosen) continue;
+        }
+        // A newly mounted disk gets its boot sector judged.
+        if (newDevices && local && blockDevice) newDevices->push_back(line.source);
+        // A file system mark covers every bind mount of it, so a second mount cannot step around it.
+        if (local && !markedFileSystems_.insert({line.major, line.minor}).second) continue;
+        const unsigned type = local ? FAN_MARK_FILESYSTEM : FAN_MARK_MOUNT;
+        if (::fanotify_mark(group_, FAN_MARK_ADD | type, WatchMask, AT_FDCWD, line.point.c_str()) != 0) {
+            CORVANE_LOG(Component, Logger::LevelError,
+                        L"couldn't watch " << StringHelper::ToWide(line.point) << L". error=" << errno);
+            if (local) markedFileSystems_.erase({line.major, line.minor});
+            continue;
+        }
+        marks_.push_back(Marked{line.point, local});
+    }
+}
+
+bool FanotifySource::Ignore(int descriptor) {
+    if (!kernelCache_ || group_ < 0) return true;
+    if (::fanotify_mark(group_, FAN_MARK_ADD | FAN_MARK_IGNORED_MASK | FAN_MARK_EVICTABLE, PermissionMask, descriptor,
+                        nullptr) == 0)
+        return true;
+    if (errno == ENOSPC) return false;
+    // A kernel that refuses evictable marks: the library's own cache works alone.
+    if (errno == EINVAL) kernelCache_ = false;
+    return true;
+}
+
+void FanotifySource::RemoveIgnore(int descriptor) {
+    if (!kernelCache_ || group_ < 0) return;
+    ::fanotify_mark(group_, FAN_MARK_REMOVE | FAN_MARK_IGNORED_MASK, PermissionMask, descriptor, nullptr);
+}
+
+void FanotifySource::FlushIgnores() {
+    if (!kernelCache_ || group_ < 0) return;
+    ::fanotify_mark(group_, FAN_MARK_FLUSH, 0, AT_FDCWD, nullptr);
+}
+
+void FanotifySource::Close() {
+    if (group_ >= 0) ::close(group_);
+    group_ = -1;
+}
+
+std::string FanotifySource::DosName(const Event& event) {
+    std::string name = ReadLink("/proc/self/fd/" + std::to_string(event.descriptor));
+    struct stat status {};
+    static const std::string deleted = " (deleted)";
+    if (::fstat(event.descriptor, &status) == 0 && status.st_nlink == 0 && boost::algorithm::ends_with(name, deleted))
+        name.erase(name.size() - deleted.size());
+    return name;
+}
+
+std::string FanotifySource::NtPath(const Event& event) {
+    struct stat status {};
+    if (::fstat(event.descriptor, &status) != 0) return std::string();
+    const std::string device =
+        "/dev/block/" + std::to_string(major(status.st_dev)) + ":" + std::to_string(minor(status.st_dev));
+    const std::string name = DosName(event);
+    // The mount the descriptor was opened through gives the folder of the file system it shows and its place.
+    std::ifstream info("/proc/self/fdinfo/" + std::to_string(event.descriptor));
+    std::string key;
+    unsigned mountId = 0;
+    bool found = false;
+    while (info >> key) {
+        if (key == "mnt_id:" && (info >> mountId)) {
+            found = true;
+            break;
+        }
+    }
+    std::vector<FileSystemHelper::MountTableLine> table;
+    std::string file;
+    if (found && boost::algorithm::starts_with(name, "/") && FileSystemHelper::ReadMountTable(&table, &file)) {
+        for (const FileSystemHelper::MountTableLine& line : table) {
+            if (line.id != mountId || !AtOrBelow(name, line.point)) continue;
+            const std::string rest = line.point == "/" ? name : name.substr(line.point.size());
+            const std::string within = line.root == "/" ? (rest.empty() ? "/" : rest) : line.root + rest;
+            return device + within;
+        }
+    }
+    return device + name;
+}
+
+std::string FanotifySource::Program(pid_t pid) { return ReadLink("/proc/" + std::to_string(pid) + "/exe"); }
+
+}  // namespace Gzflt

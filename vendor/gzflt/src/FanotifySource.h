@@ -1,0 +1,55 @@
+#pragma once
+
+#include "EventSource.h"
+
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Gzflt {
+
+// The kernel's permission events of the watched file systems (fanotify, FAN_CLASS_CONTENT). Which file systems:
+// $CORVANE_ON_ACCESS_MOUNTS, colon-separated mount points (mounts at or below them; empty: none); unset, every
+// local block-device file system and the memory file systems at /tmp, /var/tmp and /dev/shm. Only /proc, the
+// event descriptors and memory are read here, never a watched file system, so the library never waits on itself.
+// Read and answered from every thread of the core; marksLock_ guards the list of marks made.
+class FanotifySource final : public EventSource {
+  public:
+    FanotifySource();
+    ~FanotifySource() override;
+
+    std::int32_t Open() override;
+    int Read(Event* event, int timeoutMs) override;
+    void Answer(const Event& event, bool allow) override;
+    void Mark(bool on, bool network) override;
+    std::vector<std::string> MarkNewMounts() override;
+    bool Ignore(int descriptor) override;
+    void RemoveIgnore(int descriptor) override;
+    void FlushIgnores() override;
+    bool KernelCache() override { return kernelCache_; }
+    void Close() override;
+    std::string DosName(const Event& event) override;
+    std::string NtPath(const Event& event) override;
+    std::string Program(pid_t pid) override;
+
+  private:
+    struct Marked {
+        std::string point;
+        bool filesystem;
+    };
+
+    // Marks the matching mounts not seen before; the block devices among them go to newDevices when given.
+    void MarkMounts(std::vector<std::string>* newDevices);
+
+    int group_ = -1;
+    bool kernelCache_ = true;
+    std::mutex marksLock_;
+    std::vector<Marked> marks_;
+    std::set<std::pair<unsigned, unsigned>> markedFileSystems_;
+    std::set<unsigned> seenMounts_;
+    bool marking_ = false;
+    bool network_ = false;
+};
+
+}  // namespace Gzflt

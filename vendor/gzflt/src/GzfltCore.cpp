@@ -1,0 +1,741 @@
+#include "GzfltCore.h"
+
+#include "Logger/Log.h"
+#include "StringHelper/StringHelper.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace Gzflt {
+
+namespace {
+
+constexpr const wchar_t* Component = L"gzfltum";
+constexpr std::size_t RequestQueueLimit = 1024;
+constexpr std::size_t HandOverPerWorker = 4;
+
+// The core the table's entries reach; one per loaded library.
+std::atomic<GzfltCore*> theCore{nullptr};
+
+std::chrono::milliseconds TimeoutSetting() {
+    const char* setting = std::getenv("CORVANE_ON_ACCESS_TIMEOUT_MS");
+    if (setting && *setting) {
+        char* end = nullptr;
+        const long long value = std::strtoll(setting, &end, 10);
+        if (end && *end == '\0' && value > 0) return std::chrono::milliseconds(value);
+    }
+    return std::chrono::milliseconds(15000);
+}
+
+std::uint32_t NormalThreadCount() {
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return static_cast<std::uint32_t>(std::min<long>(8, std::max<long>(2, online)));
+}
+
+std::string Narrow(const char16_t* text) { return StringHelper::ToNarrow(StringHelper::FromUtf16(text)); }
+
+int DescriptorOf(const void* fileReference) {
+    std::uint64_t words[2];
+    std::memcpy(words, fileReference, sizeof(words));
+    return static_cast<int>(words[0]);
+}
+
+const Event* EventOf(const void* fileReference) {
+    std::uint64_t words[2];
+    std::memcpy(words, fileReference, sizeof(words));
+    return reinterpret_cast<const Event*>(static_cast<std::uintptr_t>(words[1]));
+}
+
+// The entries of the table: plain functions that reach the loaded core.
+#define GZFLT_ENTRY(name, signature, call)                             \
+    std::int32_t name signature {                                      \
+        GzfltCore* core = theCore.load();                              \
+        return core ? core->call : static_cast<std::int32_t>(-ENODEV); \
+    }
+GZFLT_ENTRY(EntryFreeBuffer, (void* buffer), FreeBuffer(buffer))
+GZFLT_ENTRY(EntryInitFeature, (std::uint32_t feature), InitFeature(feature))
+GZFLT_ENTRY(EntryUninitFeature, (std::uint32_t feature), UninitFeature(feature))
+GZFLT_ENTRY(EntryStartFeature, (std::uint32_t feature), StartFeature(feature))
+GZFLT_ENTRY(EntryStopFeature, (std::uint32_t feature), StopFeature(feature))
+GZFLT_ENTRY(EntryGetOption, (std::uint32_t option, std::uint64_t* value), GetOption(option, value))
+GZFLT_ENTRY(EntrySetOption, (std::uint32_t option, std::uint64_t value), SetOption(option, value))
+GZFLT_ENTRY(EntrySetOptionData, (std::uint32_t option, const void* data, std::uint32_t length),
+            SetOptionData(option, data, length))
+GZFLT_ENTRY(EntrySetCallback, (std::uint32_t callback, void* function, void* context),
+            SetCallback(callback, function, context))
+GZFLT_ENTRY(EntryRemoveCallback, (std::uint32_t callback, void* function), RemoveCallback(callback, function))
+GZFLT_ENTRY(EntryCreateSection, (const GzScanRequest* request, GzSectionInfo* section), CreateSection(request, section))
+GZFLT_ENTRY(EntryQueryDosName, (const void* fileReference, char16_t** name), QueryDosName(fileReference, name))
+GZFLT_ENTRY(EntryInvalidateCache, (const char16_t* path), InvalidateCache(path))
+#undef GZFLT_ENTRY
+
+}  // namespace
+
+GzfltCore::GzfltCore(std::unique_ptr<EventSource> source)
+    : source_(std::move(source)),
+      timeout_(TimeoutSetting()),
+      normalThreads_(NormalThreadCount()),
+      ownProcess_(::getpid()) {
+    table_.FreeBuffer = &EntryFreeBuffer;
+    table_.InitFeature = &EntryInitFeature;
+    table_.UninitFeature = &EntryUninitFeature;
+    table_.StartFeature = &EntryStartFeature;
+    table_.StopFeature = &EntryStopFeature;
+    table_.GetOption = &EntryGetOption;
+    table_.SetOption = &EntrySetOption;
+    table_.SetOptionData = &EntrySetOptionData;
+    table_.SetCallback = &EntrySetCallback;
+    table_.RemoveCallback = &EntryRemoveCallback;
+    table_.CreateSection = &EntryCreateSection;
+    table_.QueryDosName = &EntryQueryDosName;
+    table_.InvalidateCache = &EntryInvalidateCache;
+    busySince_.assign(normalThreads_, std::chrono::steady_clock::time_point::max());
+    theCore.store(this);
+}
+
+GzfltCore::~GzfltCore() {
+    Shutdown();
+    GzfltCore* self = this;
+    theCore.compare_exchange_strong(self, nullptr);
+}
+
+void GzfltCore::Shutdown() {
+    stopMountWatcher_ = true;
+    if (mountWatcher_.joinable()) mountWatcher_.join();
+    {
+        std::lock_guard<std::mutex> guard(featureLock_);
+        // 1. No new event.
+        if (marked_) source_->Mark(false, true);
+        marked_ = false;
+    }
+    // 2. The workers stop reading and finish their calls; the watchdog still answers meanwhile.
+    stopping_ = true;
+    queued_.notify_all();
+    workersBusy_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+    if (spareReader_.joinable()) spareReader_.join();
+    for (std::thread& worker : lowWorkers_) worker.join();
+    lowWorkers_.clear();
+    // Events read but never judged are let through.
+    {
+        std::lock_guard<std::mutex> guard(queueLock_);
+        for (const auto& pending : handOver_) Answer(*pending, true);
+        handOver_.clear();
+    }
+    {
+        std::lock_guard<std::mutex> guard(pendingLock_);
+        for (const auto& pending : pending_) Answer(*pending, true);
+        pending_.clear();
+    }
+    {
+        std::lock_guard<std::mutex> guard(queueLock_);
+        for (Request& request : requests_)
+            if (request.event.descriptor >= 0) ::close(request.event.descriptor);
+        requests_.clear();
+        queuedInodes_.clear();
+    }
+    // 3. Then the watchdog.
+    stopWatchdog_ = true;
+    if (watchdog_.joinable()) watchdog_.join();
+    // 4. The group goes last: only now has every thread that writes answers ended.
+    std::lock_guard<std::mutex> guard(featureLock_);
+    if (groupOpen_) source_->Close();
+    groupOpen_ = false;
+    initialised_.clear();
+    started_.clear();
+    for (CallbackSlot* slot : {&scanObject_, &scanTimeout_, &fileClose_}) {
+        std::unique_lock<std::mutex> lock(slot->lock);
+        slot->function = nullptr;
+        slot->idle.wait(lock, [slot] { return slot->running == 0; });
+    }
+}
+
+// ---- Features -------------------------------------------------------------------------------------------------
+
+std::int32_t GzfltCore::InitFeature(std::uint32_t feature) {
+    if (feature != GZFLT_FEATURE_FILES && feature != GZFLT_FEATURE_ASYNC && feature != GZFLT_FEATURE_SETOPT)
+        return -EINVAL;
+    std::lock_guard<std::mutex> guard(featureLock_);
+    if (initialised_.count(feature)) return 0;
+    if (feature == GZFLT_FEATURE_FILES) {
+        const std::int32_t status = source_->Open();
+        if (status != 0) {
+            CORVANE_LOG(Component, Logger::LevelError, L"couldn't make the fanotify group. error=" << status);
+            return status;
+        }
+        groupOpen_ = true;
+    }
+    initialised_.insert(feature);
+    return 0;
+}
+
+std::int32_t GzfltCore::UninitFeature(std::uint32_t feature) {
+    std::lock_guard<std::mutex> guard(featureLock_);
+    if (!initialised_.count(feature)) return -EINVAL;
+    if (started_.count(feature)) return -EBUSY;
+    initialised_.erase(feature);
+    return 0;
+}
+
+std::int32_t GzfltCore::StartFeature(std::uint32_t feature) {
+    std::lock_guard<std::mutex> guard(featureLock_);
+    if (!initialised_.count(feature)) return -EINVAL;
+    if (feature == GZFLT_FEATURE_FILES) {
+        // The kernel refuses an open when it cannot make the event's descriptor: a spurious EPERM for the user.
+        struct rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+            limit.rlim_cur = limit.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+    }
+    if (feature == GZFLT_FEATURE_FILES && !watchdog_.joinable()) {
+        watchdog_ = std::thread(&GzfltCore::Watchdog, this);
+        mountWatcher_ = std::thread(&GzfltCore::MountWatcher, this);
+    }
+    started_.insert(feature);
+    return 0;
+}
+
+std::int32_t GzfltCore::StopFeature(std::uint32_t feature) {
+    std::lock_guard<std::mutex> guard(featureLock_);
+    if (!started_.count(feature)) return -EINVAL;
+    if (feature == GZFLT_FEATURE_FILES && marked_) {
+        source_->Mark(false, true);
+        marked_ = false;
+    }
+    started_.erase(feature);
+    return 0;
+}
+
+// ---- Options --------------------------------------------------------------------------------------------------
+
+std::int32_t GzfltCore::GetOption(std::uint32_t option, std::uint64_t* value) {
+    if (!value) return -EINVAL;
+    if (option == GZFLT_OPTION_NORMAL_THREADS) {
+        *value = normalThreads_;
+        return 0;
+    }
+    if (option == GZFLT_OPTION_LOW_THREADS) {
+        *value = lowThreads_;
+        return 0;
+    }
+    return options_.Get(option, value);
+}
+
+std::int32_t GzfltCore::SetOption(std::uint32_t option, std::uint64_t value) {
+    if (option == GZFLT_OPTION_SCAN_FAILED) {
+        std::lock_guard<std::mutex> guard(failedLock_);
+        failedScans_.insert(static_cast<std::int32_t>(value));
+    }
+    const std::int32_t status = options_.Set(option, value);
+    if (status != 0) return status;
+    if (OptionStore::ClearsCache(option, value)) ClearCache();
+    if (option == GZFLT_OPTION_SCAN_FILES || option == GZFLT_OPTION_SCAN_NETWORK_FILES) ApplyMarks();
+    if (option == GZFLT_OPTION_START_REQUEST_THREADS && value == 1) StartWorkers();
+    if (option == GZFLT_OPTION_START_WORKER_THREADS && value == 1) StartLowWorkers();
+    return 0;
+}
+
+std::int32_t GzfltCore::SetOptionData(std::uint32_t option, const void* data, std::uint32_t length) {
+    const std::int32_t status = options_.SetText(option, data, length);
+    if (status == 0 && OptionStore::ClearsCache(option, 1)) ClearCache();
+    return status;
+}
+
+void GzfltCore::ClearCache() {
+    cache_.Clear();
+    source_->FlushIgnores();
+}
+
+void GzfltCore::ApplyMarks() {
+    std::lock_guard<std::mutex> guard(featureLock_);
+    if (!groupOpen_) return;
+    if (marked_) source_->Mark(false, true);
+    marked_ = options_.Value(GZFLT_OPTION_SCAN_FILES) == 1;
+    if (marked_) source_->Mark(true, options_.Value(GZFLT_OPTION_SCAN_NETWORK_FILES) == 1);
+}
+
+// ---- Callbacks ------------------------------------------------------------------------------------------------
+
+GzfltCore::CallbackSlot* GzfltCore::Slot(std::uint32_t callback) {
+    switch (callback) {
+        case GZFLT_CALLBACK_SCAN_OBJECT:
+            return &scanObject_;
+        case GZFLT_CALLBACK_SCAN_TIMEOUT:
+            return &scanTimeout_;
+        case GZFLT_CALLBACK_FILE_CLOSE:
+            return &fileClose_;
+        default:
+            return nullptr;
+    }
+}
+
+std::int32_t GzfltCore::SetCallback(std::uint32_t callback, void* function, void* context) {
+    CallbackSlot* slot = Slot(callback);
+    if (!slot || !function) return -EINVAL;
+    std::lock_guard<std::mutex> guard(slot->lock);
+    slot->function = function;
+    slot->context = context;
+    return 0;
+}
+
+std::int32_t GzfltCore::RemoveCallback(std::uint32_t callback, void* function) {
+    CallbackSlot* slot = Slot(callback);
+    if (!slot) return -EINVAL;
+    std::unique_lock<std::mutex> lock(slot->lock);
+    if (slot->function != function) return -ENOENT;
+    slot->function = nullptr;
+    slot->idle.wait(lock, [slot] { return slot->running == 0; });
+    return 0;
+}
+
+bool GzfltCore::Enter(CallbackSlot& slot, void** function, void** context) {
+    std::lock_guard<std::mutex> guard(slot.lock);
+    if (!slot.function) return false;
+    ++slot.running;
+    *function = slot.function;
+    *context = slot.context;
+    return true;
+}
+
+void GzfltCore::Leave(CallbackSlot& slot) {
+    std::lock_guard<std::mutex> guard(slot.lock);
+    if (--slot.running == 0) slot.idle.notify_all();
+}
+
+std::int32_t GzfltCore::CallScanObject(const GzScanRequest& request, std::uint32_t threadId, bool low) {
+    void* function = nullptr;
+    void* context = nullptr;
+    if (!Enter(scanObject_, &function, &context)) return GZFLT_VERDICT_NONE;
+    const std::int32_t verdict =
+        reinterpret_cast<GzScanObjectCallback>(function)(&request, threadId, low ? 1 : 0, context);
+    Leave(scanObject_);
+    return verdict;
+}
+
+void GzfltCore::CallFileClose(std::int32_t scanId) {
+    void* function = nullptr;
+    void* context = nullptr;
+    if (!Enter(fileClose_, &function, &context)) return;
+    const GzFileCloseInfo info{scanId};
+    reinterpret_cast<GzFileCloseCallback>(function)(&info, context);
+    Leave(fileClose_);
+}
+
+void GzfltCore::CallScanTimeout(const Event& event) {
+    void* function = nullptr;
+    void* context = nullptr;
+    if (!Enter(scanTimeout_, &function, &context)) return;
+    const std::u16string name = StringHelper::ToUtf16(StringHelper::ToWide(source_->NtPath(event)));
+    std::vector<std::uint8_t> record(sizeof(GzScanTimeoutInfo) + (name.size() + 1) * sizeof(char16_t), 0);
+    GzScanTimeoutInfo info{};
+    info.ScanTimeout = 1;
+    info.FileNameLength = static_cast<std::uint32_t>((name.size() + 1) * sizeof(char16_t));
+    info.FileNameOffset = sizeof(GzScanTimeoutInfo);
+    std::memcpy(record.data(), &info, sizeof(info));
+    std::memcpy(record.data() + sizeof(info), name.data(), name.size() * sizeof(char16_t));
+    reinterpret_cast<GzScanTimeoutCallback>(function)(reinterpret_cast<const GzScanTimeoutInfo*>(record.data()),
+                                                      context);
+    Leave(scanTimeout_);
+}
+
+// ---- Entries on a request -------------------------------------------------------------------------------------
+
+std::int32_t GzfltCore::CreateSection(const GzScanRequest* request, GzSectionInfo* section) {
+    if (!request || !section) return -EINVAL;
+    const int descriptor = DescriptorOf(request->FileReference);
+    struct stat status {};
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0) return -EBADF;
+    const int duplicate = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (duplicate < 0) return -errno;
+    section->Status = 0;
+    section->SectionHandle = static_cast<std::uint64_t>(duplicate);
+    section->Length = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(status.st_size), std::numeric_limits<std::uint32_t>::max()));
+    return 0;
+}
+
+std::int32_t GzfltCore::QueryDosName(const void* fileReference, char16_t** name) {
+    if (!fileReference || !name) return -EINVAL;
+    const Event* event = EventOf(fileReference);
+    if (!event) return -EINVAL;
+    const std::string path = source_->DosName(*event);
+    // A file on a mount outside the service's namespace is judged through its descriptor; it has no name.
+    if (path.empty() || path[0] != '/') return -ENOENT;
+    const std::u16string text = StringHelper::ToUtf16(StringHelper::ToWide(path));
+    auto* buffer = static_cast<char16_t*>(std::malloc((text.size() + 1) * sizeof(char16_t)));
+    if (!buffer) return -ENOMEM;
+    std::memcpy(buffer, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+    *name = buffer;
+    return 0;
+}
+
+std::int32_t GzfltCore::FreeBuffer(void* buffer) {
+    std::free(buffer);
+    return 0;
+}
+
+std::int32_t GzfltCore::InvalidateCache(const char16_t* path) {
+    if (!path) return -EINVAL;
+    struct stat status {};
+    if (::lstat(Narrow(path).c_str(), &status) != 0) return -errno;
+    cache_.Erase(status.st_dev, status.st_ino);
+    const int descriptor = ::open(Narrow(path).c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor >= 0) {
+        source_->RemoveIgnore(descriptor);
+        ::close(descriptor);
+    }
+    return 0;
+}
+
+// ---- Threads --------------------------------------------------------------------------------------------------
+
+void GzfltCore::StartWorkers() {
+    std::lock_guard<std::mutex> guard(featureLock_);
+    if (!workers_.empty() || !groupOpen_) return;
+    {
+        std::lock_guard<std::mutex> busy(busyLock_);
+        freeWorkers_ = normalThreads_;
+    }
+    for (std::uint32_t id = 0; id < normalThreads_; ++id) workers_.emplace_back(&GzfltCore::Worker, this, id);
+    spareReader_ = std::thread(&GzfltCore::SpareReader, this);
+}
+
+void GzfltCore::StartLowWorkers() {
+    std::lock_guard<std::mutex> guard(featureLock_);
+    if (!lowWorkers_.empty()) return;
+    for (std::uint32_t k = 0; k < lowThreads_; ++k)
+        lowWorkers_.emplace_back(&GzfltCore::LowWorker, this, normalThreads_ + k);
+}
+
+void GzfltCore::Worker(std::uint32_t id) {
+    while (!stopping_) {
+        std::shared_ptr<Pending> pending;
+        {
+            std::lock_guard<std::mutex> guard(queueLock_);
+            if (!handOver_.empty()) {
+                pending = handOver_.front();
+                handOver_.pop_front();
+            }
+        }
+        if (!pending) {
+            // One free worker at a time waits on the group, so an event wakes one thread, not all of them.
+            std::unique_lock<std::timed_mutex> reader(readLock_, std::chrono::milliseconds(100));
+            if (!reader.owns_lock()) continue;
+            Event event;
+            if (source_->Read(&event, 100) <= 0) continue;
+            reader.unlock();
+            if (event.kind == Event::CloseWrite) {
+                HandleCloseWrite(event);
+                continue;
+            }
+            pending = std::make_shared<Pending>();
+            pending->event = event;
+            pending->since = std::chrono::steady_clock::now();
+            std::lock_guard<std::mutex> guard(pendingLock_);
+            pending_.insert(pending);
+        }
+        bool allBusy = false;
+        {
+            std::lock_guard<std::mutex> guard(busyLock_);
+            busySince_[id] = std::chrono::steady_clock::now();
+            allBusy = --freeWorkers_ == 0;
+        }
+        // Only the last free worker going busy concerns the spare reader.
+        if (allBusy) workersBusy_.notify_all();
+        Handle(pending, id);
+        {
+            std::lock_guard<std::mutex> guard(busyLock_);
+            busySince_[id] = std::chrono::steady_clock::time_point::max();
+            ++freeWorkers_;
+        }
+    }
+}
+
+void GzfltCore::SpareReader() {
+    while (!stopping_) {
+        {
+            std::unique_lock<std::mutex> lock(busyLock_);
+            workersBusy_.wait_for(lock, std::chrono::milliseconds(50),
+                                  [this] { return freeWorkers_ == 0 || stopping_; });
+            if (freeWorkers_ != 0 || stopping_) continue;
+        }
+        {
+            // While the hand-over queue is full, the spare reader leaves the events in the group.
+            std::lock_guard<std::mutex> guard(queueLock_);
+            if (handOver_.size() >= HandOverPerWorker * normalThreads_) {
+                Overload();
+                continue;
+            }
+        }
+        Event event;
+        if (source_->Read(&event, 50) <= 0) continue;
+        if (event.kind == Event::CloseWrite) {
+            HandleCloseWrite(event);
+            continue;
+        }
+        auto pending = std::make_shared<Pending>();
+        pending->event = event;
+        pending->since = std::chrono::steady_clock::now();
+        // The service's own opens come mostly from a worker's module call that waits on them.
+        if (event.pid == ownProcess_) {
+            Answer(*pending, true);
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> guard(pendingLock_);
+            pending_.insert(pending);
+        }
+        bool overloaded = false;
+        {
+            std::lock_guard<std::mutex> guard(busyLock_);
+            const auto oldest = *std::min_element(busySince_.begin(), busySince_.end());
+            overloaded = freeWorkers_ == 0 && std::chrono::steady_clock::now() - oldest > timeout_;
+        }
+        if (overloaded) {
+            ++allowedWithoutScan_;
+            Answer(*pending, true);
+            Forget(pending);
+            Overload();
+            continue;
+        }
+        std::lock_guard<std::mutex> guard(queueLock_);
+        handOver_.push_back(pending);
+    }
+}
+
+void GzfltCore::Overload() {
+    std::lock_guard<std::mutex> guard(logLock_);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastOverloadLog_ < std::chrono::seconds(1)) return;
+    lastOverloadLog_ = now;
+    CORVANE_LOG(Component, Logger::LevelWarning,
+                L"allowed without scan: no free worker. count=" << allowedWithoutScan_.load());
+}
+
+void GzfltCore::LowWorker(std::uint32_t id) {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
+    while (!stopping_) {
+        Request request;
+        {
+            std::unique_lock<std::mutex> lock(queueLock_);
+            queued_.wait_for(lock, std::chrono::milliseconds(100), [this] { return !requests_.empty() || stopping_; });
+            if (requests_.empty()) continue;
+            request = requests_.front();
+            requests_.pop_front();
+            if (request.reason == GZFLT_REASON_CLOSE_WRITE) {
+                struct stat status {};
+                if (::fstat(request.event.descriptor, &status) == 0)
+                    queuedInodes_.erase({status.st_dev, status.st_ino});
+            }
+        }
+        GzScanRequest scan{};
+        if (request.reason == GZFLT_REASON_BOOT_SECTOR) {
+            FillRequest(&scan, GZFLT_REASON_BOOT_SECTOR, nullptr, nullptr);
+            const std::u16string device = StringHelper::ToUtf16(StringHelper::ToWide(request.device));
+            std::memcpy(scan.DeviceName, device.data(),
+                        std::min<std::size_t>(device.size(), sizeof(scan.DeviceName) / 2 - 1) * sizeof(char16_t));
+            CallScanObject(scan, id, true);
+            continue;
+        }
+        struct stat status {};
+        if (::fstat(request.event.descriptor, &status) == 0) {
+            FillRequest(&scan, GZFLT_REASON_CLOSE_WRITE, &request.event, &status);
+            CallScanObject(scan, id, true);
+        }
+        ::close(request.event.descriptor);
+    }
+}
+
+void GzfltCore::Watchdog() {
+    while (!stopWatchdog_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const bool fire = fireTimeouts_.exchange(false);
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<std::shared_ptr<Pending>> overdue;
+        {
+            std::lock_guard<std::mutex> guard(pendingLock_);
+            for (const auto& pending : pending_)
+                if (fire || now - pending->since >= timeout_) overdue.push_back(pending);
+        }
+        for (const auto& pending : overdue) {
+            if (!Answer(*pending, true)) continue;
+            CORVANE_LOG(Component, Logger::LevelWarning,
+                        L"verdict timed out, open allowed. pid=" << pending->event.pid);
+            CallScanTimeout(pending->event);
+        }
+    }
+}
+
+void GzfltCore::MountWatcher() {
+    // The kernel flags the mount table with POLLPRI when a mount comes or goes; a table named by a setting (and
+    // the injector's) is looked at every second instead.
+    const int table = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    auto lastLook = std::chrono::steady_clock::now();
+    while (!stopMountWatcher_) {
+        bool changed = false;
+        if (table >= 0) {
+            pollfd poll{table, POLLPRI, 0};
+            changed = ::poll(&poll, 1, 100) > 0 && (poll.revents & (POLLPRI | POLLERR));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!changed && now - lastLook < std::chrono::seconds(1)) continue;
+        lastLook = now;
+        if (changed) ::lseek(table, 0, SEEK_SET);
+        for (const std::string& device : source_->MarkNewMounts()) {
+            CORVANE_LOG(Component, Logger::LevelInfo,
+                        L"new disk mounted, boot sector queued. device=" << StringHelper::ToWide(device));
+            QueueBootSector(device);
+        }
+    }
+    if (table >= 0) ::close(table);
+}
+
+bool GzfltCore::QueueBootSector(const std::string& device) {
+    std::lock_guard<std::mutex> guard(queueLock_);
+    if (requests_.size() >= RequestQueueLimit) return false;
+    Request request;
+    request.reason = GZFLT_REASON_BOOT_SECTOR;
+    request.device = device;
+    requests_.push_back(request);
+    queued_.notify_one();
+    return true;
+}
+
+void GzfltCore::FireTimeouts() { fireTimeouts_ = true; }
+
+// ---- Judging --------------------------------------------------------------------------------------------------
+
+bool GzfltCore::Answer(Pending& pending, bool allow) {
+    // Every event is answered once: a verdict that comes after the watchdog's is dropped.
+    if (pending.answered.exchange(true)) return false;
+    source_->Answer(pending.event, allow);
+    return true;
+}
+
+void GzfltCore::Forget(const std::shared_ptr<Pending>& pending) {
+    std::lock_guard<std::mutex> guard(pendingLock_);
+    pending_.erase(pending);
+}
+
+GzfltCore::Pending::~Pending() {
+    if (event.descriptor >= 0) ::close(event.descriptor);
+}
+
+bool GzfltCore::PassesUnscanned(const Event& event, const struct stat& status, bool* regular) {
+    *regular = S_ISREG(status.st_mode);
+    if (event.pid == ownProcess_ || !*regular) return true;
+    const std::uint64_t limit = options_.Value(GZFLT_OPTION_MAX_FILE_SIZE);
+    if (limit != 0 && static_cast<std::uint64_t>(status.st_size) > limit) return true;
+    return options_.HasExcludedPrograms() && options_.ExcludedProgram(source_->Program(event.pid));
+}
+
+void GzfltCore::FillRequest(GzScanRequest* request, std::uint32_t reason, const Event* event,
+                            const struct stat* status) {
+    std::memset(request, 0, sizeof(*request));
+    request->ScanReason = reason;
+    request->ScanId = nextScanId_.fetch_add(1) + 1;
+    if (!event || !status) return;
+    request->FileSize = status->st_size;
+    request->VolumeSerialNumber = static_cast<std::uint32_t>(status->st_dev);
+    request->FileIndexLow = static_cast<std::uint32_t>(status->st_ino);
+    request->FileIndexHigh = static_cast<std::uint32_t>(static_cast<std::uint64_t>(status->st_ino) >> 32);
+    request->FileReference[0] = static_cast<std::uint64_t>(event->descriptor);
+    request->FileReference[1] = reinterpret_cast<std::uintptr_t>(event);
+}
+
+void GzfltCore::Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id) {
+    const Event& event = pending->event;
+    struct stat status {};
+    bool regular = false;
+    if (::fstat(event.descriptor, &status) != 0 || PassesUnscanned(event, status, &regular)) {
+        Answer(*pending, true);
+        Forget(pending);
+        return;
+    }
+    if (const std::int32_t cached = cache_.Find(status)) {
+        Answer(*pending, cached != GZFLT_VERDICT_DENY);
+        Forget(pending);
+        return;
+    }
+    if (options_.HasExclusions(event.network)) {
+        const std::string name = source_->DosName(event);
+        if (!name.empty() && (options_.ExcludedPath(name) || options_.ExcludedExtension(name, event.network))) {
+            Answer(*pending, true);
+            Forget(pending);
+            return;
+        }
+    }
+
+    GzScanRequest request;
+    FillRequest(&request, GZFLT_REASON_OPEN, &event, &status);
+    struct timespec start {};
+    ::clock_gettime(CLOCK_REALTIME, &start);
+    start.tv_sec += clockOffset_;
+    const std::int32_t verdict = CallScanObject(request, id, false);
+    bool failed = false;
+    {
+        std::lock_guard<std::mutex> guard(failedLock_);
+        failed = failedScans_.erase(request.ScanId) != 0;
+    }
+    // The verdict is kept before the answer, so the opener's next open already finds it.
+    if (!failed && (verdict == GZFLT_VERDICT_ALLOW || verdict == GZFLT_VERDICT_DENY) &&
+        cache_.Insert(status, verdict, start) && verdict == GZFLT_VERDICT_ALLOW && source_->KernelCache()) {
+        // A full mark table empties the kernel's cache; the library's own keeps working.
+        if (!source_->Ignore(event.descriptor)) source_->FlushIgnores();
+    }
+    const bool denied = Answer(*pending, verdict != GZFLT_VERDICT_DENY) && verdict == GZFLT_VERDICT_DENY;
+    Forget(pending);
+    // A refused open holds no handle that will ever close.
+    if (denied) CallFileClose(request.ScanId);
+}
+
+void GzfltCore::HandleCloseWrite(Event event) {
+    struct stat status {};
+    bool regular = false;
+    if (::fstat(event.descriptor, &status) != 0) {
+        ::close(event.descriptor);
+        return;
+    }
+    // Its content may have changed.
+    cache_.Erase(status.st_dev, status.st_ino);
+    source_->RemoveIgnore(event.descriptor);
+    const std::string name = source_->DosName(event);
+    if (PassesUnscanned(event, status, &regular) ||
+        (!name.empty() && (options_.ExcludedPath(name) || options_.ExcludedExtension(name, event.network)))) {
+        ::close(event.descriptor);
+        return;
+    }
+    std::lock_guard<std::mutex> guard(queueLock_);
+    if (queuedInodes_.count({status.st_dev, status.st_ino})) {
+        ::close(event.descriptor);
+        return;
+    }
+    if (requests_.size() >= RequestQueueLimit) {
+        CORVANE_LOG(Component, Logger::LevelWarning,
+                    L"close-write request dropped, queue full: the file is scanned at its next open");
+        ::close(event.descriptor);
+        return;
+    }
+    queuedInodes_.insert({status.st_dev, status.st_ino});
+    Request request;
+    request.reason = GZFLT_REASON_CLOSE_WRITE;
+    request.event = event;
+    requests_.push_back(request);
+    queued_.notify_one();
+}
+
+}  // namespace Gzflt

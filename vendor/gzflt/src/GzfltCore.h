@@ -1,0 +1,179 @@
+#pragma once
+
+#include "EventSource.h"
+#include "OptionStore.h"
+#include "VendorSdk/Minifilter.h"
+#include "VerdictCache.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace Gzflt {
+
+// The minifilter library: features, options, callbacks, and the threads that judge every event of the source.
+//
+// Threads, all started and joined by this class:
+// - normal workers (ids 0 to N-1), started by set-option 0x4004: each reads the source itself, one event per read,
+//   judges it and answers;
+// - the spare reader, started with them: reads only while no normal worker is free, allows the service's own
+//   opens at once and hands every other event to the workers through the hand-over queue;
+// - low-priority workers (ids N and N+1, nice 10), started by set-option 0x4001: scan close-write and
+//   boot-sector requests from the request queue;
+// - the watchdog, started with the files feature: answers "allow" for any permission event that waited longer
+//   than the time-out;
+// - the mount watcher, started with the files feature: marks mounts made since and queues the boot sector of a
+//   newly mounted disk.
+// Cleanup (Shutdown) stops the mount watcher and removes the marks, stops and joins the workers and the spare reader
+// while the watchdog still answers, then joins the watchdog, and closes the group last, so no answer goes to a reused
+// descriptor number.
+//
+// Locks: readLock_ is held by the worker waiting on the group; queueLock_ guards the hand-over queue, the request queue and the inodes queued; pendingLock_ the
+// pending permission events; each callback slot has its own lock; failedLock_ the scan ids marked as failed.
+class GzfltCore {
+  public:
+    explicit GzfltCore(std::unique_ptr<EventSource> source);
+    ~GzfltCore();
+
+    _GZFLT_FUNCTIONS* Table() { return &table_; }
+    void Shutdown();
+
+    std::int32_t InitFeature(std::uint32_t feature);
+    std::int32_t UninitFeature(std::uint32_t feature);
+    std::int32_t StartFeature(std::uint32_t feature);
+    std::int32_t StopFeature(std::uint32_t feature);
+    std::int32_t GetOption(std::uint32_t option, std::uint64_t* value);
+    std::int32_t SetOption(std::uint32_t option, std::uint64_t value);
+    std::int32_t SetOptionData(std::uint32_t option, const void* data, std::uint32_t length);
+    std::int32_t SetCallback(std::uint32_t callback, void* function, void* context);
+    std::int32_t RemoveCallback(std::uint32_t callback, void* function);
+    std::int32_t CreateSection(const GzScanRequest* request, GzSectionInfo* section);
+    std::int32_t QueryDosName(const void* fileReference, char16_t** name);
+    std::int32_t FreeBuffer(void* buffer);
+    std::int32_t InvalidateCache(const char16_t* path);
+
+    // Queues a boot-sector request for a low-priority worker. False when the queue is full.
+    bool QueueBootSector(const std::string& device);
+    // Answers every waiting permission event as overdue now.
+    void FireTimeouts();
+
+    // Moves the clock that dates a scan's start, so tests need not wait for a file to age.
+    void SetClockOffsetForTesting(std::int64_t seconds) { clockOffset_ = seconds; }
+
+    OptionStore& Options() { return options_; }
+    VerdictCache& Cache() { return cache_; }
+    std::uint64_t AllowedWithoutScan() const { return allowedWithoutScan_; }
+
+  private:
+    // A permission event until its last holder (the worker judging it, the watchdog answering it) lets go; its
+    // descriptor closes only then, so no answer or path lookup ever reaches a reused descriptor number.
+    struct Pending {
+        Pending() = default;
+        Pending(const Pending&) = delete;
+        Pending& operator=(const Pending&) = delete;
+        ~Pending();
+        Event event;
+        std::atomic<bool> answered{false};
+        std::chrono::steady_clock::time_point since;
+    };
+    struct Request {
+        std::uint32_t reason = 0;
+        Event event;
+        std::string device;
+    };
+    struct CallbackSlot {
+        std::mutex lock;
+        std::condition_variable idle;
+        void* function = nullptr;
+        void* context = nullptr;
+        int running = 0;
+    };
+
+    CallbackSlot* Slot(std::uint32_t callback);
+    // Calls run only while the slot holds a function; RemoveCallback waits for the running ones.
+    bool Enter(CallbackSlot& slot, void** function, void** context);
+    void Leave(CallbackSlot& slot);
+    std::int32_t CallScanObject(const GzScanRequest& request, std::uint32_t threadId, bool low);
+    void CallFileClose(std::int32_t scanId);
+    void CallScanTimeout(const Event& event);
+
+    void StartWorkers();
+    void StartLowWorkers();
+    void Worker(std::uint32_t id);
+    void SpareReader();
+    void LowWorker(std::uint32_t id);
+    void Watchdog();
+    void MountWatcher();
+    void Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id);
+    void HandleCloseWrite(Event event);
+    bool Answer(Pending& pending, bool allow);
+    void Forget(const std::shared_ptr<Pending>& pending);
+    // Tests 1-4 and 6 of a permission event: true when the file is let through without a scan.
+    bool PassesUnscanned(const Event& event, const struct stat& status, bool* regular);
+    void FillRequest(GzScanRequest* request, std::uint32_t reason, const Event* event, const struct stat* status);
+    void ClearCache();
+    void ApplyMarks();
+    void Overload();
+
+    std::unique_ptr<EventSource> source_;
+    _GZFLT_FUNCTIONS table_{};
+    OptionStore options_;
+    VerdictCache cache_;
+    const std::chrono::milliseconds timeout_;
+    const std::uint32_t normalThreads_;
+    const std::uint32_t lowThreads_ = 2;
+    const pid_t ownProcess_;
+
+    std::mutex featureLock_;
+    std::set<std::uint32_t> initialised_;
+    std::set<std::uint32_t> started_;
+    bool groupOpen_ = false;
+    bool marked_ = false;
+
+    CallbackSlot scanObject_;
+    CallbackSlot scanTimeout_;
+    CallbackSlot fileClose_;
+
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> stopWatchdog_{false};
+    std::atomic<std::int32_t> nextScanId_{0};
+    std::atomic<std::uint64_t> allowedWithoutScan_{0};
+    std::atomic<std::int64_t> clockOffset_{0};
+    std::vector<std::thread> workers_;
+    std::vector<std::thread> lowWorkers_;
+    std::thread spareReader_;
+    std::thread watchdog_;
+    std::thread mountWatcher_;
+    std::atomic<bool> stopMountWatcher_{false};
+
+    std::timed_mutex readLock_;  // held by the one free worker that waits on the group
+    std::mutex busyLock_;
+    std::vector<std::chrono::steady_clock::time_point> busySince_;  // per normal worker, max() when free
+    std::uint32_t freeWorkers_ = 0;
+    std::condition_variable workersBusy_;
+
+    std::mutex queueLock_;
+    std::condition_variable queued_;
+    std::deque<std::shared_ptr<Pending>> handOver_;
+    std::deque<Request> requests_;
+    std::set<std::pair<dev_t, ino_t>> queuedInodes_;
+
+    std::mutex pendingLock_;
+    std::set<std::shared_ptr<Pending>> pending_;
+    std::atomic<bool> fireTimeouts_{false};
+
+    std::mutex failedLock_;
+    std::set<std::int32_t> failedScans_;
+
+    std::mutex logLock_;
+    std::chrono::steady_clock::time_point lastOverloadLog_{};
+};
+
+}  // namespace Gzflt

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "EventSource.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Gzflt {
+
+// Events a test submits in-process, with the answers the core gives them, for the module's unit tests. Used by
+// the test's thread and every thread of the core: lock_ guards all members.
+class InjectorSource final : public EventSource {
+  public:
+    // Queues an event on an open of the file; the token names it in Wait.
+    std::uint64_t Submit(Event::Kind kind, const std::string& path, pid_t pid, const std::string& program,
+                         bool network);
+    // 1 allowed, 0 refused, -1 not answered within timeoutMs.
+    int Wait(std::uint64_t token, int timeoutMs);
+    // How often the marks were added, removed, and the kernel cache used (ignore, remove, flush).
+    std::uint32_t Count(int what);
+
+    std::int32_t Open() override;
+    int Read(Event* event, int timeoutMs) override;
+    void Answer(const Event& event, bool allow) override;
+    void Mark(bool on, bool network) override;
+    std::vector<std::string> MarkNewMounts() override;
+    // A block device mounted now, which the next look at the mount table finds.
+    void AddMount(const std::string& device);
+    bool Ignore(int descriptor) override;
+    void RemoveIgnore(int descriptor) override;
+    void FlushIgnores() override;
+    bool KernelCache() override { return true; }
+    void Close() override;
+    std::string DosName(const Event& event) override;
+    std::string NtPath(const Event& event) override;
+    std::string Program(pid_t pid) override;
+
+  private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<Event> events_;
+    std::vector<std::string> newMounts_;
+    bool marked_ = false;
+    std::map<std::uint64_t, std::string> paths_;
+    std::map<std::uint64_t, int> answers_;
+    std::map<pid_t, std::string> programs_;
+    std::map<int, std::uint32_t> counts_;
+    std::uint64_t nextToken_ = 0;
+    bool open_ = false;
+};
+
+}  // namespace Gzflt

@@ -134,8 +134,9 @@ DirectorImpl::~DirectorImpl() {
     Stop();
     Join();
     boost::lock_guard<boost::mutex> lock(threadsMutex_);
-    // Released by one of its own actions: the worker ends by itself once the action returns.
-    if (actionsWorker_.joinable()) actionsWorker_.detach();
+    // Released by one of its own actions or signal handlers: that worker ends by itself once it returns.
+    for (boost::thread* worker : {&actionsWorker_, &setupWorker_, &mailOutWorker_})
+        if (worker->joinable()) worker->detach();
 }
 
 boost::intrusive_ptr<IOptions> DirectorImpl::Options() { return core_->options; }
@@ -321,7 +322,9 @@ void DirectorImpl::Core::ActionsLoop() {
             actionAvailable = false;
         }
         CORVANE_LOG(Component, Logger::LevelInfo, L"Actions available");
-        RunAllowed();
+        // Actions queued while a batch ran make the next batch; only what may not run now prompts.
+        while (RunAllowed()) {
+        }
         bool waiting = false;
         {
             boost::lock_guard<boost::mutex> lock(mutex);
@@ -410,7 +413,7 @@ void DirectorImpl::Core::EnterPinRequestLoop() {
                 break;
             }
         }
-        if (RunAllowed()) retry = false;
+        while (RunAllowed()) retry = false;
         {
             boost::lock_guard<boost::mutex> lock(mutex);
             if (queue.empty()) break;

@@ -21,8 +21,9 @@ namespace Detail {
 // mail-out in progress and ends an open prompt as rejected; Join and the destructor join them. What the workers
 // share lives in `core_` (see Core in the .cpp): its mutex guards the queue and the wake-up flags, a second mutex
 // the PIN sessions; neither is held while an action runs or a signal is raised, so an action may call back into
-// the lock. An action may even release the last reference of the director: the destructor then runs on the
-// actions worker, which it cannot join, so it lets that worker end alone; the worker keeps the core alive.
+// the lock. An action (or a signal handler on a worker) may even release the last reference of the director: the
+// destructor then runs on that worker, which it cannot join, so it lets it end alone; the worker keeps the core
+// alive.
 class DirectorImpl : public IDirector {
   public:
     explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters,

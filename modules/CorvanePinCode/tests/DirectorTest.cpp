@@ -160,6 +160,33 @@ TEST_F(DirectorTest, TheQueueHoldsAHundredActions) {
     EXPECT_EQ(journal_.Entries().back(), "change 99");
 }
 
+// Changes that arrive while a batch runs, from programs or from a change itself, run in the next batch without a
+// prompt when they may run.
+TEST_F(DirectorTest, ChangesQueuedDuringABatchRunAfterItWithoutAPrompt) {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    director_->ExecuteFor(UserA, false, [&] {
+        journal_.Add("holding");
+        std::unique_lock<std::mutex> lock(mutex);
+        opened.wait_for(lock, Patience, [&] { return open; });
+    });
+    ASSERT_TRUE(journal_.WaitFor(1));
+    director_->ExecuteFor(UserA, false, [this] {
+        journal_.Add("outer");
+        Change(UserB, "queued by outer");
+    });
+    Change(UserB, "second");
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+    ASSERT_TRUE(journal_.WaitFor(4));
+    EXPECT_THAT(journal_.Entries(), ElementsAre("holding", "outer", "second", "queued by outer"));
+    EXPECT_EQ(events_->Count("requested"), 0u);
+}
+
 TEST_F(DirectorTest, AThrowingActionIsLoggedAndTheNextRuns) {
     director_->Execute([] { throw std::runtime_error("the module refused"); });
     director_->Execute([] { throw 42; });

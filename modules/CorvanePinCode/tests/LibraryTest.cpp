@@ -88,5 +88,24 @@ TEST(PinCodeDirector, AChangeThatReleasesTheLockItselfEndsTheWorkerCleanly) {
     ASSERT_TRUE(journal.WaitFor(1));
 }
 
+// The same from a signal handler on the set-up worker.
+TEST(PinCodeDirector, ASignalHandlerThatReleasesTheLockEndsItsWorkerCleanly) {
+    CorvaneTestSupport::TemporaryFolder folder;
+    const auto clock = boost::make_shared<FakeClock>();
+    Journal journal;
+    boost::intrusive_ptr<CorvanePinCode::IDirector> director = DllHelper::Create<CorvanePinCode::Detail::DirectorImpl>(
+        DllHelper::Create<CorvanePinCode::Detail::ParametersImpl>(), clock, folder.Path());
+    const boost::signals2::scoped_connection connection = director->Signals()->PinCodeSetupRequested([&] {
+        director.reset();
+        journal.Add("released");
+    });
+    director->RequestPinCodeSetup();
+    for (int i = 0; i < 1000 && journal.Entries().empty(); ++i) {
+        clock->Advance(std::chrono::seconds(60));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(journal.WaitFor(1));
+}
+
 }  // namespace
 }  // namespace PinCodeTests

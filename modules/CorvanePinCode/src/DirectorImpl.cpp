@@ -102,6 +102,9 @@ struct DirectorImpl::Core {
     bool actionReject = false;
     bool pinSetup = false;
     bool stopping = false;
+    // When the last set-up request came, and when the last set-up signal was raised.
+    Clock::TimePoint setupRequested;
+    Clock::TimePoint setupRaised;
 
     boost::mutex sessionsMutex;
     // The start of each user's confirmed session: the moment of the right entry or of the last batch that ran.
@@ -202,6 +205,7 @@ void DirectorImpl::RequestPinCodeSetup() {
     CORVANE_LOG(Component, Logger::LevelInfo, L"Request PinCode Setup");
     boost::lock_guard<boost::mutex> lock(core_->mutex);
     core_->pinSetup = true;
+    core_->setupRequested = core_->clock->Now();
     core_->changed.notify_all();
 }
 
@@ -422,6 +426,8 @@ void DirectorImpl::Core::EnterPinRequestLoop() {
             actionReject = false;
             pinEntered = false;
         }
+        // The 120 s run from the prompt on, however late this worker gets to wait.
+        const Clock::TimePoint deadline = clock->Now() + PromptTimeout;
         if (retry) {
             CORVANE_LOG(Component, Logger::LevelInfo, L"Pin not confirmed. Requesting retry.");
             signals->pinCodeConfirmed(false);
@@ -432,7 +438,6 @@ void DirectorImpl::Core::EnterPinRequestLoop() {
         enum { Entered, Canceled, Rejected, TimedOut } outcome;
         {
             boost::unique_lock<boost::mutex> lock(mutex);
-            const Clock::TimePoint deadline = clock->Now() + PromptTimeout;
             while (!pinEntered && !pinCanceled && !actionReject && !stopping && clock->Now() < deadline)
                 clock->WaitUntil(lock, changed, deadline);
             outcome = pinCanceled ? Canceled : actionReject || stopping ? Rejected : pinEntered ? Entered : TimedOut;
@@ -481,12 +486,17 @@ void DirectorImpl::Core::SetupLoop() {
             while (!pinSetup && !stopping) clock->WaitUntil(lock, changed, Clock::TimePoint::max());
             if (stopping) return;
             pinSetup = false;
-            // Requests made during the delay collapse into one more signal after this one.
-            const Clock::TimePoint deadline = clock->Now() + SetupDelay;
+            // 60 s after the request; requests made during the delay collapse into one more signal, 60 s after
+            // this one.
+            const Clock::TimePoint deadline = std::max(setupRequested, setupRaised) + SetupDelay;
             while (!stopping && clock->Now() < deadline) clock->WaitUntil(lock, changed, deadline);
             if (stopping) return;
         }
         CORVANE_LOG(Component, Logger::LevelInfo, L"Requesting pincode setup");
+        {
+            boost::lock_guard<boost::mutex> lock(mutex);
+            setupRaised = clock->Now();
+        }
         signals->pinCodeSetupRequested();
     }
 }

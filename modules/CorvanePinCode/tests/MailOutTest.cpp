@@ -192,6 +192,21 @@ TEST_F(MailOutTest, NoAddressNoMailAndTwoAtOnceGiveOneAnswer) {
     EXPECT_EQ(server_.RequestCount(), 1u);
 }
 
+TEST_F(MailOutTest, StopCutsAMailOutInProgressShort) {
+    SoapTestServer::Answer slow = Answer("sent-true.xml");
+    slow.delay = 30s;
+    server_.Enqueue(Path, slow);
+    director_->SendPin("", L"", L"de", 2);
+    ASSERT_TRUE(server_.WaitForRequest(Path, 1, Patience));
+    const auto started = std::chrono::steady_clock::now();
+    director_->Stop();
+    director_->Join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_EQ(events_->Count("sent"), 0u);
+    director_->ForcePinFor(UserA, StringHelper::ToWide(MailedPin(0)));
+    EXPECT_FALSE(director_->PinConfirmedFor(UserA)) << "an unconfirmed mail-out leaves no recovery PIN";
+}
+
 TEST(PinCodeServiceProducts, EditionCodesMapToTheServicesNames) {
     const struct {
         std::int32_t code;

@@ -7,6 +7,7 @@
 #include "MarkupFrame/FrameView.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/Presenter.h"
+#include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,21 @@ TEST_F(PageRegistryTest, AHolderElementPlacesAndShowsChildFramesAndIgnoresAMissi
     holder->FindElement(L"#content-holder")->Show(second);
     EXPECT_FALSE(text(first));
     EXPECT_TRUE(text(second));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PageRegistryTest, ThePageLibraryLogsThroughTheLoggerItWasHanded) {
+    const auto logger = boost::make_shared<LoggerTests::RecordingLogger>();
+    Registry()->SetLogger(logger);
+    boost::intrusive_ptr<MarkupFrame::IFrame> frame = Registry()->Factory()->CreateFrame();
+    frame->LoadPage(L"Missing.htm");
+    RunUntilIdle();
+    driver_->TakeProblems();
+    EXPECT_EQ(logger->Count(4000, L"Couldn't load page Missing.htm"), 1u);
+    Registry()->SetLogger(nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -251,9 +252,14 @@ TEST_F(PageRegistryTest, EventsAreAttachedOnlyOnceThePageHasLoadedAndNeverForAPa
 }
 
 TEST_F(PageRegistryTest, AViewThatIsGoneHearsNothingOfTheFrameSomeoneStillHolds) {
-    // Allocated alone, so that its memory goes with it (make_shared keeps it while weak references remain).
+    // Its memory is wiped when it goes, so that a call the page model made on it could not pass unnoticed.
+    class WipedView : public EveryMatchView {
+      public:
+        using EveryMatchView::EveryMatchView;
+        static void operator delete(void* memory, std::size_t size) { std::memset(memory, 0, size); }
+    };
     Registry()->RegisterView(L"Released",
-                             [] { return shared_ptr<IClientFactoryObject>(new EveryMatchView("released view")); });
+                             [] { return shared_ptr<IClientFactoryObject>(new WipedView("released view")); });
     shared_ptr<IClientFactoryObject> page = Registry()->Create(L"Released");
     boost::intrusive_ptr<MarkupFrame::IFrame> frame = page->GetFrame();
     bool clicked = false;

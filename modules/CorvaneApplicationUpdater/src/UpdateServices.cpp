@@ -1,6 +1,6 @@
 #include "UpdateServices.h"
 
-#include "Logger/Log.h"
+#include "UpdateServiceWrapper.h"
 
 #include <boost/make_shared.hpp>
 
@@ -9,30 +9,40 @@ namespace Detail {
 
 namespace {
 
-const wchar_t* const Component = L"UpdateService";
-
-// Until the module has its web-service clients every call fails, and says so: the check then ends as for a
-// service that cannot be reached, and nothing is offered.
-class UnreachableServices : public UpdateServices {
+// The web services, through the wrappers; every call may be ended by the module's canceller.
+class WebServices : public UpdateServices {
   public:
-    bool GetComponents(const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
-                       std::vector<ServerComponent>&) const override {
-        return Fail("GetComponents");
+    explicit WebServices(std::shared_ptr<Platform::Soap::Canceller> canceller) : canceller_(std::move(canceller)) {}
+
+    bool GetComponents(const std::wstring& deployPlatform, const std::wstring& osPlatform,
+                       const std::wstring& requiredVersion, const std::wstring& installedVersion,
+                       std::vector<ServerComponent>& components) const override {
+        std::vector<boost::shared_ptr<UpdateService::Wrapper::Component>> offered;
+        if (!UpdateService::Wrapper::GetComponents(deployPlatform, osPlatform, requiredVersion, installedVersion,
+                                                   offered, canceller_))
+            return false;
+        for (const auto& component : offered)
+            components.push_back(
+                ServerComponent{component->Id, component->Notes, component->Version, component->DownloadUrl});
+        return true;
     }
-    bool GetVersionInfo(std::wstring&) const override { return Fail("GetVersionInfo"); }
-    bool ForceUpdate(const std::wstring&, const std::wstring&, bool&) const override { return Fail("ForceUpdate"); }
+    bool GetVersionInfo(std::wstring& url) const override {
+        bool answered = false;
+        UpdateService::Wrapper::GetVersionInfo(url, canceller_, &answered);
+        return answered;
+    }
+    bool ForceUpdate(const std::wstring& clientVersion, const std::wstring& serverVersion, bool& force) const override {
+        return UpdateService::Wrapper::ForceUpdate(clientVersion, serverVersion, force, canceller_);
+    }
 
   private:
-    static bool Fail(const char* call) {
-        CORVANE_LOG(Component, Logger::LevelError, call << L" failed: this build has no update service client");
-        return false;
-    }
+    const std::shared_ptr<Platform::Soap::Canceller> canceller_;
 };
 
 }  // namespace
 
-boost::shared_ptr<const UpdateServices> UpdateServices::Web(std::shared_ptr<Platform::Soap::Canceller>) {
-    return boost::make_shared<UnreachableServices>();
+boost::shared_ptr<const UpdateServices> UpdateServices::Web(std::shared_ptr<Platform::Soap::Canceller> canceller) {
+    return boost::make_shared<WebServices>(std::move(canceller));
 }
 
 }  // namespace Detail

@@ -16,6 +16,7 @@
 #include <boost/thread/condition_variable.hpp>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -301,9 +302,9 @@ TEST_F(Director, AFailedCheckKeepsTheEarlierAnswer) {
     EXPECT_EQ(second.signals, 2);
 }
 
-// The first scheduled check comes two hours after creation; a check while one runs is refused; destroying the
+// The first scheduled check comes two hours after creation, none at creation; destroying the
 // director while the scheduler sleeps returns at once.
-TEST_F(Director, SchedulerAndBusyRefusal) {
+TEST_F(Director, TheFirstScheduledCheckComesTwoHoursAfterCreation) {
     services_->componentsAnswer = std::vector<Detail::ServerComponent>{};
     Make();
     ASSERT_TRUE(clock_->WaitForWait(1));
@@ -317,6 +318,59 @@ TEST_F(Director, SchedulerAndBusyRefusal) {
     const auto started = std::chrono::steady_clock::now();
     director_.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
+
+// Services whose components call waits until the test lets it go.
+class HeldServices : public ScriptedServices {
+  public:
+    bool GetComponents(const std::wstring& deployPlatform, const std::wstring& osPlatform,
+                       const std::wstring& requiredVersion, const std::wstring& installedVersion,
+                       std::vector<Detail::ServerComponent>& components) const override {
+        {
+            std::unique_lock<std::mutex> lock(holdMutex_);
+            ++entered_;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return released_; });
+        }
+        return ScriptedServices::GetComponents(deployPlatform, osPlatform, requiredVersion, installedVersion,
+                                               components);
+    }
+    bool WaitEntered() const {
+        std::unique_lock<std::mutex> lock(holdMutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return entered_ > 0; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    int Entered() const {
+        std::lock_guard<std::mutex> lock(holdMutex_);
+        return entered_;
+    }
+
+  private:
+    mutable std::mutex holdMutex_;
+    mutable std::condition_variable changed_;
+    mutable int entered_ = 0;
+    bool released_ = false;
+};
+
+TEST_F(Director, ACheckWhileOneRunsIsRefused) {
+    const auto held = boost::make_shared<HeldServices>();
+    held->componentsAnswer = std::vector<Detail::ServerComponent>{};
+    director_ = DllHelper::Create<Detail::DirectorImpl>(DllHelper::Create<Detail::ParametersImpl>(), clock_, held);
+    director_->CheckForNewVersion();
+    ASSERT_TRUE(held->WaitEntered());
+    director_->CheckForNewVersion();
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Application updater is busy"), 1u);
+    held->Release();
+    director_->Join();
+    // Once the check has ended, the next one runs.
+    director_->CheckForNewVersion();
+    director_->Join();
+    EXPECT_EQ(held->Entered(), 2);
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Checking for new application version started"), 3u);
 }
 
 TEST(ComponentId, FromStringReadsOnlyTheExactTextsOfTheAcceptedValues) {

@@ -134,6 +134,12 @@ TEST_F(ApplicationUpdate, WritesWhatTheCheckFound) {
         EXPECT_EQ(result.output, c.output);
     }
     EXPECT_EQ(logger_->Count(Logger::LevelError, L""), 0u);
+
+    // Components without an address are no update.
+    const ScopedEnvironment noAddress("CORVANE_FAKE_UPDATE_URL", "none");
+    const Result withoutAddress = Run("2:1.0.0.5:1.0.1.0");
+    EXPECT_TRUE(withoutAddress.checked);
+    EXPECT_EQ(withoutAddress.output, "No update is available\n");
 }
 
 // The module is called, then its objects are released and the library unloaded, in that order.

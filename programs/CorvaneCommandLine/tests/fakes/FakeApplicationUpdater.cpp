@@ -7,7 +7,8 @@
 //                                       an absent one ("3::2.0.0.0" is a component that is not installed)
 //   CORVANE_FAKE_UPDATE=incomplete      the check ends without reaching the update services
 //   CORVANE_FAKE_UPDATE=fail            CreateDirector throws
-//   CORVANE_FAKE_UPDATE_URL=<text>      the update address of a found update (a fixed https address if unset)
+//   CORVANE_FAKE_UPDATE_URL=<text>      the update address of a found update (a fixed https address if unset,
+//                                       none when "none")
 //   CORVANE_FAKE_UPDATE_JOURNAL=<file>  each call and release is appended there as one line
 //
 // Built with CORVANE_FAKE_WITHOUT_CREATE_DIRECTOR, the library lacks that export.
@@ -115,7 +116,7 @@ class Director : public CorvaneApplicationUpdater::IDirector {
         boost::split(entries, script_, [](char c) { return c == ';'; });
         for (const std::string& entry : entries) components_->items_.push_back(DllHelper::Create<Component>(entry));
         const std::string url = Setting("CORVANE_FAKE_UPDATE_URL");
-        url_ = StringHelper::ToWide(url.empty() ? "https://updates.corvane.test/update" : url);
+        if (url != "none") url_ = StringHelper::ToWide(url.empty() ? "https://updates.corvane.test/update" : url);
     }
     void Stop() override { Record("Stop"); }
     void Join() override { Record("Join"); }

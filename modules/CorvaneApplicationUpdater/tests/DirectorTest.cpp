@@ -373,6 +373,22 @@ TEST_F(Director, ACheckWhileOneRunsIsRefused) {
     EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Checking for new application version started"), 3u);
 }
 
+TEST(Components, AnIndexAtOrPastTheEndGivesNullAndALine) {
+    const auto logger = boost::make_shared<LoggerTests::RecordingLogger>();
+    Logger::LoggerHolder::Instance().Set(logger);
+    auto list = DllHelper::Create<Detail::ComponentsImpl>();
+    EXPECT_EQ(list->Count(), 0u);
+    EXPECT_FALSE(list->Get(0));
+    list->Add(DllHelper::Create<Detail::ComponentImpl>(CorvaneUpdaterKernel::ComponentId::AvcEngine));
+    list->Add(DllHelper::Create<Detail::ComponentImpl>(CorvaneUpdaterKernel::ComponentId::AvcEngine));
+    EXPECT_EQ(list->Count(), 2u);
+    EXPECT_EQ(list->Find(CorvaneUpdaterKernel::ComponentId::AvcEngine), list->InternalGet(0)) << "the first one";
+    EXPECT_FALSE(list->Find(CorvaneUpdaterKernel::ComponentId::AntispamEngine));
+    EXPECT_FALSE(list->Get(2));
+    EXPECT_EQ(logger->Count(Logger::LevelError, L""), 2u);
+    Logger::LoggerHolder::Instance().Set(nullptr);
+}
+
 TEST(ComponentId, FromStringReadsOnlyTheExactTextsOfTheAcceptedValues) {
     using CorvaneUpdaterKernel::ComponentId;
     for (std::int32_t value = 0; value <= 14; ++value) {

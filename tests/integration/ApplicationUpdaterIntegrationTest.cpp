@@ -128,7 +128,7 @@ std::string Describe(const std::vector<Kernel::InstallerComponent>& records, con
     return text + Narrow(url) + (force ? " forced" : " free");
 }
 
-TEST_F(ApplicationUpdaterIntegration, TheServicesCheckReachesTheProgramsAndAFailedCheckKeepsIt) {
+TEST_F(ApplicationUpdaterIntegration, TheServicesCheckReachesTheProgramsAFailedCheckKeepsItAndTheStopDoesNotWait) {
     std::optional<RunningService> service;
     service.emplace(installFolder_);
     ASSERT_TRUE(service->Started());
@@ -176,7 +176,16 @@ TEST_F(ApplicationUpdaterIntegration, TheServicesCheckReachesTheProgramsAndAFail
     records.clear();
     EXPECT_TRUE(updater.IsNewVersionAvailable(records, url, force));
     EXPECT_EQ(Describe(records, url, force), Expected);
+
+    // Update services that never answer do not hold up the service's stop.
+    SoapTestServer::Answer never;
+    never.delay = 600s;
+    server_.Enqueue(Components, never);
+    updater.CheckForNewVersion();
+    ASSERT_TRUE(server_.WaitForRequest(Components, 4, 30s));
+    const auto start = std::chrono::steady_clock::now();
     service.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
 // The library loaded by its file name from the install folder, in this process, without a kernel: a check made

@@ -1,0 +1,177 @@
+#include "Core.h"
+
+#include "NetfilterSupport/Netfilter.h"
+
+#include <map>
+
+namespace Firewall {
+
+std::recursive_mutex& ObjectsMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+Core::Core(const _FwCallbacks2& callbacks, std::u16string productName, void* context, std::string table)
+    : callbacks_(callbacks), productName_(std::move(productName)), context_(context), table_(std::move(table)) {
+    const NetfilterSupport::Permission permission = NetfilterSupport::NetfilterPermission();
+    filtering_ = permission.allowed;
+    notFilteringReason_ = permission.reason;
+    lastFailure_ = notFilteringReason_;
+    applied_ = state;
+}
+
+Core::~Core() {
+    if (watcher_) watcher_->Stop();
+    std::lock_guard<std::mutex> apply(applyMutex_);
+    if (filtering_ && packetFilter_) {
+        std::string error;
+        packetFilter_->Run(RemoveTableCommands(table_), error);
+    }
+}
+
+std::string Core::LastFailure() const {
+    std::lock_guard<std::mutex> lock(failureMutex_);
+    return lastFailure_;
+}
+
+void Core::SetFailure(const std::string& text) {
+    std::lock_guard<std::mutex> lock(failureMutex_);
+    lastFailure_ = text;
+}
+
+int32_t Core::Initialize() {
+    {
+        std::lock_guard<std::recursive_mutex> objects(ObjectsMutex());
+        if (initialized_) return FW_ERROR_CORE_ALREADY_INITIALIZED;
+    }
+    std::vector<Adapter> listed;
+    try {
+        watcher_ = std::make_unique<AdapterWatcher>();
+        listed = AdapterWatcher::List();
+    } catch (const std::exception& error) {
+        watcher_.reset();
+        SetFailure(error.what());
+        return FW_ERROR_INTERNAL_ERROR;
+    }
+    if (filtering_) {
+        std::lock_guard<std::mutex> apply(applyMutex_);
+        try {
+            packetFilter_ = std::make_unique<PacketFilter>();
+        } catch (const std::exception&) {
+            watcher_.reset();
+            return FW_ERROR_NO_MEMORY;
+        }
+        // A table of this name left by a run that crashed.
+        std::string error;
+        if (!packetFilter_->Run(RemoveTableCommands(table_), error)) {
+            watcher_.reset();
+            packetFilter_.reset();
+            SetFailure(error);
+            return FW_ERROR_INTERNAL_ERROR;
+        }
+    }
+    {
+        std::lock_guard<std::recursive_mutex> objects(ObjectsMutex());
+        adapters.Clear();
+        for (const Adapter& adapter : listed) adapters.Add(adapter);
+        initialized_ = true;
+    }
+    watcher_->Start([this, listed] { ReportInitialAdapters(listed); }, [this] { AdaptersChanged(); });
+    return 0;
+}
+
+void Core::ReportInitialAdapters(const std::vector<Adapter>& listed) {
+    reported_ = listed;
+    for (const Adapter& adapter : reported_)
+        if (callbacks_.adapterDiff) callbacks_.adapterDiff(context_, nullptr, &adapter);
+    if (callbacks_.adapterChanged) callbacks_.adapterChanged(context_);
+}
+
+void Core::AdaptersChanged() {
+    std::vector<Adapter> listed;
+    try {
+        listed = AdapterWatcher::List();
+    } catch (const std::exception& error) {
+        SetFailure(error.what());
+        return;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> objects(ObjectsMutex());
+        adapters.Clear();
+        for (const Adapter& adapter : listed) adapters.Add(adapter);
+    }
+    {
+        std::lock_guard<std::mutex> apply(applyMutex_);
+        if (tablePresent_) Apply(applied_, listed);
+    }
+
+    std::map<int32_t, const Adapter*> before;
+    std::map<int32_t, const Adapter*> after;
+    for (const Adapter& adapter : reported_) before[adapter.index] = &adapter;
+    for (const Adapter& adapter : listed) after[adapter.index] = &adapter;
+    const auto report = [this](const Adapter* old, const Adapter* now) {
+        if (callbacks_.adapterDiff) callbacks_.adapterDiff(context_, old, now);
+        if (callbacks_.adapterChanged) callbacks_.adapterChanged(context_);
+    };
+    for (const auto& entry : before) {
+        const auto found = after.find(entry.first);
+        if (found == after.end())
+            report(entry.second, nullptr);
+        else if (*found->second != *entry.second)
+            report(entry.second, found->second);
+    }
+    for (const auto& entry : after)
+        if (!before.count(entry.first)) report(nullptr, entry.second);
+    reported_ = std::move(listed);
+}
+
+bool Core::Apply(const CoreState& applying, const std::vector<Adapter>& listed) {
+    const CompiledTable compiled = CompileTable(applying, listed, table_);
+    if (compiled.commands.empty()) {
+        SetFailure(compiled.refusal);
+        return false;
+    }
+    if (!filtering_) {
+        SetFailure(notFilteringReason_);
+        return true;
+    }
+    std::string error;
+    if (!applying.settings.enabled) {
+        if (!packetFilter_->Run(RemoveTableCommands(table_), error)) {
+            SetFailure(error);
+            return false;
+        }
+        tablePresent_ = false;
+    } else {
+        if (!packetFilter_->Run(compiled.commands, error)) {
+            SetFailure(error);
+            return false;
+        }
+        tablePresent_ = true;
+    }
+    SetFailure(std::string());
+    return true;
+}
+
+int32_t Core::Update() {
+    CoreState applying;
+    std::vector<Adapter> listed;
+    {
+        std::lock_guard<std::recursive_mutex> objects(ObjectsMutex());
+        if (!initialized_) return FW_ERROR_CORE_NOT_INITIALIZED;
+        applying = state;
+        for (const Adapter* adapter : adapters.Elements()) listed.push_back(*adapter);
+    }
+    std::lock_guard<std::mutex> apply(applyMutex_);
+    if (!Apply(applying, listed)) {
+        // The core keeps what it applied last, so that the next update works and the caller's store and the
+        // core do not drift apart.
+        std::lock_guard<std::recursive_mutex> objects(ObjectsMutex());
+        state = applied_;
+        return FW_ERROR_INTERNAL_ERROR;
+    }
+    applied_ = std::move(applying);
+    return 0;
+}
+
+}  // namespace Firewall

@@ -1,0 +1,332 @@
+#include "TableCompiler.h"
+
+#include "NetfilterSupport/Netfilter.h"
+
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+namespace Firewall {
+
+namespace {
+
+// A state the table cannot express.
+struct Refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const char* const PerApplicationUnavailable = "per-application decisions are not available";
+
+bool IsPlainName(const std::string& name) {
+    if (name.empty()) return false;
+    for (const char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                           c == '_' || c == '-';
+        if (!plain) return false;
+    }
+    return true;
+}
+
+enum class Side { Inbound, Outbound };
+
+std::string DenyChain(Side side) { return side == Side::Inbound ? "deny_inbound" : "deny_outbound"; }
+
+std::string InterfaceMatch(const Adapter& adapter, Side side) {
+    const char* byName = side == Side::Inbound ? "iifname" : "oifname";
+    const char* byIndex = side == Side::Inbound ? "meta iif" : "meta oif";
+    if (IsPlainName(adapter.name)) return std::string(byName) + " \"" + adapter.name + "\"";
+    return std::string(byIndex) + " " + std::to_string(adapter.index);
+}
+
+std::string Verdict(_FwAction action, Side side) {
+    return action == FW_ACTION_ALLOW ? "accept" : "jump " + DenyChain(side);
+}
+
+void CheckAction(_FwAction action, const std::string& what) {
+    if (action == FW_ACTION_REPORT) throw Refused(what + " has the action report: " + PerApplicationUnavailable);
+    if (action != FW_ACTION_ALLOW && action != FW_ACTION_DENY)
+        throw Refused(what + " has the unknown action " + std::to_string(action));
+}
+
+bool IsAnyNetwork(const _FwNetwork& network) { return network.prefixLength == 0; }
+
+// The network as an address with its host bits cleared and its prefix, in the family it belongs to.
+struct NetworkText {
+    bool ipv4 = false;
+    std::string text;
+};
+
+NetworkText NetworkOf(const _FwNetwork& network, const std::string& what) {
+    if (network.prefixLength > 128)
+        throw Refused(what + " has the prefix length " + std::to_string(network.prefixLength) + ", above 128");
+    _FwIp ip = network.ip;
+    const uint32_t prefix = network.prefixLength;
+    for (uint32_t bit = prefix; bit < 128; ++bit) ip.address[bit / 8] &= static_cast<uint8_t>(~(0x80u >> (bit % 8)));
+    NetworkText result;
+    if (IsIpv4Mapped(ip) && prefix >= 96) {
+        result.ipv4 = true;
+        result.text = IpText(ip) + "/" + std::to_string(prefix - 96);
+    } else {
+        // An IPv4-mapped address with a shorter prefix stays an IPv6 network, which IPv4 traffic never matches.
+        char text[64] = {};
+        const _FwIp copy = ip;
+        std::string address;
+        if (IsIpv4Mapped(copy)) {
+            // Written as IPv6 so the family is not taken from the dotted form.
+            std::ostringstream hex;
+            hex << "::ffff:" << std::hex << ((copy.address[12] << 8) | copy.address[13]) << ':'
+                << ((copy.address[14] << 8) | copy.address[15]);
+            address = hex.str();
+        } else {
+            address = IpText(copy);
+        }
+        std::snprintf(text, sizeof(text), "%s/%u", address.c_str(), prefix);
+        result.text = text;
+    }
+    return result;
+}
+
+std::string AddressMatch(const NetworkText& network, const char* field) {
+    return std::string(network.ipv4 ? "ip " : "ip6 ") + field + " " + network.text;
+}
+
+std::string PortList(const std::vector<_FwPortRange>& ranges, const std::string& what) {
+    std::string list;
+    for (const _FwPortRange& range : ranges) {
+        if (range.first > range.last)
+            throw Refused(what + " has the port range " + std::to_string(range.first) + "-" +
+                          std::to_string(range.last) + ", whose lower bound is above its upper bound");
+        if (!list.empty()) list += ", ";
+        list += std::to_string(range.first);
+        if (range.last != range.first) list += "-" + std::to_string(range.last);
+    }
+    return "{ " + list + " }";
+}
+
+bool ProtocolHasPorts(uint32_t protocol) {
+    // TCP, UDP, DCCP, SCTP, UDP-Lite: the protocols whose header starts with the two ports.
+    return protocol == 6 || protocol == 17 || protocol == 33 || protocol == 132 || protocol == 136;
+}
+
+class Compiler {
+  public:
+    Compiler(const CoreState& state, const std::vector<Adapter>& adapters) : state_(state), adapters_(adapters) {}
+
+    std::string Compile(const std::string& table) {
+        CheckSettings();
+        for (const Profile* profile : state_.profiles.Elements()) CheckProfile(*profile);
+        int32_t position = 0;
+        for (const Rule* rule : state_.rules.Elements()) {
+            CompileRule(*rule, "rule " + std::to_string(position));
+            ++position;
+        }
+
+        std::ostringstream out;
+        out << "add table inet " << table << "\n";
+        out << "delete table inet " << table << "\n";
+        out << "table inet " << table << " {\n";
+        const bool scans = state_.settings.blockPortScans != 0;
+        if (scans) {
+            for (const char* family : {"ipv4", "ipv6"}) {
+                for (const char* set : {"scan_rate_", "scanners_"})
+                    out << "  set " << set << family << " { type " << family
+                        << "_addr; size 65535; flags dynamic,timeout; timeout " << PortScanBlockSeconds << "s; }\n";
+            }
+        }
+        DenyChainText(out, Side::Inbound);
+        DenyChainText(out, Side::Outbound);
+
+        out << "  chain input {\n    type filter hook input priority 0; policy accept;\n";
+        CommonHead(out, Side::Inbound);
+        if (scans) {
+            out << "    tcp flags & (fin|syn|rst|psh|ack|urg) == 0x0 drop\n";
+            out << "    tcp flags & (fin|syn|rst|psh|ack|urg) == fin|psh|urg drop\n";
+            out << "    tcp flags & (fin|syn|rst|psh|ack|urg) == fin drop\n";
+            out << "    ip saddr @scanners_ipv4 drop\n    ip6 saddr @scanners_ipv6 drop\n";
+            for (const auto& family : {std::make_pair("ipv4", "ip"), std::make_pair("ipv6", "ip6")})
+                out << "    ct state new update @scan_rate_" << family.first << " { " << family.second
+                    << " saddr limit rate over " << PortScanRatePerSecond << "/second burst " << PortScanBurst
+                    << " packets } add @scanners_" << family.first << " { " << family.second << " saddr } drop\n";
+        }
+        Profiles(out, Side::Inbound);
+        out << inbound_.str();
+        if (state_.settings.defaultAction == FW_ACTION_DENY) out << "    jump deny_inbound\n";
+        out << "  }\n";
+
+        // Ahead of the proxies' redirect (-100): a connection is judged with its original destination.
+        out << "  chain output {\n    type filter hook output priority -150; policy accept;\n";
+        CommonHead(out, Side::Outbound);
+        out << "    meta mark " << NetfilterSupport::ProxyUpstreamMark << " accept\n";
+        Profiles(out, Side::Outbound);
+        out << outbound_.str();
+        if (state_.settings.defaultAction == FW_ACTION_DENY) out << "    jump deny_outbound\n";
+        out << "  }\n";
+
+        out << "  chain forward {\n    type filter hook forward priority 0; policy accept;\n";
+        if (!state_.settings.icsEnabled) out << "    drop\n";
+        out << "  }\n";
+        out << "}\n";
+        return out.str();
+    }
+
+  private:
+    void CheckSettings() { CheckAction(state_.settings.defaultAction, "the default action"); }
+
+    void CheckProfile(const Profile& profile) {
+        const std::string what = "the profile of \"" + profile.adapterName + "\"";
+        if (profile.stealth != FW_STEALTH_ON && profile.stealth != FW_STEALTH_OFF)
+            throw Refused(what + " has the unknown stealth value " + std::to_string(profile.stealth));
+        for (const _FwZone& zone : profile.zones.Elements()) {
+            CheckAction(zone.action, "a zone of " + what);
+            NetworkOf(zone.network, "a zone of " + what);
+        }
+    }
+
+    const Profile* ProfileOf(const Adapter& adapter) const {
+        for (const Profile* profile : state_.profiles.Elements())
+            if (profile->adapterName == adapter.name) return profile;
+        return nullptr;
+    }
+
+    void CommonHead(std::ostringstream& out, Side side) const {
+        out << "    ct state established,related accept\n";
+        out << (side == Side::Inbound ? "    meta iiftype loopback accept\n" : "    meta oiftype loopback accept\n");
+        // Neighbour discovery is how IPv6 finds its neighbours at all; no verdict may stop it.
+        out << "    meta l4proto 58 icmpv6 type { nd-router-solicit, nd-router-advert, nd-neighbor-solicit, "
+               "nd-neighbor-advert } accept\n";
+    }
+
+    void DenyChainText(std::ostringstream& out, Side side) const {
+        out << "  chain " << DenyChain(side) << " {\n";
+        if (side == Side::Inbound) {
+            // Stealth: a denied packet on such an adapter gets no answer at all.
+            for (const Adapter& adapter : adapters_) {
+                const Profile* profile = ProfileOf(adapter);
+                if (profile && profile->stealth == FW_STEALTH_ON)
+                    out << "    " << InterfaceMatch(adapter, side) << " drop\n";
+            }
+        }
+        out << "    meta l4proto 6 reject with tcp reset\n    reject\n  }\n";
+    }
+
+    void Profiles(std::ostringstream& out, Side side) const {
+        const char* field = side == Side::Inbound ? "saddr" : "daddr";
+        for (const Adapter& adapter : adapters_) {
+            const Profile* profile = ProfileOf(adapter);
+            if (!profile) continue;
+            const std::string interface = InterfaceMatch(adapter, side);
+            for (const _FwZone& zone : profile->zones.Elements()) {
+                std::string match;
+                if (!IsAnyNetwork(zone.network)) match = " " + AddressMatch(NetworkOf(zone.network, "a zone"), field);
+                out << "    " << interface << match << " " << Verdict(zone.action, side) << "\n";
+            }
+            if (side == Side::Inbound && profile->stealth == FW_STEALTH_ON) {
+                out << "    " << interface << " meta l4proto 1 icmp type echo-request drop\n";
+                out << "    " << interface << " meta l4proto 58 icmpv6 type echo-request drop\n";
+            }
+        }
+    }
+
+    void CompileRule(const Rule& rule, const std::string& what) {
+        if (!rule.process.path.empty()) throw Refused(what + " names a program: " + PerApplicationUnavailable);
+        CheckAction(rule.action, what);
+        if (rule.direction < FW_DIRECTION_INBOUND || rule.direction > FW_DIRECTION_BOTH)
+            throw Refused(what + " has the unknown direction " + std::to_string(rule.direction));
+        if (rule.ipVersion < FW_IP_VERSION_4 || rule.ipVersion > FW_IP_VERSION_BOTH)
+            throw Refused(what + " has the unknown IP version " + std::to_string(rule.ipVersion));
+        const bool ports = rule.localPorts.Count() > 0 || rule.remotePorts.Count() > 0;
+        if (ports && rule.protocol != FW_PROTOCOL_ANY && !ProtocolHasPorts(rule.protocol))
+            throw Refused(what + " has ports for the protocol " + std::to_string(rule.protocol) + ", which has none");
+        const std::string localPorts =
+            rule.localPorts.Count() ? PortList(rule.localPorts.Elements(), what) : std::string();
+        const std::string remotePorts =
+            rule.remotePorts.Count() ? PortList(rule.remotePorts.Elements(), what) : std::string();
+
+        bool hasLocal = !IsAnyNetwork(rule.localNetwork);
+        NetworkText local;
+        if (hasLocal) local = NetworkOf(rule.localNetwork, what);
+        std::vector<std::string> remote4;
+        std::vector<std::string> remote6;
+        for (const _FwNetwork& network : rule.remoteNetworks.Elements()) {
+            if (IsAnyNetwork(network)) continue;
+            const NetworkText text = NetworkOf(network, what);
+            (text.ipv4 ? remote4 : remote6).push_back(text.text);
+        }
+        // Families the rule can match: its IP version, narrowed by its local address.
+        bool ipv4 = rule.ipVersion != FW_IP_VERSION_6;
+        bool ipv6 = rule.ipVersion != FW_IP_VERSION_4;
+        if (hasLocal) (local.ipv4 ? ipv6 : ipv4) = false;
+        if (!ipv4 && !ipv6) throw Refused(what + " has a local address of another IP version than the rule's");
+        const bool anyRemote = remote4.empty() && remote6.empty();
+
+        for (const Side side : {Side::Inbound, Side::Outbound}) {
+            const bool wanted = rule.direction == FW_DIRECTION_BOTH ||
+                                (side == Side::Inbound ? rule.direction == FW_DIRECTION_INBOUND
+                                                       : rule.direction == FW_DIRECTION_OUTBOUND);
+            if (!wanted) continue;
+            std::ostringstream& out = side == Side::Inbound ? inbound_ : outbound_;
+            const char* localField = side == Side::Inbound ? "daddr" : "saddr";
+            const char* remoteField = side == Side::Inbound ? "saddr" : "daddr";
+            const char* localPortField = side == Side::Inbound ? "dport" : "sport";
+            const char* remotePortField = side == Side::Inbound ? "sport" : "dport";
+            for (const bool family4 : {true, false}) {
+                if (family4 ? !ipv4 : !ipv6) continue;
+                const std::vector<std::string>& remote = family4 ? remote4 : remote6;
+                if (!anyRemote && remote.empty()) continue;
+                std::string line = "   ";
+                if (!(ipv4 && ipv6 && anyRemote && !hasLocal))
+                    line += family4 ? " meta nfproto ipv4" : " meta nfproto ipv6";
+                if (rule.protocol != FW_PROTOCOL_ANY)
+                    line += " meta l4proto " + std::to_string(rule.protocol);
+                else if (ports)
+                    line += " meta l4proto { 6, 17 }";
+                if (hasLocal) line += " " + AddressMatch(local, localField);
+                if (!remote.empty()) {
+                    std::string set;
+                    for (const std::string& network : remote) set += (set.empty() ? "" : ", ") + network;
+                    line += std::string(family4 ? " ip " : " ip6 ") + remoteField + " { " + set + " }";
+                }
+                if (!localPorts.empty()) line += std::string(" th ") + localPortField + " " + localPorts;
+                if (!remotePorts.empty()) line += std::string(" th ") + remotePortField + " " + remotePorts;
+                out << line << " " << Verdict(rule.action, side) << "\n";
+                if (ipv4 && ipv6 && anyRemote && !hasLocal) break;
+            }
+        }
+    }
+
+    const CoreState& state_;
+    const std::vector<Adapter>& adapters_;
+    std::ostringstream inbound_;
+    std::ostringstream outbound_;
+};
+
+}  // namespace
+
+bool IsValidTableName(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (const char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!plain) return false;
+    }
+    return !(name[0] >= '0' && name[0] <= '9');
+}
+
+CompiledTable CompileTable(const CoreState& state, const std::vector<Adapter>& adapters, const std::string& table) {
+    CompiledTable compiled;
+    if (!IsValidTableName(table)) {
+        compiled.refusal = "the table name \"" + table + "\" is not letters, digits and '_'";
+        return compiled;
+    }
+    try {
+        compiled.commands = Compiler(state, adapters).Compile(table);
+    } catch (const Refused& refused) {
+        compiled.refusal = refused.what();
+    }
+    return compiled;
+}
+
+std::string RemoveTableCommands(const std::string& table) {
+    return "add table inet " + table + "\ndelete table inet " + table + "\n";
+}
+
+}  // namespace Firewall

@@ -1,0 +1,202 @@
+// The core with the packet filter left alone (the test main switches CORVANE_NETFILTER off here): its life, its
+// settings, the states it refuses and what it keeps after a refusal, and the table it would write.
+
+#include "FirewallTestSupport.h"
+#include "LastError.h"
+#include "TableCompiler.h"
+#include "VendorSdk/Firewall.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace FirewallTests {
+namespace {
+
+int32_t RuleCount(void* core) { return FwIContainer_FwIRule_GetCount(FwCore_getRuleList(core)); }
+
+TEST(FirewallCore, OneCoreInitialisedOnceAndUpdatedOnlyOnceInitialised) {
+    TestCore core(false);
+    EXPECT_EQ(FwCore_Update(core.Handle()), 0);
+    EXPECT_EQ(FwGetLastError(), FW_ERROR_CORE_NOT_INITIALIZED);
+
+    _FwCallbacks2 callbacks{};
+    callbacks.size = sizeof(callbacks);
+    void* second = nullptr;
+    EXPECT_EQ(FwCreate2(&callbacks, u"second", nullptr, &second), 0);
+    EXPECT_EQ(FwGetLastError(), FW_ERROR_CORE_ALREADY_CREATED);
+
+    ASSERT_EQ(FwCore_Initialize(core.Handle()), 1);
+    EXPECT_EQ(FwCore_Initialize(core.Handle()), 0);
+    EXPECT_EQ(FwGetLastError(), FW_ERROR_CORE_ALREADY_INITIALIZED);
+    EXPECT_EQ(FwCore_Update(core.Handle()), 1);
+
+    // A record of another size is not a callback table this library knows.
+    core.Destroy();
+    callbacks.size = 52;
+    EXPECT_EQ(FwCreate2(&callbacks, u"short", nullptr, &second), 0);
+    EXPECT_EQ(FwGetLastError(), FW_ERROR_INTERNAL_ERROR);
+}
+
+TEST(FirewallCore, WithThePacketFilterOffUpdatesSucceedAndKeepWhatWasSet) {
+    TestCore core;
+    void* handle = core.Handle();
+    FwCore_setEnabled(handle, 1);
+    FwCore_setDefaultAction(handle, FW_ACTION_DENY);
+    FwCore_setMonitorProcessChanges(handle, 0);
+    FwCore_setIcsEnabled(handle, 0);
+    FwCore_setBlockPortScans(handle, 1);
+    core.AddRule([](void* rule) {
+        FwIRule_setAction(rule, FW_ACTION_DENY);
+        FwIRule_setProtocol(rule, 6);
+        const _FwPortRange ports = Ports(8000, 8000);
+        FwIContainer_FwPortRange_Add(FwIRule_getRemotePorts(rule), &ports);
+    });
+    core.AddProfile("eth0", [](void* profile) {
+        const _FwZone zone = Zone("10.0.0.0", 104, FW_ACTION_DENY);
+        FwIContainer_FwZone_Add(FwIProfile_getZones(profile), &zone);
+    });
+    ASSERT_EQ(FwCore_Update(handle), 1) << core.LastErrorMessage();
+    EXPECT_EQ(FwCore_getEnabled(handle), 1);
+    EXPECT_EQ(FwCore_getDefaultAction(handle), FW_ACTION_DENY);
+    EXPECT_EQ(FwCore_getMonitorProcessChanges(handle), 0);
+    EXPECT_EQ(FwCore_getIcsEnabled(handle), 0);
+    EXPECT_EQ(FwCore_getBlockPortScans(handle), 1);
+    EXPECT_EQ(RuleCount(handle), 1);
+    const void* profile = FwIContainer_FwIProfile_Get(FwCore_getProfileList(handle), 0);
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(FwIContainer_FwZone_GetCount(FwIProfile_getZones(profile)), 1);
+    // The module logs once why nothing is filtered.
+    EXPECT_NE(core.LastErrorMessage().find("CORVANE_NETFILTER is off"), std::string::npos) << core.LastErrorMessage();
+}
+
+struct RefusedCase {
+    const char* name;
+    std::function<void(TestCore&)> change;
+    const char* message;
+};
+
+TEST(FirewallCore, ARefusedUpdateGoesBackToTheLastAppliedStateAndTheNextOneWorks) {
+    const std::vector<RefusedCase> cases = {
+        {"ports 100-10",
+         [](TestCore& core) {
+             core.AddRule([](void* rule) {
+                 FwIRule_setProtocol(rule, 6);
+                 const _FwPortRange ports = Ports(100, 10);
+                 FwIContainer_FwPortRange_Add(FwIRule_getLocalPorts(rule), &ports);
+             });
+         },
+         "lower bound is above its upper bound"},
+        {"a program",
+         [](TestCore& core) {
+             core.AddRule([](void* rule) { FwIProcess_setPath(FwIRule_getProcess(rule), u"/usr/bin/tool"); });
+         },
+         "per-application decisions are not available"},
+        {"a rule that reports",
+         [](TestCore& core) { core.AddRule([](void* rule) { FwIRule_setAction(rule, FW_ACTION_REPORT); }); },
+         "per-application decisions are not available"},
+        {"a default action of report", [](TestCore& core) { FwCore_setDefaultAction(core.Handle(), FW_ACTION_REPORT); },
+         "per-application decisions are not available"},
+        {"a prefix above 128",
+         [](TestCore& core) {
+             core.AddRule([](void* rule) {
+                 const _FwNetwork network = Network("10.0.0.1", 129);
+                 FwIContainer_FwNetwork_Add(FwIRule_getRemoteNetworks(rule), &network);
+             });
+         },
+         "above 128"},
+        {"a zone prefix above 128",
+         [](TestCore& core) {
+             core.AddProfile("eth9", [](void* profile) {
+                 const _FwZone zone = Zone("10.0.0.0", 200, FW_ACTION_DENY);
+                 FwIContainer_FwZone_Add(FwIProfile_getZones(profile), &zone);
+             });
+         },
+         "above 128"},
+        {"direction 4", [](TestCore& core) { core.AddRule([](void* rule) { FwIRule_setDirection(rule, 4); }); },
+         "unknown direction 4"},
+        {"IP version 0", [](TestCore& core) { core.AddRule([](void* rule) { FwIRule_setIpVersion(rule, 0); }); },
+         "unknown IP version 0"},
+        {"stealth 7",
+         [](TestCore& core) { core.AddProfile("eth9", [](void* profile) { FwIProfile_setStealth(profile, 7); }); },
+         "unknown stealth value 7"},
+    };
+    for (const RefusedCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        TestCore core;
+        void* handle = core.Handle();
+        core.AddRule([](void* rule) { FwIRule_setAction(rule, FW_ACTION_DENY); });
+        ASSERT_EQ(FwCore_Update(handle), 1);
+
+        test.change(core);
+        EXPECT_EQ(FwCore_Update(handle), 0);
+        EXPECT_EQ(FwGetLastError(), FW_ERROR_INTERNAL_ERROR);
+        EXPECT_NE(core.LastErrorMessage().find(test.message), std::string::npos) << core.LastErrorMessage();
+        EXPECT_EQ(RuleCount(handle), 1);
+        EXPECT_EQ(FwIContainer_FwIProfile_GetCount(FwCore_getProfileList(handle)), 0);
+        EXPECT_EQ(FwCore_getDefaultAction(handle), FW_ACTION_ALLOW);
+
+        core.AddRule([](void* rule) { FwIRule_setProtocol(rule, 17); });
+        EXPECT_EQ(FwCore_Update(handle), 1) << core.LastErrorMessage();
+        EXPECT_EQ(RuleCount(handle), 2);
+    }
+}
+
+TEST(FirewallCore, UpdateNeverWaitsForALockItsCallerDoesNotHold) {
+    // The module's adapter callback takes adapters, then profiles, on the engine's thread, while another of its
+    // operations may hold profiles (or rules) and update the core. The callback here waits for profiles, held by
+    // this thread, which updates meanwhile: an update that waited for adapters would never return.
+    TestCore core(false);
+    void* handle = core.Handle();
+    std::atomic<bool> callbackHoldsAdapters{false};
+    core.Journal().onDifference = [&](const void*, const void*) {
+        FwCore_LockAdapters(handle);
+        callbackHoldsAdapters = true;
+        FwCore_LockProfiles(handle);
+        FwCore_UnlockProfiles(handle);
+        FwCore_UnlockAdapters(handle);
+    };
+    FwCore_LockProfiles(handle);
+    ASSERT_EQ(FwCore_Initialize(handle), 1);
+    while (!callbackHoldsAdapters) std::this_thread::yield();
+    EXPECT_EQ(FwCore_Update(handle), 1);
+    FwCore_UnlockProfiles(handle);
+    EXPECT_TRUE(core.Journal().WaitFor(
+        [](const std::vector<std::string>& entries) { return !entries.empty() && entries.back() == "adapters"; },
+        10000));
+    // The locks are recursive.
+    FwCore_LockRules(handle);
+    FwCore_LockRules(handle);
+    FwCore_UnlockRules(handle);
+    FwCore_UnlockRules(handle);
+}
+
+TEST(FirewallTable, NamesOutsideLettersDigitsAndDotDashUnderscoreAreMatchedByIndex) {
+    Firewall::CoreState state;
+    for (const char* name : {"plain-eth0.1", "odd\"; flush ruleset; \""}) {
+        Firewall::Profile profile;
+        profile.adapterName = name;
+        profile.zones.Add(Zone("10.9.0.0", 112, FW_ACTION_DENY));
+        state.profiles.Add(profile);
+    }
+    std::vector<Firewall::Adapter> adapters(2);
+    adapters[0].index = 3;
+    adapters[0].name = "plain-eth0.1";
+    adapters[1].index = 17;
+    adapters[1].name = "odd\"; flush ruleset; \"";
+    const Firewall::CompiledTable compiled = Firewall::CompileTable(state, adapters, "corvane_firewall");
+    ASSERT_TRUE(compiled.refusal.empty()) << compiled.refusal;
+    EXPECT_NE(compiled.commands.find("iifname \"plain-eth0.1\" ip saddr 10.9.0.0/16 jump deny_inbound"),
+              std::string::npos)
+        << compiled.commands;
+    EXPECT_NE(compiled.commands.find("meta iif 17 ip saddr 10.9.0.0/16 jump deny_inbound"), std::string::npos);
+    EXPECT_EQ(compiled.commands.find("flush"), std::string::npos);
+
+    // A profile without a listed adapter adds nothing.
+    EXPECT_EQ(Firewall::CompileTable(state, {}, "corvane_firewall").commands.find("10.9.0.0"), std::string::npos);
+    EXPECT_FALSE(Firewall::CompileTable(state, adapters, "bad; name").refusal.empty());
+}
+
+}  // namespace
+}  // namespace FirewallTests

@@ -131,7 +131,10 @@ int RunProgram(const std::vector<std::string>& arguments, pid_t namespaceOf, std
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-PeerNamespace::PeerNamespace(const std::string& localName) : localName_(localName) {
+PeerNamespace::PeerNamespace(const std::string& localName, int subnet)
+    : localName_(localName),
+      localAddress_("10." + std::to_string(200 + subnet) + ".0.1"),
+      peerAddress_("10." + std::to_string(200 + subnet) + ".0.2") {
     int ready[2] = {-1, -1};
     if (::pipe2(ready, O_CLOEXEC) != 0) {
         failure_ = "pipe";
@@ -162,7 +165,7 @@ PeerNamespace::PeerNamespace(const std::string& localName) : localName_(localNam
         failure_ = "the peer could not enter a namespace of its own";
         return;
     }
-    const std::string peerTemporary = "corvane-peer" + std::to_string(pid_ % 100000);
+    const std::string peerTemporary = "cvpeer" + std::to_string(pid_);
     const std::vector<std::vector<std::string>> local = {
         {"ip", "link", "add", localName_, "type", "veth", "peer", "name", peerTemporary},
         {"ip", "link", "set", peerTemporary, "netns", std::to_string(pid_)},
@@ -180,6 +183,7 @@ PeerNamespace::PeerNamespace(const std::string& localName) : localName_(localNam
         {"ip", "link", "set", peerTemporary, "name", "eth0"},
         {"ip", "address", "add", std::string(PeerAddress()) + "/24", "dev", "eth0"},
         {"ip", "link", "set", "eth0", "up"},
+        {"ip", "route", "add", "default", "via", std::string(LocalAddress())},
     };
     for (const auto& command : peer) {
         std::string output;

@@ -25,11 +25,12 @@ bool InPrivateNetworkNamespace();
 int RunProgram(const std::vector<std::string>& arguments, pid_t namespaceOf = 0, std::string* output = nullptr);
 
 // A second host for packet-filter tests: a process in a network namespace of its own, joined to this namespace
-// by a veth pair. This side gets `localName` with 10.200.0.1/24, the peer `peerName` (renamed to "eth0" there)
-// with 10.200.0.2/24. Everything goes with the object: the peer process is ended and the pair with it.
+// by a veth pair. This side gets `localName` with 10.<200 + subnet>.0.1/24, the peer its end (named "eth0" there)
+// with 10.<200 + subnet>.0.2/24 and a default route through this side. Everything goes with the object: the peer
+// process is ended and the pair with it.
 class PeerNamespace {
   public:
-    explicit PeerNamespace(const std::string& localName = "corvane-veth0");
+    explicit PeerNamespace(const std::string& localName = "corvane-veth0", int subnet = 0);
     ~PeerNamespace();
     PeerNamespace(const PeerNamespace&) = delete;
     PeerNamespace& operator=(const PeerNamespace&) = delete;
@@ -38,8 +39,8 @@ class PeerNamespace {
     const std::string& Failure() const { return failure_; }
     pid_t Pid() const { return pid_; }
     const std::string& LocalName() const { return localName_; }
-    static const char* LocalAddress() { return "10.200.0.1"; }
-    static const char* PeerAddress() { return "10.200.0.2"; }
+    const char* LocalAddress() const { return localAddress_.c_str(); }
+    const char* PeerAddress() const { return peerAddress_.c_str(); }
 
     // A socket made in the peer's namespace (it stays there whichever thread uses it); -1 on failure.
     int Socket(int domain, int type) const;
@@ -48,6 +49,8 @@ class PeerNamespace {
 
   private:
     std::string localName_;
+    std::string localAddress_;
+    std::string peerAddress_;
     pid_t pid_ = -1;
     bool ready_ = false;
     std::string failure_;

@@ -90,22 +90,87 @@ std::string AddressMatch(const NetworkText& network, const char* field) {
     return std::string(network.ipv4 ? "ip " : "ip6 ") + field + " " + network.text;
 }
 
-std::string PortList(const std::vector<_FwPortRange>& ranges, const std::string& what) {
-    std::string list;
+bool ProtocolHasPorts(uint32_t protocol) {
+    // TCP, UDP, DCCP, SCTP, UDP-Lite: the protocols whose header starts with the two ports.
+    return protocol == 6 || protocol == 17 || protocol == 33 || protocol == 132 || protocol == 136;
+}
+
+// One compiled rule line before it is written: consecutive lines that differ only in their remote address (and
+// remote port) and share their verdict are written as one set lookup, which the kernel decides in one step
+// rather than one rule after the other.
+struct RuleLine {
+    std::string head;  // what comes before the remote address: family, protocol, local address
+    bool ipv4 = true;
+    const char* remoteField = "daddr";
+    std::vector<std::string> remote;
+    bool remoteIsHost = false;
+    std::string localPorts;  // the whole clause, or empty
+    const char* remotePortField = "dport";
+    std::vector<std::string> remotePorts;  // the elements
+    bool remotePortIsSingle = false;
+    std::string verdict;
+
+    std::string Family() const { return ipv4 ? "ip " : "ip6 "; }
+
+    std::string Text() const {
+        std::string line = "   " + head;
+        if (!remote.empty()) line += " " + Family() + remoteField + " " + Set(remote);
+        line += localPorts;
+        if (!remotePorts.empty()) line += std::string(" th ") + remotePortField + " " + Set(remotePorts);
+        return line + " " + verdict + "\n";
+    }
+
+    static std::string Set(const std::vector<std::string>& elements) {
+        std::string set;
+        for (const std::string& element : elements) set += (set.empty() ? "" : ", ") + element;
+        return "{ " + set + " }";
+    }
+
+    // Whether this line and the other may become one lookup.
+    bool MergesWith(const RuleLine& other) const {
+        return head == other.head && ipv4 == other.ipv4 && localPorts == other.localPorts && verdict == other.verdict &&
+               remote.size() == 1 && other.remote.size() == 1 && remoteField == other.remoteField &&
+               remotePorts.size() == other.remotePorts.size() &&
+               (remotePorts.empty() || (remotePorts.size() == 1 && remoteIsHost && other.remoteIsHost &&
+                                        remotePortIsSingle && other.remotePortIsSingle));
+    }
+};
+
+// Writes the lines, merging runs of lines that MergesWith allows.
+std::string WriteLines(const std::vector<RuleLine>& lines) {
+    std::string text;
+    for (std::size_t first = 0; first < lines.size();) {
+        std::size_t end = first + 1;
+        while (end < lines.size() && lines[first].MergesWith(lines[end])) ++end;
+        if (end - first == 1) {
+            text += lines[first].Text();
+        } else {
+            const RuleLine& line = lines[first];
+            std::vector<std::string> elements;
+            for (std::size_t index = first; index < end; ++index)
+                elements.push_back(line.remotePorts.empty()
+                                       ? lines[index].remote[0]
+                                       : lines[index].remote[0] + " . " + lines[index].remotePorts[0]);
+            text += "   " + line.head + " " + line.Family() + line.remoteField +
+                    (line.remotePorts.empty() ? std::string() : std::string(" . th ") + line.remotePortField) + " " +
+                    RuleLine::Set(elements) + line.localPorts + " " + line.verdict + "\n";
+        }
+        first = end;
+    }
+    return text;
+}
+
+std::vector<std::string> PortElements(const std::vector<_FwPortRange>& ranges, const std::string& what) {
+    std::vector<std::string> elements;
     for (const _FwPortRange& range : ranges) {
         if (range.first > range.last)
             throw Refused(what + " has the port range " + std::to_string(range.first) + "-" +
                           std::to_string(range.last) + ", whose lower bound is above its upper bound");
-        if (!list.empty()) list += ", ";
-        list += std::to_string(range.first);
-        if (range.last != range.first) list += "-" + std::to_string(range.last);
+        std::string element = std::to_string(range.first);
+        if (range.last != range.first) element += "-" + std::to_string(range.last);
+        elements.push_back(element);
     }
-    return "{ " + list + " }";
-}
-
-bool ProtocolHasPorts(uint32_t protocol) {
-    // TCP, UDP, DCCP, SCTP, UDP-Lite: the protocols whose header starts with the two ports.
-    return protocol == 6 || protocol == 17 || protocol == 33 || protocol == 132 || protocol == 136;
+    return elements;
 }
 
 class Compiler {
@@ -149,7 +214,7 @@ class Compiler {
                     << " packets } add @scanners_" << family.first << " { " << family.second << " saddr } drop\n";
         }
         Profiles(out, Side::Inbound);
-        out << inbound_.str();
+        out << WriteLines(inbound_);
         if (state_.settings.defaultAction == FW_ACTION_DENY) out << "    jump deny_inbound\n";
         out << "  }\n";
 
@@ -158,7 +223,7 @@ class Compiler {
         CommonHead(out, Side::Outbound);
         out << "    meta mark " << NetfilterSupport::ProxyUpstreamMark << " accept\n";
         Profiles(out, Side::Outbound);
-        out << outbound_.str();
+        out << WriteLines(outbound_);
         if (state_.settings.defaultAction == FW_ACTION_DENY) out << "    jump deny_outbound\n";
         out << "  }\n";
 
@@ -237,20 +302,20 @@ class Compiler {
         const bool ports = rule.localPorts.Count() > 0 || rule.remotePorts.Count() > 0;
         if (ports && rule.protocol != FW_PROTOCOL_ANY && !ProtocolHasPorts(rule.protocol))
             throw Refused(what + " has ports for the protocol " + std::to_string(rule.protocol) + ", which has none");
-        const std::string localPorts =
-            rule.localPorts.Count() ? PortList(rule.localPorts.Elements(), what) : std::string();
-        const std::string remotePorts =
-            rule.remotePorts.Count() ? PortList(rule.remotePorts.Elements(), what) : std::string();
+        const std::vector<std::string> localPorts = PortElements(rule.localPorts.Elements(), what);
+        const std::vector<std::string> remotePorts = PortElements(rule.remotePorts.Elements(), what);
 
         bool hasLocal = !IsAnyNetwork(rule.localNetwork);
         NetworkText local;
         if (hasLocal) local = NetworkOf(rule.localNetwork, what);
         std::vector<std::string> remote4;
         std::vector<std::string> remote6;
+        bool remoteIsHost = rule.remoteNetworks.Count() == 1;
         for (const _FwNetwork& network : rule.remoteNetworks.Elements()) {
             if (IsAnyNetwork(network)) continue;
             const NetworkText text = NetworkOf(network, what);
             (text.ipv4 ? remote4 : remote6).push_back(text.text);
+            remoteIsHost = remoteIsHost && network.prefixLength == 128;
         }
         // Families the rule can match: its IP version, narrowed by its local address.
         bool ipv4 = rule.ipVersion != FW_IP_VERSION_6;
@@ -264,40 +329,42 @@ class Compiler {
                                 (side == Side::Inbound ? rule.direction == FW_DIRECTION_INBOUND
                                                        : rule.direction == FW_DIRECTION_OUTBOUND);
             if (!wanted) continue;
-            std::ostringstream& out = side == Side::Inbound ? inbound_ : outbound_;
+            std::vector<RuleLine>& lines = side == Side::Inbound ? inbound_ : outbound_;
             const char* localField = side == Side::Inbound ? "daddr" : "saddr";
-            const char* remoteField = side == Side::Inbound ? "saddr" : "daddr";
             const char* localPortField = side == Side::Inbound ? "dport" : "sport";
-            const char* remotePortField = side == Side::Inbound ? "sport" : "dport";
             for (const bool family4 : {true, false}) {
                 if (family4 ? !ipv4 : !ipv6) continue;
                 const std::vector<std::string>& remote = family4 ? remote4 : remote6;
                 if (!anyRemote && remote.empty()) continue;
-                std::string line = "   ";
-                if (!(ipv4 && ipv6 && anyRemote && !hasLocal))
-                    line += family4 ? " meta nfproto ipv4" : " meta nfproto ipv6";
+                RuleLine line;
+                line.ipv4 = family4;
+                line.remoteField = side == Side::Inbound ? "saddr" : "daddr";
+                line.remotePortField = side == Side::Inbound ? "sport" : "dport";
+                const bool bothFamilies = ipv4 && ipv6 && anyRemote && !hasLocal;
+                if (!bothFamilies) line.head += family4 ? " meta nfproto ipv4" : " meta nfproto ipv6";
                 if (rule.protocol != FW_PROTOCOL_ANY)
-                    line += " meta l4proto " + std::to_string(rule.protocol);
+                    line.head += " meta l4proto " + std::to_string(rule.protocol);
                 else if (ports)
-                    line += " meta l4proto { 6, 17 }";
-                if (hasLocal) line += " " + AddressMatch(local, localField);
-                if (!remote.empty()) {
-                    std::string set;
-                    for (const std::string& network : remote) set += (set.empty() ? "" : ", ") + network;
-                    line += std::string(family4 ? " ip " : " ip6 ") + remoteField + " { " + set + " }";
-                }
-                if (!localPorts.empty()) line += std::string(" th ") + localPortField + " " + localPorts;
-                if (!remotePorts.empty()) line += std::string(" th ") + remotePortField + " " + remotePorts;
-                out << line << " " << Verdict(rule.action, side) << "\n";
-                if (ipv4 && ipv6 && anyRemote && !hasLocal) break;
+                    line.head += " meta l4proto { 6, 17 }";
+                if (hasLocal) line.head += " " + AddressMatch(local, localField);
+                line.remote = remote;
+                line.remoteIsHost = remoteIsHost;
+                if (!localPorts.empty())
+                    line.localPorts = std::string(" th ") + localPortField + " " + RuleLine::Set(localPorts);
+                line.remotePorts = remotePorts;
+                line.remotePortIsSingle = remotePorts.size() == 1 &&
+                                          rule.remotePorts.Elements()[0].first == rule.remotePorts.Elements()[0].last;
+                line.verdict = Verdict(rule.action, side);
+                lines.push_back(line);
+                if (bothFamilies) break;
             }
         }
     }
 
     const CoreState& state_;
     const std::vector<Adapter>& adapters_;
-    std::ostringstream inbound_;
-    std::ostringstream outbound_;
+    std::vector<RuleLine> inbound_;
+    std::vector<RuleLine> outbound_;
 };
 
 }  // namespace

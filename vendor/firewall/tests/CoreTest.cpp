@@ -198,5 +198,33 @@ TEST(FirewallTable, NamesOutsideLettersDigitsAndDotDashUnderscoreAreMatchedByInd
     EXPECT_FALSE(Firewall::CompileTable(state, adapters, "bad; name").refusal.empty());
 }
 
+TEST(FirewallTable, ConsecutiveRulesWithOneVerdictBecomeOneLookupInTheirOrder) {
+    Firewall::CoreState state;
+    const auto rule = [](const char* address, uint16_t port, _FwAction action) {
+        Firewall::Rule made;
+        made.action = action;
+        made.protocol = 6;
+        made.direction = FW_DIRECTION_OUTBOUND;
+        made.remoteNetworks.Add(Network(address, 128));
+        made.remotePorts.Add(Ports(port, port));
+        return made;
+    };
+    state.rules.Add(rule("10.1.0.1", 80, FW_ACTION_DENY));
+    state.rules.Add(rule("10.1.0.2", 81, FW_ACTION_DENY));
+    state.rules.Add(rule("10.1.0.3", 82, FW_ACTION_ALLOW));
+    state.rules.Add(rule("10.1.0.4", 83, FW_ACTION_DENY));
+    const std::string commands = Firewall::CompileTable(state, {}, "corvane_firewall").commands;
+    const std::size_t merged = commands.find(
+        "meta nfproto ipv4 meta l4proto 6 ip daddr . th dport { 10.1.0.1/32 . 80, 10.1.0.2/32 . 81 } jump "
+        "deny_outbound");
+    const std::size_t allowed = commands.find("ip daddr { 10.1.0.3/32 } th dport { 82 } accept");
+    const std::size_t last = commands.find("ip daddr { 10.1.0.4/32 } th dport { 83 } jump deny_outbound");
+    ASSERT_NE(merged, std::string::npos) << commands;
+    ASSERT_NE(allowed, std::string::npos) << commands;
+    ASSERT_NE(last, std::string::npos) << commands;
+    EXPECT_LT(merged, allowed);
+    EXPECT_LT(allowed, last);
+}
+
 }  // namespace
 }  // namespace FirewallTests

@@ -137,6 +137,15 @@ TEST_F(FilteringTest, ADenyRuleStopsTheConnectionToItsPortOnly) {
     EXPECT_TRUE(FromPeer(9000));
 }
 
+TEST_F(FilteringTest, RulesMergedIntoOneLookupEachStillDecide) {
+    AddDenyPeerPort(8000);
+    AddDenyPeerPort(8001);
+    Update();
+    EXPECT_FALSE(ToPeer(8000, Blocked));
+    EXPECT_FALSE(ToPeer(8001, Blocked));
+    EXPECT_TRUE(FromPeer(9000));
+}
+
 TEST_F(FilteringTest, ARefusedUpdateLeavesThePreviousTableInForce) {
     AddDenyPeerPort(8000);
     Update();

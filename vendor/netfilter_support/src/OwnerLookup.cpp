@@ -1,0 +1,169 @@
+#include "NetfilterSupport/OwnerLookup.h"
+
+#include "FileSystemHelper/Descriptor.h"
+
+#include <dirent.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace NetfilterSupport {
+
+namespace {
+
+const std::size_t RecentOwners = 16;
+const unsigned TcpListen = 10;  // TCP_LISTEN in the kernel's numbering of states
+
+void Fill(inet_diag_sockid& id, const Flow& flow) {
+    id.idiag_sport = htons(flow.local.port);
+    id.idiag_dport = htons(flow.remote.port);
+    std::memcpy(id.idiag_src, flow.local.address.data(), 16);
+    std::memcpy(id.idiag_dst, flow.remote.address.data(), 16);
+    id.idiag_if = 0;
+    id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+}
+
+// Sends one request and collects the sockets answered; `accept` picks the one wanted.
+template <class Accept>
+std::optional<std::pair<std::uint64_t, uid_t>> Ask(const inet_diag_req_v2& body, bool dump, Accept accept) {
+    const FileSystemHelper::Descriptor socket(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (socket.Get() < 0) return std::nullopt;
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 body;
+    } request{};
+    request.header.nlmsg_len = sizeof(request);
+    request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    request.header.nlmsg_flags = NLM_F_REQUEST | (dump ? NLM_F_DUMP : 0);
+    request.body = body;
+    if (::send(socket.Get(), &request, sizeof(request), 0) < 0) return std::nullopt;
+    std::vector<char> buffer(32 * 1024);
+    std::optional<std::pair<std::uint64_t, uid_t>> found;
+    for (;;) {
+        const ssize_t received = ::recv(socket.Get(), buffer.data(), buffer.size(), 0);
+        if (received < 0 && errno == EINTR) continue;
+        if (received <= 0) return found;
+        int length = static_cast<int>(received);
+        for (auto* header = reinterpret_cast<nlmsghdr*>(buffer.data()); NLMSG_OK(header, length);
+             header = NLMSG_NEXT(header, length)) {
+            if (header->nlmsg_type == NLMSG_DONE || header->nlmsg_type == NLMSG_ERROR) return found;
+            const auto* message = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+            if (!found && message->idiag_inode != 0 && accept(*message))
+                found = std::make_pair(static_cast<std::uint64_t>(message->idiag_inode), message->idiag_uid);
+        }
+        if (!dump) return found;
+    }
+}
+
+bool IsUnspecified(const std::uint32_t (&address)[4]) {
+    return address[0] == 0 && address[1] == 0 && address[2] == 0 && address[3] == 0;
+}
+
+std::string Link(const std::string& path) {
+    char target[4096];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof(target));
+    return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : std::string();
+}
+
+}  // namespace
+
+OwnerLookup::OwnerLookup(std::chrono::milliseconds walkLimit) : walkLimit_(walkLimit) {}
+
+std::optional<std::pair<std::uint64_t, uid_t>> OwnerLookup::Socket(const Flow& flow) {
+    inet_diag_req_v2 exact{};
+    exact.sdiag_family = static_cast<std::uint8_t>(flow.local.family);
+    exact.sdiag_protocol = static_cast<std::uint8_t>(flow.protocol);
+    exact.idiag_states = ~0u;
+    Fill(exact.id, flow);
+    if (auto found = Ask(exact, false, [](const inet_diag_msg&) { return true; })) return found;
+    // Unconnected: a listening TCP socket, or an unconnected UDP socket, bound to the local port (and address).
+    inet_diag_req_v2 listening{};
+    listening.sdiag_family = exact.sdiag_family;
+    listening.sdiag_protocol = exact.sdiag_protocol;
+    listening.idiag_states = flow.protocol == IPPROTO_TCP ? (1u << TcpListen) : ~0u;
+    const std::uint16_t port = htons(flow.local.port);
+    std::uint32_t local[4];
+    std::memcpy(local, flow.local.address.data(), sizeof(local));
+    return Ask(listening, true, [&](const inet_diag_msg& message) {
+        if (message.id.idiag_sport != port) return false;
+        if (flow.protocol != IPPROTO_TCP && message.id.idiag_dport != 0) return false;
+        return IsUnspecified(message.id.idiag_src) || std::memcmp(message.id.idiag_src, local, sizeof(local)) == 0;
+    });
+}
+
+std::optional<Owner> OwnerLookup::Holder(pid_t pid, std::uint64_t inode) const {
+    const std::string folder = "/proc/" + std::to_string(pid);
+    const std::string wanted = "socket:[" + std::to_string(inode) + "]";
+    DIR* descriptors = ::opendir((folder + "/fd").c_str());
+    if (!descriptors) return std::nullopt;
+    std::string held;
+    while (const dirent* entry = ::readdir(descriptors)) {
+        if (entry->d_name[0] == '.') continue;
+        const std::string path = folder + "/fd/" + entry->d_name;
+        if (Link(path) == wanted) {
+            held = path;
+            break;
+        }
+    }
+    ::closedir(descriptors);
+    if (held.empty()) return std::nullopt;
+    Owner owner;
+    owner.pid = pid;
+    owner.socketInode = inode;
+    owner.program = Link(folder + "/exe");
+    // The process may have ended and its pid gone to another between the two reads: only a process that still
+    // holds the socket after its program was read is the owner.
+    if (owner.program.empty() || Link(held) != wanted) return std::nullopt;
+    return owner;
+}
+
+void OwnerLookup::Remember(pid_t pid) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    recent_.erase(std::remove(recent_.begin(), recent_.end(), pid), recent_.end());
+    recent_.push_front(pid);
+    if (recent_.size() > RecentOwners) recent_.pop_back();
+}
+
+std::optional<Owner> OwnerLookup::Find(const Flow& flow) {
+    const auto socket = Socket(flow);
+    if (!socket) return std::nullopt;
+    std::deque<pid_t> recent;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        recent = recent_;
+    }
+    const auto found = [&](std::optional<Owner> owner) {
+        owner->uid = socket->second;
+        Remember(owner->pid);
+        return owner;
+    };
+    for (const pid_t pid : recent)
+        if (auto owner = Holder(pid, socket->first)) return found(owner);
+
+    const auto deadline = std::chrono::steady_clock::now() + walkLimit_;
+    DIR* processes = ::opendir("/proc");
+    if (!processes) return std::nullopt;
+    std::optional<Owner> owner;
+    while (const dirent* entry = ::readdir(processes)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (std::find(recent.begin(), recent.end(), pid) != recent.end()) continue;
+        owner = Holder(pid, socket->first);
+        if (owner || std::chrono::steady_clock::now() > deadline) break;
+    }
+    ::closedir(processes);
+    if (!owner) return std::nullopt;
+    return found(owner);
+}
+
+}  // namespace NetfilterSupport

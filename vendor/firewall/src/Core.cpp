@@ -1,6 +1,12 @@
 #include "Core.h"
 
 #include "NetfilterSupport/Netfilter.h"
+#include "QueueRule.h"
+#include "StringHelper/StringHelper.h"
+
+#include <sys/socket.h>
+
+#include <cstdlib>
 
 #include <map>
 
@@ -18,9 +24,20 @@ Core::Core(const _FwCallbacks2& callbacks, std::u16string productName, void* con
     notFilteringReason_ = permission.reason;
     lastFailure_ = notFilteringReason_;
     applied_ = state;
+    const char* queue = std::getenv("CORVANE_FIREWALL_QUEUE");
+    if (queue && *queue) {
+        char* end = nullptr;
+        const unsigned long number = std::strtoul(queue, &end, 10);
+        if (*end == '\0' && number <= 65535) queueNumber_ = static_cast<uint16_t>(number);
+    }
 }
 
 Core::~Core() {
+    // The queue thread goes first: it calls back, and no callback may come after the core is gone.
+    {
+        std::lock_guard<std::mutex> apply(applyMutex_);
+        queue_.reset();
+    }
     if (watcher_) watcher_->Stop();
     std::lock_guard<std::mutex> apply(applyMutex_);
     if (filtering_ && packetFilter_) {
@@ -60,6 +77,14 @@ int32_t Core::Initialize() {
         } catch (const std::exception&) {
             watcher_.reset();
             return FW_ERROR_NO_MEMORY;
+        }
+        try {
+            queue_ = std::make_unique<PacketQueue>(queueNumber_,
+                                                   [this](const QueuedPacket& packet) { return Decide(packet); });
+            queue_->Start();
+        } catch (const std::exception& error) {
+            // Only a state that needs the queue fails for it; everything else still applies.
+            queueFailure_ = error.what();
         }
         // A table of this name left by a run that crashed.
         std::string error;
@@ -143,14 +168,82 @@ bool Core::Apply(const CoreState& applying, const std::vector<Adapter>& listed) 
         }
         tablePresent_ = false;
     } else {
+        const bool queue = NeedsQueue(applying);
+        if (queue && !queue_) {
+            SetFailure("the packet queue is not available: " + queueFailure_);
+            return false;
+        }
         if (!packetFilter_->Run(compiled.commands, error)) {
             SetFailure(error);
             return false;
         }
         tablePresent_ = true;
+        if (queue) {
+            {
+                std::lock_guard<std::mutex> lock(matcherMutex_);
+                matcher_ = std::make_shared<const Matcher>(applying);
+            }
+            if (!AddQueueRule(table_, QueueChainInbound, queueNumber_, error) ||
+                !AddQueueRule(table_, QueueChainOutbound, queueNumber_, error)) {
+                SetFailure(error);
+                // The table that was in force before comes back.
+                const CompiledTable previous = CompileTable(applied_, listed, table_);
+                std::string ignored;
+                if (!previous.commands.empty() && &applying != &applied_) Apply(applied_, listed);
+                return false;
+            }
+        }
     }
     SetFailure(std::string());
     return true;
+}
+
+void Core::ReleaseQueueForTesting() {
+    std::lock_guard<std::mutex> apply(applyMutex_);
+    queue_.reset();
+}
+
+void Core::SetClockForTesting(std::function<Clock::time_point()> clock) {
+    std::lock_guard<std::mutex> lock(reportsMutex_);
+    clock_ = std::move(clock);
+}
+
+bool Core::Decide(const QueuedPacket& packet) {
+    std::shared_ptr<const Matcher> matcher;
+    {
+        std::lock_guard<std::mutex> lock(matcherMutex_);
+        matcher = matcher_;
+    }
+    if (!matcher) return true;
+    const std::optional<NetfilterSupport::Owner> owner = owners_.Find(packet.flow);
+    const Matcher::Decision decision = matcher->Decide(packet, owner ? owner->program : std::string());
+    if (decision.action == FW_ACTION_REPORT) Report(packet, owner);
+    return decision.action != FW_ACTION_DENY;
+}
+
+void Core::Report(const QueuedPacket& packet, const std::optional<NetfilterSupport::Owner>& owner) {
+    const std::string program = owner ? owner->program : std::string();
+    {
+        std::lock_guard<std::mutex> lock(reportsMutex_);
+        const Clock::time_point now = clock_();
+        const auto key = std::make_pair(program, packet.inbound);
+        const auto last = lastReports_.find(key);
+        if (last != lastReports_.end() && now - last->second < ReportInterval) return;
+        lastReports_[key] = now;
+    }
+    FwTrafficInfo traffic;
+    traffic.direction = packet.inbound ? FW_DIRECTION_INBOUND : FW_DIRECTION_OUTBOUND;
+    traffic.ipVersion = packet.flow.local.family == AF_INET ? FW_IP_VERSION_4 : FW_IP_VERSION_6;
+    traffic.protocol = static_cast<uint32_t>(packet.flow.protocol);
+    traffic.localAddress = IpOf(packet.flow.local);
+    traffic.localPort = packet.flow.local.port;
+    traffic.remoteAddress = IpOf(packet.flow.remote);
+    traffic.remotePort = packet.flow.remote.port;
+    traffic.programPath = StringHelper::ToUtf16(StringHelper::ToWide(program));
+    traffic.pid = owner ? owner->pid : 0;
+    traffic.interfaceIndex = packet.interfaceIndex;
+    // No lock of the engine is held here, as for every callback.
+    if (callbacks_.unmatchedTraffic) callbacks_.unmatchedTraffic(context_, &traffic);
 }
 
 int32_t Core::Update() {

@@ -1,10 +1,16 @@
 #pragma once
 
 #include "AdapterWatcher.h"
+#include "Matcher.h"
+#include "NetfilterSupport/OwnerLookup.h"
 #include "Objects.h"
 #include "PacketFilter.h"
+#include "PacketQueue.h"
 #include "TableCompiler.h"
 
+#include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,12 +54,23 @@ class Core {
     std::string LastFailure() const;
     const std::string& Table() const { return table_; }
 
+    typedef std::chrono::steady_clock Clock;
+    // A program is reported at most once per direction in this time.
+    static constexpr std::chrono::seconds ReportInterval{10};
+
+    // Unbinds the queue as a crashed engine would leave it: the table stays, and its queue rule lets traffic pass.
+    void ReleaseQueueForTesting();
+    void SetClockForTesting(std::function<Clock::time_point()> clock);
+
   private:
     void ReportInitialAdapters(const std::vector<Adapter>& listed);
     void AdaptersChanged();
     // Applies the state with the adapters (the apply mutex held); false with the failure recorded.
     bool Apply(const CoreState& applying, const std::vector<Adapter>& listed);
     void SetFailure(const std::string& text);
+    // The queue thread's decision for a new connection: true lets it through.
+    bool Decide(const QueuedPacket& packet);
+    void Report(const QueuedPacket& packet, const std::optional<NetfilterSupport::Owner>& owner);
 
     const _FwCallbacks2 callbacks_;
     const std::u16string productName_;
@@ -74,6 +91,18 @@ class Core {
     bool tablePresent_ = false;                   // applyMutex_
 
     std::unique_ptr<AdapterWatcher> watcher_;
+
+    // The queue road: bound at Initialize when the packet filter may be changed. The queue thread reads the
+    // matcher (swapped by updates under matcherMutex_) and keeps the report times under reportsMutex_.
+    uint16_t queueNumber_ = 4242;
+    std::string queueFailure_;
+    std::unique_ptr<PacketQueue> queue_;  // applyMutex_ (set at Initialize, released at destruction)
+    std::mutex matcherMutex_;
+    std::shared_ptr<const Matcher> matcher_;  // matcherMutex_
+    NetfilterSupport::OwnerLookup owners_;
+    std::mutex reportsMutex_;
+    std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };  // reportsMutex_
+    std::map<std::pair<std::string, bool>, Clock::time_point> lastReports_;   // reportsMutex_
 };
 
 }  // namespace Firewall

@@ -162,6 +162,8 @@ struct FwTrafficInfo {
     _FwIp remoteAddress{};
     uint16_t remotePort = 0;
     std::u16string programPath;
+    int32_t pid = 0;
+    uint32_t interfaceIndex = 0;
 };
 
 namespace Firewall {

@@ -1,6 +1,7 @@
 #include "TableCompiler.h"
 
 #include "NetfilterSupport/Netfilter.h"
+#include "PacketQueue.h"
 
 #include <cstring>
 #include <sstream>
@@ -14,8 +15,6 @@ namespace {
 struct Refused : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-const char* const PerApplicationUnavailable = "per-application decisions are not available";
 
 bool IsPlainName(const std::string& name) {
     if (name.empty()) return false;
@@ -42,9 +41,10 @@ std::string Verdict(_FwAction action, Side side) {
     return action == FW_ACTION_ALLOW ? "accept" : "jump " + DenyChain(side);
 }
 
-void CheckAction(_FwAction action, const std::string& what) {
-    if (action == FW_ACTION_REPORT) throw Refused(what + " has the action report: " + PerApplicationUnavailable);
-    if (action != FW_ACTION_ALLOW && action != FW_ACTION_DENY)
+void CheckAction(_FwAction action, const std::string& what, bool reportAllowed = false) {
+    if (action == FW_ACTION_REPORT && !reportAllowed)
+        throw Refused(what + " has the action report, which only rules and the default action may have");
+    if (action != FW_ACTION_ALLOW && action != FW_ACTION_DENY && action != FW_ACTION_REPORT)
         throw Refused(what + " has the unknown action " + std::to_string(action));
 }
 
@@ -200,9 +200,13 @@ class Compiler {
         }
         DenyChainText(out, Side::Inbound);
         DenyChainText(out, Side::Outbound);
+        const bool queue = NeedsQueue(state_);
+        // Filled with the queue rule right after the table is in place (AddQueueRule).
+        if (queue) out << "  chain " << QueueChainInbound << " {\n  }\n  chain " << QueueChainOutbound << " {\n  }\n";
 
         out << "  chain input {\n    type filter hook input priority 0; policy accept;\n";
         CommonHead(out, Side::Inbound);
+        if (queue) FlowMarks(out, Side::Inbound);
         if (scans) {
             out << "    tcp flags & (fin|syn|rst|psh|ack|urg) == 0x0 drop\n";
             out << "    tcp flags & (fin|syn|rst|psh|ack|urg) == fin|psh|urg drop\n";
@@ -214,17 +218,16 @@ class Compiler {
                     << " packets } add @scanners_" << family.first << " { " << family.second << " saddr } drop\n";
         }
         Profiles(out, Side::Inbound);
-        out << WriteLines(inbound_);
-        if (state_.settings.defaultAction == FW_ACTION_DENY) out << "    jump deny_inbound\n";
+        RulesAndDefault(out, Side::Inbound, queue);
         out << "  }\n";
 
         // Ahead of the proxies' redirect (-100): a connection is judged with its original destination.
         out << "  chain output {\n    type filter hook output priority -150; policy accept;\n";
         CommonHead(out, Side::Outbound);
         out << "    meta mark " << NetfilterSupport::ProxyUpstreamMark << " accept\n";
+        if (queue) FlowMarks(out, Side::Outbound);
         Profiles(out, Side::Outbound);
-        out << WriteLines(outbound_);
-        if (state_.settings.defaultAction == FW_ACTION_DENY) out << "    jump deny_outbound\n";
+        RulesAndDefault(out, Side::Outbound, queue);
         out << "  }\n";
 
         out << "  chain forward {\n    type filter hook forward priority 0; policy accept;\n";
@@ -235,7 +238,27 @@ class Compiler {
     }
 
   private:
-    void CheckSettings() { CheckAction(state_.settings.defaultAction, "the default action"); }
+    // The queue's verdict comes back as a packet mark, which becomes the connection's mark: the flow's later
+    // packets are decided here without leaving the kernel again.
+    static void FlowMarks(std::ostringstream& out, Side side) {
+        const std::string deny = "jump " + DenyChain(side);
+        out << "    meta mark " << AllowedFlowMark << " ct mark set meta mark accept\n";
+        out << "    meta mark " << DeniedFlowMark << " ct mark set meta mark " << deny << "\n";
+        out << "    ct mark " << AllowedFlowMark << " accept\n";
+        out << "    ct mark " << DeniedFlowMark << " " << deny << "\n";
+    }
+
+    // With the queue, a new connection goes to the queue, whose reader decides with the whole rule list and the
+    // default action; the default action stands while the queue rule is not in place yet.
+    void RulesAndDefault(std::ostringstream& out, Side side, bool queue) {
+        if (queue)
+            out << "    ct state new jump " << (side == Side::Inbound ? QueueChainInbound : QueueChainOutbound) << "\n";
+        else
+            out << WriteLines(side == Side::Inbound ? inbound_ : outbound_);
+        if (state_.settings.defaultAction == FW_ACTION_DENY) out << "    jump " << DenyChain(side) << "\n";
+    }
+
+    void CheckSettings() { CheckAction(state_.settings.defaultAction, "the default action", true); }
 
     void CheckProfile(const Profile& profile) {
         const std::string what = "the profile of \"" + profile.adapterName + "\"";
@@ -293,8 +316,7 @@ class Compiler {
     }
 
     void CompileRule(const Rule& rule, const std::string& what) {
-        if (!rule.process.path.empty()) throw Refused(what + " names a program: " + PerApplicationUnavailable);
-        CheckAction(rule.action, what);
+        CheckAction(rule.action, what, true);
         if (rule.direction < FW_DIRECTION_INBOUND || rule.direction > FW_DIRECTION_BOTH)
             throw Refused(what + " has the unknown direction " + std::to_string(rule.direction));
         if (rule.ipVersion < FW_IP_VERSION_4 || rule.ipVersion > FW_IP_VERSION_BOTH)
@@ -368,6 +390,13 @@ class Compiler {
 };
 
 }  // namespace
+
+bool NeedsQueue(const CoreState& state) {
+    if (state.settings.defaultAction == FW_ACTION_REPORT) return true;
+    for (const Rule* rule : state.rules.Elements())
+        if (rule->action == FW_ACTION_REPORT || !rule->process.path.empty()) return true;
+    return false;
+}
 
 bool IsValidTableName(const std::string& name) {
     if (name.empty() || name.size() > 64) return false;

@@ -34,6 +34,14 @@ struct CompiledTable {
     std::string refusal;
 };
 
+// The regular chains the queue rule goes into, when the state needs the queue.
+constexpr const char* QueueChainInbound = "queue_inbound";
+constexpr const char* QueueChainOutbound = "queue_outbound";
+
+// Whether the state needs the engine to see each new connection: a rule that names a program, or the action
+// report in a rule or as the default action.
+bool NeedsQueue(const CoreState& state);
+
 // Whether a table name may be written into the packet filter's input: letters, digits and '_', at most 64.
 bool IsValidTableName(const std::string& name);
 

@@ -88,16 +88,14 @@ TEST(FirewallCore, ARefusedUpdateGoesBackToTheLastAppliedStateAndTheNextOneWorks
              });
          },
          "lower bound is above its upper bound"},
-        {"a program",
+        {"a zone that reports",
          [](TestCore& core) {
-             core.AddRule([](void* rule) { FwIProcess_setPath(FwIRule_getProcess(rule), u"/usr/bin/tool"); });
+             core.AddProfile("eth9", [](void* profile) {
+                 const _FwZone zone = Zone("10.0.0.0", 104, FW_ACTION_REPORT);
+                 FwIContainer_FwZone_Add(FwIProfile_getZones(profile), &zone);
+             });
          },
-         "per-application decisions are not available"},
-        {"a rule that reports",
-         [](TestCore& core) { core.AddRule([](void* rule) { FwIRule_setAction(rule, FW_ACTION_REPORT); }); },
-         "per-application decisions are not available"},
-        {"a default action of report", [](TestCore& core) { FwCore_setDefaultAction(core.Handle(), FW_ACTION_REPORT); },
-         "per-application decisions are not available"},
+         "only rules and the default action may have"},
         {"a prefix above 128",
          [](TestCore& core) {
              core.AddRule([](void* rule) {
@@ -141,6 +139,25 @@ TEST(FirewallCore, ARefusedUpdateGoesBackToTheLastAppliedStateAndTheNextOneWorks
         EXPECT_EQ(FwCore_Update(handle), 1) << core.LastErrorMessage();
         EXPECT_EQ(RuleCount(handle), 2);
     }
+}
+
+TEST(FirewallCore, RulesNamingAProgramAndTheReportActionAreKeptWithThePacketFilterOff) {
+    TestCore core;
+    void* handle = core.Handle();
+    core.AddRule([](void* rule) {
+        FwIRule_setAction(rule, FW_ACTION_DENY);
+        FwIProcess_setPath(FwIRule_getProcess(rule), u"/usr/bin/tool");
+    });
+    FwCore_setDefaultAction(handle, FW_ACTION_REPORT);
+    ASSERT_EQ(FwCore_Update(handle), 1) << core.LastErrorMessage();
+    EXPECT_EQ(FwCore_getDefaultAction(handle), FW_ACTION_REPORT);
+    ASSERT_EQ(RuleCount(handle), 1);
+    char16_t path[64] = {};
+    int32_t length = 64;
+    ASSERT_EQ(
+        FwIProcess_getPath(FwIRule_getProcess(FwIContainer_FwIRule_Get(FwCore_getRuleList(handle), 0)), path, &length),
+        1);
+    EXPECT_EQ(std::u16string(path), u"/usr/bin/tool");
 }
 
 TEST(FirewallCore, UpdateNeverWaitsForALockItsCallerDoesNotHold) {

@@ -1,5 +1,7 @@
 #include "FirewallTestSupport.h"
 
+#include "Objects.h"
+
 #include <arpa/inet.h>
 
 #include <chrono>
@@ -27,6 +29,16 @@ void CallbackJournal::Add(const std::string& entry) {
     changed_.notify_all();
 }
 
+void CallbackJournal::SetLastTraffic(const TrafficRecord& traffic) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lastTraffic_ = traffic;
+}
+
+TrafficRecord CallbackJournal::LastTraffic() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lastTraffic_;
+}
+
 std::string AdapterName(const void* adapter) {
     int32_t length = 0;
     if (FwIAdapter_getName(adapter, nullptr, &length) != 0 || length <= 0) return "?";
@@ -51,7 +63,18 @@ void AdapterDifference(void* context, const void* old, const void* now) {
         journal->Add("changed " + AdapterName(old) + " " + AdapterName(now));
 }
 
-void Unmatched(void* context, const void*) { static_cast<CallbackJournal*>(context)->Add("unmatched"); }
+void Unmatched(void* context, const void* traffic) {
+    const auto* info = static_cast<const FwTrafficInfo*>(traffic);
+    TrafficRecord record;
+    record.path.assign(info->programPath.begin(), info->programPath.end());
+    record.direction = info->direction;
+    record.protocol = FwITrafficInfo_getProtocol(traffic);
+    record.localPort = info->localPort;
+    record.remotePort = info->remotePort;
+    auto* journal = static_cast<CallbackJournal*>(context);
+    journal->SetLastTraffic(record);
+    journal->Add("unmatched");
+}
 int32_t Zero(void*) { return 0; }
 void Nothing(void*) {}
 

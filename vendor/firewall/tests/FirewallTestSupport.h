@@ -10,6 +10,15 @@
 
 namespace FirewallTests {
 
+// The traffic of the last unmatched-traffic callback, read during the callback.
+struct TrafficRecord {
+    std::string path;
+    _FwDirection direction = 0;
+    uint32_t protocol = 0;
+    uint16_t localPort = 0;
+    uint16_t remotePort = 0;
+};
+
 // What the engine called back, as text: "created <name>", "changed <old> <new>", "removed <name>", "adapters".
 class CallbackJournal {
   public:
@@ -17,6 +26,8 @@ class CallbackJournal {
     // Waits until an entry satisfies the predicate; false after the time.
     bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& done, int milliseconds) const;
     void Add(const std::string& entry);
+    void SetLastTraffic(const TrafficRecord& traffic);
+    TrafficRecord LastTraffic() const;
     // Called with every adapter-difference callback, on the engine's thread (for tests that call back in).
     std::function<void(const void* old, const void* now)> onDifference;
 
@@ -24,6 +35,7 @@ class CallbackJournal {
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::vector<std::string> entries_;
+    TrafficRecord lastTraffic_;
 };
 
 // A core made with the journal's callbacks; destroyed with the object.

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "PacketQueue.h"
+#include "TableCompiler.h"
+
+#include <string>
+#include <vector>
+
+namespace Firewall {
+
+// The address of one end of a queued connection, IPv4 stored IPv4-mapped.
+_FwIp IpOf(const NetfilterSupport::Endpoint& endpoint);
+
+// Decides a queued connection with the ordered rule list and the default action of an applied state: the same
+// rules, checked the same way, that the compiler writes into the table when no rule needs the queue.
+class Matcher {
+  public:
+    struct Decision {
+        _FwAction action = FW_ACTION_ALLOW;
+        // False when no rule matched and the default action decided.
+        bool matched = false;
+    };
+
+    // Takes the state the compiler accepted; a rule's program path is compared as its real path, taken now.
+    explicit Matcher(const CoreState& state);
+
+    // `program` is the owner's program path, empty when the owner is unknown.
+    Decision Decide(const QueuedPacket& packet, const std::string& program) const;
+
+  private:
+    struct Entry {
+        Rule rule;
+        std::string program;
+    };
+    std::vector<Entry> rules_;
+    _FwAction defaultAction_ = FW_ACTION_ALLOW;
+};
+
+}  // namespace Firewall

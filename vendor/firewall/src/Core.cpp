@@ -5,6 +5,7 @@
 #include "StringHelper/StringHelper.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -182,6 +183,7 @@ bool Core::Apply(const CoreState& applying, const std::vector<Adapter>& listed) 
             {
                 std::lock_guard<std::mutex> lock(matcherMutex_);
                 matcher_ = std::make_shared<const Matcher>(applying);
+                matchedExecutables_.clear();
             }
             if (!AddQueueRule(table_, QueueChainInbound, queueNumber_, error) ||
                 !AddQueueRule(table_, QueueChainOutbound, queueNumber_, error)) {
@@ -216,7 +218,26 @@ bool Core::Decide(const QueuedPacket& packet) {
     }
     if (!matcher) return true;
     const std::optional<NetfilterSupport::Owner> owner = owners_.Find(packet.flow);
-    const Matcher::Decision decision = matcher->Decide(packet, owner ? owner->program : std::string());
+    Matcher::Decision decision = matcher->Decide(packet, owner ? owner->program : std::string());
+    if (decision.namesProgram && matcher->MonitorsProcessChanges() && owner) {
+        // A program whose file was replaced or removed since its rule last matched is another program now.
+        const std::string deleted = " (deleted)";
+        struct stat status {};
+        const bool gone =
+            (owner->program.size() > deleted.size() &&
+             owner->program.compare(owner->program.size() - deleted.size(), deleted.size(), deleted) == 0) ||
+            ::stat(("/proc/" + std::to_string(owner->pid) + "/exe").c_str(), &status) != 0;
+        const std::array<int64_t, 4> executable = {
+            static_cast<int64_t>(status.st_dev), static_cast<int64_t>(status.st_ino),
+            static_cast<int64_t>(status.st_size),
+            static_cast<int64_t>(status.st_mtim.tv_sec * 1000000000 + status.st_mtim.tv_nsec)};
+        std::lock_guard<std::mutex> lock(matcherMutex_);
+        const auto known = matchedExecutables_.find(decision.rule);
+        if (gone || (known != matchedExecutables_.end() && known->second != executable))
+            decision = matcher->Unmatched();
+        else
+            matchedExecutables_[decision.rule] = executable;
+    }
     if (decision.action == FW_ACTION_REPORT) Report(packet, owner);
     return decision.action != FW_ACTION_DENY;
 }

@@ -8,6 +8,7 @@
 #include "PacketQueue.h"
 #include "TableCompiler.h"
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -99,6 +100,9 @@ class Core {
     std::unique_ptr<PacketQueue> queue_;  // applyMutex_ (set at Initialize, released at destruction)
     std::mutex matcherMutex_;
     std::shared_ptr<const Matcher> matcher_;  // matcherMutex_
+    // The executable (device, inode, size, modification time) each program rule last matched, for "monitor
+    // process changes"; cleared with every new matcher.
+    std::map<std::size_t, std::array<int64_t, 4>> matchedExecutables_;  // matcherMutex_
     NetfilterSupport::OwnerLookup owners_;
     std::mutex reportsMutex_;
     std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };  // reportsMutex_

@@ -65,15 +65,19 @@ bool Matches(const Rule& rule, const std::string& rulePath, const QueuedPacket& 
 
 }  // namespace
 
-Matcher::Matcher(const CoreState& state) : defaultAction_(state.settings.defaultAction) {
+Matcher::Matcher(const CoreState& state)
+    : defaultAction_(state.settings.defaultAction), monitorProcessChanges_(state.settings.monitorProcessChanges != 0) {
     for (const Rule* rule : state.rules.Elements())
         rules_.push_back({*rule, rule->process.path.empty() ? std::string() : RealPath(rule->process.path)});
 }
 
 Matcher::Decision Matcher::Decide(const QueuedPacket& packet, const std::string& program) const {
-    for (const Entry& entry : rules_)
-        if (Matches(entry.rule, entry.program, packet, program)) return {entry.rule.action, true};
-    return {defaultAction_, false};
+    for (std::size_t index = 0; index < rules_.size(); ++index) {
+        const Entry& entry = rules_[index];
+        if (Matches(entry.rule, entry.program, packet, program))
+            return {entry.rule.action, true, index, !entry.program.empty()};
+    }
+    return Unmatched();
 }
 
 }  // namespace Firewall

@@ -19,6 +19,9 @@ class Matcher {
         _FwAction action = FW_ACTION_ALLOW;
         // False when no rule matched and the default action decided.
         bool matched = false;
+        // The rule that matched, and whether it names a program.
+        std::size_t rule = 0;
+        bool namesProgram = false;
     };
 
     // Takes the state the compiler accepted; a rule's program path is compared as its real path, taken now.
@@ -26,6 +29,10 @@ class Matcher {
 
     // `program` is the owner's program path, empty when the owner is unknown.
     Decision Decide(const QueuedPacket& packet, const std::string& program) const;
+    // The decision for a connection no rule matches.
+    Decision Unmatched() const { return {defaultAction_, false, 0, false}; }
+    // Whether a program whose executable changed since its rule last matched counts as unmatched again.
+    bool MonitorsProcessChanges() const { return monitorProcessChanges_; }
 
   private:
     struct Entry {
@@ -34,6 +41,7 @@ class Matcher {
     };
     std::vector<Entry> rules_;
     _FwAction defaultAction_ = FW_ACTION_ALLOW;
+    bool monitorProcessChanges_ = false;
 };
 
 }  // namespace Firewall

@@ -140,6 +140,22 @@ TEST_F(PerApplicationTest, UnmatchedTrafficIsReportedOncePerProgramAndDirectionW
     EXPECT_EQ(unmatched(), 3);
 }
 
+TEST_F(PerApplicationTest, WithProcessChangesMonitoredAReplacedProgramIsUnmatchedAgain) {
+    FwCore_setDefaultAction(core_->Handle(), FW_ACTION_DENY);
+    AddProgramRule(0, FW_ACTION_ALLOW);
+    for (const int32_t monitor : {0, 1}) {
+        SCOPED_TRACE(monitor);
+        FwCore_setMonitorProcessChanges(core_->Handle(), monitor);
+        Update();
+        ASSERT_TRUE(Probe(0, 8000));
+        // A new file at the same path: another inode, so another executable.
+        boost::filesystem::remove(programs_[0]);
+        boost::filesystem::copy_file(CONNECT_PROBE, programs_[0]);
+        EXPECT_EQ(Probe(0, 8000), monitor == 0);
+        EXPECT_FALSE(Probe(1, 8000));
+    }
+}
+
 TEST_F(PerApplicationTest, AProgramsConnectionIsJudgedBeforeTheProxiesRedirectAndTheirMarkPasses) {
     Descriptor proxy(ListenTcp(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), "127.0.0.1", 9100));
     ASSERT_GE(proxy.Get(), 0);

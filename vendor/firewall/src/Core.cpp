@@ -4,6 +4,7 @@
 #include "QueueRule.h"
 #include "StringHelper/StringHelper.h"
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -182,7 +183,8 @@ bool Core::Apply(const CoreState& applying, const std::vector<Adapter>& listed) 
         if (queue) {
             {
                 std::lock_guard<std::mutex> lock(matcherMutex_);
-                matcher_ = std::make_shared<const Matcher>(applying);
+                std::string ignored;
+                matcher_ = std::make_shared<const Matcher>(CompileRules(applying, ignored), applying.settings);
                 matchedExecutables_.clear();
             }
             if (!AddQueueRule(table_, QueueChainInbound, queueNumber_, error) ||
@@ -217,7 +219,10 @@ bool Core::Decide(const QueuedPacket& packet) {
         matcher = matcher_;
     }
     if (!matcher) return true;
-    const std::optional<NetfilterSupport::Owner> owner = owners_.Find(packet.flow);
+    // Only TCP and UDP have sockets to find; other traffic is matched as a program with an empty path.
+    const bool withSocket = packet.flow.protocol == IPPROTO_TCP || packet.flow.protocol == IPPROTO_UDP;
+    const std::optional<NetfilterSupport::Owner> owner =
+        withSocket ? owners_.Find(packet.flow) : std::optional<NetfilterSupport::Owner>();
     Matcher::Decision decision = matcher->Decide(packet, owner ? owner->program : std::string());
     if (decision.namesProgram && matcher->MonitorsProcessChanges() && owner) {
         // A program whose file was replaced or removed since its rule last matched is another program now.

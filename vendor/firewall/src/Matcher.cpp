@@ -1,11 +1,8 @@
 #include "Matcher.h"
 
-#include "StringHelper/StringHelper.h"
-
 #include <sys/socket.h>
 
-#include <climits>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 namespace Firewall {
@@ -39,44 +36,40 @@ bool InRanges(const std::vector<_FwPortRange>& ranges, uint16_t port) {
     return false;
 }
 
-std::string RealPath(const std::u16string& path) {
-    const std::string bytes = StringHelper::ToNarrow(StringHelper::FromUtf16(path.c_str()));
-    char resolved[PATH_MAX];
-    return ::realpath(bytes.c_str(), resolved) ? std::string(resolved) : bytes;
+bool HasPorts(int protocol) {
+    return protocol == 6 || protocol == 17 || protocol == 33 || protocol == 132 || protocol == 136;
 }
 
-bool Matches(const Rule& rule, const std::string& rulePath, const QueuedPacket& packet, const std::string& program) {
-    const _FwDirection direction = packet.inbound ? FW_DIRECTION_INBOUND : FW_DIRECTION_OUTBOUND;
-    if (rule.direction != FW_DIRECTION_BOTH && rule.direction != direction) return false;
-    const bool ipv4 = packet.flow.local.family == AF_INET;
-    if (rule.ipVersion == (ipv4 ? FW_IP_VERSION_6 : FW_IP_VERSION_4)) return false;
-    if (rule.protocol != FW_PROTOCOL_ANY && rule.protocol != static_cast<uint32_t>(packet.flow.protocol)) return false;
-    if (!rule.process.path.empty() && rulePath != program) return false;
-    if (!Contains(rule.localNetwork, IpOf(packet.flow.local))) return false;
-    if (rule.remoteNetworks.Count() > 0) {
+bool Matches(const CompiledRule& rule, const QueuedPacket& packet, const std::string& program) {
+    if (!(packet.inbound ? rule.inbound : rule.outbound)) return false;
+    if (!(packet.flow.local.family == AF_INET ? rule.ipv4 : rule.ipv6)) return false;
+    const uint32_t protocol = static_cast<uint32_t>(packet.flow.protocol);
+    if (!rule.protocols.empty() &&
+        std::find(rule.protocols.begin(), rule.protocols.end(), protocol) == rule.protocols.end())
+        return false;
+    if (!rule.program.empty() && rule.program != program) return false;
+    if (rule.hasLocal && !Contains(rule.local, IpOf(packet.flow.local))) return false;
+    if (!rule.remote.empty()) {
         bool any = false;
         const _FwIp remote = IpOf(packet.flow.remote);
-        for (const _FwNetwork& network : rule.remoteNetworks.Elements()) any = any || Contains(network, remote);
+        for (const _FwNetwork& network : rule.remote) any = any || Contains(network, remote);
         if (!any) return false;
     }
-    return InRanges(rule.localPorts.Elements(), packet.flow.local.port) &&
-           InRanges(rule.remotePorts.Elements(), packet.flow.remote.port);
+    if ((!rule.localPorts.empty() || !rule.remotePorts.empty()) && !HasPorts(packet.flow.protocol)) return false;
+    return InRanges(rule.localPorts, packet.flow.local.port) && InRanges(rule.remotePorts, packet.flow.remote.port);
 }
 
 }  // namespace
 
-Matcher::Matcher(const CoreState& state)
-    : defaultAction_(state.settings.defaultAction), monitorProcessChanges_(state.settings.monitorProcessChanges != 0) {
-    for (const Rule* rule : state.rules.Elements())
-        rules_.push_back({*rule, rule->process.path.empty() ? std::string() : RealPath(rule->process.path)});
-}
+Matcher::Matcher(std::vector<CompiledRule> rules, const Settings& settings)
+    : rules_(std::move(rules)),
+      defaultAction_(settings.defaultAction),
+      monitorProcessChanges_(settings.monitorProcessChanges != 0) {}
 
 Matcher::Decision Matcher::Decide(const QueuedPacket& packet, const std::string& program) const {
-    for (std::size_t index = 0; index < rules_.size(); ++index) {
-        const Entry& entry = rules_[index];
-        if (Matches(entry.rule, entry.program, packet, program))
-            return {entry.rule.action, true, index, !entry.program.empty()};
-    }
+    for (std::size_t index = 0; index < rules_.size(); ++index)
+        if (Matches(rules_[index], packet, program))
+            return {rules_[index].action, true, index, !rules_[index].program.empty()};
     return Unmatched();
 }
 

@@ -24,8 +24,8 @@ class Matcher {
         bool namesProgram = false;
     };
 
-    // Takes the state the compiler accepted; a rule's program path is compared as its real path, taken now.
-    explicit Matcher(const CoreState& state);
+    // The rules as the compiler read them (CompileRules) and the state's default action.
+    Matcher(std::vector<CompiledRule> rules, const Settings& settings);
 
     // `program` is the owner's program path, empty when the owner is unknown.
     Decision Decide(const QueuedPacket& packet, const std::string& program) const;
@@ -35,11 +35,7 @@ class Matcher {
     bool MonitorsProcessChanges() const { return monitorProcessChanges_; }
 
   private:
-    struct Entry {
-        Rule rule;
-        std::string program;
-    };
-    std::vector<Entry> rules_;
+    std::vector<CompiledRule> rules_;
     _FwAction defaultAction_ = FW_ACTION_ALLOW;
     bool monitorProcessChanges_ = false;
 };

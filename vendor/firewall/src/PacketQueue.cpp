@@ -17,8 +17,8 @@ namespace Firewall {
 
 namespace {
 
-// The addresses and ports of an IPv4 or IPv6 packet with a TCP or UDP header right after the IP header; false for
-// anything else.
+// The addresses of an IPv4 or IPv6 packet, and its ports when a TCP or UDP header follows the IP header right
+// away (other protocols, and IPv6 extension headers, leave the ports 0); false for anything else.
 bool Parse(const unsigned char* data, int length, bool inbound, NetfilterSupport::Flow& flow) {
     if (length < 1) return false;
     const int version = data[0] >> 4;
@@ -43,9 +43,10 @@ bool Parse(const unsigned char* data, int length, bool inbound, NetfilterSupport
     } else {
         return false;
     }
-    if ((protocol != IPPROTO_TCP && protocol != IPPROTO_UDP) || length < offset + 4) return false;
-    source.port = static_cast<uint16_t>((data[offset] << 8) | data[offset + 1]);
-    destination.port = static_cast<uint16_t>((data[offset + 2] << 8) | data[offset + 3]);
+    if ((protocol == IPPROTO_TCP || protocol == IPPROTO_UDP) && length >= offset + 4) {
+        source.port = static_cast<uint16_t>((data[offset] << 8) | data[offset + 1]);
+        destination.port = static_cast<uint16_t>((data[offset + 2] << 8) | data[offset + 3]);
+    }
     flow.protocol = protocol;
     flow.local = inbound ? destination : source;
     flow.remote = inbound ? source : destination;

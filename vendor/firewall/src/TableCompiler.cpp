@@ -2,6 +2,10 @@
 
 #include "NetfilterSupport/Netfilter.h"
 #include "PacketQueue.h"
+#include "StringHelper/StringHelper.h"
+
+#include <climits>
+#include <cstdlib>
 
 #include <cstring>
 #include <sstream>
@@ -160,17 +164,79 @@ std::string WriteLines(const std::vector<RuleLine>& lines) {
     return text;
 }
 
-std::vector<std::string> PortElements(const std::vector<_FwPortRange>& ranges, const std::string& what) {
-    std::vector<std::string> elements;
-    for (const _FwPortRange& range : ranges) {
+void CheckPortRanges(const std::vector<_FwPortRange>& ranges, const std::string& what) {
+    for (const _FwPortRange& range : ranges)
         if (range.first > range.last)
             throw Refused(what + " has the port range " + std::to_string(range.first) + "-" +
                           std::to_string(range.last) + ", whose lower bound is above its upper bound");
-        std::string element = std::to_string(range.first);
-        if (range.last != range.first) element += "-" + std::to_string(range.last);
-        elements.push_back(element);
+}
+
+std::string PortElement(const _FwPortRange& range) {
+    std::string element = std::to_string(range.first);
+    if (range.last != range.first) element += "-" + std::to_string(range.last);
+    return element;
+}
+
+_FwNetwork Masked(const _FwNetwork& network) {
+    _FwNetwork masked = network;
+    for (uint32_t bit = network.prefixLength; bit < 128; ++bit)
+        masked.ip.address[bit / 8] &= static_cast<uint8_t>(~(0x80u >> (bit % 8)));
+    return masked;
+}
+
+std::string RealPath(const std::u16string& path) {
+    const std::string bytes = StringHelper::ToNarrow(StringHelper::FromUtf16(path.c_str()));
+    char resolved[PATH_MAX];
+    return ::realpath(bytes.c_str(), resolved) ? std::string(resolved) : bytes;
+}
+
+CompiledRule CheckedRule(const Rule& rule, const std::string& what) {
+    CheckAction(rule.action, what, true);
+    if (rule.direction < FW_DIRECTION_INBOUND || rule.direction > FW_DIRECTION_BOTH)
+        throw Refused(what + " has the unknown direction " + std::to_string(rule.direction));
+    if (rule.ipVersion < FW_IP_VERSION_4 || rule.ipVersion > FW_IP_VERSION_BOTH)
+        throw Refused(what + " has the unknown IP version " + std::to_string(rule.ipVersion));
+    const bool ports = rule.localPorts.Count() > 0 || rule.remotePorts.Count() > 0;
+    if (ports && rule.protocol != FW_PROTOCOL_ANY && !ProtocolHasPorts(rule.protocol))
+        throw Refused(what + " has ports for the protocol " + std::to_string(rule.protocol) + ", which has none");
+    CompiledRule compiled;
+    compiled.action = rule.action;
+    compiled.inbound = rule.direction != FW_DIRECTION_OUTBOUND;
+    compiled.outbound = rule.direction != FW_DIRECTION_INBOUND;
+    if (rule.protocol != FW_PROTOCOL_ANY)
+        compiled.protocols = {rule.protocol};
+    else if (ports)
+        compiled.protocols = {6, 17};
+    CheckPortRanges(rule.localPorts.Elements(), what);
+    CheckPortRanges(rule.remotePorts.Elements(), what);
+    compiled.localPorts = rule.localPorts.Elements();
+    compiled.remotePorts = rule.remotePorts.Elements();
+    compiled.hasLocal = !IsAnyNetwork(rule.localNetwork);
+    bool localIpv4 = false;
+    if (compiled.hasLocal) {
+        localIpv4 = NetworkOf(rule.localNetwork, what).ipv4;
+        compiled.local = Masked(rule.localNetwork);
     }
-    return elements;
+    for (const _FwNetwork& network : rule.remoteNetworks.Elements()) {
+        if (IsAnyNetwork(network)) continue;
+        NetworkOf(network, what);
+        compiled.remote.push_back(Masked(network));
+    }
+    // Families the rule can match: its IP version, narrowed by its local address.
+    compiled.ipv4 = rule.ipVersion != FW_IP_VERSION_6;
+    compiled.ipv6 = rule.ipVersion != FW_IP_VERSION_4;
+    if (compiled.hasLocal) (localIpv4 ? compiled.ipv6 : compiled.ipv4) = false;
+    if (!compiled.ipv4 && !compiled.ipv6)
+        throw Refused(what + " has a local address of another IP version than the rule's");
+    if (!rule.process.path.empty()) compiled.program = RealPath(rule.process.path);
+    return compiled;
+}
+
+std::vector<CompiledRule> CheckedRules(const CoreState& state) {
+    std::vector<CompiledRule> rules;
+    for (const Rule* rule : state.rules.Elements())
+        rules.push_back(CheckedRule(*rule, "rule " + std::to_string(rules.size())));
+    return rules;
 }
 
 class Compiler {
@@ -180,11 +246,7 @@ class Compiler {
     std::string Compile(const std::string& table) {
         CheckSettings();
         for (const Profile* profile : state_.profiles.Elements()) CheckProfile(*profile);
-        int32_t position = 0;
-        for (const Rule* rule : state_.rules.Elements()) {
-            CompileRule(*rule, "rule " + std::to_string(position));
-            ++position;
-        }
+        for (const CompiledRule& rule : CheckedRules(state_)) WriteRule(rule);
 
         std::ostringstream out;
         out << "add table inet " << table << "\n";
@@ -315,67 +377,54 @@ class Compiler {
         }
     }
 
-    void CompileRule(const Rule& rule, const std::string& what) {
-        CheckAction(rule.action, what, true);
-        if (rule.direction < FW_DIRECTION_INBOUND || rule.direction > FW_DIRECTION_BOTH)
-            throw Refused(what + " has the unknown direction " + std::to_string(rule.direction));
-        if (rule.ipVersion < FW_IP_VERSION_4 || rule.ipVersion > FW_IP_VERSION_BOTH)
-            throw Refused(what + " has the unknown IP version " + std::to_string(rule.ipVersion));
-        const bool ports = rule.localPorts.Count() > 0 || rule.remotePorts.Count() > 0;
-        if (ports && rule.protocol != FW_PROTOCOL_ANY && !ProtocolHasPorts(rule.protocol))
-            throw Refused(what + " has ports for the protocol " + std::to_string(rule.protocol) + ", which has none");
-        const std::vector<std::string> localPorts = PortElements(rule.localPorts.Elements(), what);
-        const std::vector<std::string> remotePorts = PortElements(rule.remotePorts.Elements(), what);
-
-        bool hasLocal = !IsAnyNetwork(rule.localNetwork);
+    void WriteRule(const CompiledRule& rule) {
+        std::vector<std::string> localPorts;
+        for (const _FwPortRange& range : rule.localPorts) localPorts.push_back(PortElement(range));
+        std::vector<std::string> remotePorts;
+        for (const _FwPortRange& range : rule.remotePorts) remotePorts.push_back(PortElement(range));
         NetworkText local;
-        if (hasLocal) local = NetworkOf(rule.localNetwork, what);
+        if (rule.hasLocal) local = NetworkOf(rule.local, "");
         std::vector<std::string> remote4;
         std::vector<std::string> remote6;
-        bool remoteIsHost = rule.remoteNetworks.Count() == 1;
-        for (const _FwNetwork& network : rule.remoteNetworks.Elements()) {
-            if (IsAnyNetwork(network)) continue;
-            const NetworkText text = NetworkOf(network, what);
+        for (const _FwNetwork& network : rule.remote) {
+            const NetworkText text = NetworkOf(network, "");
             (text.ipv4 ? remote4 : remote6).push_back(text.text);
-            remoteIsHost = remoteIsHost && network.prefixLength == 128;
         }
-        // Families the rule can match: its IP version, narrowed by its local address.
-        bool ipv4 = rule.ipVersion != FW_IP_VERSION_6;
-        bool ipv6 = rule.ipVersion != FW_IP_VERSION_4;
-        if (hasLocal) (local.ipv4 ? ipv6 : ipv4) = false;
-        if (!ipv4 && !ipv6) throw Refused(what + " has a local address of another IP version than the rule's");
-        const bool anyRemote = remote4.empty() && remote6.empty();
+        const bool remoteIsHost = rule.remote.size() == 1 && rule.remote[0].prefixLength == 128;
+        const bool anyRemote = rule.remote.empty();
+        std::string protocols;
+        if (rule.protocols.size() == 1) {
+            protocols = " meta l4proto " + std::to_string(rule.protocols[0]);
+        } else if (!rule.protocols.empty()) {
+            for (const uint32_t protocol : rule.protocols)
+                protocols += (protocols.empty() ? "" : ", ") + std::to_string(protocol);
+            protocols = " meta l4proto { " + protocols + " }";
+        }
 
         for (const Side side : {Side::Inbound, Side::Outbound}) {
-            const bool wanted = rule.direction == FW_DIRECTION_BOTH ||
-                                (side == Side::Inbound ? rule.direction == FW_DIRECTION_INBOUND
-                                                       : rule.direction == FW_DIRECTION_OUTBOUND);
-            if (!wanted) continue;
+            if (!(side == Side::Inbound ? rule.inbound : rule.outbound)) continue;
             std::vector<RuleLine>& lines = side == Side::Inbound ? inbound_ : outbound_;
             const char* localField = side == Side::Inbound ? "daddr" : "saddr";
             const char* localPortField = side == Side::Inbound ? "dport" : "sport";
             for (const bool family4 : {true, false}) {
-                if (family4 ? !ipv4 : !ipv6) continue;
+                if (family4 ? !rule.ipv4 : !rule.ipv6) continue;
                 const std::vector<std::string>& remote = family4 ? remote4 : remote6;
                 if (!anyRemote && remote.empty()) continue;
                 RuleLine line;
                 line.ipv4 = family4;
                 line.remoteField = side == Side::Inbound ? "saddr" : "daddr";
                 line.remotePortField = side == Side::Inbound ? "sport" : "dport";
-                const bool bothFamilies = ipv4 && ipv6 && anyRemote && !hasLocal;
+                const bool bothFamilies = rule.ipv4 && rule.ipv6 && anyRemote && !rule.hasLocal;
                 if (!bothFamilies) line.head += family4 ? " meta nfproto ipv4" : " meta nfproto ipv6";
-                if (rule.protocol != FW_PROTOCOL_ANY)
-                    line.head += " meta l4proto " + std::to_string(rule.protocol);
-                else if (ports)
-                    line.head += " meta l4proto { 6, 17 }";
-                if (hasLocal) line.head += " " + AddressMatch(local, localField);
+                line.head += protocols;
+                if (rule.hasLocal) line.head += " " + AddressMatch(local, localField);
                 line.remote = remote;
                 line.remoteIsHost = remoteIsHost;
                 if (!localPorts.empty())
                     line.localPorts = std::string(" th ") + localPortField + " " + RuleLine::Set(localPorts);
                 line.remotePorts = remotePorts;
-                line.remotePortIsSingle = remotePorts.size() == 1 &&
-                                          rule.remotePorts.Elements()[0].first == rule.remotePorts.Elements()[0].last;
+                line.remotePortIsSingle =
+                    rule.remotePorts.size() == 1 && rule.remotePorts[0].first == rule.remotePorts[0].last;
                 line.verdict = Verdict(rule.action, side);
                 lines.push_back(line);
                 if (bothFamilies) break;
@@ -390,6 +439,15 @@ class Compiler {
 };
 
 }  // namespace
+
+std::vector<CompiledRule> CompileRules(const CoreState& state, std::string& refusal) {
+    try {
+        return CheckedRules(state);
+    } catch (const Refused& refused) {
+        refusal = refused.what();
+        return {};
+    }
+}
 
 bool NeedsQueue(const CoreState& state) {
     if (state.settings.defaultAction == FW_ACTION_REPORT) return true;

@@ -28,6 +28,27 @@ constexpr int PortScanRatePerSecond = 20;
 constexpr int PortScanBurst = 40;
 constexpr int PortScanBlockSeconds = 60;
 
+// A rule as both roads read it, the table compiler and the queue's matcher, so that they cannot disagree: checked,
+// with its networks' host bits cleared and the families and protocols it can match spelled out.
+struct CompiledRule {
+    _FwAction action = FW_ACTION_ALLOW;
+    bool inbound = false;
+    bool outbound = false;
+    bool ipv4 = false;
+    bool ipv6 = false;
+    std::vector<uint32_t> protocols;  // empty: any protocol
+    bool hasLocal = false;
+    _FwNetwork local{};
+    std::vector<_FwNetwork> remote;  // empty: any address
+    std::vector<_FwPortRange> localPorts;
+    std::vector<_FwPortRange> remotePorts;
+    // The real path of the rule's program (taken when the rule is compiled); empty for any program.
+    std::string program;
+};
+
+// The rules of the state in list order, or the reason one of them cannot be applied.
+std::vector<CompiledRule> CompileRules(const CoreState& state, std::string& refusal);
+
 struct CompiledTable {
     // Empty when the state was refused.
     std::string commands;

@@ -3,10 +3,13 @@
 
 #include "FirewallTestSupport.h"
 #include "LastError.h"
+#include "Matcher.h"
 #include "TableCompiler.h"
 #include "VendorSdk/Firewall.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
 
 #include <string>
 #include <vector>
@@ -241,6 +244,63 @@ TEST(FirewallTable, ConsecutiveRulesWithOneVerdictBecomeOneLookupInTheirOrder) {
     ASSERT_NE(last, std::string::npos) << commands;
     EXPECT_LT(merged, allowed);
     EXPECT_LT(allowed, last);
+}
+
+Firewall::QueuedPacket Packet(bool inbound, int protocol, const char* remote, uint16_t remotePort) {
+    Firewall::QueuedPacket packet;
+    packet.inbound = inbound;
+    packet.flow.protocol = protocol;
+    const bool ipv6 = std::string(remote).find(':') != std::string::npos;
+    packet.flow.local.family = packet.flow.remote.family = ipv6 ? AF_INET6 : AF_INET;
+    ::inet_pton(packet.flow.local.family, ipv6 ? "2001:db8::1" : "10.0.0.1", packet.flow.local.address.data());
+    ::inet_pton(packet.flow.remote.family, remote, packet.flow.remote.address.data());
+    packet.flow.local.port = 40000;
+    packet.flow.remote.port = remotePort;
+    return packet;
+}
+
+TEST(FirewallMatcher, DecidesWithTheRulesAsTheCompilerReadsThemInOrder) {
+    Firewall::CoreState state;
+    state.settings.defaultAction = FW_ACTION_REPORT;
+    Firewall::Rule program;
+    program.action = FW_ACTION_ALLOW;
+    program.process.path = u"/usr/bin/../bin/env";
+    state.rules.Add(program);
+    Firewall::Rule web;
+    web.action = FW_ACTION_DENY;
+    web.direction = FW_DIRECTION_OUTBOUND;
+    web.ipVersion = FW_IP_VERSION_4;
+    web.remoteNetworks.Add(Network("10.0.0.0", 104));
+    web.remotePorts.Add(Ports(8000, 8010));
+    state.rules.Add(web);
+    std::string refusal;
+    const Firewall::Matcher matcher(Firewall::CompileRules(state, refusal), state.settings);
+    ASSERT_TRUE(refusal.empty()) << refusal;
+
+    struct Case {
+        const char* name;
+        Firewall::QueuedPacket packet;
+        std::string program;
+        _FwAction action;
+        bool matched;
+    };
+    const std::vector<Case> cases = {
+        {"the program by its real path", Packet(false, 6, "10.1.2.3", 8000), "/usr/bin/env", FW_ACTION_ALLOW, true},
+        {"another program to a denied port", Packet(false, 6, "10.1.2.3", 8005), "/usr/bin/other", FW_ACTION_DENY,
+         true},
+        {"UDP to a denied port", Packet(false, 17, "10.1.2.3", 8005), "", FW_ACTION_DENY, true},
+        {"a port above the range", Packet(false, 6, "10.1.2.3", 8011), "", FW_ACTION_REPORT, false},
+        {"another network", Packet(false, 6, "11.1.2.3", 8005), "", FW_ACTION_REPORT, false},
+        {"inbound", Packet(true, 6, "10.1.2.3", 8005), "", FW_ACTION_REPORT, false},
+        {"IPv6", Packet(false, 6, "2001:db8::9", 8005), "", FW_ACTION_REPORT, false},
+        {"a protocol without ports", Packet(false, 1, "10.1.2.3", 0), "", FW_ACTION_REPORT, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const Firewall::Matcher::Decision decision = matcher.Decide(test.packet, test.program);
+        EXPECT_EQ(decision.action, test.action);
+        EXPECT_EQ(decision.matched, test.matched);
+    }
 }
 
 }  // namespace

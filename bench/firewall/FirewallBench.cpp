@@ -151,22 +151,37 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the firewall core did not start\n");
         return 1;
     }
-    // 200 deny rules that the measured traffic passes through: other addresses and ports than the server's.
-    for (int index = 0; index < RuleCount; ++index) {
+    const auto clearRules = Bind<decltype(&FwIContainer_FwIRule_Clear)>(library, "FwIContainer_FwIRule_Clear");
+    const auto process = Bind<decltype(&FwIRule_getProcess)>(library, "FwIRule_getProcess");
+    const auto setPath = Bind<decltype(&FwIProcess_setPath)>(library, "FwIProcess_setPath");
+    // (b): deny rules that the measured traffic passes through, for other addresses and ports than the server's.
+    const auto addressAndPortRules = [&] {
+        clearRules(ruleList(core));
+        for (int index = 0; index < RuleCount; ++index) {
+            void* rule = createRule(core, nullptr);
+            setAction(rule, FW_ACTION_DENY);
+            setProtocol(rule, 6);
+            _FwNetwork network{};
+            network.size = sizeof(network);
+            makeIpv4(&network.ip, htonl((10u << 24) | (250u << 16) | static_cast<uint32_t>(index)));
+            network.prefixLength = 128;
+            addNetwork(remoteNetworks(rule), &network);
+            _FwPortRange ports{sizeof(_FwPortRange), static_cast<uint16_t>(10000 + index),
+                               static_cast<uint16_t>(10000 + index)};
+            addPorts(remotePorts(rule), &ports);
+            addRule(ruleList(core), rule);
+            destroyRule(rule);
+        }
+    };
+    // (c): one rule naming another program, so every new connection goes through the queue and the owner lookup.
+    const auto programRule = [&] {
+        clearRules(ruleList(core));
         void* rule = createRule(core, nullptr);
         setAction(rule, FW_ACTION_DENY);
-        setProtocol(rule, 6);
-        _FwNetwork network{};
-        network.size = sizeof(network);
-        makeIpv4(&network.ip, htonl((10u << 24) | (250u << 16) | static_cast<uint32_t>(index)));
-        network.prefixLength = 128;
-        addNetwork(remoteNetworks(rule), &network);
-        _FwPortRange ports{sizeof(_FwPortRange), static_cast<uint16_t>(10000 + index),
-                           static_cast<uint16_t>(10000 + index)};
-        addPorts(remotePorts(rule), &ports);
+        setPath(process(rule), u"/usr/bin/env");
         addRule(ruleList(core), rule);
         destroyRule(rule);
-    }
+    };
     // The two cases take turns, and each keeps its best round, so that load from elsewhere on the machine weighs
     // on both alike.
     const auto apply = [&](int32_t enabled) {
@@ -180,20 +195,27 @@ int main(int argc, char** argv) {
         }
     };
     const double seconds = 2.0;
-    double connectionsWithout = 0, connectionsWith = 0, transferWithout = 1e9, transferWith = 1e9;
+    double connectionsWithout = 0, connectionsWith = 0, connectionsQueued = 0;
+    double transferWithout = 1e9, transferWith = 1e9;
     for (int round = 0; round < 3; ++round) {
         apply(0);
         connectionsWithout = std::max(connectionsWithout, ConnectionsPerSecond(peer.PeerAddress(), seconds));
         transferWithout = std::min(transferWithout, TransferSeconds(peer.PeerAddress()));
+        addressAndPortRules();
         apply(1);
         connectionsWith = std::max(connectionsWith, ConnectionsPerSecond(peer.PeerAddress(), seconds));
         transferWith = std::min(transferWith, TransferSeconds(peer.PeerAddress()));
+        programRule();
+        apply(1);
+        connectionsQueued = std::max(connectionsQueued, ConnectionsPerSecond(peer.PeerAddress(), seconds));
     }
     destroy(core);
 
     std::printf("best of 3 rounds each, taking turns\n");
     std::printf("new connections/s: (a) no table %.0f, (b) %d rules %.0f, (b)/(a) %.3f (goal >= 0.9)\n",
                 connectionsWithout, RuleCount, connectionsWith, connectionsWith / connectionsWithout);
+    std::printf("new connections/s through the queue: (c) one program rule %.0f, (c)/(a) %.3f (goal >= 0.4)\n",
+                connectionsQueued, connectionsQueued / connectionsWithout);
     std::printf("1 GiB transfer: (a) %.3f s, (b) %.3f s, (b)/(a) throughput %.3f (goal >= 0.95)\n", transferWithout,
                 transferWith, transferWithout / transferWith);
 

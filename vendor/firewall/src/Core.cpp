@@ -207,6 +207,11 @@ void Core::ReleaseQueueForTesting() {
     queue_.reset();
 }
 
+bool Core::QueueBoundForTesting() {
+    std::lock_guard<std::mutex> apply(applyMutex_);
+    return queue_ != nullptr;
+}
+
 void Core::SetClockForTesting(std::function<Clock::time_point()> clock) {
     std::lock_guard<std::mutex> lock(reportsMutex_);
     clock_ = std::move(clock);

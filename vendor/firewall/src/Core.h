@@ -61,6 +61,7 @@ class Core {
 
     // Unbinds the queue as a crashed engine would leave it: the table stays, and its queue rule lets traffic pass.
     void ReleaseQueueForTesting();
+    bool QueueBoundForTesting();
     void SetClockForTesting(std::function<Clock::time_point()> clock);
 
   private:

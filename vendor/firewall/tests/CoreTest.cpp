@@ -2,6 +2,7 @@
 // settings, the states it refuses and what it keeps after a refusal, and the table it would write.
 
 #include "FirewallTestSupport.h"
+#include "Core.h"
 #include "LastError.h"
 #include "Matcher.h"
 #include "TableCompiler.h"
@@ -161,6 +162,7 @@ TEST(FirewallCore, RulesNamingAProgramAndTheReportActionAreKeptWithThePacketFilt
         FwIProcess_getPath(FwIRule_getProcess(FwIContainer_FwIRule_Get(FwCore_getRuleList(handle), 0)), path, &length),
         1);
     EXPECT_EQ(std::u16string(path), u"/usr/bin/tool");
+    EXPECT_FALSE(static_cast<Firewall::Core*>(handle)->QueueBoundForTesting());
 }
 
 TEST(FirewallCore, UpdateNeverWaitsForALockItsCallerDoesNotHold) {

@@ -93,6 +93,7 @@ class PerApplicationTest : public ::testing::Test {
 
 TEST_F(PerApplicationTest, ADenyRuleForOneProgramStopsItsConnectionsAndNotAnothersCopy) {
     ASSERT_TRUE(Probe(0, 8000));
+    EXPECT_TRUE(static_cast<Firewall::Core*>(core_->Handle())->QueueBoundForTesting());
     AddProgramRule(0, FW_ACTION_DENY);
     Update();
     EXPECT_FALSE(Probe(0, 8000));

@@ -35,9 +35,7 @@ void Fill(inet_diag_sockid& id, const Flow& flow) {
 
 // Sends one request and collects the sockets answered; `accept` picks the one wanted.
 template <class Accept>
-std::optional<std::pair<std::uint64_t, uid_t>> Ask(const inet_diag_req_v2& body, bool dump, Accept accept) {
-    const FileSystemHelper::Descriptor socket(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
-    if (socket.Get() < 0) return std::nullopt;
+std::optional<std::pair<std::uint64_t, uid_t>> Ask(int socket, const inet_diag_req_v2& body, bool dump, Accept accept) {
     struct {
         nlmsghdr header;
         inet_diag_req_v2 body;
@@ -46,11 +44,11 @@ std::optional<std::pair<std::uint64_t, uid_t>> Ask(const inet_diag_req_v2& body,
     request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
     request.header.nlmsg_flags = NLM_F_REQUEST | (dump ? NLM_F_DUMP : 0);
     request.body = body;
-    if (::send(socket.Get(), &request, sizeof(request), 0) < 0) return std::nullopt;
+    if (::send(socket, &request, sizeof(request), 0) < 0) return std::nullopt;
     std::vector<char> buffer(32 * 1024);
     std::optional<std::pair<std::uint64_t, uid_t>> found;
     for (;;) {
-        const ssize_t received = ::recv(socket.Get(), buffer.data(), buffer.size(), 0);
+        const ssize_t received = ::recv(socket, buffer.data(), buffer.size(), 0);
         if (received < 0 && errno == EINTR) continue;
         if (received <= 0) return found;
         int length = static_cast<int>(received);
@@ -79,13 +77,20 @@ std::string Link(const std::string& path) {
 
 OwnerLookup::OwnerLookup(std::chrono::milliseconds walkLimit) : walkLimit_(walkLimit) {}
 
+OwnerLookup::~OwnerLookup() {
+    if (diagnostics_ >= 0) ::close(diagnostics_);
+}
+
 std::optional<std::pair<std::uint64_t, uid_t>> OwnerLookup::Socket(const Flow& flow) {
+    std::lock_guard<std::mutex> lock(diagnosticsMutex_);
+    if (diagnostics_ < 0) diagnostics_ = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (diagnostics_ < 0) return std::nullopt;
     inet_diag_req_v2 exact{};
     exact.sdiag_family = static_cast<std::uint8_t>(flow.local.family);
     exact.sdiag_protocol = static_cast<std::uint8_t>(flow.protocol);
     exact.idiag_states = ~0u;
     Fill(exact.id, flow);
-    if (auto found = Ask(exact, false, [](const inet_diag_msg&) { return true; })) return found;
+    if (auto found = Ask(diagnostics_, exact, false, [](const inet_diag_msg&) { return true; })) return found;
     // Unconnected: a listening TCP socket, or an unconnected UDP socket, bound to the local port (and address).
     inet_diag_req_v2 listening{};
     listening.sdiag_family = exact.sdiag_family;
@@ -94,28 +99,34 @@ std::optional<std::pair<std::uint64_t, uid_t>> OwnerLookup::Socket(const Flow& f
     const std::uint16_t port = htons(flow.local.port);
     std::uint32_t local[4];
     std::memcpy(local, flow.local.address.data(), sizeof(local));
-    return Ask(listening, true, [&](const inet_diag_msg& message) {
+    return Ask(diagnostics_, listening, true, [&](const inet_diag_msg& message) {
         if (message.id.idiag_sport != port) return false;
         if (flow.protocol != IPPROTO_TCP && message.id.idiag_dport != 0) return false;
         return IsUnspecified(message.id.idiag_src) || std::memcmp(message.id.idiag_src, local, sizeof(local)) == 0;
     });
 }
 
-std::optional<Owner> OwnerLookup::Holder(pid_t pid, std::uint64_t inode) const {
+std::optional<Owner> OwnerLookup::Holder(pid_t pid, std::uint64_t inode, int hint, int& descriptor) const {
     const std::string folder = "/proc/" + std::to_string(pid);
     const std::string wanted = "socket:[" + std::to_string(inode) + "]";
-    DIR* descriptors = ::opendir((folder + "/fd").c_str());
-    if (!descriptors) return std::nullopt;
     std::string held;
-    while (const dirent* entry = ::readdir(descriptors)) {
-        if (entry->d_name[0] == '.') continue;
-        const std::string path = folder + "/fd/" + entry->d_name;
-        if (Link(path) == wanted) {
-            held = path;
-            break;
+    if (hint >= 0 && Link(folder + "/fd/" + std::to_string(hint)) == wanted) {
+        held = folder + "/fd/" + std::to_string(hint);
+        descriptor = hint;
+    } else {
+        DIR* descriptors = ::opendir((folder + "/fd").c_str());
+        if (!descriptors) return std::nullopt;
+        while (const dirent* entry = ::readdir(descriptors)) {
+            if (entry->d_name[0] == '.') continue;
+            const std::string path = folder + "/fd/" + entry->d_name;
+            if (Link(path) == wanted) {
+                held = path;
+                descriptor = std::atoi(entry->d_name);
+                break;
+            }
         }
+        ::closedir(descriptors);
     }
-    ::closedir(descriptors);
     if (held.empty()) return std::nullopt;
     Owner owner;
     owner.pid = pid;
@@ -127,41 +138,51 @@ std::optional<Owner> OwnerLookup::Holder(pid_t pid, std::uint64_t inode) const {
     return owner;
 }
 
-void OwnerLookup::Remember(pid_t pid) {
+void OwnerLookup::Remember(pid_t pid, int descriptor) {
     std::lock_guard<std::mutex> lock(mutex_);
-    recent_.erase(std::remove(recent_.begin(), recent_.end(), pid), recent_.end());
-    recent_.push_front(pid);
+    recent_.erase(
+        std::remove_if(recent_.begin(), recent_.end(), [&](const Recent& recent) { return recent.pid == pid; }),
+        recent_.end());
+    recent_.push_front({pid, descriptor});
     if (recent_.size() > RecentOwners) recent_.pop_back();
 }
 
 std::optional<Owner> OwnerLookup::Find(const Flow& flow) {
     const auto socket = Socket(flow);
     if (!socket) return std::nullopt;
-    std::deque<pid_t> recent;
+    std::deque<Recent> recent;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         recent = recent_;
     }
+    int descriptor = -1;
     const auto found = [&](std::optional<Owner> owner) {
         owner->uid = socket->second;
-        Remember(owner->pid);
+        Remember(owner->pid, descriptor);
         return owner;
     };
-    for (const pid_t pid : recent)
-        if (auto owner = Holder(pid, socket->first)) return found(owner);
+    for (const Recent& entry : recent)
+        if (auto owner = Holder(entry.pid, socket->first, entry.descriptor, descriptor)) return found(owner);
 
     const auto deadline = std::chrono::steady_clock::now() + walkLimit_;
     DIR* processes = ::opendir("/proc");
     if (!processes) return std::nullopt;
-    std::optional<Owner> owner;
+    std::vector<pid_t> pids;
     while (const dirent* entry = ::readdir(processes)) {
         if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
         const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        if (std::find(recent.begin(), recent.end(), pid) != recent.end()) continue;
-        owner = Holder(pid, socket->first);
-        if (owner || std::chrono::steady_clock::now() > deadline) break;
+        if (std::none_of(recent.begin(), recent.end(), [&](const Recent& known) { return known.pid == pid; }))
+            pids.push_back(pid);
     }
     ::closedir(processes);
+    // The newest processes first: a connection that no recent owner holds most often comes from a program that
+    // has just started.
+    std::sort(pids.rbegin(), pids.rend());
+    std::optional<Owner> owner;
+    for (const pid_t pid : pids) {
+        owner = Holder(pid, socket->first, -1, descriptor);
+        if (owner || std::chrono::steady_clock::now() > deadline) break;
+    }
     if (!owner) return std::nullopt;
     return found(owner);
 }

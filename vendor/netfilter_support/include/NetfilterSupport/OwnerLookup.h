@@ -47,19 +47,32 @@ class OwnerLookup {
   public:
     // A walk of /proc gives up after this long, and the owner counts as not found.
     explicit OwnerLookup(std::chrono::milliseconds walkLimit = std::chrono::milliseconds(200));
+    ~OwnerLookup();
+    OwnerLookup(const OwnerLookup&) = delete;
+    OwnerLookup& operator=(const OwnerLookup&) = delete;
 
     std::optional<Owner> Find(const Flow& flow);
 
     // The socket's inode and owning user, by socket diagnostics; nullopt when there is no such socket.
-    static std::optional<std::pair<std::uint64_t, uid_t>> Socket(const Flow& flow);
+    std::optional<std::pair<std::uint64_t, uid_t>> Socket(const Flow& flow);
 
   private:
-    std::optional<Owner> Holder(pid_t pid, std::uint64_t inode) const;
-    void Remember(pid_t pid);
+    struct Recent {
+        pid_t pid;
+        // The descriptor that held the owner's last socket: a program that opens and closes connections one after
+        // the other gets the same number again, so it is looked at before the process's whole descriptor list.
+        int descriptor;
+    };
+
+    std::optional<Owner> Holder(pid_t pid, std::uint64_t inode, int hint, int& descriptor) const;
+    void Remember(pid_t pid, int descriptor);
 
     const std::chrono::milliseconds walkLimit_;
+    // The socket-diagnostics socket, kept open between lookups; one lookup uses it at a time.
+    std::mutex diagnosticsMutex_;
+    int diagnostics_ = -1;  // diagnosticsMutex_
     std::mutex mutex_;
-    std::deque<pid_t> recent_;  // mutex_
+    std::deque<Recent> recent_;  // mutex_
 };
 
 }  // namespace NetfilterSupport

@@ -35,11 +35,14 @@ Core::Core(const _FwCallbacks2& callbacks, std::u16string productName, void* con
 }
 
 Core::~Core() {
-    // The queue thread goes first: it calls back, and no callback may come after the core is gone.
+    // The queue thread goes first: it calls back, and no callback may come after the core is gone. It is joined
+    // without the apply mutex, which a callback that updates the core takes.
+    std::unique_ptr<PacketQueue> queue;
     {
         std::lock_guard<std::mutex> apply(applyMutex_);
-        queue_.reset();
+        queue = std::move(queue_);
     }
+    queue.reset();
     if (watcher_) watcher_->Stop();
     std::lock_guard<std::mutex> apply(applyMutex_);
     if (filtering_ && packetFilter_) {
@@ -189,13 +192,14 @@ bool Core::Apply(const CoreState& applying, const std::vector<Adapter>& listed) 
             }
             if (!AddQueueRule(table_, QueueChainInbound, queueNumber_, error) ||
                 !AddQueueRule(table_, QueueChainOutbound, queueNumber_, error)) {
-                SetFailure(error);
                 // The table that was in force before comes back.
-                const CompiledTable previous = CompileTable(applied_, listed, table_);
-                std::string ignored;
-                if (!previous.commands.empty() && &applying != &applied_) Apply(applied_, listed);
+                if (&applying != &applied_) Apply(applied_, listed);
+                SetFailure(error);
                 return false;
             }
+        } else {
+            std::lock_guard<std::mutex> lock(matcherMutex_);
+            matcher_.reset();
         }
     }
     SetFailure(std::string());
@@ -203,8 +207,11 @@ bool Core::Apply(const CoreState& applying, const std::vector<Adapter>& listed) 
 }
 
 void Core::ReleaseQueueForTesting() {
-    std::lock_guard<std::mutex> apply(applyMutex_);
-    queue_.reset();
+    std::unique_ptr<PacketQueue> queue;
+    {
+        std::lock_guard<std::mutex> apply(applyMutex_);
+        queue = std::move(queue_);
+    }
 }
 
 bool Core::QueueBoundForTesting() {

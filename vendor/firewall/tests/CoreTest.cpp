@@ -1,8 +1,8 @@
 // The core with the packet filter left alone (the test main switches CORVANE_NETFILTER off here): its life, its
 // settings, the states it refuses and what it keeps after a refusal, and the table it would write.
 
-#include "FirewallTestSupport.h"
 #include "Core.h"
+#include "FirewallTestSupport.h"
 #include "LastError.h"
 #include "Matcher.h"
 #include "TableCompiler.h"

@@ -72,6 +72,7 @@ void Unmatched(void* context, const void* traffic) {
     record.localPort = info->localPort;
     record.remotePort = info->remotePort;
     auto* journal = static_cast<CallbackJournal*>(context);
+    if (journal->onUnmatched) journal->onUnmatched();
     journal->SetLastTraffic(record);
     journal->Add("unmatched");
 }

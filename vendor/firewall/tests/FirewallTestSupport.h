@@ -30,6 +30,8 @@ class CallbackJournal {
     TrafficRecord LastTraffic() const;
     // Called with every adapter-difference callback, on the engine's thread (for tests that call back in).
     std::function<void(const void* old, const void* now)> onDifference;
+    // Called with every unmatched-traffic callback, on the engine's thread.
+    std::function<void()> onUnmatched;
 
   private:
     mutable std::mutex mutex_;

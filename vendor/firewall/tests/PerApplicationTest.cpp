@@ -199,6 +199,9 @@ TEST_F(PerApplicationTest, WithoutAQueueReaderQueuedTrafficPassesWhileZonesStill
 TEST_F(PerApplicationTest, NoCallbackComesAfterTheCoreIsDestroyedWhileConnectionsAreQueued) {
     FwCore_setDefaultAction(core_->Handle(), FW_ACTION_REPORT);
     Update();
+    // A callback that updates the core, as the module's may, while the core is being destroyed.
+    void* handle = core_->Handle();
+    core_->Journal().onUnmatched = [handle] { FwCore_Update(handle); };
     std::atomic<bool> running{true};
     std::thread connections([&] {
         for (unsigned step = 0; running; ++step) {

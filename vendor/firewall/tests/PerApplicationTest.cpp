@@ -12,7 +12,9 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,6 +101,59 @@ TEST_F(PerApplicationTest, ADenyRuleForOneProgramStopsItsConnectionsAndNotAnothe
     EXPECT_FALSE(Probe(0, 8000));
     EXPECT_TRUE(Probe(1, 8000));
     EXPECT_FALSE(Probe(0, 8001));
+}
+
+// A copy of the probe listening on a port here, ended with the object.
+class ListeningProbe {
+  public:
+    ListeningProbe(const std::string& program, unsigned short port) {
+        const std::string portText = std::to_string(port);
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(ready[1], STDOUT_FILENO);
+            ::execl(program.c_str(), program.c_str(), "listen", portText.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(ready[1]);
+        char said = 0;
+        listening_ = ::read(ready[0], &said, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~ListeningProbe() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Listening() const { return listening_; }
+
+  private:
+    pid_t pid_ = -1;
+    bool listening_ = false;
+};
+
+TEST_F(PerApplicationTest, AnInboundDenyRuleForOneProgramStopsConnectionsToItsListenerOnly) {
+    const ListeningProbe first(programs_[0], 9001);
+    const ListeningProbe second(programs_[1], 9002);
+    ASSERT_TRUE(first.Listening());
+    ASSERT_TRUE(second.Listening());
+    const std::u16string path(programs_[0].begin(), programs_[0].end());
+    core_->AddRule([&](void* rule) {
+        FwIRule_setAction(rule, FW_ACTION_DENY);
+        FwIRule_setDirection(rule, FW_DIRECTION_INBOUND);
+        FwIProcess_setPath(FwIRule_getProcess(rule), path.c_str());
+    });
+    Update();
+    const auto fromPeer = [&](unsigned short port) {
+        Descriptor socket(peer_->Socket(AF_INET, SOCK_STREAM));
+        return ConnectTcp(socket.Get(), peer_->LocalAddress(), port, 1000);
+    };
+    EXPECT_FALSE(fromPeer(9001));
+    EXPECT_TRUE(fromPeer(9002));
+    // The rule is inbound only: the program still connects out.
+    EXPECT_TRUE(Probe(0, 8000));
 }
 
 TEST_F(PerApplicationTest, AnAllowRuleBeforeADenyRuleWins) {

@@ -185,9 +185,11 @@ bool Core::Apply(const CoreState& applying, const std::vector<Adapter>& listed) 
         tablePresent_ = true;
         if (queue) {
             {
-                std::lock_guard<std::mutex> lock(matcherMutex_);
+                // The real paths are read before the queue thread is held up for the swap.
                 std::string ignored;
-                matcher_ = std::make_shared<const Matcher>(CompileRules(applying, ignored), applying.settings);
+                auto matcher = std::make_shared<const Matcher>(CompileRules(applying, ignored), applying.settings);
+                std::lock_guard<std::mutex> lock(matcherMutex_);
+                matcher_ = std::move(matcher);
                 matchedExecutables_.clear();
             }
             if (!AddQueueRule(table_, QueueChainInbound, queueNumber_, error) ||

@@ -6,6 +6,7 @@
 
 #include "VendorSdk/Minifilter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,9 @@ namespace {
 constexpr int Reopens = 20000;
 constexpr int Threads = 8;
 constexpr int Distinct = 2000;
+// (d) and (a) with the user-space cache alone run in rounds that alternate unwatched and watched (option 14 off and
+// on in the same library), so a change in the machine's load falls on both sides alike.
+constexpr int Rounds = 7;
 
 std::string root;
 
@@ -86,14 +90,16 @@ double RunPhase(char phase, int round) {
 struct Library {
     void* handle = nullptr;
     GzfltModuleCleanup_t cleanup = nullptr;
+    _GZFLT_FUNCTIONS* table = nullptr;
 
     explicit Library(bool kernelCache) {
         ::setenv("CORVANE_ON_ACCESS_KERNEL_CACHE", kernelCache ? "1" : "0", 1);
-        handle = ::dlopen(GZFLT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        // Another build of the library (CORVANE_BENCH_LIBRARY) can be measured in its place, to set two side by side.
+        const char* other = std::getenv("CORVANE_BENCH_LIBRARY");
+        handle = ::dlopen(other && *other ? other : GZFLT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (!handle) std::exit(3);
         auto init = reinterpret_cast<GzfltModuleInit_t>(::dlsym(handle, "module_init"));
         cleanup = reinterpret_cast<GzfltModuleCleanup_t>(::dlsym(handle, "module_cleanup"));
-        _GZFLT_FUNCTIONS* table = nullptr;
         if (!init || !cleanup || init(&table) != 0) std::exit(3);
         for (std::uint32_t feature : {GZFLT_FEATURE_FILES, GZFLT_FEATURE_ASYNC, GZFLT_FEATURE_SETOPT})
             if (table->InitFeature(feature) != 0 || table->StartFeature(feature) != 0) std::exit(3);
@@ -107,6 +113,24 @@ struct Library {
         cleanup();
         ::dlclose(handle);
     }
+    void Watch(bool on) {
+        if (table->SetOption(GZFLT_OPTION_SCAN_FILES, on ? 1 : 0) != 0) std::exit(3);
+    }
+};
+
+struct Ratios {
+    std::vector<double> unwatched, watched, ratios;
+    void Add(double without, double with) {
+        unwatched.push_back(without);
+        watched.push_back(with);
+        ratios.push_back(with / without);
+    }
+    static double Median(std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    }
+    double Low() const { return *std::min_element(ratios.begin(), ratios.end()); }
+    double High() const { return *std::max_element(ratios.begin(), ratios.end()); }
 };
 
 }  // namespace
@@ -131,9 +155,9 @@ int main() {
     for (int t = 0; t < Threads; ++t) WriteFile(root + "/own" + std::to_string(t));
     for (int round = 0; round < 2; ++round) {
         ::mkdir((root + "/first" + std::to_string(round)).c_str(), 0755);
-        ::mkdir((root + "/written" + std::to_string(round)).c_str(), 0755);
         for (int i = 0; i < Distinct; ++i) WriteFile(root + "/first" + std::to_string(round) + "/" + std::to_string(i));
     }
+    for (int round = 0; round < 2 * Rounds; ++round) ::mkdir((root + "/written" + std::to_string(round)).c_str(), 0755);
     // Verdicts of files changed less than two seconds before their scan are not cached.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
 
@@ -161,18 +185,28 @@ int main() {
     const double reopen = run('a', 0);
     const double parallel = run('b', 0);
     const double first = run('c', 0);
-    const double written = run('d', 0);
-    double reopenKernel = 0, parallelKernel = 0, firstProtected = 0, writtenProtected = 0, reopenUser = 0;
+    double reopenKernel = 0, parallelKernel = 0, firstProtected = 0;
+    Ratios written, reopenUser;
     {
         Library library(true);
         reopenKernel = run('a', 0);
         parallelKernel = run('b', 0);
         firstProtected = run('c', 1);
-        writtenProtected = run('d', 1);
+        for (int round = 0; round < Rounds; ++round) {
+            library.Watch(false);
+            const double without = run('d', 2 * round);
+            library.Watch(true);
+            written.Add(without, run('d', 2 * round + 1));
+        }
     }
     {
         Library library(false);
-        reopenUser = run('a', 0);
+        for (int round = 0; round < Rounds; ++round) {
+            library.Watch(false);
+            const double without = run('a', 0);
+            library.Watch(true);
+            reopenUser.Add(without, run('a', 0));
+        }
     }
     ::close(commands[1]);
     ::waitpid(opener, nullptr, 0);
@@ -181,16 +215,23 @@ int main() {
                 reopen * 1e6 / Reopens);
     std::printf("    kernel cache %.1f us/open, ratio %.2f (goal <= 1.5)\n", reopenKernel * 1e6 / Reopens,
                 reopenKernel / reopen);
-    std::printf("    user-space cache alone %.1f us/open, ratio %.2f (goal <= 8)\n", reopenUser * 1e6 / Reopens,
-                reopenUser / reopen);
+    std::printf(
+        "    user-space cache alone, %d rounds: unprotected %.1f us/open, protected %.1f us/open, ratio %.2f "
+        "(%.2f-%.2f) (goal <= 8)\n",
+        Rounds, Ratios::Median(reopenUser.unwatched) * 1e6 / Reopens,
+        Ratios::Median(reopenUser.watched) * 1e6 / Reopens, Ratios::Median(reopenUser.ratios), reopenUser.Low(),
+        reopenUser.High());
     std::printf(
         "(b) %d threads re-opening their own files: unprotected %.0f opens/s, kernel cache %.0f opens/s, "
         "ratio %.2f (goal >= 0.5)\n",
         Threads, parallel, parallelKernel, parallelKernel / parallel);
     std::printf("(c) first opens of %d files: unprotected %.1f ms, protected %.1f ms, ratio %.2f (goal <= 8)\n",
                 Distinct, first * 1e3, firstProtected * 1e3, firstProtected / first);
-    std::printf("(d) writing %d small files: unprotected %.1f ms, protected %.1f ms, ratio %.2f (goal <= 1.3)\n",
-                Distinct, written * 1e3, writtenProtected * 1e3, writtenProtected / written);
+    std::printf(
+        "(d) writing %d small files, %d rounds: unprotected %.1f ms, protected %.1f ms, ratio %.2f (%.2f-%.2f) "
+        "(goal <= 1.3)\n",
+        Distinct, Rounds, Ratios::Median(written.unwatched) * 1e3, Ratios::Median(written.watched) * 1e3,
+        Ratios::Median(written.ratios), written.Low(), written.High());
     ::umount2(folder, MNT_DETACH);
     ::rmdir(folder);
     return 0;

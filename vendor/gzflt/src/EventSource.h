@@ -50,6 +50,8 @@ class EventSource {
     virtual std::string NtPath(const Event& event) = 0;
     // The program the opener runs.
     virtual std::string Program(pid_t pid) = 0;
+    // Whether the device is a network file system's the source watches (its events' own flag may say so already).
+    virtual bool NetworkDevice(dev_t device) = 0;
 };
 
 }  // namespace Gzflt

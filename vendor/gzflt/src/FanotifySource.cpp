@@ -103,6 +103,8 @@ void FanotifySource::Mark(bool on, bool network) {
                             WatchMask, AT_FDCWD, mark.point.c_str());
         marks_.clear();
         markedFileSystems_.clear();
+        networkDevices_.clear();
+        anyNetwork_ = false;
         seenMounts_.clear();
         marking_ = false;
         return;
@@ -159,6 +161,10 @@ void FanotifySource::MarkMounts(std::vector<std::string>* newDevices) {
             continue;
         }
         marks_.push_back(Marked{line.point, local});
+        if (!local) {
+            networkDevices_.insert(makedev(line.major, line.minor));
+            anyNetwork_ = true;
+        }
     }
 }
 
@@ -225,6 +231,12 @@ std::string FanotifySource::NtPath(const Event& event) {
         }
     }
     return device + name;
+}
+
+bool FanotifySource::NetworkDevice(dev_t device) {
+    if (!anyNetwork_) return false;
+    std::lock_guard<std::mutex> guard(marksLock_);
+    return networkDevices_.count(device) != 0;
 }
 
 std::string FanotifySource::Program(pid_t pid) { return ReadLink("/proc/" + std::to_string(pid) + "/exe"); }

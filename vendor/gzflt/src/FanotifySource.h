@@ -2,6 +2,7 @@
 
 #include "EventSource.h"
 
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <string>
@@ -13,7 +14,7 @@ namespace Gzflt {
 // $CORVANE_ON_ACCESS_MOUNTS, colon-separated mount points (mounts at or below them; empty: none); unset, every
 // local block-device file system and the memory file systems at /tmp, /var/tmp and /dev/shm. Only /proc, the
 // event descriptors and memory are read here, never a watched file system, so the library never waits on itself.
-// Read and answered from every thread of the core; marksLock_ guards the list of marks made.
+// Read and answered from every thread of the core; marksLock_ guards the marks made and the network devices.
 class FanotifySource final : public EventSource {
   public:
     FanotifySource();
@@ -32,6 +33,7 @@ class FanotifySource final : public EventSource {
     std::string DosName(const Event& event) override;
     std::string NtPath(const Event& event) override;
     std::string Program(pid_t pid) override;
+    bool NetworkDevice(dev_t device) override;
 
   private:
     struct Marked {
@@ -48,6 +50,8 @@ class FanotifySource final : public EventSource {
     std::vector<Marked> marks_;
     std::set<std::pair<unsigned, unsigned>> markedFileSystems_;
     std::set<unsigned> seenMounts_;
+    std::set<dev_t> networkDevices_;
+    std::atomic<bool> anyNetwork_{false};  // spares every event the lock while no network file system is marked
     bool marking_ = false;
     bool network_ = false;
 };

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <set>
 #include <thread>
+
+#include <sys/stat.h>
 #include <vector>
 
 namespace Gzflt {
@@ -35,8 +37,9 @@ namespace Gzflt {
 // while the watchdog still answers, then joins the watchdog, and closes the group last, so no answer goes to a reused
 // descriptor number.
 //
-// Locks: readLock_ is held by the worker waiting on the group; queueLock_ guards the hand-over queue, the request queue and the inodes queued; pendingLock_ the
-// pending permission events; each callback slot has its own lock; failedLock_ the scan ids marked as failed.
+// Locks: readLock_ is held by the worker waiting on the group; queueLock_ guards the hand-over queue, the request queue
+// and the inodes queued; pendingLock_ the pending permission events; each callback slot has its own lock; failedLock_
+// the scan ids marked as failed.
 class GzfltCore {
   public:
     explicit GzfltCore(std::unique_ptr<EventSource> source);
@@ -82,6 +85,8 @@ class GzfltCore {
         Event event;
         std::atomic<bool> answered{false};
         std::chrono::steady_clock::time_point since;
+        bool screened = false;  // the tests before a scan were made; status holds the file's
+        struct stat status {};
     };
     struct Request {
         std::uint32_t reason = 0;
@@ -111,6 +116,11 @@ class GzfltCore {
     void LowWorker(std::uint32_t id);
     void Watchdog();
     void MountWatcher();
+    // Reads the group, answering the events that need no module call, until one does (returned, in pending_);
+    // null when none came in time, when stopping, or when the spare reader handed events over.
+    std::shared_ptr<Pending> ReadUntilAScanIsNeeded();
+    // Tests 1-6 of a permission event: true when they answered it.
+    bool Screen(Pending& pending);
     void Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id);
     void HandleCloseWrite(Event event);
     bool Answer(Pending& pending, bool allow);
@@ -121,6 +131,8 @@ class GzfltCore {
     void ClearCache();
     void ApplyMarks();
     void Overload();
+    // Whether the worker reading the group has been stuck in the tests of one event (a hung file system).
+    bool ReaderStuck() const;
 
     std::unique_ptr<EventSource> source_;
     _GZFLT_FUNCTIONS table_{};
@@ -162,6 +174,8 @@ class GzfltCore {
     std::mutex queueLock_;
     std::condition_variable queued_;
     std::deque<std::shared_ptr<Pending>> handOver_;
+    std::atomic<std::size_t> handedOver_{0};       // handOver_'s size, read by the worker reading the group
+    std::atomic<std::int64_t> screeningSince_{0};  // when the worker reading the group began its tests, 0 between
     std::deque<Request> requests_;
     std::set<std::pair<dev_t, ino_t>> queuedInodes_;
 

@@ -1,7 +1,8 @@
 // The children the service forks without exec to act as a caller (the kernel's file copy for a program, the
-// quarantine store's restore) must not hold the library's fanotify group: a child that outlives the service would
-// keep the group alive, and its own opens of watched files would then wait forever. Each child is looked at while
-// its open of a watched file waits for the library's verdict. Root only (OnAccessSupport.h).
+// quarantine store's restore) must not hold a fanotify group of the service: a child that outlives the service
+// would keep the group alive, and its own opens of watched files would then wait forever. Each child is looked at
+// while its open of a watched file waits for the answer of a group the test process holds, as the library's
+// would be. Root only, in a namespace and on a tmpfs of its own (OnAccessSupport.h).
 
 #include "OnAccessSupport.h"
 
@@ -12,30 +13,22 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/fanotify.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 namespace GzfltTests {
 namespace {
 
-std::atomic<int> childrenSeen{0};
-std::atomic<int> childrenHoldingAGroup{0};
-
-bool ChildOfThisProcess(const std::string& pid) {
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t end = text.rfind(')');
-    if (end == std::string::npos) return false;
-    char state = 0;
-    long parent = 0;
-    return std::sscanf(text.c_str() + end + 1, " %c %ld", &state, &parent) == 2 && parent == ::getpid();
-}
-
-bool HoldsAFanotifyGroup(const std::string& pid) {
-    const std::string folder = "/proc/" + pid + "/fd";
+bool HoldsAFanotifyGroup(pid_t pid) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
     DIR* descriptors = ::opendir(folder.c_str());
     if (!descriptors) return false;
     bool holds = false;
@@ -49,20 +42,50 @@ bool HoldsAFanotifyGroup(const std::string& pid) {
     return holds;
 }
 
-// While a child's open waits for this verdict, the child's descriptors cannot change under the look.
-std::int32_t LookAtTheChildren(const GzScanRequest* request, std::uint32_t, std::int32_t, void*) {
-    if (request->ScanReason != GZFLT_REASON_OPEN) return GZFLT_VERDICT_ALLOW;
-    DIR* processes = ::opendir("/proc");
-    if (!processes) return GZFLT_VERDICT_ALLOW;
-    while (const dirent* entry = ::readdir(processes)) {
-        const std::string pid = entry->d_name;
-        if (pid.find_first_not_of("0123456789") != std::string::npos || !ChildOfThisProcess(pid)) continue;
-        ++childrenSeen;
-        if (HoldsAFanotifyGroup(pid)) ++childrenHoldingAGroup;
+// A permission group on the folder's file system, held by this process like the service holds the library's:
+// every open there by another process waits until the group's reader has looked at that process's descriptors.
+class WatchingGroup {
+  public:
+    explicit WatchingGroup(const std::string& folder) {
+        group_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_CLOEXEC);
+        if (group_ < 0 ||
+            ::fanotify_mark(group_, FAN_MARK_ADD | FAN_MARK_FILESYSTEM, FAN_OPEN_PERM, AT_FDCWD, folder.c_str()) != 0)
+            return;
+        reader_ = std::thread([this] { Read(); });
     }
-    ::closedir(processes);
-    return GZFLT_VERDICT_ALLOW;
-}
+    ~WatchingGroup() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+        if (group_ >= 0) ::close(group_);
+    }
+    bool Watching() const { return reader_.joinable(); }
+    int ChildrenSeen() const { return childrenSeen_; }
+    int ChildrenHoldingAGroup() const { return childrenHoldingAGroup_; }
+
+  private:
+    void Read() {
+        while (!stop_) {
+            pollfd poll{group_, POLLIN, 0};
+            if (::poll(&poll, 1, 50) <= 0) continue;
+            fanotify_event_metadata event{};
+            if (::read(group_, &event, sizeof(event)) != sizeof(event) || event.fd < 0) continue;
+            // The opener waits for this answer, so its descriptors cannot change under the look.
+            if (event.pid != ::getpid()) {
+                ++childrenSeen_;
+                if (HoldsAFanotifyGroup(event.pid)) ++childrenHoldingAGroup_;
+            }
+            const fanotify_response response{event.fd, FAN_ALLOW};
+            if (::write(group_, &response, sizeof(response)) != sizeof(response)) std::perror("fanotify answer");
+            ::close(event.fd);
+        }
+    }
+
+    int group_ = -1;
+    std::thread reader_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> childrenSeen_{0};
+    std::atomic<int> childrenHoldingAGroup_{0};
+};
 
 std::u16string Text(const std::string& path) { return StringHelper::ToUtf16(StringHelper::ToWide(path)); }
 
@@ -70,8 +93,8 @@ int KernelCopyForCaller(const std::string& folder) {
     Write(folder + "/report", "a report");
     const int source = ::open((folder + "/report").c_str(), O_RDONLY | O_CLOEXEC);
     if (source < 0) return 10;
-    Watching watching(&LookAtTheChildren);
-    if (!watching.Started()) return 11;
+    WatchingGroup group(folder);
+    if (!group.Watching()) return Skipped;
     CorvaneServiceKernel::Detail::CallerIdentity caller;
     caller.pid = ::getpid();
     try {
@@ -80,8 +103,8 @@ int KernelCopyForCaller(const std::string& folder) {
         return 12;
     }
     ::close(source);
-    if (childrenSeen == 0) return 20;  // the child's open was not looked at: the check proved nothing
-    return childrenHoldingAGroup == 0 ? 0 : 21;
+    if (group.ChildrenSeen() == 0) return 20;  // the child's open was not looked at: the check proved nothing
+    return group.ChildrenHoldingAGroup() == 0 ? 0 : 21;
 }
 
 TEST(ForkedChildrenTest, TheKernelsCopyForACallerHoldsNoFanotifyGroup) {
@@ -109,16 +132,16 @@ int QuarantineRestoreForCaller(const std::string& folder) {
     } else {
         const std::u16string id = data->id;
         release(store, data);
-        Watching watching(&LookAtTheChildren);
+        WatchingGroup group(folder);
         QuarCaller caller{sizeof(QuarCaller), 0, 0, 0, nullptr};
-        if (!watching.Started())
-            result = 14;
+        if (!group.Watching())
+            result = Skipped;
         else if (restore(store, id.c_str(), Text(folder + "/restored/detected").c_str(), QUAR_RESTORE_TO_PATH,
                          &caller) != QUAR_ERROR_NONE)
             result = 15;
-        else if (childrenSeen == 0)
+        else if (group.ChildrenSeen() == 0)
             result = 20;
-        else if (childrenHoldingAGroup != 0)
+        else if (group.ChildrenHoldingAGroup() != 0)
             result = 21;
     }
     remove(store);

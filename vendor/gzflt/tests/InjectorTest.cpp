@@ -314,6 +314,8 @@ TEST_F(InjectorTest, OpensLetThroughWithoutAScan) {
     } cases[] = {
         {"the service's own open", File("infected-own"), ::getpid(), "/usr/bin/cat", false},
         {"a folder", folder_.Path().string(), 1, "/usr/bin/cat", false},
+        {"an empty file (no content to judge: a new file's first open)", File("infected-empty", ""), 1, "/usr/bin/cat",
+         false},
         {"larger than the limit", File("infected-large", std::string(11, 'x')), 1, "/usr/bin/cat", false},
         {"an excluded program", File("infected-backup"), 1, "/usr/bin/backup", false},
         {"an excluded extension", File("infected.Log"), 1, "/usr/bin/cat", false},

@@ -39,6 +39,7 @@ class InjectorSource final : public EventSource {
     std::string DosName(const Event& event) override;
     std::string NtPath(const Event& event) override;
     std::string Program(pid_t pid) override;
+    bool NetworkDevice(dev_t) override { return false; }  // a submitted event says it itself
 
   private:
     std::mutex lock_;

@@ -10,7 +10,8 @@
 
 namespace Gzflt {
 
-// The kernel's permission events of the watched file systems (fanotify, FAN_CLASS_CONTENT). Which file systems:
+// The kernel's permission events of the watched file systems (fanotify, FAN_CLASS_CONTENT), and in a second group
+// (FAN_CLASS_NOTIF) their close-write events. Which file systems:
 // $CORVANE_ON_ACCESS_MOUNTS, colon-separated mount points (mounts at or below them; empty: none); unset, every
 // local block-device file system and the memory file systems at /tmp, /var/tmp and /dev/shm. Only /proc, the
 // event descriptors and memory are read here, never a watched file system, so the library never waits on itself.
@@ -22,6 +23,7 @@ class FanotifySource final : public EventSource {
 
     std::int32_t Open() override;
     int Read(Event* event, int timeoutMs) override;
+    int ReadCloseWrite(Event* event, int timeoutMs) override;
     void Answer(const Event& event, bool allow) override;
     void Mark(bool on, bool network) override;
     std::vector<std::string> MarkNewMounts() override;
@@ -44,7 +46,11 @@ class FanotifySource final : public EventSource {
     // Marks the matching mounts not seen before; the block devices among them go to newDevices when given.
     void MarkMounts(std::vector<std::string>* newDevices);
 
-    int group_ = -1;
+    // Reads one event of the group: 1, or 0 when none came within timeoutMs.
+    static int ReadGroup(int group, Event* event, int timeoutMs);
+
+    int group_ = -1;       // permission events (open, exec) and the kernel's cache of clean files
+    int closeGroup_ = -1;  // notifications of files closed after writing
     bool kernelCache_ = true;
     std::mutex marksLock_;
     std::vector<Marked> marks_;

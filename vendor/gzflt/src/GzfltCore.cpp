@@ -125,6 +125,7 @@ void GzfltCore::Shutdown() {
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
     if (spareReader_.joinable()) spareReader_.join();
+    if (closeWriteReader_.joinable()) closeWriteReader_.join();
     for (std::thread& worker : lowWorkers_) worker.join();
     lowWorkers_.clear();
     // Events read but never judged are let through.
@@ -411,6 +412,7 @@ void GzfltCore::StartWorkers() {
     }
     for (std::uint32_t id = 0; id < normalThreads_; ++id) workers_.emplace_back(&GzfltCore::Worker, this, id);
     spareReader_ = std::thread(&GzfltCore::SpareReader, this);
+    closeWriteReader_ = std::thread(&GzfltCore::CloseWriteReader, this);
 }
 
 void GzfltCore::StartLowWorkers() {
@@ -453,17 +455,13 @@ void GzfltCore::Worker(std::uint32_t id) {
 std::shared_ptr<GzfltCore::Pending> GzfltCore::ReadUntilAScanIsNeeded() {
     // One free worker at a time waits on the group, so an event wakes one thread, not all of them. It keeps the
     // group while the events it reads are answered without a module call (the creator's open of a new file, a
-    // cached verdict, a close-write): handing the group to the next worker after every event would cost each
+    // cached verdict): handing the group to the next worker after every event would cost each
     // of those opens a second thread's wake-up.
     std::unique_lock<std::timed_mutex> reader(readLock_, std::chrono::milliseconds(100));
     if (!reader.owns_lock()) return nullptr;
     while (!stopping_ && handedOver_ == 0) {
         Event event;
         if (source_->Read(&event, 100) <= 0) return nullptr;
-        if (event.kind == Event::CloseWrite) {
-            HandleCloseWrite(event);
-            continue;
-        }
         auto pending = std::make_shared<Pending>();
         pending->event = event;
         pending->since = std::chrono::steady_clock::now();
@@ -500,10 +498,6 @@ void GzfltCore::SpareReader() {
         }
         Event event;
         if (source_->Read(&event, 50) <= 0) continue;
-        if (event.kind == Event::CloseWrite) {
-            HandleCloseWrite(event);
-            continue;
-        }
         auto pending = std::make_shared<Pending>();
         pending->event = event;
         pending->since = std::chrono::steady_clock::now();
@@ -532,6 +526,13 @@ void GzfltCore::SpareReader() {
         std::lock_guard<std::mutex> guard(queueLock_);
         handOver_.push_back(pending);
         handedOver_ = handOver_.size();
+    }
+}
+
+void GzfltCore::CloseWriteReader() {
+    while (!stopping_) {
+        Event event;
+        if (source_->ReadCloseWrite(&event, 100) > 0) HandleCloseWrite(event);
     }
 }
 

@@ -27,15 +27,17 @@ namespace Gzflt {
 //   judges it and answers;
 // - the spare reader, started with them: reads only while no normal worker is free, allows the service's own
 //   opens at once and hands every other event to the workers through the hand-over queue;
+// - the close-write reader, started with them: drops the cached verdict of each file closed after writing and
+//   queues its scan for the low-priority workers;
 // - low-priority workers (ids N and N+1, nice 10), started by set-option 0x4001: scan close-write and
 //   boot-sector requests from the request queue;
 // - the watchdog, started with the files feature: answers "allow" for any permission event that waited longer
 //   than the time-out;
 // - the mount watcher, started with the files feature: marks mounts made since and queues the boot sector of a
 //   newly mounted disk.
-// Cleanup (Shutdown) stops the mount watcher and removes the marks, stops and joins the workers and the spare reader
+// Cleanup (Shutdown) stops the mount watcher and removes the marks, stops and joins the workers and both readers
 // while the watchdog still answers, then joins the watchdog, and closes the group last, so no answer goes to a reused
-// descriptor number.
+// descriptor number (both groups close together).
 //
 // Locks: readLock_ is held by the worker waiting on the group; queueLock_ guards the hand-over queue, the request queue
 // and the inodes queued; pendingLock_ the pending permission events; each callback slot has its own lock; failedLock_
@@ -113,6 +115,7 @@ class GzfltCore {
     void StartLowWorkers();
     void Worker(std::uint32_t id);
     void SpareReader();
+    void CloseWriteReader();
     void LowWorker(std::uint32_t id);
     void Watchdog();
     void MountWatcher();
@@ -161,6 +164,7 @@ class GzfltCore {
     std::vector<std::thread> workers_;
     std::vector<std::thread> lowWorkers_;
     std::thread spareReader_;
+    std::thread closeWriteReader_;
     std::thread watchdog_;
     std::thread mountWatcher_;
     std::atomic<bool> stopMountWatcher_{false};

@@ -453,15 +453,16 @@ TEST_F(InjectorTest, CloseWriteRequestsCoalescePerFileAndAFullQueueDropsThem) {
     submit_(GZFLT_INJECTOR_CLOSE_WRITE, again.c_str(), 1, "/usr/bin/cat", 0);
     for (int i = 0; i < 1030; ++i)
         submit_(GZFLT_INJECTOR_CLOSE_WRITE, File("many" + std::to_string(i)).c_str(), 1, "/usr/bin/cat", 0);
-    // Every submitted event has been read once the scan of an open, queued behind them, begins.
-    const std::uint64_t open = submit_(GZFLT_INJECTOR_OPEN, File("last").c_str(), 1, "/usr/bin/cat", 0);
-    ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == 3; }));
+    // Every submitted event read, and the last one handled, before the held scans end.
+    for (int i = 0; i < 1000 && count_(GZFLT_INJECTOR_CLOSE_WRITES_READ) < 2 + 2 + 1030; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(count_(GZFLT_INJECTOR_CLOSE_WRITES_READ), 2u + 2u + 1030u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     module_.Release();
-    EXPECT_EQ(wait_(open, 10000), 1);
     // 2 held, "again" once, then the queue's 1,024 places: 1,023 of the rest.
-    ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == 3 + 1024; }));
+    ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == 2 + 1024; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(module_.Scans(), 3u + 1024u);
+    EXPECT_EQ(module_.Scans(), 2u + 1024u);
     std::lock_guard<std::mutex> guard(module_.lock);
     EXPECT_EQ(std::count(module_.dosNames.begin(), module_.dosNames.end(), again), 1);
 }

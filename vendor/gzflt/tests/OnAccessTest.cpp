@@ -99,9 +99,11 @@ int InfectedFileCannotBeOpened(const std::string& folder) {
     if (!watching.Started()) return 12;
     table = watching.Table();
 
-    // A file system mark with the three event bits (open, exec and close-write).
+    // File system marks with the three event bits: open and exec in the permission group, close-write in the other.
     const std::string marks = FileSystemMarks();
-    if (marks.find("sdev:") == std::string::npos || marks.find("mask:50008") == std::string::npos) return 30;
+    if (marks.find("sdev:") == std::string::npos || marks.find("mask:50000") == std::string::npos ||
+        marks.find("mask:8 ") == std::string::npos)
+        return 30;
 
     int result = 0;
     if (ExecElsewhere(folder + "/program") != 0)

@@ -25,6 +25,7 @@ extern "C" {
 #define GZFLT_INJECTOR_IGNORE_MARKS 2
 #define GZFLT_INJECTOR_IGNORE_MARKS_REMOVED 3
 #define GZFLT_INJECTOR_FLUSHES 4
+#define GZFLT_INJECTOR_CLOSE_WRITES_READ 5
 #define GZFLT_INJECTOR_SECOND_ANSWERS 100
 
 /* Submits an event on an open of the file at path, by process pid running program. Returns its token, 0 when the

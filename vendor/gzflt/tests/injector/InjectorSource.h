@@ -26,6 +26,7 @@ class InjectorSource final : public EventSource {
 
     std::int32_t Open() override;
     int Read(Event* event, int timeoutMs) override;
+    int ReadCloseWrite(Event* event, int timeoutMs) override;
     void Answer(const Event& event, bool allow) override;
     void Mark(bool on, bool network) override;
     std::vector<std::string> MarkNewMounts() override;
@@ -44,7 +45,8 @@ class InjectorSource final : public EventSource {
   private:
     std::mutex lock_;
     std::condition_variable changed_;
-    std::deque<Event> events_;
+    std::deque<Event> events_;  // permission events
+    std::deque<Event> closeWrites_;
     std::vector<std::string> newMounts_;
     bool marked_ = false;
     std::map<std::uint64_t, std::string> paths_;

@@ -97,7 +97,30 @@ int FanotifySource::ReadGroup(int group, Event* event, int timeoutMs) {
 
 int FanotifySource::Read(Event* event, int timeoutMs) { return ReadGroup(group_, event, timeoutMs); }
 
-int FanotifySource::ReadCloseWrite(Event* event, int timeoutMs) { return ReadGroup(closeGroup_, event, timeoutMs); }
+int FanotifySource::ReadCloseWrite(Event* event, int timeoutMs) {
+    if (nextCloseWrite_ == closeWrites_.size()) {
+        closeWrites_.clear();
+        nextCloseWrite_ = 0;
+        if (closeGroup_ < 0) return 0;
+        pollfd poll{closeGroup_, POLLIN, 0};
+        if (::poll(&poll, 1, timeoutMs) <= 0) return 0;
+        alignas(fanotify_event_metadata) char buffer[64 * sizeof(fanotify_event_metadata)];
+        const ssize_t length = ::read(closeGroup_, buffer, sizeof(buffer));
+        if (length <= 0) return 0;
+        auto* metadata = reinterpret_cast<fanotify_event_metadata*>(buffer);
+        for (ssize_t left = length; FAN_EVENT_OK(metadata, left); metadata = FAN_EVENT_NEXT(metadata, left)) {
+            if (metadata->vers != FANOTIFY_METADATA_VERSION || metadata->fd < 0) continue;
+            Event read;
+            read.kind = Event::CloseWrite;
+            read.descriptor = metadata->fd;
+            read.pid = metadata->pid;
+            closeWrites_.push_back(read);
+        }
+        if (closeWrites_.empty()) return 0;
+    }
+    *event = closeWrites_[nextCloseWrite_++];
+    return 1;
+}
 
 void FanotifySource::Answer(const Event& event, bool allow) {
     fanotify_response response{event.descriptor, static_cast<__u32>(allow ? FAN_ALLOW : FAN_DENY)};
@@ -205,6 +228,9 @@ void FanotifySource::FlushIgnores() {
 }
 
 void FanotifySource::Close() {
+    for (std::size_t k = nextCloseWrite_; k < closeWrites_.size(); ++k) ::close(closeWrites_[k].descriptor);
+    closeWrites_.clear();
+    nextCloseWrite_ = 0;
     if (group_ >= 0) ::close(group_);
     if (closeGroup_ >= 0) ::close(closeGroup_);
     group_ = -1;

@@ -51,6 +51,10 @@ class FanotifySource final : public EventSource {
 
     int group_ = -1;       // permission events (open, exec) and the kernel's cache of clean files
     int closeGroup_ = -1;  // notifications of files closed after writing
+    // Close-write events read but not yet handed out: they are read many at a time, since no one waits for them.
+    // Only the one thread that reads close-writes touches it.
+    std::vector<Event> closeWrites_;
+    std::size_t nextCloseWrite_ = 0;
     bool kernelCache_ = true;
     std::mutex marksLock_;
     std::vector<Marked> marks_;

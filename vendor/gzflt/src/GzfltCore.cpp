@@ -779,7 +779,9 @@ void GzfltCore::HandleCloseWrite(Event event) {
     request.reason = GZFLT_REASON_CLOSE_WRITE;
     request.event = event;
     requests_.push_back(request);
-    queued_.notify_one();
+    // A worker busy with an earlier request takes this one after it: waking more workers than requests wait
+    // costs each write a wake-up.
+    if (requests_.size() <= lowThreads_) queued_.notify_one();
 }
 
 }  // namespace Gzflt

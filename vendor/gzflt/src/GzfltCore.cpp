@@ -530,6 +530,8 @@ void GzfltCore::SpareReader() {
 }
 
 void GzfltCore::CloseWriteReader() {
+    // No one waits for a close-write: its bookkeeping yields to the threads that answer waiting opens.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
     while (!stopping_) {
         Event event;
         if (source_->ReadCloseWrite(&event, 100) > 0) HandleCloseWrite(event);

@@ -27,8 +27,8 @@ namespace Gzflt {
 //   judges it and answers;
 // - the spare reader, started with them: reads only while no normal worker is free, allows the service's own
 //   opens at once and hands every other event to the workers through the hand-over queue;
-// - the close-write reader, started with them: drops the cached verdict of each file closed after writing and
-//   queues its scan for the low-priority workers;
+// - the close-write reader (nice 10), started with them: drops the cached verdict of each file closed after writing
+//   and queues its scan for the low-priority workers;
 // - low-priority workers (ids N and N+1, nice 10), started by set-option 0x4001: scan close-write and
 //   boot-sector requests from the request queue;
 // - the watchdog, started with the files feature: answers "allow" for any permission event that waited longer

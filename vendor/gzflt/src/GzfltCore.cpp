@@ -739,12 +739,27 @@ void GzfltCore::Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id
     if (!failed && (verdict == GZFLT_VERDICT_ALLOW || verdict == GZFLT_VERDICT_DENY) &&
         cache_.Insert(status, verdict, start) && verdict == GZFLT_VERDICT_ALLOW && source_->KernelCache()) {
         // A full mark table empties the kernel's cache; the library's own keeps working.
-        if (!source_->Ignore(event.descriptor)) source_->FlushIgnores();
+        if (!source_->Ignore(event.descriptor)) {
+            source_->FlushIgnores();
+        } else if (ChangedSince(event.descriptor, status)) {
+            // A write during the scan came before the mark, so it cleared nothing: the kernel would go on letting
+            // through content no one judged. (The library's own entry already misses: its key is the old one.)
+            source_->RemoveIgnore(event.descriptor);
+            cache_.Erase(status.st_dev, status.st_ino);
+        }
     }
     const bool denied = Answer(*pending, verdict != GZFLT_VERDICT_DENY) && verdict == GZFLT_VERDICT_DENY;
     Forget(pending);
     // A refused open holds no handle that will ever close.
     if (denied) CallFileClose(request.ScanId);
+}
+
+bool GzfltCore::ChangedSince(int descriptor, const struct stat& before) {
+    struct stat now {};
+    if (::fstat(descriptor, &now) != 0) return true;
+    return now.st_size != before.st_size || now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+           now.st_mtim.tv_nsec != before.st_mtim.tv_nsec || now.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+           now.st_ctim.tv_nsec != before.st_ctim.tv_nsec;
 }
 
 void GzfltCore::HandleCloseWrite(Event event) {

@@ -126,6 +126,8 @@ class GzfltCore {
     bool Screen(Pending& pending);
     void Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id);
     void HandleCloseWrite(Event event);
+    // Whether the file's size, modification or change time differ from those of the earlier look.
+    static bool ChangedSince(int descriptor, const struct stat& before);
     bool Answer(Pending& pending, bool allow);
     void Forget(const std::shared_ptr<Pending>& pending);
     // Tests 1-4 and 6 of a permission event: true when the file is let through without a scan.

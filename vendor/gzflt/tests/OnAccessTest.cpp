@@ -200,6 +200,36 @@ TEST(OnAccessTest, ACleanVerdictServesRepeatedOpensUntilTheFileOrTheDefinitionsC
     GZFLT_EXPECT_ISOLATED(RunIsolated(&CleanVerdictsAreKept));
 }
 
+// A write that lands while the file is being scanned, by a writer that has closed the file again before the
+// verdict comes (the kernel adds no ignore mark while a writer holds the file open) and whose close-write has been
+// handled already: the clean verdict is about the content before the write.
+std::string changingFile;
+
+std::int32_t WriteDuringTheFirstScan(const GzScanRequest* request, std::uint32_t, std::int32_t, void*) {
+    if (request->ScanReason != GZFLT_REASON_OPEN || openScans++ != 0) return GZFLT_VERDICT_ALLOW;
+    const int writer = ::open(changingFile.c_str(), O_WRONLY | O_CLOEXEC);
+    if (writer < 0 || ::pwrite(writer, "infected", 8, 0) != 8) std::abort();
+    ::close(writer);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return GZFLT_VERDICT_ALLOW;
+}
+
+int AWriteDuringTheScanIsNotCoveredByTheVerdict(const std::string& folder) {
+    changingFile = folder + "/changing";
+    Write(changingFile, "clean content of some length");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    Watching watching(&WriteDuringTheFirstScan);
+    if (!watching.Started()) return 10;
+    if (Reopen(changingFile, 1) != 0 || openScans != 1) return 20;
+    // The changed content is judged, not let through on the verdict about the old one.
+    if (Reopen(changingFile, 1) != 0 || openScans != 2) return 21;
+    return 0;
+}
+
+TEST(OnAccessTest, AWriteDuringTheScanKeepsTheFileFromBeingCached) {
+    GZFLT_EXPECT_ISOLATED(RunIsolated(&AWriteDuringTheScanIsNotCoveredByTheVerdict));
+}
+
 // ---- Boot sectors of new disks ---------------------------------------------------------------------------------
 
 std::mutex devicesLock;

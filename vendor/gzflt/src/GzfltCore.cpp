@@ -455,8 +455,8 @@ void GzfltCore::Worker(std::uint32_t id) {
 std::shared_ptr<GzfltCore::Pending> GzfltCore::ReadUntilAScanIsNeeded() {
     // One free worker at a time waits on the group, so an event wakes one thread, not all of them. It keeps the
     // group while the events it reads are answered without a module call (the creator's open of a new file, a
-    // cached verdict): handing the group to the next worker after every event would cost each
-    // of those opens a second thread's wake-up.
+    // cached verdict): handing the group to the next worker after every event would cost each of those opens a
+    // second thread's wake-up.
     std::unique_lock<std::timed_mutex> reader(readLock_, std::chrono::milliseconds(100));
     if (!reader.owns_lock()) return nullptr;
     while (!stopping_ && handedOver_ == 0) {

@@ -109,6 +109,9 @@ int FanotifySource::ReadCloseWrite(Event* event, int timeoutMs) {
         if (length <= 0) return 0;
         auto* metadata = reinterpret_cast<fanotify_event_metadata*>(buffer);
         for (ssize_t left = length; FAN_EVENT_OK(metadata, left); metadata = FAN_EVENT_NEXT(metadata, left)) {
+            if (metadata->mask & FAN_Q_OVERFLOW)
+                CORVANE_LOG(Component, Logger::LevelWarning,
+                            L"close-write events lost, queue full: those files are scanned at their next open");
             if (metadata->vers != FANOTIFY_METADATA_VERSION || metadata->fd < 0) continue;
             Event read;
             read.kind = Event::CloseWrite;

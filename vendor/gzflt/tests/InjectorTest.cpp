@@ -528,6 +528,22 @@ TEST_F(InjectorTest, WithEveryWorkerInAModuleCallTheServicesOwnOpensStillGoThrou
     EXPECT_EQ(unscanned_(), 0u);
 }
 
+TEST_F(InjectorTest, WhileTheWorkerReadingTheGroupHangsBeforeAScanTheSpareReaderReadsIt) {
+    const auto hold = Bind<GzfltInjector_HoldProgramLookups_t>(library_, "GzfltInjector_HoldProgramLookups");
+    ASSERT_NE(hold, nullptr);
+    // With a program excluded, the tests before a scan look up the opener's program: held, as a stuck file
+    // system would hold them.
+    const char16_t programs[] = u"/usr/bin/backup";
+    ASSERT_EQ(table_->SetOptionData(GZFLT_OPTION_EXCLUDE_PROGRAMS, programs, sizeof(programs)), 0);
+    hold(1);
+    const std::uint64_t stuck = submit_(GZFLT_INJECTOR_OPEN, File("stuck").c_str(), 1, "/usr/bin/cat", 0);
+    EXPECT_EQ(wait_(submit_(GZFLT_INJECTOR_OPEN, File("own").c_str(), ::getpid(), "/usr/bin/cat", 0), 3000), 1);
+    EXPECT_EQ(wait_(stuck, 0), -1);
+    hold(0);
+    EXPECT_EQ(wait_(stuck, 10000), 1);
+    EXPECT_EQ(module_.Scans(), 1u);
+}
+
 // The time-out is read when the library is loaded: this test loads it again with a short one.
 TEST_F(InjectorTest, WhenEveryWorkerHangsLongerThanTheTimeoutOpensGoThroughUnscanned) {
     module_.Release();

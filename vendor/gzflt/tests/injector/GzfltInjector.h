@@ -61,6 +61,10 @@ typedef uint64_t (*GzfltInjector_AllowedWithoutScan_t)(void);
 /* A disk mounted now: the library's next look at the mount table finds it. */
 typedef void (*GzfltInjector_AddMount_t)(const char* device);
 
+/* While hold is not 0, looking up an opener's program waits: the tests before a scan hang, as on a stuck file
+ * system. */
+typedef void (*GzfltInjector_HoldProgramLookups_t)(int32_t hold);
+
 #ifdef __cplusplus
 }
 #endif

@@ -126,8 +126,15 @@ std::string InjectorSource::NtPath(const Event& event) {
            DosName(event);
 }
 
-std::string InjectorSource::Program(pid_t pid) {
+void InjectorSource::HoldProgramLookups(bool hold) {
     std::lock_guard<std::mutex> guard(lock_);
+    holdPrograms_ = hold;
+    changed_.notify_all();
+}
+
+std::string InjectorSource::Program(pid_t pid) {
+    std::unique_lock<std::mutex> guard(lock_);
+    changed_.wait(guard, [this] { return !holdPrograms_; });
     const auto found = programs_.find(pid);
     return found == programs_.end() ? std::string() : found->second;
 }

@@ -32,6 +32,9 @@ class InjectorSource final : public EventSource {
     std::vector<std::string> MarkNewMounts() override;
     // A block device mounted now, which the next look at the mount table finds.
     void AddMount(const std::string& device);
+    // While held, looking up an opener's program waits (a test before a scan that hangs, as on a stuck file
+    // system).
+    void HoldProgramLookups(bool hold);
     bool Ignore(int descriptor) override;
     void RemoveIgnore(int descriptor) override;
     void FlushIgnores() override;
@@ -55,6 +58,7 @@ class InjectorSource final : public EventSource {
     std::map<int, std::uint32_t> counts_;
     std::uint64_t nextToken_ = 0;
     bool open_ = false;
+    bool holdPrograms_ = false;
 };
 
 }  // namespace Gzflt

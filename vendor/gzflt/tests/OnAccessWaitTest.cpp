@@ -138,6 +138,8 @@ int LateVerdictIsDropped(const std::string& folder) {
     const auto start = Clock::now();
     if (OpenElsewhere(folder + "/slow") != 0) return 20;  // allowed by the time-out; the late refusal is dropped
     if (Clock::now() - start > std::chrono::milliseconds(900)) return 21;
+    // The watchdog answers first and reports after.
+    for (int i = 0; i < 100 && timeouts == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (timeouts != 1) return 22;
     {
         std::lock_guard<std::mutex> guard(lock);

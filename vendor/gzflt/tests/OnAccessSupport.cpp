@@ -1,5 +1,6 @@
 #include "OnAccessSupport.h"
 
+#include "CorvaneTestSupport/TemporaryFolder.h"
 #include "ProcessHelper/ForkedChild.h"
 
 #include <cerrno>
@@ -21,16 +22,15 @@ namespace GzfltTests {
 
 namespace {
 
-int Prepare(std::string* folder) {
+int Prepare(std::string pattern, std::string* folder) {
     if (::unshare(CLONE_NEWNS) != 0) return Skipped;
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return Skipped;
-    char name[] = "/tmp/corvane-on-access-XXXXXX";
-    if (!::mkdtemp(name)) return Skipped;
-    if (::mount("tmpfs", name, "tmpfs", 0, "size=16m") != 0) {
-        ::rmdir(name);
+    if (!::mkdtemp(&pattern[0])) return Skipped;
+    if (::mount("tmpfs", pattern.c_str(), "tmpfs", 0, "size=16m") != 0) {
+        ::rmdir(pattern.c_str());
         return Skipped;
     }
-    *folder = name;
+    *folder = pattern;
     const int probe = ::fanotify_init(FAN_CLASS_CONTENT, O_RDONLY);
     if (probe < 0) return Skipped;
     ::close(probe);
@@ -41,12 +41,14 @@ int Prepare(std::string* folder) {
 
 int RunIsolated(const std::function<int(const std::string& folder)>& check, const char* timeoutMs) {
     if (::geteuid() != 0) return Skipped;
+    // Below the test run's own folder, which the test main removes even when a child is ended by its alarm.
+    const std::string pattern = (CorvaneTestSupport::TestRunRoot() / "on-access-XXXXXX").string();
     const pid_t child = ::fork();
     if (child < 0) return 99;
     if (child == 0) {
         ::alarm(90);
         std::string folder;
-        int result = Prepare(&folder);
+        int result = Prepare(pattern, &folder);
         if (result == 0) {
             ::setenv("CORVANE_ON_ACCESS_MOUNTS", folder.c_str(), 1);
             ::setenv("CORVANE_ON_ACCESS_TIMEOUT_MS", timeoutMs, 1);

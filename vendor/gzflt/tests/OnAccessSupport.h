@@ -17,10 +17,10 @@ namespace GzfltTests {
 
 constexpr int Skipped = 77;
 
-// Runs `check` in a forked child: its own mount namespace, a tmpfs on a new folder, CORVANE_ON_ACCESS_MOUNTS
-// naming only that folder and CORVANE_ON_ACCESS_TIMEOUT_MS set to `timeoutMs`. The child's exit code: 0 when
-// every check held, Skipped when the machine cannot run it (not root, no private namespace, no permission
-// events), else the number of the check that failed (or 100 + a signal that ended the child).
+// Runs `check` in a forked child: its own mount namespace, a tmpfs on a new folder below the test run's root,
+// CORVANE_ON_ACCESS_MOUNTS naming only that folder and CORVANE_ON_ACCESS_TIMEOUT_MS set to `timeoutMs`. The child's
+// exit code: 0 when every check held, Skipped when the machine cannot run it (not root, no private namespace, no
+// permission events), else the number of the check that failed (or 100 + a signal that ended the child).
 int RunIsolated(const std::function<int(const std::string& folder)>& check, const char* timeoutMs = "5000");
 
 // The library loaded from the engine folder and started as the module starts it: the three features, the

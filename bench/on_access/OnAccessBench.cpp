@@ -195,6 +195,11 @@ int main() {
         return 2;
     }
     root = folder;
+    // A run that fails part-way leaves no folder behind either (the opener's own exit finds it still mounted).
+    std::atexit([] {
+        ::umount2(root.c_str(), MNT_DETACH);
+        ::rmdir(root.c_str());
+    });
     ::setenv("CORVANE_ON_ACCESS_MOUNTS", folder, 1);
     WriteFile(root + "/one");
     for (int t = 0; t < Threads; ++t) WriteFile(root + "/own" + std::to_string(t));
@@ -286,7 +291,5 @@ int main() {
         Ratios::Median(written.ratios), written.Low(), written.High());
     std::printf("    a bare listener answering each create at once: ratio %.2f (%.2f-%.2f)\n",
                 Ratios::Median(floor.ratios), floor.Low(), floor.High());
-    ::umount2(folder, MNT_DETACH);
-    ::rmdir(folder);
     return 0;
 }

@@ -23,15 +23,6 @@ std::unique_ptr<MessageFromBuffer> Message(const std::string& text) {
     return std::make_unique<MessageFromBuffer>(bytes.data(), bytes.size());
 }
 
-std::string ExceptionText(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ExceptionHelper::Exception& e) {
-        return e.what();
-    }
-    return "<no exception>";
-}
-
 class MessageFromBufferTest : public MessageTest {
   protected:
     std::string Written(MessageFromBuffer& message) {

@@ -1,5 +1,6 @@
 #include "MessageTestSupport.h"
 
+#include "ExceptionHelper/Exception.h"
 #include "Logger/LoggerHolder.h"
 
 #include <boost/algorithm/string/replace.hpp>
@@ -25,6 +26,15 @@ std::string NestedMessage(std::size_t levels) {
         tail = "\r\n--" + boundary + "--\r\n" + tail;
     }
     return head + "Content-Type: text/plain\r\n\r\nbottom" + tail;
+}
+
+std::string ExceptionText(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ExceptionHelper::Exception& e) {
+        return e.what();
+    }
+    return "<no exception>";
 }
 
 void MessageTest::SetUp() {

@@ -7,6 +7,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <functional>
 #include <string>
 
 namespace EmailProtectionTests {
@@ -17,6 +18,9 @@ std::string Crlf(std::string text);
 std::string Eicar();
 // A message nested this many multipart levels deep, with one text part at the bottom.
 std::string NestedMessage(std::size_t levels);
+
+// The text of the ExceptionHelper::Exception the action throws, else "<no exception>".
+std::string ExceptionText(const std::function<void()>& action);
 
 // A logger that keeps every line of the library, and a folder of the test's own.
 class MessageTest : public ::testing::Test {

@@ -53,7 +53,11 @@ ContentType Parse(const std::string& value) {
 
 }  // namespace
 
-void MessageLimits::Check(const char* begin, const char* end) {
+void MessageLimits::Check(const char* begin, const char* end) { Walk(begin, end, false); }
+
+void MessageLimits::CheckHeader(const char* begin, const char* end) { Walk(begin, end, true); }
+
+void MessageLimits::Walk(const char* begin, const char* end, bool headerOnly) {
     Levels levels;
     bool inHeader = true;
     std::size_t headerBytes = 0, fields = 0, fieldBytes = 0;
@@ -88,6 +92,7 @@ void MessageLimits::Check(const char* begin, const char* end) {
         const std::size_t length = static_cast<std::size_t>(textEnd - line);
 
         if (inHeader) {
+            if (headerOnly && length == 0) return;
             headerBytes += static_cast<std::size_t>(next - line);
             if (headerBytes > MaximumHeaderBytes) TooLarge();
             if (length == 0) {
@@ -120,6 +125,7 @@ void MessageLimits::Check(const char* begin, const char* end) {
         }
         line = next;
     }
+    if (headerOnly) TooLarge();
 }
 
 }  // namespace CorvaneEmailProtection

@@ -19,6 +19,11 @@ class MessageLimits {
     // message/rfc822 levels, "Message header too large" for a header block, an unfolded field or a field count
     // over its bound.
     static void Check(const char* begin, const char* end);
+    // The same for the top-level header alone, which must end within the bytes given.
+    static void CheckHeader(const char* begin, const char* end);
+
+  private:
+    static void Walk(const char* begin, const char* end, bool headerOnly);
 };
 
 }  // namespace CorvaneEmailProtection

@@ -149,6 +149,34 @@ TEST_F(MessageFromBufferTest, WritingIntoAMissingFolderFailsAndTheMessageCanBeWr
     EXPECT_EQ(Written(*message), Crlf("Content-Type: text/plain\n\nbody\n"));
 }
 
+TEST_F(MessageFromBufferTest, BareLineFeedsAndEightBitSubjectsAreMarkedAsTheyCame) {
+    // Bare LF line ends, as some servers send them, and a subject in raw 8-bit text.
+    const std::string bytes =
+        "Subject: caf\xe9 cr\xe8me\nFrom: a@b.example\nContent-Type: text/plain; charset=iso-8859-1\n\n"
+        "line one\nline two\n";
+    MessageFromBuffer message(bytes.data(), bytes.size());
+    EXPECT_EQ(message.GetSubjectCharset(), "iso-8859-1");
+    EXPECT_EQ(message.GetSenderAddress(), "a@b.example");
+    message.AppendToSubject("[Spam]", "iso-8859-1");
+    EXPECT_TRUE(message.AppendFooter({"", "\nNOTICE"}));
+    const std::string written = Written(message);
+    EXPECT_NE(written.find("Subject: =?iso-8859-1?B?W1NwYW1d?=caf\xe9 cr\xe8me"), std::string::npos) << written;
+    EXPECT_NE(written.find("line one\nline two\n\nNOTICE"), std::string::npos) << written;
+}
+
+TEST_F(MessageFromBufferTest, ANestedMessageIsWrittenBackAsItWas) {
+    const std::string inner = "From: inner@c.example\nSubject: inner\nContent-Type: text/plain\n\ninner body\n";
+    auto message = Message(
+        "Subject: outer\nContent-Type: multipart/mixed; boundary=M\n\n--M\nContent-Type: text/plain\n\n"
+        "outer body\n--M\nContent-Type: message/rfc822\n\n" +
+        inner + "--M--\n");
+    EXPECT_TRUE(message->AppendFooter({"", "\nNOTICE"}));
+    const std::string written = Written(*message);
+    EXPECT_NE(written.find("outer body\nNOTICE"), std::string::npos) << written;
+    EXPECT_NE(written.find(Crlf(inner)), std::string::npos) << written;
+    EXPECT_EQ(written.find("inner body\nNOTICE"), std::string::npos);
+}
+
 // The limits are decided before the parser sees the message, without recursion: a thread whose stack is far
 // smaller than a worker's runs them.
 TEST_F(MessageFromBufferTest, MessagesBeyondTheLimitsAreRefusedBeforeParsing) {

@@ -324,6 +324,23 @@ TEST(File, CreationTimeSizeReadAndCopy) {
     EXPECT_NE(first, FileSystemHelper::UniqueTemporaryPath());
 }
 
+TEST(File, SizeByPathOpensAndClosesTheFile) {
+    TemporaryFolder folder;
+    const auto file = folder.Path() / "a.bin";
+    WriteFile(file, std::string(12345, 'x'));
+    EXPECT_EQ(FileSystemHelper::File::GetSize(file), 12345);
+    WriteFile(folder.Path() / "empty", "");
+    EXPECT_EQ(FileSystemHelper::File::GetSize(folder.Path() / "empty"), 0);
+    const auto missing = folder.Path() / "missing";
+    try {
+        FileSystemHelper::File::GetSize(missing);
+        FAIL();
+    } catch (const ExceptionHelper::Windows& e) {
+        EXPECT_EQ(std::string(e.what()), "Couldn't open file. Path - " + missing.string());
+        EXPECT_EQ(*boost::get_error_info<ExceptionHelper::ErrorInfo>(e), static_cast<std::uint32_t>(ENOENT));
+    }
+}
+
 TEST(Shortcut, SetsTheIconOnlyWhenItExists) {
     TemporaryFolder folder;
     const auto entry = folder.Path() / "corvane.desktop";

@@ -3,6 +3,7 @@
 #include "InstalledService.h"
 
 #include "CorvaneServiceKernel/IRpcNotice.h"
+#include "CorvaneServiceKernel/IRpcPromo.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -125,6 +126,63 @@ TEST(WebServicesIntegration, NoticesThroughTheRealServiceAndAStopThatDoesNotWait
     const auto start = std::chrono::steady_clock::now();
     service.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST(WebServicesIntegration, PromotionsThroughTheRealService) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path installRoot = folder.Path() / "install";
+    CopyInstallTree(InstallRoot, installRoot);
+    SoapTestServer server;
+    const fs::path settings = folder.Path() / "WebServices.json";
+    CorvaneTestSupport::WriteFile(settings, "{\"promotions\": {\"endpoint\": \"" + server.Url("/ads.asmx") + "\"}}");
+    ::chmod(settings.c_str(), 0600);
+    const CorvaneTestSupport::ScopedEnvironment environment("CORVANE_WEB_SERVICES", settings.string());
+
+    RunningService service(installRoot / InstallFolderName);
+    ASSERT_TRUE(service.Started());
+    const RCF::RcfInitDeinit framework;
+    Kernel::RcfClient<Kernel::IRpcPromo> promo(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcPromo>()));
+    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] {
+        try {
+            promo.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneTray");
+            return true;
+        } catch (const RCF::Exception&) {
+            return false;
+        }
+    }));
+    Received received;
+    RCF::ScriptedServant<Kernel::IRpcPromoSignal> receiver;
+    receiver.on<0>([&](const Kernel::Promo& record) {
+        received.Add("PromoAvailable " + Narrow(record.Title) + "|" + Narrow(record.Short) + "|" +
+                     Narrow(record.DetailUrl));
+    });
+    receiver.on<1>([&] { received.Add("NoPromoAvailable"); });
+    RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
+    callbackServer.bind<Kernel::IRpcPromoSignal>(receiver);
+    callbackServer.start();
+    RCF::createCallbackConnection(promo, callbackServer);
+
+    SoapTestServer::Answer offer;
+    offer.body = SoapTestServer::Fixture(CORVANE_PROMO_FIXTURES "/promo-soap11.xml");
+    offer.contentType = "text/xml; charset=utf-8";
+    server.Enqueue("/ads.asmx", offer);
+    promo.CheckForPromo("de");
+    EXPECT_EQ(received.Nth(1), "PromoAvailable Title text|Short text|http://www.corvane.example/");
+    Kernel::Promo record;
+    EXPECT_TRUE(promo.CurrentPromo(record));
+    EXPECT_EQ(record.Title, L"Title text");
+    EXPECT_EQ(record.Short, L"Short text");
+    EXPECT_EQ(record.DetailUrl, L"http://www.corvane.example/");
+    const auto requests = server.Requests("/ads.asmx");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].body.find(">CorvaneHome<"), std::string::npos) << "the build's edition 2";
+
+    promo.SetCurrentPromoDismissed();
+    EXPECT_EQ(received.Nth(2), "NoPromoAvailable");
+    EXPECT_FALSE(promo.CurrentPromo(record));
+    server.Enqueue("/ads.asmx", offer);
+    promo.CheckForPromo("de");
+    EXPECT_EQ(received.Nth(3), "NoPromoAvailable");
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ TEST(ProductFolder, NamesAndTreeWithOwnersModes) {
     EXPECT_EQ(ModeOf(data), 0755u);
     EXPECT_EQ(ModeOf(data / "Options"), 0755u);
     EXPECT_EQ(ModeOf(data / "History"), 0755u);
+    EXPECT_EQ(ModeOf(data / "Statistics"), 0755u);
     EXPECT_EQ(ModeOf(data / "Logs"), 01777u);
     EXPECT_EQ(ModeOf(data / "CrashDumps"), 01777u);
 

@@ -7,6 +7,7 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "Platform/System.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "RCF/RcfServer.h"
@@ -20,8 +21,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
+#include <fstream>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace IntegrationTests {
 namespace {
@@ -183,6 +187,49 @@ TEST(WebServicesIntegration, PromotionsThroughTheRealService) {
     server.Enqueue("/ads.asmx", offer);
     promo.CheckForPromo("de");
     EXPECT_EQ(received.Nth(3), "NoPromoAvailable");
+}
+
+TEST(WebServicesIntegration, TheActiveUseReportGoesOutOncePerDay) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path installRoot = folder.Path() / "install";
+    CopyInstallTree(InstallRoot, installRoot);
+    SoapTestServer server;
+    const fs::path settings = folder.Path() / "WebServices.json";
+    CorvaneTestSupport::WriteFile(settings, "{\"tracking\": {\"endpoint\": \"" + server.Url("/tracking.asmx") + "\"}}");
+    ::chmod(settings.c_str(), 0600);
+    const CorvaneTestSupport::ScopedEnvironment environment("CORVANE_WEB_SERVICES", settings.string());
+    const CorvaneTestSupport::ScopedEnvironment appData("CORVANE_COMMON_APPDATA", (folder.Path() / "appdata").string());
+    const fs::path timePoint = folder.Path() / "appdata" / "Tallomir" / "Corvane 11" / "Statistics" / "timepoint";
+
+    SoapTestServer::Answer accepted;
+    accepted.body = SoapTestServer::Fixture(CORVANE_STATISTICS_FIXTURES "/track-soap12.xml");
+    server.Enqueue("/tracking.asmx", accepted);
+    {
+        RunningService service(installRoot / InstallFolderName);
+        ASSERT_TRUE(service.Started());
+        ASSERT_TRUE(server.WaitForRequest("/tracking.asmx", 1, 30s));
+        ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] { return fs::exists(timePoint); }));
+    }
+    const std::string body = server.Requests("/tracking.asmx").at(0).body;
+    const std::string machine = Platform::System::ApplicationMachineUuid();
+    EXPECT_NE(body.find("<tempuri:json>{\"app_ver\":\"11.12.945.9202\",\"install_id\":\"\",\"machine_id\":\"" +
+                        machine + "\",\"product\":" + std::to_string(CORVANE_PRODUCT_EDITION) + "}</tempuri:json>"),
+              std::string::npos)
+        << body;
+    char today[16];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(today, sizeof today, "%Y%m%d", std::gmtime(&now));
+    std::string written;
+    std::ifstream(timePoint.string()) >> written;
+    EXPECT_EQ(written, today);
+
+    // A second start the same day sends nothing.
+    {
+        RunningService service(installRoot / InstallFolderName);
+        ASSERT_TRUE(service.Started());
+        std::this_thread::sleep_for(2s);
+    }
+    EXPECT_EQ(server.Requests("/tracking.asmx").size(), 1u);
 }
 
 }  // namespace

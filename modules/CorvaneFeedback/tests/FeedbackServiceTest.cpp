@@ -1,6 +1,7 @@
 // The feedback client: the request on the wire and what each answer gives.
 #include "FeedbackServiceWrapper.h"
 #include "FeedbackTestSupport.h"
+#include "Platform/Soap.h"
 
 namespace FeedbackTests {
 namespace {
@@ -109,6 +110,15 @@ TEST_F(FeedbackServiceTest, WhatEachAnswerGives) {
     int status = 0;
     EXPECT_FALSE(FeedbackService::Wrapper().SendFeedback(nullptr, &status));
     EXPECT_NE(status, 0);
+}
+
+TEST(FeedbackSettings, TheBuildGivesAFormWithItsLogsFiveMinutes) {
+    const CorvaneTestSupport::ScopedEnvironment built("CORVANE_WEB_SERVICES", CORVANE_INSTALL_DIR "/WebServices.json");
+    std::string problem;
+    const Platform::Soap::ServiceSettings settings = Platform::Soap::ReadSettings("feedback", &problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(settings.exchangeTimeout, std::chrono::seconds(300));
+    EXPECT_EQ(settings.endpoint, "https://feedback.corvane.invalid/feedback.asmx");
 }
 
 }  // namespace

@@ -179,6 +179,14 @@ TEST_F(PromoTest, WhatEachAnswerGivesTheModule) {
     EXPECT_EQ(promo->DetailUrl, L"https://www.corvane.example/angebot");
 }
 
+TEST_F(PromoTest, TheBuildsDefaultEndpointSendsNothingAndLogsNoError) {
+    WriteFile(settings_, "{\"promotions\": {\"endpoint\": \"https://ads.corvane.invalid/ads.asmx\"}}");
+    Make();
+    EXPECT_EQ(Check(Promo("P-1")), "none");
+    EXPECT_EQ(logger_->Find(Logger::LevelError, L"").size(), 0u);
+    EXPECT_EQ(server_.Connections(), 0u);
+}
+
 TEST_F(PromoTest, TheDirectorUnderItsOwnNamesAndDatabase) {
     Make();
     director_->SetCurrentPromoShowed();

@@ -224,6 +224,16 @@ TEST_F(StatisticsTest, AFailingServiceIsTriedEverySixHoursAndTheDateIsNeverSaved
     EXPECT_FALSE(boost::filesystem::exists(CorvaneStatistics::TimePointFilePath()));
 }
 
+TEST_F(StatisticsTest, TheBuildsDefaultEndpointSendsNothingKeepsNoDateAndLogsNoError) {
+    WriteFile(settings_, "{\"tracking\": {\"endpoint\": \"https://tracking.corvane.invalid/tracking.asmx\"}}");
+    Start();
+    ASSERT_TRUE(clock_->WaitForPasses(1));
+    EXPECT_EQ(server_.Connections(), 0u);
+    EXPECT_EQ(logger_->Find(Logger::LevelError, L"").size(), 0u);
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"couldn't track active user"), 1u);
+    EXPECT_FALSE(boost::filesystem::exists(CorvaneStatistics::TimePointFilePath()));
+}
+
 TEST_F(StatisticsTest, APassThatThrowsIsLoggedAndTheNextPassRuns) {
     director_ = DllHelper::Create<CorvaneStatistics::Detail::DirectorImpl>(
         DllHelper::Create<CorvaneStatistics::Detail::ParametersImpl>(), clock_);

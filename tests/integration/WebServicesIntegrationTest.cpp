@@ -66,35 +66,56 @@ SoapTestServer::Answer Notice() {
     return answer;
 }
 
-TEST(WebServicesIntegration, NoticesThroughTheRealServiceAndAStopThatDoesNotWaitForTheService) {
-    const CorvaneTestSupport::TemporaryFolder folder;
-    const fs::path installRoot = folder.Path() / "install";
-    CopyInstallTree(InstallRoot, installRoot);
-    SoapTestServer server;
-    const fs::path settings = folder.Path() / "WebServices.json";
-    CorvaneTestSupport::WriteFile(settings, "{\"notices\": {\"endpoint\": \"" + server.Url("/notices.asmx") + "\"}}");
-    ::chmod(settings.c_str(), 0600);
-    const CorvaneTestSupport::ScopedEnvironment environment("CORVANE_WEB_SERVICES", settings.string());
+// Notices and promotions reach the programs with the same three texts.
+template <class Record>
+std::string Texts(const Record& record) {
+    return Narrow(record.Title) + "|" + Narrow(record.Short) + "|" + Narrow(record.DetailUrl);
+}
 
+// A copy of the install tree whose web-service settings name the test server for one service.
+class WebServicesIntegration : public ::testing::Test {
+  protected:
+    WebServicesIntegration() { CopyInstallTree(InstallRoot, installRoot_); }
+
+    void Serve(const std::string& service, const std::string& path) {
+        CorvaneTestSupport::WriteFile(settings_,
+                                      "{\"" + service + "\": {\"endpoint\": \"" + server_.Url(path) + "\"}}");
+        ::chmod(settings_.c_str(), 0600);
+    }
+    fs::path InstallFolder() const { return installRoot_ / InstallFolderName; }
+
+    // Identifies the client as soon as the service serves its interface.
+    template <class Interface>
+    static bool Identified(Kernel::RcfClient<Interface>& client) {
+        return ServiceProgramsTestSupport::WaitUntil([&] {
+            try {
+                client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+                return true;
+            } catch (const RCF::Exception&) {
+                return false;
+            }
+        });
+    }
+
+    const CorvaneTestSupport::TemporaryFolder folder_;
+    const fs::path installRoot_ = folder_.Path() / "install";
+    SoapTestServer server_;
+    const fs::path settings_ = folder_.Path() / "WebServices.json";
+    const CorvaneTestSupport::ScopedEnvironment environment_{"CORVANE_WEB_SERVICES", settings_.string()};
+};
+
+TEST_F(WebServicesIntegration, NoticesThroughTheRealServiceAndAStopThatDoesNotWaitForTheService) {
+    Serve("notices", "/notices.asmx");
+    SoapTestServer& server = server_;
     std::optional<RunningService> service;
-    service.emplace(installRoot / InstallFolderName);
+    service.emplace(InstallFolder());
     ASSERT_TRUE(service->Started());
     const RCF::RcfInitDeinit framework;
     Kernel::RcfClient<Kernel::IRpcNotice> notice(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcNotice>()));
-    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] {
-        try {
-            notice.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
-            return true;
-        } catch (const RCF::Exception&) {
-            return false;
-        }
-    }));
+    ASSERT_TRUE(Identified(notice));
     Received received;
     RCF::ScriptedServant<Kernel::IRpcNoticeSignal> receiver;
-    receiver.on<0>([&](const Kernel::Notice& record) {
-        received.Add("NoticeAvailable " + Narrow(record.Title) + "|" + Narrow(record.Short) + "|" +
-                     Narrow(record.DetailUrl));
-    });
+    receiver.on<0>([&](const Kernel::Notice& record) { received.Add("NoticeAvailable " + Texts(record)); });
     receiver.on<1>([&] { received.Add("NoNoticeAvailable"); });
     RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
     callbackServer.bind<Kernel::IRpcNoticeSignal>(receiver);
@@ -132,34 +153,17 @@ TEST(WebServicesIntegration, NoticesThroughTheRealServiceAndAStopThatDoesNotWait
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 }
 
-TEST(WebServicesIntegration, PromotionsThroughTheRealService) {
-    const CorvaneTestSupport::TemporaryFolder folder;
-    const fs::path installRoot = folder.Path() / "install";
-    CopyInstallTree(InstallRoot, installRoot);
-    SoapTestServer server;
-    const fs::path settings = folder.Path() / "WebServices.json";
-    CorvaneTestSupport::WriteFile(settings, "{\"promotions\": {\"endpoint\": \"" + server.Url("/ads.asmx") + "\"}}");
-    ::chmod(settings.c_str(), 0600);
-    const CorvaneTestSupport::ScopedEnvironment environment("CORVANE_WEB_SERVICES", settings.string());
-
-    RunningService service(installRoot / InstallFolderName);
+TEST_F(WebServicesIntegration, PromotionsThroughTheRealService) {
+    Serve("promotions", "/ads.asmx");
+    SoapTestServer& server = server_;
+    RunningService service(InstallFolder());
     ASSERT_TRUE(service.Started());
     const RCF::RcfInitDeinit framework;
     Kernel::RcfClient<Kernel::IRpcPromo> promo(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcPromo>()));
-    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] {
-        try {
-            promo.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneTray");
-            return true;
-        } catch (const RCF::Exception&) {
-            return false;
-        }
-    }));
+    ASSERT_TRUE(Identified(promo));
     Received received;
     RCF::ScriptedServant<Kernel::IRpcPromoSignal> receiver;
-    receiver.on<0>([&](const Kernel::Promo& record) {
-        received.Add("PromoAvailable " + Narrow(record.Title) + "|" + Narrow(record.Short) + "|" +
-                     Narrow(record.DetailUrl));
-    });
+    receiver.on<0>([&](const Kernel::Promo& record) { received.Add("PromoAvailable " + Texts(record)); });
     receiver.on<1>([&] { received.Add("NoPromoAvailable"); });
     RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
     callbackServer.bind<Kernel::IRpcPromoSignal>(receiver);
@@ -189,23 +193,18 @@ TEST(WebServicesIntegration, PromotionsThroughTheRealService) {
     EXPECT_EQ(received.Nth(3), "NoPromoAvailable");
 }
 
-TEST(WebServicesIntegration, TheActiveUseReportGoesOutOncePerDay) {
-    const CorvaneTestSupport::TemporaryFolder folder;
-    const fs::path installRoot = folder.Path() / "install";
-    CopyInstallTree(InstallRoot, installRoot);
-    SoapTestServer server;
-    const fs::path settings = folder.Path() / "WebServices.json";
-    CorvaneTestSupport::WriteFile(settings, "{\"tracking\": {\"endpoint\": \"" + server.Url("/tracking.asmx") + "\"}}");
-    ::chmod(settings.c_str(), 0600);
-    const CorvaneTestSupport::ScopedEnvironment environment("CORVANE_WEB_SERVICES", settings.string());
-    const CorvaneTestSupport::ScopedEnvironment appData("CORVANE_COMMON_APPDATA", (folder.Path() / "appdata").string());
-    const fs::path timePoint = folder.Path() / "appdata" / "Tallomir" / "Corvane 11" / "Statistics" / "timepoint";
+TEST_F(WebServicesIntegration, TheActiveUseReportGoesOutOncePerDay) {
+    Serve("tracking", "/tracking.asmx");
+    SoapTestServer& server = server_;
+    const CorvaneTestSupport::ScopedEnvironment appData("CORVANE_COMMON_APPDATA",
+                                                        (folder_.Path() / "appdata").string());
+    const fs::path timePoint = folder_.Path() / "appdata" / "Tallomir" / "Corvane 11" / "Statistics" / "timepoint";
 
     SoapTestServer::Answer accepted;
     accepted.body = SoapTestServer::Fixture(CORVANE_STATISTICS_FIXTURES "/track-soap12.xml");
     server.Enqueue("/tracking.asmx", accepted);
     {
-        RunningService service(installRoot / InstallFolderName);
+        RunningService service(InstallFolder());
         ASSERT_TRUE(service.Started());
         ASSERT_TRUE(server.WaitForRequest("/tracking.asmx", 1, 30s));
         ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] { return fs::exists(timePoint); }));
@@ -225,7 +224,7 @@ TEST(WebServicesIntegration, TheActiveUseReportGoesOutOncePerDay) {
 
     // A second start the same day sends nothing.
     {
-        RunningService service(installRoot / InstallFolderName);
+        RunningService service(InstallFolder());
         ASSERT_TRUE(service.Started());
         std::this_thread::sleep_for(2s);
     }

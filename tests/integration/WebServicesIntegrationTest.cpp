@@ -25,6 +25,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <thread>
 
 namespace IntegrationTests {
@@ -211,10 +212,12 @@ TEST_F(WebServicesIntegration, TheActiveUseReportGoesOutOncePerDay) {
     }
     const std::string body = server.Requests("/tracking.asmx").at(0).body;
     const std::string machine = Platform::System::ApplicationMachineUuid();
-    EXPECT_NE(body.find("<tempuri:json>{\"app_ver\":\"11.12.945.9202\",\"install_id\":\"\",\"machine_id\":\"" +
-                        machine + "\",\"product\":" + std::to_string(CORVANE_PRODUCT_EDITION) + "}</tempuri:json>"),
-              std::string::npos)
-        << body;
+    // The installation identifier the service made at its first report: a version-4 UUID.
+    const std::regex report(
+        "<tempuri:json>\\{\"app_ver\":\"11\\.12\\.945\\.9202\",\"install_id\":\"[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-"
+        "[89ab][0-9a-f]{3}-[0-9a-f]{12}\",\"machine_id\":\"" +
+        machine + "\",\"product\":" + std::to_string(CORVANE_PRODUCT_EDITION) + "\\}</tempuri:json>");
+    EXPECT_TRUE(std::regex_search(body, report)) << body;
     char today[16];
     const std::time_t now = std::time(nullptr);
     std::strftime(today, sizeof today, "%Y%m%d", std::gmtime(&now));

@@ -28,6 +28,4 @@ std::wstring MakeStatsJson(const IMessage& message) {
                                           StringHelper::ToNarrow(SystemHelper::Computer::Uuid()), message.Product()));
 }
 
-std::wstring InstallationId() { return std::wstring(); }
-
 }  // namespace CorvaneStatistics

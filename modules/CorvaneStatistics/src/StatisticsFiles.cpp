@@ -94,6 +94,10 @@ std::optional<std::string> ReadSmallFile(const boost::filesystem::path& path, st
         problem = path.string() + " is not a regular file";
         return std::nullopt;
     }
+    if (status.st_uid != 0 && status.st_uid != ::geteuid()) {
+        problem = path.string() + " belongs to another user";
+        return std::nullopt;
+    }
     std::string content(cap + 1, '\0');
     std::size_t have = 0;
     while (have < content.size()) {

@@ -30,8 +30,8 @@ void SaveLastSendDate(const boost::gregorian::date& date);
 
 namespace Detail {
 
-// Reads a regular file of at most `cap` bytes without following a link. Nothing when it is missing; `problem`
-// says why otherwise.
+// Reads a regular file of root or this process's user, of at most `cap` bytes, without following a link. Nothing
+// when it is missing; `problem` says why otherwise.
 std::optional<std::string> ReadSmallFile(const boost::filesystem::path& path, std::size_t cap, std::string& problem);
 
 // Replaces the file through a new file (O_CREAT | O_EXCL | O_NOFOLLOW) renamed over it. False, with errno, on

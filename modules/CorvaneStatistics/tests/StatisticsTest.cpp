@@ -1,8 +1,10 @@
 // The statistics module: the tracking client on the wire, the daily passes of the tracking worker with a clock the
 // test steps, the report and the time-point file.
+#include "CorvaneCommon/ModuleKeys.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CryptHelper/Cipher.h"
 #include "DirectorImpl.h"
 #include "Logger/LoggerHolder.h"
 #include "MessageImpl.h"
@@ -23,6 +25,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cwctype>
 #include <fstream>
 #include <thread>
 
@@ -167,11 +170,71 @@ TEST_F(StatisticsTest, TheReportIsExactlyTheFourMembers) {
     const auto message = DllHelper::Create<CorvaneStatistics::Detail::MessageImpl>();
     message->Product(CORVANE_PRODUCT_EDITION);
     const std::string machine = StringHelper::ToNarrow(SystemHelper::Computer::Uuid());
-    EXPECT_EQ(StringHelper::ToNarrow(CorvaneStatistics::MakeStatsJson(*message)),
-              "{\"app_ver\":\"11.12.945.9202\",\"install_id\":\"\",\"machine_id\":\"" + machine +
-                  "\",\"product\":" + std::to_string(CORVANE_PRODUCT_EDITION) + "}");
+    const std::string report = StringHelper::ToNarrow(CorvaneStatistics::MakeStatsJson(*message));
+    const std::string install = StringHelper::ToNarrow(CorvaneStatistics::InstallationId());
+    EXPECT_EQ(report, "{\"app_ver\":\"11.12.945.9202\",\"install_id\":\"" + install + "\",\"machine_id\":\"" + machine +
+                          "\",\"product\":" + std::to_string(CORVANE_PRODUCT_EDITION) + "}");
+    EXPECT_EQ(install.size(), 36u);
     EXPECT_EQ(CorvaneStatistics::StatsJson("I\xc3\xa9\"", "M", -1),
               "{\"app_ver\":\"11.12.945.9202\",\"install_id\":\"I\\u00e9\\\"\",\"machine_id\":\"M\",\"product\":-1}");
+}
+
+TEST_F(StatisticsTest, TheInstallationFile) {
+    // Missing: a key pair and an identifier are made once and the same identifier comes after a restart.
+    const std::wstring id = CorvaneStatistics::InstallationId();
+    ASSERT_EQ(id.size(), 36u);
+    EXPECT_EQ(id[14], L'4') << "a version-4 UUID";
+    EXPECT_EQ(CorvaneStatistics::InstallationId(), id);
+    struct stat status {};
+    ASSERT_EQ(::stat(CorvaneStatistics::InstallationFilePath().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    const auto keyFile = CorvaneCommon::ModuleKeys::Path();
+    ASSERT_EQ(::stat(keyFile.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    const auto pair = CorvaneCommon::ModuleKeys::Read("statistics_installation", L"test");
+    ASSERT_TRUE(pair);
+
+    struct Case {
+        const char* name;
+        std::wstring content;
+        std::wstring id;
+    };
+    const std::wstring upper = CryptHelper::EncryptText(L"INSTALL-42", pair->key, pair->vector);
+    std::wstring lower = upper;
+    for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(c));
+    CryptHelper::Key otherKey{};
+    otherKey[0] = 1;
+    const Case cases[] = {
+        {"upper-case hex", upper, L"INSTALL-42"},
+        {"lower-case hex and a line end", lower + L"\n", L"INSTALL-42"},
+        {"not whole blocks", upper.substr(0, upper.size() - 2), L""},
+        {"bad padding", CryptHelper::EncryptText(L"INSTALL-42", otherKey, pair->vector), L""},
+        {"not hex", L"zz" + upper.substr(2), L""},
+    };
+    for (const Case& c : cases) {
+        WriteFile(CorvaneStatistics::InstallationFilePath(), StringHelper::ToNarrow(c.content));
+        EXPECT_EQ(CorvaneStatistics::InstallationId(), c.id) << c.name;
+    }
+
+    // A link in its place is not read.
+    logger_->Clear();
+    const auto target = folder_.Path() / "installation";
+    WriteFile(target, StringHelper::ToNarrow(upper));
+    boost::filesystem::remove(CorvaneStatistics::InstallationFilePath());
+    boost::filesystem::create_symlink(target, CorvaneStatistics::InstallationFilePath());
+    EXPECT_EQ(CorvaneStatistics::InstallationId(), L"");
+    EXPECT_EQ(logger_->Find(Logger::LevelError, L"").size(), 1u);
+
+    // A key file others may read is refused and never replaced: no identifier at all.
+    boost::filesystem::remove(CorvaneStatistics::InstallationFilePath());
+    std::string keys;
+    std::ifstream(keyFile.string()) >> keys;
+    ::chmod(keyFile.c_str(), 0644);
+    EXPECT_EQ(CorvaneStatistics::InstallationId(), L"");
+    EXPECT_FALSE(boost::filesystem::exists(CorvaneStatistics::InstallationFilePath()));
+    std::string after;
+    std::ifstream(keyFile.string()) >> after;
+    EXPECT_EQ(after, keys);
 }
 
 TEST_F(StatisticsTest, OneReportPerUtcDayAndTheFirstPassSendsAtOnce) {
@@ -180,9 +243,10 @@ TEST_F(StatisticsTest, OneReportPerUtcDayAndTheFirstPassSendsAtOnce) {
     ASSERT_TRUE(clock_->WaitForPasses(1));
     ASSERT_EQ(server_.Requests(Path).size(), 1u);
     const std::string machine = StringHelper::ToNarrow(SystemHelper::Computer::Uuid());
-    EXPECT_NE(server_.Requests(Path)[0].body.find("<tempuri:json>{\"app_ver\":\"11.12.945.9202\",\"install_id\":\"\","
-                                                  "\"machine_id\":\"" +
-                                                  machine + "\",\"product\":3}</tempuri:json>"),
+    const std::string install = StringHelper::ToNarrow(CorvaneStatistics::InstallationId());
+    EXPECT_NE(server_.Requests(Path)[0].body.find("<tempuri:json>{\"app_ver\":\"11.12.945.9202\",\"install_id\":\"" +
+                                                  install + "\",\"machine_id\":\"" + machine +
+                                                  "\",\"product\":3}</tempuri:json>"),
               std::string::npos);
     EXPECT_EQ(TimePoint(), "20261217");
 

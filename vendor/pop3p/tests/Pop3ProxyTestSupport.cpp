@@ -56,13 +56,13 @@ std::vector<Offered> RecordingCallbacks::Seen() {
     return seen_;
 }
 
-Client::Client(std::uint16_t port) {
+Client::Client(std::uint16_t port, const char* address) {
     descriptor_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(descriptor_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    ::inet_pton(AF_INET, address, &target.sin_addr);
+    if (::connect(descriptor_, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
         ::close(descriptor_);
         descriptor_ = -1;
     }

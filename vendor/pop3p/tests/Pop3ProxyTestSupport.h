@@ -46,7 +46,7 @@ class RecordingCallbacks : public BdpICallbacks {
 // A blocking POP3 client for the tests.
 class Client {
   public:
-    explicit Client(std::uint16_t port);
+    explicit Client(std::uint16_t port, const char* address = "127.0.0.1");
     ~Client();
     bool Connected() const { return descriptor_ >= 0; }
     void Send(const std::string& text);

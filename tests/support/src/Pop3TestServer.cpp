@@ -87,6 +87,7 @@ Pop3TestServer::Pop3TestServer(Options options) : options_(std::move(options)) {
     socklen_t length = sizeof address;
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
     port_ = ntohs(address.sin_port);
+    for (const auto& message : options_.messages) stuffed_.push_back(Stuffed(message));
     acceptor_ = std::thread([this] { Accept(); });
 }
 
@@ -225,7 +226,7 @@ void Pop3TestServer::Serve(int descriptor) {
             }
             ++retrievals_;
             const std::string& message = messages[n - 1];
-            std::string stuffed = Stuffed(message);
+            const std::string& stuffed = stuffed_[n - 1];
             ok = send("+OK " + std::to_string(message.size()) + " octets\r\n");
             if (static_cast<int>(n) == options_.closeMidMessage) {
                 sendMessage(stuffed.substr(0, stuffed.size() / 2));

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <linux/netfilter_ipv4.h>
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -58,11 +59,16 @@ class Stuffer {
   public:
     explicit Stuffer(std::string& out) : out_(out) {}
     void Add(const char* data, std::size_t size) {
-        for (std::size_t i = 0; i < size; ++i) {
-            if (lineStart_ && data[i] == '.') out_ += '.';
-            out_ += data[i];
-            lineStart_ = data[i] == '\n' && previous_ == '\r';
-            previous_ = data[i];
+        std::size_t at = 0;
+        while (at < size) {
+            if (lineStart_ && data[at] == '.') out_ += '.';
+            lineStart_ = false;
+            const void* found = std::memchr(data + at, '\n', size - at);
+            const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1 : size;
+            out_.append(data + at, end - at);
+            if (found) lineStart_ = (end - at >= 2 ? data[end - 2] : previous_) == '\r';
+            previous_ = data[end - 1];
+            at = end;
         }
     }
 
@@ -140,6 +146,11 @@ bool Session::ConnectUpstream() {
         Log::Write(std::string("cannot reach the server: ") + std::strerror(errno));
         return false;
     }
+    // Commands and answers are relayed whole as soon as they are complete: waiting to coalesce them only adds
+    // a round trip to every retrieval.
+    const int on = 1;
+    ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ::setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     return true;
 }
 
@@ -364,6 +375,7 @@ bool Session::FinishRetrieval() {
     const bool addLineEnd = size > 0 && !store_->EndsWithCrlf();
     if (addLineEnd) size += 2;
     std::string out = WithOctetCount(status_, size);
+    out.reserve(out.size() + std::min<std::uint64_t>(size + size / 32 + 8, 1u << 21));
     Stuffer stuffer(out);
     if (!store_->Read([&](const char* data, std::size_t piece) {
             stuffer.Add(data, piece);

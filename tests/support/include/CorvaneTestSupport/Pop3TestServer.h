@@ -64,6 +64,8 @@ class Pop3TestServer {
     void Serve(int descriptor);
 
     const Options options_;
+    // The messages as sent, made once.
+    std::vector<std::string> stuffed_;
     int listener_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};

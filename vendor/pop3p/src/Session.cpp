@@ -370,6 +370,8 @@ bool Session::FinishRetrieval() {
         } catch (...) {
             Log::Write("the callback failed on a message; it is delivered as it came");
         }
+        // Neither side was read while the callback ran: its time counts against neither.
+        lastClient_ = lastServer_ = std::chrono::steady_clock::now();
     }
     std::uint64_t size = store_->Size();
     const bool addLineEnd = size > 0 && !store_->EndsWithCrlf();

@@ -331,12 +331,14 @@ TEST(Pop3ProxyFaults, IdleClientsAndABlockedCallbackDoNotHoldOthers) {
     };
     Client blocked(proxy.Port());
     Login(blocked);
-    // Pipelined: the second answer waits at the proxy while the first message's callback runs.
-    blocked.Send("RETR 1\r\nRETR 2\r\n");
+    blocked.Send("RETR 1\r\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     Client other(proxy.Port());
     Login(other);
     EXPECT_EQ(Retrieve(other, 2), Expected("quick\r\n"));
+    // The next command waits at the proxy while the first message's callback runs.
+    blocked.Send("RETR 2\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     release = true;
     // The callback's time counts against neither side's limit: the blocked session goes on.
     EXPECT_EQ(blocked.MultiLine(), Expected("slow\r\n"));

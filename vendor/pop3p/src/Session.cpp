@@ -24,6 +24,8 @@ namespace {
 
 // Far above the 512 bytes a POP3 status or command line may have; a longer one is not POP3.
 constexpr std::size_t LineLimit = 8192;
+// What a session queues for a slow client before it stops reading from the server.
+constexpr std::size_t OutputLimit = 4u << 20;
 
 bool SendAll(int descriptor, const char* data, std::size_t size) {
     while (size > 0) {
@@ -59,17 +61,23 @@ class Stuffer {
   public:
     explicit Stuffer(std::string& out) : out_(out) {}
     void Add(const char* data, std::size_t size) {
+        // Appended in runs up to each line that starts with a dot.
+        std::size_t run = 0;
         std::size_t at = 0;
         while (at < size) {
-            if (lineStart_ && data[at] == '.') out_ += '.';
+            if (lineStart_ && data[at] == '.') {
+                out_.append(data + run, at - run);
+                out_ += '.';
+                run = at;
+            }
             lineStart_ = false;
             const void* found = std::memchr(data + at, '\n', size - at);
             const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1 : size;
-            out_.append(data + at, end - at);
             if (found) lineStart_ = (end - at >= 2 ? data[end - 2] : previous_) == '\r';
             previous_ = data[end - 1];
             at = end;
         }
+        out_.append(data + run, size - run);
     }
 
   private:
@@ -156,6 +164,12 @@ bool Session::ConnectUpstream() {
 
 void Session::Run() {
     Serve();
+    // What the client was sent still reaches it, unless it stops reading.
+    while (!toClient_.empty() && !context_.stopping) {
+        pollfd descriptor{client_, POLLOUT, 0};
+        const int timeout = static_cast<int>(context_.settings.clientIdle.count());
+        if (::poll(&descriptor, 1, timeout) <= 0 || !FlushClient(false)) break;
+    }
     // Both ends learn at once that the session is over; the descriptors are closed when the proxy reaps it.
     std::lock_guard<std::mutex> lock(mutex_);
     ::shutdown(client_, SHUT_RDWR);
@@ -177,12 +191,14 @@ void Session::Serve() {
             Log::Write("session ended by its time limit");
             return;
         }
-        pollfd descriptors[2] = {{client_, POLLIN, 0}, {server_, POLLIN, 0}};
+        const short clientEvents = static_cast<short>(POLLIN | (toClient_.empty() ? 0 : POLLOUT));
+        pollfd descriptors[2] = {{client_, clientEvents, 0}, {server_, POLLIN, 0}};
         const int timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()) + 1;
         const int ready = ::poll(descriptors, 2, timeout);
         if (ready < 0 && errno != EINTR) return;
         if (ready <= 0) continue;
-        if (descriptors[0].revents && !FromClient()) return;
+        if ((descriptors[0].revents & POLLOUT) && !FlushClient(false)) return;
+        if ((descriptors[0].revents & (POLLIN | POLLHUP | POLLERR)) && !FromClient()) return;
         if (descriptors[1].revents && !FromServer()) return;
     }
 }
@@ -392,7 +408,30 @@ bool Session::FinishRetrieval() {
     return SendClient(out);
 }
 
-bool Session::SendClient(const char* data, std::size_t size) { return SendAll(client_, data, size); }
+bool Session::SendClient(const char* data, std::size_t size) {
+    toClient_.append(data, size);
+    // Past the limit the session waits for the client, which holds the server back in turn.
+    return FlushClient(toClient_.size() > OutputLimit);
+}
+
+bool Session::FlushClient(bool wait) {
+    // Sent bytes are dropped from the front only now and then, so a long queue is not moved for every send.
+    std::size_t at = 0;
+    bool ok = true;
+    while (at < toClient_.size()) {
+        const ssize_t sent =
+            ::send(client_, toClient_.data() + at, toClient_.size() - at, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT));
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (sent <= 0) {
+            ok = false;
+            break;
+        }
+        at += static_cast<std::size_t>(sent);
+    }
+    toClient_.erase(0, at);
+    return ok;
+}
 
 bool Session::SendServer(const std::string& text) { return SendAll(server_, text.data(), text.size()); }
 

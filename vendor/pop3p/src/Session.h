@@ -42,6 +42,7 @@ class Session {
     bool RelayOversized();
     bool SendClient(const char* data, std::size_t size);
     bool SendClient(const std::string& text) { return SendClient(text.data(), text.size()); }
+    bool FlushClient(bool wait);
     bool SendServer(const std::string& text);
 
     Context& context_;
@@ -52,6 +53,8 @@ class Session {
 
     std::string fromClient_;
     std::string fromServer_;
+    // Sent to the client as fast as it reads, so reading the server goes on meanwhile.
+    std::string toClient_;
     std::deque<Kind> pending_;
     State state_ = State::Status;
     // The server asked for an AUTH continuation: the client's next line is its answer, not a command.

@@ -59,7 +59,8 @@ std::string WithOctetCount(const std::string& line, std::uint64_t size) {
 // Dot-stuffs the content it is given, in pieces, for the client.
 class Stuffer {
   public:
-    explicit Stuffer(std::string& out) : out_(out) {}
+    // `crlfOnly` as the reader had it: a dot after a bare LF is stuffed too when a bare LF ended lines there.
+    Stuffer(std::string& out, bool crlfOnly) : out_(out), crlfOnly_(crlfOnly) {}
     void Add(const char* data, std::size_t size) {
         // Appended in runs up to each line that starts with a dot.
         std::size_t run = 0;
@@ -73,7 +74,7 @@ class Stuffer {
             lineStart_ = false;
             const void* found = std::memchr(data + at, '\n', size - at);
             const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1 : size;
-            if (found) lineStart_ = (end - at >= 2 ? data[end - 2] : previous_) == '\r';
+            if (found) lineStart_ = !crlfOnly_ || (end - at >= 2 ? data[end - 2] : previous_) == '\r';
             previous_ = data[end - 1];
             at = end;
         }
@@ -82,6 +83,7 @@ class Stuffer {
 
   private:
     std::string& out_;
+    const bool crlfOnly_;
     bool lineStart_ = true;
     char previous_ = 0;
 };
@@ -337,7 +339,8 @@ bool Session::StartAnswer(const std::string& line) {
     const bool ok = StartsWith(line, "+OK");
     if (ok && kind == Kind::Retrieve) {
         status_ = line;
-        reader_ = std::make_unique<MultiLineReader>(context_.parseCrlf.load());
+        crlfOnly_ = context_.parseCrlf.load();
+        reader_ = std::make_unique<MultiLineReader>(crlfOnly_);
         store_ = std::make_unique<MessageStore>(context_.budget, context_.settings.memoryLimit, context_.folder);
         state_ = State::Retrieve;
         return true;
@@ -363,7 +366,7 @@ bool Session::StartAnswer(const std::string& line) {
 bool Session::RelayOversized() {
     Log::Write("a message over the size limit is relayed unscanned");
     std::string out = status_;
-    Stuffer stuffer(out);
+    Stuffer stuffer(out, crlfOnly_);
     if (!store_->Read([&](const char* data, std::size_t size) {
             stuffer.Add(data, size);
             if (out.size() < (1u << 20)) return true;
@@ -394,7 +397,7 @@ bool Session::FinishRetrieval() {
     if (addLineEnd) size += 2;
     std::string out = WithOctetCount(status_, size);
     out.reserve(out.size() + std::min<std::uint64_t>(size + size / 32 + 8, 1u << 21));
-    Stuffer stuffer(out);
+    Stuffer stuffer(out, crlfOnly_);
     if (!store_->Read([&](const char* data, std::size_t piece) {
             stuffer.Add(data, piece);
             if (out.size() < (1u << 20)) return true;

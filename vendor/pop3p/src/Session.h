@@ -60,6 +60,8 @@ class Session {
     // The server asked for an AUTH continuation: the client's next line is its answer, not a command.
     bool continuation_ = false;
     std::string status_;
+    // How the message under way is read: only CR LF ends its lines.
+    bool crlfOnly_ = true;
     std::unique_ptr<MultiLineReader> reader_;
     std::unique_ptr<MessageStore> store_;
     std::chrono::steady_clock::time_point lastClient_;

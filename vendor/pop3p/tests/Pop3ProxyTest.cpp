@@ -12,6 +12,8 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace Pop3ProxyTest {
 namespace {
 
@@ -130,6 +132,23 @@ TEST(Pop3ProxyRetrieval, ABareLfStaysInsideTheMessage) {
     EXPECT_EQ(proxy.callbacks.Seen()[0].content, message);
 }
 
+TEST(Pop3ProxyRetrieval, WithParseCrlfOffABareLfEndsALine) {
+    // On the wire: a line after a bare LF that starts with two dots, one of them the stuffing.
+    const std::string message = "Subject: lf\r\n\r\nline\n..after a bare LF\r\n";
+    ProxyFixture proxy(Mailbox({message}));
+    ASSERT_TRUE(proxy.Started());
+    const std::uint32_t off = 0;
+    ASSERT_EQ(proxy.library.setOption("PARSE CRLF", &off), BDP_SUCCESS);
+    Client client(proxy.Port());
+    Login(client);
+    // The same bytes reach the client, counted as the message the callback saw.
+    const std::string seen = "Subject: lf\r\n\r\nline\n.after a bare LF\r\n";
+    EXPECT_EQ(Retrieve(client, 1),
+              "+OK " + std::to_string(seen.size()) + " octets\r\n" + Pop3TestServer::Stuffed(message));
+    ASSERT_EQ(proxy.callbacks.Seen().size(), 1u);
+    EXPECT_EQ(proxy.callbacks.Seen()[0].content, seen);
+}
+
 TEST(Pop3ProxyRetrieval, SizesGetTheirBodyTypeAndNoSpillFileStays) {
     const std::size_t limit = 8u << 20;
     const std::vector<std::pair<std::size_t, std::uint32_t>> cases = {{0, BdpMessageBody::Buffer},
@@ -141,7 +160,19 @@ TEST(Pop3ProxyRetrieval, SizesGetTheirBodyTypeAndNoSpillFileStays) {
     ProxyFixture proxy(Mailbox(messages));
     ASSERT_TRUE(proxy.Started());
     std::atomic<std::size_t> filesDuringCallback{0};
-    proxy.callbacks.handler = [&](BdpIMessage*, const Offered&) { filesDuringCallback = SpillFiles().size(); };
+    std::atomic<bool> privateModes{true};
+    proxy.callbacks.handler = [&](BdpIMessage*, const Offered&) {
+        const auto files = SpillFiles();
+        filesDuringCallback = files.size();
+        for (const auto& file : files) {
+            struct stat status {};
+            struct stat folder {};
+            if (::lstat(file.c_str(), &status) != 0 ||
+                ::lstat(boost::filesystem::path(file).parent_path().c_str(), &folder) != 0 ||
+                (status.st_mode & 0777) != 0600 || (folder.st_mode & 0777) != 0700)
+                privateModes = false;
+        }
+    };
     Client client(proxy.Port());
     Login(client);
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -156,6 +187,7 @@ TEST(Pop3ProxyRetrieval, SizesGetTheirBodyTypeAndNoSpillFileStays) {
         EXPECT_EQ(filesDuringCallback, cases[i].second == BdpMessageBody::File ? 1u : 0u);
         EXPECT_TRUE(SpillFiles().empty());
     }
+    EXPECT_TRUE(privateModes);
 }
 
 TEST(Pop3ProxyRetrieval, ASecondMessageOverTheBudgetIsOfferedAsAFile) {

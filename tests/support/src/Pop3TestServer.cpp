@@ -173,7 +173,7 @@ void Pop3TestServer::Serve(int descriptor) {
         }
         return n >= 1 && n <= messages.size() && !deleted.count(n) ? n : 0;
     };
-    bool ok = send("+OK POP3 test server ready\r\n");
+    bool ok = send("+OK " + options_.greeting + "\r\n");
     while (ok && ReadLine(descriptor, buffer, line)) {
         const auto space = line.find(' ');
         const std::string command = Upper(line.substr(0, space));

@@ -348,6 +348,17 @@ TEST(Pop3ProxyFaults, SlowServersLongLinesAndOddOrder) {
     Login(again);
 }
 
+TEST(Pop3ProxyFaults, AStatusLineOverTheLimitClosesBothSides) {
+    auto options = Mailbox({"m\r\n"});
+    options.greeting = std::string(9000, 'g');
+    ProxyFixture proxy(options);
+    ASSERT_TRUE(proxy.Started());
+    Client client(proxy.Port());
+    ASSERT_TRUE(client.Connected());
+    EXPECT_TRUE(client.ClosedWithin(5000));
+    EXPECT_EQ(proxy.server->Sessions(), 1);
+}
+
 TEST(Pop3ProxyFaults, IdleClientsAndABlockedCallbackDoNotHoldOthers) {
     ProxyFixture proxy(Mailbox({"slow\r\n", "quick\r\n"}),
                        {{"CORVANE_POP3_PROXY_CLIENT_IDLE_MS", "300"}, {"CORVANE_POP3_PROXY_SERVER_TIMEOUT_MS", "300"}});

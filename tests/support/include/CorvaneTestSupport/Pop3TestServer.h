@@ -35,6 +35,8 @@ class Pop3TestServer {
         // Fault: a pause after every chunk of this size while sending a message.
         std::chrono::milliseconds slowPause{0};
         std::size_t slowChunk = 1024;
+        // The greeting's text after "+OK " (a very long one is a fault of its own).
+        std::string greeting = "POP3 test server ready";
         // The address to listen on; port 0 picks a free port.
         std::string address = "127.0.0.1";
         std::uint16_t port = 0;

@@ -7,6 +7,7 @@
 #include "NetfilterSupport/Netfilter.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <linux/netfilter_ipv4.h>
 #include <netdb.h>
 #include <netinet/tcp.h>
@@ -152,10 +153,30 @@ bool Session::ConnectUpstream() {
             return false;
         }
     }
-    if (::connect(server, reinterpret_cast<sockaddr*>(&target), targetLength) != 0) {
+    // Connected without blocking, in slices, so a server that never answers neither outlasts the server's time
+    // limit nor holds up the clean-up.
+    const int flags = ::fcntl(server, F_GETFL);
+    ::fcntl(server, F_SETFL, flags | O_NONBLOCK);
+    if (::connect(server, reinterpret_cast<sockaddr*>(&target), targetLength) != 0 && errno != EINPROGRESS) {
         Log::Write(std::string("cannot reach the server: ") + std::strerror(errno));
         return false;
     }
+    const auto deadline = std::chrono::steady_clock::now() + context_.settings.serverTimeout;
+    for (;;) {
+        pollfd descriptor{server, POLLOUT, 0};
+        if (::poll(&descriptor, 1, 100) > 0) break;
+        if (context_.stopping || std::chrono::steady_clock::now() >= deadline) {
+            Log::Write("the server did not answer the connection in time");
+            return false;
+        }
+    }
+    int error = 0;
+    socklen_t errorLength = sizeof error;
+    if (::getsockopt(server, SOL_SOCKET, SO_ERROR, &error, &errorLength) != 0 || error != 0) {
+        Log::Write(std::string("cannot reach the server: ") + std::strerror(error));
+        return false;
+    }
+    ::fcntl(server, F_SETFL, flags);
     // Commands and answers are relayed whole as soon as they are complete: waiting to coalesce them only adds
     // a round trip to every retrieval.
     const int on = 1;

@@ -12,7 +12,11 @@
 #include <fstream>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Pop3ProxyTest {
 namespace {
@@ -410,6 +414,33 @@ TEST(Pop3ProxyShutdown, CleanupWaitsForABlockedCallbackAndNothingRunsAfter) {
     EXPECT_EQ(calls, after);
     EXPECT_EQ(calls, 1);
     proxy.library.cleanup();
+}
+
+TEST(Pop3ProxyFaults, AServerThatNeverAnswersTheConnectionEndsTheSessionInTime) {
+    // A listener whose queue is full and never accepted from: the kernel drops further connection attempts.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ProxyFixture proxy(Mailbox({}),
+                       {{"CORVANE_POP3_PROXY_UPSTREAM", "127.0.0.1:" + std::to_string(ntohs(address.sin_port))},
+                        {"CORVANE_POP3_PROXY_SERVER_TIMEOUT_MS", "300"}});
+    ASSERT_TRUE(proxy.Started());
+    Client client(proxy.Port());
+    ASSERT_TRUE(client.Connected());
+    EXPECT_TRUE(client.ClosedWithin(5000));
+    for (const int filler : fillers) ::close(filler);
+    ::close(listener);
 }
 
 TEST(Pop3ProxyShutdown, InitAfterCleanupWorksAgain) {

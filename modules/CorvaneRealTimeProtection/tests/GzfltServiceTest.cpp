@@ -40,7 +40,9 @@ class GzfltServiceTest : public ModuleTest {
         InstallProducts({{"AntimalwareEngine", "/opt/engine", {{"RealTimeProtection", 3}}}});
     }
     Platform::Registry::Store& Store() {
-        if (!store_.IsOpen()) EXPECT_EQ(store_.Open(), 0);
+        if (!store_.IsOpen()) {
+            EXPECT_EQ(store_.Open(), 0);
+        }
         return store_;
     }
     Value Read(const std::wstring& key, const std::wstring& name) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "CorvaneAntiMalwareEngine/IDirector.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "DllHelper/Dll.h"
 #include "RecordingLogger.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,24 @@ class ModuleTest : public ::testing::Test {
     std::optional<CorvaneTestSupport::ScopedEnvironment> dataEnvironment_;
     std::optional<CorvaneTestSupport::ScopedEnvironment> productsEnvironment_;
     boost::shared_ptr<LoggerTests::RecordingLogger> logger_;
+};
+
+// Content the test definitions detect, and the name they give it.
+std::string Infected(const std::string& around = "");
+extern const wchar_t* const InfectedThreat;
+
+// The real anti-malware engine, loaded as the kernel loads it. The test program lies in a copy of the install
+// layout whose engine folder is a link to "engine" in the working folder: each test moves into its own folder and
+// builds the engine folder there (the real scan engine, definitions that detect Infected()).
+class RealEngineTest : public ModuleTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    boost::filesystem::path WriteSample(const std::string& name, const std::string& content);
+
+    boost::shared_ptr<DllHelper::Dll> engineLibrary_;
+    boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector> engine_;
 };
 
 }  // namespace RealTimeProtectionTests

@@ -22,14 +22,25 @@ ModuleTest::ModuleTest() : logger_(boost::make_shared<LoggerTests::RecordingLogg
 
 ModuleTest::~ModuleTest() { Logger::LoggerHolder::Instance().Set(boost::shared_ptr<Logger::ILogger>()); }
 
+namespace {
+std::string JsonText(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '"' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+}  // namespace
+
 void ModuleTest::InstallProducts(const std::vector<Product>& products) {
     std::string json = "{\"products\": [";
     int code = 0;
     for (const Product& product : products) {
         if (code) json += ",";
         json += "{\"ProductCode\": \"{6E3B0C52-6A2F-4D1E-9B1A-0C8D1100990" + std::to_string(++code) +
-                "}\", \"ProductName\": \"" + product.name + "\", \"InstallLocation\": \"" + product.installLocation +
-                "\", \"Features\": {";
+                "}\", \"ProductName\": \"" + product.name + "\", \"InstallLocation\": \"" +
+                JsonText(product.installLocation) + "\", \"Features\": {";
         bool first = true;
         for (const auto& [feature, state] : product.features) {
             json += (first ? "\"" : ", \"") + feature + "\": " + std::to_string(state);

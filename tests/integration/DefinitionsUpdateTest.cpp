@@ -87,6 +87,15 @@ class UpdaterEvents {
         std::lock_guard<std::mutex> lock(mutex_);
         events_.clear();
     }
+    // Waits until the updater either began downloading or refused as busy; true for the download.
+    bool WaitForDownloadOrBusy() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, Patience, [&] {
+            return std::find(events_.begin(), events_.end(), "Downloading") != events_.end() ||
+                   std::find(events_.begin(), events_.end(), "Busy") != events_.end();
+        });
+        return std::find(events_.begin(), events_.end(), "Downloading") != events_.end();
+    }
     bool WaitFor(const std::string& event) {
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, Patience,
@@ -331,8 +340,16 @@ TEST_F(DefinitionsUpdateTest, AServiceKilledDuringADownloadScansWithTheOldSetAnd
         CorvaneDefinitionsServer::Faults slow;
         slow.bytesPerSecond = 50000;
         server_->SetFaults(slow);
-        updater_->Start();
-        ASSERT_TRUE(events_.WaitFor("Downloading"));
+        // The update the service started by itself ends after its row is stored: the modules that waited for an
+        // engine are made first, and a start meanwhile is refused as busy.
+        bool downloading = false;
+        for (int attempt = 0; attempt < 100 && !downloading; ++attempt) {
+            events_.Clear();
+            updater_->Start();
+            downloading = events_.WaitForDownloadOrBusy();
+            if (!downloading) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(downloading);
         const pid_t pid = ServiceProcess(fs::canonical(installFolder / "CorvaneService"));
         ASSERT_GT(pid, 0);
         ASSERT_EQ(::kill(pid, SIGKILL), 0);

@@ -1,0 +1,249 @@
+// The director's start and end against the injector build of the minifilter library (linked into the test's
+// engine folder) and the real engine.
+
+#include "DirectorImpl.h"
+#include "GzfltInjector.h"
+#include "Logger/LoggerHolder.h"
+#include "ParametersImpl.h"
+#include "Platform/Registry.h"
+#include "RealTimeProtectionTestSupport.h"
+#include "StringHelper/StringHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace RealTimeProtectionTests {
+namespace {
+
+using Director = CorvaneRealTimeProtection::Detail::DirectorImpl<CorvaneRealTimeProtection::IDirector>;
+using Strings = std::vector<std::string>;
+
+// Keeps every line, and runs a test's action when a line with a given text is written: the way to make a later
+// step of the start fail.
+class HookingLogger : public Logger::ILogger {
+  public:
+    explicit HookingLogger(boost::shared_ptr<LoggerTests::RecordingLogger> lines) : lines_(std::move(lines)) {}
+    void Write(const std::wstring& component, const std::string& function, std::uint64_t line, std::uint32_t level,
+               const std::wstring& message) override {
+        lines_->Write(component, function, line, level, message);
+        std::function<void()> action;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (auto hook = hooks_.begin(); hook != hooks_.end(); ++hook)
+                if (message.find(hook->first) != std::wstring::npos) {
+                    action = hook->second;
+                    hooks_.erase(hook);
+                    break;
+                }
+        }
+        if (action) action();
+    }
+    bool IsEnabled(std::uint32_t) override { return true; }
+    void CloseFile() override {}
+    void When(const std::wstring& text, std::function<void()> action) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hooks_.emplace(text, std::move(action));
+    }
+
+  private:
+    const boost::shared_ptr<LoggerTests::RecordingLogger> lines_;
+    std::mutex mutex_;
+    std::multimap<std::wstring, std::function<void()>> hooks_;
+};
+
+template <typename T>
+T Bind(void* library, const char* name) {
+    return reinterpret_cast<T>(::dlsym(library, name));
+}
+
+class DirectorTest : public RealEngineTest {
+  protected:
+    void SetUp() override {
+        RealEngineTest::SetUp();
+        hooks_ = boost::make_shared<HookingLogger>(logger_);
+        Logger::LoggerHolder::Instance().Set(hooks_);
+        // The test holds the library too, so its controls stay bound while the director loads and unloads it.
+        injector_ = ::dlopen(GZFLT_INJECTOR_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(injector_, nullptr);
+        failNext_ = Bind<GzfltInjector_FailNext_t>(injector_, "GzfltInjector_FailNext");
+        callCount_ = Bind<GzfltInjector_CallCount_t>(injector_, "GzfltInjector_CallCount");
+        readList_ = Bind<GzfltInjector_ReadList_t>(injector_, "GzfltInjector_ReadList");
+        protectedProcesses_ = Bind<GzfltInjector_ProtectedProcesses_t>(injector_, "GzfltInjector_ProtectedProcesses");
+        boost::filesystem::create_symlink(GZFLT_INJECTOR_LIBRARY, folder_.Path() / "engine" / "libgzfltum.so");
+        parameters_->AntiMalwareEngine(engine_);
+        for (std::uint32_t entry = 0; entry < 15; ++entry) baseline_[entry] = callCount_(entry);
+    }
+    // The calls of the table's entry since the test began (the library keeps counting across loads).
+    std::uint32_t Calls(std::uint32_t entry) { return callCount_(entry) - baseline_[entry]; }
+    void TearDown() override {
+        director_.reset();
+        Logger::LoggerHolder::Instance().Set(logger_);
+        if (injector_) {
+            Bind<GzfltModuleCleanup_t>(injector_, "module_cleanup")();
+            ::dlclose(injector_);
+        }
+        RealEngineTest::TearDown();
+    }
+
+    // The text of the construction's failure; empty when it succeeded.
+    std::string Construct() {
+        try {
+            director_ = DllHelper::Create<Director>(parameters_);
+        } catch (const ExceptionHelper::Exception& error) {
+            return error.what();
+        }
+        return {};
+    }
+    // Whether the library has a started core (the injector answers -EINVAL without one).
+    bool LibraryStarted() {
+        char buffer[16];
+        return readList_(GZFLT_OPTION_ADD_PROTECTED_FOLDER, buffer, sizeof buffer) >= 0;
+    }
+    std::vector<std::int32_t> ProtectedProcesses() {
+        std::vector<std::int32_t> pids(16);
+        const std::int32_t count = protectedProcesses_(pids.data(), static_cast<std::uint32_t>(pids.size()));
+        pids.resize(count < 0 ? 0 : static_cast<std::size_t>(count));
+        return pids;
+    }
+    std::size_t Threads() {
+        std::size_t count = 0;
+        for (boost::filesystem::directory_iterator task("/proc/self/task"), end; task != end; ++task) ++count;
+        return count;
+    }
+
+    boost::shared_ptr<HookingLogger> hooks_;
+    const boost::intrusive_ptr<CorvaneRealTimeProtection::IParameters> parameters_ =
+        DllHelper::Create<CorvaneRealTimeProtection::Detail::ParametersImpl>();
+    boost::intrusive_ptr<Director> director_;
+    void* injector_ = nullptr;
+    GzfltInjector_FailNext_t failNext_ = nullptr;
+    GzfltInjector_CallCount_t callCount_ = nullptr;
+    GzfltInjector_ReadList_t readList_ = nullptr;
+    GzfltInjector_ProtectedProcesses_t protectedProcesses_ = nullptr;
+    std::map<std::uint32_t, std::uint32_t> baseline_;
+};
+
+TEST_F(DirectorTest, SafeModeAndAMissingEngineRefuseTheModuleBeforeAnyLibraryIsLoaded) {
+    {
+        CorvaneTestSupport::ScopedEnvironment safeMode("CORVANE_SAFE_MODE", "1");
+        EXPECT_NE(Construct().find("CorvaneRealTimeProtection can't be loaded in safe mode."), std::string::npos);
+    }
+    parameters_->AntiMalwareEngine(nullptr);
+    EXPECT_NE(Construct().find("No antimalware engine"), std::string::npos);
+    EXPECT_FALSE(LibraryStarted());
+    EXPECT_EQ(Calls(3), 0u);
+    EXPECT_FALSE(director_);
+}
+
+TEST_F(DirectorTest, AMissingMinifilterLibraryIsNamedByItsPath) {
+    boost::filesystem::remove(folder_.Path() / "engine" / "libgzfltum.so");
+    const std::string failure = Construct();
+    EXPECT_NE(failure.find("Antimalware Engine/3.0.129.0/libgzfltum.so"), std::string::npos) << failure;
+}
+
+TEST_F(DirectorTest, AFilesFeatureThatStartsOnlyAfterTheRepairLetsTheStartGoOn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the registry store is root's only";
+    InstallProducts({{"AntimalwareEngine", "/opt/engine", {{"RealTimeProtection", 3}}}});
+    failNext_(3, -EPERM);
+    ASSERT_EQ(Construct(), "");
+    // Files twice, then async and setopt.
+    EXPECT_EQ(Calls(3), 4u);
+    EXPECT_EQ(Logged(Logger::LevelInfo, L"Gzflt service created successfully"), 1u);
+    Platform::Registry::Store store;
+    ASSERT_EQ(store.Open(), 0);
+    Platform::Registry::Value altitude;
+    EXPECT_EQ(
+        store.GetValue(L"SYSTEM\\CurrentControlSet\\services\\gzflt\\Instances\\gzflt Instance", L"Altitude", altitude),
+        0);
+    EXPECT_TRUE(LibraryStarted());
+}
+
+TEST_F(DirectorTest, AFilesFeatureThatFailsTwiceEndsTheStartWithTheSecondStatus) {
+    failNext_(3, -EPERM);
+    hooks_->When(L"CreateGzfltService", [this] { failNext_(3, -ENODEV); });
+    const std::string failure = Construct();
+    EXPECT_NE(failure.find("Couldn't init feature files. Error: -19"), std::string::npos) << failure;
+    EXPECT_FALSE(LibraryStarted());
+}
+
+TEST_F(DirectorTest, NoNormalThreadsEndsTheStart) {
+    failNext_(7, 0);
+    const std::string failure = Construct();
+    EXPECT_NE(failure.find("Couldn't get n threads. Error: 0"), std::string::npos) << failure;
+    EXPECT_FALSE(boost::filesystem::exists(CorvaneRealTimeProtection::Detail::OptionsImpl::DatabasePath()));
+    EXPECT_FALSE(LibraryStarted());
+}
+
+TEST_F(DirectorTest, AStartThatFailsAfterTheMinifilterStartedTakesItDownAndLeavesNoThread) {
+    const std::size_t threads = Threads();
+    hooks_->When(L"EnableGZfltIntegration result=", [this] { failNext_(10, -EIO); });
+    const std::string failure = Construct();
+    EXPECT_NE(failure.find("Couldn't set scan timeout callback. Error: -5"), std::string::npos) << failure;
+    EXPECT_FALSE(LibraryStarted());
+    EXPECT_EQ(Calls(6), 3u);  // each feature stopped
+    EXPECT_EQ(Threads(), threads);
+}
+
+TEST_F(DirectorTest, TheStartProtectsTheProcessAndTheEndTakesEverythingDownPastARefusedOption) {
+    ASSERT_EQ(Construct(), "");
+    EXPECT_TRUE(LibraryStarted());
+    EXPECT_EQ(ProtectedProcesses(), std::vector<std::int32_t>{::getpid()});
+    EXPECT_EQ(Logged(Logger::LevelInfo, L"self protection status=1"), 1u);
+    // The callbacks and the worker threads are started last.
+    EXPECT_EQ(Calls(10), 3u);
+
+    hooks_->When(L"DisableGZfltIntegration result=", [this] { failNext_(8, -EIO); });
+    director_.reset();
+    EXPECT_EQ(Logged(Logger::LevelError, L"Couldn't set FILTER_ALLOW_UNLOAD option. Error: -5"), 1u);
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L""), 1u);
+    EXPECT_EQ(Logged(Logger::LevelInfo, L"self protection status=0"), 1u);
+    // Two callbacks removed, each feature stopped and uninitialised, the library cleaned up.
+    EXPECT_EQ(Calls(11), 2u);
+    EXPECT_EQ(Calls(4), 3u);
+    EXPECT_FALSE(LibraryStarted());
+}
+
+TEST_F(DirectorTest, OneStopEndsTheThreeIdleCleaningThreads) {
+    ASSERT_EQ(Construct(), "");
+    const std::size_t running = Threads();
+    director_->Stop();
+    auto joined = std::async(std::launch::async, [this] { director_->Join(); });
+    ASSERT_EQ(joined.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(Threads(), running - 3);
+    director_->Stop();
+    director_->Join();
+}
+
+TEST_F(DirectorTest, TheExcludedProgramsOfTheDriversParametersReachTheMinifilter) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the registry store is root's only";
+    {
+        Platform::Registry::Store store;
+        ASSERT_EQ(store.Open(), 0);
+        const std::wstring key = L"SYSTEM\\CurrentControlSet\\Services\\gzflt\\Parameters";
+        ASSERT_EQ(store.CreateKey(key), 0);
+        ASSERT_EQ(
+            store.SetValue(key, L"ESProc", Platform::Registry::Value::MultiString({L"/usr/bin/backup", L"/opt/db"})),
+            0);
+    }
+    ASSERT_EQ(Construct(), "");
+    char buffer[256] = {};
+    ASSERT_EQ(readList_(GZFLT_OPTION_EXCLUDE_PROGRAMS, buffer, sizeof buffer), 2);
+    const Strings programs = {buffer, buffer + std::string(buffer).size() + 1};
+    EXPECT_EQ(programs, (Strings{"/opt/db", "/usr/bin/backup"}));
+}
+
+}  // namespace
+}  // namespace RealTimeProtectionTests

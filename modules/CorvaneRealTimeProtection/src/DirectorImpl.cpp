@@ -1,9 +1,12 @@
 #include "DirectorImpl.h"
 
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
+#include "DigitalSignatureHelper/MakerSignature.h"
 #include "ExceptionHelper/Exception.h"
+#include "FileSystemHelper/Descriptor.h"
 #include "GzfltService.h"
 #include "Log.h"
+#include "NTPath.h"
 #include "ProcessHelper/ThreadPriority.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/SafeModeGuard.h"
@@ -11,9 +14,12 @@
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/throw_exception.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace CorvaneRealTimeProtection {
@@ -330,18 +336,316 @@ CorvaneAntiMalwareEngine::ScanAction::Enum DirectorImpl<Interface>::ScanAction()
     return advanced_.ScanAction();
 }
 
-// ---- The minifilter's callbacks ---------------------------------------------------------------------------------
+// ---- The minifilter's callbacks and the on-access road ----------------------------------------------------------
+
+namespace {
+
+namespace Engine = CorvaneAntiMalwareEngine;
+
+// Files of this size or more are handed to the engine as the section itself, not as a view.
+constexpr std::int64_t MappedMemoryScanSize = 32 * 1024 * 1024;
+// The timed-out paths kept for late results.
+constexpr std::size_t TimeoutObjectsCap = 4096;
+// The longest name a scan-timeout record may carry, in bytes.
+constexpr std::uint32_t TimeoutNameBytesCap = 64 * 1024;
+
+// The file identity the engine's smart database keys on, laid out as the system's by-handle file information.
+#pragma pack(push, 1)
+struct SmartDbFileInfo {
+    std::uint32_t fileAttributes;
+    std::uint64_t creationTime;
+    std::uint64_t lastAccessTime;
+    std::uint64_t lastWriteTime;
+    std::uint32_t volumeSerialNumber;
+    std::uint32_t fileSizeHigh;
+    std::uint32_t fileSizeLow;
+    std::uint32_t numberOfLinks;
+    std::uint32_t fileIndexHigh;
+    std::uint32_t fileIndexLow;
+};
+#pragma pack(pop)
+static_assert(sizeof(SmartDbFileInfo) == 52, "the engine reads 52 bytes");
+
+struct SmartDbKeys {
+    std::uint32_t size = sizeof(SmartDbKeys);
+    std::uint8_t keys[12] = {};
+};
+
+SmartDbFileInfo FileInfoOf(const GzScanRequest& request) {
+    SmartDbFileInfo info{};
+    info.fileAttributes = request.FileAttributes;
+    info.creationTime = ~0ull;
+    info.lastAccessTime = ~0ull;
+    info.lastWriteTime = ~0ull;
+    info.volumeSerialNumber = request.VolumeSerialNumber;
+    info.fileSizeHigh = static_cast<std::uint32_t>(static_cast<std::uint64_t>(request.FileSize) >> 32);
+    info.fileSizeLow = static_cast<std::uint32_t>(static_cast<std::uint64_t>(request.FileSize));
+    info.fileIndexHigh = request.FileIndexHigh;
+    info.fileIndexLow = request.FileIndexLow;
+    return info;
+}
+
+std::uint64_t Address(const void* pointer) { return reinterpret_cast<std::uint64_t>(pointer); }
+
+constexpr std::uint64_t AllBits = ~0ull;
+
+// The maker test of a file known only by its path: opened without following a link, regular files only.
+bool PathSignedByMaker(const std::wstring& path) {
+    const std::string file = StringHelper::ToNarrow(path);
+    FileSystemHelper::Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (descriptor.Get() < 0 || ::fstat(descriptor.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    return DigitalSignatureHelper::IsSignedByMaker(descriptor.Get(), file);
+}
+
+}  // namespace
 
 template <class Interface>
-std::int32_t DirectorImpl<Interface>::GzCbkScanObject(const GzScanRequest*, std::uint32_t, std::int32_t, void*) {
-    return GZFLT_VERDICT_NONE;
+std::int32_t DirectorImpl<Interface>::GzCbkScanObject(const GzScanRequest* request, std::uint32_t threadId,
+                                                      std::int32_t lowThread, void* context) {
+    auto* self = static_cast<DirectorImpl*>(context);
+    if (!self) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"error. no self");
+        return GZFLT_VERDICT_ALLOW;
+    }
+    if (request->ScanReason == GZFLT_REASON_CLOSE_WRITE || request->ScanReason == GZFLT_REASON_OPEN)
+        return self->ScanFileOnAcess(request, threadId, lowThread);
+    return GZFLT_VERDICT_ALLOW;
 }
 
 template <class Interface>
-void DirectorImpl<Interface>::GzCbkScanTimeout(const GzScanTimeoutInfo*, void*) {}
+std::int32_t DirectorImpl<Interface>::ScanFileOnAcess(const GzScanRequest* request, std::uint32_t threadId,
+                                                      std::int32_t lowThread) {
+    const std::wstring path = GetFileDosName(request->FileReference);
+    if (path.empty()) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"error. empty dos name");
+        return GZFLT_VERDICT_NONE;
+    }
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"scanning file. path="
+                                            << path << L". scan reason=" << request->ScanReason << L". thread id="
+                                            << threadId << L". low thread=" << lowThread << L". scan attributes="
+                                            << request->ScanAttributes << L". io priority=" << request->IoPriority);
+    const boost::intrusive_ptr<Engine::IScanner> scanner = GetScanner(threadId);
+    if (!scanner) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"error. no scanner");
+        return GZFLT_VERDICT_NONE;
+    }
+    Engine::ObjectStatus::Enum status = Engine::ObjectStatus::Clean;
+    Engine::ThreatType::Enum threatType = static_cast<Engine::ThreatType::Enum>(0);
+    std::wstring threatName;
+    SmartDbFileInfo fileInfo = FileInfoOf(*request);
+    SmartDbKeys keys;
+    scanner->GetKeys(&keys, 1, nullptr);
+
+    const auto engine = parameters_->AntiMalwareEngine();
+    const std::int32_t known = engine->SmartdbGetByFileId(0, AllBits, Address(&fileInfo), Address(&keys), 0);
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"smart db get by file id=" << known);
+    if (known >= 1) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"skipped by smart db get by file id. path=" << path);
+        return GZFLT_VERDICT_ALLOW;
+    }
+    const auto recordClean = [&] {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"smart db set by file id=" << engine->SmartdbSetByFileId(
+                                                0, AllBits, Address(&fileInfo), Address(&keys), 0));
+    };
+
+    GzSectionInfo section{};
+    if (functions_->CreateSection(request, &section) != 0 || section.SectionHandle == 0 || section.Status != 0) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"error. couldn't create section. path=" << path);
+        return GZFLT_VERDICT_NONE;
+    }
+    void* const sectionHandle = reinterpret_cast<void*>(section.SectionHandle);
+    // The section goes when the request ends, after the hand-over has looked at the bytes through it.
+    const std::shared_ptr<void> closeSection(nullptr, [this, sectionHandle](void*) { (*ntClose_)(sectionHandle); });
+    const int descriptor = static_cast<int>(section.SectionHandle);
+
+    if (request->FileSize >= MappedMemoryScanSize) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"scan mapped memory. path=" << path << L". size=" << request->FileSize);
+        if (!scanner->ScanMappedMemory(Engine::ObjectType::File, path, section.SectionHandle, request->FileSize, status,
+                                       threatType, threatName, false)) {
+            CORVANE_RTP_LOG(Logger::LevelDebug, L"mapped memory scan failed. path=" << path);
+            return GZFLT_VERDICT_NONE;
+        }
+        CORVANE_RTP_LOG(Logger::LevelDebug,
+                        L"mapped memory scan succeeded. path=" << path << L". object status=" << status);
+        if (status == Engine::ObjectStatus::Clean) recordClean();
+        return ProcessScannedFile(request, status, path, descriptor);
+    }
+
+    void* base = nullptr;
+    std::uint64_t viewSize = 0;
+    const std::int32_t mapped =
+        (*ntMapViewOfSection_)(sectionHandle, reinterpret_cast<void*>(-1), &base, 0, 0, nullptr, &viewSize, 1, 0, 2);
+    if (mapped < 0 || !base) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"error. couldn't map view of file. path=" << path);
+        return GZFLT_VERDICT_NONE;
+    }
+    bool scanned = false;
+    {
+        const std::shared_ptr<void> unmap(
+            nullptr, [this, base](void*) { (*ntUnmapViewOfSection_)(reinterpret_cast<void*>(-1), base); });
+        const std::int32_t knownContent =
+            engine->SmartdbSearchDat(AllBits, Address(base), 0, 1, Address(&keys), Address(&fileInfo), 0);
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"smart db search dat=" << knownContent);
+        if (knownContent >= 1) {
+            CORVANE_RTP_LOG(Logger::LevelDebug, L"path=" << path << L". skipped by smart db search dat");
+            return GZFLT_VERDICT_ALLOW;
+        }
+        scanned =
+            scanner->ScanBuffer(Engine::ObjectType::File, base, section.Length, status, threatType, threatName, false);
+    }
+    if (!scanned) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"buffer scan failed. path=" << path);
+        return GZFLT_VERDICT_NONE;
+    }
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"buffer scan succeeded. path=" << path << L". object status=" << status);
+    if (status == Engine::ObjectStatus::Clean) recordClean();
+    return ProcessScannedFile(request, status, path, descriptor);
+}
 
 template <class Interface>
-void DirectorImpl<Interface>::GzCbkFileCloseHandle(const GzFileCloseInfo*, void*) {}
+std::wstring DirectorImpl<Interface>::GetFileDosName(const void* fileReference) {
+    char16_t* buffer = nullptr;
+    const std::int32_t result = functions_->QueryDosName(fileReference, &buffer);
+    if (result != 0) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"error. couldn't query file dos name. result=" << result);
+        return {};
+    }
+    const std::wstring name = StringHelper::FromUtf16(buffer);
+    if (const std::int32_t freed = functions_->FreeBuffer(buffer))
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"error. couldn't free buffer. result=" << freed);
+    return name;
+}
+
+template <class Interface>
+boost::intrusive_ptr<Engine::IScanner> DirectorImpl<Interface>::GetScanner(std::uint32_t threadId) {
+    boost::intrusive_ptr<Engine::IScanner> scanner = scannersPool_ ? scannersPool_->Get(threadId) : nullptr;
+    if (scanner) advanced_.SetAdvancedOptions(scanner);
+    return scanner;
+}
+
+template <class Interface>
+std::int32_t DirectorImpl<Interface>::ProcessScannedFile(const GzScanRequest* request,
+                                                         Engine::ObjectStatus::Enum status, const std::wstring& path,
+                                                         int descriptor) {
+    // A late result: the driver gave up on this path; whatever the result, its entry goes.
+    const bool timedOut = TakeTimeoutObject(path);
+    if (status != Engine::ObjectStatus::Infected && status != Engine::ObjectStatus::Suspicious) {
+        // A scan that failed lets the file through, but its verdict must not be kept: the next open scans again.
+        if (status == Engine::ObjectStatus::ScanFailed)
+            LogError(L"Couldn't mark a failed scan",
+                     functions_->SetOption(GZFLT_OPTION_SCAN_FAILED,
+                                           static_cast<std::uint64_t>(static_cast<std::int64_t>(request->ScanId))));
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"file is clean. path=" << path);
+        return GZFLT_VERDICT_ALLOW;
+    }
+    if (DigitalSignatureHelper::IsSignedByMaker(descriptor, StringHelper::ToNarrow(path))) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"tallomir digital signature is valid. path=" << path);
+        return GZFLT_VERDICT_ALLOW;
+    }
+    CORVANE_RTP_LOG(Logger::LevelDebug,
+                    L"failed to check digital signature. path=" << path << L". scan reason=" << request->ScanReason);
+    auto object = std::make_unique<InfectedObject>();
+    object->objectType = Engine::ObjectType::File;
+    object->path = path;
+    object->engineValue = request->EngineValue;
+    if (request->ScanReason == GZFLT_REASON_OPEN) {
+        if (timedOut) {
+            // The driver let the file through already; it is cleaned all the same.
+            CORVANE_RTP_LOG(Logger::LevelInfo, L"File is in timeout objects. Path = " << path);
+            QueueInfectedObject(std::move(object));
+            return GZFLT_VERDICT_ALLOW;
+        }
+        std::lock_guard<std::recursive_mutex> timeoutLock(timeoutLock_);
+        std::lock_guard<std::recursive_mutex> detectionLock(detectionLock_);
+        pendingClose_.emplace(request->ScanId, std::move(object));
+        CORVANE_RTP_LOG(Logger::LevelDebug,
+                        L"File was pushed to pending_close. Path = " << path << L" ScanId = " << request->ScanId);
+        return GZFLT_VERDICT_DENY;
+    }
+    QueueInfectedObject(std::move(object));
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"file was pushed to infected_objects. path=" << path);
+    return GZFLT_VERDICT_DENY;
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::QueueInfectedObject(std::unique_ptr<InfectedObject> object) {
+    const std::wstring path = object->path;
+    if (!infectedObjects_.bounded_push(object.get())) {
+        CORVANE_RTP_LOG(Logger::LevelError, L"Couldn't queue infected object: the queue is full. path=" << path);
+        return;
+    }
+    object.release();
+    infectedObjectsAvailable_->Set();
+}
+
+template <class Interface>
+bool DirectorImpl<Interface>::TakeTimeoutObject(const std::wstring& path) {
+    std::lock_guard<std::recursive_mutex> lock(timeoutLock_);
+    if (timeoutObjects_.erase(path) == 0) return false;
+    timeoutOrder_.erase(std::find(timeoutOrder_.begin(), timeoutOrder_.end(), path));
+    return true;
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::AddTimeoutObject(const std::wstring& path) {
+    std::lock_guard<std::recursive_mutex> lock(timeoutLock_);
+    if (!timeoutObjects_.insert(path).second) return;
+    timeoutOrder_.push_back(path);
+    if (timeoutOrder_.size() <= TimeoutObjectsCap) return;
+    timeoutObjects_.erase(timeoutOrder_.front());
+    timeoutOrder_.pop_front();
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::GzCbkScanTimeout(const GzScanTimeoutInfo* info, void* context) {
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"Timeout PassthroughEnabled = "
+                                            << static_cast<unsigned>(info->PassthroughEnabled) << L" ScanTimeout = "
+                                            << static_cast<unsigned>(info->ScanTimeout) << L" FileNameLength = "
+                                            << info->FileNameLength << L" FileNameOffset = " << info->FileNameOffset);
+    // Nothing read from the record may lead past it: the name lies after the header and is bounded.
+    if (info->FileNameLength < 2 || info->FileNameLength > TimeoutNameBytesCap ||
+        info->FileNameOffset < sizeof(GzScanTimeoutInfo)) {
+        CORVANE_RTP_LOG(Logger::LevelError, L"Couldn't get file name");
+        return;
+    }
+    const auto* name = reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(info) + info->FileNameOffset);
+    const std::wstring ntPath = StringHelper::FromUtf16(name, info->FileNameLength / 2 - 1);
+    CORVANE_RTP_LOG(Logger::LevelInfo, L"Timeout file path = " << ntPath);
+    auto* self = static_cast<DirectorImpl*>(context);
+    if (!self) {
+        CORVANE_RTP_LOG(Logger::LevelError, L"No self");
+        return;
+    }
+    const std::wstring path = NTPath::ConvertNTtoWin32(ntPath);
+    if (path.empty()) return;
+    CORVANE_RTP_LOG(Logger::LevelInfo, L"Converted Win32 path = " << path);
+    self->AddTimeoutObject(path);
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::GzCbkFileCloseHandle(const GzFileCloseInfo* info, void* context) {
+    auto* self = static_cast<DirectorImpl*>(context);
+    if (!self) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"error. no self");
+        return;
+    }
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"File was closed. ScanId = " << info->ScanId);
+    std::lock_guard<std::recursive_mutex> lock(self->detectionLock_);
+    const auto pending = self->pendingClose_.find(info->ScanId);
+    if (pending == self->pendingClose_.end()) {
+        CORVANE_RTP_LOG(Logger::LevelError, L"error. couldn't find infected object with scan id=" << info->ScanId);
+        return;
+    }
+    std::unique_ptr<InfectedObject> object = std::move(pending->second);
+    self->pendingClose_.erase(pending);
+    if (PathSignedByMaker(object->path)) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"tallomir digital signature is valid. path=" << object->path);
+        return;
+    }
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"Pushing file to infected_objects_. Path = " << object->path);
+    self->QueueInfectedObject(std::move(object));
+}
 
 template class DirectorImpl<IDirector>;
 

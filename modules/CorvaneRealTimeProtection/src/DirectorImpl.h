@@ -18,6 +18,7 @@
 #include <boost/thread/thread.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -81,6 +82,21 @@ class DirectorImpl : public Interface {
     void StartCleaningThreads();
     void CleaningThread();
     void DeInit();
+
+    // The on-access road of a file request: DOS name, the worker's scanner, the file's bytes through the
+    // library's section, the engine's verdict, then the hand-over.
+    std::int32_t ScanFileOnAcess(const GzScanRequest* request, std::uint32_t threadId, std::int32_t lowThread);
+    std::wstring GetFileDosName(const void* fileReference);
+    boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> GetScanner(std::uint32_t threadId);
+    // The verdict of a scanned file; a detection is queued, kept until the file is closed, or let pass. The maker
+    // test reads the bytes that were scanned, through the section's descriptor.
+    std::int32_t ProcessScannedFile(const GzScanRequest* request, CorvaneAntiMalwareEngine::ObjectStatus::Enum status,
+                                    const std::wstring& path, int descriptor);
+    // Hands a detection to the cleaning threads; a full queue drops it with a line that names it.
+    void QueueInfectedObject(std::unique_ptr<InfectedObject> object);
+    // Whether the path's scan had timed out; the entry goes either way.
+    bool TakeTimeoutObject(const std::wstring& path);
+    void AddTimeoutObject(const std::wstring& path);
     // Throws ExceptionHelper::Exception "<text>. Error: <status>".
     [[noreturn]] static void Throw(const std::string& text, std::int32_t status);
     // Logs "<message>. Error: <status>" at 4000 for a non-zero status.
@@ -100,7 +116,9 @@ class DirectorImpl : public Interface {
     std::recursive_mutex detectionLock_;
     std::map<std::int32_t, std::unique_ptr<InfectedObject>> pendingClose_;
     std::recursive_mutex timeoutLock_;
+    // At most 4,096 paths; the oldest goes first.
     std::set<std::wstring> timeoutObjects_;
+    std::deque<std::wstring> timeoutOrder_;
     boost::lockfree::queue<InfectedObject*, boost::lockfree::fixed_sized<true>> infectedObjects_{16384};
     boost::thread_group cleaningThreads_;
     std::shared_ptr<ProcessHelper::Event> infectedObjectsAvailable_;

@@ -82,6 +82,9 @@ class DirectorTest : public RealEngineTest {
         callCount_ = Bind<GzfltInjector_CallCount_t>(injector_, "GzfltInjector_CallCount");
         readList_ = Bind<GzfltInjector_ReadList_t>(injector_, "GzfltInjector_ReadList");
         protectedProcesses_ = Bind<GzfltInjector_ProtectedProcesses_t>(injector_, "GzfltInjector_ProtectedProcesses");
+        submit_ = Bind<GzfltInjector_Submit_t>(injector_, "GzfltInjector_Submit");
+        wait_ = Bind<GzfltInjector_Wait_t>(injector_, "GzfltInjector_Wait");
+        clock_ = Bind<GzfltInjector_SetClockOffset_t>(injector_, "GzfltInjector_SetClockOffset");
         boost::filesystem::create_symlink(GZFLT_INJECTOR_LIBRARY, folder_.Path() / "engine" / "libgzfltum.so");
         parameters_->AntiMalwareEngine(engine_);
         for (std::uint32_t entry = 0; entry < 15; ++entry) baseline_[entry] = callCount_(entry);
@@ -118,6 +121,12 @@ class DirectorTest : public RealEngineTest {
         pids.resize(count < 0 ? 0 : static_cast<std::size_t>(count));
         return pids;
     }
+    // An open of the file by another program: 1 allowed, 0 refused, -1 no answer.
+    int Open(const boost::filesystem::path& file) {
+        const std::uint64_t token = submit_(GZFLT_INJECTOR_OPEN, file.c_str(), 1, "/usr/bin/cat", 0);
+        EXPECT_NE(token, 0u);
+        return wait_(token, 20000);
+    }
     std::size_t Threads() {
         std::size_t count = 0;
         for (boost::filesystem::directory_iterator task("/proc/self/task"), end; task != end; ++task) ++count;
@@ -133,6 +142,9 @@ class DirectorTest : public RealEngineTest {
     GzfltInjector_CallCount_t callCount_ = nullptr;
     GzfltInjector_ReadList_t readList_ = nullptr;
     GzfltInjector_ProtectedProcesses_t protectedProcesses_ = nullptr;
+    GzfltInjector_Submit_t submit_ = nullptr;
+    GzfltInjector_Wait_t wait_ = nullptr;
+    GzfltInjector_SetClockOffset_t clock_ = nullptr;
     std::map<std::uint32_t, std::uint32_t> baseline_;
 };
 
@@ -243,6 +255,114 @@ TEST_F(DirectorTest, TheExcludedProgramsOfTheDriversParametersReachTheMinifilter
     ASSERT_EQ(readList_(GZFLT_OPTION_EXCLUDE_PROGRAMS, buffer, sizeof buffer), 2);
     const Strings programs = {buffer, buffer + std::string(buffer).size() + 1};
     EXPECT_EQ(programs, (Strings{"/opt/db", "/usr/bin/backup"}));
+}
+
+// ---- The on-access road -------------------------------------------------------------------------------------
+
+class OnAccessTest : public DirectorTest {
+  protected:
+    void SetUp() override {
+        DirectorTest::SetUp();
+        // The samples' folder is the file system of the device 0:45, as the minifilter names it in a timed-out path.
+        CorvaneTestSupport::WriteFile(
+            folder_.Path() / "mountinfo",
+            "26 1 0:45 / " + (folder_.Path() / "samples").string() + " rw - tmpfs tmpfs rw\n");
+        mounts_.emplace("CORVANE_MOUNT_TABLE", (folder_.Path() / "mountinfo").string());
+        ASSERT_EQ(Construct(), "");
+        // Files the test writes count as old enough to keep their verdicts.
+        clock_(10);
+    }
+    void TimeOut(const std::string& name) {
+        const std::u16string ntPath = u"/dev/block/0:45/" + std::u16string(name.begin(), name.end());
+        std::string record(sizeof(GzScanTimeoutInfo), '\0');
+        record.append(reinterpret_cast<const char*>(ntPath.c_str()), (ntPath.size() + 1) * 2);
+        auto* info = reinterpret_cast<GzScanTimeoutInfo*>(record.data());
+        info->FileNameLength = static_cast<std::uint32_t>((ntPath.size() + 1) * 2);
+        info->FileNameOffset = sizeof(GzScanTimeoutInfo);
+        Director::GzCbkScanTimeout(info, director_.get());
+    }
+    std::size_t Scans(const boost::filesystem::path& file) {
+        return Logged(Logger::LevelDebug, L"scanning file. path=" + file.wstring() + L".");
+    }
+
+    std::optional<CorvaneTestSupport::ScopedEnvironment> mounts_;
+};
+
+TEST_F(OnAccessTest, ACleanFileOpensAndAnInfectedOneIsRefusedAndQueuedWhenItsOpenEnds) {
+    const auto clean = WriteSample("clean.txt", "nothing to see");
+    const auto infected = WriteSample("infected.txt", Infected("x"));
+    EXPECT_EQ(Open(clean), 1);
+    EXPECT_EQ(Open(infected), 0);
+    EXPECT_EQ(Logged(Logger::LevelDebug, L"File was pushed to pending_close. Path = " + infected.wstring()), 1u);
+    // A refused open holds no handle: its close comes at once and queues the detection.
+    EXPECT_EQ(Logged(Logger::LevelDebug, L"Pushing file to infected_objects_. Path = " + infected.wstring()), 1u);
+    EXPECT_EQ(Logged(Logger::LevelDebug, L"buffer scan succeeded. path=" + clean.wstring() + L". object status=1"), 1u);
+    // Verdicts are kept: the next opens do not reach the engine.
+    EXPECT_EQ(Open(clean), 1);
+    EXPECT_EQ(Open(infected), 0);
+    EXPECT_EQ(Scans(clean), 1u);
+    EXPECT_EQ(Scans(infected), 1u);
+    // A second close of a scan id finds nothing.
+    const GzFileCloseInfo again{12345};
+    Director::GzCbkFileCloseHandle(&again, director_.get());
+    EXPECT_EQ(Logged(Logger::LevelError, L"error. couldn't find infected object with scan id=12345"), 1u);
+}
+
+TEST_F(OnAccessTest, AFileThatTimedOutIsLetThroughOnceAndCleanedAndTheSetKeepsTheNewest) {
+    const auto late = WriteSample("late.txt", Infected("late"));
+    TimeOut("late.txt");
+    TimeOut("late.txt");
+    EXPECT_EQ(Logged(Logger::LevelInfo, L"Converted Win32 path = " + late.wstring()), 2u);
+    EXPECT_EQ(Open(late), 1);
+    EXPECT_EQ(Logged(Logger::LevelInfo, L"File is in timeout objects. Path = " + late.wstring()), 1u);
+
+    // Beyond 4,096 paths the oldest goes: its late result is then an ordinary detection.
+    const auto dropped = WriteSample("dropped.txt", Infected("dropped"));
+    TimeOut("dropped.txt");
+    for (int i = 0; i < 4096; ++i) TimeOut("other-" + std::to_string(i));
+    EXPECT_EQ(Open(dropped), 0);
+    EXPECT_EQ(Logged(Logger::LevelInfo, L"File is in timeout objects. Path = " + dropped.wstring()), 0u);
+}
+
+TEST_F(OnAccessTest, ATimeoutRecordWhoseNameLiesOutsideItIsRefused) {
+    struct {
+        std::uint32_t length;
+        std::uint32_t offset;
+    } const cases[] = {{0, sizeof(GzScanTimeoutInfo)}, {1, sizeof(GzScanTimeoutInfo)}, {4, 4}, {65538, 0x1C}};
+    for (const auto& c : cases) {
+        GzScanTimeoutInfo info{};
+        info.FileNameLength = c.length;
+        info.FileNameOffset = c.offset;
+        Director::GzCbkScanTimeout(&info, director_.get());
+    }
+    EXPECT_EQ(Logged(Logger::LevelError, L"Couldn't get file name"), 4u);
+    EXPECT_EQ(Logged(Logger::LevelInfo, L"Timeout file path = "), 0u);
+}
+
+TEST_F(OnAccessTest, AScanThatFailedLetsTheFileThroughWithoutKeepingTheVerdict) {
+    // Beyond the engine's 32 MiB per file: not scanned in full, handed over as the section itself.
+    const auto large = WriteSample("large.bin", std::string(32 * 1024 * 1024 + 1, 'a'));
+    EXPECT_EQ(Open(large), 1);
+    EXPECT_EQ(Logged(Logger::LevelDebug, L"scan mapped memory. path=" + large.wstring()), 1u);
+    EXPECT_EQ(
+        Logged(Logger::LevelDebug, L"mapped memory scan succeeded. path=" + large.wstring() + L". object status=0"),
+        1u);
+    EXPECT_EQ(Open(large), 1);
+    EXPECT_EQ(Scans(large), 2u);
+}
+
+TEST_F(OnAccessTest, ReasonsTheModuleDoesNotScanPassWithoutAScanner) {
+    for (const std::uint32_t reason : {0u, 1u, 5u}) {
+        GzScanRequest request{};
+        request.ScanReason = reason;
+        EXPECT_EQ(Director::GzCbkScanObject(&request, 0, 0, director_.get()), GZFLT_VERDICT_ALLOW) << reason;
+    }
+    EXPECT_EQ(Logged(Logger::LevelDebug, L"getting scanner."), 0u);
+    // A worker beyond the pool has no scanner.
+    GzScanRequest request{};
+    request.ScanReason = GZFLT_REASON_CLOSE_WRITE;
+    EXPECT_EQ(Director::GzCbkScanObject(&request, 0, 0, nullptr), GZFLT_VERDICT_ALLOW);
+    EXPECT_EQ(Logged(Logger::LevelDebug, L"error. no self"), 1u);
 }
 
 }  // namespace

@@ -40,6 +40,15 @@ std::u16string ExcludedProgramsText(const std::vector<std::wstring>& programs) {
     return text;
 }
 
+// The maker test of a file known only by its path: opened without following a link, regular files only.
+bool PathSignedByMaker(const std::wstring& path) {
+    const std::string file = StringHelper::ToNarrow(path);
+    FileSystemHelper::Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (descriptor.Get() < 0 || ::fstat(descriptor.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    return DigitalSignatureHelper::IsSignedByMaker(descriptor.Get(), file);
+}
+
 }  // namespace
 
 boost::filesystem::path EngineFolder() {
@@ -192,20 +201,132 @@ void DirectorImpl<Interface>::StartCleaningThreads() {
 
 template <class Interface>
 void DirectorImpl<Interface>::CleaningThread() {
+    namespace Engine = CorvaneAntiMalwareEngine;
     try {
-        for (;;) {
-            infectedObjectsAvailable_->Wait();
-            boost::this_thread::interruption_point();
-            InfectedObject* object = nullptr;
-            while (infectedObjects_.pop(object)) {
-                std::unique_ptr<InfectedObject> owned(object);
-                boost::this_thread::interruption_point();
+        const boost::intrusive_ptr<Engine::IScanner> scanner = CreateCleaningScanner();
+        const boost::intrusive_ptr<Engine::IOptions> options = scanner->Options();
+        options->ReportCleanArchiveMembers(true);
+        options->CbkFileOnlyStatus(true);
+        options->ReportFlagRegistry(true);
+        // The detection the engine reported last on this thread, until its outcome arrives.
+        boost::intrusive_ptr<Engine::IObjectDetails> current;
+        const boost::signals2::scoped_connection connection = scanner->Signals()->ScanProgress(
+            [this, &current](boost::intrusive_ptr<Engine::IObjectDetails> details, Engine::ScanAction::Enum* action) {
+                OnCleaningDetails(current, details, action);
+            });
+        while (!boost::this_thread::interruption_requested()) {
+            InfectedObject* popped = nullptr;
+            if (!infectedObjects_.pop(popped)) {
+                infectedObjectsAvailable_->Wait();
+                continue;
+            }
+            const std::unique_ptr<InfectedObject> object(popped);
+            // A detection left unanswered by an earlier object is never reported with this one's outcome.
+            current.reset();
+            try {
+                if (object->objectType == Engine::ObjectType::File && PathSignedByMaker(object->path)) {
+                    CORVANE_RTP_LOG(Logger::LevelDebug, L"tallomir digital signature is valid. path=" << object->path);
+                    continue;
+                }
+                CORVANE_RTP_LOG(Logger::LevelDebug, L"failed to check digital signature. path=" << object->path);
+                advanced_.SetAdvancedOptions(scanner);
+                CORVANE_RTP_LOG(Logger::LevelDebug, L"cleaning object. path=" << object->path);
+                scanner->ScanObject(object->objectType, object->path, static_cast<std::int32_t>(object->engineValue), 0,
+                                    true);
+            } catch (const std::exception& error) {
+                CORVANE_RTP_LOG(Logger::LevelDebug, L"error. " << StringHelper::ToWide(error.what()));
+            }
+            // The engine could not act on the detection (libclamav cannot disinfect; boot sectors are never moved):
+            // it is reported as failed, never left in silence.
+            if (current) {
+                const Engine::ScanAction::Enum configured = advanced_.CurrentScanAction();
+                signals_->scanFailed(configured, StringHelper::ToNarrow(current->ObjectPath()), current->InnerObject());
+                AddHistoryRecord(current, configured);
+                current.reset();
             }
         }
     } catch (const boost::thread_interrupted&) {
+    } catch (const std::exception& error) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"error. " << StringHelper::ToWide(error.what()));
     }
     // One set of the auto-reset event wakes one thread: each that leaves wakes the next.
     infectedObjectsAvailable_->Set();
+}
+
+template <class Interface>
+boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> DirectorImpl<Interface>::CreateCleaningScanner() {
+    const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> scanner =
+        parameters_->AntiMalwareEngine()->Scanner();
+    const auto options = scanner->Options();
+    const bool archives = advanced_.ScanArchivedFiles();
+    const bool emails = advanced_.ScanEmails();
+    const bool deep = advanced_.DeepScan();
+    const bool smart = advanced_.SmartScan();
+    options->ScanPacked(true);
+    options->ScanArchives(archives);
+    options->ScanEmail(emails);
+    options->DeepScan(deep);
+    options->FollowLinks(false);
+    options->ScanProc(false);
+    options->ScanCookies(false);
+    options->ScanReg(false);
+    options->SmartScan(smart);
+    options->SystemFileCache(true);
+    return scanner;
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::OnCleaningDetails(
+    boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& current,
+    const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
+    CorvaneAntiMalwareEngine::ScanAction::Enum* action) {
+    namespace Engine = CorvaneAntiMalwareEngine;
+    const Engine::ObjectStatus::Enum status = details->ObjectStatus();
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"Cleaning file " << details->ObjectPath() << L" | " << details->InnerObject()
+                                                          << L" status = " << Engine::ObjectStatus::ToString(status));
+    const Engine::ScanAction::Enum configured = advanced_.CurrentScanAction();
+    if (status == Engine::ObjectStatus::Infected || status == Engine::ObjectStatus::Suspicious) {
+        current = details;
+        if (action) *action = configured;
+        return;
+    }
+    if (!current) return;
+    CORVANE_RTP_LOG(Logger::LevelDebug,
+                    L"path=" << current->ObjectPath() << L". status=" << Engine::ObjectStatus::ToString(status));
+    const boost::filesystem::path path = StringHelper::ToNarrow(current->ObjectPath());
+    const std::wstring& inner = current->InnerObject();
+    switch (status) {
+        case Engine::ObjectStatus::Moved:
+        case Engine::ObjectStatus::MovedReboot:
+            signals_->threatQuarantined(path, inner);
+            break;
+        case Engine::ObjectStatus::Clean:
+        case Engine::ObjectStatus::Disinfected:
+            if (functions_->InvalidateCache(StringHelper::ToUtf16(current->ObjectPath()).c_str()) != 0)
+                CORVANE_RTP_LOG(Logger::LevelDebug,
+                                L"error. couldn't invalidate cache for file. path=" << current->ObjectPath());
+            signals_->threatDisinfected(path, inner);
+            break;
+        case Engine::ObjectStatus::Deleted:
+        case Engine::ObjectStatus::DeletedReboot:
+            signals_->threatDeleted(path, inner);
+            break;
+        case Engine::ObjectStatus::ScanFailed:
+            signals_->scanFailed(configured, path, inner);
+            if (action) *action = Engine::ScanAction::Abort;
+            break;
+        default:
+            break;
+    }
+    AddHistoryRecord(details, configured);
+    current.reset();
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::AddHistoryRecord(
+    const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
+    CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+    if (const auto history = parameters_->RealTimeProtectionHistory()) history->AddRecord(details, action);
 }
 
 template <class Interface>
@@ -388,15 +509,6 @@ SmartDbFileInfo FileInfoOf(const GzScanRequest& request) {
 std::uint64_t Address(const void* pointer) { return reinterpret_cast<std::uint64_t>(pointer); }
 
 constexpr std::uint64_t AllBits = ~0ull;
-
-// The maker test of a file known only by its path: opened without following a link, regular files only.
-bool PathSignedByMaker(const std::wstring& path) {
-    const std::string file = StringHelper::ToNarrow(path);
-    FileSystemHelper::Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    struct stat status {};
-    if (descriptor.Get() < 0 || ::fstat(descriptor.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-    return DigitalSignatureHelper::IsSignedByMaker(descriptor.Get(), file);
-}
 
 }  // namespace
 

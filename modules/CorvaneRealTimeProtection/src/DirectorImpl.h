@@ -81,6 +81,13 @@ class DirectorImpl : public Interface {
     void CreateInfectedObjectsAvailableEvent();
     void StartCleaningThreads();
     void CleaningThread();
+    boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> CreateCleaningScanner();
+    // The outcome of a cleaning scan, reported by the engine after the action on the current detection.
+    void OnCleaningDetails(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& current,
+                           const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
+                           CorvaneAntiMalwareEngine::ScanAction::Enum* action);
+    void AddHistoryRecord(const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
+                          CorvaneAntiMalwareEngine::ScanAction::Enum action);
     void DeInit();
 
     // The on-access road of a file request: DOS name, the worker's scanner, the file's bytes through the

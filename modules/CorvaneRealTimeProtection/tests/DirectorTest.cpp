@@ -15,11 +15,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <dlfcn.h>
@@ -294,8 +296,11 @@ TEST_F(OnAccessTest, ACleanFileOpensAndAnInfectedOneIsRefusedAndQueuedWhenItsOpe
     EXPECT_EQ(Open(clean), 1);
     EXPECT_EQ(Open(infected), 0);
     EXPECT_EQ(Logged(Logger::LevelDebug, L"File was pushed to pending_close. Path = " + infected.wstring()), 1u);
-    // A refused open holds no handle: its close comes at once and queues the detection.
-    EXPECT_EQ(Logged(Logger::LevelDebug, L"Pushing file to infected_objects_. Path = " + infected.wstring()), 1u);
+    // A refused open holds no handle: its close comes right after the answer and queues the detection.
+    const std::wstring queued = L"Pushing file to infected_objects_. Path = " + infected.wstring();
+    for (int i = 0; i < 500 && Logged(Logger::LevelDebug, queued) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Logged(Logger::LevelDebug, queued), 1u);
     EXPECT_EQ(Logged(Logger::LevelDebug, L"buffer scan succeeded. path=" + clean.wstring() + L". object status=1"), 1u);
     // Verdicts are kept: the next opens do not reach the engine.
     EXPECT_EQ(Open(clean), 1);
@@ -363,6 +368,63 @@ TEST_F(OnAccessTest, ReasonsTheModuleDoesNotScanPassWithoutAScanner) {
     request.ScanReason = GZFLT_REASON_CLOSE_WRITE;
     EXPECT_EQ(Director::GzCbkScanObject(&request, 0, 0, nullptr), GZFLT_VERDICT_ALLOW);
     EXPECT_EQ(Logged(Logger::LevelDebug, L"error. no self"), 1u);
+}
+
+// ---- Cleaning ---------------------------------------------------------------------------------------------------
+
+class CleaningTest : public OnAccessTest {
+  protected:
+    void SetUp() override {
+        OnAccessTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const auto signals = director_->Signals();
+        const auto threat = [this](const std::string& name) {
+            return [this, name](const boost::filesystem::path& file, const std::wstring& inner) {
+                Heard(name + " " + file.string() + " [" + StringHelper::ToNarrow(inner) + "]");
+            };
+        };
+        connections_.emplace_back(signals->ThreatQuarantined(threat("ThreatQuarantined")));
+        connections_.emplace_back(signals->ThreatDisinfected(threat("ThreatDisinfected")));
+        connections_.emplace_back(signals->ThreatDeleted(threat("ThreatDeleted")));
+        connections_.emplace_back(
+            signals->ScanFailed([this](CorvaneAntiMalwareEngine::ScanAction::Enum action,
+                                       const boost::filesystem::path& file, const std::wstring& inner) {
+                Heard("ScanFailed " + std::to_string(action) + " " + file.string() + " [" +
+                      StringHelper::ToNarrow(inner) + "]");
+            }));
+    }
+    void Heard(const std::string& what) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        heard_.push_back(what);
+        changed_.notify_all();
+    }
+    Strings WaitForSignals(std::size_t count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(20), [&] { return heard_.size() >= count; });
+        return heard_;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Strings heard_;
+    std::vector<boost::signals2::scoped_connection> connections_;
+};
+
+TEST_F(CleaningTest, ADeletedDetectionIsGoneAndSignalled) {
+    director_->ScanAction(CorvaneAntiMalwareEngine::ScanAction::Delete);
+    const auto infected = WriteSample("delete-me.txt", Infected("x"));
+    EXPECT_EQ(Open(infected), 0);
+    EXPECT_EQ(WaitForSignals(1), Strings{"ThreatDeleted " + infected.string() + " []"});
+    EXPECT_FALSE(boost::filesystem::exists(infected));
+}
+
+TEST_F(CleaningTest, ADetectionTheEngineCannotDisinfectIsReportedFailedAndStays) {
+    const auto infected = WriteSample("stays.txt", Infected("x"));
+    EXPECT_EQ(Open(infected), 0);
+    EXPECT_EQ(WaitForSignals(1), Strings{"ScanFailed 3 " + infected.string() + " []"});
+    EXPECT_TRUE(boost::filesystem::exists(infected));
+    // Without a history module nothing is recorded and nothing fails.
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L""), 0u);
 }
 
 }  // namespace

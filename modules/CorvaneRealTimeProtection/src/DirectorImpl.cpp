@@ -522,7 +522,41 @@ std::int32_t DirectorImpl<Interface>::GzCbkScanObject(const GzScanRequest* reque
     }
     if (request->ScanReason == GZFLT_REASON_CLOSE_WRITE || request->ScanReason == GZFLT_REASON_OPEN)
         return self->ScanFileOnAcess(request, threadId, lowThread);
+    if (request->ScanReason == GZFLT_REASON_BOOT_SECTOR && self->advanced_.CurrentScanBootSectors())
+        return self->ScanBootSector(request, threadId, lowThread);
     return GZFLT_VERDICT_ALLOW;
+}
+
+template <class Interface>
+std::int32_t DirectorImpl<Interface>::ScanBootSector(const GzScanRequest* request, std::uint32_t threadId,
+                                                     std::int32_t lowThread) {
+    const std::wstring device =
+        StringHelper::FromUtf16(request->DeviceName, sizeof(request->DeviceName) / sizeof(request->DeviceName[0]));
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"scan boot sector. device name=" << device << L". thread id=" << threadId
+                                                                          << L". low thread=" << lowThread);
+    const boost::intrusive_ptr<Engine::IScanner> scanner = GetScanner(threadId);
+    if (!scanner) {
+        CORVANE_RTP_LOG(Logger::LevelError, L"No scanner");
+        return GZFLT_VERDICT_ALLOW;
+    }
+    Engine::ObjectStatus::Enum status = Engine::ObjectStatus::Clean;
+    Engine::ThreatType::Enum threatType = static_cast<Engine::ThreatType::Enum>(0);
+    std::wstring threatName;
+    if (!scanner->ScanObject(Engine::ObjectType::BootSector, device, 0, status, threatType, threatName,
+                             static_cast<std::int32_t>(request->EngineValue), false)) {
+        CORVANE_RTP_LOG(Logger::LevelError, L"couldn't scan boot sector");
+        return GZFLT_VERDICT_ALLOW;
+    }
+    if (status != Engine::ObjectStatus::Infected && status != Engine::ObjectStatus::Suspicious) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"boot sector is clean. path = " << device);
+        return GZFLT_VERDICT_ALLOW;
+    }
+    auto object = std::make_unique<InfectedObject>();
+    object->objectType = Engine::ObjectType::BootSector;
+    object->path = device;
+    object->engineValue = request->EngineValue;
+    QueueInfectedObject(std::move(object));
+    return GZFLT_VERDICT_DENY;
 }
 
 template <class Interface>

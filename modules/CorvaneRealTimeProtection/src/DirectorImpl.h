@@ -94,6 +94,8 @@ class DirectorImpl : public Interface {
     // library's section, the engine's verdict, then the hand-over.
     std::int32_t ScanFileOnAcess(const GzScanRequest* request, std::uint32_t threadId, std::int32_t lowThread);
     std::wstring GetFileDosName(const void* fileReference);
+    // A device's boot sector, scanned with the worker's scanner; every failure lets the device pass.
+    std::int32_t ScanBootSector(const GzScanRequest* request, std::uint32_t threadId, std::int32_t lowThread);
     boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> GetScanner(std::uint32_t threadId);
     // The verdict of a scanned file; a detection is queued, kept until the file is closed, or let pass. The maker
     // test reads the bytes that were scanned, through the section's descriptor.

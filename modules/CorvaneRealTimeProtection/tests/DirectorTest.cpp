@@ -427,5 +427,23 @@ TEST_F(CleaningTest, ADetectionTheEngineCannotDisinfectIsReportedFailedAndStays)
     EXPECT_EQ(logger_->Count(Logger::LevelError, L""), 0u);
 }
 
+TEST_F(CleaningTest, AnInfectedBootSectorIsScannedOnlyWhileSwitchedOnAndReportedFailedAfterItsCleaning) {
+    // A disk image whose first sector carries the test pattern, named as the device.
+    const auto disk = WriteSample("disk.img", Infected("boot") + std::string(1024, '\0'));
+    // The request carries at most 52 characters of a device name.
+    if (disk.string().size() > 52) GTEST_SKIP() << "the test folder's path is too long for a device name";
+    const auto submitBootSector = Bind<GzfltInjector_SubmitBootSector_t>(injector_, "GzfltInjector_SubmitBootSector");
+    ASSERT_EQ(submitBootSector(disk.c_str()), 0);
+    const std::wstring scanLine = L"scan boot sector. device name=" + disk.wstring();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Logged(Logger::LevelDebug, scanLine), 0u);
+
+    director_->ScanBootSectors(true);
+    ASSERT_EQ(submitBootSector(disk.c_str()), 0);
+    EXPECT_EQ(WaitForSignals(1), Strings{"ScanFailed 3 " + disk.string() + " []"});
+    EXPECT_EQ(Logged(Logger::LevelDebug, scanLine), 1u);
+    EXPECT_TRUE(boost::filesystem::exists(disk));
+}
+
 }  // namespace
 }  // namespace RealTimeProtectionTests

@@ -356,6 +356,26 @@ TEST_F(OnAccessTest, AScanThatFailedLetsTheFileThroughWithoutKeepingTheVerdict) 
     EXPECT_EQ(Scans(large), 2u);
 }
 
+TEST_F(OnAccessTest, NewDefinitionsJudgeEveryFileAgain) {
+    const std::string marker = "CORVANE-RELOAD-MARKER";
+    const auto file = WriteSample("later.txt", "text with " + marker + " inside");
+    EXPECT_EQ(Open(file), 1);
+    EXPECT_EQ(Open(file), 1);
+    EXPECT_EQ(Scans(file), 1u);
+
+    std::string hex;
+    for (const unsigned char c : marker) {
+        const char digits[] = "0123456789abcdef";
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    CorvaneTestSupport::WriteFile(folder_.Path() / "engine" / "definitions" / "loc2" / "later.ndb",
+                                  "Corvane.Test.Later:0:*:" + hex + "\n");
+    engine_->ReloadEngine(CorvaneCommon::DefinitionsLocationType::loc2);
+    EXPECT_EQ(Open(file), 0);
+    EXPECT_EQ(Scans(file), 2u);
+}
+
 TEST_F(OnAccessTest, ReasonsTheModuleDoesNotScanPassWithoutAScanner) {
     for (const std::uint32_t reason : {0u, 1u, 5u}) {
         GzScanRequest request{};

@@ -286,6 +286,17 @@ void DirectorImpl<Interface>::OnCleaningDetails(
                                                           << L" status = " << Engine::ObjectStatus::ToString(status));
     const Engine::ScanAction::Enum configured = advanced_.CurrentScanAction();
     if (status == Engine::ObjectStatus::Infected || status == Engine::ObjectStatus::Suspicious) {
+        // The same object reported again is the engine's answer that the action could not be taken: it is
+        // reported as failed here, so no later object's outcome (a clean archive member) is taken for its own.
+        if (current && current->ObjectPath() == details->ObjectPath() &&
+            current->InnerObject() == details->InnerObject()) {
+            CORVANE_RTP_LOG(Logger::LevelDebug, L"path=" << current->ObjectPath() << L". action not taken. status="
+                                                         << Engine::ObjectStatus::ToString(status));
+            signals_->scanFailed(configured, StringHelper::ToNarrow(current->ObjectPath()), current->InnerObject());
+            AddHistoryRecord(details, configured);
+            current.reset();
+            return;
+        }
         current = details;
         if (action) *action = configured;
         return;

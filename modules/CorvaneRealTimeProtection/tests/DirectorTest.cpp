@@ -1,6 +1,7 @@
 // The director's start and end against the injector build of the minifilter library (linked into the test's
 // engine folder) and the real engine.
 
+#include "CorvaneTestSupport/NestedArchive.h"
 #include "DirectorImpl.h"
 #include "GzfltInjector.h"
 #include "Logger/LoggerHolder.h"
@@ -463,6 +464,20 @@ TEST_F(CleaningTest, AnInfectedBootSectorIsScannedOnlyWhileSwitchedOnAndReported
     EXPECT_EQ(WaitForSignals(1), Strings{"ScanFailed 3 " + disk.string() + " []"});
     EXPECT_EQ(Logged(Logger::LevelDebug, scanLine), 1u);
     EXPECT_TRUE(boost::filesystem::exists(disk));
+}
+
+TEST_F(CleaningTest, ACleanMemberAfterAMemberTheEngineCouldNotDisinfectIsNoOutcomeOfIt) {
+    director_->ScanArchivedFiles(true);
+    CorvaneTestSupport::ZipWriter zip;
+    zip.Add("bad.txt", Infected("bad"));
+    zip.Add("good.txt", "nothing to see");
+    const auto archive = WriteSample("mixed.zip", zip.Finish());
+    EXPECT_EQ(Open(archive), 0);
+    // The member and the archive itself, each reported failed; the clean member is nobody's outcome.
+    WaitForSignals(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(WaitForSignals(2),
+              (Strings{"ScanFailed 3 " + archive.string() + " [bad.txt]", "ScanFailed 3 " + archive.string() + " []"}));
 }
 
 }  // namespace

@@ -312,18 +312,6 @@ TEST_F(DefinitionsUpdateTest, TheServiceGetsItsDefinitionsThroughTheUpdaterAndKe
     EXPECT_EQ(scanner.DefinitionsVersion(), L"7.2.0");
 }
 
-// The service's process started from this test's install copy, found by its program file.
-pid_t ServiceProcess(const fs::path& program) {
-    for (fs::directory_iterator entry("/proc"), end; entry != end; ++entry) {
-        const std::string name = entry->path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        boost::system::error_code error;
-        const fs::path executable = fs::read_symlink(entry->path() / "exe", error);
-        if (!error && executable == program) return static_cast<pid_t>(std::stol(name));
-    }
-    return 0;
-}
-
 TEST_F(DefinitionsUpdateTest, AServiceKilledDuringADownloadScansWithTheOldSetAndTheNextUpdateSucceeds) {
     Publish(1, "8.1.0", {});
     const fs::path installFolder = installRoot_ / InstallFolderName;
@@ -350,7 +338,7 @@ TEST_F(DefinitionsUpdateTest, AServiceKilledDuringADownloadScansWithTheOldSetAnd
             if (!downloading) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         ASSERT_TRUE(downloading);
-        const pid_t pid = ServiceProcess(fs::canonical(installFolder / "CorvaneService"));
+        const pid_t pid = ProcessOf(fs::canonical(installFolder / "CorvaneService"));
         ASSERT_GT(pid, 0);
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
         ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] { return ::kill(pid, 0) != 0; }));

@@ -8,6 +8,7 @@
 #include "ParametersImpl.h"
 #include "Platform/Registry.h"
 #include "RealTimeProtectionTestSupport.h"
+#include "SigningAuthority.h"
 #include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
@@ -355,6 +356,21 @@ TEST_F(OnAccessTest, AScanThatFailedLetsTheFileThroughWithoutKeepingTheVerdict) 
         1u);
     EXPECT_EQ(Open(large), 1);
     EXPECT_EQ(Scans(large), 2u);
+}
+
+TEST_F(OnAccessTest, AnInfectedFileSignedByTheMakerIsLetThroughAndNothingIsQueued) {
+    const SigningTests::SigningAuthority authority;
+    authority.WriteAnchor(folder_.Path() / "anchor.pem");
+    CorvaneTestSupport::ScopedEnvironment anchor("CORVANE_TRUST_ANCHOR", (folder_.Path() / "anchor.pem").string());
+    const auto signedFile = WriteSample("signed.txt", Infected("signed"));
+    authority.Issue("Tallomir").Sign(signedFile);
+    const auto otherFile = WriteSample("other.txt", Infected("other"));
+    authority.Issue("Someone Else").Sign(otherFile);
+
+    EXPECT_EQ(Open(signedFile), 1);
+    EXPECT_EQ(Logged(Logger::LevelDebug, L"tallomir digital signature is valid. path=" + signedFile.wstring()), 1u);
+    EXPECT_EQ(Logged(Logger::LevelDebug, L"File was pushed to pending_close. Path = " + signedFile.wstring()), 0u);
+    EXPECT_EQ(Open(otherFile), 0);
 }
 
 TEST_F(OnAccessTest, NewDefinitionsJudgeEveryFileAgain) {

@@ -87,6 +87,15 @@ class UpdaterEvents {
         std::lock_guard<std::mutex> lock(mutex_);
         events_.clear();
     }
+    // Waits until the updater either began downloading or refused as busy; true for the download.
+    bool WaitForDownloadOrBusy() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, Patience, [&] {
+            return std::find(events_.begin(), events_.end(), "Downloading") != events_.end() ||
+                   std::find(events_.begin(), events_.end(), "Busy") != events_.end();
+        });
+        return std::find(events_.begin(), events_.end(), "Downloading") != events_.end();
+    }
     bool WaitFor(const std::string& event) {
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, Patience,
@@ -303,18 +312,6 @@ TEST_F(DefinitionsUpdateTest, TheServiceGetsItsDefinitionsThroughTheUpdaterAndKe
     EXPECT_EQ(scanner.DefinitionsVersion(), L"7.2.0");
 }
 
-// The service's process started from this test's install copy, found by its program file.
-pid_t ServiceProcess(const fs::path& program) {
-    for (fs::directory_iterator entry("/proc"), end; entry != end; ++entry) {
-        const std::string name = entry->path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        boost::system::error_code error;
-        const fs::path executable = fs::read_symlink(entry->path() / "exe", error);
-        if (!error && executable == program) return static_cast<pid_t>(std::stol(name));
-    }
-    return 0;
-}
-
 TEST_F(DefinitionsUpdateTest, AServiceKilledDuringADownloadScansWithTheOldSetAndTheNextUpdateSucceeds) {
     Publish(1, "8.1.0", {});
     const fs::path installFolder = installRoot_ / InstallFolderName;
@@ -331,9 +328,17 @@ TEST_F(DefinitionsUpdateTest, AServiceKilledDuringADownloadScansWithTheOldSetAnd
         CorvaneDefinitionsServer::Faults slow;
         slow.bytesPerSecond = 50000;
         server_->SetFaults(slow);
-        updater_->Start();
-        ASSERT_TRUE(events_.WaitFor("Downloading"));
-        const pid_t pid = ServiceProcess(fs::canonical(installFolder / "CorvaneService"));
+        // The update the service started by itself ends after its row is stored: the modules that waited for an
+        // engine are made first, and a start meanwhile is refused as busy.
+        bool downloading = false;
+        for (int attempt = 0; attempt < 100 && !downloading; ++attempt) {
+            events_.Clear();
+            updater_->Start();
+            downloading = events_.WaitForDownloadOrBusy();
+            if (!downloading) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(downloading);
+        const pid_t pid = ProcessOf(fs::canonical(installFolder / "CorvaneService"));
         ASSERT_GT(pid, 0);
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
         ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] { return ::kill(pid, 0) != 0; }));

@@ -56,8 +56,20 @@ std::size_t SocketCount() {
         [](const fs::directory_entry& entry) { return fs::status(entry.path()).type() == fs::socket_file; }));
 }
 
+pid_t ProcessOf(const fs::path& program) {
+    for (fs::directory_iterator entry("/proc"), end; entry != end; ++entry) {
+        const std::string name = entry->path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        boost::system::error_code error;
+        const fs::path executable = fs::read_symlink(entry->path() / "exe", error);
+        if (!error && executable == program) return static_cast<pid_t>(std::stol(name));
+    }
+    return 0;
+}
+
 RunningService::RunningService(fs::path installFolder) : installFolder_(std::move(installFolder)) {
-    started_ = ServiceProgramsTestSupport::RunProgram(installFolder_ / "CorvaneServiceHelper", {"--service-start"}) == 0;
+    started_ =
+        ServiceProgramsTestSupport::RunProgram(installFolder_ / "CorvaneServiceHelper", {"--service-start"}) == 0;
 }
 
 RunningService::~RunningService() {

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include <sys/types.h>
+
 // The real service run from a copy of the install tree, for the tests that go through the installed programs.
 namespace IntegrationTests {
 
@@ -20,6 +22,9 @@ void CopyInstallTree(const boost::filesystem::path& from, const boost::filesyste
 
 // The sockets in the test's socket folder.
 std::size_t SocketCount();
+
+// The process running the program at that path, 0 when none does.
+pid_t ProcessOf(const boost::filesystem::path& program);
 
 // Starts the service with its helper from an install folder and stops it however the test ends, so no service
 // outlives its test run.

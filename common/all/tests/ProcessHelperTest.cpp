@@ -1,4 +1,6 @@
+#include "ProcessHelper/Event.h"
 #include "ProcessHelper/Process.h"
+#include "ProcessHelper/ThreadPriority.h"
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -18,12 +20,16 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -351,6 +357,59 @@ TEST(ProcessHelper, CurrentCreationTimeIsRecent) {
     EXPECT_LE(created, now + boost::posix_time::seconds(1));
     EXPECT_GT(created, now - boost::posix_time::minutes(10));
     EXPECT_THROW(Process::CreationTime(0x7ffffff0u), ExceptionHelper::Windows);
+}
+
+TEST(ProcessHelper, AnAutoResetEventReleasesOneWaiterAndStaysSetUntilTheNextWait) {
+    ProcessHelper::Event event(false, false);
+    std::atomic<int> released{0};
+    boost::thread first([&] {
+        event.Wait();
+        ++released;
+    });
+    boost::thread second([&] {
+        event.Wait();
+        ++released;
+    });
+    event.Set();
+    for (int i = 0; i < 500 && released == 0; ++i) boost::this_thread::sleep_for(boost::chrono::milliseconds(2));
+    boost::this_thread::sleep_for(boost::chrono::milliseconds(50));
+    EXPECT_EQ(released, 1);
+    EXPECT_FALSE(event.IsSet());
+    event.Set();
+    first.join();
+    second.join();
+    EXPECT_EQ(released, 2);
+    // Set with nobody waiting: the next wait passes at once, and resets it.
+    event.Set();
+    event.Wait();
+    EXPECT_FALSE(event.IsSet());
+    // A wait is an interruption point.
+    boost::thread waiting([&] { event.Wait(); });
+    waiting.interrupt();
+    waiting.join();
+}
+
+TEST(ProcessHelper, TheLowestThreadPriorityRaisesTheThreadsNiceOnlyAndLeavesTheProcessAlone) {
+    const auto niceOf = [](long thread) { return ::getpriority(PRIO_PROCESS, static_cast<id_t>(thread)); };
+    const int processNice = niceOf(::getpid());
+    std::array<int, 2> seen{};
+    std::thread lowered([&] {
+        seen[0] = ProcessHelper::SetLowestThreadPriority();
+        seen[1] = niceOf(::syscall(SYS_gettid));
+    });
+    lowered.join();
+    EXPECT_EQ(seen[0], 0);
+    EXPECT_EQ(seen[1], std::max(processNice, ProcessHelper::LowestThreadNice));
+    std::thread nicer([&] {
+        const long self = ::syscall(SYS_gettid);
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(self), 15);
+        seen[0] = ProcessHelper::SetLowestThreadPriority();
+        seen[1] = niceOf(self);
+    });
+    nicer.join();
+    EXPECT_EQ(seen[0], 0);
+    EXPECT_EQ(seen[1], 15);
+    EXPECT_EQ(niceOf(::getpid()), processNice);
 }
 
 }  // namespace

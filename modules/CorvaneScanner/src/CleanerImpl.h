@@ -5,8 +5,8 @@
 #include "CorvaneScanner/ICleaner.h"
 #include "CorvaneScanner/IParameters.h"
 #include "CorvaneScannerHistory/IReport.h"
-#include "Event.h"
 #include "HeldObject.h"
+#include "ProcessHelper/Event.h"
 #include "ProgressImpl.h"
 #include "Stopwatch.h"
 
@@ -22,6 +22,8 @@
 
 namespace CorvaneScanner {
 namespace Detail {
+
+using ProcessHelper::Event;
 
 // The cleaner: applies the actions recorded for a finished scan's detections. Start runs a clean on a clean
 // thread of its own, which the cleaner keeps and joins on the next Start, in Join and in the destructor; the

@@ -2,11 +2,11 @@
 
 #include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "CorvaneScannerHistory/IReports.h"
+#include "DigitalSignatureHelper/MakerSignature.h"
 #include "Drives.h"
 #include "ExceptionHelper/Exception.h"
 #include "FileIdentityOf.h"
 #include "Log.h"
-#include "MakerSignature.h"
 #include "PathHelpers.h"
 #include "StringHelper/StringHelper.h"
 #include "ThreadPriority.h"
@@ -34,6 +34,7 @@ namespace {
 using CorvaneAntiMalwareEngine::ObjectStatus;
 using CorvaneAntiMalwareEngine::ObjectType;
 using CorvaneAntiMalwareEngine::ThreatType;
+using DigitalSignatureHelper::IsSignedByMaker;
 typedef boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> EnginePtr;
 
 // The engine's name for the running system: what it examines there is the engine's business.

@@ -5,9 +5,9 @@
 #include "CorvaneScanner/IParameters.h"
 #include "CorvaneScanner/IScanner.h"
 #include "DirectoryWalk.h"
-#include "Event.h"
 #include "IgnoreListReader.h"
 #include "OptionsFactory.h"
+#include "ProcessHelper/Event.h"
 #include "ProgressImpl.h"
 #include "RootkitScan.h"
 #include "ScannerSignalsImpl.h"
@@ -31,6 +31,8 @@
 
 namespace CorvaneScanner {
 namespace Detail {
+
+using ProcessHelper::Event;
 
 // One piece of work of the counting or scanning workers: a root path of the run (looked at by the worker that
 // takes it), a folder a walk handed over (with the identity the walk saw and the mount it stays on), or a file a

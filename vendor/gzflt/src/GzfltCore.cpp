@@ -264,7 +264,8 @@ void GzfltCore::ApplyMarks() {
     std::lock_guard<std::mutex> guard(featureLock_);
     if (!groupOpen_) return;
     if (marked_) source_->Mark(false, true);
-    marked_ = options_.Value(GZFLT_OPTION_SCAN_FILES) == 1;
+    // A mark without a worker to answer its events would hold every open in the file system, the host's own too.
+    marked_ = options_.Value(GZFLT_OPTION_SCAN_FILES) == 1 && !workers_.empty();
     if (marked_) source_->Mark(true, options_.Value(GZFLT_OPTION_SCAN_NETWORK_FILES) == 1);
 }
 
@@ -404,15 +405,19 @@ std::int32_t GzfltCore::InvalidateCache(const char16_t* path) {
 // ---- Threads --------------------------------------------------------------------------------------------------
 
 void GzfltCore::StartWorkers() {
-    std::lock_guard<std::mutex> guard(featureLock_);
-    if (!workers_.empty() || !groupOpen_) return;
     {
-        std::lock_guard<std::mutex> busy(busyLock_);
-        freeWorkers_ = normalThreads_;
+        std::lock_guard<std::mutex> guard(featureLock_);
+        if (!workers_.empty() || !groupOpen_) return;
+        {
+            std::lock_guard<std::mutex> busy(busyLock_);
+            freeWorkers_ = normalThreads_;
+        }
+        for (std::uint32_t id = 0; id < normalThreads_; ++id) workers_.emplace_back(&GzfltCore::Worker, this, id);
+        spareReader_ = std::thread(&GzfltCore::SpareReader, this);
+        closeWriteReader_ = std::thread(&GzfltCore::CloseWriteReader, this);
     }
-    for (std::uint32_t id = 0; id < normalThreads_; ++id) workers_.emplace_back(&GzfltCore::Worker, this, id);
-    spareReader_ = std::thread(&GzfltCore::SpareReader, this);
-    closeWriteReader_ = std::thread(&GzfltCore::CloseWriteReader, this);
+    // Scanning switched on before the workers existed is marked now.
+    ApplyMarks();
 }
 
 void GzfltCore::StartLowWorkers() {

@@ -85,8 +85,15 @@ std::int32_t EngineHost::Initialize(const std::string& definitionsFolder, void* 
         current_ = std::move(engine);
         quarantine_ = UsableStore(quarantineHandle);
     }
+    // Verdicts the minifilter keeps were given on the replaced definitions.
+    if (minifilter_) minifilter_->SetOption(GZFLT_OPTION_CLEAR_SCAN_CACHE, 1);
     // The replaced engine goes here unless a scan still holds it; never under the lock.
     return THREAT_SCANNER_SUCCESS;
+}
+
+void EngineHost::MinifilterIntegration(_GZFLT_FUNCTIONS* functions) {
+    std::lock_guard<std::mutex> start(startMutex_);
+    minifilter_ = functions;
 }
 
 std::int32_t EngineHost::Uninitialize() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VendorSdk/Minifilter.h"
+
 #include "CompiledEngine.h"
 #include "VendorSdk/QuarantineStoreHandle.h"
 
@@ -30,6 +32,11 @@ class EngineHost {
     // Retires the current engine; it goes when its last scan ends.
     std::int32_t Uninitialize();
 
+    // The minifilter whose verdicts rest on the engine's definitions: after every successful start the engine
+    // clears its verdict cache (option 4), so new definitions judge every file again. Null forgets it. The table
+    // must stay valid until it is forgotten.
+    void MinifilterIntegration(_GZFLT_FUNCTIONS* functions);
+
     // The engine a scan starting now uses; empty when there is none.
     std::shared_ptr<const CompiledEngine> Current() const;
     // The quarantine store given at the last successful start, or null.
@@ -48,6 +55,7 @@ class EngineHost {
     std::shared_ptr<const CompiledEngine> current_;
     const QuarantineStoreHandle* quarantine_ = nullptr;
     std::set<boost::filesystem::path> cleanedRoots_;  // guarded by startMutex_
+    _GZFLT_FUNCTIONS* minifilter_ = nullptr;          // guarded by startMutex_
 };
 
 }  // namespace ScanEngine

@@ -121,9 +121,16 @@ CORVANE_EXPORT std::int32_t ThreatScanner_GetSmartDBFunctions(_SmartDBExportedFu
     return THREAT_SCANNER_SUCCESS;
 }
 
-CORVANE_EXPORT std::int32_t ThreatScanner_EnableGZfltIntegration(_GZFLT_FUNCTIONS*) { return THREAT_SCANNER_SUCCESS; }
+CORVANE_EXPORT std::int32_t ThreatScanner_EnableGZfltIntegration(_GZFLT_FUNCTIONS* functions) {
+    // No table forgets the one held.
+    EngineHost::Get().MinifilterIntegration(functions);
+    return THREAT_SCANNER_SUCCESS;
+}
 
-CORVANE_EXPORT std::int32_t ThreatScanner_DisableGZfltIntegration() { return THREAT_SCANNER_SUCCESS; }
+CORVANE_EXPORT std::int32_t ThreatScanner_DisableGZfltIntegration() {
+    EngineHost::Get().MinifilterIntegration(nullptr);
+    return THREAT_SCANNER_SUCCESS;
+}
 
 CORVANE_EXPORT std::int32_t ThreatScanner_Uninitialize() {
     return Guarded([] { return EngineHost::Get().Uninitialize(); });

@@ -4,8 +4,7 @@
 
 #include <string>
 
-namespace CorvaneScanner {
-namespace Detail {
+namespace DigitalSignatureHelper {
 
 // The maker's publisher name, lower-case (the build's CORVANE_PUBLISHER_NAME setting).
 std::wstring MakerPublisherName();
@@ -15,5 +14,4 @@ std::wstring MakerPublisherName();
 // descriptor's offset moves). Never throws: any failure counts as not signed by the maker.
 bool IsSignedByMaker(int descriptor, const boost::filesystem::path& file);
 
-}  // namespace Detail
-}  // namespace CorvaneScanner
+}  // namespace DigitalSignatureHelper

@@ -1,11 +1,10 @@
-#include "MakerSignature.h"
+#include "DigitalSignatureHelper/MakerSignature.h"
 
 #include "DigitalSignatureHelper/Signature.h"
 
 #include <locale>
 
-namespace CorvaneScanner {
-namespace Detail {
+namespace DigitalSignatureHelper {
 
 std::wstring MakerPublisherName() { return CORVANE_PUBLISHER_NAME; }
 
@@ -23,5 +22,4 @@ bool IsSignedByMaker(int descriptor, const boost::filesystem::path& file) {
     }
 }
 
-}  // namespace Detail
-}  // namespace CorvaneScanner
+}  // namespace DigitalSignatureHelper

@@ -5,10 +5,9 @@
 
 #include <cstdint>
 
-namespace CorvaneScanner {
-namespace Detail {
+namespace ProcessHelper {
 
-// The module's events, as the system's Win32 events behave: a manual-reset event stays set until reset and
+// Events as the system's Win32 events behave: a manual-reset event stays set until reset and
 // releases every thread waiting when it is set, even when it is reset again before they have run; an auto-reset
 // event releases one waiter and resets itself, or stays set until the next wait when nobody waits. Waits are
 // boost interruption points. Any thread may call every operation; mutex_ guards the state.
@@ -56,5 +55,4 @@ class Event {
     std::uint64_t generation_ = 0;
 };
 
-}  // namespace Detail
-}  // namespace CorvaneScanner
+}  // namespace ProcessHelper

@@ -1,0 +1,84 @@
+#include "AdvancedSettings.h"
+
+#include "Log.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/exception/exception.hpp>
+
+#include <utility>
+
+namespace CorvaneRealTimeProtection {
+namespace Detail {
+
+namespace Engine = CorvaneAntiMalwareEngine;
+
+void AdvancedSettings::Load(boost::intrusive_ptr<OptionsImpl> options) {
+    options_ = std::move(options);
+    scan_action_.exchange(ScanAction());
+    scan_archived_files_.exchange(ScanArchivedFiles());
+    scan_emails_.exchange(ScanEmails());
+    deep_scan_.exchange(DeepScan());
+    smart_scan_.exchange(SmartScan());
+    scan_boot_sectors_.exchange(ScanBootSectors());
+}
+
+bool AdvancedSettings::Get(Option option, bool preset) {
+    bool value = preset;
+    if (options_) options_->LoadAdvancedOption(option, value);
+    return value;
+}
+
+void AdvancedSettings::Set(std::atomic<bool>& copy, Option option, bool value) {
+    copy.exchange(value);
+    if (options_) options_->SaveAdvancedOption(option, value);
+}
+
+bool AdvancedSettings::ScanArchivedFiles() { return Get(ScanArchivedFilesOption, false); }
+void AdvancedSettings::ScanArchivedFiles(bool enable) { Set(scan_archived_files_, ScanArchivedFilesOption, enable); }
+bool AdvancedSettings::ScanEmails() { return Get(ScanEmailsOption, false); }
+void AdvancedSettings::ScanEmails(bool enable) { Set(scan_emails_, ScanEmailsOption, enable); }
+bool AdvancedSettings::DeepScan() { return Get(DeepScanOption, false); }
+void AdvancedSettings::DeepScan(bool enable) { Set(deep_scan_, DeepScanOption, enable); }
+bool AdvancedSettings::SmartScan() { return Get(SmartScanOption, true); }
+void AdvancedSettings::SmartScan(bool enable) { Set(smart_scan_, SmartScanOption, enable); }
+bool AdvancedSettings::ScanBootSectors() { return Get(ScanBootSectorsOption, false); }
+void AdvancedSettings::ScanBootSectors(bool enable) { Set(scan_boot_sectors_, ScanBootSectorsOption, enable); }
+
+Engine::ScanAction::Enum AdvancedSettings::ScanAction() {
+    return options_ ? options_->ScanAction() : Engine::ScanAction::Disinfect;
+}
+
+void AdvancedSettings::ScanAction(Engine::ScanAction::Enum action) {
+    scan_action_.exchange(action);
+    if (options_) options_->ScanAction(action);
+}
+
+Engine::ScanAction::Enum AdvancedSettings::CurrentScanAction() const {
+    return static_cast<Engine::ScanAction::Enum>(scan_action_.load());
+}
+
+bool AdvancedSettings::CurrentScanBootSectors() const { return scan_boot_sectors_.load(); }
+
+void AdvancedSettings::SetAdvancedOptions(const boost::intrusive_ptr<Engine::IScanner>& scanner) const {
+    try {
+        const boost::intrusive_ptr<Engine::IOptions> options = scanner->Options();
+        const bool archives = scan_archived_files_.load();
+        const bool emails = scan_emails_.load();
+        const bool deep = deep_scan_.load();
+        const bool smart = smart_scan_.load();
+        options->ScanArchives(archives);
+        options->ScanEmail(emails);
+        options->DeepScan(deep);
+        options->SmartScan(smart);
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"set advanced option. scan_archived_files_ = "
+                                                << archives << L" scan_emails_ = " << emails << L" deep_scan_ = "
+                                                << deep << L" smart_scan_ = " << smart);
+    } catch (const boost::exception&) {
+        CORVANE_RTP_LOG(Logger::LevelError,
+                        L"error. " << StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+    }
+}
+
+}  // namespace Detail
+}  // namespace CorvaneRealTimeProtection

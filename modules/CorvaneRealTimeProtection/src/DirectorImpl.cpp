@@ -1,0 +1,810 @@
+#include "DirectorImpl.h"
+
+#include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
+#include "DigitalSignatureHelper/MakerSignature.h"
+#include "ExceptionHelper/Exception.h"
+#include "FileSystemHelper/Descriptor.h"
+#include "GzfltService.h"
+#include "Log.h"
+#include "NTPath.h"
+#include "ProcessHelper/ThreadPriority.h"
+#include "StringHelper/StringHelper.h"
+#include "SystemHelper/SafeModeGuard.h"
+
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/throw_exception.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace CorvaneRealTimeProtection {
+namespace Detail {
+
+namespace {
+
+using ModuleInit = DllHelper::Detail::DllFunction<GzfltModuleInit_t, 1>;
+using ModuleCleanup = DllHelper::Detail::DllFunction<GzfltModuleCleanup_t, 1>;
+
+// The excluded programs as the minifilter takes them: one text of NUL-separated paths (sent with its own NUL).
+std::u16string ExcludedProgramsText(const std::vector<std::wstring>& programs) {
+    std::u16string text;
+    for (const std::wstring& program : programs) {
+        if (!text.empty()) text.push_back(u'\0');
+        text += StringHelper::ToUtf16(program);
+    }
+    return text;
+}
+
+// The maker test of a file known only by its path: opened without following a link, regular files only.
+bool PathSignedByMaker(const std::wstring& path) {
+    const std::string file = StringHelper::ToNarrow(path);
+    FileSystemHelper::Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (descriptor.Get() < 0 || ::fstat(descriptor.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    return DigitalSignatureHelper::IsSignedByMaker(descriptor.Get(), file);
+}
+
+}  // namespace
+
+boost::filesystem::path EngineFolder() {
+    return CorvaneDefinitionsUpdater::DefinitionsLocations::EngineFolder(
+        CorvaneDefinitionsUpdater::ComponentType::AntiMalware);
+}
+
+template <class Interface>
+DirectorImpl<Interface>::DirectorImpl(boost::intrusive_ptr<IParameters> parameters)
+    : parameters_(std::move(parameters)) {
+    try {
+        SystemHelper::SafeModeGuard guard("CorvaneRealTimeProtection can't be loaded in safe mode.");
+        Init();
+    } catch (const std::exception&) {
+        const std::string diagnostic = boost::current_exception_diagnostic_information();
+        // Nothing of a half-made director may outlive it: its threads end, and a started minifilter is taken
+        // down before its library goes with the members.
+        Stop();
+        Join();
+        if (functions_) DeInit();
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(diagnostic));
+    }
+}
+
+template <class Interface>
+DirectorImpl<Interface>::~DirectorImpl() {
+    Stop();
+    Join();
+    DeInit();
+    InfectedObject* object = nullptr;
+    while (infectedObjects_.pop(object)) delete object;
+    std::lock_guard<std::recursive_mutex> lock(detectionLock_);
+    pendingClose_.clear();
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::Init() {
+    ValidateParameters();
+    signals_ = DllHelper::Create<SignalsImpl>();
+    BindNtdllFunctions();
+    StartGzflt();
+    CreateInfectedObjectsAvailableEvent();
+    StartCleaningThreads();
+    ProtectItself(true, functions_, selfProtection_);
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::ValidateParameters() {
+    if (!parameters_->AntiMalwareEngine()) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("No antimalware engine"));
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::BindNtdllFunctions() {
+    ntdll_ = boost::make_shared<DllHelper::Dll>("ntdll.dll");
+    ntClose_.emplace(ntdll_, "NtClose");
+    ntMapViewOfSection_.emplace(ntdll_, "NtMapViewOfSection");
+    ntUnmapViewOfSection_.emplace(ntdll_, "NtUnmapViewOfSection");
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::InitGzfltLibrary() {
+    const boost::filesystem::path library = EngineFolder() / "gzfltum.dll";
+    gzflt_ = boost::make_shared<DllHelper::Dll>(library);
+    _GZFLT_FUNCTIONS* table = nullptr;
+    const std::int32_t status = ModuleInit(gzflt_, "module_init")(&table);
+    if (status != 0) Throw("Couldn't init gzfltum library", status);
+    // A library that reports success without a table has not started.
+    if (!table) Throw("Couldn't init gzfltum library", status);
+    // The library owns the table until module_cleanup.
+    functions_ = GzfltFunctionsPtr(table, [](_GZFLT_FUNCTIONS*) {});
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::CleanupGzflt() {
+    try {
+        ModuleCleanup(gzflt_, "module_cleanup")();
+        functions_.reset();
+        gzflt_.reset();
+    } catch (const std::exception&) {
+        CORVANE_RTP_LOG(Logger::LevelError, StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+    }
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::StartGzflt() {
+    InitGzfltLibrary();
+    std::int32_t status = functions_->InitFeature(GZFLT_FEATURE_FILES);
+    if (status != 0) {
+        // Once: the driver service and its data are put back, and the library is started anew.
+        CleanupGzflt();
+        CreateGzfltService();
+        WriteGzfltRegistryData();
+        InitGzfltLibrary();
+        status = functions_->InitFeature(GZFLT_FEATURE_FILES);
+        if (status != 0) Throw("Couldn't init feature files", status);
+    }
+    if ((status = functions_->StartFeature(GZFLT_FEATURE_FILES)) != 0) Throw("Couldn't start feature files", status);
+    if ((status = functions_->InitFeature(GZFLT_FEATURE_ASYNC)) != 0) Throw("Couldn't init feature async", status);
+    if ((status = functions_->StartFeature(GZFLT_FEATURE_ASYNC)) != 0) Throw("Couldn't start feature async", status);
+    if ((status = functions_->SetCallback(GZFLT_CALLBACK_FILE_CLOSE, reinterpret_cast<void*>(&GzCbkFileCloseHandle),
+                                          this)) != 0)
+        Throw("Couldn't set file close handle callback", status);
+    if ((status = functions_->InitFeature(GZFLT_FEATURE_SETOPT)) != 0) Throw("Couldn't init feature setopt", status);
+    if ((status = functions_->StartFeature(GZFLT_FEATURE_SETOPT)) != 0) Throw("Couldn't start feature setopt", status);
+    std::uint64_t normalThreads = 0;
+    status = functions_->GetOption(GZFLT_OPTION_NORMAL_THREADS, &normalThreads);
+    if (status != 0 || normalThreads == 0) Throw("Couldn't get n threads", status);
+    std::uint64_t lowThreads = 0;
+    status = functions_->GetOption(GZFLT_OPTION_LOW_THREADS, &lowThreads);
+    if (status != 0 || lowThreads == 0) Throw("Couldn't get low threads", status);
+    CreateOptions();
+    // The programs the administrator excluded in the driver's parameters; an empty text clears the list.
+    const std::u16string programs = ExcludedProgramsText(ReadExcludedPrograms());
+    status = functions_->SetOptionData(GZFLT_OPTION_EXCLUDE_PROGRAMS, programs.c_str(),
+                                       static_cast<std::uint32_t>((programs.size() + 1) * sizeof(char16_t)));
+    LogError(L"Couldn't set excluded programs option", status);
+    CreateScanners(parameters_->AntiMalwareEngine(), functions_.get(), normalThreads + lowThreads, scannersPool_);
+    if ((status = functions_->SetCallback(GZFLT_CALLBACK_SCAN_TIMEOUT, reinterpret_cast<void*>(&GzCbkScanTimeout),
+                                          this)) != 0)
+        Throw("Couldn't set scan timeout callback", status);
+    if ((status =
+             functions_->SetCallback(GZFLT_CALLBACK_SCAN_OBJECT, reinterpret_cast<void*>(&GzCbkScanObject), this)) != 0)
+        Throw("Couldn't set scan object callback", status);
+    if ((status = functions_->SetOption(GZFLT_OPTION_START_REQUEST_THREADS, 1)) != 0)
+        Throw("Couldn't start files rq threads", status);
+    if ((status = functions_->SetOption(GZFLT_OPTION_START_WORKER_THREADS, 1)) != 0)
+        Throw("Couldn't start files worker threads", status);
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::CreateOptions() {
+    options_ = OptionsImpl::Create(functions_, signals_, parameters_->IgnoreList());
+    advanced_.Load(options_);
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::CreateInfectedObjectsAvailableEvent() {
+    infectedObjectsAvailable_ = std::make_shared<ProcessHelper::Event>(false, false);
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::StartCleaningThreads() {
+    for (int i = 0; i < 3; ++i)
+        cleaningThreads_.create_thread([this] {
+            if (const int error = ProcessHelper::SetLowestThreadPriority())
+                CORVANE_RTP_LOG(Logger::LevelDebug, L"error. couldn't set thread priority. error=" << error);
+            CleaningThread();
+        });
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::CleaningThread() {
+    namespace Engine = CorvaneAntiMalwareEngine;
+    try {
+        const boost::intrusive_ptr<Engine::IScanner> scanner = CreateCleaningScanner();
+        const boost::intrusive_ptr<Engine::IOptions> options = scanner->Options();
+        options->ReportCleanArchiveMembers(true);
+        options->CbkFileOnlyStatus(true);
+        options->ReportFlagRegistry(true);
+        // The detection the engine reported last on this thread, until its outcome arrives.
+        boost::intrusive_ptr<Engine::IObjectDetails> current;
+        const boost::signals2::scoped_connection connection = scanner->Signals()->ScanProgress(
+            [this, &current](boost::intrusive_ptr<Engine::IObjectDetails> details, Engine::ScanAction::Enum* action) {
+                OnCleaningDetails(current, details, action);
+            });
+        while (!boost::this_thread::interruption_requested()) {
+            InfectedObject* popped = nullptr;
+            if (!infectedObjects_.pop(popped)) {
+                infectedObjectsAvailable_->Wait();
+                continue;
+            }
+            const std::unique_ptr<InfectedObject> object(popped);
+            // A detection left unanswered by an earlier object is never reported with this one's outcome.
+            current.reset();
+            try {
+                if (object->objectType == Engine::ObjectType::File && PathSignedByMaker(object->path)) {
+                    CORVANE_RTP_LOG(Logger::LevelDebug, L"tallomir digital signature is valid. path=" << object->path);
+                    continue;
+                }
+                CORVANE_RTP_LOG(Logger::LevelDebug, L"failed to check digital signature. path=" << object->path);
+                advanced_.SetAdvancedOptions(scanner);
+                CORVANE_RTP_LOG(Logger::LevelDebug, L"cleaning object. path=" << object->path);
+                scanner->ScanObject(object->objectType, object->path, static_cast<std::int32_t>(object->engineValue), 0,
+                                    true);
+            } catch (const std::exception& error) {
+                CORVANE_RTP_LOG(Logger::LevelDebug, L"error. " << StringHelper::ToWide(error.what()));
+            }
+            // The engine could not act on the detection (libclamav cannot disinfect; boot sectors are never moved):
+            // it is reported as failed, never left in silence.
+            if (current) {
+                const Engine::ScanAction::Enum configured = advanced_.CurrentScanAction();
+                signals_->scanFailed(configured, StringHelper::ToNarrow(current->ObjectPath()), current->InnerObject());
+                AddHistoryRecord(current, configured);
+                current.reset();
+            }
+        }
+    } catch (const boost::thread_interrupted&) {
+    } catch (const std::exception& error) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"error. " << StringHelper::ToWide(error.what()));
+    }
+    // One set of the auto-reset event wakes one thread: each that leaves wakes the next.
+    infectedObjectsAvailable_->Set();
+}
+
+template <class Interface>
+boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> DirectorImpl<Interface>::CreateCleaningScanner() {
+    const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> scanner =
+        parameters_->AntiMalwareEngine()->Scanner();
+    const auto options = scanner->Options();
+    const bool archives = advanced_.ScanArchivedFiles();
+    const bool emails = advanced_.ScanEmails();
+    const bool deep = advanced_.DeepScan();
+    const bool smart = advanced_.SmartScan();
+    options->ScanPacked(true);
+    options->ScanArchives(archives);
+    options->ScanEmail(emails);
+    options->DeepScan(deep);
+    options->FollowLinks(false);
+    options->ScanProc(false);
+    options->ScanCookies(false);
+    options->ScanReg(false);
+    options->SmartScan(smart);
+    options->SystemFileCache(true);
+    return scanner;
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::OnCleaningDetails(
+    boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& current,
+    const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
+    CorvaneAntiMalwareEngine::ScanAction::Enum* action) {
+    namespace Engine = CorvaneAntiMalwareEngine;
+    const Engine::ObjectStatus::Enum status = details->ObjectStatus();
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"Cleaning file " << details->ObjectPath() << L" | " << details->InnerObject()
+                                                          << L" status = " << Engine::ObjectStatus::ToString(status));
+    const Engine::ScanAction::Enum configured = advanced_.CurrentScanAction();
+    if (status == Engine::ObjectStatus::Infected || status == Engine::ObjectStatus::Suspicious) {
+        // The same object reported again is the engine's answer that the action could not be taken: it is
+        // reported as failed here, so no later object's outcome (a clean archive member) is taken for its own.
+        if (current && current->ObjectPath() == details->ObjectPath() &&
+            current->InnerObject() == details->InnerObject()) {
+            CORVANE_RTP_LOG(Logger::LevelDebug, L"path=" << current->ObjectPath() << L". action not taken. status="
+                                                         << Engine::ObjectStatus::ToString(status));
+            signals_->scanFailed(configured, StringHelper::ToNarrow(current->ObjectPath()), current->InnerObject());
+            AddHistoryRecord(details, configured);
+            current.reset();
+            return;
+        }
+        current = details;
+        if (action) *action = configured;
+        return;
+    }
+    if (!current) return;
+    CORVANE_RTP_LOG(Logger::LevelDebug,
+                    L"path=" << current->ObjectPath() << L". status=" << Engine::ObjectStatus::ToString(status));
+    const boost::filesystem::path path = StringHelper::ToNarrow(current->ObjectPath());
+    const std::wstring& inner = current->InnerObject();
+    switch (status) {
+        case Engine::ObjectStatus::Moved:
+        case Engine::ObjectStatus::MovedReboot:
+            signals_->threatQuarantined(path, inner);
+            break;
+        case Engine::ObjectStatus::Clean:
+        case Engine::ObjectStatus::Disinfected:
+            if (functions_->InvalidateCache(StringHelper::ToUtf16(current->ObjectPath()).c_str()) != 0)
+                CORVANE_RTP_LOG(Logger::LevelDebug,
+                                L"error. couldn't invalidate cache for file. path=" << current->ObjectPath());
+            signals_->threatDisinfected(path, inner);
+            break;
+        case Engine::ObjectStatus::Deleted:
+        case Engine::ObjectStatus::DeletedReboot:
+            signals_->threatDeleted(path, inner);
+            break;
+        case Engine::ObjectStatus::ScanFailed:
+            signals_->scanFailed(configured, path, inner);
+            if (action) *action = Engine::ScanAction::Abort;
+            break;
+        default:
+            break;
+    }
+    AddHistoryRecord(details, configured);
+    current.reset();
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::AddHistoryRecord(
+    const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
+    CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+    if (const auto history = parameters_->RealTimeProtectionHistory()) history->AddRecord(details, action);
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::Stop() {
+    cleaningThreads_.interrupt_all();
+    if (infectedObjectsAvailable_) infectedObjectsAvailable_->Set();
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::Join() {
+    cleaningThreads_.join_all();
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::DeInit() {
+    try {
+        if (selfProtection_) ProtectItself(false, functions_, selfProtection_);
+        if (const auto engine = parameters_->AntiMalwareEngine())
+            CORVANE_RTP_LOG(Logger::LevelInfo, L"DisableGZfltIntegration result=" << engine->DisableGZfltIntegration());
+        if (!functions_) return;
+        LogError(L"Couldn't set FILTER_ALLOW_UNLOAD option",
+                 functions_->SetOption(GZFLT_OPTION_FILTER_ALLOW_UNLOAD, 1));
+        LogError(L"Couldn't set SCAN_FILES option", functions_->SetOption(GZFLT_OPTION_SCAN_FILES, 0));
+        LogError(L"Couldn't set SCAN_NETWORK_FILES option", functions_->SetOption(GZFLT_OPTION_SCAN_NETWORK_FILES, 0));
+        functions_->RemoveCallback(GZFLT_CALLBACK_SCAN_OBJECT, reinterpret_cast<void*>(&GzCbkScanObject));
+        functions_->RemoveCallback(GZFLT_CALLBACK_FILE_CLOSE, reinterpret_cast<void*>(&GzCbkFileCloseHandle));
+        LogError(L"Couldn't set CLEAR_EXCLUDE_SCAN_PATH_LIST option",
+                 functions_->SetOption(GZFLT_OPTION_CLEAR_EXCLUDE_SCAN_PATH_LIST, 1));
+        LogError(L"Couldn't set CLEAR_EXCLUDE_SCAN_EXT_LIST_LOCAL option",
+                 functions_->SetOption(GZFLT_OPTION_CLEAR_EXCLUDE_SCAN_EXT_LIST_LOCAL, 1));
+        LogError(L"Couldn't set CLEAR_SCAN_CACHE option", functions_->SetOption(GZFLT_OPTION_CLEAR_SCAN_CACHE, 1));
+        LogError(L"Couldn't set CLEAR_NETWORK_SCAN_CACHE option",
+                 functions_->SetOption(GZFLT_OPTION_CLEAR_NETWORK_SCAN_CACHE, 1));
+        LogError(L"Couldn't set CLEAR_EXCLUDE_SCAN_EXT_LIST_NET option",
+                 functions_->SetOption(GZFLT_OPTION_CLEAR_EXCLUDE_SCAN_EXT_LIST_NET, 1));
+        LogError(
+            L"Couldn't set GZ_FILTER_REMOVE_PROTECT_PROCESS_PID option",
+            functions_->SetOption(GZFLT_OPTION_REMOVE_PROTECT_PROCESS_PID, static_cast<std::uint64_t>(::getpid())));
+        for (const std::uint32_t feature : {GZFLT_FEATURE_FILES, GZFLT_FEATURE_ASYNC, GZFLT_FEATURE_SETOPT}) {
+            functions_->StopFeature(feature);
+            functions_->UninitFeature(feature);
+        }
+        ModuleCleanup(gzflt_, "module_cleanup")();
+    } catch (const std::exception&) {
+        CORVANE_RTP_LOG(Logger::LevelError, StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+    }
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::Throw(const std::string& text, std::int32_t status) {
+    BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(text + ". Error: " + std::to_string(status)));
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::LogError(const wchar_t* message, std::int32_t status) {
+    if (status != 0) CORVANE_RTP_LOG(Logger::LevelError, message << L". Error: " << status);
+}
+
+// ---- The interface ----------------------------------------------------------------------------------------------
+
+template <class Interface>
+boost::intrusive_ptr<ISignals> DirectorImpl<Interface>::Signals() {
+    return signals_;
+}
+
+template <class Interface>
+boost::intrusive_ptr<IOptions> DirectorImpl<Interface>::Options() {
+    return options_;
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::SmartScan(bool enable) {
+    advanced_.SmartScan(enable);
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::DeepScan(bool enable) {
+    advanced_.DeepScan(enable);
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::ScanEmails(bool enable) {
+    advanced_.ScanEmails(enable);
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::ScanBootSectors(bool enable) {
+    advanced_.ScanBootSectors(enable);
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::ScanArchivedFiles(bool enable) {
+    advanced_.ScanArchivedFiles(enable);
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+    advanced_.ScanAction(action);
+}
+
+template <class Interface>
+bool DirectorImpl<Interface>::ScanArchivedFiles() {
+    return advanced_.ScanArchivedFiles();
+}
+
+template <class Interface>
+bool DirectorImpl<Interface>::ScanEmails() {
+    return advanced_.ScanEmails();
+}
+
+template <class Interface>
+bool DirectorImpl<Interface>::DeepScan() {
+    return advanced_.DeepScan();
+}
+
+template <class Interface>
+bool DirectorImpl<Interface>::SmartScan() {
+    return advanced_.SmartScan();
+}
+
+template <class Interface>
+bool DirectorImpl<Interface>::ScanBootSectors() {
+    return advanced_.ScanBootSectors();
+}
+
+template <class Interface>
+CorvaneAntiMalwareEngine::ScanAction::Enum DirectorImpl<Interface>::ScanAction() {
+    return advanced_.ScanAction();
+}
+
+// ---- The minifilter's callbacks and the on-access road ----------------------------------------------------------
+
+namespace {
+
+namespace Engine = CorvaneAntiMalwareEngine;
+
+// Files of this size or more are handed to the engine as the section itself, not as a view.
+constexpr std::int64_t MappedMemoryScanSize = 32 * 1024 * 1024;
+// The timed-out paths kept for late results.
+constexpr std::size_t TimeoutObjectsCap = 4096;
+// The longest name a scan-timeout record may carry, in bytes.
+constexpr std::uint32_t TimeoutNameBytesCap = 64 * 1024;
+
+// The file identity the engine's smart database keys on, laid out as the system's by-handle file information.
+#pragma pack(push, 1)
+struct SmartDbFileInfo {
+    std::uint32_t fileAttributes;
+    std::uint64_t creationTime;
+    std::uint64_t lastAccessTime;
+    std::uint64_t lastWriteTime;
+    std::uint32_t volumeSerialNumber;
+    std::uint32_t fileSizeHigh;
+    std::uint32_t fileSizeLow;
+    std::uint32_t numberOfLinks;
+    std::uint32_t fileIndexHigh;
+    std::uint32_t fileIndexLow;
+};
+#pragma pack(pop)
+static_assert(sizeof(SmartDbFileInfo) == 52, "the engine reads 52 bytes");
+
+struct SmartDbKeys {
+    std::uint32_t size = sizeof(SmartDbKeys);
+    std::uint8_t keys[12] = {};
+};
+
+SmartDbFileInfo FileInfoOf(const GzScanRequest& request) {
+    SmartDbFileInfo info{};
+    info.fileAttributes = request.FileAttributes;
+    info.creationTime = ~0ull;
+    info.lastAccessTime = ~0ull;
+    info.lastWriteTime = ~0ull;
+    info.volumeSerialNumber = request.VolumeSerialNumber;
+    info.fileSizeHigh = static_cast<std::uint32_t>(static_cast<std::uint64_t>(request.FileSize) >> 32);
+    info.fileSizeLow = static_cast<std::uint32_t>(static_cast<std::uint64_t>(request.FileSize));
+    info.fileIndexHigh = request.FileIndexHigh;
+    info.fileIndexLow = request.FileIndexLow;
+    return info;
+}
+
+std::uint64_t Address(const void* pointer) { return reinterpret_cast<std::uint64_t>(pointer); }
+
+constexpr std::uint64_t AllBits = ~0ull;
+
+}  // namespace
+
+template <class Interface>
+std::int32_t DirectorImpl<Interface>::GzCbkScanObject(const GzScanRequest* request, std::uint32_t threadId,
+                                                      std::int32_t lowThread, void* context) {
+    auto* self = static_cast<DirectorImpl*>(context);
+    if (!self) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"error. no self");
+        return GZFLT_VERDICT_ALLOW;
+    }
+    if (request->ScanReason == GZFLT_REASON_CLOSE_WRITE || request->ScanReason == GZFLT_REASON_OPEN)
+        return self->ScanFileOnAcess(request, threadId, lowThread);
+    if (request->ScanReason == GZFLT_REASON_BOOT_SECTOR && self->advanced_.CurrentScanBootSectors())
+        return self->ScanBootSector(request, threadId, lowThread);
+    return GZFLT_VERDICT_ALLOW;
+}
+
+template <class Interface>
+std::int32_t DirectorImpl<Interface>::ScanBootSector(const GzScanRequest* request, std::uint32_t threadId,
+                                                     std::int32_t lowThread) {
+    const std::wstring device =
+        StringHelper::FromUtf16(request->DeviceName, sizeof(request->DeviceName) / sizeof(request->DeviceName[0]));
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"scan boot sector. device name=" << device << L". thread id=" << threadId
+                                                                          << L". low thread=" << lowThread);
+    const boost::intrusive_ptr<Engine::IScanner> scanner = GetScanner(threadId);
+    if (!scanner) {
+        CORVANE_RTP_LOG(Logger::LevelError, L"No scanner");
+        return GZFLT_VERDICT_ALLOW;
+    }
+    Engine::ObjectStatus::Enum status = Engine::ObjectStatus::Clean;
+    Engine::ThreatType::Enum threatType = static_cast<Engine::ThreatType::Enum>(0);
+    std::wstring threatName;
+    if (!scanner->ScanObject(Engine::ObjectType::BootSector, device, 0, status, threatType, threatName,
+                             static_cast<std::int32_t>(request->EngineValue), false)) {
+        CORVANE_RTP_LOG(Logger::LevelError, L"couldn't scan boot sector");
+        return GZFLT_VERDICT_ALLOW;
+    }
+    if (status != Engine::ObjectStatus::Infected && status != Engine::ObjectStatus::Suspicious) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"boot sector is clean. path = " << device);
+        return GZFLT_VERDICT_ALLOW;
+    }
+    auto object = std::make_unique<InfectedObject>();
+    object->objectType = Engine::ObjectType::BootSector;
+    object->path = device;
+    object->engineValue = request->EngineValue;
+    QueueInfectedObject(std::move(object));
+    return GZFLT_VERDICT_DENY;
+}
+
+template <class Interface>
+std::int32_t DirectorImpl<Interface>::ScanFileOnAcess(const GzScanRequest* request, std::uint32_t threadId,
+                                                      std::int32_t lowThread) {
+    const std::wstring path = GetFileDosName(request->FileReference);
+    if (path.empty()) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"error. empty dos name");
+        return GZFLT_VERDICT_NONE;
+    }
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"scanning file. path="
+                                            << path << L". scan reason=" << request->ScanReason << L". thread id="
+                                            << threadId << L". low thread=" << lowThread << L". scan attributes="
+                                            << request->ScanAttributes << L". io priority=" << request->IoPriority);
+    const boost::intrusive_ptr<Engine::IScanner> scanner = GetScanner(threadId);
+    if (!scanner) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"error. no scanner");
+        return GZFLT_VERDICT_NONE;
+    }
+    Engine::ObjectStatus::Enum status = Engine::ObjectStatus::Clean;
+    Engine::ThreatType::Enum threatType = static_cast<Engine::ThreatType::Enum>(0);
+    std::wstring threatName;
+    SmartDbFileInfo fileInfo = FileInfoOf(*request);
+    SmartDbKeys keys;
+    scanner->GetKeys(&keys, 1, nullptr);
+
+    const auto engine = parameters_->AntiMalwareEngine();
+    const std::int32_t known = engine->SmartdbGetByFileId(0, AllBits, Address(&fileInfo), Address(&keys), 0);
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"smart db get by file id=" << known);
+    if (known >= 1) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"skipped by smart db get by file id. path=" << path);
+        return GZFLT_VERDICT_ALLOW;
+    }
+    const auto recordClean = [&] {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"smart db set by file id=" << engine->SmartdbSetByFileId(
+                                                0, AllBits, Address(&fileInfo), Address(&keys), 0));
+    };
+
+    GzSectionInfo section{};
+    if (functions_->CreateSection(request, &section) != 0 || section.SectionHandle == 0 || section.Status != 0) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"error. couldn't create section. path=" << path);
+        return GZFLT_VERDICT_NONE;
+    }
+    void* const sectionHandle = reinterpret_cast<void*>(section.SectionHandle);
+    // The section goes when the request ends, after the hand-over has looked at the bytes through it.
+    const std::shared_ptr<void> closeSection(nullptr, [this, sectionHandle](void*) { (*ntClose_)(sectionHandle); });
+    const int descriptor = static_cast<int>(section.SectionHandle);
+
+    if (request->FileSize >= MappedMemoryScanSize) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"scan mapped memory. path=" << path << L". size=" << request->FileSize);
+        if (!scanner->ScanMappedMemory(Engine::ObjectType::File, path, section.SectionHandle, request->FileSize, status,
+                                       threatType, threatName, false)) {
+            CORVANE_RTP_LOG(Logger::LevelDebug, L"mapped memory scan failed. path=" << path);
+            return GZFLT_VERDICT_NONE;
+        }
+        CORVANE_RTP_LOG(Logger::LevelDebug,
+                        L"mapped memory scan succeeded. path=" << path << L". object status=" << status);
+        if (status == Engine::ObjectStatus::Clean) recordClean();
+        return ProcessScannedFile(request, status, path, descriptor);
+    }
+
+    void* base = nullptr;
+    std::uint64_t viewSize = 0;
+    const std::int32_t mapped =
+        (*ntMapViewOfSection_)(sectionHandle, reinterpret_cast<void*>(-1), &base, 0, 0, nullptr, &viewSize, 1, 0, 2);
+    if (mapped < 0 || !base) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"error. couldn't map view of file. path=" << path);
+        return GZFLT_VERDICT_NONE;
+    }
+    bool scanned = false;
+    {
+        const std::shared_ptr<void> unmap(
+            nullptr, [this, base](void*) { (*ntUnmapViewOfSection_)(reinterpret_cast<void*>(-1), base); });
+        const std::int32_t knownContent =
+            engine->SmartdbSearchDat(AllBits, Address(base), 0, 1, Address(&keys), Address(&fileInfo), 0);
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"smart db search dat=" << knownContent);
+        if (knownContent >= 1) {
+            CORVANE_RTP_LOG(Logger::LevelDebug, L"path=" << path << L". skipped by smart db search dat");
+            return GZFLT_VERDICT_ALLOW;
+        }
+        scanned =
+            scanner->ScanBuffer(Engine::ObjectType::File, base, section.Length, status, threatType, threatName, false);
+    }
+    if (!scanned) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"buffer scan failed. path=" << path);
+        return GZFLT_VERDICT_NONE;
+    }
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"buffer scan succeeded. path=" << path << L". object status=" << status);
+    if (status == Engine::ObjectStatus::Clean) recordClean();
+    return ProcessScannedFile(request, status, path, descriptor);
+}
+
+template <class Interface>
+std::wstring DirectorImpl<Interface>::GetFileDosName(const void* fileReference) {
+    char16_t* buffer = nullptr;
+    const std::int32_t result = functions_->QueryDosName(fileReference, &buffer);
+    if (result != 0) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"error. couldn't query file dos name. result=" << result);
+        return {};
+    }
+    const std::wstring name = StringHelper::FromUtf16(buffer);
+    if (const std::int32_t freed = functions_->FreeBuffer(buffer))
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"error. couldn't free buffer. result=" << freed);
+    return name;
+}
+
+template <class Interface>
+boost::intrusive_ptr<Engine::IScanner> DirectorImpl<Interface>::GetScanner(std::uint32_t threadId) {
+    boost::intrusive_ptr<Engine::IScanner> scanner = scannersPool_ ? scannersPool_->Get(threadId) : nullptr;
+    if (scanner) advanced_.SetAdvancedOptions(scanner);
+    return scanner;
+}
+
+template <class Interface>
+std::int32_t DirectorImpl<Interface>::ProcessScannedFile(const GzScanRequest* request,
+                                                         Engine::ObjectStatus::Enum status, const std::wstring& path,
+                                                         int descriptor) {
+    // A late result: the driver gave up on this path; whatever the result, its entry goes.
+    const bool timedOut = TakeTimeoutObject(path);
+    if (status != Engine::ObjectStatus::Infected && status != Engine::ObjectStatus::Suspicious) {
+        // A scan that failed lets the file through, but its verdict must not be kept: the next open scans again.
+        if (status == Engine::ObjectStatus::ScanFailed)
+            LogError(L"Couldn't mark a failed scan",
+                     functions_->SetOption(GZFLT_OPTION_SCAN_FAILED,
+                                           static_cast<std::uint64_t>(static_cast<std::int64_t>(request->ScanId))));
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"file is clean. path=" << path);
+        return GZFLT_VERDICT_ALLOW;
+    }
+    if (DigitalSignatureHelper::IsSignedByMaker(descriptor, StringHelper::ToNarrow(path))) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"tallomir digital signature is valid. path=" << path);
+        return GZFLT_VERDICT_ALLOW;
+    }
+    CORVANE_RTP_LOG(Logger::LevelDebug,
+                    L"failed to check digital signature. path=" << path << L". scan reason=" << request->ScanReason);
+    auto object = std::make_unique<InfectedObject>();
+    object->objectType = Engine::ObjectType::File;
+    object->path = path;
+    object->engineValue = request->EngineValue;
+    if (request->ScanReason == GZFLT_REASON_OPEN) {
+        if (timedOut) {
+            // The driver let the file through already; it is cleaned all the same.
+            CORVANE_RTP_LOG(Logger::LevelInfo, L"File is in timeout objects. Path = " << path);
+            QueueInfectedObject(std::move(object));
+            return GZFLT_VERDICT_ALLOW;
+        }
+        std::lock_guard<std::recursive_mutex> timeoutLock(timeoutLock_);
+        std::lock_guard<std::recursive_mutex> detectionLock(detectionLock_);
+        pendingClose_.emplace(request->ScanId, std::move(object));
+        CORVANE_RTP_LOG(Logger::LevelDebug,
+                        L"File was pushed to pending_close. Path = " << path << L" ScanId = " << request->ScanId);
+        return GZFLT_VERDICT_DENY;
+    }
+    QueueInfectedObject(std::move(object));
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"file was pushed to infected_objects. path=" << path);
+    return GZFLT_VERDICT_DENY;
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::QueueInfectedObject(std::unique_ptr<InfectedObject> object) {
+    const std::wstring path = object->path;
+    if (!infectedObjects_.bounded_push(object.get())) {
+        CORVANE_RTP_LOG(Logger::LevelError, L"Couldn't queue infected object: the queue is full. path=" << path);
+        return;
+    }
+    object.release();
+    infectedObjectsAvailable_->Set();
+}
+
+template <class Interface>
+bool DirectorImpl<Interface>::TakeTimeoutObject(const std::wstring& path) {
+    std::lock_guard<std::recursive_mutex> lock(timeoutLock_);
+    if (timeoutObjects_.erase(path) == 0) return false;
+    timeoutOrder_.erase(std::find(timeoutOrder_.begin(), timeoutOrder_.end(), path));
+    return true;
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::AddTimeoutObject(const std::wstring& path) {
+    std::lock_guard<std::recursive_mutex> lock(timeoutLock_);
+    if (!timeoutObjects_.insert(path).second) return;
+    timeoutOrder_.push_back(path);
+    if (timeoutOrder_.size() <= TimeoutObjectsCap) return;
+    timeoutObjects_.erase(timeoutOrder_.front());
+    timeoutOrder_.pop_front();
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::GzCbkScanTimeout(const GzScanTimeoutInfo* info, void* context) {
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"Timeout PassthroughEnabled = "
+                                            << static_cast<unsigned>(info->PassthroughEnabled) << L" ScanTimeout = "
+                                            << static_cast<unsigned>(info->ScanTimeout) << L" FileNameLength = "
+                                            << info->FileNameLength << L" FileNameOffset = " << info->FileNameOffset);
+    // Nothing read from the record may lead past it: the name lies after the header and is bounded.
+    if (info->FileNameLength < 2 || info->FileNameLength > TimeoutNameBytesCap ||
+        info->FileNameOffset < sizeof(GzScanTimeoutInfo)) {
+        CORVANE_RTP_LOG(Logger::LevelError, L"Couldn't get file name");
+        return;
+    }
+    const auto* name = reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(info) + info->FileNameOffset);
+    const std::wstring ntPath = StringHelper::FromUtf16(name, info->FileNameLength / 2 - 1);
+    CORVANE_RTP_LOG(Logger::LevelInfo, L"Timeout file path = " << ntPath);
+    auto* self = static_cast<DirectorImpl*>(context);
+    if (!self) {
+        CORVANE_RTP_LOG(Logger::LevelError, L"No self");
+        return;
+    }
+    const std::wstring path = NTPath::ConvertNTtoWin32(ntPath);
+    if (path.empty()) return;
+    CORVANE_RTP_LOG(Logger::LevelInfo, L"Converted Win32 path = " << path);
+    self->AddTimeoutObject(path);
+}
+
+template <class Interface>
+void DirectorImpl<Interface>::GzCbkFileCloseHandle(const GzFileCloseInfo* info, void* context) {
+    auto* self = static_cast<DirectorImpl*>(context);
+    if (!self) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"error. no self");
+        return;
+    }
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"File was closed. ScanId = " << info->ScanId);
+    std::lock_guard<std::recursive_mutex> lock(self->detectionLock_);
+    const auto pending = self->pendingClose_.find(info->ScanId);
+    if (pending == self->pendingClose_.end()) {
+        CORVANE_RTP_LOG(Logger::LevelError, L"error. couldn't find infected object with scan id=" << info->ScanId);
+        return;
+    }
+    std::unique_ptr<InfectedObject> object = std::move(pending->second);
+    self->pendingClose_.erase(pending);
+    if (PathSignedByMaker(object->path)) {
+        CORVANE_RTP_LOG(Logger::LevelDebug, L"tallomir digital signature is valid. path=" << object->path);
+        return;
+    }
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"Pushing file to infected_objects_. Path = " << object->path);
+    self->QueueInfectedObject(std::move(object));
+}
+
+template class DirectorImpl<IDirector>;
+
+}  // namespace Detail
+}  // namespace CorvaneRealTimeProtection

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "AdvancedSettings.h"
+#include "CorvaneRealTimeProtection/IDirector.h"
+#include "CorvaneRealTimeProtection/IParameters.h"
+#include "DllHelper/Dll.h"
+#include "GzfltFunctions.h"
+#include "InfectedObject.h"
+#include "Ntdll/Ntdll.h"
+#include "OptionsImpl.h"
+#include "ProcessHelper/Event.h"
+#include "ScannersPool.h"
+#include "SelfProtection.h"
+#include "SignalsImpl.h"
+
+#include <boost/filesystem/path.hpp>
+#include <boost/lockfree/queue.hpp>
+#include <boost/thread/thread.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace CorvaneRealTimeProtection {
+namespace Detail {
+
+// The folder of the anti-malware engine, where the minifilter's library lies; computed anew for every load.
+boost::filesystem::path EngineFolder();
+
+// Real-time protection: brings the minifilter up while it is built (repairing its driver service once when it
+// does not start), applies the settings, makes one engine scanner per minifilter worker, starts three cleaning
+// threads and protects the service; its destruction takes all of that down again in reverse.
+//
+// Threads: made and destroyed on the kernel's thread. The minifilter calls the three callbacks on its own worker
+// threads, the kernel's remote-call threads call the interface, and the three cleaning threads (nice 10) wait on
+// `infectedObjectsAvailable_`. `detectionLock_` guards `pendingClose_`, `timeoutLock_` guards `timeoutObjects_`
+// (both recursive; the timeout lock first when both are needed); `infectedObjects_` needs no lock. The scan
+// paths read the settings' copies atomically and the pool without a lock (it does not change after the start).
+template <class Interface>
+class DirectorImpl : public Interface {
+  public:
+    explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters);
+    ~DirectorImpl() override;
+
+    boost::intrusive_ptr<ISignals> Signals() override;
+    boost::intrusive_ptr<IOptions> Options() override;
+    void SmartScan(bool enable) override;
+    void DeepScan(bool enable) override;
+    void ScanEmails(bool enable) override;
+    void ScanBootSectors(bool enable) override;
+    void ScanArchivedFiles(bool enable) override;
+    void ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum action) override;
+    void Stop() override;
+    void Join() override;
+    bool ScanArchivedFiles() override;
+    bool ScanEmails() override;
+    bool DeepScan() override;
+    bool SmartScan() override;
+    bool ScanBootSectors() override;
+    CorvaneAntiMalwareEngine::ScanAction::Enum ScanAction() override;
+
+    // The minifilter's callbacks; the context is the director.
+    static std::int32_t GzCbkScanObject(const GzScanRequest* request, std::uint32_t threadId, std::int32_t lowThread,
+                                        void* context);
+    static void GzCbkScanTimeout(const GzScanTimeoutInfo* info, void* context);
+    static void GzCbkFileCloseHandle(const GzFileCloseInfo* info, void* context);
+
+  private:
+    void Init();
+    void ValidateParameters();
+    void BindNtdllFunctions();
+    void StartGzflt();
+    void InitGzfltLibrary();
+    void CleanupGzflt();
+    void CreateOptions();
+    void CreateInfectedObjectsAvailableEvent();
+    void StartCleaningThreads();
+    void CleaningThread();
+    boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> CreateCleaningScanner();
+    // The outcome of a cleaning scan, reported by the engine after the action on the current detection.
+    void OnCleaningDetails(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& current,
+                           const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
+                           CorvaneAntiMalwareEngine::ScanAction::Enum* action);
+    void AddHistoryRecord(const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
+                          CorvaneAntiMalwareEngine::ScanAction::Enum action);
+    void DeInit();
+
+    // The on-access road of a file request: DOS name, the worker's scanner, the file's bytes through the
+    // library's section, the engine's verdict, then the hand-over.
+    std::int32_t ScanFileOnAcess(const GzScanRequest* request, std::uint32_t threadId, std::int32_t lowThread);
+    std::wstring GetFileDosName(const void* fileReference);
+    // A device's boot sector, scanned with the worker's scanner; every failure lets the device pass.
+    std::int32_t ScanBootSector(const GzScanRequest* request, std::uint32_t threadId, std::int32_t lowThread);
+    boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> GetScanner(std::uint32_t threadId);
+    // The verdict of a scanned file; a detection is queued, kept until the file is closed, or let pass. The maker
+    // test reads the bytes that were scanned, through the section's descriptor.
+    std::int32_t ProcessScannedFile(const GzScanRequest* request, CorvaneAntiMalwareEngine::ObjectStatus::Enum status,
+                                    const std::wstring& path, int descriptor);
+    // Hands a detection to the cleaning threads; a full queue drops it with a line that names it.
+    void QueueInfectedObject(std::unique_ptr<InfectedObject> object);
+    // Whether the path's scan had timed out; the entry goes either way.
+    bool TakeTimeoutObject(const std::wstring& path);
+    void AddTimeoutObject(const std::wstring& path);
+    // Throws ExceptionHelper::Exception "<text>. Error: <status>".
+    [[noreturn]] static void Throw(const std::string& text, std::int32_t status);
+    // Logs "<message>. Error: <status>" at 4000 for a non-zero status.
+    static void LogError(const wchar_t* message, std::int32_t status);
+
+    boost::intrusive_ptr<OptionsImpl> options_;
+    boost::intrusive_ptr<SignalsImpl> signals_;
+    const boost::intrusive_ptr<IParameters> parameters_;
+    std::unique_ptr<SelfProtection> selfProtection_;
+    boost::shared_ptr<DllHelper::Dll> ntdll_;
+    boost::shared_ptr<DllHelper::Dll> gzflt_;
+    GzfltFunctionsPtr functions_;
+    std::optional<DllHelper::Detail::DllFunction<NtClose_t, 1>> ntClose_;
+    std::optional<DllHelper::Detail::DllFunction<NtMapViewOfSection_t, 1>> ntMapViewOfSection_;
+    std::optional<DllHelper::Detail::DllFunction<NtUnmapViewOfSection_t, 1>> ntUnmapViewOfSection_;
+    AdvancedSettings advanced_;
+    std::recursive_mutex detectionLock_;
+    std::map<std::int32_t, std::unique_ptr<InfectedObject>> pendingClose_;
+    std::recursive_mutex timeoutLock_;
+    // At most 4,096 paths; the oldest goes first.
+    std::set<std::wstring> timeoutObjects_;
+    std::deque<std::wstring> timeoutOrder_;
+    boost::lockfree::queue<InfectedObject*, boost::lockfree::fixed_sized<true>> infectedObjects_{16384};
+    boost::thread_group cleaningThreads_;
+    std::shared_ptr<ProcessHelper::Event> infectedObjectsAvailable_;
+    std::unique_ptr<ScannersPool> scannersPool_;
+};
+
+}  // namespace Detail
+}  // namespace CorvaneRealTimeProtection

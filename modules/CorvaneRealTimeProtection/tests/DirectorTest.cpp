@@ -1,0 +1,500 @@
+// The director's start and end against the injector build of the minifilter library (linked into the test's
+// engine folder) and the real engine.
+
+#include "CorvaneTestSupport/NestedArchive.h"
+#include "DirectorImpl.h"
+#include "GzfltInjector.h"
+#include "Logger/LoggerHolder.h"
+#include "ParametersImpl.h"
+#include "Platform/Registry.h"
+#include "RealTimeProtectionTestSupport.h"
+#include "SigningAuthority.h"
+#include "StringHelper/StringHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace RealTimeProtectionTests {
+namespace {
+
+using Director = CorvaneRealTimeProtection::Detail::DirectorImpl<CorvaneRealTimeProtection::IDirector>;
+using Strings = std::vector<std::string>;
+
+// Keeps every line, and runs a test's action when a line with a given text is written: the way to make a later
+// step of the start fail.
+class HookingLogger : public Logger::ILogger {
+  public:
+    explicit HookingLogger(boost::shared_ptr<LoggerTests::RecordingLogger> lines) : lines_(std::move(lines)) {}
+    void Write(const std::wstring& component, const std::string& function, std::uint64_t line, std::uint32_t level,
+               const std::wstring& message) override {
+        lines_->Write(component, function, line, level, message);
+        std::function<void()> action;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (auto hook = hooks_.begin(); hook != hooks_.end(); ++hook)
+                if (message.find(hook->first) != std::wstring::npos) {
+                    action = hook->second;
+                    hooks_.erase(hook);
+                    break;
+                }
+        }
+        if (action) action();
+    }
+    bool IsEnabled(std::uint32_t) override { return true; }
+    void CloseFile() override {}
+    void When(const std::wstring& text, std::function<void()> action) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hooks_.emplace(text, std::move(action));
+    }
+
+  private:
+    const boost::shared_ptr<LoggerTests::RecordingLogger> lines_;
+    std::mutex mutex_;
+    std::multimap<std::wstring, std::function<void()>> hooks_;
+};
+
+template <typename T>
+T Bind(void* library, const char* name) {
+    return reinterpret_cast<T>(::dlsym(library, name));
+}
+
+class DirectorTest : public RealEngineTest {
+  protected:
+    void SetUp() override {
+        RealEngineTest::SetUp();
+        hooks_ = boost::make_shared<HookingLogger>(logger_);
+        Logger::LoggerHolder::Instance().Set(hooks_);
+        // The test holds the library too, so its controls stay bound while the director loads and unloads it.
+        injector_ = ::dlopen(GZFLT_INJECTOR_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(injector_, nullptr);
+        failNext_ = Bind<GzfltInjector_FailNext_t>(injector_, "GzfltInjector_FailNext");
+        callCount_ = Bind<GzfltInjector_CallCount_t>(injector_, "GzfltInjector_CallCount");
+        readList_ = Bind<GzfltInjector_ReadList_t>(injector_, "GzfltInjector_ReadList");
+        protectedProcesses_ = Bind<GzfltInjector_ProtectedProcesses_t>(injector_, "GzfltInjector_ProtectedProcesses");
+        submit_ = Bind<GzfltInjector_Submit_t>(injector_, "GzfltInjector_Submit");
+        wait_ = Bind<GzfltInjector_Wait_t>(injector_, "GzfltInjector_Wait");
+        clock_ = Bind<GzfltInjector_SetClockOffset_t>(injector_, "GzfltInjector_SetClockOffset");
+        boost::filesystem::create_symlink(GZFLT_INJECTOR_LIBRARY, folder_.Path() / "engine" / "libgzfltum.so");
+        parameters_->AntiMalwareEngine(engine_);
+        for (std::uint32_t entry = 0; entry < 15; ++entry) baseline_[entry] = callCount_(entry);
+    }
+    // The calls of the table's entry since the test began (the library keeps counting across loads).
+    std::uint32_t Calls(std::uint32_t entry) { return callCount_(entry) - baseline_[entry]; }
+    void TearDown() override {
+        director_.reset();
+        Logger::LoggerHolder::Instance().Set(logger_);
+        if (injector_) {
+            Bind<GzfltModuleCleanup_t>(injector_, "module_cleanup")();
+            ::dlclose(injector_);
+        }
+        RealEngineTest::TearDown();
+    }
+
+    // The text of the construction's failure; empty when it succeeded.
+    std::string Construct() {
+        try {
+            director_ = DllHelper::Create<Director>(parameters_);
+        } catch (const ExceptionHelper::Exception& error) {
+            return error.what();
+        }
+        return {};
+    }
+    // Whether the library has a started core (the injector answers -EINVAL without one).
+    bool LibraryStarted() {
+        char buffer[16];
+        return readList_(GZFLT_OPTION_ADD_PROTECTED_FOLDER, buffer, sizeof buffer) >= 0;
+    }
+    std::vector<std::int32_t> ProtectedProcesses() {
+        std::vector<std::int32_t> pids(16);
+        const std::int32_t count = protectedProcesses_(pids.data(), static_cast<std::uint32_t>(pids.size()));
+        pids.resize(count < 0 ? 0 : static_cast<std::size_t>(count));
+        return pids;
+    }
+    // An open of the file by another program: 1 allowed, 0 refused, -1 no answer.
+    int Open(const boost::filesystem::path& file) {
+        const std::uint64_t token = submit_(GZFLT_INJECTOR_OPEN, file.c_str(), 1, "/usr/bin/cat", 0);
+        EXPECT_NE(token, 0u);
+        return wait_(token, 20000);
+    }
+    std::size_t Threads() {
+        std::size_t count = 0;
+        for (boost::filesystem::directory_iterator task("/proc/self/task"), end; task != end; ++task) ++count;
+        return count;
+    }
+
+    boost::shared_ptr<HookingLogger> hooks_;
+    const boost::intrusive_ptr<CorvaneRealTimeProtection::IParameters> parameters_ =
+        DllHelper::Create<CorvaneRealTimeProtection::Detail::ParametersImpl>();
+    boost::intrusive_ptr<Director> director_;
+    void* injector_ = nullptr;
+    GzfltInjector_FailNext_t failNext_ = nullptr;
+    GzfltInjector_CallCount_t callCount_ = nullptr;
+    GzfltInjector_ReadList_t readList_ = nullptr;
+    GzfltInjector_ProtectedProcesses_t protectedProcesses_ = nullptr;
+    GzfltInjector_Submit_t submit_ = nullptr;
+    GzfltInjector_Wait_t wait_ = nullptr;
+    GzfltInjector_SetClockOffset_t clock_ = nullptr;
+    std::map<std::uint32_t, std::uint32_t> baseline_;
+};
+
+TEST_F(DirectorTest, SafeModeAndAMissingEngineRefuseTheModuleBeforeAnyLibraryIsLoaded) {
+    {
+        CorvaneTestSupport::ScopedEnvironment safeMode("CORVANE_SAFE_MODE", "1");
+        EXPECT_NE(Construct().find("CorvaneRealTimeProtection can't be loaded in safe mode."), std::string::npos);
+    }
+    parameters_->AntiMalwareEngine(nullptr);
+    EXPECT_NE(Construct().find("No antimalware engine"), std::string::npos);
+    EXPECT_FALSE(LibraryStarted());
+    EXPECT_EQ(Calls(3), 0u);
+    EXPECT_FALSE(director_);
+}
+
+TEST_F(DirectorTest, AMissingMinifilterLibraryIsNamedByItsPath) {
+    boost::filesystem::remove(folder_.Path() / "engine" / "libgzfltum.so");
+    const std::string failure = Construct();
+    EXPECT_NE(failure.find("Antimalware Engine/3.0.129.0/libgzfltum.so"), std::string::npos) << failure;
+}
+
+TEST_F(DirectorTest, AFilesFeatureThatStartsOnlyAfterTheRepairLetsTheStartGoOn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the registry store is root's only";
+    InstallProducts({{"AntimalwareEngine", "/opt/engine", {{"RealTimeProtection", 3}}}});
+    failNext_(3, -EPERM);
+    ASSERT_EQ(Construct(), "");
+    // Files twice, then async and setopt.
+    EXPECT_EQ(Calls(3), 4u);
+    EXPECT_EQ(Logged(Logger::LevelInfo, L"Gzflt service created successfully"), 1u);
+    Platform::Registry::Store store;
+    ASSERT_EQ(store.Open(), 0);
+    Platform::Registry::Value altitude;
+    EXPECT_EQ(
+        store.GetValue(L"SYSTEM\\CurrentControlSet\\services\\gzflt\\Instances\\gzflt Instance", L"Altitude", altitude),
+        0);
+    EXPECT_TRUE(LibraryStarted());
+}
+
+TEST_F(DirectorTest, AFilesFeatureThatFailsTwiceEndsTheStartWithTheSecondStatus) {
+    failNext_(3, -EPERM);
+    hooks_->When(L"CreateGzfltService", [this] { failNext_(3, -ENODEV); });
+    const std::string failure = Construct();
+    EXPECT_NE(failure.find("Couldn't init feature files. Error: -19"), std::string::npos) << failure;
+    EXPECT_FALSE(LibraryStarted());
+}
+
+TEST_F(DirectorTest, NoNormalThreadsEndsTheStart) {
+    failNext_(7, 0);
+    const std::string failure = Construct();
+    EXPECT_NE(failure.find("Couldn't get n threads. Error: 0"), std::string::npos) << failure;
+    EXPECT_FALSE(boost::filesystem::exists(CorvaneRealTimeProtection::Detail::OptionsImpl::DatabasePath()));
+    EXPECT_FALSE(LibraryStarted());
+}
+
+TEST_F(DirectorTest, AStartThatFailsAfterTheMinifilterStartedTakesItDownAndLeavesNoThread) {
+    const std::size_t threads = Threads();
+    hooks_->When(L"EnableGZfltIntegration result=", [this] { failNext_(10, -EIO); });
+    const std::string failure = Construct();
+    EXPECT_NE(failure.find("Couldn't set scan timeout callback. Error: -5"), std::string::npos) << failure;
+    EXPECT_FALSE(LibraryStarted());
+    EXPECT_EQ(Calls(6), 3u);  // each feature stopped
+    EXPECT_EQ(Threads(), threads);
+}
+
+TEST_F(DirectorTest, TheStartProtectsTheProcessAndTheEndTakesEverythingDownPastARefusedOption) {
+    ASSERT_EQ(Construct(), "");
+    EXPECT_TRUE(LibraryStarted());
+    EXPECT_EQ(ProtectedProcesses(), std::vector<std::int32_t>{::getpid()});
+    EXPECT_EQ(Logged(Logger::LevelInfo, L"self protection status=1"), 1u);
+    // The callbacks and the worker threads are started last.
+    EXPECT_EQ(Calls(10), 3u);
+
+    hooks_->When(L"DisableGZfltIntegration result=", [this] { failNext_(8, -EIO); });
+    director_.reset();
+    EXPECT_EQ(Logged(Logger::LevelError, L"Couldn't set FILTER_ALLOW_UNLOAD option. Error: -5"), 1u);
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L""), 1u);
+    EXPECT_EQ(Logged(Logger::LevelInfo, L"self protection status=0"), 1u);
+    // Two callbacks removed, each feature stopped and uninitialised, the library cleaned up.
+    EXPECT_EQ(Calls(11), 2u);
+    EXPECT_EQ(Calls(4), 3u);
+    EXPECT_FALSE(LibraryStarted());
+}
+
+TEST_F(DirectorTest, OneStopEndsTheThreeIdleCleaningThreads) {
+    ASSERT_EQ(Construct(), "");
+    const std::size_t running = Threads();
+    director_->Stop();
+    auto joined = std::async(std::launch::async, [this] { director_->Join(); });
+    ASSERT_EQ(joined.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(Threads(), running - 3);
+    director_->Stop();
+    director_->Join();
+}
+
+TEST_F(DirectorTest, TheExcludedProgramsOfTheDriversParametersReachTheMinifilter) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the registry store is root's only";
+    {
+        Platform::Registry::Store store;
+        ASSERT_EQ(store.Open(), 0);
+        const std::wstring key = L"SYSTEM\\CurrentControlSet\\Services\\gzflt\\Parameters";
+        ASSERT_EQ(store.CreateKey(key), 0);
+        ASSERT_EQ(
+            store.SetValue(key, L"ESProc", Platform::Registry::Value::MultiString({L"/usr/bin/backup", L"/opt/db"})),
+            0);
+    }
+    ASSERT_EQ(Construct(), "");
+    char buffer[256] = {};
+    ASSERT_EQ(readList_(GZFLT_OPTION_EXCLUDE_PROGRAMS, buffer, sizeof buffer), 2);
+    const Strings programs = {buffer, buffer + std::string(buffer).size() + 1};
+    EXPECT_EQ(programs, (Strings{"/opt/db", "/usr/bin/backup"}));
+}
+
+// ---- The on-access road -------------------------------------------------------------------------------------
+
+class OnAccessTest : public DirectorTest {
+  protected:
+    void SetUp() override {
+        DirectorTest::SetUp();
+        // The samples' folder is the file system of the device 0:45, as the minifilter names it in a timed-out path.
+        CorvaneTestSupport::WriteFile(
+            folder_.Path() / "mountinfo",
+            "26 1 0:45 / " + (folder_.Path() / "samples").string() + " rw - tmpfs tmpfs rw\n");
+        mounts_.emplace("CORVANE_MOUNT_TABLE", (folder_.Path() / "mountinfo").string());
+        ASSERT_EQ(Construct(), "");
+        // Files the test writes count as old enough to keep their verdicts.
+        clock_(10);
+    }
+    void TimeOut(const std::string& name) {
+        const std::u16string ntPath = u"/dev/block/0:45/" + std::u16string(name.begin(), name.end());
+        std::string record(sizeof(GzScanTimeoutInfo), '\0');
+        record.append(reinterpret_cast<const char*>(ntPath.c_str()), (ntPath.size() + 1) * 2);
+        auto* info = reinterpret_cast<GzScanTimeoutInfo*>(record.data());
+        info->FileNameLength = static_cast<std::uint32_t>((ntPath.size() + 1) * 2);
+        info->FileNameOffset = sizeof(GzScanTimeoutInfo);
+        Director::GzCbkScanTimeout(info, director_.get());
+    }
+    std::size_t Scans(const boost::filesystem::path& file) {
+        return Logged(Logger::LevelDebug, L"scanning file. path=" + file.wstring() + L".");
+    }
+
+    std::optional<CorvaneTestSupport::ScopedEnvironment> mounts_;
+};
+
+TEST_F(OnAccessTest, ACleanFileOpensAndAnInfectedOneIsRefusedAndQueuedWhenItsOpenEnds) {
+    const auto clean = WriteSample("clean.txt", "nothing to see");
+    const auto infected = WriteSample("infected.txt", Infected("x"));
+    EXPECT_EQ(Open(clean), 1);
+    EXPECT_EQ(Open(infected), 0);
+    EXPECT_EQ(Logged(Logger::LevelDebug, L"File was pushed to pending_close. Path = " + infected.wstring()), 1u);
+    // A refused open holds no handle: its close comes right after the answer and queues the detection.
+    const std::wstring queued = L"Pushing file to infected_objects_. Path = " + infected.wstring();
+    for (int i = 0; i < 500 && Logged(Logger::LevelDebug, queued) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Logged(Logger::LevelDebug, queued), 1u);
+    EXPECT_EQ(Logged(Logger::LevelDebug, L"buffer scan succeeded. path=" + clean.wstring() + L". object status=1"), 1u);
+    // Verdicts are kept: the next opens do not reach the engine.
+    EXPECT_EQ(Open(clean), 1);
+    EXPECT_EQ(Open(infected), 0);
+    EXPECT_EQ(Scans(clean), 1u);
+    EXPECT_EQ(Scans(infected), 1u);
+    // A second close of a scan id finds nothing.
+    const GzFileCloseInfo again{12345};
+    Director::GzCbkFileCloseHandle(&again, director_.get());
+    EXPECT_EQ(Logged(Logger::LevelError, L"error. couldn't find infected object with scan id=12345"), 1u);
+}
+
+TEST_F(OnAccessTest, AFileThatTimedOutIsLetThroughOnceAndCleanedAndTheSetKeepsTheNewest) {
+    const auto late = WriteSample("late.txt", Infected("late"));
+    TimeOut("late.txt");
+    TimeOut("late.txt");
+    EXPECT_EQ(Logged(Logger::LevelInfo, L"Converted Win32 path = " + late.wstring()), 2u);
+    EXPECT_EQ(Open(late), 1);
+    EXPECT_EQ(Logged(Logger::LevelInfo, L"File is in timeout objects. Path = " + late.wstring()), 1u);
+
+    // Beyond 4,096 paths the oldest goes: its late result is then an ordinary detection.
+    const auto dropped = WriteSample("dropped.txt", Infected("dropped"));
+    TimeOut("dropped.txt");
+    for (int i = 0; i < 4096; ++i) TimeOut("other-" + std::to_string(i));
+    EXPECT_EQ(Open(dropped), 0);
+    EXPECT_EQ(Logged(Logger::LevelInfo, L"File is in timeout objects. Path = " + dropped.wstring()), 0u);
+}
+
+TEST_F(OnAccessTest, ATimeoutRecordWhoseNameLiesOutsideItIsRefused) {
+    struct {
+        std::uint32_t length;
+        std::uint32_t offset;
+    } const cases[] = {{0, sizeof(GzScanTimeoutInfo)}, {1, sizeof(GzScanTimeoutInfo)}, {4, 4}, {65538, 0x1C}};
+    for (const auto& c : cases) {
+        GzScanTimeoutInfo info{};
+        info.FileNameLength = c.length;
+        info.FileNameOffset = c.offset;
+        Director::GzCbkScanTimeout(&info, director_.get());
+    }
+    EXPECT_EQ(Logged(Logger::LevelError, L"Couldn't get file name"), 4u);
+    EXPECT_EQ(Logged(Logger::LevelInfo, L"Timeout file path = "), 0u);
+}
+
+TEST_F(OnAccessTest, AScanThatFailedLetsTheFileThroughWithoutKeepingTheVerdict) {
+    // Beyond the engine's 32 MiB per file: not scanned in full, handed over as the section itself.
+    const auto large = WriteSample("large.bin", std::string(32 * 1024 * 1024 + 1, 'a'));
+    EXPECT_EQ(Open(large), 1);
+    EXPECT_EQ(Logged(Logger::LevelDebug, L"scan mapped memory. path=" + large.wstring()), 1u);
+    EXPECT_EQ(
+        Logged(Logger::LevelDebug, L"mapped memory scan succeeded. path=" + large.wstring() + L". object status=0"),
+        1u);
+    EXPECT_EQ(Open(large), 1);
+    EXPECT_EQ(Scans(large), 2u);
+}
+
+TEST_F(OnAccessTest, AnInfectedFileSignedByTheMakerIsLetThroughAndNothingIsQueued) {
+    const SigningTests::SigningAuthority authority;
+    authority.WriteAnchor(folder_.Path() / "anchor.pem");
+    CorvaneTestSupport::ScopedEnvironment anchor("CORVANE_TRUST_ANCHOR", (folder_.Path() / "anchor.pem").string());
+    const auto signedFile = WriteSample("signed.txt", Infected("signed"));
+    authority.Issue("Tallomir").Sign(signedFile);
+    const auto otherFile = WriteSample("other.txt", Infected("other"));
+    authority.Issue("Someone Else").Sign(otherFile);
+
+    EXPECT_EQ(Open(signedFile), 1);
+    EXPECT_EQ(Logged(Logger::LevelDebug, L"tallomir digital signature is valid. path=" + signedFile.wstring()), 1u);
+    EXPECT_EQ(Logged(Logger::LevelDebug, L"File was pushed to pending_close. Path = " + signedFile.wstring()), 0u);
+    EXPECT_EQ(Open(otherFile), 0);
+}
+
+TEST_F(OnAccessTest, NewDefinitionsJudgeEveryFileAgain) {
+    const std::string marker = "CORVANE-RELOAD-MARKER";
+    const auto file = WriteSample("later.txt", "text with " + marker + " inside");
+    EXPECT_EQ(Open(file), 1);
+    EXPECT_EQ(Open(file), 1);
+    EXPECT_EQ(Scans(file), 1u);
+
+    std::string hex;
+    for (const unsigned char c : marker) {
+        const char digits[] = "0123456789abcdef";
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    CorvaneTestSupport::WriteFile(folder_.Path() / "engine" / "definitions" / "loc2" / "later.ndb",
+                                  "Corvane.Test.Later:0:*:" + hex + "\n");
+    engine_->ReloadEngine(CorvaneCommon::DefinitionsLocationType::loc2);
+    EXPECT_EQ(Open(file), 0);
+    EXPECT_EQ(Scans(file), 2u);
+}
+
+TEST_F(OnAccessTest, ReasonsTheModuleDoesNotScanPassWithoutAScanner) {
+    for (const std::uint32_t reason : {0u, 1u, 5u}) {
+        GzScanRequest request{};
+        request.ScanReason = reason;
+        EXPECT_EQ(Director::GzCbkScanObject(&request, 0, 0, director_.get()), GZFLT_VERDICT_ALLOW) << reason;
+    }
+    EXPECT_EQ(Logged(Logger::LevelDebug, L"getting scanner."), 0u);
+    // A worker beyond the pool has no scanner.
+    GzScanRequest request{};
+    request.ScanReason = GZFLT_REASON_CLOSE_WRITE;
+    EXPECT_EQ(Director::GzCbkScanObject(&request, 0, 0, nullptr), GZFLT_VERDICT_ALLOW);
+    EXPECT_EQ(Logged(Logger::LevelDebug, L"error. no self"), 1u);
+}
+
+// ---- Cleaning ---------------------------------------------------------------------------------------------------
+
+class CleaningTest : public OnAccessTest {
+  protected:
+    void SetUp() override {
+        OnAccessTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const auto signals = director_->Signals();
+        const auto threat = [this](const std::string& name) {
+            return [this, name](const boost::filesystem::path& file, const std::wstring& inner) {
+                Heard(name + " " + file.string() + " [" + StringHelper::ToNarrow(inner) + "]");
+            };
+        };
+        connections_.emplace_back(signals->ThreatQuarantined(threat("ThreatQuarantined")));
+        connections_.emplace_back(signals->ThreatDisinfected(threat("ThreatDisinfected")));
+        connections_.emplace_back(signals->ThreatDeleted(threat("ThreatDeleted")));
+        connections_.emplace_back(
+            signals->ScanFailed([this](CorvaneAntiMalwareEngine::ScanAction::Enum action,
+                                       const boost::filesystem::path& file, const std::wstring& inner) {
+                Heard("ScanFailed " + std::to_string(action) + " " + file.string() + " [" +
+                      StringHelper::ToNarrow(inner) + "]");
+            }));
+    }
+    void Heard(const std::string& what) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        heard_.push_back(what);
+        changed_.notify_all();
+    }
+    Strings WaitForSignals(std::size_t count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(20), [&] { return heard_.size() >= count; });
+        return heard_;
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Strings heard_;
+    std::vector<boost::signals2::scoped_connection> connections_;
+};
+
+TEST_F(CleaningTest, ADeletedDetectionIsGoneAndSignalled) {
+    director_->ScanAction(CorvaneAntiMalwareEngine::ScanAction::Delete);
+    const auto infected = WriteSample("delete-me.txt", Infected("x"));
+    EXPECT_EQ(Open(infected), 0);
+    EXPECT_EQ(WaitForSignals(1), Strings{"ThreatDeleted " + infected.string() + " []"});
+    EXPECT_FALSE(boost::filesystem::exists(infected));
+}
+
+TEST_F(CleaningTest, ADetectionTheEngineCannotDisinfectIsReportedFailedAndStays) {
+    const auto infected = WriteSample("stays.txt", Infected("x"));
+    EXPECT_EQ(Open(infected), 0);
+    EXPECT_EQ(WaitForSignals(1), Strings{"ScanFailed 3 " + infected.string() + " []"});
+    EXPECT_TRUE(boost::filesystem::exists(infected));
+    // Without a history module nothing is recorded and nothing fails.
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L""), 0u);
+}
+
+TEST_F(CleaningTest, AnInfectedBootSectorIsScannedOnlyWhileSwitchedOnAndReportedFailedAfterItsCleaning) {
+    // A disk image whose first sector carries the test pattern, named as the device.
+    const auto disk = WriteSample("disk.img", Infected("boot") + std::string(1024, '\0'));
+    // The request carries at most 52 characters of a device name.
+    if (disk.string().size() > 52) GTEST_SKIP() << "the test folder's path is too long for a device name";
+    const auto submitBootSector = Bind<GzfltInjector_SubmitBootSector_t>(injector_, "GzfltInjector_SubmitBootSector");
+    ASSERT_EQ(submitBootSector(disk.c_str()), 0);
+    const std::wstring scanLine = L"scan boot sector. device name=" + disk.wstring();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Logged(Logger::LevelDebug, scanLine), 0u);
+
+    director_->ScanBootSectors(true);
+    ASSERT_EQ(submitBootSector(disk.c_str()), 0);
+    EXPECT_EQ(WaitForSignals(1), Strings{"ScanFailed 3 " + disk.string() + " []"});
+    EXPECT_EQ(Logged(Logger::LevelDebug, scanLine), 1u);
+    EXPECT_TRUE(boost::filesystem::exists(disk));
+}
+
+TEST_F(CleaningTest, ACleanMemberAfterAMemberTheEngineCouldNotDisinfectIsNoOutcomeOfIt) {
+    director_->ScanArchivedFiles(true);
+    CorvaneTestSupport::ZipWriter zip;
+    zip.Add("bad.txt", Infected("bad"));
+    zip.Add("good.txt", "nothing to see");
+    const auto archive = WriteSample("mixed.zip", zip.Finish());
+    EXPECT_EQ(Open(archive), 0);
+    // The member and the archive itself, each reported failed; the clean member is nobody's outcome.
+    WaitForSignals(2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(WaitForSignals(2),
+              (Strings{"ScanFailed 3 " + archive.string() + " [bad.txt]", "ScanFailed 3 " + archive.string() + " []"}));
+}
+
+}  // namespace
+}  // namespace RealTimeProtectionTests

@@ -33,6 +33,7 @@ namespace {
 
 constexpr std::size_t HeaderLimit = 64 * 1024;
 constexpr std::size_t PieceSize = 64 * 1024;
+constexpr std::size_t ChunkExtensionLimit = 4096;
 
 // Headers that belong to one hop: the proxy writes its own framing and connection headers.
 bool HopByHop(const std::string& name) {
@@ -407,6 +408,11 @@ bool ClientConnection::ServeOne() {
     Parser parser;
     parser.header_limit(HeaderLimit);
     parser.body_limit(boost::none);  // bodies over the limit are streamed, not held
+    // Long chunk extensions serve no client and hide smuggled bytes.
+    auto chunkHeader = [](std::uint64_t, beast::string_view extensions, error_code& error) {
+        if (extensions.size() > ChunkExtensionLimit) error = http::error::bad_chunk_extension;
+    };
+    parser.on_chunk_header(chunkHeader);
     client_.expires_after(settings.headTimeout);
     std::string head;
     error_code error = ReadHead(client_, clientBuffer_, head);

@@ -95,6 +95,7 @@ std::string Response::Header(const std::string& lowerName) const {
 
 Response Parse(const std::string& bytes) {
     Response response;
+    if (bytes.empty()) return response;
     http::response_parser<http::string_body> parser;
     parser.eager(true);
     parser.body_limit(boost::none);

@@ -179,3 +179,29 @@ TEST(HttpProxyExplicit, APortOutsideTheListPassesWithoutACallback) {
     EXPECT_EQ("plain", response.body);
     EXPECT_EQ(0, proxy.Callbacks());
 }
+
+TEST(HttpProxyExplicit, PipelinedRequestsAreAnsweredInOrderAndHttp10Closes) {
+    SoapTestServer site;
+    for (const char* path : {"/one", "/two", "/three", "/old"}) site.Enqueue(path, Page(std::string("page ") + path));
+    RunningProxy proxy({site.Port()}, nullptr);
+    std::string pipelined;
+    for (const char* path : {"/one", "/two", "/three"})
+        pipelined += "GET " + site.Url(path) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::string bytes = Exchange(proxy.Port(), pipelined, 3);
+    for (const char* path : {"/one", "/two", "/three"}) {
+        const auto response = Parse(bytes);
+        EXPECT_EQ(std::string("page ") + path, response.body);
+        bytes.erase(0, bytes.find(response.body) + response.body.size());
+    }
+    bool closed = false;
+    const std::string old =
+        Exchange(proxy.Port(), "GET " + site.Url("/old") + " HTTP/1.0\r\n\r\n", 2, &closed, std::chrono::seconds(5));
+    EXPECT_EQ("page /old", Parse(old).body);
+    EXPECT_TRUE(closed);
+}
+
+TEST(HttpProxyExplicit, TheListenerItselfIsNoSite) {
+    RunningProxy proxy({80}, nullptr);
+    const auto response = Parse(Get(proxy.Port(), "http://127.0.0.1:" + std::to_string(proxy.Port()) + "/"));
+    EXPECT_EQ(403, response.status);
+}

@@ -173,12 +173,15 @@ void ClientConnection::Serve() {
             // firewall rules: while the proxy is transparent it serves only redirected connections.
             if (original != proxy_.Listener()) original_ = original;
         }
-        if (!original_) return;
     }
-    while (!proxy_.Stopping() && ServeOne()) {
-    }
+    if (!proxy_.Transparent() || original_)
+        while (!proxy_.Stopping() && ServeOne()) {
+        }
+    // Closed here, not when the proxy reaps the finished connection: the client sees the end at once.
     error_code ignored;
     client_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    client_.socket().close(ignored);
+    DropUpstream();
 }
 
 bool ClientConnection::WriteRaw(const std::string& bytes) {

@@ -49,9 +49,14 @@ int32_t RunningProxy::OnMessage(void* context, _BdpMessage message) {
 
 std::string Exchange(unsigned short port, const std::string& bytes, int responses, bool* closed,
                      std::chrono::milliseconds deadline) {
+    return ExchangeAt("127.0.0.1", port, bytes, responses, closed, deadline);
+}
+
+std::string ExchangeAt(const std::string& address, unsigned short port, const std::string& bytes, int responses,
+                       bool* closed, std::chrono::milliseconds deadline) {
     asio::io_context io;
     tcp::socket socket(io);
-    socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    socket.connect(tcp::endpoint(asio::ip::make_address(address), port));
     boost::system::error_code error;
     if (!bytes.empty()) asio::write(socket, asio::buffer(bytes), error);
     std::string received;

@@ -39,6 +39,10 @@ class RunningProxy {
 std::string Exchange(unsigned short port, const std::string& bytes, int responses = 1, bool* closed = nullptr,
                      std::chrono::milliseconds deadline = std::chrono::seconds(20));
 
+// The same with a server at another address than 127.0.0.1.
+std::string ExchangeAt(const std::string& address, unsigned short port, const std::string& bytes, int responses = 1,
+                       bool* closed = nullptr, std::chrono::milliseconds deadline = std::chrono::seconds(20));
+
 // A response split up: status, headers (lower-case names) and the body, decoded from chunks.
 struct Response {
     int status = 0;

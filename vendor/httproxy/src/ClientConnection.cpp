@@ -106,6 +106,8 @@ ClientConnection::ClientConnection(Proxy& proxy, tcp::socket&& client) : proxy_(
     peer_ = client.remote_endpoint(ignored);
     const auto protocol = client.local_endpoint(ignored).protocol();
     client_.socket().assign(protocol, client.release());
+    // Each head and each held message goes out in one write; nothing is gained by holding small segments back.
+    client_.socket().set_option(tcp::no_delay(true), ignored);
 }
 
 ClientConnection::~ClientConnection() = default;
@@ -239,6 +241,7 @@ bool ClientConnection::ConnectUpstream(const Site& site, int& failure) {
         DropUpstream();
         return false;
     }
+    upstream_->socket().set_option(tcp::no_delay(true), error);
     upstreamKey_ = site.key();
     return true;
 }

@@ -94,10 +94,11 @@ class SoapTestServer::Impl {
             for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
         }
         changed_.notify_all();
+        // Shut down, not closed, while the accepting thread may be inside accept; closed once it has ended.
         boost::system::error_code ignored;
         ::shutdown(acceptor_.native_handle(), SHUT_RDWR);
-        acceptor_.close(ignored);
         acceptor_thread_.join();
+        acceptor_.close(ignored);
         std::list<std::thread> workers;
         {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -72,11 +72,9 @@ void Proxy::Stop() {
         for (auto& running : connections_) running.connection->Stop();
     }
     slotFree_.notify_all();
-    if (acceptor_) {
-        ::shutdown(acceptor_->native_handle(), SHUT_RDWR);
-        boost::system::error_code ignored;
-        acceptor_->close(ignored);
-    }
+    // Shut down, not closed, while the accepting thread may be inside accept: that wakes it without touching the
+    // acceptor object under it.
+    if (acceptor_) ::shutdown(acceptor_->native_handle(), SHUT_RDWR);
     if (acceptThread_.joinable()) acceptThread_.join();
     std::list<Running> connections;
     {

@@ -118,8 +118,11 @@ TEST_F(HttpProxyBadInput, SitesThatFailGiveGatewayAnswers) {
     silent.delay = std::chrono::milliseconds(2000);
     SoapTestServer::Answer closes;
     closes.closeWithoutAnswer = true;
+    // A small limit keeps the site's work small when the time limit is short.
+    const uint32_t limit = 64 * 1024;
+    ASSERT_EQ(BDP_SUCCESS, BDP_PROXY_SET_OPTION("max_body_size", &limit));
     SoapTestServer::Answer brokenChunks;  // streamed (over the limit), broken off after the head went out
-    brokenChunks.body = std::string(4 * 1024 * 1024, 'x');
+    brokenChunks.body = std::string(256 * 1024, 'x');
     brokenChunks.chunked = true;
     brokenChunks.cutShort = true;
     const SiteCase cases[] = {{"malformed status line", malformedStatus, 502},
@@ -139,10 +142,12 @@ TEST_F(HttpProxyBadInput, SitesThatFailGiveGatewayAnswers) {
             // The head went out, the body did not come whole: the client sees the close.
             EXPECT_TRUE(closed);
             EXPECT_EQ(0u, bytes.find("HTTP/1.1 200")) << bytes.size() << " " << bytes.substr(0, 300);
-            EXPECT_LT(bytes.size(), 4u * 1024 * 1024);
+            EXPECT_LT(bytes.size(), 256u * 1024);
         }
         ExpectGoodRequest();
     }
+    const uint32_t standard = 1024 * 1024;
+    BDP_PROXY_SET_OPTION("max_body_size", &standard);
 }
 
 TEST_F(HttpProxyBadInput, ConnectionsBeyondTheLimitGet503AndAClose) {

@@ -205,3 +205,24 @@ TEST(HttpProxyExplicit, TheListenerItselfIsNoSite) {
     const auto response = Parse(Get(proxy.Port(), "http://127.0.0.1:" + std::to_string(proxy.Port()) + "/"));
     EXPECT_EQ(403, response.status);
 }
+
+TEST(HttpProxyExplicit, AnUpgradeIsRelayedBlindAfterIts101) {
+    SoapTestServer site;
+    SoapTestServer::Answer switching;
+    switching.rawHead = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: chat\r\nConnection: Upgrade\r\n\r\n";
+    switching.body = "bytes of the new protocol";
+    site.Enqueue("/chat", switching);
+    RunningProxy proxy({site.Port()}, nullptr);
+    bool closed = false;
+    const std::string bytes =
+        Exchange(proxy.Port(),
+                 "GET " + site.Url("/chat") + " HTTP/1.1\r\nHost: x\r\nUpgrade: chat\r\nConnection: Upgrade\r\n\r\n", 0,
+                 &closed, std::chrono::seconds(5));
+    EXPECT_EQ(0u, bytes.find("HTTP/1.1 101 Switching Protocols\r\n")) << bytes;
+    EXPECT_NE(std::string::npos, bytes.find("Upgrade: chat\r\n")) << bytes;
+    EXPECT_NE(std::string::npos, bytes.find("\r\n\r\nbytes of the new protocol")) << bytes;
+    EXPECT_TRUE(closed);  // the site closed its end, and the tunnel with it
+    const auto requests = site.Requests("/chat");
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ("chat", requests[0].headers.at("upgrade"));
+}

@@ -501,43 +501,51 @@ bool ClientConnection::ServeOne() {
         return keepAlive;
     }
 
-    int failure = 502;
-    if (!ConnectUpstream(site, failure)) return Refuse(failure, ReasonOf(failure), !held || !clientKeepAlive);
-    bool headSent = false;
-    if (held || message.bodyChanged) {
-        const std::string bytes = Render(message, true, target, Framing::Length, true, upgrade) + message.body;
-        upstream_->expires_after(settings.siteTimeout);
-        if (Await([&](auto handler) { asio::async_write(*upstream_, asio::buffer(bytes), std::move(handler)); })) {
-            DropUpstream();
-            return Refuse(502, ReasonOf(502), true);
-        }
-    } else {
-        // The streamed body keeps the client's framing: its length header as received, or chunks.
-        const std::string outHead =
-            Render(message, true, target, parser.chunked() ? Framing::Chunked : Framing::None, true, upgrade);
-        if (!Relay(client_, clientBuffer_, parser, *upstream_, outHead, body, settings.bodyPause, headSent)) {
-            DropUpstream();
-            return headSent ? false : Refuse(502, ReasonOf(502), true);
-        }
-    }
-
-    ResponseParser responseParser;
-    responseParser.header_limit(HeaderLimit);
-    responseParser.body_limit(boost::none);
-    if (method == "HEAD") responseParser.skip(true);
-    upstream_->expires_after(settings.siteTimeout);
+    // A kept-alive connection that the site closed meanwhile fails at once: a held request is sent once more, on a
+    // new connection.
+    std::optional<ResponseParser> responseParser;
     std::string responseHead;
-    error = ReadHead(*upstream_, upstreamBuffer_, responseHead);
-    if (!error)
-        error = Await([&](auto handler) {
-            http::async_read_header(*upstream_, upstreamBuffer_, responseParser, std::move(handler));
-        });
-    if (error) {
+    for (int attempt = 0;; ++attempt) {
+        const bool reused = upstream_ && upstreamKey_ == site.key();
+        int failure = 502;
+        if (!ConnectUpstream(site, failure)) return Refuse(failure, ReasonOf(failure), !held || !clientKeepAlive);
+        bool headSent = false;
+        if (held) {
+            const std::string bytes = Render(message, true, target, Framing::Length, true, upgrade) + message.body;
+            upstream_->expires_after(settings.siteTimeout);
+            if (Await([&](auto handler) { asio::async_write(*upstream_, asio::buffer(bytes), std::move(handler)); })) {
+                DropUpstream();
+                if (reused && attempt == 0) continue;
+                return Refuse(502, ReasonOf(502), !clientKeepAlive);
+            }
+        } else {
+            // The streamed body keeps the client's framing: its length header as received, or chunks. A body the
+            // callback replaced is not honoured here: the client's bytes are on their way.
+            const std::string outHead =
+                Render(message, true, target, parser.chunked() ? Framing::Chunked : Framing::None, true, upgrade);
+            if (!Relay(client_, clientBuffer_, parser, *upstream_, outHead, body, settings.bodyPause, headSent)) {
+                DropUpstream();
+                return headSent ? false : Refuse(502, ReasonOf(502), true);
+            }
+        }
+        responseParser.emplace();
+        responseParser->header_limit(HeaderLimit);
+        responseParser->body_limit(boost::none);
+        if (method == "HEAD") responseParser->skip(true);
+        upstream_->expires_after(settings.siteTimeout);
+        responseHead.clear();
+        error = ReadHead(*upstream_, upstreamBuffer_, responseHead);
+        if (!error)
+            error = Await([&](auto handler) {
+                http::async_read_header(*upstream_, upstreamBuffer_, *responseParser, std::move(handler));
+            });
+        if (!error) break;
         DropUpstream();
+        if (reused && held && attempt == 0 && responseHead.empty() && error != beast::error::timeout) continue;
         const int status = error == beast::error::timeout ? 504 : 502;
-        return Refuse(status, ReasonOf(status), !clientKeepAlive);
+        return Refuse(status, ReasonOf(status), !held || !clientKeepAlive);
     }
-    auto& response = responseParser.get();
+    auto& response = responseParser->get();
     const int status = response.result_int();
     if (status == 101 && upgrade) {
         Message answer;
@@ -553,7 +561,7 @@ bool ClientConnection::ServeOne() {
     }
     std::string responseBody;
     const bool responseHeld =
-        ReadBody(*upstream_, upstreamBuffer_, responseParser, responseBody, settings.siteTimeout, error);
+        ReadBody(*upstream_, upstreamBuffer_, *responseParser, responseBody, settings.siteTimeout, error);
     if (error) {
         DropUpstream();
         const int failed = error == beast::error::timeout ? 504 : 502;
@@ -590,8 +598,8 @@ bool ClientConnection::ServeOne() {
     if (intercept && !proxy_.Deliver(answer)) return false;
 
     const bool noBody = method == "HEAD" || status / 100 == 1 || status == 204 || status == 304;
-    const bool untilClose = !noBody && !responseParser.chunked() && !responseParser.content_length();
-    const bool keepAlive = clientKeepAlive && (responseHeld || message.bodyChanged || !untilClose);
+    const bool untilClose = !noBody && !responseParser->chunked() && !responseParser->content_length();
+    const bool keepAlive = clientKeepAlive && (responseHeld || answer.bodyChanged || !untilClose);
     if (!response.keep_alive() || untilClose) {
         // The site ends this connection: the next request opens a new one.
     }
@@ -602,17 +610,17 @@ bool ClientConnection::ServeOne() {
                    false) +
             (noBody && !answer.bodyChanged ? std::string() : answer.body);
         sent = WriteRaw(bytes);
-        if (!response.keep_alive() || !responseParser.is_done()) DropUpstream();
+        if (!response.keep_alive() || untilClose || !responseParser->is_done()) DropUpstream();
         return sent && keepAlive;
     }
     // Over the limit: streamed as it comes, in the site's own framing.
-    const Framing framing = responseParser.chunked() ? Framing::Chunked
-                            : untilClose             ? Framing::UntilClose
-                                                     : Framing::Length;
+    const Framing framing = responseParser->chunked() ? Framing::Chunked
+                            : untilClose              ? Framing::UntilClose
+                                                      : Framing::Length;
     const std::string outHead = Render(answer, false, {}, framing == Framing::Length ? Framing::None : framing,
                                        framing != Framing::UntilClose && keepAlive, false);
     bool headSent2 = false;
-    const bool streamed = Relay(*upstream_, upstreamBuffer_, responseParser, client_, outHead, responseBody,
+    const bool streamed = Relay(*upstream_, upstreamBuffer_, *responseParser, client_, outHead, responseBody,
                                 settings.siteTimeout, headSent2);
     if (!streamed || !response.keep_alive() || untilClose) DropUpstream();
     // A site that breaks off after the head was sent leaves the client a cut message: closing tells it so.

@@ -226,3 +226,22 @@ TEST(HttpProxyExplicit, AnUpgradeIsRelayedBlindAfterIts101) {
     ASSERT_EQ(1u, requests.size());
     EXPECT_EQ("chat", requests[0].headers.at("upgrade"));
 }
+
+TEST(HttpProxyExplicit, ARequestIsSentAgainWhenTheSiteClosedTheKeptConnection) {
+    SoapTestServer site;
+    // The answers promise to keep the connection, which the server closes after each one all the same.
+    for (const char* body : {"first", "again"}) {
+        SoapTestServer::Answer answer;
+        answer.rawHead = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
+        answer.body = body;
+        site.Enqueue("/kept", answer);
+    }
+    RunningProxy proxy({site.Port()}, nullptr);
+    const std::string request = "GET " + site.Url("/kept") + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    std::string bytes = Exchange(proxy.Port(), request + request, 2);
+    const auto first = Parse(bytes);
+    EXPECT_EQ("first", first.body);
+    bytes.erase(0, bytes.find("first") + 5);
+    EXPECT_EQ("again", Parse(bytes).body);
+    EXPECT_EQ(2u, site.Requests("/kept").size());
+}

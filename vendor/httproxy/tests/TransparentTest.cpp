@@ -109,3 +109,29 @@ TEST(HttpProxyTransparent, InterceptsPlainRequestsToTheSiteTheProgramConnectedTo
     proxy.reset();
     EXPECT_FALSE(TableExists());
 }
+
+TEST(HttpProxyTransparent, WithThePacketFilterOffExplicitClientsTunnelToPort443Only) {
+    CORVANE_REQUIRE_PRIVATE_NETWORK_NAMESPACE();
+    ScopedEnvironment netfilter("CORVANE_NETFILTER", "off");
+    PeerNamespace peer;
+    ASSERT_TRUE(peer.Ready()) << peer.Failure();
+    // A plain server on the peer's port 443 stands for a TLS site: the tunnel carries bytes, whatever they are.
+    SoapTestServer site(peer.Socket(AF_INET, SOCK_STREAM), peer.PeerAddress(), 443);
+    SoapTestServer::Answer answer;
+    answer.body = "through the tunnel";
+    site.Enqueue("/secret", answer);
+    RunningProxy proxy({80}, nullptr);
+    ASSERT_EQ(BDP_SUCCESS, proxy.Status()) << BDP_PROXY_LAST_ERROR();
+    EXPECT_FALSE(TableExists());
+    const std::string peerAddress = peer.PeerAddress();
+    bool closed = false;
+    const std::string bytes = Exchange(proxy.Port(),
+                                       "CONNECT " + peerAddress + ":443 HTTP/1.1\r\nHost: " + peerAddress +
+                                           ":443\r\n\r\nGET /secret HTTP/1.1\r\nHost: " + peerAddress + "\r\n\r\n",
+                                       2, &closed, std::chrono::seconds(5));
+    const std::string established = "HTTP/1.1 200 Connection established\r\n\r\n";
+    ASSERT_EQ(0u, bytes.find(established)) << bytes;
+    EXPECT_EQ("through the tunnel", Parse(bytes.substr(established.size())).body);
+    // No callback: the tunnel is blind.
+    EXPECT_EQ(0, proxy.Callbacks());
+}

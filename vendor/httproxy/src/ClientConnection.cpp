@@ -176,9 +176,15 @@ void ClientConnection::Serve() {
             if (original != proxy_.Listener()) original_ = original;
         }
     }
-    if (!proxy_.Transparent() || original_)
-        while (!proxy_.Stopping() && ServeOne()) {
-        }
+    try {
+        if (!proxy_.Transparent() || original_)
+            while (!proxy_.Stopping() && ServeOne()) {
+            }
+    } catch (const std::exception&) {
+        // The parser's field list refuses some input by throwing (a trailer value beyond its 64 KiB fields, say):
+        // bad input, answered as such, never the end of the service.
+        Refuse(400, ReasonOf(400), true);
+    }
     // Closed here, not when the proxy reaps the finished connection: the client sees the end at once.
     error_code ignored;
     client_.socket().shutdown(tcp::socket::shutdown_both, ignored);

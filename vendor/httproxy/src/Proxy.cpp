@@ -108,7 +108,11 @@ void Proxy::Accept() {
         connections_.push_back(Running{connection, {}, false});
         auto entry = std::prev(connections_.end());
         entry->thread = std::thread([this, connection, entry] {
-            connection->Serve();
+            try {
+                connection->Serve();
+            } catch (...) {
+                // Serve answers what it can; nothing of one connection may end the service.
+            }
             std::lock_guard<std::mutex> lock(mutex_);
             entry->finished = true;
         });

@@ -80,6 +80,10 @@ TEST_F(HttpProxyBadInput, ClientsGetAClearAnswerOrAClose) {
          "POST http://{site}/a HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n2;" + std::string(5000, 'e') +
              "\r\nab\r\n0\r\n\r\n",
          400, true},
+        {"trailers over the limit",
+         "POST http://{site}/a HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n" + bigHeader +
+             "\r\n",
+         400, true},
         {"head slower than its limit", "GET http://{site}/a HTTP/1.1\r\nHost: x\r\n", 0, true},
         {"body pausing beyond its limit", "POST http://{site}/a HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nabc",
          0, true},

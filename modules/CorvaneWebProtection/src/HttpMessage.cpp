@@ -1,8 +1,8 @@
 #include "HttpMessage.h"
 
 #include "Error.h"
+#include "Log.h"
 
-#include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 
 #include <algorithm>
@@ -15,8 +15,6 @@
 namespace CorvaneWebProtection {
 
 namespace {
-
-const wchar_t* const Component = L"CorvaneWebProtection";
 
 std::string Upper(const std::string& text) {
     const std::locale global;
@@ -153,16 +151,16 @@ void HttpMessage::LogHeaders() {
     const std::string shownSummary = space == std::string::npos
                                          ? summary
                                          : summary.substr(0, space + 1) + WithoutUserInfo(summary.substr(space + 1));
-    CORVANE_LOG_FUNCTION(Component, "CorvaneWebProtection::HttpMessage::LogHeaders", Logger::LevelDebug,
-                         (response ? L"RESPONSE - " : L"REQUEST - ")
-                             << StringHelper::ToWide(shownSummary) << L" URL = "
-                             << StringHelper::ToWide(WithoutUserInfo(StringHelper::ToNarrow(url))));
+    CORVANE_WEB_PROTECTION_LOG("CorvaneWebProtection::HttpMessage::LogHeaders", Logger::LevelDebug,
+                               (response ? L"RESPONSE - " : L"REQUEST - ")
+                                   << StringHelper::ToWide(shownSummary) << L" URL = "
+                                   << StringHelper::ToWide(WithoutUserInfo(StringHelper::ToNarrow(url))));
     for (const auto& [header, value] : headers)
-        CORVANE_LOG_FUNCTION(Component, "CorvaneWebProtection::HttpMessage::LogHeaders", Logger::LevelDebug,
-                             StringHelper::ToWide(header)
-                                 << L" : " << (Secret(header) ? L"<hidden>" : StringHelper::ToWide(value)));
-    CORVANE_LOG_FUNCTION(Component, "CorvaneWebProtection::HttpMessage::LogHeaders", Logger::LevelDebug,
-                         L"BodySize = " << bodySize << L". Process = " << process);
+        CORVANE_WEB_PROTECTION_LOG("CorvaneWebProtection::HttpMessage::LogHeaders", Logger::LevelDebug,
+                                   StringHelper::ToWide(header)
+                                       << L" : " << (Secret(header) ? L"<hidden>" : StringHelper::ToWide(value)));
+    CORVANE_WEB_PROTECTION_LOG("CorvaneWebProtection::HttpMessage::LogHeaders", Logger::LevelDebug,
+                               L"BodySize = " << bodySize << L". Process = " << process);
 }
 
 }  // namespace CorvaneWebProtection

@@ -1,11 +1,14 @@
 #pragma once
 
-#include "CorvaneNotice/INotice.h"
+#include <string>
 
 namespace CorvaneNotice {
 namespace Detail {
 
-class NoticeImpl : public INotice {
+// An announced item as the programs receive it, for the item interface `Interface` of either module (four
+// getter and setter pairs: Id, Title, Short, DetailUrl).
+template <class Interface>
+class PlainItem : public Interface {
   public:
     const std::wstring& Id() const override { return id_; }
     void Id(const std::wstring& value) override { id_ = value; }

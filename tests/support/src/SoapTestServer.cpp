@@ -55,6 +55,8 @@ const char* Reason(int status) {
             return "Bad Request";
         case 404:
             return "Not Found";
+        case 403:
+            return "Forbidden";
         case 500:
             return "Internal Server Error";
         default:
@@ -68,6 +70,18 @@ class SoapTestServer::Impl {
   public:
     explicit Impl(std::unique_ptr<asio::ssl::context> tls)
         : tls_(std::move(tls)), acceptor_(io_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
+        Listen();
+    }
+
+    Impl(int socket, const std::string& address, unsigned short port) : acceptor_(io_) {
+        const tcp::endpoint endpoint(asio::ip::make_address(address), port);
+        acceptor_.assign(endpoint.protocol(), socket);
+        acceptor_.set_option(tcp::acceptor::reuse_address(true));
+        acceptor_.bind(endpoint);
+        Listen();
+    }
+
+    void Listen() {
         acceptor_.listen();
         port_ = acceptor_.local_endpoint().port();
         acceptor_thread_ = std::thread([this] { Accept(); });
@@ -80,10 +94,11 @@ class SoapTestServer::Impl {
             for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
         }
         changed_.notify_all();
+        // Shut down, not closed, while the accepting thread may be inside accept; closed once it has ended.
         boost::system::error_code ignored;
         ::shutdown(acceptor_.native_handle(), SHUT_RDWR);
-        acceptor_.close(ignored);
         acceptor_thread_.join();
+        acceptor_.close(ignored);
         std::list<std::thread> workers;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -145,6 +160,9 @@ class SoapTestServer::Impl {
         request.body = message.body();
         std::string path(message.target());
         path = path.substr(0, path.find('?'));
+        std::string host(message[http::field::host]);
+        host =
+            host.substr(0, host.rfind(':') == std::string::npos || host.back() == ']' ? host.size() : host.rfind(':'));
 
         Answer answer;
         bool scripted = false;
@@ -152,7 +170,9 @@ class SoapTestServer::Impl {
             std::lock_guard<std::mutex> lock(mutex_);
             requests_[path].push_back(request);
             ++requestCount_;
-            auto& queue = scripts_[path];
+            auto hostScript = scripts_.find(host + "|" + path);
+            auto& queue =
+                hostScript != scripts_.end() && !hostScript->second.empty() ? hostScript->second : scripts_[path];
             if (!queue.empty()) {
                 answer = queue.front();
                 queue.pop_front();
@@ -169,14 +189,32 @@ class SoapTestServer::Impl {
         if (answer.delay.count() > 0 && !Wait(fd, answer.delay)) return;
         if (answer.closeWithoutAnswer) return;
 
-        const std::string body = answer.gzip ? Gzip(answer.body) : answer.body;
+        std::string body = answer.gzip ? Gzip(answer.body) : answer.body;
         std::ostringstream head;
         head << "HTTP/1.1 " << answer.status << " " << Reason(answer.status) << "\r\n";
         if (!answer.contentType.empty()) head << "Content-Type: " << answer.contentType << "\r\n";
         if (answer.gzip) head << "Content-Encoding: gzip\r\n";
         for (const auto& [name, value] : answer.headers) head << name << ": " << value << "\r\n";
-        head << "Content-Length: " << body.size() << "\r\nConnection: close\r\n\r\n";
-        std::string bytes = head.str() + (answer.cutShort ? body.substr(0, body.size() / 2) : body);
+        if (answer.chunked)
+            head << "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        else
+            head << "Content-Length: " << body.size() << "\r\nConnection: close\r\n\r\n";
+        if (answer.chunked) {
+            // Chunks of up to 1000 bytes; cut short, only the first half of them and no last chunk.
+            std::string chunks;
+            const std::size_t count = (body.size() + 999) / 1000;
+            for (std::size_t i = 0; i < count && (!answer.cutShort || i < (count + 1) / 2); ++i) {
+                const std::string piece = body.substr(i * 1000, 1000);
+                std::ostringstream size;
+                size << std::hex << piece.size();
+                chunks += size.str() + "\r\n" + piece + "\r\n";
+            }
+            if (!answer.cutShort) chunks += "0\r\n\r\n";
+            body = chunks;
+        } else if (answer.cutShort) {
+            body = body.substr(0, body.size() / 2);
+        }
+        std::string bytes = (answer.rawHead.empty() ? head.str() : answer.rawHead) + body;
 
         if (answer.drip.count() > 0) {
             for (const char byte : bytes) {
@@ -243,6 +281,9 @@ SoapTestServer::SoapTestServer(const std::string& certificateFile, const std::st
     impl_ = std::make_unique<Impl>(std::move(tls));
 }
 
+SoapTestServer::SoapTestServer(int socket, const std::string& address, unsigned short port)
+    : impl_(std::make_unique<Impl>(socket, address, port)) {}
+
 SoapTestServer::~SoapTestServer() = default;
 
 unsigned short SoapTestServer::Port() const { return impl_->port_; }
@@ -254,6 +295,11 @@ std::string SoapTestServer::Url(const std::string& path, const std::string& host
 void SoapTestServer::Enqueue(const std::string& path, const Answer& answer) {
     std::lock_guard<std::mutex> lock(impl_->mutex_);
     impl_->scripts_[path].push_back(answer);
+}
+
+void SoapTestServer::EnqueueForHost(const std::string& host, const std::string& path, const Answer& answer) {
+    std::lock_guard<std::mutex> lock(impl_->mutex_);
+    impl_->scripts_[host + "|" + path].push_back(answer);
 }
 
 std::vector<SoapTestServer::Request> SoapTestServer::Requests(const std::string& path) const {

@@ -61,6 +61,10 @@ int main(int argc, char** argv) {
     // On-access scanning watches no mount of the machine: a test that wants it names its own temporary mount, and
     // a service a test starts inherits the empty list.
     Set("CORVANE_ON_ACCESS_MOUNTS", "");
+    // The HTTP proxy of a test listens on a port of its own choosing and names it in a file of the run, so test
+    // programs that run at once, each with a real service, never fight over a port.
+    Set("CORVANE_HTTP_PROXY_LISTEN", "127.0.0.1:0");
+    Set("CORVANE_HTTP_PROXY_PORT_FILE", root + "/http-proxy.address");
     for (const char* folder : {"/appdata", "/config", "/data", "/runtime"})
         boost::filesystem::create_directories(root + folder);
     ::chmod((root + "/runtime").c_str(), 0700);

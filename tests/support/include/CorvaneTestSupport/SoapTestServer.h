@@ -10,9 +10,11 @@
 
 namespace CorvaneTestSupport {
 
-// A web-service server on 127.0.0.1 (an ephemeral port) for the tests of the web-service clients. It routes by
-// path and answers each request from a script queued per path; a path whose script is used up answers 404. Every
-// request is captured as it came (request line, headers, body). One connection serves one request.
+// A scripted HTTP server for tests: the web-service clients' server, and the web sites of the HTTP proxy's tests.
+// It listens on 127.0.0.1 (an ephemeral port) or on a socket the test made elsewhere (a veth peer's namespace). It
+// routes by Host and path, then by path alone, and answers each request from a script queued per route; a route
+// whose script is used up answers 404. Every request is captured as it came (request line, headers, body). One
+// connection serves one request.
 // Threads: one accepting thread and one thread per connection; the scripts and captures are guarded by one mutex.
 // The destructor closes every connection and joins every thread.
 class SoapTestServer {
@@ -27,6 +29,9 @@ class SoapTestServer {
         bool closeWithoutAnswer = false;
         bool cutShort = false;  // the headers announce the whole body, half of it is sent, then the connection closes
         bool gzip = false;      // the body goes out gzip-encoded
+        bool chunked = false;   // the body goes out in chunks (with cutShort: half the chunks, then the close)
+        // When set, sent in place of the status line and headers (malformed heads); the body follows as scripted.
+        std::string rawHead;
     };
 
     struct Request {
@@ -38,6 +43,9 @@ class SoapTestServer {
     SoapTestServer();
     // TLS mode: serves the certificate and key (PEM files).
     SoapTestServer(const std::string& certificateFile, const std::string& keyFile);
+    // Plain HTTP on a TCP socket the test made (in another network namespace, say), bound here to the address and
+    // port; the server owns the socket.
+    SoapTestServer(int socket, const std::string& address, unsigned short port);
     ~SoapTestServer();
     SoapTestServer(const SoapTestServer&) = delete;
     SoapTestServer& operator=(const SoapTestServer&) = delete;
@@ -47,6 +55,8 @@ class SoapTestServer {
     std::string Url(const std::string& path, const std::string& host = "127.0.0.1") const;
 
     void Enqueue(const std::string& path, const Answer& answer);
+    // A script for requests whose Host header (without its port) is `host`; they go before those of the path.
+    void EnqueueForHost(const std::string& host, const std::string& path, const Answer& answer);
     std::vector<Request> Requests(const std::string& path) const;
     // All requests of any path, in arrival order.
     std::size_t RequestCount() const;

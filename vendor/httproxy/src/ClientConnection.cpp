@@ -1,0 +1,637 @@
+#include "ClientConnection.h"
+
+#include "Inflate.h"
+#include "Proxy.h"
+
+#include "NetfilterSupport/Netfilter.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/url/parse.hpp>
+
+#include <linux/netfilter_ipv4.h>
+#include <netinet/in.h>
+#include <strings.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+
+namespace HttpProxy {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
+
+namespace {
+
+constexpr std::size_t HeaderLimit = 64 * 1024;
+constexpr std::size_t PieceSize = 64 * 1024;
+constexpr std::size_t ChunkExtensionLimit = 4096;
+
+// Headers that belong to one hop: the proxy writes its own framing and connection headers.
+bool HopByHop(const std::string& name) {
+    for (const char* hop : {"Connection", "Keep-Alive", "Proxy-Connection", "Transfer-Encoding", "Content-Length", "TE",
+                            "Trailer", "Upgrade", "Proxy-Authorization", "Expect"})
+        if (SameName(name, hop)) return true;
+    return false;
+}
+
+const char* ReasonOf(int status) {
+    switch (status) {
+        case 400:
+            return "Bad Request";
+        case 403:
+            return "Forbidden";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 501:
+            return "Not Implemented";
+        case 502:
+            return "Bad Gateway";
+        case 503:
+            return "Service Unavailable";
+        case 504:
+            return "Gateway Timeout";
+        default:
+            return "Error";
+    }
+}
+
+bool Ended(const error_code& error) {
+    return error == http::error::end_of_stream || error == asio::error::eof || error == beast::error::timeout ||
+           error == asio::error::operation_aborted || error == asio::error::connection_reset ||
+           error == asio::error::bad_descriptor || error == http::error::partial_message;
+}
+
+// The headers of a head block the parser accepted, in received order and spelling (the parser's own field list
+// keeps headers of one name together).
+std::vector<std::pair<std::string, std::string>> HeadersOf(const std::string& head) {
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::size_t at = head.find("\r\n");
+    while (at != std::string::npos && at + 2 < head.size()) {
+        const std::size_t start = at + 2;
+        const std::size_t end = head.find("\r\n", start);
+        if (end == std::string::npos || end == start) break;
+        const std::string line = head.substr(start, end - start);
+        const std::size_t colon = line.find(':');
+        if (colon != std::string::npos) {
+            std::size_t first = colon + 1;
+            while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
+            std::size_t last = line.size();
+            while (last > first && (line[last - 1] == ' ' || line[last - 1] == '\t')) --last;
+            headers.emplace_back(line.substr(0, colon), line.substr(first, last - first));
+        }
+        at = end;
+    }
+    return headers;
+}
+
+std::string HexSize(std::size_t size) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%zx", size);
+    return text;
+}
+
+}  // namespace
+
+ClientConnection::ClientConnection(Proxy& proxy, tcp::socket&& client) : proxy_(proxy), client_(io_) {
+    error_code ignored;
+    peer_ = client.remote_endpoint(ignored);
+    const auto protocol = client.local_endpoint(ignored).protocol();
+    client_.socket().assign(protocol, client.release());
+    // Each head and each held message goes out in one write; nothing is gained by holding small segments back.
+    client_.socket().set_option(tcp::no_delay(true), ignored);
+}
+
+ClientConnection::~ClientConnection() = default;
+
+template <typename Source>
+error_code ClientConnection::ReadHead(Source& stream, beast::flat_buffer& buffer, std::string& head) {
+    // Leading empty lines before a request line are allowed.
+    for (;;) {
+        const std::string_view data(static_cast<const char*>(buffer.data().data()), buffer.size());
+        std::size_t skip = 0;
+        while (data.compare(skip, 2, "\r\n") == 0) skip += 2;
+        const std::size_t end = data.find("\r\n\r\n", skip);
+        if (end != std::string_view::npos) {
+            head.assign(data.substr(skip, end + 4 - skip));
+            return {};
+        }
+        if (data.size() > HeaderLimit) return http::error::header_limit;
+        error_code error;
+        const std::size_t got =
+            Await([&](auto handler) { stream.async_read_some(buffer.prepare(16 * 1024), std::move(handler)); }, &error);
+        if (error) return error;
+        buffer.commit(got);
+    }
+}
+
+template <typename Operation>
+error_code ClientConnection::Await(Operation&& operation) {
+    error_code result = asio::error::would_block;
+    operation([&result](error_code error, auto&&...) { result = error; });
+    io_.restart();
+    io_.run();
+    return result;
+}
+
+template <typename Operation>
+std::size_t ClientConnection::Await(Operation&& operation, error_code* error) {
+    *error = asio::error::would_block;
+    std::size_t size = 0;
+    operation([error, &size](error_code result, std::size_t transferred) {
+        *error = result;
+        size = transferred;
+    });
+    io_.restart();
+    io_.run();
+    return size;
+}
+
+void ClientConnection::Stop() {
+    asio::post(io_, [this] {
+        error_code ignored;
+        client_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        client_.socket().close(ignored);
+        if (upstream_) upstream_->socket().close(ignored);
+    });
+}
+
+void ClientConnection::Serve() {
+    if (proxy_.Transparent()) {
+        sockaddr_in destination{};
+        socklen_t length = sizeof destination;
+        if (::getsockopt(client_.socket().native_handle(), SOL_IP, SO_ORIGINAL_DST, &destination, &length) == 0) {
+            const tcp::endpoint original(asio::ip::address_v4(ntohl(destination.sin_addr.s_addr)),
+                                         ntohs(destination.sin_port));
+            // A program that names the listener itself would send its traffic out as the proxy's, past its own
+            // firewall rules: while the proxy is transparent it serves only redirected connections.
+            if (original != proxy_.Listener()) original_ = original;
+        }
+    }
+    try {
+        if (!proxy_.Transparent() || original_)
+            while (!proxy_.Stopping() && ServeOne()) {
+            }
+    } catch (const std::exception&) {
+        // The parser's field list refuses some input by throwing (a trailer value beyond its 64 KiB fields, say):
+        // bad input, answered as such, never the end of the service.
+        Refuse(400, ReasonOf(400), true);
+    }
+    // Closed here, not when the proxy reaps the finished connection: the client sees the end at once.
+    error_code ignored;
+    client_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    client_.socket().close(ignored);
+    DropUpstream();
+}
+
+bool ClientConnection::WriteRaw(const std::string& bytes) {
+    client_.expires_after(proxy_.Config().siteTimeout);
+    return !Await([&](auto handler) { asio::async_write(client_, asio::buffer(bytes), std::move(handler)); });
+}
+
+bool ClientConnection::Refuse(int status, const char* reason, bool close) {
+    const std::string body = std::to_string(status) + " " + reason + "\n";
+    WriteRaw("HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: text/plain\r\nContent-Length: " +
+             std::to_string(body.size()) + "\r\nConnection: " + (close ? "close" : "keep-alive") + "\r\n\r\n" + body);
+    return !close;
+}
+
+void ClientConnection::DropUpstream() {
+    if (upstream_) {
+        error_code ignored;
+        upstream_->socket().close(ignored);
+    }
+    upstream_.reset();
+    upstreamKey_.clear();
+    upstreamBuffer_.clear();
+}
+
+bool ClientConnection::ConnectUpstream(const Site& site, int& failure) {
+    if (upstream_ && upstreamKey_ == site.key()) return true;
+    DropUpstream();
+    failure = 502;
+    tcp::resolver resolver(io_);
+    error_code error;
+    // The system resolver bounds name resolution by its own time-outs.
+    const auto results = resolver.resolve(site.host, std::to_string(site.port), error);
+    if (error || results.empty()) return false;
+    for (const auto& entry : results)
+        if (entry.endpoint() == proxy_.Listener()) {
+            failure = 403;  // the proxy itself: a loop
+            return false;
+        }
+    upstream_.emplace(io_);
+    upstream_->expires_after(proxy_.Config().connectTimeout);
+    if (proxy_.Transparent()) {
+        // Marked, so the redirect and the firewall let the proxy's own connection pass.
+        const tcp::endpoint endpoint = results.begin()->endpoint();
+        upstream_->socket().open(endpoint.protocol(), error);
+        const std::uint32_t mark = NetfilterSupport::ProxyUpstreamMark;
+        if (error || ::setsockopt(upstream_->socket().native_handle(), SOL_SOCKET, SO_MARK, &mark, sizeof mark) != 0) {
+            DropUpstream();
+            return false;
+        }
+        error = Await([&](auto handler) { upstream_->async_connect(endpoint, std::move(handler)); });
+    } else {
+        error = Await([&](auto handler) { upstream_->async_connect(results, std::move(handler)); });
+    }
+    if (error) {
+        DropUpstream();
+        return false;
+    }
+    upstream_->socket().set_option(tcp::no_delay(true), error);
+    upstreamKey_ = site.key();
+    return true;
+}
+
+template <bool isRequest, typename Source>
+bool ClientConnection::ReadBody(Source& stream, beast::flat_buffer& buffer,
+                                http::parser<isRequest, http::buffer_body>& parser, std::string& body,
+                                std::chrono::milliseconds pause, error_code& error) {
+    const std::size_t limit = proxy_.MaxBodySize();
+    std::array<char, PieceSize> piece;
+    while (!parser.is_done()) {
+        if (body.size() > limit) return false;
+        parser.get().body().data = piece.data();
+        parser.get().body().size = piece.size();
+        stream.expires_after(pause);
+        error = Await([&](auto handler) { http::async_read(stream, buffer, parser, std::move(handler)); });
+        if (error == http::error::need_buffer) error = {};
+        if (error) return false;
+        body.append(piece.data(), piece.size() - parser.get().body().size);
+    }
+    return body.size() <= limit;
+}
+
+template <bool isRequest, typename In, typename Out>
+bool ClientConnection::Relay(In& input, beast::flat_buffer& buffer, http::parser<isRequest, http::buffer_body>& parser,
+                             Out& output, const std::string& head, const std::string& already,
+                             std::chrono::milliseconds pause, bool& headSent) {
+    const bool chunked = parser.chunked();
+    auto send = [&](const char* data, std::size_t size) {
+        std::array<asio::const_buffer, 3> pieces{asio::buffer(data, size), asio::const_buffer(), asio::const_buffer()};
+        std::string prefix;
+        if (chunked) {
+            if (size == 0) return true;
+            prefix = HexSize(size) + "\r\n";
+            pieces = {asio::buffer(prefix), asio::buffer(data, size), asio::buffer("\r\n", 2)};
+        }
+        output.expires_after(pause);
+        return !Await([&](auto handler) { asio::async_write(output, pieces, std::move(handler)); });
+    };
+    output.expires_after(pause);
+    if (Await([&](auto handler) { asio::async_write(output, asio::buffer(head), std::move(handler)); })) return false;
+    headSent = true;
+    if (!already.empty() && !send(already.data(), already.size())) return false;
+    std::array<char, PieceSize> piece;
+    while (!parser.is_done()) {
+        parser.get().body().data = piece.data();
+        parser.get().body().size = piece.size();
+        input.expires_after(pause);
+        error_code error = Await([&](auto handler) { http::async_read(input, buffer, parser, std::move(handler)); });
+        if (error == http::error::need_buffer) error = {};
+        if (error) return false;
+        if (!send(piece.data(), piece.size() - parser.get().body().size)) return false;
+    }
+    if (chunked) {
+        output.expires_after(pause);
+        if (Await([&](auto handler) { asio::async_write(output, asio::buffer("0\r\n\r\n", 5), std::move(handler)); }))
+            return false;
+    }
+    return true;
+}
+
+std::string ClientConnection::Render(const Message& message, bool isRequest, const std::string& target, Framing framing,
+                                     bool keepAlive, bool upgrade) const {
+    std::string head;
+    const std::string version = message.version == 10 ? "HTTP/1.0" : "HTTP/1.1";
+    if (isRequest)
+        head = message.method + " " + target + " " + version + "\r\n";
+    else
+        head = version + " " + std::to_string(message.status) + " " + message.reason + "\r\n";
+    for (const auto& [name, value] : message.headers) {
+        if (isRequest && SameName(name, "Accept-Encoding")) continue;
+        // A message without a body of its own (an answer to HEAD, 204, 304) keeps the site's length.
+        if (framing == Framing::None && SameName(name, "Content-Length")) {
+            head += name + ": " + value + "\r\n";
+            continue;
+        }
+        if (upgrade && SameName(name, "Upgrade")) {
+            head += name + ": " + value + "\r\n";
+            continue;
+        }
+        if (HopByHop(name)) continue;
+        head += name + ": " + value + "\r\n";
+    }
+    if (framing == Framing::Length) head += "Content-Length: " + std::to_string(message.body.size()) + "\r\n";
+    if (framing == Framing::Chunked) head += "Transfer-Encoding: chunked\r\n";
+    if (upgrade)
+        head += "Connection: Upgrade\r\n";
+    else
+        head += std::string("Connection: ") + (keepAlive ? "keep-alive" : "close") + "\r\n";
+    head += "\r\n";
+    return head;
+}
+
+bool ClientConnection::Tunnel(const std::string& toUpstream, const std::string& toClient) {
+    // Both directions at once on the connection's io_context; the first side to end closes both.
+    struct Pump {
+        beast::tcp_stream& from;
+        beast::tcp_stream& to;
+        std::array<char, PieceSize> data{};
+    };
+    auto closeBoth = [this] {
+        error_code ignored;
+        client_.socket().close(ignored);
+        if (upstream_) upstream_->socket().close(ignored);
+    };
+    Pump up{client_, *upstream_};
+    Pump down{*upstream_, client_};
+    client_.expires_never();
+    upstream_->expires_never();
+    std::function<void(Pump&)> pump = [&](Pump& p) {
+        p.from.async_read_some(asio::buffer(p.data), [&](error_code error, std::size_t size) {
+            if (error) return closeBoth();
+            asio::async_write(p.to, asio::buffer(p.data.data(), size), [&](error_code error, std::size_t) {
+                if (error) return closeBoth();
+                pump(p);
+            });
+        });
+    };
+    bool failed = false;
+    if (!toUpstream.empty())
+        failed |=
+            !!Await([&](auto handler) { asio::async_write(*upstream_, asio::buffer(toUpstream), std::move(handler)); });
+    if (!toClient.empty())
+        failed |=
+            !!Await([&](auto handler) { asio::async_write(client_, asio::buffer(toClient), std::move(handler)); });
+    if (!failed) {
+        pump(up);
+        pump(down);
+        io_.restart();
+        io_.run();
+    }
+    closeBoth();
+    DropUpstream();
+    return false;
+}
+
+const _BdpConnection& ClientConnection::Record() {
+    if (recordFilled_) return record_;
+    recordFilled_ = true;
+    NetfilterSupport::Flow flow;
+    flow.protocol = IPPROTO_TCP;
+    auto fill = [](NetfilterSupport::Endpoint& to, const tcp::endpoint& from) {
+        to.port = from.port();
+        if (from.address().is_v4()) {
+            to.family = AF_INET;
+            const auto bytes = from.address().to_v4().to_bytes();
+            std::copy(bytes.begin(), bytes.end(), to.address.begin());
+        } else {
+            to.family = AF_INET6;
+            const auto bytes = from.address().to_v6().to_bytes();
+            std::copy(bytes.begin(), bytes.end(), to.address.begin());
+        }
+    };
+    // The client's socket as its program sees it: its own end, and the site (transparent) or the listener.
+    fill(flow.local, peer_);
+    fill(flow.remote, original_ ? *original_ : proxy_.Listener());
+    std::copy(flow.local.address.begin(), flow.local.address.end(), record_.client_address);
+    record_.client_family = flow.local.family;
+    record_.client_port = peer_.port();
+    if (const auto owner = proxy_.Owners().Find(flow)) {
+        record_.client_pid = owner->pid;
+        program_ = StringHelper::ToUtf16(StringHelper::ToWide(owner->program));
+    }
+    record_.program = program_.c_str();
+    return record_;
+}
+
+bool ClientConnection::ServeOne() {
+    const Settings& settings = proxy_.Config();
+    Parser parser;
+    parser.header_limit(HeaderLimit);
+    parser.body_limit(boost::none);  // bodies over the limit are streamed, not held
+    // Long chunk extensions serve no client and hide smuggled bytes.
+    auto chunkHeader = [](std::uint64_t, beast::string_view extensions, error_code& error) {
+        if (extensions.size() > ChunkExtensionLimit) error = http::error::bad_chunk_extension;
+    };
+    parser.on_chunk_header(chunkHeader);
+    client_.expires_after(settings.headTimeout);
+    std::string head;
+    error_code error = ReadHead(client_, clientBuffer_, head);
+    if (!error)
+        error =
+            Await([&](auto handler) { http::async_read_header(client_, clientBuffer_, parser, std::move(handler)); });
+    if (error) {
+        if (Ended(error)) return false;
+        if (error == http::error::header_limit) return Refuse(431, ReasonOf(431), true);
+        return Refuse(400, ReasonOf(400), true);
+    }
+    auto& request = parser.get();
+    // A length next to a transfer coding is the shape of request smuggling: the two framings disagree.
+    if (request.count(http::field::content_length) && request.count(http::field::transfer_encoding))
+        return Refuse(400, ReasonOf(400), true);
+    const std::string method(request.method_string());
+    const std::string received(request.target());
+
+    Site site;
+    std::string target = received;
+    if (original_) {
+        // Transparent: the site is where the program connected, never what its Host header says.
+        site.host = original_->address().to_string();
+        site.port = original_->port();
+    } else if (request.method() == http::verb::connect) {
+        const auto colon = received.rfind(':');
+        site.host = received.substr(0, colon);
+        if (colon == std::string::npos || received.substr(colon + 1) != "443" || site.host.empty())
+            return Refuse(403, ReasonOf(403), true);  // tunnels only to 443: the proxy is no open relay
+        site.port = 443;
+        int failure = 502;
+        if (!ConnectUpstream(site, failure)) return Refuse(failure, ReasonOf(failure), true);
+        std::string pending(static_cast<const char*>(clientBuffer_.data().data()), clientBuffer_.size());
+        clientBuffer_.clear();
+        return Tunnel(pending, "HTTP/1.1 200 Connection established\r\n\r\n");
+    } else {
+        const auto uri = boost::urls::parse_absolute_uri(received);
+        if (!uri) return Refuse(400, ReasonOf(400), true);
+        if (uri->scheme_id() != boost::urls::scheme::http) return Refuse(501, ReasonOf(501), true);
+        const auto host = uri->encoded_host_address();
+        site.host.assign(host.data(), host.size());
+        site.port = uri->has_port() ? uri->port_number() : 80;
+        if (site.host.empty() || (uri->has_port() && site.port == 0)) return Refuse(400, ReasonOf(400), true);
+        const auto path = uri->encoded_path();
+        target.assign(path.data(), path.size());
+        if (target.empty()) target = "/";
+        if (uri->has_query()) {
+            const auto query = uri->encoded_query();
+            target += "?" + std::string(query.data(), query.size());
+        }
+    }
+
+    if (!parser.is_done() && beast::iequals(request[http::field::expect], "100-continue") &&
+        !WriteRaw("HTTP/1.1 100 Continue\r\n\r\n"))
+        return false;
+    std::string body;
+    const bool held = ReadBody(client_, clientBuffer_, parser, body, settings.bodyPause, error);
+    if (error) return Ended(error) ? false : Refuse(400, ReasonOf(400), true);
+    const bool clientKeepAlive = request.keep_alive();
+    const bool upgrade = request.count(http::field::upgrade) != 0;
+
+    Message message;
+    message.kind = BDP_MESSAGE_REQUEST;
+    message.method = method;
+    message.target = received;
+    message.version = request.version() == 10 ? 10 : 11;
+    message.headers = HeadersOf(head);
+    message.bodyOffered = held && !body.empty();
+    if (held) message.body = body;
+    message.destination = site.key();
+    message.connection = this;
+    const bool intercept = proxy_.Intercepts(site.port);
+    if (intercept && !proxy_.Deliver(message)) return false;
+
+    if (message.autoResponse) {
+        const Message& answer = *message.autoResponse;
+        const bool keepAlive = clientKeepAlive && held;
+        const Framing framing = method == "HEAD" ? Framing::None : Framing::Length;
+        WriteRaw(Render(answer, false, {}, framing, keepAlive, false) + (framing == Framing::None ? "" : answer.body));
+        return keepAlive;
+    }
+
+    // A kept-alive connection that the site closed meanwhile fails at once: a held request is sent once more, on a
+    // new connection.
+    std::optional<ResponseParser> responseParser;
+    std::string responseHead;
+    for (int attempt = 0;; ++attempt) {
+        const bool reused = upstream_ && upstreamKey_ == site.key();
+        int failure = 502;
+        if (!ConnectUpstream(site, failure)) return Refuse(failure, ReasonOf(failure), !held || !clientKeepAlive);
+        bool headSent = false;
+        if (held) {
+            const std::string bytes = Render(message, true, target, Framing::Length, true, upgrade) + message.body;
+            upstream_->expires_after(settings.siteTimeout);
+            if (Await([&](auto handler) { asio::async_write(*upstream_, asio::buffer(bytes), std::move(handler)); })) {
+                DropUpstream();
+                if (reused && attempt == 0) continue;
+                return Refuse(502, ReasonOf(502), !clientKeepAlive);
+            }
+        } else {
+            // The streamed body keeps the client's framing: its length header as received, or chunks. A body the
+            // callback replaced is not honoured here: the client's bytes are on their way.
+            const std::string outHead =
+                Render(message, true, target, parser.chunked() ? Framing::Chunked : Framing::None, true, upgrade);
+            if (!Relay(client_, clientBuffer_, parser, *upstream_, outHead, body, settings.bodyPause, headSent)) {
+                DropUpstream();
+                return headSent ? false : Refuse(502, ReasonOf(502), true);
+            }
+        }
+        responseParser.emplace();
+        responseParser->header_limit(HeaderLimit);
+        responseParser->body_limit(boost::none);
+        if (method == "HEAD") responseParser->skip(true);
+        upstream_->expires_after(settings.siteTimeout);
+        responseHead.clear();
+        error = ReadHead(*upstream_, upstreamBuffer_, responseHead);
+        if (!error)
+            error = Await([&](auto handler) {
+                http::async_read_header(*upstream_, upstreamBuffer_, *responseParser, std::move(handler));
+            });
+        if (!error) break;
+        DropUpstream();
+        if (reused && held && attempt == 0 && responseHead.empty() && error != beast::error::timeout) continue;
+        const int status = error == beast::error::timeout ? 504 : 502;
+        return Refuse(status, ReasonOf(status), !held || !clientKeepAlive);
+    }
+    auto& response = responseParser->get();
+    const int status = response.result_int();
+    if (status == 101 && upgrade) {
+        Message answer;
+        answer.kind = BDP_MESSAGE_RESPONSE;
+        answer.status = status;
+        answer.reason = std::string(response.reason());
+        answer.headers = HeadersOf(responseHead);
+        std::string pending(static_cast<const char*>(upstreamBuffer_.data().data()), upstreamBuffer_.size());
+        upstreamBuffer_.clear();
+        std::string toUpstream(static_cast<const char*>(clientBuffer_.data().data()), clientBuffer_.size());
+        clientBuffer_.clear();
+        return Tunnel(toUpstream, Render(answer, false, {}, Framing::None, false, true) + pending);
+    }
+    std::string responseBody;
+    const bool responseHeld =
+        ReadBody(*upstream_, upstreamBuffer_, *responseParser, responseBody, settings.siteTimeout, error);
+    if (error) {
+        DropUpstream();
+        const int failed = error == beast::error::timeout ? 504 : 502;
+        return Refuse(failed, ReasonOf(failed), !clientKeepAlive);
+    }
+
+    Message answer;
+    answer.kind = BDP_MESSAGE_RESPONSE;
+    answer.status = status;
+    answer.reason = std::string(response.reason());
+    answer.version = 11;
+    answer.headers = HeadersOf(responseHead);
+    answer.request = &message;
+    answer.destination = site.key();
+    answer.connection = this;
+    bool decoded = responseHeld;
+    if (responseHeld) {
+        const std::string coding(response[http::field::content_encoding]);
+        if (beast::iequals(coding, "gzip") || beast::iequals(coding, "x-gzip") || beast::iequals(coding, "deflate")) {
+            std::string plain;
+            // Decoded only up to the limit: beyond it the body goes on as the site sent it, not offered.
+            decoded = Inflate(responseBody, proxy_.MaxBodySize(), plain);
+            if (decoded) {
+                responseBody.swap(plain);
+                answer.headers.erase(
+                    std::remove_if(answer.headers.begin(), answer.headers.end(),
+                                   [](const auto& h) { return SameName(h.first, "Content-Encoding"); }),
+                    answer.headers.end());
+            }
+        }
+        answer.body = responseBody;
+        answer.bodyOffered = decoded && !responseBody.empty();
+    }
+    if (intercept && !proxy_.Deliver(answer)) return false;
+
+    const bool noBody = method == "HEAD" || status / 100 == 1 || status == 204 || status == 304;
+    const bool untilClose = !noBody && !responseParser->chunked() && !responseParser->content_length();
+    const bool keepAlive = clientKeepAlive && (responseHeld || answer.bodyChanged || !untilClose);
+    if (!response.keep_alive() || untilClose) {
+        // The site ends this connection: the next request opens a new one.
+    }
+    bool sent = false;
+    if (responseHeld || answer.bodyChanged) {
+        const std::string bytes =
+            Render(answer, false, {}, noBody && !answer.bodyChanged ? Framing::None : Framing::Length, keepAlive,
+                   false) +
+            (noBody && !answer.bodyChanged ? std::string() : answer.body);
+        sent = WriteRaw(bytes);
+        if (!response.keep_alive() || untilClose || !responseParser->is_done()) DropUpstream();
+        return sent && keepAlive;
+    }
+    // Over the limit: streamed as it comes, in the site's own framing.
+    const Framing framing = responseParser->chunked() ? Framing::Chunked
+                            : untilClose              ? Framing::UntilClose
+                                                      : Framing::Length;
+    const std::string outHead = Render(answer, false, {}, framing == Framing::Length ? Framing::None : framing,
+                                       framing != Framing::UntilClose && keepAlive, false);
+    bool headSent2 = false;
+    const bool streamed = Relay(*upstream_, upstreamBuffer_, *responseParser, client_, outHead, responseBody,
+                                settings.siteTimeout, headSent2);
+    if (!streamed || !response.keep_alive() || untilClose) DropUpstream();
+    // A site that breaks off after the head was sent leaves the client a cut message: closing tells it so.
+    if (!streamed) return headSent2 ? false : Refuse(502, ReasonOf(502), true);
+    return framing != Framing::UntilClose && keepAlive;
+}
+
+}  // namespace HttpProxy

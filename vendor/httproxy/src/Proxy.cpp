@@ -1,0 +1,169 @@
+#include "Proxy.h"
+
+#include "ClientConnection.h"
+#include "Message.h"
+
+#include "NetfilterSupport/Netfilter.h"
+
+#include <boost/asio/write.hpp>
+
+#include <sys/socket.h>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace HttpProxy {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+Proxy::Proxy(const Settings& settings, const _BdpCallbacks& callbacks, void* context, std::vector<uint16_t> ports)
+    : settings_(settings),
+      callbacks_(callbacks),
+      context_(context),
+      ports_(ports.begin(), ports.end()),
+      maxBodySize_(settings.maxBodySize) {}
+
+Proxy::~Proxy() { Stop(); }
+
+bool Proxy::Start(std::string& error) {
+    try {
+        const tcp::endpoint endpoint(asio::ip::make_address(settings_.listenAddress), settings_.listenPort);
+        acceptor_.emplace(io_);
+        acceptor_->open(endpoint.protocol());
+        acceptor_->set_option(tcp::acceptor::reuse_address(true));
+        acceptor_->bind(endpoint);
+        acceptor_->listen(asio::socket_base::max_listen_connections);
+        listener_ = acceptor_->local_endpoint();
+    } catch (const std::exception& failure) {
+        error = "Couldn't listen on " + settings_.listenAddress + ":" + std::to_string(settings_.listenPort) + ": " +
+                failure.what();
+        acceptor_.reset();
+        return false;
+    }
+    if (!settings_.portFile.empty()) {
+        std::ofstream file(settings_.portFile, std::ios::trunc);
+        file << listener_.address().to_string() << ':' << listener_.port() << '\n';
+        if (!file.flush()) {
+            error = "Couldn't write the proxy's address to " + settings_.portFile;
+            acceptor_.reset();
+            return false;
+        }
+    }
+    // Transparent only where the packet filter may be changed; otherwise the proxy serves explicit clients.
+    if (NetfilterSupport::NetfilterPermission().allowed) {
+        try {
+            redirect_.emplace(std::vector<uint16_t>(ports_.begin(), ports_.end()), listener_.port());
+        } catch (const std::exception& failure) {
+            error = failure.what();
+            acceptor_.reset();
+            return false;
+        }
+    }
+    acceptThread_ = std::thread([this] { Accept(); });
+    return true;
+}
+
+void Proxy::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_ && !acceptThread_.joinable() && connections_.empty()) return;
+        stopping_ = true;
+        for (auto& running : connections_) running.connection->Stop();
+    }
+    slotFree_.notify_all();
+    // Shut down, not closed, while the accepting thread may be inside accept: that wakes it without touching the
+    // acceptor object under it.
+    if (acceptor_) ::shutdown(acceptor_->native_handle(), SHUT_RDWR);
+    if (acceptThread_.joinable()) acceptThread_.join();
+    std::list<Running> connections;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        connections.swap(connections_);
+    }
+    // Joined outside the mutex: a connection's thread takes it to finish its callback.
+    for (auto& running : connections) running.thread.join();
+    redirect_.reset();
+    acceptor_.reset();
+}
+
+void Proxy::Accept() {
+    for (;;) {
+        tcp::socket socket(io_);
+        boost::system::error_code error;
+        acceptor_->accept(socket, error);
+        Reap();
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) return;
+        if (error) continue;
+        if (connections_.size() >= settings_.maxConnections) {
+            static const std::string busy =
+                "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 20\r\n"
+                "Connection: close\r\n\r\n503 Service Unavailable\n";
+            ::send(socket.native_handle(), busy.data(), busy.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            socket.shutdown(tcp::socket::shutdown_both, error);
+            continue;
+        }
+        auto connection = std::make_shared<ClientConnection>(*this, std::move(socket));
+        connections_.push_back(Running{connection, {}, false});
+        auto entry = std::prev(connections_.end());
+        entry->thread = std::thread([this, connection, entry] {
+            try {
+                connection->Serve();
+            } catch (...) {
+                // Serve answers what it can; nothing of one connection may end the service.
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            entry->finished = true;
+        });
+    }
+}
+
+void Proxy::Reap() {
+    std::list<Running> finished;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            if (it->finished) {
+                finished.splice(finished.end(), connections_, it++);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& running : finished) running.thread.join();
+}
+
+bool Proxy::Deliver(Message& message) {
+    if (!callbacks_.on_message) return !Stopping();
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        slotFree_.wait(lock, [this] { return stopping_ || runningCallbacks_ < settings_.callbackSlots; });
+        if (stopping_) return false;
+        ++runningCallbacks_;
+    }
+    callbacks_.on_message(context_, &message);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --runningCallbacks_;
+    }
+    slotFree_.notify_one();
+    return !Stopping();
+}
+
+bool Proxy::Stopping() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return stopping_;
+}
+
+std::uint32_t Proxy::MaxBodySize() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return maxBodySize_;
+}
+
+void Proxy::SetMaxBodySize(std::uint32_t size) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    maxBodySize_ = size;
+}
+
+}  // namespace HttpProxy

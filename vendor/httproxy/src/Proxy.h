@@ -1,0 +1,87 @@
+#pragma once
+
+#include "RedirectTable.h"
+#include "Settings.h"
+#include "VendorSdk/HttpProxy.h"
+
+#include "NetfilterSupport/OwnerLookup.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include <condition_variable>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace HttpProxy {
+
+class ClientConnection;
+struct Message;
+
+// The running proxy: the listener, its client connections and the gate of the message callbacks.
+//
+// Threads: one accepting thread, and one thread per client connection that does the connection's input and output
+// and runs its message callbacks. At most callbackSlots callbacks run at once; a connection whose message waits for
+// a slot waits its turn. mutex_ guards the connection list, the stopping flag and the slot count. Stop sets the
+// stopping flag under mutex_ before it closes the connections, and a callback starts only after checking the flag
+// under mutex_, so once Stop has joined every thread no callback runs or starts.
+class Proxy {
+  public:
+    Proxy(const Settings& settings, const _BdpCallbacks& callbacks, void* context, std::vector<uint16_t> ports);
+    ~Proxy();
+    Proxy(const Proxy&) = delete;
+    Proxy& operator=(const Proxy&) = delete;
+
+    // Listens and, when allowed, installs the transparent redirect; false with the reason.
+    bool Start(std::string& error);
+    void Stop();
+
+    // Runs the message callback on the message; false when the proxy stops (the callback did not run).
+    bool Deliver(Message& message);
+    bool Stopping() const;
+
+    const Settings& Config() const { return settings_; }
+    std::uint32_t MaxBodySize() const;
+    void SetMaxBodySize(std::uint32_t size);
+    bool Intercepts(unsigned short port) const { return ports_.count(port) != 0; }
+    bool Transparent() const { return redirect_.has_value(); }
+    const boost::asio::ip::tcp::endpoint& Listener() const { return listener_; }
+    NetfilterSupport::OwnerLookup& Owners() { return owners_; }
+
+  private:
+    struct Running {
+        std::shared_ptr<ClientConnection> connection;
+        std::thread thread;
+        bool finished = false;
+    };
+
+    void Accept();
+    void Reap();
+
+    Settings settings_;
+    const _BdpCallbacks callbacks_;
+    void* const context_;
+    const std::set<uint16_t> ports_;
+    NetfilterSupport::OwnerLookup owners_;
+
+    boost::asio::io_context io_;
+    std::optional<boost::asio::ip::tcp::acceptor> acceptor_;
+    boost::asio::ip::tcp::endpoint listener_;
+    std::optional<RedirectTable> redirect_;
+    std::thread acceptThread_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable slotFree_;
+    bool stopping_ = false;             // mutex_
+    std::size_t runningCallbacks_ = 0;  // mutex_
+    std::uint32_t maxBodySize_;         // mutex_
+    std::list<Running> connections_;    // mutex_
+};
+
+}  // namespace HttpProxy

@@ -1,0 +1,174 @@
+// Bad input from clients and sites: each gets a clear answer or a close, and the proxy serves the next client.
+
+#include "HttpProxyTestSupport.h"
+
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/SoapTestServer.h"
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+using namespace HttpProxyTest;
+using CorvaneTestSupport::ScopedEnvironment;
+using CorvaneTestSupport::SoapTestServer;
+
+namespace {
+
+class HttpProxyBadInput : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Time limits lowered so that no case waits for the defaults.
+        settings_.push_back(std::make_unique<ScopedEnvironment>("CORVANE_HTTP_PROXY_HEAD_TIMEOUT_MS", "300"));
+        settings_.push_back(std::make_unique<ScopedEnvironment>("CORVANE_HTTP_PROXY_BODY_PAUSE_MS", "300"));
+        settings_.push_back(std::make_unique<ScopedEnvironment>("CORVANE_HTTP_PROXY_SITE_TIMEOUT_MS", "300"));
+        settings_.push_back(std::make_unique<ScopedEnvironment>("CORVANE_HTTP_PROXY_MAX_CONNECTIONS", "3"));
+        proxy_ =
+            std::make_unique<RunningProxy>(std::vector<uint16_t>{site_.Port(), SoapTestServer::RefusedPort()}, nullptr);
+        ASSERT_EQ(BDP_SUCCESS, proxy_->Status());
+    }
+
+    // A good request on a new connection still works.
+    void ExpectGoodRequest() {
+        SoapTestServer::Answer answer;
+        answer.body = "fine";
+        site_.Enqueue("/good", answer);
+        const auto response = Parse(Get(proxy_->Port(), site_.Url("/good")));
+        EXPECT_EQ(200, response.status);
+        EXPECT_EQ("fine", response.body);
+    }
+
+    SoapTestServer site_;
+    std::vector<std::unique_ptr<ScopedEnvironment>> settings_;
+    std::unique_ptr<RunningProxy> proxy_;
+};
+
+struct ClientCase {
+    const char* name;
+    std::string bytes;  // {site} stands for the site's address
+    int status;         // 0: the connection is closed without an answer
+    bool closed;
+};
+
+std::string WithSite(std::string text, const std::string& site) {
+    for (std::size_t at; (at = text.find("{site}")) != std::string::npos;) text.replace(at, 6, site);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(HttpProxyBadInput, ClientsGetAClearAnswerOrAClose) {
+    const std::string bigHeader = "X-Big: " + std::string(70 * 1024, 'a') + "\r\n";
+    const ClientCase cases[] = {
+        {"malformed request line", "GARBAGE\r\n\r\n", 400, true},
+        {"malformed header", "GET http://{site}/a HTTP/1.1\r\nHost: x\r\nNo colon here\r\n\r\n", 400, true},
+        {"header block over 64 KiB", "GET http://{site}/a HTTP/1.1\r\nHost: x\r\n" + bigHeader + "\r\n", 431, true},
+        {"length and transfer coding",
+         "POST http://{site}/a HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "0\r\n\r\n",
+         400, true},
+        {"differing lengths",
+         "POST http://{site}/a HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", 400, true},
+        {"bad chunk size",
+         "POST http://{site}/a HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nab\r\n0\r\n\r\n", 400,
+         true},
+        {"chunk extension over 4 KiB",
+         "POST http://{site}/a HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n2;" + std::string(5000, 'e') +
+             "\r\nab\r\n0\r\n\r\n",
+         400, true},
+        {"trailers over the limit",
+         "POST http://{site}/a HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\n0\r\n" + bigHeader +
+             "\r\n",
+         400, true},
+        {"head slower than its limit", "GET http://{site}/a HTTP/1.1\r\nHost: x\r\n", 0, true},
+        {"body pausing beyond its limit", "POST http://{site}/a HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nabc",
+         0, true},
+        {"another scheme", "GET ftp://{site}/a HTTP/1.1\r\nHost: x\r\n\r\n", 501, true},
+        {"a tunnel to another port than 443", "CONNECT {site} HTTP/1.1\r\nHost: x\r\n\r\n", 403, true},
+        {"a site that refuses",
+         "GET http://127.0.0.1:" + std::to_string(SoapTestServer::RefusedPort()) + "/a HTTP/1.1\r\nHost: x\r\n\r\n",
+         502, false},
+    };
+    const std::string site = "127.0.0.1:" + std::to_string(site_.Port());
+    for (const ClientCase& one : cases) {
+        SCOPED_TRACE(one.name);
+        bool closed = false;
+        const std::string bytes =
+            Exchange(proxy_->Port(), WithSite(one.bytes, site), 1, &closed, std::chrono::seconds(5));
+        EXPECT_EQ(one.status, Parse(bytes).status) << bytes.substr(0, 200);
+        if (one.closed) {
+            if (!closed) Exchange(proxy_->Port(), "", 0, &closed, std::chrono::seconds(2));
+            EXPECT_TRUE(closed || one.status != 0);
+        }
+        ExpectGoodRequest();
+    }
+}
+
+TEST_F(HttpProxyBadInput, SitesThatFailGiveGatewayAnswers) {
+    struct SiteCase {
+        const char* name;
+        SoapTestServer::Answer answer;
+        int status;  // 0: the client connection is closed
+    };
+    SoapTestServer::Answer malformedStatus;
+    malformedStatus.rawHead = "HTTP/1.1 abc Nonsense\r\n\r\n";
+    SoapTestServer::Answer malformedHeader;
+    malformedHeader.rawHead = "HTTP/1.1 200 OK\r\nBroken header line\r\nContent-Length: 2\r\n\r\n";
+    SoapTestServer::Answer silent;
+    silent.delay = std::chrono::milliseconds(2000);
+    SoapTestServer::Answer closes;
+    closes.closeWithoutAnswer = true;
+    // A small limit keeps the site's work small when the time limit is short.
+    const uint32_t limit = 64 * 1024;
+    ASSERT_EQ(BDP_SUCCESS, BDP_PROXY_SET_OPTION("max_body_size", &limit));
+    SoapTestServer::Answer brokenChunks;  // streamed (over the limit), broken off after the head went out
+    brokenChunks.body = std::string(256 * 1024, 'x');
+    brokenChunks.chunked = true;
+    brokenChunks.cutShort = true;
+    const SiteCase cases[] = {{"malformed status line", malformedStatus, 502},
+                              {"malformed header", malformedHeader, 502},
+                              {"silent", silent, 504},
+                              {"closes without an answer", closes, 502},
+                              {"breaks off a chunked body", brokenChunks, 0}};
+    for (const SiteCase& one : cases) {
+        SCOPED_TRACE(one.name);
+        site_.Enqueue("/site", one.answer);
+        bool closed = false;
+        const std::string bytes = Exchange(proxy_->Port(), "GET " + site_.Url("/site") + " HTTP/1.1\r\nHost: x\r\n\r\n",
+                                           1, &closed, std::chrono::seconds(5));
+        if (one.status != 0) {
+            EXPECT_EQ(one.status, Parse(bytes).status) << bytes.substr(0, 200);
+        } else {
+            // The head went out, the body did not come whole: the client sees the close.
+            EXPECT_TRUE(closed);
+            EXPECT_EQ(0u, bytes.find("HTTP/1.1 200")) << bytes.size() << " " << bytes.substr(0, 300);
+            EXPECT_LT(bytes.size(), 256u * 1024);
+        }
+        ExpectGoodRequest();
+    }
+    const uint32_t standard = 1024 * 1024;
+    BDP_PROXY_SET_OPTION("max_body_size", &standard);
+}
+
+TEST_F(HttpProxyBadInput, ConnectionsBeyondTheLimitGet503AndAClose) {
+    boost::asio::io_context io;
+    std::vector<std::unique_ptr<boost::asio::ip::tcp::socket>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<boost::asio::ip::tcp::socket>(io));
+        held.back()->connect({boost::asio::ip::make_address("127.0.0.1"), proxy_->Port()});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    bool closed = false;
+    const std::string bytes = Exchange(proxy_->Port(), "", 2, &closed, std::chrono::seconds(5));
+    EXPECT_EQ(503, Parse(bytes).status);
+    EXPECT_EQ("close", Parse(bytes).Header("connection"));
+    EXPECT_TRUE(closed);
+    held.clear();
+    // The held connections time out (head limit) and are reaped; new clients are served again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ExpectGoodRequest();
+}

@@ -30,6 +30,16 @@ boost::intrusive_ptr<Director> ModuleDirector(const boost::shared_ptr<Modules>& 
     return modules ? ((*modules).*getter)() : boost::intrusive_ptr<Director>();
 }
 
+// A module's signals or options object; none when the module is missing or hands out none.
+template <class Director>
+auto SignalsOf(const boost::intrusive_ptr<Director>& director) -> decltype(director->Signals()) {
+    return director ? director->Signals() : decltype(director->Signals())();
+}
+template <class Director>
+auto OptionsOf(const boost::intrusive_ptr<Director>& director) -> decltype(director->Options()) {
+    return director ? director->Options() : decltype(director->Options())();
+}
+
 }  // namespace Detail
 
 // Everything of a notification but its kind's condition and remedy: the user's decision, kept in

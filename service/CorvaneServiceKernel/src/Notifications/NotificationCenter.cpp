@@ -129,18 +129,19 @@ void NotificationCenter::AttachSignals() {
     const auto relay = [this]() {
         return Detail::Relay(*this, [](NotificationCenter& self, const auto&...) { self.RaiseChanged(); });
     };
-    if (const auto updater = Detail::ModuleDirector(modules_, &Modules::DefinitionsUpdater))
-        connections_[0] = updater->Signals()->Done(relay());
-    if (const auto time = Detail::ModuleDirector(modules_, &Modules::Time))
-        connections_[1] = time->Signals()->NewDay(relay());
-    if (const auto protection = Detail::ModuleDirector(modules_, &Modules::RealTimeProtection))
-        connections_[2] = protection->Signals()->Enabled(relay());
-    if (const auto history = Detail::ModuleDirector(modules_, &Modules::ScannerHistory))
-        connections_[3] = history->Signals()->ReportAdded(relay());
-    if (const auto scheduler = Detail::ModuleDirector(modules_, &Modules::DefinitionsUpdaterScheduler))
-        connections_[5] = scheduler->Signals()->Enabled(relay());
-    if (const auto history = Detail::ModuleDirector(modules_, &Modules::ScannerHistory)) {
-        const auto signals = history->Signals();
+    using Detail::ModuleDirector;
+    using Detail::SignalsOf;
+    if (const auto signals = SignalsOf(ModuleDirector(modules_, &Modules::DefinitionsUpdater)))
+        connections_[0] = signals->Done(relay());
+    if (const auto signals = SignalsOf(ModuleDirector(modules_, &Modules::Time)))
+        connections_[1] = signals->NewDay(relay());
+    if (const auto signals = SignalsOf(ModuleDirector(modules_, &Modules::RealTimeProtection)))
+        connections_[2] = signals->Enabled(relay());
+    if (const auto signals = SignalsOf(ModuleDirector(modules_, &Modules::ScannerHistory)))
+        connections_[3] = signals->ReportAdded(relay());
+    if (const auto signals = SignalsOf(ModuleDirector(modules_, &Modules::DefinitionsUpdaterScheduler)))
+        connections_[5] = signals->Enabled(relay());
+    if (const auto signals = SignalsOf(ModuleDirector(modules_, &Modules::ScannerHistory))) {
         connections_[6] = signals->AllReportsDeleted(relay());
         connections_[7] = signals->ReportsDeleted(relay());
     }

@@ -44,12 +44,11 @@ CORVANE_NOTIFICATION_KIND_DEFINITION(ThreatsBlockedImpl, ThreatsBlocked)
 
 // Nothing clears the flag: an announced version stays actual until the kernel restarts.
 void SoftwareUpdateAvailableImpl::AttachSignals() {
-    const auto director = Detail::ModuleDirector(ModuleSet(), &Modules::ApplicationUpdater);
-    if (!director) return;
-    newVersionAvailable_ =
-        director->Signals()->NewVersionAvailable(KindRelay(*this, [](SoftwareUpdateAvailableImpl& self) {
-            if (!self.available_.exchange(true)) self.NotifyChanged();
-        }));
+    const auto signals = Detail::SignalsOf(Detail::ModuleDirector(ModuleSet(), &Modules::ApplicationUpdater));
+    if (!signals) return;
+    newVersionAvailable_ = signals->NewVersionAvailable(KindRelay(*this, [](SoftwareUpdateAvailableImpl& self) {
+        if (!self.available_.exchange(true)) self.NotifyChanged();
+    }));
 }
 
 bool NoDefinitionsImpl::Condition() {
@@ -78,8 +77,8 @@ void DefinitionsOutOfDateImpl::AttachSignals() {
     if (const auto scanner = Detail::ModuleDirector(ModuleSet(), &Modules::Scanner))
         outOfDate_ = scanner->ConnectDefinitionsOutOfDate(
             KindRelay(*this, [](DefinitionsOutOfDateImpl& self) { self.OutOfDate(); }));
-    if (const auto updater = Detail::ModuleDirector(ModuleSet(), &Modules::DefinitionsUpdater))
-        done_ = updater->Signals()->Done(KindRelay(*this, [](DefinitionsOutOfDateImpl& self) { self.UpdateDone(); }));
+    if (const auto signals = Detail::SignalsOf(Detail::ModuleDirector(ModuleSet(), &Modules::DefinitionsUpdater)))
+        done_ = signals->Done(KindRelay(*this, [](DefinitionsOutOfDateImpl& self) { self.UpdateDone(); }));
 }
 
 void DefinitionsOutOfDateImpl::OutOfDate() {
@@ -104,23 +103,24 @@ void DefinitionsOutOfDateImpl::UpdateDone() {
 }
 
 bool AutomaticDefinitionsUpdateDisabledImpl::Condition() {
-    const auto scheduler = Detail::ModuleDirector(ModuleSet(), &Modules::DefinitionsUpdaterScheduler);
-    return scheduler && !scheduler->Options()->Enabled();
+    const auto options = Detail::OptionsOf(Detail::ModuleDirector(ModuleSet(), &Modules::DefinitionsUpdaterScheduler));
+    return options && !options->Enabled();
 }
 
 void AutomaticDefinitionsUpdateDisabledImpl::Resolve() {
-    if (const auto scheduler = Detail::ModuleDirector(ModuleSet(), &Modules::DefinitionsUpdaterScheduler))
-        scheduler->Options()->Enable(true);
+    if (const auto options =
+            Detail::OptionsOf(Detail::ModuleDirector(ModuleSet(), &Modules::DefinitionsUpdaterScheduler)))
+        options->Enable(true);
 }
 
 bool RealTimeProtectionDisabledImpl::Condition() {
-    const auto protection = Detail::ModuleDirector(ModuleSet(), &Modules::RealTimeProtection);
-    return protection && !protection->Options()->Enabled();
+    const auto options = Detail::OptionsOf(Detail::ModuleDirector(ModuleSet(), &Modules::RealTimeProtection));
+    return options && !options->Enabled();
 }
 
 void RealTimeProtectionDisabledImpl::Resolve() {
-    if (const auto protection = Detail::ModuleDirector(ModuleSet(), &Modules::RealTimeProtection))
-        protection->Options()->Enable(true);
+    if (const auto options = Detail::OptionsOf(Detail::ModuleDirector(ModuleSet(), &Modules::RealTimeProtection)))
+        options->Enable(true);
 }
 
 bool SystemScanOldImpl::Condition() {
@@ -128,6 +128,7 @@ bool SystemScanOldImpl::Condition() {
     const auto history = Detail::ModuleDirector(ModuleSet(), &Modules::ScannerHistory);
     if (!history) return false;
     const auto reports = history->Reports();
+    if (!reports) return false;
     if (!Old(reports->Newest(CorvaneCommon::ScanType::Quick))) return false;
     return Old(reports->Newest(CorvaneCommon::ScanType::Full));
 }
@@ -148,15 +149,15 @@ bool SystemScanOldImpl::Old(const Report& report) {
 
 // The scan runs for the service itself, so the service's own process id goes with it.
 void SystemScanOldImpl::Resolve() {
-    if (const auto scanner = Detail::ModuleDirector(ModuleSet(), &Modules::Scanner))
-        scanner->Scanner()->Start(CorvaneCommon::ScanMode::Manual, CorvaneCommon::ScanType::Quick,
-                                  static_cast<std::uint32_t>(::getpid()));
+    const auto scanner = Detail::ModuleDirector(ModuleSet(), &Modules::Scanner);
+    if (const auto object = scanner ? scanner->Scanner() : nullptr)
+        object->Start(CorvaneCommon::ScanMode::Manual, CorvaneCommon::ScanType::Quick,
+                      static_cast<std::uint32_t>(::getpid()));
 }
 
 void PromoImpl::AttachSignals() {
-    const auto director = Detail::ModuleDirector(ModuleSet(), &Modules::Promo);
-    if (!director) return;
-    const auto signals = director->Signals();
+    const auto signals = Detail::SignalsOf(Detail::ModuleDirector(ModuleSet(), &Modules::Promo));
+    if (!signals) return;
     availableConnection_ = signals->PromoAvailable(KindRelay(*this, [](PromoImpl& self) {
         if (!self.available_.exchange(true)) self.NotifyChanged();
     }));
@@ -181,9 +182,8 @@ bool PromoImpl::Dismissed() {
 }
 
 void NoticeImpl::AttachSignals() {
-    const auto director = Detail::ModuleDirector(ModuleSet(), &Modules::Notice);
-    if (!director) return;
-    const auto signals = director->Signals();
+    const auto signals = Detail::SignalsOf(Detail::ModuleDirector(ModuleSet(), &Modules::Notice));
+    if (!signals) return;
     availableConnection_ = signals->NoticeAvailable(KindRelay(*this, [](NoticeImpl& self) {
         if (!self.available_.exchange(true)) self.NotifyChanged();
     }));

@@ -136,5 +136,16 @@ TEST_F(NotificationStoreTest, EveryDecisionIsWrittenBeforeChangedIsRaisedOnce) {
     EXPECT_FALSE(notification->Actual()) << "threats blocked is never actual";
 }
 
+TEST_F(NotificationStoreTest, WithoutADatabaseDecisionsLastForTheRun) {
+    boost::filesystem::create_directories(Kernel::NotificationCenter::DatabasePath());
+    MakeCenter();
+    EXPECT_EQ(CountLinesContaining(L"NotificationCenter.db", Logger::LevelError), 1u);
+    const auto notification = Get(NotificationType::NoDefinitions);
+    notification->Action(NotificationAction::Ignored);
+    EXPECT_TRUE(notification->Ignored());
+    EXPECT_EQ(changed_, 1);
+    EXPECT_EQ(center_->ProtectionStatus(), Kernel::ProtectionStatus::Active);
+}
+
 }  // namespace
 }  // namespace NotificationTests

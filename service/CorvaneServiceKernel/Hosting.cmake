@@ -3,6 +3,11 @@
 # do reach the modules through the kernel's module set.
 corvane_static_library(CorvaneServiceKernelHosting
     SOURCES
+        src/Clock.cpp
+        src/Notifications/NotificationBaseImpl.cpp
+        src/Notifications/NotificationCenter.cpp
+        src/Notifications/NotificationKinds.cpp
+        src/Notifications/NotificationTime.cpp
         src/Rpc/CallerFileCopy.cpp
         src/Rpc/CallerIdentity.cpp
         src/Rpc/RpcHandles.cpp

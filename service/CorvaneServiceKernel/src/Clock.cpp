@@ -1,6 +1,7 @@
 #include "Clock.h"
 
 #include <boost/date_time/posix_time/conversion.hpp>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/thread/thread.hpp>
 
@@ -19,6 +20,10 @@ class SystemClock : public Clock {
         if (now == static_cast<std::time_t>(-1) || !::gmtime_r(&now, &parts))
             throw std::runtime_error("could not convert calendar time to UTC time");
         return boost::posix_time::ptime_from_tm(parts);
+    }
+
+    boost::posix_time::ptime PreciseUniversalTime() const override {
+        return boost::posix_time::microsec_clock::universal_time();
     }
 
     void Sleep(const boost::posix_time::time_duration& duration) const override {

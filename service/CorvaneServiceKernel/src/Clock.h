@@ -15,6 +15,10 @@ class Clock {
     // to UTC time" when the system cannot give it.
     virtual boost::posix_time::ptime UniversalTime() const = 0;
 
+    // The calendar clock in UTC with microseconds, for moments that are stored with their fraction. A clock
+    // that has no finer reading gives UniversalTime.
+    virtual boost::posix_time::ptime PreciseUniversalTime() const { return UniversalTime(); }
+
     // Waits for the duration. An interruption point: a boost thread asked to stop leaves it with
     // boost::thread_interrupted, at once.
     virtual void Sleep(const boost::posix_time::time_duration& duration) const = 0;

@@ -5,11 +5,13 @@
 #include "InstalledComponents.h"
 #include "KernelLog.h"
 #include "Modules.h"
+#include "Notifications/NotificationCenter.h"
 #include "ProductEdition.h"
 #include "Rpc/RPCServer.h"
 #include "Rpc/RpcAvcEngine.h"
 #include "Rpc/RpcEmailProtection.h"
 #include "Rpc/RpcHandles.h"
+#include "Rpc/RpcNotificationCenter.h"
 #include "Rpc/RpcRealTimeProtection.h"
 #include "Rpc/RpcScanner.h"
 #include "Rpc/RpcScannerScheduler.h"
@@ -264,10 +266,16 @@ void RpcManager::SendWebProtectionInitialized() {
         [exists](RcfClient<IRpcWebProtectionSignal>& client) { client.Initialized(RCF::Oneway, exists); });
 }
 
-// NOTIFICATION CENTER: this is where the notification center follows the modules a definitions update
-// created. It lives on the notification-center server object and comes with that object; once it does, this
-// calls its AttachSignals, then its ReInitNotifications, then sends every program of that interface
-// `Changed`. Until then there is nothing here to tell.
-void RpcManager::ReattachNotificationCenter() {}
+// The center follows the modules a definitions update created: its module handlers, the out-of-date
+// notification's scanner, then every program asks again.
+void RpcManager::ReattachNotificationCenter() {
+    const auto object = rpcHandles_->notificationCenterRpc->Impl();
+    if (!object) return;
+    if (const auto center = object->GetNotificationCenter()) {
+        center->AttachSignals();
+        center->ReInitNotifications();
+    }
+    object->EmitChanged();
+}
 
 }  // namespace CorvaneServiceKernel

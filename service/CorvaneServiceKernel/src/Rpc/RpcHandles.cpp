@@ -284,7 +284,7 @@ void RpcHandles::CreateNotificationCenterRpc() {
     CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", "CorvaneServiceKernel::RpcHandles::CreateNotificationCenterRpc",
                          Logger::LevelInfo, L"CreateNotificationCenterRpc");
     notificationCenterRpc = boost::make_shared<RPCServer<RpcNotificationCenterData, RpcNotificationCenter>>(
-        [this](RpcNotificationCenter& object) { object.SetModules(modules); });
+        [this](RpcNotificationCenter& object) { object.AttachSignals(modules); });
 }
 
 void RpcHandles::CreateNoticeRpc() {

@@ -1,6 +1,7 @@
 #include "Rpc/RpcNotificationCenter.h"
 
-#include "Rpc/StandInServant.h"
+#include "Notifications/NotificationCenter.h"
+#include "Rpc/ProtectedChange.h"
 
 #include <utility>
 
@@ -12,10 +13,68 @@ RpcNotificationCenter::RpcNotificationCenter() = default;
 
 RpcNotificationCenter::~RpcNotificationCenter() = default;
 
-void RpcNotificationCenter::SetModules(boost::shared_ptr<Modules> modules) { this->modules = std::move(modules); }
+void RpcNotificationCenter::AttachSignals(boost::shared_ptr<Modules> modules, boost::shared_ptr<const Clock> clock) {
+    this->modules = std::move(modules);
+    changed_.disconnect();
+    center_ = NotificationCenter::Create(this->modules, std::move(clock));
+    changed_ =
+        center_->GetSignals()->Changed(Detail::Relay(*this, [](RpcNotificationCenter& self) { self.EmitChanged(); }));
+}
 
-void RpcNotificationCenter::InvokeRaw(RCF::Detail::ServerCall& call) {
-    Detail::ServeAsStandIn<IRpcNotificationCenter>(*this, call);
+void RpcNotificationCenter::EmitChanged() {
+    EmitSignalIf([](RcfClient<IRpcNotificationCenterSignal>& client) { client.Changed(RCF::Oneway); });
+}
+
+namespace {
+
+template <class Answer>
+bool Ask(const boost::shared_ptr<NotificationCenter>& center, NotificationType::Enum type, Answer answer) {
+    const auto notification = center ? center->Notification(type) : nullptr;
+    return notification && ((*notification).*answer)();
+}
+
+}  // namespace
+
+bool RpcNotificationCenter::Actual(NotificationType::Enum type) { return Ask(center_, type, &INotification::Actual); }
+
+bool RpcNotificationCenter::Postponed(NotificationType::Enum type) {
+    return Ask(center_, type, &INotification::Postponed);
+}
+
+bool RpcNotificationCenter::Ignored(NotificationType::Enum type) { return Ask(center_, type, &INotification::Ignored); }
+
+bool RpcNotificationCenter::Dismissed(NotificationType::Enum type) {
+    return Ask(center_, type, &INotification::Dismissed);
+}
+
+void RpcNotificationCenter::Action(NotificationType::Enum type, NotificationAction::Enum action) {
+    const bool guarded =
+        (type == NotificationType::AutomaticDefinitionsUpdateDisabled ||
+         type == NotificationType::RealTimeProtectionDisabled || type == NotificationType::EmailProtectionDisabled) &&
+        action == NotificationAction::Resolved;
+    if (guarded) {
+        Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNotificationCenter::Action", L"Action",
+                                       [type](RpcNotificationCenter& self) {
+                                           const auto center = self.center_;
+                                           const auto notification = center ? center->Notification(type) : nullptr;
+                                           if (notification) notification->Action(NotificationAction::Resolved);
+                                       });
+        return;
+    }
+    const auto notification = center_ ? center_->Notification(type) : nullptr;
+    if (notification) notification->Action(action);
+}
+
+std::uint64_t RpcNotificationCenter::ActualNotificationsCountIncludePostponed() {
+    return center_ ? center_->ActualNotificationsCountIncludePostponed() : 0;
+}
+
+std::uint64_t RpcNotificationCenter::ActualNotificationsCount() {
+    return center_ ? center_->ActualNotificationsCount() : 0;
+}
+
+ProtectionStatus::Enum RpcNotificationCenter::ProtectionStatus() {
+    return center_ ? center_->ProtectionStatus() : CorvaneServiceKernel::ProtectionStatus::Active;
 }
 
 }  // namespace CorvaneServiceKernel

@@ -1,30 +1,56 @@
 #pragma once
 
+#include "Clock.h"
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"
-#include "RCF/ServerStub.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
+#include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <cstdint>
+#include <string>
 
 namespace CorvaneServiceKernel {
 
+class NotificationCenter;
+
 extern template class Detail::SignalsEmiterImpl<RpcNotificationCenterImplData>;
 
-// Stands in for the server object of IRpcNotificationCenter until the object that serves its module takes its place:
-// programs identify and open their callback connections as they will then, and every other call is refused
-// as not available in this build.
+// The server object of IRpcNotificationCenter: owns the notification center, answers from it and sends
+// `Changed` to every recorded program whenever the center raises it.
+//
+// Threads: the methods run on the interface server's threads, several at once, without a lock of their own (the
+// center's list is read-only and each notification locks itself). The `Changed` handler runs on whichever thread
+// raised it and holds the object weakly (Detail::Relay); so does a PIN-guarded Action queued on the PIN lock.
 class RpcNotificationCenter final : public Detail::SignalsEmiterImpl<RpcNotificationCenterImplData>,
                                     public RpcNotificationCenterImplData,
-                                    public RCF::Detail::RawServant {
+                                    public boost::enable_shared_from_this<RpcNotificationCenter> {
   public:
     RpcNotificationCenter();
     ~RpcNotificationCenter();
 
-    // Takes the module set; the notification center that lives on it comes with the object that serves it.
-    void SetModules(boost::shared_ptr<Modules> modules);
+    // Keeps the module set and creates the center on it, replacing any center held before; called before the
+    // object serves. Decisions are timed on `clock`.
+    void AttachSignals(boost::shared_ptr<Modules> modules, boost::shared_ptr<const Clock> clock = Clock::System());
+    // Sends `Changed` to every recorded program.
+    void EmitChanged();
+    boost::shared_ptr<NotificationCenter> GetNotificationCenter() const { return center_; }
 
-    void InvokeRaw(RCF::Detail::ServerCall& call) override;
+    bool Actual(NotificationType::Enum type);
+    // Resolve on the three protection switches waits for the PIN lock; everything else applies at once.
+    void Action(NotificationType::Enum type, NotificationAction::Enum action);
+    bool Postponed(NotificationType::Enum type);
+    bool Ignored(NotificationType::Enum type);
+    bool Dismissed(NotificationType::Enum type);
+    std::uint64_t ActualNotificationsCountIncludePostponed();
+    std::uint64_t ActualNotificationsCount();
+    CorvaneServiceKernel::ProtectionStatus::Enum ProtectionStatus();
+
+  private:
+    boost::shared_ptr<NotificationCenter> center_;
+    boost::signals2::scoped_connection changed_;
 };
 
 }  // namespace CorvaneServiceKernel

@@ -311,12 +311,14 @@ TEST_F(ApplicationRpcTest, EachDayChangeReachesTheProgramOnceWhateverTheAttachme
     const auto time = DllHelper::Create<FakeTime>();
     modules_->SetTime(time);
     Serve();
+    // The notification center listens to the day change too.
+    const std::size_t slots = time->signals->newDay.num_slots();
     handles_->timeRpc->Impl()->AttachSignals();
     typedef ClientProgram<Kernel::RpcTimeData> TimeProgram;
     TimeProgram program;
     program.receiver.on<0>([this] { callbacks_.Add("NewDay"); });
     Connect(program, handles_->timeRpc);
-    EXPECT_EQ(time->signals->newDay.num_slots(), 1u) << "the second attach replaced the first connection";
+    EXPECT_EQ(time->signals->newDay.num_slots(), slots) << "the second attach replaced the first connection";
     time->signals->newDay();
     time->signals->newDay();
     ASSERT_TRUE(callbacks_.WaitFor(2));

@@ -7,6 +7,7 @@
 #include "Rpc/RpcAvcEngine.h"
 #include "Rpc/RpcEmailProtection.h"
 #include "Rpc/RpcHandles.h"
+#include "Rpc/RpcNotificationCenter.h"
 #include "Rpc/RpcRealTimeProtection.h"
 #include "Rpc/RpcScanner.h"
 #include "Rpc/RpcWebProtection.h"
@@ -217,8 +218,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 0,
                                 1,
                                 L"definitions updater no update",
+                                // The notification center follows the new scanner: its module handlers anew, then
+                                // the out-of-date notification's.
                                 {"Scanner: StartVersionCheck", "ScannerScheduler: Stop", "ScannerScheduler: Join",
-                                 "ScannerScheduler: ~Director", "WebProtection: AntiMalwareEngine AntiMalwareEngine"}}),
+                                 "ScannerScheduler: ~Director", "WebProtection: AntiMalwareEngine AntiMalwareEngine",
+                                 "DefinitionsUpdater: Signals.Done", "Time: Signals.NewDay",
+                                 "Scanner: ConnectDefinitionsOutOfDate", "DefinitionsUpdater: Signals.Done"}}),
     [](const ::testing::TestParamInfo<QuietCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EngineReload, NoUpdateCreatesRealTimeAndEmailProtectionWhereTheyAreInstalled) {
@@ -266,6 +271,32 @@ TEST_F(EngineReload, TheBehaviourEngineIsCreatedAtTheNewLocationAndItsProgramsAr
     EXPECT_TRUE(modules->AvcEngine());
     EXPECT_TRUE(Journaled("AvcEngine: DefinitionsLocation <- 1"));
     EXPECT_THAT(avc.WaitForValues(1), ElementsAre(true));
+}
+
+// The notification center follows real-time protection made after the first definitions update: the programs are
+// told to ask again, and switching it off reaches them.
+TEST_F(EngineReload, TheNotificationCenterFollowsRealTimeProtectionMadeLate) {
+    std::optional<CorvaneTestSupport::ScopedEnvironment> noDefinitions;
+    noDefinitions.emplace("CORVANE_FAKE_FAIL_AntiMalwareEngine", "boost");
+    auto kernel = StartQuietly();
+    const auto modules = kernel->ModulesForTesting();
+    ASSERT_FALSE(modules->RealTimeProtection());
+    const auto object = kernel->RpcHandlesForTesting()->notificationCenterRpc->Impl();
+    HostingTests::ClientProgram<Kernel::RpcNotificationCenterData> program;
+    std::atomic<int> changed{0};
+    program.receiver.on<0>([&] { ++changed; });
+    program.Identify();
+    program.OpenCallbackConnection();
+    ASSERT_TRUE(WaitUntil([&] { return !object->RecordedProcessIdsForTesting().empty(); }));
+
+    noDefinitions.reset();
+    Fire(modules->DefinitionsUpdater(), "ComponentUpdated", 0, 1);
+    ASSERT_TRUE(modules->RealTimeProtection());
+    ASSERT_TRUE(WaitUntil([&] { return changed > 0; })) << "the programs are told to ask again";
+    EXPECT_EQ(Count(L"reattach signals for definitions_out_of_date"), 1u);
+    const int before = changed;
+    Fire(modules->RealTimeProtection(), "Enabled", 0);
+    EXPECT_TRUE(WaitUntil([&] { return changed > before; }));
 }
 
 TEST_F(EngineReload, ACreationThatFailsAgainTellsTheProgramsTheModuleIsStillMissing) {

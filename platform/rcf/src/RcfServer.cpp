@@ -382,6 +382,8 @@ bool RcfServer::Impl::Dispatch(ServerConnection& connection, SF::Archive& in, bo
             errorString = "the reply of method " + std::to_string(methodId) + " of \"" + binding->interfaceName +
                           "\" is longer than 16 MiB";
         }
+    } catch (const Detail::CloseConnectionForTesting&) {
+        return false;
     } catch (const Exception& e) {
         errorId = e.getErrorId() == RcfError_Ok ? RcfError_Unspecified : e.getErrorId();
         subSystemError = e.getSubSystemError();

@@ -67,19 +67,24 @@ void Core::Apply(const Behaviour& behaviour) {
         const std::uint64_t release = releases_;
         ++hanging_;
         changed_.notify_all();
-        changed_.wait(lock, [&] { return releases_ != release; });
+        changed_.wait(lock, [&] { return releases_ != release || stopping_; });
         --hanging_;
         changed_.notify_all();
         // A service that stops in the middle of a call closes its connection without answering.
-        if (releasedByStop_) throw RCF::Detail::CloseConnectionForTesting();
+        if (stopping_) throw RCF::Detail::CloseConnectionForTesting();
     }
     if (behaviour.close) throw RCF::Detail::CloseConnectionForTesting();
     if (behaviour.error) throw RCF::Exception(behaviour.error->first, behaviour.error->second);
 }
 
-void Core::ReleaseHangs(bool stopping) {
+void Core::SetStopping(bool stopping) {
     std::lock_guard<std::mutex> lock(mutex_);
-    releasedByStop_ = stopping;
+    stopping_ = stopping;
+    changed_.notify_all();
+}
+
+void Core::ReleaseHangs() {
+    std::lock_guard<std::mutex> lock(mutex_);
     ++releases_;
     changed_.notify_all();
 }
@@ -96,11 +101,12 @@ FakeService::FakeService() : hosts_(core_) { Start(); }
 FakeService::~FakeService() { Stop(); }
 
 void FakeService::Stop() {
-    core_.ReleaseHangs(true);
+    core_.SetStopping(true);
     std::apply([](auto&... host) { (host->Stop(), ...); }, hosts_.hosts);
 }
 
 void FakeService::Start() {
+    core_.SetStopping(false);
     std::apply([](auto&... host) { (host->Start(), ...); }, hosts_.hosts);
 }
 

@@ -120,7 +120,8 @@ TEST(FakeServiceTest, EmittedCallbacksReachEveryCallbackClientAndTheConnectionIs
     FakeService::FakeService fake;
     CallbackProgram first;
     CallbackProgram second;
-    ASSERT_TRUE(fake.WaitForCount([](const Record& r) { return r.IsCallbackConnection<IRpcApplication>(); }, 2));
+    ASSERT_TRUE(fake.WaitForCallbackClients<IRpcApplication>(2));
+    EXPECT_EQ(fake.Count([](const Record& r) { return r.IsCallbackConnection<IRpcApplication>(); }), 2u);
     std::wstring restored;
     std::atomic<int> restores{0};
     first.receiver.on<0>([&](const std::wstring& text) {
@@ -133,14 +134,15 @@ TEST(FakeServiceTest, EmittedCallbacksReachEveryCallbackClientAndTheConnectionIs
     EXPECT_EQ(restores, 2);
     EXPECT_EQ(restored, L"userCorvaneDesktop.exe");
     // An id the callback interface does not declare is answered by the program's server with an error.
-    EXPECT_EQ(fake.SendRaw<IRpcApplication>(99), 0u);
-    EXPECT_EQ(fake.SendRaw<IRpcApplication>(1), 2u);
+    EXPECT_EQ(fake.SendRaw<IRpcApplication>(99), std::vector<int>(2, RCF::RcfError_UnknownFunction));
+    EXPECT_EQ(fake.SendRaw<IRpcApplication>(1), std::vector<int>(2, RCF::RcfError_Ok));
     EXPECT_EQ(first.receiver.callCount(1), 1u);
 }
 
 TEST(FakeServiceTest, ACallCanReactWithCallbacks) {
     FakeService::FakeService fake;
     CallbackProgram program;
+    ASSERT_TRUE(fake.WaitForCallbackClients<IRpcApplication>(1));
     fake.On<IRpcApplication, 4>([&](std::wstring& text) { fake.Emit<IRpcApplication, 0>(text); });
     program.client.Restore(L"userCorvaneDesktop.exe");
     EXPECT_TRUE(program.receiver.waitForCalls(1, std::chrono::seconds(20)));

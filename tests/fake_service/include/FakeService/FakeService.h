@@ -44,6 +44,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -75,6 +76,9 @@ using namespace std::chrono_literals;
 
 // Every method of an interface at once, in Fail, Delay, Hang and Close.
 constexpr std::int32_t AllMethods = -1;
+
+// A callback client whose connection failed (SendRaw).
+constexpr int NoAnswer = -1;
 
 struct Record {
     enum class Kind { Call, CallbackConnection };
@@ -139,8 +143,9 @@ class Core {
     // Runs the delay, hang or close of a behaviour; throws the scripted error.
     void Apply(const Behaviour& behaviour);
     // Ends every hang running now; later calls that are scripted to hang still hang.
-    // Hung calls that Stop releases end with their connection closed.
-    void ReleaseHangs(bool stopping = false);
+    void ReleaseHangs();
+    // While stopping, hung calls (and those that would hang) end with their connection closed.
+    void SetStopping(bool stopping);
     std::size_t HangingCalls() const;
 
   private:
@@ -149,7 +154,7 @@ class Core {
     std::vector<Record> records_;
     std::map<std::pair<std::string, std::int32_t>, Behaviour> behaviours_;
     std::uint64_t releases_ = 0;
-    bool releasedByStop_ = false;
+    bool stopping_ = false;
     std::size_t hanging_ = 0;
 };
 
@@ -182,19 +187,19 @@ class Host : public RCF::Detail::RawServant {
         auto server =
             std::make_unique<RCF::RcfServer>(RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<Interface>()));
         server->template bind<Interface>(*this);
-        server->setOnCallbackConnectionCreated(
-            [this](RCF::RcfSessionPtr session, RCF::ClientTransportAutoPtr transport) {
-                Record record;
-                record.kind = Record::Kind::CallbackConnection;
-                record.interfaceName = Interface::getInterfaceName();
-                record.peerPid = session->getPeerCredentials().pid;
-                auto client = std::make_shared<SignalClient>(std::move(transport));
-                {
-                    std::lock_guard<std::mutex> clientsLock(clientsMutex_);
-                    clients_.push_back(client);
-                }
-                core_.Append(std::move(record));
-            });
+        // Recorded when asked for, before the program hears of it, so the record keeps the program's order.
+        server->setOnCallbackConnectionRequestedForTesting([this](RCF::RcfSession& session) {
+            Record record;
+            record.kind = Record::Kind::CallbackConnection;
+            record.interfaceName = Interface::getInterfaceName();
+            record.peerPid = session.getPeerCredentials().pid;
+            core_.Append(std::move(record));
+        });
+        server->setOnCallbackConnectionCreated([this](RCF::RcfSessionPtr, RCF::ClientTransportAutoPtr transport) {
+            auto client = std::make_shared<SignalClient>(std::move(transport));
+            std::lock_guard<std::mutex> clientsLock(clientsMutex_);
+            clients_.push_back(client);
+        });
         server->start();
         server_ = std::move(server);
     }
@@ -245,25 +250,27 @@ class Host : public RCF::Detail::RawServant {
         return delivered;
     }
 
-    // Sends a request with any method id and argument bytes to every callback client; returns how many
-    // answered without error.
-    std::size_t SendRaw(std::int32_t methodId, const std::string& argumentBytes) {
+    // Sends a request with any method id, followed by the given argument bytes, to every callback client.
+    std::vector<int> SendRaw(std::int32_t methodId, const std::string& argumentBytes) {
         std::vector<std::shared_ptr<SignalClient>> clients;
         {
             std::lock_guard<std::mutex> lock(clientsMutex_);
             clients = clients_;
         }
-        std::size_t answered = 0;
+        std::vector<int> outcomes;
         for (const std::shared_ptr<SignalClient>& client : clients) {
             try {
                 RCF::Detail::OutgoingCall call(client->getClientStub(), methodId, RCF::CallOptions(RCF::Twoway));
-                call.Arguments() & argumentBytes;
+                for (char byte : argumentBytes) call.Arguments() & static_cast<std::uint8_t>(byte);
                 call.Complete();
-                ++answered;
+                outcomes.push_back(RCF::RcfError_Ok);
+            } catch (const RCF::RemoteException& e) {
+                outcomes.push_back(e.getErrorId());
             } catch (const RCF::Exception&) {
+                outcomes.push_back(NoAnswer);
             }
         }
-        return answered;
+        return outcomes;
     }
 
     std::size_t CallbackClients() const {
@@ -426,13 +433,25 @@ class FakeService {
     std::size_t Emit(Arguments&&... arguments) {
         return HostOf<I>().template Emit<Id>(std::forward<Arguments>(arguments)...);
     }
+    // Per callback client of I: 0 when it answered, the error id of its remote error, or NoAnswer.
     template <class I>
-    std::size_t SendRaw(std::int32_t methodId, const std::string& argumentBytes = std::string()) {
+    std::vector<int> SendRaw(std::int32_t methodId, const std::string& argumentBytes = std::string()) {
         return HostOf<I>().SendRaw(methodId, argumentBytes);
     }
     template <class I>
     std::size_t CallbackClients() {
         return HostOf<I>().CallbackClients();
+    }
+    // Waits until I has `count` callback clients (a callback connection is recorded when asked for, and taken
+    // over right after the program heard of it).
+    template <class I>
+    bool WaitForCallbackClients(std::size_t count, std::chrono::milliseconds timeout = 20s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (CallbackClients<I>() < count) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
     }
 
     std::vector<Record> Records() const { return core_.Records(); }

@@ -24,6 +24,10 @@ class Main {
 
     // The first lines of the log: the version at 2000, and at 1000 the program's command line.
     static void LogVersionAndCommandLine();
+
+    // Asks the running desktop of this user to come back: IRpcApplication Restore with the text, when the
+    // service is reachable; nothing is sent or logged when it is not. Remote-call errors are logged, not thrown.
+    static void RestoreApplication(const std::wstring& text);
 };
 
 }  // namespace CorvaneDesktop

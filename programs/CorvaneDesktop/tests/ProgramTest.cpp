@@ -1,0 +1,162 @@
+// The desktop program from a copy of the install tree, with the fake service in the test process.
+
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "FakeService/FakeService.h"
+#include "InstalledService.h"
+#include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+#include "SystemHelper/Computer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <csignal>
+#include <fstream>
+
+namespace {
+
+namespace fs = boost::filesystem;
+using namespace ServiceProgramsTestSupport;
+using CorvaneServiceKernel::IRpcApplication;
+using FakeService::Record;
+
+const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
+
+std::size_t CountLevel(const std::vector<LogEntry>& entries, std::uint32_t level) {
+    std::size_t count = 0;
+    for (const LogEntry& entry : entries) count += entry.level == level ? 1 : 0;
+    return count;
+}
+
+// A started program that the test ends however the test ends.
+struct Started {
+    explicit Started(Platform::Processes::Child started) : child(std::move(started)) {}
+    ~Started() {
+        int code = 0;
+        if (child.Pid() > 0 && !child.WaitFor(std::chrono::milliseconds(0), code)) {
+            ::kill(child.Pid(), SIGKILL);
+            child.Wait(code);
+        }
+    }
+    Platform::Processes::Child child;
+};
+
+class DesktopProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override { IntegrationTests::CopyInstallTree(InstallRoot, installRoot_); }
+
+    fs::path Program() const { return installRoot_ / IntegrationTests::InstallFolderName / "CorvaneDesktop"; }
+
+    bool StartedBy(pid_t pid) {
+        return fake_.WaitFor([pid](const Record& r) { return r.Is<IRpcApplication>(1) && r.peerPid == pid; });
+    }
+
+    const CorvaneTestSupport::TemporaryFolder folder_;
+    const fs::path installRoot_ = folder_.Path() / "install";
+    FakeService::FakeService fake_;
+};
+
+TEST_F(DesktopProgramTest, ASecondStartRestoresTheFirstWhichEndsCleanlyOnSigterm) {
+    Started first(StartProgram(Program()));
+    ASSERT_TRUE(StartedBy(first.child.Pid()));
+
+    pid_t secondPid = 0;
+    EXPECT_EQ(RunProgram(Program(), {}, {}, &secondPid), 0);
+    const std::vector<Record> records = fake_.Records();
+    std::vector<std::wstring> restores;
+    for (const Record& record : records)
+        if (record.Is<IRpcApplication>(4))
+            restores.push_back(std::get<0>(FakeService::FakeService::Arguments<IRpcApplication, 4>(record)));
+    EXPECT_EQ(restores, std::vector<std::wstring>{SystemHelper::Computer::UserName() + L"CorvaneDesktop.exe"});
+    EXPECT_THAT(Messages(ReadProgramLog("CorvaneDesktop", secondPid)), ::testing::Contains(L"Desktop already started"));
+    int code = 0;
+    EXPECT_FALSE(first.child.WaitFor(std::chrono::milliseconds(0), code)) << "the first instance ended";
+
+    // The first lines, and the tray that is not there: one line, and the start went on.
+    const std::vector<LogEntry> log = ReadProgramLog("CorvaneDesktop", first.child.Pid());
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_THAT(log[0].message, ::testing::StartsWith(L"version="));
+    EXPECT_EQ(log[0].function, "CorvaneDesktop::Main::Run");
+    EXPECT_EQ(log[1].message, L"User name: " + SystemHelper::Computer::UserName());
+    std::size_t trayLines = 0;
+    for (const LogEntry& entry : log) trayLines += entry.function == "CorvaneDesktop::Main::StartTray" ? 1 : 0;
+    EXPECT_EQ(trayLines, 1u);
+
+    ASSERT_TRUE(fake_.WaitForCallbackClients<IRpcApplication>(1));
+    ASSERT_EQ(::kill(first.child.Pid(), SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(first.child), 0);
+    EXPECT_EQ((fake_.Emit<IRpcApplication, 1>()), 0u);
+}
+
+TEST_F(DesktopProgramTest, AtDebugTheCommandLineIsTheSecondLine) {
+    Started first(StartProgram(Program(), {}, {"CORVANE_LOG_LEVEL=Debug"}));
+    ASSERT_TRUE(StartedBy(first.child.Pid()));
+    const std::vector<LogEntry> log = ReadProgramLog("CorvaneDesktop", first.child.Pid());
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_THAT(log[0].message, ::testing::StartsWith(L"version="));
+    EXPECT_THAT(log[1].message, ::testing::StartsWith(L"command_line="));
+    EXPECT_EQ(log[1].level, 1000u);
+    ::kill(first.child.Pid(), SIGTERM);
+    EXPECT_EQ(WaitForExit(first.child), 0);
+}
+
+TEST_F(DesktopProgramTest, AnotherRuntimeFolderOrSessionStartsASecondDesktop) {
+    Started first(StartProgram(Program(), {}, {"XDG_SESSION_ID=1"}));
+    ASSERT_TRUE(StartedBy(first.child.Pid()));
+    const CorvaneTestSupport::TemporaryFolder otherRuntime;
+    Started second(StartProgram(Program(), {}, {"XDG_RUNTIME_DIR=" + otherRuntime.Path().string()}));
+    EXPECT_TRUE(StartedBy(second.child.Pid()));
+    ::kill(second.child.Pid(), SIGTERM);
+    EXPECT_EQ(WaitForExit(second.child), 0);
+    ::kill(first.child.Pid(), SIGTERM);
+    EXPECT_EQ(WaitForExit(first.child), 0);
+}
+
+TEST_F(DesktopProgramTest, ASecondStartWithTheServiceDownSendsNothingAndEndsWithZero) {
+    Started first(StartProgram(Program()));
+    ASSERT_TRUE(StartedBy(first.child.Pid()));
+    fake_.Stop();
+    pid_t secondPid = 0;
+    EXPECT_EQ(RunProgram(Program(), {}, {}, &secondPid), 0);
+    const std::vector<LogEntry> log = ReadProgramLog("CorvaneDesktop", secondPid);
+    EXPECT_THAT(Messages(log), ::testing::Contains(L"Desktop already started"));
+    for (const LogEntry& entry : log) EXPECT_NE(entry.function, "CorvaneDesktop::Main::RestoreApplication");
+    ::kill(first.child.Pid(), SIGTERM);
+    EXPECT_EQ(WaitForExit(first.child), 0);
+}
+
+TEST_F(DesktopProgramTest, AMissingLocalizationLibraryEndsTheStartWithAFailureBeforeTheLoop) {
+    fs::remove(installRoot_ / IntegrationTests::InstallFolderName / "libLocalization.so");
+    pid_t pid = 0;
+    EXPECT_NE(RunProgram(Program(), {}, {}, &pid), 0);
+    const std::vector<LogEntry> log = ReadProgramLog("CorvaneDesktop", pid);
+    std::vector<std::wstring> failures;
+    for (const LogEntry& entry : log)
+        if (entry.function == "CorvaneDesktop::Main::StartApplication") failures.push_back(entry.message);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_THAT(failures[0], ::testing::HasSubstr(L"Localization"));
+    EXPECT_EQ(fake_.Count([](const Record& r) { return r.Is<IRpcApplication>(1); }), 0u);
+}
+
+TEST_F(DesktopProgramTest, AStubTrayInTheFolderIsStartedOnce) {
+    const fs::path marker = folder_.Path() / "tray-started";
+    const fs::path tray = installRoot_ / IntegrationTests::InstallFolderName / "CorvaneTray";
+    {
+        std::ofstream script(tray.string());
+        script << "#!/bin/sh\necho started >> '" << marker.string() << "'\n";
+    }
+    fs::permissions(tray, fs::owner_all);
+    Started first(StartProgram(Program()));
+    ASSERT_TRUE(StartedBy(first.child.Pid()));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(marker); }));
+    ::kill(first.child.Pid(), SIGTERM);
+    EXPECT_EQ(WaitForExit(first.child), 0);
+    std::ifstream lines(marker.string());
+    std::string line;
+    std::size_t starts = 0;
+    while (std::getline(lines, line)) ++starts;
+    EXPECT_EQ(starts, 1u);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // The desktop program from a copy of the install tree, with the fake service in the test process.
 
+#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "FakeService/FakeService.h"
 #include "InstalledService.h"
@@ -157,6 +158,64 @@ TEST_F(DesktopProgramTest, AStubTrayInTheFolderIsStartedOnce) {
     std::size_t starts = 0;
     while (std::getline(lines, line)) ++starts;
     EXPECT_EQ(starts, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopProgramTest, AFaultWhileTheLoopRunsLeavesOneReportAndEndsByTheSignal) {
+    // The folder the service's installation makes.
+    const fs::path dumps = CorvaneCommon::DataFolder() / "CrashDumps";
+    fs::create_directories(dumps);
+    fs::permissions(dumps, fs::perms(01777));
+    Started first(StartProgram(Program()));
+    ASSERT_TRUE(StartedBy(first.child.Pid()));
+    ASSERT_EQ(::kill(first.child.Pid(), SIGSEGV), 0);
+    EXPECT_EQ(WaitForExit(first.child), 128 + SIGSEGV);
+    std::vector<std::string> reports;
+    if (fs::is_directory(dumps))
+        for (const fs::directory_entry& entry : fs::directory_iterator(dumps)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find("PID" + std::to_string(first.child.Pid()) + "_") != std::string::npos)
+                reports.push_back(name);
+        }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_THAT(reports[0], ::testing::EndsWith("_Corvane11Desktop.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopProgramTest, AStorageLibraryWithoutGetStorageGivesOneLineAndTheLoopNeverRuns) {
+    const fs::path storage = installRoot_ / IntegrationTests::InstallFolderName / "libVaultrix.so";
+    fs::remove(storage);
+    fs::copy_file(CORVANE_EMPTY_TEST_LIBRARY, storage);
+    pid_t pid = 0;
+    EXPECT_NE(RunProgram(Program(), {}, {}, &pid), 0);
+    const std::vector<LogEntry> log = ReadProgramLog("CorvaneDesktop", pid);
+    std::vector<std::wstring> failures;
+    for (const LogEntry& entry : log)
+        if (entry.level == 4000 && entry.function == "CorvaneDesktop::Main::StartApplication")
+            failures.push_back(entry.message);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_THAT(failures[0], ::testing::HasSubstr(L"GetStorage"));
+    EXPECT_EQ(fake_.Count([](const Record& r) { return r.Is<IRpcApplication>(1); }), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopProgramTest, AMissingPageModelLibraryIsNamedOnStandardErrorWithAFailureCode) {
+    fs::remove(installRoot_ / IntegrationTests::InstallFolderName / "libMarkupFrame.so");
+    const fs::path errors = folder_.Path() / "stderr.txt";
+    EXPECT_NE(RunProgram("/bin/sh", {"-c", "exec '" + Program().string() + "' 2>'" + errors.string() + "'"}), 0);
+    std::ifstream text(errors.string());
+    const std::string written((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(written, ::testing::HasSubstr("MarkupFrame"));
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1);
 }
 
 }  // namespace

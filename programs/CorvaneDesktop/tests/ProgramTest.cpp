@@ -12,6 +12,7 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <pwd.h>
 #include <csignal>
 #include <fstream>
 
@@ -216,6 +217,36 @@ TEST_F(DesktopProgramTest, AMissingPageModelLibraryIsNamedOnStandardErrorWithAFa
     const std::string written((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
     EXPECT_THAT(written, ::testing::HasSubstr("MarkupFrame"));
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A user the system has no name for: what a failed user-name lookup gives.
+TEST_F(DesktopProgramTest, AnEmptyUserNameEndsTheStartWithOneLineAndNoLock) {
+    if (::geteuid() != 0) GTEST_SKIP() << "starting a program as another user needs root";
+    const uid_t nameless = 54321;
+    ASSERT_EQ(::getpwuid(nameless), nullptr) << "uid " << nameless << " has a name on this machine";
+    const fs::path logs = CorvaneCommon::DataFolder() / "Logs";
+    fs::create_directories(logs);
+    fs::permissions(logs, fs::perms(01777));
+    // The copy must be readable by that user: the temporary folder is the test's own.
+    fs::permissions(folder_.Path(), fs::perms(0755));
+    const CorvaneTestSupport::TemporaryFolder runtime;
+    fs::permissions(runtime.Path(), fs::perms(0777));
+    pid_t pid = 0;
+    const std::string id = std::to_string(nameless);
+    EXPECT_NE(RunProgram("/usr/bin/setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", Program().string()},
+                         {"XDG_RUNTIME_DIR=" + runtime.Path().string()}, &pid),
+              0);
+    const std::vector<LogEntry> log = ReadProgramLog("CorvaneDesktop", pid);
+    std::vector<std::wstring> errors;
+    for (const LogEntry& entry : log)
+        if (entry.level == 4000) errors.push_back(entry.message);
+    EXPECT_EQ(errors, std::vector<std::wstring>{L"Empty user name"});
+    EXPECT_TRUE(fs::is_empty(runtime.Path()));
+    EXPECT_TRUE(fake_.Records().empty());
 }
 
 }  // namespace

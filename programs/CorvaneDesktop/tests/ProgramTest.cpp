@@ -250,3 +250,24 @@ TEST_F(DesktopProgramTest, AnEmptyUserNameEndsTheStartWithOneLineAndNoLock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesktopProgramTest, TheLocalizationLibraryGetsItsFourParametersInOrderThenTheLanguages) {
+    const fs::path library = installRoot_ / IntegrationTests::InstallFolderName / "libLocalization.so";
+    fs::remove(library);
+    fs::copy_file(CORVANE_RECORDING_LOCALIZATION, library);
+    const fs::path record = folder_.Path() / "localization.txt";
+    Started first(StartProgram(Program(), {}, {"CORVANE_TEST_LOCALIZATION_RECORD=" + record.string()}));
+    ASSERT_TRUE(StartedBy(first.child.Pid()));
+    ::kill(first.child.Pid(), SIGTERM);
+    EXPECT_EQ(WaitForExit(first.child), 0);
+    std::ifstream text(record.string());
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(text, line);) calls.push_back(line);
+    EXPECT_EQ(calls, (std::vector<std::string>{"CreateParameters", "SetLogger set", "SetStorage set",
+                                               "SetComponentName CorvaneDesktop", "SetDatabasePath Language.db",
+                                               "CreateDirector", "SetLanguages 22", "SetCurrentLocale 0"}));
+}
+
+}  // namespace

@@ -333,3 +333,40 @@ TEST_F(ConnectionTest, AServiceThatHangsLeavesAtMostOneStepPending) {
 }
 
 }  // namespace
+
+namespace {
+
+// The worker beats while the main thread registers the other connection objects: the worker uses only the loop it
+// was handed, never the registry (run under ThreadSanitizer to see it).
+TEST_F(ConnectionTest, ConnectionObjectsMadeWhileTheWorkerBeatsLeaveTheRegistryToTheMainThread) {
+    CorvaneCommon::Detail::SetPingPeriodForTesting(1ms);
+    const auto application = ApplicationServer::Instance();
+    PinCodeServer::Instance();
+    ApplicationUpdaterServer::Instance();
+    DefinitionsUpdaterServer::Instance();
+    DefinitionsUpdaterSchedulerServer::Instance();
+    EmailProtectionServer::Instance();
+    GamingModeServer::Instance();
+    IgnoreListServer::Instance();
+    IncompatiblesServer::Instance();
+    NetworkProtectionServer::Instance();
+    QuarantineServer::Instance();
+    RealTimeProtectionServer::Instance();
+    ResetServer::Instance();
+    ScannerServer::Instance();
+    ScannerHistoryServer::Instance();
+    ScannerSchedulerServer::Instance();
+    WebProtectionServer::Instance();
+    PromoServer::Instance();
+    NotificationCenterServer::Instance();
+    FeedbackServer::Instance();
+    HalvenetServer::Instance();
+    NoticeServer::Instance();
+    AvcEngineServer::Instance();
+    RealTimeProtectionHistoryServer::Instance();
+    EXPECT_TRUE(driver_->RunUntil([&] { return application->StepsRunForTesting() >= 3; }, 20s));
+    EXPECT_TRUE(application->Connected());
+    application->Shutdown();
+}
+
+}  // namespace

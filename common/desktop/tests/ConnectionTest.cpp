@@ -92,9 +92,10 @@ class ConnectionTest : public CorvaneDesktopTest::PageTest {
                 continue;
             }
             sequence.push_back(std::to_string(record.methodId));
-            if (record.methodId == 0)
+            if (record.methodId == 0) {
                 EXPECT_EQ((FakeService::FakeService::Arguments<I, 0>(record)),
                           std::make_tuple(static_cast<std::uint32_t>(OwnPid()), ExecutablePath()));
+            }
         }
         return sequence;
     }

@@ -3,9 +3,11 @@
 #include "InstalledService.h"
 
 #include "CorvaneServiceKernel/IRpcNotice.h"
+#include "CorvaneServiceKernel/IRpcPromo.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "Platform/System.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "RCF/RcfServer.h"
@@ -19,8 +21,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
+#include <fstream>
 #include <mutex>
 #include <optional>
+#include <regex>
+#include <thread>
 
 namespace IntegrationTests {
 namespace {
@@ -61,35 +67,56 @@ SoapTestServer::Answer Notice() {
     return answer;
 }
 
-TEST(WebServicesIntegration, NoticesThroughTheRealServiceAndAStopThatDoesNotWaitForTheService) {
-    const CorvaneTestSupport::TemporaryFolder folder;
-    const fs::path installRoot = folder.Path() / "install";
-    CopyInstallTree(InstallRoot, installRoot);
-    SoapTestServer server;
-    const fs::path settings = folder.Path() / "WebServices.json";
-    CorvaneTestSupport::WriteFile(settings, "{\"notices\": {\"endpoint\": \"" + server.Url("/notices.asmx") + "\"}}");
-    ::chmod(settings.c_str(), 0600);
-    const CorvaneTestSupport::ScopedEnvironment environment("CORVANE_WEB_SERVICES", settings.string());
+// Notices and promotions reach the programs with the same three texts.
+template <class Record>
+std::string Texts(const Record& record) {
+    return Narrow(record.Title) + "|" + Narrow(record.Short) + "|" + Narrow(record.DetailUrl);
+}
 
+// A copy of the install tree whose web-service settings name the test server for one service.
+class WebServicesIntegration : public ::testing::Test {
+  protected:
+    WebServicesIntegration() { CopyInstallTree(InstallRoot, installRoot_); }
+
+    void Serve(const std::string& service, const std::string& path) {
+        CorvaneTestSupport::WriteFile(settings_,
+                                      "{\"" + service + "\": {\"endpoint\": \"" + server_.Url(path) + "\"}}");
+        ::chmod(settings_.c_str(), 0600);
+    }
+    fs::path InstallFolder() const { return installRoot_ / InstallFolderName; }
+
+    // Identifies the client as soon as the service serves its interface.
+    template <class Interface>
+    static bool Identified(Kernel::RcfClient<Interface>& client) {
+        return ServiceProgramsTestSupport::WaitUntil([&] {
+            try {
+                client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+                return true;
+            } catch (const RCF::Exception&) {
+                return false;
+            }
+        });
+    }
+
+    const CorvaneTestSupport::TemporaryFolder folder_;
+    const fs::path installRoot_ = folder_.Path() / "install";
+    SoapTestServer server_;
+    const fs::path settings_ = folder_.Path() / "WebServices.json";
+    const CorvaneTestSupport::ScopedEnvironment environment_{"CORVANE_WEB_SERVICES", settings_.string()};
+};
+
+TEST_F(WebServicesIntegration, NoticesThroughTheRealServiceAndAStopThatDoesNotWaitForTheService) {
+    Serve("notices", "/notices.asmx");
+    SoapTestServer& server = server_;
     std::optional<RunningService> service;
-    service.emplace(installRoot / InstallFolderName);
+    service.emplace(InstallFolder());
     ASSERT_TRUE(service->Started());
     const RCF::RcfInitDeinit framework;
     Kernel::RcfClient<Kernel::IRpcNotice> notice(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcNotice>()));
-    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] {
-        try {
-            notice.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
-            return true;
-        } catch (const RCF::Exception&) {
-            return false;
-        }
-    }));
+    ASSERT_TRUE(Identified(notice));
     Received received;
     RCF::ScriptedServant<Kernel::IRpcNoticeSignal> receiver;
-    receiver.on<0>([&](const Kernel::Notice& record) {
-        received.Add("NoticeAvailable " + Narrow(record.Title) + "|" + Narrow(record.Short) + "|" +
-                     Narrow(record.DetailUrl));
-    });
+    receiver.on<0>([&](const Kernel::Notice& record) { received.Add("NoticeAvailable " + Texts(record)); });
     receiver.on<1>([&] { received.Add("NoNoticeAvailable"); });
     RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
     callbackServer.bind<Kernel::IRpcNoticeSignal>(receiver);
@@ -125,6 +152,86 @@ TEST(WebServicesIntegration, NoticesThroughTheRealServiceAndAStopThatDoesNotWait
     const auto start = std::chrono::steady_clock::now();
     service.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST_F(WebServicesIntegration, PromotionsThroughTheRealService) {
+    Serve("promotions", "/ads.asmx");
+    SoapTestServer& server = server_;
+    RunningService service(InstallFolder());
+    ASSERT_TRUE(service.Started());
+    const RCF::RcfInitDeinit framework;
+    Kernel::RcfClient<Kernel::IRpcPromo> promo(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcPromo>()));
+    ASSERT_TRUE(Identified(promo));
+    Received received;
+    RCF::ScriptedServant<Kernel::IRpcPromoSignal> receiver;
+    receiver.on<0>([&](const Kernel::Promo& record) { received.Add("PromoAvailable " + Texts(record)); });
+    receiver.on<1>([&] { received.Add("NoPromoAvailable"); });
+    RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
+    callbackServer.bind<Kernel::IRpcPromoSignal>(receiver);
+    callbackServer.start();
+    RCF::createCallbackConnection(promo, callbackServer);
+
+    SoapTestServer::Answer offer;
+    offer.body = SoapTestServer::Fixture(CORVANE_PROMO_FIXTURES "/promo-soap11.xml");
+    offer.contentType = "text/xml; charset=utf-8";
+    server.Enqueue("/ads.asmx", offer);
+    promo.CheckForPromo("de");
+    EXPECT_EQ(received.Nth(1), "PromoAvailable Title text|Short text|http://www.corvane.example/");
+    Kernel::Promo record;
+    EXPECT_TRUE(promo.CurrentPromo(record));
+    EXPECT_EQ(record.Title, L"Title text");
+    EXPECT_EQ(record.Short, L"Short text");
+    EXPECT_EQ(record.DetailUrl, L"http://www.corvane.example/");
+    const auto requests = server.Requests("/ads.asmx");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].body.find(">CorvaneHome<"), std::string::npos) << "the build's edition 2";
+
+    promo.SetCurrentPromoDismissed();
+    EXPECT_EQ(received.Nth(2), "NoPromoAvailable");
+    EXPECT_FALSE(promo.CurrentPromo(record));
+    server.Enqueue("/ads.asmx", offer);
+    promo.CheckForPromo("de");
+    EXPECT_EQ(received.Nth(3), "NoPromoAvailable");
+}
+
+TEST_F(WebServicesIntegration, TheActiveUseReportGoesOutOncePerDay) {
+    Serve("tracking", "/tracking.asmx");
+    SoapTestServer& server = server_;
+    const CorvaneTestSupport::ScopedEnvironment appData("CORVANE_COMMON_APPDATA",
+                                                        (folder_.Path() / "appdata").string());
+    const fs::path timePoint = folder_.Path() / "appdata" / "Tallomir" / "Corvane 11" / "Statistics" / "timepoint";
+
+    SoapTestServer::Answer accepted;
+    accepted.body = SoapTestServer::Fixture(CORVANE_STATISTICS_FIXTURES "/track-soap12.xml");
+    server.Enqueue("/tracking.asmx", accepted);
+    {
+        RunningService service(InstallFolder());
+        ASSERT_TRUE(service.Started());
+        ASSERT_TRUE(server.WaitForRequest("/tracking.asmx", 1, 30s));
+        ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] { return fs::exists(timePoint); }));
+    }
+    const std::string body = server.Requests("/tracking.asmx").at(0).body;
+    const std::string machine = Platform::System::ApplicationMachineUuid();
+    // The installation identifier the service made at its first report: a version-4 UUID.
+    const std::regex report(
+        "<tempuri:json>\\{\"app_ver\":\"11\\.12\\.945\\.9202\",\"install_id\":\"[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-"
+        "[89ab][0-9a-f]{3}-[0-9a-f]{12}\",\"machine_id\":\"" +
+        machine + "\",\"product\":" + std::to_string(CORVANE_PRODUCT_EDITION) + "\\}</tempuri:json>");
+    EXPECT_TRUE(std::regex_search(body, report)) << body;
+    char today[16];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(today, sizeof today, "%Y%m%d", std::gmtime(&now));
+    std::string written;
+    std::ifstream(timePoint.string()) >> written;
+    EXPECT_EQ(written, today);
+
+    // A second start the same day sends nothing.
+    {
+        RunningService service(InstallFolder());
+        ASSERT_TRUE(service.Started());
+        std::this_thread::sleep_for(2s);
+    }
+    EXPECT_EQ(server.Requests("/tracking.asmx").size(), 1u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/File.h"
 #include "FileSystemHelper/Folder.h"
+#include "FileSystemHelper/TemporaryFolder.h"
 #include "MsiHelper/Product.h"
 #include "PathHelper/Special.h"
 #include "Platform/InstalledProducts.h"
@@ -83,6 +84,7 @@ TEST(ProductFolder, NamesAndTreeWithOwnersModes) {
     EXPECT_EQ(ModeOf(data), 0755u);
     EXPECT_EQ(ModeOf(data / "Options"), 0755u);
     EXPECT_EQ(ModeOf(data / "History"), 0755u);
+    EXPECT_EQ(ModeOf(data / "Statistics"), 0755u);
     EXPECT_EQ(ModeOf(data / "Logs"), 01777u);
     EXPECT_EQ(ModeOf(data / "CrashDumps"), 01777u);
 
@@ -90,6 +92,38 @@ TEST(ProductFolder, NamesAndTreeWithOwnersModes) {
     boost::filesystem::remove(data / "History");
     WriteFile(data / "History", "x");
     EXPECT_THROW(CorvaneCommon::CreateDataFolderTree(), ExceptionHelper::Windows);
+}
+
+TEST(TemporaryFolder, APrivateFolderBelowAPrivateRootGoneWithItsContents) {
+    TemporaryFolder folder;
+    ScopedEnvironment common("CORVANE_COMMON_APPDATA", folder.Path().string());
+    const auto root = CorvaneCommon::DataFolder() / "WorkTemp";
+    boost::filesystem::path made;
+    {
+        const FileSystemHelper::TemporaryFolder first("WorkTemp");
+        const FileSystemHelper::TemporaryFolder second("WorkTemp");
+        made = first.Path();
+        EXPECT_EQ(made.parent_path(), root);
+        EXPECT_NE(first.Path(), second.Path());
+        EXPECT_EQ(ModeOf(root), 0700u);
+        EXPECT_EQ(ModeOf(made), 0700u);
+        WriteFile(made / "sub" / "copy.log", "x");
+        const auto outside = folder.Path() / "outside";
+        WriteFile(outside / "kept", "y");
+        boost::filesystem::create_directory_symlink(outside, made / "link");
+    }
+    EXPECT_FALSE(boost::filesystem::exists(made));
+    EXPECT_TRUE(boost::filesystem::exists(folder.Path() / "outside" / "kept")) << "a link inside is not followed";
+
+    // A root others may reach, or a link in its place, is refused and left as it is.
+    ::chmod(root.c_str(), 0755);
+    EXPECT_THROW(FileSystemHelper::TemporaryFolder("WorkTemp"), ExceptionHelper::Windows);
+    EXPECT_EQ(ModeOf(root), 0755u);
+    boost::filesystem::create_directories(folder.Path() / "elsewhere");
+    ::chmod((folder.Path() / "elsewhere").c_str(), 0700);
+    boost::filesystem::create_directory_symlink(folder.Path() / "elsewhere", CorvaneCommon::DataFolder() / "Linked");
+    EXPECT_THROW(FileSystemHelper::TemporaryFolder("Linked"), ExceptionHelper::Windows);
+    EXPECT_TRUE(boost::filesystem::is_empty(folder.Path() / "elsewhere"));
 }
 
 TEST(Folder, CreatesMissingLevelsWithExactModesAndKeepsExistingOnes) {
@@ -322,6 +356,23 @@ TEST(File, CreationTimeSizeReadAndCopy) {
     const auto first = FileSystemHelper::UniqueTemporaryPath();
     EXPECT_FALSE(first.empty());
     EXPECT_NE(first, FileSystemHelper::UniqueTemporaryPath());
+}
+
+TEST(File, SizeByPathOpensAndClosesTheFile) {
+    TemporaryFolder folder;
+    const auto file = folder.Path() / "a.bin";
+    WriteFile(file, std::string(12345, 'x'));
+    EXPECT_EQ(FileSystemHelper::File::GetSize(file), 12345);
+    WriteFile(folder.Path() / "empty", "");
+    EXPECT_EQ(FileSystemHelper::File::GetSize(folder.Path() / "empty"), 0);
+    const auto missing = folder.Path() / "missing";
+    try {
+        FileSystemHelper::File::GetSize(missing);
+        FAIL();
+    } catch (const ExceptionHelper::Windows& e) {
+        EXPECT_EQ(std::string(e.what()), "Couldn't open file. Path - " + missing.string());
+        EXPECT_EQ(*boost::get_error_info<ExceptionHelper::ErrorInfo>(e), static_cast<std::uint32_t>(ENOENT));
+    }
 }
 
 TEST(Shortcut, SetsTheIconOnlyWhenItExists) {

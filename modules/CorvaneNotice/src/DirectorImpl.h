@@ -3,89 +3,70 @@
 #include "Clock.h"
 #include "CorvaneNotice/IDirector.h"
 #include "CorvaneNotice/IParameters.h"
-#include "StateDatabase.h"
-
-#include <boost/chrono/duration.hpp>
-#include <boost/signals2/signal.hpp>
-#include <boost/thread/lock_guard.hpp>
-#include <boost/thread/mutex.hpp>
-#include <boost/thread/recursive_mutex.hpp>
-#include <boost/thread/thread.hpp>
-
-#include <atomic>
-#include <memory>
-
-namespace Platform::Soap {
-class Canceller;
-}
+#include "ItemKeeper.h"
+#include "NoticeServiceWrapper.h"
+#include "PlainItem.h"
 
 namespace CorvaneNotice {
 namespace Detail {
 
-class SignalsImpl : public ISignals {
+class SignalsImpl : public ItemSignals<ISignals, INotice> {
   public:
     boost::signals2::connection NoticeAvailable(
         const boost::function<void(boost::intrusive_ptr<INotice>)>& handler) override {
-        return noticeAvailable.connect(handler);
+        return available.connect(handler);
     }
     boost::signals2::connection NoNoticeAvailable(const boost::function<void()>& handler) override {
-        return noNoticeAvailable.connect(handler);
+        return none.connect(handler);
     }
     boost::signals2::connection CheckForNoticeByScheduler(const boost::function<void()>& handler) override {
-        return checkForNoticeByScheduler.connect(handler);
+        return recheck.connect(handler);
     }
-
-    boost::signals2::signal<void(boost::intrusive_ptr<INotice>)> noticeAvailable;
-    boost::signals2::signal<void()> noNoticeAvailable;
-    boost::signals2::signal<void()> checkForNoticeByScheduler;
 };
 
-// The notice director.
-//
-// Threads: the kernel's remote-call threads call every operation, several at once; CheckForNotice starts the
-// check worker (at most one at a time, guarded by the busy flag, which the worker clears however it ends); the
-// re-check thread runs from construction until Stop or destruction and only fires CheckForNoticeByScheduler.
-// Locks: noticeMutex_ guards the current notice, workerMutex_ the worker's thread object, the database its own
-// steps; none is held while another is taken or while a signal fires. Stop cancels a web-service call in
-// progress, so Join and the destructor do not wait for the service.
+// What makes the shared keeper the notice module's.
+struct NoticeKind {
+    typedef INotice Item;
+    typedef PlainItem<INotice> ItemImpl;
+    typedef SignalsImpl Signals;
+    static constexpr const wchar_t* Component = L"CorvaneNotice";
+    static constexpr const wchar_t* Name = L"notice";
+    static constexpr const char* Database = "Notice.db";
+    static constexpr const char* CreateSession = "CorvaneNotice::Detail::DirectorImpl::CreateSession";
+    static constexpr long long Period = 7200000;
+    static boost::shared_ptr<NoticeService::Wrapper::Notice> Fetch(
+        int product, const std::wstring& language, const std::wstring& version,
+        const std::shared_ptr<Platform::Soap::Canceller>& canceller) {
+        return NoticeService::Wrapper::GetNotice(product, language, version, canceller);
+    }
+};
+
+// The notice director: the shared keeper (its threads and locks are told there) under the notice names. The
+// re-check signal comes every two hours; the records lie in Notice.db.
 class DirectorImpl : public IDirector {
   public:
-    static constexpr boost::chrono::milliseconds Period{7200000};
-    static constexpr const char* Version = "11,12,945,9202";
-
     explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
-                          boost::shared_ptr<const Clock> clock = Clock::System());
-    ~DirectorImpl() override;
+                          boost::shared_ptr<const Clock> clock = Clock::System())
+        : parameters_(std::move(parameters)), keeper_(std::move(clock)) {}
 
-    boost::intrusive_ptr<ISignals> Signals() override;
-    void CheckForNotice(std::int32_t product, const std::string& language) override;
-    boost::intrusive_ptr<INotice> CurrentNotice() override;
-    void SetCurrentNoticeDismissed() override;
-    bool GetCurrentNoticeDismissed() override;
-    void SetCurrentNoticeShowed() override;
-    bool GetCurrentNoticeShowed() override;
-    void Stop() override;
-    void Join() override;
+    boost::intrusive_ptr<ISignals> Signals() override { return keeper_.Signals(); }
+    void CheckForNotice(std::int32_t product, const std::string& language) override {
+        keeper_.CheckFor(product, language);
+    }
+    boost::intrusive_ptr<INotice> CurrentNotice() override { return keeper_.Current(); }
+    void SetCurrentNoticeDismissed() override { keeper_.SetDismissed(); }
+    bool GetCurrentNoticeDismissed() override { return keeper_.GetDismissed(); }
+    void SetCurrentNoticeShowed() override { keeper_.SetShowed(); }
+    bool GetCurrentNoticeShowed() override { return keeper_.GetShowed(); }
+    void Stop() override { keeper_.Stop(); }
+    void Join() override { keeper_.Join(); }
 
     // Set while a check runs.
-    bool Checking() const { return busy_.load(); }
+    bool Checking() const { return keeper_.Checking(); }
 
   private:
-    void Check(std::int32_t product, const std::string& language);
-    void Recheck();
-    void Replace(boost::intrusive_ptr<INotice> notice);
-
     const boost::intrusive_ptr<IParameters> parameters_;
-    const boost::shared_ptr<const Clock> clock_;
-    const boost::intrusive_ptr<SignalsImpl> signals_;
-    const std::shared_ptr<Platform::Soap::Canceller> canceller_;
-    StateDatabase database_{"Notice.db"};
-    std::atomic<bool> busy_{false};
-    boost::mutex workerMutex_;
-    boost::thread worker_;
-    boost::recursive_mutex noticeMutex_;
-    boost::intrusive_ptr<INotice> current_;
-    boost::thread scheduler_;
+    ItemKeeper<NoticeKind> keeper_;
 };
 
 }  // namespace Detail

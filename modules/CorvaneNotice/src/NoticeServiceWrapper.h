@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ItemRules.h"
+
 #include <boost/shared_ptr.hpp>
 
 #include <memory>
@@ -25,16 +27,9 @@ struct Notice {
 boost::shared_ptr<Notice> GetNotice(int product, const std::wstring& language, const std::wstring& version,
                                     const std::shared_ptr<Platform::Soap::Canceller>& canceller = nullptr);
 
-// The service's product name text for an edition code: 2, 3, 4 are Home, Plus, Max; anything else is Lite.
-int ProductOf(int product);
-
-// Whether an announced item may reach the programs: every member present, an Id of at most 64 characters, Title
-// and Short of at most 1,024, and a DetailUrl that is an http or https URL of at most 2,048 characters without
-// white space or control characters (the desktop opens it).
-bool IsComplete(const std::wstring& id, const std::wstring& title, const std::wstring& shortText,
-                const std::wstring& detailUrl);
-
-// Text from the service made fit for the log: control characters removed, cut to 200 characters.
-std::wstring LogSafe(const std::wstring& text);
+// The edition mapping, the completeness rule and the log form of texts are the ones the promotion client shares.
+using CorvaneNotice::Detail::IsComplete;
+using CorvaneNotice::Detail::LogSafe;
+using CorvaneNotice::Detail::ProductOf;
 
 }  // namespace NoticeService::Wrapper

@@ -4,6 +4,7 @@
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DirectorImpl.h"
+#include "KeeperTestSupport.h"
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
 #include "RecordingLogger.h"
@@ -27,6 +28,8 @@ using CorvaneTestSupport::SoapTestServer;
 using CorvaneTestSupport::TemporaryFolder;
 using CorvaneTestSupport::WriteFile;
 using namespace std::chrono_literals;
+using KeeperTests::Events;
+using KeeperTests::StepClock;
 
 const std::string NoticePath = "/notices.asmx";
 
@@ -49,64 +52,6 @@ SoapTestServer::Answer Fault() {
     answer.body = SoapTestServer::Fixture(CORVANE_NOTICE_FIXTURES "/notice-fault12.xml");
     return answer;
 }
-
-// A clock whose waits end when the test says so; it notes every period it was asked to wait.
-class StepClock : public CorvaneNotice::Detail::Clock {
-  public:
-    void Wait(boost::chrono::milliseconds period) const override {
-        boost::unique_lock<boost::mutex> lock(mutex_);
-        periods_.push_back(period.count());
-        changed_.notify_all();
-        const std::size_t mine = periods_.size();
-        while (released_ < mine) changed_.wait(lock);  // an interruption point
-    }
-    void Release() {
-        boost::lock_guard<boost::mutex> lock(mutex_);
-        ++released_;
-        changed_.notify_all();
-    }
-    bool WaitForWaits(std::size_t n) {
-        boost::unique_lock<boost::mutex> lock(mutex_);
-        return changed_.wait_for(lock, boost::chrono::seconds(5), [&] { return periods_.size() >= n; });
-    }
-    std::vector<long long> Periods() const {
-        boost::lock_guard<boost::mutex> lock(mutex_);
-        return periods_;
-    }
-
-  private:
-    mutable boost::mutex mutex_;
-    mutable boost::condition_variable changed_;
-    mutable std::vector<long long> periods_;
-    std::size_t released_ = 0;
-};
-
-// What the director's signals said, in order: "available:<id>", "none", "recheck".
-class Events {
-  public:
-    void Add(const std::string& event) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        events_.push_back(event);
-        changed_.notify_all();
-    }
-    bool WaitFor(std::size_t n, std::chrono::milliseconds deadline = 10s) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, deadline, [&] { return events_.size() >= n; });
-    }
-    std::vector<std::string> All() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return events_;
-    }
-    std::string Last() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return events_.empty() ? "" : events_.back();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> events_;
-};
 
 class NoticeDirectorTest : public ::testing::Test {
   protected:

@@ -2,6 +2,7 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "KeeperTestSupport.h"
 #include "Logger/LoggerHolder.h"
 #include "NoticeServiceWrapper.h"
 #include "RecordingLogger.h"
@@ -17,6 +18,7 @@ using CorvaneTestSupport::ScopedEnvironment;
 using CorvaneTestSupport::SoapTestServer;
 using CorvaneTestSupport::TemporaryFolder;
 using CorvaneTestSupport::WriteFile;
+using KeeperTests::Element;
 
 const std::string Path = "/notices.asmx";
 
@@ -35,15 +37,6 @@ class NoticeServiceTest : public ::testing::Test {
         ::chmod(settings_.c_str(), 0600);
     }
     void TearDown() override { Logger::LoggerHolder::Instance().Set(nullptr); }
-
-    std::string Element(const std::string& body, const std::string& name) {
-        const std::size_t open = body.find("<ns:" + name);
-        if (open == std::string::npos) return "(absent)";
-        const std::size_t end = body.find('>', open);
-        if (body[end - 1] == '/') return "";
-        const std::size_t close = body.find("</ns:" + name + ">", end);
-        return body.substr(end + 1, close - end - 1);
-    }
 
     TemporaryFolder folder_;
     boost::filesystem::path settings_ = folder_.Path() / "WebServices.json";

@@ -301,6 +301,9 @@ void ScannerImpl<Interface>::ScanFiles(Context& context) {
             WorkItem* taken = nullptr;
             if (context.scan_paths_queue_.pop(taken)) {
                 const std::unique_ptr<WorkItem> item(taken);
+                // The event keeps one wake-up however often it is set, so a burst of pushes wakes one sleeper:
+                // each woken worker wakes the next while work is left, or sleepers idle beside a full queue.
+                if (!context.scan_paths_queue_.empty()) context.scan_event_->Set();
                 if (!item)
                     CORVANE_SCANNER_LOG(ScannerFunction, "ScanFiles", Logger::LevelError, L"Empty path");
                 else

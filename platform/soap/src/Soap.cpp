@@ -113,6 +113,11 @@ std::string SettingsPath() {
 ServiceSettings ReadSettings(const std::string& service, std::string* problem) {
     ServiceSettings settings;
     settings.endpoint = DefaultEndpoint(service);
+    if (service == "malware_urls") {
+        // The answer holds a whole list of changes (up to 64 MiB): far longer than the other services' minute.
+        settings.endpoint = "https://malwareurls.corvane.invalid/malwareurls.asmx";
+        settings.exchangeTimeout = std::chrono::minutes(10);
+    }
     std::string trouble;
     const auto text = ReadSettingsFile(SettingsPath(), trouble);
     if (text) {

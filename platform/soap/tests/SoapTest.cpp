@@ -319,6 +319,26 @@ TEST(SoapSettings, AFileOthersMayWriteIsIgnoredAndTheDefaultsApply) {
     EXPECT_EQ(problem, "");
 }
 
+TEST(SoapSettings, TheMalwareUrlListsEntryAndItsDefault) {
+    // Its answer may reach 64 MiB: ten minutes for the whole exchange unless the file says otherwise.
+    TemporaryFolder folder;
+    const auto file = folder.Path() / "WebServices.json";
+    ScopedEnvironment environment("CORVANE_WEB_SERVICES", file.string());
+    const auto defaults = Platform::Soap::ReadSettings("malware_urls");
+    EXPECT_EQ(defaults.endpoint, "https://malwareurls.corvane.invalid/malwareurls.asmx");
+    EXPECT_TRUE(Platform::Soap::EndpointNotConfigured(defaults.endpoint));
+    EXPECT_EQ(defaults.exchangeTimeout, 600s);
+    EXPECT_EQ(Platform::Soap::ReadSettings("probe").exchangeTimeout, 60s);
+
+    WriteFile(file, "{\"malware_urls\": {\"endpoint\": \"https://lists.example/malwareurls.asmx\", "
+                    "\"exchange_timeout\": 900}}");
+    ::chmod(file.c_str(), 0600);
+    const auto taken = Platform::Soap::ReadSettings("malware_urls");
+    EXPECT_EQ(taken.endpoint, "https://lists.example/malwareurls.asmx");
+    EXPECT_EQ(taken.exchangeTimeout, 900s);
+    EXPECT_EQ(Platform::Soap::DefaultAnswerCap, 1024u * 1024u);
+}
+
 TEST(SoapSettings, ALinkOrABrokenFileGivesTheDefaults) {
     TemporaryFolder folder;
     WriteFile(folder.Path() / "real.json", "{\"probe\": {\"endpoint\": \"http://127.0.0.1:1/x\"}}");

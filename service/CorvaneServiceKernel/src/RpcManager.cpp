@@ -127,6 +127,7 @@ void RpcManager::Disconnect() {
     realTimeProtectionEnabled_ = boost::signals2::connection();
     networkProtectionEnabled_ = boost::signals2::connection();
     definitionsOutOfDate_ = boost::signals2::connection();
+    statisticsMessageCreated_ = boost::signals2::connection();
 }
 
 void RpcManager::Keep(boost::signals2::scoped_connection& kept, const boost::signals2::connection& connection) {

@@ -90,6 +90,7 @@ class RpcManager {
     void SetResetDependencies();
     void SetRealTimeProtectionDependencies();
     void SetNetworkProtectionDependencies();
+    void SetStatisticsDependencies();
     void OnComponentUpdated(std::int32_t componentType, std::int32_t location);
     void OnNoUpdate(std::int32_t componentType, std::int32_t location);
     void OnResetting();
@@ -146,6 +147,7 @@ class RpcManager {
     boost::signals2::scoped_connection realTimeProtectionEnabled_;
     boost::signals2::scoped_connection networkProtectionEnabled_;
     boost::signals2::scoped_connection definitionsOutOfDate_;
+    boost::signals2::scoped_connection statisticsMessageCreated_;
 
     boost::thread statusThread_;
     boost::thread registrationThread_;

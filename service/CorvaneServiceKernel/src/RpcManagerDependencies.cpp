@@ -5,6 +5,7 @@
 #include "InstalledComponents.h"
 #include "KernelLog.h"
 #include "Modules.h"
+#include "ProductEdition.h"
 #include "Rpc/RPCServer.h"
 #include "Rpc/RpcAvcEngine.h"
 #include "Rpc/RpcEmailProtection.h"
@@ -40,6 +41,7 @@ void RpcManager::SetDependencies() {
     SetResetDependencies();
     SetRealTimeProtectionDependencies();
     SetNetworkProtectionDependencies();
+    SetStatisticsDependencies();
 }
 
 void RpcManager::SetDefinitionsUpdaterDependencies() {
@@ -83,6 +85,17 @@ void RpcManager::SetNetworkProtectionDependencies() {
     if (!networkProtection) return;
     if (const auto signals = networkProtection->Signals())
         Keep(networkProtectionEnabled_, signals->Enabled([this](bool) { OnSecurityCenterChange(true); }));
+}
+
+// The active-use report names the edition the notice and promotion checks send.
+void RpcManager::SetStatisticsDependencies() {
+    const auto statistics = modules_->Statistics();
+    const auto signals = statistics ? statistics->Signals() : nullptr;
+    if (!signals) return;
+    Keep(statisticsMessageCreated_,
+         signals->MessageCreated([](const boost::intrusive_ptr<CorvaneStatistics::IMessage>& message) {
+             message->Product(ProductEdition());
+         }));
 }
 
 void RpcManager::OnComponentUpdated(std::int32_t componentType, std::int32_t location) {

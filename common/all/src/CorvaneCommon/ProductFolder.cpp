@@ -35,6 +35,7 @@ void CreateDataFolderTree() {
     MakeFolder(data, 0755);
     MakeFolder(data / "Options", 0755);
     MakeFolder(data / "History", 0755);
+    MakeFolder(data / "Statistics", 0755);
     MakeFolder(data / "Logs", 01777);
     MakeFolder(data / "CrashDumps", 01777);
 }

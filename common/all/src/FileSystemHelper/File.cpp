@@ -38,6 +38,15 @@ std::int64_t File::GetSize(int fd) {
     return static_cast<std::int64_t>(status.st_size);
 }
 
+std::int64_t File::GetSize(const boost::filesystem::path& path) {
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't open file. Path - " + path.string()));
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0 || status.st_size < 0)
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't get file size. Path - " + path.string()));
+    return static_cast<std::int64_t>(status.st_size);
+}
+
 bool File::ReadAll(const std::wstring& path, std::vector<unsigned char>& content) {
     const Descriptor file(::open(StringHelper::ToNarrow(path).c_str(), O_RDONLY | O_CLOEXEC));
     const int fd = file.Get();

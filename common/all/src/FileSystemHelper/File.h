@@ -15,6 +15,9 @@ class File {
     static boost::posix_time::ptime CreationTime(const boost::filesystem::path& path);
     // The size of an open file. Throws ExceptionHelper::Windows "Couldn't get file size".
     static std::int64_t GetSize(int fd);
+    // The size of a file by its path, opened for reading and closed again. Throws ExceptionHelper::Windows
+    // "Couldn't open file. Path - <path>" or "Couldn't get file size. Path - <path>".
+    static std::int64_t GetSize(const boost::filesystem::path& path);
     // Reads a whole existing file into the vector. False, leaving the vector untouched, when the file cannot
     // be opened or read, and for an empty file, whose content could not be mapped.
     static bool ReadAll(const std::wstring& path, std::vector<unsigned char>& content);

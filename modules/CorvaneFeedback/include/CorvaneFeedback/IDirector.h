@@ -1,16 +1,25 @@
 #pragma once
 
 #include "CorvaneCommon/Visibility.h"
+#include "CorvaneFeedback/IFeedback.h"
+#include "CorvaneFeedback/ISignals.h"
 #include "DllHelper/DllObject.h"
+
+#include <boost/intrusive_ptr.hpp>
 
 namespace CorvaneFeedback {
 
-// The feedback form sender.
+// The support form sender: one form at a time, on a worker of its own.
 class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
   public:
-    // Stop asks the send worker to end and returns at once; Join waits until it has ended.
+    virtual boost::intrusive_ptr<ISignals> Signals() = 0;
+    // Starts a run with the form and returns at once; refused ("Feedback is busy") while a run is in progress.
+    virtual void Send(boost::intrusive_ptr<IFeedback> feedback) = 0;
+    // Stop ends the run in progress (also its web-service call) and returns at once; Join waits until it has ended.
     virtual void Stop() = 0;
     virtual void Join() = 0;
+    // A new, empty form.
+    virtual boost::intrusive_ptr<IFeedback> CreateFeedback() = 0;
 };
 
 }  // namespace CorvaneFeedback

@@ -3,6 +3,7 @@
 #include "Logger/Log.h"
 #include "Modules.h"
 #include "ProductEdition.h"
+#include "Rpc/AnnouncedItem.h"
 #include "Rpc/ProtectedChange.h"
 
 #include <algorithm>
@@ -10,18 +11,6 @@
 namespace CorvaneServiceKernel {
 
 template class Detail::SignalsEmiterImpl<RpcNoticeImplData>;
-
-namespace {
-
-Notice ToRecord(const CorvaneNotice::INotice& notice) {
-    Notice record;
-    record.Title = notice.Title();
-    record.Short = notice.Short();
-    record.DetailUrl = notice.DetailUrl();
-    return record;
-}
-
-}  // namespace
 
 std::string CheckedLocale(const std::string& locale, const wchar_t* function) {
     const bool control =
@@ -43,7 +32,7 @@ void RpcNotice::AttachSignals() {
     if (!signals) return;
     noticeAvailable_ = signals->NoticeAvailable(
         Detail::Relay(*this, [](RpcNotice& self, const boost::intrusive_ptr<CorvaneNotice::INotice>& notice) {
-            const Notice record = ToRecord(*notice);
+            const Notice record = Detail::ItemRecord<Notice>(*notice);
             self.EmitSignalIf(
                 [&record](RcfClient<IRpcNoticeSignal>& client) { client.NoticeAvailable(RCF::Oneway, record); });
         }));
@@ -61,11 +50,8 @@ void RpcNotice::CheckForNotice(const std::string& locale) {
 }
 
 bool RpcNotice::CurrentNotice(Notice& notice) {
-    const auto director = modules ? modules->Notice() : nullptr;
-    const auto current = director ? director->CurrentNotice() : nullptr;
-    if (!current) return false;
-    notice = ToRecord(*current);
-    return true;
+    return Detail::CurrentItemRecord(modules ? modules->Notice() : nullptr, &CorvaneNotice::IDirector::CurrentNotice,
+                                     notice);
 }
 
 void RpcNotice::SetCurrentNoticeDismissed() {

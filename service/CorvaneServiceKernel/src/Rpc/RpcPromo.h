@@ -1,28 +1,44 @@
 #pragma once
 
 #include "CorvaneServiceKernel/IRpcPromo.h"
-#include "RCF/ServerStub.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <string>
 
 namespace CorvaneServiceKernel {
 
 extern template class Detail::SignalsEmiterImpl<RpcPromoImplData>;
 
-// Stands in for the server object of IRpcPromo until the object that serves its module takes its place:
-// programs identify and open their callback connections as they will then, and every other call is refused
-// as not available in this build.
+// The server object of IRpcPromo: forwards every call to the promotion module and sends its three events to every
+// recorded program; the counterpart of RpcNotice. The promotion's identifier stays in the module.
+//
+// Threads: the methods run on the interface server's threads, several at once, and take no lock of their own (the
+// module guards its state); the relays run on the module's check worker and re-check thread.
 class RpcPromo final : public Detail::SignalsEmiterImpl<RpcPromoImplData>,
                        public RpcPromoImplData,
-                       public RCF::Detail::RawServant {
+                       public boost::enable_shared_from_this<RpcPromo> {
   public:
     RpcPromo();
     ~RpcPromo();
 
-    // Connects the module's signals to the callbacks; the stand-in serves no module and connects nothing.
+    // Connects the module's signals to the callbacks, replacing earlier connections; nothing without the module.
     void AttachSignals();
 
-    void InvokeRaw(RCF::Detail::ServerCall& call) override;
+    void CheckForPromo(const std::string& locale);
+    bool CurrentPromo(Promo& promo);
+    void SetCurrentPromoDismissed();
+    bool GetCurrentPromoDismissed();
+    void SetCurrentPromoShowed();
+    bool GetCurrentPromoShowed();
+
+  private:
+    boost::signals2::scoped_connection promoAvailable_;
+    boost::signals2::scoped_connection noPromoAvailable_;
+    boost::signals2::scoped_connection checkForPromoByScheduler_;
 };
 
 }  // namespace CorvaneServiceKernel

@@ -127,6 +127,10 @@ TEST_F(StartUpAndShutDown, RunInTheirOrderAndTheShutDownStopsTheModulesBeforeThe
     EXPECT_THAT(Only(modules_.Journal(), jobs),
                 ElementsAreArray(std::vector<std::string>(jobs.begin(), jobs.end() - 1)))
         << "every engine exists, so no definitions update is started";
+    EXPECT_THAT(Only(modules_.Journal(), std::vector<std::string>{"Statistics: MessageCreated product=" +
+                                                                  std::to_string(CORVANE_PRODUCT_EDITION)}),
+                ::testing::SizeIs(1))
+        << "the active-use report names the build's edition";
     EXPECT_TRUE(WaitForMessage(L"Wsc successfuly updated"));
 
     kernel.reset();

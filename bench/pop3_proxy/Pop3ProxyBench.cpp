@@ -1,0 +1,172 @@
+// RETR of 200 messages of 64 KiB, pipelined, from the POP3 test server on loopback: (a) straight from the server, (b)
+// through the POP3 proxy with a callback that reads each body through GetBody and hands it back through SetBody as a
+// file. Goal: (b) at least 0.7 of (a). Everything lives in a temporary folder the program removes; the packet filter is
+// left alone.
+
+#include "CorvaneTestSupport/Pop3TestServer.h"
+#include "StringHelper/StringHelper.h"
+#include "VendorSdk/Pop3Proxy.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int Messages = 200;
+constexpr std::size_t MessageSize = 64 * 1024;
+constexpr int Rounds = 5;
+
+std::string Message(int number) {
+    std::string message = "Subject: message " + std::to_string(number) + "\r\n\r\n";
+    while (message.size() < MessageSize - 80) {
+        message.append(std::string(74, static_cast<char>('a' + message.size() % 26)));
+        message += message.size() % 7 == 0 ? "\r\n.." : "\r\n";
+    }
+    return message + "\r\nend\r\n";
+}
+
+// Every message in turn over one connection; the messages per second.
+double Retrieve(std::uint16_t port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(port);
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
+        std::perror("connect");
+        std::exit(1);
+    }
+    std::string buffer;
+    char chunk[65536];
+    auto fill = [&] {
+        const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
+        if (got <= 0) {
+            std::fprintf(stderr, "connection closed\n");
+            std::exit(1);
+        }
+        buffer.append(chunk, static_cast<std::size_t>(got));
+    };
+    while (buffer.find("\r\n") == std::string::npos) fill();
+    buffer.clear();
+    const auto start = Clock::now();
+    // Pipelined, as a mail program does when the server offers PIPELINING: every RETR at once, then the answers.
+    std::string commands;
+    for (int i = 1; i <= Messages; ++i) commands += "RETR " + std::to_string(i) + "\r\n";
+    std::thread sender([&] { ::send(socket, commands.data(), commands.size(), MSG_NOSIGNAL); });
+    std::size_t at = 0;
+    for (int answers = 0; answers < Messages;) {
+        const auto end = buffer.find("\r\n.\r\n", at);
+        if (end != std::string::npos) {
+            ++answers;
+            at = end + 5;
+            continue;
+        }
+        buffer.erase(0, at);
+        at = buffer.size() > 4 ? buffer.size() - 4 : 0;
+        fill();
+    }
+    sender.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ::close(socket);
+    return Messages / seconds;
+}
+
+// Reads each body and hands it back through a file, as the e-mail protection module does with a marked copy.
+class CopyBack : public BdpICallbacks {
+  public:
+    explicit CopyBack(std::string folder) : folder_(std::move(folder)) {}
+    _BdpScanResult ScanMessage(BdpIMessage* message) override {
+        BdpMessageBody body{};
+        if (message->GetBody(&body) != BDP_SUCCESS || body.type != BdpMessageBody::Buffer)
+            return BDP_SCAN_RESULT_DELIVER;
+        const std::string path = folder_ + "/copy-" + std::to_string(++number_) + ".eml";
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(static_cast<const char*>(body.data), static_cast<std::streamsize>(body.size));
+        }
+        const std::u16string wide = StringHelper::ToUtf16(StringHelper::ToWide(path));
+        BdpMessageBody file{BdpMessageBody::File, 0, const_cast<char16_t*>(wide.c_str())};
+        message->SetBody(&file);
+        ::unlink(path.c_str());
+        return BDP_SCAN_RESULT_DELIVER;
+    }
+
+  private:
+    const std::string folder_;
+    std::atomic<int> number_{0};
+};
+
+}  // namespace
+
+int main() {
+    char pattern[] = "/tmp/corvane-bench-pop3-XXXXXX";
+    if (!::mkdtemp(pattern)) return 1;
+    const std::string root = pattern;
+    ::setenv("CORVANE_COMMON_APPDATA", (root + "/appdata").c_str(), 1);
+    ::setenv("CORVANE_NETFILTER", "off", 1);
+    ::setenv("CORVANE_POP3_PROXY_LISTEN", "127.0.0.1:0", 1);
+    ::setenv("CORVANE_POP3_PROXY_PORT_FILE", (root + "/port").c_str(), 1);
+    ::setenv("CORVANE_POP3_PROXY_LOG", (root + "/proxy.log").c_str(), 1);
+
+    CorvaneTestSupport::Pop3TestServer::Options options;
+    for (int i = 1; i <= Messages; ++i) options.messages.push_back(Message(i));
+    CorvaneTestSupport::Pop3TestServer server(options);
+    ::setenv("CORVANE_POP3_PROXY_UPSTREAM", server.Endpoint().c_str(), 1);
+
+    void* library = ::dlopen(POP3_PROXY_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        std::fprintf(stderr, "%s\n", ::dlerror());
+        return 1;
+    }
+    auto init = reinterpret_cast<BdpProxyInitFunction>(::dlsym(library, "BDP_PROXY_INIT_CPP"));
+    auto setOption = reinterpret_cast<BdpProxySetOptionFunction>(::dlsym(library, "BDP_PROXY_SET_OPTION"));
+    auto cleanup = reinterpret_cast<BdpProxyCleanupFunction>(::dlsym(library, "BDP_PROXY_CLEANUP_CPP"));
+    boost::filesystem::create_directories(root + "/copies");
+    CopyBack callbacks(root + "/copies");
+    std::uint32_t version = BdpInterfaceVersion;
+    const std::uint16_t ports[] = {110};
+    if (init(&callbacks, &version, ports, 1) != BDP_SUCCESS) {
+        std::fprintf(stderr, "the proxy did not start\n");
+        return 1;
+    }
+    const std::uint32_t on = 1;
+    setOption("PARSE CRLF", &on);
+    std::uint16_t proxyPort = 0;
+    {
+        std::ifstream in(root + "/port");
+        in >> proxyPort;
+    }
+    std::printf("RETR of %d messages of %zu KiB, %d rounds (messages per second)\n", Messages, MessageSize / 1024,
+                Rounds);
+    double bestDirect = 0, bestProxied = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        const double direct = Retrieve(server.Port());
+        const double proxied = Retrieve(proxyPort);
+        std::printf("round %d: (a) direct %.0f/s, (b) proxied %.0f/s, (b)/(a) %.2f\n", round + 1, direct, proxied,
+                    proxied / direct);
+        bestDirect = std::max(bestDirect, direct);
+        bestProxied = std::max(bestProxied, proxied);
+    }
+    std::printf("best: (a) %.0f/s, (b) %.0f/s, (b)/(a) %.2f (goal 0.70)\n", bestDirect, bestProxied,
+                bestProxied / bestDirect);
+    cleanup();
+    ::dlclose(library);
+    boost::system::error_code ignored;
+    boost::filesystem::remove_all(root, ignored);
+    return 0;
+}

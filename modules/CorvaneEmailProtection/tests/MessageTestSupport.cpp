@@ -1,0 +1,47 @@
+#include "MessageTestSupport.h"
+
+#include "ExceptionHelper/Exception.h"
+#include "Logger/LoggerHolder.h"
+
+#include <boost/algorithm/string/replace.hpp>
+#include <boost/make_shared.hpp>
+
+namespace EmailProtectionTests {
+
+std::string Crlf(std::string text) {
+    boost::replace_all(text, "\n", "\r\n");
+    return text;
+}
+
+std::string Eicar() {
+    return std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$") + "EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
+}
+
+std::string NestedMessage(std::size_t levels) {
+    std::string head = "From: a@b.example\r\nSubject: deep\r\n";
+    std::string tail;
+    for (std::size_t level = 0; level < levels; ++level) {
+        const std::string boundary = "b" + std::to_string(level);
+        head += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n--" + boundary + "\r\n";
+        tail = "\r\n--" + boundary + "--\r\n" + tail;
+    }
+    return head + "Content-Type: text/plain\r\n\r\nbottom" + tail;
+}
+
+std::string ExceptionText(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ExceptionHelper::Exception& e) {
+        return e.what();
+    }
+    return "<no exception>";
+}
+
+void MessageTest::SetUp() {
+    logger_ = boost::make_shared<LoggerTests::RecordingLogger>();
+    Logger::LoggerHolder::Instance().Set(logger_);
+}
+
+void MessageTest::TearDown() { Logger::LoggerHolder::Instance().Set(boost::shared_ptr<Logger::ILogger>()); }
+
+}  // namespace EmailProtectionTests

@@ -1,0 +1,104 @@
+#include "DirectorImpl.h"
+
+#include "CorvaneCommon/ProductFolder.h"
+#include "FeedbackImpl.h"
+#include "FeedbackServiceWrapper.h"
+#include "Logger/Log.h"
+#include "LogsArchive.h"
+#include "Platform/Soap.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/scope_exit.hpp>
+#include <boost/thread/lock_guard.hpp>
+
+namespace CorvaneFeedback {
+namespace Detail {
+
+namespace {
+
+constexpr const wchar_t* Component = L"CorvaneFeedback";
+
+}  // namespace
+
+DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters)
+    : parameters_(std::move(parameters)), signals_(DllHelper::Create<SignalsImpl>()) {}
+
+DirectorImpl::~DirectorImpl() {
+    Stop();
+    Join();
+}
+
+boost::intrusive_ptr<ISignals> DirectorImpl::Signals() { return signals_; }
+
+boost::intrusive_ptr<IFeedback> DirectorImpl::CreateFeedback() { return DllHelper::Create<FeedbackImpl>(); }
+
+boost::filesystem::path DirectorImpl::LogsFolder() { return CorvaneCommon::DataFolder() / "Logs"; }
+
+void DirectorImpl::Send(boost::intrusive_ptr<IFeedback> feedback) {
+    bool idle = false;
+    if (!busy_.compare_exchange_strong(idle, true)) {
+        CORVANE_LOG(Component, Logger::LevelInfo, L"Feedback is busy");
+        return;
+    }
+    try {
+        boost::lock_guard<boost::mutex> lock(mutex_);
+        // A run of its own: a Stop of an earlier run cancelled that run's calls for good.
+        canceller_ = std::make_shared<Platform::Soap::Canceller>();
+        if (worker_.joinable()) worker_.detach();  // an earlier run that has ended
+        worker_ = boost::thread(
+            [this, feedback = std::move(feedback), canceller = canceller_] { SendInternal(feedback, canceller); });
+    } catch (...) {
+        // No run to clear the flag: later forms must not be refused for ever.
+        busy_.store(false);
+        throw;
+    }
+}
+
+void DirectorImpl::Stop() {
+    boost::lock_guard<boost::mutex> lock(mutex_);
+    if (worker_.joinable()) worker_.interrupt();
+    if (canceller_) canceller_->Cancel();
+}
+
+void DirectorImpl::Join() {
+    boost::thread worker;
+    {
+        boost::lock_guard<boost::mutex> lock(mutex_);
+        worker = std::move(worker_);
+    }
+    if (worker.joinable()) worker.join();
+}
+
+void DirectorImpl::SendInternal(const boost::intrusive_ptr<IFeedback>& feedback,
+                                const std::shared_ptr<Platform::Soap::Canceller>& canceller) {
+    BOOST_SCOPE_EXIT_ALL(this) { busy_.store(false); };
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Sending feedback.");
+    try {
+        signals_->started();
+        FeedbackService::Wrapper wrapper;
+        wrapper.Email = feedback->Email();
+        wrapper.UserName = feedback->UserName();
+        wrapper.Description = feedback->Description();
+        wrapper.ProductVersion = feedback->ProductVersion();
+        wrapper.Product = feedback->Product();
+        wrapper.ProblemType = feedback->ProblemType();
+        if (feedback->AttachLogs() && CreateLogsAttach(LogsFolder(), feedback->Sender(), wrapper.AttachmentContent))
+            wrapper.AttachmentName = L"logs.zip";
+        boost::this_thread::interruption_point();
+        int status = 0;
+        const bool sent = wrapper.SendFeedback(canceller, &status);
+        if (status == Platform::Soap::Cancelled) throw boost::thread_interrupted();
+        if (sent)
+            signals_->done();
+        else
+            signals_->failed();
+    } catch (const boost::thread_interrupted&) {
+        signals_->stoped();
+    } catch (const std::exception& error) {
+        CORVANE_LOG(Component, Logger::LevelError, L"the run failed. " << StringHelper::ToWide(error.what()));
+        signals_->failed();
+    }
+}
+
+}  // namespace Detail
+}  // namespace CorvaneFeedback

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "CorvaneFeedback/IDirector.h"
+#include "CorvaneFeedback/IParameters.h"
+
+#include <boost/filesystem/path.hpp>
+#include <boost/signals2/signal.hpp>
+#include <boost/thread/mutex.hpp>
+#include <boost/thread/thread.hpp>
+
+#include <atomic>
+#include <memory>
+
+namespace Platform::Soap {
+class Canceller;
+}
+
+namespace CorvaneFeedback {
+namespace Detail {
+
+class SignalsImpl : public ISignals {
+  public:
+    boost::signals2::connection Started(const boost::function<void()>& handler) override {
+        return started.connect(handler);
+    }
+    boost::signals2::connection Stoped(const boost::function<void()>& handler) override {
+        return stoped.connect(handler);
+    }
+    boost::signals2::connection Failed(const boost::function<void()>& handler) override {
+        return failed.connect(handler);
+    }
+    boost::signals2::connection Done(const boost::function<void()>& handler) override { return done.connect(handler); }
+
+    boost::signals2::signal<void()> started;
+    boost::signals2::signal<void()> stoped;
+    boost::signals2::signal<void()> failed;
+    boost::signals2::signal<void()> done;
+};
+
+// The feedback director.
+//
+// Threads: the kernel's remote-call threads call Send, Stop and CreateFeedback; Send starts the send worker (at
+// most one run at a time, guarded by the busy flag, which the run clears however it ends, and which Send clears
+// itself when the worker cannot be started). The four signals fire on the worker.
+// Locks: mutex_ guards the worker's thread object and the canceller of the run in progress; it is not held while
+// the run works or a signal fires. Stop interrupts the run and cancels its web-service call, so the run ends with
+// Stoped within a second and Join does not wait for the service.
+class DirectorImpl : public IDirector {
+  public:
+    explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters);
+    ~DirectorImpl() override;
+
+    boost::intrusive_ptr<ISignals> Signals() override;
+    void Send(boost::intrusive_ptr<IFeedback> feedback) override;
+    void Stop() override;
+    void Join() override;
+    boost::intrusive_ptr<IFeedback> CreateFeedback() override;
+
+    // Set while a run is in progress.
+    bool Sending() const { return busy_.load(); }
+
+    // The folder the attachment is gathered from: the data folder's Logs.
+    static boost::filesystem::path LogsFolder();
+
+  private:
+    void SendInternal(const boost::intrusive_ptr<IFeedback>& feedback,
+                      const std::shared_ptr<Platform::Soap::Canceller>& canceller);
+
+    const boost::intrusive_ptr<IParameters> parameters_;
+    const boost::intrusive_ptr<SignalsImpl> signals_;
+    std::atomic<bool> busy_{false};
+    boost::mutex mutex_;
+    std::shared_ptr<Platform::Soap::Canceller> canceller_;
+    boost::thread worker_;
+};
+
+}  // namespace Detail
+}  // namespace CorvaneFeedback

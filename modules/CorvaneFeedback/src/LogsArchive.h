@@ -1,0 +1,28 @@
+#pragma once
+
+#include "CorvaneFeedback/IFeedback.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace CorvaneFeedback {
+namespace Detail {
+
+constexpr std::size_t LogsArchiveCap = 10 * 1024 * 1024;
+
+// Zips the ".log" files of the `logs` folder (the shared Logs folder, writable by every local user) that may go
+// with a form of `sender`, in memory: the sender's own files, and the service's own (files of this process's
+// user) only when the sender may see them. The walk never follows a link: folders and files are opened relative to
+// their parent with O_NOFOLLOW, at most 8 levels deep, and a file is read only when it is a regular file with one
+// link that is still the file the walk classified. Links, hard-linked files, FIFOs, sockets and devices are left
+// out (logged at 2000 by name). Entry names are relative to `logs`, joined with "\", deflated at the default level
+// without time or attributes. The archive is refused as soon as it would pass `cap` bytes (logged at 2000). False,
+// with the reason logged, when there is no archive to send; nothing is written anywhere.
+bool CreateLogsAttach(const boost::filesystem::path& logs, const Sender& sender, std::vector<unsigned char>& archive,
+                      std::size_t cap = LogsArchiveCap);
+
+}  // namespace Detail
+}  // namespace CorvaneFeedback

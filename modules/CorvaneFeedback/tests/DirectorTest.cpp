@@ -1,0 +1,138 @@
+// The feedback director: the run's signals, the busy refusal, stopping a run and the form's logs.
+#include "DirectorImpl.h"
+#include "FeedbackTestSupport.h"
+#include "ParametersImpl.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <condition_variable>
+#include <mutex>
+#include <random>
+#include <thread>
+
+namespace FeedbackTests {
+namespace {
+
+using CorvaneTestSupport::SoapTestServer;
+using namespace std::chrono_literals;
+
+class DirectorTest : public FeedbackFixture {
+  protected:
+    void SetUp() override {
+        FeedbackFixture::SetUp();
+        director_ = DllHelper::Create<CorvaneFeedback::Detail::DirectorImpl>(
+            DllHelper::Create<CorvaneFeedback::Detail::ParametersImpl>());
+        const auto signals = director_->Signals();
+        signals->Started([this] { Add("Started"); });
+        signals->Stoped([this] { Add("Stoped"); });
+        signals->Failed([this] { Add("Failed"); });
+        signals->Done([this] { Add("Done"); });
+    }
+    void TearDown() override {
+        director_->Stop();
+        director_->Join();
+        director_.reset();
+        FeedbackFixture::TearDown();
+    }
+
+    void Add(const std::string& event) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.push_back(event);
+        changed_.notify_all();
+    }
+    std::vector<std::string> WaitFor(std::size_t n) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, 10s, [&] { return events_.size() >= n; });
+        return events_;
+    }
+    void WaitIdle() {
+        for (int i = 0; i < 500 && director_->Sending(); ++i) std::this_thread::sleep_for(10ms);
+        ASSERT_FALSE(director_->Sending());
+    }
+    boost::intrusive_ptr<CorvaneFeedback::IFeedback> Form(bool logs) {
+        const auto form = director_->CreateFeedback();
+        form->UserName(L"user");
+        form->Email(L"user@corvane.example");
+        form->AttachLogs(logs);
+        form->Sender({static_cast<std::uint32_t>(::geteuid()), true});
+        return form;
+    }
+
+    boost::intrusive_ptr<CorvaneFeedback::Detail::DirectorImpl> director_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> events_;
+};
+
+TEST_F(DirectorTest, ASecondFormWhileOneIsSentIsRefusedAndALaterOneGoes) {
+    SoapTestServer::Answer slow = Answer("sent-true.xml");
+    slow.delay = 500ms;
+    server_.Enqueue(Path, slow);
+    director_->Send(Form(false));
+    director_->Send(Form(false));
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Feedback is busy"), 1u);
+    EXPECT_EQ(WaitFor(2), (std::vector<std::string>{"Started", "Done"}));
+    WaitIdle();
+    EXPECT_EQ(server_.Requests(Path).size(), 1u);
+
+    server_.Enqueue(Path, Answer("sent-0.xml"));
+    director_->Send(Form(false));
+    EXPECT_EQ(WaitFor(4), (std::vector<std::string>{"Started", "Done", "Started", "Failed"}));
+}
+
+TEST_F(DirectorTest, StopRightAfterSendEndsTheRunWithStoped) {
+    director_->Stop();  // before any run: nothing
+    director_->Join();
+    server_.Enqueue(Path, Answer("sent-true.xml"));
+    director_->Send(Form(false));
+    director_->Stop();
+    director_->Join();
+    EXPECT_EQ(WaitFor(2), (std::vector<std::string>{"Started", "Stoped"}));
+    EXPECT_FALSE(director_->Sending());
+}
+
+TEST_F(DirectorTest, StopDuringACallTheServiceNeverAnswersEndsItAtOnce) {
+    Endpoint(server_.Url(Path), ", \"stall_timeout\": 120, \"exchange_timeout\": 120");
+    SoapTestServer::Answer never;
+    never.delay = 600s;
+    server_.Enqueue(Path, never);
+    director_->Send(Form(false));
+    ASSERT_TRUE(server_.WaitForRequest(Path, 1, 5s));
+    const auto start = std::chrono::steady_clock::now();
+    director_->Stop();
+    director_->Join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_EQ(WaitFor(2), (std::vector<std::string>{"Started", "Stoped"}));
+    EXPECT_TRUE(server_.WaitForClientClose(5s));
+}
+
+TEST_F(DirectorTest, TheLogsGoWhenAskedForAndTheFormGoesWithoutThemWhenTheyCannot) {
+    const auto logs = data_.Path() / "Tallomir" / "Corvane 11" / "Logs";
+    boost::filesystem::create_directories(logs);
+    CorvaneTestSupport::WriteFile(logs / "service.log", "a line");
+    for (int i = 0; i < 3; ++i) server_.Enqueue(Path, Answer("sent-true.xml"));
+    director_->Send(Form(true));
+    WaitFor(2);
+    WaitIdle();
+    director_->Send(Form(false));
+    WaitFor(4);
+    WaitIdle();
+    std::string noise(11 * 1024 * 1024, '\0');
+    std::mt19937 random(3);
+    for (char& c : noise) c = static_cast<char>(random());
+    CorvaneTestSupport::WriteFile(logs / "big.log", noise);
+    director_->Send(Form(true));
+    EXPECT_EQ(WaitFor(6), (std::vector<std::string>{"Started", "Done", "Started", "Done", "Started", "Done"}));
+
+    const auto requests = server_.Requests(Path);
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_NE(requests[0].body.find("<tempuri:Name>logs.zip</tempuri:Name><tempuri:Content>UEsDB"), std::string::npos);
+    for (std::size_t i : {1u, 2u})
+        EXPECT_NE(requests[i].body.find("<tempuri:Name/><tempuri:Content></tempuri:Content>"),
+                  std::string::npos)
+            << i;
+    EXPECT_TRUE(boost::filesystem::is_empty(temporary_.Path()));
+}
+
+}  // namespace
+}  // namespace FeedbackTests

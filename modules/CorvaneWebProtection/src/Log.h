@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Logger/Log.h"
+
+namespace CorvaneWebProtection {
+namespace Detail {
+
+// The component name of every log line of this library.
+constexpr wchar_t Component[] = L"CorvaneWebProtection";
+
+}  // namespace Detail
+}  // namespace CorvaneWebProtection
+
+// One log line under the given qualified function name, which support tools search for; the message is built only
+// when the level is enabled.
+#define CORVANE_WEB_PROTECTION_LOG(function, level, ...) \
+    CORVANE_LOG_FUNCTION(::CorvaneWebProtection::Detail::Component, function, level, __VA_ARGS__)

@@ -1,0 +1,208 @@
+#include "OptionsImpl.h"
+
+#include "CorvaneCommon/ProductFolder.h"
+#include "ExceptionHelper/Exception.h"
+#include "FileSystemHelper/Folder.h"
+#include "Log.h"
+#include "sqlitepp/sqlitepp.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/thread/lock_guard.hpp>
+
+#include <exception>
+
+namespace CorvaneWebProtection {
+namespace Detail {
+
+namespace {
+
+// Spelled as the suite's logs have always spelled it, whatever compiler built the library.
+const std::string Function = "CorvaneWebProtection::Detail::OptionsImpl<struct CorvaneWebProtection::IOptions>::";
+
+constexpr wchar_t EnabledName[] = L"enabled";
+
+}  // namespace
+
+template <class Interface>
+OptionsImpl<Interface>::OptionsImpl(const boost::intrusive_ptr<Signals>& signals) : signals_(signals) {
+    blockPage_.Prepare(currentLocale_);
+    CreateSession();
+    CreateTables();
+    ReadOldOptions();
+    DropOldTable();
+}
+
+template <class Interface>
+boost::filesystem::path OptionsImpl<Interface>::DatabasePath() {
+    return CorvaneCommon::DataFolder() / "Options" / "WebProtection.db";
+}
+
+template <class Interface>
+void OptionsImpl<Interface>::CreateSession() {
+    const boost::filesystem::path path = DatabasePath();
+    std::string failure;
+    try {
+        boost::system::error_code error;
+        const boost::filesystem::file_status status = boost::filesystem::status(path.parent_path(), error);
+        // A folder that cannot be made shows up as the open's failure below.
+        if (status.type() == boost::filesystem::status_error || status.type() == boost::filesystem::file_not_found)
+            FileSystemHelper::Folder::Create(path.parent_path(), 0755);
+        session_ = boost::make_shared<sqlitepp::session>(path.string());
+    } catch (const std::exception& e) {
+        failure = e.what();
+        CORVANE_WEB_PROTECTION_LOG(Function + "CreateSession", Logger::LevelError, e.what());
+    }
+    if (!session_ || !session_->is_open())
+        BOOST_THROW_EXCEPTION(
+            ExceptionHelper::Exception("Couldn't open the web protection settings " + path.string() + ": " + failure));
+}
+
+template <class Interface>
+void OptionsImpl<Interface>::CreateTables() {
+    CORVANE_WEB_PROTECTION_LOG(Function + "CreateTables", Logger::LevelInfo, L"Create tables");
+    webProtection_ = boost::make_shared<OptionsTable>(session_, L"web_protection");
+    phishingDetection_ = boost::make_shared<OptionsTable>(session_, L"phishing_detection");
+    parentalControl_ = boost::make_shared<OptionsTable>(session_, L"parental_control");
+    malwareScanner_ = boost::make_shared<OptionsTable>(session_, L"malware_scanner");
+    malwareUrls_ = boost::make_shared<OptionsTable>(session_, L"malware_urls");
+}
+
+template <class Interface>
+void OptionsImpl<Interface>::ReadOldOptions() {
+    CORVANE_WEB_PROTECTION_LOG(Function + "ReadOldOptions", Logger::LevelInfo, L"Reading old options");
+    bool webProtection = true;
+    bool phishingDetection = true;
+    bool adultContentDetection = false;
+    try {
+        sqlitepp::statement st(*session_);
+        st << "SELECT phishing_detection_enabled, adult_content_detection_enabled, web_protection_enabled FROM "
+              "http_interceptor WHERE id = 1",
+            sqlitepp::into(phishingDetection), sqlitepp::into(adultContentDetection), sqlitepp::into(webProtection);
+        st.exec();
+    } catch (const std::exception& e) {
+        // The normal case once the old table is gone.
+        CORVANE_WEB_PROTECTION_LOG(Function + "ReadOldOptions", Logger::LevelInfo, e.what());
+        return;
+    }
+    WebProtectionEnable(webProtection);
+    PhishingDetectionEnable(phishingDetection);
+    AdultContentDetectionEnable(adultContentDetection);
+}
+
+template <class Interface>
+void OptionsImpl<Interface>::DropOldTable() {
+    try {
+        session_->exec("DROP TABLE IF EXISTS http_interceptor");
+    } catch (const sqlitepp::exception& e) {
+        CORVANE_WEB_PROTECTION_LOG(Function + "DropOldTable", Logger::LevelError, e.what());
+    }
+}
+
+template <class Interface>
+bool OptionsImpl<Interface>::Read(OptionsTable& table, bool defaultValue) {
+    bool value = defaultValue;
+    table.GetOptionValue(EnabledName, value);
+    return value;
+}
+
+template <class Interface>
+void OptionsImpl<Interface>::WebProtectionEnable(bool value) {
+    CORVANE_WEB_PROTECTION_LOG(Function + "WebProtectionEnable", Logger::LevelInfo,
+                               L"Web protection enable, value: " << value);
+    if (webProtection_->SetOptionValue(EnabledName, value)) signals_->enabled(value);
+}
+
+template <class Interface>
+bool OptionsImpl<Interface>::WebProtectionEnabled() {
+    return Read(*webProtection_, true);
+}
+
+template <class Interface>
+void OptionsImpl<Interface>::PhishingDetectionEnable(bool value) {
+    CORVANE_WEB_PROTECTION_LOG(Function + "PhishingDetectionEnable", Logger::LevelInfo,
+                               L"Phishing filtering enable, value: " << value);
+    if (phishingDetection_->SetOptionValue(EnabledName, value)) signals_->phishingDetectionEnabled(value);
+}
+
+template <class Interface>
+bool OptionsImpl<Interface>::PhishingDetectionEnabled() {
+    return WebProtectionEnabled() && Read(*phishingDetection_, true);
+}
+
+template <class Interface>
+void OptionsImpl<Interface>::AdultContentDetectionEnable(bool value) {
+    CORVANE_WEB_PROTECTION_LOG(Function + "AdultContentDetectionEnable", Logger::LevelInfo,
+                               L"Adult content filtering enable, value: " << value);
+    if (parentalControl_->SetOptionValue(EnabledName, value)) signals_->adultContentDetectionEnabled(value);
+}
+
+template <class Interface>
+bool OptionsImpl<Interface>::AdultContentDetectionEnabled() {
+    return WebProtectionEnabled() && Read(*parentalControl_, false);
+}
+
+template <class Interface>
+bool OptionsImpl<Interface>::AdultContentDetectionIgnoreWebProtectionEnabled() {
+    return Read(*parentalControl_, false);
+}
+
+template <class Interface>
+void OptionsImpl<Interface>::MalwareUrlsDetectionEnable(bool value) {
+    CORVANE_WEB_PROTECTION_LOG(Function + "MalwareUrlsDetectionEnable", Logger::LevelInfo,
+                               L"MalwareUrls detection. Enable : " << value);
+    if (malwareUrls_->SetOptionValue(EnabledName, value)) signals_->malwareUrlsDetectionEnabled(value);
+}
+
+template <class Interface>
+bool OptionsImpl<Interface>::MalwareUrlsDetectionEnabled() {
+    return WebProtectionEnabled() && Read(*malwareUrls_, true);
+}
+
+template <class Interface>
+void OptionsImpl<Interface>::MalwareScannerEnable(bool value) {
+    CORVANE_WEB_PROTECTION_LOG(Function + "MalwareScannerEnable", Logger::LevelInfo,
+                               L"MalwareScanner. Enable : " << value);
+    if (malwareScanner_->SetOptionValue(EnabledName, value)) signals_->malwareScannerEnabled(value);
+}
+
+template <class Interface>
+bool OptionsImpl<Interface>::MalwareScannerEnabled() {
+    return WebProtectionEnabled() && Read(*malwareScanner_, true);
+}
+
+template <class Interface>
+void OptionsImpl<Interface>::CurrentLocale(std::int32_t locale) {
+    boost::lock_guard<boost::recursive_mutex> lock(blockPageLock_);
+    CORVANE_WEB_PROTECTION_LOG(Function + "CurrentLocale", Logger::LevelDebug, L"Current locale = " << locale);
+    currentLocale_ = locale;
+    blockPage_.Prepare(locale);
+}
+
+template <class Interface>
+std::string OptionsImpl<Interface>::BlockPageFor(const std::wstring& url) {
+    boost::lock_guard<boost::recursive_mutex> lock(blockPageLock_);
+    return blockPage_.Render(url);
+}
+
+template <class Interface>
+void OptionsImpl<Interface>::ResetWebProtection() {
+    // Through the interface, so each switch is logged and announced as a user's change would be.
+    Interface& options = *this;
+    options.WebProtectionEnable(true);
+    options.PhishingDetectionEnable(true);
+    options.MalwareScannerEnable(true);
+    options.MalwareUrlsDetectionEnable(true);
+}
+
+template <class Interface>
+void OptionsImpl<Interface>::ResetAdultContentDetection() {
+    Interface& options = *this;
+    options.WebProtectionEnable(true);
+    options.AdultContentDetectionEnable(false);
+}
+
+template class OptionsImpl<IOptions>;
+
+}  // namespace Detail
+}  // namespace CorvaneWebProtection

@@ -1,0 +1,190 @@
+// The web protection switches in the data folder's WebProtection.db, their signals and the block page they hold.
+
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "DllHelper/DllObject.h"
+#include "ExceptionHelper/Exception.h"
+#include "OptionsImpl.h"
+#include "WebProtectionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace WebProtectionTests {
+namespace {
+
+namespace fs = boost::filesystem;
+using CorvaneWebProtection::Detail::Options;
+using CorvaneWebProtection::Detail::Signals;
+
+class OptionsTest : public DatabaseTest {
+  protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        appData_.emplace("CORVANE_COMMON_APPDATA", (folder_.Path() / "appdata").string());
+        path_ = Options::DatabasePath().string();
+        signals_ = DllHelper::Create<Signals>();
+        const auto record = [this](const char* name) {
+            return [this, name](bool value) { heard_.push_back(std::string(name) + (value ? " 1" : " 0")); };
+        };
+        connections_.emplace_back(signals_->Enabled(record("Enabled")));
+        connections_.emplace_back(signals_->PhishingDetectionEnabled(record("PhishingDetectionEnabled")));
+        connections_.emplace_back(signals_->AdultContentDetectionEnabled(record("AdultContentDetectionEnabled")));
+        connections_.emplace_back(signals_->MalwareScannerEnabled(record("MalwareScannerEnabled")));
+        connections_.emplace_back(signals_->MalwareUrlsDetectionEnabled(record("MalwareUrlsDetectionEnabled")));
+    }
+    void TearDown() override {
+        options_.reset();
+        appData_.reset();
+        DatabaseTest::TearDown();
+    }
+
+    void Create() { options_ = DllHelper::Create<Options>(signals_); }
+    // The switches as the getters answer them: web, phishing, adult, adult whatever web says, URLs, scanner.
+    std::vector<bool> Switches() const {
+        return {options_->WebProtectionEnabled(),         options_->PhishingDetectionEnabled(),
+                options_->AdultContentDetectionEnabled(), options_->AdultContentDetectionIgnoreWebProtectionEnabled(),
+                options_->MalwareUrlsDetectionEnabled(),  options_->MalwareScannerEnabled()};
+    }
+    void WriteOldTable(const std::string& rows) {
+        fs::create_directories(fs::path(path_).parent_path());
+        Exec(
+            "CREATE TABLE http_interceptor (id INTEGER PRIMARY KEY, phishing_detection_enabled BOOL, "
+            "adult_content_detection_enabled BOOL, web_protection_enabled BOOL);" +
+            rows);
+    }
+
+    std::optional<CorvaneTestSupport::ScopedEnvironment> appData_;
+    boost::intrusive_ptr<Signals> signals_;
+    boost::intrusive_ptr<Options> options_;
+    std::vector<std::string> heard_;
+    std::vector<boost::signals2::scoped_connection> connections_;
+};
+
+TEST_F(OptionsTest, AFreshDatabaseAnswersTheDefaultsFromItsFiveTables) {
+    Create();
+    EXPECT_TRUE(fs::is_regular_file(path_));
+    for (const char* table :
+         {"web_protection", "phishing_detection", "parental_control", "malware_scanner", "malware_urls"})
+        EXPECT_TRUE(TableExists(table)) << table;
+    EXPECT_FALSE(TableExists("http_interceptor"));
+    EXPECT_EQ(Switches(), (std::vector<bool>{true, true, false, false, true, true}));
+    EXPECT_TRUE(heard_.empty());
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Create tables"), 1u);
+}
+
+TEST_F(OptionsTest, WebProtectionOffHidesEveryFeatureWithoutChangingIt) {
+    Create();
+    options_->WebProtectionEnable(false);
+    options_->AdultContentDetectionEnable(true);
+    EXPECT_EQ(Switches(), (std::vector<bool>{false, false, false, true, false, false}));
+    EXPECT_EQ(StoredText("parental_control", "enabled"), "1");
+    options_->WebProtectionEnable(true);
+    EXPECT_EQ(Switches(), (std::vector<bool>{true, true, true, true, true, true}));
+}
+
+TEST_F(OptionsTest, EveryWriteIsStoredAndAnnouncedEvenWhenTheValueIsTheSame) {
+    Create();
+    options_->PhishingDetectionEnable(false);
+    options_->PhishingDetectionEnable(false);
+    options_->MalwareScannerEnable(false);
+    options_->MalwareUrlsDetectionEnable(false);
+    EXPECT_EQ(heard_, (std::vector<std::string>{"PhishingDetectionEnabled 0", "PhishingDetectionEnabled 0",
+                                                "MalwareScannerEnabled 0", "MalwareUrlsDetectionEnabled 0"}));
+    EXPECT_EQ(StoredText("phishing_detection", "enabled"), "0");
+    EXPECT_EQ(StoredText("malware_scanner", "enabled"), "0");
+    EXPECT_EQ(StoredText("malware_urls", "enabled"), "0");
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Phishing filtering enable, value: 0"), 2u);
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"MalwareScanner. Enable : 0"), 1u);
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"MalwareUrls detection. Enable : 0"), 1u);
+}
+
+TEST_F(OptionsTest, AFailingWriteAnnouncesNothing) {
+    Create();
+    Exec("CREATE TRIGGER refuse BEFORE INSERT ON web_protection BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    options_->WebProtectionEnable(false);
+    EXPECT_TRUE(heard_.empty());
+    EXPECT_TRUE(options_->WebProtectionEnabled());
+}
+
+TEST_F(OptionsTest, TheEarlierSingleTableIsCarriedOverAndDropped) {
+    WriteOldTable("INSERT INTO http_interceptor VALUES (1, 0, 1, 0);");
+    Create();
+    EXPECT_EQ(StoredText("web_protection", "enabled"), "0");
+    EXPECT_EQ(StoredText("phishing_detection", "enabled"), "0");
+    EXPECT_EQ(StoredText("parental_control", "enabled"), "1");
+    EXPECT_FALSE(TableExists("http_interceptor"));
+    EXPECT_EQ(heard_,
+              (std::vector<std::string>{"Enabled 0", "PhishingDetectionEnabled 0", "AdultContentDetectionEnabled 1"}));
+
+    // The next start finds no old table: it logs the failed query and writes nothing.
+    options_.reset();
+    heard_.clear();
+    logger_->Clear();
+    Create();
+    EXPECT_TRUE(heard_.empty());
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"no such table: http_interceptor"), 1u);
+    EXPECT_EQ(Switches(), (std::vector<bool>{false, false, false, true, false, false}));
+}
+
+TEST_F(OptionsTest, AnEarlierTableWithoutItsRowGivesThePresets) {
+    WriteOldTable("INSERT INTO http_interceptor VALUES (2, 0, 1, 0);");
+    Create();
+    EXPECT_EQ(StoredText("web_protection", "enabled"), "1");
+    EXPECT_EQ(StoredText("phishing_detection", "enabled"), "1");
+    EXPECT_EQ(StoredText("parental_control", "enabled"), "0");
+    EXPECT_FALSE(TableExists("http_interceptor"));
+}
+
+TEST_F(OptionsTest, TheResetsTurnOnOnlyTheirOwnSwitches) {
+    Create();
+    options_->WebProtectionEnable(false);
+    options_->PhishingDetectionEnable(false);
+    options_->AdultContentDetectionEnable(true);
+    options_->MalwareScannerEnable(false);
+    options_->MalwareUrlsDetectionEnable(false);
+    heard_.clear();
+
+    options_->ResetWebProtection();
+    EXPECT_EQ(heard_, (std::vector<std::string>{"Enabled 1", "PhishingDetectionEnabled 1", "MalwareScannerEnabled 1",
+                                                "MalwareUrlsDetectionEnabled 1"}));
+    EXPECT_EQ(Switches(), (std::vector<bool>{true, true, true, true, true, true}));
+
+    options_->WebProtectionEnable(false);
+    options_->PhishingDetectionEnable(false);
+    heard_.clear();
+    options_->ResetAdultContentDetection();
+    EXPECT_EQ(heard_, (std::vector<std::string>{"Enabled 1", "AdultContentDetectionEnabled 0"}));
+    EXPECT_EQ(Switches(), (std::vector<bool>{true, false, false, false, true, true}));
+}
+
+TEST_F(OptionsTest, ADatabaseThatCannotBeOpenedFailsTheCreationWithAMessage) {
+    // A folder where the database file belongs.
+    fs::create_directories(path_);
+    try {
+        Create();
+        FAIL() << "options made without a database";
+    } catch (const ExceptionHelper::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Couldn't open the web protection settings " + path_), std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(options_);
+    EXPECT_EQ(logger_->Lines().back().level, Logger::LevelError);
+}
+
+TEST_F(OptionsTest, TheBlockPageFollowsTheCurrentLocale) {
+    Create();
+    EXPECT_NE(options_->BlockPageFor(L"http://a.example/").find("is blocked on this network."), std::string::npos);
+    options_->CurrentLocale(1);
+    EXPECT_EQ(logger_->Count(Logger::LevelDebug, L"Current locale = 1"), 1u);
+    EXPECT_NE(options_->BlockPageFor(L"http://a.example/").find("ist in diesem Netzwerk gesperrt."), std::string::npos);
+    options_->CurrentLocale(-7);
+    EXPECT_NE(options_->BlockPageFor(L"http://a.example/").find("is blocked on this network."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace WebProtectionTests

@@ -1,0 +1,129 @@
+// The feedback interface over its socket: the form the module receives, with its sender and bounded texts, and the
+// run's events reaching the programs.
+#include "CorvaneFeedback/IDirector.h"
+#include "FeedbackImpl.h"
+#include "Rpc/CallerIdentity.h"
+#include "Rpc/RpcFeedback.h"
+#include "scanning/ScanningTestSupport.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <unistd.h>
+
+namespace FeedbackRpcTests {
+namespace {
+
+using HostingTests::Callbacks;
+using HostingTests::ClientProgram;
+using ::testing::ElementsAre;
+namespace Kernel = CorvaneServiceKernel;
+
+class RunSignals : public CorvaneFeedback::ISignals {
+  public:
+    boost::signals2::connection Started(const boost::function<void()>& handler) override {
+        return started.connect(handler);
+    }
+    boost::signals2::connection Stoped(const boost::function<void()>& handler) override {
+        return stoped.connect(handler);
+    }
+    boost::signals2::connection Failed(const boost::function<void()>& handler) override {
+        return failed.connect(handler);
+    }
+    boost::signals2::connection Done(const boost::function<void()>& handler) override { return done.connect(handler); }
+    boost::signals2::signal<void()> started, stoped, failed, done;
+};
+
+// Keeps the forms it was handed.
+class FeedbackModule : public CorvaneFeedback::IDirector {
+  public:
+    boost::intrusive_ptr<CorvaneFeedback::ISignals> Signals() override { return signals; }
+    void Send(boost::intrusive_ptr<CorvaneFeedback::IFeedback> feedback) override { sent.push_back(feedback); }
+    void Stop() override { ++stops; }
+    void Join() override {}
+    boost::intrusive_ptr<CorvaneFeedback::IFeedback> CreateFeedback() override {
+        return DllHelper::Create<CorvaneFeedback::Detail::FeedbackImpl>();
+    }
+
+    const boost::intrusive_ptr<RunSignals> signals = DllHelper::Create<RunSignals>();
+    std::vector<boost::intrusive_ptr<CorvaneFeedback::IFeedback>> sent;
+    int stops = 0;
+};
+
+class FeedbackRpcTest : public ScanningTests::ScanningFixture {};
+
+TEST_F(FeedbackRpcTest, WithoutTheModuleNothingHappens) {
+    Serve();
+    ClientProgram<Kernel::RpcFeedbackData> program;
+    Connect(program, handles_->feedbackRpc);
+    EXPECT_NO_THROW(program.client.Send(Kernel::Feedback()));
+    EXPECT_NO_THROW(program.client.Stop());
+}
+
+TEST_F(FeedbackRpcTest, TheFormReachesTheModuleWithItsSenderAndBoundedTexts) {
+    const auto module = DllHelper::Create<FeedbackModule>();
+    modules_->SetFeedback(module);
+    Serve();
+    ClientProgram<Kernel::RpcFeedbackData> program;
+    Callbacks callbacks;
+    program.receiver.on<0>([&] { callbacks.Add("Started"); });
+    program.receiver.on<1>([&] { callbacks.Add("Stoped"); });
+    program.receiver.on<2>([&] { callbacks.Add("Failed"); });
+    program.receiver.on<3>([&] { callbacks.Add("Done"); });
+    Connect(program, handles_->feedbackRpc);
+
+    Kernel::Feedback record;
+    record.UserName = L"user";
+    record.Email = L"user@corvane.example";
+    record.Description = L"what happened";
+    record.Extra = L"not sent";
+    record.ProductVersion = L"11.12.945.9202";
+    record.ProblemType = static_cast<CorvaneFeedback::ProblemType::Enum>(7);
+    record.Product = 3;
+    record.AttachLogs = true;
+    program.client.Send(record);
+    record.UserName = std::wstring(300, L'u');
+    record.Email = std::wstring(257, L'e');
+    record.Description = std::wstring(64 * 1024 + 1, L'd');
+    record.ProductVersion = std::wstring(65, L'v');
+    record.AttachLogs = false;
+    program.client.Send(record);
+    program.client.Stop();
+
+    ASSERT_EQ(module->sent.size(), 2u);
+    const auto& first = *module->sent[0];
+    EXPECT_EQ(first.UserName(), L"user");
+    EXPECT_EQ(first.Email(), L"user@corvane.example");
+    EXPECT_EQ(first.Description(), L"what happened");
+    EXPECT_EQ(first.ProductVersion(), L"11.12.945.9202");
+    EXPECT_EQ(first.ProblemType(), 7);
+    EXPECT_EQ(first.Product(), 3);
+    EXPECT_TRUE(first.AttachLogs());
+    // The caller is this test program: its user, and the service's logs as far as that user is an administrator.
+    Kernel::Detail::CallerIdentity self;
+    self.uid = ::geteuid();
+    self.gid = ::getegid();
+    EXPECT_EQ(first.Sender().uid, static_cast<std::uint32_t>(::geteuid()));
+    EXPECT_EQ(first.Sender().serviceLogs, Kernel::Detail::IsAdministrator(self));
+
+    const auto& second = *module->sent[1];
+    EXPECT_EQ(second.UserName().size(), 256u);
+    EXPECT_EQ(second.Email().size(), 256u);
+    EXPECT_EQ(second.Description().size(), 64u * 1024);
+    EXPECT_EQ(second.ProductVersion().size(), 64u);
+    EXPECT_FALSE(second.AttachLogs());
+    for (const wchar_t* field : {L"the user name was cut", L"the e-mail address was cut", L"the description was cut",
+                                 L"the product version was cut"})
+        EXPECT_EQ(CountLinesContaining(field, Logger::LevelWarning), 1u) << field;
+    EXPECT_EQ(CountLinesContaining(L"uuuu", Logger::LevelWarning), 0u) << "no line carries the form's texts";
+    EXPECT_EQ(module->stops, 1);
+
+    module->signals->started();
+    module->signals->stoped();
+    module->signals->failed();
+    module->signals->done();
+    ASSERT_TRUE(callbacks.WaitFor(4));
+    EXPECT_THAT(callbacks.Texts(), ElementsAre("Started", "Stoped", "Failed", "Done"));
+}
+
+}  // namespace
+}  // namespace FeedbackRpcTests

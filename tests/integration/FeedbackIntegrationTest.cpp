@@ -1,0 +1,136 @@
+// The support form through the real service from programs of two users, with the feedback service played by the
+// loopback test server: whose logs go with the form, and that a link planted in the shared Logs folder is not read.
+#include "InstalledService.h"
+
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/SoapTestServer.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <boost/filesystem/operations.hpp>
+
+#include <grp.h>
+#include <minizip/unzip.h>
+#include <openssl/evp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+namespace IntegrationTests {
+namespace {
+
+namespace fs = boost::filesystem;
+using CorvaneTestSupport::SoapTestServer;
+using namespace std::chrono_literals;
+
+const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
+const char* const Client = CORVANE_FEEDBACK_TEST_CLIENT;
+const std::string Path = "/feedback.asmx";
+
+// Runs the client, as `user` when given; its exit status.
+int SendForm(const struct passwd* user) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (user && (::setgroups(1, &user->pw_gid) != 0 || ::setgid(user->pw_gid) != 0 || ::setuid(user->pw_uid) != 0))
+            ::_exit(126);
+        ::execl(Client, Client, "send", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The entry names of the archive the captured request carries.
+std::vector<std::string> AttachedLogs(const std::string& body, const fs::path& scratch) {
+    const std::string open = "<tempuri:Content>", close = "</tempuri:Content>";
+    const std::size_t begin = body.find(open);
+    const std::size_t end = body.find(close);
+    if (begin == std::string::npos || end == std::string::npos) return {"(no content)"};
+    const std::string text = body.substr(begin + open.size(), end - begin - open.size());
+    std::string bytes(text.size(), '\0');
+    const int decoded =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(&bytes[0]),
+                        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (decoded < 0) return {"(not base64)"};
+    bytes.resize(static_cast<std::size_t>(decoded) -
+                 std::count(text.end() - std::min<std::size_t>(2, text.size()), text.end(), '='));
+    CorvaneTestSupport::WriteFile(scratch, bytes);
+    std::vector<std::string> names;
+    unzFile zip = unzOpen64(scratch.c_str());
+    if (!zip) return {"(no archive)"};
+    for (int found = unzGoToFirstFile(zip); found == UNZ_OK; found = unzGoToNextFile(zip)) {
+        char name[512];
+        unz_file_info64 info{};
+        unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        names.push_back(name);
+    }
+    unzClose(zip);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(FeedbackIntegration, EachUserSendsTheirOwnLogsAndOnlyAdministratorsTheServices) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a program as nobody";
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) GTEST_SKIP() << "no user nobody";
+    if (const int status = SendForm(nobody); status == 126 || status == 127)
+        GTEST_SKIP() << "nobody cannot run the test client here";
+    const CorvaneTestSupport::TemporaryFolder folder;
+    ::chmod(folder.Path().c_str(), 0755);
+    const fs::path installRoot = folder.Path() / "install";
+    CopyInstallTree(InstallRoot, installRoot);
+    SoapTestServer server;
+    const fs::path settings = folder.Path() / "WebServices.json";
+    CorvaneTestSupport::WriteFile(settings, "{\"feedback\": {\"endpoint\": \"" + server.Url(Path) + "\"}}");
+    ::chmod(settings.c_str(), 0644);
+    const CorvaneTestSupport::ScopedEnvironment environment("CORVANE_WEB_SERVICES", settings.string());
+    const CorvaneTestSupport::ScopedEnvironment appData("CORVANE_COMMON_APPDATA", (folder.Path() / "appdata").string());
+    const fs::path logs = folder.Path() / "appdata" / "Tallomir" / "Corvane 11" / "Logs";
+
+    RunningService service(installRoot / InstallFolderName);
+    ASSERT_TRUE(service.Started());
+    const fs::path pipe = fs::path(std::getenv("CORVANE_RPC_DIR")) / "{2901AE27-AB97-43DF-8A42-0698E049E2AC}";
+    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] { return fs::exists(pipe); }));
+    // What a local user plants: a link to a file only root may read, and a log of their own.
+    const fs::path secret = folder.Path() / "secret.log";
+    CorvaneTestSupport::WriteFile(secret, "root only");
+    ::chmod(secret.c_str(), 0600);
+    fs::create_symlink(secret, logs / "x.log");
+    CorvaneTestSupport::WriteFile(logs / "nobody.log", "nobody's own");
+    ASSERT_EQ(::chown((logs / "nobody.log").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    std::vector<std::string> serviceLogs;
+    for (fs::directory_iterator entry(logs), end; entry != end; ++entry) {
+        struct stat status {};
+        const std::string name = entry->path().filename().string();
+        if (::lstat(entry->path().c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == 0 &&
+            name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0)
+            serviceLogs.push_back(name);
+    }
+    std::sort(serviceLogs.begin(), serviceLogs.end());
+    ASSERT_FALSE(serviceLogs.empty()) << "the service writes its log into Logs";
+
+    const std::string accepted = SoapTestServer::Fixture(CORVANE_FEEDBACK_FIXTURES "/sent-true.xml");
+    server.Enqueue(Path, SoapTestServer::Answer{200, {}, "application/soap+xml; charset=utf-8", accepted});
+    EXPECT_EQ(SendForm(nullptr), 0) << "Started, then Done";
+    server.Enqueue(Path, SoapTestServer::Answer{200, {}, "application/soap+xml; charset=utf-8", accepted});
+    EXPECT_EQ(SendForm(nobody), 0) << "Started, then Done";
+
+    const auto requests = server.Requests(Path);
+    ASSERT_EQ(requests.size(), 2u);
+    const auto fromRoot = AttachedLogs(requests[0].body, folder.Path() / "root.zip");
+    for (const std::string& name : serviceLogs)
+        EXPECT_NE(std::find(fromRoot.begin(), fromRoot.end(), name), fromRoot.end()) << name;
+    EXPECT_EQ(std::find(fromRoot.begin(), fromRoot.end(), "x.log"), fromRoot.end()) << "the link is not followed";
+    EXPECT_EQ(std::find(fromRoot.begin(), fromRoot.end(), "nobody.log"), fromRoot.end());
+    EXPECT_EQ(AttachedLogs(requests[1].body, folder.Path() / "nobody.zip"), std::vector<std::string>{"nobody.log"});
+}
+
+}  // namespace
+}  // namespace IntegrationTests

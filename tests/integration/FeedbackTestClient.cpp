@@ -1,0 +1,73 @@
+// A program of a user's session that sends one support form with its logs asked for:
+//
+//     FeedbackTestClient send    identifies, opens its callback connection, sends the form and writes one line per
+//                                callback; exits 0 after Done, 3 after Failed or Stoped, 4 when no outcome came
+//                                within a minute, 1 for any other failure
+
+#include "CorvaneServiceKernel/IRpcFeedback.h"
+#include "RCF/Exception.h"
+#include "RCF/RcfInitDeinit.h"
+#include "RCF/RcfServer.h"
+#include "RCF/ScriptedServant.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include <unistd.h>
+
+namespace Kernel = CorvaneServiceKernel;
+
+namespace {
+
+int Send() {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string outcome;
+    const auto note = [&](const std::string& line, bool last) {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::cout << line << std::endl;
+        if (last) outcome = line;
+        changed.notify_all();
+    };
+    RCF::ScriptedServant<Kernel::IRpcFeedbackSignal> receiver;
+    receiver.on<0>([&] { note("Started", false); });
+    receiver.on<1>([&] { note("Stoped", true); });
+    receiver.on<2>([&] { note("Failed", true); });
+    receiver.on<3>([&] { note("Done", true); });
+    RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
+    callbackServer.bind<Kernel::IRpcFeedbackSignal>(receiver);
+    callbackServer.start();
+    Kernel::RcfClient<Kernel::IRpcFeedback> client(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcFeedback>()));
+    client.Identify(static_cast<std::uint32_t>(::getpid()), L"FeedbackTestClient");
+    RCF::createCallbackConnection(client, callbackServer);
+
+    Kernel::Feedback form;
+    form.UserName = L"Test User";
+    form.Email = L"user@corvane.example";
+    form.Description = L"the scan stops";
+    form.ProductVersion = L"11.12.945.9202";
+    form.ProblemType = static_cast<CorvaneFeedback::ProblemType::Enum>(6);
+    form.Product = 2;
+    form.AttachLogs = true;
+    client.Send(form);
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!changed.wait_for(lock, std::chrono::minutes(1), [&] { return !outcome.empty(); })) return 4;
+    return outcome == "Done" ? 0 : 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const RCF::RcfInitDeinit framework;
+    try {
+        if (argc > 1 && std::string(argv[1]) == "send") return Send();
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+        return 1;
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "MemoryBudget.h"
+#include "Settings.h"
+#include "VendorSdk/Pop3Proxy.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <atomic>
+#include <cstdint>
+
+#include <netinet/in.h>
+
+namespace Pop3Proxy {
+
+// What every session of one proxy reads: fixed at INIT, except the option and the stop flag.
+struct Context {
+    Context(Settings s, BdpICallbacks* c) : settings(std::move(s)), callbacks(c), budget(settings.memoryBudget) {}
+
+    const Settings settings;
+    BdpICallbacks* const callbacks;
+    MemoryBudget budget;
+    // The private folder of message files.
+    boost::filesystem::path folder;
+    // The listener's own address: a connection whose original destination is this one came straight to it.
+    sockaddr_in listener{};
+    // Whether the redirect is in place: upstream connections then carry the proxies' socket mark.
+    bool transparent = false;
+    std::atomic<bool> parseCrlf{true};
+    std::atomic<bool> stopping{false};
+};
+
+}  // namespace Pop3Proxy

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace Pop3Proxy {
+
+// The bytes of messages that all sessions together hold in memory. A message that cannot reserve its next bytes
+// goes to its file instead, so many sessions at once never hold more than the budget.
+//
+// Threads: any thread; the count is atomic.
+class MemoryBudget {
+  public:
+    explicit MemoryBudget(std::uint64_t limit) : limit_(limit) {}
+
+    bool TryReserve(std::uint64_t bytes);
+    void Release(std::uint64_t bytes) { used_.fetch_sub(bytes); }
+    std::uint64_t Used() const { return used_.load(); }
+
+  private:
+    const std::uint64_t limit_;
+    std::atomic<std::uint64_t> used_{0};
+};
+
+}  // namespace Pop3Proxy

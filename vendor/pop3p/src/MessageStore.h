@@ -1,0 +1,57 @@
+#pragma once
+
+#include "FileSystemHelper/Descriptor.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Pop3Proxy {
+
+class MemoryBudget;
+
+// One message's bytes: in memory while it fits the per-message limit and the shared budget, else in a file of its
+// own (0600, made exclusively) in the proxy's private folder, removed with the store.
+//
+// Threads: used by one session at a time.
+class MessageStore {
+  public:
+    MessageStore(MemoryBudget& budget, std::uint64_t memoryLimit, boost::filesystem::path folder);
+    ~MessageStore();
+    MessageStore(const MessageStore&) = delete;
+    MessageStore& operator=(const MessageStore&) = delete;
+
+    // False when the file cannot be made or written.
+    bool Append(const char* data, std::size_t size);
+    // Replaces the content with a copy of the file at `path`; false (content unchanged) when it cannot be read.
+    bool ReplaceWithCopyOf(const boost::filesystem::path& path);
+
+    std::uint64_t Size() const { return size_; }
+    bool InFile() const { return file_.Get() >= 0; }
+    const std::string& Memory() const { return memory_; }
+    const boost::filesystem::path& FilePath() const { return path_; }
+    // Whether the content ends with CR LF.
+    bool EndsWithCrlf() const { return size_ >= 2 && beforeLast_ == '\r' && last_ == '\n'; }
+    // Calls `sink` with the content in order; false when the file cannot be read or the sink says stop.
+    bool Read(const std::function<bool(const char*, std::size_t)>& sink) const;
+
+  private:
+    bool Spill();
+    void Remember(const char* data, std::size_t size);
+    void Clear();
+
+    MemoryBudget& budget_;
+    const std::uint64_t memoryLimit_;
+    const boost::filesystem::path folder_;
+    std::string memory_;
+    std::uint64_t reserved_ = 0;
+    FileSystemHelper::Descriptor file_;
+    boost::filesystem::path path_;
+    std::uint64_t size_ = 0;
+    char last_ = 0;
+    char beforeLast_ = 0;
+};
+
+}  // namespace Pop3Proxy

@@ -1,0 +1,156 @@
+#include "Proxy.h"
+
+#include "Log.h"
+#include "Redirect.h"
+#include "Session.h"
+
+#include "NetfilterSupport/Netfilter.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace Pop3Proxy {
+
+Proxy::Proxy(Settings settings, BdpICallbacks* callbacks, std::vector<std::uint16_t> ports)
+    : context_(std::move(settings), callbacks), ports_(std::move(ports)) {}
+
+Proxy::~Proxy() { Stop(); }
+
+bool Proxy::Start(std::string& error) {
+    const Settings& settings = context_.settings;
+    Log::Open(settings.logFile);
+    try {
+        folder_ = std::make_unique<FileSystemHelper::TemporaryFolder>("Pop3Proxy");
+    } catch (const std::exception& failure) {
+        error = std::string("no private folder for messages: ") + failure.what();
+        return false;
+    }
+    context_.folder = folder_->Path();
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    wake_ = ::eventfd(0, EFD_CLOEXEC);
+    const int on = 1;
+    sockaddr_in& address = context_.listener;
+    address.sin_family = AF_INET;
+    address.sin_port = htons(settings.listenPort);
+    if (listener_ < 0 || wake_ < 0 || ::inet_pton(AF_INET, settings.listenAddress.c_str(), &address.sin_addr) != 1 ||
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 128) != 0) {
+        error = "cannot listen on " + settings.listenAddress + ":" + std::to_string(settings.listenPort) + ": " +
+                std::strerror(errno);
+        return false;
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::uint16_t port = ntohs(address.sin_port);
+    if (!settings.portFile.empty()) {
+        const std::string text = std::to_string(port) + "\n";
+        const std::string temporary = settings.portFile + ".new";
+        const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+        const bool written = file >= 0 && ::write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        if (file >= 0) ::close(file);
+        if (!written || ::rename(temporary.c_str(), settings.portFile.c_str()) != 0) {
+            error = "cannot write the port file " + settings.portFile;
+            return false;
+        }
+    }
+    const NetfilterSupport::Permission permission = NetfilterSupport::NetfilterPermission();
+    if (permission.allowed && !ports_.empty()) {
+        std::string failure;
+        if (Redirect::Apply(ports_, port, failure)) {
+            redirected_ = true;
+            context_.transparent = true;
+        } else {
+            Log::Write("no redirect of POP3 connections: " + failure);
+        }
+    } else {
+        Log::Write("no redirect of POP3 connections: " +
+                   (permission.allowed ? std::string("no ports") : permission.reason));
+    }
+    Log::Write("listening on " + settings.listenAddress + ":" + std::to_string(port) +
+               (context_.transparent ? ", transparent" : "") +
+               (settings.upstreamHost.empty()
+                    ? ""
+                    : ", fixed upstream " + settings.upstreamHost + ":" + std::to_string(settings.upstreamPort)));
+    acceptor_ = std::thread([this] { Accept(); });
+    return true;
+}
+
+void Proxy::Stop() {
+    context_.stopping = true;
+    if (acceptor_.joinable()) {
+        const std::uint64_t one = 1;
+        if (::write(wake_, &one, sizeof one) < 0) {
+            // The acceptor also wakes on the listener's shutdown below.
+        }
+        ::shutdown(listener_, SHUT_RDWR);
+        acceptor_.join();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& running : sessions_) running.session->Cancel();
+    }
+    Reap(true);
+    if (redirected_) {
+        Redirect::Remove();
+        redirected_ = false;
+    }
+    if (listener_ >= 0) ::close(listener_);
+    if (wake_ >= 0) ::close(wake_);
+    listener_ = wake_ = -1;
+    folder_.reset();
+}
+
+void Proxy::Reap(bool all) {
+    std::list<Running> done;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = sessions_.begin(); it != sessions_.end();) {
+            auto next = std::next(it);
+            if (all || it->finished) done.splice(done.end(), sessions_, it);
+            it = next;
+        }
+    }
+    for (auto& running : done) running.thread.join();
+}
+
+void Proxy::Accept() {
+    while (!context_.stopping) {
+        pollfd descriptors[2] = {{listener_, POLLIN, 0}, {wake_, POLLIN, 0}};
+        if (::poll(descriptors, 2, -1) < 0 && errno != EINTR) return;
+        if (context_.stopping || descriptors[1].revents) return;
+        if (!descriptors[0].revents) continue;
+        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) continue;
+            if (errno == EMFILE || errno == ENFILE) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
+            return;
+        }
+        Reap(false);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (sessions_.size() >= SessionLimit) {
+            Log::Write("too many connections: one refused");
+            ::close(client);
+            continue;
+        }
+        sessions_.emplace_back();
+        Running& running = sessions_.back();
+        running.session = std::make_unique<Session>(context_, client);
+        running.thread = std::thread([&running] {
+            running.session->Run();
+            running.finished = true;
+        });
+    }
+}
+
+}  // namespace Pop3Proxy

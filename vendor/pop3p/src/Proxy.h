@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Context.h"
+
+#include "FileSystemHelper/TemporaryFolder.h"
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Pop3Proxy {
+
+class Session;
+
+// The running proxy: the loopback listener, the redirect when it may change the packet filter, and the sessions.
+//
+// Threads: the accepting thread and one thread per session (at most SessionLimit). Stop, from the thread that
+// called INIT or CLEANUP, ends the accepting thread, cancels every session and joins every thread, so no callback
+// runs after it. mutex_ guards the session list.
+class Proxy {
+  public:
+    static constexpr std::size_t SessionLimit = 256;
+
+    Proxy(Settings settings, BdpICallbacks* callbacks, std::vector<std::uint16_t> ports);
+    ~Proxy();
+    Proxy(const Proxy&) = delete;
+    Proxy& operator=(const Proxy&) = delete;
+
+    // False with the reason when the proxy cannot start; Stop is then not needed.
+    bool Start(std::string& error);
+    void Stop();
+
+    void SetParseCrlf(bool on) { context_.parseCrlf = on; }
+
+  private:
+    struct Running {
+        std::unique_ptr<Session> session;
+        std::thread thread;
+        std::atomic<bool> finished{false};
+    };
+
+    void Accept();
+    void Reap(bool all);
+
+    Context context_;
+    const std::vector<std::uint16_t> ports_;
+    std::unique_ptr<FileSystemHelper::TemporaryFolder> folder_;
+    int listener_ = -1;
+    int wake_ = -1;
+    bool redirected_ = false;
+    std::thread acceptor_;
+    std::mutex mutex_;
+    std::list<Running> sessions_;  // mutex_
+};
+
+}  // namespace Pop3Proxy

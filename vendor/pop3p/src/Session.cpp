@@ -1,0 +1,462 @@
+#include "Session.h"
+
+#include "Context.h"
+#include "Log.h"
+#include "Message.h"
+#include "MessageStore.h"
+#include "NetfilterSupport/Netfilter.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/netfilter_ipv4.h>
+#include <netdb.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace Pop3Proxy {
+
+namespace {
+
+// Far above the 512 bytes a POP3 status or command line may have; a longer one is not POP3.
+constexpr std::size_t LineLimit = 8192;
+// What a session queues for a slow client before it stops reading from the server.
+constexpr std::size_t OutputLimit = 4u << 20;
+
+bool SendAll(int descriptor, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t sent = ::send(descriptor, data, size, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        data += sent;
+        size -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The status line with the octet count after "+OK" set to `size`; unchanged when it has none.
+std::string WithOctetCount(const std::string& line, std::uint64_t size) {
+    std::size_t at = 3;
+    while (at < line.size() && line[at] == ' ') ++at;
+    std::size_t end = at;
+    while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+    if (end == at || at == 3 || (end < line.size() && line[end] != ' ' && line[end] != '\r' && line[end] != '\n'))
+        return line;
+    return line.substr(0, at) + std::to_string(size) + line.substr(end);
+}
+
+// Dot-stuffs the content it is given, in pieces, for the client.
+class Stuffer {
+  public:
+    // `crlfOnly` as the reader had it: a dot after a bare LF is stuffed too when a bare LF ended lines there.
+    Stuffer(std::string& out, bool crlfOnly) : out_(out), crlfOnly_(crlfOnly) {}
+    void Add(const char* data, std::size_t size) {
+        // Appended in runs up to each line that starts with a dot.
+        std::size_t run = 0;
+        std::size_t at = 0;
+        while (at < size) {
+            if (lineStart_ && data[at] == '.') {
+                out_.append(data + run, at - run);
+                out_ += '.';
+                run = at;
+            }
+            lineStart_ = false;
+            const void* found = std::memchr(data + at, '\n', size - at);
+            const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1 : size;
+            if (found) lineStart_ = !crlfOnly_ || (end - at >= 2 ? data[end - 2] : previous_) == '\r';
+            previous_ = data[end - 1];
+            at = end;
+        }
+        out_.append(data + run, size - run);
+    }
+
+  private:
+    std::string& out_;
+    const bool crlfOnly_;
+    bool lineStart_ = true;
+    char previous_ = 0;
+};
+
+}  // namespace
+
+Session::Session(Context& context, int client) : context_(context), client_(client) {
+    lastClient_ = lastServer_ = std::chrono::steady_clock::now();
+}
+
+Session::~Session() {
+    ::close(client_);
+    if (server_ >= 0) ::close(server_);
+}
+
+void Session::Cancel() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cancelled_ = true;
+    ::shutdown(client_, SHUT_RDWR);
+    if (server_ >= 0) ::shutdown(server_, SHUT_RDWR);
+}
+
+bool Session::ConnectUpstream() {
+    sockaddr_in original{};
+    socklen_t length = sizeof original;
+    bool haveOriginal = context_.transparent &&
+                        ::getsockopt(client_, SOL_IP, SO_ORIGINAL_DST, &original, &length) == 0 &&
+                        !(original.sin_addr.s_addr == context_.listener.sin_addr.s_addr &&
+                          original.sin_port == context_.listener.sin_port);
+    sockaddr_storage target{};
+    socklen_t targetLength = 0;
+    int family = AF_INET;
+    if (haveOriginal) {
+        std::memcpy(&target, &original, sizeof original);
+        targetLength = sizeof original;
+    } else if (!context_.settings.upstreamHost.empty()) {
+        addrinfo hints{};
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (::getaddrinfo(context_.settings.upstreamHost.c_str(),
+                          std::to_string(context_.settings.upstreamPort).c_str(), &hints, &found) != 0 ||
+            !found) {
+            Log::Write("the fixed upstream server's name does not resolve");
+            return false;
+        }
+        std::memcpy(&target, found->ai_addr, found->ai_addrlen);
+        targetLength = found->ai_addrlen;
+        family = found->ai_family;
+        ::freeaddrinfo(found);
+    } else {
+        Log::Write("a connection came straight to the listener and no fixed upstream is set: closed");
+        return false;
+    }
+    const int server = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (server < 0) return false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        server_ = server;
+        if (cancelled_) return false;
+    }
+    if (context_.transparent) {
+        // Our own connection passes both our redirect and the firewall: it was judged as the client's already.
+        const std::uint32_t mark = NetfilterSupport::ProxyUpstreamMark;
+        if (::setsockopt(server, SOL_SOCKET, SO_MARK, &mark, sizeof mark) != 0) {
+            Log::Write(std::string("cannot mark the upstream connection: ") + std::strerror(errno));
+            return false;
+        }
+    }
+    // Connected without blocking, in slices, so a server that never answers neither outlasts the server's time
+    // limit nor holds up the clean-up.
+    const int flags = ::fcntl(server, F_GETFL);
+    ::fcntl(server, F_SETFL, flags | O_NONBLOCK);
+    if (::connect(server, reinterpret_cast<sockaddr*>(&target), targetLength) != 0 && errno != EINPROGRESS) {
+        Log::Write(std::string("cannot reach the server: ") + std::strerror(errno));
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + context_.settings.serverTimeout;
+    for (;;) {
+        pollfd descriptor{server, POLLOUT, 0};
+        if (::poll(&descriptor, 1, 100) > 0) break;
+        if (context_.stopping || std::chrono::steady_clock::now() >= deadline) {
+            Log::Write("the server did not answer the connection in time");
+            return false;
+        }
+    }
+    int error = 0;
+    socklen_t errorLength = sizeof error;
+    if (::getsockopt(server, SOL_SOCKET, SO_ERROR, &error, &errorLength) != 0 || error != 0) {
+        Log::Write(std::string("cannot reach the server: ") + std::strerror(error));
+        return false;
+    }
+    ::fcntl(server, F_SETFL, flags);
+    // Commands and answers are relayed whole as soon as they are complete: waiting to coalesce them only adds
+    // a round trip to every retrieval.
+    const int on = 1;
+    ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ::setsockopt(client_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return true;
+}
+
+void Session::Run() {
+    Serve();
+    // What the client was sent still reaches it, unless it stops reading.
+    while (!toClient_.empty() && !context_.stopping) {
+        pollfd descriptor{client_, POLLOUT, 0};
+        const int timeout = static_cast<int>(context_.settings.clientIdle.count());
+        if (::poll(&descriptor, 1, timeout) <= 0 || !FlushClient(false)) break;
+    }
+    // Both ends learn at once that the session is over; the descriptors are closed when the proxy reaps it.
+    std::lock_guard<std::mutex> lock(mutex_);
+    ::shutdown(client_, SHUT_RDWR);
+    if (server_ >= 0) ::shutdown(server_, SHUT_RDWR);
+}
+
+void Session::Serve() {
+    if (!ConnectUpstream()) return;
+    pending_.push_back(Kind::Greeting);
+    using Clock = std::chrono::steady_clock;
+    for (;;) {
+        if (context_.stopping) return;
+        const auto now = Clock::now();
+        auto wait = context_.settings.clientIdle - (now - lastClient_);
+        if (!pending_.empty() || state_ != State::Status)
+            wait = std::min<Clock::duration>(wait, context_.settings.serverTimeout - (now - lastServer_));
+        if (state_ == State::Blind) wait = context_.settings.clientIdle - (now - std::max(lastClient_, lastServer_));
+        if (wait <= Clock::duration::zero()) {
+            Log::Write("session ended by its time limit");
+            return;
+        }
+        const short clientEvents = static_cast<short>(POLLIN | (toClient_.empty() ? 0 : POLLOUT));
+        pollfd descriptors[2] = {{client_, clientEvents, 0}, {server_, POLLIN, 0}};
+        const int timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()) + 1;
+        const int ready = ::poll(descriptors, 2, timeout);
+        if (ready < 0 && errno != EINTR) return;
+        if (ready <= 0) continue;
+        if ((descriptors[0].revents & POLLOUT) && !FlushClient(false)) return;
+        if ((descriptors[0].revents & (POLLIN | POLLHUP | POLLERR)) && !FromClient()) return;
+        if (descriptors[1].revents && !FromServer()) return;
+    }
+}
+
+bool Session::FromClient() {
+    char chunk[65536];
+    const ssize_t got = ::recv(client_, chunk, sizeof chunk, 0);
+    if (got < 0 && errno == EINTR) return true;
+    if (got <= 0) return false;
+    lastClient_ = std::chrono::steady_clock::now();
+    if (state_ == State::Blind) return SendServer(std::string(chunk, static_cast<std::size_t>(got)));
+    fromClient_.append(chunk, static_cast<std::size_t>(got));
+    std::string out;
+    for (;;) {
+        const auto end = fromClient_.find('\n');
+        if (end == std::string::npos) break;
+        if (end + 1 > LineLimit) {
+            Log::Write("a command line over the limit: session closed");
+            return false;
+        }
+        std::string line = fromClient_.substr(0, end + 1);
+        fromClient_.erase(0, end + 1);
+        if (continuation_) {
+            continuation_ = false;
+        } else {
+            std::string bare = line;
+            while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r')) bare.pop_back();
+            const auto space = bare.find(' ');
+            const std::string command = Upper(bare.substr(0, space));
+            const bool argument = space != std::string::npos && bare.find_first_not_of(' ', space) != std::string::npos;
+            Kind kind = Kind::Single;
+            if (command == "RETR")
+                kind = Kind::Retrieve;
+            else if (command == "TOP" || command == "CAPA" || ((command == "LIST" || command == "UIDL") && !argument))
+                kind = Kind::MultiLine;
+            else if (command == "AUTH")
+                kind = Kind::Auth;
+            else if (command == "STLS")
+                kind = Kind::Stls;
+            if (pending_.empty()) lastServer_ = lastClient_;
+            pending_.push_back(kind);
+        }
+        out += line;
+    }
+    if (fromClient_.size() > LineLimit) {
+        Log::Write("a command line over the limit: session closed");
+        return false;
+    }
+    return out.empty() || SendServer(out);
+}
+
+bool Session::FromServer() {
+    char chunk[65536];
+    const ssize_t got = ::recv(server_, chunk, sizeof chunk, 0);
+    if (got < 0 && errno == EINTR) return true;
+    if (got <= 0) {
+        // Whatever answer was under way stays cut: the client sees the connection close without a terminator.
+        if (state_ == State::Retrieve) Log::Write("the server closed in the middle of a message");
+        return false;
+    }
+    lastServer_ = std::chrono::steady_clock::now();
+    if (state_ == State::Blind) return SendClient(chunk, static_cast<std::size_t>(got));
+    fromServer_.append(chunk, static_cast<std::size_t>(got));
+    return ProcessServer();
+}
+
+bool Session::ProcessServer() {
+    while (!fromServer_.empty()) {
+        if (state_ == State::Blind) {
+            const bool sent = SendClient(fromServer_);
+            fromServer_.clear();
+            return sent;
+        }
+        if (state_ == State::Status) {
+            const auto end = fromServer_.find('\n');
+            if (end == std::string::npos) {
+                if (fromServer_.size() > LineLimit) {
+                    Log::Write("a status line over the limit: session closed");
+                    return false;
+                }
+                return true;
+            }
+            if (end + 1 > LineLimit) {
+                Log::Write("a status line over the limit: session closed");
+                return false;
+            }
+            const std::string line = fromServer_.substr(0, end + 1);
+            fromServer_.erase(0, end + 1);
+            if (!StartAnswer(line)) return false;
+            continue;
+        }
+        std::size_t used = 0;
+        if (state_ == State::Relay) {
+            used = reader_->Feed(fromServer_.data(), fromServer_.size(), nullptr);
+            if (!SendClient(fromServer_.data(), used)) return false;
+        } else {
+            bool failed = false;
+            used = reader_->Feed(fromServer_.data(), fromServer_.size(), [&](const char* data, std::size_t size) {
+                if (!failed && !store_->Append(data, size)) failed = true;
+            });
+            if (failed) {
+                Log::Write(std::string("cannot keep a message: ") + std::strerror(errno) + ": session closed");
+                return false;
+            }
+        }
+        fromServer_.erase(0, used);
+        if (state_ == State::Retrieve && store_->Size() > context_.settings.messageLimit) {
+            if (!RelayOversized()) return false;
+            // The reader took the terminating line already.
+            if (reader_->Done() && !SendClient(".\r\n")) return false;
+        }
+        if (reader_->Done()) {
+            if (state_ == State::Retrieve && !FinishRetrieval()) return false;
+            reader_.reset();
+            store_.reset();
+            pending_.pop_front();
+            state_ = State::Status;
+            continue;
+        }
+        if (used == 0) return true;
+    }
+    return true;
+}
+
+bool Session::StartAnswer(const std::string& line) {
+    if (pending_.empty()) return SendClient(line);
+    const Kind kind = pending_.front();
+    if (kind == Kind::Auth && StartsWith(line, "+ ")) {
+        continuation_ = true;
+        return SendClient(line);
+    }
+    if (kind == Kind::Auth && (line == "+\r\n" || line == "+\n")) {
+        continuation_ = true;
+        return SendClient(line);
+    }
+    const bool ok = StartsWith(line, "+OK");
+    if (ok && kind == Kind::Retrieve) {
+        status_ = line;
+        crlfOnly_ = context_.parseCrlf.load();
+        reader_ = std::make_unique<MultiLineReader>(crlfOnly_);
+        store_ = std::make_unique<MessageStore>(context_.budget, context_.settings.memoryLimit, context_.folder);
+        state_ = State::Retrieve;
+        return true;
+    }
+    if (ok && kind == Kind::MultiLine) {
+        reader_ = std::make_unique<MultiLineReader>(context_.parseCrlf.load());
+        state_ = State::Relay;
+        return SendClient(line);
+    }
+    pending_.pop_front();
+    continuation_ = false;
+    if (ok && kind == Kind::Stls) {
+        // TLS follows: nothing past this point can be read, so every byte is relayed as it is.
+        state_ = State::Blind;
+        if (!SendClient(line)) return false;
+        if (!fromClient_.empty() && !SendServer(fromClient_)) return false;
+        fromClient_.clear();
+        return true;
+    }
+    return SendClient(line);
+}
+
+bool Session::RelayOversized() {
+    Log::Write("a message over the size limit is relayed unscanned");
+    std::string out = status_;
+    Stuffer stuffer(out, crlfOnly_);
+    if (!store_->Read([&](const char* data, std::size_t size) {
+            stuffer.Add(data, size);
+            if (out.size() < (1u << 20)) return true;
+            const bool sent = SendClient(out);
+            out.clear();
+            return sent;
+        }))
+        return false;
+    // The stuffed form of what the reader took so far is back out; the rest goes through as it comes.
+    store_.reset();
+    state_ = State::Relay;
+    return SendClient(out);
+}
+
+bool Session::FinishRetrieval() {
+    if (!context_.stopping) {
+        Message message(*store_);
+        try {
+            context_.callbacks->ScanMessage(&message);
+        } catch (...) {
+            Log::Write("the callback failed on a message; it is delivered as it came");
+        }
+        // Neither side was read while the callback ran: its time counts against neither.
+        lastClient_ = lastServer_ = std::chrono::steady_clock::now();
+    }
+    std::uint64_t size = store_->Size();
+    const bool addLineEnd = size > 0 && !store_->EndsWithCrlf();
+    if (addLineEnd) size += 2;
+    std::string out = WithOctetCount(status_, size);
+    out.reserve(out.size() + std::min<std::uint64_t>(size + size / 32 + 8, 1u << 21));
+    Stuffer stuffer(out, crlfOnly_);
+    if (!store_->Read([&](const char* data, std::size_t piece) {
+            stuffer.Add(data, piece);
+            if (out.size() < (1u << 20)) return true;
+            const bool sent = SendClient(out);
+            out.clear();
+            return sent;
+        }))
+        return false;
+    if (addLineEnd) out += "\r\n";
+    out += ".\r\n";
+    return SendClient(out);
+}
+
+bool Session::SendClient(const char* data, std::size_t size) {
+    toClient_.append(data, size);
+    // Past the limit the session waits for the client, which holds the server back in turn.
+    return FlushClient(toClient_.size() > OutputLimit);
+}
+
+bool Session::FlushClient(bool wait) {
+    // Sent bytes are dropped from the front only now and then, so a long queue is not moved for every send.
+    std::size_t at = 0;
+    bool ok = true;
+    while (at < toClient_.size()) {
+        const ssize_t sent =
+            ::send(client_, toClient_.data() + at, toClient_.size() - at, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT));
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (sent <= 0) {
+            ok = false;
+            break;
+        }
+        at += static_cast<std::size_t>(sent);
+    }
+    toClient_.erase(0, at);
+    return ok;
+}
+
+bool Session::SendServer(const std::string& text) { return SendAll(server_, text.data(), text.size()); }
+
+}  // namespace Pop3Proxy

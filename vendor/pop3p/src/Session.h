@@ -1,0 +1,71 @@
+#pragma once
+
+#include "MultiLineReader.h"
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace Pop3Proxy {
+
+struct Context;
+class MessageStore;
+
+// One mail program's connection: relays its POP3 dialogue with the server and intercepts every retrieved message.
+// The commands still waiting for their answers are queued, so pipelined answers are matched in order.
+//
+// Threads: Run runs on the session's own thread, which also calls the callback for its messages; Cancel may be
+// called from any thread and only shuts the sockets down, which ends Run.
+class Session {
+  public:
+    Session(Context& context, int client);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    void Run();
+    void Cancel();
+
+  private:
+    enum class Kind { Greeting, Single, MultiLine, Retrieve, Auth, Stls };
+    enum class State { Status, Relay, Retrieve, Blind };
+
+    void Serve();
+    bool ConnectUpstream();
+    bool FromClient();
+    bool FromServer();
+    bool ProcessServer();
+    bool StartAnswer(const std::string& line);
+    bool FinishRetrieval();
+    bool RelayOversized();
+    bool SendClient(const char* data, std::size_t size);
+    bool SendClient(const std::string& text) { return SendClient(text.data(), text.size()); }
+    bool FlushClient(bool wait);
+    bool SendServer(const std::string& text);
+
+    Context& context_;
+    int client_;
+    int server_ = -1;
+    std::mutex mutex_;
+    bool cancelled_ = false;  // mutex_; server_ is set under it too
+
+    std::string fromClient_;
+    std::string fromServer_;
+    // Sent to the client as fast as it reads, so reading the server goes on meanwhile.
+    std::string toClient_;
+    std::deque<Kind> pending_;
+    State state_ = State::Status;
+    // The server asked for an AUTH continuation: the client's next line is its answer, not a command.
+    bool continuation_ = false;
+    std::string status_;
+    // How the message under way is read: only CR LF ends its lines.
+    bool crlfOnly_ = true;
+    std::unique_ptr<MultiLineReader> reader_;
+    std::unique_ptr<MessageStore> store_;
+    std::chrono::steady_clock::time_point lastClient_;
+    std::chrono::steady_clock::time_point lastServer_;
+};
+
+}  // namespace Pop3Proxy

@@ -1,0 +1,491 @@
+#include "Pop3ProxyTestSupport.h"
+
+#include "StringHelper/StringHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Pop3ProxyTest {
+namespace {
+
+using CorvaneTestSupport::Pop3TestServer;
+
+Pop3TestServer::Options Mailbox(std::vector<std::string> messages) {
+    Pop3TestServer::Options options;
+    options.messages = std::move(messages);
+    return options;
+}
+
+// Logs in with USER/PASS and checks the greeting.
+void Login(Client& client) {
+    ASSERT_TRUE(client.Connected());
+    ASSERT_EQ(client.Line().rfind("+OK", 0), 0u);
+    client.Send("USER alice\r\nPASS secret\r\n");
+    ASSERT_EQ(client.Line(), "+OK send PASS\r\n");
+    ASSERT_EQ(client.Line(), "+OK logged in\r\n");
+}
+
+// The answer to RETR as the server would send it for `message`.
+std::string Expected(const std::string& message) {
+    return "+OK " +
+           std::to_string(
+               message.size() +
+               (message.empty() || message.size() < 2 || message.compare(message.size() - 2, 2, "\r\n") == 0 ? 0 : 2)) +
+           " octets\r\n" + Pop3TestServer::Stuffed(message);
+}
+
+std::string Retrieve(Client& client, int number) {
+    client.Send("RETR " + std::to_string(number) + "\r\n");
+    return client.MultiLine();
+}
+
+TEST(Pop3ProxyInterface, EachOperationReachesItsOwnImplementation) {
+    struct Probe final : BdpIMessage {
+        _BdpStatus GetBody(BdpMessageBody*) override { return BDP_SUCCESS; }
+        _BdpStatus SetBody(const BdpMessageBody*) override { return BDP_ACCESS_DENIED; }
+    } probe;
+    BdpIMessage& message = probe;
+    EXPECT_EQ(message.GetBody(nullptr), BDP_SUCCESS);
+    EXPECT_EQ(message.SetBody(nullptr), BDP_ACCESS_DENIED);
+    EXPECT_EQ(message.Reserved0(), BDP_NOT_SUPPORTED);
+    EXPECT_EQ(message.Reserved16(), BDP_NOT_SUPPORTED);
+    struct Callbacks final : BdpICallbacks {
+        _BdpScanResult ScanMessage(BdpIMessage*) override { return BDP_SCAN_RESULT_DELIVER; }
+    } callbacks;
+    BdpICallbacks& base = callbacks;
+    EXPECT_EQ(base.Reserved0(), 1u);
+    EXPECT_EQ(base.Reserved6(), 1u);
+    EXPECT_EQ(base.ScanMessage(&probe), BDP_SCAN_RESULT_DELIVER);
+}
+
+TEST(Pop3ProxyInterface, OptionsAndVersion) {
+    Library library;
+    EXPECT_EQ(library.setOption("PARSE LF", nullptr), BDP_NOT_FOUND);
+    const std::uint32_t two = 2, one = 1;
+    EXPECT_EQ(library.setOption("PARSE CRLF", &two), BDP_INVALID_PARAMETER);
+    EXPECT_EQ(library.setOption("PARSE CRLF", &one), BDP_SUCCESS);
+    Pop3TestServer server(Mailbox({}));
+    CorvaneTestSupport::ScopedEnvironment listen("CORVANE_POP3_PROXY_LISTEN", std::string("127.0.0.1:0"));
+    CorvaneTestSupport::ScopedEnvironment upstream("CORVANE_POP3_PROXY_UPSTREAM", server.Endpoint());
+    RecordingCallbacks callbacks;
+    std::uint32_t version = BdpInterfaceVersion;
+    const std::uint16_t ports[] = {110};
+    ASSERT_EQ(library.init(&callbacks, &version, ports, 1), BDP_SUCCESS);
+    EXPECT_EQ(version, 65538u);
+    library.cleanup();
+}
+
+TEST(Pop3ProxyRetrieval, DotsRoundTripAndTheCallbackSeesThemRemoved) {
+    const std::string message = "Subject: dots\r\n\r\n.one dot\r\n..two dots\r\n.\r\n...\r\nend\r\n";
+    ProxyFixture proxy(Mailbox({message}));
+    ASSERT_TRUE(proxy.Started());
+    Client client(proxy.Port());
+    Login(client);
+    EXPECT_EQ(Retrieve(client, 1), Expected(message));
+    const auto seen = proxy.callbacks.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].type, BdpMessageBody::Buffer);
+    EXPECT_EQ(seen[0].content, message);
+}
+
+TEST(Pop3ProxyRetrieval, ANewBodyFromAFileReachesTheClientWithItsSize) {
+    const std::string replacement = "Subject: [marked] x\r\n\r\n.starts with a dot\r\nno line end";
+    ProxyFixture proxy(Mailbox({"Subject: x\r\n\r\nbody\r\n"}));
+    ASSERT_TRUE(proxy.Started());
+    const std::string file = std::string(std::getenv("CORVANE_TEST_RUN_ROOT")) + "/marked.eml";
+    std::atomic<int> setBody{-1}, otherType{-1};
+    proxy.callbacks.handler = [&](BdpIMessage* message, const Offered&) {
+        BdpMessageBody buffer{BdpMessageBody::Buffer, 3, const_cast<char*>("abc")};
+        otherType = message->SetBody(&buffer);
+        std::ofstream(file, std::ios::binary) << replacement;
+        const std::u16string path = StringHelper::ToUtf16(StringHelper::ToWide(file));
+        BdpMessageBody body{BdpMessageBody::File, 0, const_cast<char16_t*>(path.c_str())};
+        setBody = message->SetBody(&body);
+        // The module removes its file as soon as the call returns.
+        std::remove(file.c_str());
+    };
+    Client client(proxy.Port());
+    Login(client);
+    EXPECT_EQ(Retrieve(client, 1),
+              "+OK " + std::to_string(replacement.size() + 2) + " octets\r\n" + Pop3TestServer::Stuffed(replacement));
+    EXPECT_EQ(otherType, BDP_INVALID_PARAMETER);
+    EXPECT_EQ(setBody, BDP_SUCCESS);
+}
+
+TEST(Pop3ProxyRetrieval, ABareLfStaysInsideTheMessage) {
+    const std::string message = "Subject: lf\r\n\r\nline\n.\nstill inside\r\n";
+    ProxyFixture proxy(Mailbox({message}));
+    ASSERT_TRUE(proxy.Started());
+    Client client(proxy.Port());
+    Login(client);
+    EXPECT_EQ(Retrieve(client, 1), Expected(message));
+    ASSERT_EQ(proxy.callbacks.Seen().size(), 1u);
+    EXPECT_EQ(proxy.callbacks.Seen()[0].content, message);
+}
+
+TEST(Pop3ProxyRetrieval, WithParseCrlfOffABareLfEndsALine) {
+    // On the wire: a line after a bare LF that starts with two dots, one of them the stuffing.
+    const std::string message = "Subject: lf\r\n\r\nline\n..after a bare LF\r\n";
+    ProxyFixture proxy(Mailbox({message}));
+    ASSERT_TRUE(proxy.Started());
+    const std::uint32_t off = 0;
+    ASSERT_EQ(proxy.library.setOption("PARSE CRLF", &off), BDP_SUCCESS);
+    Client client(proxy.Port());
+    Login(client);
+    // The same bytes reach the client, counted as the message the callback saw.
+    const std::string seen = "Subject: lf\r\n\r\nline\n.after a bare LF\r\n";
+    EXPECT_EQ(Retrieve(client, 1),
+              "+OK " + std::to_string(seen.size()) + " octets\r\n" + Pop3TestServer::Stuffed(message));
+    ASSERT_EQ(proxy.callbacks.Seen().size(), 1u);
+    EXPECT_EQ(proxy.callbacks.Seen()[0].content, seen);
+}
+
+TEST(Pop3ProxyRetrieval, SizesGetTheirBodyTypeAndNoSpillFileStays) {
+    const std::size_t limit = 8u << 20;
+    const std::vector<std::pair<std::size_t, std::uint32_t>> cases = {{0, BdpMessageBody::Buffer},
+                                                                      {10, BdpMessageBody::Buffer},
+                                                                      {limit, BdpMessageBody::Buffer},
+                                                                      {limit + 1, BdpMessageBody::File}};
+    std::vector<std::string> messages;
+    for (const auto& item : cases) messages.push_back(MessageOfSize(item.first));
+    ProxyFixture proxy(Mailbox(messages));
+    ASSERT_TRUE(proxy.Started());
+    std::atomic<std::size_t> filesDuringCallback{0};
+    std::atomic<bool> privateModes{true};
+    proxy.callbacks.handler = [&](BdpIMessage*, const Offered&) {
+        const auto files = SpillFiles();
+        filesDuringCallback = files.size();
+        for (const auto& file : files) {
+            struct stat status {};
+            struct stat folder {};
+            if (::lstat(file.c_str(), &status) != 0 ||
+                ::lstat(boost::filesystem::path(file).parent_path().c_str(), &folder) != 0 ||
+                (status.st_mode & 0777) != 0600 || (folder.st_mode & 0777) != 0700)
+                privateModes = false;
+        }
+    };
+    Client client(proxy.Port());
+    Login(client);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].first);
+        EXPECT_EQ(Retrieve(client, static_cast<int>(i + 1)), Expected(messages[i]));
+        const auto seen = proxy.callbacks.Seen();
+        ASSERT_EQ(seen.size(), i + 1);
+        EXPECT_EQ(seen[i].type, cases[i].second);
+        // A message always reaches the mail program with its last line ended.
+        const bool ended = messages[i].empty() || messages[i].compare(messages[i].size() - 2, 2, "\r\n") == 0;
+        EXPECT_TRUE(seen[i].content == (ended ? messages[i] : messages[i] + "\r\n"));
+        EXPECT_EQ(filesDuringCallback, cases[i].second == BdpMessageBody::File ? 1u : 0u);
+        EXPECT_TRUE(SpillFiles().empty());
+    }
+    EXPECT_TRUE(privateModes);
+}
+
+TEST(Pop3ProxyRetrieval, ASecondMessageOverTheBudgetIsOfferedAsAFile) {
+    ProxyFixture proxy(Mailbox({MessageOfSize(4000), MessageOfSize(4000)}),
+                       {{"CORVANE_POP3_PROXY_MEMORY_BUDGET", "6000"}});
+    ASSERT_TRUE(proxy.Started());
+    std::mutex mutex;
+    std::condition_variable changed;
+    int inside = 0;
+    bool release = false;
+    proxy.callbacks.handler = [&](BdpIMessage*, const Offered& offered) {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++inside;
+        changed.notify_all();
+        // The first message (in memory) is held until the second one was offered.
+        if (offered.type == BdpMessageBody::Buffer)
+            changed.wait_for(lock, std::chrono::seconds(20), [&] { return release; });
+        else
+            release = true, changed.notify_all();
+    };
+    Client first(proxy.Port()), second(proxy.Port());
+    Login(first);
+    Login(second);
+    first.Send("RETR 1\r\n");
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return inside == 1; }));
+    }
+    second.Send("RETR 2\r\n");
+    EXPECT_EQ(second.MultiLine(), Expected(MessageOfSize(4000)));
+    EXPECT_EQ(first.MultiLine(), Expected(MessageOfSize(4000)));
+    const auto seen = proxy.callbacks.Seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].type, BdpMessageBody::Buffer);
+    EXPECT_EQ(seen[1].type, BdpMessageBody::File);
+    EXPECT_EQ(seen[1].content, MessageOfSize(4000));
+}
+
+TEST(Pop3ProxyRetrieval, AMessageOverTheSizeLimitIsRelayedUnscanned) {
+    const std::string big = "Subject: big\r\n\r\n" + std::string(3000, 'x') + "\r\n.dot\r\n";
+    ProxyFixture proxy(Mailbox({big, "small\r\n"}), {{"CORVANE_POP3_PROXY_MESSAGE_LIMIT", "1000"}});
+    ASSERT_TRUE(proxy.Started());
+    Client client(proxy.Port());
+    Login(client);
+    EXPECT_EQ(Retrieve(client, 1), Expected(big));
+    EXPECT_EQ(Retrieve(client, 2), Expected("small\r\n"));
+    const auto seen = proxy.callbacks.Seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].content, "small\r\n");
+}
+
+TEST(Pop3ProxyDialogue, PipelinedAnswersComeBackInOrderAndListsUnchanged) {
+    const std::vector<std::string> messages = {"one\r\n", "Subject: two\r\n\r\n.two\r\n", "three\r\n"};
+    ProxyFixture proxy(Mailbox(messages));
+    ASSERT_TRUE(proxy.Started());
+    Client client(proxy.Port());
+    Login(client);
+    client.Send("RETR 1\r\nRETR 2\r\nRETR 3\r\n");
+    for (const auto& message : messages) EXPECT_EQ(client.MultiLine(), Expected(message));
+    EXPECT_EQ(proxy.callbacks.Seen().size(), 3u);
+    client.Send("LIST\r\nUIDL\r\nCAPA\r\nTOP 2 0\r\nLIST 2\r\n");
+    EXPECT_EQ(client.MultiLine(), "+OK\r\n1 5\r\n2 22\r\n3 7\r\n.\r\n");
+    EXPECT_EQ(client.MultiLine(), "+OK\r\n1 uid-1\r\n2 uid-2\r\n3 uid-3\r\n.\r\n");
+    EXPECT_EQ(client.MultiLine(),
+              "+OK Capability list follows\r\nUSER\r\nUIDL\r\nTOP\r\nSASL PLAIN\r\nPIPELINING\r\n.\r\n");
+    EXPECT_EQ(client.MultiLine(), "+OK top of message follows\r\nSubject: two\r\n\r\n.\r\n");
+    EXPECT_EQ(client.Line(), "+OK 2 22\r\n");
+    // TOP is partial: never offered.
+    EXPECT_EQ(proxy.callbacks.Seen().size(), 3u);
+}
+
+TEST(Pop3ProxyDialogue, AuthPlainWithAContinuation) {
+    ProxyFixture proxy(Mailbox({"m\r\n"}));
+    ASSERT_TRUE(proxy.Started());
+    Client client(proxy.Port());
+    ASSERT_EQ(client.Line().rfind("+OK", 0), 0u);
+    client.Send("AUTH PLAIN\r\n");
+    EXPECT_EQ(client.Line(), "+ \r\n");
+    client.Send("AGFsaWNlAHNlY3JldA==\r\n");
+    EXPECT_EQ(client.Line(), "+OK authenticated\r\n");
+    EXPECT_EQ(Retrieve(client, 1), Expected("m\r\n"));
+    EXPECT_EQ(proxy.LogText().find("AGFsaWNlAHNlY3JldA=="), std::string::npos);
+}
+
+TEST(Pop3ProxyDialogue, AfterStlsTheRelayGoesBlind) {
+    auto options = Mailbox({"m\r\n"});
+    options.offerStls = true;
+    ProxyFixture proxy(options);
+    ASSERT_TRUE(proxy.Started());
+    Client client(proxy.Port());
+    ASSERT_EQ(client.Line().rfind("+OK", 0), 0u);
+    client.Send("CAPA\r\n");
+    EXPECT_NE(client.MultiLine().find("\r\nSTLS\r\n"), std::string::npos);
+    client.Send("STLS\r\n");
+    EXPECT_EQ(client.Line(), "+OK begin TLS negotiation\r\n");
+    // A handshake-like record with no line end, then a line the proxy would take for RETR if it still read.
+    const std::string bytes = std::string("\x16\x03\x01\x00\x05\x01\x00\x00\x01\x00", 10) + "RETR 1\r\n.\r\n";
+    client.Send(bytes);
+    EXPECT_EQ(client.Raw(bytes.size()), bytes);
+    EXPECT_TRUE(proxy.callbacks.Seen().empty());
+}
+
+TEST(Pop3ProxyFaults, CutMessagesCloseTheClientWithoutATerminator) {
+    struct Case {
+        const char* name;
+        int closeMid;
+        int missing;
+    };
+    const std::string message = MessageOfSize(20000);
+    for (const Case& fault : {Case{"close in the middle", 1, 0}, Case{"no terminator", 0, 1}}) {
+        SCOPED_TRACE(fault.name);
+        auto options = Mailbox({message, "fine\r\n"});
+        options.closeMidMessage = fault.closeMid;
+        options.missingTerminator = fault.missing;
+        ProxyFixture proxy(options, {{"CORVANE_POP3_PROXY_SERVER_TIMEOUT_MS", "500"}});
+        ASSERT_TRUE(proxy.Started());
+        {
+            Client client(proxy.Port());
+            Login(client);
+            client.Send("RETR 1\r\n");
+            bool closed = false;
+            const std::string answer = client.MultiLine(&closed);
+            EXPECT_TRUE(closed);
+            EXPECT_EQ(answer.find("\r\n.\r\n"), std::string::npos);
+        }
+        EXPECT_TRUE(proxy.callbacks.Seen().empty());
+        Client again(proxy.Port());
+        Login(again);
+        EXPECT_EQ(Retrieve(again, 2), Expected("fine\r\n"));
+        EXPECT_EQ(proxy.LogText().find("secret"), std::string::npos);
+    }
+}
+
+TEST(Pop3ProxyFaults, SlowServersLongLinesAndOddOrder) {
+    const std::string longLines =
+        "Subject: long\r\n\r\n" + std::string(100000, 'l') + "\r\n." + std::string(20000, 'd') + "\r\n";
+    auto options = Mailbox({longLines, "", "short\r\n"});
+    options.slowPause = std::chrono::milliseconds(2);
+    options.slowChunk = 4096;
+    ProxyFixture proxy(options, {{"CORVANE_POP3_PROXY_SERVER_TIMEOUT_MS", "2000"}});
+    ASSERT_TRUE(proxy.Started());
+    Client client(proxy.Port());
+    ASSERT_EQ(client.Line().rfind("+OK", 0), 0u);
+    // Out of the protocol's order: the server answers it, the proxy only relays.
+    client.Send("RETR 3\r\nPASS secret\r\n");
+    EXPECT_EQ(client.MultiLine(), Expected("short\r\n"));
+    EXPECT_EQ(client.Line(), "+OK logged in\r\n");
+    EXPECT_EQ(Retrieve(client, 1), Expected(longLines));
+    EXPECT_EQ(Retrieve(client, 2), "+OK 0 octets\r\n.\r\n");
+    const auto seen = proxy.callbacks.Seen();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].content, longLines);
+    EXPECT_EQ(seen[2].content, "");
+    // A command line far over any POP3 limit ends the session.
+    client.Send(std::string(9000, 'N') + "\r\n");
+    EXPECT_TRUE(client.ClosedWithin(5000));
+    Client again(proxy.Port());
+    Login(again);
+}
+
+TEST(Pop3ProxyFaults, AStatusLineOverTheLimitClosesBothSides) {
+    auto options = Mailbox({"m\r\n"});
+    options.greeting = std::string(9000, 'g');
+    ProxyFixture proxy(options);
+    ASSERT_TRUE(proxy.Started());
+    Client client(proxy.Port());
+    ASSERT_TRUE(client.Connected());
+    EXPECT_TRUE(client.ClosedWithin(5000));
+    EXPECT_EQ(proxy.server->Sessions(), 1);
+}
+
+TEST(Pop3ProxyFaults, IdleClientsAndABlockedCallbackDoNotHoldOthers) {
+    ProxyFixture proxy(Mailbox({"slow\r\n", "quick\r\n"}),
+                       {{"CORVANE_POP3_PROXY_CLIENT_IDLE_MS", "300"}, {"CORVANE_POP3_PROXY_SERVER_TIMEOUT_MS", "300"}});
+    ASSERT_TRUE(proxy.Started());
+    {
+        Client idle(proxy.Port());
+        Login(idle);
+        EXPECT_TRUE(idle.ClosedWithin(5000));
+    }
+    std::atomic<bool> release{false};
+    proxy.callbacks.handler = [&](BdpIMessage*, const Offered& offered) {
+        while (offered.content == "slow\r\n" && !release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    Client blocked(proxy.Port());
+    Login(blocked);
+    blocked.Send("RETR 1\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Client other(proxy.Port());
+    Login(other);
+    EXPECT_EQ(Retrieve(other, 2), Expected("quick\r\n"));
+    // The next command waits at the proxy while the first message's callback runs.
+    blocked.Send("RETR 2\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    release = true;
+    // The callback's time counts against neither side's limit: the blocked session goes on.
+    EXPECT_EQ(blocked.MultiLine(), Expected("slow\r\n"));
+    EXPECT_EQ(blocked.MultiLine(), Expected("quick\r\n"));
+}
+
+TEST(Pop3ProxyShutdown, CleanupWaitsForABlockedCallbackAndNothingRunsAfter) {
+    ProxyFixture proxy(Mailbox({"m\r\n", "n\r\n"}));
+    ASSERT_TRUE(proxy.Started());
+    std::atomic<bool> inside{false}, finished{false};
+    std::atomic<int> calls{0};
+    proxy.callbacks.handler = [&](BdpIMessage*, const Offered&) {
+        ++calls;
+        inside = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        finished = true;
+    };
+    Client client(proxy.Port());
+    Login(client);
+    client.Send("RETR 1\r\nRETR 2\r\n");
+    while (!inside) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    proxy.library.cleanup();
+    EXPECT_TRUE(finished);
+    const int after = calls;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(calls, after);
+    EXPECT_EQ(calls, 1);
+    proxy.library.cleanup();
+}
+
+TEST(Pop3ProxyFaults, AServerThatNeverAnswersTheConnectionEndsTheSessionInTime) {
+    // A listener whose queue is full and never accepted from: the kernel drops further connection attempts.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        fillers.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        ::connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ProxyFixture proxy(Mailbox({}),
+                       {{"CORVANE_POP3_PROXY_UPSTREAM", "127.0.0.1:" + std::to_string(ntohs(address.sin_port))},
+                        {"CORVANE_POP3_PROXY_SERVER_TIMEOUT_MS", "300"}});
+    ASSERT_TRUE(proxy.Started());
+    Client client(proxy.Port());
+    ASSERT_TRUE(client.Connected());
+    EXPECT_TRUE(client.ClosedWithin(5000));
+    for (const int filler : fillers) ::close(filler);
+    ::close(listener);
+}
+
+TEST(Pop3ProxyShutdown, InitAfterCleanupWorksAgain) {
+    Pop3TestServer server(Mailbox({"again\r\n"}));
+    CorvaneTestSupport::ScopedEnvironment listen("CORVANE_POP3_PROXY_LISTEN", std::string("127.0.0.1:0"));
+    const std::string portFile = std::string(std::getenv("CORVANE_TEST_RUN_ROOT")) + "/again.port";
+    CorvaneTestSupport::ScopedEnvironment file("CORVANE_POP3_PROXY_PORT_FILE", portFile);
+    CorvaneTestSupport::ScopedEnvironment upstream("CORVANE_POP3_PROXY_UPSTREAM", server.Endpoint());
+    Library library;
+    RecordingCallbacks callbacks;
+    const std::uint16_t ports[] = {110};
+    for (int round = 0; round < 2; ++round) {
+        std::uint32_t version = BdpInterfaceVersion;
+        ASSERT_EQ(library.init(&callbacks, &version, ports, 1), BDP_SUCCESS);
+        EXPECT_EQ(library.init(&callbacks, &version, ports, 1), BDP_INVALID_REQUEST);
+        Client client(static_cast<std::uint16_t>(std::stoul(ReadFile(portFile))));
+        Login(client);
+        EXPECT_EQ(Retrieve(client, 1), Expected("again\r\n"));
+        library.cleanup();
+        library.cleanup();
+    }
+    EXPECT_EQ(callbacks.Seen().size(), 2u);
+}
+
+TEST(Pop3ProxyConcurrency, EightClientsEachGetTheirOwnMessages) {
+    std::vector<std::string> messages;
+    for (int i = 0; i < 8; ++i)
+        messages.push_back("Subject: " + std::to_string(i) + "\r\n\r\n" + MessageOfSize(50000 + i));
+    ProxyFixture proxy(Mailbox(messages));
+    ASSERT_TRUE(proxy.Started());
+    std::vector<std::thread> clients;
+    std::atomic<int> right{0};
+    for (int i = 0; i < 8; ++i)
+        clients.emplace_back([&, i] {
+            Client client(proxy.Port());
+            if (client.Line().rfind("+OK", 0) != 0) return;
+            for (int round = 0; round < 3; ++round) {
+                client.Send("RETR " + std::to_string(i + 1) + "\r\n");
+                if (client.MultiLine() == Expected(messages[i])) ++right;
+            }
+        });
+    for (auto& client : clients) client.join();
+    EXPECT_EQ(right, 24);
+    EXPECT_EQ(proxy.callbacks.Seen().size(), 24u);
+}
+
+}  // namespace
+}  // namespace Pop3ProxyTest

@@ -92,6 +92,7 @@ class RcfServer::Impl {
     std::vector<boost::shared_ptr<UnixLocalServerTransport>> transports;
     std::vector<std::unique_ptr<Detail::Listener>> listeners;
     OnCallbackConnectionCreated hook;
+    std::function<void(RcfSession&)> requestedHook;
     std::thread acceptThread;
     std::list<std::unique_ptr<ServerConnection>> connections;
     std::vector<std::thread> finished;
@@ -382,6 +383,8 @@ bool RcfServer::Impl::Dispatch(ServerConnection& connection, SF::Archive& in, bo
             errorString = "the reply of method " + std::to_string(methodId) + " of \"" + binding->interfaceName +
                           "\" is longer than 16 MiB";
         }
+    } catch (const Detail::CloseConnectionForTesting&) {
+        return false;
     } catch (const Exception& e) {
         errorId = e.getErrorId() == RcfError_Ok ? RcfError_Unspecified : e.getErrorId();
         subSystemError = e.getSubSystemError();
@@ -400,15 +403,18 @@ bool RcfServer::Impl::Dispatch(ServerConnection& connection, SF::Archive& in, bo
 
 bool RcfServer::Impl::HandOver(ServerConnection& connection, std::uint32_t requestId, std::string& reply) {
     OnCallbackConnectionCreated callbackHook;
+    std::function<void(RcfSession&)> requested;
     {
         std::lock_guard<std::mutex> lock(mutex);
         callbackHook = hook;
+        requested = requestedHook;
     }
     if (!callbackHook) {
         Detail::MakeErrorReply(reply, requestId, RcfError_CallbackConnectionUnsupported, 0,
                                "this server takes no callback connections");
         return Reply(connection, reply);
     }
+    if (requested) requested(*connection.session);
     // The client hears of success before anything else arrives on the connection: once the hook has the
     // transport, callbacks may go out at once.
     Detail::BeginSuccessReply(reply, requestId);
@@ -459,6 +465,11 @@ bool RcfServer::unbind(const std::string& name) {
 void RcfServer::setOnCallbackConnectionCreated(OnCallbackConnectionCreated hook) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->hook = std::move(hook);
+}
+
+void RcfServer::setOnCallbackConnectionRequestedForTesting(std::function<void(RcfSession& session)> hook) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->requestedHook = std::move(hook);
 }
 
 void RcfServer::start() { impl_->Start(); }

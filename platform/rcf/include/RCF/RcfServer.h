@@ -125,6 +125,9 @@ class CORVANE_VISIBLE RcfServer {
     bool unbind(const std::string& name);
 
     void setOnCallbackConnectionCreated(OnCallbackConnectionCreated hook);
+    // Runs when a callback connection is asked for and will be taken over, before the client hears of it: a
+    // test's fake service records the request there, in order with the client's calls before and after it.
+    void setOnCallbackConnectionRequestedForTesting(std::function<void(RcfSession& session)> hook);
 
     // Opens the transports and starts accepting. Throws RCF::Exception when a transport cannot listen (socket
     // folder rules above); nothing is left running then. Starting a running server does nothing.

@@ -129,6 +129,10 @@ struct Binding {
     RawServant* raw = nullptr;
 };
 
+// Thrown by a servant (a test's fake service) to end its connection without answering, as a server that went
+// away mid-call would: the server closes the connection and the caller's call fails.
+struct CloseConnectionForTesting {};
+
 // Throws the error of a method id that has no method (RcfError_UnknownFunction, the id in the text).
 [[noreturn]] void ThrowUnknownMethod(const std::string& interfaceName, std::int32_t methodId);
 

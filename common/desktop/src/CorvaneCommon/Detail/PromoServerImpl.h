@@ -1,0 +1,25 @@
+#pragma once
+
+#include "CorvaneCommon/Detail/PromoServerCallBackImpl.h"
+#include "CorvaneCommon/Detail/ServerImplBase.h"
+#include "CorvaneServiceKernel/IRpcPromo.h"
+
+namespace CorvaneCommon {
+
+struct PromoServerImplTag {};
+
+namespace Detail {
+
+// The process's connection to `IRpcPromo`, with its callback object.
+template <class Tag>
+class PromoServerImpl
+    : public ServerImplBase<PromoServerImpl<Tag>, CorvaneServiceKernel::RpcPromoData, PromoServerCallBack> {
+    friend class SingletonHelper::RegistryItem<PromoServerImpl<Tag>>;
+    PromoServerImpl() = default;
+};
+
+}  // namespace Detail
+
+typedef Detail::PromoServerImpl<PromoServerImplTag> PromoServer;
+
+}  // namespace CorvaneCommon

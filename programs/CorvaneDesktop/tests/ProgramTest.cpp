@@ -1,0 +1,273 @@
+// The desktop program from a copy of the install tree, with the fake service in the test process.
+
+#include "CorvaneCommon/ProductFolder.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "FakeService/FakeService.h"
+#include "InstalledService.h"
+#include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+#include "SystemHelper/Computer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <pwd.h>
+#include <csignal>
+#include <fstream>
+
+namespace {
+
+namespace fs = boost::filesystem;
+using namespace ServiceProgramsTestSupport;
+using CorvaneServiceKernel::IRpcApplication;
+using FakeService::Record;
+
+const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
+
+std::size_t CountLevel(const std::vector<LogEntry>& entries, std::uint32_t level) {
+    std::size_t count = 0;
+    for (const LogEntry& entry : entries) count += entry.level == level ? 1 : 0;
+    return count;
+}
+
+// A started program that the test ends however the test ends.
+struct Started {
+    explicit Started(Platform::Processes::Child started) : child(std::move(started)) {}
+    ~Started() {
+        int code = 0;
+        if (child.Pid() > 0 && !child.WaitFor(std::chrono::milliseconds(0), code)) {
+            ::kill(child.Pid(), SIGKILL);
+            child.Wait(code);
+        }
+    }
+    Platform::Processes::Child child;
+};
+
+class DesktopProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override { IntegrationTests::CopyInstallTree(InstallRoot, installRoot_); }
+
+    fs::path Program() const { return installRoot_ / IntegrationTests::InstallFolderName / "CorvaneDesktop"; }
+
+    bool StartedBy(pid_t pid) {
+        return fake_.WaitFor([pid](const Record& r) { return r.Is<IRpcApplication>(1) && r.peerPid == pid; });
+    }
+
+    const CorvaneTestSupport::TemporaryFolder folder_;
+    const fs::path installRoot_ = folder_.Path() / "install";
+    FakeService::FakeService fake_;
+};
+
+TEST_F(DesktopProgramTest, ASecondStartRestoresTheFirstWhichEndsCleanlyOnSigterm) {
+    Started first(StartProgram(Program()));
+    ASSERT_TRUE(StartedBy(first.child.Pid()));
+
+    pid_t secondPid = 0;
+    EXPECT_EQ(RunProgram(Program(), {}, {}, &secondPid), 0);
+    const std::vector<Record> records = fake_.Records();
+    std::vector<std::wstring> restores;
+    for (const Record& record : records)
+        if (record.Is<IRpcApplication>(4))
+            restores.push_back(std::get<0>(FakeService::FakeService::Arguments<IRpcApplication, 4>(record)));
+    EXPECT_EQ(restores, std::vector<std::wstring>{SystemHelper::Computer::UserName() + L"CorvaneDesktop.exe"});
+    EXPECT_THAT(Messages(ReadProgramLog("CorvaneDesktop", secondPid)), ::testing::Contains(L"Desktop already started"));
+    int code = 0;
+    EXPECT_FALSE(first.child.WaitFor(std::chrono::milliseconds(0), code)) << "the first instance ended";
+
+    // The first lines, and the tray that is not there: one line, and the start went on.
+    const std::vector<LogEntry> log = ReadProgramLog("CorvaneDesktop", first.child.Pid());
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_THAT(log[0].message, ::testing::StartsWith(L"version="));
+    EXPECT_EQ(log[0].function, "CorvaneDesktop::Main::Run");
+    EXPECT_EQ(log[1].message, L"User name: " + SystemHelper::Computer::UserName());
+    std::size_t trayLines = 0;
+    for (const LogEntry& entry : log) trayLines += entry.function == "CorvaneDesktop::Main::StartTray" ? 1 : 0;
+    EXPECT_EQ(trayLines, 1u);
+
+    ASSERT_TRUE(fake_.WaitForCallbackClients<IRpcApplication>(1));
+    ASSERT_EQ(::kill(first.child.Pid(), SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(first.child), 0);
+    EXPECT_EQ((fake_.Emit<IRpcApplication, 1>()), 0u);
+}
+
+TEST_F(DesktopProgramTest, AtDebugTheCommandLineIsTheSecondLine) {
+    Started first(StartProgram(Program(), {}, {"CORVANE_LOG_LEVEL=Debug"}));
+    ASSERT_TRUE(StartedBy(first.child.Pid()));
+    const std::vector<LogEntry> log = ReadProgramLog("CorvaneDesktop", first.child.Pid());
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_THAT(log[0].message, ::testing::StartsWith(L"version="));
+    EXPECT_THAT(log[1].message, ::testing::StartsWith(L"command_line="));
+    EXPECT_EQ(log[1].level, 1000u);
+    ::kill(first.child.Pid(), SIGTERM);
+    EXPECT_EQ(WaitForExit(first.child), 0);
+}
+
+TEST_F(DesktopProgramTest, AnotherRuntimeFolderOrSessionStartsASecondDesktop) {
+    Started first(StartProgram(Program(), {}, {"XDG_SESSION_ID=1"}));
+    ASSERT_TRUE(StartedBy(first.child.Pid()));
+    const CorvaneTestSupport::TemporaryFolder otherRuntime;
+    Started second(StartProgram(Program(), {}, {"XDG_RUNTIME_DIR=" + otherRuntime.Path().string()}));
+    EXPECT_TRUE(StartedBy(second.child.Pid()));
+    ::kill(second.child.Pid(), SIGTERM);
+    EXPECT_EQ(WaitForExit(second.child), 0);
+    ::kill(first.child.Pid(), SIGTERM);
+    EXPECT_EQ(WaitForExit(first.child), 0);
+}
+
+TEST_F(DesktopProgramTest, ASecondStartWithTheServiceDownSendsNothingAndEndsWithZero) {
+    Started first(StartProgram(Program()));
+    ASSERT_TRUE(StartedBy(first.child.Pid()));
+    fake_.Stop();
+    pid_t secondPid = 0;
+    EXPECT_EQ(RunProgram(Program(), {}, {}, &secondPid), 0);
+    const std::vector<LogEntry> log = ReadProgramLog("CorvaneDesktop", secondPid);
+    EXPECT_THAT(Messages(log), ::testing::Contains(L"Desktop already started"));
+    for (const LogEntry& entry : log) EXPECT_NE(entry.function, "CorvaneDesktop::Main::RestoreApplication");
+    ::kill(first.child.Pid(), SIGTERM);
+    EXPECT_EQ(WaitForExit(first.child), 0);
+}
+
+TEST_F(DesktopProgramTest, AMissingLocalizationLibraryEndsTheStartWithAFailureBeforeTheLoop) {
+    fs::remove(installRoot_ / IntegrationTests::InstallFolderName / "libLocalization.so");
+    pid_t pid = 0;
+    EXPECT_NE(RunProgram(Program(), {}, {}, &pid), 0);
+    const std::vector<LogEntry> log = ReadProgramLog("CorvaneDesktop", pid);
+    std::vector<std::wstring> failures;
+    for (const LogEntry& entry : log)
+        if (entry.function == "CorvaneDesktop::Main::StartApplication") failures.push_back(entry.message);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_THAT(failures[0], ::testing::HasSubstr(L"Localization"));
+    EXPECT_EQ(fake_.Count([](const Record& r) { return r.Is<IRpcApplication>(1); }), 0u);
+}
+
+TEST_F(DesktopProgramTest, AStubTrayInTheFolderIsStartedOnce) {
+    const fs::path marker = folder_.Path() / "tray-started";
+    const fs::path tray = installRoot_ / IntegrationTests::InstallFolderName / "CorvaneTray";
+    {
+        std::ofstream script(tray.string());
+        script << "#!/bin/sh\necho started >> '" << marker.string() << "'\n";
+    }
+    fs::permissions(tray, fs::owner_all);
+    Started first(StartProgram(Program()));
+    ASSERT_TRUE(StartedBy(first.child.Pid()));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(marker); }));
+    ::kill(first.child.Pid(), SIGTERM);
+    EXPECT_EQ(WaitForExit(first.child), 0);
+    std::ifstream lines(marker.string());
+    std::string line;
+    std::size_t starts = 0;
+    while (std::getline(lines, line)) ++starts;
+    EXPECT_EQ(starts, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopProgramTest, AFaultWhileTheLoopRunsLeavesOneReportAndEndsByTheSignal) {
+    // The folder the service's installation makes.
+    const fs::path dumps = CorvaneCommon::DataFolder() / "CrashDumps";
+    fs::create_directories(dumps);
+    fs::permissions(dumps, fs::perms(01777));
+    Started first(StartProgram(Program()));
+    ASSERT_TRUE(StartedBy(first.child.Pid()));
+    ASSERT_EQ(::kill(first.child.Pid(), SIGSEGV), 0);
+    EXPECT_EQ(WaitForExit(first.child), 128 + SIGSEGV);
+    std::vector<std::string> reports;
+    if (fs::is_directory(dumps))
+        for (const fs::directory_entry& entry : fs::directory_iterator(dumps)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find("PID" + std::to_string(first.child.Pid()) + "_") != std::string::npos)
+                reports.push_back(name);
+        }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_THAT(reports[0], ::testing::EndsWith("_Corvane11Desktop.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopProgramTest, AStorageLibraryWithoutGetStorageGivesOneLineAndTheLoopNeverRuns) {
+    const fs::path storage = installRoot_ / IntegrationTests::InstallFolderName / "libVaultrix.so";
+    fs::remove(storage);
+    fs::copy_file(CORVANE_EMPTY_TEST_LIBRARY, storage);
+    pid_t pid = 0;
+    EXPECT_NE(RunProgram(Program(), {}, {}, &pid), 0);
+    const std::vector<LogEntry> log = ReadProgramLog("CorvaneDesktop", pid);
+    std::vector<std::wstring> failures;
+    for (const LogEntry& entry : log)
+        if (entry.level == 4000 && entry.function == "CorvaneDesktop::Main::StartApplication")
+            failures.push_back(entry.message);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_THAT(failures[0], ::testing::HasSubstr(L"GetStorage"));
+    EXPECT_EQ(fake_.Count([](const Record& r) { return r.Is<IRpcApplication>(1); }), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopProgramTest, AMissingPageModelLibraryIsNamedOnStandardErrorWithAFailureCode) {
+    fs::remove(installRoot_ / IntegrationTests::InstallFolderName / "libMarkupFrame.so");
+    const fs::path errors = folder_.Path() / "stderr.txt";
+    EXPECT_NE(RunProgram("/bin/sh", {"-c", "exec '" + Program().string() + "' 2>'" + errors.string() + "'"}), 0);
+    std::ifstream text(errors.string());
+    const std::string written((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(written, ::testing::HasSubstr("MarkupFrame"));
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A user the system has no name for: what a failed user-name lookup gives.
+TEST_F(DesktopProgramTest, AnEmptyUserNameEndsTheStartWithOneLineAndNoLock) {
+    if (::geteuid() != 0) GTEST_SKIP() << "starting a program as another user needs root";
+    const uid_t nameless = 54321;
+    ASSERT_EQ(::getpwuid(nameless), nullptr) << "uid " << nameless << " has a name on this machine";
+    const fs::path logs = CorvaneCommon::DataFolder() / "Logs";
+    fs::create_directories(logs);
+    fs::permissions(logs, fs::perms(01777));
+    // The copy must be readable by that user: the temporary folder is the test's own.
+    fs::permissions(folder_.Path(), fs::perms(0755));
+    const CorvaneTestSupport::TemporaryFolder runtime;
+    fs::permissions(runtime.Path(), fs::perms(0777));
+    pid_t pid = 0;
+    const std::string id = std::to_string(nameless);
+    EXPECT_NE(RunProgram("/usr/bin/setpriv", {"--reuid=" + id, "--regid=" + id, "--clear-groups", Program().string()},
+                         {"XDG_RUNTIME_DIR=" + runtime.Path().string()}, &pid),
+              0);
+    const std::vector<LogEntry> log = ReadProgramLog("CorvaneDesktop", pid);
+    std::vector<std::wstring> errors;
+    for (const LogEntry& entry : log)
+        if (entry.level == 4000) errors.push_back(entry.message);
+    EXPECT_EQ(errors, std::vector<std::wstring>{L"Empty user name"});
+    EXPECT_TRUE(fs::is_empty(runtime.Path()));
+    EXPECT_TRUE(fake_.Records().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesktopProgramTest, TheLocalizationLibraryGetsItsFourParametersInOrderThenTheLanguages) {
+    const fs::path library = installRoot_ / IntegrationTests::InstallFolderName / "libLocalization.so";
+    fs::remove(library);
+    fs::copy_file(CORVANE_RECORDING_LOCALIZATION, library);
+    const fs::path record = folder_.Path() / "localization.txt";
+    Started first(StartProgram(Program(), {}, {"CORVANE_TEST_LOCALIZATION_RECORD=" + record.string()}));
+    ASSERT_TRUE(StartedBy(first.child.Pid()));
+    ::kill(first.child.Pid(), SIGTERM);
+    EXPECT_EQ(WaitForExit(first.child), 0);
+    std::ifstream text(record.string());
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(text, line);) calls.push_back(line);
+    EXPECT_EQ(calls, (std::vector<std::string>{"CreateParameters", "SetLogger set", "SetStorage set",
+                                               "SetComponentName CorvaneDesktop", "SetDatabasePath Language.db",
+                                               "CreateDirector", "SetLanguages 22", "SetCurrentLocale 0"}));
+}
+
+}  // namespace

@@ -1,0 +1,493 @@
+#pragma once
+
+#include "CorvaneServiceKernel/IRpcApplication.h"
+#include "CorvaneServiceKernel/IRpcApplicationUpdater.h"
+#include "CorvaneServiceKernel/IRpcAvcEngine.h"
+#include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
+#include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
+#include "CorvaneServiceKernel/IRpcEmailProtection.h"
+#include "CorvaneServiceKernel/IRpcFeedback.h"
+#include "CorvaneServiceKernel/IRpcGamingMode.h"
+#include "CorvaneServiceKernel/IRpcHalvenet.h"
+#include "CorvaneServiceKernel/IRpcIgnoreList.h"
+#include "CorvaneServiceKernel/IRpcIncompatibles.h"
+#include "CorvaneServiceKernel/IRpcNetworkProtection.h"
+#include "CorvaneServiceKernel/IRpcNotice.h"
+#include "CorvaneServiceKernel/IRpcNotificationCenter.h"
+#include "CorvaneServiceKernel/IRpcPinCode.h"
+#include "CorvaneServiceKernel/IRpcPromo.h"
+#include "CorvaneServiceKernel/IRpcQuarantine.h"
+#include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
+#include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
+#include "CorvaneServiceKernel/IRpcReset.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
+#include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "CorvaneServiceKernel/IRpcScannerScheduler.h"
+#include "CorvaneServiceKernel/IRpcTime.h"
+#include "CorvaneServiceKernel/IRpcWebProtection.h"
+#include "CorvaneServiceKernel/PipeName.h"
+#include "RCF/ClientStub.h"
+#include "RCF/Exception.h"
+#include "RCF/Interface.h"
+#include "RCF/RcfServer.h"
+#include "RCF/ScriptedServant.h"
+#include "RCF/ServerStub.h"
+
+#include <any>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// A scriptable stand-in for the service's remote-call interfaces, run inside a test process. It serves the
+// desktop's 24 interfaces and IRpcTime on their real socket names in $CORVANE_RPC_DIR, so in-process code and a
+// real program started as a child reach it alike.
+//
+//     FakeService::FakeService fake;                       // serving from here on
+//     fake.Reply<IRpcScanner, 1>(true);                    // Initialized() answers true
+//     fake.On<IRpcScanner, 4>([](std::uint64_t, std::uint64_t, std::vector<ScannerHistoryReport>& reports) {
+//         reports.resize(2);                               // out-arguments go back
+//     });
+//     fake.Fail<IRpcPinCode>(FakeService::AllMethods, RCF::RcfError_FeatureNotAvailable, "not built");
+//     fake.WaitFor([](const FakeService::Record& r) { return r.Is<IRpcApplication>(1); });
+//     fake.Emit<IRpcApplication, 1>();                     // IRpcApplicationSignal::Close to every client
+//
+// Every call and every callback connection goes into one ordered record with the peer's process id. Anything
+// not scripted is answered with default values. Identify (method 0) is refused, as by the service, when the
+// process id it names is not the caller's.
+//
+// Threads: calls run on the servers' threads; scripts, the record and the callback clients are guarded by one
+// lock that is never held while a handler, a delay or a hang runs. Stop() releases hung calls before it stops
+// the servers, which join their threads; the destructor stops.
+namespace FakeService {
+
+using namespace std::chrono_literals;
+
+// Every method of an interface at once, in Fail, Delay, Hang and Close.
+constexpr std::int32_t AllMethods = -1;
+
+// A callback client whose connection failed (SendRaw).
+constexpr int NoAnswer = -1;
+
+struct Record {
+    enum class Kind { Call, CallbackConnection };
+    Kind kind = Kind::Call;
+    std::string interfaceName;
+    std::int32_t methodId = 0;
+    std::int32_t peerPid = 0;
+    // The decoded arguments of a declared method as the caller sent them: a std::tuple of their value types.
+    std::any arguments;
+
+    template <class I>
+    bool Is(std::int32_t id) const {
+        return kind == Kind::Call && interfaceName == I::getInterfaceName() && methodId == id;
+    }
+    template <class I>
+    bool IsCallbackConnection() const {
+        return kind == Kind::CallbackConnection && interfaceName == I::getInterfaceName();
+    }
+};
+
+// The decoded arguments of method Id of interface I, as sent.
+template <class I, int Id>
+struct ArgumentsOf;
+
+namespace Detail {
+
+template <class Signature>
+struct SignatureTraits;
+template <class R, class... A>
+struct SignatureTraits<RCF::Detail::Signature<R, A...>*> {
+    using Result = R;
+    using Values = std::tuple<std::decay_t<A>...>;
+    using Handler = std::function<R(std::decay_t<A>&...)>;
+};
+
+template <class I, int Id>
+using MethodTraits = SignatureTraits<decltype(I::RcfClientT::rcfSignature(RCF::Detail::MethodId<Id>()))>;
+
+// What a script says for one method id, besides its handler.
+struct Behaviour {
+    std::optional<std::chrono::milliseconds> delay;
+    bool hang = false;
+    bool close = false;
+    std::optional<std::pair<int, std::string>> error;
+};
+
+// The part of the fake that knows no interface: the record, the behaviours, the hang gate.
+class Core {
+  public:
+    std::size_t Append(Record record);
+    void SetArguments(std::size_t index, std::any arguments);
+    std::vector<Record> Records() const;
+    void ClearRecords();
+    bool WaitFor(const std::function<bool(const std::vector<Record>&)>& condition,
+                 std::chrono::milliseconds timeout) const;
+
+    void SetBehaviour(const std::string& interfaceName, std::int32_t methodId,
+                      const std::function<void(Behaviour&)>& change);
+    void ClearScripts();
+    Behaviour BehaviourOf(const std::string& interfaceName, std::int32_t methodId) const;
+
+    // Runs the delay, hang or close of a behaviour; throws the scripted error.
+    void Apply(const Behaviour& behaviour);
+    // Ends every hang running now; later calls that are scripted to hang still hang.
+    void ReleaseHangs();
+    // While stopping, hung calls (and those that would hang) end with their connection closed.
+    void SetStopping(bool stopping);
+    std::size_t HangingCalls() const;
+
+  private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::vector<Record> records_;
+    std::map<std::pair<std::string, std::int32_t>, Behaviour> behaviours_;
+    std::uint64_t releases_ = 0;
+    bool stopping_ = false;
+    std::size_t hanging_ = 0;
+};
+
+// The index of the call the current server thread is serving, set by the recording wrapper for the typed
+// handler.
+std::optional<std::size_t>& CurrentRecord();
+
+// Sends method `id` of the callback interface with the given arguments through a stub, waiting for the answer.
+template <class R, class... P, class... Arguments>
+void CallById(RCF::Detail::Signature<R, P...>*, RCF::ClientStub& stub, int id, Arguments&&... arguments) {
+    RCF::Detail::ClientCall<void>::template Call<R, P...>(stub, id, RCF::CallOptions(RCF::Twoway),
+                                                          std::forward<Arguments>(arguments)...);
+}
+
+// One interface: its scripted servant behind the recording wrapper, its server and its callback clients.
+template <class Data>
+class Host : public RCF::Detail::RawServant {
+  public:
+    using Interface = typename Data::Interface;
+    using Signal = typename Data::Signal;
+    using Client = typename Interface::RcfClientT;
+    using SignalClient = typename Signal::RcfClientT;
+
+    explicit Host(Core& core) : core_(core) { InstallAll(std::make_index_sequence<RCF::Detail::MaxMethodId + 1>()); }
+    ~Host() { Stop(); }
+
+    void Start() {
+        std::lock_guard<std::mutex> lock(serverMutex_);
+        if (server_) return;
+        auto server =
+            std::make_unique<RCF::RcfServer>(RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<Interface>()));
+        server->template bind<Interface>(*this);
+        // Recorded when asked for, before the program hears of it, so the record keeps the program's order.
+        server->setOnCallbackConnectionRequestedForTesting([this](RCF::RcfSession& session) {
+            Record record;
+            record.kind = Record::Kind::CallbackConnection;
+            record.interfaceName = Interface::getInterfaceName();
+            record.peerPid = session.getPeerCredentials().pid;
+            core_.Append(std::move(record));
+        });
+        server->setOnCallbackConnectionCreated([this](RCF::RcfSessionPtr, RCF::ClientTransportAutoPtr transport) {
+            auto client = std::make_shared<SignalClient>(std::move(transport));
+            std::lock_guard<std::mutex> clientsLock(clientsMutex_);
+            clients_.push_back(client);
+        });
+        server->start();
+        server_ = std::move(server);
+    }
+
+    // The server goes, and with it every connection; the callback connections are closed as a service that
+    // ends closes them.
+    void Stop() {
+        std::unique_ptr<RCF::RcfServer> server;
+        {
+            std::lock_guard<std::mutex> lock(serverMutex_);
+            server = std::move(server_);
+        }
+        if (server) server->stop();
+        server.reset();
+        std::lock_guard<std::mutex> clientsLock(clientsMutex_);
+        clients_.clear();
+    }
+
+    template <int Id>
+    void On(typename MethodTraits<Interface, Id>::Handler handler) {
+        std::lock_guard<std::mutex> lock(handlersMutex_);
+        handlers_[Id] = std::move(handler);
+    }
+    void ClearHandlers() {
+        std::lock_guard<std::mutex> lock(handlersMutex_);
+        handlers_.clear();
+    }
+
+    // Sends callback Id to every callback client; returns how many took it. A client whose connection is gone
+    // is dropped.
+    template <int Id, class... Arguments>
+    std::size_t Emit(Arguments&&... arguments) {
+        using SignaturePointer = decltype(SignalClient::rcfSignature(RCF::Detail::MethodId<Id>()));
+        std::vector<std::shared_ptr<SignalClient>> clients;
+        {
+            std::lock_guard<std::mutex> lock(clientsMutex_);
+            clients = clients_;
+        }
+        std::size_t delivered = 0;
+        for (const std::shared_ptr<SignalClient>& client : clients) {
+            try {
+                CallById(static_cast<SignaturePointer>(nullptr), client->getClientStub(), Id, arguments...);
+                ++delivered;
+            } catch (const RCF::Exception&) {
+                Drop(client);
+            }
+        }
+        return delivered;
+    }
+
+    // Sends a request with any method id, followed by the given argument bytes, to every callback client.
+    std::vector<int> SendRaw(std::int32_t methodId, const std::string& argumentBytes) {
+        std::vector<std::shared_ptr<SignalClient>> clients;
+        {
+            std::lock_guard<std::mutex> lock(clientsMutex_);
+            clients = clients_;
+        }
+        std::vector<int> outcomes;
+        for (const std::shared_ptr<SignalClient>& client : clients) {
+            try {
+                RCF::Detail::OutgoingCall call(client->getClientStub(), methodId, RCF::CallOptions(RCF::Twoway));
+                for (char byte : argumentBytes) call.Arguments() & static_cast<std::uint8_t>(byte);
+                call.Complete();
+                outcomes.push_back(RCF::RcfError_Ok);
+            } catch (const RCF::RemoteException& e) {
+                outcomes.push_back(e.getErrorId());
+            } catch (const RCF::Exception&) {
+                outcomes.push_back(NoAnswer);
+            }
+        }
+        return outcomes;
+    }
+
+    std::size_t CallbackClients() const {
+        std::lock_guard<std::mutex> lock(clientsMutex_);
+        return clients_.size();
+    }
+
+    void InvokeRaw(RCF::Detail::ServerCall& call) override {
+        Record record;
+        record.interfaceName = Interface::getInterfaceName();
+        record.methodId = call.MethodId();
+        record.peerPid = call.Session().getPeerCredentials().pid;
+        const std::size_t index = core_.Append(std::move(record));
+        struct Scope {
+            explicit Scope(std::size_t index) { CurrentRecord() = index; }
+            ~Scope() { CurrentRecord().reset(); }
+        } scope(index);
+        core_.Apply(core_.BehaviourOf(Interface::getInterfaceName(), call.MethodId()));
+        servant_.InvokeRaw(call);
+    }
+
+  private:
+    template <std::size_t... Id>
+    void InstallAll(std::index_sequence<Id...>) {
+        (Install<static_cast<int>(Id)>(), ...);
+    }
+
+    template <int Id>
+    void Install() {
+        if constexpr (Client::rcfDeclared(RCF::Detail::MethodId<Id>())) {
+            using Traits = MethodTraits<Interface, Id>;
+            servant_.template on<Id>([this](auto&... arguments) -> typename Traits::Result {
+                if (CurrentRecord()) core_.SetArguments(*CurrentRecord(), typename Traits::Values(arguments...));
+                if constexpr (Id == 0) CheckIdentify(arguments...);
+                typename Traits::Handler handler;
+                {
+                    std::lock_guard<std::mutex> lock(handlersMutex_);
+                    const auto found = handlers_.find(Id);
+                    if (found != handlers_.end()) handler = std::any_cast<typename Traits::Handler>(found->second);
+                }
+                if (handler) return handler(arguments...);
+                if constexpr (!std::is_void_v<typename Traits::Result>) return typename Traits::Result();
+            });
+        }
+    }
+
+    template <class... Arguments>
+    static void CheckIdentify(const std::uint32_t& processId, const Arguments&...) {
+        const std::int32_t peer = RCF::getCurrentRcfSession().getPeerCredentials().pid;
+        if (peer <= 0 || static_cast<std::uint32_t>(peer) != processId)
+            throw RCF::Exception(RCF::RcfError_AccessDenied, "Identify refused: process " + std::to_string(processId) +
+                                                                 " claimed, the connection is process " +
+                                                                 std::to_string(peer));
+    }
+
+    void Drop(const std::shared_ptr<SignalClient>& client) {
+        std::lock_guard<std::mutex> lock(clientsMutex_);
+        for (auto it = clients_.begin(); it != clients_.end(); ++it) {
+            if (*it != client) continue;
+            clients_.erase(it);
+            break;
+        }
+    }
+
+    Core& core_;
+    RCF::ScriptedServant<Interface> servant_;
+    std::mutex handlersMutex_;
+    std::map<int, std::any> handlers_;
+    mutable std::mutex clientsMutex_;
+    std::vector<std::shared_ptr<SignalClient>> clients_;
+    std::mutex serverMutex_;
+    std::unique_ptr<RCF::RcfServer> server_;
+};
+
+template <class... Data>
+struct DataList {};
+
+using ServedData =
+    DataList<CorvaneServiceKernel::RpcApplicationData, CorvaneServiceKernel::RpcApplicationUpdaterData,
+             CorvaneServiceKernel::RpcAvcEngineData, CorvaneServiceKernel::RpcDefinitionsUpdaterData,
+             CorvaneServiceKernel::RpcDefinitionsUpdaterSchedulerData, CorvaneServiceKernel::RpcEmailProtectionData,
+             CorvaneServiceKernel::RpcFeedbackData, CorvaneServiceKernel::RpcGamingModeData,
+             CorvaneServiceKernel::RpcHalvenetData, CorvaneServiceKernel::RpcIgnoreListData,
+             CorvaneServiceKernel::RpcIncompatiblesData, CorvaneServiceKernel::RpcNetworkProtectionData,
+             CorvaneServiceKernel::RpcNoticeData, CorvaneServiceKernel::RpcNotificationCenterData,
+             CorvaneServiceKernel::RpcPinCodeData, CorvaneServiceKernel::RpcPromoData,
+             CorvaneServiceKernel::RpcQuarantineData, CorvaneServiceKernel::RpcRealTimeProtectionData,
+             CorvaneServiceKernel::RpcRealTimeProtectionHistoryData, CorvaneServiceKernel::RpcResetData,
+             CorvaneServiceKernel::RpcScannerData, CorvaneServiceKernel::RpcScannerHistoryData,
+             CorvaneServiceKernel::RpcScannerSchedulerData, CorvaneServiceKernel::RpcTimeData,
+             CorvaneServiceKernel::RpcWebProtectionData>;
+
+template <class List>
+struct Hosts;
+template <class... Data>
+struct Hosts<DataList<Data...>> {
+    explicit Hosts(Core& core) : hosts(std::make_unique<Host<Data>>(core)...) {}
+    std::tuple<std::unique_ptr<Host<Data>>...> hosts;
+};
+
+template <class I, class Data>
+constexpr bool Serves = std::is_same_v<typename Data::Interface, I>;
+
+}  // namespace Detail
+
+template <class I, int Id>
+struct ArgumentsOf {
+    using Type = typename Detail::MethodTraits<I, Id>::Values;
+};
+
+class FakeService {
+  public:
+    // Starts serving at once.
+    FakeService();
+    ~FakeService();
+    FakeService(const FakeService&) = delete;
+    FakeService& operator=(const FakeService&) = delete;
+
+    // Stops every server (releasing hung calls) and closes every callback connection; Start serves again on
+    // the same socket paths with the same scripts.
+    void Stop();
+    void Start();
+
+    template <class I, int Id>
+    void On(typename Detail::MethodTraits<I, Id>::Handler handler) {
+        HostOf<I>().template On<Id>(std::move(handler));
+    }
+    template <class I, int Id, class Result>
+    void Reply(Result result) {
+        On<I, Id>([result](auto&...) { return result; });
+    }
+    // A remote error with any error id and text (37: unknown method; 39: the service's stand-in for a module not
+    // built).
+    template <class I>
+    void Fail(std::int32_t methodId, int errorId, std::string text) {
+        core_.SetBehaviour(I::getInterfaceName(), methodId,
+                           [&](Detail::Behaviour& b) { b.error = std::make_pair(errorId, text); });
+    }
+    template <class I>
+    void Delay(std::int32_t methodId, std::chrono::milliseconds delay) {
+        core_.SetBehaviour(I::getInterfaceName(), methodId, [&](Detail::Behaviour& b) { b.delay = delay; });
+    }
+    // No answer until ReleaseHangs (the call then goes on) or Stop (its connection is closed).
+    template <class I>
+    void Hang(std::int32_t methodId) {
+        core_.SetBehaviour(I::getInterfaceName(), methodId, [](Detail::Behaviour& b) { b.hang = true; });
+    }
+    // The connection is closed instead of answered.
+    template <class I>
+    void Close(std::int32_t methodId) {
+        core_.SetBehaviour(I::getInterfaceName(), methodId, [](Detail::Behaviour& b) { b.close = true; });
+    }
+    // Forgets every script: every call gets default values again.
+    void ClearScripts();
+    void ReleaseHangs() { core_.ReleaseHangs(); }
+    std::size_t HangingCalls() const { return core_.HangingCalls(); }
+
+    // Callback Id of I's callback interface, to every callback client of I; how many took it.
+    template <class I, int Id, class... Arguments>
+    std::size_t Emit(Arguments&&... arguments) {
+        return HostOf<I>().template Emit<Id>(std::forward<Arguments>(arguments)...);
+    }
+    // Per callback client of I: 0 when it answered, the error id of its remote error, or NoAnswer.
+    template <class I>
+    std::vector<int> SendRaw(std::int32_t methodId, const std::string& argumentBytes = std::string()) {
+        return HostOf<I>().SendRaw(methodId, argumentBytes);
+    }
+    template <class I>
+    std::size_t CallbackClients() {
+        return HostOf<I>().CallbackClients();
+    }
+    // Waits until I has `count` callback clients (a callback connection is recorded when asked for, and taken
+    // over right after the program heard of it).
+    template <class I>
+    bool WaitForCallbackClients(std::size_t count, std::chrono::milliseconds timeout = 20s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (CallbackClients<I>() < count) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    std::vector<Record> Records() const { return core_.Records(); }
+    void ClearRecords() { core_.ClearRecords(); }
+    // Waits until some record satisfies the predicate; false when the time-out ran out first.
+    bool WaitFor(const std::function<bool(const Record&)>& predicate, std::chrono::milliseconds timeout = 20s) const;
+    // Waits until `count` records satisfy the predicate.
+    bool WaitForCount(const std::function<bool(const Record&)>& predicate, std::size_t count,
+                      std::chrono::milliseconds timeout = 20s) const;
+    std::size_t Count(const std::function<bool(const Record&)>& predicate) const;
+
+    template <class I, int Id>
+    static typename ArgumentsOf<I, Id>::Type Arguments(const Record& record) {
+        return std::any_cast<typename ArgumentsOf<I, Id>::Type>(record.arguments);
+    }
+
+  private:
+    template <class I>
+    auto& HostOf() {
+        return HostIn<I>(Detail::ServedData());
+    }
+    template <class I, class... Data>
+    auto& HostIn(Detail::DataList<Data...>) {
+        constexpr std::size_t index = IndexOf<I, Data...>();
+        return *std::get<index>(hosts_.hosts);
+    }
+    template <class I, class First, class... Rest>
+    static constexpr std::size_t IndexOf() {
+        if constexpr (Detail::Serves<I, First>)
+            return 0;
+        else
+            return 1 + IndexOf<I, Rest...>();
+    }
+
+    Detail::Core core_;
+    Detail::Hosts<Detail::ServedData> hosts_;
+};
+
+}  // namespace FakeService

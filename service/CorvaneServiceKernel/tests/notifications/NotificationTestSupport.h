@@ -98,6 +98,27 @@ class FakeRealTimeSignals : public CorvaneRealTimeProtection::ISignals {
     boost::signals2::connection Enabled(const boost::function<void(bool)>& handler) override {
         return enabled.connect(handler);
     }
+    // The center follows only the switch; the other signals connect nothing.
+    boost::signals2::connection ScanNetworkFiles(const boost::function<void(bool)>&) override { return {}; }
+    boost::signals2::connection ThreatQuarantined(const ThreatHandler&) override { return {}; }
+    boost::signals2::connection ThreatDisinfected(const ThreatHandler&) override { return {}; }
+    boost::signals2::connection ThreatDeleted(const ThreatHandler&) override { return {}; }
+    boost::signals2::connection ScanFailed(
+        const boost::function<void(CorvaneAntiMalwareEngine::ScanAction::Enum, const boost::filesystem::path&,
+                                   const std::wstring&)>&) override {
+        return {};
+    }
+    boost::signals2::connection ScanArchivedFiles(const boost::function<void(bool)>&) override { return {}; }
+    boost::signals2::connection ScanEmails(const boost::function<void(bool)>&) override { return {}; }
+    boost::signals2::connection DeepScan(const boost::function<void(bool)>&) override { return {}; }
+    boost::signals2::connection SmartScan(const boost::function<void(bool)>&) override { return {}; }
+    boost::signals2::connection ScanBootSectors(const boost::function<void(bool)>&) override { return {}; }
+    boost::signals2::connection ScanActionChanged(
+        const boost::function<void(CorvaneAntiMalwareEngine::ScanAction::Enum)>&) override {
+        return {};
+    }
+    boost::signals2::connection FileSizeLimit(const boost::function<void(bool)>&) override { return {}; }
+    boost::signals2::connection MaxFileSize(const boost::function<void(std::uint64_t)>&) override { return {}; }
     boost::signals2::signal<void(bool)> enabled;
 };
 
@@ -111,6 +132,25 @@ class FakeRealTimeOptions : public CorvaneRealTimeProtection::IOptions {
     }
     void ScanNetworkFiles(bool) override {}
     void MaxFileSize(std::uint64_t) override {}
+    bool ScanNetworkFiles() override { return false; }
+    void FilterOption41(std::int32_t) override {}
+    void EnableExcludePaths(bool) override {}
+    void AddExcludePaths(const std::vector<std::wstring>&) override {}
+    void DeleteExcludePaths(const std::vector<std::wstring>&) override {}
+    void ClearExcludePaths() override {}
+    void EnableExcludeExtensionsLocal(bool) override {}
+    void AddExcludeExtensionsLocal(const std::vector<std::wstring>&) override {}
+    void DeleteExcludeExtensionsLocal(const std::vector<std::wstring>&) override {}
+    void ClearExcludeExtensionsLocal() override {}
+    void EnableExcludeExtensionsNet(bool) override {}
+    void AddExcludeExtensionsNet(const std::vector<std::wstring>&) override {}
+    void DeleteExcludeExtensionsNet(const std::vector<std::wstring>&) override {}
+    void ClearExcludeExtensionsNet() override {}
+    void AddProtectedProcess(std::int32_t) override {}
+    void FilterOption39(std::int32_t) override {}
+    void EnableFileSizeLimit(bool) override {}
+    bool FileSizeLimitEnabled() override { return false; }
+    std::uint64_t MaxFileSize() override { return 0; }
     std::atomic<bool> enabled{true};
 
   private:
@@ -129,6 +169,14 @@ class FakeRealTimeProtection : public CorvaneRealTimeProtection::IDirector {
     void ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum) override {}
     void Stop() override {}
     void Join() override {}
+    bool ScanArchivedFiles() override { return false; }
+    bool ScanEmails() override { return false; }
+    bool DeepScan() override { return false; }
+    bool SmartScan() override { return false; }
+    bool ScanBootSectors() override { return false; }
+    CorvaneAntiMalwareEngine::ScanAction::Enum ScanAction() override {
+        return CorvaneAntiMalwareEngine::ScanAction::Enum();
+    }
     const boost::intrusive_ptr<FakeRealTimeSignals> signals = DllHelper::Create<FakeRealTimeSignals>();
     const boost::intrusive_ptr<FakeRealTimeOptions> options = DllHelper::Create<FakeRealTimeOptions>(signals);
 };

@@ -46,12 +46,13 @@ function(corvane_program name)
     target_link_libraries(${name} PRIVATE ${ARG_LINK})
 endfunction()
 
-# corvane_test(<name> SOURCES ... [ALONE ...] [LINK ...] [LABELS ...])
+# corvane_test(<name> SOURCES ... [ALONE ...] [LINK ...] [LABELS ...] [NETWORK_NAMESPACE])
 # A GoogleTest program of one component. Its main gives every test run fresh data and socket folders. Its test
 # files are compiled in batches (below); those named under ALONE, whose file-local helpers share names with
-# another file's, are compiled alone.
+# another file's, are compiled alone. With NETWORK_NAMESPACE its main, run as root, enters a network namespace of
+# its own before anything else and leaves CORVANE_NETFILTER on there: the only place packet-filter tests run.
 function(corvane_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;ALONE;LINK;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "NETWORK_NAMESPACE" "" "SOURCES;ALONE;LINK;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES} ${ARG_ALONE})
     if(ARG_ALONE)
         set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
@@ -59,7 +60,12 @@ function(corvane_test name)
     # Test code is compiled for build time, not speed: it is most of what CI compiles, and the code under test
     # keeps its own optimisation in the libraries it links.
     target_compile_options(${name} PRIVATE -O0 -g0)
-    target_link_libraries(${name} PRIVATE ${ARG_LINK} CorvaneTestMain GTest::gtest GTest::gmock)
+    if(ARG_NETWORK_NAMESPACE)
+        set(test_main CorvaneTestMainNetworkNamespace)
+    else()
+        set(test_main CorvaneTestMain)
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_LINK} ${test_main} GTest::gtest GTest::gmock)
     if(CORVANE_BATCHED_BUILD)
         set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
         set(c_sources ${ARG_SOURCES})

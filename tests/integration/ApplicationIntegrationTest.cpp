@@ -7,6 +7,7 @@
 #include "CorvaneServiceKernel/IRpcGamingMode.h"
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "CorvaneServiceKernel/IRpcIncompatibles.h"
+#include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneServiceKernel/IRpcReset.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -31,6 +32,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -178,15 +180,16 @@ bool ServiceAnswers() {
     }
 }
 
-// The test client run as `nobody`, making one call; its exit status (13: refused).
-int CallAsNobody(const char* method) {
+// The test client run as `nobody`, making one call (with `value` as its argument, when given); its exit status
+// (13: refused).
+int CallAsNobody(const char* method, const char* value = nullptr) {
     const struct passwd* nobody = ::getpwnam("nobody");
     const uid_t uid = nobody->pw_uid;
     const gid_t gid = nobody->pw_gid;
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
-        ::execl(TestClient, TestClient, "call", method, static_cast<char*>(nullptr));
+        ::execl(TestClient, TestClient, "call", method, value, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;
@@ -407,6 +410,85 @@ TEST_F(ApplicationIntegration, AnAdministratorWhoIsNotTheServicesUserStopsOnlyTh
     EXPECT_TRUE(WaitUntil([] { return SocketCount() == 0; }));
     EXPECT_TRUE(WaitUntil([] { return Logged(L"requesting service stop", Logger::LevelInfo) == 1; }));
     EXPECT_EQ(Logged(L"Refused IRpcApplication::StopServiceWithoutPin", Logger::LevelWarning), 1u);
+}
+
+// The PIN lock of the real service with two programs of two users: root sets the PIN up, `nobody` can neither
+// change the lock directly nor have its guarded change confirmed by root's entry; a change of another interface and
+// a reset wait for root's own PIN; the PIN is nowhere to be read.
+TEST_F(ApplicationIntegration, ThePinLockBelongsToWhoEnteredThePin) {
+    if (!NobodyCanRun()) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
+    // Long enough that no number of a log line or a database page holds it by chance.
+    const std::wstring Pin = L"9753186420";
+    RunningService service(installRoot_ / InstallFolderName);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(WaitUntil(ServiceAnswers));
+
+    Received own;
+    std::atomic<int> requests{0};
+    RCF::ScriptedServant<Kernel::IRpcPinCodeSignal> receiver;
+    receiver.on<0>([&] { own.Add("PinCodeRequested " + std::to_string(++requests)); });
+    receiver.on<1>([&] { own.Add("PinCodeEnterCanceled " + std::to_string(requests.load())); });
+    receiver.on<3>([&](bool ok) { own.Add("PinCodeConfirmed " + std::to_string(ok)); });
+    receiver.on<6>([&](bool on) { own.Add("Enabled " + std::to_string(on)); });
+    receiver.on<8>([&](const std::wstring& pin) { own.Add("SecurityPinChanged " + StringHelper::ToNarrow(pin)); });
+    RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
+    callbackServer.bind<Kernel::IRpcPinCodeSignal>(receiver);
+    callbackServer.start();
+    auto pin = Client<Kernel::IRpcPinCode>();
+    RCF::createCallbackConnection(pin, callbackServer);
+    pin.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+
+    // The first set-up.
+    pin.SetPinWithoutPinRequest(Pin);
+    ASSERT_TRUE(own.WaitFor("SecurityPinChanged "));
+    pin.ForcePinCode(Pin);
+    pin.EnableWithoutPinRequest(true);
+    ASSERT_TRUE(own.WaitFor("Enabled 1"));
+    EXPECT_EQ(pin.CurrentPinCode(), L"");
+
+    // Nobody changes nothing directly, and root's PIN does not confirm nobody's guarded change.
+    EXPECT_EQ(CallAsNobody("Pin.SetPinWithoutPinRequest", "1111"), 13);
+    EXPECT_EQ(CallAsNobody("Pin.EnableWithoutPinRequest", "0"), 13);
+    EXPECT_EQ(CallAsNobody("Pin.RetrievalEmailWithoutPinRequest", "x@example.net"), 13);
+    EXPECT_TRUE(pin.Enabled());
+    EXPECT_EQ(pin.RetrievalEmail(), L"");
+    EXPECT_EQ(CallAsNobody("Pin.Enable", "0"), 0);
+    ASSERT_TRUE(own.WaitFor("PinCodeRequested 1"));
+    pin.EnterPinCode(Pin);
+    ASSERT_TRUE(own.WaitFor("PinCodeConfirmed 0"));
+    EXPECT_TRUE(pin.Enabled());
+    pin.Cancel();
+    ASSERT_TRUE(own.WaitFor("PinCodeEnterCanceled 1"));
+
+    // Root's change of another interface waits for root's PIN.
+    pin.ResetEnteredPin();
+    auto ignoreList = Client<Kernel::IRpcIgnoreList>();
+    ignoreList.AddExcludeExtensions({L"pinlocked"});
+    ASSERT_TRUE(own.WaitFor("PinCodeRequested 2"));
+    EXPECT_EQ(ignoreList.ExcludeExtensionsCount(), 0u);
+    pin.EnterPinCode(Pin);
+    EXPECT_TRUE(WaitUntil([&] { return ignoreList.ExcludeExtensionsCount() == 1u; }));
+
+    // With the lock off a reset still needs the PIN: it clears it.
+    pin.EnableWithoutPinRequest(false);
+    ASSERT_TRUE(own.WaitFor("Enabled 0"));
+    pin.ResetEnteredPin();
+    Client<Kernel::IRpcReset>().Reset();
+    ASSERT_TRUE(own.WaitFor("PinCodeRequested 3"));
+    pin.Cancel();
+    ASSERT_TRUE(own.WaitFor("PinCodeEnterCanceled 3"));
+    EXPECT_TRUE(pin.PinCodeExists());
+
+    const fs::path data = fs::path(std::getenv("CORVANE_COMMON_APPDATA")) / "Tallomir" / "Corvane 11";
+    std::string utf16;
+    for (const wchar_t c : Pin) utf16 += std::string{static_cast<char>(c), '\0'};
+    for (fs::recursive_directory_iterator entry(data), end; entry != end; ++entry) {
+        if (!fs::is_regular_file(entry->symlink_status())) continue;
+        const std::string bytes = CorvaneTestSupport::ReadFile(entry->path());
+        EXPECT_EQ(bytes.find(StringHelper::ToNarrow(Pin)), std::string::npos) << entry->path();
+        EXPECT_EQ(bytes.find(utf16), std::string::npos) << entry->path();
+    }
+    for (const LogEntry& entry : ServiceLog()) EXPECT_EQ(entry.message.find(Pin), std::wstring::npos);
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 //
 //     ApplicationTestClient listen   identifies, opens its callback connection, writes "ready" and then one line
 //                                    per callback it receives; ends after Close, or after two minutes
-//     ApplicationTestClient call <StopService|StopServiceWithoutPin|Schedule.Enable <0|1>|Schedule.Interval <hours>>
+//     ApplicationTestClient call <StopService|StopServiceWithoutPin|Schedule.Enable <0|1>|Schedule.Interval <hours>|
+//                                 Pin.Enable <0|1>|Pin.EnableWithoutPinRequest <0|1>|
+//                                 Pin.SetPinWithoutPinRequest <pin>|Pin.RetrievalEmailWithoutPinRequest <address>>
 //                                    identifies and makes the call; exits 0 once it returned, with the error id
 //                                    when the service answered with an error (13 when it refused), 1 for any other
 //                                    failure and 2 for a command it does not know
 
 #include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
+#include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "RCF/RcfServer.h"
@@ -87,6 +90,24 @@ int Run(int argc, char** argv) {
             schedule.Enable(value != 0);
         else if (method == "Schedule.Interval")
             schedule.Interval(value);
+        else
+            return UnknownCommand;
+        return 0;
+    }
+    if (method.rfind("Pin.", 0) == 0) {
+        if (argc < 4) return UnknownCommand;
+        Kernel::RcfClient<Kernel::IRpcPinCode> pin(
+            RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcPinCode>()));
+        pin.Identify(static_cast<std::uint32_t>(::getpid()), L"ApplicationTestClient");
+        const std::string value = argv[3];
+        if (method == "Pin.Enable")
+            pin.Enable(value == "1");
+        else if (method == "Pin.EnableWithoutPinRequest")
+            pin.EnableWithoutPinRequest(value == "1");
+        else if (method == "Pin.SetPinWithoutPinRequest")
+            pin.SetPinWithoutPinRequest(StringHelper::ToWide(value));
+        else if (method == "Pin.RetrievalEmailWithoutPinRequest")
+            pin.RetrievalEmailWithoutPinRequest(StringHelper::ToWide(value));
         else
             return UnknownCommand;
         return 0;

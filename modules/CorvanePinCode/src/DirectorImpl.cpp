@@ -1,38 +1,529 @@
 #include "DirectorImpl.h"
 
+#include "CorvaneCommon/ProductFolder.h"
 #include "Logger/Log.h"
+#include "OptionsImpl.h"
+#include "PinCodeServiceWrapper.h"
+#include "SignalsImpl.h"
+#include "StringHelper/StringHelper.h"
 
+#include <unistd.h>
+
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/signals2/connection.hpp>
+#include <boost/thread/condition_variable.hpp>
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <atomic>
+#include <deque>
+#include <map>
+#include <set>
+#include <stdexcept>
 #include <utility>
 
 namespace CorvanePinCode {
 namespace Detail {
 
 namespace {
+
 const wchar_t* const Component = L"CorvanePinCode";
+
+constexpr std::chrono::seconds SessionLimit{120};
+constexpr std::chrono::milliseconds PromptTimeout{120000};
+constexpr std::chrono::milliseconds SetupDelay{60000};
+
+// A fresh recovery PIN of four digits from the system's random source.
+std::string RandomFourDigits() {
+    for (;;) {
+        std::uint32_t value = 0;
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(&value), sizeof value) != 1)
+            throw std::runtime_error("No random recovery PIN");
+        // Values past the last whole run of 10,000 would favour the low PINs.
+        if (value >= 4294960000u) continue;
+        char digits[5];
+        std::snprintf(digits, sizeof digits, "%04u", static_cast<unsigned>(value % 10000));
+        OPENSSL_cleanse(&value, sizeof value);
+        return std::string(digits, 4);
+    }
 }
 
-DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters)
-    : parameters_(std::move(parameters)), actions_([this] { return MayRunActions(); }) {}
+}  // namespace
 
-DirectorImpl::~DirectorImpl() = default;
+// What the workers share with the director. `mutex` guards the queue and the flags; each flag is an event of the
+// lock, set by the side that wakes and consumed by its waiter. `sessionsMutex` guards the sessions.
+struct DirectorImpl::Core {
+    struct QueuedAction {
+        std::uint64_t id;
+        std::uint32_t uid;
+        bool lockSetting;
+        boost::function<void()> action;
+    };
 
-// No PIN exists yet, so there is nothing to go back from.
-void DirectorImpl::Reset() { CORVANE_LOG(Component, Logger::LevelInfo, L"Reset"); }
+    Core(boost::shared_ptr<const Clock> clock, const boost::filesystem::path& optionsFolder)
+        : clock(std::move(clock)),
+          signals(DllHelper::Create<SignalsImpl>()),
+          options(DllHelper::Create<OptionsImpl>(signals, optionsFolder, this->clock)),
+          canceller(std::make_shared<Platform::Soap::Canceller>()) {}
 
-// Setting a PIN up needs the PIN store and a program that asks the user; until they exist the request is only
-// logged and the lock stays off.
-void DirectorImpl::RequestPinCodeSetup() { CORVANE_LOG(Component, Logger::LevelInfo, L"Request PIN code setup"); }
+    void ActionsLoop();
+    void SetupLoop();
+    void MailOut(std::wstring language, std::int32_t product);
 
-void DirectorImpl::Stop() { actions_.Stop(); }
+    // Runs, in arrival order, the queued actions whose requester may change the settings now; the others stay
+    // queued. False when none could run.
+    bool RunAllowed();
+    void EnterPinRequestLoop();
+    // Drops every queued action and ends the sessions of their requesters; under `mutex`, so an action pushed
+    // meanwhile is either dropped too or wakes the worker again.
+    void ClearQueue();
+    void Entry(std::uint32_t uid, const std::wstring& pin);
+    bool Confirmed(std::uint32_t uid);
+    void EndSession(std::uint32_t uid);
+    void EndAllSessions();
+    void RestartSessions(const std::set<std::uint32_t>* uids);
 
-void DirectorImpl::Join() { actions_.Join(); }
+    const boost::shared_ptr<const Clock> clock;
+    const boost::intrusive_ptr<SignalsImpl> signals;
+    const boost::intrusive_ptr<OptionsImpl> options;
+    const std::shared_ptr<Platform::Soap::Canceller> canceller;
+    boost::signals2::scoped_connection pinChanged;
+    std::atomic<bool> mailOutBusy{false};
 
-void DirectorImpl::Execute(const boost::function<void()>& action) {
+    boost::mutex mutex;
+    boost::condition_variable changed;
+    std::deque<QueuedAction> queue;
+    std::uint64_t nextId = 0;
+    bool actionAvailable = false;
+    bool pinEntered = false;
+    bool pinCanceled = false;
+    bool actionReject = false;
+    bool pinSetup = false;
+    bool stopping = false;
+    // When the last set-up request came, and when the last set-up signal was raised.
+    Clock::TimePoint setupRequested;
+    Clock::TimePoint setupRaised;
+
+    boost::mutex sessionsMutex;
+    // The start of each user's confirmed session: the moment of the right entry or of the last batch that ran.
+    std::map<std::uint32_t, Clock::TimePoint> sessions;
+};
+
+DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const Clock> clock)
+    : DirectorImpl(std::move(parameters), std::move(clock), CorvaneCommon::DataFolder() / "Options") {}
+
+DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const Clock> clock,
+                           const boost::filesystem::path& optionsFolder)
+    : parameters_(std::move(parameters)), core_(boost::make_shared<Core>(std::move(clock), optionsFolder)) {
+    // A PIN change ends every session: whoever confirmed the old PIN has not confirmed the new one.
+    const boost::weak_ptr<Core> weak = core_;
+    core_->pinChanged = core_->signals->SecurityPinChanged([weak](const std::wstring&) {
+        if (const auto core = weak.lock()) core->EndAllSessions();
+    });
+    const boost::shared_ptr<Core> core = core_;
+    setupWorker_ = boost::thread([core] { core->SetupLoop(); });
+    try {
+        actionsWorker_ = boost::thread([core] { core->ActionsLoop(); });
+    } catch (...) {
+        Stop();
+        setupWorker_.join();
+        throw;
+    }
+}
+
+DirectorImpl::~DirectorImpl() {
+    Stop();
+    Join();
+    boost::lock_guard<boost::mutex> lock(threadsMutex_);
+    // Released by one of its own actions or signal handlers: that worker ends by itself once it returns.
+    for (boost::thread* worker : {&actionsWorker_, &setupWorker_, &mailOutWorker_})
+        if (worker->joinable()) worker->detach();
+}
+
+boost::intrusive_ptr<IOptions> DirectorImpl::Options() { return core_->options; }
+
+boost::intrusive_ptr<ISignals> DirectorImpl::Signals() { return core_->signals; }
+
+void DirectorImpl::Execute(const boost::function<void()>& action) { ExecuteFor(::geteuid(), false, action); }
+
+void DirectorImpl::EnterPin(const std::wstring& pin) { EnterPinFor(::geteuid(), pin); }
+
+void DirectorImpl::ForcePin(const std::wstring& pin) { ForcePinFor(::geteuid(), pin); }
+
+void DirectorImpl::ResetEnteredPin() {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Reset entered pin");
+    core_->EndAllSessions();
+}
+
+void DirectorImpl::ResetTimer() {
+    CORVANE_LOG(Component, Logger::LevelDebug, L"Reset timer");
+    core_->RestartSessions(nullptr);
+}
+
+void DirectorImpl::Cancel() {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Cancel");
+    boost::lock_guard<boost::mutex> lock(core_->mutex);
+    core_->pinCanceled = true;
+    core_->changed.notify_all();
+}
+
+bool DirectorImpl::PinConfirmed() { return PinConfirmedFor(::geteuid()); }
+
+void DirectorImpl::Reject() {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Reject");
+    boost::lock_guard<boost::mutex> lock(core_->mutex);
+    core_->actionReject = true;
+    core_->changed.notify_all();
+}
+
+void DirectorImpl::SendPin(const std::string&, const std::wstring& email, const std::wstring& language,
+                           std::int32_t product) {
+    // The PIN and the address a program gives are not used: the service mails a fresh recovery PIN to the stored
+    // address, so no program can have mail sent elsewhere and no PIN crosses the network.
+    CORVANE_LOG(Component, Logger::LevelInfo,
+                L"Sending PinCode. Email given = " << (email.empty() ? 0 : 1) << L" Product = " << product);
+    if (core_->mailOutBusy.exchange(true)) {
+        CORVANE_LOG(Component, Logger::LevelInfo, L"send pin is busy");
+        return;
+    }
+    try {
+        boost::lock_guard<boost::mutex> lock(threadsMutex_);
+        // The earlier mail-out released the busy flag as its last step: it has ended or is about to.
+        if (mailOutWorker_.joinable()) mailOutWorker_.join();
+        const boost::shared_ptr<Core> core = core_;
+        mailOutWorker_ = boost::thread([core, language, product] { core->MailOut(language, product); });
+    } catch (const std::exception& e) {
+        core_->mailOutBusy = false;
+        CORVANE_LOG(Component, Logger::LevelError,
+                    L"Couldn't start the mail-out worker. " << StringHelper::ToWide(e.what()));
+    }
+}
+
+void DirectorImpl::RequestPinCodeSetup() {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Request PinCode Setup");
+    boost::lock_guard<boost::mutex> lock(core_->mutex);
+    core_->pinSetup = true;
+    core_->setupRequested = core_->clock->Now();
+    core_->changed.notify_all();
+}
+
+void DirectorImpl::Reset() {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Reseting PinCode");
+    core_->options->SetPin(std::wstring());
+    core_->options->RetrievalEmail(std::wstring());
+    core_->options->PinSetupCompleted(false);
+    core_->options->Enable(false);
+}
+
+void DirectorImpl::Stop() {
+    CORVANE_LOG(Component, Logger::LevelDebug, L"Stopping");
+    {
+        boost::lock_guard<boost::mutex> lock(core_->mutex);
+        core_->stopping = true;
+        core_->changed.notify_all();
+    }
+    core_->canceller->Cancel();
+}
+
+void DirectorImpl::Join() {
+    CORVANE_LOG(Component, Logger::LevelDebug, L"Joining");
+    boost::lock_guard<boost::mutex> lock(threadsMutex_);
+    for (boost::thread* worker : {&actionsWorker_, &setupWorker_, &mailOutWorker_})
+        if (worker->joinable() && worker->get_id() != boost::this_thread::get_id()) worker->join();
+}
+
+void DirectorImpl::ExecuteFor(std::uint32_t uid, bool lockSetting, const boost::function<void()>& action) {
     CORVANE_LOG(Component, Logger::LevelInfo, L"Pushing action to queue");
-    if (!actions_.Push(action)) CORVANE_LOG(Component, Logger::LevelError, L"Couldn't push action");
+    {
+        boost::lock_guard<boost::mutex> lock(core_->mutex);
+        if (!core_->stopping && core_->queue.size() < QueueCapacity) {
+            core_->queue.push_back(Core::QueuedAction{core_->nextId++, uid, lockSetting, action});
+            core_->actionAvailable = true;
+            core_->changed.notify_all();
+            return;
+        }
+    }
+    CORVANE_LOG(Component, Logger::LevelError, L"Couldn't push action");
 }
 
-bool DirectorImpl::MayRunActions() { return true; }
+void DirectorImpl::EnterPinFor(std::uint32_t uid, const std::wstring& pin) {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Pin entered");
+    core_->Entry(uid, pin);
+    boost::lock_guard<boost::mutex> lock(core_->mutex);
+    core_->pinEntered = true;
+    core_->changed.notify_all();
+}
+
+void DirectorImpl::ForcePinFor(std::uint32_t uid, const std::wstring& pin) {
+    CORVANE_LOG(Component, Logger::LevelDebug, L"Force pin");
+    core_->Entry(uid, pin);
+}
+
+void DirectorImpl::ResetEnteredPinFor(std::uint32_t uid) {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Reset entered pin. Uid = " << uid);
+    core_->EndSession(uid);
+}
+
+bool DirectorImpl::PinConfirmedFor(std::uint32_t uid) { return core_->Confirmed(uid); }
+
+void DirectorImpl::Core::Entry(std::uint32_t uid, const std::wstring& pin) {
+    // Checked at once and not kept: only the session it opens is.
+    const OptionsImpl::Entry entry = options->CheckEntry(uid, pin);
+    boost::lock_guard<boost::mutex> lock(sessionsMutex);
+    if (entry == OptionsImpl::Entry::Right)
+        sessions[uid] = clock->Now();
+    else
+        sessions.erase(uid);
+}
+
+bool DirectorImpl::Core::Confirmed(std::uint32_t uid) {
+    if (!options->PinCodeExists()) {
+        CORVANE_LOG(Component, Logger::LevelDebug, L"PinCode check skipped. Pin exists = " << 0);
+        return true;
+    }
+    boost::lock_guard<boost::mutex> lock(sessionsMutex);
+    const auto session = sessions.find(uid);
+    if (session == sessions.end()) return false;
+    const auto age = std::chrono::duration_cast<std::chrono::nanoseconds>(clock->Now() - session->second);
+    // A clock set back counts as an expired session, not as a longer one.
+    if (age.count() < 0 || std::chrono::duration_cast<std::chrono::seconds>(age) >= SessionLimit) {
+        CORVANE_LOG(Component, Logger::LevelDebug,
+                    L"Session timeout. Elapsed time = " << age.count() << L"ns Session limit = " << SessionLimit.count()
+                                                        << L"s");
+        sessions.erase(session);
+        return false;
+    }
+    CORVANE_LOG(Component, Logger::LevelDebug, L"Current session is active. Elapsed time = " << age.count() << L"ns");
+    return true;
+}
+
+void DirectorImpl::Core::EndSession(std::uint32_t uid) {
+    boost::lock_guard<boost::mutex> lock(sessionsMutex);
+    sessions.erase(uid);
+}
+
+void DirectorImpl::Core::EndAllSessions() {
+    boost::lock_guard<boost::mutex> lock(sessionsMutex);
+    sessions.clear();
+}
+
+void DirectorImpl::Core::RestartSessions(const std::set<std::uint32_t>* uids) {
+    const Clock::TimePoint now = clock->Now();
+    boost::lock_guard<boost::mutex> lock(sessionsMutex);
+    for (auto& session : sessions)
+        if (!uids || uids->count(session.first) != 0) session.second = now;
+}
+
+void DirectorImpl::Core::ActionsLoop() {
+    for (;;) {
+        CORVANE_LOG(Component, Logger::LevelInfo, L"Waiting for actions...");
+        {
+            boost::unique_lock<boost::mutex> lock(mutex);
+            while (!actionAvailable && !stopping) clock->WaitUntil(lock, changed, Clock::TimePoint::max());
+            if (!actionAvailable) break;
+            actionAvailable = false;
+        }
+        CORVANE_LOG(Component, Logger::LevelInfo, L"Actions available");
+        // Actions queued while a batch ran make the next batch; only what may not run now prompts.
+        while (RunAllowed()) {
+        }
+        bool waiting = false;
+        {
+            boost::lock_guard<boost::mutex> lock(mutex);
+            waiting = !queue.empty();
+        }
+        if (waiting) EnterPinRequestLoop();
+        boost::lock_guard<boost::mutex> lock(mutex);
+        if (stopping) break;
+    }
+    ClearQueue();
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Loop stopped");
+}
+
+bool DirectorImpl::Core::RunAllowed() {
+    std::vector<std::pair<std::uint32_t, bool>> requesters;
+    std::vector<std::uint64_t> ids;
+    {
+        boost::lock_guard<boost::mutex> lock(mutex);
+        for (const QueuedAction& queued : queue) {
+            requesters.emplace_back(queued.uid, queued.lockSetting);
+            ids.push_back(queued.id);
+        }
+    }
+    if (ids.empty()) return false;
+    const bool exists = options->PinCodeExists();
+    if (!exists) CORVANE_LOG(Component, Logger::LevelDebug, L"PinCode check skipped. Pin exists = " << 0);
+    const bool enabled = !exists || options->Enabled();
+    std::map<std::pair<std::uint32_t, bool>, bool> decided;
+    std::set<std::uint64_t> allowed;
+    std::set<std::uint32_t> ran;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        auto found = decided.find(requesters[i]);
+        if (found == decided.end()) {
+            // The lock's own settings need the requester's session whenever a PIN is stored, even with the lock off.
+            const bool may = !exists || (!requesters[i].second && !enabled) || Confirmed(requesters[i].first);
+            found = decided.emplace(requesters[i], may).first;
+        }
+        if (found->second) {
+            allowed.insert(ids[i]);
+            ran.insert(requesters[i].first);
+        }
+    }
+    if (allowed.empty()) return false;
+
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Pin has been confirmed");
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Executing all actions");
+    for (;;) {
+        boost::function<void()> action;
+        {
+            boost::lock_guard<boost::mutex> lock(mutex);
+            const auto next = std::find_if(queue.begin(), queue.end(),
+                                           [&](const QueuedAction& queued) { return allowed.count(queued.id) != 0; });
+            if (next == queue.end()) break;
+            action.swap(next->action);
+            queue.erase(next);
+        }
+        CORVANE_LOG(Component, Logger::LevelInfo, L"Pop & Run function");
+        try {
+            if (!action) throw std::invalid_argument("empty action");
+            action();
+        } catch (const boost::exception&) {
+            CORVANE_LOG(Component, Logger::LevelError,
+                        StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+        } catch (const std::exception& e) {
+            CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(e.what()));
+        } catch (...) {
+            // Whatever else an action throws (a thread interruption above all) ends only that action.
+            CORVANE_LOG(Component, Logger::LevelError,
+                        StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+        }
+    }
+    RestartSessions(&ran);
+    signals->pinCodeConfirmed(true);
+    return true;
+}
+
+void DirectorImpl::Core::EnterPinRequestLoop() {
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Enter pin request loop");
+    bool retry = false;
+    for (;;) {
+        {
+            boost::lock_guard<boost::mutex> lock(mutex);
+            if (stopping) {
+                CORVANE_LOG(Component, Logger::LevelInfo, L"Actions rejected");
+                ClearQueue();
+                break;
+            }
+        }
+        while (RunAllowed()) retry = false;
+        {
+            boost::lock_guard<boost::mutex> lock(mutex);
+            if (queue.empty()) break;
+            // Answers given before this prompt do not count.
+            pinCanceled = false;
+            actionReject = false;
+            pinEntered = false;
+        }
+        // The 120 s run from the prompt on, however late this worker gets to wait.
+        const Clock::TimePoint deadline = clock->Now() + PromptTimeout;
+        if (retry) {
+            CORVANE_LOG(Component, Logger::LevelInfo, L"Pin not confirmed. Requesting retry.");
+            signals->pinCodeConfirmed(false);
+        } else {
+            CORVANE_LOG(Component, Logger::LevelInfo, L"Requesting pin");
+            signals->pinCodeRequested();
+        }
+        enum { Entered, Canceled, Rejected, TimedOut } outcome;
+        {
+            boost::unique_lock<boost::mutex> lock(mutex);
+            while (!pinEntered && !pinCanceled && !actionReject && !stopping && clock->Now() < deadline)
+                clock->WaitUntil(lock, changed, deadline);
+            outcome = pinCanceled ? Canceled : actionReject || stopping ? Rejected : pinEntered ? Entered : TimedOut;
+            pinCanceled = actionReject = pinEntered = false;
+        }
+        if (outcome == Entered) {
+            retry = true;
+            continue;
+        }
+        if (outcome == Canceled) {
+            CORVANE_LOG(Component, Logger::LevelInfo, L"Actions canceled");
+            ClearQueue();
+            signals->pinCodeEnterCanceled();
+        } else if (outcome == Rejected) {
+            CORVANE_LOG(Component, Logger::LevelInfo, L"Actions rejected");
+            ClearQueue();
+        } else {
+            CORVANE_LOG(Component, Logger::LevelInfo, L"Pin entering timeout");
+            ClearQueue();
+            signals->pinCodeEnterTimeout();
+        }
+        break;
+    }
+    CORVANE_LOG(Component, Logger::LevelInfo, L"Exit pin request loop");
+}
+
+void DirectorImpl::Core::ClearQueue() {
+    std::set<std::uint32_t> requesters;
+    {
+        boost::lock_guard<boost::mutex> lock(mutex);
+        if (queue.empty() && !actionAvailable) return;
+        CORVANE_LOG(Component, Logger::LevelInfo, L"Clearing queue");
+        for (const QueuedAction& queued : queue) requesters.insert(queued.uid);
+        queue.clear();
+        actionAvailable = false;
+    }
+    boost::lock_guard<boost::mutex> lock(sessionsMutex);
+    for (const std::uint32_t uid : requesters) sessions.erase(uid);
+}
+
+void DirectorImpl::Core::SetupLoop() {
+    for (;;) {
+        CORVANE_LOG(Component, Logger::LevelInfo, L"Waiting for pin code setup request");
+        {
+            boost::unique_lock<boost::mutex> lock(mutex);
+            while (!pinSetup && !stopping) clock->WaitUntil(lock, changed, Clock::TimePoint::max());
+            if (stopping) return;
+            pinSetup = false;
+            // 60 s after the request; requests made during the delay collapse into one more signal, 60 s after
+            // this one.
+            const Clock::TimePoint deadline = std::max(setupRequested, setupRaised) + SetupDelay;
+            while (!stopping && clock->Now() < deadline) clock->WaitUntil(lock, changed, deadline);
+            if (stopping) return;
+        }
+        CORVANE_LOG(Component, Logger::LevelInfo, L"Requesting pincode setup");
+        {
+            boost::lock_guard<boost::mutex> lock(mutex);
+            setupRaised = clock->Now();
+        }
+        signals->pinCodeSetupRequested();
+    }
+}
+
+void DirectorImpl::Core::MailOut(std::wstring language, std::int32_t product) {
+    try {
+        bool sent = false;
+        std::wstring address;
+        if (options->MayMailOut(address)) {
+            std::string recovery = RandomFourDigits();
+            // Made before the call: once the service has mailed it, only the store may still fail.
+            const PinHash hash = PinHash::Make(StringHelper::ToWide(recovery));
+            sent = PinCodeService::Wrapper::SendPin(recovery, address, language, product, canceller) &&
+                   options->RecordMailOut(hash);
+            OPENSSL_cleanse(&recovery[0], recovery.size());
+        }
+        if (sent)
+            signals->pinCodeSendSucceeded();
+        else
+            signals->pinCodeSendFailed();
+    } catch (...) {
+        CORVANE_LOG(
+            Component, Logger::LevelError,
+            L"The mail-out failed. " << StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+    }
+    mailOutBusy = false;
+}
 
 }  // namespace Detail
 }  // namespace CorvanePinCode

@@ -36,14 +36,6 @@ void UseUserLocale() {
     }
 }
 
-// The commands whose modules are not part of this build: their options are read, so a command line that names
-// them is understood, but nothing runs.
-int CommandNotAvailable(Console& console, const char* option) {
-    CORVANE_LOG(Component, Logger::LevelWarning, L"Command not available in this build: " << option);
-    console.Narrow("The command --").Narrow(option).Narrow(" is not available in this build").EndLine();
-    return ExitCode::CommandNotAvailable;
-}
-
 int Delivered(bool delivered) { return delivered ? ExitCode::Success : ExitCode::ServiceNotAvailable; }
 
 int RunFirstCommand(const CommandLine& commandLine, Console& console) {
@@ -53,7 +45,10 @@ int RunFirstCommand(const CommandLine& commandLine, Console& console) {
     }
     if (commandLine.Has("definitions-info")) return Delivered(Slave::DefinitionsInfo(console));
     if (commandLine.Has("updatedefs")) return Delivered(Slave::UpdateDefinitions(console));
-    if (commandLine.Has("updateapp")) return CommandNotAvailable(console, "updateapp");
+    if (commandLine.Has("updateapp"))
+        return Slave::UpdateApplication(console, Slave::ApplicationUpdateSettings::Default())
+                   ? ExitCode::Success
+                   : ExitCode::ServiceNotAvailable;
     if (commandLine.Quick() || commandLine.Full() || commandLine.Custom()) {
         const CorvaneCommon::ScanType::Enum scanType = commandLine.ScanType();
         std::vector<std::wstring> paths;

@@ -5,6 +5,8 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <chrono>
+
 #include <string>
 #include <vector>
 
@@ -52,6 +54,37 @@ void ProductInfo(Console& console);
 std::wstring Language();
 // The data folder's Options/Language.db.
 boost::filesystem::path LanguageDatabasePath();
+
+// How updateapp finds the application updater and starts the web installer.
+struct ApplicationUpdateSettings {
+    // The folder CorvaneApplicationUpdater.dll is loaded from.
+    boost::filesystem::path programFolder;
+    // The pause between "Running web installer..." and its start.
+    std::chrono::milliseconds pause{3000};
+
+    // The program's own folder, and the pause $CORVANE_WEB_INSTALLER_PAUSE_MS gives in milliseconds (0 to
+    // 60000; any other value leaves 3000).
+    static ApplicationUpdateSettings Default();
+};
+
+// What a check for a new application version came to.
+enum class NewVersion {
+    // The module could not be loaded, failed, or could not reach the update services: nothing was written,
+    // and why was logged at 4000.
+    Failed,
+    // "No update is available" was written.
+    None,
+    // "Update is available" and the components were written.
+    Available,
+};
+
+// Loads the application updater from the folder, runs one check in this process and waits for it, writes
+// what it found, and releases the module's objects and the library.
+NewVersion NewVersionAvailable(Console& console, const boost::filesystem::path& programFolder);
+
+// The check, then, when an update is available, the web installer of the installed updater product, started
+// plainly and elevated when that fails, once it passed its checks. False only when the check could not run.
+bool UpdateApplication(Console& console, const ApplicationUpdateSettings& settings);
 
 // Checks the signatures of the suite's four programs in the command line's own folder and writes one line for
 // each: "Valid" or "Invalid", and the signer's name or "Unknown". Needs no service.

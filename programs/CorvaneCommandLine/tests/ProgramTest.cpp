@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/filesystem/operations.hpp>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -26,6 +28,14 @@ typedef CorvaneCommandLineTests::ConsoleRun ProgramRun;
 ProgramRun RunCommandLine(const std::vector<std::string>& arguments,
                           const std::vector<std::string>& environmentChanges = {}) {
     return CorvaneCommandLineTests::RunConsoleProgram(CORVANE_COMMAND_LINE_PROGRAM, arguments, environmentChanges);
+}
+
+// The program copied alone into a folder of the test's: no module library beside it.
+ProgramRun RunLoneCommandLine(const TemporaryFolder& folder, const std::vector<std::string>& arguments,
+                              const std::vector<std::string>& environmentChanges = {}) {
+    const boost::filesystem::path program = folder.Path() / "CorvaneCommandLine";
+    if (!boost::filesystem::exists(program)) boost::filesystem::copy_file(CORVANE_COMMAND_LINE_PROGRAM, program);
+    return CorvaneCommandLineTests::RunConsoleProgram(program, arguments, environmentChanges);
 }
 
 TEST(Program, WithoutAServiceAScanSaysSoAndFails) {
@@ -51,11 +61,13 @@ TEST(Program, HelpNothingAndARefusedCommandLine) {
     EXPECT_EQ(refused.output, "unrecognised option '--foo'\n" + help.output);
     EXPECT_EQ(refused.exitCode, ExitCode::InvalidCommandLine);
 
-    const ProgramRun notBuilt = RunCommandLine({"--updateapp"});
-    EXPECT_EQ(notBuilt.output, "The command --updateapp is not available in this build\n");
-    EXPECT_EQ(notBuilt.exitCode, ExitCode::CommandNotAvailable);
+    // Without its module the application update cannot check, and writes nothing.
+    const TemporaryFolder lone;
+    const ProgramRun unchecked = RunLoneCommandLine(lone, {"--updateapp"});
+    EXPECT_EQ(unchecked.output, "");
+    EXPECT_EQ(unchecked.exitCode, ExitCode::ServiceNotAvailable);
 
-    for (const ProgramRun* run : {&nothing, &help, &refused, &notBuilt}) EXPECT_EQ(run->errors, "");
+    for (const ProgramRun* run : {&nothing, &help, &refused, &unchecked}) EXPECT_EQ(run->errors, "");
 }
 
 TEST(Program, LogsItsVersionAndWhatItCouldNotDo) {
@@ -70,11 +82,13 @@ TEST(Program, LogsItsVersionAndWhatItCouldNotDo) {
     EXPECT_EQ(log[1].function, "CorvaneCommandLine::Slave::UpdateDefinitions");
 
     // A level name in the wrong case is no level: the default, info, applies.
-    const ProgramRun info = RunCommandLine({"--updateapp"}, {"CORVANE_LOG_LEVEL=debug"});
+    const TemporaryFolder lone;
+    const ProgramRun info = RunLoneCommandLine(lone, {"--updateapp"}, {"CORVANE_LOG_LEVEL=debug"});
     const std::vector<LogEntry> infoLog = ReadProgramLog("CorvaneCommandLine", info.pid);
     ASSERT_EQ(infoLog.size(), 2u);
-    EXPECT_EQ(infoLog[1].level, 3000u);
-    EXPECT_EQ(infoLog[1].message, L"Command not available in this build: updateapp");
+    EXPECT_EQ(infoLog[1].level, 4000u);
+    EXPECT_EQ(infoLog[1].function, "CorvaneCommandLine::Slave::NewVersionAvailable");
+    EXPECT_NE(infoLog[1].message.find(L"libCorvaneApplicationUpdater.so"), std::wstring::npos);
 }
 
 TEST(Program, RunsWithoutALogWhereNoLogCanBeWritten) {

@@ -1,6 +1,8 @@
 // Every test program starts here. Each run gets a private root folder, and the suite's data folder, socket
 // folder and per-user folders point below it, so no test writes anywhere else and runs never share state.
 
+#include "CorvaneTestSupport/NetworkNamespace.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/filesystem/operations.hpp>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +31,19 @@ void Set(const char* name, const std::string& value) { ::setenv(name, value.c_st
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First thing, before any thread starts: a namespace is entered by the whole process only while it has one
+    // thread.
+    CorvaneTestSupport::RecordStartingNetworkNamespace();
+#ifdef CORVANE_TEST_NETWORK_NAMESPACE
+    if (::geteuid() == 0) {
+        std::string error;
+        if (!CorvaneTestSupport::EnterPrivateNetworkNamespace(error)) std::cerr << error << '\n';
+    }
+#endif
+    // Packet-filter work only where this program has a network namespace of its own: every other test, and every
+    // service a test starts, leaves the host's packet filter alone.
+    if (!CorvaneTestSupport::InPrivateNetworkNamespace()) Set("CORVANE_NETFILTER", "off");
+
     ::testing::InitGoogleTest(&argc, argv);
 
     const std::string root = MakeRunRoot();

@@ -27,8 +27,11 @@ class EventSource {
 
     // Makes the group. 0 or a negative errno value.
     virtual std::int32_t Open() = 0;
-    // Waits up to timeoutMs for one event: 1 with an event, 0 without.
+    // Waits up to timeoutMs for one permission event: 1 with an event, 0 without.
     virtual int Read(Event* event, int timeoutMs) = 0;
+    // The same for files closed after writing. They come apart from the permission events, so the thread that
+    // answers waiting opens never spends its time on a close-write (a writer's next create would wait behind it).
+    virtual int ReadCloseWrite(Event* event, int timeoutMs) = 0;
     virtual void Answer(const Event& event, bool allow) = 0;
     // Adds or removes the marks of the watched file systems (network ones only when network is set).
     virtual void Mark(bool on, bool network) = 0;
@@ -50,6 +53,8 @@ class EventSource {
     virtual std::string NtPath(const Event& event) = 0;
     // The program the opener runs.
     virtual std::string Program(pid_t pid) = 0;
+    // Whether the device is a network file system's the source watches (its events' own flag may say so already).
+    virtual bool NetworkDevice(dev_t device) = 0;
 };
 
 }  // namespace Gzflt

@@ -26,7 +26,7 @@ namespace {
 
 constexpr const wchar_t* Component = L"gzfltum";
 constexpr std::uint64_t PermissionMask = FAN_OPEN_PERM | FAN_OPEN_EXEC_PERM;
-constexpr std::uint64_t WatchMask = FAN_OPEN_PERM | FAN_OPEN_EXEC_PERM | FAN_CLOSE_WRITE;
+constexpr std::uint64_t CloseWriteMask = FAN_CLOSE_WRITE;
 #ifndef FAN_MARK_EVICTABLE
 #define FAN_MARK_EVICTABLE 0x00000200
 #endif
@@ -65,18 +65,26 @@ FanotifySource::~FanotifySource() { Close(); }
 
 std::int32_t FanotifySource::Open() {
     if (group_ >= 0) return 0;
-    group_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_LARGEFILE | O_CLOEXEC);
+    constexpr unsigned eventFlags = O_RDONLY | O_LARGEFILE | O_CLOEXEC;
+    group_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, eventFlags);
     if (group_ < 0) return -errno;
+    closeGroup_ = ::fanotify_init(FAN_CLASS_NOTIF | FAN_CLOEXEC | FAN_NONBLOCK, eventFlags);
+    if (closeGroup_ < 0) {
+        const int error = errno;
+        ::close(group_);
+        group_ = -1;
+        return -error;
+    }
     return 0;
 }
 
-int FanotifySource::Read(Event* event, int timeoutMs) {
-    if (group_ < 0) return 0;
-    pollfd poll{group_, POLLIN, 0};
+int FanotifySource::ReadGroup(int group, Event* event, int timeoutMs) {
+    if (group < 0) return 0;
+    pollfd poll{group, POLLIN, 0};
     if (::poll(&poll, 1, timeoutMs) <= 0) return 0;
     fanotify_event_metadata metadata{};
     // One event per read, so each worker takes one and the rest stay for the others.
-    const ssize_t length = ::read(group_, &metadata, sizeof(metadata));
+    const ssize_t length = ::read(group, &metadata, sizeof(metadata));
     if (length < static_cast<ssize_t>(sizeof(metadata)) || metadata.vers != FANOTIFY_METADATA_VERSION) return 0;
     if (metadata.fd < 0) return 0;
     event->descriptor = metadata.fd;
@@ -84,7 +92,36 @@ int FanotifySource::Read(Event* event, int timeoutMs) {
     event->kind = (metadata.mask & FAN_OPEN_EXEC_PERM) ? Event::Exec
                   : (metadata.mask & FAN_OPEN_PERM)    ? Event::Open
                                                        : Event::CloseWrite;
-    if (event->kind == Event::CloseWrite && (metadata.mask & PermissionMask)) event->kind = Event::Open;
+    return 1;
+}
+
+int FanotifySource::Read(Event* event, int timeoutMs) { return ReadGroup(group_, event, timeoutMs); }
+
+int FanotifySource::ReadCloseWrite(Event* event, int timeoutMs) {
+    if (nextCloseWrite_ == closeWrites_.size()) {
+        closeWrites_.clear();
+        nextCloseWrite_ = 0;
+        if (closeGroup_ < 0) return 0;
+        pollfd poll{closeGroup_, POLLIN, 0};
+        if (::poll(&poll, 1, timeoutMs) <= 0) return 0;
+        alignas(fanotify_event_metadata) char buffer[64 * sizeof(fanotify_event_metadata)];
+        const ssize_t length = ::read(closeGroup_, buffer, sizeof(buffer));
+        if (length <= 0) return 0;
+        auto* metadata = reinterpret_cast<fanotify_event_metadata*>(buffer);
+        for (ssize_t left = length; FAN_EVENT_OK(metadata, left); metadata = FAN_EVENT_NEXT(metadata, left)) {
+            if (metadata->mask & FAN_Q_OVERFLOW)
+                CORVANE_LOG(Component, Logger::LevelWarning,
+                            L"close-write events lost, queue full: those files are scanned at their next open");
+            if (metadata->vers != FANOTIFY_METADATA_VERSION || metadata->fd < 0) continue;
+            Event read;
+            read.kind = Event::CloseWrite;
+            read.descriptor = metadata->fd;
+            read.pid = metadata->pid;
+            closeWrites_.push_back(read);
+        }
+        if (closeWrites_.empty()) return 0;
+    }
+    *event = closeWrites_[nextCloseWrite_++];
     return 1;
 }
 
@@ -98,11 +135,15 @@ void FanotifySource::Mark(bool on, bool network) {
     std::lock_guard<std::mutex> guard(marksLock_);
     if (group_ < 0) return;
     if (!on) {
-        for (const Marked& mark : marks_)
-            ::fanotify_mark(group_, FAN_MARK_REMOVE | (mark.filesystem ? FAN_MARK_FILESYSTEM : FAN_MARK_MOUNT),
-                            WatchMask, AT_FDCWD, mark.point.c_str());
+        for (const Marked& mark : marks_) {
+            const unsigned type = mark.filesystem ? FAN_MARK_FILESYSTEM : FAN_MARK_MOUNT;
+            ::fanotify_mark(group_, FAN_MARK_REMOVE | type, PermissionMask, AT_FDCWD, mark.point.c_str());
+            ::fanotify_mark(closeGroup_, FAN_MARK_REMOVE | type, CloseWriteMask, AT_FDCWD, mark.point.c_str());
+        }
         marks_.clear();
         markedFileSystems_.clear();
+        networkDevices_.clear();
+        anyNetwork_ = false;
         seenMounts_.clear();
         marking_ = false;
         return;
@@ -152,13 +193,19 @@ void FanotifySource::MarkMounts(std::vector<std::string>* newDevices) {
         // A file system mark covers every bind mount of it, so a second mount cannot step around it.
         if (local && !markedFileSystems_.insert({line.major, line.minor}).second) continue;
         const unsigned type = local ? FAN_MARK_FILESYSTEM : FAN_MARK_MOUNT;
-        if (::fanotify_mark(group_, FAN_MARK_ADD | type, WatchMask, AT_FDCWD, line.point.c_str()) != 0) {
+        if (::fanotify_mark(group_, FAN_MARK_ADD | type, PermissionMask, AT_FDCWD, line.point.c_str()) != 0 ||
+            ::fanotify_mark(closeGroup_, FAN_MARK_ADD | type, CloseWriteMask, AT_FDCWD, line.point.c_str()) != 0) {
             CORVANE_LOG(Component, Logger::LevelError,
                         L"couldn't watch " << StringHelper::ToWide(line.point) << L". error=" << errno);
+            ::fanotify_mark(group_, FAN_MARK_REMOVE | type, PermissionMask, AT_FDCWD, line.point.c_str());
             if (local) markedFileSystems_.erase({line.major, line.minor});
             continue;
         }
         marks_.push_back(Marked{line.point, local});
+        if (!local) {
+            networkDevices_.insert(makedev(line.major, line.minor));
+            anyNetwork_ = true;
+        }
     }
 }
 
@@ -184,8 +231,13 @@ void FanotifySource::FlushIgnores() {
 }
 
 void FanotifySource::Close() {
+    for (std::size_t k = nextCloseWrite_; k < closeWrites_.size(); ++k) ::close(closeWrites_[k].descriptor);
+    closeWrites_.clear();
+    nextCloseWrite_ = 0;
     if (group_ >= 0) ::close(group_);
+    if (closeGroup_ >= 0) ::close(closeGroup_);
     group_ = -1;
+    closeGroup_ = -1;
 }
 
 std::string FanotifySource::DosName(const Event& event) {
@@ -225,6 +277,12 @@ std::string FanotifySource::NtPath(const Event& event) {
         }
     }
     return device + name;
+}
+
+bool FanotifySource::NetworkDevice(dev_t device) {
+    if (!anyNetwork_) return false;
+    std::lock_guard<std::mutex> guard(marksLock_);
+    return networkDevices_.count(device) != 0;
 }
 
 std::string FanotifySource::Program(pid_t pid) { return ReadLink("/proc/" + std::to_string(pid) + "/exe"); }

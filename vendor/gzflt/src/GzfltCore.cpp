@@ -125,6 +125,7 @@ void GzfltCore::Shutdown() {
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
     if (spareReader_.joinable()) spareReader_.join();
+    if (closeWriteReader_.joinable()) closeWriteReader_.join();
     for (std::thread& worker : lowWorkers_) worker.join();
     lowWorkers_.clear();
     // Events read but never judged are let through.
@@ -132,6 +133,7 @@ void GzfltCore::Shutdown() {
         std::lock_guard<std::mutex> guard(queueLock_);
         for (const auto& pending : handOver_) Answer(*pending, true);
         handOver_.clear();
+        handedOver_ = 0;
     }
     {
         std::lock_guard<std::mutex> guard(pendingLock_);
@@ -410,6 +412,7 @@ void GzfltCore::StartWorkers() {
     }
     for (std::uint32_t id = 0; id < normalThreads_; ++id) workers_.emplace_back(&GzfltCore::Worker, this, id);
     spareReader_ = std::thread(&GzfltCore::SpareReader, this);
+    closeWriteReader_ = std::thread(&GzfltCore::CloseWriteReader, this);
 }
 
 void GzfltCore::StartLowWorkers() {
@@ -427,25 +430,11 @@ void GzfltCore::Worker(std::uint32_t id) {
             if (!handOver_.empty()) {
                 pending = handOver_.front();
                 handOver_.pop_front();
+                handedOver_ = handOver_.size();
             }
         }
-        if (!pending) {
-            // One free worker at a time waits on the group, so an event wakes one thread, not all of them.
-            std::unique_lock<std::timed_mutex> reader(readLock_, std::chrono::milliseconds(100));
-            if (!reader.owns_lock()) continue;
-            Event event;
-            if (source_->Read(&event, 100) <= 0) continue;
-            reader.unlock();
-            if (event.kind == Event::CloseWrite) {
-                HandleCloseWrite(event);
-                continue;
-            }
-            pending = std::make_shared<Pending>();
-            pending->event = event;
-            pending->since = std::chrono::steady_clock::now();
-            std::lock_guard<std::mutex> guard(pendingLock_);
-            pending_.insert(pending);
-        }
+        if (!pending) pending = ReadUntilAScanIsNeeded();
+        if (!pending) continue;
         bool allBusy = false;
         {
             std::lock_guard<std::mutex> guard(busyLock_);
@@ -463,13 +452,41 @@ void GzfltCore::Worker(std::uint32_t id) {
     }
 }
 
+std::shared_ptr<GzfltCore::Pending> GzfltCore::ReadUntilAScanIsNeeded() {
+    // One free worker at a time waits on the group, so an event wakes one thread, not all of them. It keeps the
+    // group while the events it reads are answered without a module call (the creator's open of a new file, a
+    // cached verdict): handing the group to the next worker after every event would cost each of those opens a
+    // second thread's wake-up.
+    std::unique_lock<std::timed_mutex> reader(readLock_, std::chrono::milliseconds(100));
+    if (!reader.owns_lock()) return nullptr;
+    while (!stopping_ && handedOver_ == 0) {
+        Event event;
+        if (source_->Read(&event, 100) <= 0) return nullptr;
+        auto pending = std::make_shared<Pending>();
+        pending->event = event;
+        pending->since = std::chrono::steady_clock::now();
+        {
+            std::lock_guard<std::mutex> guard(pendingLock_);
+            pending_.insert(pending);
+        }
+        // Should the file system hang a test here, the watchdog answers this event and the spare reader takes over
+        // the group.
+        screeningSince_ = pending->since.time_since_epoch().count();
+        const bool answered = Screen(*pending);
+        screeningSince_ = 0;
+        if (!answered) return pending;  // the group goes to the next free worker as this one returns to scan
+        Forget(pending);
+    }
+    return nullptr;
+}
+
 void GzfltCore::SpareReader() {
     while (!stopping_) {
         {
             std::unique_lock<std::mutex> lock(busyLock_);
             workersBusy_.wait_for(lock, std::chrono::milliseconds(50),
                                   [this] { return freeWorkers_ == 0 || stopping_; });
-            if (freeWorkers_ != 0 || stopping_) continue;
+            if ((freeWorkers_ != 0 && !ReaderStuck()) || stopping_) continue;
         }
         {
             // While the hand-over queue is full, the spare reader leaves the events in the group.
@@ -481,10 +498,6 @@ void GzfltCore::SpareReader() {
         }
         Event event;
         if (source_->Read(&event, 50) <= 0) continue;
-        if (event.kind == Event::CloseWrite) {
-            HandleCloseWrite(event);
-            continue;
-        }
         auto pending = std::make_shared<Pending>();
         pending->event = event;
         pending->since = std::chrono::steady_clock::now();
@@ -512,7 +525,24 @@ void GzfltCore::SpareReader() {
         }
         std::lock_guard<std::mutex> guard(queueLock_);
         handOver_.push_back(pending);
+        handedOver_ = handOver_.size();
     }
+}
+
+void GzfltCore::CloseWriteReader() {
+    // No one waits for a close-write: its bookkeeping yields to the threads that answer waiting opens.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
+    while (!stopping_) {
+        Event event;
+        if (source_->ReadCloseWrite(&event, 100) > 0) HandleCloseWrite(event);
+    }
+}
+
+bool GzfltCore::ReaderStuck() const {
+    const std::int64_t since = screeningSince_;
+    return since != 0 &&
+           std::chrono::steady_clock::now().time_since_epoch().count() - since >
+               std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(100)).count();
 }
 
 void GzfltCore::Overload() {
@@ -637,7 +667,8 @@ GzfltCore::Pending::~Pending() {
 
 bool GzfltCore::PassesUnscanned(const Event& event, const struct stat& status, bool* regular) {
     *regular = S_ISREG(status.st_mode);
-    if (event.pid == ownProcess_ || !*regular) return true;
+    // An empty file has no content to judge: the usual first open of a file, by its creator.
+    if (event.pid == ownProcess_ || !*regular || status.st_size == 0) return true;
     const std::uint64_t limit = options_.Value(GZFLT_OPTION_MAX_FILE_SIZE);
     if (limit != 0 && static_cast<std::uint64_t>(status.st_size) > limit) return true;
     return options_.HasExcludedPrograms() && options_.ExcludedProgram(source_->Program(event.pid));
@@ -657,28 +688,41 @@ void GzfltCore::FillRequest(GzScanRequest* request, std::uint32_t reason, const 
     request->FileReference[1] = reinterpret_cast<std::uintptr_t>(event);
 }
 
-void GzfltCore::Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id) {
-    const Event& event = pending->event;
-    struct stat status {};
+bool GzfltCore::Screen(Pending& pending) {
+    pending.screened = true;
+    Event& event = pending.event;
     bool regular = false;
-    if (::fstat(event.descriptor, &status) != 0 || PassesUnscanned(event, status, &regular)) {
-        Answer(*pending, true);
-        Forget(pending);
-        return;
+    if (::fstat(event.descriptor, &pending.status) != 0) {
+        Answer(pending, true);
+        return true;
     }
-    if (const std::int32_t cached = cache_.Find(status)) {
-        Answer(*pending, cached != GZFLT_VERDICT_DENY);
-        Forget(pending);
-        return;
+    if (!event.network) event.network = source_->NetworkDevice(pending.status.st_dev);
+    if (PassesUnscanned(event, pending.status, &regular)) {
+        Answer(pending, true);
+        return true;
+    }
+    if (const std::int32_t cached = cache_.Find(pending.status)) {
+        Answer(pending, cached != GZFLT_VERDICT_DENY);
+        return true;
     }
     if (options_.HasExclusions(event.network)) {
         const std::string name = source_->DosName(event);
         if (!name.empty() && (options_.ExcludedPath(name) || options_.ExcludedExtension(name, event.network))) {
-            Answer(*pending, true);
-            Forget(pending);
-            return;
+            Answer(pending, true);
+            return true;
         }
     }
+    return false;
+}
+
+void GzfltCore::Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id) {
+    const Event& event = pending->event;
+    // The events the spare reader handed over have not been screened yet.
+    if (!pending->screened && Screen(*pending)) {
+        Forget(pending);
+        return;
+    }
+    const struct stat& status = pending->status;
 
     GzScanRequest request;
     FillRequest(&request, GZFLT_REASON_OPEN, &event, &status);
@@ -695,12 +739,27 @@ void GzfltCore::Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id
     if (!failed && (verdict == GZFLT_VERDICT_ALLOW || verdict == GZFLT_VERDICT_DENY) &&
         cache_.Insert(status, verdict, start) && verdict == GZFLT_VERDICT_ALLOW && source_->KernelCache()) {
         // A full mark table empties the kernel's cache; the library's own keeps working.
-        if (!source_->Ignore(event.descriptor)) source_->FlushIgnores();
+        if (!source_->Ignore(event.descriptor)) {
+            source_->FlushIgnores();
+        } else if (ChangedSince(event.descriptor, status)) {
+            // A write during the scan came before the mark, so it cleared nothing: the kernel would go on letting
+            // through content no one judged. (The library's own entry already misses: its key is the old one.)
+            source_->RemoveIgnore(event.descriptor);
+            cache_.Erase(status.st_dev, status.st_ino);
+        }
     }
     const bool denied = Answer(*pending, verdict != GZFLT_VERDICT_DENY) && verdict == GZFLT_VERDICT_DENY;
     Forget(pending);
     // A refused open holds no handle that will ever close.
     if (denied) CallFileClose(request.ScanId);
+}
+
+bool GzfltCore::ChangedSince(int descriptor, const struct stat& before) {
+    struct stat now {};
+    if (::fstat(descriptor, &now) != 0) return true;
+    return now.st_size != before.st_size || now.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+           now.st_mtim.tv_nsec != before.st_mtim.tv_nsec || now.st_ctim.tv_sec != before.st_ctim.tv_sec ||
+           now.st_ctim.tv_nsec != before.st_ctim.tv_nsec;
 }
 
 void GzfltCore::HandleCloseWrite(Event event) {
@@ -710,10 +769,12 @@ void GzfltCore::HandleCloseWrite(Event event) {
         ::close(event.descriptor);
         return;
     }
+    if (!event.network) event.network = source_->NetworkDevice(status.st_dev);
     // Its content may have changed.
     cache_.Erase(status.st_dev, status.st_ino);
     source_->RemoveIgnore(event.descriptor);
-    const std::string name = source_->DosName(event);
+    // The name is read only when an exclusion list could apply.
+    const std::string name = options_.HasExclusions(event.network) ? source_->DosName(event) : std::string();
     if (PassesUnscanned(event, status, &regular) ||
         (!name.empty() && (options_.ExcludedPath(name) || options_.ExcludedExtension(name, event.network)))) {
         ::close(event.descriptor);
@@ -735,7 +796,9 @@ void GzfltCore::HandleCloseWrite(Event event) {
     request.reason = GZFLT_REASON_CLOSE_WRITE;
     request.event = event;
     requests_.push_back(request);
-    queued_.notify_one();
+    // A worker busy with an earlier request takes this one after it: waking more workers than requests wait
+    // costs each write a wake-up.
+    if (requests_.size() <= lowThreads_) queued_.notify_one();
 }
 
 }  // namespace Gzflt

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <set>
 #include <thread>
+
+#include <sys/stat.h>
 #include <vector>
 
 namespace Gzflt {
@@ -25,18 +27,21 @@ namespace Gzflt {
 //   judges it and answers;
 // - the spare reader, started with them: reads only while no normal worker is free, allows the service's own
 //   opens at once and hands every other event to the workers through the hand-over queue;
+// - the close-write reader (nice 10), started with them: drops the cached verdict of each file closed after writing
+//   and queues its scan for the low-priority workers;
 // - low-priority workers (ids N and N+1, nice 10), started by set-option 0x4001: scan close-write and
 //   boot-sector requests from the request queue;
 // - the watchdog, started with the files feature: answers "allow" for any permission event that waited longer
 //   than the time-out;
 // - the mount watcher, started with the files feature: marks mounts made since and queues the boot sector of a
 //   newly mounted disk.
-// Cleanup (Shutdown) stops the mount watcher and removes the marks, stops and joins the workers and the spare reader
+// Cleanup (Shutdown) stops the mount watcher and removes the marks, stops and joins the workers and both readers
 // while the watchdog still answers, then joins the watchdog, and closes the group last, so no answer goes to a reused
-// descriptor number.
+// descriptor number (both groups close together).
 //
-// Locks: readLock_ is held by the worker waiting on the group; queueLock_ guards the hand-over queue, the request queue and the inodes queued; pendingLock_ the
-// pending permission events; each callback slot has its own lock; failedLock_ the scan ids marked as failed.
+// Locks: readLock_ is held by the worker waiting on the group; queueLock_ guards the hand-over queue, the request queue
+// and the inodes queued; pendingLock_ the pending permission events; each callback slot has its own lock; failedLock_
+// the scan ids marked as failed.
 class GzfltCore {
   public:
     explicit GzfltCore(std::unique_ptr<EventSource> source);
@@ -82,6 +87,8 @@ class GzfltCore {
         Event event;
         std::atomic<bool> answered{false};
         std::chrono::steady_clock::time_point since;
+        bool screened = false;  // the tests before a scan were made; status holds the file's
+        struct stat status {};
     };
     struct Request {
         std::uint32_t reason = 0;
@@ -108,11 +115,19 @@ class GzfltCore {
     void StartLowWorkers();
     void Worker(std::uint32_t id);
     void SpareReader();
+    void CloseWriteReader();
     void LowWorker(std::uint32_t id);
     void Watchdog();
     void MountWatcher();
+    // Reads the group, answering the events that need no module call, until one does (returned, in pending_);
+    // null when none came in time, when stopping, or when the spare reader handed events over.
+    std::shared_ptr<Pending> ReadUntilAScanIsNeeded();
+    // Tests 1-6 of a permission event: true when they answered it.
+    bool Screen(Pending& pending);
     void Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id);
     void HandleCloseWrite(Event event);
+    // Whether the file's size, modification or change time differ from those of the earlier look.
+    static bool ChangedSince(int descriptor, const struct stat& before);
     bool Answer(Pending& pending, bool allow);
     void Forget(const std::shared_ptr<Pending>& pending);
     // Tests 1-4 and 6 of a permission event: true when the file is let through without a scan.
@@ -121,6 +136,8 @@ class GzfltCore {
     void ClearCache();
     void ApplyMarks();
     void Overload();
+    // Whether the worker reading the group has been stuck in the tests of one event (a hung file system).
+    bool ReaderStuck() const;
 
     std::unique_ptr<EventSource> source_;
     _GZFLT_FUNCTIONS table_{};
@@ -149,6 +166,7 @@ class GzfltCore {
     std::vector<std::thread> workers_;
     std::vector<std::thread> lowWorkers_;
     std::thread spareReader_;
+    std::thread closeWriteReader_;
     std::thread watchdog_;
     std::thread mountWatcher_;
     std::atomic<bool> stopMountWatcher_{false};
@@ -162,6 +180,8 @@ class GzfltCore {
     std::mutex queueLock_;
     std::condition_variable queued_;
     std::deque<std::shared_ptr<Pending>> handOver_;
+    std::atomic<std::size_t> handedOver_{0};       // handOver_'s size, read by the worker reading the group
+    std::atomic<std::int64_t> screeningSince_{0};  // when the worker reading the group began its tests, 0 between
     std::deque<Request> requests_;
     std::set<std::pair<dev_t, ino_t>> queuedInodes_;
 

@@ -314,6 +314,8 @@ TEST_F(InjectorTest, OpensLetThroughWithoutAScan) {
     } cases[] = {
         {"the service's own open", File("infected-own"), ::getpid(), "/usr/bin/cat", false},
         {"a folder", folder_.Path().string(), 1, "/usr/bin/cat", false},
+        {"an empty file (no content to judge: a new file's first open)", File("infected-empty", ""), 1, "/usr/bin/cat",
+         false},
         {"larger than the limit", File("infected-large", std::string(11, 'x')), 1, "/usr/bin/cat", false},
         {"an excluded program", File("infected-backup"), 1, "/usr/bin/backup", false},
         {"an excluded extension", File("infected.Log"), 1, "/usr/bin/cat", false},
@@ -451,15 +453,16 @@ TEST_F(InjectorTest, CloseWriteRequestsCoalescePerFileAndAFullQueueDropsThem) {
     submit_(GZFLT_INJECTOR_CLOSE_WRITE, again.c_str(), 1, "/usr/bin/cat", 0);
     for (int i = 0; i < 1030; ++i)
         submit_(GZFLT_INJECTOR_CLOSE_WRITE, File("many" + std::to_string(i)).c_str(), 1, "/usr/bin/cat", 0);
-    // Every submitted event has been read once the scan of an open, queued behind them, begins.
-    const std::uint64_t open = submit_(GZFLT_INJECTOR_OPEN, File("last").c_str(), 1, "/usr/bin/cat", 0);
-    ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == 3; }));
+    // Every submitted event read, and the last one handled, before the held scans end.
+    for (int i = 0; i < 1000 && count_(GZFLT_INJECTOR_CLOSE_WRITES_READ) < 2 + 2 + 1030; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(count_(GZFLT_INJECTOR_CLOSE_WRITES_READ), 2u + 2u + 1030u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     module_.Release();
-    EXPECT_EQ(wait_(open, 10000), 1);
     // 2 held, "again" once, then the queue's 1,024 places: 1,023 of the rest.
-    ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == 3 + 1024; }));
+    ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == 2 + 1024; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(module_.Scans(), 3u + 1024u);
+    EXPECT_EQ(module_.Scans(), 2u + 1024u);
     std::lock_guard<std::mutex> guard(module_.lock);
     EXPECT_EQ(std::count(module_.dosNames.begin(), module_.dosNames.end(), again), 1);
 }
@@ -523,6 +526,22 @@ TEST_F(InjectorTest, WithEveryWorkerInAModuleCallTheServicesOwnOpensStillGoThrou
     EXPECT_EQ(wait_(other, 10000), 1);
     for (std::uint64_t token : held) EXPECT_EQ(wait_(token, 10000), 1);
     EXPECT_EQ(unscanned_(), 0u);
+}
+
+TEST_F(InjectorTest, WhileTheWorkerReadingTheGroupHangsBeforeAScanTheSpareReaderReadsIt) {
+    const auto hold = Bind<GzfltInjector_HoldProgramLookups_t>(library_, "GzfltInjector_HoldProgramLookups");
+    ASSERT_NE(hold, nullptr);
+    // With a program excluded, the tests before a scan look up the opener's program: held, as a stuck file
+    // system would hold them.
+    const char16_t programs[] = u"/usr/bin/backup";
+    ASSERT_EQ(table_->SetOptionData(GZFLT_OPTION_EXCLUDE_PROGRAMS, programs, sizeof(programs)), 0);
+    hold(1);
+    const std::uint64_t stuck = submit_(GZFLT_INJECTOR_OPEN, File("stuck").c_str(), 1, "/usr/bin/cat", 0);
+    EXPECT_EQ(wait_(submit_(GZFLT_INJECTOR_OPEN, File("own").c_str(), ::getpid(), "/usr/bin/cat", 0), 3000), 1);
+    EXPECT_EQ(wait_(stuck, 0), -1);
+    hold(0);
+    EXPECT_EQ(wait_(stuck, 10000), 1);
+    EXPECT_EQ(module_.Scans(), 1u);
 }
 
 // The time-out is read when the library is loaded: this test loads it again with a short one.

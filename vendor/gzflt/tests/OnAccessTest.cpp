@@ -1,56 +1,39 @@
 // The real library over fanotify, as root, in a private mount namespace of the test's own with its own memory
-// file system: no mount of the machine is watched.
+// file system: no mount of the machine is watched. The opens under test come from other processes, because the
+// library lets its own process's opens through.
 
-#include "VendorSdk/Minifilter.h"
+#include "OnAccessSupport.h"
 
-#include <gtest/gtest.h>
-
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 
-#include <dlfcn.h>
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/fanotify.h>
+#include <linux/loop.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
+namespace GzfltTests {
 namespace {
 
-constexpr int Skipped = 77;
 _GZFLT_FUNCTIONS* table = nullptr;
 
 std::int32_t DenyInfected(const GzScanRequest* request, std::uint32_t, std::int32_t, void*) {
-    char16_t* name = nullptr;
-    if (table->QueryDosName(request->FileReference, &name) != 0) return GZFLT_VERDICT_NONE;
-    std::string narrow;
-    for (const char16_t* c = name; *c; ++c) narrow += static_cast<char>(*c);
-    table->FreeBuffer(name);
-    return narrow.find("infected") != std::string::npos ? GZFLT_VERDICT_DENY : GZFLT_VERDICT_ALLOW;
-}
-
-// errno of an open by another process (the service's own opens are always let through).
-int OpenElsewhere(const std::string& path) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        ::_exit(descriptor >= 0 ? 0 : errno);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void Write(const std::string& path, const char* text) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (descriptor >= 0) {
-        (void)::write(descriptor, text, std::strlen(text));
-        ::close(descriptor);
-    }
+    const std::string name = DosName(table, request);
+    if (name.empty()) return GZFLT_VERDICT_NONE;
+    return name.find("infected") != std::string::npos ? GZFLT_VERDICT_DENY : GZFLT_VERDICT_ALLOW;
 }
 
 // The group's marks as the kernel shows them: the lines of its fdinfo that name a file system mark.
@@ -102,51 +85,30 @@ bool RefusedOnceMounted(const std::string& folder) {
     return refused;
 }
 
-// Runs in a child process: its own mount namespace, a tmpfs, the library watching only that. Exit code 0 when
-// every check held, 77 when the machine cannot run it, else the number of the failed check.
-int RunInPrivateNamespace() {
-    if (::unshare(CLONE_NEWNS) != 0) return Skipped;
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return Skipped;
-    char folder[] = "/tmp/corvane-on-access-XXXXXX";
-    if (!::mkdtemp(folder)) return Skipped;
-    if (::mount("tmpfs", folder, "tmpfs", 0, "size=4m") != 0) return Skipped;
-    const int probe = ::fanotify_init(FAN_CLASS_CONTENT, O_RDONLY);
-    if (probe < 0) return Skipped;
-    ::close(probe);
-
-    const std::string clean = std::string(folder) + "/clean";
-    const std::string infected = std::string(folder) + "/infected";
+int InfectedFileCannotBeOpened(const std::string& folder) {
+    const std::string clean = folder + "/clean";
+    const std::string infected = folder + "/infected";
     Write(clean, "clean");
     Write(infected, "bad");
-    Copy("/bin/true", std::string(folder) + "/infected-program");
-    Copy("/bin/true", std::string(folder) + "/program");
-    ::setenv("CORVANE_ON_ACCESS_MOUNTS", folder, 1);
-    ::setenv("CORVANE_ON_ACCESS_TIMEOUT_MS", "5000", 1);
+    Copy("/bin/true", folder + "/infected-program");
+    Copy("/bin/true", folder + "/program");
 
     void* library = ::dlopen(GZFLT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!library) return 10;
-    auto init = reinterpret_cast<GzfltModuleInit_t>(::dlsym(library, "module_init"));
-    auto cleanup = reinterpret_cast<GzfltModuleCleanup_t>(::dlsym(library, "module_cleanup"));
-    if (!init || !cleanup || ::dlsym(library, "GzfltInjector_Submit")) return 11;
-    if (init(&table) != 0) return 12;
-    if (table->InitFeature(GZFLT_FEATURE_FILES) != 0 || table->StartFeature(GZFLT_FEATURE_FILES) != 0 ||
-        table->InitFeature(GZFLT_FEATURE_ASYNC) != 0 || table->StartFeature(GZFLT_FEATURE_ASYNC) != 0 ||
-        table->InitFeature(GZFLT_FEATURE_SETOPT) != 0 || table->StartFeature(GZFLT_FEATURE_SETOPT) != 0)
-        return 13;
-    if (table->SetCallback(GZFLT_CALLBACK_SCAN_OBJECT, reinterpret_cast<void*>(&DenyInfected), nullptr) != 0) return 14;
-    if (table->SetOption(GZFLT_OPTION_START_REQUEST_THREADS, 1) != 0 ||
-        table->SetOption(GZFLT_OPTION_START_WORKER_THREADS, 1) != 0 ||
-        table->SetOption(GZFLT_OPTION_SCAN_FILES, 1) != 0)
-        return 15;
+    if (!library || ::dlsym(library, "GzfltInjector_Submit")) return 11;
+    Watching watching(&DenyInfected);
+    if (!watching.Started()) return 12;
+    table = watching.Table();
 
-    // A file system mark with the three event bits (open, exec and close-write).
+    // File system marks with the three event bits: open and exec in the permission group, close-write in the other.
     const std::string marks = FileSystemMarks();
-    if (marks.find("sdev:") == std::string::npos || marks.find("mask:50008") == std::string::npos) return 30;
+    if (marks.find("sdev:") == std::string::npos || marks.find("mask:50000") == std::string::npos ||
+        marks.find("mask:8 ") == std::string::npos)
+        return 30;
 
     int result = 0;
-    if (ExecElsewhere(std::string(folder) + "/program") != 0)
+    if (ExecElsewhere(folder + "/program") != 0)
         result = 31;
-    else if (ExecElsewhere(std::string(folder) + "/infected-program") != EPERM)
+    else if (ExecElsewhere(folder + "/infected-program") != EPERM)
         result = 32;
     else if (OpenElsewhere(clean) != 0)
         result = 20;
@@ -156,32 +118,197 @@ int RunInPrivateNamespace() {
         result = 22;  // refused again, from the cache
     else if (::open(infected.c_str(), O_RDONLY | O_CLOEXEC) < 0)
         result = 23;  // the service's own open
-    else if (!RefusedOnceMounted(std::string(folder) + "/later"))
+    else if (!RefusedOnceMounted(folder + "/later"))
         result = 26;
     else if (table->SetOption(GZFLT_OPTION_SCAN_FILES, 0) != 0 || OpenElsewhere(infected) != 0)
         result = 24;
     else if (!FileSystemMarks().empty())
         result = 33;
-    cleanup();
+    watching.Cleanup();
     if (result == 0 && OpenElsewhere(infected) != 0) result = 25;
-    ::umount(folder);
-    ::rmdir(folder);
+    ::dlclose(library);
     return result;
 }
 
 TEST(OnAccessTest, AnInfectedFileCannotBeOpenedWhileWatched) {
-    if (::geteuid() != 0) GTEST_SKIP() << "fanotify permission events need root";
+    GZFLT_EXPECT_ISOLATED(RunIsolated(&InfectedFileCannotBeOpened));
+}
+
+// ---- The caches ------------------------------------------------------------------------------------------------
+
+std::atomic<int> openScans{0};
+std::atomic<int> closeWriteScans{0};
+
+std::int32_t CountScans(const GzScanRequest* request, std::uint32_t, std::int32_t, void*) {
+    if (request->ScanReason == GZFLT_REASON_OPEN) ++openScans;
+    if (request->ScanReason == GZFLT_REASON_CLOSE_WRITE) ++closeWriteScans;
+    return GZFLT_VERDICT_ALLOW;
+}
+
+int Reopen(const std::string& path, int times) {
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
-        ::alarm(60);
-        ::_exit(RunInPrivateNamespace());
+        for (int i = 0; i < times; ++i) {
+            const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            char byte;
+            if (descriptor < 0 || ::read(descriptor, &byte, 1) != 1) ::_exit(1);
+            ::close(descriptor);
+        }
+        ::_exit(0);
     }
+    return WaitOpener(child, 30000);
+}
+
+int AppendElsewhere(const std::string& path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (descriptor < 0 || ::write(descriptor, "more", 4) != 4) ::_exit(1);
+        ::_exit(::close(descriptor) == 0 ? 0 : 1);
+    }
+    return WaitOpener(child);
+}
+
+int CleanVerdictsAreKept(const std::string& folder) {
+    const std::string first = folder + "/first";
+    const std::string second = folder + "/second";
+    Write(first, "clean content");
+    Write(second, "clean content too");
+    // A verdict on a file changed less than two seconds before its scan is not kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    Watching watching(&CountScans);
+    if (!watching.Started()) return 10;
+
+    if (Reopen(first, 1000) != 0) return 20;
+    if (openScans != 1) return 21;  // one scan, then the kernel's ignore mark and the library's cache
+    if (Reopen(second, 1) != 0 || Reopen(second, 10) != 0 || openScans != 2) return 22;
+
+    // A write drops both caches for that file: its next open is judged again.
+    if (AppendElsewhere(first) != 0) return 30;
+    if (openScans != 2) return 31;  // the writer's own open still found the clean verdict
+    if (Reopen(first, 1) != 0 || openScans != 3) return 32;
+    for (int i = 0; i < 200 && closeWriteScans == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (closeWriteScans != 1) return 33;
+
+    // Option 4 (new definitions): every file is judged again.
+    if (watching.Table()->SetOption(GZFLT_OPTION_CLEAR_SCAN_CACHE, 1) != 0) return 40;
+    if (Reopen(second, 5) != 0 || openScans != 4) return 41;
+    return 0;
+}
+
+TEST(OnAccessTest, ACleanVerdictServesRepeatedOpensUntilTheFileOrTheDefinitionsChange) {
+    GZFLT_EXPECT_ISOLATED(RunIsolated(&CleanVerdictsAreKept));
+}
+
+// A write that lands while the file is being scanned, by a writer that has closed the file again before the
+// verdict comes (the kernel adds no ignore mark while a writer holds the file open) and whose close-write has been
+// handled already: the clean verdict is about the content before the write.
+std::string changingFile;
+
+std::int32_t WriteDuringTheFirstScan(const GzScanRequest* request, std::uint32_t, std::int32_t, void*) {
+    if (request->ScanReason != GZFLT_REASON_OPEN || openScans++ != 0) return GZFLT_VERDICT_ALLOW;
+    const int writer = ::open(changingFile.c_str(), O_WRONLY | O_CLOEXEC);
+    if (writer < 0 || ::pwrite(writer, "infected", 8, 0) != 8) std::abort();
+    ::close(writer);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return GZFLT_VERDICT_ALLOW;
+}
+
+int AWriteDuringTheScanIsNotCoveredByTheVerdict(const std::string& folder) {
+    changingFile = folder + "/changing";
+    Write(changingFile, "clean content of some length");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    Watching watching(&WriteDuringTheFirstScan);
+    if (!watching.Started()) return 10;
+    if (Reopen(changingFile, 1) != 0 || openScans != 1) return 20;
+    // The changed content is judged, not let through on the verdict about the old one.
+    if (Reopen(changingFile, 1) != 0 || openScans != 2) return 21;
+    return 0;
+}
+
+TEST(OnAccessTest, AWriteDuringTheScanKeepsTheFileFromBeingCached) {
+    GZFLT_EXPECT_ISOLATED(RunIsolated(&AWriteDuringTheScanIsNotCoveredByTheVerdict));
+}
+
+// ---- Boot sectors of new disks ---------------------------------------------------------------------------------
+
+std::mutex devicesLock;
+std::set<std::string> bootSectorDevices;
+
+std::int32_t RecordBootSectors(const GzScanRequest* request, std::uint32_t, std::int32_t lowThread, void*) {
+    if (request->ScanReason == GZFLT_REASON_BOOT_SECTOR && lowThread == 1) {
+        std::lock_guard<std::mutex> guard(devicesLock);
+        bootSectorDevices.insert(Narrow(request->DeviceName));
+    }
+    return GZFLT_VERDICT_ALLOW;
+}
+
+bool Run(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-    if (WEXITSTATUS(status) == Skipped) GTEST_SKIP() << "no private mount namespace or permission events here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the check that failed";
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A loop device over an image file, detached when it is destroyed; Device() is empty when the machine gives none.
+class LoopDevice {
+  public:
+    explicit LoopDevice(const std::string& image) {
+        const int control = ::open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+        if (control < 0) return;
+        const int number = ::ioctl(control, LOOP_CTL_GET_FREE);
+        ::close(control);
+        if (number < 0) return;
+        const std::string device = "/dev/loop" + std::to_string(number);
+        loop_ = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
+        const int backing = ::open(image.c_str(), O_RDWR | O_CLOEXEC);
+        if (loop_ >= 0 && backing >= 0 && ::ioctl(loop_, LOOP_SET_FD, backing) == 0) device_ = device;
+        if (backing >= 0) ::close(backing);
+    }
+    ~LoopDevice() {
+        if (!device_.empty()) ::ioctl(loop_, LOOP_CLR_FD, 0);
+        if (loop_ >= 0) ::close(loop_);
+    }
+    const std::string& Device() const { return device_; }
+
+  private:
+    int loop_ = -1;
+    std::string device_;
+};
+
+int NewDiskGetsItsBootSectorJudged(const std::string& folder) {
+    const std::string image = folder + "/disk.img";
+    const int file = ::open(image.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (file < 0 || ::ftruncate(file, 4 << 20) != 0) return 10;
+    ::close(file);
+    if (!Run({"/usr/sbin/mkfs.ext2", "-q", "-F", image})) return Skipped;
+    LoopDevice loop(image);
+    if (loop.Device().empty()) return Skipped;
+
+    Watching watching(&RecordBootSectors);
+    if (!watching.Started()) return 11;
+    const std::string disk = folder + "/disk";
+    if (::mkdir(disk.c_str(), 0755) != 0) return 12;
+    if (::mount(loop.Device().c_str(), disk.c_str(), "ext2", 0, nullptr) != 0) return Skipped;
+    bool seen = false;
+    for (int i = 0; i < 500 && !seen; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::lock_guard<std::mutex> guard(devicesLock);
+        seen = bootSectorDevices.count(loop.Device()) != 0;
+    }
+    watching.Cleanup();
+    ::umount2(disk.c_str(), MNT_DETACH);
+    return seen ? 0 : 20;
+}
+
+TEST(OnAccessTest, ADiskMountedWhileWatchedGetsABootSectorRequestWithItsDevice) {
+    if (::access("/usr/sbin/mkfs.ext2", X_OK) != 0) GTEST_SKIP() << "no mkfs.ext2 to make a disk image";
+    GZFLT_EXPECT_ISOLATED(RunIsolated(&NewDiskGetsItsBootSectorJudged));
 }
 
 }  // namespace
+}  // namespace GzfltTests

@@ -27,6 +27,9 @@ struct ComponentId {
     };
     // Empty text for a value outside the table.
     static std::wstring ToString(std::int32_t value);
+    // The value whose text equals the text exactly (case-sensitive). Values 11, 13 and 14 are never read from a
+    // text. Any other text throws ExceptionHelper::Exception "Unsupported component id. Id=" and the text.
+    static Enum FromString(const std::wstring& text);
 };
 
 }  // namespace CorvaneUpdaterKernel

@@ -8,14 +8,17 @@
 
 namespace Logger {
 
-std::uint32_t ThresholdFromEnvironment() {
-    const std::string level = StringHelper::ToNarrow(SystemHelper::Environment::Variable(L"CORVANE_LOG_LEVEL"));
+std::uint32_t ThresholdFromText(const std::string& level) {
     if (level == "Debug") return LevelDebug;
     if (level == "Info") return LevelInfo;
     if (level == "Warning") return LevelWarning;
     if (level == "Error") return LevelError;
     if (level == "Fatal") return LevelFatal;
     return LevelInfo;
+}
+
+std::uint32_t ThresholdFromEnvironment() {
+    return ThresholdFromText(StringHelper::ToNarrow(SystemHelper::Environment::Variable(L"CORVANE_LOG_LEVEL")));
 }
 
 std::uint64_t MaximumSizeFor(std::uint32_t threshold) { return threshold == LevelDebug ? 104857600u : 20971520u; }

@@ -11,8 +11,11 @@
 // The logger set-up every program of the suite runs first thing in its main routine.
 namespace Logger {
 
-// CORVANE_LOG_LEVEL, compared exactly and case-sensitively: "Debug" 1000, "Info" 2000, "Warning" 3000,
-// "Error" 4000, "Fatal" 5000; anything else, unset or empty included, 2000.
+// The level a text names, compared exactly and case-sensitively: "Debug" 1000, "Info" 2000, "Warning" 3000,
+// "Error" 4000, "Fatal" 5000; anything else, the empty text included, 2000.
+std::uint32_t ThresholdFromText(const std::string& text);
+
+// ThresholdFromText of CORVANE_LOG_LEVEL (unset is the empty text).
 std::uint32_t ThresholdFromEnvironment();
 
 // 104,857,600 bytes when debugging (threshold 1000), else 20,971,520.

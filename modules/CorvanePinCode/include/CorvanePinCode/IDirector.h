@@ -1,28 +1,64 @@
 #pragma once
 
 #include "CorvaneCommon/Visibility.h"
+#include "CorvanePinCode/IOptions.h"
+#include "CorvanePinCode/ISignals.h"
 #include "DllHelper/DllObject.h"
 
 #include <boost/function.hpp>
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
+#include <string>
 
 namespace CorvanePinCode {
 
-// The PIN lock.
+// The settings lock of the service. A protected change is queued as an action and runs on the lock's action
+// worker once the lock lets it through: at once while no PIN is stored or the lock is off, otherwise only for a
+// user who holds a confirmed PIN session (120 s from the last confirmation or batch). A PIN session belongs to
+// the user who entered the PIN.
+//
+// The operations without a user id act for the service's own user; the kernel passes the calling program's user
+// id with the `...For` forms.
 class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
   public:
-    virtual void Reset() = 0;
-    // Asks the user to set a PIN up; returns at once.
+    virtual boost::intrusive_ptr<IOptions> Options() = 0;
+    virtual boost::intrusive_ptr<ISignals> Signals() = 0;
+    // Queues a protected change and returns at once. The queue holds at most 100 actions; one more, or one
+    // queued after Stop, is dropped (logged). The worker catches what an action throws and goes on.
+    virtual void Execute(const boost::function<void()>& action) = 0;
+    virtual void EnterPin(const std::wstring& pin) = 0;
+    // As EnterPin, without waking a prompt: the PIN counts at the next check.
+    virtual void ForcePin(const std::wstring& pin) = 0;
+    // Ends every PIN session.
+    virtual void ResetEnteredPin() = 0;
+    // Restarts the 120 s of every open PIN session.
+    virtual void ResetTimer() = 0;
+    virtual void Cancel() = 0;
+    virtual bool PinConfirmed() = 0;
+    virtual void Reject() = 0;
+    // Mails a fresh recovery PIN to the stored retrieval address; the PIN and the address given are not used.
+    // The result comes as PinCodeSendSucceeded or PinCodeSendFailed.
+    virtual void SendPin(const std::string& pin, const std::wstring& email, const std::wstring& language,
+                         std::int32_t product) = 0;
+    // Asks the programs to run the PIN set-up, 60 s later.
     virtual void RequestPinCodeSetup() = 0;
-    // Stop asks the lock's workers to end and returns at once; Join waits until they have ended. Actions still
-    // queued when the worker ends never run.
+    // Clears the PIN, the address and the set-up flag and switches the lock off.
+    virtual void Reset() = 0;
+    // Stop asks the workers to end and returns at once (an open prompt ends as rejected); Join waits for them.
     virtual void Stop() = 0;
     virtual void Join() = 0;
 
-    // Queues a protected change and returns at once. The lock's action worker runs the queued actions one after
-    // the other, in the order they were queued, once the PIN check lets them through (at once while no PIN is
-    // set); when the check fails every queued action is dropped. The worker catches what an action throws and
-    // goes on with the next one. An action queued after Stop, or into a full queue, is dropped (logged).
-    virtual void Execute(const boost::function<void()>& action) = 0;
+    // A change a program of user `uid` asked for. A change of the lock's own settings (`lockSetting`) needs that
+    // user's confirmed session whenever a PIN is stored, even while the lock is off.
+    virtual void ExecuteFor(std::uint32_t uid, bool lockSetting, const boost::function<void()>& action) = 0;
+    // A PIN typed by user `uid`: checked at once and not kept; a right one opens that user's session. After five
+    // wrong entries in a row a user's entries are refused for 30 s, doubling up to an hour.
+    virtual void EnterPinFor(std::uint32_t uid, const std::wstring& pin) = 0;
+    virtual void ForcePinFor(std::uint32_t uid, const std::wstring& pin) = 0;
+    virtual void ResetEnteredPinFor(std::uint32_t uid) = 0;
+    // Whether user `uid` may change the lock now: no PIN is stored, or the user holds a confirmed session.
+    virtual bool PinConfirmedFor(std::uint32_t uid) = 0;
 };
 
 }  // namespace CorvanePinCode

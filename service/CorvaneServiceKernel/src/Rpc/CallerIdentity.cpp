@@ -55,6 +55,14 @@ std::optional<gid_t> GroupId(const std::string& name) {
 
 }  // namespace
 
+std::uint32_t RequesterUid() {
+    try {
+        return RCF::getCurrentRcfSession().getPeerCredentials().uid;
+    } catch (const RCF::Exception&) {
+        return ::geteuid();
+    }
+}
+
 CallerIdentity CurrentCaller() {
     const RCF::PeerCredentials& peer = RCF::getCurrentRcfSession().getPeerCredentials();
     CallerIdentity caller;

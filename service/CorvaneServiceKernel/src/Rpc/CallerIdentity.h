@@ -24,6 +24,10 @@ struct CallerIdentity {
 // the thread serves no call.
 CallerIdentity CurrentCaller();
 
+// The user id of the program whose call the calling thread serves, or the service's own when the thread serves no
+// call (the kernel's own requests). The PIN lock binds its sessions and the changes it queues to it.
+std::uint32_t RequesterUid();
+
 // Whether the caller may lower protection: root, the service's own user, or a process whose primary or
 // supplementary groups hold the administrators' group, named by $CORVANE_ADMINISTRATOR_GROUP (`sudo` when unset
 // or empty). The setting is read at every check; a group the system does not know makes no one a member and is

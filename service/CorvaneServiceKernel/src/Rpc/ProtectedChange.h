@@ -3,6 +3,7 @@
 #include "CorvanePinCode/IDirector.h"
 #include "Logger/Log.h"
 #include "Modules.h"
+#include "Rpc/CallerIdentity.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
@@ -43,13 +44,15 @@ class ProtectedChangeLog {
     std::wstring executeDetail_;
 };
 
-// Queues a protected change of a program's request behind the PIN lock. `function` and `method` name the request
-// in the log (`log` says which lines and with which details); both must be literals. `change` runs on the PIN
-// lock's action worker with the server object; it holds its own copy of the request's arguments. Without a PIN
-// module (or without a module set) the change is dropped, silently.
+// Queues a protected change of a program's request behind the PIN lock, for the user of the program whose call
+// the thread serves (taken now: the change runs later, on the lock's worker). `function` and `method` name the
+// request in the log (`log` says which lines and with which details); both must be literals. `change` runs on the
+// PIN lock's action worker with the server object; it holds its own copy of the request's arguments. A change of
+// the lock's own settings (`lockSetting`) needs the requester's confirmed PIN session whenever a PIN is stored,
+// even while the lock is off. Without a PIN module (or without a module set) the change is dropped, silently.
 template <class Object, class Change>
-void RequestProtectedChange(Object& object, const char* function, const wchar_t* method, ProtectedChangeLog log,
-                            Change change) {
+void QueueProtectedChange(Object& object, const char* function, const wchar_t* method, ProtectedChangeLog log,
+                          bool lockSetting, Change change) {
     const boost::intrusive_ptr<CorvanePinCode::IDirector> pinCode =
         object.modules ? object.modules->PinCode() : boost::intrusive_ptr<CorvanePinCode::IDirector>();
     if (!pinCode) return;
@@ -57,12 +60,26 @@ void RequestProtectedChange(Object& object, const char* function, const wchar_t*
         CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", function, Logger::LevelDebug,
                              L"PinCode::Request - " << method << log.RequestDetail());
     const boost::weak_ptr<Object> self = object.weak_from_this();
-    pinCode->Execute([self, function, method, log = std::move(log), change = std::move(change)]() {
-        if (log.Written())
-            CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", function, Logger::LevelDebug,
-                                 L"PinCode::Execute - " << method << log.ExecuteDetail());
-        if (const boost::shared_ptr<Object> alive = self.lock()) change(*alive);
-    });
+    pinCode->ExecuteFor(RequesterUid(), lockSetting,
+                        [self, function, method, log = std::move(log), change = std::move(change)]() {
+                            if (log.Written())
+                                CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", function, Logger::LevelDebug,
+                                                     L"PinCode::Execute - " << method << log.ExecuteDetail());
+                            if (const boost::shared_ptr<Object> alive = self.lock()) change(*alive);
+                        });
+}
+
+// A protected change of any setting but the lock's own.
+template <class Object, class Change>
+void RequestProtectedChange(Object& object, const char* function, const wchar_t* method, ProtectedChangeLog log,
+                            Change change) {
+    QueueProtectedChange(object, function, method, std::move(log), false, std::move(change));
+}
+
+// A change of the lock's own settings (its switch, the PIN, the address) or one that clears them (the reset).
+template <class Object, class Change>
+void RequestLockSettingChange(Object& object, const char* function, const wchar_t* method, Change change) {
+    QueueProtectedChange(object, function, method, ProtectedChangeLog::Lines(), true, std::move(change));
 }
 
 // The plain form: the request and execute lines without details.

@@ -1,17 +1,182 @@
 #include "Rpc/RpcPinCode.h"
 
-#include "Rpc/StandInServant.h"
+#include "Modules.h"
+#include "Rpc/CallerIdentity.h"
+#include "Rpc/ProtectedChange.h"
 
 namespace CorvaneServiceKernel {
 
 template class Detail::SignalsEmiterImpl<RpcPinCodeImplData>;
 
+namespace {
+typedef RcfClient<IRpcPinCodeSignal> Client;
+}
+
 RpcPinCode::RpcPinCode() = default;
 
 RpcPinCode::~RpcPinCode() = default;
 
-void RpcPinCode::AttachSignals() {}
+boost::intrusive_ptr<CorvanePinCode::IDirector> RpcPinCode::PinCode() const {
+    return modules ? modules->PinCode() : nullptr;
+}
 
-void RpcPinCode::InvokeRaw(RCF::Detail::ServerCall& call) { Detail::ServeAsStandIn<IRpcPinCode>(*this, call); }
+void RpcPinCode::AttachSignals() {
+    const boost::intrusive_ptr<CorvanePinCode::IDirector> pinCode = PinCode();
+    if (!pinCode) return;
+    const boost::intrusive_ptr<CorvanePinCode::ISignals> signals = pinCode->Signals();
+    if (!signals) return;
+    using Detail::Relay;
+    pinCodeRequested_ = signals->PinCodeRequested(Relay(*this, [](RpcPinCode& self) {
+        self.EmitSignalIf([](Client& client) { client.PinCodeRequested(RCF::Oneway); });
+    }));
+    pinCodeEnterCanceled_ = signals->PinCodeEnterCanceled(Relay(*this, [](RpcPinCode& self) {
+        self.EmitSignalIf([](Client& client) { client.PinCodeEnterCanceled(RCF::Oneway); });
+    }));
+    pinCodeEnterTimeout_ = signals->PinCodeEnterTimeout(Relay(*this, [](RpcPinCode& self) {
+        self.EmitSignalIf([](Client& client) { client.PinCodeEnterTimeout(RCF::Oneway); });
+    }));
+    enabled_ = signals->Enabled(Relay(*this, [](RpcPinCode& self, bool enabled) {
+        self.EmitSignalIf([enabled](Client& client) { client.Enabled(RCF::Oneway, enabled); });
+    }));
+    // The address goes to the programs, which show it; it never reaches the log.
+    retrievalEmailChanged_ =
+        signals->RetrievalEmailChanged(Relay(*this, [](RpcPinCode& self, const std::wstring& address) {
+            self.EmitSignalIf([address](Client& client) { client.RetrievalEmailChanged(RCF::Oneway, address); });
+        }));
+    // The module tells the change with an empty text: no program ever gets the PIN.
+    securityPinChanged_ = signals->SecurityPinChanged(Relay(*this, [](RpcPinCode& self, const std::wstring&) {
+        self.EmitSignalIf([](Client& client) { client.SecurityPinChanged(RCF::Oneway, std::wstring()); });
+    }));
+    pinCodeSendSucceeded_ = signals->PinCodeSendSucceeded(Relay(*this, [](RpcPinCode& self) {
+        self.EmitSignalIf([](Client& client) { client.PinCodeSendSucceeded(RCF::Oneway); });
+    }));
+    pinCodeSendFailed_ = signals->PinCodeSendFailed(Relay(*this, [](RpcPinCode& self) {
+        self.EmitSignalIf([](Client& client) { client.PinCodeSendFailed(RCF::Oneway); });
+    }));
+    pinCodeConfirmed_ = signals->PinCodeConfirmed(Relay(*this, [](RpcPinCode& self, bool confirmed) {
+        self.EmitSignalIf([confirmed](Client& client) { client.PinCodeConfirmed(RCF::Oneway, confirmed); });
+    }));
+    pinCodeSetupRequested_ = signals->PinCodeSetupRequested(Relay(*this, [](RpcPinCode& self) {
+        self.EmitSignalIf([](Client& client) { client.PinCodeSetupRequested(RCF::Oneway); });
+    }));
+}
+
+boost::intrusive_ptr<CorvanePinCode::IOptions> RpcPinCode::OptionsForDirectChange(const char* method) {
+    const boost::intrusive_ptr<CorvanePinCode::IDirector> pinCode = PinCode();
+    if (!pinCode) return nullptr;
+    // The programs' own check is no guard: any local program may call. Without a PIN the first set-up runs; with
+    // one, only the user who confirmed it.
+    if (!pinCode->PinConfirmedFor(Detail::RequesterUid()))
+        Detail::RefuseCaller(method, Detail::CurrentCaller(),
+                             L"a PIN is set and the caller has not confirmed it in the last 120 seconds");
+    return pinCode->Options();
+}
+
+bool RpcPinCode::Initialized() { return !!PinCode(); }
+
+void RpcPinCode::EnterPinCode(const std::wstring& pin) {
+    if (const auto pinCode = PinCode()) pinCode->EnterPinFor(Detail::RequesterUid(), pin);
+}
+
+void RpcPinCode::ForcePinCode(const std::wstring& pin) {
+    if (const auto pinCode = PinCode()) pinCode->ForcePinFor(Detail::RequesterUid(), pin);
+}
+
+void RpcPinCode::ResetEnteredPin() {
+    if (const auto pinCode = PinCode()) pinCode->ResetEnteredPinFor(Detail::RequesterUid());
+}
+
+void RpcPinCode::Cancel() {
+    if (const auto pinCode = PinCode()) pinCode->Cancel();
+}
+
+void RpcPinCode::Reject() {
+    if (const auto pinCode = PinCode()) pinCode->Reject();
+}
+
+void RpcPinCode::Enable(bool enable) {
+    Detail::RequestLockSettingChange(*this, "CorvaneServiceKernel::RpcPinCode::Enable", L"Enable",
+                                     [enable](RpcPinCode& self) {
+                                         const auto pinCode = self.PinCode();
+                                         if (!pinCode) return;
+                                         if (const auto options = pinCode->Options()) options->Enable(enable);
+                                     });
+}
+
+void RpcPinCode::EnableWithoutPinRequest(bool enable) {
+    if (const auto options = OptionsForDirectChange("EnableWithoutPinRequest")) options->Enable(enable);
+}
+
+bool RpcPinCode::Enabled() {
+    const auto pinCode = PinCode();
+    const auto options = pinCode ? pinCode->Options() : nullptr;
+    return options && options->Enabled();
+}
+
+void RpcPinCode::RetrievalEmailWithoutPinRequest(const std::wstring& address) {
+    if (const auto options = OptionsForDirectChange("RetrievalEmailWithoutPinRequest"))
+        options->RetrievalEmail(address);
+}
+
+void RpcPinCode::RetrievalEmail(const std::wstring& address) {
+    Detail::RequestLockSettingChange(*this, "CorvaneServiceKernel::RpcPinCode::RetrievalEmail", L"RetrievalEmail",
+                                     [address](RpcPinCode& self) {
+                                         const auto pinCode = self.PinCode();
+                                         if (!pinCode) return;
+                                         if (const auto options = pinCode->Options()) options->RetrievalEmail(address);
+                                     });
+}
+
+std::wstring RpcPinCode::RetrievalEmail() {
+    const auto pinCode = PinCode();
+    const auto options = pinCode ? pinCode->Options() : nullptr;
+    return options ? options->RetrievalEmail() : std::wstring();
+}
+
+void RpcPinCode::SetPinWithoutPinRequest(const std::wstring& pin) {
+    if (const auto options = OptionsForDirectChange("SetPinWithoutPinRequest")) options->SetPin(pin);
+}
+
+void RpcPinCode::CurrentPinCode(const std::wstring& pin) {
+    Detail::RequestLockSettingChange(*this, "CorvaneServiceKernel::RpcPinCode::CurrentPinCode", L"CurrentPinCode",
+                                     [pin](RpcPinCode& self) {
+                                         const auto pinCode = self.PinCode();
+                                         if (!pinCode) return;
+                                         if (const auto options = pinCode->Options()) options->SetPin(pin);
+                                     });
+}
+
+// The stored form cannot give the PIN back, and no program needs it: PinCodeExists tells whether one is set.
+std::wstring RpcPinCode::CurrentPinCode() { return std::wstring(); }
+
+bool RpcPinCode::PinCodeConfirmed() {
+    const auto pinCode = PinCode();
+    return pinCode && pinCode->PinConfirmedFor(Detail::RequesterUid());
+}
+
+bool RpcPinCode::PinCodeExists() {
+    const auto pinCode = PinCode();
+    const auto options = pinCode ? pinCode->Options() : nullptr;
+    return options && options->PinCodeExists();
+}
+
+bool RpcPinCode::PinSetupCompleted() {
+    const auto pinCode = PinCode();
+    const auto options = pinCode ? pinCode->Options() : nullptr;
+    return options && options->PinSetupCompleted();
+}
+
+void RpcPinCode::PinSetupCompleted(bool completed) {
+    if (const auto options = OptionsForDirectChange("PinSetupCompleted")) options->PinSetupCompleted(completed);
+}
+
+void RpcPinCode::SendPinCode(const std::string& pin, const std::wstring& email, const std::wstring& language,
+                             std::int32_t product) {
+    if (const auto pinCode = PinCode()) pinCode->SendPin(pin, email, language, product);
+}
+
+void RpcPinCode::RequestPinCodeSetup() {
+    if (const auto pinCode = PinCode()) pinCode->RequestPinCodeSetup();
+}
 
 }  // namespace CorvaneServiceKernel

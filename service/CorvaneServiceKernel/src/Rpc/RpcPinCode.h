@@ -1,28 +1,80 @@
 #pragma once
 
+#include "CorvanePinCode/IDirector.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
-#include "RCF/ServerStub.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <cstdint>
+#include <string>
 
 namespace CorvaneServiceKernel {
 
 extern template class Detail::SignalsEmiterImpl<RpcPinCodeImplData>;
 
-// Stands in for the server object of IRpcPinCode until the object that serves its module takes its place:
-// programs identify and open their callback connections as they will then, and every other call is refused
-// as not available in this build.
+// The server object of IRpcPinCode: the PIN lock itself, for the programs' PIN prompt, set-up and management
+// pages. Entries, confirmations and sessions are the calling program's user's (its connection's peer
+// credentials); the three guarded setters queue their change behind that user's PIN session; the setters
+// "without PIN request" and the set-up flag setter apply at once only while no PIN is stored or the caller
+// holds a confirmed session, and otherwise refuse the call with error 13. The stored PIN never leaves the module.
+// The module's ten signals go to every recorded program.
+//
+// Threads: the methods run on the interface server's threads, the queued changes on the PIN lock's action
+// worker, the relays on whichever thread raised the module's signal. AttachSignals runs once, before the object
+// serves.
 class RpcPinCode final : public Detail::SignalsEmiterImpl<RpcPinCodeImplData>,
                          public RpcPinCodeImplData,
-                         public RCF::Detail::RawServant {
+                         public boost::enable_shared_from_this<RpcPinCode> {
   public:
     RpcPinCode();
     ~RpcPinCode();
 
-    // Connects the module's signals to the callbacks; the stand-in serves no module and connects nothing.
+    // Connects the module's signals to the callbacks; nothing without the module.
     void AttachSignals();
 
-    void InvokeRaw(RCF::Detail::ServerCall& call) override;
+    bool Initialized();
+    void EnterPinCode(const std::wstring& pin);
+    void ForcePinCode(const std::wstring& pin);
+    void ResetEnteredPin();
+    void Cancel();
+    void Enable(bool enable);
+    void EnableWithoutPinRequest(bool enable);
+    bool Enabled();
+    void RetrievalEmailWithoutPinRequest(const std::wstring& address);
+    void RetrievalEmail(const std::wstring& address);
+    std::wstring RetrievalEmail();
+    void SetPinWithoutPinRequest(const std::wstring& pin);
+    void CurrentPinCode(const std::wstring& pin);
+    std::wstring CurrentPinCode();
+    bool PinCodeConfirmed();
+    bool PinCodeExists();
+    bool PinSetupCompleted();
+    void PinSetupCompleted(bool completed);
+    void Reject();
+    void SendPinCode(const std::string& pin, const std::wstring& email, const std::wstring& language,
+                     std::int32_t product);
+    void RequestPinCodeSetup();
+
+  private:
+    boost::intrusive_ptr<CorvanePinCode::IDirector> PinCode() const;
+    // The options of the module, for a direct change by the calling program: empty without the module; refuses
+    // the call (error 13, one log line naming `method`) when a PIN is stored and the caller holds no session.
+    boost::intrusive_ptr<CorvanePinCode::IOptions> OptionsForDirectChange(const char* method);
+
+    boost::signals2::scoped_connection pinCodeRequested_;
+    boost::signals2::scoped_connection pinCodeEnterCanceled_;
+    boost::signals2::scoped_connection pinCodeEnterTimeout_;
+    boost::signals2::scoped_connection pinCodeConfirmed_;
+    boost::signals2::scoped_connection pinCodeSendSucceeded_;
+    boost::signals2::scoped_connection pinCodeSendFailed_;
+    boost::signals2::scoped_connection enabled_;
+    boost::signals2::scoped_connection retrievalEmailChanged_;
+    boost::signals2::scoped_connection securityPinChanged_;
+    boost::signals2::scoped_connection pinCodeSetupRequested_;
 };
 
 }  // namespace CorvaneServiceKernel

@@ -33,7 +33,7 @@ void RpcReset::AttachSignals() {
 }
 
 void RpcReset::Reset() {
-    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcReset::Reset", L"Reset", [](RpcReset& self) {
+    Detail::RequestLockSettingChange(*this, "CorvaneServiceKernel::RpcReset::Reset", L"Reset", [](RpcReset& self) {
         if (const auto coordinator = self.Coordinator()) coordinator->Start();
     });
 }

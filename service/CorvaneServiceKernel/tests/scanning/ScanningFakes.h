@@ -295,14 +295,36 @@ class FakeUpdateScheduler : public CorvaneDefinitionsUpdaterScheduler::IDirector
 // calling thread, or Cancel drops them.
 class GatedPinCode : public CorvanePinCode::IDirector {
   public:
+    boost::intrusive_ptr<CorvanePinCode::IOptions> Options() override { return nullptr; }
+    boost::intrusive_ptr<CorvanePinCode::ISignals> Signals() override { return nullptr; }
+    void EnterPin(const std::wstring&) override {}
+    void ForcePin(const std::wstring&) override {}
+    void ResetEnteredPin() override {}
+    void ResetTimer() override {}
+    void Cancel() override { Drop(); }
+    bool PinConfirmed() override { return false; }
+    void Reject() override {}
+    void SendPin(const std::string&, const std::wstring&, const std::wstring&, std::int32_t) override {}
     void Reset() override {}
     void RequestPinCodeSetup() override {}
     void Stop() override {}
     void Join() override {}
-    void Execute(const boost::function<void()>& action) override {
+    void Execute(const boost::function<void()>& action) override { ExecuteFor(0, false, action); }
+    void ExecuteFor(std::uint32_t uid, bool lockSetting, const boost::function<void()>& action) override {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(action);
+        requesters_.emplace_back(uid, lockSetting);
         changed_.notify_all();
+    }
+    void EnterPinFor(std::uint32_t, const std::wstring&) override {}
+    void ForcePinFor(std::uint32_t, const std::wstring&) override {}
+    void ResetEnteredPinFor(std::uint32_t) override {}
+    bool PinConfirmedFor(std::uint32_t) override { return false; }
+
+    // Who asked for each change queued so far, and whether it was one of the lock's own settings.
+    std::vector<std::pair<std::uint32_t, bool>> Requesters() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requesters_;
     }
 
     bool WaitForQueued(std::size_t count) {
@@ -317,7 +339,7 @@ class GatedPinCode : public CorvanePinCode::IDirector {
         }
         for (const auto& action : queue) action();
     }
-    void Cancel() {
+    void Drop() {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.clear();
     }
@@ -326,6 +348,7 @@ class GatedPinCode : public CorvanePinCode::IDirector {
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<boost::function<void()>> queue_;
+    std::vector<std::pair<std::uint32_t, bool>> requesters_;
 };
 
 }  // namespace ScanningTests

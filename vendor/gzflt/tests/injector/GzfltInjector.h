@@ -25,6 +25,7 @@ extern "C" {
 #define GZFLT_INJECTOR_IGNORE_MARKS 2
 #define GZFLT_INJECTOR_IGNORE_MARKS_REMOVED 3
 #define GZFLT_INJECTOR_FLUSHES 4
+#define GZFLT_INJECTOR_CLOSE_WRITES_READ 5
 #define GZFLT_INJECTOR_SECOND_ANSWERS 100
 
 /* Submits an event on an open of the file at path, by process pid running program. Returns its token, 0 when the
@@ -59,6 +60,10 @@ typedef uint64_t (*GzfltInjector_AllowedWithoutScan_t)(void);
 
 /* A disk mounted now: the library's next look at the mount table finds it. */
 typedef void (*GzfltInjector_AddMount_t)(const char* device);
+
+/* While hold is not 0, looking up an opener's program waits: the tests before a scan hang, as on a stuck file
+ * system. */
+typedef void (*GzfltInjector_HoldProgramLookups_t)(int32_t hold);
 
 #ifdef __cplusplus
 }

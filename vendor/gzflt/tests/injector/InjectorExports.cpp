@@ -169,6 +169,11 @@ CORVANE_EXPORT std::uint64_t GzfltInjector_AllowedWithoutScan() {
     return core ? core->AllowedWithoutScan() : 0;
 }
 
+CORVANE_EXPORT void GzfltInjector_HoldProgramLookups(int32_t hold) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (source) source->HoldProgramLookups(hold != 0);
+}
+
 CORVANE_EXPORT void GzfltInjector_AddMount(const char* device) {
     std::lock_guard<std::mutex> guard(lock);
     if (source && device) source->AddMount(device);

@@ -22,7 +22,7 @@ std::uint64_t InjectorSource::Submit(Event::Kind kind, const std::string& path, 
     if (event.descriptor < 0) return 0;
     paths_[event.token] = path;
     programs_[pid] = program;
-    events_.push_back(event);
+    (kind == Event::CloseWrite ? closeWrites_ : events_).push_back(event);
     changed_.notify_all();
     return event.token;
 }
@@ -50,6 +50,15 @@ int InjectorSource::Read(Event* event, int timeoutMs) {
     if (!changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !events_.empty(); })) return 0;
     *event = events_.front();
     events_.pop_front();
+    return 1;
+}
+
+int InjectorSource::ReadCloseWrite(Event* event, int timeoutMs) {
+    std::unique_lock<std::mutex> lock(lock_);
+    if (!changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !closeWrites_.empty(); })) return 0;
+    *event = closeWrites_.front();
+    closeWrites_.pop_front();
+    ++counts_[5];
     return 1;
 }
 
@@ -99,7 +108,9 @@ void InjectorSource::Close() {
     std::lock_guard<std::mutex> guard(lock_);
     open_ = false;
     for (Event& event : events_) ::close(event.descriptor);
+    for (Event& event : closeWrites_) ::close(event.descriptor);
     events_.clear();
+    closeWrites_.clear();
 }
 
 std::string InjectorSource::DosName(const Event& event) {
@@ -115,8 +126,15 @@ std::string InjectorSource::NtPath(const Event& event) {
            DosName(event);
 }
 
-std::string InjectorSource::Program(pid_t pid) {
+void InjectorSource::HoldProgramLookups(bool hold) {
     std::lock_guard<std::mutex> guard(lock_);
+    holdPrograms_ = hold;
+    changed_.notify_all();
+}
+
+std::string InjectorSource::Program(pid_t pid) {
+    std::unique_lock<std::mutex> guard(lock_);
+    changed_.wait(guard, [this] { return !holdPrograms_; });
     const auto found = programs_.find(pid);
     return found == programs_.end() ? std::string() : found->second;
 }

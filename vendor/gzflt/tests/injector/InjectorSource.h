@@ -26,11 +26,15 @@ class InjectorSource final : public EventSource {
 
     std::int32_t Open() override;
     int Read(Event* event, int timeoutMs) override;
+    int ReadCloseWrite(Event* event, int timeoutMs) override;
     void Answer(const Event& event, bool allow) override;
     void Mark(bool on, bool network) override;
     std::vector<std::string> MarkNewMounts() override;
     // A block device mounted now, which the next look at the mount table finds.
     void AddMount(const std::string& device);
+    // While held, looking up an opener's program waits (a test before a scan that hangs, as on a stuck file
+    // system).
+    void HoldProgramLookups(bool hold);
     bool Ignore(int descriptor) override;
     void RemoveIgnore(int descriptor) override;
     void FlushIgnores() override;
@@ -39,11 +43,13 @@ class InjectorSource final : public EventSource {
     std::string DosName(const Event& event) override;
     std::string NtPath(const Event& event) override;
     std::string Program(pid_t pid) override;
+    bool NetworkDevice(dev_t) override { return false; }  // a submitted event says it itself
 
   private:
     std::mutex lock_;
     std::condition_variable changed_;
-    std::deque<Event> events_;
+    std::deque<Event> events_;  // permission events
+    std::deque<Event> closeWrites_;
     std::vector<std::string> newMounts_;
     bool marked_ = false;
     std::map<std::uint64_t, std::string> paths_;
@@ -52,6 +58,7 @@ class InjectorSource final : public EventSource {
     std::map<int, std::uint32_t> counts_;
     std::uint64_t nextToken_ = 0;
     bool open_ = false;
+    bool holdPrograms_ = false;
 };
 
 }  // namespace Gzflt

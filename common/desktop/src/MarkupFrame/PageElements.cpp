@@ -1,0 +1,36 @@
+#include "MarkupFrame/PageElements.h"
+
+#include "MarkupFrame/IElement.h"
+#include "MarkupFrame/IElementList.h"
+
+namespace MarkupFrame {
+namespace Detail {
+
+namespace {
+
+template <class Operation>
+void ForEach(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selectors, Operation operation) {
+    if (!document) return;
+    const boost::intrusive_ptr<IElementList> elements = document->QuerySelectorAll(selectors);
+    if (!elements) return;
+    while (boost::intrusive_ptr<IElement> element = elements->Next()) operation(*element);
+}
+
+}  // namespace
+
+void PageElements::SetText(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selector,
+                           const std::wstring& text) {
+    if (!document) return;
+    if (boost::intrusive_ptr<IElement> element = document->QuerySelector(selector)) element->SetText(text);
+}
+
+void PageElements::Show(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selectors) {
+    ForEach(document, selectors, [](IElement& element) { element.Show(); });
+}
+
+void PageElements::Hide(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selectors) {
+    ForEach(document, selectors, [](IElement& element) { element.Hide(); });
+}
+
+}  // namespace Detail
+}  // namespace MarkupFrame

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "MarkupFrame/IDocument.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <string>
+
+namespace MarkupFrame {
+namespace Detail {
+
+// What every view does to its page's elements through the page document. Before the page has loaded there is no
+// document and no element, and each call changes nothing.
+class PageElements {
+  public:
+    // The text of the first element that matches.
+    static void SetText(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selector,
+                        const std::wstring& text);
+    // Show or hide every element that matches one of the comma-separated selectors.
+    static void Show(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selectors);
+    static void Hide(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selectors);
+};
+
+}  // namespace Detail
+}  // namespace MarkupFrame

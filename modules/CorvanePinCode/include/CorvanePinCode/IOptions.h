@@ -1,0 +1,29 @@
+#pragma once
+
+#include "CorvaneCommon/Visibility.h"
+#include "DllHelper/DllObject.h"
+
+#include <string>
+
+namespace CorvanePinCode {
+
+// The lock's settings: its switch, the PIN, the retrieval address and the set-up flag, kept by the module in its
+// root-only store. The PIN is kept only as a salted slow hash: it is never given back. Each setter raises its
+// signal once the value is stored; a value out of bounds (a PIN of more than 64 characters, an address of more
+// than 254 characters or without exactly one "@") is refused, logged without the value, and changes nothing.
+class CORVANE_VISIBLE IOptions : public DllHelper::IDllObject {
+  public:
+    virtual bool Enabled() = 0;
+    virtual void Enable(bool on) = 0;
+    virtual std::wstring RetrievalEmail() = 0;
+    virtual void RetrievalEmail(const std::wstring& address) = 0;
+    // Always empty: the stored form cannot give the PIN back. PinCodeExists tells whether one is set.
+    virtual std::wstring CurrentPinCode() = 0;
+    // An empty PIN clears it; a PIN marks the set-up completed. SecurityPinChanged carries an empty text.
+    virtual void SetPin(const std::wstring& pin) = 0;
+    virtual bool PinCodeExists() = 0;
+    virtual void PinSetupCompleted(bool completed) = 0;
+    virtual bool PinSetupCompleted() = 0;
+};
+
+}  // namespace CorvanePinCode

@@ -1,0 +1,111 @@
+// The module library as the kernel loads it: its exports, changes run in order on one worker while no PIN is set,
+// and a change that releases the lock itself.
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "DllHelper/Dll.h"
+#include "PinCodeTestSupport.h"
+
+#include <gmock/gmock.h>
+
+#include <boost/thread/thread.hpp>
+
+namespace PinCodeTests {
+namespace {
+
+using ::testing::ElementsAre;
+
+class LibraryTest : public ::testing::Test {
+  protected:
+    LibraryTest() : library_(boost::make_shared<DllHelper::Detail::Dll<DllHelper::DllTag>>(CORVANE_PIN_CODE_LIBRARY)) {}
+    ~LibraryTest() override {
+        // Every object the library made goes before the library.
+        if (director_) {
+            director_->Stop();
+            director_->Join();
+        }
+        director_.reset();
+    }
+    void Create(const boost::shared_ptr<Logger::ILogger>& logger) {
+        const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvanePinCode::IParameters>()> createParameters(
+            library_, "CreateParameters");
+        const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvanePinCode::IDirector>(
+            boost::intrusive_ptr<CorvanePinCode::IParameters>)>
+            createDirector(library_, "CreateDirector");
+        auto parameters = createParameters();
+        if (logger) parameters->Logger(logger);
+        director_ = createDirector(parameters);
+    }
+
+    CorvaneTestSupport::TemporaryFolder folder_;
+    CorvaneTestSupport::ScopedEnvironment common_{"CORVANE_COMMON_APPDATA", folder_.Path().string()};
+    boost::shared_ptr<DllHelper::Detail::Dll<DllHelper::DllTag>> library_;
+    boost::intrusive_ptr<CorvanePinCode::IDirector> director_;
+    Journal journal_;
+};
+
+TEST_F(LibraryTest, WithoutAPinChangesRunInOrderOnOneWorkerAndTheStoreIsMade) {
+    const auto logger = boost::make_shared<LoggerTests::RecordingLogger>();
+    Create(logger);
+    std::vector<boost::thread::id> threads;
+    std::mutex mutex;
+    for (int i = 0; i < 5; ++i)
+        director_->Execute([&, i] {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                threads.push_back(boost::this_thread::get_id());
+            }
+            journal_.Add("change " + std::to_string(i));
+        });
+    ASSERT_TRUE(journal_.WaitFor(5));
+    EXPECT_THAT(journal_.Entries(), ElementsAre("change 0", "change 1", "change 2", "change 3", "change 4"));
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto& thread : threads) {
+        EXPECT_EQ(thread, threads.front());
+        EXPECT_NE(thread, boost::this_thread::get_id());
+    }
+    EXPECT_EQ(logger->Count(Logger::LevelInfo, L"Pushing action to queue"), 5u);
+    EXPECT_TRUE(boost::filesystem::exists(folder_.Path() / "Tallomir" / "Corvane 11" / "Options" / "PinCode.db"));
+    EXPECT_EQ(director_->Options()->CurrentPinCode(), L"");
+}
+
+TEST_F(LibraryTest, AModuleWithoutLoggerWorks) {
+    Create(nullptr);
+    director_->Execute([this] { journal_.Add("ran"); });
+    ASSERT_TRUE(journal_.WaitFor(1));
+}
+
+// The kernel's server objects hold the module set only through queued changes at the end of a shut-down: the
+// last change may release the PIN lock itself.
+TEST(PinCodeDirector, AChangeThatReleasesTheLockItselfEndsTheWorkerCleanly) {
+    CorvaneTestSupport::TemporaryFolder folder;
+    Journal journal;
+    boost::intrusive_ptr<CorvanePinCode::IDirector> director = DllHelper::Create<CorvanePinCode::Detail::DirectorImpl>(
+        DllHelper::Create<CorvanePinCode::Detail::ParametersImpl>(), CorvanePinCode::Detail::Clock::System(),
+        folder.Path());
+    director->Execute([&] {
+        director.reset();
+        journal.Add("released");
+    });
+    ASSERT_TRUE(journal.WaitFor(1));
+}
+
+// The same from a signal handler on the set-up worker.
+TEST(PinCodeDirector, ASignalHandlerThatReleasesTheLockEndsItsWorkerCleanly) {
+    CorvaneTestSupport::TemporaryFolder folder;
+    const auto clock = boost::make_shared<FakeClock>();
+    Journal journal;
+    boost::intrusive_ptr<CorvanePinCode::IDirector> director = DllHelper::Create<CorvanePinCode::Detail::DirectorImpl>(
+        DllHelper::Create<CorvanePinCode::Detail::ParametersImpl>(), clock, folder.Path());
+    const boost::signals2::scoped_connection connection = director->Signals()->PinCodeSetupRequested([&] {
+        director.reset();
+        journal.Add("released");
+    });
+    director->RequestPinCodeSetup();
+    for (int i = 0; i < 1000 && journal.Entries().empty(); ++i) {
+        clock->Advance(std::chrono::seconds(60));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(journal.WaitFor(1));
+}
+
+}  // namespace
+}  // namespace PinCodeTests

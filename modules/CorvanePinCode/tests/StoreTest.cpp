@@ -1,0 +1,274 @@
+// The lock's store: what a fresh one reads as, that the PIN is never in it in any form, which files it refuses
+// and that a store it cannot read keeps the lock shut; and the one-time migration of an older PIN.
+#include "CorvaneCommon/ModuleKeys.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CryptHelper/Cipher.h"
+#include "PinCodeTestSupport.h"
+#include "StringHelper/StringHelper.h"
+#include "sqlitepp/session.h"
+#include "sqlitepp/statement.h"
+
+#include <gmock/gmock.h>
+#include <boost/filesystem/operations.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace PinCodeTests {
+namespace {
+
+using CorvaneTestSupport::ReadFile;
+using CorvaneTestSupport::WriteFile;
+
+mode_t ModeOf(const boost::filesystem::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+std::string Utf16(const std::string& ascii) {
+    std::string wide;
+    for (const char c : ascii) {
+        wide.push_back(c);
+        wide.push_back('\0');
+    }
+    return wide;
+}
+
+class StoreTest : public PinLockFixture {
+  protected:
+    boost::filesystem::path Options() const { return folder_.Path() / "Options"; }
+    boost::filesystem::path Store() const { return Options() / "PinCode.db"; }
+};
+
+TEST_F(StoreTest, AFreshStoreIsPrivateAndReadsAsLockOnWithoutPinAddressOrSetUp) {
+    StartLock();
+    EXPECT_EQ(ModeOf(Store()), 0600u);
+    EXPECT_TRUE(options_->Enabled());
+    EXPECT_FALSE(options_->PinCodeExists());
+    EXPECT_EQ(options_->RetrievalEmail(), L"");
+    EXPECT_FALSE(options_->PinSetupCompleted());
+    EXPECT_TRUE(director_->PinConfirmedFor(UserA)) << "no PIN: nothing to confirm";
+}
+
+TEST_F(StoreTest, ThePinIsNeverKeptOrToldInAnyForm) {
+    StartLock();
+    const std::string pin = "73915";
+    options_->SetPin(StringHelper::ToWide(pin));
+    options_->RetrievalEmail(L"owner@example.org");
+    options_->Enable(false);
+    EXPECT_TRUE(options_->PinCodeExists());
+    EXPECT_TRUE(options_->PinSetupCompleted()) << "a PIN completes the set-up";
+    EXPECT_EQ(options_->CurrentPinCode(), L"") << "the PIN is never given back";
+    EXPECT_EQ(events_->Count("pin "), 1u) << "the change is told with an empty text";
+    director_->ForcePinFor(UserA, StringHelper::ToWide(pin));
+    EXPECT_TRUE(director_->PinConfirmedFor(UserA));
+    StopLock();
+    StartLock();
+    EXPECT_TRUE(options_->PinCodeExists()) << "kept over a restart";
+    EXPECT_FALSE(options_->Enabled());
+    EXPECT_EQ(options_->RetrievalEmail(), L"owner@example.org");
+    StopLock();
+
+    for (const auto& entry : boost::filesystem::directory_iterator(Options())) {
+        const std::string bytes = ReadFile(entry.path());
+        EXPECT_EQ(bytes.find(pin), std::string::npos) << entry.path();
+        EXPECT_EQ(bytes.find(Utf16(pin)), std::string::npos) << entry.path();
+    }
+    for (const auto& line : logger_->Lines()) {
+        EXPECT_EQ(line.message.find(StringHelper::ToWide(pin)), std::wstring::npos);
+        EXPECT_EQ(line.message.find(L"owner@example.org"), std::wstring::npos);
+    }
+}
+
+TEST_F(StoreTest, AStoreThatIsNotTheServicesAloneKeepsTheLockShut) {
+    const struct {
+        const char* what;
+        std::function<void(const boost::filesystem::path&)> make;
+        bool rootOnly;
+    } cases[] = {
+        {"readable by others",
+         [](const boost::filesystem::path& file) {
+             WriteFile(file, "");
+             ::chmod(file.c_str(), 0644);
+         },
+         false},
+        {"writable by the group",
+         [](const boost::filesystem::path& file) {
+             WriteFile(file, "");
+             ::chmod(file.c_str(), 0620);
+         },
+         false},
+        {"a link",
+         [](const boost::filesystem::path& file) {
+             WriteFile(file.parent_path() / "elsewhere.db", "");
+             ::chmod((file.parent_path() / "elsewhere.db").c_str(), 0600);
+             boost::filesystem::create_symlink("elsewhere.db", file);
+         },
+         false},
+        {"no database",
+         [](const boost::filesystem::path& file) {
+             WriteFile(file, std::string(4096, 'x'));
+             ::chmod(file.c_str(), 0600);
+         },
+         false},
+        {"another user's",
+         [](const boost::filesystem::path& file) {
+             WriteFile(file, "");
+             ::chmod(file.c_str(), 0600);
+             ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+         },
+         true},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        if (c.rootOnly && ::geteuid() != 0) continue;
+        const boost::filesystem::path options = folder_.Path() / ("store " + std::to_string(round++));
+        boost::filesystem::create_directories(options);
+        c.make(options / "PinCode.db");
+        const std::string before =
+            boost::filesystem::is_symlink(options / "PinCode.db") ? std::string() : ReadFile(options / "PinCode.db");
+        logger_->Clear();
+        StartLock(options);
+        EXPECT_EQ(Logged(Logger::LevelError, L"The PIN store is unreadable"), 1u) << c.what;
+        EXPECT_TRUE(options_->Enabled()) << c.what;
+        EXPECT_TRUE(options_->PinCodeExists()) << c.what;
+        director_->ForcePinFor(UserA, L"");
+        director_->ForcePinFor(UserA, L"1234");
+        EXPECT_FALSE(director_->PinConfirmedFor(UserA)) << c.what << ": nothing confirms";
+        options_->SetPin(L"1234");
+        options_->Enable(false);
+        EXPECT_TRUE(options_->Enabled()) << c.what << ": no change is made";
+        EXPECT_EQ(events_->Count("pin "), 0u) << c.what;
+        Change(UserA, "held");
+        ASSERT_TRUE(events_->WaitFor("requested")) << c.what;
+        StopLock();
+        if (!boost::filesystem::is_symlink(options / "PinCode.db"))
+            EXPECT_EQ(ReadFile(options / "PinCode.db"), before) << c.what << ": the file is left alone";
+    }
+    EXPECT_TRUE(journal_.Entries().empty());
+}
+
+// An older PIN kept by the parental-control module, encrypted with a legacy pair of the test's own.
+class MigrationTest : public PinLockFixture {
+  protected:
+    MigrationTest() { CorvaneCommon::ModuleKeys::ResetLogForTesting(); }
+
+    boost::filesystem::path Options() const { return folder_.Path() / "Tallomir" / "Corvane 11" / "Options"; }
+    boost::filesystem::path OldDatabase() const { return Options() / "ParentalControl.db"; }
+
+    void WriteKeys() {
+        const boost::filesystem::path file = Options() / "ModuleKeys.json";
+        WriteFile(file, R"({"pin_code_legacy": {"key": "000102030405060708090A0B0C0D0E0F", )"
+                        R"("vector": "F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF"}})");
+        ::chmod(file.c_str(), 0600);
+    }
+    void WriteOldDatabase(const std::wstring& pin, const std::wstring& email, bool protection,
+                          const std::string& columns =
+                              "security_pin TEXT, retrieval_email TEXT, "
+                              "security_pin_protection INTEGER",
+                          const CryptHelper::Key& key = LegacyKey) {
+        boost::filesystem::create_directories(Options());
+        sqlitepp::session old(OldDatabase().string());
+        old.exec("CREATE TABLE parental_control_options (id INTEGER PRIMARY KEY, " + columns + ")");
+        sqlitepp::statement insert(old);
+        if (columns.find("security_pin_protection") != std::string::npos) {
+            insert << "INSERT INTO parental_control_options VALUES (1, :pin, :email, :protection)",
+                sqlitepp::use(CryptHelper::EncryptText(pin, key, LegacyVector)),
+                sqlitepp::use(CryptHelper::EncryptText(email, key, LegacyVector)), sqlitepp::use(protection);
+        } else {
+            insert << "INSERT INTO parental_control_options VALUES (1, :pin, :email)",
+                sqlitepp::use(CryptHelper::EncryptText(pin, key, LegacyVector)),
+                sqlitepp::use(CryptHelper::EncryptText(email, key, LegacyVector));
+        }
+        insert.exec();
+    }
+
+    static constexpr CryptHelper::Key LegacyKey = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    static constexpr CryptHelper::InitializationVector LegacyVector = {0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7,
+                                                                       0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
+    CorvaneTestSupport::ScopedEnvironment common_{"CORVANE_COMMON_APPDATA", folder_.Path().string()};
+};
+
+TEST_F(MigrationTest, TheOldPinIsTakenOverOnceAndNeverOverANewerOne) {
+    WriteKeys();
+    WriteOldDatabase(L"8642", L"parent@example.org", false);
+    const std::string before = ReadFile(OldDatabase());
+    StartLock(Options());
+    EXPECT_EQ(Logged(Logger::LevelInfo, L"Old security pincode migration successfully completed."), 1u);
+    EXPECT_TRUE(options_->PinCodeExists());
+    EXPECT_EQ(options_->RetrievalEmail(), L"parent@example.org");
+    EXPECT_FALSE(options_->Enabled());
+    EXPECT_FALSE(options_->PinSetupCompleted());
+    EXPECT_TRUE(events_->All().empty()) << "the migration raises no signal";
+    director_->ForcePinFor(UserA, L"8642");
+    EXPECT_TRUE(director_->PinConfirmedFor(UserA));
+
+    options_->SetPin(L"1111");
+    options_->Enable(true);
+    StopLock();
+    StartLock(Options());
+    director_->ForcePinFor(UserA, L"1111");
+    EXPECT_TRUE(director_->PinConfirmedFor(UserA)) << "the newer PIN stays";
+    EXPECT_TRUE(options_->Enabled());
+    EXPECT_EQ(Logged(Logger::LevelInfo, L"Old security pincode migration successfully completed."), 1u);
+
+    // Cleared PIN: the marker still says the migration was made.
+    options_->SetPin(L"");
+    StopLock();
+    StartLock(Options());
+    EXPECT_FALSE(options_->PinCodeExists());
+    EXPECT_EQ(ReadFile(OldDatabase()), before) << "the old database is never changed";
+}
+
+TEST_F(MigrationTest, NothingIsWrittenWhenTheOldValuesCannotBeHad) {
+    CryptHelper::Key otherKey = LegacyKey;
+    otherKey[3] ^= 0x40;
+    const struct {
+        const char* what;
+        bool keys;
+        std::function<void()> make;
+        const wchar_t* line;
+    } cases[] = {
+        {"no pair configured", false, [this] { WriteOldDatabase(L"8642", L"parent@example.org", true); },
+         L"Module key pair pin_code_legacy is not available"},
+        {"another pair", true,
+         [&] {
+             WriteOldDatabase(L"8642", L"parent@example.org", true,
+                              "security_pin TEXT, retrieval_email TEXT, security_pin_protection INTEGER", otherKey);
+         },
+         L"does not decrypt"},
+        {"no address", true, [this] { WriteOldDatabase(L"8642", L"", true); }, L"does not decrypt"},
+        {"a column missing", true,
+         [this] { WriteOldDatabase(L"8642", L"parent@example.org", true, "security_pin TEXT, retrieval_email TEXT"); },
+         L"ParentalControl options cannot be read"},
+        {"no old database", true, [] {}, L"ParentalControl options database not found"},
+    };
+    for (const auto& c : cases) {
+        boost::filesystem::remove_all(Options());
+        boost::filesystem::create_directories(Options());
+        CorvaneCommon::ModuleKeys::ResetLogForTesting();
+        if (c.keys) WriteKeys();
+        c.make();
+        logger_->Clear();
+        StartLock(Options());
+        EXPECT_FALSE(options_->PinCodeExists()) << c.what;
+        EXPECT_EQ(options_->RetrievalEmail(), L"") << c.what;
+        EXPECT_TRUE(options_->Enabled()) << c.what;
+        EXPECT_TRUE(WaitForLine(c.line)) << c.what;
+        StopLock();
+    }
+}
+
+TEST_F(MigrationTest, AnOldDatabaseThatIsALinkIsNotRead) {
+    WriteKeys();
+    WriteOldDatabase(L"8642", L"parent@example.org", true);
+    boost::filesystem::rename(OldDatabase(), Options() / "elsewhere.db");
+    boost::filesystem::create_symlink("elsewhere.db", OldDatabase());
+    StartLock(Options());
+    EXPECT_FALSE(options_->PinCodeExists());
+    EXPECT_EQ(Logged(Logger::LevelWarning, L"ParentalControl options database is a link"), 1u);
+}
+
+}  // namespace
+}  // namespace PinCodeTests

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <boost/function.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneDesktop {
+namespace View {
+
+class IMessageBoxBase {
+  public:
+    typedef boost::function<void()> Slot;
+
+    virtual ~IMessageBoxBase() = default;
+    virtual boost::signals2::connection ConnectLoaded(const Slot& slot) = 0;
+};
+
+// The one general question box: a title, a text and up to three buttons. A page sets the action type that says
+// which question it asks; each button's signal carries it, so one handler can serve several questions. Any click
+// in the box resets the action type to 0 and closes it, after the button's signal.
+class IMessageBox : public IMessageBoxBase {
+  public:
+    // Which question is asked; the values belong to the pages that ask.
+    struct ActionType {
+        enum Enum : std::int32_t { None = 0 };
+    };
+    typedef boost::function<void(ActionType::Enum)> ButtonSlot;
+
+    // Buttons by index: 0 left, 1 middle, 2 right; another index does nothing.
+    enum Button { Left = 0, Middle = 1, Right = 2 };
+
+    virtual boost::signals2::connection ConnectLeftButton(const ButtonSlot& slot) = 0;
+    virtual boost::signals2::connection ConnectMiddleButton(const ButtonSlot& slot) = 0;
+    virtual boost::signals2::connection ConnectRightButton(const ButtonSlot& slot) = 0;
+    virtual boost::signals2::connection ConnectClosed(const Slot& slot) = 0;
+    virtual void SetActionType(ActionType::Enum actionType) = 0;
+    virtual void SetTitle(const std::wstring& title) = 0;
+    virtual void SetText(const std::wstring& text) = 0;
+    virtual void ShowButton(int button) = 0;
+    virtual void HideButton(int button) = 0;
+    virtual void SetButtonText(int button, const std::wstring& text) = 0;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,71 @@
+// The skin's page files of the framework's pages: each loads through the storage library and the page model, and
+// every selector its view binds finds exactly one element.
+
+#include "CorvaneDesktopTest/PageTestSupport.h"
+#include "MarkupFrame/IElementList.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+#include "StringHelper/StringHelper.h"
+
+#include <cwctype>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+class SkinTest : public CorvaneDesktopTest::PageTest {
+  protected:
+    boost::intrusive_ptr<MarkupFrame::IDocument> Load(const std::wstring& pageFile) {
+        frame_ = MarkupFrame::MarkupFrameFactory::Instance()->Factory()->CreateFrame();
+        frame_->LoadPage(pageFile);
+        RunUntilIdle();
+        return frame_->GetDocument();
+    }
+
+    boost::intrusive_ptr<MarkupFrame::IFrame> frame_;
+};
+
+TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
+    const std::vector<std::pair<std::wstring, std::vector<std::wstring>>> pages = {
+        {L"Application.htm",
+         {L"#application-minimize", L"#application-close", L"#application-tallomir",
+          L"#application-notification-center", L"#application-info", L"#application-faq", L"#features-holder",
+          L"#light-box", L"#content-holder", L"#application-body", L"#application-notifications",
+          L"#application-notifications-count"}},
+        {L"Loading.htm", {L"#loading-close", L"#loading-text"}},
+        {L"MessageBox.htm",
+         {L"#message-box-title", L"#message-box-text", L"#message-box-left", L"#message-box-middle",
+          L"#message-box-right"}},
+        {L"NoInternetConnection.htm", {L"#no-internet-connection-close"}},
+        {L"ScanCompleteRebootRequired.htm",
+         {L"#scan-complete-reboot-required-reboot-later", L"#scan-complete-reboot-required-reboot-now"}},
+        {L"ScanCoordinator.htm", {L"#content-holder"}},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(StringHelper::ToNarrow(page.first));
+        const boost::intrusive_ptr<MarkupFrame::IDocument> document = Load(page.first);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(driver_->PageError(document), L"");
+        ASSERT_TRUE(document->IsLoaded());
+        for (const std::wstring& selector : page.second)
+            EXPECT_EQ(document->QuerySelectorAll(selector)->Count(), 1u) << StringHelper::ToNarrow(selector);
+
+        // A text the language changes is exactly its catalogue key: the element's whole text, no child element,
+        // no blanks around it.
+        const boost::intrusive_ptr<MarkupFrame::IElementList> localized = document->QuerySelectorAll(L"[localize]");
+        while (const boost::intrusive_ptr<MarkupFrame::IElement> element = localized->Next()) {
+            const std::wstring text = element->GetText();
+            EXPECT_EQ(element->ChildCount(), 0u) << StringHelper::ToNarrow(text);
+            ASSERT_FALSE(text.empty());
+            EXPECT_FALSE(std::iswspace(text.front()) || std::iswspace(text.back())) << StringHelper::ToNarrow(text);
+        }
+    }
+}
+
+TEST_F(SkinTest, TheLightBoxIsHiddenWhenTheMainWindowLoads) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Load(L"Application.htm");
+    EXPECT_TRUE(document->QuerySelector(L"#light-box")->HasAttribute("hidden"));
+    EXPECT_TRUE(document->QuerySelector(L"#application-notifications")->HasAttribute("hidden"));
+    EXPECT_FALSE(document->QuerySelector(L"#features-holder")->HasAttribute("hidden"));
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "AdapterWatcher.h"
+#include "Matcher.h"
+#include "NetfilterSupport/OwnerLookup.h"
+#include "Objects.h"
+#include "PacketFilter.h"
+#include "PacketQueue.h"
+#include "TableCompiler.h"
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace Firewall {
+
+// The one mutex that guards every object of the library (cores, their lists and everything in them, and the
+// caller's own objects) while an entry point reads or changes it. It is held only for the length of one such
+// access and never while waiting for anything else, so it cannot take part in a deadlock. The four locks of the
+// core are the caller's: they serialise the caller's operations, and the library never waits for one of them
+// itself (FwCore_Update runs under whichever of them its caller holds).
+std::recursive_mutex& ObjectsMutex();
+
+// The firewall core: settings, adapters, profiles and rules, and the packet-filter table they are applied as.
+//
+// Threads: Initialize starts the adapter thread (AdapterWatcher); the destructor joins it. Every callback runs on
+// that thread with none of the four locks, nor the objects mutex, held. The apply mutex serialises the table's
+// changes between FwCore_Update and the adapter thread, which reapplies the last applied state when the adapters
+// change (an adapter matched by its index needs its new index).
+class Core {
+  public:
+    Core(const _FwCallbacks2& callbacks, std::u16string productName, void* context, std::string table);
+    ~Core();
+    Core(const Core&) = delete;
+    Core& operator=(const Core&) = delete;
+
+    // 0, or the FW_ERROR_* code.
+    int32_t Initialize();
+    int32_t Update();
+
+    std::recursive_mutex settingsLock;
+    std::recursive_mutex adaptersLock;
+    std::recursive_mutex profilesLock;
+    std::recursive_mutex rulesLock;
+
+    // Guarded by ObjectsMutex().
+    CoreState state;
+    AdapterContainer adapters;
+
+    // The last failure's text, or why the packet filter is left alone.
+    std::string LastFailure() const;
+    const std::string& Table() const { return table_; }
+
+    typedef std::chrono::steady_clock Clock;
+    // A program is reported at most once per direction in this time.
+    static constexpr std::chrono::seconds ReportInterval{10};
+
+    // Unbinds the queue as a crashed engine would leave it: the table stays, and its queue rule lets traffic pass.
+    void ReleaseQueueForTesting();
+    bool QueueBoundForTesting();
+    void SetClockForTesting(std::function<Clock::time_point()> clock);
+
+  private:
+    void ReportInitialAdapters(const std::vector<Adapter>& listed);
+    void AdaptersChanged();
+    // Applies the state with the adapters (the apply mutex held); false with the failure recorded.
+    bool Apply(const CoreState& applying, const std::vector<Adapter>& listed);
+    void SetFailure(const std::string& text);
+    // The queue thread's decision for a new connection: true lets it through.
+    bool Decide(const QueuedPacket& packet);
+    void Report(const QueuedPacket& packet, const std::optional<NetfilterSupport::Owner>& owner);
+
+    const _FwCallbacks2 callbacks_;
+    const std::u16string productName_;
+    void* const context_;
+    const std::string table_;
+    bool filtering_ = false;
+    std::string notFilteringReason_;
+
+    bool initialized_ = false;       // ObjectsMutex()
+    std::vector<Adapter> reported_;  // the adapter thread's own
+
+    mutable std::mutex failureMutex_;
+    std::string lastFailure_;
+
+    std::mutex applyMutex_;
+    std::unique_ptr<PacketFilter> packetFilter_;  // applyMutex_
+    CoreState applied_;                           // applyMutex_
+    bool tablePresent_ = false;                   // applyMutex_
+
+    std::unique_ptr<AdapterWatcher> watcher_;
+
+    // The queue road: bound at Initialize when the packet filter may be changed. The queue thread reads the
+    // matcher (swapped by updates under matcherMutex_) and keeps the report times under reportsMutex_.
+    uint16_t queueNumber_ = 4242;
+    std::string queueFailure_;
+    std::unique_ptr<PacketQueue> queue_;  // applyMutex_ (set at Initialize, released at destruction)
+    std::mutex matcherMutex_;
+    std::shared_ptr<const Matcher> matcher_;  // matcherMutex_
+    // The executable (device, inode, size, modification time) each program rule last matched, for "monitor
+    // process changes"; cleared with every new matcher.
+    std::map<std::size_t, std::array<int64_t, 4>> matchedExecutables_;  // matcherMutex_
+    NetfilterSupport::OwnerLookup owners_;
+    std::mutex reportsMutex_;
+    std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };  // reportsMutex_
+    std::map<std::pair<std::string, bool>, Clock::time_point> lastReports_;   // reportsMutex_
+};
+
+}  // namespace Firewall

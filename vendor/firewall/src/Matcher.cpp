@@ -1,0 +1,76 @@
+#include "Matcher.h"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace Firewall {
+
+_FwIp IpOf(const NetfilterSupport::Endpoint& endpoint) {
+    if (endpoint.family == AF_INET) {
+        uint32_t address = 0;
+        std::memcpy(&address, endpoint.address.data(), 4);
+        return MakeIpv4(address);
+    }
+    uint8_t bytes[16];
+    std::memcpy(bytes, endpoint.address.data(), 16);
+    return MakeIp(bytes);
+}
+
+namespace {
+
+bool Contains(const _FwNetwork& network, const _FwIp& ip) {
+    const uint32_t prefix = network.prefixLength > 128 ? 128 : network.prefixLength;
+    for (uint32_t bit = 0; bit < prefix; ++bit) {
+        const uint8_t mask = static_cast<uint8_t>(0x80u >> (bit % 8));
+        if ((network.ip.address[bit / 8] & mask) != (ip.address[bit / 8] & mask)) return false;
+    }
+    return true;
+}
+
+bool InRanges(const std::vector<_FwPortRange>& ranges, uint16_t port) {
+    if (ranges.empty()) return true;
+    for (const _FwPortRange& range : ranges)
+        if (port >= range.first && port <= range.last) return true;
+    return false;
+}
+
+bool HasPorts(int protocol) {
+    return protocol == 6 || protocol == 17 || protocol == 33 || protocol == 132 || protocol == 136;
+}
+
+bool Matches(const CompiledRule& rule, const QueuedPacket& packet, const std::string& program) {
+    if (!(packet.inbound ? rule.inbound : rule.outbound)) return false;
+    if (!(packet.flow.local.family == AF_INET ? rule.ipv4 : rule.ipv6)) return false;
+    const uint32_t protocol = static_cast<uint32_t>(packet.flow.protocol);
+    if (!rule.protocols.empty() &&
+        std::find(rule.protocols.begin(), rule.protocols.end(), protocol) == rule.protocols.end())
+        return false;
+    if (!rule.program.empty() && rule.program != program) return false;
+    if (rule.hasLocal && !Contains(rule.local, IpOf(packet.flow.local))) return false;
+    if (!rule.remote.empty()) {
+        bool any = false;
+        const _FwIp remote = IpOf(packet.flow.remote);
+        for (const _FwNetwork& network : rule.remote) any = any || Contains(network, remote);
+        if (!any) return false;
+    }
+    if ((!rule.localPorts.empty() || !rule.remotePorts.empty()) && !HasPorts(packet.flow.protocol)) return false;
+    return InRanges(rule.localPorts, packet.flow.local.port) && InRanges(rule.remotePorts, packet.flow.remote.port);
+}
+
+}  // namespace
+
+Matcher::Matcher(std::vector<CompiledRule> rules, const Settings& settings)
+    : rules_(std::move(rules)),
+      defaultAction_(settings.defaultAction),
+      monitorProcessChanges_(settings.monitorProcessChanges != 0) {}
+
+Matcher::Decision Matcher::Decide(const QueuedPacket& packet, const std::string& program) const {
+    for (std::size_t index = 0; index < rules_.size(); ++index)
+        if (Matches(rules_[index], packet, program))
+            return {rules_[index].action, true, index, !rules_[index].program.empty()};
+    return Unmatched();
+}
+
+}  // namespace Firewall

@@ -1,0 +1,264 @@
+// No open waits without bound on the real library: module calls that open files themselves, a verdict that comes
+// too late, a service that dies or cleans up while opens wait. Root only, each in a namespace and on a tmpfs of
+// its own (OnAccessSupport.h).
+
+#include "OnAccessSupport.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace GzfltTests {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the callbacks of one test saw; a test runs in a process of its own, so plain globals serve.
+std::mutex lock;
+std::condition_variable changed;
+int inside = 0;            // scan-object calls running now
+int mostInside = 0;        // the most that ran at once
+int ownOpensFailed = 0;    // the callbacks' own opens of watched files that failed
+int released = 0;          // set by the test: the callbacks waiting for it return
+std::uint32_t wanted = 0;  // the callbacks wait until this many run at once (or 3 s pass)
+std::string folderInUse;
+std::atomic<int> timeouts{0};
+std::atomic<int> fileCloses{0};
+std::string timedOutName;
+
+void CountTimeout(const GzScanTimeoutInfo* info, void*) {
+    std::lock_guard<std::mutex> guard(lock);
+    timedOutName =
+        Narrow(reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(info) + info->FileNameOffset));
+    ++timeouts;
+}
+
+void CountFileClose(const GzFileCloseInfo*, void*) { ++fileCloses; }
+
+bool SetCounters(Watching& watching) {
+    return watching.Started() &&
+           watching.Table()->SetCallback(GZFLT_CALLBACK_SCAN_TIMEOUT, reinterpret_cast<void*>(&CountTimeout),
+                                         nullptr) == 0 &&
+           watching.Table()->SetCallback(GZFLT_CALLBACK_FILE_CLOSE, reinterpret_cast<void*>(&CountFileClose),
+                                         nullptr) == 0;
+}
+
+void Enter() {
+    std::lock_guard<std::mutex> guard(lock);
+    mostInside = std::max(mostInside, ++inside);
+    changed.notify_all();
+}
+
+void Leave() {
+    std::lock_guard<std::mutex> guard(lock);
+    --inside;
+}
+
+// Waits until `count` scans run at once; false after `timeoutMs`.
+bool WaitInside(int count, int timeoutMs) {
+    std::unique_lock<std::mutex> guard(lock);
+    return changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [count] { return inside >= count; });
+}
+
+// ---- Every worker inside a module call that opens a file ------------------------------------------------------
+
+// As the module does for a detection (the signature file beside it) or when the engine unpacks: an open of a
+// watched file from inside the call, while every other worker is inside a call too.
+std::int32_t OpenBesideOnceAllAreInside(const GzScanRequest*, std::uint32_t threadId, std::int32_t, void*) {
+    Enter();
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        // Once all were inside, the first to leave must not hold back the others.
+        changed.wait_for(guard, std::chrono::seconds(3), [] { return mostInside >= static_cast<int>(wanted); });
+    }
+    const std::string beside = folderInUse + "/beside" + std::to_string(threadId);
+    const int descriptor = ::open(beside.c_str(), O_RDONLY | O_CLOEXEC);
+    char byte;
+    const bool read = descriptor >= 0 && ::read(descriptor, &byte, 1) == 1;
+    if (descriptor >= 0) ::close(descriptor);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!read) ++ownOpensFailed;
+    }
+    Leave();
+    return GZFLT_VERDICT_ALLOW;
+}
+
+int EveryWorkerOpensAFile(const std::string& folder) {
+    folderInUse = folder;
+    Watching watching(&OpenBesideOnceAllAreInside);
+    if (!SetCounters(watching)) return 10;
+    wanted = watching.NormalThreads();
+    if (wanted < 2) return 11;
+    for (std::uint32_t id = 0; id < wanted; ++id) Write(folder + "/beside" + std::to_string(id), "signature");
+    std::vector<pid_t> openers;
+    for (std::uint32_t k = 0; k < wanted; ++k) {
+        Write(folder + "/opened" + std::to_string(k), "content");
+        openers.push_back(StartOpener(folder + "/opened" + std::to_string(k)));
+    }
+    int result = 0;
+    for (pid_t opener : openers)
+        if (WaitOpener(opener) != 0) result = 20;
+    if (result) return result;
+    std::lock_guard<std::mutex> guard(lock);
+    if (mostInside != static_cast<int>(wanted)) return 21;  // every worker was inside a call at once
+    if (ownOpensFailed != 0) return 22;
+    if (timeouts != 0) return 23;  // the own opens were answered at once, not by the watchdog
+    return 0;
+}
+
+TEST(OnAccessWaitTest, ModuleCallsOnEveryWorkerAtOnceOpenWatchedFilesWithoutWaitingForThemselves) {
+    GZFLT_EXPECT_ISOLATED(RunIsolated(&EveryWorkerOpensAFile, "5000"));
+}
+
+// ---- A verdict that comes too late -----------------------------------------------------------------------------
+
+std::int32_t DenyAfterASecond(const GzScanRequest*, std::uint32_t, std::int32_t, void*) {
+    Enter();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Leave();
+    return GZFLT_VERDICT_DENY;
+}
+
+int LateVerdictIsDropped(const std::string& folder) {
+    Write(folder + "/slow", "content");
+    Watching watching(&DenyAfterASecond);
+    if (!SetCounters(watching)) return 10;
+    const auto start = Clock::now();
+    if (OpenElsewhere(folder + "/slow") != 0) return 20;  // allowed by the time-out; the late refusal is dropped
+    if (Clock::now() - start > std::chrono::milliseconds(900)) return 21;
+    // The watchdog answers first and reports after.
+    for (int i = 0; i < 100 && timeouts == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (timeouts != 1) return 22;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const std::string prefix = "/dev/block/";
+        if (timedOutName.compare(0, prefix.size(), prefix) != 0 || timedOutName.size() < 5 ||
+            timedOutName.substr(timedOutName.size() - 5) != "/slow")
+            return 23;
+    }
+    // The module's call ends; its refusal reaches no one, so no handle of it is closed either.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    if (fileCloses != 0 || timeouts != 1) return 24;
+    return 0;
+}
+
+TEST(OnAccessWaitTest, AnOpenWhoseVerdictTakesLongerThanTheTimeOutGoesThroughAndTheTimeOutIsReported) {
+    GZFLT_EXPECT_ISOLATED(RunIsolated(&LateVerdictIsDropped, "200"));
+}
+
+// ---- The service dies or cleans up while opens wait -----------------------------------------------------------
+
+int enteredPipe = -1;
+
+// Tells the test it is inside, then waits until the test releases it (at most 20 s).
+std::int32_t WaitForRelease(const GzScanRequest*, std::uint32_t, std::int32_t, void*) {
+    Enter();
+    if (enteredPipe >= 0) {
+        const char byte = 1;
+        if (::write(enteredPipe, &byte, 1) != 1) std::abort();
+    }
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait_for(guard, std::chrono::seconds(20), [] { return released != 0; });
+    }
+    Leave();
+    return GZFLT_VERDICT_DENY;
+}
+
+// The next byte from the pipe, 0 when none came within timeoutMs.
+char WaitByte(int descriptor, int timeoutMs) {
+    pollfd poll{descriptor, POLLIN, 0};
+    char byte = 0;
+    if (::poll(&poll, 1, timeoutMs) != 1 || ::read(descriptor, &byte, 1) != 1) return 0;
+    return byte;
+}
+
+int KilledServiceReleasesTheOpen(const std::string& folder) {
+    Write(folder + "/waiting", "content");
+    int entered[2], ready[2];
+    if (::pipe(entered) != 0 || ::pipe(ready) != 0) return 10;
+    // The service: the library in a process of its own, which the test kills.
+    const pid_t service = ::fork();
+    if (service == 0) {
+        enteredPipe = entered[1];
+        Watching watching(&WaitForRelease);
+        const char byte = watching.Started() ? 1 : 0;
+        if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+        for (;;) ::pause();
+    }
+    if (WaitByte(ready[0], 10000) != 1) return 11;
+    const pid_t opener = StartOpener(folder + "/waiting");
+    int result = 0;
+    if (!WaitByte(entered[0], 10000))
+        result = 20;  // the open never reached the module
+    else if (!StillRunning(opener))
+        result = 21;
+    ::kill(service, SIGKILL);
+    ::waitpid(service, nullptr, 0);
+    // The last descriptor of the group is gone with the service: the kernel lets the open through.
+    if (WaitOpener(opener, 5000) != 0 && result == 0) result = 22;
+    return result;
+}
+
+TEST(OnAccessWaitTest, AKilledServiceLetsAWaitingOpenThrough) {
+    GZFLT_EXPECT_ISOLATED(RunIsolated(&KilledServiceReleasesTheOpen, "60000"));
+}
+
+int CleanupReleasesTheOpens(const std::string& folder) {
+    Watching watching(&WaitForRelease);
+    if (!SetCounters(watching)) return 10;
+    const std::uint32_t workers = watching.NormalThreads();
+    // One opener per worker, each held inside a module call, and one more, which waits for a free worker.
+    std::vector<pid_t> held;
+    for (std::uint32_t k = 0; k < workers; ++k) {
+        Write(folder + "/held" + std::to_string(k), "content");
+        held.push_back(StartOpener(folder + "/held" + std::to_string(k)));
+    }
+    if (!WaitInside(static_cast<int>(workers), 10000)) return 20;
+    Write(folder + "/queued", "content");
+    const pid_t queued = StartOpener(folder + "/queued");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!StillRunning(queued)) return 21;
+
+    std::atomic<bool> cleanedUp{false};
+    std::thread cleanup([&] {
+        watching.Cleanup();
+        cleanedUp = true;
+    });
+    // Cleanup lets the calls in progress finish first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const bool waitedForCalls = !cleanedUp;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        released = 1;
+        changed.notify_all();
+    }
+    cleanup.join();
+    int result = 0;
+    if (!waitedForCalls) result = 22;
+    // The module's refusals were answered; the open no worker judged goes through.
+    for (pid_t opener : held)
+        if (WaitOpener(opener, 5000) != EPERM && result == 0) result = 23;
+    if (WaitOpener(queued, 5000) != 0 && result == 0) result = 24;
+    if (timeouts != 0 && result == 0) result = 25;
+    return result;
+}
+
+TEST(OnAccessWaitTest, CleanupLetsTheModuleCallsFinishAndAnOpenNoWorkerJudgedThrough) {
+    GZFLT_EXPECT_ISOLATED(RunIsolated(&CleanupReleasesTheOpens, "60000"));
+}
+
+}  // namespace
+}  // namespace GzfltTests

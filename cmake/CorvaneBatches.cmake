@@ -14,13 +14,14 @@ corvane_compile_alone(vendor/gzflt src/GzfltCore.cpp)
 corvane_compile_alone(outside/CorvaneScannerScheduler src/ScheduleStore.cpp)
 corvane_compile_alone(modules/CorvaneAntiMalwareEngine src/OptionsImpl.cpp src/ScannerImpl.cpp src/SignalsImpl.cpp)
 corvane_compile_alone(modules/CorvaneAntiRootkitEngine src/ScannerImpl.cpp)
+corvane_compile_alone(modules/CorvaneApplicationUpdater src/DirectorImpl.cpp src/UpdateServerPlatform.cpp)
 corvane_compile_alone(modules/CorvaneDefinitionsUpdaterScheduler src/OptionsImpl.cpp)
-corvane_compile_alone(modules/CorvanePinCode src/DirectorImpl.cpp)
+corvane_compile_alone(modules/CorvanePinCode src/DirectorImpl.cpp src/Migration.cpp src/OptionsImpl.cpp)
 corvane_compile_alone(modules/CorvaneQuarantine src/RecordImpl.cpp)
 corvane_compile_alone(modules/CorvaneScanner src/PendingDeletions.cpp src/ScannerImpl.cpp)
 corvane_compile_alone(service/CorvaneServiceKernel
     src/Rpc/RpcDefinitionsUpdater.cpp src/Rpc/RpcDefinitionsUpdaterScheduler.cpp src/Rpc/RpcReset.cpp
-    src/Rpc/RpcScannerHistory.cpp src/Rpc/RpcScannerScheduler.cpp
+    src/Rpc/RpcPinCode.cpp src/Rpc/RpcScannerHistory.cpp src/Rpc/RpcScannerScheduler.cpp
     src/WindowsSentrivoDbHelper.cpp src/WindowsSentrivoWrapper.cpp src/WscStatus.cpp)
 corvane_compile_alone(service/CorvaneService src/Service.cpp)
 
@@ -28,3 +29,5 @@ corvane_compile_alone(service/CorvaneService src/Service.cpp)
 # of its batch into each library that needs one of them, with its dependencies and its unique symbols, which keep
 # a module library from unloading.
 set_target_properties(CorvaneCommonAll PROPERTIES UNITY_BUILD OFF)
+# Every page of the desktop program registers itself through a file-local constant of the same name.
+set_target_properties(CorvaneDesktopPages PROPERTIES UNITY_BUILD OFF)

@@ -27,6 +27,30 @@ if(CORVANE_SOURCE_FROM_BUILD)
     add_compile_options("-ffile-prefix-map=${CORVANE_SOURCE_FROM_BUILD}/=")
 endif()
 
+# Batched compilation: the files of each target are compiled together in batches (a unity build), so the headers
+# they share are read, and the inline and template code they share is instantiated and optimised, once per batch
+# instead of once per file. Files whose file-local names clash with another file's of the same target stay alone
+# (SKIP_UNITY_BUILD_INCLUSION next to their target). OFF compiles every file alone without precompiled headers,
+# as the build did before batching: CI builds that way too, so a file that misses an include of its own is caught.
+option(CORVANE_BATCHED_BUILD "Compile each target's files in batches over precompiled headers" ON)
+if(CORVANE_BATCHED_BUILD)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CORVANE_BATCH_SIZE 8 CACHE STRING "Files per batch (0: every file of a target in one batch)")
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${CORVANE_BATCH_SIZE})
+endif()
+
+# A threaded linker where one is installed: linking the programs and libraries with their line tables is a good
+# part of a cold build and of every incremental one.
+option(CORVANE_FAST_LINKER "Link with lld when it is installed" ON)
+if(CORVANE_FAST_LINKER)
+    find_program(CORVANE_LLD ld.lld)
+    if(CORVANE_LLD)
+        foreach(kind EXE SHARED MODULE)
+            string(APPEND CMAKE_${kind}_LINKER_FLAGS " -fuse-ld=lld")
+        endforeach()
+    endif()
+endif()
+
 find_program(CORVANE_CCACHE ccache)
 if(CORVANE_CCACHE)
     # A clean clone in another folder still hits the cache.

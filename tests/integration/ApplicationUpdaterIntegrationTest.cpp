@@ -29,6 +29,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace IntegrationTests {
 namespace {

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <boost/filesystem/operations.hpp>
 #include <boost/thread/thread.hpp>
 
 namespace PinCodeTests {

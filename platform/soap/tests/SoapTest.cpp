@@ -7,6 +7,7 @@
 #include "ProbeServiceProbeServiceSoapProxy.h"
 #include "SigningAuthority.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 #include <zlib.h>
 

@@ -12,6 +12,7 @@
 #include "Platform/Shell.h"
 #include "RecordingApplication.h"
 #include "RecordingLogger.h"
+#include "StringHelper/StringHelper.h"
 
 #include <boost/make_shared.hpp>
 

@@ -4,6 +4,7 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "StringHelper/StringHelper.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <fstream>

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/loop.h>
 #include <spawn.h>

@@ -1,0 +1,36 @@
+# Files compiled alone in the batched build (CORVANE_BATCHED_BUILD): each defines a file-local name (a logging
+# component, a client alias, a conversion helper) that another file of the same target defines too, which one batch
+# cannot hold twice. One list for the whole tree keeps the exceptions in sight; a file whose clash is gone leaves it.
+# Test programs name theirs under ALONE in corvane_test.
+
+# corvane_compile_alone(<folder> <file>...): the files, relative to the folder of the target that compiles them.
+function(corvane_compile_alone folder)
+    list(TRANSFORM ARGN PREPEND "${CMAKE_SOURCE_DIR}/${folder}/")
+    set_source_files_properties(${ARGN} DIRECTORY "${CMAKE_SOURCE_DIR}/${folder}"
+        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+corvane_compile_alone(vendor/gzflt src/GzfltCore.cpp)
+corvane_compile_alone(outside/CorvaneScannerScheduler src/ScheduleStore.cpp)
+corvane_compile_alone(modules/CorvaneAntiMalwareEngine src/OptionsImpl.cpp src/ScannerImpl.cpp src/SignalsImpl.cpp)
+corvane_compile_alone(modules/CorvaneAntiRootkitEngine src/ScannerImpl.cpp)
+corvane_compile_alone(modules/CorvaneApplicationUpdater src/DirectorImpl.cpp src/UpdateServerPlatform.cpp)
+corvane_compile_alone(modules/CorvaneDefinitionsUpdaterScheduler src/OptionsImpl.cpp)
+corvane_compile_alone(modules/CorvaneEmailProtection src/Src/MessageFromFile.cpp)
+corvane_compile_alone(modules/CorvaneFeedback src/LogsArchive.cpp)
+corvane_compile_alone(modules/CorvanePinCode src/DirectorImpl.cpp src/Migration.cpp src/OptionsImpl.cpp)
+corvane_compile_alone(modules/CorvaneQuarantine src/RecordImpl.cpp)
+corvane_compile_alone(modules/CorvaneScanner src/PendingDeletions.cpp src/ScannerImpl.cpp)
+corvane_compile_alone(modules/CorvaneStatistics src/StatisticsFiles.cpp)
+corvane_compile_alone(service/CorvaneServiceKernel
+    src/Rpc/RpcDefinitionsUpdater.cpp src/Rpc/RpcDefinitionsUpdaterScheduler.cpp src/Rpc/RpcReset.cpp
+    src/Rpc/RpcPinCode.cpp src/Rpc/RpcScannerHistory.cpp src/Rpc/RpcScannerScheduler.cpp
+    src/WindowsSentrivoDbHelper.cpp src/WindowsSentrivoWrapper.cpp src/WscStatus.cpp)
+corvane_compile_alone(service/CorvaneService src/Service.cpp)
+
+# Archives that the deliverables take single objects from stay file by file: a batch object would bring every file
+# of its batch into each library that needs one of them, with its dependencies and its unique symbols, which keep
+# a module library from unloading.
+set_target_properties(CorvaneCommonAll PROPERTIES UNITY_BUILD OFF)
+# Every page of the desktop program registers itself through a file-local constant of the same name.
+set_target_properties(CorvaneDesktopPages PROPERTIES UNITY_BUILD OFF)

@@ -15,6 +15,7 @@
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <boost/filesystem/operations.hpp>
 
 #include <sys/stat.h>
 #include <unistd.h>

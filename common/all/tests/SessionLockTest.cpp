@@ -5,6 +5,7 @@
 #include "SystemHelper/SessionLock.h"
 
 #include <gtest/gtest.h>
+#include <boost/filesystem/operations.hpp>
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -12,6 +12,7 @@
 #include "StateDatabase.h"
 
 #include <gtest/gtest.h>
+#include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
 
 #include <sys/stat.h>

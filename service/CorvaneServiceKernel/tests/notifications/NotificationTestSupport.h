@@ -15,6 +15,7 @@
 
 #include <sqlitepp/sqlitepp.h>
 #include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/filesystem/operations.hpp>
 #include <boost/signals2/signal.hpp>
 
 #include <atomic>

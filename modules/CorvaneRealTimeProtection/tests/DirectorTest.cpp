@@ -1,6 +1,9 @@
 // The director's start and end against the injector build of the minifilter library (linked into the test's
 // engine folder) and the real engine.
 
+#include "CorvaneQuarantine/IRecord.h"
+#include "CorvaneRealTimeProtectionHistory/IDirector.h"
+#include "CorvaneRealTimeProtectionHistory/IParameters.h"
 #include "CorvaneTestSupport/NestedArchive.h"
 #include "DirectorImpl.h"
 #include "GzfltInjector.h"
@@ -373,6 +376,26 @@ TEST_F(OnAccessTest, AnInfectedFileSignedByTheMakerIsLetThroughAndNothingIsQueue
     EXPECT_EQ(Open(otherFile), 0);
 }
 
+TEST_F(OnAccessTest, AMakerSignedFileSwappedInAfterTheScanDoesNotLetTheScannedContentThrough) {
+    const SigningTests::SigningAuthority authority;
+    authority.WriteAnchor(folder_.Path() / "anchor.pem");
+    CorvaneTestSupport::ScopedEnvironment anchor("CORVANE_TRUST_ANCHOR", (folder_.Path() / "anchor.pem").string());
+    const auto target = WriteSample("swapped.txt", Infected("scanned"));
+    const auto signedFile = WriteSample("maker.txt", Infected("maker"));
+    authority.Issue("Tallomir").Sign(signedFile);
+    // Between the scan and the signature test, the maker's signed file and its signature take the scanned one's
+    // place: the opener still reads the scanned content.
+    hooks_->When(L"buffer scan succeeded. path=" + target.wstring(), [&] {
+        boost::filesystem::rename(signedFile.string() + ".sig", target.string() + ".sig");
+        boost::filesystem::rename(signedFile, target);
+    });
+    EXPECT_EQ(Open(target), 0);
+    EXPECT_TRUE(boost::filesystem::exists(target.string() + ".sig"));
+    // The refusal keeps the detection for cleaning; the cleaning thread, which has only the path, may then find
+    // the maker's file there and spare it, which lets nothing through.
+    EXPECT_EQ(Logged(Logger::LevelDebug, L"File was pushed to pending_close. Path = " + target.wstring()), 1u);
+}
+
 TEST_F(OnAccessTest, NewDefinitionsJudgeEveryFileAgain) {
     const std::string marker = "CORVANE-RELOAD-MARKER";
     const auto file = WriteSample("later.txt", "text with " + marker + " inside");
@@ -440,12 +463,80 @@ class CleaningTest : public OnAccessTest {
         changed_.wait_for(lock, std::chrono::seconds(20), [&] { return heard_.size() >= count; });
         return heard_;
     }
+    // The real history module, loaded as the kernel loads it, handed to the running director.
+    void UseHistory() {
+        historyLibrary_ = boost::make_shared<DllHelper::Dll>(HISTORY_LIBRARY);
+        history_ =
+            CreateModule<CorvaneRealTimeProtectionHistory::IParameters, CorvaneRealTimeProtectionHistory::IDirector>(
+                historyLibrary_, logger_);
+        ASSERT_TRUE(history_);
+        parameters_->RealTimeProtectionHistory(history_);
+    }
+    // The history's detections, oldest first, once it holds any (each is written right after its signal, on the
+    // cleaning thread).
+    std::vector<CorvaneRealTimeProtectionHistory::RTPInfectedObject> HistoryObjects() {
+        for (int i = 0; i < 500 && history_->TotalRecordsCount() == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::vector<CorvaneRealTimeProtectionHistory::Record> records;
+        history_->QueryRecords(0, 100, records);
+        std::vector<CorvaneRealTimeProtectionHistory::RTPInfectedObject> objects;
+        for (auto record = records.rbegin(); record != records.rend(); ++record) {
+            CorvaneRealTimeProtectionHistory::RTPInfectedObject object;
+            EXPECT_EQ(record->Type, CorvaneRealTimeProtectionHistory::RecordType::RTPInfectedObject);
+            EXPECT_TRUE(history_->QueryObject(static_cast<std::uint64_t>(record->ObjectId), object));
+            objects.push_back(object);
+        }
+        return objects;
+    }
+    void TearDown() override {
+        // The director goes before the history it writes to.
+        director_.reset();
+        parameters_->RealTimeProtectionHistory(nullptr);
+        history_.reset();
+        OnAccessTest::TearDown();
+    }
+
+    boost::shared_ptr<DllHelper::Dll> historyLibrary_;
+    boost::intrusive_ptr<CorvaneRealTimeProtectionHistory::IDirector> history_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
     Strings heard_;
     std::vector<boost::signals2::scoped_connection> connections_;
 };
+
+TEST_F(CleaningTest, AQuarantinedDetectionIsInTheStoreSignalledAndRecordedOnce) {
+    UseHistory();
+    director_->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMove);
+    const auto infected = WriteSample("move-me.txt", Infected("x"));
+    EXPECT_EQ(Open(infected), 0);
+    EXPECT_EQ(WaitForSignals(1), Strings{"ThreatQuarantined " + infected.string() + " []"});
+    EXPECT_FALSE(boost::filesystem::exists(infected));
+    std::vector<boost::intrusive_ptr<CorvaneQuarantine::IRecord>> stored;
+    quarantine_->QueryRecords(0, 100, stored);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->Path(), infected);
+    EXPECT_EQ(stored[0]->ThreatName(), InfectedThreat);
+    const auto objects = HistoryObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].ObjectPath, infected.wstring());
+    EXPECT_EQ(objects[0].ObjectStatus, CorvaneAntiMalwareEngine::ObjectStatus::Moved);
+    EXPECT_EQ(objects[0].ScanAction, CorvaneAntiMalwareEngine::ScanAction::QuarMove);
+}
+
+TEST_F(CleaningTest, ADetectionTheEngineCannotDisinfectIsRecordedOnceWithItsLastStatus) {
+    UseHistory();
+    const auto infected = WriteSample("recorded.txt", Infected("x"));
+    EXPECT_EQ(Open(infected), 0);
+    EXPECT_EQ(WaitForSignals(1), Strings{"ScanFailed 3 " + infected.string() + " []"});
+    const auto objects = HistoryObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].ObjectPath, infected.wstring());
+    EXPECT_EQ(objects[0].ObjectStatus, CorvaneAntiMalwareEngine::ObjectStatus::Infected);
+    EXPECT_EQ(objects[0].ScanAction, CorvaneAntiMalwareEngine::ScanAction::Disinfect);
+    EXPECT_TRUE(boost::filesystem::exists(infected));
+}
 
 TEST_F(CleaningTest, ADeletedDetectionIsGoneAndSignalled) {
     director_->ScanAction(CorvaneAntiMalwareEngine::ScanAction::Delete);

@@ -1,6 +1,7 @@
 #include "RealTimeProtectionTestSupport.h"
 
 #include "CorvaneAntiMalwareEngine/IParameters.h"
+#include "CorvaneQuarantine/IParameters.h"
 #include "Logger/LoggerHolder.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -65,26 +66,31 @@ void RealEngineTest::SetUp() {
     for (const char* location : {"loc1", "loc2", "loc3"})
         boost::filesystem::create_directories(engine / "definitions" / location);
     boost::filesystem::create_symlink(SCAN_ENGINE_LIBRARY, engine / "libscan.so");
+    boost::filesystem::create_symlink(QUARANTINE_STORE_LIBRARY, engine / "libbdquar.so");
     std::ostringstream hex;
     for (const char c : std::string(Marker)) hex << std::hex << std::setw(2) << std::setfill('0') << int(c);
     CorvaneTestSupport::WriteFile(engine / "definitions" / "loc1" / "corvane-test.ndb",
                                   "Corvane.Test.RealTime:0:*:" + hex.str() + "\n");
 
+    // The quarantine first: the engine is given its store.
+    quarantineLibrary_ = boost::make_shared<DllHelper::Dll>(QUARANTINE_LIBRARY);
+    quarantine_ =
+        CreateModule<CorvaneQuarantine::IParameters, CorvaneQuarantine::IDirector>(quarantineLibrary_, logger_);
+    ASSERT_TRUE(quarantine_ && quarantine_->Handle());
+
     engineLibrary_ = boost::make_shared<DllHelper::Dll>(ANTIMALWARE_ENGINE_LIBRARY);
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneAntiMalwareEngine::IParameters>()>
-        createParameters(engineLibrary_, "CreateParameters");
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector>(
-        boost::intrusive_ptr<CorvaneAntiMalwareEngine::IParameters>)>
-        createDirector(engineLibrary_, "CreateDirector");
-    const auto parameters = createParameters();
-    parameters->Logger(logger_);
-    parameters->DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
-    engine_ = createDirector(parameters);
+    engine_ = CreateModule<CorvaneAntiMalwareEngine::IParameters, CorvaneAntiMalwareEngine::IDirector>(
+        engineLibrary_, logger_, [this](CorvaneAntiMalwareEngine::IParameters& parameters) {
+            parameters.DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
+            parameters.QuarantineHandle(quarantine_->Handle());
+        });
     ASSERT_TRUE(engine_);
 }
 
 void RealEngineTest::TearDown() {
+    // The engine holds the store's handle: it goes first.
     engine_.reset();
+    quarantine_.reset();
     ASSERT_EQ(::chdir(CorvaneTestSupport::TestRunRoot().c_str()), 0);
 }
 

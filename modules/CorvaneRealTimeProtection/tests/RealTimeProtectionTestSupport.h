@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneAntiMalwareEngine/IDirector.h"
+#include "CorvaneQuarantine/IDirector.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DllHelper/Dll.h"
@@ -11,6 +12,7 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,13 +45,30 @@ class ModuleTest : public ::testing::Test {
     boost::shared_ptr<LoggerTests::RecordingLogger> logger_;
 };
 
+// A module's director made as the kernel makes it: its library's parameters get the logger and whatever `configure`
+// sets, then the library's CreateDirector takes them.
+template <class Parameters, class Director>
+boost::intrusive_ptr<Director> CreateModule(const boost::shared_ptr<DllHelper::Dll>& library,
+                                            const boost::shared_ptr<::Logger::ILogger>& logger,
+                                            const std::function<void(Parameters&)>& configure = {}) {
+    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<Parameters>()> createParameters(library,
+                                                                                              "CreateParameters");
+    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<Director>(boost::intrusive_ptr<Parameters>)>
+        createDirector(library, "CreateDirector");
+    const auto parameters = createParameters();
+    parameters->Logger(logger);
+    if (configure) configure(*parameters);
+    return createDirector(parameters);
+}
+
 // Content the test definitions detect, and the name they give it.
 std::string Infected(const std::string& around = "");
 extern const wchar_t* const InfectedThreat;
 
 // The real anti-malware engine, loaded as the kernel loads it. The test program lies in a copy of the install
 // layout whose engine folder is a link to "engine" in the working folder: each test moves into its own folder and
-// builds the engine folder there (the real scan engine, definitions that detect Infected()).
+// builds the engine folder there (the real scan engine, definitions that detect Infected()). The engine moves what it
+// quarantines into the real quarantine module's store.
 class RealEngineTest : public ModuleTest {
   protected:
     void SetUp() override;
@@ -57,6 +76,8 @@ class RealEngineTest : public ModuleTest {
 
     boost::filesystem::path WriteSample(const std::string& name, const std::string& content);
 
+    boost::shared_ptr<DllHelper::Dll> quarantineLibrary_;
+    boost::intrusive_ptr<CorvaneQuarantine::IDirector> quarantine_;
     boost::shared_ptr<DllHelper::Dll> engineLibrary_;
     boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector> engine_;
 };

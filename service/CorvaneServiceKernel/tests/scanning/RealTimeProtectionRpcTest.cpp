@@ -274,6 +274,9 @@ TEST_F(RealTimeProtectionRpcTest, WithoutThePinLockNothingChanges) {
     for (const auto& setter : Setters()) setter.first(program);
     EXPECT_TRUE(program.client.Initialized());
     EXPECT_TRUE(protection->journal.Entries().empty());
+    EXPECT_EQ(CountLinesContaining(L"PinCode module missing: change dropped - ", Logger::LevelWarning),
+              Setters().size());
+    EXPECT_EQ(CountLines(L"PinCode module missing: change dropped - MaxFileSize", Logger::LevelWarning), 1u);
 }
 
 TEST_F(RealTimeProtectionRpcTest, EveryModuleSignalReachesTheProgramsOnceWithItsValues) {

@@ -57,10 +57,10 @@ namespace CorvaneServiceKernel {
 RCF_BEGIN(IRpcScannerNewer, "IRpcScanner")
 RCF_METHOD_R0(150, bool, Missing)
 RCF_END(IRpcScannerNewer)
-// Real-time protection as a newer program knows it.
-RCF_BEGIN(IRpcRealTimeProtectionNewer, "IRpcRealTimeProtection")
+// Network protection as a newer program knows it.
+RCF_BEGIN(IRpcNetworkProtectionNewer, "IRpcNetworkProtection")
 RCF_METHOD_R0(150, bool, Missing)
-RCF_END(IRpcRealTimeProtectionNewer)
+RCF_END(IRpcNetworkProtectionNewer)
 }  // namespace CorvaneServiceKernel
 
 namespace HostingTests {
@@ -302,16 +302,13 @@ TEST_F(ServerSet, UntilTheirModulesAreServedTheServerObjectsAnswerAsForAMissingM
 
 TEST_F(ServerSet, AStandInServerObjectRefusesEveryMethodButIdentifyAsNotAvailableInThisBuild) {
     const Kernel::RpcHandles handles{boost::shared_ptr<Kernel::Modules>()};
-    RcfClient<Kernel::IRpcRealTimeProtection> protection{
-        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcRealTimeProtection>())};
     RcfClient<Kernel::IRpcNetworkProtection> firewall{
         RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcNetworkProtection>())};
-    EXPECT_NO_THROW(protection.Identify(OwnProcessId(), L"/opt/corvane/CorvaneDesktop"));
+    EXPECT_NO_THROW(firewall.Identify(OwnProcessId(), L"/opt/corvane/CorvaneDesktop"));
     const std::vector<std::pair<std::string, std::function<void()>>> calls = {
-        {"Installed", [&] { protection.Installed(); }},
-        {"Enable", [&] { protection.Enable(true); }},
-        {"Enabled", [&] { protection.Enabled(); }},
-        {"firewall Enable", [&] { firewall.Enable(true); }},
+        {"Installed", [&] { firewall.Installed(); }},
+        {"Enable", [&] { firewall.Enable(true); }},
+        {"Enabled", [&] { firewall.Enabled(); }},
     };
     for (const auto& [name, call] : calls) {
         SCOPED_TRACE(name);
@@ -323,8 +320,8 @@ TEST_F(ServerSet, AStandInServerObjectRefusesEveryMethodButIdentifyAsNotAvailabl
             EXPECT_THAT(e.getErrorString(), ::testing::HasSubstr("not available in this build"));
         }
     }
-    RcfClient<Kernel::IRpcRealTimeProtectionNewer> newer{
-        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcRealTimeProtection>())};
+    RcfClient<Kernel::IRpcNetworkProtectionNewer> newer{
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcNetworkProtection>())};
     try {
         newer.Missing();
         ADD_FAILURE() << "an undeclared method answered";

@@ -92,6 +92,9 @@ class RegistrarTest : public ::testing::Test {
         networkProtection_.on<3>(
             [this](bool on) { Record(std::string("NetworkProtection Enable ") + (on ? "true" : "false")); });
         definitionsUpdater_.on<2>([this] { Record("DefinitionsUpdater Start"); });
+        // Both modules run behind their interfaces.
+        realTimeProtection_.reply<2>(true);
+        networkProtection_.reply<2>(true);
         servers_.push_back(
             std::make_unique<RCF::RcfServer>(RCF::Win32NamedPipeEndpoint(PipeName<IRpcRealTimeProtection>())));
         servers_.back()->bind<IRpcRealTimeProtection>(realTimeProtection_);
@@ -248,9 +251,9 @@ TEST_F(RegistrarTest, SwitchesProtectionsOnInTheRunningService) {
         EXPECT_EQ(Steps(), c.steps);
         EXPECT_TRUE(journal_.empty()) << "the security-center library has no part in a switch";
     }
-    // Each call came alone: the registrar neither identifies itself nor asks for callbacks.
-    for (const std::int32_t id : realTimeProtection_.calls()) EXPECT_EQ(id, 3);
-    for (const std::int32_t id : networkProtection_.calls()) EXPECT_EQ(id, 3);
+    // Each switch came alone after its Initialized: the registrar neither identifies itself nor asks for callbacks.
+    for (const std::int32_t id : realTimeProtection_.calls()) EXPECT_TRUE(id == 2 || id == 3) << id;
+    for (const std::int32_t id : networkProtection_.calls()) EXPECT_TRUE(id == 2 || id == 3) << id;
     for (const std::int32_t id : definitionsUpdater_.calls()) EXPECT_EQ(id, 2);
 }
 
@@ -280,7 +283,7 @@ TEST_F(RegistrarTest, ARemoteCallThatFailsIsLoggedBetweenItsSteps) {
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps[1].rfind(L"RCF::RemoteException:", 0), 0u);
     EXPECT_NE(steps[1].find(L"not now"), std::wstring::npos);
-    EXPECT_EQ(realTimeProtection_.calls(), (std::vector<std::int32_t>{3}));
+    EXPECT_EQ(realTimeProtection_.calls(), (std::vector<std::int32_t>{2, 3}));
 
     // Above the failure's level nothing is written at all.
     for (auto& server : servers_) server->stop();
@@ -298,7 +301,10 @@ TEST_F(RegistrarTest, AServiceWithoutTheFeatureIsNamedAsSuchAndTheSwitchFails) {
     } cases[] = {
         {{"--enable", "--av"}, L"Real-time protection is not available in this build of the service"},
         {{"--update", "--av"}, L"The definitions update is not available in this build of the service"},
+        // The interface is there, its module is not: the switch would be taken and nothing switched on.
+        {{"--enable", "--fw"}, L"The firewall is not available in this build of the service"},
     };
+    networkProtection_.reply<2>(false);
     for (const auto& c : cases) {
         SCOPED_TRACE(CommandLineText(c.arguments));
         EXPECT_EQ(Run(c.arguments), 1);
@@ -307,6 +313,7 @@ TEST_F(RegistrarTest, AServiceWithoutTheFeatureIsNamedAsSuchAndTheSwitchFails) {
         EXPECT_EQ(steps[1], c.message);
         EXPECT_EQ(log_[2].level, 4000u);
     }
+    EXPECT_EQ(networkProtection_.calls(), (std::vector<std::int32_t>{2})) << "no switch without the module";
 }
 
 TEST_F(RegistrarTest, AnObjectTheLibraryDoesNotGiveOrARegistrationItRefusesFailsTheStep) {

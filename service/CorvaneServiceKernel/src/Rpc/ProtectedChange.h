@@ -31,7 +31,15 @@ class ProtectedChangeLog {
         return ProtectedChangeLog(true, std::move(requestDetail), std::move(executeDetail));
     }
 
+    // The same lines, but nothing logged either when the change is dropped for want of a PIN lock: for a change
+    // that is dropped by design in a build without one.
+    ProtectedChangeLog SilentWhenDropped() && {
+        silentWhenDropped_ = true;
+        return std::move(*this);
+    }
+
     bool Written() const { return written_; }
+    bool LogsDrop() const { return !silentWhenDropped_; }
     const std::wstring& RequestDetail() const { return requestDetail_; }
     const std::wstring& ExecuteDetail() const { return executeDetail_; }
 
@@ -40,6 +48,7 @@ class ProtectedChangeLog {
         : written_(written), requestDetail_(std::move(requestDetail)), executeDetail_(std::move(executeDetail)) {}
 
     bool written_;
+    bool silentWhenDropped_ = false;
     std::wstring requestDetail_;
     std::wstring executeDetail_;
 };
@@ -49,7 +58,7 @@ class ProtectedChangeLog {
 // request in the log (`log` says which lines and with which details); both must be literals. `change` runs on the
 // PIN lock's action worker with the server object; it holds its own copy of the request's arguments. A change of
 // the lock's own settings (`lockSetting`) needs the requester's confirmed PIN session whenever a PIN is stored,
-// even while the lock is off. Without a PIN module (or without a module set) the change is dropped, silently.
+// even while the lock is off. Without a PIN module (or without a module set) the change is dropped.
 template <class Object, class Change>
 void QueueProtectedChange(Object& object, const char* function, const wchar_t* method, ProtectedChangeLog log,
                           bool lockSetting, Change change) {
@@ -69,10 +78,18 @@ void QueueProtectedChange(Object& object, const char* function, const wchar_t* m
                         });
 }
 
-// A protected change of any setting but the lock's own.
+// A protected change of any setting but the lock's own. Without a PIN lock the change is dropped, and the caller is
+// told nothing (that is the rule); so that it does not vanish without a trace either, the drop is logged at 3000,
+// once per call, unless `log` is silent when dropped.
 template <class Object, class Change>
 void RequestProtectedChange(Object& object, const char* function, const wchar_t* method, ProtectedChangeLog log,
                             Change change) {
+    if (!(object.modules && object.modules->PinCode())) {
+        if (log.LogsDrop())
+            CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", function, Logger::LevelWarning,
+                                 L"PinCode module missing: change dropped - " << method);
+        return;
+    }
     QueueProtectedChange(object, function, method, std::move(log), false, std::move(change));
 }
 

@@ -56,7 +56,8 @@ void RpcApplication::Restore(const std::wstring& key) {
 void RpcApplication::SetLocale(std::uint64_t localeId) {
     Detail::RequestProtectedChange(
         *this, "CorvaneServiceKernel::RpcApplication::SetLocale", L"SetLocale",
-        Detail::ProtectedChangeLog::Lines(L". locale_id = " + std::to_wstring(localeId)),
+        // A language change without a PIN lock is dropped without a word, as the desktop expects.
+        Detail::ProtectedChangeLog::Lines(L". locale_id = " + std::to_wstring(localeId)).SilentWhenDropped(),
         [localeId](RpcApplication& self) {
             // The programs hear of the new language after the save was tried, so one that reads the file on the
             // callback finds the new value whenever it could be written.

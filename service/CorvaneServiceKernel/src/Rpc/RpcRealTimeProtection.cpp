@@ -1,27 +1,242 @@
 #include "Rpc/RpcRealTimeProtection.h"
 
-#include "Rpc/StandInServant.h"
+#include "InstalledComponents.h"
+#include "Modules.h"
+#include "Rpc/CallerIdentity.h"
+#include "Rpc/ProtectedChange.h"
+#include "StringHelper/StringHelper.h"
 
+#include <boost/filesystem/path.hpp>
+
+#include <string>
 #include <utility>
 
 namespace CorvaneServiceKernel {
 
 template class Detail::SignalsEmiterImpl<RpcRealTimeProtectionImplData>;
 
+namespace {
+
+typedef RcfClient<IRpcRealTimeProtectionSignal> Client;
+typedef CorvaneAntiMalwareEngine::ScanAction::Enum ScanActionValue;
+
+// File names are bytes; the lossless conversion lets a name that is not valid UTF-8 reach the programs whole.
+std::wstring PathText(const boost::filesystem::path& path) { return StringHelper::ToWide(path.string()); }
+
+// A module signal handler that sends each raised value on as one callback to every program.
+template <class Value, class Send>
+auto Forward(RpcRealTimeProtection& object, Send send) {
+    return Detail::Relay(object, [send](RpcRealTimeProtection& self, Value value) {
+        self.EmitSignalIf([&send, value](Client& client) { send(client, value); });
+    });
+}
+
+// A detection's handler: the file's path as its text, the inner object as it is.
+template <class Send>
+auto ForwardThreat(RpcRealTimeProtection& object, Send send) {
+    return Detail::Relay(
+        object, [send](RpcRealTimeProtection& self, const boost::filesystem::path& file, const std::wstring& inner) {
+            const std::wstring path = PathText(file);
+            self.EmitSignalIf([&send, &path, &inner](Client& client) { send(client, path, inner); });
+        });
+}
+
+}  // namespace
+
 RpcRealTimeProtection::RpcRealTimeProtection() = default;
 
 RpcRealTimeProtection::~RpcRealTimeProtection() = default;
 
-void RpcRealTimeProtection::AttachSignals() {}
+boost::intrusive_ptr<CorvaneRealTimeProtection::IDirector> RpcRealTimeProtection::Director() const {
+    return modules ? modules->RealTimeProtection() : nullptr;
+}
+
+boost::intrusive_ptr<CorvaneRealTimeProtection::IOptions> RpcRealTimeProtection::Options() const {
+    const boost::intrusive_ptr<CorvaneRealTimeProtection::IDirector> director = Director();
+    return director ? director->Options() : nullptr;
+}
 
 void RpcRealTimeProtection::SetModules(boost::shared_ptr<Modules> modules) {
     this->modules = std::move(modules);
     AttachSignals();
-    EmitSignalIf([](RcfClient<IRpcRealTimeProtectionSignal>& client) { client.Initialized(RCF::Oneway, false); });
+    // Worked out for each program at its send: the answer is whether the module exists at that moment.
+    EmitSignalIf([this](Client& client) { client.Initialized(RCF::Oneway, !!Director()); });
 }
 
-void RpcRealTimeProtection::InvokeRaw(RCF::Detail::ServerCall& call) {
-    Detail::ServeAsStandIn<IRpcRealTimeProtection>(*this, call);
+void RpcRealTimeProtection::AttachSignals() {
+    const boost::intrusive_ptr<CorvaneRealTimeProtection::IDirector> director = Director();
+    if (!director) return;
+    const boost::intrusive_ptr<CorvaneRealTimeProtection::ISignals> signals = director->Signals();
+    if (!signals) return;
+    enabled_ = signals->Enabled(Forward<bool>(*this, [](Client& c, bool v) { c.Enabled(RCF::Oneway, v); }));
+    scanNetworkFiles_ =
+        signals->ScanNetworkFiles(Forward<bool>(*this, [](Client& c, bool v) { c.ScanNetworkFiles(RCF::Oneway, v); }));
+    threatQuarantined_ =
+        signals->ThreatQuarantined(ForwardThreat(*this, [](Client& c, const std::wstring& p, const std::wstring& i) {
+            c.ThreatQuarantined(RCF::Oneway, p, i);
+        }));
+    threatDisinfected_ =
+        signals->ThreatDisinfected(ForwardThreat(*this, [](Client& c, const std::wstring& p, const std::wstring& i) {
+            c.ThreatDisinfected(RCF::Oneway, p, i);
+        }));
+    threatDeleted_ = signals->ThreatDeleted(ForwardThreat(
+        *this, [](Client& c, const std::wstring& p, const std::wstring& i) { c.ThreatDeleted(RCF::Oneway, p, i); }));
+    scanFailed_ =
+        signals->ScanFailed(Detail::Relay(*this, [](RpcRealTimeProtection& self, ScanActionValue action,
+                                                    const boost::filesystem::path& file, const std::wstring& inner) {
+            const std::wstring path = PathText(file);
+            self.EmitSignalIf(
+                [action, &path, &inner](Client& client) { client.ScanFailed(RCF::Oneway, action, path, inner); });
+        }));
+    scanArchivedFiles_ = signals->ScanArchivedFiles(
+        Forward<bool>(*this, [](Client& c, bool v) { c.ScanArchivedFiles(RCF::Oneway, v); }));
+    scanEmails_ = signals->ScanEmails(Forward<bool>(*this, [](Client& c, bool v) { c.ScanEmails(RCF::Oneway, v); }));
+    deepScan_ = signals->DeepScan(Forward<bool>(*this, [](Client& c, bool v) { c.DeepScan(RCF::Oneway, v); }));
+    smartScan_ = signals->SmartScan(Forward<bool>(*this, [](Client& c, bool v) { c.SmartScan(RCF::Oneway, v); }));
+    scanBootSectors_ =
+        signals->ScanBootSectors(Forward<bool>(*this, [](Client& c, bool v) { c.ScanBootSectors(RCF::Oneway, v); }));
+    scanActionChanged_ = signals->ScanActionChanged(
+        Forward<ScanActionValue>(*this, [](Client& c, ScanActionValue v) { c.ScanActionChanged(RCF::Oneway, v); }));
+    fileSizeLimit_ =
+        signals->FileSizeLimit(Forward<bool>(*this, [](Client& c, bool v) { c.FileSizeLimit(RCF::Oneway, v); }));
+    maxFileSize_ = signals->MaxFileSize(
+        Forward<std::uint64_t>(*this, [](Client& c, std::uint64_t v) { c.MaxFileSize(RCF::Oneway, v); }));
+}
+
+bool RpcRealTimeProtection::Installed() { return IsRealTimeProtectionInstalled(); }
+
+bool RpcRealTimeProtection::Initialized() { return !!Director(); }
+
+bool RpcRealTimeProtection::Enabled() {
+    const auto options = Options();
+    return options && options->Enabled();
+}
+
+bool RpcRealTimeProtection::ScanNetworkFiles() {
+    const auto options = Options();
+    return options && options->ScanNetworkFiles();
+}
+
+bool RpcRealTimeProtection::FileSizeLimitEnabled() {
+    const auto options = Options();
+    return options && options->FileSizeLimitEnabled();
+}
+
+std::uint64_t RpcRealTimeProtection::MaxFileSize() {
+    const auto options = Options();
+    return options ? options->MaxFileSize() : 0;
+}
+
+CorvaneAntiMalwareEngine::ScanAction::Enum RpcRealTimeProtection::ScanAction() {
+    const auto director = Director();
+    return director ? director->ScanAction() : CorvaneAntiMalwareEngine::ScanAction::Disinfect;
+}
+
+bool RpcRealTimeProtection::ScanArchivedFiles() {
+    const auto director = Director();
+    return director && director->ScanArchivedFiles();
+}
+
+bool RpcRealTimeProtection::ScanEmails() {
+    const auto director = Director();
+    return director && director->ScanEmails();
+}
+
+bool RpcRealTimeProtection::DeepScan() {
+    const auto director = Director();
+    return director && director->DeepScan();
+}
+
+bool RpcRealTimeProtection::SmartScan() {
+    const auto director = Director();
+    return director && director->SmartScan();
+}
+
+bool RpcRealTimeProtection::ScanBootSectors() {
+    const auto director = Director();
+    return director && director->ScanBootSectors();
+}
+
+void RpcRealTimeProtection::Enable(bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcRealTimeProtection::Enable");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::Enable", L"Enable",
+                                   [enable](RpcRealTimeProtection& self) {
+                                       if (const auto options = self.Options()) options->Enable(enable);
+                                   });
+}
+
+void RpcRealTimeProtection::ScanNetworkFiles(bool scan) {
+    if (!scan) Detail::RequireAdministrator("IRpcRealTimeProtection::ScanNetworkFiles");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::ScanNetworkFiles",
+                                   L"ScanNetworkFiles", [scan](RpcRealTimeProtection& self) {
+                                       if (const auto options = self.Options()) options->ScanNetworkFiles(scan);
+                                   });
+}
+
+void RpcRealTimeProtection::ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+    // With None or Skip a detection stays where it is.
+    if (action == CorvaneAntiMalwareEngine::ScanAction::None || action == CorvaneAntiMalwareEngine::ScanAction::Skip)
+        Detail::RequireAdministrator("IRpcRealTimeProtection::ScanAction");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::ScanAction", L"ScanAction",
+                                   [action](RpcRealTimeProtection& self) {
+                                       if (const auto director = self.Director()) director->ScanAction(action);
+                                   });
+}
+
+void RpcRealTimeProtection::ScanArchivedFiles(bool scan) {
+    if (!scan) Detail::RequireAdministrator("IRpcRealTimeProtection::ScanArchivedFiles");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::ScanArchivedFiles",
+                                   L"ScanArchivedFiles", [scan](RpcRealTimeProtection& self) {
+                                       if (const auto director = self.Director()) director->ScanArchivedFiles(scan);
+                                   });
+}
+
+void RpcRealTimeProtection::ScanEmails(bool scan) {
+    if (!scan) Detail::RequireAdministrator("IRpcRealTimeProtection::ScanEmails");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::ScanEmails", L"ScanEmails",
+                                   [scan](RpcRealTimeProtection& self) {
+                                       if (const auto director = self.Director()) director->ScanEmails(scan);
+                                   });
+}
+
+void RpcRealTimeProtection::DeepScan(bool scan) {
+    if (!scan) Detail::RequireAdministrator("IRpcRealTimeProtection::DeepScan");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::DeepScan", L"DeepScan",
+                                   [scan](RpcRealTimeProtection& self) {
+                                       if (const auto director = self.Director()) director->DeepScan(scan);
+                                   });
+}
+
+void RpcRealTimeProtection::SmartScan(bool scan) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::SmartScan", L"SmartScan",
+                                   [scan](RpcRealTimeProtection& self) {
+                                       if (const auto director = self.Director()) director->SmartScan(scan);
+                                   });
+}
+
+void RpcRealTimeProtection::ScanBootSectors(bool scan) {
+    if (!scan) Detail::RequireAdministrator("IRpcRealTimeProtection::ScanBootSectors");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::ScanBootSectors",
+                                   L"ScanBootSectors", [scan](RpcRealTimeProtection& self) {
+                                       if (const auto director = self.Director()) director->ScanBootSectors(scan);
+                                   });
+}
+
+void RpcRealTimeProtection::EnableFileSizeLimit(bool enable) {
+    // A size limit leaves larger files unscanned.
+    if (enable) Detail::RequireAdministrator("IRpcRealTimeProtection::EnableFileSizeLimit");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::EnableFileSizeLimit",
+                                   L"EnableFileSizeLimit", [enable](RpcRealTimeProtection& self) {
+                                       if (const auto options = self.Options()) options->EnableFileSizeLimit(enable);
+                                   });
+}
+
+void RpcRealTimeProtection::MaxFileSize(std::uint64_t size) {
+    if (size != 0) Detail::RequireAdministrator("IRpcRealTimeProtection::MaxFileSize");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::MaxFileSize", L"MaxFileSize",
+                                   [size](RpcRealTimeProtection& self) {
+                                       if (const auto options = self.Options()) options->MaxFileSize(size);
+                                   });
 }
 
 }  // namespace CorvaneServiceKernel

@@ -1,28 +1,59 @@
 #pragma once
 
+#include "CorvaneRealTimeProtectionHistory/IDirector.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
-#include "RCF/ServerStub.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <cstdint>
+#include <vector>
 
 namespace CorvaneServiceKernel {
 
 extern template class Detail::SignalsEmiterImpl<RpcRealTimeProtectionHistoryImplData>;
 
-// Stands in for the server object of IRpcRealTimeProtectionHistory until the object that serves its module takes its
-// place: programs identify and open their callback connections as they will then, and every other call is refused as
-// not available in this build.
+// The server object of IRpcRealTimeProtectionHistory: the records of real-time protection and of the behaviour
+// engine, page by page and one by one, and their deletion. Reads go to the module on every call; deletions are
+// kept to administrators and wait for the PIN lock. The module's three signals go to every recorded program.
+//
+// Threads: the methods run on the interface server's threads, queued deletions on the PIN lock's action worker, the
+// relays on the thread that changed the history. The connections change only in AttachSignals (before the object
+// serves).
 class RpcRealTimeProtectionHistory final : public Detail::SignalsEmiterImpl<RpcRealTimeProtectionHistoryImplData>,
                                            public RpcRealTimeProtectionHistoryImplData,
-                                           public RCF::Detail::RawServant {
+                                           public boost::enable_shared_from_this<RpcRealTimeProtectionHistory> {
   public:
+    // The most records one QueryRecords gives, whatever the program asks: a reply stays far below the frame limit.
+    static constexpr std::uint64_t MaxRecordsPerQuery = 10000;
+
     RpcRealTimeProtectionHistory();
     ~RpcRealTimeProtectionHistory();
 
-    // Connects the module's signals to the callbacks; the stand-in serves no module and connects nothing.
+    // Connects the module's signals to the callbacks, each replacing its earlier connection; nothing without the
+    // module.
     void AttachSignals();
 
-    void InvokeRaw(RCF::Detail::ServerCall& call) override;
+    bool Initialized();
+    std::uint64_t TotalRecordsCount();
+    void QueryRecords(std::uint64_t offset, std::uint64_t limit,
+                      std::vector<CorvaneRealTimeProtectionHistory::Record>& records);
+    bool QueryRecord(std::int32_t id, CorvaneRealTimeProtectionHistory::Record& record);
+    bool QueryObject(std::int32_t id, CorvaneRealTimeProtectionHistory::RTPInfectedObject& object);
+    bool QueryObject(std::int32_t id, CorvaneRealTimeProtectionHistory::AvcEngineExploit& exploit);
+    bool QueryObject(std::int32_t id, CorvaneRealTimeProtectionHistory::AvcEngineInfectedProcess& process);
+    void DeleteRecords(const std::vector<std::int32_t>& ids);
+    void DeleteAllRecords();
+
+  private:
+    boost::intrusive_ptr<CorvaneRealTimeProtectionHistory::IDirector> Director() const;
+
+    boost::signals2::scoped_connection recordAdded_;
+    boost::signals2::scoped_connection recordsDeleted_;
+    boost::signals2::scoped_connection recordsCleared_;
 };
 
 }  // namespace CorvaneServiceKernel

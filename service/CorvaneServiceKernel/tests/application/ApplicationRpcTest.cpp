@@ -170,8 +170,8 @@ TEST_F(ApplicationRpcTest, SetLocaleSavesAndAnnouncesOnlyOnceThePinLockLetsItThr
     EXPECT_EQ(CountLines(L"PinCode::Execute - SetLocale", Logger::LevelDebug), 1u);
 }
 
-// Without a PIN module: SetLocale does nothing and says nothing, StopService writes its first line and the
-// service keeps running.
+// Without a PIN module: SetLocale does nothing and says nothing, StopService writes its first line and the drop
+// line, and the service keeps running.
 TEST_F(ApplicationRpcTest, WithoutAPinModuleSetLocaleAndStopServiceChangeNothing) {
     Serve();
     int stops = 0;
@@ -183,7 +183,9 @@ TEST_F(ApplicationRpcTest, WithoutAPinModuleSetLocaleAndStopServiceChangeNothing
     program.client.StopService();
     EXPECT_FALSE(boost::filesystem::exists(CorvaneCommon::LocalizationOptions::LanguageFile()));
     EXPECT_EQ(CountLinesContaining(L"SetLocale", Logger::LevelDebug), 0u);
+    EXPECT_EQ(CountLinesContaining(L"SetLocale", Logger::LevelWarning), 0u);
     EXPECT_EQ(CountLines(L"stop service", Logger::LevelInfo), 1u);
+    EXPECT_EQ(CountLines(L"PinCode module missing: change dropped - StopService", Logger::LevelWarning), 1u);
     EXPECT_EQ(stops, 0);
     EXPECT_TRUE(callbacks_.Texts().empty());
 }

@@ -121,7 +121,9 @@ TEST_F(QuarantineRpcTest, WithoutThePinModuleChangesAreDroppedAndARestoreAnswers
     program.client.DeleteAllRecords(1);
     EXPECT_TRUE(program.client.Initialized()) << "every call was answered";
     EXPECT_TRUE(quarantine_->journal.Entries().empty());
-    EXPECT_EQ(Lines().size(), lines);
+    EXPECT_EQ(Lines().size(), lines + 2) << "one line for each dropped change, nothing else";
+    EXPECT_EQ(CountLines(L"PinCode module missing: change dropped - DeleteRecords", Logger::LevelWarning), 1u);
+    EXPECT_EQ(CountLines(L"PinCode module missing: change dropped - DeleteAllRecords", Logger::LevelWarning), 1u);
 }
 
 }  // namespace

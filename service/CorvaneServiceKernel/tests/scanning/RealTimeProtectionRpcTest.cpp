@@ -1,0 +1,320 @@
+// IRpcRealTimeProtection over its socket: every method reaching the module, the answers without it, the module's
+// signals relayed once each, and the changes queued behind the PIN lock.
+
+#include "InstalledComponents.h"
+#include "Rpc/RpcRealTimeProtection.h"
+#include "ScanningTestSupport.h"
+
+#include <limits>
+
+namespace ScanningTests {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+typedef CorvaneAntiMalwareEngine::ScanAction Action;
+
+typedef ClientProgram<Kernel::RpcRealTimeProtectionData> ProtectionProgram;
+typedef boost::signals2::signal<void(bool)> Switch;
+typedef boost::signals2::signal<void(const boost::filesystem::path&, const std::wstring&)> Threat;
+
+class FakeSignals : public CorvaneRealTimeProtection::ISignals {
+  public:
+    boost::signals2::connection Enabled(const boost::function<void(bool)>& h) override { return enabled.connect(h); }
+    boost::signals2::connection ScanNetworkFiles(const boost::function<void(bool)>& h) override {
+        return scanNetworkFiles.connect(h);
+    }
+    boost::signals2::connection ThreatQuarantined(const ThreatHandler& h) override { return quarantined.connect(h); }
+    boost::signals2::connection ThreatDisinfected(const ThreatHandler& h) override { return disinfected.connect(h); }
+    boost::signals2::connection ThreatDeleted(const ThreatHandler& h) override { return deleted.connect(h); }
+    boost::signals2::connection ScanFailed(
+        const boost::function<void(Action::Enum, const boost::filesystem::path&, const std::wstring&)>& h) override {
+        return scanFailed.connect(h);
+    }
+    boost::signals2::connection ScanArchivedFiles(const boost::function<void(bool)>& h) override {
+        return archives.connect(h);
+    }
+    boost::signals2::connection ScanEmails(const boost::function<void(bool)>& h) override { return emails.connect(h); }
+    boost::signals2::connection DeepScan(const boost::function<void(bool)>& h) override { return deep.connect(h); }
+    boost::signals2::connection SmartScan(const boost::function<void(bool)>& h) override { return smart.connect(h); }
+    boost::signals2::connection ScanBootSectors(const boost::function<void(bool)>& h) override {
+        return bootSectors.connect(h);
+    }
+    boost::signals2::connection ScanActionChanged(const boost::function<void(Action::Enum)>& h) override {
+        return actionChanged.connect(h);
+    }
+    boost::signals2::connection FileSizeLimit(const boost::function<void(bool)>& h) override {
+        return sizeLimit.connect(h);
+    }
+    boost::signals2::connection MaxFileSize(const boost::function<void(std::uint64_t)>& h) override {
+        return maxSize.connect(h);
+    }
+
+    Switch enabled, scanNetworkFiles, archives, emails, deep, smart, bootSectors, sizeLimit;
+    Threat quarantined, disinfected, deleted;
+    boost::signals2::signal<void(Action::Enum, const boost::filesystem::path&, const std::wstring&)> scanFailed;
+    boost::signals2::signal<void(Action::Enum)> actionChanged;
+    boost::signals2::signal<void(std::uint64_t)> maxSize;
+};
+
+// Records every setter with its value and answers the getters with values no default has.
+class FakeOptions : public CorvaneRealTimeProtection::IOptions {
+  public:
+    explicit FakeOptions(Journal& journal) : journal_(journal) {}
+    bool Enabled() override { return true; }
+    void Enable(bool v) override { journal_.Add("Enable " + std::to_string(v)); }
+    void ScanNetworkFiles(bool v) override { journal_.Add("ScanNetworkFiles " + std::to_string(v)); }
+    void MaxFileSize(std::uint64_t v) override { journal_.Add("MaxFileSize " + std::to_string(v)); }
+    bool ScanNetworkFiles() override { return true; }
+    void FilterOption41(std::int32_t) override {}
+    void EnableExcludePaths(bool) override {}
+    void AddExcludePaths(const std::vector<std::wstring>&) override {}
+    void DeleteExcludePaths(const std::vector<std::wstring>&) override {}
+    void ClearExcludePaths() override {}
+    void EnableExcludeExtensionsLocal(bool) override {}
+    void AddExcludeExtensionsLocal(const std::vector<std::wstring>&) override {}
+    void DeleteExcludeExtensionsLocal(const std::vector<std::wstring>&) override {}
+    void ClearExcludeExtensionsLocal() override {}
+    void EnableExcludeExtensionsNet(bool) override {}
+    void AddExcludeExtensionsNet(const std::vector<std::wstring>&) override {}
+    void DeleteExcludeExtensionsNet(const std::vector<std::wstring>&) override {}
+    void ClearExcludeExtensionsNet() override {}
+    void AddProtectedProcess(std::int32_t) override {}
+    void FilterOption39(std::int32_t) override {}
+    void EnableFileSizeLimit(bool v) override { journal_.Add("EnableFileSizeLimit " + std::to_string(v)); }
+    bool FileSizeLimitEnabled() override { return true; }
+    std::uint64_t MaxFileSize() override { return 123456789012ull; }
+
+  private:
+    Journal& journal_;
+};
+
+class FakeProtection : public CorvaneRealTimeProtection::IDirector {
+  public:
+    FakeProtection() : signals(DllHelper::Create<FakeSignals>()), options(DllHelper::Create<FakeOptions>(journal)) {}
+    boost::intrusive_ptr<CorvaneRealTimeProtection::ISignals> Signals() override { return signals; }
+    boost::intrusive_ptr<CorvaneRealTimeProtection::IOptions> Options() override { return options; }
+    void SmartScan(bool v) override { journal.Add("SmartScan " + std::to_string(v)); }
+    void DeepScan(bool v) override { journal.Add("DeepScan " + std::to_string(v)); }
+    void ScanEmails(bool v) override { journal.Add("ScanEmails " + std::to_string(v)); }
+    void ScanBootSectors(bool v) override { journal.Add("ScanBootSectors " + std::to_string(v)); }
+    void ScanArchivedFiles(bool v) override { journal.Add("ScanArchivedFiles " + std::to_string(v)); }
+    void ScanAction(Action::Enum v) override { journal.Add("ScanAction " + std::to_string(v)); }
+    void Stop() override {}
+    void Join() override {}
+    bool ScanArchivedFiles() override { return true; }
+    bool ScanEmails() override { return true; }
+    bool DeepScan() override { return true; }
+    bool SmartScan() override { return false; }
+    bool ScanBootSectors() override { return true; }
+    Action::Enum ScanAction() override { return Action::QuarMove; }
+
+    Journal journal;
+    const boost::intrusive_ptr<FakeSignals> signals;
+    const boost::intrusive_ptr<FakeOptions> options;
+};
+
+// Each setter once, with the journal line its module call makes.
+const std::vector<std::pair<std::function<void(ProtectionProgram&)>, std::string>>& Setters() {
+    static const std::vector<std::pair<std::function<void(ProtectionProgram&)>, std::string>> setters = {
+        {[](ProtectionProgram& p) { p.client.Enable(false); }, "Enable 0"},
+        {[](ProtectionProgram& p) { p.client.ScanNetworkFiles(true); }, "ScanNetworkFiles 1"},
+        {[](ProtectionProgram& p) { p.client.ScanAction(Action::Skip); }, "ScanAction 11"},
+        {[](ProtectionProgram& p) { p.client.ScanArchivedFiles(false); }, "ScanArchivedFiles 0"},
+        {[](ProtectionProgram& p) { p.client.ScanEmails(true); }, "ScanEmails 1"},
+        {[](ProtectionProgram& p) { p.client.DeepScan(false); }, "DeepScan 0"},
+        {[](ProtectionProgram& p) { p.client.SmartScan(true); }, "SmartScan 1"},
+        {[](ProtectionProgram& p) { p.client.ScanBootSectors(false); }, "ScanBootSectors 0"},
+        {[](ProtectionProgram& p) { p.client.EnableFileSizeLimit(true); }, "EnableFileSizeLimit 1"},
+        {[](ProtectionProgram& p) { p.client.MaxFileSize(std::numeric_limits<std::uint64_t>::max()); },
+         "MaxFileSize 18446744073709551615"},
+    };
+    return setters;
+}
+
+std::vector<std::string> Expected() {
+    std::vector<std::string> lines;
+    for (const auto& setter : Setters()) lines.push_back(setter.second);
+    return lines;
+}
+
+class RealTimeProtectionRpcTest : public ScanningFixture {
+  protected:
+    void Listen(ProtectionProgram& program) {
+        program.receiver.on<0>([this](bool v) { callbacks_.Add("Initialized " + std::to_string(v)); });
+        program.receiver.on<1>([this](bool v) { callbacks_.Add("Enabled " + std::to_string(v)); });
+        program.receiver.on<2>([this](bool v) { callbacks_.Add("ScanNetworkFiles " + std::to_string(v)); });
+        program.receiver.on<3>([this](const std::wstring& p, const std::wstring& i) {
+            callbacks_.Add("ThreatQuarantined " + Hex(p) + "|" + Narrow(i));
+        });
+        program.receiver.on<4>([this](const std::wstring& p, const std::wstring& i) {
+            callbacks_.Add("ThreatDisinfected " + Hex(p) + "|" + Narrow(i));
+        });
+        program.receiver.on<5>([this](const std::wstring& p, const std::wstring& i) {
+            callbacks_.Add("ThreatDeleted " + Hex(p) + "|" + Narrow(i));
+        });
+        program.receiver.on<6>([this](Action::Enum a, const std::wstring& p, const std::wstring& i) {
+            callbacks_.Add("ScanFailed " + std::to_string(a) + " " + Hex(p) + "|" + Narrow(i));
+        });
+        program.receiver.on<7>([this](bool v) { callbacks_.Add("ScanArchivedFiles " + std::to_string(v)); });
+        program.receiver.on<8>([this](bool v) { callbacks_.Add("ScanEmails " + std::to_string(v)); });
+        program.receiver.on<9>([this](bool v) { callbacks_.Add("DeepScan " + std::to_string(v)); });
+        program.receiver.on<10>([this](bool v) { callbacks_.Add("SmartScan " + std::to_string(v)); });
+        program.receiver.on<11>([this](bool v) { callbacks_.Add("ScanBootSectors " + std::to_string(v)); });
+        program.receiver.on<12>([this](Action::Enum a) { callbacks_.Add("ScanActionChanged " + std::to_string(a)); });
+        program.receiver.on<13>([this](bool v) { callbacks_.Add("FileSizeLimit " + std::to_string(v)); });
+        program.receiver.on<14>([this](std::uint64_t v) { callbacks_.Add("MaxFileSize " + std::to_string(v)); });
+    }
+
+    // Characters outside ASCII as their code points, so that a byte carried as U+DCxx shows.
+    static std::string Hex(const std::wstring& text) {
+        std::string out;
+        for (const wchar_t c : text) {
+            if (c >= 0x20 && c < 0x7f) {
+                out += static_cast<char>(c);
+            } else {
+                char code[16];
+                std::snprintf(code, sizeof code, "<%X>", static_cast<unsigned>(c));
+                out += code;
+            }
+        }
+        return out;
+    }
+
+    boost::intrusive_ptr<FakeProtection> UseProtection() {
+        const auto protection = DllHelper::Create<FakeProtection>();
+        modules_->SetRealTimeProtection(protection);
+        return protection;
+    }
+
+    Callbacks callbacks_;
+};
+
+TEST_F(RealTimeProtectionRpcTest, GettersAskTheModuleAndEverySetterReachesItThroughThePinLock) {
+    const auto protection = UseProtection();
+    UsePinCode();
+    Serve();
+    ProtectionProgram program;
+    EXPECT_TRUE(program.client.Initialized());
+    EXPECT_TRUE(program.client.Enabled());
+    EXPECT_TRUE(program.client.ScanNetworkFiles());
+    EXPECT_EQ(program.client.ScanAction(), Action::QuarMove);
+    EXPECT_TRUE(program.client.ScanArchivedFiles());
+    EXPECT_TRUE(program.client.ScanEmails());
+    EXPECT_TRUE(program.client.DeepScan());
+    EXPECT_FALSE(program.client.SmartScan());
+    EXPECT_TRUE(program.client.ScanBootSectors());
+    EXPECT_TRUE(program.client.FileSizeLimitEnabled());
+    EXPECT_EQ(program.client.MaxFileSize(), 123456789012ull);
+
+    for (const auto& setter : Setters()) setter.first(program);
+    ASSERT_TRUE(protection->journal.WaitFor(Setters().size()));
+    EXPECT_THAT(protection->journal.Entries(), ElementsAreArray(Expected())) << "in the order they were asked";
+    for (const char* method : {"Enable", "ScanNetworkFiles", "ScanAction", "ScanArchivedFiles", "ScanEmails",
+                               "DeepScan", "SmartScan", "ScanBootSectors", "EnableFileSizeLimit", "MaxFileSize"}) {
+        const std::wstring name(method, method + std::strlen(method));
+        EXPECT_EQ(CountLines(L"PinCode::Request - " + name, Logger::LevelDebug), 1u) << method;
+        EXPECT_EQ(CountLines(L"PinCode::Execute - " + name, Logger::LevelDebug), 1u) << method;
+    }
+}
+
+TEST_F(RealTimeProtectionRpcTest, WithoutTheModuleGettersGiveTheirDefaultsAndQueuedChangesDoNothing) {
+    const auto pinCode = DllHelper::Create<GatedPinCode>();
+    modules_->SetPinCode(pinCode);
+    Serve();
+    ProtectionProgram program;
+    Listen(program);
+    Connect(program, handles_->realTimeProtectionRpc);
+    EXPECT_FALSE(program.client.Initialized());
+    EXPECT_FALSE(program.client.Enabled());
+    EXPECT_FALSE(program.client.ScanNetworkFiles());
+    EXPECT_EQ(program.client.ScanAction(), Action::Disinfect);
+    EXPECT_FALSE(program.client.ScanArchivedFiles());
+    EXPECT_FALSE(program.client.ScanEmails());
+    EXPECT_FALSE(program.client.DeepScan());
+    EXPECT_FALSE(program.client.SmartScan());
+    EXPECT_FALSE(program.client.ScanBootSectors());
+    EXPECT_FALSE(program.client.FileSizeLimitEnabled());
+    EXPECT_EQ(program.client.MaxFileSize(), 0u);
+    EXPECT_EQ(program.client.Installed(), Kernel::IsRealTimeProtectionInstalled()) << "the module plays no part";
+
+    for (const auto& setter : Setters()) setter.first(program);
+    ASSERT_TRUE(pinCode->WaitForQueued(Setters().size())) << "a change is queued also without the module";
+    pinCode->Confirm();
+    EXPECT_EQ(CountLines(L"PinCode::Execute - Enable", Logger::LevelDebug), 1u);
+    EXPECT_EQ(CountLinesContaining(L"PinCode::Execute - ", Logger::LevelDebug), Setters().size());
+    EXPECT_TRUE(callbacks_.Texts().empty());
+}
+
+TEST_F(RealTimeProtectionRpcTest, QueuedChangesWaitForTheLockRunInOrderAndADroppedQueueRunsNone) {
+    const auto protection = UseProtection();
+    const auto pinCode = DllHelper::Create<GatedPinCode>();
+    modules_->SetPinCode(pinCode);
+    Serve();
+    ProtectionProgram program;
+    program.client.DeepScan(true);
+    program.client.ScanAction(Action::QuarMove);
+    ASSERT_TRUE(pinCode->WaitForQueued(2));
+    EXPECT_TRUE(protection->journal.Entries().empty()) << "nothing runs before the PIN is confirmed";
+    pinCode->Confirm();
+    EXPECT_THAT(protection->journal.Entries(), ElementsAre("DeepScan 1", "ScanAction 7"));
+
+    program.client.Enable(true);
+    program.client.MaxFileSize(0);
+    ASSERT_TRUE(pinCode->WaitForQueued(2));
+    pinCode->Drop();
+    pinCode->Confirm();
+    EXPECT_THAT(protection->journal.Entries(), ElementsAre("DeepScan 1", "ScanAction 7"));
+}
+
+TEST_F(RealTimeProtectionRpcTest, WithoutThePinLockNothingChanges) {
+    const auto protection = UseProtection();
+    Serve();
+    ProtectionProgram program;
+    for (const auto& setter : Setters()) setter.first(program);
+    EXPECT_TRUE(program.client.Initialized());
+    EXPECT_TRUE(protection->journal.Entries().empty());
+    EXPECT_EQ(CountLinesContaining(L"PinCode module missing: change dropped - ", Logger::LevelWarning),
+              Setters().size());
+    EXPECT_EQ(CountLines(L"PinCode module missing: change dropped - MaxFileSize", Logger::LevelWarning), 1u);
+}
+
+TEST_F(RealTimeProtectionRpcTest, EveryModuleSignalReachesTheProgramsOnceWithItsValues) {
+    const auto protection = UseProtection();
+    Serve();
+    ProtectionProgram program;
+    Listen(program);
+    Connect(program, handles_->realTimeProtectionRpc);
+    handles_->realTimeProtectionRpc->Impl()->AttachSignals();  // as after a late creation: nothing doubles
+
+    FakeSignals& signals = *protection->signals;
+    const boost::filesystem::path odd(std::string("/watched/bad\xff name"));
+    const auto outside = static_cast<Action::Enum>(99);
+    signals.enabled(false);
+    signals.scanNetworkFiles(true);
+    signals.quarantined(odd, L"inner/a.exe");
+    signals.disinfected(boost::filesystem::path("/x"), L"");
+    signals.deleted(boost::filesystem::path(), L"");
+    signals.scanFailed(outside, odd, L"i");
+    signals.archives(true);
+    signals.emails(false);
+    signals.deep(true);
+    signals.smart(false);
+    signals.bootSectors(true);
+    signals.actionChanged(outside);
+    signals.sizeLimit(true);
+    signals.maxSize(std::numeric_limits<std::uint64_t>::max());
+    ASSERT_TRUE(callbacks_.WaitFor(14));
+    // A last event behind them shows that nothing came twice.
+    signals.smart(true);
+    ASSERT_TRUE(callbacks_.WaitFor(15));
+    EXPECT_THAT(
+        callbacks_.Texts(),
+        ElementsAre("Enabled 0", "ScanNetworkFiles 1", "ThreatQuarantined /watched/bad<DCFF> name|inner/a.exe",
+                    "ThreatDisinfected /x|", "ThreatDeleted |", "ScanFailed 99 /watched/bad<DCFF> name|i",
+                    "ScanArchivedFiles 1", "ScanEmails 0", "DeepScan 1", "SmartScan 0", "ScanBootSectors 1",
+                    "ScanActionChanged 99", "FileSizeLimit 1", "MaxFileSize 18446744073709551615", "SmartScan 1"));
+}
+
+}  // namespace
+}  // namespace ScanningTests

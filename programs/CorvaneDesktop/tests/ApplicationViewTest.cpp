@@ -4,7 +4,10 @@
 #include "CorvaneDesktop/View/Application.h"
 #include "CorvaneDesktop/View/IMessageBox.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
+#include "DllHelper/DllObject.h"
 #include "Logger/LoggerHolder.h"
+#include "MarkupFrame/FrameView.h"
+#include "MarkupFrame/IDialogResponder.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"
@@ -17,6 +20,17 @@ namespace {
 using boost::shared_ptr;
 using CorvaneDesktop::View::Application;
 
+// A child page that only says which name it was created under.
+class NamedPage : public MarkupFrame::FrameView {
+  public:
+    explicit NamedPage(std::wstring name) : name_(std::move(name)) {}
+    std::wstring GetPageFile() override { return name_ + L".htm"; }
+    const std::wstring& Name() const { return name_; }
+
+  private:
+    std::wstring name_;
+};
+
 class ApplicationViewTest : public CorvaneDesktopTest::PageTest {
   protected:
     void SetUp() override {
@@ -25,6 +39,7 @@ class ApplicationViewTest : public CorvaneDesktopTest::PageTest {
         static const boost::intrusive_ptr<MarkupFrame::IWindow> mainWindow =
             MarkupFrame::MarkupFrameFactory::Instance()->Factory()->CreateWindow();
         Logger::LoggerHolder::Instance().Set(logger_);
+        RegisterPages();
         page_ = MarkupFrame::MarkupFrameFactory::Instance()->CreateTop(L"Application");
         application_ = boost::dynamic_pointer_cast<Application>(page_);
         ASSERT_TRUE(application_);
@@ -38,6 +53,8 @@ class ApplicationViewTest : public CorvaneDesktopTest::PageTest {
         Logger::LoggerHolder::Instance().Set(nullptr);
         PageTest::TearDown();
     }
+
+    virtual void RegisterPages() {}
 
     boost::intrusive_ptr<MarkupFrame::IDocument> Window() { return application_->GetWindow()->GetDocument(); }
 
@@ -177,6 +194,226 @@ TEST_F(ApplicationViewTest, TheIconWantsAWindow) {
     Application unshown;
     unshown.SetIcon();
     EXPECT_EQ(logger_->Count(4000, L"Couldn't get window"), 1u);
+}
+
+// Every child name served by a page of its own file that records its creation, so that the order of creation and
+// of attachment shows whatever views the program has so far.
+class ApplicationChildrenTest : public ApplicationViewTest {
+  protected:
+    boost::intrusive_ptr<StorageCommon::IStorage> Skin() override {
+        const boost::intrusive_ptr<CorvaneDesktopTest::MemoryStorage> skin =
+            DllHelper::Create<CorvaneDesktopTest::MemoryStorage>();
+        skin->Put(L"Application.htm", CorvaneDesktopTest::DefaultSkin()->Read(L"Application.htm"));
+        for (std::size_t child = 0; child < Application::ChildCount; ++child)
+            skin->Put(std::wstring(Application::ChildName(static_cast<Application::Child>(child))) + L".htm",
+                      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><div id=\"page\">page</div></body></html>");
+        return skin;
+    }
+
+    void RegisterPages() override {
+        for (std::size_t child = 0; child < Application::ChildCount; ++child) {
+            const std::wstring name = Application::ChildName(static_cast<Application::Child>(child));
+            MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(name, [this, name] {
+                created_.push_back(StringHelper::ToNarrow(name));
+                return boost::make_shared<NamedPage>(name);
+            });
+        }
+    }
+
+    // The page files in the order of their frames in the holder.
+    std::vector<std::string> Frames(const std::string& holder) {
+        const std::string dump = driver_->Dump(Window());
+        const std::size_t begin = dump.find("id=\"" + holder + "\"");
+        std::vector<std::string> frames;
+        for (std::size_t at = dump.find("<frame page=\"", begin); at != std::string::npos && begin != std::string::npos;
+             at = dump.find("<frame page=\"", at + 1)) {
+            const std::size_t name = at + std::string("<frame page=\"").size();
+            frames.push_back(dump.substr(name, dump.find(".htm", name) - name));
+            if (holder == "features-holder") break;
+        }
+        return frames;
+    }
+
+    // The child page a user sees in the light box, or "none" when the light box is hidden.
+    std::string Shown() {
+        if (!driver_->IsShown(driver_->Find(Window(), L"#light-box"))) return "none";
+        std::string shown;
+        for (std::size_t child = 0; child < Application::ChildCount; ++child) {
+            const auto page = application_->GetChild(static_cast<Application::Child>(child));
+            if (child != Application::Features &&
+                driver_->IsShown(driver_->Find(page->GetFrame()->GetDocument(), L"#page")))
+                shown += (shown.empty() ? "" : "+") +
+                         StringHelper::ToNarrow(Application::ChildName(static_cast<Application::Child>(child)));
+        }
+        return shown;
+    }
+
+    std::vector<std::string> created_;
+};
+
+TEST_F(ApplicationChildrenTest, TheChildrenAreCreatedAndAttachedInTheirOrder) {
+    EXPECT_EQ(created_, (std::vector<std::string>{"NetworkProtectionAddZone",
+                                                  "Resetting",
+                                                  "RealTimeProtectionFileSizeLimit",
+                                                  "Features",
+                                                  "ResetConfirmation",
+                                                  "WebProtectionAddExceptionUrl",
+                                                  "MessageBox",
+                                                  "Loading",
+                                                  "ParentalControlPresetName",
+                                                  "NoInternetConnection",
+                                                  "ResetComplete",
+                                                  "PinManagement",
+                                                  "ApplicationFeatureUnavailable",
+                                                  "FeatureInstallConfirmation",
+                                                  "ServiceUnavailable",
+                                                  "NoDefinitions",
+                                                  "ScanAddExceptionType",
+                                                  "CompatibilityIssues",
+                                                  "HomeCheckEmail",
+                                                  "PinValidation",
+                                                  "About",
+                                                  "AppChangeEmail",
+                                                  "ScanCompleteRebootRequired"}));
+    EXPECT_EQ(Frames("features-holder"), std::vector<std::string>{"Features"});
+    EXPECT_EQ(Frames("content-holder"), (std::vector<std::string>{"AppChangeEmail",
+                                                                  "HomeCheckEmail",
+                                                                  "NoDefinitions",
+                                                                  "About",
+                                                                  "ServiceUnavailable",
+                                                                  "ScanAddExceptionType",
+                                                                  "PinValidation",
+                                                                  "PinManagement",
+                                                                  "FeatureInstallConfirmation",
+                                                                  "CompatibilityIssues",
+                                                                  "WebProtectionAddExceptionUrl",
+                                                                  "ParentalControlPresetName",
+                                                                  "ApplicationFeatureUnavailable",
+                                                                  "ResetConfirmation",
+                                                                  "ResetComplete",
+                                                                  "Resetting",
+                                                                  "NetworkProtectionAddZone",
+                                                                  "NoInternetConnection",
+                                                                  "MessageBox",
+                                                                  "Loading",
+                                                                  "RealTimeProtectionFileSizeLimit",
+                                                                  "ScanCompleteRebootRequired"}));
+}
+
+// One row per case: the operations in order, then the page shown and the light-box lines logged by the last one.
+struct StackCase {
+    const char* name;
+    std::vector<void (Application::*)()> steps;
+    std::string shown;
+    std::size_t shows;
+    std::size_t hides;
+};
+
+TEST_F(ApplicationChildrenTest, TheLightBoxStackFollowsItsRules) {
+    const StackCase cases[] = {
+        {"a push shows its page", {&Application::ShowAbout}, "About", 1, 0},
+        {"a later push waits behind", {&Application::ShowAbout, &Application::ShowCompatibilityIssues}, "About", 1, 0},
+        {"a second request is a no-op",
+         {&Application::ShowAbout, &Application::ShowCompatibilityIssues, &Application::ShowAbout},
+         "About",
+         0,
+         0},
+        {"PIN entry goes in front", {&Application::ShowAbout, &Application::ShowPinValidation}, "PinValidation", 1, 0},
+        {"no connection goes in front",
+         {&Application::ShowAbout, &Application::ShowNoInternetConnection},
+         "NoInternetConnection",
+         1,
+         0},
+        {"withdrawing the front shows the earlier page",
+         {&Application::ShowAbout, &Application::ShowPinValidation, &Application::HidePinValidation},
+         "About",
+         1,
+         0},
+        {"withdrawing a waiting page keeps the front",
+         {&Application::ShowAbout, &Application::ShowLoading, &Application::HideLoading},
+         "About",
+         1,
+         0},
+        {"withdrawing a page never requested is a no-op",
+         {&Application::ShowAbout, &Application::HideLoading},
+         "About",
+         0,
+         0},
+        {"the last withdrawal hides the light box", {&Application::ShowAbout, &Application::HideAbout}, "none", 0, 1},
+        {"service unavailable empties the stack first",
+         {&Application::ShowAbout, &Application::ShowPinValidation, &Application::ShowLoading,
+          &Application::ShowServiceUnavailable},
+         "ServiceUnavailable",
+         1,
+         0},
+        {"withdrawn, it leaves nothing behind",
+         {&Application::ShowAbout, &Application::ShowPinValidation, &Application::ShowLoading,
+          &Application::ShowServiceUnavailable, &Application::HideServiceUnavailable},
+         "none",
+         0,
+         1},
+        {"hiding all forgets every request",
+         {&Application::ShowAbout, &Application::ShowLoading, &Application::HideAllLightBoxes},
+         "none",
+         0,
+         1},
+        {"after hiding all a request shows its page",
+         {&Application::ShowAbout, &Application::HideAllLightBoxes, &Application::ShowLoading},
+         "Loading",
+         1,
+         0},
+        {"the Features page never enters the light box", {&Application::ShowFeatures}, "none", 0, 0},
+    };
+    for (const StackCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        application_->HideAllLightBoxes();
+        for (std::size_t step = 0; step < row.steps.size(); ++step) {
+            if (step + 1 == row.steps.size()) logger_->Clear();
+            (application_.get()->*row.steps[step])();
+        }
+        EXPECT_EQ(Shown(), row.shown);
+        EXPECT_EQ(Shows(), row.shows);
+        EXPECT_EQ(Hides(), row.hides);
+    }
+}
+
+// Answers the window's dialogs as a user would and remembers what was asked.
+class Responder : public MarkupFrame::IDialogResponder {
+  public:
+    std::vector<std::string> asked;
+
+    boost::filesystem::path ChooseFolder(bool allowNewFolder) override {
+        asked.push_back(allowNewFolder ? "folder, new allowed" : "folder");
+        return "/home/user/scans";
+    }
+    boost::filesystem::path ChooseFileToOpen(const std::vector<MarkupFrame::FileFilter>& filters,
+                                             std::uint32_t flags) override {
+        asked.push_back("open " + StringHelper::ToNarrow(filters.at(0).pattern) + " " + std::to_string(flags));
+        return "/usr/bin/tool";
+    }
+    boost::filesystem::path ChooseFileToSave(const std::vector<MarkupFrame::FileFilter>& filters,
+                                             const std::wstring& proposedName, const std::wstring& defaultExtension,
+                                             std::uint32_t flags) override {
+        asked.push_back("save " + StringHelper::ToNarrow(filters.at(0).pattern) + " " +
+                        StringHelper::ToNarrow(proposedName) + " " + StringHelper::ToNarrow(defaultExtension) + " " +
+                        std::to_string(flags));
+        return "/tmp/report.xml";
+    }
+};
+
+TEST_F(ApplicationViewTest, TheThreeDialogsGoThroughTheWindowToItsResponder) {
+    // The page model alone cancels every dialog.
+    EXPECT_TRUE(application_->ChooseFolder().empty());
+    const boost::intrusive_ptr<Responder> responder = DllHelper::Create<Responder>();
+    const boost::intrusive_ptr<MarkupFrame::IFactory> factory = MarkupFrame::MarkupFrameFactory::Instance()->Factory();
+    factory->SetDialogResponder(responder);
+    EXPECT_EQ(application_->ChooseFolder(), boost::filesystem::path("/home/user/scans"));
+    EXPECT_EQ(application_->ChooseFileToOpen(L"Program\0*.exe\0", 0x1800), boost::filesystem::path("/usr/bin/tool"));
+    EXPECT_EQ(application_->ChooseFileToSave(L"Report\0*.xml\0", L"report.xml", L"xml", 2),
+              boost::filesystem::path("/tmp/report.xml"));
+    factory->SetDialogResponder(nullptr);
+    EXPECT_EQ(responder->asked,
+              (std::vector<std::string>{"folder, new allowed", "open *.exe 6144", "save *.xml report.xml xml 2"}));
 }
 
 }  // namespace

@@ -6,30 +6,22 @@
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "DllHelper/DllObject.h"
 #include "Logger/LoggerHolder.h"
-#include "MarkupFrame/FrameView.h"
 #include "MarkupFrame/IDialogResponder.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
+#include "NamedPages.h"
+#include "Platform/Shell.h"
 #include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/make_shared.hpp>
+
+#include <cerrno>
 
 namespace CorvaneDesktopTests {
 namespace {
 
 using boost::shared_ptr;
 using CorvaneDesktop::View::Application;
-
-// A child page that only says which name it was created under.
-class NamedPage : public MarkupFrame::FrameView {
-  public:
-    explicit NamedPage(std::wstring name) : name_(std::move(name)) {}
-    std::wstring GetPageFile() override { return name_ + L".htm"; }
-    const std::wstring& Name() const { return name_; }
-
-  private:
-    std::wstring name_;
-};
 
 class ApplicationViewTest : public CorvaneDesktopTest::PageTest {
   protected:
@@ -39,6 +31,7 @@ class ApplicationViewTest : public CorvaneDesktopTest::PageTest {
         static const boost::intrusive_ptr<MarkupFrame::IWindow> mainWindow =
             MarkupFrame::MarkupFrameFactory::Instance()->Factory()->CreateWindow();
         Logger::LoggerHolder::Instance().Set(logger_);
+        Platform::Shell::SetShellForTesting(shell_);
         RegisterPages();
         page_ = MarkupFrame::MarkupFrameFactory::Instance()->CreateTop(L"Application");
         application_ = boost::dynamic_pointer_cast<Application>(page_);
@@ -51,6 +44,7 @@ class ApplicationViewTest : public CorvaneDesktopTest::PageTest {
         application_.reset();
         page_.reset();
         Logger::LoggerHolder::Instance().Set(nullptr);
+        Platform::Shell::SetShellForTesting(nullptr);
         PageTest::TearDown();
     }
 
@@ -80,6 +74,8 @@ class ApplicationViewTest : public CorvaneDesktopTest::PageTest {
 
     shared_ptr<MarkupFrame::IClientFactoryObject> page_;
     shared_ptr<Application> application_;
+    // The maker site button must open nothing for real.
+    const std::shared_ptr<OpeningShell> shell_ = std::make_shared<OpeningShell>();
     const boost::shared_ptr<LoggerTests::RecordingLogger> logger_ = boost::make_shared<LoggerTests::RecordingLogger>();
 };
 
@@ -163,12 +159,15 @@ TEST_F(ApplicationViewTest, EachOfTheWindowsElementsRaisesItsOwnEvent) {
     application_->OnNotificationCenterClicked([&] { events.push_back("notification center"); });
     application_->OnInfoClicked([&] { events.push_back("info"); });
     application_->OnFaqClicked([&] { events.push_back("faq"); });
+    // The presenter minimizes and closes the window: those two last, the window restored between them.
     for (const wchar_t* selector :
-         {L"#application-faq", L"#application-info", L"#application-notification-center", L"#application-tallomir",
-          L"#application-close", L"#application-minimize", L"#application-title", L"#features-holder"})
+         {L"#application-title", L"#features-holder", L"#application-faq", L"#application-info",
+          L"#application-notification-center", L"#application-tallomir", L"#application-minimize"})
         ASSERT_TRUE(driver_->Click(driver_->Find(Window(), selector))) << StringHelper::ToNarrow(selector);
+    application_->Restore();
+    ASSERT_TRUE(driver_->Click(driver_->Find(Window(), L"#application-close")));
     EXPECT_EQ(events,
-              (std::vector<std::string>{"faq", "info", "notification center", "tallomir", "close", "minimize"}));
+              (std::vector<std::string>{"faq", "info", "notification center", "tallomir", "minimize", "close"}));
 }
 
 TEST_F(ApplicationViewTest, TheWindowCommandsReachTheWindow) {
@@ -200,24 +199,15 @@ TEST_F(ApplicationViewTest, TheIconWantsAWindow) {
 // of attachment shows whatever views the program has so far.
 class ApplicationChildrenTest : public ApplicationViewTest {
   protected:
-    boost::intrusive_ptr<StorageCommon::IStorage> Skin() override {
-        const boost::intrusive_ptr<CorvaneDesktopTest::MemoryStorage> skin =
-            DllHelper::Create<CorvaneDesktopTest::MemoryStorage>();
-        skin->Put(L"Application.htm", CorvaneDesktopTest::DefaultSkin()->Read(L"Application.htm"));
-        for (std::size_t child = 0; child < Application::ChildCount; ++child)
-            skin->Put(std::wstring(Application::ChildName(static_cast<Application::Child>(child))) + L".htm",
-                      "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><div id=\"page\">page</div></body></html>");
-        return skin;
-    }
+    boost::intrusive_ptr<StorageCommon::IStorage> Skin() override { return NamedPage::Skin(); }
+    void RegisterPages() override { NamedPage::RegisterAll(journal_); }
 
-    void RegisterPages() override {
-        for (std::size_t child = 0; child < Application::ChildCount; ++child) {
-            const std::wstring name = Application::ChildName(static_cast<Application::Child>(child));
-            MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(name, [this, name] {
-                created_.push_back(StringHelper::ToNarrow(name));
-                return boost::make_shared<NamedPage>(name);
-            });
-        }
+    std::vector<std::string> Created() const {
+        std::vector<std::string> created;
+        for (const std::string& line : journal_)
+            if (line.size() > 8 && line.compare(line.size() - 8, 8, " created") == 0)
+                created.push_back(line.substr(0, line.size() - 8));
+        return created;
     }
 
     // The page files in the order of their frames in the holder.
@@ -235,46 +225,35 @@ class ApplicationChildrenTest : public ApplicationViewTest {
     }
 
     // The child page a user sees in the light box, or "none" when the light box is hidden.
-    std::string Shown() {
-        if (!driver_->IsShown(driver_->Find(Window(), L"#light-box"))) return "none";
-        std::string shown;
-        for (std::size_t child = 0; child < Application::ChildCount; ++child) {
-            const auto page = application_->GetChild(static_cast<Application::Child>(child));
-            if (child != Application::Features &&
-                driver_->IsShown(driver_->Find(page->GetFrame()->GetDocument(), L"#page")))
-                shown += (shown.empty() ? "" : "+") +
-                         StringHelper::ToNarrow(Application::ChildName(static_cast<Application::Child>(child)));
-        }
-        return shown;
-    }
+    std::string Shown() { return ShownLightBox(*driver_, *application_); }
 
-    std::vector<std::string> created_;
+    std::vector<std::string> journal_;
 };
 
 TEST_F(ApplicationChildrenTest, TheChildrenAreCreatedAndAttachedInTheirOrder) {
-    EXPECT_EQ(created_, (std::vector<std::string>{"NetworkProtectionAddZone",
-                                                  "Resetting",
-                                                  "RealTimeProtectionFileSizeLimit",
-                                                  "Features",
-                                                  "ResetConfirmation",
-                                                  "WebProtectionAddExceptionUrl",
-                                                  "MessageBox",
-                                                  "Loading",
-                                                  "ParentalControlPresetName",
-                                                  "NoInternetConnection",
-                                                  "ResetComplete",
-                                                  "PinManagement",
-                                                  "ApplicationFeatureUnavailable",
-                                                  "FeatureInstallConfirmation",
-                                                  "ServiceUnavailable",
-                                                  "NoDefinitions",
-                                                  "ScanAddExceptionType",
-                                                  "CompatibilityIssues",
-                                                  "HomeCheckEmail",
-                                                  "PinValidation",
-                                                  "About",
-                                                  "AppChangeEmail",
-                                                  "ScanCompleteRebootRequired"}));
+    EXPECT_EQ(Created(), (std::vector<std::string>{"NetworkProtectionAddZone",
+                                                   "Resetting",
+                                                   "RealTimeProtectionFileSizeLimit",
+                                                   "Features",
+                                                   "ResetConfirmation",
+                                                   "WebProtectionAddExceptionUrl",
+                                                   "MessageBox",
+                                                   "Loading",
+                                                   "ParentalControlPresetName",
+                                                   "NoInternetConnection",
+                                                   "ResetComplete",
+                                                   "PinManagement",
+                                                   "ApplicationFeatureUnavailable",
+                                                   "FeatureInstallConfirmation",
+                                                   "ServiceUnavailable",
+                                                   "NoDefinitions",
+                                                   "ScanAddExceptionType",
+                                                   "CompatibilityIssues",
+                                                   "HomeCheckEmail",
+                                                   "PinValidation",
+                                                   "About",
+                                                   "AppChangeEmail",
+                                                   "ScanCompleteRebootRequired"}));
     EXPECT_EQ(Frames("features-holder"), std::vector<std::string>{"Features"});
     EXPECT_EQ(Frames("content-holder"), (std::vector<std::string>{"AppChangeEmail",
                                                                   "HomeCheckEmail",

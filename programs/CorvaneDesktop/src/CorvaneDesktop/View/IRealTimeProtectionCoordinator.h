@@ -1,0 +1,16 @@
+#pragma once
+
+namespace CorvaneDesktop {
+namespace View {
+
+// The real-time protection section's container page, as far as the shell uses it. For the user-interface loop's thread
+// only.
+class IRealTimeProtectionCoordinator {
+  public:
+    virtual ~IRealTimeProtectionCoordinator() = default;
+
+    virtual void ShowRealTimeProtectionHistory() = 0;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -3,7 +3,9 @@
 
 #include "CorvaneDesktop/View/Application.h"
 #include "CorvaneDesktop/View/IMessageBox.h"
+#include "CorvaneDesktop/View/LightBoxes.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "DllHelper/DllObject.h"
 #include "Logger/LoggerHolder.h"
 #include "MarkupFrame/IDialogResponder.h"
@@ -51,6 +53,9 @@ class ApplicationViewTest : public CorvaneDesktopTest::PageTest {
     virtual void RegisterPages() {}
 
     boost::intrusive_ptr<MarkupFrame::IDocument> Window() { return application_->GetWindow()->GetDocument(); }
+    boost::intrusive_ptr<MarkupFrame::IDocument> ChildDocument(Application::Child child) {
+        return application_->GetChild(child)->GetFrame()->GetDocument();
+    }
 
     // The light-box page a user sees, or "none" when the light box is hidden.
     std::string Visible() {
@@ -60,7 +65,11 @@ class ApplicationViewTest : public CorvaneDesktopTest::PageTest {
             {Application::MessageBox, L"#message-box"},
             {Application::Loading, L"#loading"},
             {Application::NoInternetConnection, L"#no-internet-connection"},
-            {Application::ScanCompleteRebootRequired, L"#scan-complete-reboot-required"}};
+            {Application::ScanCompleteRebootRequired, L"#scan-complete-reboot-required"},
+            {Application::About, L"#about"},
+            {Application::ApplicationFeatureUnavailable, L"#application-feature-unavailable"},
+            {Application::CompatibilityIssues, L"#compatibility-issues"},
+            {Application::FeatureInstallConfirmation, L"#feature-install-confirmation"}};
         for (const auto& page : pages) {
             const auto child = application_->GetChild(page.first);
             if (child && driver_->IsShown(driver_->Find(child->GetFrame()->GetDocument(), page.second)))
@@ -126,12 +135,12 @@ TEST_F(ApplicationViewTest, HidingAllForgetsEveryRequestAndAPageWithoutAViewIsNe
     EXPECT_EQ(Visible(), "MessageBox");
     application_->HideMessageBox();
 
-    // "About" has no view in this program yet.
-    EXPECT_FALSE(application_->GetChild(Application::About));
+    // "HomeCheckEmail" has no view in this program yet.
+    EXPECT_FALSE(application_->GetChild(Application::HomeCheckEmail));
     logger_->Clear();
-    application_->ShowAbout();
+    application_->ShowHomeCheckEmail();
     application_->ShowFeatures();
-    application_->HideAbout();
+    application_->HideHomeCheckEmail();
     EXPECT_EQ(Visible(), "none");
     EXPECT_TRUE(logger_->Lines().empty());
 }
@@ -354,6 +363,74 @@ TEST_F(ApplicationChildrenTest, TheLightBoxStackFollowsItsRules) {
         EXPECT_EQ(Shows(), row.shows);
         EXPECT_EQ(Hides(), row.hides);
     }
+}
+
+TEST_F(ApplicationViewTest, AboutShowsTheVersionAndYearsOpensTheMakersPagesAndClosesItself) {
+    const auto document = ChildDocument(Application::About);
+    EXPECT_EQ(driver_->Find(document, L"#about-application-version")->GetText(), L"11.12.945.9202");
+    EXPECT_EQ(driver_->Find(document, L"#about-copyright-period-start-year")->GetText(), L"1999");
+    EXPECT_EQ(driver_->Find(document, L"#about-copyright-period-end-year")->GetText(), L"2016");
+
+    // Closing while not requested changes nothing.
+    ASSERT_TRUE(driver_->Click(driver_->Find(Window(), L"#application-info")));
+    application_->ShowLoading();
+    EXPECT_EQ(Visible(), "About");
+    const CorvaneTestSupport::ScopedEnvironment twitter("CORVANE_MAKER_TWITTER", "https://social.test/t");
+    const CorvaneTestSupport::ScopedEnvironment site("CORVANE_MAKER_SITE", "http://maker.test/");
+    for (const wchar_t* link : {L"#about-twitter-link", L"#about-facebook-link", L"#about-google-plus-link",
+                                L"#about-linkedin-link", L"#about-visit-tallomir-link"})
+        ASSERT_TRUE(driver_->Click(driver_->Find(document, link)));
+    ASSERT_EQ(shell_->opened.size(), 5u);
+    EXPECT_EQ(shell_->opened[0], "https://social.test/t");
+    EXPECT_EQ(shell_->opened[1], "https://facebook.example/tallomir");
+    EXPECT_EQ(shell_->opened[4].rfind("http://maker.test/?utm_source=", 0), 0u);
+    ASSERT_TRUE(driver_->Click(driver_->Find(document, L"#about-close")));
+    EXPECT_EQ(Visible(), "Loading");
+}
+
+TEST_F(ApplicationViewTest, FeatureUnavailableTakesItsTextAndClosesOnlyItself) {
+    const auto page = boost::dynamic_pointer_cast<CorvaneDesktop::View::IApplicationFeatureUnavailable>(
+        application_->GetChild(Application::ApplicationFeatureUnavailable));
+    ASSERT_TRUE(page);
+    const auto document = ChildDocument(Application::ApplicationFeatureUnavailable);
+    page->SetText(L"Not on this machine");
+    EXPECT_EQ(driver_->Find(document, L"#application-feature-unavailable-text")->GetText(), L"Not on this machine");
+    page->SetText(L"");
+    EXPECT_EQ(driver_->Find(document, L"#application-feature-unavailable-text")->GetText(), L"");
+    application_->ShowApplicationFeatureUnavailable();
+    application_->ShowMessageBox();
+    EXPECT_EQ(Visible(), "ApplicationFeatureUnavailable");
+    ASSERT_TRUE(driver_->Click(driver_->Find(document, L"#application-feature-unavailable-close")));
+    EXPECT_EQ(Visible(), "MessageBox");
+}
+
+TEST_F(ApplicationViewTest, CompatibilityIssuesListsEachProductAndContinuesToTheInstallation) {
+    const auto page = boost::dynamic_pointer_cast<CorvaneDesktop::View::ICompatibilityIssues>(
+        application_->GetChild(Application::CompatibilityIssues));
+    ASSERT_TRUE(page);
+    const auto document = ChildDocument(Application::CompatibilityIssues);
+    const auto items = [&] {
+        std::vector<std::wstring> texts;
+        const auto list = driver_->Find(document, L"#compatibility-issues-text");
+        for (std::size_t i = 0; i < list->ChildCount(); ++i) texts.push_back(list->Child(i)->GetText());
+        return texts;
+    };
+    using CorvaneServiceKernel::Incompatible;
+    page->SetIncompatibles({Incompatible{L"Alpha", L"1.0", L"x", 1}, Incompatible{L"Beta", L"2", L"", 2}});
+    EXPECT_EQ(items(), (std::vector<std::wstring>{L"Alpha 1.0", L"Beta 2"}));
+    page->SetIncompatibles({Incompatible{L"Gamma", L"", L"", 0}});
+    EXPECT_EQ(items(), std::vector<std::wstring>{L"Gamma "});
+    page->SetIncompatibles({});
+    EXPECT_TRUE(items().empty());
+
+    application_->ShowCompatibilityIssues();
+    ASSERT_TRUE(driver_->Click(driver_->Find(document, L"#compatibility-issues-cancel")));
+    EXPECT_EQ(Visible(), "none");
+    // "FeatureInstallConfirmation" has no view yet: the continue reaches the window and asks for it all the same.
+    application_->ShowCompatibilityIssues();
+    application_->ShowMessageBox();
+    ASSERT_TRUE(driver_->Click(driver_->Find(document, L"#compatibility-issues-continue")));
+    EXPECT_EQ(Visible(), "MessageBox");
 }
 
 // Answers the window's dialogs as a user would and remembers what was asked.

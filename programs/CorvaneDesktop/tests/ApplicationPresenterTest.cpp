@@ -7,6 +7,7 @@
 #include "CorvaneDesktop/MakerSiteUrl.h"
 #include "CorvaneDesktop/Presenter/Application.h"
 #include "CorvaneDesktop/View/Application.h"
+#include "CorvaneDesktop/View/Features.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "FakeService/FakeService.h"
@@ -68,8 +69,8 @@ class ApplicationPresenterTest : public CorvaneDesktopTest::PageTest {
     // The page tree, its window shown and loaded, and the connection's first ping step run (the worker posts it at
     // once).
     void Open() {
-        for (const wchar_t* name :
-             {L"RealTimeProtectionCoordinator", L"SupportCenterCoordinator", L"NotificationCenterCoordinator"})
+        for (const wchar_t* name : {L"RealTimeProtectionCoordinator", L"SupportCenterCoordinator",
+                                    L"NotificationCenterCoordinator", L"SupportCenter"})
             coordinators_.push_back(MarkupFrame::MarkupFrameFactory::Instance()->CreateChild(name));
         page_ = MarkupFrame::MarkupFrameFactory::Instance()->CreateTop(L"Application");
         application_ = boost::dynamic_pointer_cast<Application>(page_);
@@ -128,6 +129,7 @@ class ApplicationPresenterTest : public CorvaneDesktopTest::PageTest {
 TEST_F(ApplicationPresenterTest, ServiceUnavailableFollowsTheConnection) {
     fake_->Stop();
     Open();
+    Ping();
     EXPECT_EQ(Shown(), "ServiceUnavailable");
     fake_->Start();
     Ping();
@@ -380,6 +382,137 @@ TEST_F(ApplicationPresenterTest, AnEngineTheServiceCannotAnswerForKeepsNothingEl
     EXPECT_EQ(failures[0].function, "CorvaneDesktop::Presenter::Application::OnServiceStarted");
     Ping();
     EXPECT_EQ(disconnected, 0u);
+}
+
+// The real Features page over named coordinator pages.
+class FeaturesTest : public ApplicationPresenterTest {
+  protected:
+    boost::intrusive_ptr<StorageCommon::IStorage> Skin() override {
+        const auto skin = NamedPage::Skin();
+        skin->Put(L"Features.htm", CorvaneDesktopTest::DefaultSkin()->Read(L"Features.htm"));
+        return skin;
+    }
+
+    void SetUp() override {
+        ApplicationPresenterTest::SetUp();
+        MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+            L"Features", [] { return boost::make_shared<CorvaneDesktop::View::Features>(); });
+    }
+
+    CorvaneDesktop::View::Features& FeaturesPage() {
+        return dynamic_cast<CorvaneDesktop::View::Features&>(*application_->GetChild(Application::Features));
+    }
+    boost::intrusive_ptr<MarkupFrame::IDocument> FeaturesDocument() { return FeaturesPage().GetFrame()->GetDocument(); }
+
+    // The buttons marked "active", and the coordinator displayed.
+    std::string Active() {
+        std::string active;
+        const auto buttons = FeaturesDocument()->QuerySelectorAll(L"[feature-button]");
+        while (const auto button = buttons->Next())
+            if (button->HasAttribute("active"))
+                active += (active.empty() ? "" : "+") + StringHelper::ToNarrow(button->GetAttribute("id")) + "=" +
+                          StringHelper::ToNarrow(button->GetAttribute("active"));
+        return active;
+    }
+    std::string Displayed() {
+        std::string shown;
+        for (std::size_t child = 0; child < CorvaneDesktop::View::Features::ChildCount; ++child) {
+            const auto kind = static_cast<CorvaneDesktop::View::Features::Child>(child);
+            if (driver_->IsShown(driver_->Find(FeaturesPage().GetChild(kind)->GetFrame()->GetDocument(), L"#page")))
+                shown += (shown.empty() ? "" : "+") +
+                         StringHelper::ToNarrow(CorvaneDesktop::View::Features::ChildName(kind));
+        }
+        return shown;
+    }
+    void Click(const wchar_t* selector) { ASSERT_TRUE(driver_->Click(driver_->Find(FeaturesDocument(), selector))); }
+};
+
+TEST_F(FeaturesTest, HomeIsShownOnLoadAndEachButtonBringsItsAreaToItsMainPage) {
+    Open();
+    EXPECT_EQ(Active(), "features-show-home=true");
+    EXPECT_EQ(Displayed(), "HomeCoordinator");
+    Calls();
+    const struct {
+        const wchar_t* button;
+        const char* active;
+        const char* displayed;
+        std::vector<std::string> calls;
+    } rows[] = {
+        {L"#features-show-scan", "features-show-scan", "ScanCoordinator", {}},
+        {L"#features-show-real-time",
+         "features-show-real-time",
+         "RealTimeProtectionCoordinator",
+         {"RealTimeProtectionCoordinator ShowRealTimeProtection"}},
+        {L"#features-show-web-protection",
+         "features-show-web-protection",
+         "WebProtectionCoordinator",
+         {"WebProtectionCoordinator ShowWebProtection"}},
+        {L"#features-show-email-protection",
+         "features-show-email-protection",
+         "EmailProtectionCoordinator",
+         {"EmailProtectionCoordinator ShowEmailProtection"}},
+        {L"#features-show-network-protection",
+         "features-show-network-protection",
+         "NetworkProtectionCoordinator",
+         {"NetworkProtectionCoordinator ShowNetworkProtection"}},
+        {L"#features-show-app",
+         "features-show-app",
+         "AppManagementCoordinator",
+         {"AppManagementCoordinator ShowAppManagement"}},
+        {L"#features-show-support-center",
+         "features-show-support-center",
+         "SupportCenterCoordinator",
+         {"SupportCenter ClearForm", "SupportCenterCoordinator ShowSupportCenter"}},
+        {L"#features-show-support-center",
+         "features-show-support-center",
+         "SupportCenterCoordinator",
+         {"SupportCenter ClearForm", "SupportCenterCoordinator ShowSupportCenter"}},
+        {L"#features-show-notification-center",
+         "features-show-notification-center",
+         "NotificationCenterCoordinator",
+         {"NotificationCenterCoordinator ShowNotificationCenter"}},
+        {L"#features-show-home", "features-show-home", "HomeCoordinator", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(StringHelper::ToNarrow(row.button));
+        Click(row.button);
+        EXPECT_EQ(Active(), std::string(row.active) + "=true");
+        EXPECT_EQ(Displayed(), row.displayed);
+        EXPECT_EQ(Calls(), row.calls);
+    }
+}
+
+TEST_F(FeaturesTest, BothSwitchesShowTheScanOnlyAndAgainAfterAReconnection) {
+    CorvaneDesktop::Presenter::Application::SetArgumentsForTesting(
+        std::vector<std::string>{"CorvaneDesktop", "--show-scan", "--show-rtp-history"});
+    fake_->Stop();
+    Open();
+    EXPECT_EQ(Displayed(), "HomeCoordinator");
+    fake_->Start();
+    Ping();
+    EXPECT_EQ(Displayed(), "ScanCoordinator");
+    EXPECT_EQ(Active(), "features-show-scan=true");
+    Click(L"#features-show-home");
+    Calls();
+    fake_->Stop();
+    Ping();
+    fake_->Start();
+    Ping();
+    EXPECT_EQ(Displayed(), "ScanCoordinator");
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(FeaturesTest, TheHistorySwitchShowsTheRealTimeHistory) {
+    CorvaneDesktop::Presenter::Application::SetArgumentsForTesting(
+        std::vector<std::string>{"CorvaneDesktop", "--show-rtp-history"});
+    fake_->Stop();
+    Open();
+    Calls();
+    fake_->Start();
+    Ping();
+    EXPECT_EQ(Displayed(), "RealTimeProtectionCoordinator");
+    EXPECT_EQ(Active(), "features-show-real-time=true");
+    EXPECT_EQ(Calls(), std::vector<std::string>{"RealTimeProtectionCoordinator ShowRealTimeProtectionHistory"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "NamedPages.h"
 
 #include "CorvaneDesktop/View/Application.h"
+#include "CorvaneDesktop/View/Features.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "DllHelper/DllObject.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
@@ -16,14 +17,15 @@ using CorvaneDesktop::View::Application;
 
 namespace {
 
-// Every name the main window creates, then the Features page's coordinators the shell's presenters reach.
+// Every name the main window creates, then those the Features page creates, then the support form.
 std::vector<std::wstring> Names() {
     std::vector<std::wstring> names;
     for (std::size_t child = 0; child < Application::ChildCount; ++child)
         names.push_back(Application::ChildName(static_cast<Application::Child>(child)));
-    for (const wchar_t* coordinator :
-         {L"RealTimeProtectionCoordinator", L"SupportCenterCoordinator", L"NotificationCenterCoordinator"})
-        names.push_back(coordinator);
+    for (std::size_t child = 0; child < CorvaneDesktop::View::Features::ChildCount; ++child)
+        names.push_back(
+            CorvaneDesktop::View::Features::ChildName(static_cast<CorvaneDesktop::View::Features::Child>(child)));
+    names.push_back(L"SupportCenter");
     return names;
 }
 
@@ -41,7 +43,7 @@ void NamedPage::RegisterAll(std::vector<std::string>& journal) {
     }
 }
 
-boost::intrusive_ptr<StorageCommon::IStorage> NamedPage::Skin() {
+boost::intrusive_ptr<CorvaneDesktopTest::MemoryStorage> NamedPage::Skin() {
     const boost::intrusive_ptr<CorvaneDesktopTest::MemoryStorage> skin =
         DllHelper::Create<CorvaneDesktopTest::MemoryStorage>();
     skin->Put(L"Application.htm", CorvaneDesktopTest::DefaultSkin()->Read(L"Application.htm"));

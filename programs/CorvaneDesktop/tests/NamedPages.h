@@ -1,11 +1,17 @@
 #pragma once
 
 #include "CorvaneDesktop/View/Application.h"
+#include "CorvaneDesktop/View/IAppManagementCoordinator.h"
+#include "CorvaneDesktop/View/IEmailProtectionCoordinator.h"
 #include "CorvaneDesktop/View/IFeatures.h"
+#include "CorvaneDesktop/View/INetworkProtectionCoordinator.h"
 #include "CorvaneDesktop/View/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/View/IPinValidation.h"
 #include "CorvaneDesktop/View/IRealTimeProtectionCoordinator.h"
+#include "CorvaneDesktop/View/ISupportCenter.h"
 #include "CorvaneDesktop/View/ISupportCenterCoordinator.h"
+#include "CorvaneDesktop/View/IWebProtectionCoordinator.h"
+#include "CorvaneDesktopTest/PageTestSupport.h"
 #include "MarkupFrame/FrameView.h"
 #include "MarkupFrame/ITestDriver.h"
 #include "Platform/Shell.h"
@@ -26,20 +32,40 @@ class NamedPage : public MarkupFrame::FrameView,
                   public CorvaneDesktop::View::IPinValidation,
                   public CorvaneDesktop::View::INotificationCenterCoordinator,
                   public CorvaneDesktop::View::ISupportCenterCoordinator,
-                  public CorvaneDesktop::View::IRealTimeProtectionCoordinator {
+                  public CorvaneDesktop::View::IRealTimeProtectionCoordinator,
+                  public CorvaneDesktop::View::IWebProtectionCoordinator,
+                  public CorvaneDesktop::View::IEmailProtectionCoordinator,
+                  public CorvaneDesktop::View::INetworkProtectionCoordinator,
+                  public CorvaneDesktop::View::IAppManagementCoordinator,
+                  public CorvaneDesktop::View::ISupportCenter {
   public:
     NamedPage(std::wstring name, std::vector<std::string>& journal);
 
-    // Serves every child name of the main window, and the coordinators of the Features page that the shell
-    // reaches, with a page of this kind, for the rest of the process.
+    // Serves every child name of the main window, the Features page's coordinators and the support form with a
+    // page of this kind, for the rest of the process.
     static void RegisterAll(std::vector<std::string>& journal);
     // The default skin's "Application.htm" and one page file per child name.
-    static boost::intrusive_ptr<StorageCommon::IStorage> Skin();
+    static boost::intrusive_ptr<CorvaneDesktopTest::MemoryStorage> Skin();
 
     std::wstring GetPageFile() override { return name_ + L".htm"; }
     const std::wstring& Name() const { return name_; }
 
+    boost::signals2::connection OnPageLoaded(const Slot&) override { return {}; }
+    boost::signals2::connection OnHomeClicked(const Slot&) override { return {}; }
+    boost::signals2::connection OnScanClicked(const Slot&) override { return {}; }
+    boost::signals2::connection OnRealTimeClicked(const Slot&) override { return {}; }
+    boost::signals2::connection OnWebProtectionClicked(const Slot&) override { return {}; }
+    boost::signals2::connection OnEmailProtectionClicked(const Slot&) override { return {}; }
+    boost::signals2::connection OnNetworkProtectionClicked(const Slot&) override { return {}; }
+    boost::signals2::connection OnAppClicked(const Slot&) override { return {}; }
+    boost::signals2::connection OnSupportCenterClicked(const Slot&) override { return {}; }
+    boost::signals2::connection OnNotificationCenterClicked(const Slot&) override { return {}; }
+    void ShowEmailProtection() override { Record("ShowEmailProtection"); }
+    void ShowAppManagement() override { Record("ShowAppManagement"); }
+    void ShowNetworkProtection() override { Record("ShowNetworkProtection"); }
+    void ShowWebProtection() override { Record("ShowWebProtection"); }
     void ShowHome() override { Record("ShowHome"); }
+    void ClearForm() override { Record("ClearForm"); }
     void ShowScan() override { Record("ShowScan"); }
     void ShowRealTimeProtection() override { Record("ShowRealTimeProtection"); }
     void ShowSupportCenter() override { Record("ShowSupportCenter"); }

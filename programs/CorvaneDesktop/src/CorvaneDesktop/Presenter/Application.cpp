@@ -30,7 +30,7 @@ namespace {
 
 const bool registered = (Application::Register(), true);
 
-boost::optional<std::vector<std::string>>& ArgumentsForTesting() {
+boost::optional<std::vector<std::string>>& Arguments() {
     static boost::optional<std::vector<std::string>> arguments;
     return arguments;
 }
@@ -59,8 +59,10 @@ void Application::Register() {
 }
 
 void Application::SetArgumentsForTesting(const boost::optional<std::vector<std::string>>& arguments) {
-    ArgumentsForTesting() = arguments;
+    Arguments() = arguments;
 }
+
+const boost::optional<std::vector<std::string>>& Application::ArgumentsForTesting() { return Arguments(); }
 
 void Application::AttachEvents(const boost::shared_ptr<View::IApplication>& view) {
     view->SetIcon();

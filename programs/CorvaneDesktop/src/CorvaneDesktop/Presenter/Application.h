@@ -59,8 +59,9 @@ class Application : public MarkupFrame::Presenter<Application, View::IApplicatio
     void OnShowLightboxRequest(CorvaneServiceKernel::Lightbox::Enum lightBox, bool flag);
     void OnLocaleChanged();
 
-    // The arguments ShowPinCodePage reads in place of the process's own; none gives the process's own back.
+    // The arguments the shell's presenters read in place of the process's own; none gives the process's own back.
     static void SetArgumentsForTesting(const boost::optional<std::vector<std::string>>& arguments);
+    static const boost::optional<std::vector<std::string>>& ArgumentsForTesting();
 
   protected:
     // The frame event: the icon, the subscriptions (made anew, so they exist once), the connection check.

@@ -9,6 +9,8 @@ class IRealTimeProtectionCoordinator {
   public:
     virtual ~IRealTimeProtectionCoordinator() = default;
 
+    // Each brings its page to the front: the section's main page, its history.
+    virtual void ShowRealTimeProtection() = 0;
     virtual void ShowRealTimeProtectionHistory() = 0;
 };
 

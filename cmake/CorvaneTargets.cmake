@@ -101,3 +101,14 @@ target_link_libraries(CorvanePrecompiledTest PRIVATE Boost::headers Boost::files
 if(CORVANE_BATCHED_BUILD)
     target_precompile_headers(CorvanePrecompiledTest PRIVATE ${CORVANE_TEST_PRECOMPILED_HEADERS})
 endif()
+
+# Gives the target the product version as its version resource reads it ("11,12,945,9202"), as a wide-text
+# compile definition: CORVANE_VERSION_TEXT unless another name is given.
+function(corvane_version_text target)
+    set(definition CORVANE_VERSION_TEXT)
+    if(ARGC GREATER 1)
+        set(definition ${ARGV1})
+    endif()
+    string(REPLACE "." "," text "${PROJECT_VERSION}")
+    target_compile_definitions(${target} PRIVATE ${definition}=L"${text}")
+endfunction()

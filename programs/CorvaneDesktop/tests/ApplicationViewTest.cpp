@@ -3,13 +3,21 @@
 
 #include "CorvaneDesktop/View/Application.h"
 #include "CorvaneDesktop/View/IMessageBox.h"
+#include "CorvaneDesktop/View/LightBoxes.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "DllHelper/DllObject.h"
 #include "Logger/LoggerHolder.h"
+#include "MarkupFrame/IDialogResponder.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
+#include "NamedPages.h"
+#include "Platform/Shell.h"
 #include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/make_shared.hpp>
+
+#include <cerrno>
 
 namespace CorvaneDesktopTests {
 namespace {
@@ -25,6 +33,8 @@ class ApplicationViewTest : public CorvaneDesktopTest::PageTest {
         static const boost::intrusive_ptr<MarkupFrame::IWindow> mainWindow =
             MarkupFrame::MarkupFrameFactory::Instance()->Factory()->CreateWindow();
         Logger::LoggerHolder::Instance().Set(logger_);
+        Platform::Shell::SetShellForTesting(shell_);
+        RegisterPages();
         page_ = MarkupFrame::MarkupFrameFactory::Instance()->CreateTop(L"Application");
         application_ = boost::dynamic_pointer_cast<Application>(page_);
         ASSERT_TRUE(application_);
@@ -36,10 +46,16 @@ class ApplicationViewTest : public CorvaneDesktopTest::PageTest {
         application_.reset();
         page_.reset();
         Logger::LoggerHolder::Instance().Set(nullptr);
+        Platform::Shell::SetShellForTesting(nullptr);
         PageTest::TearDown();
     }
 
+    virtual void RegisterPages() {}
+
     boost::intrusive_ptr<MarkupFrame::IDocument> Window() { return application_->GetWindow()->GetDocument(); }
+    boost::intrusive_ptr<MarkupFrame::IDocument> ChildDocument(Application::Child child) {
+        return application_->GetChild(child)->GetFrame()->GetDocument();
+    }
 
     // The light-box page a user sees, or "none" when the light box is hidden.
     std::string Visible() {
@@ -49,7 +65,11 @@ class ApplicationViewTest : public CorvaneDesktopTest::PageTest {
             {Application::MessageBox, L"#message-box"},
             {Application::Loading, L"#loading"},
             {Application::NoInternetConnection, L"#no-internet-connection"},
-            {Application::ScanCompleteRebootRequired, L"#scan-complete-reboot-required"}};
+            {Application::ScanCompleteRebootRequired, L"#scan-complete-reboot-required"},
+            {Application::About, L"#about"},
+            {Application::ApplicationFeatureUnavailable, L"#application-feature-unavailable"},
+            {Application::CompatibilityIssues, L"#compatibility-issues"},
+            {Application::FeatureInstallConfirmation, L"#feature-install-confirmation"}};
         for (const auto& page : pages) {
             const auto child = application_->GetChild(page.first);
             if (child && driver_->IsShown(driver_->Find(child->GetFrame()->GetDocument(), page.second)))
@@ -63,6 +83,8 @@ class ApplicationViewTest : public CorvaneDesktopTest::PageTest {
 
     shared_ptr<MarkupFrame::IClientFactoryObject> page_;
     shared_ptr<Application> application_;
+    // The maker site button must open nothing for real.
+    const std::shared_ptr<OpeningShell> shell_ = std::make_shared<OpeningShell>();
     const boost::shared_ptr<LoggerTests::RecordingLogger> logger_ = boost::make_shared<LoggerTests::RecordingLogger>();
 };
 
@@ -113,12 +135,12 @@ TEST_F(ApplicationViewTest, HidingAllForgetsEveryRequestAndAPageWithoutAViewIsNe
     EXPECT_EQ(Visible(), "MessageBox");
     application_->HideMessageBox();
 
-    // "About" has no view in this program yet.
-    EXPECT_FALSE(application_->GetChild(Application::About));
+    // "HomeCheckEmail" has no view in this program yet.
+    EXPECT_FALSE(application_->GetChild(Application::HomeCheckEmail));
     logger_->Clear();
-    application_->ShowAbout();
+    application_->ShowHomeCheckEmail();
     application_->ShowFeatures();
-    application_->HideAbout();
+    application_->HideHomeCheckEmail();
     EXPECT_EQ(Visible(), "none");
     EXPECT_TRUE(logger_->Lines().empty());
 }
@@ -146,12 +168,15 @@ TEST_F(ApplicationViewTest, EachOfTheWindowsElementsRaisesItsOwnEvent) {
     application_->OnNotificationCenterClicked([&] { events.push_back("notification center"); });
     application_->OnInfoClicked([&] { events.push_back("info"); });
     application_->OnFaqClicked([&] { events.push_back("faq"); });
+    // The presenter minimizes and closes the window: those two last, the window restored between them.
     for (const wchar_t* selector :
-         {L"#application-faq", L"#application-info", L"#application-notification-center", L"#application-tallomir",
-          L"#application-close", L"#application-minimize", L"#application-title", L"#features-holder"})
+         {L"#application-title", L"#features-holder", L"#application-faq", L"#application-info",
+          L"#application-notification-center", L"#application-tallomir", L"#application-minimize"})
         ASSERT_TRUE(driver_->Click(driver_->Find(Window(), selector))) << StringHelper::ToNarrow(selector);
+    application_->Restore();
+    ASSERT_TRUE(driver_->Click(driver_->Find(Window(), L"#application-close")));
     EXPECT_EQ(events,
-              (std::vector<std::string>{"faq", "info", "notification center", "tallomir", "close", "minimize"}));
+              (std::vector<std::string>{"faq", "info", "notification center", "tallomir", "minimize", "close"}));
 }
 
 TEST_F(ApplicationViewTest, TheWindowCommandsReachTheWindow) {
@@ -177,6 +202,274 @@ TEST_F(ApplicationViewTest, TheIconWantsAWindow) {
     Application unshown;
     unshown.SetIcon();
     EXPECT_EQ(logger_->Count(4000, L"Couldn't get window"), 1u);
+}
+
+// Every child name served by a page of its own file that records its creation, so that the order of creation and
+// of attachment shows whatever views the program has so far.
+class ApplicationChildrenTest : public ApplicationViewTest {
+  protected:
+    boost::intrusive_ptr<StorageCommon::IStorage> Skin() override { return NamedPage::Skin(); }
+    void RegisterPages() override { NamedPage::RegisterAll(journal_); }
+
+    std::vector<std::string> Created() const {
+        std::vector<std::string> created;
+        for (const std::string& line : journal_)
+            if (line.size() > 8 && line.compare(line.size() - 8, 8, " created") == 0)
+                created.push_back(line.substr(0, line.size() - 8));
+        return created;
+    }
+
+    // The page files in the order of their frames in the holder.
+    std::vector<std::string> Frames(const std::string& holder) {
+        const std::string dump = driver_->Dump(Window());
+        const std::size_t begin = dump.find("id=\"" + holder + "\"");
+        std::vector<std::string> frames;
+        for (std::size_t at = dump.find("<frame page=\"", begin); at != std::string::npos && begin != std::string::npos;
+             at = dump.find("<frame page=\"", at + 1)) {
+            const std::size_t name = at + std::string("<frame page=\"").size();
+            frames.push_back(dump.substr(name, dump.find(".htm", name) - name));
+            if (holder == "features-holder") break;
+        }
+        return frames;
+    }
+
+    // The child page a user sees in the light box, or "none" when the light box is hidden.
+    std::string Shown() { return ShownLightBox(*driver_, *application_); }
+
+    std::vector<std::string> journal_;
+};
+
+TEST_F(ApplicationChildrenTest, TheChildrenAreCreatedAndAttachedInTheirOrder) {
+    EXPECT_EQ(Created(), (std::vector<std::string>{"NetworkProtectionAddZone",
+                                                   "Resetting",
+                                                   "RealTimeProtectionFileSizeLimit",
+                                                   "Features",
+                                                   "ResetConfirmation",
+                                                   "WebProtectionAddExceptionUrl",
+                                                   "MessageBox",
+                                                   "Loading",
+                                                   "ParentalControlPresetName",
+                                                   "NoInternetConnection",
+                                                   "ResetComplete",
+                                                   "PinManagement",
+                                                   "ApplicationFeatureUnavailable",
+                                                   "FeatureInstallConfirmation",
+                                                   "ServiceUnavailable",
+                                                   "NoDefinitions",
+                                                   "ScanAddExceptionType",
+                                                   "CompatibilityIssues",
+                                                   "HomeCheckEmail",
+                                                   "PinValidation",
+                                                   "About",
+                                                   "AppChangeEmail",
+                                                   "ScanCompleteRebootRequired"}));
+    EXPECT_EQ(Frames("features-holder"), std::vector<std::string>{"Features"});
+    EXPECT_EQ(Frames("content-holder"), (std::vector<std::string>{"AppChangeEmail",
+                                                                  "HomeCheckEmail",
+                                                                  "NoDefinitions",
+                                                                  "About",
+                                                                  "ServiceUnavailable",
+                                                                  "ScanAddExceptionType",
+                                                                  "PinValidation",
+                                                                  "PinManagement",
+                                                                  "FeatureInstallConfirmation",
+                                                                  "CompatibilityIssues",
+                                                                  "WebProtectionAddExceptionUrl",
+                                                                  "ParentalControlPresetName",
+                                                                  "ApplicationFeatureUnavailable",
+                                                                  "ResetConfirmation",
+                                                                  "ResetComplete",
+                                                                  "Resetting",
+                                                                  "NetworkProtectionAddZone",
+                                                                  "NoInternetConnection",
+                                                                  "MessageBox",
+                                                                  "Loading",
+                                                                  "RealTimeProtectionFileSizeLimit",
+                                                                  "ScanCompleteRebootRequired"}));
+}
+
+// One row per case: the operations in order, then the page shown and the light-box lines logged by the last one.
+struct StackCase {
+    const char* name;
+    std::vector<void (Application::*)()> steps;
+    std::string shown;
+    std::size_t shows;
+    std::size_t hides;
+};
+
+TEST_F(ApplicationChildrenTest, TheLightBoxStackFollowsItsRules) {
+    const StackCase cases[] = {
+        {"a push shows its page", {&Application::ShowAbout}, "About", 1, 0},
+        {"a later push waits behind", {&Application::ShowAbout, &Application::ShowCompatibilityIssues}, "About", 1, 0},
+        {"a second request is a no-op",
+         {&Application::ShowAbout, &Application::ShowCompatibilityIssues, &Application::ShowAbout},
+         "About",
+         0,
+         0},
+        {"PIN entry goes in front", {&Application::ShowAbout, &Application::ShowPinValidation}, "PinValidation", 1, 0},
+        {"no connection goes in front",
+         {&Application::ShowAbout, &Application::ShowNoInternetConnection},
+         "NoInternetConnection",
+         1,
+         0},
+        {"withdrawing the front shows the earlier page",
+         {&Application::ShowAbout, &Application::ShowPinValidation, &Application::HidePinValidation},
+         "About",
+         1,
+         0},
+        {"withdrawing a waiting page keeps the front",
+         {&Application::ShowAbout, &Application::ShowLoading, &Application::HideLoading},
+         "About",
+         1,
+         0},
+        {"withdrawing a page never requested is a no-op",
+         {&Application::ShowAbout, &Application::HideLoading},
+         "About",
+         0,
+         0},
+        {"the last withdrawal hides the light box", {&Application::ShowAbout, &Application::HideAbout}, "none", 0, 1},
+        {"service unavailable empties the stack first",
+         {&Application::ShowAbout, &Application::ShowPinValidation, &Application::ShowLoading,
+          &Application::ShowServiceUnavailable},
+         "ServiceUnavailable",
+         1,
+         0},
+        {"withdrawn, it leaves nothing behind",
+         {&Application::ShowAbout, &Application::ShowPinValidation, &Application::ShowLoading,
+          &Application::ShowServiceUnavailable, &Application::HideServiceUnavailable},
+         "none",
+         0,
+         1},
+        {"hiding all forgets every request",
+         {&Application::ShowAbout, &Application::ShowLoading, &Application::HideAllLightBoxes},
+         "none",
+         0,
+         1},
+        {"after hiding all a request shows its page",
+         {&Application::ShowAbout, &Application::HideAllLightBoxes, &Application::ShowLoading},
+         "Loading",
+         1,
+         0},
+        {"the Features page never enters the light box", {&Application::ShowFeatures}, "none", 0, 0},
+    };
+    for (const StackCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        application_->HideAllLightBoxes();
+        for (std::size_t step = 0; step < row.steps.size(); ++step) {
+            if (step + 1 == row.steps.size()) logger_->Clear();
+            (application_.get()->*row.steps[step])();
+        }
+        EXPECT_EQ(Shown(), row.shown);
+        EXPECT_EQ(Shows(), row.shows);
+        EXPECT_EQ(Hides(), row.hides);
+    }
+}
+
+TEST_F(ApplicationViewTest, AboutShowsTheVersionAndYearsOpensTheMakersPagesAndClosesItself) {
+    const auto document = ChildDocument(Application::About);
+    EXPECT_EQ(driver_->Find(document, L"#about-application-version")->GetText(), L"11.12.945.9202");
+    EXPECT_EQ(driver_->Find(document, L"#about-copyright-period-start-year")->GetText(), L"1999");
+    EXPECT_EQ(driver_->Find(document, L"#about-copyright-period-end-year")->GetText(), L"2016");
+
+    // Closing while not requested changes nothing.
+    ASSERT_TRUE(driver_->Click(driver_->Find(Window(), L"#application-info")));
+    application_->ShowLoading();
+    EXPECT_EQ(Visible(), "About");
+    const CorvaneTestSupport::ScopedEnvironment twitter("CORVANE_MAKER_TWITTER", "https://social.test/t");
+    const CorvaneTestSupport::ScopedEnvironment site("CORVANE_MAKER_SITE", "http://maker.test/");
+    for (const wchar_t* link : {L"#about-twitter-link", L"#about-facebook-link", L"#about-google-plus-link",
+                                L"#about-linkedin-link", L"#about-visit-tallomir-link"})
+        ASSERT_TRUE(driver_->Click(driver_->Find(document, link)));
+    ASSERT_EQ(shell_->opened.size(), 5u);
+    EXPECT_EQ(shell_->opened[0], "https://social.test/t");
+    EXPECT_EQ(shell_->opened[1], "https://facebook.example/tallomir");
+    EXPECT_EQ(shell_->opened[4].rfind("http://maker.test/?utm_source=", 0), 0u);
+    ASSERT_TRUE(driver_->Click(driver_->Find(document, L"#about-close")));
+    EXPECT_EQ(Visible(), "Loading");
+}
+
+TEST_F(ApplicationViewTest, FeatureUnavailableTakesItsTextAndClosesOnlyItself) {
+    const auto page = boost::dynamic_pointer_cast<CorvaneDesktop::View::IApplicationFeatureUnavailable>(
+        application_->GetChild(Application::ApplicationFeatureUnavailable));
+    ASSERT_TRUE(page);
+    const auto document = ChildDocument(Application::ApplicationFeatureUnavailable);
+    page->SetText(L"Not on this machine");
+    EXPECT_EQ(driver_->Find(document, L"#application-feature-unavailable-text")->GetText(), L"Not on this machine");
+    page->SetText(L"");
+    EXPECT_EQ(driver_->Find(document, L"#application-feature-unavailable-text")->GetText(), L"");
+    application_->ShowApplicationFeatureUnavailable();
+    application_->ShowMessageBox();
+    EXPECT_EQ(Visible(), "ApplicationFeatureUnavailable");
+    ASSERT_TRUE(driver_->Click(driver_->Find(document, L"#application-feature-unavailable-close")));
+    EXPECT_EQ(Visible(), "MessageBox");
+}
+
+TEST_F(ApplicationViewTest, CompatibilityIssuesListsEachProductAndContinuesToTheInstallation) {
+    const auto page = boost::dynamic_pointer_cast<CorvaneDesktop::View::ICompatibilityIssues>(
+        application_->GetChild(Application::CompatibilityIssues));
+    ASSERT_TRUE(page);
+    const auto document = ChildDocument(Application::CompatibilityIssues);
+    const auto items = [&] {
+        std::vector<std::wstring> texts;
+        const auto list = driver_->Find(document, L"#compatibility-issues-text");
+        for (std::size_t i = 0; i < list->ChildCount(); ++i) texts.push_back(list->Child(i)->GetText());
+        return texts;
+    };
+    using CorvaneServiceKernel::Incompatible;
+    page->SetIncompatibles({Incompatible{L"Alpha", L"1.0", L"x", 1}, Incompatible{L"Beta", L"2", L"", 2}});
+    EXPECT_EQ(items(), (std::vector<std::wstring>{L"Alpha 1.0", L"Beta 2"}));
+    page->SetIncompatibles({Incompatible{L"Gamma", L"", L"", 0}});
+    EXPECT_EQ(items(), std::vector<std::wstring>{L"Gamma "});
+    page->SetIncompatibles({});
+    EXPECT_TRUE(items().empty());
+
+    application_->ShowCompatibilityIssues();
+    ASSERT_TRUE(driver_->Click(driver_->Find(document, L"#compatibility-issues-cancel")));
+    EXPECT_EQ(Visible(), "none");
+    // "FeatureInstallConfirmation" has no view yet: the continue reaches the window and asks for it all the same.
+    application_->ShowCompatibilityIssues();
+    application_->ShowMessageBox();
+    ASSERT_TRUE(driver_->Click(driver_->Find(document, L"#compatibility-issues-continue")));
+    EXPECT_EQ(Visible(), "MessageBox");
+}
+
+// Answers the window's dialogs as a user would and remembers what was asked.
+class Responder : public MarkupFrame::IDialogResponder {
+  public:
+    std::vector<std::string> asked;
+
+    boost::filesystem::path ChooseFolder(bool allowNewFolder) override {
+        asked.push_back(allowNewFolder ? "folder, new allowed" : "folder");
+        return "/home/user/scans";
+    }
+    boost::filesystem::path ChooseFileToOpen(const std::vector<MarkupFrame::FileFilter>& filters,
+                                             std::uint32_t flags) override {
+        asked.push_back("open " + StringHelper::ToNarrow(filters.at(0).pattern) + " " + std::to_string(flags));
+        return "/usr/bin/tool";
+    }
+    boost::filesystem::path ChooseFileToSave(const std::vector<MarkupFrame::FileFilter>& filters,
+                                             const std::wstring& proposedName, const std::wstring& defaultExtension,
+                                             std::uint32_t flags) override {
+        asked.push_back("save " + StringHelper::ToNarrow(filters.at(0).pattern) + " " +
+                        StringHelper::ToNarrow(proposedName) + " " + StringHelper::ToNarrow(defaultExtension) + " " +
+                        std::to_string(flags));
+        return "/tmp/report.xml";
+    }
+};
+
+TEST_F(ApplicationViewTest, TheThreeDialogsGoThroughTheWindowToItsResponder) {
+    // The page model alone cancels every dialog.
+    EXPECT_TRUE(application_->ChooseFolder().empty());
+    const boost::intrusive_ptr<Responder> responder = DllHelper::Create<Responder>();
+    const boost::intrusive_ptr<MarkupFrame::IFactory> factory = MarkupFrame::MarkupFrameFactory::Instance()->Factory();
+    factory->SetDialogResponder(responder);
+    EXPECT_EQ(application_->ChooseFolder(), boost::filesystem::path("/home/user/scans"));
+    EXPECT_EQ(application_->ChooseFileToOpen(L"Program\0*.exe\0", 0x1800), boost::filesystem::path("/usr/bin/tool"));
+    EXPECT_EQ(application_->ChooseFileToSave(L"Report\0*.xml\0", L"report.xml", L"xml", 2),
+              boost::filesystem::path("/tmp/report.xml"));
+    factory->SetDialogResponder(nullptr);
+    EXPECT_EQ(responder->asked,
+              (std::vector<std::string>{"folder, new allowed", "open *.exe 6144", "save *.xml report.xml xml 2"}));
 }
 
 }  // namespace

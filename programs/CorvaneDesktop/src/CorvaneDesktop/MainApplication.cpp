@@ -5,6 +5,7 @@
 #include "CorvaneDesktop/Connections.h"
 #include "CorvaneDesktop/LanguageTable.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Presenter/RemoteCall.h"
 #include "CorvaneDesktop/View/IApplication.h"
 #include "Localization/IParameters.h"
 #include "Logger/Log.h"
@@ -196,17 +197,11 @@ void Main::Shutdown() {
 }
 
 void Main::RestoreApplication(const std::wstring& text) {
-    try {
+    Presenter::ContainRemoteFailure("CorvaneDesktop::Main::RestoreApplication", [&] {
         const boost::shared_ptr<CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcApplication>> client =
             CorvaneCommon::ApplicationServer::Instance()->Client();
         if (client) client->Restore(std::wstring(text));
-    } catch (const RCF::RemoteException& e) {
-        CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Main::RestoreApplication", Logger::LevelError,
-                             L"RCF::RemoteException:" << StringHelper::ToWide(e.getErrorString()));
-    } catch (const RCF::Exception& e) {
-        CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Main::RestoreApplication", Logger::LevelError,
-                             L"RCF::Exception:" << StringHelper::ToWide(e.getErrorString()));
-    }
+    });
 }
 
 }  // namespace CorvaneDesktop

@@ -1,0 +1,21 @@
+#include "CorvaneDesktop/MakerSiteUrl.h"
+
+#include "CorvaneDesktop/UtmParameters.h"
+#include "SystemHelper/Environment.h"
+
+#include <boost/format.hpp>
+
+namespace CorvaneDesktop {
+
+std::wstring MakerSiteUrl::HomePage() {
+    const std::wstring configured = SystemHelper::Environment::Variable(L"CORVANE_MAKER_SITE");
+    return configured.empty() ? L"http://www.tallomir.example/" : configured;
+}
+
+std::wstring MakerSiteUrl::Create(const std::wstring& source) {
+    return HomePage() + (boost::wformat(L"?utm_source=%1%&utm_medium=%2%&utm_campaign=%3%") % source %
+                         UtmParameters::Medium() % UtmParameters::Campaign())
+                            .str();
+}
+
+}  // namespace CorvaneDesktop

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace CorvaneDesktop {
+
+// The address of the maker's home page with the desktop's campaign values.
+class MakerSiteUrl {
+  public:
+    // The home page (CORVANE_MAKER_SITE, or the suite's own when unset) followed by the query
+    // "?utm_source=<source>&utm_medium=med0001&utm_campaign=cam00001"; an empty source leaves its value empty.
+    static std::wstring Create(const std::wstring& source);
+    static std::wstring HomePage();
+};
+
+}  // namespace CorvaneDesktop

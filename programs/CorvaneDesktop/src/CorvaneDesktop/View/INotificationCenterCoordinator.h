@@ -1,0 +1,15 @@
+#pragma once
+
+namespace CorvaneDesktop {
+namespace View {
+
+// The notification center's container page, as far as the shell uses it. For the user-interface loop's thread only.
+class INotificationCenterCoordinator {
+  public:
+    virtual ~INotificationCenterCoordinator() = default;
+
+    virtual void ShowNotificationCenter() = 0;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

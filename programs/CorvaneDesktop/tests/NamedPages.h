@@ -1,0 +1,101 @@
+#pragma once
+
+#include "CorvaneDesktop/View/Application.h"
+#include "CorvaneDesktop/View/IAppManagementCoordinator.h"
+#include "CorvaneDesktop/View/IEmailProtectionCoordinator.h"
+#include "CorvaneDesktop/View/IFeatures.h"
+#include "CorvaneDesktop/View/INetworkProtectionCoordinator.h"
+#include "CorvaneDesktop/View/INotificationCenterCoordinator.h"
+#include "CorvaneDesktop/View/IPinValidation.h"
+#include "CorvaneDesktop/View/IRealTimeProtectionCoordinator.h"
+#include "CorvaneDesktop/View/ISupportCenter.h"
+#include "CorvaneDesktop/View/ISupportCenterCoordinator.h"
+#include "CorvaneDesktop/View/IWebProtectionCoordinator.h"
+#include "CorvaneDesktopTest/PageTestSupport.h"
+#include "MarkupFrame/FrameView.h"
+#include "MarkupFrame/ITestDriver.h"
+#include "Platform/Shell.h"
+#include "StorageCommon/IStorage.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <string>
+#include <vector>
+
+namespace CorvaneDesktopTests {
+
+// A child page of the main window that stands for whatever view its name has (or will have): it loads
+// "<name>.htm" with one element "#page", offers the operations the shell's presenters call of the Features, PIN
+// entry and coordinator pages, and writes each call into a journal the test shares ("Features ShowScan").
+class NamedPage : public MarkupFrame::FrameView,
+                  public CorvaneDesktop::View::IFeatures,
+                  public CorvaneDesktop::View::IPinValidation,
+                  public CorvaneDesktop::View::INotificationCenterCoordinator,
+                  public CorvaneDesktop::View::ISupportCenterCoordinator,
+                  public CorvaneDesktop::View::IRealTimeProtectionCoordinator,
+                  public CorvaneDesktop::View::IWebProtectionCoordinator,
+                  public CorvaneDesktop::View::IEmailProtectionCoordinator,
+                  public CorvaneDesktop::View::INetworkProtectionCoordinator,
+                  public CorvaneDesktop::View::IAppManagementCoordinator,
+                  public CorvaneDesktop::View::ISupportCenter {
+  public:
+    NamedPage(std::wstring name, std::vector<std::string>& journal);
+
+    // Serves every child name of the main window, the Features page's coordinators and the support form with a
+    // page of this kind, for the rest of the process.
+    static void RegisterAll(std::vector<std::string>& journal);
+    // The default skin's "Application.htm" and one page file per child name.
+    static boost::intrusive_ptr<CorvaneDesktopTest::MemoryStorage> Skin();
+
+    std::wstring GetPageFile() override { return name_ + L".htm"; }
+    const std::wstring& Name() const { return name_; }
+
+    boost::signals2::connection OnPageLoaded(const Slot&) override { return {}; }
+    boost::signals2::connection OnHomeClicked(const Slot&) override { return {}; }
+    boost::signals2::connection OnScanClicked(const Slot&) override { return {}; }
+    boost::signals2::connection OnRealTimeClicked(const Slot&) override { return {}; }
+    boost::signals2::connection OnWebProtectionClicked(const Slot&) override { return {}; }
+    boost::signals2::connection OnEmailProtectionClicked(const Slot&) override { return {}; }
+    boost::signals2::connection OnNetworkProtectionClicked(const Slot&) override { return {}; }
+    boost::signals2::connection OnAppClicked(const Slot&) override { return {}; }
+    boost::signals2::connection OnSupportCenterClicked(const Slot&) override { return {}; }
+    boost::signals2::connection OnNotificationCenterClicked(const Slot&) override { return {}; }
+    void ShowEmailProtection() override { Record("ShowEmailProtection"); }
+    void ShowAppManagement() override { Record("ShowAppManagement"); }
+    void ShowNetworkProtection() override { Record("ShowNetworkProtection"); }
+    void ShowWebProtection() override { Record("ShowWebProtection"); }
+    void ShowHome() override { Record("ShowHome"); }
+    void ClearForm() override { Record("ClearForm"); }
+    void ShowScan() override { Record("ShowScan"); }
+    void ShowRealTimeProtection() override { Record("ShowRealTimeProtection"); }
+    void ShowSupportCenter() override { Record("ShowSupportCenter"); }
+    void ShowNotificationCenter() override { Record("ShowNotificationCenter"); }
+    void ShowRealTimeProtectionHistory() override { Record("ShowRealTimeProtectionHistory"); }
+
+    ValidationScenario::Enum GetValidationScenario() override { return scenario; }
+    void SetValidationScenario(ValidationScenario::Enum value) override;
+    void SetInputScenario(std::int32_t value) override;
+
+    ValidationScenario::Enum scenario = ValidationScenario::None;
+
+  private:
+    void Record(const std::string& call);
+
+    std::wstring name_;
+    std::vector<std::string>& journal_;
+};
+
+// The names of the main window's child pages the user sees in the light box ("About+Loading" when two are shown,
+// which never should be), or "none" when the light box is hidden. The children are named pages.
+std::string ShownLightBox(MarkupFrame::ITestDriver& driver, CorvaneDesktop::View::Application& application);
+
+// A shell that records what it is asked to open and opens, elevates and restarts nothing.
+class OpeningShell : public Platform::Shell::IShell {
+  public:
+    int Open(const std::string& target) override;
+    int RunAsAdministrator(const std::string&, const std::vector<std::string>&) override;
+    int Reboot() override;
+    std::vector<std::string> opened;
+};
+
+}  // namespace CorvaneDesktopTests

@@ -12,7 +12,10 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <grp.h>
 #include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <fstream>
 
@@ -228,6 +231,22 @@ TEST_F(DesktopProgramTest, AnEmptyUserNameEndsTheStartWithOneLineAndNoLock) {
     if (::geteuid() != 0) GTEST_SKIP() << "starting a program as another user needs root";
     const uid_t nameless = 54321;
     ASSERT_EQ(::getpwuid(nameless), nullptr) << "uid " << nameless << " has a name on this machine";
+    // The copied install tree links its libraries from the build tree; a build tree inside a private folder (a
+    // clone in a 0700 temporary folder) hides them from that user.
+    std::vector<std::string> needed = {Program().string()};
+    for (const fs::directory_entry& entry : fs::directory_iterator(Program().parent_path()))
+        if (entry.path().extension() == ".so") needed.push_back(entry.path().string());
+    const pid_t probe = ::fork();
+    if (probe == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nameless) != 0 || ::setuid(nameless) != 0) ::_exit(2);
+        for (const std::string& path : needed)
+            if (::access(path.c_str(), R_OK) != 0) ::_exit(1);
+        ::_exit(0);
+    }
+    int probeStatus = 0;
+    ASSERT_EQ(::waitpid(probe, &probeStatus, 0), probe);
+    if (!WIFEXITED(probeStatus) || WEXITSTATUS(probeStatus) != 0)
+        GTEST_SKIP() << "uid " << nameless << " cannot reach " << Program();
     const fs::path logs = CorvaneCommon::DataFolder() / "Logs";
     fs::create_directories(logs);
     fs::permissions(logs, fs::perms(01777));

@@ -117,6 +117,8 @@ FAKE_EXPORT void RecordingFirewallAdapters(int count, int reports, int lateMilli
 FAKE_EXPORT int RecordingFirewallRuleCount(void) { return ruleCount; }
 FAKE_EXPORT int RecordingFirewallProfileCount(void) { return profileCount; }
 FAKE_EXPORT int RecordingFirewallEnabled(void) { return enabled; }
+/* What the core's switch holds, as a core may hold any number. */
+FAKE_EXPORT void RecordingFirewallSetEnabledValue(int value) { enabled = value; }
 
 /* The callbacks as the library would call them, with the context it was given or none. */
 FAKE_EXPORT void RecordingFirewallReportAdapterChanged(int withContext) {

@@ -334,22 +334,22 @@ bool DirectorImpl<Interface>::EnabledBlockPortScans() {
 // ---- Factories ----
 
 template <class Interface>
-boost::intrusive_ptr<IProfile> DirectorImpl<Interface>::NewProfile(std::string adapterName) {
+boost::intrusive_ptr<IProfile> DirectorImpl<Interface>::CreateProfile(const std::string& adapterName) {
     return MakeProfile(adapterName);
 }
 
 template <class Interface>
-boost::intrusive_ptr<IRule> DirectorImpl<Interface>::NewRule() {
+boost::intrusive_ptr<IRule> DirectorImpl<Interface>::CreateRule() {
     return MakeRule();
 }
 
 template <class Interface>
-boost::intrusive_ptr<INetwork> DirectorImpl<Interface>::NewNetwork() {
+boost::intrusive_ptr<INetwork> DirectorImpl<Interface>::CreateNetwork() {
     return MakeNetwork();
 }
 
 template <class Interface>
-boost::intrusive_ptr<IPortRange> DirectorImpl<Interface>::NewPortRange() {
+boost::intrusive_ptr<IPortRange> DirectorImpl<Interface>::CreatePortRange() {
     return MakePortRange();
 }
 
@@ -490,7 +490,7 @@ void DirectorImpl<Interface>::Profile(const boost::intrusive_ptr<IProfile>& prof
 }
 
 template <class Interface>
-void DirectorImpl<Interface>::CreateProfile(const void* adapter) {
+void DirectorImpl<Interface>::CreateAdapterProfile(const void* adapter) {
     AdaptersLock adaptersLock(core_, functions_);
     ProfilesLock profilesLock(core_, functions_);
     const std::string adapterName = AdapterName(adapter);
@@ -636,7 +636,7 @@ template <class Interface>
 bool DirectorImpl<Interface>::GetPendingRule(std::wstring& processPath) {
     const auto rule = pendingRules_.Front();
     if (!rule) return false;
-    processPath = rule->Process()->Path().wstring();
+    processPath = rule->Process()->Path();
     return true;
 }
 
@@ -679,7 +679,7 @@ void DirectorImpl<Interface>::AdapterDiffCallback(void* context, const void* old
         if (!oldAdapter) {
             if (!newAdapter) return;
             CORVANE_NP_LOG(Logger::LevelInfo, L"Adapter created");
-            self->CreateProfile(newAdapter);
+            self->CreateAdapterProfile(newAdapter);
         } else if (newAdapter) {
             CORVANE_NP_LOG(Logger::LevelInfo, L"Adapter settings changed");
         } else {

@@ -11,9 +11,14 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <string>
+#include <vector>
 
 namespace CorvaneNetworkProtection {
 namespace Detail {
+
+typedef std::vector<boost::intrusive_ptr<INetwork>> NetworkList;
+typedef std::vector<boost::intrusive_ptr<IPortRange>> PortRangeList;
+typedef std::vector<boost::intrusive_ptr<IZone>> ZoneList;
 
 // The makers of the module's value objects. Each returns a new object in its reference counter, holding one
 // reference, with the values a new object of its kind has.

@@ -28,7 +28,7 @@ std::optional<std::wstring> NarrowText(const std::string& text) { return Text(St
 std::wstring ErrorText(const std::exception& error) { return StringHelper::ToWide(error.what()); }
 
 void InsertPortRanges(sqlitepp::session& session, const char* statementText, std::int32_t ruleId,
-                      const IRule::PortRanges& ranges) {
+                      const PortRangeList& ranges) {
     for (const auto& range : ranges) {
         sqlitepp::statement statement(session);
         statement << statementText, sqlitepp::use(ruleId), sqlitepp::use(range->MinValue()),
@@ -37,8 +37,8 @@ void InsertPortRanges(sqlitepp::session& session, const char* statementText, std
     }
 }
 
-IRule::PortRanges ReadPortRanges(sqlitepp::session& session, const char* statementText, std::int32_t ruleId) {
-    IRule::PortRanges ranges;
+PortRangeList ReadPortRanges(sqlitepp::session& session, const char* statementText, std::int32_t ruleId) {
+    PortRangeList ranges;
     std::uint32_t min = 0;
     std::uint32_t max = 0;
     sqlitepp::statement statement(session);
@@ -183,12 +183,12 @@ boost::intrusive_ptr<IProfile> Options::FindProfile(const std::string& adapterNa
         profile->Stealth(static_cast<Stealth::Enum>(stealth));
         std::wstring ip;
         std::int32_t action = 0;
-        IProfile::ZoneList zones;
+        ZoneList zones;
         statement << "select ip, action from zones where adapter_name=:adapter_name", sqlitepp::into(ip),
             sqlitepp::into(action), sqlitepp::use(name);
         while (statement.exec()) {
             auto zone = MakeZone();
-            zone->Network()->Address(StringHelper::ToNarrow(ip));
+            zone->Network()->Ip(StringHelper::ToNarrow(ip));
             zone->Action(static_cast<Action::Enum>(action));
             zones.push_back(zone);
         }
@@ -215,7 +215,7 @@ void Options::SaveProfile(boost::intrusive_ptr<IProfile> profile) {
             statement.exec();
             for (const auto& zone : profile->Zones()) {
                 statement << "insert into zones(id, adapter_name, ip, action) values(null, :adapter_name, :ip, :action)",
-                    sqlitepp::use(name), sqlitepp::use(NarrowText(zone->Network()->Address())),
+                    sqlitepp::use(name), sqlitepp::use(NarrowText(zone->Network()->Ip())),
                     sqlitepp::use(std::int32_t(zone->Action()));
                 statement.exec();
             }
@@ -243,17 +243,17 @@ void Options::QueryRules(std::vector<boost::intrusive_ptr<IRule>>& rules) {
             rule->Protocol(protocol);
             rule->IpVersion(static_cast<IpVersion::Enum>(ipVersion));
             rule->Direction(static_cast<Direction::Enum>(direction));
-            rule->LocalNetwork()->Address(StringHelper::ToNarrow(localNetwork));
+            rule->LocalNetwork()->Ip(StringHelper::ToNarrow(localNetwork));
             rule->Process()->Path(processPath);
             rule->LocalPorts(ReadPortRanges(
                 session_, "select min_value, max_value from local_ports_ranges where rule_id=:rule_id", id));
-            IRule::Networks networks;
+            NetworkList networks;
             std::wstring ip;
             sqlitepp::statement children(session_);
             children << "select ip from remote_networks where rule_id=:rule_id", sqlitepp::into(ip), sqlitepp::use(id);
             while (children.exec()) {
                 auto network = MakeNetwork();
-                network->Address(StringHelper::ToNarrow(ip));
+                network->Ip(StringHelper::ToNarrow(ip));
                 networks.push_back(network);
             }
             rule->RemoteNetworks(networks);
@@ -274,7 +274,7 @@ void Options::SaveRuleChildren(std::int32_t id, const boost::intrusive_ptr<IRule
     for (const auto& network : rule->RemoteNetworks()) {
         sqlitepp::statement statement(session_);
         statement << "insert into remote_networks(id, rule_id, ip) values(null, :rule_id, :ip)", sqlitepp::use(id),
-            sqlitepp::use(NarrowText(network->Address()));
+            sqlitepp::use(NarrowText(network->Ip()));
         statement.exec();
     }
     InsertPortRanges(session_,
@@ -296,8 +296,8 @@ void Options::SaveRule(boost::intrusive_ptr<IRule> rule) {
                          "returning id",
                 sqlitepp::into(id), sqlitepp::use(std::int32_t(rule->Action())), sqlitepp::use(rule->Protocol()),
                 sqlitepp::use(std::int32_t(rule->IpVersion())), sqlitepp::use(std::int32_t(rule->Direction())),
-                sqlitepp::use(NarrowText(rule->LocalNetwork()->Address())),
-                sqlitepp::use(Text(rule->Process()->Path().wstring()));
+                sqlitepp::use(NarrowText(rule->LocalNetwork()->Ip())),
+                sqlitepp::use(Text(rule->Process()->Path()));
             if (!statement.exec()) return;
             statement.reset();
         }
@@ -324,8 +324,8 @@ void Options::SaveRule(int index, boost::intrusive_ptr<IRule> rule) {
                          ":process_path)",
                 sqlitepp::use(id), sqlitepp::use(std::int32_t(rule->Action())), sqlitepp::use(rule->Protocol()),
                 sqlitepp::use(std::int32_t(rule->IpVersion())), sqlitepp::use(std::int32_t(rule->Direction())),
-                sqlitepp::use(NarrowText(rule->LocalNetwork()->Address())),
-                sqlitepp::use(Text(rule->Process()->Path().wstring()));
+                sqlitepp::use(NarrowText(rule->LocalNetwork()->Ip())),
+                sqlitepp::use(Text(rule->Process()->Path()));
             statement.exec();
             for (const char* text : {"delete from local_ports_ranges where rule_id=:rule_id",
                                      "delete from remote_networks where rule_id=:rule_id",

@@ -13,7 +13,7 @@ typedef boost::lock_guard<boost::recursive_mutex> PendingLock;
 
 PendingRules::Offer PendingRules::Add(const boost::intrusive_ptr<IRule>& rule) {
     PendingLock lock(mutex_);
-    if (Find(rule->Process()->Path().wstring())) return Offer::AlreadyPending;
+    if (Find(rule->Process()->Path())) return Offer::AlreadyPending;
     if (rules_.size() >= Limit) {
         const auto now = std::chrono::steady_clock::now();
         if (!dropLogged_ || now - lastDropLogged_ >= std::chrono::minutes(1)) {
@@ -21,7 +21,7 @@ PendingRules::Offer PendingRules::Add(const boost::intrusive_ptr<IRule>& rule) {
             lastDropLogged_ = now;
             CORVANE_NP_LOG(Logger::LevelWarning, L"Too many rules wait for a verdict (" << Limit
                                                      << L"); further programs are not offered. Path: "
-                                                     << rule->Process()->Path().wstring());
+                                                     << rule->Process()->Path());
         }
         return Offer::Full;
     }
@@ -38,7 +38,7 @@ boost::intrusive_ptr<IRule> PendingRules::Front() {
 boost::intrusive_ptr<IRule> PendingRules::Find(const std::wstring& processPath) {
     PendingLock lock(mutex_);
     const auto found = std::find_if(rules_.begin(), rules_.end(), [&](const boost::intrusive_ptr<IRule>& rule) {
-        return rule->Process()->Path().wstring() == processPath;
+        return rule->Process()->Path() == processPath;
     });
     return found == rules_.end() ? nullptr : *found;
 }

@@ -2,17 +2,19 @@
 
 #include "CorvaneNetworkProtection/IProcess.h"
 
+#include <string>
+
 namespace CorvaneNetworkProtection {
 namespace Detail {
 
-// A program path, unchecked. Not locked: one thread changes it at a time.
+// A program path, kept as given. Not locked: one thread changes it at a time.
 class ProcessImpl : public IProcess {
   public:
-    const boost::filesystem::path& Path() override { return path_; }
+    std::wstring Path() override { return path_; }
     void Path(const std::wstring& path) override { path_ = path; }
 
   private:
-    boost::filesystem::path path_;
+    std::wstring path_;
 };
 
 }  // namespace Detail

@@ -14,18 +14,18 @@ class ProfileImpl : public IProfile {
     void Flags(std::uint32_t flags) override { flags_ = flags; }
     CorvaneNetworkProtection::Stealth::Enum Stealth() override { return stealth_; }
     void Stealth(CorvaneNetworkProtection::Stealth::Enum stealth) override { stealth_ = stealth; }
-    boost::intrusive_ptr<IZone> NewZone() override;
+    boost::intrusive_ptr<IZone> CreateZone() override;
     // Copying the given pointers releases each earlier one once; the profile's own list given back is left alone.
-    void Zones(const ZoneList& zones) override {
+    void Zones(const std::vector<boost::intrusive_ptr<IZone>>& zones) override {
         if (&zones != &zones_) zones_ = zones;
     }
-    const ZoneList& Zones() override { return zones_; }
+    std::vector<boost::intrusive_ptr<IZone>> Zones() override { return zones_; }
 
   private:
     const std::string adapterName_;
     std::uint32_t flags_ = 1;
     CorvaneNetworkProtection::Stealth::Enum stealth_ = CorvaneNetworkProtection::Stealth::Disabled;
-    ZoneList zones_;
+    std::vector<boost::intrusive_ptr<IZone>> zones_;
 };
 
 }  // namespace Detail

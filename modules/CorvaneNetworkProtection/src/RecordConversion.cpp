@@ -16,13 +16,13 @@ namespace {
 
 constexpr std::uint32_t LargestPort = 65535;
 
-bool PortsFit(const IRule::PortRanges& ranges) {
+bool PortsFit(const PortRangeList& ranges) {
     for (const auto& range : ranges)
         if (range->MinValue() > LargestPort || range->MaxValue() > LargestPort) return false;
     return true;
 }
 
-void AddPorts(const FwFunctions& fw, void* list, const IRule::PortRanges& ranges) {
+void AddPorts(const FwFunctions& fw, void* list, const PortRangeList& ranges) {
     for (const auto& range : ranges) {
         _FwPortRange record{};
         record.size = sizeof(_FwPortRange);
@@ -62,13 +62,13 @@ std::string RecordConversion::IpText(const _FwIp& ip) const {
 std::wstring RecordConversion::Refusal(const boost::intrusive_ptr<IRule>& rule) const {
     if (!PortsFit(rule->LocalPorts()) || !PortsFit(rule->RemotePorts())) return L"a port bound above 65535";
     _FwNetwork network{};
-    const std::string local = rule->LocalNetwork()->Address();
+    const std::string local = rule->LocalNetwork()->Ip();
     if (!local.empty() && !ParseAddress(local, network))
         return L"a local network that is no IPv4 address: " + StringHelper::ToWide(local);
     const auto& remote = rule->RemoteNetworks();
     if (remote.empty()) return std::wstring();
     for (const auto& candidate : remote)
-        if (ParseAddress(candidate->Address(), network)) return std::wstring();
+        if (ParseAddress(candidate->Ip(), network)) return std::wstring();
     return L"no remote network is an IPv4 address";
 }
 
@@ -87,7 +87,7 @@ bool RecordConversion::Convert(const boost::intrusive_ptr<IRule>& rule, void* co
     (*fw.FwIRule_setCheckCmdLine)(coreRule, 0);
 
     _FwNetwork network{};
-    const std::string local = rule->LocalNetwork()->Address();
+    const std::string local = rule->LocalNetwork()->Ip();
     if (!local.empty() && ParseAddress(local, network)) (*fw.FwIRule_setLocalNetwork)(coreRule, &network);
 
     if (!rule->RemoteNetworks().empty()) {
@@ -97,7 +97,7 @@ bool RecordConversion::Convert(const boost::intrusive_ptr<IRule>& rule, void* co
         } else {
             // An address among others that is no IPv4 address (a host name) is left out; the others stand.
             for (const auto& remote : rule->RemoteNetworks())
-                if (ParseAddress(remote->Address(), network)) (*fw.FwIContainer_FwNetwork_Add)(list, &network);
+                if (ParseAddress(remote->Ip(), network)) (*fw.FwIContainer_FwNetwork_Add)(list, &network);
         }
     }
     if (!rule->LocalPorts().empty()) {
@@ -118,15 +118,15 @@ bool RecordConversion::Convert(const boost::intrusive_ptr<IRule>& rule, void* co
     if (!process) {
         CORVANE_NP_LOG(Logger::LevelError, L"Couldn't get process");
     } else {
-        const std::wstring path = rule->Process()->Path().wstring();
+        const std::wstring path = rule->Process()->Path();
         if (!path.empty()) (*fw.FwIProcess_setPath)(process, StringHelper::ToUtf16(path).c_str());
     }
     return true;
 }
 
-IRule::PortRanges RecordConversion::ReadPorts(void* list, const wchar_t* indexMessage) const {
+PortRangeList RecordConversion::ReadPorts(void* list, const wchar_t* indexMessage) const {
     const FwFunctions& fw = *functions_;
-    IRule::PortRanges ranges;
+    PortRangeList ranges;
     const std::int32_t count = (*fw.FwIContainer_FwPortRange_GetCount)(list);
     for (std::int32_t index = 0; index < count; ++index) {
         const _FwPortRange* record = (*fw.FwIContainer_FwPortRange_Get)(list, index);
@@ -151,10 +151,10 @@ void RecordConversion::Convert(const void* coreRule, const boost::intrusive_ptr<
     rule->Direction(static_cast<Direction::Enum>((*fw.FwIRule_getDirection)(coreRule)));
     _FwNetwork local{};
     (*fw.FwIRule_getLocalNetwork)(coreRule, &local);
-    rule->LocalNetwork()->Address(IpText(local.ip));
+    rule->LocalNetwork()->Ip(IpText(local.ip));
 
     if (void* list = (*fw.FwIRule_getRemoteNetworks)(coreRule)) {
-        IRule::Networks networks;
+        NetworkList networks;
         const std::int32_t count = (*fw.FwIContainer_FwNetwork_GetCount)(list);
         for (std::int32_t index = 0; index < count; ++index) {
             const _FwNetwork* record = (*fw.FwIContainer_FwNetwork_Get)(list, index);
@@ -162,7 +162,7 @@ void RecordConversion::Convert(const void* coreRule, const boost::intrusive_ptr<
             const std::string text = IpText(record->ip);
             if (text.empty()) continue;
             auto network = MakeNetwork();
-            network->Address(text);
+            network->Ip(text);
             networks.push_back(network);
         }
         rule->RemoteNetworks(networks);
@@ -202,7 +202,7 @@ void RecordConversion::Convert(const boost::intrusive_ptr<IProfile>& profile, vo
         _FwZone record{};
         record.size = sizeof(_FwZone);
         record.action = zone->Action();
-        if (ParseAddress(zone->Network()->Address(), record.network)) (*fw.FwIContainer_FwZone_Add)(zones, &record);
+        if (ParseAddress(zone->Network()->Ip(), record.network)) (*fw.FwIContainer_FwZone_Add)(zones, &record);
     }
 }
 
@@ -215,7 +215,7 @@ void RecordConversion::Convert(const void* coreProfile, const boost::intrusive_p
         CORVANE_NP_LOG(Logger::LevelError, L"Couldn't get to zones");
         return;
     }
-    IProfile::ZoneList zones;
+    ZoneList zones;
     const std::int32_t count = (*fw.FwIContainer_FwZone_GetCount)(list);
     for (std::int32_t index = 0; index < count; ++index) {
         const _FwZone* record = (*fw.FwIContainer_FwZone_Get)(list, index);
@@ -225,7 +225,7 @@ void RecordConversion::Convert(const void* coreProfile, const boost::intrusive_p
         }
         auto zone = MakeZone();
         zone->Action(static_cast<Action::Enum>(record->action));
-        zone->Network()->Address(IpText(record->network.ip));
+        zone->Network()->Ip(IpText(record->network.ip));
         zones.push_back(zone);
     }
     profile->Zones(zones);

@@ -3,6 +3,7 @@
 #include "CorvaneNetworkProtection/IProfile.h"
 #include "CorvaneNetworkProtection/IRule.h"
 #include "FwFunctions.h"
+#include "ObjectModel.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
@@ -36,7 +37,7 @@ class RecordConversion {
     void Convert(const void* coreProfile, const boost::intrusive_ptr<IProfile>& profile) const;
 
   private:
-    IRule::PortRanges ReadPorts(void* list, const wchar_t* indexMessage) const;
+    PortRangeList ReadPorts(void* list, const wchar_t* indexMessage) const;
 
     boost::shared_ptr<FwFunctions> functions_;
 };

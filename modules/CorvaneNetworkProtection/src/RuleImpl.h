@@ -10,6 +10,10 @@ namespace Detail {
 // other holder. Not locked: one thread changes it at a time.
 class RuleImpl : public IRule {
   public:
+    typedef std::vector<boost::intrusive_ptr<INetwork>> Networks;
+    typedef std::vector<boost::intrusive_ptr<IPortRange>> PortRanges;
+
+
     RuleImpl();
     CorvaneNetworkProtection::Action::Enum Action() override { return action_; }
     void Action(CorvaneNetworkProtection::Action::Enum action) override { action_ = action; }
@@ -20,11 +24,11 @@ class RuleImpl : public IRule {
     CorvaneNetworkProtection::Direction::Enum Direction() override { return direction_; }
     void Direction(CorvaneNetworkProtection::Direction::Enum direction) override { direction_ = direction; }
     boost::intrusive_ptr<INetwork> LocalNetwork() override { return localNetwork_; }
-    const Networks& RemoteNetworks() override { return remoteNetworks_; }
+    Networks RemoteNetworks() override { return remoteNetworks_; }
     void RemoteNetworks(const Networks& networks) override { Replace(remoteNetworks_, networks); }
-    const PortRanges& LocalPorts() override { return localPorts_; }
+    PortRanges LocalPorts() override { return localPorts_; }
     void LocalPorts(const PortRanges& ports) override { Replace(localPorts_, ports); }
-    const PortRanges& RemotePorts() override { return remotePorts_; }
+    PortRanges RemotePorts() override { return remotePorts_; }
     void RemotePorts(const PortRanges& ports) override { Replace(remotePorts_, ports); }
     boost::intrusive_ptr<IProcess> Process() override { return process_; }
 

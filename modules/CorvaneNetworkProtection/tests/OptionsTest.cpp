@@ -71,7 +71,7 @@ class FirewallStore : public ::testing::Test {
         ports->MaxValue(port + 1);
         rule->LocalPorts({ports});
         auto network = Detail::MakeNetwork();
-        network->Address(remote);
+        network->Ip(remote);
         rule->RemoteNetworks({network});
         return rule;
     }
@@ -133,10 +133,10 @@ TEST_F(FirewallStore, ProfilesAreFoundByTheirRowAndSavedWithTheirZonesOnce) {
     auto profile = Detail::MakeProfile(name);
     profile->Flags(0x80000001u);
     profile->Stealth(static_cast<Stealth::Enum>(0));
-    auto zone = profile->NewZone();
-    zone->Network()->Address("192.168.1.0");
+    auto zone = profile->CreateZone();
+    zone->Network()->Ip("192.168.1.0");
     zone->Action(Action::Deny);
-    auto empty = profile->NewZone();
+    auto empty = profile->CreateZone();
     profile->Zones({zone, empty});
     options.SaveProfile(profile);
     options.SaveProfile(profile);
@@ -149,9 +149,9 @@ TEST_F(FirewallStore, ProfilesAreFoundByTheirRowAndSavedWithTheirZonesOnce) {
     EXPECT_EQ(0x80000001u, found->Flags());
     EXPECT_EQ(0, found->Stealth());
     ASSERT_EQ(2u, found->Zones().size());
-    EXPECT_EQ("192.168.1.0", found->Zones()[0]->Network()->Address());
+    EXPECT_EQ("192.168.1.0", found->Zones()[0]->Network()->Ip());
     EXPECT_EQ(Action::Deny, found->Zones()[0]->Action());
-    EXPECT_EQ("", found->Zones()[1]->Network()->Address());
+    EXPECT_EQ("", found->Zones()[1]->Network()->Ip());
     EXPECT_FALSE(options.FindProfile("WL\xff\x01")) << "names are compared exactly";
 
     profile->Zones({});
@@ -204,7 +204,7 @@ TEST_F(FirewallStore, RuleIndexesCountInIdOrder) {
     std::vector<boost::intrusive_ptr<IRule>> rules;
     options.QueryRules(rules);
     ASSERT_EQ(2u, rules.size());
-    EXPECT_EQ("/edit", rules[1]->Process()->Path().string());
+    EXPECT_EQ(L"/edit", rules[1]->Process()->Path());
 }
 
 TEST_F(FirewallStore, RulesReadBackAsStoredAndAreAppended) {
@@ -234,11 +234,11 @@ TEST_F(FirewallStore, RulesReadBackAsStoredAndAreAppended) {
     EXPECT_EQ(1, rule->IpVersion());
     EXPECT_EQ(2, rule->Direction());
     EXPECT_TRUE(rule->Process()->Path().empty());
-    EXPECT_EQ("", rule->LocalNetwork()->Address());
+    EXPECT_EQ("", rule->LocalNetwork()->Ip());
     ASSERT_EQ(1u, rule->LocalPorts().size());
     EXPECT_EQ(70000u, rule->LocalPorts()[0]->MinValue());
     ASSERT_EQ(1u, rule->RemoteNetworks().size());
-    EXPECT_EQ("", rule->RemoteNetworks()[0]->Address());
+    EXPECT_EQ("", rule->RemoteNetworks()[0]->Ip());
     ASSERT_EQ(1u, rule->RemotePorts().size());
     EXPECT_EQ(100u, rule->RemotePorts()[0]->MinValue());
     EXPECT_EQ(10u, rule->RemotePorts()[0]->MaxValue());
@@ -248,8 +248,8 @@ TEST_F(FirewallStore, AWriteThatFailsHalfwayLeavesNothingOfIt) {
     StoreRules({1, 2});
     Options options;
     auto profile = Detail::MakeProfile("eth0");
-    auto zone = profile->NewZone();
-    zone->Network()->Address("10.0.0.1");
+    auto zone = profile->CreateZone();
+    zone->Network()->Ip("10.0.0.1");
     profile->Zones({zone});
     options.SaveProfile(profile);
     // A failure at the remote networks: after the rule row and its local ports, before the rest.
@@ -259,7 +259,7 @@ TEST_F(FirewallStore, AWriteThatFailsHalfwayLeavesNothingOfIt) {
 
     options.SaveRule(Rule("/new", 80, "10.1.1.1"));
     options.SaveRule(1, Rule("/edit", 81, "10.1.1.2"));
-    profile->Zones({profile->NewZone(), profile->NewZone()});
+    profile->Zones({profile->CreateZone(), profile->CreateZone()});
     options.SaveProfile(profile);
     EXPECT_EQ(3u, log->Count(Logger::LevelError, L"injected"));
 

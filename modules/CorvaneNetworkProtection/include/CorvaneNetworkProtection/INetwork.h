@@ -7,12 +7,13 @@
 
 namespace CorvaneNetworkProtection {
 
-// One network address, kept as given. Only canonical dotted-decimal IPv4 text reaches the firewall; an empty
-// address stands for none.
+// One network address of a rule or a zone. Changing it changes this object only; the rule or profile it belongs
+// to is applied through the director.
 class CORVANE_VISIBLE INetwork : public DllHelper::IDllObject {
   public:
-    virtual std::string Address() = 0;
-    virtual void Address(const std::string& address) = 0;
+    // The address text as the user gave it; empty means no address. Nothing is checked here.
+    virtual std::string Ip() = 0;
+    virtual void Ip(const std::string& ip) = 0;
 };
 
 }  // namespace CorvaneNetworkProtection

@@ -7,7 +7,8 @@
 
 namespace CorvaneNetworkProtection {
 
-// Ports from the lower bound to the upper bound, both included; kept as given.
+// A range of ports of a rule, both bounds included. The bounds are never compared: a reversed range is kept as
+// it was given.
 class CORVANE_VISIBLE IPortRange : public DllHelper::IDllObject {
   public:
     virtual std::uint32_t MinValue() = 0;

@@ -3,15 +3,15 @@
 #include "CorvaneCommon/Visibility.h"
 #include "DllHelper/DllObject.h"
 
-#include <boost/filesystem/path.hpp>
 #include <string>
 
 namespace CorvaneNetworkProtection {
 
-// The program a rule applies to; an empty path means any program.
+// The program a rule is for.
 class CORVANE_VISIBLE IProcess : public DllHelper::IDllObject {
   public:
-    virtual const boost::filesystem::path& Path() = 0;
+    // Full path of the program's file; empty when the rule names no program.
+    virtual std::wstring Path() = 0;
     virtual void Path(const std::wstring& path) = 0;
 };
 

@@ -9,10 +9,11 @@
 
 namespace CorvaneNetworkProtection {
 
-// A zone of an adapter's profile: the verdict for one network.
+// A zone of an adapter's profile: an address and the verdict the profile gives it. Made by the profile's
+// CreateZone; it belongs to the profile once handed to the profile's Zones setter.
 class CORVANE_VISIBLE IZone : public DllHelper::IDllObject {
   public:
-    // The zone's own network, never null; changed in place.
+    // The zone's own address object: writing its address changes the zone.
     virtual boost::intrusive_ptr<INetwork> Network() = 0;
     virtual CorvaneNetworkProtection::Action::Enum Action() = 0;
     virtual void Action(CorvaneNetworkProtection::Action::Enum action) = 0;

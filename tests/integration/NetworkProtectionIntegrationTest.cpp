@@ -122,7 +122,8 @@ class NetworkProtectionIntegration : public ::testing::Test {
         remote << "insert into remote_networks values(null, 1, :ip)", sqlitepp::use(std::string(peer_->PeerAddress()));
         remote.exec();
         sqlitepp::statement program(store);
-        program << "insert into rules values(2, 1, 0, 3, 3, null, :path)", sqlitepp::use(fs::path(programs_[0]).wstring());
+        program << "insert into rules values(2, 1, 0, 3, 3, null, :path)",
+            sqlitepp::use(fs::path(programs_[0]).wstring());
         program.exec();
     }
 

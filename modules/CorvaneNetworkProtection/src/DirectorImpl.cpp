@@ -120,7 +120,8 @@ void DirectorImpl<Interface>::CreateFirewall() {
                                             &NothingFct};
     void* core = nullptr;
     if (!(*functions_->FwCreate2)(&callbacks, u"CorvaneNetworkProtection", this, &core))
-        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't create firewall. Error: " + FwLastErrorText(functions_)));
+        BOOST_THROW_EXCEPTION(
+            ExceptionHelper::Exception("Couldn't create firewall. Error: " + FwLastErrorText(functions_)));
     const boost::shared_ptr<FwFunctions> functions = functions_;
     core_ = boost::shared_ptr<void>(core, [functions](void* handle) { (*functions->FwCore_Destroy)(handle); });
     if (!(*functions_->FwCore_Initialize)(core_.get()))
@@ -415,7 +416,8 @@ void DirectorImpl<Interface>::QueryAdapters(std::int32_t first, std::int32_t lim
             CORVANE_NP_LOG(Logger::LevelError, L"Couldn't get adapter. Index: " << index);
             continue;
         }
-        adapters.push_back(MakeAdapter(AdapterName(adapter), AdapterFriendlyName(adapter), AdapterDescription(adapter)));
+        adapters.push_back(
+            MakeAdapter(AdapterName(adapter), AdapterFriendlyName(adapter), AdapterDescription(adapter)));
     }
 }
 
@@ -456,7 +458,8 @@ boost::intrusive_ptr<IProfile> DirectorImpl<Interface>::Profile(const std::strin
     if (const void* coreProfile = FindProfile(adapterName))
         conversion_->Convert(coreProfile, profile);
     else
-        CORVANE_NP_LOG(Logger::LevelError, L"Couldn't find profile. Adapter name: " << StringHelper::ToWide(adapterName));
+        CORVANE_NP_LOG(Logger::LevelError,
+                       L"Couldn't find profile. Adapter name: " << StringHelper::ToWide(adapterName));
     return profile;
 }
 

@@ -214,7 +214,8 @@ void Options::SaveProfile(boost::intrusive_ptr<IProfile> profile) {
             statement << "delete from zones where adapter_name=:adapter_name", sqlitepp::use(name);
             statement.exec();
             for (const auto& zone : profile->Zones()) {
-                statement << "insert into zones(id, adapter_name, ip, action) values(null, :adapter_name, :ip, :action)",
+                statement
+                    << "insert into zones(id, adapter_name, ip, action) values(null, :adapter_name, :ip, :action)",
                     sqlitepp::use(name), sqlitepp::use(NarrowText(zone->Network()->Ip())),
                     sqlitepp::use(std::int32_t(zone->Action()));
                 statement.exec();
@@ -296,8 +297,7 @@ void Options::SaveRule(boost::intrusive_ptr<IRule> rule) {
                          "returning id",
                 sqlitepp::into(id), sqlitepp::use(std::int32_t(rule->Action())), sqlitepp::use(rule->Protocol()),
                 sqlitepp::use(std::int32_t(rule->IpVersion())), sqlitepp::use(std::int32_t(rule->Direction())),
-                sqlitepp::use(NarrowText(rule->LocalNetwork()->Ip())),
-                sqlitepp::use(Text(rule->Process()->Path()));
+                sqlitepp::use(NarrowText(rule->LocalNetwork()->Ip())), sqlitepp::use(Text(rule->Process()->Path()));
             if (!statement.exec()) return;
             statement.reset();
         }
@@ -324,8 +324,7 @@ void Options::SaveRule(int index, boost::intrusive_ptr<IRule> rule) {
                          ":process_path)",
                 sqlitepp::use(id), sqlitepp::use(std::int32_t(rule->Action())), sqlitepp::use(rule->Protocol()),
                 sqlitepp::use(std::int32_t(rule->IpVersion())), sqlitepp::use(std::int32_t(rule->Direction())),
-                sqlitepp::use(NarrowText(rule->LocalNetwork()->Ip())),
-                sqlitepp::use(Text(rule->Process()->Path()));
+                sqlitepp::use(NarrowText(rule->LocalNetwork()->Ip())), sqlitepp::use(Text(rule->Process()->Path()));
             statement.exec();
             for (const char* text : {"delete from local_ports_ranges where rule_id=:rule_id",
                                      "delete from remote_networks where rule_id=:rule_id",
@@ -354,7 +353,8 @@ void Options::RemoveRule(int index) {
             sqlitepp::statement statement(session_);
             for (const char* text :
                  {"delete from rules where id=:id", "delete from local_ports_ranges where rule_id=:id",
-                  "delete from remote_networks where rule_id=:id", "delete from remote_ports_ranges where rule_id=:id"}) {
+                  "delete from remote_networks where rule_id=:id",
+                  "delete from remote_ports_ranges where rule_id=:id"}) {
                 statement << text, sqlitepp::use(id);
                 statement.exec();
             }

@@ -19,8 +19,8 @@ PendingRules::Offer PendingRules::Add(const boost::intrusive_ptr<IRule>& rule) {
         if (!dropLogged_ || now - lastDropLogged_ >= std::chrono::minutes(1)) {
             dropLogged_ = true;
             lastDropLogged_ = now;
-            CORVANE_NP_LOG(Logger::LevelWarning, L"Too many rules wait for a verdict (" << Limit
-                                                     << L"); further programs are not offered. Path: "
+            CORVANE_NP_LOG(Logger::LevelWarning, L"Too many rules wait for a verdict ("
+                                                     << Limit << L"); further programs are not offered. Path: "
                                                      << rule->Process()->Path());
         }
         return Offer::Full;

@@ -131,8 +131,9 @@ PortRangeList RecordConversion::ReadPorts(void* list, const wchar_t* indexMessag
     for (std::int32_t index = 0; index < count; ++index) {
         const _FwPortRange* record = (*fw.FwIContainer_FwPortRange_Get)(list, index);
         if (!record) {
-            CORVANE_LOG_FUNCTION(L"CorvaneNetworkProtection", "CorvaneNetworkProtection::Detail::RecordConversion::Convert",
-                                 Logger::LevelError, indexMessage << index);
+            CORVANE_LOG_FUNCTION(L"CorvaneNetworkProtection",
+                                 "CorvaneNetworkProtection::Detail::RecordConversion::Convert", Logger::LevelError,
+                                 indexMessage << index);
             continue;
         }
         auto range = MakePortRange();

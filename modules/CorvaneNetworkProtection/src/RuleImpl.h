@@ -13,7 +13,6 @@ class RuleImpl : public IRule {
     typedef std::vector<boost::intrusive_ptr<INetwork>> Networks;
     typedef std::vector<boost::intrusive_ptr<IPortRange>> PortRanges;
 
-
     RuleImpl();
     CorvaneNetworkProtection::Action::Enum Action() override { return action_; }
     void Action(CorvaneNetworkProtection::Action::Enum action) override { action_ = action; }

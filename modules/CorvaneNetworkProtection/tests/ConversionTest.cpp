@@ -32,13 +32,12 @@ TEST(FirewallAddresses, OnlyCanonicalDottedIpv4OtherThanBroadcastIsAccepted) {
         const char* text;
         bool accepted;
     } cases[] = {
-        {"10.0.0.1", true},         {"0.0.0.0", true},          {"255.255.255.254", true},
-        {"192.168.1.255", true},    {"10.0.0.1 ", false},       {" 10.0.0.1", false},
-        {"010.0.0.1", false},       {"10.0.0.01", false},       {"255.255.255.255", false},
-        {"10.1", false},            {"167772161", false},       {"0x0a.0.0.1", false},
-        {"10.0.0.256", false},      {"10.0.0", false},          {"10.0.0.1.", false},
-        {"", false},                {"localhost", false},       {"::1", false},
-        {"::ffff:10.0.0.1", false}, {"10.0.0.1/24", false},     {"1.2.3.4\n", false},
+        {"10.0.0.1", true},         {"0.0.0.0", true},    {"255.255.255.254", true},  {"192.168.1.255", true},
+        {"10.0.0.1 ", false},       {" 10.0.0.1", false}, {"010.0.0.1", false},       {"10.0.0.01", false},
+        {"255.255.255.255", false}, {"10.1", false},      {"167772161", false},       {"0x0a.0.0.1", false},
+        {"10.0.0.256", false},      {"10.0.0", false},    {"10.0.0.1.", false},       {"", false},
+        {"localhost", false},       {"::1", false},       {"::ffff:10.0.0.1", false}, {"10.0.0.1/24", false},
+        {"1.2.3.4\n", false},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.text);

@@ -191,11 +191,12 @@ TEST_F(FirewallDirector, RuleIndexesNameTheSameRuleInCoreAndStore) {
 }
 
 TEST_F(FirewallDirector, StartLoadsTheStoredRulesAndSkipsOnesItWouldNarrow) {
-    Store("insert into rules values(1, 1, 6, 3, 3, null, null);"
-          "insert into remote_ports_ranges values(null, 1, 8000, 8000);"
-          "insert into rules values(2, 1, 6, 3, 3, null, null);"
-          "insert into remote_ports_ranges values(null, 2, 70000, 70000);"
-          "insert into rules values(3, 1, 17, 3, 3, null, '/usr/bin/program');");
+    Store(
+        "insert into rules values(1, 1, 6, 3, 3, null, null);"
+        "insert into remote_ports_ranges values(null, 1, 8000, 8000);"
+        "insert into rules values(2, 1, 6, 3, 3, null, null);"
+        "insert into remote_ports_ranges values(null, 2, 70000, 70000);"
+        "insert into rules values(3, 1, 17, 3, 3, null, '/usr/bin/program');");
     Start();
     const auto rules = Rules();
     ASSERT_EQ(2u, rules.size());

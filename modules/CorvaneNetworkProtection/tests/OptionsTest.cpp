@@ -2,10 +2,10 @@
 // nothing, and a store that cannot be opened.
 
 #include "CorvaneCommon/ProductFolder.h"
+#include "Logger/LoggerHolder.h"
 #include "ObjectModel.h"
 #include "Options.h"
 #include "RecordingLogger.h"
-#include "Logger/LoggerHolder.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <gtest/gtest.h>
@@ -62,8 +62,7 @@ class FirewallStore : public ::testing::Test {
             Database().exec("insert into remote_ports_ranges values(null, " + text + ", " + text + ", " + text + ")");
         }
     }
-    static boost::intrusive_ptr<IRule> Rule(const std::string& path, std::uint32_t port,
-                                            const std::string& remote) {
+    static boost::intrusive_ptr<IRule> Rule(const std::string& path, std::uint32_t port, const std::string& remote) {
         auto rule = Detail::MakeRule();
         rule->Process()->Path(boost::filesystem::path(path).wstring());
         auto ports = Detail::MakePortRange();
@@ -97,8 +96,9 @@ TEST_F(FirewallStore, FirstStartMakesFolderTablesAndMarkerAndKeepsTheDefaults) {
 }
 
 TEST_F(FirewallStore, MigrationTurnsStealthOffAndSharingOnOnce) {
-    Database().exec("create table settings(id integer primary key, enabled integer, default_action integer, "
-                    "enabled_monitor_process_changes integer, enabled_isc integer, enabled_block_port_scans integer)");
+    Database().exec(
+        "create table settings(id integer primary key, enabled integer, default_action integer, "
+        "enabled_monitor_process_changes integer, enabled_isc integer, enabled_block_port_scans integer)");
     Database().exec("create table profiles(adapter_name text primary key, flags integer, stealth integer)");
     Database().exec("insert into settings values(0, 1, 1, 1, 0, 1)");
     Database().exec("insert into profiles values('eth0', 1, 0), ('eth1', 5, 7)");
@@ -164,22 +164,42 @@ TEST_F(FirewallStore, RuleIndexesCountInIdOrder) {
         const char* what;
         std::initializer_list<int> ids;
         std::function<void(Options&)> change;
-        const char* rules;        // ids and paths left, in index order
+        const char* rules;          // ids and paths left, in index order
         const char* remoteRuleIds;  // rule_id of every remote network row
         const wchar_t* logged;
     };
     const Case cases[] = {
-        {"index 3 of three rules", {1, 2, 3}, [](Options& o) { o.SaveRule(3, Rule("/x", 1, "10.9.9.9")); },
-         "1,2,3", "1,2,3", L"Couldn't get rule id. Index: 3"},
-        {"removing index 3 of three", {1, 2, 3}, [](Options& o) { o.RemoveRule(3); }, "1,2,3", "1,2,3",
+        {"index 3 of three rules",
+         {1, 2, 3},
+         [](Options& o) { o.SaveRule(3, Rule("/x", 1, "10.9.9.9")); },
+         "1,2,3",
+         "1,2,3",
          L"Couldn't get rule id. Index: 3"},
-        {"removing index -1", {1, 2, 3}, [](Options& o) { o.RemoveRule(-1); }, "1,2,3", "1,2,3",
+        {"removing index 3 of three",
+         {1, 2, 3},
+         [](Options& o) { o.RemoveRule(3); },
+         "1,2,3",
+         "1,2,3",
+         L"Couldn't get rule id. Index: 3"},
+        {"removing index -1",
+         {1, 2, 3},
+         [](Options& o) { o.RemoveRule(-1); },
+         "1,2,3",
+         "1,2,3",
          L"Couldn't get rule id. Index: -1"},
         {"removing index 0 of ids 4, 9, 12", {4, 9, 12}, [](Options& o) { o.RemoveRule(0); }, "9,12", "9,12", nullptr},
-        {"a new rule after ids 1 and 7", {1, 7}, [](Options& o) { o.SaveRule(Rule("/new", 80, "10.1.1.1")); },
-         "1,7,8", "1,7,8", nullptr},
-        {"saving index 1 of ids 1 and 7", {1, 7}, [](Options& o) { o.SaveRule(1, Rule("/edit", 80, "10.1.1.1")); },
-         "1,7", "1,7", nullptr},
+        {"a new rule after ids 1 and 7",
+         {1, 7},
+         [](Options& o) { o.SaveRule(Rule("/new", 80, "10.1.1.1")); },
+         "1,7,8",
+         "1,7,8",
+         nullptr},
+        {"saving index 1 of ids 1 and 7",
+         {1, 7},
+         [](Options& o) { o.SaveRule(1, Rule("/edit", 80, "10.1.1.1")); },
+         "1,7",
+         "1,7",
+         nullptr},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
@@ -253,8 +273,9 @@ TEST_F(FirewallStore, AWriteThatFailsHalfwayLeavesNothingOfIt) {
     profile->Zones({zone});
     options.SaveProfile(profile);
     // A failure at the remote networks: after the rule row and its local ports, before the rest.
-    Database().exec("create trigger fail_networks before insert on remote_networks begin select raise(abort, "
-                    "'injected'); end");
+    Database().exec(
+        "create trigger fail_networks before insert on remote_networks begin select raise(abort, "
+        "'injected'); end");
     Database().exec("create trigger fail_zones before insert on zones begin select raise(abort, 'injected'); end");
 
     options.SaveRule(Rule("/new", 80, "10.1.1.1"));
@@ -270,8 +291,9 @@ TEST_F(FirewallStore, AWriteThatFailsHalfwayLeavesNothingOfIt) {
     EXPECT_EQ("10.0.0.1", Texts("select ip from zones where adapter_name='eth0'"));
 
     // Removal deletes from four tables: a failure after the first leaves the rule whole.
-    Database().exec("create trigger fail_removal before delete on remote_ports_ranges begin select raise(abort, "
-                    "'injected'); end");
+    Database().exec(
+        "create trigger fail_removal before delete on remote_ports_ranges begin select raise(abort, "
+        "'injected'); end");
     options.RemoveRule(0);
     EXPECT_EQ("1,2", Texts("select id from rules order by id"));
     EXPECT_EQ("1,2", Texts("select rule_id from remote_networks order by rule_id"));

@@ -7,8 +7,8 @@
 #include "FwEntryPoints.h"
 
 #include <pthread.h>
-#include <stdio.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <uchar.h>
@@ -217,16 +217,16 @@ FAKE_EXPORT void FwCore_setDefaultAction(void* handle, int32_t value) {
     Record("FwCore_setDefaultAction");
     defaultAction = value;
 }
-#define FAKE_SWITCH(Name, variable)                          \
-    FAKE_EXPORT int32_t FwCore_get##Name(void* handle) {     \
-        (void)handle;                                        \
-        Record("FwCore_get" #Name);                          \
-        return variable;                                     \
-    }                                                        \
+#define FAKE_SWITCH(Name, variable)                                  \
+    FAKE_EXPORT int32_t FwCore_get##Name(void* handle) {             \
+        (void)handle;                                                \
+        Record("FwCore_get" #Name);                                  \
+        return variable;                                             \
+    }                                                                \
     FAKE_EXPORT void FwCore_set##Name(void* handle, int32_t value) { \
-        (void)handle;                                        \
-        Record("FwCore_set" #Name);                          \
-        variable = value;                                    \
+        (void)handle;                                                \
+        Record("FwCore_set" #Name);                                  \
+        variable = value;                                            \
     }
 FAKE_SWITCH(MonitorProcessChanges, monitor)
 FAKE_SWITCH(IcsEnabled, ics)
@@ -453,8 +453,7 @@ FAKE_EXPORT void FwIProcess_setPath(void* process, const char16_t* path) {
     for (; path[index] && index < PathLength - 1; ++index) rule->path[index] = path[index];
     rule->path[index] = 0;
 }
-FAKE_EXPORT int32_t FwCreateRuleFromTrafficInfo2(int32_t action, uint32_t scope, const void* trafficInfo,
-                                                 void** rule) {
+FAKE_EXPORT int32_t FwCreateRuleFromTrafficInfo2(int32_t action, uint32_t scope, const void* trafficInfo, void** rule) {
     char entry[64];
     snprintf(entry, sizeof(entry), "FwCreateRuleFromTrafficInfo2:%d,%u", (int)action, (unsigned)scope);
     Record(entry);

@@ -110,8 +110,9 @@ class FirewallStartUp : public ::testing::Test {
 };
 
 TEST_F(FirewallStartUp, CallsTheLibraryInItsOrder) {
-    Store("insert into rules values(1, 1, 6, 3, 3, null, null);"
-          "insert into remote_ports_ranges values(null, 1, 8000, 8000);");
+    Store(
+        "insert into rules values(1, 1, 6, 3, 3, null, null);"
+        "insert into remote_ports_ranges values(null, 1, 8000, 8000);");
     fake.Adapters(1, 1);
     Start();
     EXPECT_EQ(
@@ -148,9 +149,8 @@ TEST_F(FirewallStartUp, WaitsForTheFirstAdapterReportAtMostTheLimit) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
         log->Clear();
-        Detail::SetAdapterWaitLimitForTesting(boost::chrono::milliseconds(test.reports || test.lateMilliseconds >= 0
-                                                                               ? 60000
-                                                                               : 200));
+        Detail::SetAdapterWaitLimitForTesting(
+            boost::chrono::milliseconds(test.reports || test.lateMilliseconds >= 0 ? 60000 : 200));
         fake.Adapters(test.adapters, test.reports, test.lateMilliseconds);
         const auto started = std::chrono::steady_clock::now();
         Start();
@@ -248,10 +248,11 @@ TEST_F(FirewallStartUp, TearDownEmptiesAndDisablesTheCoreAndLeavesTheStore) {
     Start();
     fake.Call<void(int, int)>("RecordingFirewallReportAdapterCreated")(1, 0);
     director.reset();
-    EXPECT_EQ("FwCore_LockRules FwCore_LockProfiles FwCore_getRuleList FwIContainer_FwIRule_Clear "
-              "FwCore_getProfileList FwIContainer_FwIProfile_Clear FwCore_setEnabled FwCore_Update "
-              "FwCore_UnlockProfiles FwCore_UnlockRules FwCore_Destroy",
-              fake.JournalFrom("FwCore_LockRules FwCore_LockProfiles"));
+    EXPECT_EQ(
+        "FwCore_LockRules FwCore_LockProfiles FwCore_getRuleList FwIContainer_FwIRule_Clear "
+        "FwCore_getProfileList FwIContainer_FwIProfile_Clear FwCore_setEnabled FwCore_Update "
+        "FwCore_UnlockProfiles FwCore_UnlockRules FwCore_Destroy",
+        fake.JournalFrom("FwCore_LockRules FwCore_LockProfiles"));
     EXPECT_EQ(0, fake.Call<int()>("RecordingFirewallRuleCount")());
     EXPECT_EQ(0, fake.Call<int()>("RecordingFirewallProfileCount")());
     EXPECT_EQ(0, fake.Call<int()>("RecordingFirewallEnabled")());

@@ -242,6 +242,36 @@ TEST_F(FirewallStartUp, SwitchesFollowTheCoreUpdate) {
     EXPECT_TRUE(director->Enabled());
 }
 
+TEST_F(FirewallStartUp, ChangesTheCoreRefusesAreNeitherStoredNorSignalled) {
+    fake.Adapters(1, 1);
+    Start();
+    fake.Call<void(int, int)>("RecordingFirewallReportAdapterCreated")(1, 0);
+    int rulesChanged = 0;
+    int profilesChanged = 0;
+    director->Signals()->RulesChanged([&] { ++rulesChanged; });
+    director->Signals()->ProfileChanged([&](const std::string&) { ++profilesChanged; });
+
+    fake.Call<void(int)>("RecordingFirewallFailUpdate")(1);
+    director->AddRule(director->CreateRule());
+    auto profile = director->CreateProfile("fake0");
+    profile->Flags(9);
+    director->Profile(profile);
+    EXPECT_EQ(0, rulesChanged);
+    EXPECT_EQ(0, profilesChanged);
+    EXPECT_EQ("", Rows("select id from rules"));
+    EXPECT_EQ("1", Rows("select flags from profiles"));
+
+    // A profile the core cannot make leaves the adapter without one: the old one is gone, nothing is stored.
+    fake.Call<void(int)>("RecordingFirewallFailUpdate")(0);
+    fake.Call<void(int, int)>("RecordingFirewallNullObjects")(1, 0);
+    const int profiles = fake.Call<int()>("RecordingFirewallProfileCount")();
+    director->Profile(profile);
+    EXPECT_EQ(profiles - 1, fake.Call<int()>("RecordingFirewallProfileCount")());
+    EXPECT_EQ(0, profilesChanged);
+    EXPECT_EQ("1", Rows("select flags from profiles"));
+    EXPECT_EQ(1u, log->Count(Logger::LevelError, L"Couldn't create profile"));
+}
+
 TEST_F(FirewallStartUp, TearDownEmptiesAndDisablesTheCoreAndLeavesTheStore) {
     Store("insert into rules values(1, 1, 6, 3, 3, null, null); insert into settings values(0, 1, 1, 1, 1, 1);");
     fake.Adapters(1, 1);

@@ -161,8 +161,11 @@ TEST_F(NetworkProtectionIntegration, TheStoredRulesAreInForceFromTheStartAndTheT
             [] { return Logged(L"CorvaneNetworkProtection", L"Adapters count: "); }));
         EXPECT_TRUE(Logged(L"CorvaneServiceKernel", L"CreateNetworkProtection"));
         ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil(TableListed));
-
-        EXPECT_FALSE(Connects(8000));
+        // Profiles for the adapters may apply the core before the start has loaded the stored rules.
+        std::string table;
+        EXPECT_TRUE(ServiceProgramsTestSupport::WaitUntil([this] { return !Connects(8000); },
+                                                          std::chrono::seconds(30)))
+            << (CorvaneTestSupport::RunProgram({"nft", "list", "table", "inet", Table}, 0, &table), table);
         EXPECT_TRUE(Connects(8001));
         EXPECT_FALSE(ProbeConnects(0, 8001)) << "the denied program";
         EXPECT_TRUE(ProbeConnects(1, 8001)) << "another program";

@@ -113,12 +113,6 @@ const std::vector<Setter>& Setters() {
     return setters;
 }
 
-std::vector<std::string> Expected() {
-    std::vector<std::string> lines;
-    for (const Setter& setter : Setters()) lines.insert(lines.end(), setter.journal.begin(), setter.journal.end());
-    return lines;
-}
-
 std::wstring Wide(const char* text) { return std::wstring(text, text + std::strlen(text)); }
 
 class NetworkProtectionRpcTest : public ScanningFixture {
@@ -157,7 +151,7 @@ class NetworkProtectionRpcTest : public ScanningFixture {
 
 TEST_F(NetworkProtectionRpcTest, GettersAskTheModuleAndEverySetterReachesItThroughThePinLock) {
     const auto firewall = UseFirewall();
-    UsePinCode();
+    const auto pinCode = UseGatedPinCode();
     Serve();
     FirewallProgram program;
     EXPECT_TRUE(program.client.Initialized());
@@ -181,15 +175,20 @@ TEST_F(NetworkProtectionRpcTest, GettersAskTheModuleAndEverySetterReachesItThrou
     EXPECT_EQ(rules.size(), 1u) << "the module holds no rule yet";
     EXPECT_THAT(firewall->journal.Entries(), ElementsAre("QueryAdapters -1 7", "QueryRules 3 -4"));
 
-    const std::size_t before = firewall->journal.Entries().size();
-    for (const Setter& setter : Setters()) setter.call(program);
-    ASSERT_TRUE(firewall->journal.WaitFor(before + Expected().size()));
-    const std::vector<std::string> entries = firewall->journal.Entries();
-    EXPECT_THAT(std::vector<std::string>(entries.begin() + before, entries.end()), ElementsAreArray(Expected()))
-        << "in the order they were asked";
+    // Each change: the request line at once, then, once the lock lets it run, the execute line and the module call.
     for (const Setter& setter : Setters()) {
-        EXPECT_EQ(CountLines(L"PinCode::Request - " + Wide(setter.method), Logger::LevelDebug), 1u) << setter.method;
-        EXPECT_EQ(CountLines(L"PinCode::Execute - " + Wide(setter.method), Logger::LevelDebug), 1u) << setter.method;
+        SCOPED_TRACE(setter.method);
+        const std::vector<std::string> before = firewall->journal.Entries();
+        setter.call(program);
+        ASSERT_TRUE(pinCode->WaitForQueued(1));
+        EXPECT_EQ(CountLines(L"PinCode::Request - " + Wide(setter.method), Logger::LevelDebug), 1u);
+        EXPECT_EQ(CountLines(L"PinCode::Execute - " + Wide(setter.method), Logger::LevelDebug), 0u);
+        EXPECT_EQ(firewall->journal.Entries(), before);
+        pinCode->Confirm();
+        EXPECT_EQ(CountLines(L"PinCode::Execute - " + Wide(setter.method), Logger::LevelDebug), 1u);
+        const std::vector<std::string> after = firewall->journal.Entries();
+        EXPECT_THAT(std::vector<std::string>(after.begin() + before.size(), after.end()),
+                    ElementsAreArray(setter.journal));
     }
 }
 

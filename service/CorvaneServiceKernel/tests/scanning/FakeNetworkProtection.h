@@ -7,11 +7,11 @@
 #include "CorvaneNetworkProtection/IDirector.h"
 #include "DllHelper/DllObject.h"
 #include "ScanningFakes.h"
-#include "StringHelper/StringHelper.h"
 
 #include <boost/signals2/signal.hpp>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>

@@ -2,11 +2,13 @@
 // veth pair: the store an earlier run left is in force from the start, per port and per program, and the table
 // goes with the service while the store stays.
 
+#include "CorvaneServiceKernel/IRpcNetworkProtection.h"
 #include "CorvaneTestSupport/NetworkNamespace.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "InstalledService.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+#include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <gtest/gtest.h>
@@ -163,16 +165,47 @@ TEST_F(NetworkProtectionIntegration, TheStoredRulesAreInForceFromTheStartAndTheT
         ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil(TableListed));
         // Profiles for the adapters may apply the core before the start has loaded the stored rules.
         std::string table;
-        EXPECT_TRUE(ServiceProgramsTestSupport::WaitUntil([this] { return !Connects(8000); },
-                                                          std::chrono::seconds(30)))
+        EXPECT_TRUE(ServiceProgramsTestSupport::WaitUntil([this] { return !Connects(8000); }, std::chrono::seconds(30)))
             << (CorvaneTestSupport::RunProgram({"nft", "list", "table", "inet", Table}, 0, &table), table);
         EXPECT_TRUE(Connects(8001));
         EXPECT_FALSE(ProbeConnects(0, 8001)) << "the denied program";
         EXPECT_TRUE(ProbeConnects(1, 8001)) << "another program";
+
+        // Through the firewall's remote-call interface: both stored rules, then one more. The caller is root, so
+        // changing the rules is allowed; with no PIN set the PIN lock's worker runs the change by itself.
+        using CorvaneServiceKernel::IRpcNetworkProtection;
+        const fs::path pipe = fs::path(std::getenv("CORVANE_RPC_DIR")) /
+                              StringHelper::ToNarrow(CorvaneServiceKernel::PipeName<IRpcNetworkProtection>());
+        ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] { return fs::exists(pipe); }));
+        CorvaneServiceKernel::RcfClient<IRpcNetworkProtection> client(
+            RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<IRpcNetworkProtection>()));
+        client.Identify(static_cast<std::uint32_t>(::getpid()), L"/test/CorvaneNetworkProtectionIntegrationTests");
+        EXPECT_TRUE(client.Initialized());
+        EXPECT_TRUE(client.Enabled());
+        std::vector<CorvaneServiceKernel::Rule> rules;
+        client.QueryRules(0, 0, rules);
+        ASSERT_EQ(2u, rules.size());
+        ASSERT_EQ(1u, rules[0].RemotePorts.size());
+        EXPECT_EQ(8000u, rules[0].RemotePorts[0].MinValue);
+        ASSERT_EQ(1u, rules[0].RemoteNetworks.size());
+        EXPECT_EQ(peer_->PeerAddress(), rules[0].RemoteNetworks[0].Ip);
+        EXPECT_EQ(fs::path(programs_[0]).wstring(), rules[1].Process.Path);
+
+        CorvaneServiceKernel::Rule added;
+        added.Action = CorvaneNetworkProtection::Action::Deny;
+        added.Protocol = 6;
+        added.RemoteNetworks.push_back({peer_->PeerAddress()});
+        added.RemotePorts.push_back({8002, 8002});
+        ASSERT_TRUE(Connects(8002));
+        client.AddRule(added);
+        EXPECT_TRUE(
+            ServiceProgramsTestSupport::WaitUntil([this] { return !Connects(8002); }, std::chrono::seconds(30)));
+        EXPECT_TRUE(Connects(8001));
     }
     EXPECT_FALSE(TableListed());
     EXPECT_TRUE(Connects(8000));
-    EXPECT_EQ("1;2", StoreRows("select id from rules order by id"));
+    EXPECT_EQ("1;2;3", StoreRows("select id from rules order by id"));
+    EXPECT_EQ("8002", StoreRows("select min_value from remote_ports_ranges where rule_id=3"));
     EXPECT_EQ("0", StoreRows("select count(*) from stealth_and_ics_dropped"));
 }
 

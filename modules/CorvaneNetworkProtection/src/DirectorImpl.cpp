@@ -41,7 +41,7 @@ std::wstring CurrentExceptionText() {
 // A name of the library's: the length first, then the text. Empty when either call fails; only a failing second
 // call is logged, with the library's error.
 template <class Char, class Reader>
-std::basic_string<Char> ReadName(const FwFunctions& fw, Reader reader, const void* object, bool& failed) {
+std::basic_string<Char> ReadName(Reader reader, const void* object, bool& failed) {
     failed = false;
     std::int32_t length = 0;
     if (reader(object, nullptr, &length) != 0 || length <= 0) return {};
@@ -50,7 +50,6 @@ std::basic_string<Char> ReadName(const FwFunctions& fw, Reader reader, const voi
         failed = true;
         return {};
     }
-    (void)fw;
     return std::basic_string<Char>(buffer.data(), std::find(buffer.begin(), buffer.end(), Char()) - buffer.begin());
 }
 
@@ -226,6 +225,13 @@ void DirectorImpl<Interface>::TearDown() {
 }
 
 template <class Interface>
+void DirectorImpl<Interface>::Stored(bool stored) {
+    // The core keeps the change and is the source of every read, so the signal still fires; the store is what the
+    // next start rebuilds the core from.
+    if (!stored) CORVANE_NP_LOG(Logger::LevelError, L"Couldn't store the change: it is in force until the next start");
+}
+
+template <class Interface>
 void DirectorImpl<Interface>::DestroyRule(void* coreRule) {
     try {
         (*functions_->FwIRule_Destroy)(coreRule);
@@ -250,7 +256,7 @@ void DirectorImpl<Interface>::Enable(bool enable) {
     Settings settings;
     options_.ReadSettings(settings);
     settings.enabled = enable;
-    options_.SaveSettings(settings);
+    Stored(options_.SaveSettings(settings));
     signals_->enabled(enable);
 }
 
@@ -274,7 +280,7 @@ void DirectorImpl<Interface>::DefaultAction(Action::Enum action) {
     Settings settings;
     options_.ReadSettings(settings);
     settings.default_action = action;
-    options_.SaveSettings(settings);
+    Stored(options_.SaveSettings(settings));
     signals_->defaultActionChanged(action);
 }
 
@@ -286,7 +292,7 @@ void DirectorImpl<Interface>::EnableMonitorProcessChanges(bool enable) {
     Settings settings;
     options_.ReadSettings(settings);
     settings.enabled_monitor_process_changes = enable;
-    options_.SaveSettings(settings);
+    Stored(options_.SaveSettings(settings));
     signals_->monitorProcessChangesEnabled(enable);
 }
 
@@ -304,7 +310,7 @@ void DirectorImpl<Interface>::EnableIsc(bool enable) {
     Settings settings;
     options_.ReadSettings(settings);
     settings.enabled_isc = enable;
-    options_.SaveSettings(settings);
+    Stored(options_.SaveSettings(settings));
     signals_->iscEnabled(enable);
 }
 
@@ -322,7 +328,7 @@ void DirectorImpl<Interface>::EnableBlockPortScans(bool enable) {
     Settings settings;
     options_.ReadSettings(settings);
     settings.enabled_block_port_scans = enable;
-    options_.SaveSettings(settings);
+    Stored(options_.SaveSettings(settings));
     signals_->blockPortScansEnabled(enable);
 }
 
@@ -359,7 +365,7 @@ boost::intrusive_ptr<IPortRange> DirectorImpl<Interface>::CreatePortRange() {
 template <class Interface>
 std::string DirectorImpl<Interface>::AdapterName(const void* adapter) {
     bool failed = false;
-    std::string name = ReadName<char>(*functions_, *functions_->FwIAdapter_getName, adapter, failed);
+    std::string name = ReadName<char>(*functions_->FwIAdapter_getName, adapter, failed);
     if (failed)
         CORVANE_NP_LOG(Logger::LevelError,
                        L"Couldn't get adapter name. Error: " << StringHelper::ToWide(FwLastErrorText(functions_)));
@@ -369,8 +375,7 @@ std::string DirectorImpl<Interface>::AdapterName(const void* adapter) {
 template <class Interface>
 std::wstring DirectorImpl<Interface>::AdapterFriendlyName(const void* adapter) {
     bool failed = false;
-    const std::u16string name =
-        ReadName<char16_t>(*functions_, *functions_->FwIAdapter_getFriendlyName, adapter, failed);
+    const std::u16string name = ReadName<char16_t>(*functions_->FwIAdapter_getFriendlyName, adapter, failed);
     if (failed)
         CORVANE_NP_LOG(Logger::LevelError, L"Couldn't get adapter friendly name. Error: "
                                                << StringHelper::ToWide(FwLastErrorText(functions_)));
@@ -380,8 +385,7 @@ std::wstring DirectorImpl<Interface>::AdapterFriendlyName(const void* adapter) {
 template <class Interface>
 std::wstring DirectorImpl<Interface>::AdapterDescription(const void* adapter) {
     bool failed = false;
-    const std::u16string name =
-        ReadName<char16_t>(*functions_, *functions_->FwIAdapter_getDescription, adapter, failed);
+    const std::u16string name = ReadName<char16_t>(*functions_->FwIAdapter_getDescription, adapter, failed);
     if (failed)
         CORVANE_NP_LOG(Logger::LevelError, L"Couldn't get adapter description. Error: "
                                                << StringHelper::ToWide(FwLastErrorText(functions_)));
@@ -391,7 +395,7 @@ std::wstring DirectorImpl<Interface>::AdapterDescription(const void* adapter) {
 template <class Interface>
 std::string DirectorImpl<Interface>::ProfileAdapterName(const void* profile) {
     bool failed = false;
-    std::string name = ReadName<char>(*functions_, *functions_->FwIProfile_getAdapterName, profile, failed);
+    std::string name = ReadName<char>(*functions_->FwIProfile_getAdapterName, profile, failed);
     if (failed)
         CORVANE_NP_LOG(Logger::LevelError, L"Couldn't get profile's adapter name. Error: "
                                                << StringHelper::ToWide(FwLastErrorText(functions_)));
@@ -488,7 +492,7 @@ void DirectorImpl<Interface>::Profile(const boost::intrusive_ptr<IProfile>& prof
         CORVANE_NP_LOG(Logger::LevelError, L"Couldn't update core");
         return;
     }
-    options_.SaveProfile(profile);
+    Stored(options_.SaveProfile(profile));
     signals_->profileChanged(adapterName);
 }
 
@@ -520,7 +524,7 @@ void DirectorImpl<Interface>::CreateAdapterProfile(const void* adapter) {
         CORVANE_NP_LOG(Logger::LevelError, L"Couldn't update core");
         return;
     }
-    if (!stored) options_.SaveProfile(profile);
+    if (!stored) Stored(options_.SaveProfile(profile));
 }
 
 // ---- Rules ----
@@ -573,7 +577,7 @@ void DirectorImpl<Interface>::AddRule(const boost::intrusive_ptr<IRule>& rule) {
         CORVANE_NP_LOG(Logger::LevelError, L"Couldn't update core");
         return;
     }
-    options_.SaveRule(rule);
+    Stored(options_.SaveRule(rule));
     signals_->rulesChanged();
 }
 
@@ -609,7 +613,7 @@ void DirectorImpl<Interface>::EditRule(std::int32_t index, const boost::intrusiv
         CORVANE_NP_LOG(Logger::LevelError, L"Couldn't update core");
         return;
     }
-    options_.SaveRule(index, rule);
+    Stored(options_.SaveRule(index, rule));
     signals_->rulesChanged();
 }
 
@@ -631,7 +635,7 @@ void DirectorImpl<Interface>::RemoveRule(std::int32_t index) {
         CORVANE_NP_LOG(Logger::LevelError, L"Couldn't update core");
         return;
     }
-    options_.RemoveRule(index);
+    Stored(options_.RemoveRule(index));
     signals_->rulesChanged();
 }
 

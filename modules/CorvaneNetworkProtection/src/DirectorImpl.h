@@ -96,6 +96,8 @@ class DirectorImpl : public Interface {
     // The index of the adapter's profile in the list, or -1.
     std::int32_t FindProfileIndex(const std::string& adapterName, void* list);
     void DestroyRule(void* coreRule);
+    // Logs a change the core took but the store did not.
+    void Stored(bool stored);
 
     boost::intrusive_ptr<IParameters> parameters_;
     boost::intrusive_ptr<SignalsImpl> signals_;

@@ -151,7 +151,7 @@ void Options::ReadSettings(Settings& settings) {
     }
 }
 
-void Options::SaveSettings(const Settings& settings) {
+bool Options::SaveSettings(const Settings& settings) {
     try {
         OptionsLock lock(mutex_);
         sqlitepp::statement statement(session_);
@@ -163,8 +163,10 @@ void Options::SaveSettings(const Settings& settings) {
             sqlitepp::use(std::int32_t(settings.enabled_isc)),
             sqlitepp::use(std::int32_t(settings.enabled_block_port_scans));
         statement.exec();
+        return true;
     } catch (const std::exception& error) {
         CORVANE_NP_LOG(Logger::LevelError, ErrorText(error));
+        return false;
     }
 }
 
@@ -200,7 +202,7 @@ boost::intrusive_ptr<IProfile> Options::FindProfile(const std::string& adapterNa
     }
 }
 
-void Options::SaveProfile(boost::intrusive_ptr<IProfile> profile) {
+bool Options::SaveProfile(boost::intrusive_ptr<IProfile> profile) {
     try {
         OptionsLock lock(mutex_);
         const std::optional<std::wstring> name = NarrowText(profile->AdapterName());
@@ -222,8 +224,10 @@ void Options::SaveProfile(boost::intrusive_ptr<IProfile> profile) {
             }
         }
         transaction.commit();
+        return true;
     } catch (const std::exception& error) {
         CORVANE_NP_LOG(Logger::LevelError, ErrorText(error));
+        return false;
     }
 }
 
@@ -284,7 +288,7 @@ void Options::SaveRuleChildren(std::int32_t id, const boost::intrusive_ptr<IRule
                      id, rule->RemotePorts());
 }
 
-void Options::SaveRule(boost::intrusive_ptr<IRule> rule) {
+bool Options::SaveRule(boost::intrusive_ptr<IRule> rule) {
     try {
         OptionsLock lock(mutex_);
         sqlitepp::transaction transaction(session_);
@@ -298,24 +302,26 @@ void Options::SaveRule(boost::intrusive_ptr<IRule> rule) {
                 sqlitepp::into(id), sqlitepp::use(std::int32_t(rule->Action())), sqlitepp::use(rule->Protocol()),
                 sqlitepp::use(std::int32_t(rule->IpVersion())), sqlitepp::use(std::int32_t(rule->Direction())),
                 sqlitepp::use(NarrowText(rule->LocalNetwork()->Ip())), sqlitepp::use(Text(rule->Process()->Path()));
-            if (!statement.exec()) return;
+            if (!statement.exec()) return false;
             statement.reset();
         }
         SaveRuleChildren(id, rule);
         transaction.commit();
+        return true;
     } catch (const std::exception& error) {
         CORVANE_NP_LOG(Logger::LevelError, ErrorText(error));
+        return false;
     }
 }
 
-void Options::SaveRule(int index, boost::intrusive_ptr<IRule> rule) {
+bool Options::SaveRule(int index, boost::intrusive_ptr<IRule> rule) {
     try {
         OptionsLock lock(mutex_);
         sqlitepp::transaction transaction(session_);
         std::int32_t id = 0;
         if (!RuleId(index, id)) {
             CORVANE_NP_LOG(Logger::LevelError, L"Couldn't get rule id. Index: " << index);
-            return;
+            return false;
         }
         {
             sqlitepp::statement statement(session_);
@@ -335,19 +341,21 @@ void Options::SaveRule(int index, boost::intrusive_ptr<IRule> rule) {
         }
         SaveRuleChildren(id, rule);
         transaction.commit();
+        return true;
     } catch (const std::exception& error) {
         CORVANE_NP_LOG(Logger::LevelError, ErrorText(error));
+        return false;
     }
 }
 
-void Options::RemoveRule(int index) {
+bool Options::RemoveRule(int index) {
     try {
         OptionsLock lock(mutex_);
         sqlitepp::transaction transaction(session_);
         std::int32_t id = 0;
         if (!RuleId(index, id)) {
             CORVANE_NP_LOG(Logger::LevelError, L"Couldn't get rule id. Index: " << index);
-            return;
+            return false;
         }
         {
             sqlitepp::statement statement(session_);
@@ -360,8 +368,10 @@ void Options::RemoveRule(int index) {
             }
         }
         transaction.commit();
+        return true;
     } catch (const std::exception& error) {
         CORVANE_NP_LOG(Logger::LevelError, ErrorText(error));
+        return false;
     }
 }
 

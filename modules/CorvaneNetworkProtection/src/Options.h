@@ -44,17 +44,18 @@ class Options {
 
     // Overwrites the record only when the settings row exists.
     void ReadSettings(Settings& settings);
-    void SaveSettings(const Settings& settings);
+    // The writes answer whether the change was stored.
+    bool SaveSettings(const Settings& settings);
     // Empty when the adapter has no stored profile (zones without a profile row count as none).
     boost::intrusive_ptr<IProfile> FindProfile(const std::string& adapterName);
-    void SaveProfile(boost::intrusive_ptr<IProfile> profile);
+    bool SaveProfile(boost::intrusive_ptr<IProfile> profile);
     // Appends the stored rules in index order to what the list holds.
     void QueryRules(std::vector<boost::intrusive_ptr<IRule>>& rules);
     // Stores a new rule after every other one.
-    void SaveRule(boost::intrusive_ptr<IRule> rule);
+    bool SaveRule(boost::intrusive_ptr<IRule> rule);
     // Replaces the rule at the index; its id, and so its place, stays.
-    void SaveRule(int index, boost::intrusive_ptr<IRule> rule);
-    void RemoveRule(int index);
+    bool SaveRule(int index, boost::intrusive_ptr<IRule> rule);
+    bool RemoveRule(int index);
 
   private:
     void CreateSession();

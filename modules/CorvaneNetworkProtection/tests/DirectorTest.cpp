@@ -190,6 +190,16 @@ TEST_F(FirewallDirector, RuleIndexesNameTheSameRuleInCoreAndStore) {
     EXPECT_EQ(7, rulesChanged);
 }
 
+TEST_F(FirewallDirector, AChangeTheStoreFailsIsInForceSignalledAndLogged) {
+    Start();
+    Store("create trigger fail_rules before insert on rules begin select raise(abort, 'injected'); end");
+    director->AddRule(Rule(8000));
+    EXPECT_EQ(1u, Rules().size()) << "the core is the source of every read";
+    EXPECT_EQ(1, rulesChanged);
+    EXPECT_EQ("", Rows("select id from rules"));
+    EXPECT_EQ(1u, log->Count(Logger::LevelError, L"Couldn't store the change: it is in force until the next start"));
+}
+
 TEST_F(FirewallDirector, StartLoadsTheStoredRulesAndSkipsOnesItWouldNarrow) {
     Store(
         "insert into rules values(1, 1, 6, 3, 3, null, null);"

@@ -104,6 +104,12 @@ TEST(ServiceIntegration, TheHelperStartsTheServiceWhoseInterfacesAnswerAndStopsI
 
     EXPECT_EQ(KernelMessagesStartingWith(log, L"init kernel. version=").size(), 1u);
 
+    // The firewall's module starts with the packet filter off (the test main's setting) and whatever user runs it.
+    const std::vector<std::wstring> firewall = Messages(log, L"CorvaneNetworkProtection");
+    EXPECT_TRUE(std::any_of(firewall.begin(), firewall.end(), [](const std::wstring& message) {
+        return message.compare(0, 16, L"Adapters count: ") == 0;
+    }));
+
     // The servers came up in their fixed order: the PIN code interface first, the application interface last.
     const std::vector<std::wstring> created = KernelMessagesStartingWith(log, L"Create");
     const auto rpcs = std::count_if(created.begin(), created.end(), [](const std::wstring& message) {

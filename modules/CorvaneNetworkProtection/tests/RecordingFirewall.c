@@ -54,6 +54,7 @@ static int missingLists;
 static int nullProfiles;
 static int nullRules;
 static int failUpdate;
+static int failNames; /* the second call of a name getter fails */
 static int adapterCount;
 static int adapterReports; /* reports sent from FwCore_Initialize, before it returns */
 static int lateReportMilliseconds = -1;
@@ -91,7 +92,7 @@ FAKE_EXPORT void RecordingFirewallReset(void) {
     pthread_mutex_lock(&journalMutex);
     journal[0] = 0;
     pthread_mutex_unlock(&journalMutex);
-    createError = initializeError = missingLists = nullProfiles = nullRules = failUpdate = 0;
+    createError = initializeError = missingLists = nullProfiles = nullRules = failUpdate = failNames = 0;
     adapterCount = adapterReports = 0;
     lateReportMilliseconds = -1;
     profileCount = ruleCount = 0;
@@ -107,6 +108,7 @@ FAKE_EXPORT void RecordingFirewallNullObjects(int profilesNull, int rulesNull) {
     nullRules = rulesNull;
 }
 FAKE_EXPORT void RecordingFirewallFailUpdate(int fail) { failUpdate = fail; }
+FAKE_EXPORT void RecordingFirewallFailNames(int fail) { failNames = fail; }
 /* `count` adapters named fake0, fake1...; `reports` adapter-changed reports sent before FwCore_Initialize returns;
  * with `lateMilliseconds` at 0 or more, one more report that long after it, from a thread of the library. */
 FAKE_EXPORT void RecordingFirewallAdapters(int count, int reports, int lateMilliseconds) {
@@ -254,7 +256,10 @@ static int32_t Name(const char* name, char* buffer, int32_t* length) {
         *length = needed;
         return 0;
     }
-    if (*length < needed) return 0;
+    if (*length < needed || failNames) {
+        lastError = (int32_t)0x80000000u;
+        return 0;
+    }
     memcpy(buffer, name, (size_t)needed);
     return 1;
 }

@@ -226,6 +226,18 @@ TEST_F(FirewallStartUp, NewAdaptersGetTheirStoredOrADefaultProfile) {
     EXPECT_EQ(3u, log->Count(Logger::LevelInfo, L"Adapter created"));
 }
 
+TEST_F(FirewallStartUp, AnAdapterWhoseNameCannotBeReadIsListedWithoutOne) {
+    fake.Adapters(2, 1);
+    Start();
+    fake.Call<void(int)>("RecordingFirewallFailNames")(1);
+    std::vector<boost::intrusive_ptr<IAdapter>> adapters;
+    director->QueryAdapters(0, 0, adapters);
+    ASSERT_EQ(2u, adapters.size());
+    EXPECT_EQ("", adapters[0]->Name());
+    EXPECT_EQ(L"fake0", adapters[0]->FriendlyName());
+    EXPECT_EQ(2u, log->Count(Logger::LevelError, L"Couldn't get adapter name. Error: INTERNAL_ERROR"));
+}
+
 TEST_F(FirewallStartUp, SwitchesFollowTheCoreUpdate) {
     Store("insert into settings values(0, 1, 0, 1, 1, 1);");
     Start();

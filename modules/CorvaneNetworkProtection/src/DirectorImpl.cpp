@@ -341,22 +341,22 @@ bool DirectorImpl<Interface>::EnabledBlockPortScans() {
 // ---- Factories ----
 
 template <class Interface>
-boost::intrusive_ptr<IProfile> DirectorImpl<Interface>::CreateProfile(const std::string& adapterName) {
+boost::intrusive_ptr<IProfile> DirectorImpl<Interface>::NewProfile(const std::string& adapterName) {
     return MakeProfile(adapterName);
 }
 
 template <class Interface>
-boost::intrusive_ptr<IRule> DirectorImpl<Interface>::CreateRule() {
+boost::intrusive_ptr<IRule> DirectorImpl<Interface>::NewRule() {
     return MakeRule();
 }
 
 template <class Interface>
-boost::intrusive_ptr<INetwork> DirectorImpl<Interface>::CreateNetwork() {
+boost::intrusive_ptr<INetwork> DirectorImpl<Interface>::NewNetwork() {
     return MakeNetwork();
 }
 
 template <class Interface>
-boost::intrusive_ptr<IPortRange> DirectorImpl<Interface>::CreatePortRange() {
+boost::intrusive_ptr<IPortRange> DirectorImpl<Interface>::NewPortRange() {
     return MakePortRange();
 }
 

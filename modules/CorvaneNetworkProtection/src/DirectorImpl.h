@@ -54,17 +54,17 @@ class DirectorImpl : public Interface {
     void QueryAdapters(std::int32_t first, std::int32_t limit,
                        std::vector<boost::intrusive_ptr<IAdapter>>& adapters) override;
     void QueryRules(std::int32_t first, std::int32_t limit, std::vector<boost::intrusive_ptr<IRule>>& rules) override;
-    boost::intrusive_ptr<IProfile> CreateProfile(const std::string& adapterName) override;
+    boost::intrusive_ptr<IProfile> NewProfile(const std::string& adapterName) override;
     boost::intrusive_ptr<IProfile> Profile(const std::string& adapterName) override;
     void Profile(const boost::intrusive_ptr<IProfile>& profile) override;
-    boost::intrusive_ptr<IRule> CreateRule() override;
+    boost::intrusive_ptr<IRule> NewRule() override;
     void AddRule(const boost::intrusive_ptr<IRule>& rule) override;
     bool GetPendingRule(std::wstring& processPath) override;
     void SetPendingRuleAction(const std::wstring& processPath, bool allow) override;
     void EditRule(std::int32_t index, const boost::intrusive_ptr<IRule>& rule) override;
     void RemoveRule(std::int32_t index) override;
-    boost::intrusive_ptr<INetwork> CreateNetwork() override;
-    boost::intrusive_ptr<IPortRange> CreatePortRange() override;
+    boost::intrusive_ptr<INetwork> NewNetwork() override;
+    boost::intrusive_ptr<IPortRange> NewPortRange() override;
 
     // The library's callbacks; the context is the director.
     static void AdapterChangedFct(void* context);

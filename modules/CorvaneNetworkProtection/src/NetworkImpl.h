@@ -8,8 +8,8 @@ namespace Detail {
 // One address text, unchecked. Not locked: one thread changes it at a time.
 class NetworkImpl : public INetwork {
   public:
-    std::string Ip() override { return address_; }
-    void Ip(const std::string& address) override {
+    std::string Address() override { return address_; }
+    void Address(const std::string& address) override {
         if (&address != &address_) address_ = address;
     }
 

@@ -29,7 +29,7 @@ RuleImpl::RuleImpl() : localNetwork_(MakeNetwork()), process_(MakeProcess()) {}
 
 ZoneImpl::ZoneImpl() : network_(MakeNetwork()) {}
 
-boost::intrusive_ptr<IZone> ProfileImpl::CreateZone() { return MakeZone(); }
+boost::intrusive_ptr<IZone> ProfileImpl::NewZone() { return MakeZone(); }
 
 }  // namespace Detail
 }  // namespace CorvaneNetworkProtection

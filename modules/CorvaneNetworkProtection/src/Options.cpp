@@ -190,7 +190,7 @@ boost::intrusive_ptr<IProfile> Options::FindProfile(const std::string& adapterNa
             sqlitepp::into(action), sqlitepp::use(name);
         while (statement.exec()) {
             auto zone = MakeZone();
-            zone->Network()->Ip(StringHelper::ToNarrow(ip));
+            zone->Network()->Address(StringHelper::ToNarrow(ip));
             zone->Action(static_cast<Action::Enum>(action));
             zones.push_back(zone);
         }
@@ -218,7 +218,7 @@ bool Options::SaveProfile(boost::intrusive_ptr<IProfile> profile) {
             for (const auto& zone : profile->Zones()) {
                 statement
                     << "insert into zones(id, adapter_name, ip, action) values(null, :adapter_name, :ip, :action)",
-                    sqlitepp::use(name), sqlitepp::use(NarrowText(zone->Network()->Ip())),
+                    sqlitepp::use(name), sqlitepp::use(NarrowText(zone->Network()->Address())),
                     sqlitepp::use(std::int32_t(zone->Action()));
                 statement.exec();
             }
@@ -248,7 +248,7 @@ void Options::QueryRules(std::vector<boost::intrusive_ptr<IRule>>& rules) {
             rule->Protocol(protocol);
             rule->IpVersion(static_cast<IpVersion::Enum>(ipVersion));
             rule->Direction(static_cast<Direction::Enum>(direction));
-            rule->LocalNetwork()->Ip(StringHelper::ToNarrow(localNetwork));
+            rule->LocalNetwork()->Address(StringHelper::ToNarrow(localNetwork));
             rule->Process()->Path(processPath);
             rule->LocalPorts(ReadPortRanges(
                 session_, "select min_value, max_value from local_ports_ranges where rule_id=:rule_id", id));
@@ -258,7 +258,7 @@ void Options::QueryRules(std::vector<boost::intrusive_ptr<IRule>>& rules) {
             children << "select ip from remote_networks where rule_id=:rule_id", sqlitepp::into(ip), sqlitepp::use(id);
             while (children.exec()) {
                 auto network = MakeNetwork();
-                network->Ip(StringHelper::ToNarrow(ip));
+                network->Address(StringHelper::ToNarrow(ip));
                 networks.push_back(network);
             }
             rule->RemoteNetworks(networks);
@@ -279,7 +279,7 @@ void Options::SaveRuleChildren(std::int32_t id, const boost::intrusive_ptr<IRule
     for (const auto& network : rule->RemoteNetworks()) {
         sqlitepp::statement statement(session_);
         statement << "insert into remote_networks(id, rule_id, ip) values(null, :rule_id, :ip)", sqlitepp::use(id),
-            sqlitepp::use(NarrowText(network->Ip()));
+            sqlitepp::use(NarrowText(network->Address()));
         statement.exec();
     }
     InsertPortRanges(session_,
@@ -301,7 +301,7 @@ bool Options::SaveRule(boost::intrusive_ptr<IRule> rule) {
                          "returning id",
                 sqlitepp::into(id), sqlitepp::use(std::int32_t(rule->Action())), sqlitepp::use(rule->Protocol()),
                 sqlitepp::use(std::int32_t(rule->IpVersion())), sqlitepp::use(std::int32_t(rule->Direction())),
-                sqlitepp::use(NarrowText(rule->LocalNetwork()->Ip())), sqlitepp::use(Text(rule->Process()->Path()));
+                sqlitepp::use(NarrowText(rule->LocalNetwork()->Address())), sqlitepp::use(Text(rule->Process()->Path()));
             if (!statement.exec()) return false;
             statement.reset();
         }
@@ -330,7 +330,7 @@ bool Options::SaveRule(int index, boost::intrusive_ptr<IRule> rule) {
                          ":process_path)",
                 sqlitepp::use(id), sqlitepp::use(std::int32_t(rule->Action())), sqlitepp::use(rule->Protocol()),
                 sqlitepp::use(std::int32_t(rule->IpVersion())), sqlitepp::use(std::int32_t(rule->Direction())),
-                sqlitepp::use(NarrowText(rule->LocalNetwork()->Ip())), sqlitepp::use(Text(rule->Process()->Path()));
+                sqlitepp::use(NarrowText(rule->LocalNetwork()->Address())), sqlitepp::use(Text(rule->Process()->Path()));
             statement.exec();
             for (const char* text : {"delete from local_ports_ranges where rule_id=:rule_id",
                                      "delete from remote_networks where rule_id=:rule_id",

@@ -14,7 +14,7 @@ class ProfileImpl : public IProfile {
     void Flags(std::uint32_t flags) override { flags_ = flags; }
     CorvaneNetworkProtection::Stealth::Enum Stealth() override { return stealth_; }
     void Stealth(CorvaneNetworkProtection::Stealth::Enum stealth) override { stealth_ = stealth; }
-    boost::intrusive_ptr<IZone> CreateZone() override;
+    boost::intrusive_ptr<IZone> NewZone() override;
     // Copying the given pointers releases each earlier one once; the profile's own list given back is left alone.
     void Zones(const std::vector<boost::intrusive_ptr<IZone>>& zones) override {
         if (&zones != &zones_) zones_ = zones;

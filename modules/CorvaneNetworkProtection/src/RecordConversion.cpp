@@ -62,13 +62,13 @@ std::string RecordConversion::IpText(const _FwIp& ip) const {
 std::wstring RecordConversion::Refusal(const boost::intrusive_ptr<IRule>& rule) const {
     if (!PortsFit(rule->LocalPorts()) || !PortsFit(rule->RemotePorts())) return L"a port bound above 65535";
     _FwNetwork network{};
-    const std::string local = rule->LocalNetwork()->Ip();
+    const std::string local = rule->LocalNetwork()->Address();
     if (!local.empty() && !ParseAddress(local, network))
         return L"a local network that is no IPv4 address: " + StringHelper::ToWide(local);
     const auto& remote = rule->RemoteNetworks();
     if (remote.empty()) return std::wstring();
     for (const auto& candidate : remote)
-        if (ParseAddress(candidate->Ip(), network)) return std::wstring();
+        if (ParseAddress(candidate->Address(), network)) return std::wstring();
     return L"no remote network is an IPv4 address";
 }
 
@@ -87,7 +87,7 @@ bool RecordConversion::Convert(const boost::intrusive_ptr<IRule>& rule, void* co
     (*fw.FwIRule_setCheckCmdLine)(coreRule, 0);
 
     _FwNetwork network{};
-    const std::string local = rule->LocalNetwork()->Ip();
+    const std::string local = rule->LocalNetwork()->Address();
     if (!local.empty() && ParseAddress(local, network)) (*fw.FwIRule_setLocalNetwork)(coreRule, &network);
 
     if (!rule->RemoteNetworks().empty()) {
@@ -97,7 +97,7 @@ bool RecordConversion::Convert(const boost::intrusive_ptr<IRule>& rule, void* co
         } else {
             // An address among others that is no IPv4 address (a host name) is left out; the others stand.
             for (const auto& remote : rule->RemoteNetworks())
-                if (ParseAddress(remote->Ip(), network)) (*fw.FwIContainer_FwNetwork_Add)(list, &network);
+                if (ParseAddress(remote->Address(), network)) (*fw.FwIContainer_FwNetwork_Add)(list, &network);
         }
     }
     if (!rule->LocalPorts().empty()) {
@@ -152,7 +152,7 @@ void RecordConversion::Convert(const void* coreRule, const boost::intrusive_ptr<
     rule->Direction(static_cast<Direction::Enum>((*fw.FwIRule_getDirection)(coreRule)));
     _FwNetwork local{};
     (*fw.FwIRule_getLocalNetwork)(coreRule, &local);
-    rule->LocalNetwork()->Ip(IpText(local.ip));
+    rule->LocalNetwork()->Address(IpText(local.ip));
 
     if (void* list = (*fw.FwIRule_getRemoteNetworks)(coreRule)) {
         NetworkList networks;
@@ -163,7 +163,7 @@ void RecordConversion::Convert(const void* coreRule, const boost::intrusive_ptr<
             const std::string text = IpText(record->ip);
             if (text.empty()) continue;
             auto network = MakeNetwork();
-            network->Ip(text);
+            network->Address(text);
             networks.push_back(network);
         }
         rule->RemoteNetworks(networks);
@@ -203,7 +203,7 @@ void RecordConversion::Convert(const boost::intrusive_ptr<IProfile>& profile, vo
         _FwZone record{};
         record.size = sizeof(_FwZone);
         record.action = zone->Action();
-        if (ParseAddress(zone->Network()->Ip(), record.network)) (*fw.FwIContainer_FwZone_Add)(zones, &record);
+        if (ParseAddress(zone->Network()->Address(), record.network)) (*fw.FwIContainer_FwZone_Add)(zones, &record);
     }
 }
 
@@ -226,7 +226,7 @@ void RecordConversion::Convert(const void* coreProfile, const boost::intrusive_p
         }
         auto zone = MakeZone();
         zone->Action(static_cast<Action::Enum>(record->action));
-        zone->Network()->Ip(IpText(record->network.ip));
+        zone->Network()->Address(IpText(record->network.ip));
         zones.push_back(zone);
     }
     profile->Zones(zones);

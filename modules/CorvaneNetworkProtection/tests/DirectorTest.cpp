@@ -60,25 +60,25 @@ class FirewallDirector : public ::testing::Test {
     }
     boost::intrusive_ptr<IRule> Rule(std::uint32_t port, std::vector<std::string> remote = {},
                                      const std::string& local = "") {
-        auto rule = director->CreateRule();
+        auto rule = director->NewRule();
         rule->Action(Action::Deny);
         rule->Protocol(6);
-        rule->LocalNetwork()->Ip(local);
-        auto ports = director->CreatePortRange();
+        rule->LocalNetwork()->Address(local);
+        auto ports = director->NewPortRange();
         ports->MinValue(port);
         ports->MaxValue(port);
         rule->RemotePorts({ports});
         NetworkList networks;
         for (const auto& address : remote) {
-            networks.push_back(director->CreateNetwork());
-            networks.back()->Ip(address);
+            networks.push_back(director->NewNetwork());
+            networks.back()->Address(address);
         }
         rule->RemoteNetworks(networks);
         return rule;
     }
     static std::vector<std::string> Addresses(const NetworkList& networks) {
         std::vector<std::string> addresses;
-        for (const auto& network : networks) addresses.push_back(network->Ip());
+        for (const auto& network : networks) addresses.push_back(network->Address());
         return addresses;
     }
 
@@ -145,7 +145,7 @@ TEST_F(FirewallDirector, RulesThatTheCoreCouldOnlyTakeNarrowedAreRefused) {
     EXPECT_EQ(1, rulesChanged);
     EXPECT_EQ((std::vector<std::string>{"10.0.0.2", "10.0.0.3"}), Addresses(rules[0]->RemoteNetworks()))
         << "a host name is skipped and the zero address reads back as no network";
-    EXPECT_EQ("10.0.0.1", rules[0]->LocalNetwork()->Ip());
+    EXPECT_EQ("10.0.0.1", rules[0]->LocalNetwork()->Address());
     EXPECT_EQ(Action::Deny, rules[0]->Action());
     EXPECT_EQ(6u, rules[0]->Protocol());
     ASSERT_EQ(1u, rules[0]->RemotePorts().size());
@@ -170,7 +170,7 @@ TEST_F(FirewallDirector, RuleIndexesNameTheSameRuleInCoreAndStore) {
     EXPECT_EQ(3u, fromTwo[0]->RemotePorts()[0]->MinValue());
     EXPECT_EQ(1u, Rules(0, 1).size()) << "a limit of n gives n rules";
     EXPECT_TRUE(Rules(5, 0).empty());
-    std::vector<boost::intrusive_ptr<IRule>> appended{director->CreateRule()};
+    std::vector<boost::intrusive_ptr<IRule>> appended{director->NewRule()};
     director->QueryRules(0, 2, appended);
     EXPECT_EQ(2u, appended.size()) << "what the list held counts against the limit";
 
@@ -235,14 +235,14 @@ TEST_F(FirewallDirector, AdaptersAndProfiles) {
     // Every adapter got a default profile at the start, stored once the core took it.
     EXPECT_EQ("1|1", Rows("select flags || '|' || stealth from profiles where adapter_name='" + name + "'"));
 
-    auto profile = director->CreateProfile(name);
+    auto profile = director->NewProfile(name);
     profile->Flags(3);
     profile->Stealth(static_cast<Stealth::Enum>(0));
-    auto zone = profile->CreateZone();
-    zone->Network()->Ip("192.168.7.1");
+    auto zone = profile->NewZone();
+    zone->Network()->Address("192.168.7.1");
     zone->Action(Action::Deny);
-    auto refused = profile->CreateZone();
-    refused->Network()->Ip("192.168.7.300");
+    auto refused = profile->NewZone();
+    refused->Network()->Address("192.168.7.300");
     profile->Zones({zone, refused});
     director->Profile(profile);
     director->Profile(profile);
@@ -252,7 +252,7 @@ TEST_F(FirewallDirector, AdaptersAndProfiles) {
     EXPECT_EQ(3u, read->Flags());
     EXPECT_EQ(1, read->Stealth()) << "stealth mode never reaches the core";
     ASSERT_EQ(1u, read->Zones().size()) << "one core profile, and a refused zone address drops that zone";
-    EXPECT_EQ("192.168.7.1", read->Zones()[0]->Network()->Ip());
+    EXPECT_EQ("192.168.7.1", read->Zones()[0]->Network()->Address());
     EXPECT_EQ(Action::Deny, read->Zones()[0]->Action());
     EXPECT_EQ("192.168.7.1;192.168.7.300", Rows("select ip from zones where adapter_name='" + name + "' order by id"));
 

@@ -36,7 +36,7 @@ TEST(FirewallObjects, NewObjectsHoldTheirStartingValues) {
     EXPECT_EQ(0u, rule->Protocol());
     EXPECT_EQ(3, rule->IpVersion());
     EXPECT_EQ(3, rule->Direction());
-    EXPECT_EQ("", rule->LocalNetwork()->Ip());
+    EXPECT_EQ("", rule->LocalNetwork()->Address());
     EXPECT_TRUE(rule->Process()->Path().empty());
     EXPECT_TRUE(rule->RemoteNetworks().empty() && rule->LocalPorts().empty() && rule->RemotePorts().empty());
 
@@ -59,8 +59,8 @@ TEST(FirewallObjects, SubObjectsAreSharedNotCopied) {
     const auto rule = Detail::MakeRule();
     const auto first = rule->LocalNetwork();
     EXPECT_EQ(first, rule->LocalNetwork());
-    first->Ip("10.0.0.1");
-    EXPECT_EQ("10.0.0.1", rule->LocalNetwork()->Ip());
+    first->Address("10.0.0.1");
+    EXPECT_EQ("10.0.0.1", rule->LocalNetwork()->Address());
 
     const auto ports = Detail::MakePortRange();
     rule->LocalPorts({ports});
@@ -69,9 +69,9 @@ TEST(FirewallObjects, SubObjectsAreSharedNotCopied) {
 
     const auto profile = Detail::MakeProfile("eth0");
     profile->Zones({Detail::MakeZone()});
-    const auto zone = profile->CreateZone();
+    const auto zone = profile->NewZone();
     EXPECT_EQ(Action::Allow, zone->Action());
-    EXPECT_EQ("", zone->Network()->Ip());
+    EXPECT_EQ("", zone->Network()->Address());
     EXPECT_EQ(1u, profile->Zones().size()) << "a new zone is not added to the profile";
 }
 

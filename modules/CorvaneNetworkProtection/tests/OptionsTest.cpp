@@ -70,7 +70,7 @@ class FirewallStore : public ::testing::Test {
         ports->MaxValue(port + 1);
         rule->LocalPorts({ports});
         auto network = Detail::MakeNetwork();
-        network->Ip(remote);
+        network->Address(remote);
         rule->RemoteNetworks({network});
         return rule;
     }
@@ -133,10 +133,10 @@ TEST_F(FirewallStore, ProfilesAreFoundByTheirRowAndSavedWithTheirZonesOnce) {
     auto profile = Detail::MakeProfile(name);
     profile->Flags(0x80000001u);
     profile->Stealth(static_cast<Stealth::Enum>(0));
-    auto zone = profile->CreateZone();
-    zone->Network()->Ip("192.168.1.0");
+    auto zone = profile->NewZone();
+    zone->Network()->Address("192.168.1.0");
     zone->Action(Action::Deny);
-    auto empty = profile->CreateZone();
+    auto empty = profile->NewZone();
     profile->Zones({zone, empty});
     options.SaveProfile(profile);
     options.SaveProfile(profile);
@@ -149,9 +149,9 @@ TEST_F(FirewallStore, ProfilesAreFoundByTheirRowAndSavedWithTheirZonesOnce) {
     EXPECT_EQ(0x80000001u, found->Flags());
     EXPECT_EQ(0, found->Stealth());
     ASSERT_EQ(2u, found->Zones().size());
-    EXPECT_EQ("192.168.1.0", found->Zones()[0]->Network()->Ip());
+    EXPECT_EQ("192.168.1.0", found->Zones()[0]->Network()->Address());
     EXPECT_EQ(Action::Deny, found->Zones()[0]->Action());
-    EXPECT_EQ("", found->Zones()[1]->Network()->Ip());
+    EXPECT_EQ("", found->Zones()[1]->Network()->Address());
     EXPECT_FALSE(options.FindProfile("WL\xff\x01")) << "names are compared exactly";
 
     profile->Zones({});
@@ -254,11 +254,11 @@ TEST_F(FirewallStore, RulesReadBackAsStoredAndAreAppended) {
     EXPECT_EQ(1, rule->IpVersion());
     EXPECT_EQ(2, rule->Direction());
     EXPECT_TRUE(rule->Process()->Path().empty());
-    EXPECT_EQ("", rule->LocalNetwork()->Ip());
+    EXPECT_EQ("", rule->LocalNetwork()->Address());
     ASSERT_EQ(1u, rule->LocalPorts().size());
     EXPECT_EQ(70000u, rule->LocalPorts()[0]->MinValue());
     ASSERT_EQ(1u, rule->RemoteNetworks().size());
-    EXPECT_EQ("", rule->RemoteNetworks()[0]->Ip());
+    EXPECT_EQ("", rule->RemoteNetworks()[0]->Address());
     ASSERT_EQ(1u, rule->RemotePorts().size());
     EXPECT_EQ(100u, rule->RemotePorts()[0]->MinValue());
     EXPECT_EQ(10u, rule->RemotePorts()[0]->MaxValue());
@@ -268,8 +268,8 @@ TEST_F(FirewallStore, AWriteThatFailsHalfwayLeavesNothingOfIt) {
     StoreRules({1, 2});
     Options options;
     auto profile = Detail::MakeProfile("eth0");
-    auto zone = profile->CreateZone();
-    zone->Network()->Ip("10.0.0.1");
+    auto zone = profile->NewZone();
+    zone->Network()->Address("10.0.0.1");
     profile->Zones({zone});
     options.SaveProfile(profile);
     // A failure at the remote networks: after the rule row and its local ports, before the rest.
@@ -280,7 +280,7 @@ TEST_F(FirewallStore, AWriteThatFailsHalfwayLeavesNothingOfIt) {
 
     options.SaveRule(Rule("/new", 80, "10.1.1.1"));
     options.SaveRule(1, Rule("/edit", 81, "10.1.1.2"));
-    profile->Zones({profile->CreateZone(), profile->CreateZone()});
+    profile->Zones({profile->NewZone(), profile->NewZone()});
     options.SaveProfile(profile);
     EXPECT_EQ(3u, log->Count(Logger::LevelError, L"injected"));
 

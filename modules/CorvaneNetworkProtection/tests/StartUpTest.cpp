@@ -264,8 +264,8 @@ TEST_F(FirewallStartUp, ChangesTheCoreRefusesAreNeitherStoredNorSignalled) {
     director->Signals()->ProfileChanged([&](const std::string&) { ++profilesChanged; });
 
     fake.Call<void(int)>("RecordingFirewallFailUpdate")(1);
-    director->AddRule(director->CreateRule());
-    auto profile = director->CreateProfile("fake0");
+    director->AddRule(director->NewRule());
+    auto profile = director->NewProfile("fake0");
     profile->Flags(9);
     director->Profile(profile);
     EXPECT_EQ(0, rulesChanged);

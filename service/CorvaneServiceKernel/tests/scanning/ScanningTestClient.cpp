@@ -16,8 +16,12 @@
 //     ScanningTestClient schedule <Enable|WeekDay|MonthDay|Period|ScanType> <number> [<0|1>]
 //     ScanningTestClient update-schedule <Enable|Interval> <number>
 //     ScanningTestClient clear-scan-paths <scan type number>
+//     ScanningTestClient switch <EmailProtection|AvcEngine|Halvenet> <0|1>
 
+#include "CorvaneServiceKernel/IRpcAvcEngine.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
+#include "CorvaneServiceKernel/IRpcEmailProtection.h"
+#include "CorvaneServiceKernel/IRpcHalvenet.h"
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
@@ -97,6 +101,16 @@ int Run(const std::vector<std::string>& words) {
             client.Enable(number(2) != 0);
         else if (word(1) == "Interval")
             client.Interval(number(2));
+        else
+            return UnknownCommand;
+    } else if (what == "switch") {
+        const bool on = number(2) != 0;
+        if (word(1) == "EmailProtection")
+            Client<Kernel::IRpcEmailProtection>().Enable(on);
+        else if (word(1) == "AvcEngine")
+            Client<Kernel::IRpcAvcEngine>().Enable(on);
+        else if (word(1) == "Halvenet")
+            Client<Kernel::IRpcHalvenet>().Enable(on);
         else
             return UnknownCommand;
     } else if (what == "clear-scan-paths") {

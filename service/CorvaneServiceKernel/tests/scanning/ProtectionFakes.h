@@ -13,6 +13,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -133,21 +134,6 @@ class FakeWhiteList : public CorvaneEmailProtection::IWhiteList {
     Journal& journal_;
 };
 
-class FakeEmailOptions : public CorvaneEmailProtection::IOptions {
-  public:
-    explicit FakeEmailOptions(Journal& journal) : journal_(journal) {}
-    void Reset() override { journal_.Add("Reset"); }
-    void EmailProtectionEnable(bool enable) override {
-        journal_.Add("EmailProtectionEnable " + std::to_string(enable));
-    }
-    bool EmailProtectionEnabled() override { return true; }
-    std::int32_t CurrentLocale() override { return 0; }
-    void CurrentLocale(std::int32_t locale) override { journal_.Add("CurrentLocale " + std::to_string(locale)); }
-
-  private:
-    Journal& journal_;
-};
-
 class FakeEmailSignals : public CorvaneEmailProtection::ISignals {
   public:
     boost::signals2::connection Enabled(const boost::function<void(bool)>& handler) override {
@@ -174,12 +160,34 @@ class FakeEmailSignals : public CorvaneEmailProtection::ISignals {
     boost::signals2::signal<void()> cleared;
 };
 
+// The switch is kept and its change raised, as the module does.
+class FakeEmailOptions : public CorvaneEmailProtection::IOptions {
+  public:
+    FakeEmailOptions(Journal& journal, boost::intrusive_ptr<FakeEmailSignals> signals)
+        : journal_(journal), signals_(std::move(signals)) {}
+    void Reset() override { journal_.Add("Reset"); }
+    void EmailProtectionEnable(bool enable) override {
+        journal_.Add("EmailProtectionEnable " + std::to_string(enable));
+        enabled = enable;
+        signals_->enabled(enable);
+    }
+    bool EmailProtectionEnabled() override { return enabled; }
+    std::int32_t CurrentLocale() override { return 0; }
+    void CurrentLocale(std::int32_t locale) override { journal_.Add("CurrentLocale " + std::to_string(locale)); }
+
+    std::atomic<bool> enabled{true};
+
+  private:
+    Journal& journal_;
+    const boost::intrusive_ptr<FakeEmailSignals> signals_;
+};
+
 class FakeEmailProtection : public CorvaneEmailProtection::IDirector {
   public:
     FakeEmailProtection()
-        : options(DllHelper::Create<FakeEmailOptions>(journal)),
+        : signals(DllHelper::Create<FakeEmailSignals>()),
+          options(DllHelper::Create<FakeEmailOptions>(journal, signals)),
           whiteList(DllHelper::Create<FakeWhiteList>(journal)),
-          signals(DllHelper::Create<FakeEmailSignals>()),
           antiSpam(DllHelper::Create<FakeAntiSpam>(journal)) {}
     boost::intrusive_ptr<CorvaneEmailProtection::IWhiteList> WhiteList() override { return whiteList; }
     boost::intrusive_ptr<CorvaneEmailProtection::IOptions> Options() override { return options; }
@@ -187,9 +195,9 @@ class FakeEmailProtection : public CorvaneEmailProtection::IDirector {
     boost::intrusive_ptr<CorvaneEmailProtection::ISignals> Signals() override { return signals; }
 
     Journal journal;
+    const boost::intrusive_ptr<FakeEmailSignals> signals;
     const boost::intrusive_ptr<FakeEmailOptions> options;
     const boost::intrusive_ptr<FakeWhiteList> whiteList;
-    const boost::intrusive_ptr<FakeEmailSignals> signals;
     const boost::intrusive_ptr<FakeAntiSpam> antiSpam;
 };
 

@@ -19,21 +19,6 @@ typedef CorvaneAvcEngine::ExploitAction Action;
 typedef ClientProgram<Kernel::RpcAvcEngineData> AvcProgram;
 typedef ClientProgram<Kernel::RpcHalvenetData> SharingProgram;
 
-// Characters outside ASCII as their code points, so that a byte carried as U+DCxx shows.
-std::string Shown(const std::wstring& text) {
-    std::string out;
-    for (const wchar_t c : text) {
-        if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            char code[16];
-            std::snprintf(code, sizeof code, "<%X>", static_cast<unsigned>(c));
-            out += code;
-        }
-    }
-    return out;
-}
-
 class BehaviourAndSharingRpcTest : public ScanningFixture {
   protected:
     void Listen(AvcProgram& program) {
@@ -54,14 +39,18 @@ class BehaviourAndSharingRpcTest : public ScanningFixture {
         program.receiver.on<0>([this](bool v) { callbacks_.Add("Sharing " + std::to_string(v)); });
     }
 
+    void UseModules() {
+        modules_->SetAvcEngine(avc_);
+        modules_->SetHalvenet(sharing_);
+    }
+
+    const boost::intrusive_ptr<FakeAvcEngine> avc_ = DllHelper::Create<FakeAvcEngine>();
+    const boost::intrusive_ptr<FakeHalvenet> sharing_ = DllHelper::Create<FakeHalvenet>();
     Callbacks callbacks_;
 };
 
 TEST_F(BehaviourAndSharingRpcTest, TheSwitchesAreReadFromTheModulesAndChangedThroughThePinLock) {
-    const auto avc = DllHelper::Create<FakeAvcEngine>();
-    modules_->SetAvcEngine(avc);
-    const auto sharing = DllHelper::Create<FakeHalvenet>();
-    modules_->SetHalvenet(sharing);
+    UseModules();
     const auto pinCode = DllHelper::Create<GatedPinCode>();
     modules_->SetPinCode(pinCode);
     Serve();
@@ -78,19 +67,19 @@ TEST_F(BehaviourAndSharingRpcTest, TheSwitchesAreReadFromTheModulesAndChangedThr
     sharingProgram.client.Enable(true);
     ASSERT_TRUE(pinCode->WaitForQueued(4));
     EXPECT_EQ(CountLinesContaining(L"PinCode::Request - Enable", Logger::LevelDebug), 4u);
-    EXPECT_TRUE(avc->journal.Entries().empty() && sharing->journal.Entries().empty())
+    EXPECT_TRUE(avc_->journal.Entries().empty() && sharing_->journal.Entries().empty())
         << "nothing before the lock runs it";
     pinCode->Confirm();
     EXPECT_EQ(CountLinesContaining(L"PinCode::Execute - Enable", Logger::LevelDebug), 4u);
-    EXPECT_THAT(avc->journal.Entries(), ElementsAre("Enable 0", "Enable 1")) << "in the order they were asked";
-    EXPECT_THAT(sharing->journal.Entries(), ElementsAre("Enable 0", "Enable 1"));
+    EXPECT_THAT(avc_->journal.Entries(), ElementsAre("Enable 0", "Enable 1")) << "in the order they were asked";
+    EXPECT_THAT(sharing_->journal.Entries(), ElementsAre("Enable 0", "Enable 1"));
 
     avcProgram.client.Enable(false);
     sharingProgram.client.Enable(false);
     ASSERT_TRUE(pinCode->WaitForQueued(2));
     pinCode->Drop();
     pinCode->Confirm();
-    EXPECT_EQ(avc->journal.Entries().size() + sharing->journal.Entries().size(), 4u) << "a refused PIN runs neither";
+    EXPECT_EQ(avc_->journal.Entries().size() + sharing_->journal.Entries().size(), 4u) << "a refused PIN runs neither";
 }
 
 TEST_F(BehaviourAndSharingRpcTest, WithoutTheModulesTheSwitchesAreOffAndAQueuedChangeOnlyLogsItsExecuteLine) {
@@ -120,25 +109,19 @@ TEST_F(BehaviourAndSharingRpcTest, WithoutTheModulesTheSwitchesAreOffAndAQueuedC
 }
 
 TEST_F(BehaviourAndSharingRpcTest, WithoutThePinLockTheSwitchesDoNotChangeAndEachDropIsLoggedOnce) {
-    const auto avc = DllHelper::Create<FakeAvcEngine>();
-    modules_->SetAvcEngine(avc);
-    const auto sharing = DllHelper::Create<FakeHalvenet>();
-    modules_->SetHalvenet(sharing);
+    UseModules();
     Serve();
     AvcProgram avcProgram;
     SharingProgram sharingProgram;
     avcProgram.client.Enable(false);
     sharingProgram.client.Enable(true);
-    EXPECT_TRUE(avc->journal.Entries().empty());
-    EXPECT_TRUE(sharing->journal.Entries().empty());
+    EXPECT_TRUE(avc_->journal.Entries().empty());
+    EXPECT_TRUE(sharing_->journal.Entries().empty());
     EXPECT_EQ(CountLines(L"PinCode module missing: change dropped - Enable", Logger::LevelWarning), 2u);
 }
 
 TEST_F(BehaviourAndSharingRpcTest, EveryModuleSignalReachesTheProgramsOnceWithItsValues) {
-    const auto avc = DllHelper::Create<FakeAvcEngine>();
-    modules_->SetAvcEngine(avc);
-    const auto sharing = DllHelper::Create<FakeHalvenet>();
-    modules_->SetHalvenet(sharing);
+    UseModules();
     Serve();
     AvcProgram avcProgram;
     SharingProgram sharingProgram;
@@ -150,16 +133,16 @@ TEST_F(BehaviourAndSharingRpcTest, EveryModuleSignalReachesTheProgramsOnceWithIt
     handles_->halvenetRpc->Impl()->AttachSignals();
 
     const boost::filesystem::path odd(std::string("/usr/bin/bad\xff name"));
-    avc->signals->enabled(false);
-    avc->signals->exploitAlert(4711, odd, L"Heap spray", boost::filesystem::path("/lib/x.so"),
-                               boost::filesystem::path(), true, false, static_cast<Action::Enum>(99));
-    avc->signals->exploitAlert(1, boost::filesystem::path(), L"", boost::filesystem::path(), boost::filesystem::path(),
-                               false, true, Action::KillProcess);
-    avc->signals->killed(std::numeric_limits<std::uint32_t>::max(), odd);
-    sharing->signals->enabled(true);
+    avc_->signals->enabled(false);
+    avc_->signals->exploitAlert(4711, odd, L"Heap spray", boost::filesystem::path("/lib/x.so"),
+                                boost::filesystem::path(), true, false, static_cast<Action::Enum>(99));
+    avc_->signals->exploitAlert(1, boost::filesystem::path(), L"", boost::filesystem::path(), boost::filesystem::path(),
+                                false, true, Action::KillProcess);
+    avc_->signals->killed(std::numeric_limits<std::uint32_t>::max(), odd);
+    sharing_->signals->enabled(true);
     ASSERT_TRUE(callbacks_.WaitFor(5));
-    avc->signals->enabled(true);  // a last one behind them shows that nothing came twice
-    sharing->signals->enabled(false);
+    avc_->signals->enabled(true);  // a last one behind them shows that nothing came twice
+    sharing_->signals->enabled(false);
     ASSERT_TRUE(callbacks_.WaitFor(7));
     std::vector<std::string> texts = callbacks_.Texts();
     // The two interfaces' callbacks arrive on connections of their own, so only each one's order is given.
@@ -177,12 +160,11 @@ TEST_F(BehaviourAndSharingRpcTest, ALateBehaviourMonitorIsAttachedAndEveryProgra
     AvcProgram program;
     Listen(program);
     Connect(program, handles_->avcEngineRpc);
-    const auto avc = DllHelper::Create<FakeAvcEngine>();
-    modules_->SetAvcEngine(avc);
+    modules_->SetAvcEngine(avc_);
     // What the kernel does once it created the module after a definitions update.
     handles_->avcEngineRpc->Impl()->AttachSignals();
     handles_->avcEngineRpc->Impl()->EmitInitialized();
-    avc->signals->killed(3, boost::filesystem::path("/tmp/x"));
+    avc_->signals->killed(3, boost::filesystem::path("/tmp/x"));
     ASSERT_TRUE(callbacks_.WaitFor(2));
     EXPECT_THAT(callbacks_.Texts(), ElementsAre("Initialized 1", "InfectedProcessKilled 3 /tmp/x"));
 }

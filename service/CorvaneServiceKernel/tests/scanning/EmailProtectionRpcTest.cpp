@@ -84,13 +84,6 @@ class EmailProtectionRpcTest : public ScanningFixture {
         program.receiver.on<6>([this] { callbacks_.Add("WhiteListCleared"); });
     }
 
-    std::size_t LinesContaining(const std::wstring& text) const {
-        std::size_t count = 0;
-        for (const LoggerTests::RecordedLine& line : Lines())
-            count += line.message.find(text) != std::wstring::npos ? 1 : 0;
-        return count;
-    }
-
     Callbacks callbacks_;
 };
 
@@ -231,7 +224,7 @@ TEST_F(EmailProtectionRpcTest, WithoutThePinLockNothingChangesAndEachDropIsLogge
         EXPECT_EQ(
             CountLines(L"PinCode module missing: change dropped - " + std::wstring(setter.name), Logger::LevelWarning),
             1u);
-    EXPECT_EQ(LinesContaining(L"PinCode::Request"), 0u);
+    EXPECT_EQ(CountLinesContaining(L"PinCode::Request", Logger::LevelDebug), 0u);
     program.client.Enabled();
     EXPECT_TRUE(callbacks_.Texts().empty());
 }

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <boost/filesystem/operations.hpp>
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -366,11 +367,11 @@ TEST_F(SafeModeProtection, ModulesThatCannotStartGiveTheirMissingAnswersAndTheOu
         EXPECT_EQ(answers, missing);
         EXPECT_EQ(RealTimeProtectionState(InstallFolder()), "Real Time Protection component not initialized");
 
-        // The firewall's module refuses safe mode; e-mail protection has no module in this build. The products
-        // data lists no firewall product, which e-mail protection needs as well.
-        EXPECT_FALSE(program.network.Installed());
+        // Both are installed (e-mail protection needs the firewall and the anti-spam engine), but the firewall's
+        // module refuses safe mode and e-mail protection has no module in this build.
+        EXPECT_TRUE(program.network.Installed());
         EXPECT_FALSE(program.network.Initialized());
-        EXPECT_FALSE(program.email.Installed());
+        EXPECT_TRUE(program.email.Installed());
         EXPECT_FALSE(program.email.Initialized());
         pid_t registrar = 0;
         EXPECT_NE(ServiceProgramsTestSupport::RunProgram(InstallFolder() / "CorvaneWscRegistrar", {"--enable", "--fw"},
@@ -426,6 +427,42 @@ TEST_F(SafeModeProtection, ModulesThatCannotStartGiveTheirMissingAnswersAndTheOu
     ProtectionProgram program(callbacks);
     EXPECT_TRUE(program.sharing.Enabled());
     EXPECT_TRUE(program.avc.Enabled());
+}
+
+// The firewall product is installed: the kernel's roads for it record their steps in the service's own state
+// folder and nowhere else, once.
+TEST_F(ProtectionService, TheInstalledFirewallIsLoggedRegisteredOnceAndTheSystemsOwnSwitchedOffOnlyInRecordedState) {
+    const fs::path options = fs::path(std::getenv("CORVANE_COMMON_APPDATA")) / "Tallomir" / "Corvane 11" / "Options";
+    const auto recorded = [&](const char* file) {
+        try {
+            return nlohmann::json::parse(Content(options / file));
+        } catch (const std::exception&) {
+            return nlohmann::json();
+        }
+    };
+    Start();
+    const pid_t first = pid_;
+    EXPECT_EQ(KernelLines(first, L"firewall engine installed=1", Logger::LevelInfo), 1u);
+    EXPECT_TRUE(WaitUntil([&] {
+        const nlohmann::json state = recorded("SystemSecurity.json");
+        return state.contains("WindowsFirewall") && state["WindowsFirewall"].value("Enabled", true) == false;
+    })) << Content(options / "SystemSecurity.json");
+    EXPECT_TRUE(fs::exists(options / "wfd")) << "switched off once, by this product";
+    EXPECT_TRUE(WaitUntil([&] {
+        const nlohmann::json state = recorded("SecurityCenter.json");
+        return state.contains("Firewall") && state["Firewall"].value("Registered", false);
+    })) << Content(options / "SecurityCenter.json");
+    EXPECT_TRUE(WaitUntil([&] {
+        return KernelLines(first, L"firewall registered. saving registration into db.", Logger::LevelInfo) == 1;
+    }));
+    Stop();
+
+    // Started again, neither is done a second time.
+    fs::remove(options / "SystemSecurity.json");
+    Start();
+    EXPECT_TRUE(WaitUntil([&] { return KernelLines(pid_, L"firewall already registered.", Logger::LevelInfo) == 1; }));
+    EXPECT_EQ(KernelLines(pid_, L"disabling windows firewall", Logger::LevelDebug), 0u);
+    EXPECT_FALSE(fs::exists(options / "SystemSecurity.json"));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

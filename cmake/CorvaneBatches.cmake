@@ -25,7 +25,7 @@ corvane_compile_alone(modules/CorvaneStatistics src/StatisticsFiles.cpp)
 corvane_compile_alone(service/CorvaneServiceKernel
     src/Rpc/RpcDefinitionsUpdater.cpp src/Rpc/RpcDefinitionsUpdaterScheduler.cpp src/Rpc/RpcReset.cpp
     src/Rpc/RpcPinCode.cpp src/Rpc/RpcRealTimeProtectionHistory.cpp src/Rpc/RpcScannerHistory.cpp
-    src/Rpc/RpcScannerScheduler.cpp
+    src/Rpc/RpcScannerScheduler.cpp src/Rpc/RpcNetworkProtection.cpp
     src/WindowsSentrivoDbHelper.cpp src/WindowsSentrivoWrapper.cpp src/WscStatus.cpp)
 corvane_compile_alone(service/CorvaneService src/Service.cpp)
 

@@ -57,10 +57,10 @@ namespace CorvaneServiceKernel {
 RCF_BEGIN(IRpcScannerNewer, "IRpcScanner")
 RCF_METHOD_R0(150, bool, Missing)
 RCF_END(IRpcScannerNewer)
-// Network protection as a newer program knows it.
-RCF_BEGIN(IRpcNetworkProtectionNewer, "IRpcNetworkProtection")
+// Web protection as a newer program knows it.
+RCF_BEGIN(IRpcWebProtectionNewer, "IRpcWebProtection")
 RCF_METHOD_R0(150, bool, Missing)
-RCF_END(IRpcNetworkProtectionNewer)
+RCF_END(IRpcWebProtectionNewer)
 }  // namespace CorvaneServiceKernel
 
 namespace HostingTests {
@@ -302,13 +302,13 @@ TEST_F(ServerSet, UntilTheirModulesAreServedTheServerObjectsAnswerAsForAMissingM
 
 TEST_F(ServerSet, AStandInServerObjectRefusesEveryMethodButIdentifyAsNotAvailableInThisBuild) {
     const Kernel::RpcHandles handles{boost::shared_ptr<Kernel::Modules>()};
-    RcfClient<Kernel::IRpcNetworkProtection> firewall{
-        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcNetworkProtection>())};
-    EXPECT_NO_THROW(firewall.Identify(OwnProcessId(), L"/opt/corvane/CorvaneDesktop"));
+    RcfClient<Kernel::IRpcWebProtection> web{
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcWebProtection>())};
+    EXPECT_NO_THROW(web.Identify(OwnProcessId(), L"/opt/corvane/CorvaneDesktop"));
     const std::vector<std::pair<std::string, std::function<void()>>> calls = {
-        {"Installed", [&] { firewall.Installed(); }},
-        {"Enable", [&] { firewall.Enable(true); }},
-        {"Enabled", [&] { firewall.Enabled(); }},
+        {"Installed", [&] { web.Installed(); }},
+        {"Enable", [&] { web.Enable(true); }},
+        {"Enabled", [&] { web.Enabled(); }},
     };
     for (const auto& [name, call] : calls) {
         SCOPED_TRACE(name);
@@ -320,8 +320,8 @@ TEST_F(ServerSet, AStandInServerObjectRefusesEveryMethodButIdentifyAsNotAvailabl
             EXPECT_THAT(e.getErrorString(), ::testing::HasSubstr("not available in this build"));
         }
     }
-    RcfClient<Kernel::IRpcNetworkProtectionNewer> newer{
-        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcNetworkProtection>())};
+    RcfClient<Kernel::IRpcWebProtectionNewer> newer{
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcWebProtection>())};
     try {
         newer.Missing();
         ADD_FAILURE() << "an undeclared method answered";

@@ -3,6 +3,8 @@
 #include "CorvaneCommon/Visibility.h"
 #include "CorvaneNetworkProtection/Action.h"
 #include "CorvaneNetworkProtection/IAdapter.h"
+#include "CorvaneNetworkProtection/INetwork.h"
+#include "CorvaneNetworkProtection/IPortRange.h"
 #include "CorvaneNetworkProtection/IProfile.h"
 #include "CorvaneNetworkProtection/IRule.h"
 #include "CorvaneNetworkProtection/ISignals.h"
@@ -15,26 +17,50 @@
 
 namespace CorvaneNetworkProtection {
 
-// The firewall. Every setting below is stored and applied; failures are logged inside, never raised.
+// The firewall. Every setting below is stored and applied; failures are logged inside, never raised, and a
+// change that fails fires no signal.
 class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
   public:
     virtual boost::intrusive_ptr<ISignals> Signals() = 0;
     virtual void Enable(bool enable) = 0;
-    virtual void DefaultAction(Action::Enum action) = 0;
+    virtual bool Enabled() = 0;
+    virtual CorvaneNetworkProtection::Action::Enum DefaultAction() = 0;
+    virtual void DefaultAction(CorvaneNetworkProtection::Action::Enum action) = 0;
     virtual void EnableMonitorProcessChanges(bool enable) = 0;
+    virtual bool EnabledMonitorProcessChanges() = 0;
     virtual void EnableIsc(bool enable) = 0;
+    virtual bool EnabledIsc() = 0;
     virtual void EnableBlockPortScans(bool enable) = 0;
-    // Fills the list with the rules from the first index on; a limit of 0 means all of them.
-    virtual void QueryRules(std::int32_t first, std::int32_t limit,
-                            std::vector<boost::intrusive_ptr<IRule>>& rules) = 0;
-    virtual void RemoveRule(std::int32_t index) = 0;
-    // Fills the list with the adapters from the first index on; a limit of 0 means all of them.
+    virtual bool EnabledBlockPortScans() = 0;
+    // Appends the adapters from the first index on; a limit of 0 means all of them.
     virtual void QueryAdapters(std::int32_t first, std::int32_t limit,
                                std::vector<boost::intrusive_ptr<IAdapter>>& adapters) = 0;
-    // The profile of the adapter of that name; stored back and applied with the setter.
+    // Appends the rules from the first index on, in the order whose positions EditRule and RemoveRule take; a
+    // limit of 0 means all of them.
+    virtual void QueryRules(std::int32_t first, std::int32_t limit,
+                            std::vector<boost::intrusive_ptr<IRule>>& rules) = 0;
+    // A new profile for that adapter with flags 1, stealth 1 and no zones; the firewall is not touched.
+    virtual boost::intrusive_ptr<IProfile> NewProfile(const std::string& adapterName) = 0;
+    // The profile of the adapter of that name; for an adapter without one, a profile with that name, flags 1,
+    // stealth 1 and no zones. Stored back and applied with the setter, which replaces the adapter's profile.
     virtual boost::intrusive_ptr<IProfile> Profile(const std::string& adapterName) = 0;
     virtual void Profile(const boost::intrusive_ptr<IProfile>& profile) = 0;
-    virtual bool Enabled() = 0;
+    // A new, empty rule that is not in the firewall yet.
+    virtual boost::intrusive_ptr<IRule> NewRule() = 0;
+    virtual void AddRule(const boost::intrusive_ptr<IRule>& rule) = 0;
+    // Writes the program path of the oldest pending rule and answers true, leaving the rule waiting; answers
+    // false and leaves the path untouched when none waits.
+    virtual bool GetPendingRule(std::wstring& path) = 0;
+    // Gives the first pending rule of exactly that program path the action Allow or Deny, adds it as AddRule
+    // does and stops it waiting; a path with no pending rule changes nothing.
+    virtual void SetPendingRuleAction(const std::wstring& path, bool allow) = 0;
+    // Replaces the rule at that position; an index at or past the number of rules changes nothing.
+    virtual void EditRule(std::int32_t index, const boost::intrusive_ptr<IRule>& rule) = 0;
+    // An index at or past the number of rules changes nothing.
+    virtual void RemoveRule(std::int32_t index) = 0;
+    // A new network object with no address, and a new port range with both bounds 0, for a rule's lists.
+    virtual boost::intrusive_ptr<INetwork> NewNetwork() = 0;
+    virtual boost::intrusive_ptr<IPortRange> NewPortRange() = 0;
 };
 
 }  // namespace CorvaneNetworkProtection

@@ -1,19 +1,321 @@
 #include "Rpc/RpcNetworkProtection.h"
 
-#include "Rpc/StandInServant.h"
+#include "CorvaneCommon/ComponentId.h"
+#include "Modules.h"
+#include "MsiHelper/Product.h"
+#include "Rpc/CallerIdentity.h"
+#include "Rpc/ProtectedChange.h"
+
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace CorvaneServiceKernel {
 
 template class Detail::SignalsEmiterImpl<RpcNetworkProtectionImplData>;
 
+namespace {
+
+namespace Firewall = CorvaneNetworkProtection;
+typedef RcfClient<IRpcNetworkProtectionSignal> Client;
+typedef Firewall::Action::Enum ActionValue;
+
+// The module always gives the objects a conversion asks it for; a missing one is its fault, and the call (or the
+// queued change) fails instead of passing a record on with a field left out.
+template <class Object>
+boost::intrusive_ptr<Object> Given(boost::intrusive_ptr<Object> object, const char* what) {
+    if (!object) throw std::runtime_error(std::string("the network protection module gave no ") + what);
+    return object;
+}
+
+// A module signal handler that sends its arguments on, as they came, as one callback to every program.
+template <class... Values, class Send>
+auto Forward(RpcNetworkProtection& object, Send send) {
+    return Detail::Relay(object, [send](RpcNetworkProtection& self, const Values&... values) {
+        self.EmitSignalIf([&send, &values...](Client& client) { send(client, values...); });
+    });
+}
+
+std::vector<boost::intrusive_ptr<Firewall::IPortRange>> PortObjects(Firewall::IDirector& director,
+                                                                    const std::vector<PortRange>& ranges) {
+    std::vector<boost::intrusive_ptr<Firewall::IPortRange>> objects;
+    for (const PortRange& range : ranges) {
+        const auto object = Given(director.NewPortRange(), "port range");
+        object->MinValue(range.MinValue);
+        object->MaxValue(range.MaxValue);
+        objects.push_back(object);
+    }
+    return objects;
+}
+
+std::vector<PortRange> PortRecords(const std::vector<boost::intrusive_ptr<Firewall::IPortRange>>& objects) {
+    std::vector<PortRange> ranges;
+    for (const auto& object : objects) {
+        PortRange range;
+        range.MinValue = Given(object, "port range")->MinValue();
+        range.MaxValue = object->MaxValue();
+        ranges.push_back(range);
+    }
+    return ranges;
+}
+
+// Fills a fresh rule object field by field, in the record's order.
+void FillRule(Firewall::IDirector& director, const Rule& record, Firewall::IRule& rule) {
+    rule.Action(record.Action);
+    rule.Protocol(record.Protocol);
+    rule.IpVersion(record.IpVersion);
+    rule.Direction(record.Direction);
+    Given(rule.LocalNetwork(), "local network")->Address(record.LocalNetwork.Ip);
+    std::vector<boost::intrusive_ptr<Firewall::INetwork>> networks;
+    for (const Network& network : record.RemoteNetworks) {
+        const auto object = Given(director.NewNetwork(), "network");
+        object->Address(network.Ip);
+        networks.push_back(object);
+    }
+    rule.RemoteNetworks(networks);
+    rule.LocalPorts(PortObjects(director, record.LocalPorts));
+    rule.RemotePorts(PortObjects(director, record.RemotePorts));
+    Given(rule.Process(), "process")->Path(record.Process.Path);
+}
+
+Rule RuleRecord(Firewall::IRule& rule) {
+    Rule record;
+    record.Action = rule.Action();
+    record.Protocol = rule.Protocol();
+    record.IpVersion = rule.IpVersion();
+    record.Direction = rule.Direction();
+    record.LocalNetwork.Ip = Given(rule.LocalNetwork(), "local network")->Address();
+    for (const auto& object : rule.RemoteNetworks()) {
+        Network network;
+        network.Ip = Given(object, "network")->Address();
+        record.RemoteNetworks.push_back(network);
+    }
+    record.LocalPorts = PortRecords(rule.LocalPorts());
+    record.RemotePorts = PortRecords(rule.RemotePorts());
+    record.Process.Path = Given(rule.Process(), "process")->Path();
+    return record;
+}
+
+// The profile object was made for the record's adapter, so the name is not copied again.
+void FillProfile(const Profile& record, Firewall::IProfile& profile) {
+    profile.Flags(record.Flags);
+    profile.Stealth(record.Stealth);
+    std::vector<boost::intrusive_ptr<Firewall::IZone>> zones;
+    for (const Zone& zone : record.Zones) {
+        const auto object = Given(profile.NewZone(), "zone");
+        Given(object->Network(), "zone network")->Address(zone.Network.Ip);
+        object->Action(zone.Action);
+        zones.push_back(object);
+    }
+    profile.Zones(zones);
+}
+
+// Overwrites the first three fields and appends the zones behind those the record carries.
+void CopyProfile(Firewall::IProfile& profile, Profile& record) {
+    record.AdapterName = profile.AdapterName();
+    record.Flags = profile.Flags();
+    record.Stealth = profile.Stealth();
+    for (const auto& object : profile.Zones()) {
+        Zone zone;
+        zone.Network.Ip = Given(Given(object, "zone")->Network(), "zone network")->Address();
+        zone.Action = object->Action();
+        record.Zones.push_back(zone);
+    }
+}
+
+}  // namespace
+
 RpcNetworkProtection::RpcNetworkProtection() = default;
 
 RpcNetworkProtection::~RpcNetworkProtection() = default;
 
-void RpcNetworkProtection::AttachSignals() {}
+boost::intrusive_ptr<CorvaneNetworkProtection::IDirector> RpcNetworkProtection::Director() const {
+    return modules ? modules->NetworkProtection() : nullptr;
+}
 
-void RpcNetworkProtection::InvokeRaw(RCF::Detail::ServerCall& call) {
-    Detail::ServeAsStandIn<IRpcNetworkProtection>(*this, call);
+void RpcNetworkProtection::AttachSignals() {
+    const boost::intrusive_ptr<Firewall::IDirector> director = Director();
+    if (!director) return;
+    const boost::intrusive_ptr<Firewall::ISignals> signals = director->Signals();
+    if (!signals) return;
+    enabled_ = signals->Enabled(Forward<bool>(*this, [](Client& c, bool v) { c.Enabled(RCF::Oneway, v); }));
+    defaultActionChanged_ = signals->DefaultActionChanged(
+        Forward<ActionValue>(*this, [](Client& c, ActionValue v) { c.DefaultActionChanged(RCF::Oneway, v); }));
+    monitorProcessChangesEnabled_ = signals->MonitorProcessChangesEnabled(
+        Forward<bool>(*this, [](Client& c, bool v) { c.MonitorProcessChangesEnabled(RCF::Oneway, v); }));
+    iscEnabled_ = signals->IscEnabled(Forward<bool>(*this, [](Client& c, bool v) { c.IscEnabled(RCF::Oneway, v); }));
+    blockPortScansEnabled_ = signals->BlockPortScansEnabled(
+        Forward<bool>(*this, [](Client& c, bool v) { c.BlockPortScansEnabled(RCF::Oneway, v); }));
+    adapterChanged_ = signals->AdapterChanged(Forward<>(*this, [](Client& c) { c.AdapterChanged(RCF::Oneway); }));
+    profileChanged_ = signals->ProfileChanged(Forward<std::string>(
+        *this, [](Client& c, const std::string& adapter) { c.ProfileChanged(RCF::Oneway, adapter); }));
+    rulesChanged_ = signals->RulesChanged(Forward<>(*this, [](Client& c) { c.RulesChanged(RCF::Oneway); }));
+    pendingVerdictRuleAvailable_ = signals->PendingVerdictRuleAvailable(
+        Forward<>(*this, [](Client& c) { c.PendingVerdictRuleAvailable(RCF::Oneway); }));
+}
+
+bool RpcNetworkProtection::Installed() {
+    return !!MsiHelper::Product::FindByName(
+        CorvaneUpdaterKernel::ComponentId::ToString(CorvaneUpdaterKernel::ComponentId::FirewallEngine));
+}
+
+bool RpcNetworkProtection::Initialized() { return !!Director(); }
+
+bool RpcNetworkProtection::Enabled() {
+    const auto director = Director();
+    return director && director->Enabled();
+}
+
+bool RpcNetworkProtection::EnabledIsc() {
+    const auto director = Director();
+    return director && director->EnabledIsc();
+}
+
+bool RpcNetworkProtection::EnabledBlockPortScans() {
+    const auto director = Director();
+    return director && director->EnabledBlockPortScans();
+}
+
+bool RpcNetworkProtection::EnabledMonitorProcessChanges() {
+    const auto director = Director();
+    return director && director->EnabledMonitorProcessChanges();
+}
+
+CorvaneNetworkProtection::Action::Enum RpcNetworkProtection::DefaultAction() {
+    const auto director = Director();
+    return director ? director->DefaultAction() : Firewall::Action::Allow;
+}
+
+void RpcNetworkProtection::QueryAdapters(std::int32_t first, std::int32_t limit, std::vector<Adapter>& adapters) {
+    const auto director = Director();
+    if (!director) return;
+    std::vector<boost::intrusive_ptr<Firewall::IAdapter>> objects;
+    director->QueryAdapters(first, limit, objects);
+    for (const auto& object : objects) {
+        Adapter adapter;
+        adapter.Name = Given(object, "adapter")->Name();
+        adapter.FriendlyName = object->FriendlyName();
+        adapter.Description = object->Description();
+        adapters.push_back(adapter);
+    }
+}
+
+void RpcNetworkProtection::GetProfile(const std::string& adapterName, Profile& profile) {
+    const auto director = Director();
+    if (!director) return;
+    CopyProfile(*Given(director->Profile(adapterName), "profile"), profile);
+}
+
+void RpcNetworkProtection::QueryRules(std::int32_t first, std::int32_t limit, std::vector<Rule>& rules) {
+    const auto director = Director();
+    if (!director) return;
+    std::vector<boost::intrusive_ptr<Firewall::IRule>> objects;
+    director->QueryRules(first, limit, objects);
+    for (const auto& object : objects) rules.push_back(RuleRecord(*Given(object, "rule")));
+}
+
+bool RpcNetworkProtection::GetPendingRule(std::wstring& path) {
+    const auto director = Director();
+    return director && director->GetPendingRule(path);
+}
+
+void RpcNetworkProtection::Enable(bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcNetworkProtection::Enable");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::Enable", L"Enable",
+                                   [enable](RpcNetworkProtection& self) {
+                                       if (const auto director = self.Director()) director->Enable(enable);
+                                   });
+}
+
+// Connection sharing is no protection: switching it off stays open to every user.
+void RpcNetworkProtection::EnableIsc(bool enable) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::EnableIsc", L"EnableIsc",
+                                   [enable](RpcNetworkProtection& self) {
+                                       if (const auto director = self.Director()) director->EnableIsc(enable);
+                                   });
+}
+
+void RpcNetworkProtection::EnableBlockPortScans(bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcNetworkProtection::EnableBlockPortScans");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::EnableBlockPortScans",
+                                   L"EnableBlockPortScans", [enable](RpcNetworkProtection& self) {
+                                       if (const auto director = self.Director())
+                                           director->EnableBlockPortScans(enable);
+                                   });
+}
+
+void RpcNetworkProtection::EnableMonitorProcessChanges(bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcNetworkProtection::EnableMonitorProcessChanges");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::EnableMonitorProcessChanges",
+                                   L"EnableMonitorProcessChanges", [enable](RpcNetworkProtection& self) {
+                                       if (const auto director = self.Director())
+                                           director->EnableMonitorProcessChanges(enable);
+                                   });
+}
+
+// Every change of the default action, the profiles and the rules can open the firewall, so all of them are kept to
+// administrators, whatever they change to.
+void RpcNetworkProtection::DefaultAction(CorvaneNetworkProtection::Action::Enum action) {
+    Detail::RequireAdministrator("IRpcNetworkProtection::DefaultAction");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::DefaultAction", L"DefaultAction",
+                                   [action](RpcNetworkProtection& self) {
+                                       if (const auto director = self.Director()) director->DefaultAction(action);
+                                   });
+}
+
+void RpcNetworkProtection::SetProfile(const Profile& profile) {
+    Detail::RequireAdministrator("IRpcNetworkProtection::SetProfile");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::SetProfile", L"SetProfile",
+                                   [profile](RpcNetworkProtection& self) {
+                                       const auto director = self.Director();
+                                       if (!director) return;
+                                       const auto object =
+                                           Given(director->NewProfile(profile.AdapterName), "profile");
+                                       FillProfile(profile, *object);
+                                       director->Profile(object);
+                                   });
+}
+
+void RpcNetworkProtection::AddRule(const Rule& rule) {
+    Detail::RequireAdministrator("IRpcNetworkProtection::AddRule");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::AddRule", L"AddRule",
+                                   [rule](RpcNetworkProtection& self) {
+                                       const auto director = self.Director();
+                                       if (!director) return;
+                                       const auto object = Given(director->NewRule(), "rule");
+                                       FillRule(*director, rule, *object);
+                                       director->AddRule(object);
+                                   });
+}
+
+// The answer to a pending-rule question stores a rule, so it is kept to administrators as AddRule is.
+void RpcNetworkProtection::SetPendingRuleAction(const std::wstring& path, bool allow) {
+    Detail::RequireAdministrator("IRpcNetworkProtection::SetPendingRuleAction");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::SetPendingRuleAction",
+                                   L"SetPendingRuleAction", [path, allow](RpcNetworkProtection& self) {
+                                       if (const auto director = self.Director())
+                                           director->SetPendingRuleAction(path, allow);
+                                   });
+}
+
+void RpcNetworkProtection::EditRule(std::int32_t index, const Rule& rule) {
+    Detail::RequireAdministrator("IRpcNetworkProtection::EditRule");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::EditRule", L"EditRule",
+                                   [index, rule](RpcNetworkProtection& self) {
+                                       const auto director = self.Director();
+                                       if (!director) return;
+                                       const auto object = Given(director->NewRule(), "rule");
+                                       FillRule(*director, rule, *object);
+                                       director->EditRule(index, object);
+                                   });
+}
+
+void RpcNetworkProtection::RemoveRule(std::int32_t index) {
+    Detail::RequireAdministrator("IRpcNetworkProtection::RemoveRule");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::RemoveRule", L"RemoveRule",
+                                   [index](RpcNetworkProtection& self) {
+                                       if (const auto director = self.Director()) director->RemoveRule(index);
+                                   });
 }
 
 }  // namespace CorvaneServiceKernel

@@ -1,28 +1,79 @@
 #pragma once
 
+#include "CorvaneNetworkProtection/IDirector.h"
 #include "CorvaneServiceKernel/IRpcNetworkProtection.h"
-#include "RCF/ServerStub.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace CorvaneServiceKernel {
 
 extern template class Detail::SignalsEmiterImpl<RpcNetworkProtectionImplData>;
 
-// Stands in for the server object of IRpcNetworkProtection until the object that serves its module takes its place:
-// programs identify and open their callback connections as they will then, and every other call is refused
-// as not available in this build.
+// The server object of IRpcNetworkProtection: the firewall's switches and default action, adapters with their
+// profiles, rules, and the questions about programs whose traffic matched no rule. Reads go to the module on every
+// call, rules and profiles converted field by field; every change waits for the PIN lock, and a change that lowers
+// protection (any change of rules, profiles or the default action among them) is refused to a caller outside the
+// administrators first. The module's nine signals go to every recorded program.
+//
+// Threads: the methods run on the interface server's threads, queued changes on the PIN lock's action worker, the
+// relays on whichever thread raised the signal (the PIN lock's worker, the firewall core's own threads). The
+// connections change only in AttachSignals (before the object serves).
 class RpcNetworkProtection final : public Detail::SignalsEmiterImpl<RpcNetworkProtectionImplData>,
                                    public RpcNetworkProtectionImplData,
-                                   public RCF::Detail::RawServant {
+                                   public boost::enable_shared_from_this<RpcNetworkProtection> {
   public:
     RpcNetworkProtection();
     ~RpcNetworkProtection();
 
-    // Connects the module's signals to the callbacks; the stand-in serves no module and connects nothing.
+    // Connects the module's signals to the callbacks, each replacing its earlier connection; nothing without the
+    // module.
     void AttachSignals();
 
-    void InvokeRaw(RCF::Detail::ServerCall& call) override;
+    // Whether the firewall engine is installed; the module plays no part.
+    bool Installed();
+    bool Initialized();
+    void Enable(bool enable);
+    bool Enabled();
+    void EnableIsc(bool enable);
+    bool EnabledIsc();
+    void EnableBlockPortScans(bool enable);
+    bool EnabledBlockPortScans();
+    void EnableMonitorProcessChanges(bool enable);
+    bool EnabledMonitorProcessChanges();
+    void DefaultAction(CorvaneNetworkProtection::Action::Enum action);
+    CorvaneNetworkProtection::Action::Enum DefaultAction();
+    // The lists and the profile are appended to (the profile's first three fields overwritten) and go back as they
+    // came without the module.
+    void QueryAdapters(std::int32_t first, std::int32_t limit, std::vector<Adapter>& adapters);
+    void SetProfile(const Profile& profile);
+    void GetProfile(const std::string& adapterName, Profile& profile);
+    void QueryRules(std::int32_t first, std::int32_t limit, std::vector<Rule>& rules);
+    void AddRule(const Rule& rule);
+    bool GetPendingRule(std::wstring& path);
+    void SetPendingRuleAction(const std::wstring& path, bool allow);
+    void EditRule(std::int32_t index, const Rule& rule);
+    void RemoveRule(std::int32_t index);
+
+  private:
+    boost::intrusive_ptr<CorvaneNetworkProtection::IDirector> Director() const;
+
+    boost::signals2::scoped_connection enabled_;
+    boost::signals2::scoped_connection defaultActionChanged_;
+    boost::signals2::scoped_connection monitorProcessChangesEnabled_;
+    boost::signals2::scoped_connection iscEnabled_;
+    boost::signals2::scoped_connection blockPortScansEnabled_;
+    boost::signals2::scoped_connection adapterChanged_;
+    boost::signals2::scoped_connection profileChanged_;
+    boost::signals2::scoped_connection rulesChanged_;
+    boost::signals2::scoped_connection pendingVerdictRuleAvailable_;
 };
 
 }  // namespace CorvaneServiceKernel

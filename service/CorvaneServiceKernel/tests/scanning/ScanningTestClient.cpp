@@ -16,6 +16,10 @@
 //     ScanningTestClient schedule <Enable|WeekDay|MonthDay|Period|ScanType> <number> [<0|1>]
 //     ScanningTestClient update-schedule <Enable|Interval> <number>
 //     ScanningTestClient clear-scan-paths <scan type number>
+//     ScanningTestClient firewall <Enable|EnableIsc|EnableBlockPortScans|EnableMonitorProcessChanges> <0|1>
+//     ScanningTestClient firewall <DefaultAction|EditRule|RemoveRule> <number>
+//     ScanningTestClient firewall <SetProfile|AddRule|Enabled>
+//     ScanningTestClient firewall SetPendingRuleAction <path> <0|1>
 //     ScanningTestClient switch <EmailProtection|AvcEngine|Halvenet> <0|1>
 
 #include "CorvaneServiceKernel/IRpcAvcEngine.h"
@@ -23,6 +27,7 @@
 #include "CorvaneServiceKernel/IRpcEmailProtection.h"
 #include "CorvaneServiceKernel/IRpcHalvenet.h"
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
+#include "CorvaneServiceKernel/IRpcNetworkProtection.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
@@ -115,6 +120,33 @@ int Run(const std::vector<std::string>& words) {
             return UnknownCommand;
     } else if (what == "clear-scan-paths") {
         Client<Kernel::IRpcScanner>().ClearScanPaths(static_cast<CorvaneCommon::ScanType::Enum>(number(1)));
+    } else if (what == "firewall") {
+        auto client = Client<Kernel::IRpcNetworkProtection>();
+        const std::string method = word(1);
+        if (method == "Enable")
+            client.Enable(number(2) != 0);
+        else if (method == "EnableIsc")
+            client.EnableIsc(number(2) != 0);
+        else if (method == "EnableBlockPortScans")
+            client.EnableBlockPortScans(number(2) != 0);
+        else if (method == "EnableMonitorProcessChanges")
+            client.EnableMonitorProcessChanges(number(2) != 0);
+        else if (method == "DefaultAction")
+            client.DefaultAction(static_cast<CorvaneNetworkProtection::Action::Enum>(number(2)));
+        else if (method == "SetProfile")
+            client.SetProfile(Kernel::Profile());
+        else if (method == "AddRule")
+            client.AddRule(Kernel::Rule());
+        else if (method == "EditRule")
+            client.EditRule(static_cast<std::int32_t>(number(2)), Kernel::Rule());
+        else if (method == "RemoveRule")
+            client.RemoveRule(static_cast<std::int32_t>(number(2)));
+        else if (method == "SetPendingRuleAction")
+            client.SetPendingRuleAction(StringHelper::ToWide(word(2)), number(3) != 0);
+        else if (method == "Enabled")
+            client.Enabled();
+        else
+            return UnknownCommand;
     } else {
         return UnknownCommand;
     }

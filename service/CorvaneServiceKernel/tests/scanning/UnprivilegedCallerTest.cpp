@@ -3,7 +3,9 @@
 // `nobody` is refused, `nobody` holding the administrators' group is not. Needs root, to start the program as
 // `nobody`.
 
+#include "FakeNetworkProtection.h"
 #include "ProtectionFakes.h"
+#include "Rpc/RpcNetworkProtection.h"
 #include "ScanningTestSupport.h"
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
@@ -358,6 +360,86 @@ TEST_F(AdministratorRightsTest, OnlyTheGroupTheSettingNamesCountsAndAnUnknownNam
     EXPECT_EQ(RunAsNobody({"exclude-extension", "d"}, {administrators_.second}), RCF::RcfError_AccessDenied);
     EXPECT_EQ(CountLinesContaining(L"corvane-test-no-such-group is unknown to the system", Logger::LevelError), 1u)
         << "logged once, not at every check";
+}
+
+// The firewall's requests that lower protection, on a recording firewall behind the real PIN lock.
+class FirewallAdministratorRightsTest : public UnprivilegedCallerTest {
+  protected:
+    void SetUp() override {
+        UnprivilegedCallerTest::SetUp();
+        if (IsSkipped()) return;
+        const auto group = GroupNobodyLacks(gid_);
+        if (!group) GTEST_SKIP() << "no group that user nobody lacks";
+        administrators_ = *group;
+        firewall_ = DllHelper::Create<FakeFirewall>();
+        modules_->SetNetworkProtection(firewall_);
+        UsePinCode();
+        Serve();
+    }
+
+    // Runs an open request behind the others: once its change arrived, every change queued before it has run.
+    void Settle(const std::string& expected) {
+        ASSERT_EQ(RunAsNobody({"firewall", "EnableIsc", "1"}), 0);
+        ASSERT_TRUE(WaitUntil([&] {
+            const std::vector<std::string> entries = firewall_->journal.Entries();
+            return !entries.empty() && entries.back() == "EnableIsc 1";
+        }));
+        std::string changes;
+        for (const std::string& entry : firewall_->journal.Entries())
+            if (entry != "EnableIsc 1") changes += (changes.empty() ? "" : ";") + entry.substr(0, entry.find(' '));
+        EXPECT_EQ(changes, expected);
+    }
+
+    static std::vector<std::vector<std::string>> Lowering() {
+        return {{"firewall", "Enable", "0"},
+                {"firewall", "EnableBlockPortScans", "0"},
+                {"firewall", "EnableMonitorProcessChanges", "0"},
+                {"firewall", "DefaultAction", "1"},
+                {"firewall", "DefaultAction", "0"},
+                {"firewall", "SetProfile"},
+                {"firewall", "AddRule"},
+                {"firewall", "EditRule", "0"},
+                {"firewall", "RemoveRule", "0"},
+                {"firewall", "SetPendingRuleAction", "/usr/bin/tool", "1"}};
+    }
+
+    std::pair<std::string, gid_t> administrators_;
+    boost::intrusive_ptr<FakeFirewall> firewall_;
+};
+
+TEST_F(FirewallAdministratorRightsTest, AUserMayOnlyRaiseTheFirewallAndAMemberOfTheAdministratorsGroupMayChangeIt) {
+    const CorvaneTestSupport::ScopedEnvironment setting("CORVANE_ADMINISTRATOR_GROUP", administrators_.first);
+    for (const std::vector<std::string>& request : Lowering()) {
+        SCOPED_TRACE(request[1] + (request.size() > 2 ? " " + request[2] : std::string()));
+        EXPECT_EQ(RunAsNobody(request), RCF::RcfError_AccessDenied);
+    }
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpcNetworkProtection::", Logger::LevelWarning), Lowering().size())
+        << "one line each";
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpcNetworkProtection::SetPendingRuleAction from process ",
+                                   Logger::LevelWarning),
+              1u);
+    EXPECT_EQ(CountLinesContaining(L"PinCode::Request - ", Logger::LevelDebug), 0u) << "nothing was queued";
+
+    for (const std::vector<std::string>& request :
+         std::vector<std::vector<std::string>>{{"firewall", "Enable", "1"},
+                                               {"firewall", "EnableBlockPortScans", "1"},
+                                               {"firewall", "EnableMonitorProcessChanges", "1"},
+                                               {"firewall", "EnableIsc", "0"},
+                                               {"firewall", "Enabled"}}) {
+        SCOPED_TRACE(request[1]);
+        EXPECT_EQ(RunAsNobody(request), 0);
+    }
+    Settle("Enable;EnableBlockPortScans;EnableMonitorProcessChanges;EnableIsc");
+
+    for (const std::vector<std::string>& request : Lowering()) {
+        SCOPED_TRACE(request[1] + (request.size() > 2 ? " " + request[2] : std::string()));
+        EXPECT_EQ(RunAsNobody(request, {administrators_.second}), 0);
+    }
+    Settle(
+        "Enable;EnableBlockPortScans;EnableMonitorProcessChanges;EnableIsc;Enable;EnableBlockPortScans;"
+        "EnableMonitorProcessChanges;DefaultAction;DefaultAction;CreateProfile;Profile;CreateRule;AddRule;CreateRule;"
+        "EditRule;RemoveRule;SetPendingRuleAction");
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), Lowering().size());
 }
 
 }  // namespace

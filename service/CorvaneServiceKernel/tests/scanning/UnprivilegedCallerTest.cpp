@@ -4,8 +4,8 @@
 // `nobody`.
 
 #include "FakeNetworkProtection.h"
-#include "Rpc/RpcNetworkProtection.h"
 #include "ProtectionFakes.h"
+#include "Rpc/RpcNetworkProtection.h"
 #include "ScanningTestSupport.h"
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"

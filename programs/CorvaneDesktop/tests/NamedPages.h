@@ -53,6 +53,7 @@ class NamedPage : public MarkupFrame::FrameView,
     const std::wstring& Name() const { return name_; }
 
     boost::signals2::connection OnPageLoaded(const Slot&) override { return {}; }
+    boost::signals2::connection OnFrameEvent(const Slot&) override { return {}; }
     boost::signals2::connection OnHomeClicked(const Slot&) override { return {}; }
     boost::signals2::connection OnScanClicked(const Slot&) override { return {}; }
     boost::signals2::connection OnRealTimeClicked(const Slot&) override { return {}; }

@@ -38,6 +38,7 @@ namespace CorvaneDesktopTests {
 //         EXPECT_EQ(logger_->Count(4000, L"..."), 0u);                          // what the pages logged
 //     }
 //
+// The program's arguments are "CorvaneDesktop" alone (Presenter::Application::SetArgumentsForTesting sets others).
 // The page model's problems must be none at the end (PageTest's check); the fixture's loop runs on the test's
 // thread, so RunUntilIdle (or RunUntil for what the service's threads post) lets posted work happen.
 class PageTree : public CorvaneDesktopTest::PageTest {

@@ -41,6 +41,8 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
          {L"#application-feature-unavailable-text", L"#application-feature-unavailable-close"}},
         {L"CompatibilityIssues.htm",
          {L"#compatibility-issues-text", L"#compatibility-issues-continue", L"#compatibility-issues-cancel"}},
+        {L"EmailProtectionCoordinator.htm", {L"body", L"#content-holder"}},
+        {L"RealTimeProtectionCoordinator.htm", {L"body", L"#content-holder"}},
         {L"Features.htm",
          {L"#features-show-home", L"#features-show-scan", L"#features-show-real-time", L"#features-show-web-protection",
           L"#features-show-email-protection", L"#features-show-network-protection", L"#features-show-app",

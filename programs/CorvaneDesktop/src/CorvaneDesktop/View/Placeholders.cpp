@@ -2,14 +2,12 @@
 
 #include "CorvaneCommon/Detail/PinCodeServerImpl.h"
 #include "CorvaneDesktop/View/IAppManagementCoordinator.h"
-#include "CorvaneDesktop/View/IEmailProtectionCoordinator.h"
 #include "CorvaneDesktop/View/INetworkProtectionCoordinator.h"
 #include "CorvaneDesktop/View/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/View/INotificationCenterNotice.h"
 #include "CorvaneDesktop/View/INotificationCenterPromo.h"
 #include "CorvaneDesktop/View/IPinManagement.h"
 #include "CorvaneDesktop/View/IPinValidation.h"
-#include "CorvaneDesktop/View/IRealTimeProtectionCoordinator.h"
 #include "CorvaneDesktop/View/ISupportCenter.h"
 #include "CorvaneDesktop/View/ISupportCenterCoordinator.h"
 #include "CorvaneDesktop/View/IWebProtectionCoordinator.h"
@@ -113,23 +111,6 @@ class AppManagementCoordinator : public Plain, public IAppManagementCoordinator 
     void ShowAppManagement() override { Record("ShowAppManagement"); }
 };
 
-class EmailProtectionCoordinator : public Plain, public IEmailProtectionCoordinator {
-  public:
-    EmailProtectionCoordinator()
-        : Plain(L"EmailProtectionCoordinator",
-                {L"EmailProtectionAddToList", L"EmailProtection", L"EmailProtectionSafeList"}) {}
-    void ShowEmailProtection() override { ShowChild(1, "ShowEmailProtection"); }
-};
-
-class RealTimeProtectionCoordinator : public Plain, public IRealTimeProtectionCoordinator {
-  public:
-    RealTimeProtectionCoordinator()
-        : Plain(L"RealTimeProtectionCoordinator",
-                {L"RealTimeProtection", L"RealTimeProtectionHistory", L"RealTimeProtectionAdvancedSettings"}) {}
-    void ShowRealTimeProtection() override { ShowChild(0, "ShowRealTimeProtection"); }
-    void ShowRealTimeProtectionHistory() override { ShowChild(1, "ShowRealTimeProtectionHistory"); }
-};
-
 const wchar_t* const PinManagementScenarios[] = {
     L"pin-first-time",       L"email-first-time",   L"email-first-time-fail", L"pin-email-first-time-success",
     L"pin-change",           L"pin-change-success", L"email-change",          L"email-change-fail",
@@ -228,8 +209,6 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
             {L"NetworkProtectionCoordinator", Make<NetworkProtectionCoordinator>()},
             {L"WebProtectionCoordinator", Make<WebProtectionCoordinator>()},
             {L"AppManagementCoordinator", Make<AppManagementCoordinator>()},
-            {L"EmailProtectionCoordinator", Make<EmailProtectionCoordinator>()},
-            {L"RealTimeProtectionCoordinator", Make<RealTimeProtectionCoordinator>()},
         };
         for (const wchar_t* name :
              {// The main window's light boxes.

@@ -414,12 +414,17 @@ TEST_F(AppManagementTest, AClickWhoseCallFailsLogsOneLineAndLeavesThePageUsable)
     fake_->Reply<IRpcGamingMode, 1>(true);
     OpenSettings();
     fake_->Fail<IRpcGamingMode>(2, RCF::RcfError_FeatureNotAvailable, "feature not available");
+    std::size_t disconnected = 0;
+    const boost::signals2::scoped_connection watch =
+        CorvaneCommon::ApplicationServer::Instance()->OnDisconnected([&] { ++disconnected; });
     ASSERT_TRUE(ClickOn(L"#app-management-disabled-gaming-mode"));
     const auto failures = logger_->Find(4000, L"RCF::RemoteException:feature not available");
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].function, "CorvaneDesktop::Presenter::AppManagement::AttachEvents");
     ASSERT_TRUE(ClickOn(L"#app-management-reset-all"));
     EXPECT_EQ(ShownLightBox(), "ResetConfirmation");
+    Ping();
+    EXPECT_EQ(disconnected, 0u);
     EXPECT_TRUE(CorvaneCommon::ApplicationServer::Instance()->Client());
 }
 

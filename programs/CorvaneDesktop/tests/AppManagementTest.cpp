@@ -7,6 +7,7 @@
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/View/AppManagement.h"
 #include "CorvaneDesktop/View/IAppManagementCoordinator.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "Localization/ILocale.h"
 #include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/ISelectElement.h"
@@ -185,6 +186,21 @@ TEST_F(AppManagementTest, TheIgnoredNotificationsAreOneClickAwayAndTheSectionOpe
 
     ASSERT_TRUE(ClickOn(L"#app-management-reset-all"));
     EXPECT_EQ(ShownLightBox(), "ResetConfirmation");
+}
+
+TEST_F(AppManagementTest, CommunityThreatSharingSwitchesThroughTheServiceAndOpensItsPage) {
+    const CorvaneTestSupport::ScopedEnvironment site("CORVANE_HALVENET_SITE", "http://halvenet.test/about");
+    OpenSettings();
+    Settings().SetHalvenetEnabled(true);
+    fake_->ClearRecords();
+    ASSERT_TRUE(ClickOn(L"#app-management-enable-halvenet"));
+    ASSERT_EQ(CountCalls("IRpcHalvenet", 1), 1u);
+    EXPECT_FALSE(std::get<0>(FakeService::FakeService::Arguments<IRpcHalvenet, 1>(fake_->Records().back())));
+
+    ASSERT_TRUE(ClickOn(L"#app-management-visit-halvenet"));
+    ASSERT_EQ(shell_->opened.size(), 1u);
+    EXPECT_EQ(shell_->opened[0].rfind("http://halvenet.test/about?utm_source=", 0), 0u) << shell_->opened[0];
+    EXPECT_NE(shell_->opened[0].find("&utm_medium=med0001&utm_campaign=cam00001"), std::string::npos);
 }
 
 TEST_F(AppManagementTest, WithoutTheServiceOnlyThePinSetUpOpens) {

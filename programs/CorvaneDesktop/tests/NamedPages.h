@@ -75,6 +75,17 @@ class NamedPage : public MarkupFrame::FrameView,
     void ShowRealTimeProtection() override { Record("ShowRealTimeProtection"); }
     void ShowSupportCenter() override { Record("ShowSupportCenter"); }
     void ShowNotificationCenter() override { Record("ShowNotificationCenter"); }
+    void ShowNotificationCenterDefinitionsOutOfDate() override { Record("ShowNotificationCenterDefinitionsOutOfDate"); }
+    void ShowNotificationCenterAutomaticDefinitionsUpdateDisabled() override {
+        Record("ShowNotificationCenterAutomaticDefinitionsUpdateDisabled");
+    }
+    void ShowNotificationCenterRealTimeProtectionDisabled() override {
+        Record("ShowNotificationCenterRealTimeProtectionDisabled");
+    }
+    void ShowNotificationCenterEmailProtectionDisabled() override {
+        Record("ShowNotificationCenterEmailProtectionDisabled");
+    }
+    void ShowNotificationCenterSystemScanOld() override { Record("ShowNotificationCenterSystemScanOld"); }
     void ShowNotificationCenterPromo() override { Record("ShowNotificationCenterPromo"); }
     void ShowNotificationCenterNotice() override { Record("ShowNotificationCenterNotice"); }
     void ShowRealTimeProtectionHistory() override { Record("ShowRealTimeProtectionHistory"); }

@@ -79,8 +79,19 @@ class NotificationCenterCoordinator : public Plain, public INotificationCenterCo
   public:
     NotificationCenterCoordinator()
         : Plain(L"NotificationCenterCoordinator", {L"NotificationCenterPromo", L"NotificationCenterNotice"}) {}
-    // The notification list is still to come: only the call is recorded.
+    // The notification list and the notices are still to come: only the call is recorded.
     void ShowNotificationCenter() override { Record("ShowNotificationCenter"); }
+    void ShowNotificationCenterDefinitionsOutOfDate() override { Record("ShowNotificationCenterDefinitionsOutOfDate"); }
+    void ShowNotificationCenterAutomaticDefinitionsUpdateDisabled() override {
+        Record("ShowNotificationCenterAutomaticDefinitionsUpdateDisabled");
+    }
+    void ShowNotificationCenterRealTimeProtectionDisabled() override {
+        Record("ShowNotificationCenterRealTimeProtectionDisabled");
+    }
+    void ShowNotificationCenterEmailProtectionDisabled() override {
+        Record("ShowNotificationCenterEmailProtectionDisabled");
+    }
+    void ShowNotificationCenterSystemScanOld() override { Record("ShowNotificationCenterSystemScanOld"); }
     void ShowNotificationCenterPromo() override { ShowChild(0, "ShowNotificationCenterPromo"); }
     void ShowNotificationCenterNotice() override { ShowChild(1, "ShowNotificationCenterNotice"); }
 };

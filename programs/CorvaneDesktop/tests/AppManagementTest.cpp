@@ -309,6 +309,14 @@ TEST_F(AppManagementTest, AChosenLanguageReachesTheServiceWhateverThePinCheckFin
             EXPECT_EQ(failures[0].function, "CorvaneDesktop::Presenter::AppManagement::ChangeLocale");
     }
 
+    // The first language's id is sent as it is.
+    fake_->ClearScripts();
+    fake_->ClearRecords();
+    Settings().SelectLocale(7);
+    ASSERT_TRUE(driver_->Select(Find(L"#app-management-locale"), 0));
+    RunUntilIdle();
+    EXPECT_EQ(SentLocales(), std::vector<std::uint64_t>{0});
+
     // The service's answer switches the language; the list and the page follow it.
     fake_->ClearScripts();
     fake_->Reply<IRpcHalvenet, 2>(true);
@@ -398,7 +406,11 @@ TEST_F(AppManagementTest, GamingModeSwitchesThroughTheServiceAndFollowsItsCallba
     ASSERT_TRUE(ClickOn(L"#app-management-disabled-gaming-mode"));
     ASSERT_EQ(CountCalls("IRpcGamingMode", 2), 1u);
     fake_->Reply<IRpcGamingMode, 3>(true);
-    Emit<IRpcGamingMode, 0>(false);  // the value is not what the page shows: it asks again
+    fake_->ClearRecords();
+    // Each callback reaches the page, in order; its value is not what the page shows: it asks again.
+    Emit<IRpcGamingMode, 0>(true);
+    Emit<IRpcGamingMode, 0>(false);
+    EXPECT_EQ(CountCalls("IRpcGamingMode", 1), 2u);
     EXPECT_EQ(Visible(GamingMode), "gaming-mode-on+enabled-gaming-mode");
     fake_->ClearRecords();
     ASSERT_TRUE(ClickOn(L"#app-management-enabled-gaming-mode"));

@@ -46,6 +46,7 @@ TEST_F(ScanCoordinatorPresenterTest, EveryScannerStateGivesItsPageOnStartedAndOn
 TEST_F(ScanCoordinatorPresenterTest, TheScanClickWhileDisconnectedChangesNothing) {
     Open();
     Ping();
+    EXPECT_EQ(Shown(), "ScanComputer");
     coordinator_->ShowScanCustom();
     Disconnect();
     fake_->ClearRecords();
@@ -117,6 +118,7 @@ TEST_F(ScanCoordinatorPresenterTest, WithoutTheMainWindowAnEndedCleanShowsOnlyTh
     coordinator_ = boost::dynamic_pointer_cast<CorvaneDesktop::View::ScanCoordinator>(
         MarkupFrame::MarkupFrameFactory::Instance()->CreateChild(L"ScanCoordinator"));
     RunUntilIdle();
+    fake_->Start();
     Ping();
     Emit<IRpcScanner, 14>();
     Emit<IRpcScanner, 19>(std::uint64_t(5));

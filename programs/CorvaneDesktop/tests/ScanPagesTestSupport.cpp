@@ -76,6 +76,9 @@ boost::intrusive_ptr<StorageCommon::IStorage> ScanPageTest::Skin() {
 }
 
 void ScanPageTest::SetUp() {
+    // The program connects once its pages are built: the connection's first step, which its worker posts at once,
+    // must find no service.
+    fake_->Stop();
     PageTest::SetUp();
     CorvaneCommon::Detail::SetPingPeriodForTesting(1h);
     Logger::LoggerHolder::Instance().Set(logger_);
@@ -118,6 +121,7 @@ void ScanPageTest::Open() {
     ASSERT_TRUE(coordinator_);
     RunUntilIdle();
     application_->Show();
+    fake_->Start();
 }
 
 void ScanPageTest::Ping() {

@@ -88,7 +88,8 @@ class ScanPageTest : public CorvaneDesktopTest::PageTest {
     void SetUp() override;
     void TearDown() override;
 
-    // The main window, then the coordinator and its children, all loaded.
+    // The main window, then the coordinator and its children, all loaded; then the service is there for the next
+    // Ping.
     void Open();
     // One step of the application connection's ping worker (a connection raises Started), and what it posted.
     void Ping();

@@ -32,5 +32,10 @@ void PageElements::Hide(const boost::intrusive_ptr<IDocument>& document, const s
     ForEach(document, selectors, [](IElement& element) { element.Hide(); });
 }
 
+void PageElements::SetDisabled(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selectors,
+                               bool disabled) {
+    ForEach(document, selectors, [disabled](IElement& element) { element.SetDisabled(disabled); });
+}
+
 }  // namespace Detail
 }  // namespace MarkupFrame

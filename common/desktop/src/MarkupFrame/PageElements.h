@@ -19,6 +19,9 @@ class PageElements {
     // Show or hide every element that matches one of the comma-separated selectors.
     static void Show(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selectors);
     static void Hide(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selectors);
+    // Disable or enable every element that matches one of the comma-separated selectors.
+    static void SetDisabled(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selectors,
+                            bool disabled);
 };
 
 }  // namespace Detail

@@ -89,6 +89,7 @@ void ScanPageTest::SetUp() {
     NamedPage::RegisterAll(journal_);
     registry->RegisterView(L"Features", [this] { return boost::make_shared<ScanFeatures>(L"Features", journal_); });
     registry->RegisterView(L"MessageBox", [] { return boost::make_shared<RecordingMessageBox>(); });
+    registry->RegisterView(L"ScanAddExceptionType", [] { return boost::make_shared<RecordingAddExceptionType>(); });
     // The feature list's children are named pages; the scan section's container is the real one.
     registry->RegisterView(L"ScanCoordinator", [] { return boost::make_shared<ScanCoordinator>(); });
     for (std::size_t child = 0; child < ScanCoordinator::ChildCount; ++child) {
@@ -162,6 +163,11 @@ RecordingMessageBox& ScanPageTest::Box() {
 
 ScanFeatures& ScanPageTest::FeaturesPage() {
     return dynamic_cast<ScanFeatures&>(*application_->GetChild(CorvaneDesktop::View::Application::Features));
+}
+
+RecordingAddExceptionType& ScanPageTest::AddExceptionTypePage() {
+    return dynamic_cast<RecordingAddExceptionType&>(
+        *application_->GetChild(CorvaneDesktop::View::Application::ScanAddExceptionType));
 }
 
 std::vector<std::wstring> ScanPageTest::Errors(const std::string& function) {

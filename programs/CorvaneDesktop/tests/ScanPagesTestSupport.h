@@ -2,6 +2,7 @@
 
 #include "CorvaneDesktop/View/Application.h"
 #include "CorvaneDesktop/View/IMessageBox.h"
+#include "CorvaneDesktop/View/IScanAddExceptionType.h"
 #include "CorvaneDesktop/View/ScanCoordinator.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "FakeService/FakeService.h"
@@ -59,6 +60,19 @@ class RecordingMessageBox : public MarkupFrame::FrameView, public CorvaneDesktop
     boost::signals2::signal<void()> loaded_;
     boost::signals2::signal<void(ActionType::Enum)> buttons_[3];
     boost::signals2::signal<void()> closed_;
+};
+
+// The add-extension light box, counting its resets.
+class RecordingAddExceptionType : public MarkupFrame::FrameView, public CorvaneDesktop::View::IScanAddExceptionType {
+  public:
+    std::wstring GetPageFile() override { return L"ScanAddExceptionType.htm"; }
+    void Ready() override { loaded_(); }
+    boost::signals2::connection ConnectLoaded(const Slot& slot) override { return loaded_.connect(slot); }
+    void Reset() override { ++resets; }
+    int resets = 0;
+
+  private:
+    boost::signals2::signal<void()> loaded_;
 };
 
 // Answers the folder dialog with the path it holds (empty: the user cancels) and counts the questions.
@@ -126,6 +140,7 @@ class ScanPageTest : public CorvaneDesktopTest::PageTest {
                                                         const std::wstring& selector);
     RecordingMessageBox& Box();
     ScanFeatures& FeaturesPage();
+    RecordingAddExceptionType& AddExceptionTypePage();
     // The log lines at 4000 of that function.
     std::vector<std::wstring> Errors(const std::string& function);
 

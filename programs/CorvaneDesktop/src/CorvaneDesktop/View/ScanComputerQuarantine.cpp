@@ -219,11 +219,7 @@ void ScanComputerQuarantine::RemoveAllRecords() {
 }
 
 void ScanComputerQuarantine::RefreshTable() {
-    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
-    if (!document) return;
-    if (const boost::intrusive_ptr<MarkupFrame::IElement> holder =
-            document->QuerySelector(L"#scan-computer-quarantine-table"))
-        if (const boost::intrusive_ptr<MarkupFrame::ITableElement> table = holder->AsTable()) table->RefreshRows();
+    MarkupFrame::Detail::PageElements::RefreshTable(Document(), L"#scan-computer-quarantine-table");
 }
 
 }  // namespace View

@@ -32,6 +32,8 @@ class ScanComputerTest : public ScanPageTest {
         fake_->Reply<IRpcScannerScheduler, 3>(true);
         Open();
         Ping();
+        // What the connection asked of the service.
+        fake_->ClearRecords();
     }
 
     boost::intrusive_ptr<MarkupFrame::IElement> Find(const std::wstring& selector) {

@@ -3,7 +3,7 @@
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneDesktop/Connections.h"
 #include "CorvaneDesktop/Presenter/Application.h"
-#include "CorvaneDesktop/View/ScanCoordinator.h"
+#include "CorvaneDesktop/View/Placeholders.h"
 #include "DllHelper/DllObject.h"
 #include "Logger/LoggerHolder.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
@@ -28,62 +28,7 @@ std::vector<boost::weak_ptr<MarkupFrame::IClientFactoryObject>>& Created() {
     return created;
 }
 
-std::vector<std::string>& Journal() {
-    static std::vector<std::string> journal;
-    return journal;
-}
-
-// The pages that no view of the program serves yet, each a named page until it is built.
-std::vector<std::wstring> Unbuilt() {
-    std::vector<std::wstring> names = {L"NetworkProtectionAddZone",
-                                       L"Resetting",
-                                       L"RealTimeProtectionFileSizeLimit",
-                                       L"ResetConfirmation",
-                                       L"WebProtectionAddExceptionUrl",
-                                       L"ParentalControlPresetName",
-                                       L"ResetComplete",
-                                       L"PinManagement",
-                                       L"FeatureInstallConfirmation",
-                                       L"ServiceUnavailable",
-                                       L"NoDefinitions",
-                                       L"ScanAddExceptionType",
-                                       L"HomeCheckEmail",
-                                       L"PinValidation",
-                                       L"RealTimeProtectionCoordinator",
-                                       L"EmailProtectionCoordinator",
-                                       L"SupportCenterCoordinator",
-                                       L"NotificationCenterCoordinator",
-                                       L"HomeCoordinator",
-                                       L"AppManagementCoordinator",
-                                       L"NetworkProtectionCoordinator",
-                                       L"WebProtectionCoordinator",
-                                       L"SupportCenter"};
-    for (std::size_t child = 0; child < CorvaneDesktop::View::ScanCoordinator::ChildCount; ++child)
-        names.push_back(CorvaneDesktop::View::ScanCoordinator::ChildName(
-            static_cast<CorvaneDesktop::View::ScanCoordinator::Child>(child)));
-    return names;
-}
-
-// The default skin with a minimal page for each page still to be built.
-class TreeSkin : public CorvaneDesktopTest::MemoryStorage {
-  public:
-    bool Exists(const std::wstring& path) override {
-        return MemoryStorage::Exists(path) || CorvaneDesktopTest::DefaultSkin()->Exists(path);
-    }
-    std::string Read(const std::wstring& path) override {
-        return MemoryStorage::Exists(path) ? MemoryStorage::Read(path) : CorvaneDesktopTest::DefaultSkin()->Read(path);
-    }
-};
-
 }  // namespace
-
-boost::intrusive_ptr<StorageCommon::IStorage> PageTree::Skin() {
-    const boost::intrusive_ptr<TreeSkin> skin = DllHelper::Create<TreeSkin>();
-    for (const std::wstring& name : Unbuilt())
-        skin->Put(name + L".htm",
-                  "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><div id=\"page\">page</div></body></html>");
-    return skin;
-}
 
 void PageTree::SetUp() {
     PageTest::SetUp();
@@ -98,12 +43,12 @@ void PageTree::SetUp() {
         registry->RegisterPresenter(
             registry->EveryPage(),
             [](const boost::shared_ptr<MarkupFrame::IClientFactoryObject>& page) { Created().push_back(page); });
-        for (const std::wstring& name : Unbuilt())
-            registry->RegisterView(name, [name] { return boost::make_shared<NamedPage>(name, Journal()); });
         return true;
     }();
     (void)registered;
-    Journal().clear();
+    CorvaneDesktop::View::Placeholders::Take();
+    // The test program's own switches are not the desktop's; a test sets those it needs.
+    CorvaneDesktop::Presenter::Application::SetArgumentsForTesting(std::vector<std::string>{"CorvaneDesktop"});
     fake_->Reply<CorvaneServiceKernel::IRpcScanner, 1>(true);
     // As the start has it: the application connection first, the others following it.
     const auto application = CorvaneCommon::ApplicationServer::Instance();
@@ -188,12 +133,6 @@ std::string PageTree::ShownLightBox() {
     return shown;
 }
 
-std::vector<std::string> PageTree::Calls() {
-    std::vector<std::string> calls;
-    for (const std::string& line : Journal())
-        if (line.find(" created") == std::string::npos) calls.push_back(line);
-    Journal().clear();
-    return calls;
-}
+std::vector<std::string> PageTree::Calls() { return CorvaneDesktop::View::Placeholders::Take(); }
 
 }  // namespace CorvaneDesktopTests

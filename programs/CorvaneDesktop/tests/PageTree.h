@@ -23,9 +23,9 @@
 namespace CorvaneDesktopTests {
 
 // The whole page tree from "Application" on, as the program registers it (the built pages and the placeholders of
-// those still to come), on the headless page model and the default skin, against the fake service on the run's
-// temporary folders. The registrations are static: each test case runs in a process of its own (ctest gives it
-// one).
+// those still to come, CorvaneDesktop/View/Placeholders.h), on the headless page model and the default skin, against
+// the fake service on the run's temporary folders. The registrations are static: each test case runs in a process of
+// its own (ctest gives it one).
 //
 //     class ScanPagesTest : public PageTree {};
 //     TEST_F(ScanPagesTest, ...) {
@@ -38,13 +38,13 @@ namespace CorvaneDesktopTests {
 //         EXPECT_EQ(logger_->Count(4000, L"..."), 0u);                          // what the pages logged
 //     }
 //
+// The program's arguments are "CorvaneDesktop" alone (Presenter::Application::SetArgumentsForTesting sets others).
 // The page model's problems must be none at the end (PageTest's check); the fixture's loop runs on the test's
 // thread, so RunUntilIdle (or RunUntil for what the service's threads post) lets posted work happen.
 class PageTree : public CorvaneDesktopTest::PageTest {
   protected:
     void SetUp() override;
     void TearDown() override;
-    boost::intrusive_ptr<StorageCommon::IStorage> Skin() override;
 
     // Creates the tree (the main window and every page it holds), shows the window and lets its pages load. The
     // connection's ping worker has posted its first step: Ping runs it.

@@ -224,7 +224,7 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
               L"AppManagementIgnoredNotifications",
               // The scan pages.
               L"ScanSummary", L"ScanScanning", L"ScanComplete", L"ScanCleaning", L"ScanReportDetails",
-              L"ScanComputerDefinitions", L"ScanReportList", L"ScanAutomated", L"ScanCustom"})
+              L"ScanComputerDefinitions", L"ScanReportList", L"ScanAutomated"})
             pages.emplace_back(name, MakePlain(name));
         return pages;
     }();

@@ -228,6 +228,10 @@ TEST_F(ScanComputerQuarantineTest, YesOnDeleteAllIsSentWhateverTheCountAndNothin
     EXPECT_EQ(CountCalls<IRpcQuarantine>(6), 1u);
     Disconnect();
     Click(L"#scan-computer-quarantine-back");
+    EXPECT_EQ(Shown(), "ScanComputer");
+    coordinator_->ShowScanComputerQuarantine();
+    Click(L"#scan-computer-quarantine-scan-computer");
+    EXPECT_EQ(Shown(), "ScanComputer");
     coordinator_->ShowScanComputerQuarantine();
     Box().SetActionType(CorvaneDesktop::View::IMessageBox::ActionType::DeleteAllQuarantineRecords);
     Box().Answer(CorvaneDesktop::View::IMessageBox::Left);

@@ -1,6 +1,7 @@
 // The scan coordinator's presenter: which scan page is in front, against the fake service.
 
 #include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
+#include "CorvaneDesktop/View/Application.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
@@ -50,6 +51,20 @@ TEST_F(ScanCoordinatorPresenterTest, TheScanClickWhileDisconnectedChangesNothing
     coordinator_->ShowScanCustom();
     Disconnect();
     fake_->ClearRecords();
+    FeaturesPage().scanClicked();
+    EXPECT_EQ(Shown(), "ScanCustom");
+}
+
+TEST_F(ScanCoordinatorPresenterTest, AFeatureListMadeAfterTheCoordinatorWasReadyIsNotFollowed) {
+    const boost::intrusive_ptr<MarkupFrame::MarkupFrameFactory> registry = MarkupFrame::MarkupFrameFactory::Instance();
+    coordinator_ =
+        boost::dynamic_pointer_cast<CorvaneDesktop::View::ScanCoordinator>(registry->CreateChild(L"ScanCoordinator"));
+    RunUntilIdle();
+    application_ = boost::dynamic_pointer_cast<CorvaneDesktop::View::Application>(registry->CreateTop(L"Application"));
+    RunUntilIdle();
+    fake_->Start();
+    Ping();
+    coordinator_->ShowScanCustom();
     FeaturesPage().scanClicked();
     EXPECT_EQ(Shown(), "ScanCustom");
 }

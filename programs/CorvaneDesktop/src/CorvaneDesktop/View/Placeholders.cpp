@@ -226,9 +226,8 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
               L"EmailProtectionAddToList", L"EmailProtection", L"EmailProtectionSafeList",
               L"AppManagementIgnoredNotifications",
               // The scan pages.
-              L"ScanSummary", L"ScanScanning", L"ScanComplete", L"ScanComputerQuarantine", L"ScanComputer",
-              L"ScanCleaning", L"ScanReportDetails", L"ScanComputerManageExclusions", L"ScanComputerDefinitions",
-              L"ScanReportList", L"ScanAutomated", L"ScanCustom"})
+              L"ScanSummary", L"ScanScanning", L"ScanComplete", L"ScanCleaning", L"ScanReportDetails",
+              L"ScanComputerDefinitions", L"ScanReportList", L"ScanAutomated"})
             pages.emplace_back(name, MakePlain(name));
         return pages;
     }();

@@ -20,8 +20,12 @@
 //     ScanningTestClient firewall <DefaultAction|EditRule|RemoveRule> <number>
 //     ScanningTestClient firewall <SetProfile|AddRule|Enabled>
 //     ScanningTestClient firewall SetPendingRuleAction <path> <0|1>
+//     ScanningTestClient switch <EmailProtection|AvcEngine|Halvenet> <0|1>
 
+#include "CorvaneServiceKernel/IRpcAvcEngine.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
+#include "CorvaneServiceKernel/IRpcEmailProtection.h"
+#include "CorvaneServiceKernel/IRpcHalvenet.h"
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "CorvaneServiceKernel/IRpcNetworkProtection.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
@@ -102,6 +106,16 @@ int Run(const std::vector<std::string>& words) {
             client.Enable(number(2) != 0);
         else if (word(1) == "Interval")
             client.Interval(number(2));
+        else
+            return UnknownCommand;
+    } else if (what == "switch") {
+        const bool on = number(2) != 0;
+        if (word(1) == "EmailProtection")
+            Client<Kernel::IRpcEmailProtection>().Enable(on);
+        else if (word(1) == "AvcEngine")
+            Client<Kernel::IRpcAvcEngine>().Enable(on);
+        else if (word(1) == "Halvenet")
+            Client<Kernel::IRpcHalvenet>().Enable(on);
         else
             return UnknownCommand;
     } else if (what == "clear-scan-paths") {

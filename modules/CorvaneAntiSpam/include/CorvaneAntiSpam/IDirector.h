@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneAntiSpam/IOptions.h"
+#include "CorvaneAntiSpam/ISignals.h"
 #include "CorvaneCommon/DefinitionsLocationType.h"
 #include "CorvaneCommon/Visibility.h"
 #include "DllHelper/DllObject.h"
@@ -10,11 +11,15 @@
 namespace CorvaneAntiSpam {
 
 // The anti-spam engine.
+//
+// The operations the kernel called first keep their places; the signals follow them.
 class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
   public:
     // Re-initialises the engine from that definitions folder. Failures are logged inside; never raises.
     virtual void ReloadDefinitions(CorvaneCommon::DefinitionsLocationType::Enum location) = 0;
+    // The director keeps both objects for its whole life and hands out the same ones on every call.
     virtual boost::intrusive_ptr<IOptions> Options() = 0;
+    virtual boost::intrusive_ptr<ISignals> Signals() = 0;
 };
 
 }  // namespace CorvaneAntiSpam

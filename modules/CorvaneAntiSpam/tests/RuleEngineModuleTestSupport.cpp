@@ -3,7 +3,6 @@
 #include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "Logger/LoggerHolder.h"
-#include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -63,8 +62,8 @@ void* RuleEngineModuleTest::UseFakeEngine(const char* library) {
 }
 
 boost::filesystem::path RuleEngineModuleTest::Definitions(CorvaneCommon::DefinitionsLocationType::Enum location) const {
-    return engineFolder_ / "definitions" /
-           StringHelper::ToNarrow(CorvaneCommon::DefinitionsLocationType::ToString(location));
+    // As the module names it: through the install layout's engine folder.
+    return CorvaneDefinitionsUpdater::DefinitionsLocations::Get(component_).at(location);
 }
 
 void RuleEngineModuleTest::WriteLocationRow(std::int64_t index) const {

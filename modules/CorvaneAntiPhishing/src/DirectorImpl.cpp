@@ -63,8 +63,9 @@ DirectorImpl::DirectorImpl(const boost::intrusive_ptr<IParameters>& parameters) 
                                                             << StringHelper::ToWide(error.what()));
         }
         Init(location);
-    } catch (const boost::exception&) {
-        // The temporary folder goes with the members; nothing else was left running.
+    } catch (const std::exception&) {
+        // The temporary folder goes with the members; nothing else was left running. Any failure leaves as the
+        // suite's exception, which the kernel catches and logs, so that none can end the service.
         BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(boost::current_exception_diagnostic_information()));
     }
 }

@@ -45,8 +45,9 @@ DirectorImpl::DirectorImpl(const boost::intrusive_ptr<IParameters>& parameters) 
         Init(given ? *given : LoadDefinitionsLocation());
         started = true;
         options_ = DllHelper::Create<OptionsImpl>(LibraryWeakPtr(library_), signals_);
-    } catch (const boost::exception&) {
-        // The library goes with this object's members: an engine left running would outlive its code.
+    } catch (const std::exception&) {
+        // The library goes with this object's members: an engine left running would outlive its code. Any failure
+        // leaves as the suite's exception, which the kernel catches and logs, so that none can end the service.
         if (started) DeinitAntispamEngine();
         BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(boost::current_exception_diagnostic_information()));
     }

@@ -130,6 +130,9 @@ void OptionsImpl::SaveAgresivityLevelOption(std::int32_t engineValue) {
 void OptionsImpl::SetSessionSetting(const std::wstring& name, const std::wstring& value) {
     const std::string message = "Couldn't set session setting " + StringHelper::ToNarrow(name) + " to value " +
                                 StringHelper::ToNarrow(value) + ". ";
+    // The engine library stays loaded for the call; a holder of these options that outlived the director gets a
+    // logged failure, never a call into an unloaded library.
+    const LibraryPtr library = DllHelper::Converter::SharedFromWeak(library_);
     const std::u16string nameText = StringHelper::ToUtf16(name);
     const std::u16string valueText = StringHelper::ToUtf16(value);
     Error::CheckErrors((*setSettings_)(nameText.c_str(), valueText.c_str()), message);

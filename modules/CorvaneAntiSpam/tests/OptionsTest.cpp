@@ -132,6 +132,15 @@ TEST_F(AntiSpamOptionsTest, ARefusedLevelChangesNothing) {
               1u);
 }
 
+TEST_F(AntiSpamOptionsTest, OptionsThatOutliveTheDirectorNeverCallTheEngine) {
+    boost::intrusive_ptr<CorvaneAntiSpam::IOptions> options = NewDirector()->Options();
+    logger_->Clear();
+    options->AggresivityLevel(ProtectionLevel::High);
+    EXPECT_EQ(Settings(), std::vector<std::string>{Setting + "4"});
+    EXPECT_EQ(StoredLevel(), 4);
+    EXPECT_EQ(logger_->Find(Logger::LevelError, L"Couldn't create dll shared ptr from weak ptr").size(), 1u);
+}
+
 TEST_F(AntiSpamOptionsTest, OverlappingSettersLeaveTheEngineAndTheRowAgreeing) {
     const auto director = NewDirector();
     const auto options = director->Options();

@@ -3,6 +3,7 @@
 #include "AntiPhishingTestSupport.h"
 
 #include "StringHelper/StringHelper.h"
+#include "VendorSdk/OnlineThreats.h"
 
 namespace AntiPhishingTests {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "AntiSpamTestSupport.h"
 
+#include "VendorSdk/Antispam.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <boost/filesystem/operations.hpp>

@@ -2,6 +2,8 @@
 
 #include "AntispamEngineTestSupport.h"
 
+#include <boost/filesystem/operations.hpp>
+
 #include <string>
 
 namespace AntispamEngineTests {

@@ -28,6 +28,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -171,18 +172,14 @@ struct Outcome {
     std::int32_t cleanRefused = 0;
 };
 
-// The files of each tree whose open was refused: the second pass over a tree leaves them out.
-std::vector<std::vector<char>> refused;
-
-// Opens the tree's files [begin, end) that were never refused, noting the refusals.
-void OpenTree(std::size_t tree, std::size_t begin, std::size_t end, bool skipRefused, Outcome& outcome,
+// Opens the tree's files [begin, end), but for the planted ones when `cleanOnly`, counting the refusals.
+void OpenTree(const Tree& tree, std::size_t begin, std::size_t end, bool cleanOnly, Outcome& outcome,
               std::mutex& lock) {
     for (std::size_t i = begin; i < end; ++i) {
-        if (skipRefused && refused[tree][i]) continue;
-        if (OpenReadClose(trees[tree].files[i])) continue;
+        if (cleanOnly && tree.planted[i]) continue;
+        if (OpenReadClose(tree.files[i])) continue;
         std::lock_guard<std::mutex> guard(lock);
-        refused[tree][i] = 1;
-        ++(trees[tree].planted[i] ? outcome.plantedRefused : outcome.cleanRefused);
+        ++(tree.planted[i] ? outcome.plantedRefused : outcome.cleanRefused);
     }
 }
 
@@ -215,16 +212,15 @@ Outcome RunPhase(char phase, int round) {
                 WriteFile(root + "/written" + std::to_string(round) + "/" + std::to_string(i));
             break;
         case 'e':  // a first pass over a tree, one thread
-        case 'f':  // a second pass over the files the first one opened
-            OpenTree(static_cast<std::size_t>(round), 0, trees[round].files.size(), phase == 'f', outcome, lock);
+        case 'f':  // a second pass over the files the first one opened: each planted one was refused
+            OpenTree(trees[round], 0, trees[round].files.size(), phase == 'f', outcome, lock);
             break;
         case 'g': {  // a first pass over a tree, each thread over its own share
             std::vector<std::thread> threads;
             const std::size_t files = trees[round].files.size();
             for (std::size_t t = 0; t < Threads; ++t)
                 threads.emplace_back([&, t] {
-                    OpenTree(static_cast<std::size_t>(round), files * t / Threads, files * (t + 1) / Threads, false,
-                             outcome, lock);
+                    OpenTree(trees[round], files * t / Threads, files * (t + 1) / Threads, false, outcome, lock);
                 });
             for (std::thread& thread : threads) thread.join();
             break;
@@ -380,21 +376,25 @@ class ModuleRoad {
     // Option 14 through the user's switch, as the service turns protection off and on.
     void Watch(bool on) { director_->Options()->Enable(on); }
 
-    // The engine's scan of the tree's files from memory, from `threads` threads each with its own pool scanner over
-    // its own share: seconds, and the detections.
-    std::pair<double, std::size_t> ScanFromMemory(const Tree& tree, std::size_t threads) {
+    // The engine's scan of the tree's files from memory from `threads` threads, each with its own pool scanner:
+    // each over its own share at once, or (`inTurn`) one file at a time, file i by thread i mod `threads`, as the
+    // minifilter's workers take the files of one opener in turn. Seconds, and the detections.
+    std::pair<double, std::size_t> ScanFromMemory(const Tree& tree, std::size_t threads, bool inTurn = false) {
         std::vector<std::string> contents;
         for (const std::string& file : tree.files) {
             std::ifstream in(file, std::ios::binary);
             contents.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
         std::atomic<std::size_t> detections{0};
+        std::mutex turnLock;
+        std::condition_variable turnTaken;
+        std::size_t turn = 0;
         const auto start = std::chrono::steady_clock::now();
         std::vector<std::thread> workers;
         for (std::size_t t = 0; t < threads; ++t)
             workers.emplace_back([&, t] {
                 const auto scanner = pool_->Get(static_cast<std::uint32_t>(t));
-                for (std::size_t i = contents.size() * t / threads; i < contents.size() * (t + 1) / threads; ++i) {
+                const auto scan = [&](std::size_t i) {
                     Engine::ObjectStatus::Enum status = Engine::ObjectStatus::Clean;
                     Engine::ThreatType::Enum type = Engine::ThreatType::Virus;
                     std::wstring name;
@@ -402,6 +402,23 @@ class ModuleRoad {
                                              static_cast<std::uint32_t>(contents[i].size()), status, type, name, false))
                         std::exit(5);
                     if (status == Engine::ObjectStatus::Infected) ++detections;
+                };
+                if (!inTurn) {
+                    for (std::size_t i = contents.size() * t / threads; i < contents.size() * (t + 1) / threads; ++i)
+                        scan(i);
+                    return;
+                }
+                for (std::size_t i = t; i < contents.size(); i += threads) {
+                    {
+                        std::unique_lock<std::mutex> lock(turnLock);
+                        turnTaken.wait(lock, [&] { return turn == i; });
+                    }
+                    scan(i);
+                    {
+                        std::lock_guard<std::mutex> lock(turnLock);
+                        ++turn;
+                    }
+                    turnTaken.notify_all();
                 }
             });
         for (std::thread& worker : workers) worker.join();
@@ -494,7 +511,6 @@ int main(int argc, char** argv) {
     if (module)
         for (int tree = 0; tree < 2 * ModuleRounds; ++tree)
             trees.push_back(GenerateTree(root + "/tree" + std::to_string(tree), 0x9E3779B97F4A7C15ull + tree));
-    refused.assign(trees.size(), std::vector<char>(TreeFiles, 0));
     // Verdicts of files changed less than two seconds before their scan are not cached.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
 
@@ -551,10 +567,11 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The module's road. Every round takes a tree of its own: an unwatched pass, then with the module watching a
-    // first pass (e) and a second one over the files it opened (f), then that second pass unwatched; the engine's
-    // own scan of the same files from memory is timed in the same round. (g) the same with eight threads.
-    Ratios added, second, parallelFirst;
+    // The module's road. Every round takes a tree of its own: unwatched, a pass over all its files and one over
+    // its clean files; then the same two with the module watching, a first pass (e) and a second one (f) over the
+    // files the first opened. The engine's own scan of the same files from memory is timed in the same round. (g)
+    // first passes from eight threads, unwatched then watched, over a tree of each round's own.
+    Ratios added, second, parallelFirst, engineInTurn;
     std::vector<double> firstUnwatched, firstWatched, engineOne, engineEight, unwatchedEight;
     std::size_t planted = 0, plantedRefused = 0, cleanRefused = 0, refusedAgain = 0, engineDetections = 0;
     if (module) {
@@ -572,12 +589,14 @@ int main(int argc, char** argv) {
             const auto [engine, detected] = road.ScanFromMemory(tree, 1);
             engineOne.push_back(engine);
             engineDetections += detected;
+            engineInTurn.Add(engine, road.ScanFromMemory(tree, Threads, true).first);
+            // Both unwatched passes first: once watched, the files carry the kernel cache's marks, which an
+            // unwatched open then still meets.
             const Outcome without = run('e', round);
+            const Outcome againWithout = run('f', round);
             road.Watch(true);
             const Outcome with = run('e', round);
             const Outcome again = run('f', round);
-            road.Watch(false);
-            const Outcome againWithout = run('f', round);
             planted += tree.plantedCount;
             count(without, false);
             count(with, true);
@@ -640,6 +659,10 @@ int main(int argc, char** argv) {
             Ratios::Median(firstUnwatched) * 1e6 / files, Ratios::Median(firstWatched) * 1e6 / files,
             Ratios::Median(added.watched) * 1e6 / files, Ratios::Median(engineOne) * 1e6 / files,
             RatioText(added).c_str());
+        std::printf(
+            "    the engine from memory, %d threads scanning the files in turn as the minifilter's workers take "
+            "them: %.1f us/file, %s times one thread\n",
+            Threads, Ratios::Median(engineInTurn.watched) * 1e6 / files, RatioText(engineInTurn).c_str());
         std::printf(
             "(f) a second pass over the files the first one opened: unprotected %.2f ms, protected %.2f ms, "
             "ratio %s (goal <= 1.5)\n",

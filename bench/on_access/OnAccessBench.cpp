@@ -576,6 +576,8 @@ int main(int argc, char** argv) {
     std::size_t planted = 0, plantedRefused = 0, cleanRefused = 0, refusedAgain = 0, engineDetections = 0;
     if (module) {
         if (::chdir(root.c_str()) != 0) return 2;
+        // The library part's last case switched the kernel cache off; the module runs as the service does.
+        ::unsetenv("CORVANE_ON_ACCESS_KERNEL_CACHE");
         BuildEngineFolder();
         ModuleRoad road;
         const auto count = [&](const Outcome& outcome, bool firstPass) {

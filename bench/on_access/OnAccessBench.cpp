@@ -38,7 +38,9 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -212,7 +214,7 @@ Outcome RunPhase(char phase, int round) {
                 WriteFile(root + "/written" + std::to_string(round) + "/" + std::to_string(i));
             break;
         case 'e':  // a first pass over a tree, one thread
-        case 'f':  // a second pass over the files the first one opened: each planted one was refused
+        case 'f':  // a pass over the clean files, those a watched first pass opens
             OpenTree(trees[round], 0, trees[round].files.size(), phase == 'f', outcome, lock);
             break;
         case 'g': {  // a first pass over a tree, each thread over its own share
@@ -353,18 +355,24 @@ class ModuleRoad {
   public:
     ModuleRoad() {
         Logger::LoggerHolder::Instance().Set(logger_);
-        engineLibrary_ = boost::make_shared<DllHelper::Dll>(ANTIMALWARE_ENGINE_LIBRARY);
-        engine_ = CreateModule<Engine::IParameters, Engine::IDirector>(engineLibrary_, [this](Engine::IParameters& p) {
-            p.Logger(logger_);
-            p.DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
-        });
-        moduleLibrary_ = boost::make_shared<DllHelper::Dll>(REAL_TIME_PROTECTION_LIBRARY);
-        director_ = CreateModule<CorvaneRealTimeProtection::IParameters, CorvaneRealTimeProtection::IDirector>(
-            moduleLibrary_, [this](CorvaneRealTimeProtection::IParameters& p) {
-                p.Logger(logger_);
-                p.AntiMalwareEngine(engine_);
-            });
-        pool_ = std::make_unique<CorvaneRealTimeProtection::Detail::ScannersPool>(engine_, Threads);
+        try {
+            engineLibrary_ = boost::make_shared<DllHelper::Dll>(ANTIMALWARE_ENGINE_LIBRARY);
+            engine_ =
+                CreateModule<Engine::IParameters, Engine::IDirector>(engineLibrary_, [this](Engine::IParameters& p) {
+                    p.Logger(logger_);
+                    p.DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
+                });
+            moduleLibrary_ = boost::make_shared<DllHelper::Dll>(REAL_TIME_PROTECTION_LIBRARY);
+            director_ = CreateModule<CorvaneRealTimeProtection::IParameters, CorvaneRealTimeProtection::IDirector>(
+                moduleLibrary_, [this](CorvaneRealTimeProtection::IParameters& p) {
+                    p.Logger(logger_);
+                    p.AntiMalwareEngine(engine_);
+                });
+            pool_ = std::make_unique<CorvaneRealTimeProtection::Detail::ScannersPool>(engine_, Threads);
+        } catch (const std::exception& error) {
+            // The exception's code lies in a library the members release: its text goes on in one of our own.
+            throw std::runtime_error(error.what());
+        }
     }
     ~ModuleRoad() {
         pool_.reset();
@@ -579,7 +587,13 @@ int main(int argc, char** argv) {
         // The library part's last case switched the kernel cache off; the module runs as the service does.
         ::unsetenv("CORVANE_ON_ACCESS_KERNEL_CACHE");
         BuildEngineFolder();
-        ModuleRoad road;
+        std::optional<ModuleRoad> road;
+        try {
+            road.emplace();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "bench_on_access: the engine or the module did not start: %s\n", error.what());
+            return 1;
+        }
         const auto count = [&](const Outcome& outcome, bool firstPass) {
             plantedRefused += static_cast<std::size_t>(outcome.plantedRefused);
             cleanRefused += static_cast<std::size_t>(outcome.cleanRefused);
@@ -587,16 +601,16 @@ int main(int argc, char** argv) {
         };
         for (int round = 0; round < ModuleRounds; ++round) {
             const Tree& tree = trees[round];
-            road.Watch(false);
-            const auto [engine, detected] = road.ScanFromMemory(tree, 1);
+            road->Watch(false);
+            const auto [engine, detected] = road->ScanFromMemory(tree, 1);
             engineOne.push_back(engine);
             engineDetections += detected;
-            engineInTurn.Add(engine, road.ScanFromMemory(tree, Threads, true).first);
+            engineInTurn.Add(engine, road->ScanFromMemory(tree, Threads, true).first);
             // Both unwatched passes first: once watched, the files carry the kernel cache's marks, which an
             // unwatched open then still meets.
             const Outcome without = run('e', round);
             const Outcome againWithout = run('f', round);
-            road.Watch(true);
+            road->Watch(true);
             const Outcome with = run('e', round);
             const Outcome again = run('f', round);
             planted += tree.plantedCount;
@@ -611,13 +625,13 @@ int main(int argc, char** argv) {
         }
         for (int round = ModuleRounds; round < 2 * ModuleRounds; ++round) {
             const Tree& tree = trees[round];
-            road.Watch(false);
-            const auto [engine, detected] = road.ScanFromMemory(tree, Threads);
+            road->Watch(false);
+            const auto [engine, detected] = road->ScanFromMemory(tree, Threads);
             engineEight.push_back(engine);
             engineDetections += detected;
             const Outcome without = run('g', round);
             unwatchedEight.push_back(without.figure);
-            road.Watch(true);
+            road->Watch(true);
             const Outcome with = run('g', round);
             planted += tree.plantedCount;
             count(without, false);

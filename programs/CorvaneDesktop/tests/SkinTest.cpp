@@ -1,12 +1,14 @@
 // The skin's page files of the framework's pages: each loads through the storage library and the page model, and
 // every selector its view binds finds exactly one element.
 
+#include "CorvaneDesktop/View/Placeholders.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "StringHelper/StringHelper.h"
 
 #include <cwctype>
+#include <map>
 
 namespace CorvaneDesktopTests {
 namespace {
@@ -39,6 +41,8 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
          {L"#application-feature-unavailable-text", L"#application-feature-unavailable-close"}},
         {L"CompatibilityIssues.htm",
          {L"#compatibility-issues-text", L"#compatibility-issues-continue", L"#compatibility-issues-cancel"}},
+        {L"EmailProtectionCoordinator.htm", {L"body", L"#content-holder"}},
+        {L"RealTimeProtectionCoordinator.htm", {L"body", L"#content-holder"}},
         {L"Features.htm",
          {L"#features-show-home", L"#features-show-scan", L"#features-show-real-time", L"#features-show-web-protection",
           L"#features-show-email-protection", L"#features-show-network-protection", L"#features-show-app",
@@ -70,6 +74,28 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
             ASSERT_FALSE(text.empty());
             EXPECT_FALSE(std::iswspace(text.front()) || std::iswspace(text.back())) << StringHelper::ToNarrow(text);
         }
+    }
+}
+
+TEST_F(SkinTest, EveryPlaceholderPageLoads) {
+    const std::map<std::wstring, std::vector<std::wstring>> selectors = {
+        {L"PinValidation",
+         {L"#pin-validation", L"#pin-validation-enter-pin-forgot-key", L"#pin-validation-enter-pin-close",
+          L"#pin-validation-invalid-pin-forgot-key", L"#pin-validation-invalid-pin-close"}},
+        {L"PinManagement", {L"#pin-management"}},
+        {L"SupportCenterCoordinator", {L"#content-holder"}},
+        {L"NotificationCenterCoordinator", {L"#content-holder"}},
+    };
+    for (const std::wstring& name : CorvaneDesktop::View::Placeholders::Names()) {
+        SCOPED_TRACE(StringHelper::ToNarrow(name));
+        const boost::intrusive_ptr<MarkupFrame::IDocument> document = Load(name + L".htm");
+        ASSERT_TRUE(document);
+        EXPECT_EQ(driver_->PageError(document), L"");
+        EXPECT_TRUE(document->IsLoaded());
+        const auto bound = selectors.find(name);
+        if (bound == selectors.end()) continue;
+        for (const std::wstring& selector : bound->second)
+            EXPECT_EQ(document->QuerySelectorAll(selector)->Count(), 1u) << StringHelper::ToNarrow(selector);
     }
 }
 

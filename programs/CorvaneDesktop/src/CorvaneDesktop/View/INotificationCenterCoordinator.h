@@ -9,6 +9,8 @@ class INotificationCenterCoordinator {
     virtual ~INotificationCenterCoordinator() = default;
 
     virtual void ShowNotificationCenter() = 0;
+    virtual void ShowNotificationCenterPromo() = 0;
+    virtual void ShowNotificationCenterNotice() = 0;
 };
 
 }  // namespace View

@@ -40,7 +40,7 @@ TEST_F(DefinitionsDownloadTest, MegabytesAreDecimalAndComputedInSinglePrecision)
     const struct {
         std::uint64_t bytes;
         const wchar_t* text;
-    } rows[] = {{1500000, L"1.50"}, {25000000, L"25.00"}, {1048576, L"1.05"},
+    } rows[] = {{1500000, L"1.50"}, {25000000, L"25.00"},   {1048576, L"1.05"},
                 {5000, L"0.00"},    {123456789, L"123.46"}, {0, L"0.00"}};
     for (const auto& row : rows)
         EXPECT_EQ(CorvaneDesktop::Presenter::NoDefinitions::Megabytes(row.bytes), row.text) << row.bytes;
@@ -76,7 +76,8 @@ TEST_F(DefinitionsDownloadTest, TheLightBoxFollowsTheUpdatersCallbacks) {
         // A late progress moves the line; the success stays.
         {"late download", [this] { Emit<IRpcDefinitionsUpdater, 4>(Progress(40, 5000, 123456789)); },
          "success 40 Downloading file: daily.cvd (0.00 MB of 123.46 MB)"},
-        {"failed", [this] { Emit<IRpcDefinitionsUpdater, 6>(); }, "error 40 Downloading file: daily.cvd (0.00 MB of 123.46 MB)"},
+        {"failed", [this] { Emit<IRpcDefinitionsUpdater, 6>(); },
+         "error 40 Downloading file: daily.cvd (0.00 MB of 123.46 MB)"},
         {"started again", [this] { Emit<IRpcDefinitionsUpdater, 1>(CorvaneDefinitionsUpdater::Mode::Enum{}); },
          "downloading 0 Checking for update..."},
     };
@@ -114,9 +115,11 @@ TEST_F(DefinitionsDownloadTest, ANewConnectionShowsTheUpdatersPresentState) {
 }
 
 TEST_F(DefinitionsDownloadTest, TheStartOpensTheLightBoxOnlyAfterTheServiceTookIt) {
-    fake_->On<IRpcNotificationCenter, 1>([](NotificationType::Enum& type) { return type == NotificationType::NoDefinitions; });
-    Open();
+    fake_->On<IRpcNotificationCenter, 1>(
+        [](NotificationType::Enum& type) { return type == NotificationType::NoDefinitions; });
     Ping();
+    Open();
+    ASSERT_TRUE(Click(L"Features", L"#features-show-home"));
     ASSERT_TRUE(IsShown(L"HomeNoDefinitions"));
     // Refused: no light box, one line, the connection kept.
     fake_->Fail<IRpcDefinitionsUpdater>(2, 39, "feature not available");

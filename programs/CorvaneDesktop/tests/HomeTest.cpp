@@ -248,6 +248,18 @@ TEST_F(HomeTest, AnEmptyLastScanAndNoSignaturesShowNotAvailable) {
     EXPECT_NE(Text(L"#home-last-scan"), L"N/A");
     EXPECT_EQ(Text(L"#home-number-of-signatures"), L"1234567");
     EXPECT_EQ(Text(L"#home-definitions-release-date"), L"");
+
+    // A scan that ended, done or stopped, brings its time.
+    const struct {
+        const wchar_t* time;
+        std::function<void()> raise;
+    } ends[] = {{L"2024-03-03 09:00:00", [this] { Emit<IRpcScanner, 11>(std::uint64_t{7}); }},
+                {L"20240304T100000Z", [this] { Emit<IRpcScanner, 10>(std::uint64_t{8}); }}};
+    for (const auto& end : ends) {
+        fake_->Reply<IRpcScannerHistory, 25>(std::wstring(end.time));
+        end.raise();
+        EXPECT_EQ(Text(L"#home-last-scan"), StringHelper::TimeTextToUnixSeconds(end.time));
+    }
 }
 
 TEST_F(HomeTest, ScanNowStartsAQuickScanUnlessResultsArePendingAndAlwaysShowsTheScanFeature) {

@@ -65,6 +65,8 @@ class NamedPage : public MarkupFrame::FrameView,
     boost::signals2::connection OnNotificationCenterClicked(const Slot&) override { return {}; }
     void ShowEmailProtection() override { Record("ShowEmailProtection"); }
     void ShowAppManagement() override { Record("ShowAppManagement"); }
+    void ShowAppManagementIgnoredNotifications() override { Record("ShowAppManagementIgnoredNotifications"); }
+    boost::signals2::connection ConnectReady(const Slot&) override { return {}; }
     void ShowNetworkProtection() override { Record("ShowNetworkProtection"); }
     void ShowWebProtection() override { Record("ShowWebProtection"); }
     void ShowHome() override { Record("ShowHome"); }

@@ -2,6 +2,7 @@
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneDesktop/Connections.h"
+#include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Presenter/Application.h"
 #include "CorvaneDesktop/View/Placeholders.h"
 #include "DllHelper/DllObject.h"
@@ -60,11 +61,17 @@ void PageTree::TearDown() {
     application_.reset();
     top_.reset();
     RunUntilIdle();
+    if (localization_) CorvaneDesktop::Main::Instance()->Shutdown();
     CorvaneCommon::ApplicationServer::Instance()->Shutdown();
     CorvaneDesktop::Presenter::Application::SetArgumentsForTesting(boost::none);
     Platform::Shell::SetShellForTesting(nullptr);
     PageTest::TearDown();
     Logger::LoggerHolder::Instance().Set(nullptr);
+}
+
+void PageTree::LoadLocalization() {
+    CorvaneDesktop::Main::Instance()->LoadLocalization(logger_, Skin());
+    localization_ = true;
 }
 
 void PageTree::Open() {

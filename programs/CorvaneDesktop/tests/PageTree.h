@@ -46,8 +46,13 @@ class PageTree : public CorvaneDesktopTest::PageTest {
     void SetUp() override;
     void TearDown() override;
 
+    // Gives the program the real Localization library's director over the test's skin, as the start does; its
+    // languages are the program's, the current one the stored choice (English without one). Before Open.
+    void LoadLocalization();
+
     // Creates the tree (the main window and every page it holds), shows the window and lets its pages load. The
-    // connection's ping worker has posted its first step: Ping runs it.
+    // connection's ping worker posts its first step at once, so the service may connect here already; Ping runs
+    // a step for sure.
     void Open();
     // One step of the application connection's ping worker (connect, or find the service gone), and what it posted.
     void Ping();
@@ -96,6 +101,7 @@ class PageTree : public CorvaneDesktopTest::PageTest {
     const std::shared_ptr<OpeningShell> shell_ = std::make_shared<OpeningShell>();
 
   private:
+    bool localization_ = false;
     boost::shared_ptr<MarkupFrame::IClientFactoryObject> top_;
     boost::shared_ptr<CorvaneDesktop::View::Application> application_;
 };

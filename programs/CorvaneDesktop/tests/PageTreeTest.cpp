@@ -28,9 +28,9 @@ TEST_F(PageTreeTest, TheTreeLoadsWholeAndFollowsTheService) {
     EXPECT_EQ(CountCalls("IRpcApplication", 1), 1u);
 
     // A page's click reaches a placeholder, whose call is recorded.
-    ASSERT_TRUE(Click(L"Features", L"#features-show-app"));
-    EXPECT_EQ(Calls(), std::vector<std::string>{"AppManagementCoordinator ShowAppManagement"});
-    EXPECT_TRUE(IsShown(L"AppManagementCoordinator"));
+    ASSERT_TRUE(Click(L"Features", L"#features-show-web-protection"));
+    EXPECT_EQ(Calls(), std::vector<std::string>{"WebProtectionCoordinator ShowWebProtection"});
+    EXPECT_TRUE(IsShown(L"WebProtectionCoordinator"));
     EXPECT_FALSE(IsShown(L"HomeCoordinator"));
 }
 

@@ -41,6 +41,30 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
          {L"#application-feature-unavailable-text", L"#application-feature-unavailable-close"}},
         {L"CompatibilityIssues.htm",
          {L"#compatibility-issues-text", L"#compatibility-issues-continue", L"#compatibility-issues-cancel"}},
+        {L"AppManagement.htm",
+         {L"#app-management-locale",
+          L"#app-management-application-version",
+          L"#app-management-gaming-mode-on",
+          L"#app-management-gaming-mode-off",
+          L"#app-management-gaming-mode-not-initialized",
+          L"#app-management-enabled-gaming-mode",
+          L"#app-management-disabled-gaming-mode",
+          L"#app-management-security-pin-on",
+          L"#app-management-security-pin-off",
+          L"#app-management-security-pin-not-initialized",
+          L"#app-management-enabled-security-pin",
+          L"#app-management-disabled-security-pin",
+          L"#app-management-insert-security-pin",
+          L"#app-management-change-security-pin",
+          L"#app-management-email-block",
+          L"#app-management-email",
+          L"#app-management-insert-email",
+          L"#app-management-change-email",
+          L"#app-management-enable-halvenet",
+          L"#app-management-visit-halvenet",
+          L"#app-management-manage-ignored-notifications",
+          L"#app-management-reset-all"}},
+        {L"AppManagementCoordinator.htm", {L"#content-holder"}},
         {L"EmailProtectionCoordinator.htm", {L"body", L"#content-holder"}},
         {L"RealTimeProtectionCoordinator.htm", {L"body", L"#content-holder"}},
         {L"Features.htm",
@@ -97,6 +121,17 @@ TEST_F(SkinTest, EveryPlaceholderPageLoads) {
         for (const std::wstring& selector : bound->second)
             EXPECT_EQ(document->QuerySelectorAll(selector)->Count(), 1u) << StringHelper::ToNarrow(selector);
     }
+}
+
+TEST_F(SkinTest, TheLanguageListOffersEachLanguageOfTheProgramUnderItsId) {
+    const boost::intrusive_ptr<MarkupFrame::IElementList> options =
+        Load(L"AppManagement.htm")->QuerySelectorAll(L"#app-management-locale option");
+    std::vector<std::wstring> ids;
+    while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
+        ids.push_back(option->GetAttribute("value"));
+    std::vector<std::wstring> expected;
+    for (int id = 0; id < 22; ++id) expected.push_back(std::to_wstring(id));
+    EXPECT_EQ(ids, expected);
 }
 
 TEST_F(SkinTest, TheLightBoxIsHiddenWhenTheMainWindowLoads) {

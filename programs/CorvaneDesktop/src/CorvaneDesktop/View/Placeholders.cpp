@@ -1,7 +1,6 @@
 #include "CorvaneDesktop/View/Placeholders.h"
 
 #include "CorvaneCommon/Detail/PinCodeServerImpl.h"
-#include "CorvaneDesktop/View/IAppManagementCoordinator.h"
 #include "CorvaneDesktop/View/INetworkProtectionCoordinator.h"
 #include "CorvaneDesktop/View/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/View/INotificationCenterNotice.h"
@@ -105,12 +104,6 @@ class WebProtectionCoordinator : public Plain, public IWebProtectionCoordinator 
     void ShowWebProtection() override { Record("ShowWebProtection"); }
 };
 
-class AppManagementCoordinator : public Plain, public IAppManagementCoordinator {
-  public:
-    AppManagementCoordinator() : Plain(L"AppManagementCoordinator") {}
-    void ShowAppManagement() override { Record("ShowAppManagement"); }
-};
-
 const wchar_t* const PinManagementScenarios[] = {
     L"pin-first-time",       L"email-first-time",   L"email-first-time-fail", L"pin-email-first-time-success",
     L"pin-change",           L"pin-change-success", L"email-change",          L"email-change-fail",
@@ -208,7 +201,6 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
              [] { return boost::make_shared<Content<INotificationCenterNotice>>(L"NotificationCenterNotice"); }},
             {L"NetworkProtectionCoordinator", Make<NetworkProtectionCoordinator>()},
             {L"WebProtectionCoordinator", Make<WebProtectionCoordinator>()},
-            {L"AppManagementCoordinator", Make<AppManagementCoordinator>()},
         };
         for (const wchar_t* name :
              {// The main window's light boxes.

@@ -64,19 +64,26 @@ TEST(ServiceIntegration, TheHelperStartsTheServiceWhoseInterfacesAnswerAndStopsI
         EXPECT_NO_THROW(scanner.Identify(static_cast<std::uint32_t>(::getpid()), L"/test/CorvaneIntegrationTests"));
     }
 
-    // What this build has no module for is refused, never taken for done: the registrar's switches fail with a
-    // message of their own. The registrar's and the command line's updates reach the definitions updater.
-    for (const std::vector<std::string>& arguments :
-         std::vector<std::vector<std::string>>{{"--enable", "--av"}, {"--enable", "--fw"}}) {
+    // What this build has no module for is refused, never taken for done: the registrar's switch fails with a
+    // message of its own. The firewall's module is created, so its switch goes through. The registrar's and the
+    // command line's updates reach the definitions updater.
+    const struct {
+        const char* target;
+        int exitCode;
+        long notAvailable;
+    } switches[] = {{"--av", 1, 1}, {"--fw", 0, 0}};
+    for (const auto& expected : switches) {
         pid_t pid = 0;
-        EXPECT_EQ(RunProgram(InstallFolder / "CorvaneWscRegistrar", arguments, {}, &pid), 1) << arguments[1];
+        EXPECT_EQ(RunProgram(InstallFolder / "CorvaneWscRegistrar", {"--enable", expected.target}, {}, &pid),
+                  expected.exitCode)
+            << expected.target;
         const std::vector<std::wstring> messages = Messages(ReadProgramLog("CorvaneWscRegistrar", pid));
         EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
                                 [](const std::wstring& message) {
                                     return message.find(L"is not available in this build") != std::wstring::npos;
                                 }),
-                  1)
-            << arguments[1];
+                  expected.notAvailable)
+            << expected.target;
     }
     EXPECT_EQ(RunProgram(InstallFolder / "CorvaneWscRegistrar", {"--update", "--av"}), 0);
     EXPECT_EQ(RunProgram(InstallFolder / "CorvaneCommandLine", {"--updatedefs"}), 0);
@@ -96,6 +103,12 @@ TEST(ServiceIntegration, TheHelperStartsTheServiceWhoseInterfacesAnswerAndStopsI
     EXPECT_EQ(service.back(), L"set service status: 1");
 
     EXPECT_EQ(KernelMessagesStartingWith(log, L"init kernel. version=").size(), 1u);
+
+    // The firewall's module starts with the packet filter off (the test main's setting) and whatever user runs it.
+    const std::vector<std::wstring> firewall = Messages(log, L"CorvaneNetworkProtection");
+    EXPECT_TRUE(std::any_of(firewall.begin(), firewall.end(), [](const std::wstring& message) {
+        return message.compare(0, 16, L"Adapters count: ") == 0;
+    }));
 
     // The servers came up in their fixed order: the PIN code interface first, the application interface last.
     const std::vector<std::wstring> created = KernelMessagesStartingWith(log, L"Create");

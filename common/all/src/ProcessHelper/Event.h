@@ -42,6 +42,16 @@ class Event {
         if (!manualReset_) set_ = false;
     }
 
+    // As Wait, for at most the given time: false when it ran out with the event still unset.
+    template <class Duration>
+    bool WaitFor(const Duration& timeout) {
+        boost::unique_lock<boost::mutex> lock(mutex_);
+        const std::uint64_t generation = generation_;
+        const auto released = [&] { return set_ || (manualReset_ && generation_ != generation); };
+        if (!condition_.wait_for(lock, timeout, released)) return false;
+        if (!manualReset_) set_ = false;
+        return true;
+    }
     bool IsSet() const {
         boost::lock_guard<boost::mutex> lock(mutex_);
         return set_;

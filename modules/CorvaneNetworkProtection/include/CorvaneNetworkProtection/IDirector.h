@@ -23,34 +23,30 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
   public:
     virtual boost::intrusive_ptr<ISignals> Signals() = 0;
     virtual void Enable(bool enable) = 0;
+    virtual bool Enabled() = 0;
+    virtual CorvaneNetworkProtection::Action::Enum DefaultAction() = 0;
     virtual void DefaultAction(CorvaneNetworkProtection::Action::Enum action) = 0;
     virtual void EnableMonitorProcessChanges(bool enable) = 0;
+    virtual bool EnabledMonitorProcessChanges() = 0;
     virtual void EnableIsc(bool enable) = 0;
+    virtual bool EnabledIsc() = 0;
     virtual void EnableBlockPortScans(bool enable) = 0;
+    virtual bool EnabledBlockPortScans() = 0;
+    // Appends the adapters from the first index on; a limit of 0 means all of them.
+    virtual void QueryAdapters(std::int32_t first, std::int32_t limit,
+                               std::vector<boost::intrusive_ptr<IAdapter>>& adapters) = 0;
     // Appends the rules from the first index on, in the order whose positions EditRule and RemoveRule take; a
     // limit of 0 means all of them.
     virtual void QueryRules(std::int32_t first, std::int32_t limit,
                             std::vector<boost::intrusive_ptr<IRule>>& rules) = 0;
-    // An index at or past the number of rules changes nothing.
-    virtual void RemoveRule(std::int32_t index) = 0;
-    // Appends the adapters from the first index on; a limit of 0 means all of them.
-    virtual void QueryAdapters(std::int32_t first, std::int32_t limit,
-                               std::vector<boost::intrusive_ptr<IAdapter>>& adapters) = 0;
+    // A new profile for that adapter with flags 1, stealth 1 and no zones; the firewall is not touched.
+    virtual boost::intrusive_ptr<IProfile> NewProfile(const std::string& adapterName) = 0;
     // The profile of the adapter of that name; for an adapter without one, a profile with that name, flags 1,
     // stealth 1 and no zones. Stored back and applied with the setter, which replaces the adapter's profile.
     virtual boost::intrusive_ptr<IProfile> Profile(const std::string& adapterName) = 0;
     virtual void Profile(const boost::intrusive_ptr<IProfile>& profile) = 0;
-    virtual bool Enabled() = 0;
-
-    // The operations the kernel called first keep their places; the others follow them.
-    virtual CorvaneNetworkProtection::Action::Enum DefaultAction() = 0;
-    virtual bool EnabledMonitorProcessChanges() = 0;
-    virtual bool EnabledIsc() = 0;
-    virtual bool EnabledBlockPortScans() = 0;
-    // A new profile for that adapter with flags 1, stealth 1 and no zones; the firewall is not touched.
-    virtual boost::intrusive_ptr<IProfile> CreateProfile(const std::string& adapterName) = 0;
     // A new, empty rule that is not in the firewall yet.
-    virtual boost::intrusive_ptr<IRule> CreateRule() = 0;
+    virtual boost::intrusive_ptr<IRule> NewRule() = 0;
     virtual void AddRule(const boost::intrusive_ptr<IRule>& rule) = 0;
     // Writes the program path of the oldest pending rule and answers true, leaving the rule waiting; answers
     // false and leaves the path untouched when none waits.
@@ -60,9 +56,11 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     virtual void SetPendingRuleAction(const std::wstring& path, bool allow) = 0;
     // Replaces the rule at that position; an index at or past the number of rules changes nothing.
     virtual void EditRule(std::int32_t index, const boost::intrusive_ptr<IRule>& rule) = 0;
+    // An index at or past the number of rules changes nothing.
+    virtual void RemoveRule(std::int32_t index) = 0;
     // A new network object with no address, and a new port range with both bounds 0, for a rule's lists.
-    virtual boost::intrusive_ptr<INetwork> CreateNetwork() = 0;
-    virtual boost::intrusive_ptr<IPortRange> CreatePortRange() = 0;
+    virtual boost::intrusive_ptr<INetwork> NewNetwork() = 0;
+    virtual boost::intrusive_ptr<IPortRange> NewPortRange() = 0;
 };
 
 }  // namespace CorvaneNetworkProtection

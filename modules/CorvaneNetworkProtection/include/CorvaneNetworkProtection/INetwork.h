@@ -12,8 +12,8 @@ namespace CorvaneNetworkProtection {
 class CORVANE_VISIBLE INetwork : public DllHelper::IDllObject {
   public:
     // The address text as the user gave it; empty means no address. Nothing is checked here.
-    virtual std::string Ip() = 0;
-    virtual void Ip(const std::string& ip) = 0;
+    virtual std::string Address() = 0;
+    virtual void Address(const std::string& ip) = 0;
 };
 
 }  // namespace CorvaneNetworkProtection

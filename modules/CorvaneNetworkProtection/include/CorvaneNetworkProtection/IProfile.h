@@ -28,7 +28,7 @@ class CORVANE_VISIBLE IProfile : public DllHelper::IDllObject {
     virtual void Flags(std::uint32_t flags) = 0;
     virtual CorvaneNetworkProtection::Stealth::Enum Stealth() = 0;
     // A new zone with an empty address and the action Allow; it is not in the profile until passed to Zones.
-    virtual boost::intrusive_ptr<IZone> CreateZone() = 0;
+    virtual boost::intrusive_ptr<IZone> NewZone() = 0;
     // The zones in the order the profile keeps them.
     virtual std::vector<boost::intrusive_ptr<IZone>> Zones() = 0;
 };

@@ -31,7 +31,7 @@ class CORVANE_VISIBLE IRule : public DllHelper::IDllObject {
     virtual void Direction(CorvaneNetworkProtection::Direction::Enum direction) = 0;
     // The rule's own local address object: writing its address changes the rule.
     virtual boost::intrusive_ptr<INetwork> LocalNetwork() = 0;
-    // Lists keep their order; the objects come from the director's CreateNetwork and CreatePortRange.
+    // Lists keep their order; the objects come from the director's NewNetwork and NewPortRange.
     virtual std::vector<boost::intrusive_ptr<INetwork>> RemoteNetworks() = 0;
     virtual void RemoteNetworks(const std::vector<boost::intrusive_ptr<INetwork>>& networks) = 0;
     virtual std::vector<boost::intrusive_ptr<IPortRange>> LocalPorts() = 0;

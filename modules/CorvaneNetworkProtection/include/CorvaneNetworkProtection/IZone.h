@@ -10,7 +10,7 @@
 namespace CorvaneNetworkProtection {
 
 // A zone of an adapter's profile: an address and the verdict the profile gives it. Made by the profile's
-// CreateZone; it belongs to the profile once handed to the profile's Zones setter.
+// NewZone; it belongs to the profile once handed to the profile's Zones setter.
 class CORVANE_VISIBLE IZone : public DllHelper::IDllObject {
   public:
     // The zone's own address object: writing its address changes the zone.

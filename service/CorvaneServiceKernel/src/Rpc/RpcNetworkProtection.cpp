@@ -40,7 +40,7 @@ std::vector<boost::intrusive_ptr<Firewall::IPortRange>> PortObjects(Firewall::ID
                                                                     const std::vector<PortRange>& ranges) {
     std::vector<boost::intrusive_ptr<Firewall::IPortRange>> objects;
     for (const PortRange& range : ranges) {
-        const auto object = Given(director.CreatePortRange(), "port range");
+        const auto object = Given(director.NewPortRange(), "port range");
         object->MinValue(range.MinValue);
         object->MaxValue(range.MaxValue);
         objects.push_back(object);
@@ -65,11 +65,11 @@ void FillRule(Firewall::IDirector& director, const Rule& record, Firewall::IRule
     rule.Protocol(record.Protocol);
     rule.IpVersion(record.IpVersion);
     rule.Direction(record.Direction);
-    Given(rule.LocalNetwork(), "local network")->Ip(record.LocalNetwork.Ip);
+    Given(rule.LocalNetwork(), "local network")->Address(record.LocalNetwork.Ip);
     std::vector<boost::intrusive_ptr<Firewall::INetwork>> networks;
     for (const Network& network : record.RemoteNetworks) {
-        const auto object = Given(director.CreateNetwork(), "network");
-        object->Ip(network.Ip);
+        const auto object = Given(director.NewNetwork(), "network");
+        object->Address(network.Ip);
         networks.push_back(object);
     }
     rule.RemoteNetworks(networks);
@@ -84,10 +84,10 @@ Rule RuleRecord(Firewall::IRule& rule) {
     record.Protocol = rule.Protocol();
     record.IpVersion = rule.IpVersion();
     record.Direction = rule.Direction();
-    record.LocalNetwork.Ip = Given(rule.LocalNetwork(), "local network")->Ip();
+    record.LocalNetwork.Ip = Given(rule.LocalNetwork(), "local network")->Address();
     for (const auto& object : rule.RemoteNetworks()) {
         Network network;
-        network.Ip = Given(object, "network")->Ip();
+        network.Ip = Given(object, "network")->Address();
         record.RemoteNetworks.push_back(network);
     }
     record.LocalPorts = PortRecords(rule.LocalPorts());
@@ -102,8 +102,8 @@ void FillProfile(const Profile& record, Firewall::IProfile& profile) {
     profile.Stealth(record.Stealth);
     std::vector<boost::intrusive_ptr<Firewall::IZone>> zones;
     for (const Zone& zone : record.Zones) {
-        const auto object = Given(profile.CreateZone(), "zone");
-        Given(object->Network(), "zone network")->Ip(zone.Network.Ip);
+        const auto object = Given(profile.NewZone(), "zone");
+        Given(object->Network(), "zone network")->Address(zone.Network.Ip);
         object->Action(zone.Action);
         zones.push_back(object);
     }
@@ -117,7 +117,7 @@ void CopyProfile(Firewall::IProfile& profile, Profile& record) {
     record.Stealth = profile.Stealth();
     for (const auto& object : profile.Zones()) {
         Zone zone;
-        zone.Network.Ip = Given(Given(object, "zone")->Network(), "zone network")->Ip();
+        zone.Network.Ip = Given(Given(object, "zone")->Network(), "zone network")->Address();
         zone.Action = object->Action();
         record.Zones.push_back(zone);
     }
@@ -270,7 +270,7 @@ void RpcNetworkProtection::SetProfile(const Profile& profile) {
                                        const auto director = self.Director();
                                        if (!director) return;
                                        const auto object =
-                                           Given(director->CreateProfile(profile.AdapterName), "profile");
+                                           Given(director->NewProfile(profile.AdapterName), "profile");
                                        FillProfile(profile, *object);
                                        director->Profile(object);
                                    });
@@ -282,7 +282,7 @@ void RpcNetworkProtection::AddRule(const Rule& rule) {
                                    [rule](RpcNetworkProtection& self) {
                                        const auto director = self.Director();
                                        if (!director) return;
-                                       const auto object = Given(director->CreateRule(), "rule");
+                                       const auto object = Given(director->NewRule(), "rule");
                                        FillRule(*director, rule, *object);
                                        director->AddRule(object);
                                    });
@@ -304,7 +304,7 @@ void RpcNetworkProtection::EditRule(std::int32_t index, const Rule& rule) {
                                    [index, rule](RpcNetworkProtection& self) {
                                        const auto director = self.Director();
                                        if (!director) return;
-                                       const auto object = Given(director->CreateRule(), "rule");
+                                       const auto object = Given(director->NewRule(), "rule");
                                        FillRule(*director, rule, *object);
                                        director->EditRule(index, object);
                                    });

@@ -42,8 +42,8 @@ typedef std::shared_ptr<Journal> Writes;
 class FakeFirewallNetwork : public Firewall::INetwork {
   public:
     explicit FakeFirewallNetwork(Writes writes) : writes_(std::move(writes)) {}
-    std::string Ip() override { return ip_; }
-    void Ip(const std::string& ip) override {
+    std::string Address() override { return ip_; }
+    void Address(const std::string& ip) override {
         writes_->Add("Network.Ip " + ip);
         ip_ = ip;
     }
@@ -89,7 +89,7 @@ class FakeFirewallProcess : public Firewall::IProcess {
 
 inline std::string Ips(const std::vector<boost::intrusive_ptr<Firewall::INetwork>>& networks) {
     std::string text;
-    for (const auto& network : networks) text += (text.empty() ? "" : ",") + network->Ip();
+    for (const auto& network : networks) text += (text.empty() ? "" : ",") + network->Address();
     return text;
 }
 
@@ -147,7 +147,7 @@ class FakeFirewallRule : public Firewall::IRule {
     // Every field, for the director's journal.
     std::string Text() {
         return std::to_string(action_) + " " + std::to_string(protocol_) + " " + std::to_string(version_) + " " +
-               std::to_string(direction_) + " local " + local_->Ip() + " remote " + Ips(remote_) + " ports " +
+               std::to_string(direction_) + " local " + local_->Address() + " remote " + Ips(remote_) + " ports " +
                Ranges(localPorts_) + " to " + Ranges(remotePorts_) + " for " + Shown(process_->Path());
     }
 
@@ -200,7 +200,7 @@ class FakeFirewallProfile : public Firewall::IProfile {
         flags_ = flags;
     }
     Firewall::Stealth::Enum Stealth() override { return stealth_; }
-    boost::intrusive_ptr<Firewall::IZone> CreateZone() override {
+    boost::intrusive_ptr<Firewall::IZone> NewZone() override {
         writes_->Add("Profile.CreateZone");
         return DllHelper::Create<FakeFirewallZone>(writes_);
     }
@@ -214,7 +214,7 @@ class FakeFirewallProfile : public Firewall::IProfile {
     static std::string ZoneText(const std::vector<boost::intrusive_ptr<Firewall::IZone>>& zones) {
         std::string text;
         for (const auto& zone : zones)
-            text += (text.empty() ? "" : ",") + zone->Network()->Ip() + ":" + std::to_string(zone->Action());
+            text += (text.empty() ? "" : ",") + zone->Network()->Address() + ":" + std::to_string(zone->Action());
         return text;
     }
 
@@ -317,11 +317,11 @@ class FakeFirewall : public Firewall::IDirector {
     bool EnabledMonitorProcessChanges() override { return true; }
     bool EnabledIsc() override { return true; }
     bool EnabledBlockPortScans() override { return true; }
-    boost::intrusive_ptr<Firewall::IProfile> CreateProfile(const std::string& adapterName) override {
+    boost::intrusive_ptr<Firewall::IProfile> NewProfile(const std::string& adapterName) override {
         journal.Add("CreateProfile " + adapterName);
         return DllHelper::Create<FakeFirewallProfile>(writes, adapterName);
     }
-    boost::intrusive_ptr<Firewall::IRule> CreateRule() override {
+    boost::intrusive_ptr<Firewall::IRule> NewRule() override {
         journal.Add("CreateRule");
         return DllHelper::Create<FakeFirewallRule>(writes);
     }
@@ -353,11 +353,11 @@ class FakeFirewall : public Firewall::IDirector {
         journal.Add("EditRule " + std::to_string(index) + " " +
                     boost::static_pointer_cast<FakeFirewallRule>(rule)->Text());
     }
-    boost::intrusive_ptr<Firewall::INetwork> CreateNetwork() override {
+    boost::intrusive_ptr<Firewall::INetwork> NewNetwork() override {
         writes->Add("CreateNetwork");
         return DllHelper::Create<FakeFirewallNetwork>(writes);
     }
-    boost::intrusive_ptr<Firewall::IPortRange> CreatePortRange() override {
+    boost::intrusive_ptr<Firewall::IPortRange> NewPortRange() override {
         writes->Add("CreatePortRange");
         return DllHelper::Create<FakeFirewallPortRange>(writes);
     }

@@ -2,7 +2,9 @@
 
 #include "PageTree.h"
 
+#include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/View/Home.h"
+#include "DllHelper/DllObject.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +23,58 @@ namespace {
 using namespace CorvaneServiceKernel;
 using CorvaneDesktop::View::IHome;
 
+// A message catalogue (the .mo format, little-endian, no hash table) with these originals and translations, sorted
+// by original; an original with a plural form is "singular\0plural", its translation the forms joined the same way.
+std::string Catalogue(const std::vector<std::pair<std::string, std::string>>& messages) {
+    const std::uint32_t count = static_cast<std::uint32_t>(messages.size());
+    const std::uint32_t originals = 28, translations = originals + 8 * count, strings = translations + 8 * count;
+    std::vector<std::uint32_t> words = {0x950412de, 0, count, originals, translations, 0, strings};
+    std::string text;
+    std::vector<std::uint32_t> originalTable, translationTable;
+    for (const auto& message : messages) {
+        originalTable.insert(originalTable.end(), {static_cast<std::uint32_t>(message.first.size()),
+                                                   static_cast<std::uint32_t>(strings + text.size())});
+        text += message.first + '\0';
+    }
+    for (const auto& message : messages) {
+        translationTable.insert(translationTable.end(), {static_cast<std::uint32_t>(message.second.size()),
+                                                         static_cast<std::uint32_t>(strings + text.size())});
+        text += message.second + '\0';
+    }
+    words.insert(words.end(), originalTable.begin(), originalTable.end());
+    words.insert(words.end(), translationTable.begin(), translationTable.end());
+    return std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4) + text;
+}
+
+// The default skin, with a German catalogue of the dashboard's own texts.
+class SkinWithGerman : public CorvaneDesktopTest::MemoryStorage {
+  public:
+    bool Exists(const std::wstring& path) override {
+        return MemoryStorage::Exists(path) || CorvaneDesktopTest::DefaultSkin()->Exists(path);
+    }
+    std::string Read(const std::wstring& path) override {
+        return MemoryStorage::Exists(path) ? MemoryStorage::Read(path) : CorvaneDesktopTest::DefaultSkin()->Read(path);
+    }
+};
+
 class HomeTest : public PageTree {
   protected:
+    boost::intrusive_ptr<StorageCommon::IStorage> Skin() override {
+        if (!skin_) {
+            skin_ = DllHelper::Create<SkinWithGerman>();
+            skin_->Put(
+                L"locale/de/LC_MESSAGES/CorvaneDesktop.mo",
+                Catalogue({{"",
+                            "Content-Type: text/plain; charset=UTF-8\nPlural-Forms: nplurals=2; "
+                            "plural=(n != 1);\n"},
+                           {"N/A", "k. A."},
+                           {std::string("You have {1} pending notification\0You have {1} pending notifications", 68),
+                            std::string("Sie haben {1} Meldung\0Sie haben {1} Meldungen", 45)}}));
+        }
+        return skin_;
+    }
+    boost::intrusive_ptr<SkinWithGerman> skin_;
+
     CorvaneDesktop::View::Home& View() { return Page<CorvaneDesktop::View::Home>(L"Home"); }
 
     // Whether the element is drawn (the page's own state, whatever its ancestors).
@@ -405,6 +457,26 @@ TEST_F(HomeTest, BlocksOfModulesTheServiceLacksKeepThePageFileAndTheRestIsFilled
     // The connection stays: no second start.
     EXPECT_EQ(CountCalls("IRpcApplication", 1), 1u);
     EXPECT_EQ(ShownLightBox(), "none");
+}
+
+TEST_F(HomeTest, ALanguageChangeWritesTheDashboardsOwnTextsAgain) {
+    std::uint64_t count = 1;
+    fake_->On<IRpcNotificationCenter, 7>([&] { return count; });
+    LoadLocalization();
+    Ping();
+    Open();
+    EXPECT_EQ(Text(L"#home-last-scan"), L"N/A");
+    EXPECT_EQ(Text(L"#home-number-of-signatures"), L"N/A");
+    EXPECT_EQ(Text(L"#home-pending-notifications-count"), L"You have 1 pending notification");
+    count = 2;
+    CorvaneDesktop::Main::Instance()->LocalizationDirector()->SetCurrentLocale(1);
+    RunUntilIdle();
+    EXPECT_EQ(Text(L"#home-last-scan"), L"k. A.");
+    EXPECT_EQ(Text(L"#home-number-of-signatures"), L"k. A.");
+    EXPECT_EQ(Text(L"#home-pending-notifications-count"), L"Sie haben 2 Meldungen");
+    CorvaneDesktop::Main::Instance()->LocalizationDirector()->SetCurrentLocale(0);
+    RunUntilIdle();
+    EXPECT_EQ(Text(L"#home-last-scan"), L"N/A");
 }
 
 }  // namespace

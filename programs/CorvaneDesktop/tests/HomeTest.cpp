@@ -23,6 +23,28 @@ namespace {
 using namespace CorvaneServiceKernel;
 using CorvaneDesktop::View::IHome;
 
+// The menu items in the order of IHome::Menu.
+const wchar_t* const MenuSelectors[IHome::MenuCount] = {
+    L"#home-definitions-out-of-date-menu-fix",
+    L"#home-definitions-out-of-date-menu-remind-later",
+    L"#home-definitions-out-of-date-menu-ignore",
+    L"#home-automatic-definitions-update-disabled-menu-fix",
+    L"#home-automatic-definitions-update-disabled-menu-remind-later",
+    L"#home-automatic-definitions-update-disabled-menu-ignore",
+    L"#home-real-time-protection-disabled-menu-fix",
+    L"#home-real-time-protection-disabled-menu-remind-later",
+    L"#home-real-time-protection-disabled-menu-ignore",
+    L"#home-email-protection-disabled-notification-menu-fix",
+    L"#home-email-protection-disabled-notification-menu-remind-later",
+    L"#home-email-protection-disabled-notification-menu-ignore",
+    L"#home-system-scan-old-menu-fix",
+    L"#home-system-scan-old-menu-remind-later",
+    L"#home-system-scan-old-menu-ignore",
+    L"#home-promo-menu-view",
+    L"#home-promo-menu-dismiss",
+    L"#home-notice-menu-view",
+    L"#home-notice-menu-dismiss"};
+
 // A message catalogue (the .mo format, little-endian, no hash table) with these originals and translations, sorted
 // by original; an original with a plural form is "singular\0plural", its translation the forms joined the same way.
 std::string Catalogue(const std::vector<std::pair<std::string, std::string>>& messages) {
@@ -175,33 +197,14 @@ TEST_F(HomeTest, ClicksRaiseTheirOwnEventsAndMenuItemsTheirOwn) {
         View().ButtonClick(Element(L"Home", clicks[i]));
         EXPECT_EQ(Raised(), std::vector<std::string>{"click " + std::to_string(i)});
     }
-    const wchar_t* const menus[] = {L"#home-definitions-out-of-date-menu-fix",
-                                    L"#home-definitions-out-of-date-menu-remind-later",
-                                    L"#home-definitions-out-of-date-menu-ignore",
-                                    L"#home-automatic-definitions-update-disabled-menu-fix",
-                                    L"#home-automatic-definitions-update-disabled-menu-remind-later",
-                                    L"#home-automatic-definitions-update-disabled-menu-ignore",
-                                    L"#home-real-time-protection-disabled-menu-fix",
-                                    L"#home-real-time-protection-disabled-menu-remind-later",
-                                    L"#home-real-time-protection-disabled-menu-ignore",
-                                    L"#home-email-protection-disabled-notification-menu-fix",
-                                    L"#home-email-protection-disabled-notification-menu-remind-later",
-                                    L"#home-email-protection-disabled-notification-menu-ignore",
-                                    L"#home-system-scan-old-menu-fix",
-                                    L"#home-system-scan-old-menu-remind-later",
-                                    L"#home-system-scan-old-menu-ignore",
-                                    L"#home-promo-menu-view",
-                                    L"#home-promo-menu-dismiss",
-                                    L"#home-notice-menu-view",
-                                    L"#home-notice-menu-dismiss"};
     for (int i = 0; i < IHome::MenuCount; ++i) {
-        SCOPED_TRACE(StringHelper::ToNarrow(menus[i]));
+        SCOPED_TRACE(StringHelper::ToNarrow(MenuSelectors[i]));
         // Straight to the view: the items are in notifications not shown.
-        View().MenuItemClick(Element(L"Home", menus[i]));
+        View().MenuItemClick(Element(L"Home", MenuSelectors[i]));
         EXPECT_EQ(Raised(), std::vector<std::string>{"menu " + std::to_string(i)});
     }
     // A menu item is no click, a click no menu item, and an element of neither kind raises nothing.
-    View().ButtonClick(Element(L"Home", menus[0]));
+    View().ButtonClick(Element(L"Home", MenuSelectors[0]));
     View().MenuItemClick(Element(L"Home", clicks[11]));
     View().ButtonClick(Element(L"Home", L"#home-last-scan"));
     EXPECT_EQ(Raised(), std::vector<std::string>{});
@@ -457,6 +460,85 @@ TEST_F(HomeTest, BlocksOfModulesTheServiceLacksKeepThePageFileAndTheRestIsFilled
     // The connection stays: no second start.
     EXPECT_EQ(CountCalls("IRpcApplication", 1), 1u);
     EXPECT_EQ(ShownLightBox(), "none");
+}
+
+TEST_F(HomeTest, MenuItemsSendTheirActionsAndTheSwitchesTheirFeaturesState) {
+    Ping();
+    Open();
+    const struct {
+        IHome::Menu item;
+        int type, action;
+        const char* lightBox;
+    } menus[] = {
+        {IHome::DefinitionsOutOfDateFixClicked, 2, 1, "NoDefinitions"},
+        {IHome::DefinitionsOutOfDateRemindLaterClicked, 2, 2, "none"},
+        {IHome::DefinitionsOutOfDateIgnoreClicked, 2, 3, "none"},
+        {IHome::AutomaticDefinitionsUpdateDisabledFixClicked, 3, 1, "none"},
+        {IHome::AutomaticDefinitionsUpdateDisabledRemindLaterClicked, 3, 2, "none"},
+        {IHome::AutomaticDefinitionsUpdateDisabledIgnoreClicked, 3, 3, "none"},
+        {IHome::RealTimeProtectionDisabledFixClicked, 4, 1, "none"},
+        {IHome::RealTimeProtectionDisabledRemindLaterClicked, 4, 2, "none"},
+        {IHome::RealTimeProtectionDisabledIgnoreClicked, 4, 3, "none"},
+        {IHome::EmailProtectionDisabledFixClicked, 5, 1, "none"},
+        {IHome::EmailProtectionDisabledRemindLaterClicked, 5, 2, "none"},
+        {IHome::EmailProtectionDisabledIgnoreClicked, 5, 3, "none"},
+        // Fixing an old scan: no results pending, so the action is sent, and the scan feature comes up.
+        {IHome::SystemScanOldFixClicked, 8, 1, "none"},
+        {IHome::SystemScanOldRemindLaterClicked, 8, 2, "none"},
+        {IHome::SystemScanOldIgnoreClicked, 8, 3, "none"},
+        {IHome::PromoDismissClicked, 9, 4, "none"},
+        {IHome::NoticeDismissClicked, 11, 4, "none"},
+    };
+    for (const auto& menu : menus) {
+        SCOPED_TRACE(menu.item);
+        fake_->ClearRecords();
+        Window().HideNoDefinitions();
+        const auto actions = [&] {
+            std::vector<std::tuple<int, int>> calls;
+            for (const auto& call : ArgumentsOf<IRpcNotificationCenter, 2>())
+                calls.emplace_back(std::get<0>(call), std::get<1>(call));
+            return calls;
+        };
+        // Straight to the view: the items are in notifications not shown.
+        View().MenuItemClick(Element(L"Home", MenuSelectors[menu.item]));
+        RunUntilIdle();
+        EXPECT_EQ(actions(), (std::vector<std::tuple<int, int>>{{menu.type, menu.action}}));
+        EXPECT_EQ(ShownLightBox(), menu.lightBox);
+        if (menu.item == IHome::SystemScanOldFixClicked) EXPECT_TRUE(IsShown(L"ScanCoordinator"));
+    }
+
+    // Each switch sends its own feature's new state.
+    fake_->Reply<IRpcRealTimeProtection, 1>(true);
+    const struct {
+        const wchar_t* selector;
+        const char* interfaceName;
+        bool enable;
+    } switches[] = {{L"#home-real-time-protection-enabled", "IRpcRealTimeProtection", false},
+                    {L"#home-real-time-protection-disabled", "IRpcRealTimeProtection", true},
+                    {L"#home-web-protection-enabled", "IRpcWebProtection", false},
+                    {L"#home-web-protection-disabled", "IRpcWebProtection", true},
+                    {L"#home-email-protection-enabled", "IRpcEmailProtection", false},
+                    {L"#home-email-protection-disabled", "IRpcEmailProtection", true},
+                    {L"#home-network-protection-enabled", "IRpcNetworkProtection", false},
+                    {L"#home-network-protection-disabled", "IRpcNetworkProtection", true}};
+    for (const auto& row : switches) {
+        SCOPED_TRACE(StringHelper::ToNarrow(row.selector));
+        fake_->ClearRecords();
+        View().ButtonClick(Element(L"Home", row.selector));
+        RunUntilIdle();
+        std::vector<std::string> sent;
+        for (const FakeService::Record& record : fake_->Records())
+            if (record.kind == FakeService::Record::Kind::Call && record.methodId == 3)
+                sent.push_back(record.interfaceName);
+        EXPECT_EQ(sent, std::vector<std::string>{row.interfaceName});
+        const auto enabled = [&]() -> bool {
+            for (const FakeService::Record& record : fake_->Records())
+                if (record.interfaceName == row.interfaceName && record.methodId == 3)
+                    return std::get<0>(std::any_cast<std::tuple<bool>>(record.arguments));
+            return !row.enable;
+        };
+        EXPECT_EQ(enabled(), row.enable);
+    }
 }
 
 TEST_F(HomeTest, ALanguageChangeWritesTheDashboardsOwnTextsAgain) {

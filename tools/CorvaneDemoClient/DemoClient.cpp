@@ -92,6 +92,8 @@ std::string Md5Text(const std::string& bytes) {
 
 const wchar_t* const EicarThreatName = L"Corvane.Demo.Eicar.UNOFFICIAL";
 
+void WriteEicar(const boost::filesystem::path& file) { WriteFile(file, Eicar()); }
+
 Samples SampleLayout(const boost::filesystem::path& folder) {
     const boost::filesystem::path root = boost::filesystem::absolute(folder);
     Samples samples;

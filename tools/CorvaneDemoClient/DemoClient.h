@@ -37,6 +37,10 @@ Samples WriteSamples(const boost::filesystem::path& folder);
 // definitions folder, creating it.
 void WriteDefinitions(const boost::filesystem::path& definitionsFolder);
 
+// Writes the EICAR test file, put together at run time, at that path (creating its folders). Throws
+// std::runtime_error when it cannot be written.
+void WriteEicar(const boost::filesystem::path& file);
+
 // The name the engine gives a detection of the test file.
 extern const wchar_t* const EicarThreatName;
 

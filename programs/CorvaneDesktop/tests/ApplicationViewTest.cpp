@@ -40,6 +40,9 @@ class ApplicationViewTest : public CorvaneDesktopTest::PageTest {
         ASSERT_TRUE(application_);
         RunUntilIdle();
         application_->Show();
+        // Without a service the presenter has put the service-unavailable page up: these tests start from none.
+        application_->HideAllLightBoxes();
+        logger_->Clear();
     }
 
     void TearDown() override {
@@ -126,7 +129,13 @@ TEST_F(ApplicationViewTest, TheFrontOfTheRequestedLightBoxesIsShownAndTheLastWit
     EXPECT_EQ(hide[0].message, L"Hide LightBox");
 }
 
-TEST_F(ApplicationViewTest, HidingAllForgetsEveryRequestAndAPageWithoutAViewIsNeverRequested) {
+// A main window one of whose light boxes, "HomeCheckEmail", has no view.
+class ApplicationWithoutAPageTest : public ApplicationViewTest {
+  protected:
+    void RegisterPages() override { MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(L"HomeCheckEmail", {}); }
+};
+
+TEST_F(ApplicationWithoutAPageTest, HidingAllForgetsEveryRequestAndAPageWithoutAViewIsNeverRequested) {
     application_->ShowLoading();
     application_->ShowMessageBox();
     application_->HideAllLightBoxes();
@@ -135,7 +144,6 @@ TEST_F(ApplicationViewTest, HidingAllForgetsEveryRequestAndAPageWithoutAViewIsNe
     EXPECT_EQ(Visible(), "MessageBox");
     application_->HideMessageBox();
 
-    // "HomeCheckEmail" has no view in this program yet.
     EXPECT_FALSE(application_->GetChild(Application::HomeCheckEmail));
     logger_->Clear();
     application_->ShowHomeCheckEmail();

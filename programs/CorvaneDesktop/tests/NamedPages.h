@@ -39,6 +39,8 @@ class NamedPage : public MarkupFrame::FrameView,
                   public CorvaneDesktop::View::IAppManagementCoordinator,
                   public CorvaneDesktop::View::ISupportCenter {
   public:
+    typedef boost::function<void()> Slot;
+
     NamedPage(std::wstring name, std::vector<std::string>& journal);
 
     // Serves every child name of the main window, the Features page's coordinators and the support form with a
@@ -51,6 +53,7 @@ class NamedPage : public MarkupFrame::FrameView,
     const std::wstring& Name() const { return name_; }
 
     boost::signals2::connection OnPageLoaded(const Slot&) override { return {}; }
+    boost::signals2::connection OnFrameEvent(const Slot&) override { return {}; }
     boost::signals2::connection OnHomeClicked(const Slot&) override { return {}; }
     boost::signals2::connection OnScanClicked(const Slot&) override { return {}; }
     boost::signals2::connection OnRealTimeClicked(const Slot&) override { return {}; }
@@ -62,6 +65,8 @@ class NamedPage : public MarkupFrame::FrameView,
     boost::signals2::connection OnNotificationCenterClicked(const Slot&) override { return {}; }
     void ShowEmailProtection() override { Record("ShowEmailProtection"); }
     void ShowAppManagement() override { Record("ShowAppManagement"); }
+    void ShowAppManagementIgnoredNotifications() override { Record("ShowAppManagementIgnoredNotifications"); }
+    boost::signals2::connection ConnectReady(const Slot&) override { return {}; }
     void ShowNetworkProtection() override { Record("ShowNetworkProtection"); }
     void ShowWebProtection() override { Record("ShowWebProtection"); }
     void ShowHome() override { Record("ShowHome"); }
@@ -70,8 +75,26 @@ class NamedPage : public MarkupFrame::FrameView,
     void ShowRealTimeProtection() override { Record("ShowRealTimeProtection"); }
     void ShowSupportCenter() override { Record("ShowSupportCenter"); }
     void ShowNotificationCenter() override { Record("ShowNotificationCenter"); }
+    void ShowNotificationCenterDefinitionsOutOfDate() override { Record("ShowNotificationCenterDefinitionsOutOfDate"); }
+    void ShowNotificationCenterAutomaticDefinitionsUpdateDisabled() override {
+        Record("ShowNotificationCenterAutomaticDefinitionsUpdateDisabled");
+    }
+    void ShowNotificationCenterRealTimeProtectionDisabled() override {
+        Record("ShowNotificationCenterRealTimeProtectionDisabled");
+    }
+    void ShowNotificationCenterEmailProtectionDisabled() override {
+        Record("ShowNotificationCenterEmailProtectionDisabled");
+    }
+    void ShowNotificationCenterSystemScanOld() override { Record("ShowNotificationCenterSystemScanOld"); }
+    void ShowNotificationCenterPromo() override { Record("ShowNotificationCenterPromo"); }
+    void ShowNotificationCenterNotice() override { Record("ShowNotificationCenterNotice"); }
     void ShowRealTimeProtectionHistory() override { Record("ShowRealTimeProtectionHistory"); }
 
+    boost::signals2::connection ConnectEnterPinForgotKey(const IPinValidation::Slot&) override { return {}; }
+    boost::signals2::connection ConnectEnterPinClose(const IPinValidation::Slot&) override { return {}; }
+    boost::signals2::connection ConnectInvalidPinForgotKey(const IPinValidation::Slot&) override { return {}; }
+    boost::signals2::connection ConnectInvalidPinClose(const IPinValidation::Slot&) override { return {}; }
+    void SetFunction(const boost::function<void()>&) override { Record("SetFunction"); }
     ValidationScenario::Enum GetValidationScenario() override { return scenario; }
     void SetValidationScenario(ValidationScenario::Enum value) override;
     void SetInputScenario(std::int32_t value) override;

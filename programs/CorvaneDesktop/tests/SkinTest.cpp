@@ -1,12 +1,14 @@
 // The skin's page files of the framework's pages: each loads through the storage library and the page model, and
 // every selector its view binds finds exactly one element.
 
+#include "CorvaneDesktop/View/Placeholders.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "StringHelper/StringHelper.h"
 
 #include <cwctype>
+#include <map>
 
 namespace CorvaneDesktopTests {
 namespace {
@@ -39,6 +41,32 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
          {L"#application-feature-unavailable-text", L"#application-feature-unavailable-close"}},
         {L"CompatibilityIssues.htm",
          {L"#compatibility-issues-text", L"#compatibility-issues-continue", L"#compatibility-issues-cancel"}},
+        {L"AppManagement.htm",
+         {L"#app-management-locale",
+          L"#app-management-application-version",
+          L"#app-management-gaming-mode-on",
+          L"#app-management-gaming-mode-off",
+          L"#app-management-gaming-mode-not-initialized",
+          L"#app-management-enabled-gaming-mode",
+          L"#app-management-disabled-gaming-mode",
+          L"#app-management-security-pin-on",
+          L"#app-management-security-pin-off",
+          L"#app-management-security-pin-not-initialized",
+          L"#app-management-enabled-security-pin",
+          L"#app-management-disabled-security-pin",
+          L"#app-management-insert-security-pin",
+          L"#app-management-change-security-pin",
+          L"#app-management-email-block",
+          L"#app-management-email",
+          L"#app-management-insert-email",
+          L"#app-management-change-email",
+          L"#app-management-enable-halvenet",
+          L"#app-management-visit-halvenet",
+          L"#app-management-manage-ignored-notifications",
+          L"#app-management-reset-all"}},
+        {L"AppManagementCoordinator.htm", {L"#content-holder"}},
+        {L"EmailProtectionCoordinator.htm", {L"body", L"#content-holder"}},
+        {L"RealTimeProtectionCoordinator.htm", {L"body", L"#content-holder"}},
         {L"Features.htm",
          {L"#features-show-home", L"#features-show-scan", L"#features-show-real-time", L"#features-show-web-protection",
           L"#features-show-email-protection", L"#features-show-network-protection", L"#features-show-app",
@@ -71,6 +99,39 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
             EXPECT_FALSE(std::iswspace(text.front()) || std::iswspace(text.back())) << StringHelper::ToNarrow(text);
         }
     }
+}
+
+TEST_F(SkinTest, EveryPlaceholderPageLoads) {
+    const std::map<std::wstring, std::vector<std::wstring>> selectors = {
+        {L"PinValidation",
+         {L"#pin-validation", L"#pin-validation-enter-pin-forgot-key", L"#pin-validation-enter-pin-close",
+          L"#pin-validation-invalid-pin-forgot-key", L"#pin-validation-invalid-pin-close"}},
+        {L"PinManagement", {L"#pin-management"}},
+        {L"SupportCenterCoordinator", {L"#content-holder"}},
+        {L"NotificationCenterCoordinator", {L"#content-holder"}},
+    };
+    for (const std::wstring& name : CorvaneDesktop::View::Placeholders::Names()) {
+        SCOPED_TRACE(StringHelper::ToNarrow(name));
+        const boost::intrusive_ptr<MarkupFrame::IDocument> document = Load(name + L".htm");
+        ASSERT_TRUE(document);
+        EXPECT_EQ(driver_->PageError(document), L"");
+        EXPECT_TRUE(document->IsLoaded());
+        const auto bound = selectors.find(name);
+        if (bound == selectors.end()) continue;
+        for (const std::wstring& selector : bound->second)
+            EXPECT_EQ(document->QuerySelectorAll(selector)->Count(), 1u) << StringHelper::ToNarrow(selector);
+    }
+}
+
+TEST_F(SkinTest, TheLanguageListOffersEachLanguageOfTheProgramUnderItsId) {
+    const boost::intrusive_ptr<MarkupFrame::IElementList> options =
+        Load(L"AppManagement.htm")->QuerySelectorAll(L"#app-management-locale option");
+    std::vector<std::wstring> ids;
+    while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
+        ids.push_back(option->GetAttribute("value"));
+    std::vector<std::wstring> expected;
+    for (int id = 0; id < 22; ++id) expected.push_back(std::to_wstring(id));
+    EXPECT_EQ(ids, expected);
 }
 
 TEST_F(SkinTest, TheLightBoxIsHiddenWhenTheMainWindowLoads) {

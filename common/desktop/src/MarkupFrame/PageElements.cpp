@@ -32,5 +32,16 @@ void PageElements::Hide(const boost::intrusive_ptr<IDocument>& document, const s
     ForEach(document, selectors, [](IElement& element) { element.Hide(); });
 }
 
+void PageElements::RefreshTable(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selector) {
+    if (!document) return;
+    if (const boost::intrusive_ptr<IElement> element = document->QuerySelector(selector))
+        if (const boost::intrusive_ptr<ITableElement> table = element->AsTable()) table->RefreshRows();
+}
+
+void PageElements::SetDisabled(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selectors,
+                               bool disabled) {
+    ForEach(document, selectors, [disabled](IElement& element) { element.SetDisabled(disabled); });
+}
+
 }  // namespace Detail
 }  // namespace MarkupFrame

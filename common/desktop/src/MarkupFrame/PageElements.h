@@ -19,6 +19,12 @@ class PageElements {
     // Show or hide every element that matches one of the comma-separated selectors.
     static void Show(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selectors);
     static void Hide(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selectors);
+    // Has the table of the first element that matches (the table itself or a holder of one) ask for its rows
+    // again.
+    static void RefreshTable(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selector);
+    // Disable or enable every element that matches one of the comma-separated selectors.
+    static void SetDisabled(const boost::intrusive_ptr<IDocument>& document, const std::wstring& selectors,
+                            bool disabled);
 };
 
 }  // namespace Detail

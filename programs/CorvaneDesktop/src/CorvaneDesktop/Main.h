@@ -4,6 +4,7 @@
 #include "Localization/IDirector.h"
 #include "Logger/ILogger.h"
 #include "SingletonHelper/Registry.h"
+#include "StorageCommon/IStorage.h"
 #include "SystemHelper/SessionLock.h"
 
 #include <boost/filesystem/path.hpp>
@@ -41,6 +42,10 @@ class Main : public SingletonHelper::RegistryItem<Main> {
     // Loads the libraries, makes the page tree and the connections, shows the window and runs the loop until it
     // ends. False when start-up failed before the loop ran (logged).
     bool StartApplication(const boost::shared_ptr<Logger::ILogger>& logger);
+    // Loads the Localization library and makes its director over the skin's catalogues, then LoadLanguages.
+    // Throws what DllHelper throws for a missing library or entry point.
+    void LoadLocalization(const boost::shared_ptr<Logger::ILogger>& logger,
+                          const boost::intrusive_ptr<StorageCommon::IStorage>& skin);
     // The language table, then the stored locale, to the director.
     void LoadLanguages();
     boost::intrusive_ptr<Localization::IDirector> LocalizationDirector() const { return director_; }

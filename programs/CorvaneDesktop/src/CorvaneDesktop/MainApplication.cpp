@@ -148,18 +148,7 @@ bool Main::StartApplication(const boost::shared_ptr<Logger::ILogger>& logger) {
             boost::dynamic_pointer_cast<View::IApplication>(registry->CreateTop(L"Application"));
         CreateConnections();
 
-        localizationLibrary_ = boost::make_shared<DllHelper::Dll>("Localization.dll");
-        const DllHelper::Detail::DllFunction<CreateParametersFunction> createParameters(localizationLibrary_,
-                                                                                        "CreateParameters");
-        const DllHelper::Detail::DllFunction<CreateDirectorFunction> createDirector(localizationLibrary_,
-                                                                                    "CreateDirector");
-        boost::intrusive_ptr<Localization::IParameters> parameters = createParameters();
-        parameters->SetLogger(logger);
-        parameters->SetStorage(storage);
-        parameters->SetComponentName("CorvaneDesktop");
-        parameters->SetDatabasePath(LanguageDatabasePath());
-        director_ = createDirector(parameters);
-        LoadLanguages();
+        LoadLocalization(logger, storage);
 
         if (top) top->Show();
         boost::intrusive_ptr<MarkupFrame::IGuiLoop> loop = registry->Factory()->GetGuiLoop();
@@ -169,7 +158,6 @@ bool Main::StartApplication(const boost::shared_ptr<Logger::ILogger>& logger) {
             loop->Run();
         }
         top.reset();
-        parameters.reset();
         storage.reset();
     } catch (const RCF::RemoteException& e) {
         CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError,
@@ -184,6 +172,21 @@ bool Main::StartApplication(const boost::shared_ptr<Logger::ILogger>& logger) {
         CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError, StringHelper::ToWide(e.what()));
     }
     return loopRan;
+}
+
+void Main::LoadLocalization(const boost::shared_ptr<Logger::ILogger>& logger,
+                            const boost::intrusive_ptr<StorageCommon::IStorage>& skin) {
+    localizationLibrary_ = boost::make_shared<DllHelper::Dll>("Localization.dll");
+    const DllHelper::Detail::DllFunction<CreateParametersFunction> createParameters(localizationLibrary_,
+                                                                                    "CreateParameters");
+    const DllHelper::Detail::DllFunction<CreateDirectorFunction> createDirector(localizationLibrary_, "CreateDirector");
+    const boost::intrusive_ptr<Localization::IParameters> parameters = createParameters();
+    parameters->SetLogger(logger);
+    parameters->SetStorage(skin);
+    parameters->SetComponentName("CorvaneDesktop");
+    parameters->SetDatabasePath(LanguageDatabasePath());
+    director_ = createDirector(parameters);
+    LoadLanguages();
 }
 
 void Main::LoadLanguages() {

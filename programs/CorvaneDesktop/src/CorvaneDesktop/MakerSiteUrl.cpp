@@ -12,10 +12,12 @@ std::wstring MakerSiteUrl::HomePage() {
     return configured.empty() ? L"http://www.tallomir.example/" : configured;
 }
 
-std::wstring MakerSiteUrl::Create(const std::wstring& source) {
-    return HomePage() + (boost::wformat(L"?utm_source=%1%&utm_medium=%2%&utm_campaign=%3%") % source %
-                         UtmParameters::Medium() % UtmParameters::Campaign())
-                            .str();
+std::wstring MakerSiteUrl::Create(const std::wstring& source) { return Create(HomePage(), source); }
+
+std::wstring MakerSiteUrl::Create(const std::wstring& page, const std::wstring& source) {
+    return page + (boost::wformat(L"?utm_source=%1%&utm_medium=%2%&utm_campaign=%3%") % source %
+                   UtmParameters::Medium() % UtmParameters::Campaign())
+                      .str();
 }
 
 }  // namespace CorvaneDesktop

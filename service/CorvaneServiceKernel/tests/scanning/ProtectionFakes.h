@@ -53,6 +53,12 @@ class FakeAntiSpam : public CorvaneAntiSpam::IDirector {
     void ReloadDefinitions(CorvaneCommon::DefinitionsLocationType::Enum) override {}
     boost::intrusive_ptr<CorvaneAntiSpam::IOptions> Options() override { return options; }
     boost::intrusive_ptr<CorvaneAntiSpam::ISignals> Signals() override { return signals; }
+    CorvaneAntiSpam::ScanResult::Enum Scan(const void*, std::uint32_t) override {
+        return CorvaneAntiSpam::ScanResult::Clean;
+    }
+    CorvaneAntiSpam::ScanResult::Enum Scan(const boost::filesystem::path&) override {
+        return CorvaneAntiSpam::ScanResult::Clean;
+    }
 
     const boost::intrusive_ptr<FakeAntiSpamOptions> options;
     const boost::intrusive_ptr<FakeAntiSpamSignals> signals;

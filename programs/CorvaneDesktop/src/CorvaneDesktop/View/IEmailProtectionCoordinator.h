@@ -1,15 +1,36 @@
 #pragma once
 
+#include "MarkupFrame/Presenter.h"
+
+#include <boost/function.hpp>
+#include <boost/signals2/connection.hpp>
+
 namespace CorvaneDesktop {
 namespace View {
 
-// The e-mail protection section, as far as the shell uses it. For the user-interface loop's thread only.
+// The e-mail protection section: its pages, one at a time. For the user-interface loop's thread only.
 class IEmailProtectionCoordinator {
   public:
+    typedef boost::function<void()> Slot;
+
     virtual ~IEmailProtectionCoordinator() = default;
 
+    virtual boost::signals2::connection OnFrameEvent(const Slot& slot) = 0;
+    // The section's main page, its path ("crumb") hidden.
     virtual void ShowEmailProtection() = 0;
 };
 
 }  // namespace View
 }  // namespace CorvaneDesktop
+
+namespace MarkupFrame {
+
+template <>
+struct LoadedEvent<CorvaneDesktop::View::IEmailProtectionCoordinator> {
+    static boost::signals2::connection Connect(CorvaneDesktop::View::IEmailProtectionCoordinator& view,
+                                               const boost::function<void()>& slot) {
+        return view.OnFrameEvent(slot);
+    }
+};
+
+}  // namespace MarkupFrame

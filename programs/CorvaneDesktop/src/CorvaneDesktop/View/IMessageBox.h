@@ -22,9 +22,21 @@ class IMessageBoxBase {
 // in the box resets the action type to 0 and closes it, after the button's signal.
 class IMessageBox : public IMessageBoxBase {
   public:
-    // Which question is asked; the values belong to the pages that ask.
+    // Which question is asked. One numbering for every page that asks the box, so that no two questions share a
+    // value: a page acts on a button only when the box carries one of its own values.
     struct ActionType {
-        enum Enum : std::int32_t { None = 0 };
+        enum Enum : std::int32_t {
+            // A plain message: nothing follows from its buttons.
+            None = 0,
+            DeleteAllScanReports = 1,
+            DeleteSelectedScanReports = 2,
+            DeleteAllQuarantineRecords = 3,
+            DeleteSelectedQuarantineRecords = 4,
+            DeleteSelectedExcludePaths = 6,
+            DeleteSelectedExcludeExtensions = 7,
+            DeleteSelectedCustomScanPaths = 8,
+            CleanEmail = 15
+        };
     };
     typedef boost::function<void(ActionType::Enum)> ButtonSlot;
 

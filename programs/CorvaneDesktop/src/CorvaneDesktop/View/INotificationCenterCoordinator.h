@@ -9,6 +9,13 @@ class INotificationCenterCoordinator {
     virtual ~INotificationCenterCoordinator() = default;
 
     virtual void ShowNotificationCenter() = 0;
+    virtual void ShowNotificationCenterDefinitionsOutOfDate() = 0;
+    virtual void ShowNotificationCenterAutomaticDefinitionsUpdateDisabled() = 0;
+    virtual void ShowNotificationCenterRealTimeProtectionDisabled() = 0;
+    virtual void ShowNotificationCenterEmailProtectionDisabled() = 0;
+    virtual void ShowNotificationCenterSystemScanOld() = 0;
+    virtual void ShowNotificationCenterPromo() = 0;
+    virtual void ShowNotificationCenterNotice() = 0;
 };
 
 }  // namespace View

@@ -1,0 +1,13 @@
+#include "CorvaneDesktop/Presenter/AppManagementCoordinator.h"
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (AppManagementCoordinator::Register(L"AppManagementCoordinator"), true);
+
+}  // namespace
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

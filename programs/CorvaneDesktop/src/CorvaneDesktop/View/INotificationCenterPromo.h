@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace CorvaneDesktop {
+namespace View {
+
+// The notification center's promo page, as far as the shell uses it. For the user-interface loop's thread only.
+class INotificationCenterPromo {
+  public:
+    virtual ~INotificationCenterPromo() = default;
+
+    // Shows the page at that address, unless it shows it already.
+    virtual void SetContent(const std::wstring& address) = 0;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

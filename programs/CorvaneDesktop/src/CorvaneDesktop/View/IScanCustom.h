@@ -1,0 +1,68 @@
+#pragma once
+
+#include "CorvaneScanner/ScanPath.h"
+
+#include <boost/function.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace CorvaneDesktop {
+namespace View {
+
+class IScanCustomBase {
+  public:
+    typedef boost::function<void()> Slot;
+    // Carries the option's new state.
+    typedef boost::function<void(bool)> OptionSlot;
+
+    virtual ~IScanCustomBase() = default;
+    virtual boost::signals2::connection ConnectLoaded(const Slot& slot) = 0;
+    virtual boost::signals2::connection ScanComputerClick(const Slot& slot) = 0;
+    virtual boost::signals2::connection BackClick(const Slot& slot) = 0;
+    virtual boost::signals2::connection AddClick(const Slot& slot) = 0;
+    virtual boost::signals2::connection RemoveClick(const Slot& slot) = 0;
+    virtual boost::signals2::connection StartScanClick(const Slot& slot) = 0;
+    virtual boost::signals2::connection ArchivesOptionClick(const OptionSlot& slot) = 0;
+    virtual boost::signals2::connection RootkitsOptionClick(const OptionSlot& slot) = 0;
+    virtual boost::signals2::connection EmailOptionClick(const OptionSlot& slot) = 0;
+    virtual boost::signals2::connection ProcessesOptionClick(const OptionSlot& slot) = 0;
+    virtual boost::signals2::connection CookiesOptionClick(const OptionSlot& slot) = 0;
+    virtual boost::signals2::connection RegistryOptionClick(const OptionSlot& slot) = 0;
+    virtual boost::signals2::connection DeepScanOptionClick(const OptionSlot& slot) = 0;
+    virtual boost::signals2::connection SmartOptionClick(const OptionSlot& slot) = 0;
+    virtual boost::signals2::connection BootSectorsOptionClick(const OptionSlot& slot) = 0;
+};
+
+// Page "ScanCustom": the custom scan's nine options and its paths in a paged table whose check marks the view
+// keeps. A scan can start while the table shows a path or one of the processes, cookies, registry and boot-sector
+// options is on.
+class IScanCustom : public IScanCustomBase {
+  public:
+    // Writes the number of paths through the pointer.
+    typedef boost::function<void(std::uint64_t*)> CountSlot;
+    // Fills the vector with at most count paths from the zero-based position offset.
+    typedef boost::function<void(std::vector<CorvaneScanner::ScanPath>*, std::uint64_t, std::uint64_t)> PathsSlot;
+
+    virtual boost::signals2::connection PathsCountRequest(const CountSlot& slot) = 0;
+    virtual boost::signals2::connection PathsRequest(const PathsSlot& slot) = 0;
+    virtual void ScanArchives(bool on) = 0;
+    virtual void ScanEmail(bool on) = 0;
+    virtual void DeepScan(bool on) = 0;
+    virtual void ScanProcesses(bool on) = 0;
+    virtual void ScanCookies(bool on) = 0;
+    virtual void ScanRegistry(bool on) = 0;
+    virtual void ScanRootkits(bool on) = 0;
+    virtual void SmartScan(bool on) = 0;
+    virtual void ScanBootSectors(bool on) = 0;
+    // Forget the check marks of these paths, or of all, and draw the table again.
+    virtual void ScanPathsDeleted(const std::vector<std::uint64_t>& ids) = 0;
+    virtual void ScanPathsCleared() = 0;
+    // Appends the ids of the checked paths.
+    virtual void GetSelectedPath(std::vector<std::uint64_t>& ids) = 0;
+    virtual void RefreshTable() = 0;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

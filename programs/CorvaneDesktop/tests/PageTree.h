@@ -1,0 +1,109 @@
+#pragma once
+
+#include "CorvaneDesktop/View/Application.h"
+#include "CorvaneDesktopTest/PageTestSupport.h"
+#include "FakeService/FakeService.h"
+#include "MarkupFrame/FrameView.h"
+#include "MarkupFrame/IClientFactoryObject.h"
+#include "NamedPages.h"
+#include "RecordingLogger.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/make_shared.hpp>
+#include <boost/pointer_cast.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace CorvaneDesktopTests {
+
+// The whole page tree from "Application" on, as the program registers it (the built pages and the placeholders of
+// those still to come, CorvaneDesktop/View/Placeholders.h), on the headless page model and the default skin, against
+// the fake service on the run's temporary folders. The registrations are static: each test case runs in a process of
+// its own (ctest gives it one).
+//
+//     class ScanPagesTest : public PageTree {};
+//     TEST_F(ScanPagesTest, ...) {
+//         fake_->Reply<IRpcScanner, 1>(true);          // script the service before or after Open
+//         Open();                                        // the tree, its window shown and loaded
+//         Ping();                                        // connected: Started and the connections ran
+//         Click(Page<View::Features>(L"Features"), L"#features-show-scan");
+//         EXPECT_EQ(Calls(), (std::vector<std::string>{"ScanSummary Show"}));   // what placeholders were asked
+//         EXPECT_EQ(CountCalls("IRpcScanner", 1), 1u);                          // what the service was asked
+//         EXPECT_EQ(logger_->Count(4000, L"..."), 0u);                          // what the pages logged
+//     }
+//
+// The program's arguments are "CorvaneDesktop" alone (Presenter::Application::SetArgumentsForTesting sets others).
+// The page model's problems must be none at the end (PageTest's check); the fixture's loop runs on the test's
+// thread, so RunUntilIdle (or RunUntil for what the service's threads post) lets posted work happen.
+class PageTree : public CorvaneDesktopTest::PageTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Gives the program the real Localization library's director over the test's skin, as the start does; its
+    // languages are the program's, the current one the stored choice (English without one). Before Open.
+    void LoadLocalization();
+
+    // Creates the tree (the main window and every page it holds), shows the window and lets its pages load. The
+    // connection's ping worker posts its first step at once, so the service may connect here already; Ping runs
+    // a step for sure.
+    void Open();
+    // One step of the application connection's ping worker (connect, or find the service gone), and what it posted.
+    void Ping();
+
+    // Sends callback Id of interface I to the desktop's callback connection and runs what it posted.
+    template <class I, int Id, class... Arguments>
+    void Emit(Arguments&&... arguments) {
+        const std::size_t reached = fake_->Emit<I, Id>(std::forward<Arguments>(arguments)...);
+        ASSERT_EQ(reached, 1u) << "the desktop holds no callback connection of that interface";
+        RunUntilIdle();
+    }
+
+    // How many calls of method Id of that interface the service received.
+    std::size_t CountCalls(const std::string& interfaceName, std::int32_t id) const;
+
+    // The main window.
+    CorvaneDesktop::View::Application& Window() { return *application_; }
+    boost::intrusive_ptr<MarkupFrame::IDocument> WindowDocument();
+
+    // The first live page of that name anywhere in the tree, as that view class or interface; throws when none is
+    // alive or it is another kind.
+    template <class View>
+    View& Page(const std::wstring& name) {
+        const boost::shared_ptr<View> view = boost::dynamic_pointer_cast<View>(FindPage(name));
+        if (!view) throw std::logic_error("no page " + StringHelper::ToNarrow(name) + " of that kind");
+        return *view;
+    }
+    boost::shared_ptr<MarkupFrame::IClientFactoryObject> FindPage(const std::wstring& name);
+    // The page's document and its element (throws for a selector that finds none).
+    boost::intrusive_ptr<MarkupFrame::IDocument> Document(const std::wstring& name);
+    boost::intrusive_ptr<MarkupFrame::IElement> Element(const std::wstring& name, const std::wstring& selector);
+    // A user's click on the element of that page; false when a user could not click it.
+    bool Click(const std::wstring& name, const std::wstring& selector);
+    // Whether a user sees that page (its body).
+    bool IsShown(const std::wstring& name);
+
+    // The main window's light box children a user sees, "+" between several, or "none" when the light box is
+    // hidden.
+    std::string ShownLightBox();
+
+    // The calls the placeholder pages received since the last take, "<page> <operation>[ <arguments>]", taken.
+    std::vector<std::string> Calls();
+
+    std::unique_ptr<FakeService::FakeService> fake_ = std::make_unique<FakeService::FakeService>();
+    const boost::shared_ptr<LoggerTests::RecordingLogger> logger_ = boost::make_shared<LoggerTests::RecordingLogger>();
+    const std::shared_ptr<OpeningShell> shell_ = std::make_shared<OpeningShell>();
+
+  private:
+    bool localization_ = false;
+    boost::shared_ptr<MarkupFrame::IClientFactoryObject> top_;
+    boost::shared_ptr<CorvaneDesktop::View::Application> application_;
+};
+
+}  // namespace CorvaneDesktopTests

@@ -1,0 +1,94 @@
+// The page-test fixture itself: the tree it builds loads whole and follows the fake service.
+
+#include "PageTree.h"
+
+#include "CorvaneDesktop/View/Features.h"
+#include "CorvaneDesktop/View/INotificationCenterCoordinator.h"
+#include "CorvaneDesktop/View/INotificationCenterPromo.h"
+#include "CorvaneDesktop/View/IPinValidation.h"
+
+#include <gtest/gtest.h>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+class PageTreeTest : public PageTree {};
+
+TEST_F(PageTreeTest, TheTreeLoadsWholeAndFollowsTheService) {
+    fake_->Stop();
+    Open();
+    for (const std::wstring name : {L"Application", L"Features", L"ScanCoordinator", L"About", L"PinValidation"})
+        EXPECT_EQ(driver_->PageError(Document(name)), L"") << StringHelper::ToNarrow(name);
+    EXPECT_TRUE(driver_->GetWindowState(Window().GetWindow()).visible);
+    Ping();
+    EXPECT_EQ(ShownLightBox(), "ServiceUnavailable");
+    fake_->Start();
+    Ping();
+    EXPECT_EQ(ShownLightBox(), "none");
+    EXPECT_EQ(CountCalls("IRpcApplication", 1), 1u);
+
+    // A page's click reaches a placeholder, whose call is recorded.
+    ASSERT_TRUE(Click(L"Features", L"#features-show-web-protection"));
+    EXPECT_EQ(Calls(), std::vector<std::string>{"WebProtectionCoordinator ShowWebProtection"});
+    EXPECT_TRUE(IsShown(L"WebProtectionCoordinator"));
+    EXPECT_FALSE(IsShown(L"HomeCoordinator"));
+}
+
+TEST_F(PageTreeTest, ThePinEntryPlaceholderRunsItsActionOnlyForAConfirmedPinManagementEntry) {
+    using CorvaneDesktop::View::IPinValidation;
+    Open();
+    Ping();
+    IPinValidation& pin = Page<IPinValidation>(L"PinValidation");
+    pin.SetInputScenario(1);
+    EXPECT_EQ(Element(L"PinValidation", L"#pin-validation")->GetAttribute("scenario"), L"invalid-pin");
+
+    int runs = 0;
+    const struct {
+        IPinValidation::ValidationScenario::Enum scenario;
+        bool confirmed;
+        int runs;
+    } rows[] = {{IPinValidation::ValidationScenario::Service, true, 0},
+                {IPinValidation::ValidationScenario::DesktopPinManagement, false, 0},
+                {IPinValidation::ValidationScenario::DesktopPinManagement, true, 1}};
+    for (const auto& row : rows) {
+        runs = 0;
+        pin.SetValidationScenario(row.scenario);
+        pin.SetFunction([&] { ++runs; });
+        Emit<CorvaneServiceKernel::IRpcPinCode, 3>(row.confirmed);
+        EXPECT_EQ(runs, row.runs) << row.scenario << " " << row.confirmed;
+    }
+    // The entry is over: a second confirmation runs nothing.
+    EXPECT_EQ(pin.GetValidationScenario(), IPinValidation::ValidationScenario::None);
+    Emit<CorvaneServiceKernel::IRpcPinCode, 3>(true);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(Calls().back(), "PinValidation Execute");
+
+    std::vector<std::string> left;
+    pin.ConnectEnterPinClose([&] { left.push_back("enter close"); });
+    pin.ConnectInvalidPinForgotKey([&] { left.push_back("invalid forgot"); });
+    Window().ShowPinValidation();
+    ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-close"));
+    ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-invalid-pin-forgot-key"));
+    EXPECT_EQ(left, (std::vector<std::string>{"enter close", "invalid forgot"}));
+}
+
+TEST_F(PageTreeTest, ContainerPlaceholdersShowTheirChildren) {
+    Open();
+    Page<CorvaneDesktop::View::INotificationCenterCoordinator>(L"NotificationCenterCoordinator")
+        .ShowNotificationCenterNotice();
+    ASSERT_TRUE(Click(L"Features", L"#features-show-notification-center"));
+    EXPECT_TRUE(IsShown(L"NotificationCenterNotice"));
+    EXPECT_FALSE(IsShown(L"NotificationCenterPromo"));
+    Page<CorvaneDesktop::View::INotificationCenterPromo>(L"NotificationCenterPromo").SetContent(L"http://promo.test/");
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"NotificationCenterCoordinator ShowNotificationCenterNotice",
+                                                 "NotificationCenterCoordinator ShowNotificationCenter",
+                                                 "NotificationCenterPromo SetContent http://promo.test/"}));
+
+    ASSERT_TRUE(Click(L"Features", L"#features-show-support-center"));
+    EXPECT_TRUE(IsShown(L"SupportCenter"));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"SupportCenter ClearForm", "SupportCenterCoordinator ShowSupportCenter"}));
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

@@ -1,0 +1,179 @@
+#include "ScanPagesTestSupport.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneDesktop/Connections.h"
+#include "DllHelper/DllObject.h"
+#include "Logger/LoggerHolder.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/make_shared.hpp>
+
+#include <chrono>
+
+namespace CorvaneDesktopTests {
+
+using namespace std::chrono_literals;
+using CorvaneDesktop::View::ScanCoordinator;
+
+namespace {
+
+// The coordinator's children this section builds; the others stand in as placeholders.
+bool Built(const std::wstring& name) {
+    return name == L"ScanComputer" || name == L"ScanCustom" || name == L"ScanComputerQuarantine" ||
+           name == L"ScanComputerManageExclusions";
+}
+
+class Placeholder : public MarkupFrame::FrameView {
+  public:
+    explicit Placeholder(std::wstring name) : name_(std::move(name)) {}
+    std::wstring GetPageFile() override { return name_ + L".htm"; }
+
+  private:
+    std::wstring name_;
+};
+
+std::string Narrow(const std::wstring& text) { return StringHelper::ToNarrow(text); }
+
+}  // namespace
+
+void RecordingMessageBox::SetActionType(ActionType::Enum type) {
+    actionType = type;
+    calls_.push_back("SetActionType " + std::to_string(type));
+}
+void RecordingMessageBox::SetTitle(const std::wstring& title) { calls_.push_back("SetTitle " + Narrow(title)); }
+void RecordingMessageBox::SetText(const std::wstring& text) { calls_.push_back("SetText " + Narrow(text)); }
+void RecordingMessageBox::ShowButton(int button) { calls_.push_back("ShowButton " + std::to_string(button)); }
+void RecordingMessageBox::HideButton(int button) { calls_.push_back("HideButton " + std::to_string(button)); }
+void RecordingMessageBox::SetButtonText(int button, const std::wstring& text) {
+    calls_.push_back("SetButtonText " + std::to_string(button) + " " + Narrow(text));
+}
+
+void RecordingMessageBox::Answer(int button) {
+    const ActionType::Enum type = actionType;
+    buttons_[button](type);
+    actionType = ActionType::None;
+    closed_();
+}
+
+std::vector<std::string> RecordingMessageBox::Calls() {
+    std::vector<std::string> calls;
+    calls.swap(calls_);
+    return calls;
+}
+
+boost::intrusive_ptr<StorageCommon::IStorage> ScanPageTest::Skin() {
+    const boost::intrusive_ptr<CorvaneDesktopTest::MemoryStorage> skin = NamedPage::Skin();
+    skin->Put(L"ScanCoordinator.htm", CorvaneDesktopTest::DefaultSkin()->Read(L"ScanCoordinator.htm"));
+    for (std::size_t child = 0; child < ScanCoordinator::ChildCount; ++child) {
+        const std::wstring name = ScanCoordinator::ChildName(static_cast<ScanCoordinator::Child>(child));
+        skin->Put(name + L".htm", Built(name) ? CorvaneDesktopTest::DefaultSkin()->Read(name + L".htm")
+                                              : "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><div id=\"page\">" +
+                                                    Narrow(name) + "</div></body></html>");
+    }
+    return skin;
+}
+
+void ScanPageTest::SetUp() {
+    // The program connects once its pages are built: the connection's first step, which its worker posts at once,
+    // must find no service.
+    fake_->Stop();
+    PageTest::SetUp();
+    CorvaneCommon::Detail::SetPingPeriodForTesting(1h);
+    Logger::LoggerHolder::Instance().Set(logger_);
+    // The factory's first window is the program's main window, whose end ends the loop.
+    static const boost::intrusive_ptr<MarkupFrame::IWindow> mainWindow =
+        MarkupFrame::MarkupFrameFactory::Instance()->Factory()->CreateWindow();
+    const boost::intrusive_ptr<MarkupFrame::MarkupFrameFactory> registry = MarkupFrame::MarkupFrameFactory::Instance();
+    NamedPage::RegisterAll(journal_);
+    registry->RegisterView(L"Features", [this] { return boost::make_shared<ScanFeatures>(L"Features", journal_); });
+    registry->RegisterView(L"MessageBox", [] { return boost::make_shared<RecordingMessageBox>(); });
+    registry->RegisterView(L"ScanAddExceptionType", [] { return boost::make_shared<RecordingAddExceptionType>(); });
+    // The feature list's children are named pages; the scan section's container is the real one.
+    registry->RegisterView(L"ScanCoordinator", [] { return boost::make_shared<ScanCoordinator>(); });
+    for (std::size_t child = 0; child < ScanCoordinator::ChildCount; ++child) {
+        const std::wstring name = ScanCoordinator::ChildName(static_cast<ScanCoordinator::Child>(child));
+        if (!Built(name)) registry->RegisterView(name, [name] { return boost::make_shared<Placeholder>(name); });
+    }
+    folders_ = DllHelper::Create<FolderResponder>();
+    registry->Factory()->SetDialogResponder(folders_);
+    fake_->Reply<CorvaneServiceKernel::IRpcScanner, 1>(true);
+    const auto application = CorvaneCommon::ApplicationServer::Instance();
+    application->OnConnected(&CorvaneDesktop::ConnectAll);
+    application->OnDisconnected(&CorvaneDesktop::DisconnectAll);
+}
+
+void ScanPageTest::TearDown() {
+    coordinator_.reset();
+    application_.reset();
+    RunUntilIdle();
+    CorvaneCommon::ApplicationServer::Instance()->Shutdown();
+    MarkupFrame::MarkupFrameFactory::Instance()->Factory()->SetDialogResponder(nullptr);
+    PageTest::TearDown();
+    Logger::LoggerHolder::Instance().Set(nullptr);
+}
+
+void ScanPageTest::Open() {
+    const boost::intrusive_ptr<MarkupFrame::MarkupFrameFactory> registry = MarkupFrame::MarkupFrameFactory::Instance();
+    application_ = boost::dynamic_pointer_cast<CorvaneDesktop::View::Application>(registry->CreateTop(L"Application"));
+    ASSERT_TRUE(application_);
+    coordinator_ = boost::dynamic_pointer_cast<ScanCoordinator>(registry->CreateChild(L"ScanCoordinator"));
+    ASSERT_TRUE(coordinator_);
+    RunUntilIdle();
+    application_->Show();
+    fake_->Start();
+}
+
+void ScanPageTest::Ping() {
+    CorvaneCommon::ApplicationServer::Instance()->PingStepForTesting();
+    RunUntilIdle();
+}
+
+void ScanPageTest::Disconnect() {
+    fake_->Stop();
+    Ping();
+}
+
+void ScanPageTest::Reconnect() {
+    Disconnect();
+    fake_->Start();
+    Ping();
+}
+
+std::string ScanPageTest::Shown() {
+    std::string shown;
+    for (std::size_t child = 0; child < ScanCoordinator::ChildCount; ++child) {
+        const auto page = coordinator_->GetChild(static_cast<ScanCoordinator::Child>(child));
+        if (page && driver_->IsShown(driver_->Find(page->GetFrame()->GetDocument(), L"body")))
+            shown += (shown.empty() ? "" : "+") +
+                     Narrow(ScanCoordinator::ChildName(static_cast<ScanCoordinator::Child>(child)));
+    }
+    return shown;
+}
+
+boost::intrusive_ptr<MarkupFrame::IElement> ScanPageTest::Element(ScanCoordinator::Child child,
+                                                                  const std::wstring& selector) {
+    return driver_->Find(coordinator_->GetChild(child)->GetFrame()->GetDocument(), selector);
+}
+
+RecordingMessageBox& ScanPageTest::Box() {
+    return dynamic_cast<RecordingMessageBox&>(*application_->GetChild(CorvaneDesktop::View::Application::MessageBox));
+}
+
+ScanFeatures& ScanPageTest::FeaturesPage() {
+    return dynamic_cast<ScanFeatures&>(*application_->GetChild(CorvaneDesktop::View::Application::Features));
+}
+
+RecordingAddExceptionType& ScanPageTest::AddExceptionTypePage() {
+    return dynamic_cast<RecordingAddExceptionType&>(
+        *application_->GetChild(CorvaneDesktop::View::Application::ScanAddExceptionType));
+}
+
+std::vector<std::wstring> ScanPageTest::Errors(const std::string& function) {
+    std::vector<std::wstring> errors;
+    for (const auto& line : logger_->Lines())
+        if (line.level == Logger::LevelError && line.function == function) errors.push_back(line.message);
+    return errors;
+}
+
+}  // namespace CorvaneDesktopTests

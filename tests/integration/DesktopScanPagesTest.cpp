@@ -1,0 +1,240 @@
+// The desktop's scan pages in this process against the real service run from a copy of the install tree: a folder
+// excluded on the exclusions page, a custom scan of its parent set up and started on the custom scan page, the
+// scan coordinator following the scan to its summary, and the quarantined detection restored from the quarantine
+// page.
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneDesktop/Connections.h"
+#include "CorvaneDesktop/View/Application.h"
+#include "CorvaneDesktop/View/Features.h"
+#include "CorvaneDesktop/View/ScanCoordinator.h"
+#include "CorvaneDesktopTest/PageTestSupport.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
+#include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "DemoClient.h"
+#include "InstalledService.h"
+#include "MarkupFrame/IDialogResponder.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+#include "ScanningProgram.h"
+#include "StringHelper/StringHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <grp.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+
+namespace IntegrationTests {
+namespace {
+
+namespace fs = boost::filesystem;
+using namespace std::chrono_literals;
+using CorvaneDesktop::View::ScanCoordinator;
+
+const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
+
+// Answers the folder dialog with the folder it holds.
+class FolderResponder : public MarkupFrame::IDialogResponder {
+  public:
+    boost::filesystem::path ChooseFolder(bool) override { return folder; }
+    boost::filesystem::path ChooseFileToOpen(const std::vector<MarkupFrame::FileFilter>&, std::uint32_t) override {
+        return {};
+    }
+    boost::filesystem::path ChooseFileToSave(const std::vector<MarkupFrame::FileFilter>&, const std::wstring&,
+                                             const std::wstring&, std::uint32_t) override {
+        return {};
+    }
+    boost::filesystem::path folder;
+};
+
+class DesktopScanPagesTest : public CorvaneDesktopTest::PageTest {
+  protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        CorvaneCommon::Detail::SetPingPeriodForTesting(1h);
+        // The factory's first window is the program's main window, whose end ends the loop.
+        static const boost::intrusive_ptr<MarkupFrame::IWindow> mainWindow =
+            MarkupFrame::MarkupFrameFactory::Instance()->Factory()->CreateWindow();
+        MarkupFrame::MarkupFrameFactory::Instance()->Factory()->SetDialogResponder(folders_);
+    }
+
+    void TearDown() override {
+        coordinator_.reset();
+        application_.reset();
+        RunUntilIdle();
+        CorvaneCommon::ApplicationServer::Instance()->Shutdown();
+        CorvaneDesktop::DisconnectAll();
+        MarkupFrame::MarkupFrameFactory::Instance()->Factory()->SetDialogResponder(nullptr);
+        // What the pages logged through the page model while the service came and went is not this test's.
+        driver_->TakeProblems();
+        PageTest::TearDown();
+    }
+
+    // The page tree as the program builds it, then the connection to the running service.
+    void OpenAndConnect() {
+        const auto application = CorvaneCommon::ApplicationServer::Instance();
+        application->OnConnected(&CorvaneDesktop::ConnectAll);
+        application->OnDisconnected(&CorvaneDesktop::DisconnectAll);
+        application_ = boost::dynamic_pointer_cast<CorvaneDesktop::View::Application>(
+            MarkupFrame::MarkupFrameFactory::Instance()->CreateTop(L"Application"));
+        ASSERT_TRUE(application_);
+        RunUntilIdle();
+        application_->Show();
+        const auto features = boost::dynamic_pointer_cast<CorvaneDesktop::View::Features>(
+            application_->GetChild(CorvaneDesktop::View::Application::Features));
+        ASSERT_TRUE(features);
+        coordinator_ =
+            boost::dynamic_pointer_cast<ScanCoordinator>(features->GetChild(CorvaneDesktop::View::Features::Scan));
+        ASSERT_TRUE(coordinator_);
+        // The scan section in front, as the feature list's scan button has it.
+        features->ShowScan();
+        RunUntilIdle();
+        application->PingStepForTesting();
+        RunUntilIdle();
+        ASSERT_TRUE(application->Connected());
+    }
+
+    boost::intrusive_ptr<MarkupFrame::IElement> Find(ScanCoordinator::Child child, const std::wstring& selector) {
+        return driver_->Find(coordinator_->GetChild(child)->GetFrame()->GetDocument(), selector);
+    }
+    void Click(ScanCoordinator::Child child, const std::wstring& selector) {
+        ASSERT_TRUE(driver_->Click(Find(child, selector))) << StringHelper::ToNarrow(selector);
+        RunUntilIdle();
+    }
+    // The text of a table row's cell; empty when the row shows nothing.
+    std::wstring Cell(ScanCoordinator::Child child, const std::wstring& table, std::size_t row, std::size_t cell) {
+        const auto element = Find(child, table)->AsTable()->Row(row);
+        return element && element->Child(cell) ? element->Child(cell)->GetText() : std::wstring();
+    }
+    bool RunUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 30s) {
+        return driver_->RunUntil(condition, limit);
+    }
+    std::string Shown() {
+        for (std::size_t child = 0; child < ScanCoordinator::ChildCount; ++child) {
+            const auto page = coordinator_->GetChild(static_cast<ScanCoordinator::Child>(child));
+            if (page && driver_->IsShown(driver_->Find(page->GetFrame()->GetDocument(), L"body")))
+                return StringHelper::ToNarrow(ScanCoordinator::ChildName(static_cast<ScanCoordinator::Child>(child)));
+        }
+        return "none";
+    }
+
+    const boost::intrusive_ptr<FolderResponder> folders_ = DllHelper::Create<FolderResponder>();
+    boost::shared_ptr<CorvaneDesktop::View::Application> application_;
+    boost::shared_ptr<ScanCoordinator> coordinator_;
+};
+
+TEST_F(DesktopScanPagesTest, AnExcludedFolderIsLeftOutOfACustomScanAndTheQuarantinedFindingIsRestored) {
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path installRoot = temporary.Path() / "install";
+    InstallWithTestDefinitions(InstallRoot, installRoot);
+    // Named as the service reports paths: links resolved.
+    const fs::path folder = fs::canonical(temporary.Path()) / "A";
+    const fs::path plain = folder / "plain" / "eicar.com";
+    const fs::path excluded = folder / "excluded";
+    CorvaneDemoClient::WriteEicar(plain);
+    CorvaneDemoClient::WriteEicar(excluded / "eicar.com");
+
+    // Adding an exclusion lowers protection: an administrator's.
+    std::optional<CorvaneTestSupport::ScopedEnvironment> administrators;
+    if (::geteuid() != 0) administrators.emplace("CORVANE_ADMINISTRATOR_GROUP", ::getgrgid(::getegid())->gr_name);
+    const RunningService service(installRoot / InstallFolderName);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(60s));
+    const std::uint64_t lastReport = CorvaneDemoClient::LastReportId();
+    OpenAndConnect();
+
+    // The exclusions page adds the folder; its row comes with the service's ExcludePathsAdded.
+    coordinator_->ShowScanComputerManageExclusions();
+    folders_->folder = excluded;
+    Click(ScanCoordinator::ScanComputerManageExclusions, L"#scan-computer-manage-exclusions-add-path");
+    const std::wstring pathTable = L"#scan-computer-manage-exclusions-path-table table";
+    ASSERT_TRUE(RunUntil([&] {
+        return Cell(ScanCoordinator::ScanComputerManageExclusions, pathTable, 1, 0) ==
+               StringHelper::ToWide(excluded.string());
+    }));
+
+    // The custom scan page adds the folder and switches off what reaches outside it.
+    coordinator_->ShowScanCustom();
+    folders_->folder = folder;
+    Click(ScanCoordinator::ScanCustom, L"#scan-custom-add");
+    ASSERT_TRUE(RunUntil([&] {
+        return Cell(ScanCoordinator::ScanCustom, L"#scan-custom-path-table", 1, 0) ==
+               StringHelper::ToWide(folder.string());
+    }));
+    EXPECT_EQ(Cell(ScanCoordinator::ScanCustom, L"#scan-custom-path-table", 2, 0), L"");
+    const std::vector<std::wstring> outside = {L"#scan-custom-processes-option", L"#scan-custom-registry-option",
+                                               L"#scan-custom-cookies-option", L"#scan-custom-rootkits-option",
+                                               L"#scan-custom-boot-sectors"};
+    for (const std::wstring& option : outside)
+        if (Find(ScanCoordinator::ScanCustom, option)->IsChecked()) Click(ScanCoordinator::ScanCustom, option);
+    const RCF::RcfInitDeinit framework;
+    ScanningProgram program;
+    auto& scanner = program.scanner;
+    using CorvaneCommon::ScanType;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return !scanner.ScanProcesses(ScanType::Custom) && !scanner.ScanRegistry(ScanType::Custom) &&
+                   !scanner.ScanCookies(ScanType::Custom) && !scanner.ScanRootkits(ScanType::Custom) &&
+                   !scanner.ScanBootSectors(ScanType::Custom);
+        },
+        30s));
+    // The service's answers have reached the page: the check boxes show what it holds.
+    RunUntilIdle();
+    for (const std::wstring& option : outside)
+        EXPECT_FALSE(Find(ScanCoordinator::ScanCustom, option)->IsChecked()) << StringHelper::ToNarrow(option);
+
+    // Started from the page, followed by the coordinator.
+    // The page in front is looked at after each thing the loop runs from the click on.
+    ASSERT_TRUE(driver_->Click(Find(ScanCoordinator::ScanCustom, L"#scan-custom-start-scan")));
+    std::vector<std::string> pages;
+    ASSERT_TRUE(RunUntil([&] {
+        const std::string shown = Shown();
+        if (pages.empty() || pages.back() != shown) pages.push_back(shown);
+        return shown == "ScanSummary";
+    })) << ::testing::PrintToString(pages);
+    EXPECT_EQ(pages, (std::vector<std::string>{"ScanCustom", "ScanScanning", "ScanSummary"}));
+
+    const std::optional<CorvaneDemoClient::ScanReport> report = CorvaneDemoClient::WaitForReport(lastReport, 60s);
+    ASSERT_TRUE(report);
+    ASSERT_EQ(report->infectedObjects.size(), 1u);
+    EXPECT_EQ(StringHelper::ToNarrow(report->infectedObjects[0].ObjectPath), plain.string());
+    namespace Kernel = CorvaneServiceKernel;
+    Kernel::RcfClient<Kernel::IRpcScannerHistory> history(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScannerHistory>()));
+    history.Identify(program.processId, program.programPath);
+    EXPECT_EQ(history.NonProcessedInfectedObjectsCount(report->report.Id), 1u);
+
+    // The test's own client has the finding quarantined; the coordinator follows the clean.
+    history.NonProcessedInfectedObjectsScanAction(report->report.Id,
+                                                  static_cast<CorvaneAntiMalwareEngine::ScanAction::Enum>(9));
+    scanner.StartCleaner(report->report.Id, program.processId);
+    ASSERT_TRUE(RunUntil([&] { return Shown() == "ScanComplete"; })) << Shown();
+    EXPECT_FALSE(fs::exists(plain));
+
+    // The quarantine page, opened from the computer scan page, lists it and restores it.
+    coordinator_->ShowScanComputer();
+    Click(ScanCoordinator::ScanComputer, L"#scan-computer-show-quarantine");
+    const std::wstring records = L"#scan-computer-quarantine-table table";
+    ASSERT_TRUE(RunUntil([&] {
+        return !Find(ScanCoordinator::ScanComputerQuarantine, records)->AsTable()->Row(1)->GetAttribute("guid").empty();
+    }));
+    EXPECT_EQ(Cell(ScanCoordinator::ScanComputerQuarantine, records, 1, 0), CorvaneDemoClient::EicarThreatName);
+    EXPECT_EQ(StringHelper::ToNarrow(Cell(ScanCoordinator::ScanComputerQuarantine, records, 1, 1)), plain.string());
+    EXPECT_EQ(Cell(ScanCoordinator::ScanComputerQuarantine, records, 2, 0), L"");
+    ASSERT_TRUE(driver_->Click(Find(ScanCoordinator::ScanComputerQuarantine, records)->AsTable()->Row(1)));
+    RunUntilIdle();
+    Click(ScanCoordinator::ScanComputerQuarantine, L"#scan-computer-quarantine-restore");
+    ASSERT_TRUE(RunUntil([&] {
+        return fs::exists(plain) &&
+               Find(ScanCoordinator::ScanComputerQuarantine, records)->AsTable()->Row(1)->GetAttribute("guid").empty();
+    }));
+}
+
+}  // namespace
+}  // namespace IntegrationTests

@@ -85,13 +85,15 @@ TEST_F(HomeServiceTest, TheDashboardShowsTheDefinitionsAndAQuickScanAndTheResetR
     EXPECT_EQ(Text(L"#home-definitions-release-date"), StringHelper::TimeTextToUnixSeconds(released));
     EXPECT_EQ(Text(L"#home-last-scan"), L"N/A");
 
-    // The modules the service still serves with stand-ins answer with a remote error: their blocks keep what the
-    // page shows, each failing step logged once, the connection kept.
-    for (const char* function : {"CorvaneDesktop::Presenter::Home::UpdateWebProtectionState",
-                                 "CorvaneDesktop::Presenter::Home::UpdateEmailProtectionState"}) {
+    // Web protection is still served by a stand-in, which answers with a remote error: its block keeps what the
+    // page shows, the failing step logged once, the connection kept. E-mail protection is installed and answers,
+    // without a module.
+    for (const auto& [function, expected] :
+         {std::pair<const char*, std::size_t>{"CorvaneDesktop::Presenter::Home::UpdateWebProtectionState", 1},
+          std::pair<const char*, std::size_t>{"CorvaneDesktop::Presenter::Home::UpdateEmailProtectionState", 0}}) {
         std::size_t lines = 0;
         for (const auto& line : logger_->Find(4000, L"RCF::RemoteException:")) lines += line.function == function;
-        EXPECT_EQ(lines, 1u) << function;
+        EXPECT_EQ(lines, expected) << function;
     }
     for (const wchar_t* feature : {L"web-protection", L"email-protection"}) {
         EXPECT_FALSE(Element(L"Home", std::wstring(L"#home-") + feature + L"-not-initialized")->HasAttribute("hidden"));

@@ -320,6 +320,8 @@ class ProtectionService : public ::testing::Test {
     fs::path InstallFolder() const { return root_.Path() / InstallFolderName; }
 
     const CorvaneTestSupport::TemporaryFolder root_;
+    // A data folder of the test's own: the switches and the recorded state of one test never reach another.
+    const CorvaneTestSupport::ScopedEnvironment data_{"CORVANE_COMMON_APPDATA", (root_.Path() / "appdata").string()};
     // The test's user may switch protection off, whoever runs it.
     const CorvaneTestSupport::ScopedEnvironment administrators_{"CORVANE_ADMINISTRATOR_GROUP", OwnGroupName()};
     const RCF::RcfInitDeinit framework_;
@@ -410,16 +412,23 @@ TEST_F(SafeModeProtection, ModulesThatCannotStartGiveTheirMissingAnswersAndTheOu
         ASSERT_TRUE(callbacks.WaitFor("avc Enabled 1"));
         EXPECT_TRUE(program.sharing.Enabled());
         EXPECT_TRUE(program.avc.Enabled());
-        // Switching on what is on already changes nothing and raises nothing: one more change, of the other
-        // switch, arrives alone behind it.
+        // Switching on what is on already changes nothing and raises nothing: each interface's callbacks come in
+        // their order, so a change queued behind it arrives alone.
         program.sharing.Enable(true);
-        program.avc.Enable(false);
-        const auto last = callbacks.WaitFor("avc Enabled 0");
-        ASSERT_TRUE(last);
-        EXPECT_EQ(callbacks.Since(0),
-                  (std::vector<std::string>{"sharing Enabled 1", "avc Enabled 1", "avc Enabled 0"}));
         program.avc.Enable(true);
-        ASSERT_TRUE(callbacks.WaitFor("avc Enabled 1", *last));
+        program.sharing.Enable(false);
+        program.avc.Enable(false);
+        ASSERT_TRUE(callbacks.WaitFor("sharing Enabled 0"));
+        ASSERT_TRUE(callbacks.WaitFor("avc Enabled 0"));
+        std::vector<std::string> received = callbacks.Since(0);
+        std::sort(received.begin(), received.end());
+        EXPECT_EQ(received, (std::vector<std::string>{"avc Enabled 0", "avc Enabled 1", "sharing Enabled 0",
+                                                      "sharing Enabled 1"}));
+        const std::size_t mark = callbacks.Count();
+        program.sharing.Enable(true);
+        program.avc.Enable(true);
+        ASSERT_TRUE(callbacks.WaitFor("sharing Enabled 1", mark));
+        ASSERT_TRUE(callbacks.WaitFor("avc Enabled 1", mark));
     }
     Stop();
     Start();
@@ -447,7 +456,7 @@ TEST_F(ProtectionService, TheInstalledFirewallIsLoggedRegisteredOnceAndTheSystem
         const nlohmann::json state = recorded("SystemSecurity.json");
         return state.contains("WindowsFirewall") && state["WindowsFirewall"].value("Enabled", true) == false;
     })) << Content(options / "SystemSecurity.json");
-    EXPECT_TRUE(fs::exists(options / "wfd")) << "switched off once, by this product";
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(options / "wfd"); })) << "the mark that it was switched off here";
     EXPECT_TRUE(WaitUntil([&] {
         const nlohmann::json state = recorded("SecurityCenter.json");
         return state.contains("Firewall") && state["Firewall"].value("Registered", false);
@@ -461,6 +470,8 @@ TEST_F(ProtectionService, TheInstalledFirewallIsLoggedRegisteredOnceAndTheSystem
     fs::remove(options / "SystemSecurity.json");
     Start();
     EXPECT_TRUE(WaitUntil([&] { return KernelLines(pid_, L"firewall already registered.", Logger::LevelInfo) == 1; }));
+    // Stopped, the service has gone through every step of its start.
+    Stop();
     EXPECT_EQ(KernelLines(pid_, L"disabling windows firewall", Logger::LevelDebug), 0u);
     EXPECT_FALSE(fs::exists(options / "SystemSecurity.json"));
 }

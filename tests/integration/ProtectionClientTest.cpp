@@ -481,21 +481,8 @@ TEST_F(ProtectionService, TheInstalledFirewallIsLoggedRegisteredOnceAndTheSystem
 
 constexpr int Skipped = 77;
 
-// 0 when the open succeeds, else its errno.
-int OpenError(const fs::path& file) {
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return errno;
-    ::close(descriptor);
-    return 0;
-}
-
 bool Refused(const fs::path& file) {
     return WaitUntil([&] { return OpenError(file) == EPERM; });
-}
-
-void Write(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file.string(), std::ios::binary) << bytes;
 }
 
 std::string Md5Text(const std::string& bytes) {
@@ -517,8 +504,8 @@ class WatchedService {
         CopyInstallTree(InstallRoot, watched / "install");
         const fs::path definitions = watched / "install" / AntimalwareDefinitions / "loc1";
         CorvaneDemoClient::WriteDefinitions(definitions);
-        Write(definitions / "corvane-large.hdb",
-              Md5Text(large) + ":" + std::to_string(large.size()) + ":Corvane.Large\n");
+        CorvaneTestSupport::WriteFile(definitions / "corvane-large.hdb",
+                                      Md5Text(large) + ":" + std::to_string(large.size()) + ":Corvane.Large\n");
         CorvaneDemoClient::WriteDefinitionsLocation(0);
         samples_ = CorvaneDemoClient::WriteSamples(watched / "samples");
         eicar_ = Content(samples_.planted.front());
@@ -535,7 +522,7 @@ class WatchedService {
     // ran.
     bool Start() {
         const fs::path probe = watched_ / "probes" / (std::to_string(++starts_) + ".com");
-        Write(probe, eicar_);
+        CorvaneTestSupport::WriteFile(probe, eicar_);
         service_.emplace(InstallFolder());
         if (!service_->Started() || !CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60))) return false;
         pid_ = ServicePid(InstallFolder());
@@ -603,7 +590,7 @@ TEST(ProtectionClientAsRoot, TheDesktopsSwitchesActOnWhatOpensAndTheirCallbacksC
         int written = 0;
         const auto writtenWhileOff = [&] {
             const fs::path file = watched / "written-while-off" / (std::to_string(++written) + ".com");
-            Write(file, eicar);
+            CorvaneTestSupport::WriteFile(file, eicar);
             return file;
         };
         const RCF::RcfInitDeinit framework;
@@ -653,7 +640,7 @@ TEST(ProtectionClientAsRoot, TheDesktopsSwitchesActOnWhatOpensAndTheirCallbacksC
         EXPECT_EQ(program.realTime.ScanAction(), CorvaneAntiMalwareEngine::ScanAction::QuarMove);
         const fs::path copied = watched / "copied" / "eicar.com";
         mark = callbacks.Count();
-        Write(copied, eicar);
+        CorvaneTestSupport::WriteFile(copied, eicar);
         EXPECT_TRUE(callbacks.WaitFor("rtp ThreatQuarantined " + copied.string() + "|", mark));
         EXPECT_TRUE(callbacks.WaitFor("history RecordAdded 2", mark));
         EXPECT_TRUE(WaitUntil([&] { return !fs::exists(copied); }));
@@ -676,7 +663,7 @@ TEST(ProtectionClientAsRoot, TheDesktopsSwitchesActOnWhatOpensAndTheirCallbacksC
         // A size limit: its two callbacks in order, and a file above it is no longer judged. The same bytes are
         // refused below the limit's switch.
         const fs::path before = watched / "large" / "before.bin";
-        Write(before, large);
+        CorvaneTestSupport::WriteFile(before, large);
         EXPECT_TRUE(WaitUntil([&] { return !fs::exists(before); })) << "a large file is judged while nothing limits";
         mark = callbacks.Count();
         program.realTime.MaxFileSize(1048576);
@@ -685,7 +672,7 @@ TEST(ProtectionClientAsRoot, TheDesktopsSwitchesActOnWhatOpensAndTheirCallbacksC
         ASSERT_TRUE(size && limit);
         EXPECT_LT(*size, *limit);
         const fs::path after = watched / "large" / "after.bin";
-        Write(after, large);
+        CorvaneTestSupport::WriteFile(after, large);
         EXPECT_EQ(OpenError(after), 0);
         EXPECT_EQ(Content(after), large);
     });
@@ -811,7 +798,7 @@ TEST(ProtectionClientAsRoot, AUserOutsideTheAdministratorsGroupCannotLowerProtec
         EXPECT_TRUE(callbacks.WaitFor("rtp ScanNetworkFiles 0", restarted));
         EXPECT_FALSE(program->realTime.Enabled());
         const fs::path late = watched / "late" / "eicar.com";
-        Write(late, eicar);
+        CorvaneTestSupport::WriteFile(late, eicar);
         EXPECT_EQ(OpenError(late), 0);
         EXPECT_EQ(KernelLines(service.Pid(), L"Refused IRpc", Logger::LevelWarning), 0u);
     });

@@ -1,7 +1,8 @@
 // RETR of 200 messages of 64 KiB, pipelined, from the POP3 test server on loopback: (a) straight from the server, (b)
 // through the POP3 proxy with a callback that reads each body through GetBody and hands it back through SetBody as a
-// file. Goal: (b) at least 0.7 of (a). Everything lives in a temporary folder the program removes; the packet filter is
-// left alone.
+// file; (c) as (b), with a callback that only takes the body, which shows what the proxy itself costs. Goal: (b) at
+// least 0.7 of (a). TMPDIR chooses where the callback's files go. Everything lives in a temporary folder the program
+// removes; the packet filter is left alone.
 
 #include "CorvaneTestSupport/Pop3TestServer.h"
 #include "StringHelper/StringHelper.h"
@@ -92,7 +93,7 @@ class CopyBack : public BdpICallbacks {
     explicit CopyBack(std::string folder) : folder_(std::move(folder)) {}
     _BdpScanResult ScanMessage(BdpIMessage* message) override {
         BdpMessageBody body{};
-        if (message->GetBody(&body) != BDP_SUCCESS || body.type != BdpMessageBody::Buffer)
+        if (message->GetBody(&body) != BDP_SUCCESS || body.type != BdpMessageBody::Buffer || !copyBack)
             return BDP_SCAN_RESULT_DELIVER;
         const std::string path = folder_ + "/copy-" + std::to_string(++number_) + ".eml";
         {
@@ -106,6 +107,9 @@ class CopyBack : public BdpICallbacks {
         return BDP_SCAN_RESULT_DELIVER;
     }
 
+    // Off for the case that shows the proxy's own cost: the body is only looked at.
+    std::atomic<bool> copyBack{true};
+
   private:
     const std::string folder_;
     std::atomic<int> number_{0};
@@ -114,8 +118,9 @@ class CopyBack : public BdpICallbacks {
 }  // namespace
 
 int main() {
-    char pattern[] = "/tmp/corvane-bench-pop3-XXXXXX";
-    if (!::mkdtemp(pattern)) return 1;
+    const char* temporary = std::getenv("TMPDIR");
+    std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/corvane-bench-pop3-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return 1;
     const std::string root = pattern;
     ::setenv("CORVANE_COMMON_APPDATA", (root + "/appdata").c_str(), 1);
     ::setenv("CORVANE_NETFILTER", "off", 1);
@@ -153,17 +158,23 @@ int main() {
     }
     std::printf("RETR of %d messages of %zu KiB, %d rounds (messages per second)\n", Messages, MessageSize / 1024,
                 Rounds);
-    double bestDirect = 0, bestProxied = 0;
+    double bestDirect = 0, bestProxied = 0, bestLooked = 0;
     for (int round = 0; round < Rounds; ++round) {
         const double direct = Retrieve(server.Port());
+        callbacks.copyBack = true;
         const double proxied = Retrieve(proxyPort);
-        std::printf("round %d: (a) direct %.0f/s, (b) proxied %.0f/s, (b)/(a) %.2f\n", round + 1, direct, proxied,
-                    proxied / direct);
+        callbacks.copyBack = false;
+        const double looked = Retrieve(proxyPort);
+        std::printf(
+            "round %d: (a) direct %.0f/s, (b) copied back %.0f/s, (c) only looked at %.0f/s, (b)/(a) %.2f, "
+            "(c)/(a) %.2f\n",
+            round + 1, direct, proxied, looked, proxied / direct, looked / direct);
         bestDirect = std::max(bestDirect, direct);
         bestProxied = std::max(bestProxied, proxied);
+        bestLooked = std::max(bestLooked, looked);
     }
-    std::printf("best: (a) %.0f/s, (b) %.0f/s, (b)/(a) %.2f (goal 0.70)\n", bestDirect, bestProxied,
-                bestProxied / bestDirect);
+    std::printf("best: (a) %.0f/s, (b) %.0f/s, (c) %.0f/s, (b)/(a) %.2f (goal 0.70), (c)/(a) %.2f\n", bestDirect,
+                bestProxied, bestLooked, bestProxied / bestDirect, bestLooked / bestDirect);
     cleanup();
     ::dlclose(library);
     boost::system::error_code ignored;

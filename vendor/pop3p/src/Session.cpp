@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "Context.h"
+#include "DotStuffer.h"
 #include "Log.h"
 #include "Message.h"
 #include "MessageStore.h"
@@ -56,38 +57,6 @@ std::string WithOctetCount(const std::string& line, std::uint64_t size) {
         return line;
     return line.substr(0, at) + std::to_string(size) + line.substr(end);
 }
-
-// Dot-stuffs the content it is given, in pieces, for the client.
-class Stuffer {
-  public:
-    // `crlfOnly` as the reader had it: a dot after a bare LF is stuffed too when a bare LF ended lines there.
-    Stuffer(std::string& out, bool crlfOnly) : out_(out), crlfOnly_(crlfOnly) {}
-    void Add(const char* data, std::size_t size) {
-        // Appended in runs up to each line that starts with a dot.
-        std::size_t run = 0;
-        std::size_t at = 0;
-        while (at < size) {
-            if (lineStart_ && data[at] == '.') {
-                out_.append(data + run, at - run);
-                out_ += '.';
-                run = at;
-            }
-            lineStart_ = false;
-            const void* found = std::memchr(data + at, '\n', size - at);
-            const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1 : size;
-            if (found) lineStart_ = !crlfOnly_ || (end - at >= 2 ? data[end - 2] : previous_) == '\r';
-            previous_ = data[end - 1];
-            at = end;
-        }
-        out_.append(data + run, size - run);
-    }
-
-  private:
-    std::string& out_;
-    const bool crlfOnly_;
-    bool lineStart_ = true;
-    char previous_ = 0;
-};
 
 }  // namespace
 
@@ -284,50 +253,66 @@ bool Session::FromServer() {
     }
     lastServer_ = std::chrono::steady_clock::now();
     if (state_ == State::Blind) return SendClient(chunk, static_cast<std::size_t>(got));
+    // What arrived is taken straight from the chunk; only bytes that cannot be judged yet (a part of a status
+    // line, a dot at a line's start) wait in fromServer_ for the next read.
+    if (fromServer_.empty()) return ProcessServer(chunk, static_cast<std::size_t>(got));
     fromServer_.append(chunk, static_cast<std::size_t>(got));
-    return ProcessServer();
+    std::string pending;
+    pending.swap(fromServer_);
+    return ProcessServer(pending.data(), pending.size());
 }
 
-bool Session::ProcessServer() {
-    while (!fromServer_.empty()) {
+bool Session::ProcessServer(const char* data, std::size_t size) {
+    const bool ok = Process(data, size);
+    if (ok) fromServer_.append(data, size);
+    return ok;
+}
+
+bool Session::Process(const char*& data, std::size_t& size) {
+    auto take = [&](std::size_t count) {
+        data += count;
+        size -= count;
+    };
+    while (size > 0) {
         if (state_ == State::Blind) {
-            const bool sent = SendClient(fromServer_);
-            fromServer_.clear();
+            const bool sent = SendClient(data, size);
+            take(size);
             return sent;
         }
         if (state_ == State::Status) {
-            const auto end = fromServer_.find('\n');
-            if (end == std::string::npos) {
-                if (fromServer_.size() > LineLimit) {
+            const void* found = std::memchr(data, '\n', size);
+            if (!found) {
+                if (size > LineLimit) {
                     Log::Write("a status line over the limit: session closed");
                     return false;
                 }
                 return true;
             }
+            const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - data);
             if (end + 1 > LineLimit) {
                 Log::Write("a status line over the limit: session closed");
                 return false;
             }
-            const std::string line = fromServer_.substr(0, end + 1);
-            fromServer_.erase(0, end + 1);
+            const std::string line(data, end + 1);
+            take(end + 1);
             if (!StartAnswer(line)) return false;
             continue;
         }
         std::size_t used = 0;
         if (state_ == State::Relay) {
-            used = reader_->Feed(fromServer_.data(), fromServer_.size(), nullptr);
-            if (!SendClient(fromServer_.data(), used)) return false;
+            used = reader_->Feed(data, size, nullptr);
+            if (!SendClient(data, used)) return false;
         } else {
             bool failed = false;
-            used = reader_->Feed(fromServer_.data(), fromServer_.size(), [&](const char* data, std::size_t size) {
-                if (!failed && !store_->Append(data, size)) failed = true;
+            used = reader_->Feed(data, size, [&](const char* piece, std::size_t length) {
+                if (!failed && !store_->Append(piece, length)) failed = true;
             });
             if (failed) {
                 Log::Write(std::string("cannot keep a message: ") + std::strerror(errno) + ": session closed");
                 return false;
             }
         }
-        fromServer_.erase(0, used);
+        take(used);
         if (state_ == State::Retrieve && store_->Size() > context_.settings.messageLimit) {
             if (!RelayOversized()) return false;
             // The reader took the terminating line already.
@@ -387,7 +372,7 @@ bool Session::StartAnswer(const std::string& line) {
 bool Session::RelayOversized() {
     Log::Write("a message over the size limit is relayed unscanned");
     std::string out = status_;
-    Stuffer stuffer(out, crlfOnly_);
+    DotStuffer stuffer(out, crlfOnly_);
     if (!store_->Read([&](const char* data, std::size_t size) {
             stuffer.Add(data, size);
             if (out.size() < (1u << 20)) return true;
@@ -418,7 +403,7 @@ bool Session::FinishRetrieval() {
     if (addLineEnd) size += 2;
     std::string out = WithOctetCount(status_, size);
     out.reserve(out.size() + std::min<std::uint64_t>(size + size / 32 + 8, 1u << 21));
-    Stuffer stuffer(out, crlfOnly_);
+    DotStuffer stuffer(out, crlfOnly_);
     if (!store_->Read([&](const char* data, std::size_t piece) {
             stuffer.Add(data, piece);
             if (out.size() < (1u << 20)) return true;
@@ -433,6 +418,18 @@ bool Session::FinishRetrieval() {
 }
 
 bool Session::SendClient(const char* data, std::size_t size) {
+    if (toClient_.empty()) {
+        // Sent straight from where it lies; only what the client cannot take yet is queued.
+        while (size > 0) {
+            const ssize_t sent = ::send(client_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent < 0 && errno == EINTR) continue;
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            if (sent <= 0) return false;
+            data += sent;
+            size -= static_cast<std::size_t>(sent);
+        }
+        if (size == 0) return true;
+    }
     toClient_.append(data, size);
     // Past the limit the session waits for the client, which holds the server back in turn.
     return FlushClient(toClient_.size() > OutputLimit);

@@ -36,7 +36,10 @@ class Session {
     bool ConnectUpstream();
     bool FromClient();
     bool FromServer();
-    bool ProcessServer();
+    // Handles what the server sent; keeps what cannot be judged yet for the next read.
+    bool ProcessServer(const char* data, std::size_t size);
+    // Handles `data` as far as it can be judged, advancing past what it took.
+    bool Process(const char*& data, std::size_t& size);
     bool StartAnswer(const std::string& line);
     bool FinishRetrieval();
     bool RelayOversized();

@@ -6,10 +6,10 @@
 #include "Message.h"
 #include "MessageStore.h"
 #include "NetfilterSupport/Netfilter.h"
+#include "NetfilterSupport/RedirectTable.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <linux/netfilter_ipv4.h>
 #include <netdb.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -78,11 +78,8 @@ void Session::Cancel() {
 
 bool Session::ConnectUpstream() {
     sockaddr_in original{};
-    socklen_t length = sizeof original;
-    bool haveOriginal = context_.transparent &&
-                        ::getsockopt(client_, SOL_IP, SO_ORIGINAL_DST, &original, &length) == 0 &&
-                        !(original.sin_addr.s_addr == context_.listener.sin_addr.s_addr &&
-                          original.sin_port == context_.listener.sin_port);
+    const bool haveOriginal =
+        context_.transparent && NetfilterSupport::RedirectedDestination(client_, context_.listener, original);
     sockaddr_storage target{};
     socklen_t targetLength = 0;
     int family = AF_INET;

@@ -30,7 +30,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int Messages = 200;
 constexpr std::size_t MessageSize = 64 * 1024;
-constexpr int Rounds = 5;
+constexpr int Rounds = 8;
 
 std::string Message(int number) {
     std::string message = "Subject: message " + std::to_string(number) + "\r\n\r\n";

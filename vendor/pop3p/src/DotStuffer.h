@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <functional>
 
 namespace Pop3Proxy {
 
@@ -11,12 +11,12 @@ namespace Pop3Proxy {
 // Threads: used by one session at a time.
 class DotStuffer {
   public:
-    DotStuffer(std::string& out, bool crlfOnly) : out_(out), crlfOnly_(crlfOnly) {}
+    explicit DotStuffer(bool crlfOnly) : crlfOnly_(crlfOnly) {}
 
-    void Add(const char* data, std::size_t size);
+    // Hands the stuffed form of the next piece of the message to `sink`, in runs of `data` and the added dots.
+    void Add(const char* data, std::size_t size, const std::function<void(const char*, std::size_t)>& sink);
 
   private:
-    std::string& out_;
     const bool crlfOnly_;
     bool lineStart_ = true;
     char last_ = 0;

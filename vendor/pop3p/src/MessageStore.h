@@ -23,6 +23,8 @@ class MessageStore {
     MessageStore(const MessageStore&) = delete;
     MessageStore& operator=(const MessageStore&) = delete;
 
+    // Makes room in memory for a message the server announced at `size` bytes, so it is not moved as it grows.
+    void Expect(std::uint64_t size);
     // False when the file cannot be made or written.
     bool Append(const char* data, std::size_t size);
     // Replaces the content with a copy of the file at `path`; false (content unchanged) when it cannot be read.
@@ -34,8 +36,10 @@ class MessageStore {
     const boost::filesystem::path& FilePath() const { return path_; }
     // Whether the content ends with CR LF.
     bool EndsWithCrlf() const { return size_ >= 2 && beforeLast_ == '\r' && last_ == '\n'; }
-    // Calls `sink` with the content in order; false when the file cannot be read or the sink says stop.
-    bool Read(const std::function<bool(const char*, std::size_t)>& sink) const;
+    // Calls `sink` with the content from `offset` on, in order, about `most` bytes of it at the most (a whole
+    // chunk of the file); false when the file cannot be read.
+    bool ReadAt(std::uint64_t offset, std::size_t most,
+                const std::function<void(const char*, std::size_t)>& sink) const;
 
   private:
     bool Spill();

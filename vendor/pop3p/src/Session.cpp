@@ -1,12 +1,11 @@
 #include "Session.h"
 
 #include "Context.h"
-#include "DotStuffer.h"
 #include "Log.h"
-#include "Message.h"
 #include "MessageStore.h"
 #include "NetfilterSupport/Netfilter.h"
 #include "NetfilterSupport/RedirectTable.h"
+#include "Retrieval.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -14,10 +13,14 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace Pop3Proxy {
@@ -28,6 +31,8 @@ namespace {
 constexpr std::size_t LineLimit = 8192;
 // What a session queues for a slow client before it stops reading from the server.
 constexpr std::size_t OutputLimit = 4u << 20;
+// How much of a kept message is made ready for the client at a time.
+constexpr std::size_t Part = 1u << 20;
 
 bool SendAll(int descriptor, const char* data, std::size_t size) {
     while (size > 0) {
@@ -46,17 +51,6 @@ std::string Upper(std::string text) {
 }
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-// The status line with the octet count after "+OK" set to `size`; unchanged when it has none.
-std::string WithOctetCount(const std::string& line, std::uint64_t size) {
-    std::size_t at = 3;
-    while (at < line.size() && line[at] == ' ') ++at;
-    std::size_t end = at;
-    while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
-    if (end == at || at == 3 || (end < line.size() && line[end] != ' ' && line[end] != '\r' && line[end] != '\n'))
-        return line;
-    return line.substr(0, at) + std::to_string(size) + line.substr(end);
-}
 
 }  // namespace
 
@@ -153,11 +147,17 @@ bool Session::ConnectUpstream() {
 
 void Session::Run() {
     Serve();
-    // What the client was sent still reaches it, unless it stops reading.
-    while (!toClient_.empty() && !context_.stopping) {
+    // What the client asked for before the end still reaches it, unless it is gone or stops reading.
+    using Clock = std::chrono::steady_clock;
+    while (!clientGone_ && !context_.stopping && (!toClient_.empty() || !waiting_.empty())) {
+        const auto idle = context_.settings.clientIdle - (Clock::now() - lastClient_);
+        if (idle <= Clock::duration::zero()) break;
         pollfd descriptor{client_, POLLOUT, 0};
-        const int timeout = static_cast<int>(context_.settings.clientIdle.count());
-        if (::poll(&descriptor, 1, timeout) <= 0 || !FlushClient(false)) break;
+        const int timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(idle).count()) + 1;
+        const int ready = ::poll(&descriptor, 1, timeout);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        if ((descriptor.revents & (POLLHUP | POLLERR)) || !FlushClient() || !Pump()) break;
     }
     // Both ends learn at once that the session is over; the descriptors are closed when the proxy reaps it.
     std::lock_guard<std::mutex> lock(mutex_);
@@ -171,7 +171,10 @@ void Session::Serve() {
     using Clock = std::chrono::steady_clock;
     for (;;) {
         if (context_.stopping) return;
+        // The server is read only while the client keeps up; meanwhile its time limit waits too.
+        const bool held = toClient_.size() + waitingBytes_ > OutputLimit;
         const auto now = Clock::now();
+        if (held) lastServer_ = now;
         auto wait = context_.settings.clientIdle - (now - lastClient_);
         if (!pending_.empty() || state_ != State::Status)
             wait = std::min<Clock::duration>(wait, context_.settings.serverTimeout - (now - lastServer_));
@@ -181,12 +184,12 @@ void Session::Serve() {
             return;
         }
         const short clientEvents = static_cast<short>(POLLIN | (toClient_.empty() ? 0 : POLLOUT));
-        pollfd descriptors[2] = {{client_, clientEvents, 0}, {server_, POLLIN, 0}};
+        pollfd descriptors[2] = {{client_, clientEvents, 0}, {held ? -1 : server_, POLLIN, 0}};
         const int timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()) + 1;
         const int ready = ::poll(descriptors, 2, timeout);
         if (ready < 0 && errno != EINTR) return;
         if (ready <= 0) continue;
-        if ((descriptors[0].revents & POLLOUT) && !FlushClient(false)) return;
+        if ((descriptors[0].revents & POLLOUT) && (!FlushClient() || !Pump())) return;
         if ((descriptors[0].revents & (POLLIN | POLLHUP | POLLERR)) && !FromClient()) return;
         if (descriptors[1].revents && !FromServer()) return;
     }
@@ -196,7 +199,10 @@ bool Session::FromClient() {
     char chunk[65536];
     const ssize_t got = ::recv(client_, chunk, sizeof chunk, 0);
     if (got < 0 && errno == EINTR) return true;
-    if (got <= 0) return false;
+    if (got <= 0) {
+        clientGone_ = true;
+        return false;
+    }
     lastClient_ = std::chrono::steady_clock::now();
     if (state_ == State::Blind) return SendServer(std::string(chunk, static_cast<std::size_t>(got)));
     fromClient_.append(chunk, static_cast<std::size_t>(got));
@@ -345,6 +351,9 @@ bool Session::StartAnswer(const std::string& line) {
         crlfOnly_ = context_.parseCrlf.load();
         reader_ = std::make_unique<MultiLineReader>(crlfOnly_);
         store_ = std::make_unique<MessageStore>(context_.budget, context_.settings.memoryLimit, context_.folder);
+        // "+OK 1234 octets": the usual form; a server's own wording gives no size, which only costs some moves.
+        if (line.size() > 4 && std::isdigit(static_cast<unsigned char>(line[4])))
+            store_->Expect(std::strtoull(line.c_str() + 4, nullptr, 10));
         state_ = State::Retrieve;
         return true;
     }
@@ -368,83 +377,128 @@ bool Session::StartAnswer(const std::string& line) {
 
 bool Session::RelayOversized() {
     Log::Write("a message over the size limit is relayed unscanned");
-    std::string out = status_;
-    DotStuffer stuffer(out, crlfOnly_);
-    if (!store_->Read([&](const char* data, std::size_t size) {
-            stuffer.Add(data, size);
-            if (out.size() < (1u << 20)) return true;
-            const bool sent = SendClient(out);
-            out.clear();
-            return sent;
-        }))
-        return false;
-    // The stuffed form of what the reader took so far is back out; the rest goes through as it comes.
-    store_.reset();
+    // The stuffed form of what the reader took so far goes out first; the rest goes through as it comes.
     state_ = State::Relay;
-    return SendClient(out);
+    return Queue(std::make_unique<Retrieval>(std::move(store_), status_, crlfOnly_, false));
 }
 
 bool Session::FinishRetrieval() {
-    if (!context_.stopping) {
-        Message message(*store_);
-        try {
-            context_.callbacks->ScanMessage(&message);
-        } catch (...) {
-            Log::Write("the callback failed on a message; it is delivered as it came");
+    return Queue(std::make_unique<Retrieval>(std::move(store_), status_, crlfOnly_, true));
+}
+
+bool Session::Queue(std::unique_ptr<Retrieval> retrieval) {
+    retrieval->Scan(context_);
+    // Neither side was read while the callback ran: its time counts against neither.
+    lastClient_ = lastServer_ = std::chrono::steady_clock::now();
+    waiting_.push_back(Waiting{std::move(retrieval), {}});
+    return Pump();
+}
+
+bool Session::Pump() {
+    while (!waiting_.empty() && toClient_.size() <= OutputLimit) {
+        Waiting& front = waiting_.front();
+        if (!front.retrieval) {
+            std::string bytes;
+            bytes.swap(front.bytes);
+            waitingBytes_ -= bytes.size();
+            waiting_.pop_front();
+            if (!Write(bytes.data(), bytes.size())) return false;
+            continue;
         }
-        // Neither side was read while the callback ran: its time counts against neither.
-        lastClient_ = lastServer_ = std::chrono::steady_clock::now();
+        // A message in memory goes out in one gathering write, straight from where it is kept; what the client
+        // cannot take at once is copied, so only up to a part's size, as for larger ones, which go in parts.
+        std::vector<iovec> pieces;
+        if (toClient_.empty() && front.retrieval->Whole(pieces, Part)) {
+            const bool written = Write(pieces);
+            front.retrieval->Finish();
+            waiting_.pop_front();
+            if (!written) return false;
+            continue;
+        }
+        std::string out;
+        if (!front.retrieval->Render(out, Part)) {
+            Log::Write(std::string("cannot read a kept message: ") + std::strerror(errno) + ": session closed");
+            return false;
+        }
+        if (front.retrieval->Rendered()) waiting_.pop_front();
+        if (!Write(out.data(), out.size())) return false;
     }
-    std::uint64_t size = store_->Size();
-    const bool addLineEnd = size > 0 && !store_->EndsWithCrlf();
-    if (addLineEnd) size += 2;
-    std::string out = WithOctetCount(status_, size);
-    out.reserve(out.size() + std::min<std::uint64_t>(size + size / 32 + 8, 1u << 21));
-    DotStuffer stuffer(out, crlfOnly_);
-    if (!store_->Read([&](const char* data, std::size_t piece) {
-            stuffer.Add(data, piece);
-            if (out.size() < (1u << 20)) return true;
-            const bool sent = SendClient(out);
-            out.clear();
-            return sent;
-        }))
-        return false;
-    if (addLineEnd) out += "\r\n";
-    out += ".\r\n";
-    return SendClient(out);
+    return true;
 }
 
 bool Session::SendClient(const char* data, std::size_t size) {
+    if (waiting_.empty()) return Write(data, size);
+    if (waiting_.back().retrieval) waiting_.push_back(Waiting{});
+    waiting_.back().bytes.append(data, size);
+    waitingBytes_ += size;
+    return true;
+}
+
+bool Session::Write(const char* data, std::size_t size) {
     if (toClient_.empty()) {
         // Sent straight from where it lies; only what the client cannot take yet is queued.
         while (size > 0) {
             const ssize_t sent = ::send(client_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (sent < 0 && errno == EINTR) continue;
             if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-            if (sent <= 0) return false;
+            if (sent <= 0) {
+                clientGone_ = true;
+                return false;
+            }
+            lastClient_ = std::chrono::steady_clock::now();
             data += sent;
             size -= static_cast<std::size_t>(sent);
         }
         if (size == 0) return true;
     }
     toClient_.append(data, size);
-    // Past the limit the session waits for the client, which holds the server back in turn.
-    return FlushClient(toClient_.size() > OutputLimit);
+    return true;
 }
 
-bool Session::FlushClient(bool wait) {
+bool Session::Write(std::vector<iovec>& pieces) {
+    std::size_t first = 0;
+    while (first < pieces.size()) {
+        msghdr message{};
+        message.msg_iov = pieces.data() + first;
+        message.msg_iovlen = std::min<std::size_t>(pieces.size() - first, IOV_MAX);
+        ssize_t sent = ::sendmsg(client_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (sent <= 0) {
+            clientGone_ = true;
+            return false;
+        }
+        lastClient_ = std::chrono::steady_clock::now();
+        while (sent > 0) {
+            iovec& piece = pieces[first];
+            const std::size_t taken = std::min<std::size_t>(piece.iov_len, static_cast<std::size_t>(sent));
+            piece.iov_base = static_cast<char*>(piece.iov_base) + taken;
+            piece.iov_len -= taken;
+            sent -= static_cast<ssize_t>(taken);
+            if (piece.iov_len == 0) ++first;
+        }
+    }
+    // What the client cannot take yet is copied, since the pieces go with the message.
+    for (; first < pieces.size(); ++first)
+        toClient_.append(static_cast<const char*>(pieces[first].iov_base), pieces[first].iov_len);
+    return true;
+}
+
+bool Session::FlushClient() {
     // Sent bytes are dropped from the front only now and then, so a long queue is not moved for every send.
     std::size_t at = 0;
     bool ok = true;
     while (at < toClient_.size()) {
-        const ssize_t sent =
-            ::send(client_, toClient_.data() + at, toClient_.size() - at, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT));
+        const ssize_t sent = ::send(client_, toClient_.data() + at, toClient_.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && errno == EINTR) continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (sent <= 0) {
+            clientGone_ = true;
             ok = false;
             break;
         }
+        // A client that takes what it is sent is not idle.
+        lastClient_ = std::chrono::steady_clock::now();
         at += static_cast<std::size_t>(sent);
     }
     toClient_.erase(0, at);

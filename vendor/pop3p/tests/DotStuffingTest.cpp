@@ -48,7 +48,11 @@ std::string Unstuffed(const std::string& input, const std::vector<std::size_t>& 
 
 TEST(Pop3ProxyDotStuffing, ReaderAndStufferMatchTheLineModelAtEveryCut) {
     const std::string longLine(40, 'x');
+    // Lines that start with a dot at every offset of a 64-byte round.
+    std::string everyOffset;
+    for (std::size_t length = 0; length < 70; ++length) everyOffset += "." + std::string(length, 'o') + "\r\n";
     const std::vector<std::string> messages = {
+        everyOffset,
         "",
         ".",
         "..\r\n",
@@ -68,9 +72,10 @@ TEST(Pop3ProxyDotStuffing, ReaderAndStufferMatchTheLineModelAtEveryCut) {
             // What the stuffer makes of the message in two pieces, cut anywhere.
             for (std::size_t cut = 0; cut <= message.size(); ++cut) {
                 std::string out;
-                Pop3Proxy::DotStuffer stuffer(out, crlfOnly);
-                stuffer.Add(message.data(), cut);
-                stuffer.Add(message.data() + cut, message.size() - cut);
+                Pop3Proxy::DotStuffer stuffer(crlfOnly);
+                const auto append = [&](const char* data, std::size_t size) { out.append(data, size); };
+                stuffer.Add(message.data(), cut, append);
+                stuffer.Add(message.data() + cut, message.size() - cut, append);
                 ASSERT_EQ(out + (out.empty() || LineStartAfter(out, out.size(), crlfOnly) ? "" : "\r\n") + ".\r\n",
                           stuffed)
                     << "cut at " << cut;

@@ -1,8 +1,8 @@
 // RETR of 200 messages of 64 KiB, pipelined, from the POP3 test server on loopback: (a) straight from the server, (b)
 // through the POP3 proxy with a callback that reads each body through GetBody and hands it back through SetBody as a
 // file; (c) as (b), with a callback that only takes the body, which shows what the proxy itself costs. Goal: (b) at
-// least 0.7 of (a). TMPDIR chooses where the callback's files go. Everything lives in a temporary folder the program
-// removes; the packet filter is left alone.
+// least 0.7 of (a). TMPDIR chooses where the callback's files go; CORVANE_BENCH_LIBRARY another build of the library.
+// Everything lives in a temporary folder the program removes; the packet filter is left alone.
 
 #include "CorvaneTestSupport/Pop3TestServer.h"
 #include "StringHelper/StringHelper.h"
@@ -133,7 +133,9 @@ int main() {
     CorvaneTestSupport::Pop3TestServer server(options);
     ::setenv("CORVANE_POP3_PROXY_UPSTREAM", server.Endpoint().c_str(), 1);
 
-    void* library = ::dlopen(POP3_PROXY_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    // Another build of the library in its place, so two builds can be measured side by side on a busy machine.
+    const char* other = std::getenv("CORVANE_BENCH_LIBRARY");
+    void* library = ::dlopen(other && *other ? other : POP3_PROXY_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         std::fprintf(stderr, "%s\n", ::dlerror());
         return 1;

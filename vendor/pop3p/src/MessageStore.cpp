@@ -62,12 +62,6 @@ bool MessageStore::Spill() {
     return true;
 }
 
-void MessageStore::Expect(std::uint64_t size) {
-    // Only room: the budget counts the bytes that arrive. Larger messages grow as they come.
-    constexpr std::uint64_t Most = 1u << 20;
-    if (!InFile() && size <= memoryLimit_ && size <= Most) memory_.reserve(static_cast<std::size_t>(size));
-}
-
 bool MessageStore::Append(const char* data, std::size_t size) {
     if (size == 0) return true;
     if (!InFile()) {

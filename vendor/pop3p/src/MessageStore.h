@@ -23,8 +23,6 @@ class MessageStore {
     MessageStore(const MessageStore&) = delete;
     MessageStore& operator=(const MessageStore&) = delete;
 
-    // Makes room in memory for a message the server announced at `size` bytes, so it is not moved as it grows.
-    void Expect(std::uint64_t size);
     // False when the file cannot be made or written.
     bool Append(const char* data, std::size_t size);
     // Replaces the content with a copy of the file at `path`; false (content unchanged) when it cannot be read.

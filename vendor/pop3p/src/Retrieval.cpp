@@ -6,7 +6,6 @@
 #include "MessageStore.h"
 
 #include <cctype>
-#include <cstring>
 
 namespace Pop3Proxy {
 
@@ -73,18 +72,6 @@ bool Retrieval::Render(std::string& out, std::size_t most) {
     if (offset_ < size) return true;
     out += Trailer();
     Finish();
-    return true;
-}
-
-bool Retrieval::Whole(std::vector<iovec>& pieces, std::size_t most) {
-    if (started_ || store_->InFile() || store_->Size() > most) return false;
-    Begin();
-    auto add = [&](const char* data, std::size_t size) {
-        if (size > 0) pieces.push_back(iovec{const_cast<char*>(data), size});
-    };
-    add(head_.data(), head_.size());
-    stuffer_.Add(store_->Memory().data(), store_->Memory().size(), add);
-    add(Trailer(), std::strlen(Trailer()));
     return true;
 }
 

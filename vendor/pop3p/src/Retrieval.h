@@ -5,9 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
-
-#include <sys/uio.h>
 
 namespace Pop3Proxy {
 
@@ -15,8 +12,7 @@ struct Context;
 class MessageStore;
 
 // One retrieved message on its way to the client: offered to the callback (unless it is relayed unscanned), then
-// written out by its session as fast as the client takes it, from memory in one gathering write, from its file in
-// parts.
+// written out by its session in parts as fast as the client takes them.
 //
 // Threads: used by its session's thread only.
 class Retrieval {
@@ -34,16 +30,13 @@ class Retrieval {
     // file cannot be read.
     bool Render(std::string& out, std::size_t most);
     bool Rendered() const { return rendered_; }
-    // For a message held in memory, not begun and of `most` bytes at the most: all of what the client gets, as
-    // pieces of the message and of the retrieval's own text, valid until Finish.
-    bool Whole(std::vector<iovec>& pieces, std::size_t most);
-    // The pieces of Whole are sent or copied: the message is done with.
-    void Finish();
 
   private:
     // The status line as the client gets it, the first time.
     void Begin();
     const char* Trailer() const;
+    // Everything is rendered: the message is done with.
+    void Finish();
 
     std::unique_ptr<MessageStore> store_;
     const std::string status_;

@@ -13,14 +13,10 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 namespace Pop3Proxy {
@@ -351,9 +347,6 @@ bool Session::StartAnswer(const std::string& line) {
         crlfOnly_ = context_.parseCrlf.load();
         reader_ = std::make_unique<MultiLineReader>(crlfOnly_);
         store_ = std::make_unique<MessageStore>(context_.budget, context_.settings.memoryLimit, context_.folder);
-        // "+OK 1234 octets": the usual form; a server's own wording gives no size, which only costs some moves.
-        if (line.size() > 4 && std::isdigit(static_cast<unsigned char>(line[4])))
-            store_->Expect(std::strtoull(line.c_str() + 4, nullptr, 10));
         state_ = State::Retrieve;
         return true;
     }
@@ -405,16 +398,6 @@ bool Session::Pump() {
             if (!Write(bytes.data(), bytes.size())) return false;
             continue;
         }
-        // A message in memory goes out in one gathering write, straight from where it is kept; what the client
-        // cannot take at once is copied, so only up to a part's size, as for larger ones, which go in parts.
-        std::vector<iovec> pieces;
-        if (toClient_.empty() && front.retrieval->Whole(pieces, Part)) {
-            const bool written = Write(pieces);
-            front.retrieval->Finish();
-            waiting_.pop_front();
-            if (!written) return false;
-            continue;
-        }
         std::string out;
         if (!front.retrieval->Render(out, Part)) {
             Log::Write(std::string("cannot read a kept message: ") + std::strerror(errno) + ": session closed");
@@ -452,35 +435,6 @@ bool Session::Write(const char* data, std::size_t size) {
         if (size == 0) return true;
     }
     toClient_.append(data, size);
-    return true;
-}
-
-bool Session::Write(std::vector<iovec>& pieces) {
-    std::size_t first = 0;
-    while (first < pieces.size()) {
-        msghdr message{};
-        message.msg_iov = pieces.data() + first;
-        message.msg_iovlen = std::min<std::size_t>(pieces.size() - first, IOV_MAX);
-        ssize_t sent = ::sendmsg(client_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        if (sent <= 0) {
-            clientGone_ = true;
-            return false;
-        }
-        lastClient_ = std::chrono::steady_clock::now();
-        while (sent > 0) {
-            iovec& piece = pieces[first];
-            const std::size_t taken = std::min<std::size_t>(piece.iov_len, static_cast<std::size_t>(sent));
-            piece.iov_base = static_cast<char*>(piece.iov_base) + taken;
-            piece.iov_len -= taken;
-            sent -= static_cast<ssize_t>(taken);
-            if (piece.iov_len == 0) ++first;
-        }
-    }
-    // What the client cannot take yet is copied, since the pieces go with the message.
-    for (; first < pieces.size(); ++first)
-        toClient_.append(static_cast<const char*>(pieces[first].iov_base), pieces[first].iov_len);
     return true;
 }
 

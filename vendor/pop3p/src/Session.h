@@ -7,9 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
-
-#include <sys/uio.h>
 
 namespace Pop3Proxy {
 
@@ -56,8 +53,6 @@ class Session {
     bool SendClient(const std::string& text) { return SendClient(text.data(), text.size()); }
     // Sends now what it can, queueing the rest.
     bool Write(const char* data, std::size_t size);
-    // The same for pieces, which it may change.
-    bool Write(std::vector<iovec>& pieces);
     bool FlushClient();
     bool SendServer(const std::string& text);
 

@@ -264,8 +264,8 @@ TEST(Pop3ProxyDialogue, PipelinedAnswersComeBackInOrderAndListsUnchanged) {
 }
 
 TEST(Pop3ProxyRetrieval, AClientThatReadsLateGetsEveryMessageWholeAndInOrder) {
-    // Sent in one gathering write (under 1 MiB), in parts from memory, and in parts from a spill file; dot lines
-    // everywhere, so a part or a partial write that ends next to one shows.
+    // Sent whole (under 1 MiB), in parts from memory, and in parts from a spill file, to a client that takes its
+    // time; dot lines everywhere, so a part or a partial write that ends next to one shows.
     auto dotted = [](std::size_t size) {
         std::string message = "Subject: dots\r\n\r\n";
         for (std::size_t line = 0; message.size() < size; ++line)

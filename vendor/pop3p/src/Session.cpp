@@ -195,10 +195,9 @@ bool Session::FromClient() {
     char chunk[65536];
     const ssize_t got = ::recv(client_, chunk, sizeof chunk, 0);
     if (got < 0 && errno == EINTR) return true;
-    if (got <= 0) {
-        clientGone_ = true;
-        return false;
-    }
+    // A client that only closed its sending side still gets what it asked for.
+    if (got < 0) clientGone_ = true;
+    if (got <= 0) return false;
     lastClient_ = std::chrono::steady_clock::now();
     if (state_ == State::Blind) return SendServer(std::string(chunk, static_cast<std::size_t>(got)));
     fromClient_.append(chunk, static_cast<std::size_t>(got));

@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,8 +42,21 @@ std::string Message(int number) {
     return message + "\r\nend\r\n";
 }
 
-// Every message in turn over one connection; the messages per second.
-double Retrieve(std::uint16_t port) {
+// The processor time of the whole process (test server, proxy and client), in microseconds.
+double ProcessorMicroseconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+}
+
+struct Rate {
+    double perSecond = 0;
+    // Of all threads together: on a busy machine, where the stages cannot run side by side, this is what counts.
+    double processorPerMessage = 0;
+};
+
+// Every message in turn over one connection.
+Rate Retrieve(std::uint16_t port) {
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in where{};
     where.sin_family = AF_INET;
@@ -65,6 +79,7 @@ double Retrieve(std::uint16_t port) {
     while (buffer.find("\r\n") == std::string::npos) fill();
     buffer.clear();
     const auto start = Clock::now();
+    const double processor = ProcessorMicroseconds();
     // Pipelined, as a mail program does when the server offers PIPELINING: every RETR at once, then the answers.
     std::string commands;
     for (int i = 1; i <= Messages; ++i) commands += "RETR " + std::to_string(i) + "\r\n";
@@ -83,8 +98,9 @@ double Retrieve(std::uint16_t port) {
     }
     sender.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double used = ProcessorMicroseconds() - processor;
     ::close(socket);
-    return Messages / seconds;
+    return Rate{Messages / seconds, used / Messages};
 }
 
 // Reads each body and hands it back through a file, as the e-mail protection module does with a marked copy.
@@ -160,23 +176,33 @@ int main() {
     }
     std::printf("RETR of %d messages of %zu KiB, %d rounds (messages per second)\n", Messages, MessageSize / 1024,
                 Rounds);
-    double bestDirect = 0, bestProxied = 0, bestLooked = 0;
+    Rate best[3];
     for (int round = 0; round < Rounds; ++round) {
-        const double direct = Retrieve(server.Port());
+        Rate rates[3];
+        rates[0] = Retrieve(server.Port());
         callbacks.copyBack = true;
-        const double proxied = Retrieve(proxyPort);
+        rates[1] = Retrieve(proxyPort);
         callbacks.copyBack = false;
-        const double looked = Retrieve(proxyPort);
+        rates[2] = Retrieve(proxyPort);
         std::printf(
             "round %d: (a) direct %.0f/s, (b) copied back %.0f/s, (c) only looked at %.0f/s, (b)/(a) %.2f, "
-            "(c)/(a) %.2f\n",
-            round + 1, direct, proxied, looked, proxied / direct, looked / direct);
-        bestDirect = std::max(bestDirect, direct);
-        bestProxied = std::max(bestProxied, proxied);
-        bestLooked = std::max(bestLooked, looked);
+            "(c)/(a) %.2f; processor time a message %.0f, %.0f, %.0f us\n",
+            round + 1, rates[0].perSecond, rates[1].perSecond, rates[2].perSecond,
+            rates[1].perSecond / rates[0].perSecond, rates[2].perSecond / rates[0].perSecond,
+            rates[0].processorPerMessage, rates[1].processorPerMessage, rates[2].processorPerMessage);
+        for (int i = 0; i < 3; ++i) {
+            best[i].perSecond = std::max(best[i].perSecond, rates[i].perSecond);
+            best[i].processorPerMessage = round == 0
+                                              ? rates[i].processorPerMessage
+                                              : std::min(best[i].processorPerMessage, rates[i].processorPerMessage);
+        }
     }
-    std::printf("best: (a) %.0f/s, (b) %.0f/s, (c) %.0f/s, (b)/(a) %.2f (goal 0.70), (c)/(a) %.2f\n", bestDirect,
-                bestProxied, bestLooked, bestProxied / bestDirect, bestLooked / bestDirect);
+    std::printf(
+        "best: (a) %.0f/s, (b) %.0f/s, (c) %.0f/s, (b)/(a) %.2f (goal 0.70), (c)/(a) %.2f; "
+        "least processor time a message %.0f, %.0f, %.0f us\n",
+        best[0].perSecond, best[1].perSecond, best[2].perSecond, best[1].perSecond / best[0].perSecond,
+        best[2].perSecond / best[0].perSecond, best[0].processorPerMessage, best[1].processorPerMessage,
+        best[2].processorPerMessage);
     cleanup();
     ::dlclose(library);
     boost::system::error_code ignored;

@@ -5,7 +5,12 @@
 namespace CorvaneParentalControl {
 namespace Detail {
 
-DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters) : parameters_(std::move(parameters)) {}
+DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters)
+    : parameters_(std::move(parameters)), signals_(DllHelper::Create<SignalsImpl>()) {}
+
+boost::intrusive_ptr<ISignals> DirectorImpl::Signals() { return signals_; }
+
+bool DirectorImpl::IsHostBlocked(const std::wstring&) { return false; }
 
 void DirectorImpl::Reset() { CORVANE_LOG(L"CorvaneParentalControl", Logger::LevelInfo, L"Reset parental control"); }
 

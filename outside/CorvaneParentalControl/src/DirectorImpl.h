@@ -2,6 +2,7 @@
 
 #include "CorvaneParentalControl/IDirector.h"
 #include "CorvaneParentalControl/IParameters.h"
+#include "SignalsImpl.h"
 
 #include <boost/intrusive_ptr.hpp>
 
@@ -13,12 +14,15 @@ class DirectorImpl : public IDirector {
   public:
     explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters);
 
+    boost::intrusive_ptr<ISignals> Signals() override;
+    bool IsHostBlocked(const std::wstring& host) override;
     void Reset() override;
     void Stop() override;
     void Join() override;
 
   private:
     const boost::intrusive_ptr<IParameters> parameters_;
+    const boost::intrusive_ptr<SignalsImpl> signals_;
 };
 
 }  // namespace Detail

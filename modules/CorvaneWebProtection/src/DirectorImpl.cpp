@@ -42,12 +42,14 @@ std::wstring ShownType(const std::string& type) { return type.empty() ? L"null" 
 // The sites whose pages are never checked: the maker's own sites and services, the engine vendor's upgrade and
 // cloud-lookup hosts and a few further sites. All under reserved names that reach no one.
 const wchar_t* const MakerHosts[] = {
-    L"tallomir.example",           L"www.tallomir.example",      L"store.tallomir.example",
-    L"support.tallomir.example",   L"forum.tallomir.example",    L"download.tallomir.example",
-    L"update.tallomir.example",    L"updates.tallomir.example",  L"license.tallomir.example",
-    L"activation.tallomir.example", L"account.tallomir.example", L"news.tallomir.example",
-    L"feedback.tallomir.example",  L"stats.tallomir.example",    L"promo.tallomir.example",
-    L"malwareurls.tallomir.example",
+    L"tallomir.example",          L"www.tallomir.example",
+    L"store.tallomir.example",    L"support.tallomir.example",
+    L"forum.tallomir.example",    L"download.tallomir.example",
+    L"update.tallomir.example",   L"updates.tallomir.example",
+    L"license.tallomir.example",  L"activation.tallomir.example",
+    L"account.tallomir.example",  L"news.tallomir.example",
+    L"feedback.tallomir.example", L"stats.tallomir.example",
+    L"promo.tallomir.example",    L"malwareurls.tallomir.example",
 };
 const wchar_t* const VendorUpgradeHost = L"upgrade.veltragard.example";
 const wchar_t* const DefaultCloudLookupHost = L"nimbus.veltragard.example";
@@ -173,11 +175,10 @@ void DirectorImpl::ConnectParentalControlSignals() {
                                        Logger::LevelError, L"unknown exception in a parental control handler");
         }
     };
-    currentPresetChangedConnection_ = source->CurrentPresetChanged([signals, guarded](const std::wstring& id) {
-        guarded([&] { signals->currentPresetChanged(id); });
-    });
-    presetAddedConnection_ = source->PresetAdded(
-        [signals, guarded](const std::wstring& id) { guarded([&] { signals->presetAdded(id); }); });
+    currentPresetChangedConnection_ = source->CurrentPresetChanged(
+        [signals, guarded](const std::wstring& id) { guarded([&] { signals->currentPresetChanged(id); }); });
+    presetAddedConnection_ =
+        source->PresetAdded([signals, guarded](const std::wstring& id) { guarded([&] { signals->presetAdded(id); }); });
     presetRemovedConnection_ = source->PresetRemoved(
         [signals, guarded](const std::wstring& id) { guarded([&] { signals->presetRemoved(id); }); });
     presetUpdatedConnection_ = source->PresetUpdated(
@@ -209,8 +210,8 @@ void DirectorImpl::CreateMalwareUrls() {
     try {
         malwareUrls_ = boost::make_shared<MalwareUrls>();
     } catch (const boost::exception&) {
-        CORVANE_WEB_PROTECTION_LOG("CorvaneWebProtection::Detail::DirectorImpl::CreateMalwareUrls",
-                                   Logger::LevelError, DiagnosticText());
+        CORVANE_WEB_PROTECTION_LOG("CorvaneWebProtection::Detail::DirectorImpl::CreateMalwareUrls", Logger::LevelError,
+                                   DiagnosticText());
     }
 }
 
@@ -232,8 +233,7 @@ void DirectorImpl::InitInterceptor() {
     std::uint32_t version = SdkVersion;
     const DllHelper::Detail::DllFunction<decltype(BDP_PROXY_INIT_C)> init(library_, "BDP_PROXY_INIT_C");
     const DllHelper::Detail::DllFunction<decltype(BDP_PROXY_SET_OPTION)> setOption(library_, "BDP_PROXY_SET_OPTION");
-    CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelInfo,
-                               L"Setting max body size to " << MaxBodySize << L" bytes");
+    CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelInfo, L"Setting max body size to " << MaxBodySize << L" bytes");
     const std::uint32_t maxBodySize = MaxBodySize;
     if (const _BdpStatus status = setOption("max_body_size", &maxBodySize); status != BDP_SUCCESS)
         CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelError, L"Couldn't set max body size. Error = " << status);
@@ -244,9 +244,9 @@ void DirectorImpl::InitInterceptor() {
     }
     interceptorStarted_ = true;
     if (version != SdkVersion)
-        CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelInfo,
-                                   L"Different SDK interfaces. Proxy version is " << version << L" , and required is "
-                                                                                  << SdkVersion);
+        CORVANE_WEB_PROTECTION_LOG(
+            function, Logger::LevelInfo,
+            L"Different SDK interfaces. Proxy version is " << version << L" , and required is " << SdkVersion);
 }
 
 void DirectorImpl::DeInit() {
@@ -428,10 +428,10 @@ bool DirectorImpl::ScanForMalware(const void* bytes, std::uint32_t size) {
                         status != CorvaneAntiMalwareEngine::ObjectStatus::Suspicious)
                         return;
                     CORVANE_WEB_PROTECTION_LOG(handler, Logger::LevelDebug,
-                                               L"Found malware " << details->ParentContainers() << L" | "
-                                                                 << details->InnerObject() << L". Status = "
-                                                                 << CorvaneAntiMalwareEngine::ObjectStatus::ToString(
-                                                                        status));
+                                               L"Found malware "
+                                                   << details->ParentContainers() << L" | " << details->InnerObject()
+                                                   << L". Status = "
+                                                   << CorvaneAntiMalwareEngine::ObjectStatus::ToString(status));
                     found = true;
                 });
             CorvaneAntiMalwareEngine::ObjectStatus::Enum objectStatus{};

@@ -19,7 +19,6 @@
 #include <boost/make_shared.hpp>
 
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
 #include <vector>
 
@@ -32,43 +31,13 @@ typedef void(ProxyCleanup)();
 
 std::wstring DiagnosticText() { return StringHelper::ToWide(boost::current_exception_diagnostic_information()); }
 
-// Addresses in log lines never carry a user name or password.
-std::wstring Shown(const std::wstring& url) {
-    return StringHelper::ToWide(WithoutUserInfo(StringHelper::ToNarrow(url)));
-}
-
 std::wstring ShownType(const std::string& type) { return type.empty() ? L"null" : StringHelper::ToWide(type); }
 
-// The sites whose pages are never checked: the maker's own sites and services, the engine vendor's upgrade and
-// cloud-lookup hosts and a few further sites. All under reserved names that reach no one.
-const wchar_t* const MakerHosts[] = {
-    L"tallomir.example",          L"www.tallomir.example",
-    L"store.tallomir.example",    L"support.tallomir.example",
-    L"forum.tallomir.example",    L"download.tallomir.example",
-    L"update.tallomir.example",   L"updates.tallomir.example",
-    L"license.tallomir.example",  L"activation.tallomir.example",
-    L"account.tallomir.example",  L"news.tallomir.example",
-    L"feedback.tallomir.example", L"stats.tallomir.example",
-    L"promo.tallomir.example",    L"malwareurls.tallomir.example",
-};
-const wchar_t* const VendorUpgradeHost = L"upgrade.veltragard.example";
-const wchar_t* const DefaultCloudLookupHost = L"nimbus.veltragard.example";
-const wchar_t* const FurtherHosts[] = {
-    L"payments.ostrelle.example",
-    L"cdn.ostrelle.example",
-    L"maps.quillon.example",
-    L"docs.quillon.example",
-};
-// The one entry with a path: the maker's company page on a social network.
-const wchar_t* const SocialPage = L"social.brennick.example/company/tallomir";
+std::atomic<std::uint16_t> interceptedPort{80};
 
 }  // namespace
 
-std::wstring DirectorImpl::CloudLookupHost() {
-    if (const char* host = std::getenv("CORVANE_WEB_CLOUD_LOOKUP_HOST"); host && *host)
-        return StringHelper::ToWide(host);
-    return DefaultCloudLookupHost;
-}
+void DirectorImpl::SetInterceptedPortForTesting(std::uint16_t port) { interceptedPort = port; }
 
 DirectorImpl::DirectorImpl(const boost::intrusive_ptr<IParameters>& parameters) : parameters_(parameters) {
     try {
@@ -197,14 +166,7 @@ void DirectorImpl::ConnectParentalControlSignals() {
         [signals, guarded](const std::wstring& id) { guarded([&] { signals->excludeUrlsCleared(id); }); });
 }
 
-void DirectorImpl::InitTrustedHosts() {
-    cloudLookupHost_ = CloudLookupHost();
-    trustedHosts_.insert(std::begin(MakerHosts), std::end(MakerHosts));
-    trustedHosts_.insert(VendorUpgradeHost);
-    trustedHosts_.insert(cloudLookupHost_);
-    trustedHosts_.insert(std::begin(FurtherHosts), std::end(FurtherHosts));
-    trustedHosts_.insert(SocialPage);
-}
+void DirectorImpl::InitTrustedHosts() { trustedHosts_ = TrustedHosts(TrustedHosts::CloudLookupHost()); }
 
 void DirectorImpl::CreateMalwareUrls() {
     try {
@@ -229,7 +191,7 @@ void DirectorImpl::CreateMalwareScanner() {
 void DirectorImpl::InitInterceptor() {
     const char* const function = "CorvaneWebProtection::Detail::DirectorImpl::InitInterceptor";
     library_ = boost::make_shared<DllHelper::Dll>(ProxyLibrary);
-    std::uint16_t ports[] = {80};
+    std::uint16_t ports[] = {interceptedPort};
     std::uint32_t version = SdkVersion;
     const DllHelper::Detail::DllFunction<decltype(BDP_PROXY_INIT_C)> init(library_, "BDP_PROXY_INIT_C");
     const DllHelper::Detail::DllFunction<decltype(BDP_PROXY_SET_OPTION)> setOption(library_, "BDP_PROXY_SET_OPTION");
@@ -331,9 +293,10 @@ std::int32_t DirectorImpl::OnMessage(_BdpMessage handle) {
         HttpMessage message(interface_, handle);
         message.LogHeaders();
         const std::wstring url = message.Request().Url();
-        CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug, L"Scanning URL = " << Shown(url));
+        CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug, L"Scanning URL = " << WithoutUserInfo(url));
         if (InternalFilter(message)) {
-            CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug, L"Internal filter skip URL = " << Shown(url));
+            CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug,
+                                       L"Internal filter skip URL = " << WithoutUserInfo(url));
             return 1;
         }
         if (IsDangerous(message)) ChangeMessage(message);
@@ -346,28 +309,7 @@ std::int32_t DirectorImpl::OnMessage(_BdpMessage handle) {
 }
 
 bool DirectorImpl::InternalFilter(const HttpMessage& message) const {
-    const std::wstring url = message.Request().Url();
-    const std::wstring www = L"www.";
-    const std::wstring trimmed = url.compare(0, www.size(), www) == 0 ? url.substr(www.size()) : url;
-    std::wstring host = trimmed.substr(0, trimmed.find(L'/'));
-    host = host.substr(0, host.find(L':'));
-
-    const std::wstring cloudSuffix = L"." + cloudLookupHost_;
-    if (host == cloudLookupHost_ ||
-        (host.size() > cloudSuffix.size() &&
-         host.compare(host.size() - cloudSuffix.size(), cloudSuffix.size(), cloudSuffix) == 0))
-        return true;
-    for (const std::wstring& entry : trustedHosts_) {
-        if (entry.find(L'/') == std::wstring::npos) {
-            // An entry may itself begin with "www.": the address is compared both with and without it.
-            if (host == entry || url.substr(0, url.find_first_of(L"/:")) == entry) return true;
-            continue;
-        }
-        if (trimmed.compare(0, entry.size(), entry) != 0) continue;
-        if (trimmed.size() == entry.size() || std::wstring(L"/?").find(trimmed[entry.size()]) != std::wstring::npos)
-            return true;
-    }
-    return false;
+    return trustedHosts_.Skips(message.Request().Url());
 }
 
 bool DirectorImpl::IsDangerous(HttpMessage& message) {
@@ -390,13 +332,14 @@ bool DirectorImpl::ScanReplyMessage(const HttpMessage& message) {
     const std::string type = message.ContentType();
     const HttpMessage request = message.Request();
     const std::wstring url = request.Url();
-    CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug,
-                               L"Response Content-Type = " << ShownType(type) << L" from URL = " << Shown(url));
+    CORVANE_WEB_PROTECTION_LOG(
+        function, Logger::LevelDebug,
+        L"Response Content-Type = " << ShownType(type) << L" from URL = " << WithoutUserInfo(url));
     const std::int32_t status = message.StatusCode();
     if (status == 200 && type.find("text/html") != std::string::npos) return ScanForAdultContent(request.Host());
     CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug,
                                L"Internal filter skip Status = " << status << L" Content-Type = " << ShownType(type)
-                                                                 << L" from URL = " << Shown(url));
+                                                                 << L" from URL = " << WithoutUserInfo(url));
     return false;
 }
 
@@ -455,14 +398,15 @@ bool DirectorImpl::ScanForPhishing(const std::string& body, const std::wstring& 
     CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug,
                                L"scan for phishing. phishing detection enabled=" << enabled);
     if (!enabled) return false;
-    CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug, L"Before ScanForPhishing URL = " << Shown(url));
+    CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug, L"Before ScanForPhishing URL = " << WithoutUserInfo(url));
     bool dangerous = false;
     if (const auto antiPhishing = parameters_->AntiPhishing())
         dangerous = antiPhishing->Scan(body, url) == 1;
     else
         CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug, L"No antiphishing module");
-    CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug,
-                               L"After ScanForPhishing URL = " << Shown(url) << L" is dangerous = " << dangerous);
+    CORVANE_WEB_PROTECTION_LOG(
+        function, Logger::LevelDebug,
+        L"After ScanForPhishing URL = " << WithoutUserInfo(url) << L" is dangerous = " << dangerous);
     return dangerous;
 }
 
@@ -472,10 +416,12 @@ bool DirectorImpl::ScanForMalwareUrls(const std::wstring& url) {
     CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug,
                                L"scan for malware urls. malware_urls_detection_enabled_=" << enabled);
     if (!enabled || !malwareUrls_) return false;
-    CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug, L"before scan at malwareurls. url=" << Shown(url));
-    const bool dangerous = malwareUrls_->Dangerous(url);
     CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug,
-                               L"after scan at malwareurls. url=" << Shown(url) << L" is dangerous=" << dangerous);
+                               L"before scan at malwareurls. url=" << WithoutUserInfo(url));
+    const bool dangerous = malwareUrls_->Dangerous(url);
+    CORVANE_WEB_PROTECTION_LOG(
+        function, Logger::LevelDebug,
+        L"after scan at malwareurls. url=" << WithoutUserInfo(url) << L" is dangerous=" << dangerous);
     return dangerous;
 }
 
@@ -515,7 +461,7 @@ void DirectorImpl::WriteBlockPage(HttpMessage& target, const std::wstring& url) 
     Error::CheckError(interface_.remove_headers(target.Handle(), nullptr));
     target.SetContentType("text/html; charset=UTF-8");
     // The page names the address as the user typed it, without any user name or password.
-    const std::string page = options_->BlockPageFor(Shown(url));
+    const std::string page = options_->BlockPageFor(WithoutUserInfo(url));
     _BdpBody body{};
     body.kind = BDP_BODY_MEMORY;
     body.size = page.size();

@@ -7,6 +7,7 @@
 #include "MalwareUrls.h"
 #include "OptionsImpl.h"
 #include "SignalsImpl.h"
+#include "TrustedHosts.h"
 #include "VendorSdk/HttpProxy.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -15,7 +16,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <set>
 #include <string>
 
 namespace CorvaneWebProtection {
@@ -59,8 +59,8 @@ class DirectorImpl : public IDirector {
     // The proxy's message callback; always answers 1, what it changes in the message decides the message's fate.
     static std::int32_t ScanMessage(void* context, _BdpMessage message);
 
-    // The cloud-lookup host, CORVANE_WEB_CLOUD_LOOKUP_HOST when set; it and its sub-domains are never checked.
-    static std::wstring CloudLookupHost();
+    // The one port whose traffic the proxy hands over, 80; tests without the right to serve on it use another.
+    static void SetInterceptedPortForTesting(std::uint16_t port);
 
   private:
     void Construct();
@@ -95,8 +95,7 @@ class DirectorImpl : public IDirector {
     boost::intrusive_ptr<IParameters> parameters_;
     boost::intrusive_ptr<Detail::Signals> signals_;
     boost::intrusive_ptr<Detail::Options> options_;
-    std::set<std::wstring> trustedHosts_;
-    std::wstring cloudLookupHost_;
+    TrustedHosts trustedHosts_;
     std::atomic<bool> webProtectionEnabled_{false};
     std::atomic<bool> phishingDetectionEnabled_{false};
     std::atomic<bool> adultContentDetectionEnabled_{false};

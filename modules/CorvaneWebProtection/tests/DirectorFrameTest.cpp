@@ -8,9 +8,9 @@
 #include "DllHelper/DllObject.h"
 #include "FakeCollaborators.h"
 #include "FakeEngine.h"
+#include "Logger/LoggerHolder.h"
 #include "MalwareUrls.h"
 #include "ParametersImpl.h"
-#include "Logger/LoggerHolder.h"
 #include "RecordingLogger.h"
 
 #include <gtest/gtest.h>

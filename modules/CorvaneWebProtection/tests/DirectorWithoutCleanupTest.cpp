@@ -2,8 +2,8 @@
 #include "CorvaneCommon/ProductFolder.h"
 #include "DirectorImpl.h"
 #include "DllHelper/DllObject.h"
-#include "ParametersImpl.h"
 #include "Logger/LoggerHolder.h"
+#include "ParametersImpl.h"
 #include "RecordingLogger.h"
 
 #include <gtest/gtest.h>

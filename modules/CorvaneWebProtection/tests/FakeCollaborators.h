@@ -26,7 +26,9 @@ class FakeAntiPhishing : public CorvaneAntiPhishing::IDirector {
 // A parental-control module that blocks the hosts it is given and raises its signals when the test asks.
 class FakeParentalControl : public CorvaneParentalControl::IDirector {
   public:
+    boost::intrusive_ptr<CorvaneParentalControl::IOptions> Options() override { return nullptr; }
     boost::intrusive_ptr<CorvaneParentalControl::ISignals> Signals() override { return signals; }
+    boost::intrusive_ptr<CorvaneParentalControl::IPresets> Presets() override { return nullptr; }
     bool IsHostBlocked(const std::wstring& host) override {
         std::lock_guard<std::mutex> lock(mutex_);
         return blocked_.count(host) != 0;

@@ -11,6 +11,7 @@
 #include "Logger/LoggerHolder.h"
 #include "MalwareUrls.h"
 #include "ParametersImpl.h"
+#include "ProcessHelper/Process.h"
 #include "RecordingLogger.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ class DirectorFrameTest : public ::testing::Test {
         std::ifstream file((folder_.Path() / "journal").string());
         std::vector<std::string> lines;
         for (std::string line; std::getline(file, line);)
-            if (line != "unload") lines.push_back(line);
+            if (line != "unload" && line.rfind("loaded from ", 0) != 0) lines.push_back(line);
         return lines;
     }
     std::size_t Lines(std::uint32_t level, const std::wstring& text) const { return logger_->Count(level, text); }
@@ -79,6 +80,13 @@ TEST_F(DirectorFrameTest, StartsTheProxyOnPort80WithItsCallbackAndCleansUpOnceAt
                                                    "init version=65538 port=80 count=1 context=set callback=set"}));
     EXPECT_EQ(Lines(Logger::LevelInfo, L"Setting max body size to 1048576 bytes"), 1u);
     EXPECT_EQ(Lines(Logger::LevelInfo, L"Different SDK interfaces"), 0u);
+    // From the program's own folder, by its full path, never through the loader's search.
+    std::ifstream file((folder_.Path() / "journal").string());
+    std::string loaded;
+    for (std::string line; std::getline(file, line);)
+        if (line.rfind("loaded from ", 0) == 0) loaded = line;
+    EXPECT_EQ(loaded,
+              "loaded from " + (ProcessHelper::Process::ExecutablePath().parent_path() / "libhttproxy.so").string());
     director.reset();
     const auto journal = Journal();
     ASSERT_EQ(journal.size(), 3u);

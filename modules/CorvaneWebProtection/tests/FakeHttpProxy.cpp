@@ -4,6 +4,8 @@
 
 #include "VendorSdk/HttpProxy.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -32,6 +34,10 @@ __attribute__((visibility("default"))) _BdpStatus BDP_PROXY_INIT_C(_BdpMessageIn
     Journal("init version=" + std::to_string(*version) + " port=" + std::to_string(ports[0]) +
             " count=" + std::to_string(portCount) + " context=" + (context ? "set" : "null") +
             " callback=" + (callbacks->on_message ? "set" : "null"));
+    // Where the loader found this library.
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&BDP_PROXY_INIT_C), &info) && info.dli_fname)
+        Journal(std::string("loaded from ") + info.dli_fname);
     const auto status = static_cast<_BdpStatus>(Setting("FAKE_HTTPROXY_INIT_STATUS", BDP_SUCCESS));
     if (status == BDP_SUCCESS)
         *version = static_cast<uint32_t>(Setting("FAKE_HTTPROXY_VERSION", BDP_INTERFACE_VERSION));

@@ -183,4 +183,36 @@ TEST_F(WebProtectionIntegration, WithWebProtectionOffEveryPageComesThrough) {
     EXPECT_EQ(Get(proxy, "http://127.0.0.2/adult").body, CleanPage);
 }
 
+// The same with the packet filter in the service's hands (in this namespace only): the client connects to the site
+// on the peer's port 80 itself, and the proxy takes the connection over.
+TEST_F(WebProtectionIntegration, TransparentInterceptionBlocksAndPassesTheSameWay) {
+    CorvaneTestSupport::PeerNamespace peer("corvane-web0", 7);
+    ASSERT_TRUE(peer.Ready()) << peer.Failure();
+    const int socket = peer.Socket(AF_INET, SOCK_STREAM);
+    ASSERT_GE(socket, 0);
+    SoapTestServer site(socket, peer.PeerAddress(), 80);
+    const std::string host = peer.PeerAddress();
+    site.Enqueue("/clean", Page(CleanPage));
+    site.Enqueue("/eicar.com", Page(Eicar(), 200, "application/octet-stream"));
+    site.Enqueue("/missing", Page("<html>gone</html>", 404));
+    const CorvaneTestSupport::ScopedEnvironment netfilter("CORVANE_NETFILTER", "on");
+    const RunningService service(installFolder_);
+    ASSERT_TRUE(service.Started());
+    ASSERT_NE(ProxyPort(), 0);
+    const auto direct = [&](const std::string& path) {
+        return HttpProxyTest::Parse(
+            HttpProxyTest::ExchangeAt(host, 80, "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n"));
+    };
+    // The redirect is in place once the test file is blocked.
+    ASSERT_TRUE(WaitUntil([&] {
+        site.Enqueue("/probe", Page(Eicar(), 200, "application/octet-stream"));
+        return IsBlockPage(direct("/probe"));
+    }));
+    EXPECT_EQ(direct("/clean").body, CleanPage);
+    EXPECT_TRUE(IsBlockPage(direct("/eicar.com")));
+    const Response missing = direct("/missing");
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.body, "<html>gone</html>");
+}
+
 }  // namespace

@@ -143,28 +143,37 @@ class WebProtectionIntegration : public ::testing::Test {
 TEST_F(WebProtectionIntegration, DangerousPagesGetTheBlockPageAndTheOthersComeThroughUnchanged) {
     ServeEveryPage();
     site_->Enqueue("/clean", Page(CleanPage));
-    const RunningService service(installFolder_);
-    ASSERT_TRUE(service.Started());
-    const unsigned short proxy = ProxyPort();
-    ASSERT_NE(proxy, 0);
-    // The anti-phishing module comes up beside web protection; its first pages wait for it.
-    ASSERT_TRUE(WaitUntil([&] {
-        const auto log = ServiceLog();
-        return std::any_of(log.begin(), log.end(), [](const LogEntry& entry) {
-            return entry.message.find(L"anti phishing sdk successfully initialized") != std::wstring::npos;
-        });
-    }));
+    {
+        const RunningService service(installFolder_);
+        ASSERT_TRUE(service.Started());
+        const unsigned short proxy = ProxyPort();
+        ASSERT_NE(proxy, 0);
+        // The anti-phishing module comes up beside web protection; its first pages wait for it.
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto log = ServiceLog();
+            return std::any_of(log.begin(), log.end(), [](const LogEntry& entry) {
+                return entry.message.find(L"anti phishing sdk successfully initialized") != std::wstring::npos;
+            });
+        }));
 
-    EXPECT_EQ(Get(proxy, "http://127.0.0.1/clean").body, CleanPage);
-    EXPECT_TRUE(IsBlockPage(Get(proxy, "http://127.0.0.1/eicar.com")));
-    EXPECT_TRUE(IsBlockPage(Get(proxy, "http://127.0.0.1/phishing")));
-    EXPECT_TRUE(IsBlockPage(Get(proxy, "http://127.0.0.1/listed")));
-    EXPECT_TRUE(site_->Requests("/listed").empty());
-    EXPECT_TRUE(IsBlockPage(Get(proxy, "http://127.0.0.2/adult")));
-    const Response missing = Get(proxy, "http://127.0.0.1/missing");
-    EXPECT_EQ(missing.status, 404);
-    EXPECT_EQ(Get(proxy, "http://someone:pa55word@127.0.0.1/clean").body, CleanPage);
-    for (const LogEntry& entry : ServiceLog()) EXPECT_EQ(entry.message.find(L"pa55word"), std::wstring::npos);
+        EXPECT_EQ(Get(proxy, "http://127.0.0.1/clean").body, CleanPage);
+        EXPECT_TRUE(IsBlockPage(Get(proxy, "http://127.0.0.1/eicar.com")));
+        EXPECT_TRUE(IsBlockPage(Get(proxy, "http://127.0.0.1/phishing")));
+        EXPECT_TRUE(IsBlockPage(Get(proxy, "http://127.0.0.1/listed")));
+        EXPECT_TRUE(site_->Requests("/listed").empty());
+        EXPECT_TRUE(IsBlockPage(Get(proxy, "http://127.0.0.2/adult")));
+        const Response missing = Get(proxy, "http://127.0.0.1/missing");
+        EXPECT_EQ(missing.status, 404);
+        EXPECT_EQ(Get(proxy, "http://someone:pa55word@127.0.0.1/clean").body, CleanPage);
+        for (const LogEntry& entry : ServiceLog()) EXPECT_EQ(entry.message.find(L"pa55word"), std::wstring::npos);
+    }
+    // The modules' private temporary folders are left empty once the service has gone.
+    for (const char* name : {"MalwareUrlsTemp", "AntiPhishingTemp"}) {
+        const fs::path temporary = CorvaneCommon::DataFolder() / name;
+        if (!fs::exists(temporary)) continue;
+        for (fs::recursive_directory_iterator entry(temporary), end; entry != end; ++entry)
+            EXPECT_TRUE(fs::is_directory(entry->path())) << entry->path();
+    }
 }
 
 TEST_F(WebProtectionIntegration, WithWebProtectionOffEveryPageComesThrough) {

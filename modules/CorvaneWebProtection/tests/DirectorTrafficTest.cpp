@@ -274,6 +274,17 @@ TEST_F(DirectorTrafficTest, WithoutAnAntiPhishingModuleTheOtherChecksStillRun) {
     EXPECT_EQ(Debug(L"After ScanForAdultContent URL = " + StringHelper::ToWide(SiteHost()) + L" is dangerous = 1"), 1u);
 }
 
+TEST_F(DirectorTrafficTest, AnAntiPhishingModuleHandedOverLaterJudgesTheNextPage) {
+    parameters_->AntiPhishing(nullptr);
+    Start();
+    const std::string phishing = std::string("<html>") + FakeAntiPhishing::Marker + "</html>";
+    site_.Enqueue("/login", Page(phishing));
+    site_.Enqueue("/login", Page(phishing));
+    EXPECT_EQ(Get("/login").body, phishing);
+    director_->AntiPhishing(antiPhishing_);
+    EXPECT_TRUE(IsBlockPage(Get("/login")));
+}
+
 TEST_F(DirectorTrafficTest, APhishingPageIsBlockedWithAdultContentOff) {
     Start();
     ASSERT_FALSE(director_->Options()->AdultContentDetectionEnabled());

@@ -40,6 +40,10 @@ std::string WithoutUserInfo(const std::string& address) {
     return address.substr(0, start) + address.substr(at + 1);
 }
 
+std::wstring WithoutUserInfo(const std::wstring& address) {
+    return StringHelper::ToWide(WithoutUserInfo(StringHelper::ToNarrow(address)));
+}
+
 HttpMessage::HttpMessage(const _BdpMessageInterface& table, _BdpMessage message)
     : kind_(table.get_kind(message)), message_(message), interface_(table) {}
 

@@ -55,5 +55,6 @@ class HttpMessage {
 
 // The address without a user-info part ("user:password@"), for log lines.
 std::string WithoutUserInfo(const std::string& address);
+std::wstring WithoutUserInfo(const std::wstring& address);
 
 }  // namespace CorvaneWebProtection

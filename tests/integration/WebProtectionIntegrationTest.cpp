@@ -1,0 +1,227 @@
+// Web protection in the real service, started by its helper from a copy of the install tree, with the packet filter
+// left alone (CORVANE_NETFILTER off): the test's client goes through the explicit proxy, whose address the service
+// writes to the port file the test main names. The site is the loopback test server on port 80 of the test
+// program's own network namespace (so the program runs as root, in a namespace of its own), reached as 127.0.0.1 and
+// as 127.0.0.2, a second host for parental control. In place: the engine's test signature database, an anti-phishing
+// list with its location record, a malware-URL list row, a host category file, and WebProtection.db with parental
+// control on.
+#include "CorvaneCommon/ProductFolder.h"
+#include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
+#include "CorvaneTestSupport/NetworkNamespace.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/SoapTestServer.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CryptHelper/MD5.h"
+#include "DemoClient.h"
+#include "HttpProxyTestSupport.h"
+#include "InstalledService.h"
+#include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+#include "sqlitepp/sqlitepp.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace ServiceProgramsTestSupport;
+using namespace IntegrationTests;
+namespace fs = boost::filesystem;
+namespace Locations = CorvaneDefinitionsUpdater::DefinitionsLocations;
+using CorvaneTestSupport::SoapTestServer;
+using HttpProxyTest::Response;
+
+const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
+const std::string CleanPage = "<html><body>a clean page</body></html>";
+const std::string PhishingMarker = "corvane-test-phishing-kit";
+
+std::string Eicar() {
+    return std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR-STANDARD-") + "ANTIVIRUS-TEST-FILE!$H+H*";
+}
+
+SoapTestServer::Answer Page(const std::string& body, int status = 200, const std::string& type = "text/html") {
+    SoapTestServer::Answer answer;
+    answer.status = status;
+    answer.body = body;
+    answer.contentType = type;
+    return answer;
+}
+
+void Exec(const fs::path& database, const std::string& text) {
+    sqlitepp::session session(database.string());
+    session.exec(text);
+}
+
+class WebProtectionIntegration : public ::testing::Test {
+  protected:
+    WebProtectionIntegration()
+        : appData_("CORVANE_COMMON_APPDATA", (folder_.Path() / "appdata").string()),
+          sockets_("CORVANE_RPC_DIR", (folder_.Path() / "rpc").string()),
+          netfilter_("CORVANE_NETFILTER", "off") {}
+
+    void SetUp() override {
+        CORVANE_REQUIRE_PRIVATE_NETWORK_NAMESPACE();
+        fs::create_directories(folder_.Path() / "appdata");
+        CopyInstallTree(InstallRoot, installRoot_);
+        CorvaneDemoClient::WriteDefinitions(installRoot_ / AntimalwareDefinitions / "loc1");
+        CorvaneDemoClient::WriteDefinitionsLocation(0);
+        CorvaneTestSupport::WriteFile(installRoot_ / "Online Threats Engine" / "3.0.1.23" / "definitions" / "loc1" /
+                                          "phishing_sig" / "phishing.list",
+                                      "content " + PhishingMarker + "\n");
+        Locations::SaveDefsUpdaterDefsLocation(CorvaneDefinitionsUpdater::ComponentType::AntiPhishing,
+                                               CorvaneCommon::DefinitionsLocationType::loc1);
+        const fs::path options = CorvaneCommon::DataFolder() / "Options";
+        fs::create_directories(options);
+        std::string listed = CryptHelper::MD5::GetHash(L"http://127.0.0.1/listed");
+        std::transform(listed.begin(), listed.end(), listed.begin(), [](unsigned char c) { return std::tolower(c); });
+        Exec(options / "MalwareUrls.db",
+             "create table if not exists hashes(id text primary key, insert_time datetime default current_timestamp)");
+        Exec(options / "MalwareUrls.db", "insert into hashes(id) values('" + listed + "')");
+        Exec(options / "WebProtection.db",
+             "CREATE TABLE parental_control(option_name TEXT PRIMARY KEY, option_value TEXT)");
+        Exec(options / "WebProtection.db", "INSERT INTO parental_control VALUES('enabled', '1')");
+        // Category 3 is filtered by the preset current at the first start.
+        CorvaneTestSupport::WriteFile(options / "ParentalControlHosts.txt", "127.0.0.2 3\n");
+
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(socket, 0);
+        site_ = std::make_unique<SoapTestServer>(socket, "0.0.0.0", 80);
+        portFile_ = std::getenv("CORVANE_HTTP_PROXY_PORT_FILE");
+        fs::remove(portFile_);
+    }
+
+    // The proxy's port, once the service wrote it.
+    unsigned short ProxyPort() {
+        std::string address;
+        WaitUntil([&] {
+            std::ifstream(portFile_) >> address;
+            return address.find(':') != std::string::npos;
+        });
+        return address.empty() ? 0 : static_cast<unsigned short>(std::stoi(address.substr(address.rfind(':') + 1)));
+    }
+    Response Get(unsigned short proxy, const std::string& url) {
+        const auto hostStart = url.find("//") + 2;
+        std::string host = url.substr(hostStart, url.find('/', hostStart) - hostStart);
+        host = host.substr(host.find('@') + 1);
+        return HttpProxyTest::Parse(
+            HttpProxyTest::Exchange(proxy, "GET " + url + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n"));
+    }
+    static bool IsBlockPage(const Response& response) {
+        return response.status == 200 && response.Header("content-type") == "text/html; charset=UTF-8" &&
+               response.body.find("<html") != std::string::npos && response.body != CleanPage;
+    }
+    std::vector<LogEntry> ServiceLog() const {
+        const pid_t service = ProcessOf(installFolder_ / "CorvaneService");
+        return service ? ReadProgramLog("CorvaneService", service) : std::vector<LogEntry>();
+    }
+    void ServeEveryPage() {
+        site_->Enqueue("/clean", Page(CleanPage));
+        site_->Enqueue("/eicar.com", Page(Eicar(), 200, "application/octet-stream"));
+        site_->Enqueue("/phishing", Page("<html>" + PhishingMarker + "</html>"));
+        site_->Enqueue("/listed", Page(CleanPage));
+        site_->EnqueueForHost("127.0.0.2", "/adult", Page(CleanPage));
+    }
+
+    const CorvaneTestSupport::TemporaryFolder folder_;
+    const CorvaneTestSupport::ScopedEnvironment appData_;
+    const CorvaneTestSupport::ScopedEnvironment sockets_;
+    const CorvaneTestSupport::ScopedEnvironment netfilter_;
+    const fs::path installRoot_ = folder_.Path() / "install";
+    const fs::path installFolder_ = installRoot_ / InstallFolderName;
+    std::unique_ptr<SoapTestServer> site_;
+    fs::path portFile_;
+};
+
+TEST_F(WebProtectionIntegration, DangerousPagesGetTheBlockPageAndTheOthersComeThroughUnchanged) {
+    ServeEveryPage();
+    site_->Enqueue("/clean", Page(CleanPage));
+    {
+        const RunningService service(installFolder_);
+        ASSERT_TRUE(service.Started());
+        const unsigned short proxy = ProxyPort();
+        ASSERT_NE(proxy, 0);
+        // The anti-phishing module comes up beside web protection; its first pages wait for it.
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto log = ServiceLog();
+            return std::any_of(log.begin(), log.end(), [](const LogEntry& entry) {
+                return entry.message.find(L"anti phishing sdk successfully initialized") != std::wstring::npos;
+            });
+        }));
+
+        EXPECT_EQ(Get(proxy, "http://127.0.0.1/clean").body, CleanPage);
+        EXPECT_TRUE(IsBlockPage(Get(proxy, "http://127.0.0.1/eicar.com")));
+        EXPECT_TRUE(IsBlockPage(Get(proxy, "http://127.0.0.1/phishing")));
+        EXPECT_TRUE(IsBlockPage(Get(proxy, "http://127.0.0.1/listed")));
+        EXPECT_TRUE(site_->Requests("/listed").empty());
+        EXPECT_TRUE(IsBlockPage(Get(proxy, "http://127.0.0.2/adult")));
+        const Response missing = Get(proxy, "http://127.0.0.1/missing");
+        EXPECT_EQ(missing.status, 404);
+        EXPECT_EQ(Get(proxy, "http://someone:pa55word@127.0.0.1/clean").body, CleanPage);
+        for (const LogEntry& entry : ServiceLog()) EXPECT_EQ(entry.message.find(L"pa55word"), std::wstring::npos);
+    }
+    // The modules' private temporary folders are left empty once the service has gone.
+    for (const char* name : {"MalwareUrlsTemp", "AntiPhishingTemp"}) {
+        const fs::path temporary = CorvaneCommon::DataFolder() / name;
+        if (!fs::exists(temporary)) continue;
+        for (fs::recursive_directory_iterator entry(temporary), end; entry != end; ++entry)
+            EXPECT_TRUE(fs::is_directory(entry->path())) << entry->path();
+    }
+}
+
+TEST_F(WebProtectionIntegration, WithWebProtectionOffEveryPageComesThrough) {
+    Exec(CorvaneCommon::DataFolder() / "Options" / "WebProtection.db",
+         "CREATE TABLE web_protection(option_name TEXT PRIMARY KEY, option_value TEXT)");
+    Exec(CorvaneCommon::DataFolder() / "Options" / "WebProtection.db",
+         "INSERT INTO web_protection VALUES('enabled', '0')");
+    ServeEveryPage();
+    const RunningService service(installFolder_);
+    ASSERT_TRUE(service.Started());
+    const unsigned short proxy = ProxyPort();
+    ASSERT_NE(proxy, 0);
+    EXPECT_EQ(Get(proxy, "http://127.0.0.1/clean").body, CleanPage);
+    EXPECT_EQ(Get(proxy, "http://127.0.0.1/eicar.com").body, Eicar());
+    EXPECT_EQ(Get(proxy, "http://127.0.0.1/listed").body, CleanPage);
+    EXPECT_EQ(Get(proxy, "http://127.0.0.2/adult").body, CleanPage);
+}
+
+// The same with the packet filter in the service's hands (in this namespace only): the client connects to the site
+// on the peer's port 80 itself, and the proxy takes the connection over.
+TEST_F(WebProtectionIntegration, TransparentInterceptionBlocksAndPassesTheSameWay) {
+    CorvaneTestSupport::PeerNamespace peer("corvane-web0", 7);
+    ASSERT_TRUE(peer.Ready()) << peer.Failure();
+    const int socket = peer.Socket(AF_INET, SOCK_STREAM);
+    ASSERT_GE(socket, 0);
+    SoapTestServer site(socket, peer.PeerAddress(), 80);
+    const std::string host = peer.PeerAddress();
+    site.Enqueue("/clean", Page(CleanPage));
+    site.Enqueue("/eicar.com", Page(Eicar(), 200, "application/octet-stream"));
+    site.Enqueue("/missing", Page("<html>gone</html>", 404));
+    const CorvaneTestSupport::ScopedEnvironment netfilter("CORVANE_NETFILTER", "on");
+    const RunningService service(installFolder_);
+    ASSERT_TRUE(service.Started());
+    ASSERT_NE(ProxyPort(), 0);
+    const auto direct = [&](const std::string& path) {
+        return HttpProxyTest::Parse(
+            HttpProxyTest::ExchangeAt(host, 80, "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n"));
+    };
+    // The redirect is in place once the test file is blocked.
+    ASSERT_TRUE(WaitUntil([&] {
+        site.Enqueue("/probe", Page(Eicar(), 200, "application/octet-stream"));
+        return IsBlockPage(direct("/probe"));
+    }));
+    EXPECT_EQ(direct("/clean").body, CleanPage);
+    EXPECT_TRUE(IsBlockPage(direct("/eicar.com")));
+    const Response missing = direct("/missing");
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.body, "<html>gone</html>");
+}
+
+}  // namespace

@@ -217,7 +217,7 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
              {// The main window's light boxes.
               L"NetworkProtectionAddZone", L"Resetting", L"RealTimeProtectionFileSizeLimit", L"ResetConfirmation",
               L"WebProtectionAddExceptionUrl", L"ParentalControlPresetName", L"ResetComplete",
-              L"FeatureInstallConfirmation", L"ServiceUnavailable", L"NoDefinitions", L"ScanAddExceptionType",
+              L"FeatureInstallConfirmation", L"ServiceUnavailable", L"NoDefinitions",
               L"HomeCheckEmail",
               // The home feature.
               L"HomeCoordinator",
@@ -227,7 +227,7 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
               L"AppManagementIgnoredNotifications",
               // The scan pages.
               L"ScanSummary", L"ScanScanning", L"ScanComplete", L"ScanCleaning", L"ScanReportDetails",
-              L"ScanComputerDefinitions", L"ScanReportList", L"ScanAutomated"})
+              L"ScanComputerDefinitions", L"ScanReportList"})
             pages.emplace_back(name, MakePlain(name));
         return pages;
     }();

@@ -46,14 +46,18 @@ TEST_F(ScanPagesSkinTest, EachPageLoadsAndEveryBoundSelectorFindsOneElement) {
           L"#scan-scanning-pause-scan", L"#scan-scanning-resume-scan", L"#scan-scanning-stop-scan"}},
         {ScanCoordinator::ScanSummary,
          {L"#scan-summary-result-table", L"#scan-summary-set-action-to-all",
-          L"#scan-summary-set-action-to-all > caption", L"#scan-summary-clean"}}};
+          L"#scan-summary-set-action-to-all > caption", L"#scan-summary-clean"}},
+        {ScanCoordinator::ScanReportList,
+         {L"#scan-report-list-scan-computer", L"#scan-report-list-back", L"#scan-report-list-delete-all",
+          L"#scan-report-list-delete-selected", L"#scan-report-list-table", L"#scan-report-list-table table"}}};
     // The tables whose rows are drawn: header first, then data rows of the cells the views fill.
     const std::vector<std::tuple<ScanCoordinator::Child, std::wstring, std::size_t>> tables = {
         {ScanCoordinator::ScanCustom, L"#scan-custom-path-table", 1},
         {ScanCoordinator::ScanComputerQuarantine, L"#scan-computer-quarantine-table table", 2},
         {ScanCoordinator::ScanComputerManageExclusions, L"#scan-computer-manage-exclusions-path-table table", 1},
         {ScanCoordinator::ScanComputerManageExclusions, L"#scan-computer-manage-exclusions-extension-table table", 1},
-        {ScanCoordinator::ScanSummary, L"#scan-summary-result-table", 4}};
+        {ScanCoordinator::ScanSummary, L"#scan-summary-result-table", 4},
+        {ScanCoordinator::ScanReportList, L"#scan-report-list-table table", 3}};
     Open();
     for (const auto& [child, selectors] : pages) {
         const auto document = coordinator_->GetChild(child)->GetFrame()->GetDocument();
@@ -92,6 +96,15 @@ TEST_F(ScanPagesSkinTest, EachPageLoadsAndEveryBoundSelectorFindsOneElement) {
         EXPECT_EQ(actions(list), offered) << row;
     }
     EXPECT_EQ(actions(Element(ScanCoordinator::ScanSummary, L"#scan-summary-set-action-to-all")), offered);
+    // The report list's row button opens the report of the row three levels above it.
+    const auto reports = Element(ScanCoordinator::ScanReportList, L"#scan-report-list-table table")->AsTable();
+    for (std::size_t row = 1; row < reports->RowCount(); ++row) {
+        const auto button = reports->Row(row)->QuerySelector(L"button");
+        ASSERT_TRUE(button) << row;
+        EXPECT_TRUE(button->Matches(L"#scan-report-list-table table tr td button")) << row;
+        reports->Row(row)->SetAttribute("id", std::to_wstring(row));
+        EXPECT_EQ(button->Parent()->Parent()->Parent()->GetAttribute("id"), std::to_wstring(row));
+    }
 }
 
 }  // namespace

@@ -49,7 +49,14 @@ TEST_F(ScanPagesSkinTest, EachPageLoadsAndEveryBoundSelectorFindsOneElement) {
           L"#scan-summary-set-action-to-all > caption", L"#scan-summary-clean"}},
         {ScanCoordinator::ScanReportList,
          {L"#scan-report-list-scan-computer", L"#scan-report-list-back", L"#scan-report-list-delete-all",
-          L"#scan-report-list-delete-selected", L"#scan-report-list-table", L"#scan-report-list-table table"}}};
+          L"#scan-report-list-delete-selected", L"#scan-report-list-table", L"#scan-report-list-table table"}},
+        {ScanCoordinator::ScanReportDetails,
+         {L"#scan-report-details-scan-mode", L"#scan-report-details-date-time", L"#scan-report-details-duration",
+          L"#scan-report-details-type", L"#scan-report-details-deleted", L"#scan-report-details-quarantined",
+          L"#scan-report-details-failed", L"#scan-report-details-ignored", L"#scan-report-details-total",
+          L"#scan-report-disinfected", L"#scan-report-details-table", L"#scan-report-details-table table",
+          L"#scan-report-details-download-report", L"#scan-report-details-scan-computer",
+          L"#scan-report-details-scanned-report-list", L"#scan-report-details-back"}}};
     // The tables whose rows are drawn: header first, then data rows of the cells the views fill.
     const std::vector<std::tuple<ScanCoordinator::Child, std::wstring, std::size_t>> tables = {
         {ScanCoordinator::ScanCustom, L"#scan-custom-path-table", 1},
@@ -57,7 +64,8 @@ TEST_F(ScanPagesSkinTest, EachPageLoadsAndEveryBoundSelectorFindsOneElement) {
         {ScanCoordinator::ScanComputerManageExclusions, L"#scan-computer-manage-exclusions-path-table table", 1},
         {ScanCoordinator::ScanComputerManageExclusions, L"#scan-computer-manage-exclusions-extension-table table", 1},
         {ScanCoordinator::ScanSummary, L"#scan-summary-result-table", 4},
-        {ScanCoordinator::ScanReportList, L"#scan-report-list-table table", 3}};
+        {ScanCoordinator::ScanReportList, L"#scan-report-list-table table", 3},
+        {ScanCoordinator::ScanReportDetails, L"#scan-report-details-table table", 3}};
     Open();
     for (const auto& [child, selectors] : pages) {
         const auto document = coordinator_->GetChild(child)->GetFrame()->GetDocument();

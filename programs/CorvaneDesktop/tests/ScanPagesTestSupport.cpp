@@ -22,7 +22,7 @@ namespace {
 bool Built(const std::wstring& name) {
     return name == L"ScanComputer" || name == L"ScanCustom" || name == L"ScanComputerQuarantine" ||
            name == L"ScanComputerManageExclusions" || name == L"ScanScanning" ||
-           name == L"ScanSummary" || name == L"ScanReportList";
+           name == L"ScanSummary" || name == L"ScanReportList" || name == L"ScanReportDetails";
 }
 
 class Placeholder : public MarkupFrame::FrameView {

@@ -21,7 +21,8 @@ namespace {
 // The coordinator's children this section builds; the others stand in as placeholders.
 bool Built(const std::wstring& name) {
     return name == L"ScanComputer" || name == L"ScanCustom" || name == L"ScanComputerQuarantine" ||
-           name == L"ScanAutomated" || name == L"ScanComputerManageExclusions";
+           name == L"ScanComputerManageExclusions" || name == L"ScanScanning" || name == L"ScanSummary" ||
+           name == L"ScanReportList" || name == L"ScanReportDetails" || name == L"ScanAutomated";
 }
 
 class Placeholder : public MarkupFrame::FrameView {

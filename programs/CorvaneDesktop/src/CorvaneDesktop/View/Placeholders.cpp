@@ -18,6 +18,7 @@
 
 #include <boost/make_shared.hpp>
 #include <boost/signals2/connection.hpp>
+#include <boost/signals2/signal.hpp>
 
 #include <functional>
 #include <utility>
@@ -67,6 +68,13 @@ class SupportCenterCoordinator : public Plain, public ISupportCenterCoordinator 
   public:
     SupportCenterCoordinator() : Plain(L"SupportCenterCoordinator", {L"SupportCenter"}) {}
     void ShowSupportCenter() override { ShowChild(0, "ShowSupportCenter"); }
+    boost::signals2::connection ConnectReady(const boost::function<void()>& slot) override {
+        return ready_.connect(slot);
+    }
+    void Ready() override { ready_(); }
+
+  private:
+    boost::signals2::signal<void()> ready_;
 };
 
 class SupportCenter : public Plain, public ISupportCenter {
@@ -226,8 +234,12 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
               L"EmailProtectionAddToList", L"EmailProtection", L"EmailProtectionSafeList",
               L"AppManagementIgnoredNotifications",
               // The scan pages.
+<<<<<<< HEAD
               L"ScanSummary", L"ScanScanning", L"ScanComplete", L"ScanCleaning", L"ScanReportDetails",
               L"ScanComputerDefinitions", L"ScanReportList"})
+=======
+              L"ScanComplete", L"ScanCleaning", L"ScanComputerDefinitions", L"ScanAutomated"})
+>>>>>>> scan33
             pages.emplace_back(name, MakePlain(name));
         return pages;
     }();

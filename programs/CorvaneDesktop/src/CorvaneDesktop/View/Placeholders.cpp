@@ -234,12 +234,7 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
               L"EmailProtectionAddToList", L"EmailProtection", L"EmailProtectionSafeList",
               L"AppManagementIgnoredNotifications",
               // The scan pages.
-<<<<<<< HEAD
-              L"ScanSummary", L"ScanScanning", L"ScanComplete", L"ScanCleaning", L"ScanReportDetails",
-              L"ScanComputerDefinitions", L"ScanReportList"})
-=======
-              L"ScanComplete", L"ScanCleaning", L"ScanComputerDefinitions", L"ScanAutomated"})
->>>>>>> scan33
+              L"ScanComplete", L"ScanCleaning", L"ScanComputerDefinitions"})
             pages.emplace_back(name, MakePlain(name));
         return pages;
     }();

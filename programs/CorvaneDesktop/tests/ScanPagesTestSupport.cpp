@@ -23,7 +23,7 @@ bool Built(const std::wstring& name) {
     return name == L"ScanComputer" || name == L"ScanCustom" || name == L"ScanComputerQuarantine" ||
            name == L"ScanComputerManageExclusions" || name == L"ScanScanning" || name == L"ScanSummary" ||
            name == L"ScanReportList" || name == L"ScanReportDetails" || name == L"ScanAutomated" ||
-           name == L"ScanCleaning";
+           name == L"ScanCleaning" || name == L"ScanComplete";
 }
 
 class Placeholder : public MarkupFrame::FrameView {

@@ -10,6 +10,7 @@
 #include "MarkupFrame/IDialogResponder.h"
 #include "NamedPages.h"
 #include "RecordingLogger.h"
+#include "StringHelper/StringHelper.h"
 
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/signal.hpp>

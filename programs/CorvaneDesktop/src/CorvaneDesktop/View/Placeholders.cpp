@@ -234,7 +234,7 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
               L"EmailProtectionAddToList", L"EmailProtection", L"EmailProtectionSafeList",
               L"AppManagementIgnoredNotifications",
               // The scan pages.
-              L"ScanComplete", L"ScanComputerDefinitions"})
+              L"ScanComputerDefinitions"})
             pages.emplace_back(name, MakePlain(name));
         return pages;
     }();

@@ -1,7 +1,7 @@
 // The desktop's scan pages in this process against the real service run from a copy of the install tree: a folder
 // excluded on the exclusions page, a custom scan of its parent set up and started on the custom scan page, the
 // scan coordinator following the scan to its summary, and the quarantined detection restored from the quarantine
-// page.
+// page; the scheduled scan page against the scheduler.
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneDesktop/Connections.h"
@@ -11,6 +11,7 @@
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "CorvaneServiceKernel/IRpcScannerScheduler.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
@@ -234,6 +235,52 @@ TEST_F(DesktopScanPagesTest, AnExcludedFolderIsLeftOutOfACustomScanAndTheQuarant
         return fs::exists(plain) &&
                Find(ScanCoordinator::ScanComputerQuarantine, records)->AsTable()->Row(1)->GetAttribute("guid").empty();
     }));
+}
+
+TEST_F(DesktopScanPagesTest, TheScheduledScanPageChangesTheSchedulersDaysButNeverEmptiesThem) {
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path installRoot = temporary.Path() / "install";
+    InstallWithTestDefinitions(InstallRoot, installRoot);
+    std::optional<CorvaneTestSupport::ScopedEnvironment> administrators;
+    if (::geteuid() != 0) administrators.emplace("CORVANE_ADMINISTRATOR_GROUP", ::getgrgid(::getegid())->gr_name);
+    const RunningService service(installRoot / InstallFolderName);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(60s));
+    OpenAndConnect();
+    coordinator_->ShowScanAutomated();
+    const auto day = [this](int number) {
+        return Find(ScanCoordinator::ScanAutomated, L"#scan-automated-week-day-" + std::to_wstring(number));
+    };
+    // A fresh schedule runs on Sundays only, week-day box 1.
+    ASSERT_TRUE(RunUntil([&] { return day(1)->IsChecked(); }));
+    for (int number = 2; number <= 7; ++number) EXPECT_FALSE(day(number)->IsChecked()) << number;
+
+    const RCF::RcfInitDeinit framework;
+    namespace Kernel = CorvaneServiceKernel;
+    Kernel::RcfClient<Kernel::IRpcScannerScheduler> scheduler(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScannerScheduler>()));
+    scheduler.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+    const auto weekDays = [&] {
+        std::vector<std::int32_t> days;
+        scheduler.QueryWeekDays(days);
+        return days;
+    };
+
+    // Checked on the page, enabled by the scheduler, whose callback checks the box.
+    Click(ScanCoordinator::ScanAutomated, L"#scan-automated-week-day-3");
+    ASSERT_TRUE(RunUntil([&] { return weekDays().at(2) == 1 && day(3)->IsChecked(); }));
+    Click(ScanCoordinator::ScanAutomated, L"#scan-automated-week-day-1");
+    ASSERT_TRUE(RunUntil([&] { return weekDays().at(0) != 1 && !day(1)->IsChecked(); }));
+
+    // Week day 3 is the last one enabled: the warning, and the scheduler keeps it.
+    Click(ScanCoordinator::ScanAutomated, L"#scan-automated-week-day-3");
+    const auto box = application_->GetChild(CorvaneDesktop::View::Application::MessageBox)->GetFrame()->GetDocument();
+    ASSERT_TRUE(RunUntil([&] {
+        return driver_->Find(box, L"#message-box-text")->GetText() == L"At least one scan day should be selected!";
+    }));
+    EXPECT_EQ(driver_->Find(box, L"#message-box-title")->GetText(), L"Warning");
+    RunUntilIdle();
+    EXPECT_EQ(weekDays(), (std::vector<std::int32_t>{0, 0, 1, 0, 0, 0, 0}));
 }
 
 }  // namespace

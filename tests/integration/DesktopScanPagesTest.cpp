@@ -1,7 +1,8 @@
 // The desktop's scan pages in this process against the real service run from a copy of the install tree: a folder
 // excluded on the exclusions page, a custom scan of its parent set up and started on the custom scan page, the
 // scan coordinator following the scan to its summary, and the quarantined detection restored from the quarantine
-// page.
+// page; the whole scan road from the custom scan through the clean to the report; the scheduled scan page against
+// the scheduler.
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneDesktop/Connections.h"
@@ -11,6 +12,7 @@
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "CorvaneServiceKernel/IRpcScannerScheduler.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
@@ -27,6 +29,7 @@
 #include <grp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -234,6 +237,137 @@ TEST_F(DesktopScanPagesTest, AnExcludedFolderIsLeftOutOfACustomScanAndTheQuarant
         return fs::exists(plain) &&
                Find(ScanCoordinator::ScanComputerQuarantine, records)->AsTable()->Row(1)->GetAttribute("guid").empty();
     }));
+}
+
+TEST_F(DesktopScanPagesTest, TheWholeScanRoadFromTheCustomScanToTheCleanedReport) {
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path installRoot = temporary.Path() / "install";
+    InstallWithTestDefinitions(InstallRoot, installRoot);
+    // Named as the service reports paths: links resolved.
+    const fs::path folder = fs::canonical(temporary.Path()) / "samples";
+    const CorvaneDemoClient::Samples samples = CorvaneDemoClient::WriteSamples(folder);
+    const std::wstring planted = std::to_wstring(samples.planted.size());
+    ASSERT_EQ(samples.planted.size(), 3u);
+    const RunningService service(installRoot / InstallFolderName);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(60s));
+    OpenAndConnect();
+
+    // The custom scan of the sample folder: archives on, what reaches outside it off.
+    coordinator_->ShowScanCustom();
+    folders_->folder = folder;
+    Click(ScanCoordinator::ScanCustom, L"#scan-custom-add");
+    ASSERT_TRUE(RunUntil([&] {
+        return Cell(ScanCoordinator::ScanCustom, L"#scan-custom-path-table", 1, 0) ==
+               StringHelper::ToWide(folder.string());
+    }));
+    for (const wchar_t* option :
+         {L"#scan-custom-processes-option", L"#scan-custom-registry-option", L"#scan-custom-cookies-option",
+          L"#scan-custom-rootkits-option", L"#scan-custom-boot-sectors"})
+        if (Find(ScanCoordinator::ScanCustom, option)->IsChecked()) Click(ScanCoordinator::ScanCustom, option);
+    if (!Find(ScanCoordinator::ScanCustom, L"#scan-custom-archives-option")->IsChecked())
+        Click(ScanCoordinator::ScanCustom, L"#scan-custom-archives-option");
+    const RCF::RcfInitDeinit framework;
+    ScanningProgram program;
+    using CorvaneCommon::ScanType;
+    ASSERT_TRUE(RunUntil([&] {
+        return program.scanner.ScanArchives(ScanType::Custom) && !program.scanner.ScanProcesses(ScanType::Custom) &&
+               !program.scanner.ScanRegistry(ScanType::Custom) && !program.scanner.ScanCookies(ScanType::Custom) &&
+               !program.scanner.ScanRootkits(ScanType::Custom) && !program.scanner.ScanBootSectors(ScanType::Custom);
+    }));
+    RunUntilIdle();
+
+    // Scanning, then the summary with one row per planted file.
+    ASSERT_TRUE(driver_->Click(Find(ScanCoordinator::ScanCustom, L"#scan-custom-start-scan")));
+    ASSERT_TRUE(RunUntil([&] { return Shown() == "ScanSummary"; })) << Shown();
+    const auto summaryRows = [this] {
+        const auto table = Find(ScanCoordinator::ScanSummary, L"#scan-summary-result-table")->AsTable();
+        std::size_t rows = 0;
+        for (std::size_t row = 1; row < table->RowCount(); ++row)
+            if (table->Row(row)->HasAttribute("db-id")) ++rows;
+        return rows;
+    };
+    ASSERT_TRUE(RunUntil([&] { return summaryRows() == samples.planted.size(); })) << summaryRows();
+
+    // Quarantine for all, then Clean: the cleaning page, then the complete page.
+    ASSERT_TRUE(driver_->Select(Find(ScanCoordinator::ScanSummary, L"#scan-summary-set-action-to-all"), 9));
+    RunUntilIdle();
+    ASSERT_TRUE(driver_->Click(Find(ScanCoordinator::ScanSummary, L"#scan-summary-clean")));
+    std::vector<std::string> pages;
+    ASSERT_TRUE(RunUntil([&] {
+        const std::string shown = Shown();
+        if (pages.empty() || pages.back() != shown) pages.push_back(shown);
+        return shown == "ScanComplete" &&
+               Find(ScanCoordinator::ScanComplete, L"#scan-complete-quarantined")->GetText() == planted;
+    })) << ::testing::PrintToString(pages);
+    EXPECT_NE(std::find(pages.begin(), pages.end(), "ScanCleaning"), pages.end()) << ::testing::PrintToString(pages);
+    EXPECT_EQ(Find(ScanCoordinator::ScanComplete, L"#scan-complete-total")->GetText(), planted);
+
+    // The complete page's report is the one the report details open.
+    Click(ScanCoordinator::ScanComplete, L"#scan-complete-view-report");
+    EXPECT_EQ(Shown(), "ScanReportDetails");
+    EXPECT_EQ(Find(ScanCoordinator::ScanReportDetails, L"#scan-report-details-total")->GetText(), planted);
+
+    for (const fs::path& file : samples.planted) EXPECT_FALSE(fs::exists(file)) << file;
+    for (const fs::path& file : samples.clean) EXPECT_TRUE(fs::exists(file)) << file;
+
+    coordinator_->ShowScanComputer();
+    Click(ScanCoordinator::ScanComputer, L"#scan-computer-show-quarantine");
+    const std::wstring records = L"#scan-computer-quarantine-table table";
+    const auto listed = [&] {
+        std::size_t count = 0;
+        const auto table = Find(ScanCoordinator::ScanComputerQuarantine, records)->AsTable();
+        for (std::size_t row = 1; row < table->RowCount(); ++row)
+            if (!table->Row(row)->GetAttribute("guid").empty()) ++count;
+        return count;
+    };
+    EXPECT_TRUE(RunUntil([&] { return listed() == samples.planted.size(); })) << listed();
+}
+
+TEST_F(DesktopScanPagesTest, TheScheduledScanPageChangesTheSchedulersDaysButNeverEmptiesThem) {
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path installRoot = temporary.Path() / "install";
+    InstallWithTestDefinitions(InstallRoot, installRoot);
+    std::optional<CorvaneTestSupport::ScopedEnvironment> administrators;
+    if (::geteuid() != 0) administrators.emplace("CORVANE_ADMINISTRATOR_GROUP", ::getgrgid(::getegid())->gr_name);
+    const RunningService service(installRoot / InstallFolderName);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(60s));
+    OpenAndConnect();
+    coordinator_->ShowScanAutomated();
+    const auto day = [this](int number) {
+        return Find(ScanCoordinator::ScanAutomated, L"#scan-automated-week-day-" + std::to_wstring(number));
+    };
+    // A fresh schedule runs on Sundays only, week-day box 1.
+    ASSERT_TRUE(RunUntil([&] { return day(1)->IsChecked(); }));
+    for (int number = 2; number <= 7; ++number) EXPECT_FALSE(day(number)->IsChecked()) << number;
+
+    const RCF::RcfInitDeinit framework;
+    namespace Kernel = CorvaneServiceKernel;
+    Kernel::RcfClient<Kernel::IRpcScannerScheduler> scheduler(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScannerScheduler>()));
+    scheduler.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+    const auto weekDays = [&] {
+        std::vector<std::int32_t> days;
+        scheduler.QueryWeekDays(days);
+        return days;
+    };
+
+    // Checked on the page, enabled by the scheduler, whose callback checks the box.
+    Click(ScanCoordinator::ScanAutomated, L"#scan-automated-week-day-3");
+    ASSERT_TRUE(RunUntil([&] { return weekDays().at(2) == 1 && day(3)->IsChecked(); }));
+    Click(ScanCoordinator::ScanAutomated, L"#scan-automated-week-day-1");
+    ASSERT_TRUE(RunUntil([&] { return weekDays().at(0) != 1 && !day(1)->IsChecked(); }));
+
+    // Week day 3 is the last one enabled: the warning, and the scheduler keeps it.
+    Click(ScanCoordinator::ScanAutomated, L"#scan-automated-week-day-3");
+    const auto box = application_->GetChild(CorvaneDesktop::View::Application::MessageBox)->GetFrame()->GetDocument();
+    ASSERT_TRUE(RunUntil([&] {
+        return driver_->Find(box, L"#message-box-text")->GetText() == L"At least one scan day should be selected!";
+    }));
+    EXPECT_EQ(driver_->Find(box, L"#message-box-title")->GetText(), L"Warning");
+    RunUntilIdle();
+    EXPECT_EQ(weekDays(), (std::vector<std::int32_t>{0, 0, 1, 0, 0, 0, 0}));
 }
 
 }  // namespace

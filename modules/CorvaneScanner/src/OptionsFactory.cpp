@@ -325,8 +325,9 @@ OptionsFactory::~OptionsFactory() = default;
 boost::intrusive_ptr<IOptions> OptionsFactory::Query(CorvaneCommon::ScanType::Enum scanType) const {
     const auto found = options_.find(scanType);
     if (found == options_.end())
-        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception(
-            "Unknown scan type. Scan Type: " + StringHelper::ToNarrow(CorvaneCommon::ScanType::ToString(scanType))));
+        BOOST_THROW_EXCEPTION(
+            ExceptionHelper::Exception("Unknown scan type. Scan Type: " +
+                                       StringHelper::ToNarrow(CorvaneCommon::ScanType::ToEnglishString(scanType))));
     return found->second;
 }
 

@@ -154,7 +154,7 @@ template <class Interface>
 void ScannerImpl<Interface>::Start(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                                    std::uint32_t processId) {
     CORVANE_SCANNER_LOG(ScannerFunction, "Start", Logger::LevelInfo,
-                        L"Start scan. Scan type: " << CorvaneCommon::ScanType::ToString(scanType));
+                        L"Start scan. Scan type: " << CorvaneCommon::ScanType::ToEnglishString(scanType));
     if (busy_.exchange(true)) {
         CORVANE_SCANNER_LOG(ScannerFunction, "Start", Logger::LevelInfo, L"Scanner is busy");
         signals_->scannerBusy();

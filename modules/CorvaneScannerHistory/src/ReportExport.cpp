@@ -121,8 +121,8 @@ void ExportReport(IReport& report, const boost::filesystem::path& file) {
     pugi::xml_node summary = document.append_child("Summary");
 
     pugi::xml_node scanInfo = summary.append_child("ScanInfo");
-    Attribute(scanInfo, "ScanMode", CorvaneCommon::ScanMode::ToString(report.ScanMode()));
-    Attribute(scanInfo, "ScanType", CorvaneCommon::ScanType::ToString(report.ScanType()));
+    Attribute(scanInfo, "ScanMode", CorvaneCommon::ScanMode::ToEnglishString(report.ScanMode()));
+    Attribute(scanInfo, "ScanType", CorvaneCommon::ScanType::ToEnglishString(report.ScanType()));
     Attribute(scanInfo, "StartTime", report.StartTime());
     Attribute(scanInfo, "EndTime", report.EndTime());
 

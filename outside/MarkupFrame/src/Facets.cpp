@@ -74,8 +74,7 @@ void ChooseNothing(const std::shared_ptr<Node>& select) {
     for (const std::shared_ptr<Node>& option : Options(select)) option->RemoveAttribute("selected");
     // Without the mark the first option would count as chosen again, as it does in a list nobody chose in.
     select->SetAttribute(NothingChosenAttribute, NothingChosenAttribute);
-    for (const std::shared_ptr<Node>& child : select->children)
-        if (child->IsElement("caption")) SetTextContent(child, std::string());
+    // The caption stays: a page that chooses no entry writes its own text there.
 }
 
 std::int32_t SelectFacet::SelectedValue() {

@@ -185,9 +185,9 @@ TEST_F(ElementTest, TheSelectFacetCanChooseNoEntry) {
     ASSERT_TRUE(period->SetSelectedValue(-1));
     EXPECT_EQ(period->SelectedValue(), -1) << "not the first option, which counts as chosen when none is marked";
     EXPECT_EQ(frame_->GetDocument()->QuerySelectorAll(L"#period option[selected]")->Count(), 0u);
-    EXPECT_EQ(Find(L"#period-caption")->GetText(), L"");
+    EXPECT_EQ(Find(L"#period-caption")->GetText(), L"Weekly") << "the caption is the page's to fill";
     EXPECT_EQ(Find(L"#period")->GetValue(), L"");
-    // The caption is the page's to fill, as the scan summary writes its own text there.
+    // As the scan summary writes its own text there.
     Find(L"#period-caption")->SetText(L"Recommended");
     EXPECT_EQ(period->SelectedValue(), -1);
 

@@ -22,7 +22,7 @@ std::unique_ptr<RCF::RcfServer> Serve(Servant& servant) {
 }  // namespace
 
 std::string ScanTypeName(ScanType::Enum scanType) {
-    const std::wstring name = ScanType::ToString(scanType);
+    const std::wstring name = ScanType::ToEnglishString(scanType);
     return name.empty() ? std::to_string(static_cast<int>(scanType)) : StringHelper::ToNarrow(name);
 }
 

@@ -67,7 +67,7 @@ std::string ShownLightBox(MarkupFrame::ITestDriver& driver, Application& applica
     std::string shown;
     for (std::size_t child = 0; child < Application::ChildCount; ++child) {
         const auto page = application.GetChild(static_cast<Application::Child>(child));
-        if (child != Application::Features && driver.IsShown(driver.Find(page->GetFrame()->GetDocument(), L"#page")))
+        if (child != Application::Features && driver.IsShown(driver.Find(page->GetFrame()->GetDocument(), L"body")))
             shown += (shown.empty() ? "" : "+") +
                      StringHelper::ToNarrow(Application::ChildName(static_cast<Application::Child>(child)));
     }

@@ -18,6 +18,7 @@
 #include "StorageCommon/IStorage.h"
 
 #include <boost/intrusive_ptr.hpp>
+#include <boost/signals2/signal.hpp>
 
 #include <string>
 #include <vector>
@@ -90,16 +91,26 @@ class NamedPage : public MarkupFrame::FrameView,
     void ShowNotificationCenterNotice() override { Record("ShowNotificationCenterNotice"); }
     void ShowRealTimeProtectionHistory() override { Record("ShowRealTimeProtectionHistory"); }
 
-    boost::signals2::connection ConnectEnterPinForgotKey(const IPinValidation::Slot&) override { return {}; }
-    boost::signals2::connection ConnectEnterPinClose(const IPinValidation::Slot&) override { return {}; }
-    boost::signals2::connection ConnectInvalidPinForgotKey(const IPinValidation::Slot&) override { return {}; }
-    boost::signals2::connection ConnectInvalidPinClose(const IPinValidation::Slot&) override { return {}; }
+    boost::signals2::connection ConnectEnterPinForgotKey(const IPinValidation::Slot& slot) override {
+        return enterPinForgotKey.connect(slot);
+    }
+    boost::signals2::connection ConnectEnterPinClose(const IPinValidation::Slot& slot) override {
+        return enterPinClose.connect(slot);
+    }
+    boost::signals2::connection ConnectInvalidPinForgotKey(const IPinValidation::Slot& slot) override {
+        return invalidPinForgotKey.connect(slot);
+    }
+    boost::signals2::connection ConnectInvalidPinClose(const IPinValidation::Slot& slot) override {
+        return invalidPinClose.connect(slot);
+    }
     void SetFunction(const boost::function<void()>&) override { Record("SetFunction"); }
     ValidationScenario::Enum GetValidationScenario() override { return scenario; }
     void SetValidationScenario(ValidationScenario::Enum value) override;
     void SetInputScenario(std::int32_t value) override;
 
     ValidationScenario::Enum scenario = ValidationScenario::None;
+    // The user leaving the PIN entry, as a test raises it.
+    boost::signals2::signal<void()> enterPinForgotKey, enterPinClose, invalidPinForgotKey, invalidPinClose;
 
   private:
     void Record(const std::string& call);

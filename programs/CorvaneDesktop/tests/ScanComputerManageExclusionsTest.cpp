@@ -198,8 +198,17 @@ TEST_F(ScanComputerManageExclusionsTest, TheServicesCallbacksChangeOneListEach) 
 TEST_F(ScanComputerManageExclusionsTest, TheAddExtensionBoxOpensResetAndTheLinksLeadBack) {
     Connect();
     Click(L"#scan-computer-manage-exclusions-add-extension");
-    EXPECT_EQ(AddExceptionTypePage().resets, 1);
     EXPECT_EQ(LightBox(), "ScanAddExceptionType");
+    // Whatever the box showed before, it opens empty, with add disabled and no error.
+    AddExceptionTypePage().ShowError(L"refused");
+    driver_->Type(AddExceptionTypeElement(L"#scan-add-exception-type-type"), L"iso");
+    AddExceptionTypePage().EnableAdd(true);
+    application_->HideScanAddExceptionType();
+    Click(L"#scan-computer-manage-exclusions-add-extension");
+    EXPECT_EQ(LightBox(), "ScanAddExceptionType");
+    EXPECT_EQ(AddExceptionTypeElement(L"#scan-add-exception-type-type")->GetValue(), L"");
+    EXPECT_TRUE(AddExceptionTypeElement(L"#scan-add-exception-type-add")->IsDisabled());
+    EXPECT_EQ(AddExceptionTypeElement(L"#scan-add-exception-type")->GetAttribute("state-valid"), L"1");
     Click(L"#scan-computer-manage-exclusions-back");
     EXPECT_EQ(Shown(), "ScanComputer");
     coordinator_->ShowScanComputerManageExclusions();

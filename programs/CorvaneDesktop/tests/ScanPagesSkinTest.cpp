@@ -40,13 +40,33 @@ TEST_F(ScanPagesSkinTest, EachPageLoadsAndEveryBoundSelectorFindsOneElement) {
           L"#scan-computer-manage-exclusions-add-extension", L"#scan-computer-manage-exclusions-delete-extension",
           L"#scan-computer-manage-exclusions-path-table", L"#scan-computer-manage-exclusions-path-table table",
           L"#scan-computer-manage-exclusions-extension-table",
-          L"#scan-computer-manage-exclusions-extension-table table"}}};
+          L"#scan-computer-manage-exclusions-extension-table table"}},
+        {ScanCoordinator::ScanScanning,
+         {L"#scan-scanning-mode", L"#scan-scanning-type", L"#scan-scanning-progress", L"#scan-scanning-object-path",
+          L"#scan-scanning-duration", L"#scan-scanning-estimated", L"#scan-scanning-button-box",
+          L"#scan-scanning-pause-scan", L"#scan-scanning-resume-scan", L"#scan-scanning-stop-scan"}},
+        {ScanCoordinator::ScanSummary,
+         {L"#scan-summary-result-table", L"#scan-summary-set-action-to-all",
+          L"#scan-summary-set-action-to-all > caption", L"#scan-summary-clean"}},
+        {ScanCoordinator::ScanReportList,
+         {L"#scan-report-list-scan-computer", L"#scan-report-list-back", L"#scan-report-list-delete-all",
+          L"#scan-report-list-delete-selected", L"#scan-report-list-table", L"#scan-report-list-table table"}},
+        {ScanCoordinator::ScanReportDetails,
+         {L"#scan-report-details-scan-mode", L"#scan-report-details-date-time", L"#scan-report-details-duration",
+          L"#scan-report-details-type", L"#scan-report-details-deleted", L"#scan-report-details-quarantined",
+          L"#scan-report-details-failed", L"#scan-report-details-ignored", L"#scan-report-details-total",
+          L"#scan-report-disinfected", L"#scan-report-details-table", L"#scan-report-details-table table",
+          L"#scan-report-details-download-report", L"#scan-report-details-scan-computer",
+          L"#scan-report-details-scanned-report-list", L"#scan-report-details-back"}}};
     // The tables whose rows are drawn: header first, then data rows of the cells the views fill.
     const std::vector<std::tuple<ScanCoordinator::Child, std::wstring, std::size_t>> tables = {
         {ScanCoordinator::ScanCustom, L"#scan-custom-path-table", 1},
         {ScanCoordinator::ScanComputerQuarantine, L"#scan-computer-quarantine-table table", 2},
         {ScanCoordinator::ScanComputerManageExclusions, L"#scan-computer-manage-exclusions-path-table table", 1},
-        {ScanCoordinator::ScanComputerManageExclusions, L"#scan-computer-manage-exclusions-extension-table table", 1}};
+        {ScanCoordinator::ScanComputerManageExclusions, L"#scan-computer-manage-exclusions-extension-table table", 1},
+        {ScanCoordinator::ScanSummary, L"#scan-summary-result-table", 4},
+        {ScanCoordinator::ScanReportList, L"#scan-report-list-table table", 3},
+        {ScanCoordinator::ScanReportDetails, L"#scan-report-details-table table", 3}};
     Open();
     for (const auto& [child, selectors] : pages) {
         const auto document = coordinator_->GetChild(child)->GetFrame()->GetDocument();
@@ -65,6 +85,34 @@ TEST_F(ScanPagesSkinTest, EachPageLoadsAndEveryBoundSelectorFindsOneElement) {
             EXPECT_EQ(table->Row(row)->GetTagName(), "tr");
             EXPECT_EQ(table->Row(row)->ChildCount(), cells) << StringHelper::ToNarrow(selector) << " " << row;
         }
+    }
+    // The summary finds an object's row three levels above the row's list, and both lists offer the actions by
+    // their numbers.
+    const auto summary = Element(ScanCoordinator::ScanSummary, L"#scan-summary-result-table")->AsTable();
+    const auto actions = [](const boost::intrusive_ptr<MarkupFrame::IElement>& list) {
+        std::vector<std::wstring> values;
+        for (std::size_t i = 0; i < list->ChildCount(); ++i)
+            if (list->Child(i)->GetTagName() == "option") values.push_back(list->Child(i)->GetAttribute("value"));
+        return values;
+    };
+    const std::vector<std::wstring> offered = {L"0", L"9", L"3", L"5", L"11"};
+    for (std::size_t row = 1; row < summary->RowCount(); ++row) {
+        const auto list = summary->Row(row)->Child(3)->QuerySelector(L"select");
+        ASSERT_TRUE(list) << row;
+        summary->Row(row)->SetAttribute("db-id", std::to_wstring(row));
+        EXPECT_EQ(list->Parent()->Parent()->Parent()->GetAttribute("db-id"), std::to_wstring(row));
+        EXPECT_TRUE(summary->Row(row)->Child(3)->QuerySelector(L"p")) << row;
+        EXPECT_EQ(actions(list), offered) << row;
+    }
+    EXPECT_EQ(actions(Element(ScanCoordinator::ScanSummary, L"#scan-summary-set-action-to-all")), offered);
+    // The report list's row button opens the report of the row three levels above it.
+    const auto reports = Element(ScanCoordinator::ScanReportList, L"#scan-report-list-table table")->AsTable();
+    for (std::size_t row = 1; row < reports->RowCount(); ++row) {
+        const auto button = reports->Row(row)->QuerySelector(L"button");
+        ASSERT_TRUE(button) << row;
+        EXPECT_TRUE(button->Matches(L"#scan-report-list-table table tr td button")) << row;
+        reports->Row(row)->SetAttribute("id", std::to_wstring(row));
+        EXPECT_EQ(button->Parent()->Parent()->Parent()->GetAttribute("id"), std::to_wstring(row));
     }
 }
 

@@ -21,7 +21,9 @@ namespace {
 // The coordinator's children this section builds; the others stand in as placeholders.
 bool Built(const std::wstring& name) {
     return name == L"ScanComputer" || name == L"ScanCustom" || name == L"ScanComputerQuarantine" ||
-           name == L"ScanComputerManageExclusions";
+           name == L"ScanComputerManageExclusions" || name == L"ScanScanning" || name == L"ScanSummary" ||
+           name == L"ScanReportList" || name == L"ScanReportDetails" || name == L"ScanAutomated" ||
+           name == L"ScanCleaning" || name == L"ScanComplete";
 }
 
 class Placeholder : public MarkupFrame::FrameView {
@@ -64,7 +66,8 @@ std::vector<std::string> RecordingMessageBox::Calls() {
 
 boost::intrusive_ptr<StorageCommon::IStorage> ScanPageTest::Skin() {
     const boost::intrusive_ptr<CorvaneDesktopTest::MemoryStorage> skin = NamedPage::Skin();
-    skin->Put(L"ScanCoordinator.htm", CorvaneDesktopTest::DefaultSkin()->Read(L"ScanCoordinator.htm"));
+    for (const wchar_t* page : {L"ScanCoordinator.htm", L"ScanAddExceptionType.htm"})
+        skin->Put(page, CorvaneDesktopTest::DefaultSkin()->Read(page));
     for (std::size_t child = 0; child < ScanCoordinator::ChildCount; ++child) {
         const std::wstring name = ScanCoordinator::ChildName(static_cast<ScanCoordinator::Child>(child));
         skin->Put(name + L".htm", Built(name) ? CorvaneDesktopTest::DefaultSkin()->Read(name + L".htm")
@@ -88,7 +91,8 @@ void ScanPageTest::SetUp() {
     NamedPage::RegisterAll(journal_);
     registry->RegisterView(L"Features", [this] { return boost::make_shared<ScanFeatures>(L"Features", journal_); });
     registry->RegisterView(L"MessageBox", [] { return boost::make_shared<RecordingMessageBox>(); });
-    registry->RegisterView(L"ScanAddExceptionType", [] { return boost::make_shared<RecordingAddExceptionType>(); });
+    registry->RegisterView(L"ScanAddExceptionType",
+                           [] { return boost::make_shared<CorvaneDesktop::View::ScanAddExceptionType>(); });
     // The feature list's children are named pages; the scan section's container is the real one.
     registry->RegisterView(L"ScanCoordinator", [] { return boost::make_shared<ScanCoordinator>(); });
     for (std::size_t child = 0; child < ScanCoordinator::ChildCount; ++child) {
@@ -164,9 +168,13 @@ ScanFeatures& ScanPageTest::FeaturesPage() {
     return dynamic_cast<ScanFeatures&>(*application_->GetChild(CorvaneDesktop::View::Application::Features));
 }
 
-RecordingAddExceptionType& ScanPageTest::AddExceptionTypePage() {
-    return dynamic_cast<RecordingAddExceptionType&>(
+CorvaneDesktop::View::ScanAddExceptionType& ScanPageTest::AddExceptionTypePage() {
+    return dynamic_cast<CorvaneDesktop::View::ScanAddExceptionType&>(
         *application_->GetChild(CorvaneDesktop::View::Application::ScanAddExceptionType));
+}
+
+boost::intrusive_ptr<MarkupFrame::IElement> ScanPageTest::AddExceptionTypeElement(const std::wstring& selector) {
+    return driver_->Find(AddExceptionTypePage().GetFrame()->GetDocument(), selector);
 }
 
 std::vector<std::wstring> ScanPageTest::Errors(const std::string& function) {

@@ -2,7 +2,7 @@
 
 #include "CorvaneDesktop/View/Application.h"
 #include "CorvaneDesktop/View/IMessageBox.h"
-#include "CorvaneDesktop/View/IScanAddExceptionType.h"
+#include "CorvaneDesktop/View/ScanAddExceptionType.h"
 #include "CorvaneDesktop/View/ScanCoordinator.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "FakeService/FakeService.h"
@@ -10,6 +10,7 @@
 #include "MarkupFrame/IDialogResponder.h"
 #include "NamedPages.h"
 #include "RecordingLogger.h"
+#include "StringHelper/StringHelper.h"
 
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/signal.hpp>
@@ -62,19 +63,6 @@ class RecordingMessageBox : public MarkupFrame::FrameView, public CorvaneDesktop
     boost::signals2::signal<void()> closed_;
 };
 
-// The add-extension light box, counting its resets.
-class RecordingAddExceptionType : public MarkupFrame::FrameView, public CorvaneDesktop::View::IScanAddExceptionType {
-  public:
-    std::wstring GetPageFile() override { return L"ScanAddExceptionType.htm"; }
-    void Ready() override { loaded_(); }
-    boost::signals2::connection ConnectLoaded(const Slot& slot) override { return loaded_.connect(slot); }
-    void Reset() override { ++resets; }
-    int resets = 0;
-
-  private:
-    boost::signals2::signal<void()> loaded_;
-};
-
 // Answers the folder dialog with the path it holds (empty: the user cancels) and counts the questions.
 class FolderResponder : public MarkupFrame::IDialogResponder {
   public:
@@ -94,7 +82,7 @@ class FolderResponder : public MarkupFrame::IDialogResponder {
 };
 
 // The scan section in the page tree: the main window (its other children named pages, the feature list a
-// ScanFeatures, the question box a RecordingMessageBox) and the scan coordinator with its twelve children, the
+// ScanFeatures, the question box a RecordingMessageBox, the add-extension light box the real one) and the scan coordinator with its twelve children, the
 // pages built so far from the default skin and the others as placeholders, against the fake service.
 class ScanPageTest : public CorvaneDesktopTest::PageTest {
   protected:
@@ -140,7 +128,9 @@ class ScanPageTest : public CorvaneDesktopTest::PageTest {
                                                         const std::wstring& selector);
     RecordingMessageBox& Box();
     ScanFeatures& FeaturesPage();
-    RecordingAddExceptionType& AddExceptionTypePage();
+    // The main window's add-extension light box, the real page on the default skin's page file.
+    CorvaneDesktop::View::ScanAddExceptionType& AddExceptionTypePage();
+    boost::intrusive_ptr<MarkupFrame::IElement> AddExceptionTypeElement(const std::wstring& selector);
     // The log lines at 4000 of that function.
     std::vector<std::wstring> Errors(const std::string& function);
 

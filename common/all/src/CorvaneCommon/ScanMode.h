@@ -13,7 +13,7 @@ struct ScanMode {
     };
 
     // Numbers arrive unchecked from the wire, so one outside the table gives empty text.
-    static std::wstring ToString(Enum value) {
+    static std::wstring ToEnglishString(Enum value) {
         switch (value) {
             case Manual:
                 return L"Manual";

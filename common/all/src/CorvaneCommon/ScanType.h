@@ -16,7 +16,7 @@ struct ScanType {
     };
 
     // Numbers arrive unchecked from the wire, so one outside the table gives empty text.
-    static std::wstring ToString(Enum value) {
+    static std::wstring ToEnglishString(Enum value) {
         switch (value) {
             case Quick:
                 return L"Quick";

@@ -19,7 +19,7 @@ class CORVANE_VISIBLE ISelectElement : public DllHelper::IDllObject {
     // The chosen option's value; -1 for a list without options or with no entry chosen.
     virtual std::int32_t SelectedValue() = 0;
     // Chooses the first option with that value; false, and nothing changes, when there is none. -1 chooses no
-    // entry (whatever the options' values) and empties the caption. A program's choice raises no event; only
+    // entry (whatever the options' values) and leaves the caption as it is. A program's choice raises no event; only
     // the user's does (IViewEvent::SelectStateChanged).
     virtual bool SetSelectedValue(std::int32_t value) = 0;
     virtual std::size_t OptionCount() = 0;

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "MarkupFrame/Presenter.h"
+
+#include <boost/function.hpp>
+#include <boost/signals2/connection.hpp>
+
 namespace CorvaneDesktop {
 namespace View {
 
@@ -8,8 +13,23 @@ class ISupportCenterCoordinator {
   public:
     virtual ~ISupportCenterCoordinator() = default;
 
+    // The page document is ready.
+    virtual boost::signals2::connection ConnectReady(const boost::function<void()>& slot) = 0;
+
     virtual void ShowSupportCenter() = 0;
 };
 
 }  // namespace View
 }  // namespace CorvaneDesktop
+
+namespace MarkupFrame {
+
+template <>
+struct LoadedEvent<CorvaneDesktop::View::ISupportCenterCoordinator> {
+    static boost::signals2::connection Connect(CorvaneDesktop::View::ISupportCenterCoordinator& view,
+                                               const boost::function<void()>& slot) {
+        return view.ConnectReady(slot);
+    }
+};
+
+}  // namespace MarkupFrame

@@ -18,6 +18,7 @@
 
 #include <boost/make_shared.hpp>
 #include <boost/signals2/connection.hpp>
+#include <boost/signals2/signal.hpp>
 
 #include <functional>
 #include <utility>
@@ -67,6 +68,13 @@ class SupportCenterCoordinator : public Plain, public ISupportCenterCoordinator 
   public:
     SupportCenterCoordinator() : Plain(L"SupportCenterCoordinator", {L"SupportCenter"}) {}
     void ShowSupportCenter() override { ShowChild(0, "ShowSupportCenter"); }
+    boost::signals2::connection ConnectReady(const boost::function<void()>& slot) override {
+        return ready_.connect(slot);
+    }
+    void Ready() override { ready_(); }
+
+  private:
+    boost::signals2::signal<void()> ready_;
 };
 
 class SupportCenter : public Plain, public ISupportCenter {
@@ -216,14 +224,13 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
         for (const wchar_t* name :
              {// The main window's light boxes.
               L"NetworkProtectionAddZone", L"RealTimeProtectionFileSizeLimit", L"WebProtectionAddExceptionUrl",
-              L"ParentalControlPresetName", L"FeatureInstallConfirmation", L"ScanAddExceptionType", L"HomeCheckEmail",
+              L"ParentalControlPresetName", L"FeatureInstallConfirmation", L"HomeCheckEmail",
               // The sections' pages.
               L"RealTimeProtection", L"RealTimeProtectionHistory", L"RealTimeProtectionAdvancedSettings",
               L"EmailProtectionAddToList", L"EmailProtection", L"EmailProtectionSafeList",
               L"AppManagementIgnoredNotifications",
               // The scan pages.
-              L"ScanSummary", L"ScanScanning", L"ScanComplete", L"ScanCleaning", L"ScanReportDetails",
-              L"ScanComputerDefinitions", L"ScanReportList", L"ScanAutomated"})
+              L"ScanComputerDefinitions"})
             pages.emplace_back(name, MakePlain(name));
         return pages;
     }();

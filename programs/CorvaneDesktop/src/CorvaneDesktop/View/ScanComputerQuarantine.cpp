@@ -1,6 +1,7 @@
 #include "CorvaneDesktop/View/ScanComputerQuarantine.h"
 
 #include "CorvaneDesktop/View/RowSelectionStore.h"
+#include "CorvaneDesktop/View/ScanTexts.h"
 #include "MarkupFrame/IElement.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/PageElements.h"
@@ -18,13 +19,6 @@ enum Clicked : std::size_t { ScanComputerClicked, BackClicked, RestoreClicked, D
 
 const wchar_t* const Table = L"#scan-computer-quarantine-table table";
 const wchar_t* const Row = L"#scan-computer-quarantine-table table > tr";
-// The service's paths may carry the long-path prefix; the user is shown the path without it.
-const std::wstring LongPathPrefix = L"\\\\?\\";
-
-std::wstring ShownPath(const std::wstring& path) {
-    return path.compare(0, LongPathPrefix.size(), LongPathPrefix) == 0 ? path.substr(LongPathPrefix.size()) : path;
-}
-
 void SetCellText(const boost::intrusive_ptr<MarkupFrame::IElement>& row, std::size_t cell, const std::wstring& text) {
     if (const boost::intrusive_ptr<MarkupFrame::IElement> element = row->Child(cell)) element->SetText(text);
 }
@@ -138,7 +132,7 @@ void ScanComputerQuarantine::TableDataRequest(boost::intrusive_ptr<MarkupFrame::
             }
             row->SetChecked(checked != 0);
             SetCellText(row, 0, record.ThreatName);
-            SetCellText(row, 1, ShownPath(record.Path));
+            SetCellText(row, 1, ScanTexts::ShownPath(record.Path));
         } else {
             row->SetChecked(false);
             row->RemoveAttribute("guid");

@@ -1,0 +1,16 @@
+#include "CorvaneDesktop/ScanMode.h"
+
+#include <boost/locale/message.hpp>
+
+#include <locale>
+
+namespace CorvaneDesktop {
+
+std::wstring ScanMode::ToString(CorvaneCommon::ScanMode::Enum value) {
+    // The English text is the message id; no catalogue entry leaves it as it is.
+    const std::wstring english = CorvaneCommon::ScanMode::ToEnglishString(value);
+    if (english.empty()) return english;
+    return boost::locale::translate(english).str(std::locale());
+}
+
+}  // namespace CorvaneDesktop

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "CorvaneCommon/ScanType.h"
+#include "CorvaneScannerScheduler/Period.h"
+
+#include <boost/date_time/posix_time/ptime.hpp>
+#include <boost/function.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace CorvaneDesktop {
+namespace View {
+
+class IScanAutomatedBase {
+  public:
+    typedef boost::function<void()> Slot;
+    // The box's new checked state.
+    typedef boost::function<void(bool)> DaySlot;
+    typedef boost::function<void(CorvaneScannerScheduler::Period::Enum)> PeriodSlot;
+    typedef boost::function<void(CorvaneCommon::ScanType::Enum)> ScanTypeSlot;
+    typedef boost::function<void(const boost::posix_time::ptime&)> ScanTimeSlot;
+
+    static const std::size_t WeekDayCount = 7;
+    static const std::size_t MonthDayCount = 31;
+
+    virtual ~IScanAutomatedBase() = default;
+    virtual boost::signals2::connection ConnectLoaded(const Slot& slot) = 0;
+    virtual boost::signals2::connection ConnectScanComputer(const Slot& slot) = 0;
+    virtual boost::signals2::connection ConnectBack(const Slot& slot) = 0;
+    // The click on week-day box 1 to 7 or month-day box 1 to 31 (std::out_of_range for another number).
+    virtual boost::signals2::connection ConnectWeekDay(std::size_t day, const DaySlot& slot) = 0;
+    virtual boost::signals2::connection ConnectMonthDay(std::size_t day, const DaySlot& slot) = 0;
+    // The user's choices; the values pass through as the page's options carry them.
+    virtual boost::signals2::connection ConnectPeriodChanged(const PeriodSlot& slot) = 0;
+    virtual boost::signals2::connection ConnectScanTypeChanged(const ScanTypeSlot& slot) = 0;
+    virtual boost::signals2::connection ConnectScanTimeChanged(const ScanTimeSlot& slot) = 0;
+};
+
+// Page "ScanAutomated": the scheduled scan's period, kind of scan, start time and days. Day box k stands for
+// index k - 1 of the scheduler's day lists. The writing operations raise none of the page's events and change
+// nothing before the page has loaded.
+class IScanAutomated : public IScanAutomatedBase {
+  public:
+    // Also the page's "state" attribute, by which the page offers the week or the month days.
+    virtual void Period(CorvaneScannerScheduler::Period::Enum period) = 0;
+    virtual void ScanType(CorvaneCommon::ScanType::Enum type) = 0;
+    // The scheduler's start time text; an unreadable one is logged and the input keeps its value.
+    virtual void ScanTime(const std::string& time) = 0;
+    virtual void WeekDay(std::uint64_t index, bool enabled) = 0;
+    // Entry i checks box i + 1 when it is 1 and unchecks it otherwise; entries without a box change nothing.
+    virtual void WeekDays(const std::vector<std::int32_t>& days) = 0;
+    virtual void MonthDays(const std::vector<std::int32_t>& days) = 0;
+    virtual void MonthDay(std::uint64_t index, bool enabled) = 0;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <boost/function.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneDesktop {
+namespace View {
+
+// What the scan complete page shows of one report.
+struct ScanCompleteInfo {
+    std::wstring ScanModeText;
+    std::wstring ScanTypeText;
+    // The report's UTC times as the service sent them; empty while unknown.
+    std::wstring StartTime;
+    std::wstring EndTime;
+    std::uint64_t ReportId = 0;
+    std::uint64_t TotalInfectedObjects = 0;
+    std::uint64_t FailedInfectedObjects = 0;
+    std::uint64_t IgnoredInfectedObjects = 0;
+    std::uint64_t QuarantinedInfectedObjects = 0;
+    std::uint64_t DeletedInfectedObjects = 0;
+    std::uint64_t DisinfectedObjects = 0;
+};
+
+class IScanCompleteBase {
+  public:
+    typedef boost::function<void()> Slot;
+
+    virtual ~IScanCompleteBase() = default;
+    virtual boost::signals2::connection ConnectLoaded(const Slot& slot) = 0;
+    virtual boost::signals2::connection ConnectScanComputer(const Slot& slot) = 0;
+    virtual boost::signals2::connection ConnectBack(const Slot& slot) = 0;
+    virtual boost::signals2::connection ConnectViewReport(const Slot& slot) = 0;
+};
+
+// Page "ScanComplete": the outcome of the last scan or cleaning.
+class IScanComplete : public IScanCompleteBase {
+  public:
+    typedef boost::function<void(std::uint64_t)> ReportSlot;
+
+    // Keeps the record and writes the page: the start as a local date and time, the duration as end minus start
+    // in whole seconds; an element whose time is empty or unreadable keeps its text.
+    virtual void SetReport(const ScanCompleteInfo& info) = 0;
+    // The view-report click, with the id of the last record given (0 before any).
+    virtual boost::signals2::connection ConnectViewReportRequested(const ReportSlot& slot) = 0;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

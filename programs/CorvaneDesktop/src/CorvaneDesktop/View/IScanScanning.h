@@ -1,0 +1,51 @@
+#pragma once
+
+#include "CorvaneServiceKernel/ScannerProgress.h"
+#include "MarkupFrame/Presenter.h"
+
+#include <boost/function.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <string>
+
+namespace CorvaneDesktop {
+namespace View {
+
+class IScanScanningBase {
+  public:
+    typedef boost::function<void()> Slot;
+
+    virtual ~IScanScanningBase() = default;
+    virtual boost::signals2::connection ConnectReady(const Slot& slot) = 0;
+    virtual boost::signals2::connection ConnectPauseScan(const Slot& slot) = 0;
+    virtual boost::signals2::connection ConnectResumeScan(const Slot& slot) = 0;
+    virtual boost::signals2::connection ConnectStopScan(const Slot& slot) = 0;
+};
+
+// Page "ScanScanning": the running scan, live, with its pause, resume and stop buttons.
+class IScanScanning : public IScanScanningBase {
+  public:
+    virtual void SetScanMode(const std::wstring& text) = 0;
+    virtual void SetScanType(const std::wstring& text) = 0;
+    // The bar, the object (or "Initializing..." before the first), the time run and the estimate.
+    virtual void SetProgress(CorvaneServiceKernel::ScannerProgress progress) = 0;
+    // The button box's "state": "paused" or "normal"; the page decides which buttons each shows.
+    virtual void ShowPaused() = 0;
+    virtual void ShowNormal() = 0;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop
+
+namespace MarkupFrame {
+
+// The scanning page names its loaded event Ready.
+template <>
+struct LoadedEvent<CorvaneDesktop::View::IScanScanning> {
+    static boost::signals2::connection Connect(CorvaneDesktop::View::IScanScanning& view,
+                                               const boost::function<void()>& slot) {
+        return view.ConnectReady(slot);
+    }
+};
+
+}  // namespace MarkupFrame

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "CorvaneAntiMalwareEngine/ScanAction.h"
+#include "CorvaneServiceKernel/ScannerHistoryInfectedObject.h"
+#include "MarkupFrame/Presenter.h"
+
+#include <boost/function.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace CorvaneDesktop {
+namespace View {
+
+class IScanSummaryBase {
+  public:
+    typedef boost::function<void()> Slot;
+
+    virtual ~IScanSummaryBase() = default;
+    virtual boost::signals2::connection ConnectReady(const Slot& slot) = 0;
+};
+
+// Page "ScanSummary": the detected objects of one report, read a window at a time, an action per object and one
+// for all unprocessed objects, and the Clean button.
+class IScanSummary : public IScanSummaryBase {
+  public:
+    // Fills the list with at most limit objects of the report from position offset.
+    typedef boost::function<void(std::uint64_t report, std::uint64_t offset, std::uint64_t limit,
+                                 std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>* objects)>
+        TableDataSlot;
+    typedef boost::function<void(std::uint64_t id, CorvaneAntiMalwareEngine::ScanAction::Enum action)> ActionSlot;
+    typedef boost::function<void(std::uint64_t report)> ReportSlot;
+
+    // Shows that report's objects and resets the action for all.
+    virtual void SetReport(std::uint64_t report, std::uint64_t count) = 0;
+    virtual void RefreshTable() = 0;
+    // Translates the action-for-all caption again.
+    virtual void RefreshCaption() = 0;
+    virtual boost::signals2::connection ConnectTableDataRequest(const TableDataSlot& slot) = 0;
+    // An object's action (by object id); "Recommended" arrives as quarantine.
+    virtual boost::signals2::connection ConnectScanActionSelected(const ActionSlot& slot) = 0;
+    // The action for all unprocessed objects (by report id).
+    virtual boost::signals2::connection ConnectScanActionToAllSelected(const ActionSlot& slot) = 0;
+    virtual boost::signals2::connection ConnectCleanClicked(const ReportSlot& slot) = 0;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop
+
+namespace MarkupFrame {
+
+template <>
+struct LoadedEvent<CorvaneDesktop::View::IScanSummary> {
+    static boost::signals2::connection Connect(CorvaneDesktop::View::IScanSummary& view,
+                                               const boost::function<void()>& slot) {
+        return view.ConnectReady(slot);
+    }
+};
+
+}  // namespace MarkupFrame

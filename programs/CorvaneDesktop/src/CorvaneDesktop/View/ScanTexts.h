@@ -1,0 +1,23 @@
+#pragma once
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneDesktop {
+namespace View {
+
+// How the scan pages write paths and times.
+struct ScanTexts {
+    // The path without a leading long-path prefix ("\\?\"); a prefix later in the path stays.
+    static std::wstring ShownPath(const std::wstring& path);
+    // The date-time library's own duration text: total hours (two digits at least, no wrap at a day), minutes,
+    // seconds, the fraction only when there is one, and "-" before a negative duration.
+    static std::wstring Duration(const boost::posix_time::time_duration& duration);
+    // A scan's estimate in whole minutes, one at least, so that it never reads as finished.
+    static std::wstring Estimate(std::uint64_t seconds);
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,149 @@
+// The add-extension light box, view and presenter, opened from the exclusions page, against the fake service.
+
+#include "CorvaneServiceKernel/IRpcIgnoreList.h"
+#include "ScanPagesTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using CorvaneServiceKernel::IRpcIgnoreList;
+
+class ScanAddExceptionTypeTest : public ScanPageTest {
+  protected:
+    void SetUp() override {
+        ScanPageTest::SetUp();
+        fake_->On<IRpcIgnoreList, 12>([this](std::wstring& extension) { return excluded_.count(extension) != 0; });
+    }
+
+    void Connect() {
+        Open();
+        Ping();
+        coordinator_->ShowScanComputerManageExclusions();
+    }
+    // As the user opens the box: the exclusions page's add-extension button.
+    void OpenBox() {
+        ASSERT_TRUE(driver_->Click(Element(CorvaneDesktop::View::ScanCoordinator::ScanComputerManageExclusions,
+                                           L"#scan-computer-manage-exclusions-add-extension")));
+        RunUntilIdle();
+        ASSERT_EQ(LightBox(), "ScanAddExceptionType");
+    }
+    void Type(const std::wstring& text) {
+        ASSERT_TRUE(driver_->Type(AddExceptionTypeElement(L"#scan-add-exception-type-type"), text));
+        RunUntilIdle();
+    }
+    // False when the user could not click it.
+    bool Click(const std::wstring& selector) {
+        const bool clicked = driver_->Click(AddExceptionTypeElement(selector));
+        RunUntilIdle();
+        return clicked;
+    }
+    std::wstring StateValid() {
+        return AddExceptionTypeElement(L"#scan-add-exception-type")->GetAttribute("state-valid");
+    }
+    bool AddDisabled() { return AddExceptionTypeElement(L"#scan-add-exception-type-add")->IsDisabled(); }
+    std::vector<std::wstring> Asked() {
+        std::vector<std::wstring> asked;
+        for (const auto& call : CallsOf<IRpcIgnoreList, 12>()) asked.push_back(std::get<0>(call));
+        return asked;
+    }
+    std::vector<std::vector<std::wstring>> Sent() {
+        std::vector<std::vector<std::wstring>> sent;
+        for (const auto& call : CallsOf<IRpcIgnoreList, 4>()) sent.push_back(std::get<0>(call));
+        return sent;
+    }
+
+    std::set<std::wstring> excluded_ = {L"iso"};
+};
+
+TEST_F(ScanAddExceptionTypeTest, ANewExtensionIsAskedOnceSentExactlyAsTypedAndTheBoxCloses) {
+    Connect();
+    for (const std::wstring text : {L"tmp", L".TMP", L"  tmp ", L"*.b?k"}) {
+        fake_->ClearRecords();
+        OpenBox();
+        EXPECT_TRUE(AddDisabled());
+        Type(text);
+        ASSERT_TRUE(Click(L"#scan-add-exception-type-add"));
+        EXPECT_EQ(Asked(), std::vector<std::wstring>{text});
+        EXPECT_EQ(Sent(), std::vector<std::vector<std::wstring>>{{text}});
+        EXPECT_EQ(LightBox(), "none");
+        EXPECT_EQ(fake_->Count([](const FakeService::Record& record) {
+            return record.kind == FakeService::Record::Kind::Call &&
+                   record.interfaceName == IRpcIgnoreList::getInterfaceName();
+        }),
+                  2u);
+    }
+}
+
+TEST_F(ScanAddExceptionTypeTest, AnExcludedExtensionShowsTheErrorKeepsTheBoxOpenAndReopensCleared) {
+    Connect();
+    OpenBox();
+    Type(L"iso");
+    ASSERT_TRUE(Click(L"#scan-add-exception-type-add"));
+    EXPECT_EQ(AddExceptionTypeElement(L"#scan-add-exception-type-error")->GetText(),
+              L"This extension is already excluded");
+    EXPECT_EQ(StateValid(), L"0");
+    EXPECT_EQ(LightBox(), "ScanAddExceptionType");
+    EXPECT_EQ(AddExceptionTypeElement(L"#scan-add-exception-type-type")->GetValue(), L"iso");
+    // A second click asks again.
+    ASSERT_TRUE(Click(L"#scan-add-exception-type-add"));
+    EXPECT_EQ(Asked(), (std::vector<std::wstring>{L"iso", L"iso"}));
+    EXPECT_TRUE(Sent().empty());
+
+    // Closed and opened again, the box is new.
+    ASSERT_TRUE(Click(L"#scan-add-exception-type-close"));
+    EXPECT_EQ(LightBox(), "none");
+    OpenBox();
+    EXPECT_EQ(AddExceptionTypeElement(L"#scan-add-exception-type-type")->GetValue(), L"");
+    EXPECT_TRUE(AddDisabled());
+    EXPECT_EQ(StateValid(), L"1");
+    EXPECT_EQ(Asked().size(), 2u);
+}
+
+TEST_F(ScanAddExceptionTypeTest, TheAddButtonFollowsTheTextAndAnEmptyTextIsAskedLoggedAndNotSent) {
+    Connect();
+    OpenBox();
+    Type(L"tmp");
+    EXPECT_FALSE(AddDisabled());
+    Type(L"");
+    EXPECT_TRUE(AddDisabled());
+    EXPECT_FALSE(Click(L"#scan-add-exception-type-add"));
+    EXPECT_TRUE(Asked().empty());
+
+    // A page that leaves the button usable: the click reaches the view all the same.
+    AddExceptionTypePage().ButtonClick(AddExceptionTypeElement(L"#scan-add-exception-type-add"));
+    RunUntilIdle();
+    EXPECT_EQ(Asked(), std::vector<std::wstring>{L""});
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanAddExceptionType::AddExcludeExtension"),
+              std::vector<std::wstring>{L"Extension is empty"});
+    EXPECT_EQ(LightBox(), "none");
+}
+
+TEST_F(ScanAddExceptionTypeTest, AFailingOrMissingServiceSendsNothingAndLeavesTheBoxAsItWas) {
+    Connect();
+    OpenBox();
+    Type(L"tmp");
+    fake_->Fail<IRpcIgnoreList>(12, RCF::RcfError_FeatureNotAvailable, "not built");
+    ASSERT_TRUE(Click(L"#scan-add-exception-type-add"));
+    EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanAddExceptionType::OnAdd").size(), 1u);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(LightBox(), "ScanAddExceptionType");
+    EXPECT_EQ(StateValid(), L"1");
+
+    // The service-unavailable box covers the page once the service is gone; a click already on its way does
+    // nothing, not even a log line.
+    Disconnect();
+    fake_->ClearRecords();
+    AddExceptionTypePage().ButtonClick(AddExceptionTypeElement(L"#scan-add-exception-type-add"));
+    RunUntilIdle();
+    EXPECT_TRUE(fake_->Records().empty());
+    EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanAddExceptionType::OnAdd").size(), 1u);
+    EXPECT_EQ(AddExceptionTypeElement(L"#scan-add-exception-type-type")->GetValue(), L"tmp");
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

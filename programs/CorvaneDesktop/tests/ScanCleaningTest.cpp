@@ -1,0 +1,126 @@
+// The cleaning page, view and presenter, against the fake service.
+
+#include "CorvaneServiceKernel/IRpcScanner.h"
+#include "ScanPagesTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using CorvaneDesktop::View::ScanCoordinator;
+using CorvaneServiceKernel::IRpcScanner;
+using CorvaneServiceKernel::ScannerProgress;
+
+class ScanCleaningTest : public ScanPageTest {
+  protected:
+    void SetUp() override {
+        ScanPageTest::SetUp();
+        Open();
+        Ping();
+        fake_->ClearRecords();
+    }
+
+    std::wstring State() {
+        return Element(ScanCoordinator::ScanCleaning, L"#scan-cleaning-button-box")->GetAttribute("state");
+    }
+    double Bar() { return Element(ScanCoordinator::ScanCleaning, L"#scan-cleaning-progress")->GetProgress(); }
+    void Click(const std::wstring& selector) {
+        ASSERT_TRUE(driver_->Click(Element(ScanCoordinator::ScanCleaning, selector)));
+        RunUntilIdle();
+    }
+    // What the page shows: object, duration and estimate.
+    std::vector<std::wstring> Shows() {
+        std::vector<std::wstring> shown;
+        for (const wchar_t* element : {L"object-path", L"duration", L"estimated"})
+            shown.push_back(
+                Element(ScanCoordinator::ScanCleaning, std::wstring(L"#scan-cleaning-") + element)->GetText());
+        return shown;
+    }
+};
+
+TEST_F(ScanCleaningTest, AStartedCleaningShowsAnEmptyProgressAndTheRecordsFollow) {
+    ScannerProgress earlier;
+    earlier.ObjectPath = L"/srv/a";
+    earlier.Position = 40;
+    earlier.Elapsed = 100;
+    Emit<IRpcScanner, 15>(earlier);  // CleanProgressChanged
+    Emit<IRpcScanner, 16>();         // CleanPaused
+    ASSERT_EQ(State(), L"paused");
+
+    Emit<IRpcScanner, 14>();  // CleanStarted
+    EXPECT_EQ(State(), L"normal");
+    EXPECT_EQ(Shows(), (std::vector<std::wstring>{L"", L"00:00:00", L"00:01:00"}));
+    EXPECT_EQ(Bar(), 0.0);
+    EXPECT_EQ(Shown(), "ScanCleaning");
+
+    struct Case {
+        std::wstring path;
+        std::uint64_t elapsed, estimated;
+        double position;
+        std::vector<std::wstring> shown;
+    };
+    const Case cases[] = {
+        {L"\\\\?\\C:\\Windows\\notepad.exe", 59, 59, 12.5, {L"C:\\Windows\\notepad.exe", L"00:00:59", L"00:01:00"}},
+        {L"/home/user/a.zip", 90000, 5430, 99.9, {L"/home/user/a.zip", L"25:00:00", L"01:30:00"}},
+        {L"", 3725, 120, 100, {L"", L"01:02:05", L"00:02:00"}},
+    };
+    for (const Case& c : cases) {
+        ScannerProgress progress;
+        progress.ObjectPath = c.path;
+        progress.Elapsed = c.elapsed;
+        progress.Estimated = c.estimated;
+        progress.Position = c.position;
+        // The scan's mode and type are not this page's.
+        progress.ScanMode = CorvaneCommon::ScanMode::Automatic;
+        progress.ScanType = CorvaneCommon::ScanType::ContextMenu;
+        Emit<IRpcScanner, 15>(progress);
+        EXPECT_EQ(Shows(), c.shown);
+        EXPECT_EQ(Bar(), c.position);
+    }
+    EXPECT_EQ(State(), L"normal");
+    Emit<IRpcScanner, 16>();
+    EXPECT_EQ(State(), L"paused");
+    Emit<IRpcScanner, 17>();  // CleanResumed
+    EXPECT_EQ(State(), L"normal");
+}
+
+TEST_F(ScanCleaningTest, EachConnectionShowsPausedOnlyForAPausedCleaning) {
+    for (const std::int32_t state : {5, 0, 5, 1, 5, 2, 5, 3, 5, 4}) {
+        fake_->Reply<IRpcScanner, 26>(static_cast<CorvaneScanner::State::Enum>(state));
+        Reconnect();
+        EXPECT_EQ(State(), state == 5 ? L"paused" : L"normal") << state;
+    }
+}
+
+TEST_F(ScanCleaningTest, TheButtonsGoToTheScannerOnlyWhileConnectedAndLeaveThePageToItsAnswer) {
+    Emit<IRpcScanner, 14>();
+    Disconnect();
+    fake_->ClearRecords();
+    Click(L"#scan-cleaning-stop-clean");
+    EXPECT_TRUE(fake_->Records().empty());
+
+    fake_->Start();
+    Ping();
+    coordinator_->ShowScanCleaning();
+    fake_->ClearRecords();
+    Click(L"#scan-cleaning-stop-clean");
+    EXPECT_EQ(CountCalls<IRpcScanner>(33), 1u);
+    EXPECT_EQ(fake_->Records().size(), 1u);
+    Click(L"#scan-cleaning-pause-clean");
+    EXPECT_EQ(CountCalls<IRpcScanner>(34), 1u);
+    EXPECT_EQ(State(), L"normal");
+    Emit<IRpcScanner, 16>();
+    Click(L"#scan-cleaning-resume-clean");
+    EXPECT_EQ(CountCalls<IRpcScanner>(35), 1u);
+    EXPECT_EQ(fake_->Records().size(), 3u);
+
+    // A failing call is logged under its button and the page stays.
+    fake_->Fail<IRpcScanner>(33, RCF::RcfError_FeatureNotAvailable, "not built");
+    Click(L"#scan-cleaning-stop-clean");
+    EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanCleaning::StopClean").size(), 1u);
+    EXPECT_EQ(Shown(), "ScanCleaning");
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

@@ -4,6 +4,7 @@
 // left alone.
 
 #include "CorvaneTestSupport/Pop3TestServer.h"
+#include "PipelinedRetrieval.h"
 #include "StringHelper/StringHelper.h"
 #include "VendorSdk/Pop3Proxy.h"
 
@@ -26,7 +27,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int Messages = 200;
 constexpr std::size_t MessageSize = 64 * 1024;
 constexpr int Rounds = 5;
@@ -38,52 +38,6 @@ std::string Message(int number) {
         message += message.size() % 7 == 0 ? "\r\n.." : "\r\n";
     }
     return message + "\r\nend\r\n";
-}
-
-// Every message in turn over one connection; the messages per second.
-double Retrieve(std::uint16_t port) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(port);
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
-        std::perror("connect");
-        std::exit(1);
-    }
-    std::string buffer;
-    char chunk[65536];
-    auto fill = [&] {
-        const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
-        if (got <= 0) {
-            std::fprintf(stderr, "connection closed\n");
-            std::exit(1);
-        }
-        buffer.append(chunk, static_cast<std::size_t>(got));
-    };
-    while (buffer.find("\r\n") == std::string::npos) fill();
-    buffer.clear();
-    const auto start = Clock::now();
-    // Pipelined, as a mail program does when the server offers PIPELINING: every RETR at once, then the answers.
-    std::string commands;
-    for (int i = 1; i <= Messages; ++i) commands += "RETR " + std::to_string(i) + "\r\n";
-    std::thread sender([&] { ::send(socket, commands.data(), commands.size(), MSG_NOSIGNAL); });
-    std::size_t at = 0;
-    for (int answers = 0; answers < Messages;) {
-        const auto end = buffer.find("\r\n.\r\n", at);
-        if (end != std::string::npos) {
-            ++answers;
-            at = end + 5;
-            continue;
-        }
-        buffer.erase(0, at);
-        at = buffer.size() > 4 ? buffer.size() - 4 : 0;
-        fill();
-    }
-    sender.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    ::close(socket);
-    return Messages / seconds;
 }
 
 // Reads each body and hands it back through a file, as the e-mail protection module does with a marked copy.
@@ -155,8 +109,8 @@ int main() {
                 Rounds);
     double bestDirect = 0, bestProxied = 0;
     for (int round = 0; round < Rounds; ++round) {
-        const double direct = Retrieve(server.Port());
-        const double proxied = Retrieve(proxyPort);
+        const double direct = Retrieve(server.Port(), Messages);
+        const double proxied = Retrieve(proxyPort, Messages);
         std::printf("round %d: (a) direct %.0f/s, (b) proxied %.0f/s, (b)/(a) %.2f\n", round + 1, direct, proxied,
                     proxied / direct);
         bestDirect = std::max(bestDirect, direct);

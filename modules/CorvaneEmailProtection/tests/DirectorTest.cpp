@@ -1,9 +1,9 @@
 // The module's frame, POP3 interception and message scanning, over a fake proxy library that keeps the callback,
 // a fake engine that reports marked objects and a fake anti-spam engine that judges a mark as spam.
 
-#include "BaseMessage.h"
 #include "CorvaneEmailProtection/IWhiteList.h"
 #include "Error.h"
+#include "MailTestSupport.h"
 #include "ModuleTestSupport.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
@@ -22,17 +22,13 @@ namespace {
 
 namespace fs = boost::filesystem;
 
-const char CleanNotice[] = "This email is free from viruses and malware";
 const char BlockingText[] = "This email was blocked by Corvane";
-// The tags travel base64-encoded in the subject.
-bool HasTag(const std::string& message, const std::string& tag) {
-    // The first 15 bytes of the tag encode alike whatever follows them.
-    return message.find("?B?" + CorvaneEmailProtection::BaseMessage::Base64("[" + tag).substr(0, 20)) !=
-           std::string::npos;
-}
+
+// The message's content decoded from base64, followed by the message as it is.
 std::string DecodedBody(const std::string& message);
 
-std::string Mail(const std::string& from, const std::string& subject, const std::string& content) {
+// With an empty sender, no From field at all.
+std::string Letter(const std::string& from, const std::string& subject, const std::string& content) {
     std::string text;
     if (!from.empty()) text += "From: Sender <" + from + ">\r\n";
     text += "To: reader@example.test\r\nSubject: " + subject +
@@ -123,7 +119,7 @@ TEST_F(FrameTest, WithoutADatabaseAChangeIsNeitherAnnouncedNorActedOn) {
     EXPECT_EQ(announced, 0);
     EXPECT_TRUE(options->EmailProtectionEnabled());
     // The module goes on scanning, as the getter says.
-    FakeMessage message = FakeMessage::Buffer(Mail("a@example.test", "hello", "text"));
+    FakeMessage message = FakeMessage::Buffer(Letter("a@example.test", "hello", "text"));
     EXPECT_EQ(Deliver(message), 1u);
     EXPECT_EQ(message.getCalls, 1);
     EXPECT_EQ(director_->WhiteList()->TotalCount(), 0u);
@@ -140,7 +136,7 @@ TEST_F(FrameTest, ScannersAreConfiguredOnceWithTheirOwnOptionLists) {
         {"SmartScan", true},         {"ReportCleanArchiveMembers", false},
         {"CbkFileOnlyStatus", true}, {"ReportFlagRegistry", true}};
     EXPECT_EQ(engine_->options[1], first);
-    FakeMessage message = FakeMessage::Buffer(Mail("a@example.test", "hello", "text"));
+    FakeMessage message = FakeMessage::Buffer(Letter("a@example.test", "hello", "text"));
     Deliver(message);
     Deliver(message);
     const std::vector<std::pair<std::string, bool>> pooled = {
@@ -191,7 +187,7 @@ TEST_F(InterceptionTest, StatusNamesAndUnknownStatuses) {
     EXPECT_EQ(CorvaneEmailProtection::Error::BdpStatusToString(BDP_INVALID_PARAMETER), "BDP_INVALID_PARAMETER");
     EXPECT_NO_THROW(CorvaneEmailProtection::Error::CheckError(BDP_SUCCESS));
     ASSERT_TRUE(Create());
-    FakeMessage message = FakeMessage::Buffer(Mail("a@example.test", "hello", "text"));
+    FakeMessage message = FakeMessage::Buffer(Letter("a@example.test", "hello", "text"));
     message.getStatus = static_cast<_BdpStatus>(9);
     EXPECT_EQ(Deliver(message), 1u);
     EXPECT_EQ(Lines(Logger::LevelError, L"Unknown status. Status: 9"), 1u);
@@ -202,7 +198,7 @@ TEST_F(InterceptionTest, StatusNamesAndUnknownStatuses) {
 TEST_F(InterceptionTest, WhileOffAMessageIsNotEvenFetched) {
     ASSERT_TRUE(Create());
     director_->Options()->EmailProtectionEnable(false);
-    FakeMessage message = FakeMessage::Buffer(Mail("a@example.test", "hello", std::string(InfectedMark)));
+    FakeMessage message = FakeMessage::Buffer(Letter("a@example.test", "hello", std::string(InfectedMark)));
     EXPECT_EQ(Deliver(message), 1u);
     EXPECT_EQ(message.getCalls, 0);
     EXPECT_EQ(engine_->scans, 0);
@@ -245,7 +241,7 @@ TEST_F(ScanningTest, VerdictsAreMarkedAndEveryCopyIsRemoved) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         antiSpam_->scans = 0;
-        FakeMessage message = FakeMessage::Buffer(Mail(c.from, "subject", c.content));
+        FakeMessage message = FakeMessage::Buffer(Letter(c.from, "subject", c.content));
         EXPECT_EQ(Deliver(message), 1u);
         EXPECT_EQ(message.setCalls, c.handedBack ? 1 : 0);
         EXPECT_EQ(antiSpam_->scans, c.antiSpamScans);
@@ -262,7 +258,7 @@ TEST_F(ScanningTest, VerdictsAreMarkedAndEveryCopyIsRemoved) {
 
 TEST_F(ScanningTest, ADetectionAsksTheEngineToStopAtTheNextObject) {
     engine_->trailingObjects = 2;
-    FakeMessage message = FakeMessage::Buffer(Mail("a@example.test", "s", InfectedMark));
+    FakeMessage message = FakeMessage::Buffer(Letter("a@example.test", "s", InfectedMark));
     Deliver(message);
     EXPECT_EQ(engine_->stopRequests, 2);
     EXPECT_EQ(Lines(Logger::LevelDebug, L"Stopping scan"), 2u);
@@ -294,7 +290,7 @@ TEST_F(ScanningTest, FileAndHandleBodiesAreScannedAndTheSpamCopyGoes) {
     const fs::path folder = fs::temp_directory_path() / fs::unique_path();
     fs::create_directories(folder);
     const fs::path file = folder / "message.eml";
-    std::string content = Mail("a@example.test", "large", std::string(SpamMark) + std::string(2300, 'x'));
+    std::string content = Letter("a@example.test", "large", std::string(SpamMark) + std::string(2300, 'x'));
     content.resize(2500, 'y');
     {
         std::ofstream out(file.string(), std::ios::binary);
@@ -401,7 +397,7 @@ TEST_F(ScanningTest, ConcurrentMessagesMakeOneScannerEachAndReuseThemInOrder) {
     std::vector<std::thread> threads;
     for (int i = 0; i < 2; ++i)
         threads.emplace_back([this] {
-            FakeMessage message = FakeMessage::Buffer(Mail("a@example.test", "s", "hello"));
+            FakeMessage message = FakeMessage::Buffer(Letter("a@example.test", "s", "hello"));
             Deliver(message);
         });
     for (std::thread& t : threads) t.join();
@@ -415,7 +411,7 @@ TEST_F(ScanningTest, ConcurrentMessagesMakeOneScannerEachAndReuseThemInOrder) {
         engine_->scanOrder.clear();
     }
     for (int i = 0; i < 4; ++i) {
-        FakeMessage message = FakeMessage::Buffer(Mail("a@example.test", "s", "hello"));
+        FakeMessage message = FakeMessage::Buffer(Letter("a@example.test", "s", "hello"));
         Deliver(message);
     }
     EXPECT_EQ(engine_->scannersMade - madeBefore, 2);
@@ -431,7 +427,7 @@ TEST_F(ScanningTest, AHundredMessagesLeaveNoFileAndNoAddressInTheLog) {
         const char* contents[] = {"hello", SpamMark, InfectedMark, FailedMark};
         const std::string from = i % 5 == 0 ? "friend@example.test" : "sender" + std::to_string(i) + "@example.test";
         FakeMessage message =
-            FakeMessage::Buffer(i % 7 == 0 ? Signed(contents[i % 4]) : Mail(from, "s", contents[i % 4]));
+            FakeMessage::Buffer(i % 7 == 0 ? Signed(contents[i % 4]) : Letter(from, "s", contents[i % 4]));
         Deliver(message);
     }
     EXPECT_TRUE(FilesIn(Impl().TemporaryFolder()).empty());
@@ -441,25 +437,7 @@ TEST_F(ScanningTest, AHundredMessagesLeaveNoFileAndNoAddressInTheLog) {
 
 std::string DecodedBody(const std::string& message) {
     const std::size_t start = message.find("\r\n\r\n");
-    if (start == std::string::npos) return std::string();
-    std::string encoded;
-    for (char c : message.substr(start + 4))
-        if (c != '\r' && c != '\n') encoded += c;
-    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    int bits = 0;
-    unsigned value = 0;
-    for (char c : encoded) {
-        const std::size_t index = alphabet.find(c);
-        if (index == std::string::npos) continue;
-        value = (value << 6) | unsigned(index);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += char((value >> bits) & 0xff);
-        }
-    }
-    return out + message;
+    return (start == std::string::npos ? std::string() : Decoded(message.substr(start))) + message;
 }
 
 }  // namespace

@@ -82,12 +82,12 @@ inline bool Blocked(const std::string& message) {
 constexpr char CleanNotice[] = "This email is free from viruses and malware";
 
 // A mail program's side: logs in and retrieves each message, dot-unstuffed.
-inline std::vector<std::string> RetrieveAll(std::uint16_t port, int count) {
+inline std::vector<std::string> RetrieveAll(std::uint16_t port, int count, const char* address = "127.0.0.1") {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in where{};
     where.sin_family = AF_INET;
     where.sin_port = htons(port);
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::inet_pton(AF_INET, address, &where.sin_addr);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) return {};
     timeval timeout{60, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);

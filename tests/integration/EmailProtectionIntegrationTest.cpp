@@ -39,18 +39,6 @@ using CorvaneDefinitionsUpdater::ComponentType;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 
-// The install tree's products with the firewall engine beside the anti-spam engine: e-mail protection counts as
-// installed with both.
-void WriteProducts(const fs::path& file) {
-    std::ifstream in((InstallRoot / InstallFolderName / "InstalledProducts.json").string());
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string firewall =
-        "{ \"ProductCode\": \"{6E3B0C52-6A2F-4D1E-9B1A-0C8D11000099}\", \"ProductName\": \"FirewallEngine\", "
-        "\"VersionString\": \"1.0.0.0\", \"Features\": {} },\n";
-    text.insert(text.find('{', text.find("\"products\"")), firewall);
-    std::ofstream((file).string()) << text;
-}
-
 void WriteSafeSender(const fs::path& database, const std::wstring& email) {
     fs::create_directories(database.parent_path());
     sqlitepp::session session(database.string());
@@ -82,8 +70,6 @@ class EmailProtectionIntegration : public ::testing::Test {
             << "body 10 cheap watches\n";
         Locations::SaveDefsUpdaterDefsLocation(ComponentType::AntiSpam, CorvaneCommon::DefinitionsLocationType::loc1);
         WriteSafeSender(CorvaneCommon::DataFolder() / "Options" / "EmailProtection.db", L"friend@example.test");
-        WriteProducts(folder_.Path() / "InstalledProducts.json");
-        products_.emplace("CORVANE_INSTALLED_PRODUCTS", (folder_.Path() / "InstalledProducts.json").string());
         listen_.emplace("CORVANE_POP3_PROXY_LISTEN", std::string("127.0.0.1:0"));
         portFile_.emplace("CORVANE_POP3_PROXY_PORT_FILE", (folder_.Path() / "pop3-port").string());
     }
@@ -133,7 +119,7 @@ class EmailProtectionIntegration : public ::testing::Test {
     const CorvaneTestSupport::TemporaryFolder folder_;
     const RCF::RcfInitDeinit framework_;
     fs::path installRoot_;
-    std::optional<CorvaneTestSupport::ScopedEnvironment> products_, listen_, portFile_, upstream_, netfilter_;
+    std::optional<CorvaneTestSupport::ScopedEnvironment> listen_, portFile_, upstream_, netfilter_;
     // Declared last: the service stops before the settings it was started with go.
     std::optional<RunningService> service_;
 };

@@ -12,7 +12,6 @@
 #include <boost/signals2/signal.hpp>
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>

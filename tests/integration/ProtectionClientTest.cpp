@@ -369,8 +369,8 @@ TEST_F(SafeModeProtection, ModulesThatCannotStartGiveTheirMissingAnswersAndTheOu
         EXPECT_EQ(answers, missing);
         EXPECT_EQ(RealTimeProtectionState(InstallFolder()), "Real Time Protection component not initialized");
 
-        // Both are installed (e-mail protection needs the firewall and the anti-spam engine), but the firewall's
-        // module refuses safe mode and e-mail protection has no module in this build.
+        // Both are installed (e-mail protection needs the firewall and the anti-spam engine), but both modules
+        // refuse safe mode.
         EXPECT_TRUE(program.network.Installed());
         EXPECT_FALSE(program.network.Initialized());
         EXPECT_TRUE(program.email.Installed());

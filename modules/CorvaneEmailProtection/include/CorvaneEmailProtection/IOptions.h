@@ -8,21 +8,19 @@
 namespace CorvaneEmailProtection {
 
 // E-mail protection's settings.
-//
-// The operation the kernel called first keeps its place; the others follow it.
 class CORVANE_VISIBLE IOptions : public DllHelper::IDllObject {
   public:
-    // Back to the first-run settings, which switch e-mail protection on (through EmailProtectionEnable, so the
-    // Enabled signal follows).
-    virtual void Reset() = 0;
-
-    // Stores the switch and raises Enabled with it.
+    // Stores the switch and raises Enabled with it; when it cannot be stored nothing is announced, so the
+    // switch the module acts on and the stored one never part.
     virtual void EmailProtectionEnable(bool enable) = 0;
     // The stored switch; on when nothing is stored.
     virtual bool EmailProtectionEnabled() = 0;
     // The user interface's locale id, kept in memory only (0 until set).
     virtual std::int32_t CurrentLocale() = 0;
     virtual void CurrentLocale(std::int32_t locale) = 0;
+    // Back to the first-run settings, which switch e-mail protection on (through EmailProtectionEnable, so the
+    // Enabled signal follows).
+    virtual void Reset() = 0;
 };
 
 }  // namespace CorvaneEmailProtection

@@ -13,16 +13,11 @@ namespace CorvaneEmailProtection {
 
 // The senders whose mail is never treated as spam. The list guards itself: queries and changes may come from
 // different threads. Database failures are logged inside and never raised.
-//
-// The operation the kernel called first keeps its place; the others follow it.
 class CORVANE_VISIBLE IWhiteList : public DllHelper::IDllObject {
   public:
-    // Empties the list and raises WhiteListCleared.
-    virtual void Clear() = 0;
-
     // The element with that row id, or an empty pointer when there is none.
     virtual boost::intrusive_ptr<IWhiteListElement> Query(std::uint64_t id) = 0;
-    // Appends up to limit elements after skipping offset, in stored order; the list is not emptied first.
+    // Appends up to limit elements after skipping offset, in id order; the list is not emptied first.
     virtual void Query(std::uint64_t offset, std::uint64_t limit,
                        std::vector<boost::intrusive_ptr<IWhiteListElement>>& elements) = 0;
     // The number of elements; 0 when the database fails.
@@ -39,6 +34,8 @@ class CORVANE_VISIBLE IWhiteList : public DllHelper::IDllObject {
     virtual void Remove(const std::vector<std::uint64_t>& ids) = 0;
     // Whether an element with exactly that e-mail (case-sensitive) is listed; the Id and description play no part.
     virtual bool Exists(const boost::intrusive_ptr<IWhiteListElement>& element) = 0;
+    // Empties the list and raises WhiteListCleared.
+    virtual void Clear() = 0;
 };
 
 }  // namespace CorvaneEmailProtection

@@ -54,6 +54,8 @@ std::wstring VerdictMarking::GetScanResultString(std::int32_t verdict) {
     }
 }
 
+std::wstring VerdictMarking::BlockingText() { return MalwareBody; }
+
 bool VerdictMarking::InjectScanResultToEmail(const boost::shared_ptr<IMessage>& message, std::int32_t verdict) {
     CORVANE_EMAIL_PROTECTION_LOG(InjectFunction, Logger::LevelInfo,
                                  L"InjectScanResultToEmail. Scan Result = " << VerdictName(verdict));

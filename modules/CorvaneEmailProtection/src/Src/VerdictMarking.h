@@ -23,6 +23,8 @@ class VerdictMarking {
     static bool InjectScanResultToEmail(const boost::shared_ptr<IMessage>& message, std::int32_t verdict);
     // The subject tag in brackets; empty (logged) for clean and unknown verdicts.
     static std::wstring GetScanResultString(std::int32_t verdict);
+    // What a malware message's content is replaced with.
+    static std::wstring BlockingText();
 };
 
 }  // namespace CorvaneEmailProtection

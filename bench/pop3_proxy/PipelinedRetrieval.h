@@ -1,0 +1,62 @@
+#pragma once
+
+// The mail program's side of the POP3 benchmarks: every message retrieved over one connection, pipelined, as a
+// mail program does when the server offers PIPELINING.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+// The messages per second.
+inline double Retrieve(std::uint16_t port, int messages) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(port);
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
+        std::perror("connect");
+        std::exit(1);
+    }
+    std::string buffer;
+    char chunk[65536];
+    auto fill = [&] {
+        const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
+        if (got <= 0) {
+            std::fprintf(stderr, "connection closed\n");
+            std::exit(1);
+        }
+        buffer.append(chunk, static_cast<std::size_t>(got));
+    };
+    while (buffer.find("\r\n") == std::string::npos) fill();
+    buffer.clear();
+    const auto start = std::chrono::steady_clock::now();
+    // Pipelined, as a mail program does when the server offers PIPELINING: every RETR at once, then the answers.
+    std::string commands;
+    for (int i = 1; i <= messages; ++i) commands += "RETR " + std::to_string(i) + "\r\n";
+    std::thread sender([&] { ::send(socket, commands.data(), commands.size(), MSG_NOSIGNAL); });
+    std::size_t at = 0;
+    for (int answers = 0; answers < messages;) {
+        const auto end = buffer.find("\r\n.\r\n", at);
+        if (end != std::string::npos) {
+            ++answers;
+            at = end + 5;
+            continue;
+        }
+        buffer.erase(0, at);
+        at = buffer.size() > 4 ? buffer.size() - 4 : 0;
+        fill();
+    }
+    sender.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ::close(socket);
+    return messages / seconds;
+}

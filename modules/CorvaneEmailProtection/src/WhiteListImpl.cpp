@@ -1,0 +1,220 @@
+#include "WhiteListImpl.h"
+
+#include "DllHelper/DllObject.h"
+#include "Log.h"
+#include "StringHelper/StringHelper.h"
+#include "WhiteListElementImpl.h"
+#include "sqlitepp/sqlitepp.h"
+
+#include <exception>
+
+namespace CorvaneEmailProtection {
+namespace Detail {
+
+namespace {
+
+std::string WhiteListFunction(const char* operation) {
+    return std::string("CorvaneEmailProtection::Detail::WhiteListImpl::") + operation;
+}
+
+void LogError(const char* operation, const std::exception& e) {
+    CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction(operation), Logger::LevelError, StringHelper::ToWide(e.what()));
+}
+
+// Row ids are 64-bit: read them as such, never through a 32-bit value.
+boost::intrusive_ptr<IWhiteListElement> MakeElement(std::int64_t id, const std::wstring& email,
+                                                    const std::wstring& description) {
+    const auto element = DllHelper::Create<WhiteListElementImpl>();
+    element->Id(static_cast<std::uint64_t>(id));
+    element->Email(email);
+    element->Description(description);
+    return element;
+}
+
+}  // namespace
+
+WhiteListImpl::WhiteListImpl(const boost::weak_ptr<sqlitepp::session>& session,
+                             const boost::intrusive_ptr<SignalsImpl>& signals,
+                             const boost::intrusive_ptr<IOptions>& options)
+    : session_(session), signals_(signals), options_(options) {
+    CreateTable();
+}
+
+void WhiteListImpl::CreateTable() {
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) return;
+    try {
+        session->exec(
+            "CREATE TABLE IF NOT EXISTS white_list(\n\tid INTEGER PRIMARY KEY,\n\temail TEXT NOT NULL,\n\tdescription "
+            "TEXT\n)");
+    } catch (const std::exception& e) {
+        LogError("CreateTable", e);
+    }
+}
+
+boost::intrusive_ptr<IWhiteListElement> WhiteListImpl::Query(std::uint64_t id) {
+    boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction("Query"), Logger::LevelInfo, L"Query element id = " << id);
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) return nullptr;
+    try {
+        std::wstring email;
+        std::wstring description;
+        sqlitepp::statement st(*session);
+        st << "SELECT email, description FROM white_list WHERE id=:id", sqlitepp::into(email),
+            sqlitepp::into(description), sqlitepp::use(id);
+        if (st.exec()) return MakeElement(static_cast<std::int64_t>(id), email, description);
+        CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction("Query"), Logger::LevelInfo,
+                                     L"White list element with id = " << id << L" not found");
+    } catch (const std::exception& e) {
+        LogError("Query", e);
+    }
+    return nullptr;
+}
+
+void WhiteListImpl::Query(std::uint64_t offset, std::uint64_t limit,
+                          std::vector<boost::intrusive_ptr<IWhiteListElement>>& elements) {
+    boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction("Query"), Logger::LevelInfo,
+                                 L"Query all elements offset = " << offset << L" limit = " << limit);
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) return;
+    try {
+        std::int64_t id = 0;
+        std::wstring email;
+        std::wstring description;
+        // Ordered, so that consecutive pages neither repeat nor skip an entry.
+        sqlitepp::statement st(*session);
+        st << "SELECT id, email, description FROM white_list ORDER BY id LIMIT :limit OFFSET :offset",
+            sqlitepp::into(id), sqlitepp::into(email), sqlitepp::into(description), sqlitepp::use(limit),
+            sqlitepp::use(offset);
+        while (st.exec()) elements.push_back(MakeElement(id, email, description));
+    } catch (const std::exception& e) {
+        LogError("Query", e);
+    }
+}
+
+std::uint64_t WhiteListImpl::TotalCount() {
+    boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) return 0;
+    try {
+        std::uint64_t count = 0;
+        sqlitepp::statement st(*session);
+        st << "SELECT COUNT(*) FROM white_list", sqlitepp::into(count);
+        if (st.exec()) return count;
+    } catch (const std::exception& e) {
+        LogError("TotalCount", e);
+    }
+    return 0;
+}
+
+boost::intrusive_ptr<IWhiteListElement> WhiteListImpl::CreateElement() {
+    return DllHelper::Create<WhiteListElementImpl>();
+}
+
+bool WhiteListImpl::Exists(const boost::intrusive_ptr<IWhiteListElement>& element) {
+    boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session || !element) return false;
+    try {
+        std::int64_t id = 0;
+        sqlitepp::statement st(*session);
+        st << "SELECT id FROM white_list WHERE email=:email", sqlitepp::into(id), sqlitepp::use(element->Email());
+        return st.exec();
+    } catch (const std::exception& e) {
+        LogError("Exists", e);
+    }
+    return false;
+}
+
+void WhiteListImpl::Add(const boost::intrusive_ptr<IWhiteListElement>& element) {
+    boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    if (!element) return;
+    if (Exists(element)) {
+        CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction("Add"), Logger::LevelInfo, L"Email already in white list");
+        return;
+    }
+    if (AddInternal(element)) signals_->whiteListElementAdded(element->Id());
+}
+
+bool WhiteListImpl::AddInternal(const boost::intrusive_ptr<IWhiteListElement>& element) {
+    boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) return false;
+    try {
+        sqlitepp::statement insert(*session);
+        insert << "INSERT INTO white_list (email, description) VALUES(:email, :description)",
+            sqlitepp::use(element->Email()), sqlitepp::use(element->Description());
+        insert.exec();
+        std::int64_t id = 0;
+        sqlitepp::statement last(*session);
+        last << "SELECT last_insert_rowid()", sqlitepp::into(id);
+        last.exec();
+        element->Id(static_cast<std::uint64_t>(id));
+        CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction("AddInternal"), Logger::LevelInfo, L"Added element id = " << id);
+        return true;
+    } catch (const std::exception& e) {
+        LogError("AddInternal", e);
+    }
+    return false;
+}
+
+void WhiteListImpl::Update(const boost::intrusive_ptr<IWhiteListElement>& element) {
+    boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    if (!element) return;
+    CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction("Update"), Logger::LevelInfo,
+                                 L"Update element id = " << element->Id());
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) return;
+    try {
+        sqlitepp::statement st(*session);
+        st << "UPDATE white_list SET email=:email, description=:description WHERE id=:id",
+            sqlitepp::use(element->Email()), sqlitepp::use(element->Description()), sqlitepp::use(element->Id());
+        st.exec();
+    } catch (const std::exception& e) {
+        LogError("Update", e);
+        return;
+    }
+    signals_->whiteListElementUpdated(element->Id());
+}
+
+void WhiteListImpl::Remove(const std::vector<std::uint64_t>& ids) {
+    boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction("Remove"), Logger::LevelInfo,
+                                 L"Remove elements count = " << ids.size());
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) return;
+    std::vector<std::uint64_t> removed;
+    try {
+        for (const std::uint64_t id : ids) {
+            sqlitepp::statement st(*session);
+            st << "DELETE FROM white_list WHERE id=:id", sqlitepp::use(id);
+            st.exec();
+            removed.push_back(id);
+            CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction("Remove"), Logger::LevelInfo,
+                                         L"Removed element id = " << id);
+        }
+    } catch (const std::exception& e) {
+        LogError("Remove", e);
+        return;
+    }
+    if (!removed.empty()) signals_->whiteListElementsRemoved(removed);
+}
+
+void WhiteListImpl::Clear() {
+    boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction("Clear"), Logger::LevelInfo, L"Clear white list");
+    const boost::shared_ptr<sqlitepp::session> session = session_.lock();
+    if (!session) return;
+    try {
+        session->exec("DELETE FROM white_list");
+    } catch (const std::exception& e) {
+        LogError("Clear", e);
+        return;
+    }
+    signals_->whiteListCleared();
+}
+
+}  // namespace Detail
+}  // namespace CorvaneEmailProtection

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "CorvaneEmailProtection/IOptions.h"
+#include "CorvaneEmailProtection/IWhiteList.h"
+#include "SignalsImpl.h"
+
+#include <boost/shared_ptr.hpp>
+#include <boost/thread/lock_guard.hpp>
+#include <boost/thread/recursive_mutex.hpp>
+#include <boost/weak_ptr.hpp>
+
+namespace sqlitepp {
+class session;
+}
+
+namespace CorvaneEmailProtection {
+namespace Detail {
+
+// The senders whose mail is never judged as spam, in the table white_list of the module's database, reached
+// weakly: once the director has let the database go, every operation answers its default.
+//
+// Threads: the kernel's remote-call threads and the proxy's callback threads (Exists). One recursive lock
+// serialises every operation but CreateElement, and is held while the signal is raised: a slot may call the list
+// again on its thread but must not wait for another thread that needs it.
+//
+// No line of its log carries an address (the log goes into support reports): entries are named by their row id.
+class WhiteListImpl : public IWhiteList {
+  public:
+    // Creates the table; a failure is logged and the list is made all the same.
+    WhiteListImpl(const boost::weak_ptr<sqlitepp::session>& session, const boost::intrusive_ptr<SignalsImpl>& signals,
+                  const boost::intrusive_ptr<IOptions>& options);
+
+    boost::intrusive_ptr<IWhiteListElement> Query(std::uint64_t id) override;
+    void Query(std::uint64_t offset, std::uint64_t limit,
+               std::vector<boost::intrusive_ptr<IWhiteListElement>>& elements) override;
+    std::uint64_t TotalCount() override;
+    boost::intrusive_ptr<IWhiteListElement> CreateElement() override;
+    void Add(const boost::intrusive_ptr<IWhiteListElement>& element) override;
+    void Update(const boost::intrusive_ptr<IWhiteListElement>& element) override;
+    void Remove(const std::vector<std::uint64_t>& ids) override;
+    bool Exists(const boost::intrusive_ptr<IWhiteListElement>& element) override;
+    void Clear() override;
+
+  private:
+    bool AddInternal(const boost::intrusive_ptr<IWhiteListElement>& element);
+    void CreateTable();
+
+    boost::weak_ptr<sqlitepp::session> session_;
+    boost::intrusive_ptr<SignalsImpl> signals_;
+    boost::intrusive_ptr<IOptions> options_;
+    boost::recursive_mutex mutex_;
+};
+
+}  // namespace Detail
+}  // namespace CorvaneEmailProtection

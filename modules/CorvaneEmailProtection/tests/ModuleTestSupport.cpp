@@ -1,0 +1,354 @@
+#include "ModuleTestSupport.h"
+
+#include "CorvaneCommon/ProductFolder.h"
+#include "DllHelper/DllObject.h"
+#include "ExceptionHelper/Exception.h"
+#include "Logger/LoggerHolder.h"
+#include "ParametersImpl.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace EmailProtectionTests {
+namespace {
+
+using namespace CorvaneAntiMalwareEngine;
+
+std::string ReadPath(const boost::filesystem::path& path) {
+    std::ifstream in(path.string(), std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string ReadDescriptor(int fd) {
+    std::string text;
+    char buffer[4096];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof(buffer), offset);
+        if (got <= 0) break;
+        text.append(buffer, std::size_t(got));
+        offset += got;
+    }
+    return text;
+}
+
+class FakeDetails : public IObjectDetails {
+  public:
+    FakeDetails(ObjectStatus::Enum status, std::wstring inner) : status_(status), inner_(std::move(inner)) {}
+    ::CorvaneAntiMalwareEngine::ObjectType::Enum ObjectType() const override { return ObjectType::File; }
+    const std::wstring& ObjectPath() const override { return empty_; }
+    const std::wstring& ParentContainers() const override { return parent_; }
+    const std::wstring& InnerObject() const override { return inner_; }
+    std::int32_t ObjectFlags() const override { return 0; }
+    std::int32_t ArchiveFlags() const override { return 0; }
+    ::CorvaneAntiMalwareEngine::ObjectStatus::Enum ObjectStatus() const override { return status_; }
+    std::int32_t ScanStatusFlags() const override { return 0; }
+    ::CorvaneAntiMalwareEngine::ThreatType::Enum ThreatType() const override { return {}; }
+    std::int32_t Pid() const override { return 0; }
+    std::int32_t RegKey() const override { return 0; }
+    const std::wstring& ThreatName() const override { return empty_; }
+    const std::wstring& SystemObjectParentContainers() const override { return empty_; }
+    const std::wstring& SystemObjectInnerObject() const override { return empty_; }
+    const std::wstring& TempPath() const override { return empty_; }
+    std::int32_t DepthLevel() const override { return 1; }
+
+  private:
+    ObjectStatus::Enum status_;
+    std::wstring inner_;
+    std::wstring parent_ = L"message";
+    std::wstring empty_;
+};
+
+class FakeSignals : public ISignals {
+  public:
+    boost::signals2::connection ScanProgress(const ScanProgressSlot& slot) override { return progress.connect(slot); }
+    boost::signals2::connection PasswordRequired(const PasswordRequiredSlot& slot) override {
+        return password.connect(slot);
+    }
+    boost::signals2::signal<void(boost::intrusive_ptr<IObjectDetails>, ScanAction::Enum*)> progress;
+    boost::signals2::signal<void(boost::intrusive_ptr<IPasswordDetails>)> password;
+};
+
+class FakeOptions : public IOptions {
+  public:
+    FakeOptions(std::shared_ptr<FakeEngineControl> control, int number)
+        : control_(std::move(control)), number_(number) {}
+
+#define FAKE_FLAG(Name)                         \
+    bool Name() override { return Get(#Name); } \
+    void Name(bool value) override { Put(#Name, value); }
+    FAKE_FLAG(ScanPacked)
+    FAKE_FLAG(ScanArchives)
+    FAKE_FLAG(ScanEmail)
+    FAKE_FLAG(DeepScan)
+    FAKE_FLAG(FollowLinks)
+    FAKE_FLAG(ScanSys)
+    FAKE_FLAG(ScanProc)
+    FAKE_FLAG(ScanCookies)
+    FAKE_FLAG(ScanReg)
+    FAKE_FLAG(SmartScan)
+    FAKE_FLAG(ReportCleanArchiveMembers)
+    FAKE_FLAG(CbkFileOnlyStatus)
+    FAKE_FLAG(ReportFlagRegistry)
+    FAKE_FLAG(AllowReboot)
+    FAKE_FLAG(QuarantineRemoveReadOnly)
+    FAKE_FLAG(AllowNewFileCreation)
+    FAKE_FLAG(SystemFileCache)
+    FAKE_FLAG(CleanMalwareTraces)
+    FAKE_FLAG(ProtectScanBuffer)
+#undef FAKE_FLAG
+    std::int32_t MaxArchiveDepthLevel() override { return 0; }
+    void MaxArchiveDepthLevel(std::int32_t) override {}
+    std::int32_t MaxArchiveFileSize() override { return 0; }
+    void MaxArchiveFileSize(std::int32_t) override {}
+    void StopScan() override { ++control_->stopRequests; }
+    std::int32_t SmartScanSkippedFiles() override { return 0; }
+    void Extensions(const std::vector<std::wstring>&) override {}
+    void ExcludeExtensions(const std::vector<std::wstring>&) override {}
+    void ExcludeNames(const std::vector<std::wstring>&) override {}
+
+  private:
+    bool Get(const std::string& name) {
+        std::lock_guard<std::mutex> lock(control_->mutex);
+        return values_[name];
+    }
+    void Put(const std::string& name, bool value) {
+        std::lock_guard<std::mutex> lock(control_->mutex);
+        control_->options[number_].emplace_back(name, value);
+        values_[name] = value;
+    }
+
+    std::shared_ptr<FakeEngineControl> control_;
+    int number_;
+    std::map<std::string, bool> values_;
+};
+
+// Reports one object per mark found in the bytes, then the trailing objects, and gives the worst status.
+class FakeScanner : public IScanner {
+  public:
+    FakeScanner(std::shared_ptr<FakeEngineControl> control, int number)
+        : control_(control),
+          number_(number),
+          options_(DllHelper::Create<FakeOptions>(control, number)),
+          signals_(DllHelper::Create<FakeSignals>()) {}
+
+    boost::intrusive_ptr<IOptions> Options() override { return options_; }
+    boost::intrusive_ptr<ISignals> Signals() override { return signals_; }
+    bool DatabaseInformation(std::uint32_t*, std::uint32_t*, bool) override { return false; }
+    bool ScanObject(ObjectType::Enum, const std::wstring& path, std::int32_t, ObjectStatus::Enum& status,
+                    ThreatType::Enum&, std::wstring&, std::int32_t, bool) override {
+        return Scan(ReadPath(StringHelper::ToNarrow(path)), status);
+    }
+    bool ScanObject(ObjectType::Enum, const std::wstring&, std::int32_t, std::int32_t, bool) override { return false; }
+    bool ScanObject(ObjectType::Enum, const std::wstring&, std::int32_t, bool) override { return false; }
+    bool ScanObjectByHandle(void* handle, const std::wstring&, std::int32_t, ObjectStatus::Enum& status,
+                            ThreatType::Enum&, std::wstring&, std::int32_t, bool) override {
+        return Scan(ReadDescriptor(static_cast<int>(reinterpret_cast<std::intptr_t>(handle))), status);
+    }
+    bool ScanObjectByHandle(void*, std::int32_t, bool) override { return false; }
+    bool ScanBuffer(ObjectType::Enum, void* buffer, std::uint32_t size, ObjectStatus::Enum& status, ThreatType::Enum&,
+                    std::wstring&, bool) override {
+        return Scan(std::string(static_cast<const char*>(buffer), size), status);
+    }
+    bool ScanMappedMemory(ObjectType::Enum, const std::wstring&, std::uint64_t, std::int64_t, ObjectStatus::Enum&,
+                          ThreatType::Enum&, std::wstring&, bool) override {
+        return false;
+    }
+    std::int32_t GetKeys(void*, std::int32_t, void*) override { return 0; }
+    std::wstring Id() const override { return L"fake-" + std::to_wstring(number_); }
+
+  private:
+    bool Scan(const std::string& bytes, ObjectStatus::Enum& status) {
+        ++control_->scans;
+        {
+            std::lock_guard<std::mutex> lock(control_->mutex);
+            control_->scanOrder.push_back(number_);
+        }
+        if (control_->duringScan) control_->duringScan();
+        status = ObjectStatus::Clean;
+        const std::pair<const char*, ObjectStatus::Enum> marks[] = {{InfectedMark, ObjectStatus::Infected},
+                                                                    {SuspiciousMark, ObjectStatus::Suspicious},
+                                                                    {FailedMark, ObjectStatus::ScanFailed},
+                                                                    {PasswordMark, ObjectStatus::PasswordProtected}};
+        for (const auto& mark : marks)
+            if (bytes.find(mark.first) != std::string::npos) Report(mark.second);
+        for (int i = 0; i < control_->trailingObjects; ++i) Report(ObjectStatus::Clean);
+        return true;
+    }
+    void Report(ObjectStatus::Enum status) {
+        ScanAction::Enum action{};
+        signals_->progress(DllHelper::Create<FakeDetails>(status, L"part"), &action);
+    }
+
+    std::shared_ptr<FakeEngineControl> control_;
+    int number_;
+    boost::intrusive_ptr<IOptions> options_;
+    boost::intrusive_ptr<FakeSignals> signals_;
+};
+
+class FakeEngine : public IDirector {
+  public:
+    explicit FakeEngine(std::shared_ptr<FakeEngineControl> control) : control_(std::move(control)) {}
+    void ReloadEngine(CorvaneCommon::DefinitionsLocationType::Enum) override {}
+    boost::intrusive_ptr<IScanner> Scanner() override {
+        return DllHelper::Create<FakeScanner>(control_, ++control_->scannersMade);
+    }
+    std::int32_t EnableGZfltIntegration(_GZFLT_FUNCTIONS*) override { return 0; }
+    std::int32_t DisableGZfltIntegration() override { return 0; }
+    std::int32_t SmartdbGetByFileId(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
+                                    std::uint64_t) override {
+        return 0;
+    }
+    std::int32_t SmartdbSetByFileId(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
+                                    std::uint64_t) override {
+        return 0;
+    }
+    std::int32_t SmartdbSearchDat(std::uint64_t, std::uint64_t, std::uint64_t, std::uint32_t, std::uint64_t,
+                                  std::uint64_t, std::uint64_t) override {
+        return 0;
+    }
+
+  private:
+    std::shared_ptr<FakeEngineControl> control_;
+};
+
+class FakeAntiSpam : public CorvaneAntiSpam::IDirector {
+  public:
+    explicit FakeAntiSpam(std::shared_ptr<FakeAntiSpamControl> control) : control_(std::move(control)) {}
+    void ReloadDefinitions(CorvaneCommon::DefinitionsLocationType::Enum) override {}
+    boost::intrusive_ptr<CorvaneAntiSpam::IOptions> Options() override { return nullptr; }
+    boost::intrusive_ptr<CorvaneAntiSpam::ISignals> Signals() override { return nullptr; }
+    CorvaneAntiSpam::ScanResult::Enum Scan(const void* buffer, std::uint32_t size) override {
+        const std::string bytes(static_cast<const char*>(buffer), size);
+        {
+            std::lock_guard<std::mutex> lock(control_->mutex);
+            control_->buffers.push_back(bytes);
+        }
+        return Judge(bytes);
+    }
+    CorvaneAntiSpam::ScanResult::Enum Scan(const boost::filesystem::path& file) override {
+        const std::string bytes = ReadPath(file);
+        {
+            std::lock_guard<std::mutex> lock(control_->mutex);
+            control_->files.push_back(bytes);
+            control_->paths.push_back(file);
+        }
+        return Judge(bytes);
+    }
+
+  private:
+    CorvaneAntiSpam::ScanResult::Enum Judge(const std::string& bytes) {
+        ++control_->scans;
+        return bytes.find(SpamMark) != std::string::npos ? CorvaneAntiSpam::ScanResult::Spam
+                                                         : CorvaneAntiSpam::ScanResult::Clean;
+    }
+    std::shared_ptr<FakeAntiSpamControl> control_;
+};
+
+}  // namespace
+
+boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector> MakeFakeEngine(
+    const std::shared_ptr<FakeEngineControl>& control) {
+    return DllHelper::Create<FakeEngine>(control);
+}
+
+boost::intrusive_ptr<CorvaneAntiSpam::IDirector> MakeFakeAntiSpam(const std::shared_ptr<FakeAntiSpamControl>& control) {
+    return DllHelper::Create<FakeAntiSpam>(control);
+}
+
+FakeMessage FakeMessage::Buffer(const std::string& text) {
+    FakeMessage message(BdpMessageBody::Buffer, nullptr, text.size());
+    message.text = text;
+    return message;
+}
+
+FakeMessage::FakeMessage(std::uint32_t type, void* data, std::uint64_t size) {
+    body_.type = type;
+    body_.data = data;
+    body_.size = size;
+}
+
+_BdpStatus FakeMessage::GetBody(BdpMessageBody* body) {
+    ++getCalls;
+    *body = body_;
+    if (body_.type == BdpMessageBody::Buffer && !body_.data) body->data = const_cast<char*>(text.data());
+    return getStatus;
+}
+
+_BdpStatus FakeMessage::SetBody(const BdpMessageBody* body) {
+    ++setCalls;
+    handedBackPath = StringHelper::ToNarrow(StringHelper::FromUtf16(static_cast<const char16_t*>(body->data)));
+    handedBack = ReadPath(handedBackPath);
+    struct stat status {};
+    if (::stat(handedBackPath.c_str(), &status) == 0) handedBackMode = status.st_mode & 07777;
+    return setStatus;
+}
+
+void ModuleTest::SetUp() {
+    logger_ = boost::make_shared<LoggerTests::RecordingLogger>();
+    Logger::LoggerHolder::Instance().Set(logger_);
+    boost::system::error_code ignored;
+    boost::filesystem::remove(DatabasePath(), ignored);
+    engine_ = std::make_shared<FakeEngineControl>();
+    antiSpam_ = std::make_shared<FakeAntiSpamControl>();
+    engineDirector_ = MakeFakeEngine(engine_);
+    antiSpamDirector_ = MakeFakeAntiSpam(antiSpam_);
+    proxyLibrary_ = boost::make_shared<DllHelper::Dll>("bdpop3p.dll");
+    Proxy() = FakePop3ProxyState();
+}
+
+void ModuleTest::TearDown() {
+    director_.reset();
+    Logger::LoggerHolder::Instance().Set(boost::shared_ptr<Logger::ILogger>());
+}
+
+boost::filesystem::path ModuleTest::DatabasePath() const {
+    return CorvaneCommon::DataFolder() / "Options" / "EmailProtection.db";
+}
+
+boost::intrusive_ptr<CorvaneEmailProtection::IDirector> ModuleTest::Create(std::string* failure) {
+    const auto parameters = DllHelper::Create<CorvaneEmailProtection::Detail::ParametersImpl>();
+    parameters->Logger(logger_);
+    parameters->AntiSpam(antiSpamDirector_);
+    parameters->AntiMalwareEngine(engineDirector_);
+    try {
+        director_ = CorvaneEmailProtection::Detail::DirectorImpl::Create(parameters);
+    } catch (const ExceptionHelper::Exception& e) {
+        if (failure) *failure = e.what();
+        director_.reset();
+    }
+    return director_;
+}
+
+CorvaneEmailProtection::Detail::DirectorImpl& ModuleTest::Impl() {
+    return static_cast<CorvaneEmailProtection::Detail::DirectorImpl&>(*director_);
+}
+
+FakePop3ProxyState& ModuleTest::Proxy() {
+    const DllHelper::Detail::DllFunction<FakePop3ProxyStateFunction, 1> state(proxyLibrary_, "FakePop3ProxyStateOf");
+    return *state();
+}
+
+std::uint32_t ModuleTest::Deliver(FakeMessage& message) {
+    EXPECT_TRUE(Proxy().callbacks);
+    return Proxy().callbacks ? Proxy().callbacks->ScanMessage(&message) : 0;
+}
+
+bool ModuleTest::LogContains(const std::string& text) const {
+    const std::wstring wide = StringHelper::ToWide(text);
+    for (const auto& line : logger_->Lines())
+        if (line.message.find(wide) != std::wstring::npos || line.function.find(text) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace EmailProtectionTests

@@ -1,0 +1,166 @@
+// The safe list over a database of its own.
+
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "DllHelper/DllObject.h"
+#include "Logger/LoggerHolder.h"
+#include "OptionsImpl.h"
+#include "RecordingLogger.h"
+#include "WhiteListImpl.h"
+#include "sqlitepp/sqlitepp.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+namespace EmailProtectionTests {
+namespace {
+
+using CorvaneEmailProtection::IWhiteListElement;
+using CorvaneEmailProtection::Detail::SignalsImpl;
+using CorvaneEmailProtection::Detail::WhiteListImpl;
+
+class WhiteListTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        logger_ = boost::make_shared<LoggerTests::RecordingLogger>();
+        Logger::LoggerHolder::Instance().Set(logger_);
+        session_ = boost::make_shared<sqlitepp::session>((folder_.Path() / "EmailProtection.db").string());
+        signals_ = DllHelper::Create<SignalsImpl>();
+        list_ = DllHelper::Create<WhiteListImpl>(session_, signals_, nullptr);
+        connections_.emplace_back(signals_->WhiteListElementAdded([this](std::uint64_t id) { added_.push_back(id); }));
+        connections_.emplace_back(signals_->WhiteListElementsRemoved(
+            [this](const std::vector<std::uint64_t>& ids) { removed_.push_back(ids); }));
+        connections_.emplace_back(
+            signals_->WhiteListElementUpdated([this](std::uint64_t id) { updated_.push_back(id); }));
+        connections_.emplace_back(signals_->WhiteListCleared([this] { ++cleared_; }));
+    }
+    void TearDown() override { Logger::LoggerHolder::Instance().Set(boost::shared_ptr<Logger::ILogger>()); }
+
+    boost::intrusive_ptr<IWhiteListElement> Element(const std::wstring& email, const std::wstring& description = L"") {
+        const auto element = list_->CreateElement();
+        element->Email(email);
+        element->Description(description);
+        return element;
+    }
+    std::uint64_t Add(const std::wstring& email) {
+        const auto element = Element(email);
+        list_->Add(element);
+        return element->Id();
+    }
+    bool Exists(const std::wstring& email) { return list_->Exists(Element(email)); }
+    bool LogMentions(const std::wstring& text) const {
+        for (const auto& line : logger_->Lines())
+            if (line.message.find(text) != std::wstring::npos) return true;
+        return false;
+    }
+
+    CorvaneTestSupport::TemporaryFolder folder_;
+    boost::shared_ptr<LoggerTests::RecordingLogger> logger_;
+    boost::shared_ptr<sqlitepp::session> session_;
+    boost::intrusive_ptr<SignalsImpl> signals_;
+    boost::intrusive_ptr<WhiteListImpl> list_;
+    std::vector<boost::signals2::scoped_connection> connections_;
+    std::vector<std::uint64_t> added_;
+    std::vector<std::vector<std::uint64_t>> removed_;
+    std::vector<std::uint64_t> updated_;
+    int cleared_ = 0;
+};
+
+TEST_F(WhiteListTest, AddressesAreCaseSensitiveAndAddedOnceWithoutLoggingThem) {
+    const std::uint64_t first = Add(L"friend@example.test");
+    EXPECT_NE(first, 0u);
+    EXPECT_TRUE(Exists(L"friend@example.test"));
+    EXPECT_FALSE(Exists(L"Friend@example.test"));
+    EXPECT_FALSE(Exists(L""));
+
+    const auto again = Element(L"friend@example.test");
+    list_->Add(again);
+    EXPECT_EQ(again->Id(), 0u);
+    const std::uint64_t other = Add(L"Friend@example.test");
+    EXPECT_EQ(added_, (std::vector<std::uint64_t>{first, other}));
+    EXPECT_EQ(list_->TotalCount(), 2u);
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Email already in white list"), 1u);
+
+    list_->Update(Element(L"changed@example.test"));
+    EXPECT_FALSE(LogMentions(L"example.test"));
+}
+
+TEST_F(WhiteListTest, RemoveReportsEveryIdGivenOnce) {
+    const std::uint64_t id = Add(L"a@example.test");
+    list_->Remove({});
+    EXPECT_TRUE(removed_.empty());
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Remove elements count = 0"), 1u);
+
+    list_->Remove({id, 999, id});
+    ASSERT_EQ(removed_.size(), 1u);
+    EXPECT_EQ(removed_[0], (std::vector<std::uint64_t>{id, 999, id}));
+    EXPECT_EQ(list_->TotalCount(), 0u);
+}
+
+TEST_F(WhiteListTest, UpdateAndQueryById) {
+    const std::uint64_t id = Add(L"a@example.test");
+    const auto changed = Element(L"b@example.test", L"work");
+    changed->Id(id);
+    list_->Update(changed);
+    const auto read = list_->Query(id);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Email(), L"b@example.test");
+    EXPECT_EQ(read->Description(), L"work");
+    EXPECT_EQ(read->Id(), id);
+
+    // An unknown id changes nothing and is still announced.
+    const auto unknown = Element(L"c@example.test");
+    unknown->Id(4242);
+    list_->Update(unknown);
+    EXPECT_EQ(updated_, (std::vector<std::uint64_t>{id, 4242}));
+    EXPECT_FALSE(list_->Query(4242));
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"White list element with id = 4242 not found"), 1u);
+    EXPECT_EQ(list_->TotalCount(), 1u);
+}
+
+TEST_F(WhiteListTest, PagesFollowIdOrderAndCarry64BitIds) {
+    // Rows stored out of id order, one beyond 32 bits.
+    session_->exec("INSERT INTO white_list VALUES(5000000000, 'big@example.test', '')");
+    session_->exec("INSERT INTO white_list VALUES(7, 'seven@example.test', '')");
+    session_->exec("INSERT INTO white_list VALUES(3, 'three@example.test', '')");
+    std::vector<boost::intrusive_ptr<IWhiteListElement>> elements;
+    list_->Query(0, 2, elements);
+    list_->Query(2, 2, elements);
+    ASSERT_EQ(elements.size(), 3u);
+    EXPECT_EQ(elements[0]->Id(), 3u);
+    EXPECT_EQ(elements[1]->Id(), 7u);
+    EXPECT_EQ(elements[2]->Id(), 5000000000u);
+    EXPECT_EQ(elements[2]->Email(), L"big@example.test");
+    EXPECT_TRUE(list_->Query(5000000000u));
+
+    const std::uint64_t next = Add(L"next@example.test");
+    EXPECT_EQ(next, 5000000001u);
+}
+
+TEST_F(WhiteListTest, ClearAnnouncesEvenWhenEmpty) {
+    list_->Clear();
+    Add(L"a@example.test");
+    list_->Clear();
+    EXPECT_EQ(cleared_, 2);
+    EXPECT_EQ(list_->TotalCount(), 0u);
+}
+
+TEST_F(WhiteListTest, WithoutASessionEveryOperationAnswersItsDefault) {
+    session_.reset();
+    const std::uint64_t id = Add(L"a@example.test");
+    EXPECT_EQ(id, 0u);
+    EXPECT_FALSE(Exists(L"a@example.test"));
+    EXPECT_EQ(list_->TotalCount(), 0u);
+    EXPECT_FALSE(list_->Query(1));
+    std::vector<boost::intrusive_ptr<IWhiteListElement>> elements;
+    list_->Query(0, 10, elements);
+    EXPECT_TRUE(elements.empty());
+    list_->Remove({1});
+    list_->Clear();
+    EXPECT_TRUE(added_.empty());
+    EXPECT_TRUE(removed_.empty());
+    EXPECT_EQ(cleared_, 0);
+}
+
+}  // namespace
+}  // namespace EmailProtectionTests

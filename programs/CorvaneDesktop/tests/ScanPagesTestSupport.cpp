@@ -22,7 +22,8 @@ namespace {
 bool Built(const std::wstring& name) {
     return name == L"ScanComputer" || name == L"ScanCustom" || name == L"ScanComputerQuarantine" ||
            name == L"ScanComputerManageExclusions" || name == L"ScanScanning" ||
-           name == L"ScanSummary" || name == L"ScanReportList" || name == L"ScanReportDetails";
+           name == L"ScanSummary" || name == L"ScanReportList" || name == L"ScanReportDetails" ||
+           name == L"ScanComputerDefinitions";
 }
 
 class Placeholder : public MarkupFrame::FrameView {

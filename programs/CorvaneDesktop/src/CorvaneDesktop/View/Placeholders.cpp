@@ -234,7 +234,7 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
               L"EmailProtectionAddToList", L"EmailProtection", L"EmailProtectionSafeList",
               L"AppManagementIgnoredNotifications",
               // The scan pages.
-              L"ScanComplete", L"ScanCleaning", L"ScanComputerDefinitions", L"ScanAutomated"})
+              L"ScanComplete", L"ScanCleaning", L"ScanAutomated"})
             pages.emplace_back(name, MakePlain(name));
         return pages;
     }();

@@ -1,9 +1,12 @@
 // The report list page against the fake service.
 
+#include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/View/IScanReportList.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "Localization/IDirector.h"
 #include "MarkupFrame/ITableElement.h"
 #include "MarkupFrame/TableRequest.h"
+#include "MessageCatalogue.h"
 #include "ScanPagesTestSupport.h"
 #include "StringHelper/StringHelper.h"
 
@@ -27,6 +30,7 @@ class ScanReportListTest : public ScanPageTest {
                 for (std::uint64_t i = offset; i < reports_.size() && i < offset + count; ++i)
                     reports.push_back(reports_[i]);
             });
+        if (languages_) CorvaneDesktop::Main::Instance()->LoadLocalization(logger_, Skin());
         Open();
         Ping();
         coordinator_->ShowScanReportList();
@@ -66,7 +70,33 @@ class ScanReportListTest : public ScanPageTest {
     std::size_t Reloads() { return CountCalls<IRpcScannerHistory>(2); }
 
     std::vector<ScannerHistoryReport> reports_;
+    // The program's languages, with a German catalogue, from before the pages load.
+    bool languages_ = false;
 };
+
+class ScanReportListLanguageTest : public ScanReportListTest {
+  protected:
+    ScanReportListLanguageTest() { languages_ = true; }
+    boost::intrusive_ptr<StorageCommon::IStorage> Skin() override {
+        const boost::intrusive_ptr<StorageCommon::IStorage> skin = ScanReportListTest::Skin();
+        static_cast<CorvaneDesktopTest::MemoryStorage&>(*skin).Put(
+            L"locale/de/LC_MESSAGES/CorvaneDesktop.mo", LocalizationTest::MessageCatalogue({{"Quick", "Schnell"}}));
+        return skin;
+    }
+};
+
+TEST_F(ScanReportListLanguageTest, ALanguageChangeDrawsTheTypeCaptionsAgain) {
+    Fill(1);
+    driver_->RequestRows(Table());
+    ASSERT_EQ(Row(1)->Child(0)->GetText(), L"Quick");
+    const auto director = CorvaneDesktop::Main::Instance()->LocalizationDirector();
+    ASSERT_TRUE(director);
+    fake_->ClearRecords();
+    ASSERT_TRUE(director->SetCurrentLocale(1));
+    RunUntilIdle();
+    EXPECT_GE(Reloads(), 1u);
+    EXPECT_EQ(Row(1)->Child(0)->GetText(), L"Schnell");
+}
 
 TEST_F(ScanReportListTest, RowsShowTheTypeCaptionAndTheLocalStartTimeAndEmptyRowsAreDisabled) {
     Fill(5);

@@ -1,10 +1,12 @@
 // The scan captions, the scan pages' time and path texts, and the scanning page against the fake service.
 
 #include "CorvaneAntiMalwareEngine/ObjectStatus.h"
+#include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/ScanMode.h"
 #include "CorvaneDesktop/ScanType.h"
 #include "CorvaneDesktop/View/ScanTexts.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
+#include "Localization/IDirector.h"
 #include "MessageCatalogue.h"
 #include "ScanPagesTestSupport.h"
 #include "StringHelper/StringHelper.h"
@@ -110,6 +112,7 @@ class ScanScanningTest : public ScanPageTest {
   protected:
     void SetUp() override {
         ScanPageTest::SetUp();
+        if (languages_) CorvaneDesktop::Main::Instance()->LoadLocalization(logger_, Skin());
         Open();
         Ping();
         fake_->ClearRecords();
@@ -133,6 +136,9 @@ class ScanScanningTest : public ScanPageTest {
             shown.push_back(Text(std::wstring(L"#scan-scanning-") + element));
         return shown;
     }
+
+    // The program's languages, from before the pages load.
+    bool languages_ = false;
 };
 
 TEST_F(ScanScanningTest, AStartedScanShowsItsTranslatedCaptionsAndAnEmptyProgress) {
@@ -200,6 +206,27 @@ TEST_F(ScanScanningTest, EachConnectionReadsTheButtonStateFromTheScanner) {
         Reconnect();
         EXPECT_EQ(State(), shown) << state;
     }
+}
+
+// The program's languages with a German catalogue, from before the pages load.
+class ScanScanningLanguageTest : public ScanScanningTest {
+  protected:
+    ScanScanningLanguageTest() { languages_ = true; }
+    boost::intrusive_ptr<StorageCommon::IStorage> Skin() override {
+        const boost::intrusive_ptr<StorageCommon::IStorage> skin = ScanScanningTest::Skin();
+        static_cast<CorvaneDesktopTest::MemoryStorage&>(*skin).Put(
+            L"locale/de/LC_MESSAGES/CorvaneDesktop.mo", LocalizationTest::MessageCatalogue({{"Quick", "Schnell"}}));
+        return skin;
+    }
+};
+
+TEST_F(ScanScanningLanguageTest, ALanguageChangeReadsTheButtonStateAgain) {
+    Emit<IRpcScanner, 9>();
+    ASSERT_EQ(State(), L"normal");
+    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::ScanPaused);
+    ASSERT_TRUE(CorvaneDesktop::Main::Instance()->LocalizationDirector()->SetCurrentLocale(1));
+    RunUntilIdle();
+    EXPECT_EQ(State(), L"paused");
 }
 
 TEST_F(ScanScanningTest, TheButtonsGoToTheScannerOnlyWhileConnectedAndLeaveThePageToItsAnswer) {

@@ -6,7 +6,6 @@
 #include "Localization/IDirector.h"
 #include "MarkupFrame/ITableElement.h"
 #include "MarkupFrame/TableRequest.h"
-#include "MessageCatalogue.h"
 #include "ScanPagesTestSupport.h"
 #include "StringHelper/StringHelper.h"
 
@@ -30,7 +29,7 @@ class ScanReportListTest : public ScanPageTest {
                 for (std::uint64_t i = offset; i < reports_.size() && i < offset + count; ++i)
                     reports.push_back(reports_[i]);
             });
-        if (languages_) CorvaneDesktop::Main::Instance()->LoadLocalization(logger_, Skin());
+        if (german_) LoadLanguages();
         Open();
         Ping();
         coordinator_->ShowScanReportList();
@@ -70,19 +69,11 @@ class ScanReportListTest : public ScanPageTest {
     std::size_t Reloads() { return CountCalls<IRpcScannerHistory>(2); }
 
     std::vector<ScannerHistoryReport> reports_;
-    // The program's languages, with a German catalogue, from before the pages load.
-    bool languages_ = false;
 };
 
 class ScanReportListLanguageTest : public ScanReportListTest {
   protected:
-    ScanReportListLanguageTest() { languages_ = true; }
-    boost::intrusive_ptr<StorageCommon::IStorage> Skin() override {
-        const boost::intrusive_ptr<StorageCommon::IStorage> skin = ScanReportListTest::Skin();
-        static_cast<CorvaneDesktopTest::MemoryStorage&>(*skin).Put(
-            L"locale/de/LC_MESSAGES/CorvaneDesktop.mo", LocalizationTest::MessageCatalogue({{"Quick", "Schnell"}}));
-        return skin;
-    }
+    ScanReportListLanguageTest() { german_ = true; }
 };
 
 TEST_F(ScanReportListLanguageTest, ALanguageChangeDrawsTheTypeCaptionsAgain) {

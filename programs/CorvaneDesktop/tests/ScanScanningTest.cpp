@@ -112,7 +112,7 @@ class ScanScanningTest : public ScanPageTest {
   protected:
     void SetUp() override {
         ScanPageTest::SetUp();
-        if (languages_) CorvaneDesktop::Main::Instance()->LoadLocalization(logger_, Skin());
+        if (german_) LoadLanguages();
         Open();
         Ping();
         fake_->ClearRecords();
@@ -136,9 +136,6 @@ class ScanScanningTest : public ScanPageTest {
             shown.push_back(Text(std::wstring(L"#scan-scanning-") + element));
         return shown;
     }
-
-    // The program's languages, from before the pages load.
-    bool languages_ = false;
 };
 
 TEST_F(ScanScanningTest, AStartedScanShowsItsTranslatedCaptionsAndAnEmptyProgress) {
@@ -211,13 +208,7 @@ TEST_F(ScanScanningTest, EachConnectionReadsTheButtonStateFromTheScanner) {
 // The program's languages with a German catalogue, from before the pages load.
 class ScanScanningLanguageTest : public ScanScanningTest {
   protected:
-    ScanScanningLanguageTest() { languages_ = true; }
-    boost::intrusive_ptr<StorageCommon::IStorage> Skin() override {
-        const boost::intrusive_ptr<StorageCommon::IStorage> skin = ScanScanningTest::Skin();
-        static_cast<CorvaneDesktopTest::MemoryStorage&>(*skin).Put(
-            L"locale/de/LC_MESSAGES/CorvaneDesktop.mo", LocalizationTest::MessageCatalogue({{"Quick", "Schnell"}}));
-        return skin;
-    }
+    ScanScanningLanguageTest() { german_ = true; }
 };
 
 TEST_F(ScanScanningLanguageTest, ALanguageChangeReadsTheButtonStateAgain) {

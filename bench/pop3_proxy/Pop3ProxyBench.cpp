@@ -1,7 +1,8 @@
 // RETR of 200 messages of 64 KiB, pipelined, from the POP3 test server on loopback: (a) straight from the server, (b)
 // through the POP3 proxy with a callback that reads each body through GetBody and hands it back through SetBody as a
-// file. Goal: (b) at least 0.7 of (a). Everything lives in a temporary folder the program removes; the packet filter is
-// left alone.
+// file; (c) as (b), with a callback that only takes the body, which shows what the proxy itself costs. Goal: (b) at
+// least 0.7 of (a). TMPDIR chooses where the callback's files go; CORVANE_BENCH_LIBRARY another build of the library.
+// Everything lives in a temporary folder the program removes; the packet filter is left alone.
 
 #include "CorvaneTestSupport/Pop3TestServer.h"
 #include "StringHelper/StringHelper.h"
@@ -13,6 +14,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,7 +31,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int Messages = 200;
 constexpr std::size_t MessageSize = 64 * 1024;
-constexpr int Rounds = 5;
+constexpr int Rounds = 8;
 
 std::string Message(int number) {
     std::string message = "Subject: message " + std::to_string(number) + "\r\n\r\n";
@@ -40,8 +42,21 @@ std::string Message(int number) {
     return message + "\r\nend\r\n";
 }
 
-// Every message in turn over one connection; the messages per second.
-double Retrieve(std::uint16_t port) {
+// The processor time of the whole process (test server, proxy and client), in microseconds.
+double ProcessorMicroseconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+}
+
+struct Rate {
+    double perSecond = 0;
+    // Of all threads together: on a busy machine, where the stages cannot run side by side, this is what counts.
+    double processorPerMessage = 0;
+};
+
+// Every message in turn over one connection.
+Rate Retrieve(std::uint16_t port) {
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in where{};
     where.sin_family = AF_INET;
@@ -64,6 +79,7 @@ double Retrieve(std::uint16_t port) {
     while (buffer.find("\r\n") == std::string::npos) fill();
     buffer.clear();
     const auto start = Clock::now();
+    const double processor = ProcessorMicroseconds();
     // Pipelined, as a mail program does when the server offers PIPELINING: every RETR at once, then the answers.
     std::string commands;
     for (int i = 1; i <= Messages; ++i) commands += "RETR " + std::to_string(i) + "\r\n";
@@ -82,8 +98,9 @@ double Retrieve(std::uint16_t port) {
     }
     sender.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double used = ProcessorMicroseconds() - processor;
     ::close(socket);
-    return Messages / seconds;
+    return Rate{Messages / seconds, used / Messages};
 }
 
 // Reads each body and hands it back through a file, as the e-mail protection module does with a marked copy.
@@ -92,7 +109,7 @@ class CopyBack : public BdpICallbacks {
     explicit CopyBack(std::string folder) : folder_(std::move(folder)) {}
     _BdpScanResult ScanMessage(BdpIMessage* message) override {
         BdpMessageBody body{};
-        if (message->GetBody(&body) != BDP_SUCCESS || body.type != BdpMessageBody::Buffer)
+        if (message->GetBody(&body) != BDP_SUCCESS || body.type != BdpMessageBody::Buffer || !copyBack)
             return BDP_SCAN_RESULT_DELIVER;
         const std::string path = folder_ + "/copy-" + std::to_string(++number_) + ".eml";
         {
@@ -106,6 +123,9 @@ class CopyBack : public BdpICallbacks {
         return BDP_SCAN_RESULT_DELIVER;
     }
 
+    // Off for the case that shows the proxy's own cost: the body is only looked at.
+    std::atomic<bool> copyBack{true};
+
   private:
     const std::string folder_;
     std::atomic<int> number_{0};
@@ -114,8 +134,9 @@ class CopyBack : public BdpICallbacks {
 }  // namespace
 
 int main() {
-    char pattern[] = "/tmp/corvane-bench-pop3-XXXXXX";
-    if (!::mkdtemp(pattern)) return 1;
+    const char* temporary = std::getenv("TMPDIR");
+    std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") + "/corvane-bench-pop3-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return 1;
     const std::string root = pattern;
     ::setenv("CORVANE_COMMON_APPDATA", (root + "/appdata").c_str(), 1);
     ::setenv("CORVANE_NETFILTER", "off", 1);
@@ -128,7 +149,9 @@ int main() {
     CorvaneTestSupport::Pop3TestServer server(options);
     ::setenv("CORVANE_POP3_PROXY_UPSTREAM", server.Endpoint().c_str(), 1);
 
-    void* library = ::dlopen(POP3_PROXY_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    // Another build of the library in its place, so two builds can be measured side by side on a busy machine.
+    const char* other = std::getenv("CORVANE_BENCH_LIBRARY");
+    void* library = ::dlopen(other && *other ? other : POP3_PROXY_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         std::fprintf(stderr, "%s\n", ::dlerror());
         return 1;
@@ -153,17 +176,33 @@ int main() {
     }
     std::printf("RETR of %d messages of %zu KiB, %d rounds (messages per second)\n", Messages, MessageSize / 1024,
                 Rounds);
-    double bestDirect = 0, bestProxied = 0;
+    Rate best[3];
     for (int round = 0; round < Rounds; ++round) {
-        const double direct = Retrieve(server.Port());
-        const double proxied = Retrieve(proxyPort);
-        std::printf("round %d: (a) direct %.0f/s, (b) proxied %.0f/s, (b)/(a) %.2f\n", round + 1, direct, proxied,
-                    proxied / direct);
-        bestDirect = std::max(bestDirect, direct);
-        bestProxied = std::max(bestProxied, proxied);
+        Rate rates[3];
+        rates[0] = Retrieve(server.Port());
+        callbacks.copyBack = true;
+        rates[1] = Retrieve(proxyPort);
+        callbacks.copyBack = false;
+        rates[2] = Retrieve(proxyPort);
+        std::printf(
+            "round %d: (a) direct %.0f/s, (b) copied back %.0f/s, (c) only looked at %.0f/s, (b)/(a) %.2f, "
+            "(c)/(a) %.2f; processor time a message %.0f, %.0f, %.0f us\n",
+            round + 1, rates[0].perSecond, rates[1].perSecond, rates[2].perSecond,
+            rates[1].perSecond / rates[0].perSecond, rates[2].perSecond / rates[0].perSecond,
+            rates[0].processorPerMessage, rates[1].processorPerMessage, rates[2].processorPerMessage);
+        for (int i = 0; i < 3; ++i) {
+            best[i].perSecond = std::max(best[i].perSecond, rates[i].perSecond);
+            best[i].processorPerMessage = round == 0
+                                              ? rates[i].processorPerMessage
+                                              : std::min(best[i].processorPerMessage, rates[i].processorPerMessage);
+        }
     }
-    std::printf("best: (a) %.0f/s, (b) %.0f/s, (b)/(a) %.2f (goal 0.70)\n", bestDirect, bestProxied,
-                bestProxied / bestDirect);
+    std::printf(
+        "best: (a) %.0f/s, (b) %.0f/s, (c) %.0f/s, (b)/(a) %.2f (goal 0.70), (c)/(a) %.2f; "
+        "least processor time a message %.0f, %.0f, %.0f us\n",
+        best[0].perSecond, best[1].perSecond, best[2].perSecond, best[1].perSecond / best[0].perSecond,
+        best[2].perSecond / best[0].perSecond, best[0].processorPerMessage, best[1].processorPerMessage,
+        best[2].processorPerMessage);
     cleanup();
     ::dlclose(library);
     boost::system::error_code ignored;

@@ -6,8 +6,12 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace IntegrationTests {
 
@@ -54,6 +58,13 @@ std::size_t SocketCount() {
     return static_cast<std::size_t>(std::count_if(
         fs::directory_iterator(folder), fs::directory_iterator(),
         [](const fs::directory_entry& entry) { return fs::status(entry.path()).type() == fs::socket_file; }));
+}
+
+int OpenError(const fs::path& file) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return errno;
+    ::close(descriptor);
+    return 0;
 }
 
 pid_t ProcessOf(const fs::path& program) {

@@ -23,6 +23,9 @@ void CopyInstallTree(const boost::filesystem::path& from, const boost::filesyste
 // The sockets in the test's socket folder.
 std::size_t SocketCount();
 
+// 0 when the file opens for reading, else the errno of its open: EPERM where on-access scanning refuses it.
+int OpenError(const boost::filesystem::path& file);
+
 // The process running the program at that path, 0 when none does.
 pid_t ProcessOf(const boost::filesystem::path& program);
 

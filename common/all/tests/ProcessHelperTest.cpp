@@ -6,6 +6,7 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "ExceptionHelper/Exception.h"
 #include "Platform/Shell.h"
+#include "StringHelper/StringHelper.h"
 #include "SystemHelper/Computer.h"
 
 #include <gtest/gtest.h>
@@ -346,6 +347,13 @@ TEST(Computer, InternetCheckConnectsToTheAddressesHostAndPort) {
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     const std::wstring port = std::to_wstring(ntohs(address.sin_port));
     EXPECT_TRUE(SystemHelper::Computer::IsInternetConnected(L"http://127.0.0.1:" + port + L"/page?x=1"));
+    EXPECT_TRUE(SystemHelper::Computer::IsInternetConnected(L"HTTPS://127.0.0.1:" + port + L"/"));
+    // Whatever listens there, an address that is no web address is never reachable: the shell would open it as a
+    // file or a program.
+    for (const std::wstring& other : std::initializer_list<std::wstring>{
+             L"ftp://127.0.0.1:" + port + L"/", L"file://127.0.0.1:" + port + L"/etc/passwd",
+             L"javascript://127.0.0.1:" + port + L"/", L"127.0.0.1:" + port, std::wstring(L"/usr/bin/xterm")})
+        EXPECT_FALSE(SystemHelper::Computer::IsInternetConnected(other)) << StringHelper::ToNarrow(other);
     ::close(listener);
     EXPECT_FALSE(SystemHelper::Computer::IsInternetConnected(L"http://127.0.0.1:" + port + L"/"));
     EXPECT_FALSE(SystemHelper::Computer::IsInternetConnected(L""));

@@ -1,3 +1,4 @@
+#include "StringHelper/LoggedUrl.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -9,6 +10,25 @@ namespace {
 
 using boost::posix_time::ptime;
 using boost::posix_time::time_from_string;
+
+TEST(StringHelper, LoggedUrlsKeepNoUserInfoQueryOrFragment) {
+    const struct {
+        const char* url;
+        const char* logged;
+    } cases[] = {
+        {"https://user:secret@bank.example:8443/login?token=abc#top", "https://bank.example:8443/login"},
+        {"http://a.example/mail@example.com/page", "http://a.example/mail@example.com/page"},
+        {"http://a@b@host.example?x=1", "http://host.example"},
+        {"host.example/path?q=1", "host.example/path"},
+        {"user@host.example", "host.example"},
+        {"http://a.example/#token", "http://a.example/"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StringHelper::LoggedUrl(std::string(c.url)), c.logged) << c.url;
+        EXPECT_EQ(StringHelper::LoggedUrl(StringHelper::ToWide(c.url)), StringHelper::ToWide(c.logged)) << c.url;
+    }
+}
 
 TEST(StringHelper, RoundTripsUnicodeIncludingAstralPlaneAndEmbeddedNul) {
     const std::wstring wide = std::wstring(L"a\u00e9\u4e2d") + L'\0' + L"\U0001F600z";

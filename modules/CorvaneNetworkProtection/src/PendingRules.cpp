@@ -2,6 +2,8 @@
 
 #include "Log.h"
 
+#include <boost/thread/lock_guard.hpp>
+
 #include <algorithm>
 
 namespace CorvaneNetworkProtection {

@@ -611,6 +611,7 @@ std::int32_t DirectorImpl<Interface>::ScanFileOnAcess(const GzScanRequest* reque
         CORVANE_RTP_LOG(Logger::LevelDebug, L"error. couldn't create section. path=" << path);
         return GZFLT_VERDICT_NONE;
     }
+    CORVANE_RTP_LOG(Logger::LevelDebug, L"section created. path=" << path << L". length=" << section.Length);
     void* const sectionHandle = reinterpret_cast<void*>(section.SectionHandle);
     // The section goes when the request ends, after the hand-over has looked at the bytes through it.
     const std::shared_ptr<void> closeSection(nullptr, [this, sectionHandle](void*) { (*ntClose_)(sectionHandle); });
@@ -648,8 +649,9 @@ std::int32_t DirectorImpl<Interface>::ScanFileOnAcess(const GzScanRequest* reque
             CORVANE_RTP_LOG(Logger::LevelDebug, L"path=" << path << L". skipped by smart db search dat");
             return GZFLT_VERDICT_ALLOW;
         }
-        scanned =
-            scanner->ScanBuffer(Engine::ObjectType::File, base, section.Length, status, threatType, threatName, false);
+        // A file cut since the section was made gives a shorter view: only the view's bytes are the file's.
+        const auto length = static_cast<std::uint32_t>(std::min<std::uint64_t>(viewSize, section.Length));
+        scanned = scanner->ScanBuffer(Engine::ObjectType::File, base, length, status, threatType, threatName, false);
     }
     if (!scanned) {
         CORVANE_RTP_LOG(Logger::LevelDebug, L"buffer scan failed. path=" << path);

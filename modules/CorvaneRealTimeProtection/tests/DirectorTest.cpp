@@ -396,6 +396,16 @@ TEST_F(OnAccessTest, AMakerSignedFileSwappedInAfterTheScanDoesNotLetTheScannedCo
     EXPECT_EQ(Logged(Logger::LevelDebug, L"File was pushed to pending_close. Path = " + target.wstring()), 1u);
 }
 
+TEST_F(OnAccessTest, AFileCutAfterItsSectionWasMadeIsJudgedOnItsViewAlone) {
+    // A detection leaves its bytes in a buffer the next view may reuse.
+    const auto infected = WriteSample("infected.txt", Infected(std::string(20000, 'x')));
+    EXPECT_EQ(Open(infected), 0);
+    const auto cut = WriteSample("cut.txt", std::string(40000, 'c'));
+    hooks_->When(L"section created. path=" + cut.wstring(), [&] { boost::filesystem::resize_file(cut, 10); });
+    EXPECT_EQ(Open(cut), 1);
+    EXPECT_EQ(Logged(Logger::LevelDebug, L"buffer scan succeeded. path=" + cut.wstring() + L". object status=1"), 1u);
+}
+
 TEST_F(OnAccessTest, NewDefinitionsJudgeEveryFileAgain) {
     const std::string marker = "CORVANE-RELOAD-MARKER";
     const auto file = WriteSample("later.txt", "text with " + marker + " inside");

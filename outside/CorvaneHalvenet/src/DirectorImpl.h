@@ -17,9 +17,11 @@ class DirectorImpl : public IDirector {
     void Stop() override;
     void Join() override;
     boost::intrusive_ptr<IOptions> Options() override;
+    boost::intrusive_ptr<ISignals> Signals() override;
 
   private:
     const boost::intrusive_ptr<IParameters> parameters_;
+    const boost::intrusive_ptr<SignalsImpl> signals_;
     const boost::intrusive_ptr<OptionsImpl> options_;
 };
 

@@ -162,13 +162,15 @@ std::string ApplicationMachineUuid(const std::string& path) {
 }
 
 bool CanConnect(const std::string& address, std::chrono::milliseconds timeout) {
-    std::string rest = address;
-    std::string port = "80";
-    const std::size_t scheme = rest.find("://");
-    if (scheme != std::string::npos) {
-        if (rest.compare(0, scheme, "https") == 0) port = "443";
-        rest = rest.substr(scheme + 3);
-    }
+    // Only web addresses count: whoever asks opens a reachable address with the shell, and another scheme (a
+    // file, a script, a bare path) would open a local file or program.
+    const std::size_t scheme = address.find("://");
+    if (scheme == std::string::npos) return false;
+    std::string name = address.substr(0, scheme);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name != "http" && name != "https") return false;
+    std::string port = name == "https" ? "443" : "80";
+    std::string rest = address.substr(scheme + 3);
     rest = rest.substr(0, rest.find_first_of("/?#"));
     const std::size_t at = rest.rfind('@');
     if (at != std::string::npos) rest = rest.substr(at + 1);

@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -73,6 +74,45 @@ TEST_F(SectionViewTest, AViewCoversTheOffsetAndSizeAsked) {
     EXPECT_EQ(unmap_(nullptr, view), NTDLL_STATUS_SUCCESS);
     EXPECT_LT(unmap_(nullptr, view), 0) << "a view goes once";
     close_(Handle(descriptor));
+}
+
+// Released views are kept as buffers for later ones: a later view shows its own file's bytes only, and where its
+// file gives fewer bytes than its size, zeros, never the bytes an earlier view held.
+TEST_F(SectionViewTest, AViewMadeAfterAnotherShowsNoneOfItsBytes) {
+    // A file whose size says more than reading it gives, as a file cut while it is copied does.
+    const int shortRead = ::open("/sys/devices/system/cpu/online", O_RDONLY | O_CLOEXEC);
+    if (shortRead < 0) GTEST_SKIP() << "no /sys/devices/system/cpu/online here";
+    struct stat status {};
+    ASSERT_EQ(::fstat(shortRead, &status), 0);
+    char content[64] = {};
+    const ssize_t got = ::pread(shortRead, content, sizeof content, 0);
+    ASSERT_GT(got, 0);
+    ASSERT_GT(status.st_size, got) << "the file's size is no longer more than its content";
+    for (const std::size_t size : {std::size_t(4096), std::size_t(40000), std::size_t(300000)}) {
+        SCOPED_TRACE(size);
+        const int earlier = Open("earlier", std::string(size, 'x'));
+        void* view = nullptr;
+        std::uint64_t length = 0;
+        ASSERT_EQ(Map(earlier, nullptr, &length, &view), NTDLL_STATUS_SUCCESS);
+        ASSERT_EQ(unmap_(nullptr, view), NTDLL_STATUS_SUCCESS);
+        close_(Handle(earlier));
+
+        length = 0;
+        ASSERT_EQ(Map(shortRead, nullptr, &length, &view), NTDLL_STATUS_SUCCESS);
+        ASSERT_EQ(length, static_cast<std::uint64_t>(status.st_size));
+        const std::string bytes(static_cast<const char*>(view), length);
+        EXPECT_EQ(bytes.substr(0, static_cast<std::size_t>(got)), std::string(content, static_cast<std::size_t>(got)));
+        EXPECT_EQ(bytes.find_first_not_of('\0', static_cast<std::size_t>(got)), std::string::npos);
+        EXPECT_EQ(unmap_(nullptr, view), NTDLL_STATUS_SUCCESS);
+
+        const int later = Open("later", "0123456789");
+        length = 0;
+        ASSERT_EQ(Map(later, nullptr, &length, &view), NTDLL_STATUS_SUCCESS);
+        EXPECT_EQ(std::string(static_cast<const char*>(view), length), "0123456789");
+        EXPECT_EQ(unmap_(nullptr, view), NTDLL_STATUS_SUCCESS);
+        close_(Handle(later));
+    }
+    ::close(shortRead);
 }
 
 TEST_F(SectionViewTest, FailuresAnswerNegativeStatuses) {

@@ -75,6 +75,10 @@ class ApplicationPresenterTest : public CorvaneDesktopTest::PageTest {
         page_ = MarkupFrame::MarkupFrameFactory::Instance()->CreateTop(L"Application");
         application_ = boost::dynamic_pointer_cast<Application>(page_);
         ASSERT_TRUE(application_);
+        // The worker posts its first step from its own thread: wait for it rather than for an idle loop, which
+        // may come first and leave the connection to a later step.
+        ASSERT_TRUE(driver_->RunUntil(
+            [] { return CorvaneCommon::ApplicationServer::Instance()->StepsRunForTesting() > 0; }, 20s));
         RunUntilIdle();
         application_->Show();
     }

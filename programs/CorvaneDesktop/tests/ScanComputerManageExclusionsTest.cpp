@@ -3,6 +3,7 @@
 #include "CorvaneDesktop/View/ScanComputerManageExclusions.h"
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "ScanPagesTestSupport.h"
+#include "StringHelper/StringHelper.h"
 #include "sqlitepp/session.h"
 
 #include <gtest/gtest.h>

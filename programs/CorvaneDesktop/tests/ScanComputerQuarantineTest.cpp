@@ -3,6 +3,7 @@
 #include "CorvaneDesktop/View/ScanComputerQuarantine.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "ScanPagesTestSupport.h"
+#include "StringHelper/StringHelper.h"
 #include "sqlitepp/session.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "MarkupFrame/IElementList.h"
 #include "ScanPagesTestSupport.h"
+#include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
 

@@ -24,4 +24,6 @@ bool IsEmailProtectionInstalled() {
            Find(CorvaneUpdaterKernel::ComponentId::AntispamEngine);
 }
 
+bool IsAvcEngineInstalled() { return !!Find(CorvaneUpdaterKernel::ComponentId::AvcEngine); }
+
 }  // namespace CorvaneServiceKernel

@@ -9,4 +9,7 @@ bool IsRealTimeProtectionInstalled();
 // Whether e-mail protection can be installed here: the firewall and anti-spam engines are both installed.
 bool IsEmailProtectionInstalled();
 
+// Whether the behaviour-monitoring engine is installed: a product of exactly its component's name.
+bool IsAvcEngineInstalled();
+
 }  // namespace CorvaneServiceKernel

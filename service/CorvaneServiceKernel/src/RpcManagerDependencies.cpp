@@ -257,7 +257,10 @@ void RpcManager::ReattachEmailProtection() {
 }
 
 void RpcManager::ReattachAvcEngine() {
-    Reattach<RpcAvcEngine, IRpcAvcEngineSignal>(rpcHandles_->avcEngineRpc->Impl(), !!modules_->AvcEngine());
+    if (const auto object = rpcHandles_->avcEngineRpc->Impl()) {
+        object->AttachSignals();
+        object->EmitInitialized();
+    }
 }
 
 void RpcManager::SendWebProtectionInitialized() {

@@ -4,6 +4,7 @@
 #include "Proxy.h"
 
 #include "NetfilterSupport/Netfilter.h"
+#include "NetfilterSupport/RedirectTable.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/asio/post.hpp>
@@ -11,7 +12,6 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/url/parse.hpp>
 
-#include <linux/netfilter_ipv4.h>
 #include <netinet/in.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -166,15 +166,17 @@ void ClientConnection::Stop() {
 
 void ClientConnection::Serve() {
     if (proxy_.Transparent()) {
-        sockaddr_in destination{};
-        socklen_t length = sizeof destination;
-        if (::getsockopt(client_.socket().native_handle(), SOL_IP, SO_ORIGINAL_DST, &destination, &length) == 0) {
-            const tcp::endpoint original(asio::ip::address_v4(ntohl(destination.sin_addr.s_addr)),
-                                         ntohs(destination.sin_port));
-            // A program that names the listener itself would send its traffic out as the proxy's, past its own
-            // firewall rules: while the proxy is transparent it serves only redirected connections.
-            if (original != proxy_.Listener()) original_ = original;
+        sockaddr_in listener{};
+        if (proxy_.Listener().address().is_v4()) {
+            listener.sin_addr.s_addr = htonl(proxy_.Listener().address().to_v4().to_uint());
+            listener.sin_port = htons(proxy_.Listener().port());
         }
+        sockaddr_in destination{};
+        // A program that names the listener itself would send its traffic out as the proxy's, past its own
+        // firewall rules: while the proxy is transparent it serves only redirected connections.
+        if (NetfilterSupport::RedirectedDestination(client_.socket().native_handle(), listener, destination))
+            original_ =
+                tcp::endpoint(asio::ip::address_v4(ntohl(destination.sin_addr.s_addr)), ntohs(destination.sin_port));
     }
     try {
         if (!proxy_.Transparent() || original_)

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
@@ -110,15 +111,21 @@ bool MessageStore::ReplaceWithCopyOf(const boost::filesystem::path& path) {
     return true;
 }
 
-bool MessageStore::Read(const std::function<bool(const char*, std::size_t)>& sink) const {
-    if (!InFile()) return memory_.empty() || sink(memory_.data(), memory_.size());
+bool MessageStore::ReadAt(std::uint64_t offset, std::size_t most,
+                          const std::function<void(const char*, std::size_t)>& sink) const {
+    if (offset >= size_) return true;
+    const std::uint64_t end = offset + std::min<std::uint64_t>(most, size_ - offset);
+    if (!InFile()) {
+        sink(memory_.data() + offset, static_cast<std::size_t>(end - offset));
+        return true;
+    }
     char chunk[65536];
-    std::uint64_t offset = 0;
-    while (offset < size_) {
-        const ssize_t got = ::pread(file_.Get(), chunk, sizeof chunk, static_cast<off_t>(offset));
+    while (offset < end) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, end - offset));
+        const ssize_t got = ::pread(file_.Get(), chunk, want, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
-        if (!sink(chunk, static_cast<std::size_t>(got))) return false;
+        sink(chunk, static_cast<std::size_t>(got));
         offset += static_cast<std::uint64_t>(got);
     }
     return true;

@@ -34,8 +34,10 @@ class MessageStore {
     const boost::filesystem::path& FilePath() const { return path_; }
     // Whether the content ends with CR LF.
     bool EndsWithCrlf() const { return size_ >= 2 && beforeLast_ == '\r' && last_ == '\n'; }
-    // Calls `sink` with the content in order; false when the file cannot be read or the sink says stop.
-    bool Read(const std::function<bool(const char*, std::size_t)>& sink) const;
+    // Calls `sink` with the content from `offset` on, in order, about `most` bytes of it at the most (a whole
+    // chunk of the file); false when the file cannot be read.
+    bool ReadAt(std::uint64_t offset, std::size_t most,
+                const std::function<void(const char*, std::size_t)>& sink) const;
 
   private:
     bool Spill();

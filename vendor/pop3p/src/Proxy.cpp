@@ -1,10 +1,10 @@
 #include "Proxy.h"
 
 #include "Log.h"
-#include "Redirect.h"
 #include "Session.h"
 
 #include "NetfilterSupport/Netfilter.h"
+#include "NetfilterSupport/RedirectTable.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -63,12 +63,11 @@ bool Proxy::Start(std::string& error) {
     }
     const NetfilterSupport::Permission permission = NetfilterSupport::NetfilterPermission();
     if (permission.allowed && !ports_.empty()) {
-        std::string failure;
-        if (Redirect::Apply(ports_, port, failure)) {
-            redirected_ = true;
+        try {
+            redirect_ = std::make_unique<NetfilterSupport::RedirectTable>(TableName, ports_, port);
             context_.transparent = true;
-        } else {
-            Log::Write("no redirect of POP3 connections: " + failure);
+        } catch (const std::exception& failure) {
+            Log::Write(std::string("no redirect of POP3 connections: ") + failure.what());
         }
     } else {
         Log::Write("no redirect of POP3 connections: " +
@@ -98,10 +97,7 @@ void Proxy::Stop() {
         for (auto& running : sessions_) running.session->Cancel();
     }
     Reap(true);
-    if (redirected_) {
-        Redirect::Remove();
-        redirected_ = false;
-    }
+    redirect_.reset();
     if (listener_ >= 0) ::close(listener_);
     if (wake_ >= 0) ::close(wake_);
     listener_ = wake_ = -1;

@@ -3,6 +3,7 @@
 #include "Context.h"
 
 #include "FileSystemHelper/TemporaryFolder.h"
+#include "NetfilterSupport/RedirectTable.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,6 +26,8 @@ class Session;
 class Proxy {
   public:
     static constexpr std::size_t SessionLimit = 256;
+    // The proxy's own packet-filter table, `inet corvane_pop3`.
+    static constexpr const char* TableName = "corvane_pop3";
 
     Proxy(Settings settings, BdpICallbacks* callbacks, std::vector<std::uint16_t> ports);
     ~Proxy();
@@ -52,7 +55,7 @@ class Proxy {
     std::unique_ptr<FileSystemHelper::TemporaryFolder> folder_;
     int listener_ = -1;
     int wake_ = -1;
-    bool redirected_ = false;
+    std::unique_ptr<NetfilterSupport::RedirectTable> redirect_;
     std::thread acceptor_;
     std::mutex mutex_;
     std::list<Running> sessions_;  // mutex_

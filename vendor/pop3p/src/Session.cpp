@@ -2,13 +2,13 @@
 
 #include "Context.h"
 #include "Log.h"
-#include "Message.h"
 #include "MessageStore.h"
 #include "NetfilterSupport/Netfilter.h"
+#include "NetfilterSupport/RedirectTable.h"
+#include "Retrieval.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <linux/netfilter_ipv4.h>
 #include <netdb.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -27,6 +27,8 @@ namespace {
 constexpr std::size_t LineLimit = 8192;
 // What a session queues for a slow client before it stops reading from the server.
 constexpr std::size_t OutputLimit = 4u << 20;
+// How much of a kept message is made ready for the client at a time.
+constexpr std::size_t Part = 1u << 20;
 
 bool SendAll(int descriptor, const char* data, std::size_t size) {
     while (size > 0) {
@@ -45,49 +47,6 @@ std::string Upper(std::string text) {
 }
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-// The status line with the octet count after "+OK" set to `size`; unchanged when it has none.
-std::string WithOctetCount(const std::string& line, std::uint64_t size) {
-    std::size_t at = 3;
-    while (at < line.size() && line[at] == ' ') ++at;
-    std::size_t end = at;
-    while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
-    if (end == at || at == 3 || (end < line.size() && line[end] != ' ' && line[end] != '\r' && line[end] != '\n'))
-        return line;
-    return line.substr(0, at) + std::to_string(size) + line.substr(end);
-}
-
-// Dot-stuffs the content it is given, in pieces, for the client.
-class Stuffer {
-  public:
-    // `crlfOnly` as the reader had it: a dot after a bare LF is stuffed too when a bare LF ended lines there.
-    Stuffer(std::string& out, bool crlfOnly) : out_(out), crlfOnly_(crlfOnly) {}
-    void Add(const char* data, std::size_t size) {
-        // Appended in runs up to each line that starts with a dot.
-        std::size_t run = 0;
-        std::size_t at = 0;
-        while (at < size) {
-            if (lineStart_ && data[at] == '.') {
-                out_.append(data + run, at - run);
-                out_ += '.';
-                run = at;
-            }
-            lineStart_ = false;
-            const void* found = std::memchr(data + at, '\n', size - at);
-            const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1 : size;
-            if (found) lineStart_ = !crlfOnly_ || (end - at >= 2 ? data[end - 2] : previous_) == '\r';
-            previous_ = data[end - 1];
-            at = end;
-        }
-        out_.append(data + run, size - run);
-    }
-
-  private:
-    std::string& out_;
-    const bool crlfOnly_;
-    bool lineStart_ = true;
-    char previous_ = 0;
-};
 
 }  // namespace
 
@@ -109,11 +68,8 @@ void Session::Cancel() {
 
 bool Session::ConnectUpstream() {
     sockaddr_in original{};
-    socklen_t length = sizeof original;
-    bool haveOriginal = context_.transparent &&
-                        ::getsockopt(client_, SOL_IP, SO_ORIGINAL_DST, &original, &length) == 0 &&
-                        !(original.sin_addr.s_addr == context_.listener.sin_addr.s_addr &&
-                          original.sin_port == context_.listener.sin_port);
+    const bool haveOriginal =
+        context_.transparent && NetfilterSupport::RedirectedDestination(client_, context_.listener, original);
     sockaddr_storage target{};
     socklen_t targetLength = 0;
     int family = AF_INET;
@@ -187,11 +143,17 @@ bool Session::ConnectUpstream() {
 
 void Session::Run() {
     Serve();
-    // What the client was sent still reaches it, unless it stops reading.
-    while (!toClient_.empty() && !context_.stopping) {
+    // What the client asked for before the end still reaches it, unless it is gone or stops reading.
+    using Clock = std::chrono::steady_clock;
+    while (!clientGone_ && !context_.stopping && (!toClient_.empty() || !waiting_.empty())) {
+        const auto idle = context_.settings.clientIdle - (Clock::now() - lastClient_);
+        if (idle <= Clock::duration::zero()) break;
         pollfd descriptor{client_, POLLOUT, 0};
-        const int timeout = static_cast<int>(context_.settings.clientIdle.count());
-        if (::poll(&descriptor, 1, timeout) <= 0 || !FlushClient(false)) break;
+        const int timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(idle).count()) + 1;
+        const int ready = ::poll(&descriptor, 1, timeout);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        if ((descriptor.revents & (POLLHUP | POLLERR)) || !FlushClient() || !Pump()) break;
     }
     // Both ends learn at once that the session is over; the descriptors are closed when the proxy reaps it.
     std::lock_guard<std::mutex> lock(mutex_);
@@ -205,7 +167,10 @@ void Session::Serve() {
     using Clock = std::chrono::steady_clock;
     for (;;) {
         if (context_.stopping) return;
+        // The server is read only while the client keeps up; meanwhile its time limit waits too.
+        const bool held = toClient_.size() + waitingBytes_ > OutputLimit;
         const auto now = Clock::now();
+        if (held) lastServer_ = now;
         auto wait = context_.settings.clientIdle - (now - lastClient_);
         if (!pending_.empty() || state_ != State::Status)
             wait = std::min<Clock::duration>(wait, context_.settings.serverTimeout - (now - lastServer_));
@@ -215,12 +180,12 @@ void Session::Serve() {
             return;
         }
         const short clientEvents = static_cast<short>(POLLIN | (toClient_.empty() ? 0 : POLLOUT));
-        pollfd descriptors[2] = {{client_, clientEvents, 0}, {server_, POLLIN, 0}};
+        pollfd descriptors[2] = {{client_, clientEvents, 0}, {held ? -1 : server_, POLLIN, 0}};
         const int timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()) + 1;
         const int ready = ::poll(descriptors, 2, timeout);
         if (ready < 0 && errno != EINTR) return;
         if (ready <= 0) continue;
-        if ((descriptors[0].revents & POLLOUT) && !FlushClient(false)) return;
+        if ((descriptors[0].revents & POLLOUT) && (!FlushClient() || !Pump())) return;
         if ((descriptors[0].revents & (POLLIN | POLLHUP | POLLERR)) && !FromClient()) return;
         if (descriptors[1].revents && !FromServer()) return;
     }
@@ -230,6 +195,8 @@ bool Session::FromClient() {
     char chunk[65536];
     const ssize_t got = ::recv(client_, chunk, sizeof chunk, 0);
     if (got < 0 && errno == EINTR) return true;
+    // A client that only closed its sending side still gets what it asked for.
+    if (got < 0) clientGone_ = true;
     if (got <= 0) return false;
     lastClient_ = std::chrono::steady_clock::now();
     if (state_ == State::Blind) return SendServer(std::string(chunk, static_cast<std::size_t>(got)));
@@ -284,50 +251,66 @@ bool Session::FromServer() {
     }
     lastServer_ = std::chrono::steady_clock::now();
     if (state_ == State::Blind) return SendClient(chunk, static_cast<std::size_t>(got));
+    // What arrived is taken straight from the chunk; only bytes that cannot be judged yet (a part of a status
+    // line, a dot at a line's start) wait in fromServer_ for the next read.
+    if (fromServer_.empty()) return ProcessServer(chunk, static_cast<std::size_t>(got));
     fromServer_.append(chunk, static_cast<std::size_t>(got));
-    return ProcessServer();
+    std::string pending;
+    pending.swap(fromServer_);
+    return ProcessServer(pending.data(), pending.size());
 }
 
-bool Session::ProcessServer() {
-    while (!fromServer_.empty()) {
+bool Session::ProcessServer(const char* data, std::size_t size) {
+    const bool ok = Process(data, size);
+    if (ok) fromServer_.append(data, size);
+    return ok;
+}
+
+bool Session::Process(const char*& data, std::size_t& size) {
+    auto take = [&](std::size_t count) {
+        data += count;
+        size -= count;
+    };
+    while (size > 0) {
         if (state_ == State::Blind) {
-            const bool sent = SendClient(fromServer_);
-            fromServer_.clear();
+            const bool sent = SendClient(data, size);
+            take(size);
             return sent;
         }
         if (state_ == State::Status) {
-            const auto end = fromServer_.find('\n');
-            if (end == std::string::npos) {
-                if (fromServer_.size() > LineLimit) {
+            const void* found = std::memchr(data, '\n', size);
+            if (!found) {
+                if (size > LineLimit) {
                     Log::Write("a status line over the limit: session closed");
                     return false;
                 }
                 return true;
             }
+            const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - data);
             if (end + 1 > LineLimit) {
                 Log::Write("a status line over the limit: session closed");
                 return false;
             }
-            const std::string line = fromServer_.substr(0, end + 1);
-            fromServer_.erase(0, end + 1);
+            const std::string line(data, end + 1);
+            take(end + 1);
             if (!StartAnswer(line)) return false;
             continue;
         }
         std::size_t used = 0;
         if (state_ == State::Relay) {
-            used = reader_->Feed(fromServer_.data(), fromServer_.size(), nullptr);
-            if (!SendClient(fromServer_.data(), used)) return false;
+            used = reader_->Feed(data, size, nullptr);
+            if (!SendClient(data, used)) return false;
         } else {
             bool failed = false;
-            used = reader_->Feed(fromServer_.data(), fromServer_.size(), [&](const char* data, std::size_t size) {
-                if (!failed && !store_->Append(data, size)) failed = true;
+            used = reader_->Feed(data, size, [&](const char* piece, std::size_t length) {
+                if (!failed && !store_->Append(piece, length)) failed = true;
             });
             if (failed) {
                 Log::Write(std::string("cannot keep a message: ") + std::strerror(errno) + ": session closed");
                 return false;
             }
         }
-        fromServer_.erase(0, used);
+        take(used);
         if (state_ == State::Retrieve && store_->Size() > context_.settings.messageLimit) {
             if (!RelayOversized()) return false;
             // The reader took the terminating line already.
@@ -386,71 +369,89 @@ bool Session::StartAnswer(const std::string& line) {
 
 bool Session::RelayOversized() {
     Log::Write("a message over the size limit is relayed unscanned");
-    std::string out = status_;
-    Stuffer stuffer(out, crlfOnly_);
-    if (!store_->Read([&](const char* data, std::size_t size) {
-            stuffer.Add(data, size);
-            if (out.size() < (1u << 20)) return true;
-            const bool sent = SendClient(out);
-            out.clear();
-            return sent;
-        }))
-        return false;
-    // The stuffed form of what the reader took so far is back out; the rest goes through as it comes.
-    store_.reset();
+    // The stuffed form of what the reader took so far goes out first; the rest goes through as it comes.
     state_ = State::Relay;
-    return SendClient(out);
+    return Queue(std::make_unique<Retrieval>(std::move(store_), status_, crlfOnly_, false));
 }
 
 bool Session::FinishRetrieval() {
-    if (!context_.stopping) {
-        Message message(*store_);
-        try {
-            context_.callbacks->ScanMessage(&message);
-        } catch (...) {
-            Log::Write("the callback failed on a message; it is delivered as it came");
+    return Queue(std::make_unique<Retrieval>(std::move(store_), status_, crlfOnly_, true));
+}
+
+bool Session::Queue(std::unique_ptr<Retrieval> retrieval) {
+    retrieval->Scan(context_);
+    // Neither side was read while the callback ran: its time counts against neither.
+    lastClient_ = lastServer_ = std::chrono::steady_clock::now();
+    waiting_.push_back(Waiting{std::move(retrieval), {}});
+    return Pump();
+}
+
+bool Session::Pump() {
+    while (!waiting_.empty() && toClient_.size() <= OutputLimit) {
+        Waiting& front = waiting_.front();
+        if (!front.retrieval) {
+            std::string bytes;
+            bytes.swap(front.bytes);
+            waitingBytes_ -= bytes.size();
+            waiting_.pop_front();
+            if (!Write(bytes.data(), bytes.size())) return false;
+            continue;
         }
-        // Neither side was read while the callback ran: its time counts against neither.
-        lastClient_ = lastServer_ = std::chrono::steady_clock::now();
+        std::string out;
+        if (!front.retrieval->Render(out, Part)) {
+            Log::Write(std::string("cannot read a kept message: ") + std::strerror(errno) + ": session closed");
+            return false;
+        }
+        if (front.retrieval->Rendered()) waiting_.pop_front();
+        if (!Write(out.data(), out.size())) return false;
     }
-    std::uint64_t size = store_->Size();
-    const bool addLineEnd = size > 0 && !store_->EndsWithCrlf();
-    if (addLineEnd) size += 2;
-    std::string out = WithOctetCount(status_, size);
-    out.reserve(out.size() + std::min<std::uint64_t>(size + size / 32 + 8, 1u << 21));
-    Stuffer stuffer(out, crlfOnly_);
-    if (!store_->Read([&](const char* data, std::size_t piece) {
-            stuffer.Add(data, piece);
-            if (out.size() < (1u << 20)) return true;
-            const bool sent = SendClient(out);
-            out.clear();
-            return sent;
-        }))
-        return false;
-    if (addLineEnd) out += "\r\n";
-    out += ".\r\n";
-    return SendClient(out);
+    return true;
 }
 
 bool Session::SendClient(const char* data, std::size_t size) {
-    toClient_.append(data, size);
-    // Past the limit the session waits for the client, which holds the server back in turn.
-    return FlushClient(toClient_.size() > OutputLimit);
+    if (waiting_.empty()) return Write(data, size);
+    if (waiting_.back().retrieval) waiting_.push_back(Waiting{});
+    waiting_.back().bytes.append(data, size);
+    waitingBytes_ += size;
+    return true;
 }
 
-bool Session::FlushClient(bool wait) {
+bool Session::Write(const char* data, std::size_t size) {
+    if (toClient_.empty()) {
+        // Sent straight from where it lies; only what the client cannot take yet is queued.
+        while (size > 0) {
+            const ssize_t sent = ::send(client_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent < 0 && errno == EINTR) continue;
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            if (sent <= 0) {
+                clientGone_ = true;
+                return false;
+            }
+            lastClient_ = std::chrono::steady_clock::now();
+            data += sent;
+            size -= static_cast<std::size_t>(sent);
+        }
+        if (size == 0) return true;
+    }
+    toClient_.append(data, size);
+    return true;
+}
+
+bool Session::FlushClient() {
     // Sent bytes are dropped from the front only now and then, so a long queue is not moved for every send.
     std::size_t at = 0;
     bool ok = true;
     while (at < toClient_.size()) {
-        const ssize_t sent =
-            ::send(client_, toClient_.data() + at, toClient_.size() - at, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT));
+        const ssize_t sent = ::send(client_, toClient_.data() + at, toClient_.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && errno == EINTR) continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (sent <= 0) {
+            clientGone_ = true;
             ok = false;
             break;
         }
+        // A client that takes what it is sent is not idle.
+        lastClient_ = std::chrono::steady_clock::now();
         at += static_cast<std::size_t>(sent);
     }
     toClient_.erase(0, at);

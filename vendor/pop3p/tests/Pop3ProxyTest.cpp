@@ -263,6 +263,36 @@ TEST(Pop3ProxyDialogue, PipelinedAnswersComeBackInOrderAndListsUnchanged) {
     EXPECT_EQ(proxy.callbacks.Seen().size(), 3u);
 }
 
+TEST(Pop3ProxyRetrieval, AClientThatReadsLateGetsEveryMessageWholeAndInOrder) {
+    // Sent whole (under 1 MiB), in parts from memory, and in parts from a spill file, to a client that takes its
+    // time; dot lines everywhere, so a part or a partial write that ends next to one shows.
+    auto dotted = [](std::size_t size) {
+        std::string message = "Subject: dots\r\n\r\n";
+        for (std::size_t line = 0; message.size() < size; ++line)
+            message += (line % 3 == 0 ? "." : "") + std::string(line % 97, 'd') + "\r\n";
+        return message;
+    };
+    // Several of the first kind, so that one meets a socket the earlier ones filled.
+    std::vector<std::string> messages;
+    for (std::size_t size = 700u << 10; size < 1u << 20; size += 60u << 10) messages.push_back(dotted(size));
+    messages.push_back(dotted(3u << 20));
+    messages.push_back(dotted(9u << 20));
+    ProxyFixture proxy(Mailbox(messages));
+    ASSERT_TRUE(proxy.Started());
+    Client client(proxy.Port(), "127.0.0.1", 32768);
+    Login(client);
+    // A command's answer behind the messages waits its turn too.
+    std::string commands;
+    for (std::size_t i = 1; i <= messages.size(); ++i) commands += "RETR " + std::to_string(i) + "\r\n";
+    client.Send(commands + "LIST 1\r\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const auto& message : messages) EXPECT_TRUE(client.MultiLine() == Expected(message));
+    EXPECT_EQ(client.Line(), "+OK 1 " + std::to_string(messages[0].size()) + "\r\n");
+    const auto seen = proxy.callbacks.Seen();
+    ASSERT_EQ(seen.size(), messages.size());
+    EXPECT_EQ(seen.back().type, BdpMessageBody::File);
+}
+
 TEST(Pop3ProxyDialogue, AuthPlainWithAContinuation) {
     ProxyFixture proxy(Mailbox({"m\r\n"}));
     ASSERT_TRUE(proxy.Started());

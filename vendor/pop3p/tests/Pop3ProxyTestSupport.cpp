@@ -56,8 +56,9 @@ std::vector<Offered> RecordingCallbacks::Seen() {
     return seen_;
 }
 
-Client::Client(std::uint16_t port, const char* address) {
+Client::Client(std::uint16_t port, const char* address, int receiveBuffer) {
     descriptor_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receiveBuffer > 0) ::setsockopt(descriptor_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = htons(port);

@@ -46,7 +46,8 @@ class RecordingCallbacks : public BdpICallbacks {
 // A blocking POP3 client for the tests.
 class Client {
   public:
-    explicit Client(std::uint16_t port, const char* address = "127.0.0.1");
+    // `receiveBuffer` above 0 makes the connection's receive buffer that small, so the proxy meets a full socket.
+    explicit Client(std::uint16_t port, const char* address = "127.0.0.1", int receiveBuffer = 0);
     ~Client();
     bool Connected() const { return descriptor_ >= 0; }
     void Send(const std::string& text);

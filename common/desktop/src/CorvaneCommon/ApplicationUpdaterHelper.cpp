@@ -1,7 +1,36 @@
 #include "CorvaneCommon/ApplicationUpdaterHelper.h"
 
+#include "CorvaneCommon/LogComponent.h"
+#include "Logger/Log.h"
+#include "MsiHelper/Product.h"
+#include "ProcessHelper/Process.h"
+#include "StringHelper/StringHelper.h"
+
+#include <exception>
+
 namespace CorvaneCommon {
 
 std::wstring ApplicationUpdaterHelper::UpdaterProductName() { return L"CorvaneUpdater"; }
+
+bool ApplicationUpdaterHelper::StartApplicationUpdate() {
+    CORVANE_LOG(LogComponent(), Logger::LevelInfo, L"starting application update");
+    const boost::shared_ptr<MsiHelper::Product> updater = MsiHelper::Product::FindByName(UpdaterProductName());
+    if (!updater) {
+        CORVANE_LOG(LogComponent(), Logger::LevelError, L"updater is not installed");
+        return false;
+    }
+    const boost::filesystem::path installer = updater->InstallLocation() / "CorvaneWebInstaller";
+    CORVANE_LOG(LogComponent(), Logger::LevelInfo, L"web installer path: " << installer.wstring());
+    try {
+        ProcessHelper::Process::Launch(installer);
+        return true;
+    } catch (const std::exception& e) {
+        CORVANE_LOG(LogComponent(), Logger::LevelInfo, StringHelper::ToWide(e.what()));
+    }
+    std::wstring error;
+    const bool started = ProcessHelper::Process::RunAsAdministrator(installer.wstring(), std::wstring(), &error);
+    if (!started) CORVANE_LOG(LogComponent(), Logger::LevelError, error);
+    return started;
+}
 
 }  // namespace CorvaneCommon

@@ -3,6 +3,7 @@
 #include "CorvaneAntiSpam/IDirector.h"
 #include "CorvaneCommon/Visibility.h"
 #include "CorvaneEmailProtection/IOptions.h"
+#include "CorvaneEmailProtection/ISignals.h"
 #include "CorvaneEmailProtection/IWhiteList.h"
 #include "DllHelper/DllObject.h"
 
@@ -10,13 +11,16 @@
 
 namespace CorvaneEmailProtection {
 
-// E-mail protection.
+// E-mail protection. The accessors hand out the objects the director keeps for its whole life.
+//
+// The operations the kernel called first keep their places; the signals follow them.
 class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
   public:
     virtual boost::intrusive_ptr<IWhiteList> WhiteList() = 0;
     virtual boost::intrusive_ptr<IOptions> Options() = 0;
-    // The anti-spam engine it was given.
+    // The anti-spam engine it was given. The module refuses to be created without one, so it is never empty.
     virtual boost::intrusive_ptr<CorvaneAntiSpam::IDirector> AntiSpam() = 0;
+    virtual boost::intrusive_ptr<ISignals> Signals() = 0;
 };
 
 }  // namespace CorvaneEmailProtection

@@ -1,14 +1,44 @@
 #pragma once
 
 #include "CorvaneCommon/Visibility.h"
+#include "CorvaneEmailProtection/IWhiteListElement.h"
 #include "DllHelper/DllObject.h"
+
+#include <boost/intrusive_ptr.hpp>
+
+#include <cstdint>
+#include <vector>
 
 namespace CorvaneEmailProtection {
 
-// The senders whose mail is never treated as spam.
+// The senders whose mail is never treated as spam. The list guards itself: queries and changes may come from
+// different threads. Database failures are logged inside and never raised.
+//
+// The operation the kernel called first keeps its place; the others follow it.
 class CORVANE_VISIBLE IWhiteList : public DllHelper::IDllObject {
   public:
+    // Empties the list and raises WhiteListCleared.
     virtual void Clear() = 0;
+
+    // The element with that row id, or an empty pointer when there is none.
+    virtual boost::intrusive_ptr<IWhiteListElement> Query(std::uint64_t id) = 0;
+    // Appends up to limit elements after skipping offset, in stored order; the list is not emptied first.
+    virtual void Query(std::uint64_t offset, std::uint64_t limit,
+                       std::vector<boost::intrusive_ptr<IWhiteListElement>>& elements) = 0;
+    // The number of elements; 0 when the database fails.
+    virtual std::uint64_t TotalCount() = 0;
+    // A new, empty element, not stored.
+    virtual boost::intrusive_ptr<IWhiteListElement> CreateElement() = 0;
+    // Stores the element unless its e-mail is listed already; the element's Id is ignored and then set to the new
+    // row id, which WhiteListElementAdded carries.
+    virtual void Add(const boost::intrusive_ptr<IWhiteListElement>& element) = 0;
+    // Writes the element's e-mail and description to the row of its Id and raises WhiteListElementUpdated; no
+    // test for a duplicate e-mail.
+    virtual void Update(const boost::intrusive_ptr<IWhiteListElement>& element) = 0;
+    // Deletes each id in turn and raises WhiteListElementsRemoved once with every id handled, when there was any.
+    virtual void Remove(const std::vector<std::uint64_t>& ids) = 0;
+    // Whether an element with exactly that e-mail (case-sensitive) is listed; the Id and description play no part.
+    virtual bool Exists(const boost::intrusive_ptr<IWhiteListElement>& element) = 0;
 };
 
 }  // namespace CorvaneEmailProtection

@@ -8,8 +8,10 @@ namespace CorvaneAvcEngine {
 // Behaviour monitoring's settings.
 class CORVANE_VISIBLE IOptions : public DllHelper::IDllObject {
   public:
-    // Switches behaviour monitoring on or off; never raises.
+    // Switches behaviour monitoring on or off and raises Enabled when that changed it; never raises.
     virtual void Enable(bool enable) = 0;
+    // Whether behaviour monitoring is on.
+    virtual bool Enabled() = 0;
 };
 
 }  // namespace CorvaneAvcEngine

@@ -2,6 +2,7 @@
 
 #include "CorvaneCommon/Visibility.h"
 #include "CorvaneHalvenet/IOptions.h"
+#include "CorvaneHalvenet/ISignals.h"
 #include "DllHelper/DllObject.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -16,6 +17,8 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     virtual void Join() = 0;
     // Never empty while the director exists.
     virtual boost::intrusive_ptr<IOptions> Options() = 0;
+    // Never empty while the director exists.
+    virtual boost::intrusive_ptr<ISignals> Signals() = 0;
 };
 
 }  // namespace CorvaneHalvenet

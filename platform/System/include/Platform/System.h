@@ -57,7 +57,8 @@ std::string MachineUuid(const std::string& path = "/etc/machine-id");
 std::string ApplicationMachineUuid(const std::string& path = "/etc/machine-id");
 
 // Whether a TCP connection to the address's host (and port: the address's, else 443 for https, else 80) can be
-// made within the time-out.
+// made within the time-out. Only "http://" and "https://" addresses (in any case) can be reached: any other
+// address, a bare host or path included, is not tried and gives false.
 bool CanConnect(const std::string& address, std::chrono::milliseconds timeout);
 
 }  // namespace Platform::System

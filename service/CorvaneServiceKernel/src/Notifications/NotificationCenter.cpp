@@ -139,6 +139,8 @@ void NotificationCenter::AttachSignals() {
         connections_[2] = signals->Enabled(relay());
     if (const auto signals = SignalsOf(ModuleDirector(modules_, &Modules::ScannerHistory)))
         connections_[3] = signals->ReportAdded(relay());
+    if (const auto signals = SignalsOf(ModuleDirector(modules_, &Modules::EmailProtection)))
+        connections_[4] = signals->Enabled(relay());
     if (const auto signals = SignalsOf(ModuleDirector(modules_, &Modules::DefinitionsUpdaterScheduler)))
         connections_[5] = signals->Enabled(relay());
     if (const auto signals = SignalsOf(ModuleDirector(modules_, &Modules::ScannerHistory))) {

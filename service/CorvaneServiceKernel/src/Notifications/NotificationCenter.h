@@ -84,8 +84,8 @@ class NotificationCenter : public boost::enable_shared_from_this<NotificationCen
     std::vector<boost::shared_ptr<INotification>> notifications_;
     std::vector<boost::shared_ptr<NotificationBaseImpl>> attachable_;
     boost::shared_ptr<sqlitepp::session> session_;
-    // One per row of the attach table: updater Done, NewDay, real-time Enabled, ReportAdded, e-mail Enabled
-    // (unused while that module has no signals), scheduler Enabled, AllReportsDeleted, ReportsDeleted.
+    // One per row of the attach table: updater Done, NewDay, real-time Enabled, ReportAdded, e-mail Enabled,
+    // scheduler Enabled, AllReportsDeleted, ReportsDeleted.
     std::array<boost::signals2::scoped_connection, 8> connections_;
 };
 

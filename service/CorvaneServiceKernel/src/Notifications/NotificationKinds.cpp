@@ -123,6 +123,16 @@ void RealTimeProtectionDisabledImpl::Resolve() {
         options->Enable(true);
 }
 
+bool EmailProtectionDisabledImpl::Condition() {
+    const auto options = Detail::OptionsOf(Detail::ModuleDirector(ModuleSet(), &Modules::EmailProtection));
+    return options && !options->EmailProtectionEnabled();
+}
+
+void EmailProtectionDisabledImpl::Resolve() {
+    if (const auto options = Detail::OptionsOf(Detail::ModuleDirector(ModuleSet(), &Modules::EmailProtection)))
+        options->EmailProtectionEnable(true);
+}
+
 bool SystemScanOldImpl::Condition() {
     if (!Detail::ModuleDirector(ModuleSet(), &Modules::Scanner)) return false;
     const auto history = Detail::ModuleDirector(ModuleSet(), &Modules::ScannerHistory);

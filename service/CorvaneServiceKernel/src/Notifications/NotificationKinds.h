@@ -69,12 +69,11 @@ class RealTimeProtectionDisabledImpl final : public NotificationBaseImpl {
     void Resolve() override;
 };
 
-// E-mail protection's module interface offers no switch to read or set yet: the kind answers as for a missing
-// module (never actual, no remedy) until it does.
 class EmailProtectionDisabledImpl final : public NotificationBaseImpl {
   public:
     CORVANE_NOTIFICATION_KIND_CONSTRUCTOR(EmailProtectionDisabledImpl);
-    bool Condition() override { return false; }
+    bool Condition() override;
+    void Resolve() override;
 };
 
 class SystemScanOldImpl final : public NotificationBaseImpl {

@@ -1,17 +1,87 @@
 #include "Rpc/RpcAvcEngine.h"
 
-#include "Rpc/StandInServant.h"
+#include "InstalledComponents.h"
+#include "Modules.h"
+#include "Rpc/CallerIdentity.h"
+#include "Rpc/ProtectedChange.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <string>
 
 namespace CorvaneServiceKernel {
 
 template class Detail::SignalsEmiterImpl<RpcAvcEngineImplData>;
 
+namespace {
+
+typedef RcfClient<IRpcAvcEngineSignal> AvcEngineClient;
+
+}  // namespace
+
 RpcAvcEngine::RpcAvcEngine() = default;
 
 RpcAvcEngine::~RpcAvcEngine() = default;
 
-void RpcAvcEngine::AttachSignals() {}
+boost::intrusive_ptr<CorvaneAvcEngine::IDirector> RpcAvcEngine::Director() const {
+    return modules ? modules->AvcEngine() : nullptr;
+}
 
-void RpcAvcEngine::InvokeRaw(RCF::Detail::ServerCall& call) { Detail::ServeAsStandIn<IRpcAvcEngine>(*this, call); }
+void RpcAvcEngine::AttachSignals() {
+    const boost::intrusive_ptr<CorvaneAvcEngine::IDirector> director = Director();
+    if (!director) return;
+    const boost::intrusive_ptr<CorvaneAvcEngine::ISignals> signals = director->Signals();
+    if (!signals) return;
+    enabled_ = signals->Enabled(Detail::Relay(*this, [](RpcAvcEngine& self, bool enabled) {
+        self.EmitSignalIf([enabled](AvcEngineClient& client) { client.Enabled(RCF::Oneway, enabled); });
+    }));
+    // The leading process id is the module's own business; the programs get the rest.
+    exploitAlert_ = signals->ExploitAlert(Detail::Relay(
+        *this, [](RpcAvcEngine& self, std::uint32_t, const boost::filesystem::path& image, const std::wstring& exploit,
+                  const boost::filesystem::path& exploited, const boost::filesystem::path& blamed, bool isExploited,
+                  bool isVulnerable, CorvaneAvcEngine::ExploitAction::Enum action) {
+            // File names are bytes; the lossless conversion lets a name that is not valid UTF-8 reach the
+            // programs whole.
+            const std::wstring imageText = StringHelper::ToWide(image.string());
+            const std::wstring exploitedText = StringHelper::ToWide(exploited.string());
+            const std::wstring blamedText = StringHelper::ToWide(blamed.string());
+            self.EmitSignalIf([&](AvcEngineClient& client) {
+                client.ExploitAlert(RCF::Oneway, imageText, exploit, exploitedText, blamedText, isExploited,
+                                    isVulnerable, action);
+            });
+        }));
+    infectedProcessKilled_ = signals->InfectedProcessKilled(
+        Detail::Relay(*this, [](RpcAvcEngine& self, std::uint32_t processId, const boost::filesystem::path& image) {
+            const std::wstring imageText = StringHelper::ToWide(image.string());
+            self.EmitSignalIf([processId, &imageText](AvcEngineClient& client) {
+                client.InfectedProcessKilled(RCF::Oneway, processId, imageText);
+            });
+        }));
+}
+
+void RpcAvcEngine::EmitInitialized() {
+    EmitSignalIf([this](AvcEngineClient& client) { client.Initialized(RCF::Oneway, !!Director()); });
+}
+
+bool RpcAvcEngine::Initialized() { return !!Director(); }
+
+bool RpcAvcEngine::Installed() { return IsAvcEngineInstalled(); }
+
+bool RpcAvcEngine::Enabled() {
+    const auto director = Director();
+    const auto options = director ? director->Options() : nullptr;
+    return options && options->Enabled();
+}
+
+void RpcAvcEngine::Enable(bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcAvcEngine::Enable");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcAvcEngine::Enable", L"Enable",
+                                   [enable](RpcAvcEngine& self) {
+                                       const auto director = self.Director();
+                                       if (const auto options = director ? director->Options() : nullptr)
+                                           options->Enable(enable);
+                                   });
+}
 
 }  // namespace CorvaneServiceKernel

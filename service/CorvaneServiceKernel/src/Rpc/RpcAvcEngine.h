@@ -1,28 +1,51 @@
 #pragma once
 
+#include "CorvaneAvcEngine/IDirector.h"
 #include "CorvaneServiceKernel/IRpcAvcEngine.h"
-#include "RCF/ServerStub.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/signals2/connection.hpp>
 
 namespace CorvaneServiceKernel {
 
 extern template class Detail::SignalsEmiterImpl<RpcAvcEngineImplData>;
 
-// Stands in for the server object of IRpcAvcEngine until the object that serves its module takes its place:
-// programs identify and open their callback connections as they will then, and every other call is refused
-// as not available in this build.
+// The server object of IRpcAvcEngine: whether behaviour monitoring is installed and running, its switch, and the
+// exploits and infected processes it stopped. Reads go to the module on every call; the switch waits for the PIN
+// lock, and switching it off is refused to a caller outside the administrators first. The module's three signals
+// go to every recorded program.
+//
+// Threads: the methods run on the interface server's threads, the queued switch on the PIN lock's action worker,
+// the relays on whichever module thread raised the signal, EmitInitialized on the kernel's thread that created the
+// module late. The connections change only in AttachSignals (before the object serves, and again on that thread).
 class RpcAvcEngine final : public Detail::SignalsEmiterImpl<RpcAvcEngineImplData>,
                            public RpcAvcEngineImplData,
-                           public RCF::Detail::RawServant {
+                           public boost::enable_shared_from_this<RpcAvcEngine> {
   public:
     RpcAvcEngine();
     ~RpcAvcEngine();
 
-    // Connects the module's signals to the callbacks; the stand-in serves no module and connects nothing.
+    // Connects the module's signals to the callbacks, each replacing its earlier connection; nothing without the
+    // module.
     void AttachSignals();
+    // Tells every recorded program whether the module exists, worked out at each program's send. Only the kernel's
+    // late creation of the module sends it: at the start programs ask.
+    void EmitInitialized();
 
-    void InvokeRaw(RCF::Detail::ServerCall& call) override;
+    bool Initialized();
+    bool Installed();
+    void Enable(bool enable);
+    bool Enabled();
+
+  private:
+    boost::intrusive_ptr<CorvaneAvcEngine::IDirector> Director() const;
+
+    boost::signals2::scoped_connection enabled_;
+    boost::signals2::scoped_connection exploitAlert_;
+    boost::signals2::scoped_connection infectedProcessKilled_;
 };
 
 }  // namespace CorvaneServiceKernel

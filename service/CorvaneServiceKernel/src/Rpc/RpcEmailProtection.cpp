@@ -1,27 +1,197 @@
 #include "Rpc/RpcEmailProtection.h"
 
-#include "Rpc/StandInServant.h"
+#include "InstalledComponents.h"
+#include "Modules.h"
+#include "Rpc/CallerIdentity.h"
+#include "Rpc/ProtectedChange.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace CorvaneServiceKernel {
 
 template class Detail::SignalsEmiterImpl<RpcEmailProtectionImplData>;
 
+namespace {
+
+typedef RcfClient<IRpcEmailProtectionSignal> EmailProtectionClient;
+typedef CorvaneAntiSpam::ProtectionLevel::Enum SpamLevel;
+typedef boost::intrusive_ptr<CorvaneEmailProtection::IWhiteListElement> ModuleElement;
+
+// The program's record into the module's element, description first and the id last.
+void FillIn(CorvaneEmailProtection::IWhiteListElement& element, const WhiteListElement& record) {
+    element.Description(record.Description);
+    element.Email(record.Email);
+    element.Id(record.Id);
+}
+
+void FillIn(WhiteListElement& record, const CorvaneEmailProtection::IWhiteListElement& element) {
+    record.Id = element.Id();
+    record.Email = element.Email();
+    record.Description = element.Description();
+}
+
+// A module signal handler that sends each raised value on as one callback to every program.
+template <class Value, class Send>
+auto ForwardEmail(RpcEmailProtection& object, Send send) {
+    return Detail::Relay(object, [send](RpcEmailProtection& self, const Value& value) {
+        self.EmitSignalIf([&send, &value](EmailProtectionClient& client) { send(client, value); });
+    });
+}
+
+}  // namespace
+
 RpcEmailProtection::RpcEmailProtection() = default;
 
 RpcEmailProtection::~RpcEmailProtection() = default;
 
-void RpcEmailProtection::AttachSignals() {}
+boost::intrusive_ptr<CorvaneEmailProtection::IDirector> RpcEmailProtection::Director() const {
+    return modules ? modules->EmailProtection() : nullptr;
+}
+
+boost::intrusive_ptr<CorvaneEmailProtection::IOptions> RpcEmailProtection::Options() const {
+    const auto director = Director();
+    return director ? director->Options() : nullptr;
+}
+
+boost::intrusive_ptr<CorvaneEmailProtection::IWhiteList> RpcEmailProtection::WhiteList() const {
+    const auto director = Director();
+    return director ? director->WhiteList() : nullptr;
+}
+
+// Never from the module set: the anti-spam engine counts here only as the one e-mail protection was made with, so
+// without e-mail protection the level is neither read nor set.
+boost::intrusive_ptr<CorvaneAntiSpam::IOptions> RpcEmailProtection::AntiSpamOptions() const {
+    const auto director = Director();
+    const auto antiSpam = director ? director->AntiSpam() : nullptr;
+    return antiSpam ? antiSpam->Options() : nullptr;
+}
 
 void RpcEmailProtection::SetModules(boost::shared_ptr<Modules> modules) {
     this->modules = std::move(modules);
     AttachSignals();
-    EmitSignalIf([](RcfClient<IRpcEmailProtectionSignal>& client) { client.Initialized(RCF::Oneway, false); });
+    // Worked out for each program at its send: the answer is whether the module exists at that moment.
+    EmitSignalIf([this](EmailProtectionClient& client) { client.Initialized(RCF::Oneway, !!Director()); });
 }
 
-void RpcEmailProtection::InvokeRaw(RCF::Detail::ServerCall& call) {
-    Detail::ServeAsStandIn<IRpcEmailProtection>(*this, call);
+void RpcEmailProtection::AttachSignals() {
+    const boost::intrusive_ptr<CorvaneEmailProtection::IDirector> director = Director();
+    if (!director) return;
+    const boost::intrusive_ptr<CorvaneEmailProtection::ISignals> signals = director->Signals();
+    if (!signals) return;
+    enabled_ = signals->Enabled(
+        ForwardEmail<bool>(*this, [](EmailProtectionClient& c, bool v) { c.Enabled(RCF::Oneway, v); }));
+    const auto antiSpam = director->AntiSpam();
+    if (const auto antiSpamSignals = antiSpam ? antiSpam->Signals() : nullptr)
+        aggresivityLevelChanged_ = antiSpamSignals->AggresivityLevelChanged(ForwardEmail<SpamLevel>(
+            *this, [](EmailProtectionClient& c, SpamLevel v) { c.AggresivityLevelChanged(RCF::Oneway, v); }));
+    whiteListElementAdded_ = signals->WhiteListElementAdded(ForwardEmail<std::uint64_t>(
+        *this, [](EmailProtectionClient& c, std::uint64_t v) { c.WhiteListElementAdded(RCF::Oneway, v); }));
+    whiteListElementsRemoved_ = signals->WhiteListElementsRemoved(ForwardEmail<std::vector<std::uint64_t>>(
+        *this, [](EmailProtectionClient& c, const std::vector<std::uint64_t>& v) {
+            c.WhiteListElementsRemoved(RCF::Oneway, v);
+        }));
+    whiteListElementUpdated_ = signals->WhiteListElementUpdated(ForwardEmail<std::uint64_t>(
+        *this, [](EmailProtectionClient& c, std::uint64_t v) { c.WhiteListElementUpdated(RCF::Oneway, v); }));
+    whiteListCleared_ = signals->WhiteListCleared(Detail::Relay(*this, [](RpcEmailProtection& self) {
+        self.EmitSignalIf([](EmailProtectionClient& client) { client.WhiteListCleared(RCF::Oneway); });
+    }));
+}
+
+bool RpcEmailProtection::Installed() { return IsEmailProtectionInstalled(); }
+
+bool RpcEmailProtection::Initialized() { return !!Director(); }
+
+bool RpcEmailProtection::Enabled() {
+    const auto options = Options();
+    return options && options->EmailProtectionEnabled();
+}
+
+SpamLevel RpcEmailProtection::AggresivityLevel() {
+    const auto options = AntiSpamOptions();
+    return options ? options->AggresivityLevel() : CorvaneAntiSpam::ProtectionLevel::Medium;
+}
+
+void RpcEmailProtection::CurrentLocale(std::int32_t locale) {
+    // Only the language the module writes its notes in: not a protection setting, so no PIN.
+    if (const auto options = Options()) options->CurrentLocale(locale);
+}
+
+void RpcEmailProtection::QueryWhiteList(std::uint64_t offset, std::uint64_t limit,
+                                        std::vector<WhiteListElement>& elements) {
+    const auto list = WhiteList();
+    if (!list) return;
+    std::vector<ModuleElement> found;
+    list->Query(offset, std::min(limit, MaxElementsPerQuery), found);
+    for (const ModuleElement& element : found) {
+        if (!element) continue;
+        elements.emplace_back();
+        FillIn(elements.back(), *element);
+    }
+}
+
+std::uint64_t RpcEmailProtection::WhiteListElementsCount() {
+    const auto list = WhiteList();
+    return list ? list->TotalCount() : 0;
+}
+
+void RpcEmailProtection::QueryWhiteListElement(std::uint64_t id, WhiteListElement& element) {
+    const auto list = WhiteList();
+    if (const ModuleElement found = list ? list->Query(id) : nullptr) FillIn(element, *found);
+}
+
+bool RpcEmailProtection::ElementInWhiteList(const WhiteListElement& element) {
+    const auto list = WhiteList();
+    const ModuleElement probe = list ? list->CreateElement() : nullptr;
+    if (!probe) return false;
+    FillIn(*probe, element);
+    return list->Exists(probe);
+}
+
+void RpcEmailProtection::Enable(bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcEmailProtection::Enable");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcEmailProtection::Enable", L"Enable",
+                                   [enable](RpcEmailProtection& self) {
+                                       if (const auto options = self.Options()) options->EmailProtectionEnable(enable);
+                                   });
+}
+
+void RpcEmailProtection::AggresivityLevel(SpamLevel level) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcEmailProtection::AggresivityLevel",
+                                   L"AggresivityLevel", [level](RpcEmailProtection& self) {
+                                       if (const auto options = self.AntiSpamOptions())
+                                           options->AggresivityLevel(level);
+                                   });
+}
+
+void RpcEmailProtection::UpdateWhiteListElement(const WhiteListElement& element) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcEmailProtection::UpdateWhiteListElement",
+                                   L"UpdateWhiteListElement", [element](RpcEmailProtection& self) {
+                                       const auto list = self.WhiteList();
+                                       // Only an element that exists is changed; it keeps its id.
+                                       const ModuleElement found = list ? list->Query(element.Id) : nullptr;
+                                       if (!found) return;
+                                       FillIn(*found, element);
+                                       list->Update(found);
+                                   });
+}
+
+void RpcEmailProtection::AddToWhiteList(const WhiteListElement& element) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcEmailProtection::AddToWhiteList", L"AddToWhiteList",
+                                   [element](RpcEmailProtection& self) {
+                                       const auto list = self.WhiteList();
+                                       const ModuleElement added = list ? list->CreateElement() : nullptr;
+                                       if (!added) return;
+                                       FillIn(*added, element);
+                                       list->Add(added);
+                                   });
+}
+
+void RpcEmailProtection::RemoveFromWhiteList(const std::vector<std::uint64_t>& ids) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcEmailProtection::RemoveFromWhiteList",
+                                   L"RemoveFromWhiteList", [ids](RpcEmailProtection& self) {
+                                       if (const auto list = self.WhiteList()) list->Remove(ids);
+                                   });
 }
 
 }  // namespace CorvaneServiceKernel

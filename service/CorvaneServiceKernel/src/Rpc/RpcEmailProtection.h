@@ -1,33 +1,75 @@
 #pragma once
 
+#include "CorvaneEmailProtection/IDirector.h"
 #include "CorvaneServiceKernel/IRpcEmailProtection.h"
-#include "RCF/ServerStub.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <cstdint>
+#include <vector>
 
 namespace CorvaneServiceKernel {
 
 extern template class Detail::SignalsEmiterImpl<RpcEmailProtectionImplData>;
 
-// Stands in for the server object of IRpcEmailProtection until the object that serves its module takes its place:
-// programs identify and open their callback connections as they will then, and every other call is refused
-// as not available in this build.
+// The server object of IRpcEmailProtection: e-mail protection's switch, the anti-spam level (reached only through
+// the e-mail protection module, which holds the anti-spam engine it was made with), the interface language, and
+// the sender safe list. Reads go to the module on every call; the switch, the level and the safe list's changes
+// wait for the PIN lock, and switching protection off is refused to a caller outside the administrators first.
+// The modules' six signals go to every recorded program.
+//
+// Threads: the methods run on the interface server's threads, queued changes on the PIN lock's action worker, the
+// relays on whichever module thread raised the signal. The connections change only in AttachSignals (before the
+// object serves, and again on the kernel's thread that created the module late).
 class RpcEmailProtection final : public Detail::SignalsEmiterImpl<RpcEmailProtectionImplData>,
                                  public RpcEmailProtectionImplData,
-                                 public RCF::Detail::RawServant {
+                                 public boost::enable_shared_from_this<RpcEmailProtection> {
   public:
+    // The most safe-list elements one QueryWhiteList gives, whatever the program asks: a reply stays far below the
+    // frame limit.
+    static constexpr std::uint64_t MaxElementsPerQuery = 10000;
+
     RpcEmailProtection();
     ~RpcEmailProtection();
 
-    // Connects the module's signals to the callbacks; the stand-in serves no module and connects nothing.
+    // Connects the modules' signals to the callbacks, each replacing its earlier connection; nothing without the
+    // e-mail protection module.
     void AttachSignals();
-    // Takes the module set, attaches and tells the connected programs whether the module is there; the stand-in
-    // reaches no module, so for the programs it is not (`Initialized` false).
+    // Takes the module set, attaches and tells the connected programs whether the module is there.
     void SetModules(boost::shared_ptr<Modules> modules);
 
-    void InvokeRaw(RCF::Detail::ServerCall& call) override;
+    bool Installed();
+    bool Initialized();
+    void Enable(bool enable);
+    bool Enabled();
+    void AggresivityLevel(CorvaneAntiSpam::ProtectionLevel::Enum level);
+    CorvaneAntiSpam::ProtectionLevel::Enum AggresivityLevel();
+    void CurrentLocale(std::int32_t locale);
+    void QueryWhiteList(std::uint64_t offset, std::uint64_t limit, std::vector<WhiteListElement>& elements);
+    std::uint64_t WhiteListElementsCount();
+    void QueryWhiteListElement(std::uint64_t id, WhiteListElement& element);
+    void UpdateWhiteListElement(const WhiteListElement& element);
+    void AddToWhiteList(const WhiteListElement& element);
+    void RemoveFromWhiteList(const std::vector<std::uint64_t>& ids);
+    bool ElementInWhiteList(const WhiteListElement& element);
+
+  private:
+    boost::intrusive_ptr<CorvaneEmailProtection::IDirector> Director() const;
+    boost::intrusive_ptr<CorvaneEmailProtection::IOptions> Options() const;
+    boost::intrusive_ptr<CorvaneEmailProtection::IWhiteList> WhiteList() const;
+    boost::intrusive_ptr<CorvaneAntiSpam::IOptions> AntiSpamOptions() const;
+
+    boost::signals2::scoped_connection enabled_;
+    boost::signals2::scoped_connection aggresivityLevelChanged_;
+    boost::signals2::scoped_connection whiteListElementAdded_;
+    boost::signals2::scoped_connection whiteListElementsRemoved_;
+    boost::signals2::scoped_connection whiteListElementUpdated_;
+    boost::signals2::scoped_connection whiteListCleared_;
 };
 
 }  // namespace CorvaneServiceKernel

@@ -1,6 +1,8 @@
 #include "Rpc/RpcHalvenet.h"
 
-#include "Rpc/StandInServant.h"
+#include "Modules.h"
+#include "Rpc/CallerIdentity.h"
+#include "Rpc/ProtectedChange.h"
 
 namespace CorvaneServiceKernel {
 
@@ -10,8 +12,32 @@ RpcHalvenet::RpcHalvenet() = default;
 
 RpcHalvenet::~RpcHalvenet() = default;
 
-void RpcHalvenet::AttachSignals() {}
+boost::intrusive_ptr<CorvaneHalvenet::IOptions> RpcHalvenet::Options() const {
+    const auto director = modules ? modules->Halvenet() : nullptr;
+    return director ? director->Options() : nullptr;
+}
 
-void RpcHalvenet::InvokeRaw(RCF::Detail::ServerCall& call) { Detail::ServeAsStandIn<IRpcHalvenet>(*this, call); }
+void RpcHalvenet::AttachSignals() {
+    const auto director = modules ? modules->Halvenet() : nullptr;
+    if (!director) return;
+    const boost::intrusive_ptr<CorvaneHalvenet::ISignals> signals = director->Signals();
+    if (!signals) return;
+    enabled_ = signals->Enabled(Detail::Relay(*this, [](RpcHalvenet& self, bool enabled) {
+        self.EmitSignalIf([enabled](RcfClient<IRpcHalvenetSignal>& client) { client.Enabled(RCF::Oneway, enabled); });
+    }));
+}
+
+bool RpcHalvenet::Enabled() {
+    const auto options = Options();
+    return options && options->Enabled();
+}
+
+void RpcHalvenet::Enable(bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcHalvenet::Enable");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcHalvenet::Enable", L"Enable",
+                                   [enable](RpcHalvenet& self) {
+                                       if (const auto options = self.Options()) options->Enable(enable);
+                                   });
+}
 
 }  // namespace CorvaneServiceKernel

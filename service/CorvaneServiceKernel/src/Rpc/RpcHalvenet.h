@@ -1,28 +1,42 @@
 #pragma once
 
+#include "CorvaneHalvenet/IDirector.h"
 #include "CorvaneServiceKernel/IRpcHalvenet.h"
-#include "RCF/ServerStub.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
+
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/intrusive_ptr.hpp>
+#include <boost/signals2/connection.hpp>
 
 namespace CorvaneServiceKernel {
 
 extern template class Detail::SignalsEmiterImpl<RpcHalvenetImplData>;
 
-// Stands in for the server object of IRpcHalvenet until the object that serves its module takes its place:
-// programs identify and open their callback connections as they will then, and every other call is refused
-// as not available in this build.
+// The server object of IRpcHalvenet: the community threat-sharing switch. The state is read from the module on
+// every call; the switch waits for the PIN lock, and switching it off is refused to a caller outside the
+// administrators first. The module's switch signal goes to every recorded program.
+//
+// Threads: the methods run on the interface server's threads, the queued switch on the PIN lock's action worker,
+// the relay on whichever thread changed the switch. The connection changes only in AttachSignals (before the
+// object serves).
 class RpcHalvenet final : public Detail::SignalsEmiterImpl<RpcHalvenetImplData>,
                           public RpcHalvenetImplData,
-                          public RCF::Detail::RawServant {
+                          public boost::enable_shared_from_this<RpcHalvenet> {
   public:
     RpcHalvenet();
     ~RpcHalvenet();
 
-    // Connects the module's signals to the callbacks; the stand-in serves no module and connects nothing.
+    // Connects the module's signal to the callback, replacing its earlier connection; nothing without the module.
     void AttachSignals();
 
-    void InvokeRaw(RCF::Detail::ServerCall& call) override;
+    void Enable(bool enable);
+    bool Enabled();
+
+  private:
+    boost::intrusive_ptr<CorvaneHalvenet::IOptions> Options() const;
+
+    boost::signals2::scoped_connection enabled_;
 };
 
 }  // namespace CorvaneServiceKernel

@@ -88,6 +88,45 @@ TEST_F(OutsideModulesTest, GamingModeSignalsEachChangeOfItsSwitchAndKeepsItAcros
     EXPECT_EQ(RecordedState::StateFile(L"test", "GamingMode.json").Read()["enabled"], false);
 }
 
+// The behaviour-monitoring and threat-sharing switches: both start on, each change is signalled once and an
+// unchanged value not at all, and the value outlives the module (the service's restart), read from its document.
+template <class Director>
+void CheckSwitch(boost::intrusive_ptr<Director> (CorvaneServiceKernel::Modules::*module)() const,
+                 const std::string& document) {
+    std::vector<bool> signalled;
+    {
+        CorvaneServiceKernel::Modules modules;
+        const auto director = (modules.*module)();
+        ASSERT_TRUE(director);
+        const boost::signals2::scoped_connection connection =
+            director->Signals()->Enabled([&](bool enabled) { signalled.push_back(enabled); });
+        EXPECT_TRUE(director->Options()->Enabled()) << "on before anything is stored";
+        director->Options()->Enable(true);
+        director->Options()->Enable(false);
+        director->Options()->Enable(false);
+        EXPECT_FALSE(director->Options()->Enabled());
+    }
+    EXPECT_EQ(signalled, (std::vector<bool>{false}));
+    EXPECT_EQ(RecordedState::StateFile(L"test", document).Read()["enabled"], false);
+
+    CorvaneServiceKernel::Modules restarted;
+    const auto director = (restarted.*module)();
+    const boost::signals2::scoped_connection connection =
+        director->Signals()->Enabled([&](bool enabled) { signalled.push_back(enabled); });
+    EXPECT_FALSE(director->Options()->Enabled()) << "kept across the restart";
+    director->Options()->Enable(true);
+    EXPECT_TRUE(director->Options()->Enabled());
+    EXPECT_EQ(signalled, (std::vector<bool>{false, true}));
+}
+
+TEST_F(OutsideModulesTest, BehaviourMonitoringSignalsEachChangeOfItsSwitchAndKeepsItAcrossARestart) {
+    CheckSwitch(&CorvaneServiceKernel::Modules::AvcEngine, "AvcEngine.json");
+}
+
+TEST_F(OutsideModulesTest, ThreatSharingSignalsEachChangeOfItsSwitchAndKeepsItAcrossARestart) {
+    CheckSwitch(&CorvaneServiceKernel::Modules::Halvenet, "Halvenet.json");
+}
+
 TEST_F(OutsideModulesTest, TheBridgeRecordsTheStateTheKernelReportsUnderTheNamesItGave) {
     CorvaneServiceKernel::Modules modules;
     const auto bridge = modules.Wsc();

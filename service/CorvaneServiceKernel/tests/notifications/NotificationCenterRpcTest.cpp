@@ -75,11 +75,13 @@ TEST_F(NotificationCenterTest, ASecondAttachReplacesTheModuleHandlers) {
     const auto time = DllHelper::Create<FakeTime>();
     const auto realTime = DllHelper::Create<FakeRealTimeProtection>();
     const auto scheduler = DllHelper::Create<ScanningTests::FakeUpdateScheduler>();
+    const auto email = DllHelper::Create<ScanningTests::FakeEmailProtection>();
     const auto history = UseScannerHistory();
     modules_->SetDefinitionsUpdater(updater);
     modules_->SetTime(time);
     modules_->SetRealTimeProtection(realTime);
     modules_->SetDefinitionsUpdaterScheduler(scheduler);
+    modules_->SetEmailProtection(email);
     MakeCenter();
     center_->AttachSignals();
     const auto report = history->Reports()->Add();
@@ -87,6 +89,7 @@ TEST_F(NotificationCenterTest, ASecondAttachReplacesTheModuleHandlers) {
         [&] { updater->signals->done(); },
         [&] { time->signals->newDay(); },
         [&] { realTime->signals->enabled(false); },
+        [&] { email->signals->enabled(false); },
         [&] { scheduler->signals->enabled(true); },
         [&] { history->Reports()->DeleteAll(); },
         [&] { report->Locked(true); },
@@ -213,6 +216,31 @@ TEST_F(NotificationCenterRpcTest, SwitchingAProtectionBackOnWaitsForThePin) {
     ASSERT_TRUE(pin->WaitForQueued(1));
     handles_.reset();
     pin->Confirm();
+}
+
+TEST_F(NotificationCenterRpcTest, EmailProtectionSwitchedOffPutsTheProtectionAtRiskAndIsSwitchedOnBehindThePin) {
+    const auto pin = DllHelper::Create<ScanningTests::GatedPinCode>();
+    const auto email = DllHelper::Create<ScanningTests::FakeEmailProtection>();
+    const auto scanner = DllHelper::Create<FakeScannerDirector>();
+    email->options->enabled = false;
+    modules_->SetPinCode(pin);
+    modules_->SetEmailProtection(email);
+    modules_->SetScanner(scanner);
+    Serve();
+    CenterProgram program;
+    Listen(program);
+    Connect(program, handles_->notificationCenterRpc);
+    EXPECT_TRUE(program.client.Actual(NotificationType::EmailProtectionDisabled));
+    EXPECT_EQ(program.client.ProtectionStatus(), ProtectionStatus::AtRisk);
+
+    program.client.Action(NotificationType::EmailProtectionDisabled, NotificationAction::Resolved);
+    ASSERT_TRUE(pin->WaitForQueued(1));
+    EXPECT_FALSE(email->options->enabled) << "nothing before the PIN lock runs it";
+    pin->Confirm();
+    EXPECT_TRUE(email->options->enabled);
+    EXPECT_FALSE(program.client.Actual(NotificationType::EmailProtectionDisabled));
+    EXPECT_EQ(program.client.ProtectionStatus(), ProtectionStatus::Active);
+    ASSERT_TRUE(callbacks_.WaitFor(1));
 }
 
 TEST_F(NotificationCenterRpcTest, WithoutThePinLockGuardedActionsAreDroppedAndTheRestApply) {

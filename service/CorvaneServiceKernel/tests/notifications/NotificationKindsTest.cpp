@@ -168,8 +168,27 @@ TEST_F(NotificationKindsTest, TheProtectionSwitchesFollowTheirModulesAndAnswerFo
     EXPECT_EQ(changed_ - before, 1);
     EXPECT_THAT(Rows(), ElementsAre("3 1 not-a-date-time", "4 1 not-a-date-time"));
 
-    // E-mail protection offers no switch: never actual.
-    EXPECT_FALSE(Get(NotificationType::EmailProtectionDisabled)->Actual());
+    // Without e-mail protection, likewise: never actual, and Resolve switches nothing.
+    const auto email = Get(NotificationType::EmailProtectionDisabled);
+    EXPECT_FALSE(email->Actual());
+    email->Action(NotificationAction::Resolved);
+    EXPECT_FALSE(email->Actual());
+}
+
+TEST_F(NotificationKindsTest, EmailProtectionSwitchedOffIsActualUntilResolveSwitchesItOn) {
+    const auto email = DllHelper::Create<ScanningTests::FakeEmailProtection>();
+    email->options->enabled = false;
+    modules_->SetEmailProtection(email);
+    MakeCenter();
+    const auto notification = Get(NotificationType::EmailProtectionDisabled);
+    EXPECT_TRUE(notification->Actual());
+    notification->Action(NotificationAction::Resolved);
+    EXPECT_TRUE(email->options->enabled);
+    EXPECT_FALSE(notification->Actual());
+    EXPECT_EQ(changed_, 2) << "the stored decision and the module's Enabled";
+    EXPECT_THAT(email->journal.Entries(), ElementsAre("EmailProtectionEnable 1"));
+    email->options->EmailProtectionEnable(false);
+    EXPECT_EQ(changed_, 3) << "a change made elsewhere is followed too";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "CorvaneScanner/IDirector.h"
 #include "CorvaneTime/IDirector.h"
 #include "Notifications/NotificationCenter.h"
+#include "scanning/ProtectionFakes.h"
 #include "scanning/ScanningTestSupport.h"
 
 #include <sqlitepp/sqlitepp.h>

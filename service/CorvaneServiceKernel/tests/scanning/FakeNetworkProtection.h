@@ -7,11 +7,11 @@
 #include "CorvaneNetworkProtection/IDirector.h"
 #include "DllHelper/DllObject.h"
 #include "ScanningFakes.h"
+#include "ScanningTestSupport.h"
 
 #include <boost/signals2/signal.hpp>
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,21 +21,6 @@ namespace ScanningTests {
 
 namespace Firewall = CorvaneNetworkProtection;
 typedef Firewall::Action::Enum FirewallAction;
-
-// Wide text as narrow, each character outside ASCII as <code point>, so that a byte carried as U+DCxx shows.
-inline std::string Shown(const std::wstring& text) {
-    std::string shown;
-    for (const wchar_t c : text) {
-        if (c >= 0x20 && c < 0x7f) {
-            shown += static_cast<char>(c);
-        } else {
-            char code[16];
-            std::snprintf(code, sizeof code, "<%X>", static_cast<unsigned>(c));
-            shown += code;
-        }
-    }
-    return shown;
-}
 
 typedef std::shared_ptr<Journal> Writes;
 

@@ -145,16 +145,16 @@ class RealTimeProtectionRpcTest : public ScanningFixture {
         program.receiver.on<1>([this](bool v) { callbacks_.Add("Enabled " + std::to_string(v)); });
         program.receiver.on<2>([this](bool v) { callbacks_.Add("ScanNetworkFiles " + std::to_string(v)); });
         program.receiver.on<3>([this](const std::wstring& p, const std::wstring& i) {
-            callbacks_.Add("ThreatQuarantined " + Hex(p) + "|" + Narrow(i));
+            callbacks_.Add("ThreatQuarantined " + Shown(p) + "|" + Narrow(i));
         });
         program.receiver.on<4>([this](const std::wstring& p, const std::wstring& i) {
-            callbacks_.Add("ThreatDisinfected " + Hex(p) + "|" + Narrow(i));
+            callbacks_.Add("ThreatDisinfected " + Shown(p) + "|" + Narrow(i));
         });
         program.receiver.on<5>([this](const std::wstring& p, const std::wstring& i) {
-            callbacks_.Add("ThreatDeleted " + Hex(p) + "|" + Narrow(i));
+            callbacks_.Add("ThreatDeleted " + Shown(p) + "|" + Narrow(i));
         });
         program.receiver.on<6>([this](Action::Enum a, const std::wstring& p, const std::wstring& i) {
-            callbacks_.Add("ScanFailed " + std::to_string(a) + " " + Hex(p) + "|" + Narrow(i));
+            callbacks_.Add("ScanFailed " + std::to_string(a) + " " + Shown(p) + "|" + Narrow(i));
         });
         program.receiver.on<7>([this](bool v) { callbacks_.Add("ScanArchivedFiles " + std::to_string(v)); });
         program.receiver.on<8>([this](bool v) { callbacks_.Add("ScanEmails " + std::to_string(v)); });
@@ -164,21 +164,6 @@ class RealTimeProtectionRpcTest : public ScanningFixture {
         program.receiver.on<12>([this](Action::Enum a) { callbacks_.Add("ScanActionChanged " + std::to_string(a)); });
         program.receiver.on<13>([this](bool v) { callbacks_.Add("FileSizeLimit " + std::to_string(v)); });
         program.receiver.on<14>([this](std::uint64_t v) { callbacks_.Add("MaxFileSize " + std::to_string(v)); });
-    }
-
-    // Characters outside ASCII as their code points, so that a byte carried as U+DCxx shows.
-    static std::string Hex(const std::wstring& text) {
-        std::string out;
-        for (const wchar_t c : text) {
-            if (c >= 0x20 && c < 0x7f) {
-                out += static_cast<char>(c);
-            } else {
-                char code[16];
-                std::snprintf(code, sizeof code, "<%X>", static_cast<unsigned>(c));
-                out += code;
-            }
-        }
-        return out;
     }
 
     boost::intrusive_ptr<FakeProtection> UseProtection() {

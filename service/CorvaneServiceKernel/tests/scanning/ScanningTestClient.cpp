@@ -20,11 +20,22 @@
 //     ScanningTestClient firewall <DefaultAction|EditRule|RemoveRule> <number>
 //     ScanningTestClient firewall <SetProfile|AddRule|Enabled>
 //     ScanningTestClient firewall SetPendingRuleAction <path> <0|1>
+//     ScanningTestClient switch <EmailProtection|AvcEngine|Halvenet> <0|1>
+//     ScanningTestClient realtime <Enable|ScanNetworkFiles|ScanArchivedFiles|ScanEmails|DeepScan|SmartScan|
+//                                  ScanBootSectors|EnableFileSizeLimit> <0|1>
+//     ScanningTestClient realtime <ScanAction|MaxFileSize> <number>
+//     ScanningTestClient realtime Enabled             (writes 0 or 1)
+//     ScanningTestClient realtime-history <DeleteRecords <record id>|DeleteAllRecords|TotalRecordsCount>
 
+#include "CorvaneServiceKernel/IRpcAvcEngine.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
+#include "CorvaneServiceKernel/IRpcEmailProtection.h"
+#include "CorvaneServiceKernel/IRpcHalvenet.h"
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "CorvaneServiceKernel/IRpcNetworkProtection.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
+#include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
+#include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"
@@ -102,6 +113,54 @@ int Run(const std::vector<std::string>& words) {
             client.Enable(number(2) != 0);
         else if (word(1) == "Interval")
             client.Interval(number(2));
+        else
+            return UnknownCommand;
+    } else if (what == "switch") {
+        const bool on = number(2) != 0;
+        if (word(1) == "EmailProtection")
+            Client<Kernel::IRpcEmailProtection>().Enable(on);
+        else if (word(1) == "AvcEngine")
+            Client<Kernel::IRpcAvcEngine>().Enable(on);
+        else if (word(1) == "Halvenet")
+            Client<Kernel::IRpcHalvenet>().Enable(on);
+        else
+            return UnknownCommand;
+    } else if (what == "realtime") {
+        auto client = Client<Kernel::IRpcRealTimeProtection>();
+        const std::string method = word(1);
+        const auto on = [&number] { return number(2) != 0; };
+        if (method == "Enable")
+            client.Enable(on());
+        else if (method == "ScanNetworkFiles")
+            client.ScanNetworkFiles(on());
+        else if (method == "ScanArchivedFiles")
+            client.ScanArchivedFiles(on());
+        else if (method == "ScanEmails")
+            client.ScanEmails(on());
+        else if (method == "DeepScan")
+            client.DeepScan(on());
+        else if (method == "SmartScan")
+            client.SmartScan(on());
+        else if (method == "ScanBootSectors")
+            client.ScanBootSectors(on());
+        else if (method == "EnableFileSizeLimit")
+            client.EnableFileSizeLimit(on());
+        else if (method == "ScanAction")
+            client.ScanAction(static_cast<CorvaneAntiMalwareEngine::ScanAction::Enum>(number(2)));
+        else if (method == "MaxFileSize")
+            client.MaxFileSize(number(2));
+        else if (method == "Enabled")
+            std::cout << client.Enabled() << '\n';
+        else
+            return UnknownCommand;
+    } else if (what == "realtime-history") {
+        auto client = Client<Kernel::IRpcRealTimeProtectionHistory>();
+        if (word(1) == "DeleteRecords")
+            client.DeleteRecords({static_cast<std::int32_t>(std::stol(word(2)))});
+        else if (word(1) == "DeleteAllRecords")
+            client.DeleteAllRecords();
+        else if (word(1) == "TotalRecordsCount")
+            std::cout << client.TotalRecordsCount() << '\n';
         else
             return UnknownCommand;
     } else if (what == "clear-scan-paths") {

@@ -4,10 +4,6 @@
 // the test's choosing: the real scan history, ignore list, scan scheduler and PIN lock where they exist, fakes
 // for the rest. Programs talk to them as the desktop does: identify, open a callback connection, call.
 
-#include "modules/CorvanePinCode/src/DirectorImpl.h"
-#include "modules/CorvanePinCode/src/ParametersImpl.h"
-#include "modules/CorvaneScannerHistory/src/DirectorImpl.h"
-#include "modules/CorvaneScannerHistory/src/ParametersImpl.h"
 #include "ModuleSetTestSupport.h"
 #include "Rpc/RPCServer.h"
 #include "Rpc/RpcDefinitionsUpdater.h"
@@ -18,6 +14,10 @@
 #include "Rpc/RpcScannerHistory.h"
 #include "Rpc/RpcScannerScheduler.h"
 #include "ScanningFakes.h"
+#include "modules/CorvanePinCode/src/DirectorImpl.h"
+#include "modules/CorvanePinCode/src/ParametersImpl.h"
+#include "modules/CorvaneScannerHistory/src/DirectorImpl.h"
+#include "modules/CorvaneScannerHistory/src/ParametersImpl.h"
 #include "outside/CorvaneIgnoreList/src/DirectorImpl.h"
 #include "outside/CorvaneIgnoreList/src/ParametersImpl.h"
 #include "outside/CorvaneScannerScheduler/src/DirectorImpl.h"
@@ -31,6 +31,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/make_shared.hpp>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,21 @@ using HostingTests::Patience;
 using HostingTests::WaitUntil;
 
 inline std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// Characters outside ASCII as their code points, so that a byte carried as U+DCxx shows.
+inline std::string Shown(const std::wstring& text) {
+    std::string out;
+    for (const wchar_t c : text) {
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char code[16];
+            std::snprintf(code, sizeof code, "<%X>", static_cast<unsigned>(c));
+            out += code;
+        }
+    }
+    return out;
+}
 
 template <class Entries>
 std::string Ids(const Entries& entries) {

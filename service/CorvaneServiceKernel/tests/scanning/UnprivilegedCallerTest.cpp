@@ -4,6 +4,7 @@
 // `nobody`.
 
 #include "FakeNetworkProtection.h"
+#include "ProtectionFakes.h"
 #include "Rpc/RpcNetworkProtection.h"
 #include "ScanningTestSupport.h"
 
@@ -312,6 +313,38 @@ TEST_F(AdministratorRightsTest, RaisingProtectionAndTheUsersOwnQuarantinedFilesS
     ASSERT_TRUE(WaitUntil([&] { return updateScheduler_->options->Interval() == 12; }));
     EXPECT_EQ(Action(), CorvaneAntiMalwareEngine::ScanAction::QuarMove);
     EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), 0u);
+}
+
+// E-mail protection, behaviour monitoring and threat sharing: switching off is kept to administrators, switching on
+// is open to every user.
+TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMaySwitchOffEmailProtectionBehaviourMonitoringOrThreatSharing) {
+    const auto group = GroupNobodyLacks(gid_);
+    if (!group) GTEST_SKIP() << "no group that user nobody lacks";
+    const CorvaneTestSupport::ScopedEnvironment setting("CORVANE_ADMINISTRATOR_GROUP", group->first);
+    const auto email = DllHelper::Create<FakeEmailProtection>();
+    modules_->SetEmailProtection(email);
+    const auto avc = DllHelper::Create<FakeAvcEngine>();
+    modules_->SetAvcEngine(avc);
+    const auto sharing = DllHelper::Create<FakeHalvenet>();
+    modules_->SetHalvenet(sharing);
+    UsePinCode();
+    Serve();
+    const std::vector<std::pair<std::string, const Journal*>> switches = {
+        {"EmailProtection", &email->journal}, {"AvcEngine", &avc->journal}, {"Halvenet", &sharing->journal}};
+    for (const auto& [feature, journal] : switches) {
+        SCOPED_TRACE(feature);
+        EXPECT_EQ(RunAsNobody({"switch", feature, "0"}), RCF::RcfError_AccessDenied);
+        EXPECT_EQ(RunAsNobody({"switch", feature, "1"}), 0);
+        EXPECT_EQ(RunAsNobody({"switch", feature, "0"}, {group->second}), 0);
+        ASSERT_TRUE(journal->WaitFor(2));
+    }
+    EXPECT_THAT(email->journal.Entries(), ElementsAre("EmailProtectionEnable 1", "EmailProtectionEnable 0"))
+        << "the refused request queued nothing";
+    EXPECT_THAT(avc->journal.Entries(), ElementsAre("Enable 1", "Enable 0"));
+    EXPECT_THAT(sharing->journal.Entries(), ElementsAre("Enable 1", "Enable 0"));
+    for (const wchar_t* method : {L"IRpcEmailProtection::Enable", L"IRpcAvcEngine::Enable", L"IRpcHalvenet::Enable"})
+        EXPECT_EQ(CountLinesContaining(std::wstring(L"Refused ") + method + L" from process ", Logger::LevelWarning),
+                  1u);
 }
 
 TEST_F(AdministratorRightsTest, OnlyTheGroupTheSettingNamesCountsAndAnUnknownNameMakesNoOneAMember) {

@@ -1,16 +1,7 @@
 #include "CorvaneDesktop/Presenter/MessageBoxQuestion.h"
 
-#include <boost/locale/message.hpp>
-
-#include <locale>
-
 namespace CorvaneDesktop {
 namespace Presenter {
-
-std::wstring Translate(const char* english) {
-    return boost::locale::translate(std::wstring(english, english + std::char_traits<char>::length(english)))
-        .str(std::locale());
-}
 
 void AskMessageBox(const boost::weak_ptr<View::IMessageBox>& messageBox,
                    const boost::weak_ptr<View::IApplication>& application, View::IMessageBox::ActionType::Enum type,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Presenter/Translation.h"
 #include "CorvaneDesktop/View/IApplication.h"
 #include "CorvaneDesktop/View/IMessageBox.h"
 
@@ -9,10 +10,6 @@
 
 namespace CorvaneDesktop {
 namespace Presenter {
-
-// The English text in the interface language chosen now (the program's global locale); the text itself when the
-// locale has no catalogue.
-std::wstring Translate(const char* english);
 
 // Asks the shared message box: the action type, the title and the text, then for a question (any type but None)
 // "Yes" on the left and "No" on the right, for a plain message (None) "Close" in the middle; then the main window

@@ -223,12 +223,8 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
         };
         for (const wchar_t* name :
              {// The main window's light boxes.
-              L"NetworkProtectionAddZone", L"Resetting", L"RealTimeProtectionFileSizeLimit", L"ResetConfirmation",
-              L"WebProtectionAddExceptionUrl", L"ParentalControlPresetName", L"ResetComplete",
-              L"FeatureInstallConfirmation", L"ServiceUnavailable", L"NoDefinitions", L"ScanAddExceptionType",
-              L"HomeCheckEmail",
-              // The home feature.
-              L"HomeCoordinator",
+              L"NetworkProtectionAddZone", L"RealTimeProtectionFileSizeLimit", L"WebProtectionAddExceptionUrl",
+              L"ParentalControlPresetName", L"FeatureInstallConfirmation", L"ScanAddExceptionType", L"HomeCheckEmail",
               // The sections' pages.
               L"RealTimeProtection", L"RealTimeProtectionHistory", L"RealTimeProtectionAdvancedSettings",
               L"EmailProtectionAddToList", L"EmailProtection", L"EmailProtectionSafeList",

@@ -1,0 +1,13 @@
+#include "CorvaneDesktop/Presenter/ServiceUnavailable.h"
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (ServiceUnavailable::Register(L"ServiceUnavailable"), true);
+
+}  // namespace
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <boost/function.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneDesktop {
+namespace View {
+
+class IHomeBase {
+  public:
+    typedef boost::function<void()> Slot;
+
+    // The clickable elements, in the order a click is tested against them (every match raises its event).
+    enum Click {
+        ManualDefinitionsUpdateClicked,
+        ViewAllClicked,
+        DefinitionsOutOfDateViewClicked,
+        AutomaticDefinitionsUpdateDisabledViewClicked,
+        RealTimeProtectionDisabledViewClicked,
+        EmailProtectionDisabledViewClicked,
+        SystemScanOldViewClicked,
+        PromoDescriptionClicked,
+        PromoViewClicked,
+        NoticeDescriptionClicked,
+        NoticeViewClicked,
+        ScanNowClicked,
+        RealTimeProtectionNotInstalledClicked,
+        RealTimeProtectionEnabledClicked,
+        RealTimeProtectionDisabledClicked,
+        WebProtectionNotInstalledClicked,
+        WebProtectionEnabledClicked,
+        WebProtectionDisabledClicked,
+        EmailProtectionNotInstalledClicked,
+        EmailProtectionEnabledClicked,
+        EmailProtectionDisabledClicked,
+        NetworkProtectionNotInstalledClicked,
+        NetworkProtectionEnabledClicked,
+        NetworkProtectionDisabledClicked,
+        ClickCount
+    };
+
+    virtual ~IHomeBase() = default;
+    virtual boost::signals2::connection ConnectLoaded(const Slot& slot) = 0;
+    virtual boost::signals2::connection ConnectClick(Click click, const Slot& slot) = 0;
+};
+
+// The home dashboard: the protection states, the pending notifications with their menus, the last scan, the
+// definitions and the scan and update elements. For the user-interface loop's thread only.
+class IHome : public IHomeBase {
+  public:
+    // The notification menus' items, in the order a chosen item is tested (the first match raises its event).
+    enum Menu {
+        DefinitionsOutOfDateFixClicked,
+        DefinitionsOutOfDateRemindLaterClicked,
+        DefinitionsOutOfDateIgnoreClicked,
+        AutomaticDefinitionsUpdateDisabledFixClicked,
+        AutomaticDefinitionsUpdateDisabledRemindLaterClicked,
+        AutomaticDefinitionsUpdateDisabledIgnoreClicked,
+        RealTimeProtectionDisabledFixClicked,
+        RealTimeProtectionDisabledRemindLaterClicked,
+        RealTimeProtectionDisabledIgnoreClicked,
+        EmailProtectionDisabledFixClicked,
+        EmailProtectionDisabledRemindLaterClicked,
+        EmailProtectionDisabledIgnoreClicked,
+        SystemScanOldFixClicked,
+        SystemScanOldRemindLaterClicked,
+        SystemScanOldIgnoreClicked,
+        PromoMenuViewClicked,
+        PromoDismissClicked,
+        NoticeMenuViewClicked,
+        NoticeDismissClicked,
+        MenuCount
+    };
+
+    // The state a feature block shows: 1 not installed, 2 not initialized, 3 enabled, 4 disabled; others change
+    // nothing.
+    enum FeatureState : std::int32_t { NotInstalled = 1, NotInitialized = 2, Enabled = 3, Disabled = 4 };
+
+    virtual void ShowProtectionSummary(bool show) = 0;
+    virtual void ShowNotifications(bool show) = 0;
+    virtual void ShowViewAll(bool show) = 0;
+    virtual void SetLastScan(const std::wstring& text) = 0;
+    virtual void SetDefinitionsReleaseDate(const std::wstring& text) = 0;
+    virtual void SetNumberOfSignatures(const std::wstring& text) = 0;
+    virtual void EnableScanNow(bool enable) = 0;
+    virtual void SetRealTimeProtectionState(std::int32_t state) = 0;
+    virtual void SetWebProtectionState(std::int32_t state) = 0;
+    virtual void SetEmailProtectionState(std::int32_t state) = 0;
+    virtual void SetNetworkProtectionState(std::int32_t state) = 0;
+    virtual void SetPendingNotificationsCount(const std::wstring& text) = 0;
+    virtual void ShowDefinitionsOutOfDate(bool show) = 0;
+    virtual void ShowAutomaticDefinitionsUpdateDisabled(bool show) = 0;
+    virtual void ShowRealTimeProtectionDisabled(bool show) = 0;
+    virtual void ShowEmailProtectionDisabled(bool show) = 0;
+    virtual void ShowSystemScanOld(bool show) = 0;
+    virtual void ShowPromo(bool show) = 0;
+    virtual void ShowNotice(bool show) = 0;
+    // Markup: the texts come with their own.
+    virtual void SetPromoDescription(const std::wstring& markup) = 0;
+    virtual void SetNoticeDescription(const std::wstring& markup) = 0;
+
+    virtual boost::signals2::connection ConnectMenu(Menu menu, const Slot& slot) = 0;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,128 @@
+// The home area and the reset road in this process's page tree against the real service, run from a copy of the
+// install tree with the test signature database.
+
+#include "PageTree.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "DemoClient.h"
+#include "InstalledService.h"
+#include "RCF/RcfInitDeinit.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+namespace fs = boost::filesystem;
+namespace Kernel = CorvaneServiceKernel;
+using CorvaneCommon::ScanType;
+using namespace std::chrono_literals;
+
+const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
+
+class HomeServiceTest : public PageTree {
+  protected:
+    void SetUp() override {
+        IntegrationTests::CopyInstallTree(InstallRoot, installRoot_);
+        CorvaneDemoClient::WriteDefinitions(installRoot_ / IntegrationTests::AntimalwareDefinitions / "loc1");
+        CorvaneDemoClient::WriteDefinitionsLocation(0);
+        PageTree::SetUp();
+        // The real service serves the sockets here.
+        fake_.reset();
+    }
+
+    fs::path InstallFolder() const { return installRoot_ / IntegrationTests::InstallFolderName; }
+
+    std::wstring Text(const wchar_t* selector) { return Element(L"Home", selector)->GetText(); }
+
+    // Ping steps until the program is connected, as the worker would run them; false after a minute.
+    bool Connect() {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            Ping();
+            if (CorvaneCommon::ApplicationServer::Instance()->Client() && ShownLightBox() != "ServiceUnavailable")
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    const CorvaneTestSupport::TemporaryFolder folder_;
+    const fs::path installRoot_ = folder_.Path() / "install";
+    const RCF::RcfInitDeinit framework_;
+};
+
+TEST_F(HomeServiceTest, TheDashboardShowsTheDefinitionsAndAQuickScanAndTheResetRoadRunsThrough) {
+    const fs::path scanned = folder_.Path() / "scanned";
+    fs::create_directories(scanned);
+    CorvaneTestSupport::WriteFile(scanned / "plain.txt", "nothing to find here");
+
+    IntegrationTests::RunningService service(InstallFolder());
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(60s));
+    Kernel::RcfClient<Kernel::IRpcScanner> scanner(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScanner>()));
+    scanner.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+    std::uint32_t signatures = 0;
+    std::wstring released;
+    scanner.DatabaseInfo(signatures, released);
+    ASSERT_NE(signatures, 0u);
+
+    Open();
+    ASSERT_TRUE(Connect()) << "still shown: " << ShownLightBox();
+    ASSERT_TRUE(driver_->RunUntil([&] { return Text(L"#home-number-of-signatures") != L""; }, 60s));
+    EXPECT_EQ(Text(L"#home-number-of-signatures"), std::to_wstring(signatures));
+    EXPECT_FALSE(Text(L"#home-definitions-release-date").empty());
+    EXPECT_EQ(Text(L"#home-definitions-release-date"), StringHelper::TimeTextToUnixSeconds(released));
+    EXPECT_EQ(Text(L"#home-last-scan"), L"N/A");
+
+    // Web protection is still served by a stand-in, which answers with a remote error: its block keeps what the
+    // page shows, the failing step logged once, the connection kept. E-mail protection is installed and answers,
+    // without a module.
+    for (const auto& [function, expected] :
+         {std::pair<const char*, std::size_t>{"CorvaneDesktop::Presenter::Home::UpdateWebProtectionState", 1},
+          std::pair<const char*, std::size_t>{"CorvaneDesktop::Presenter::Home::UpdateEmailProtectionState", 0}}) {
+        std::size_t lines = 0;
+        for (const auto& line : logger_->Find(4000, L"RCF::RemoteException:")) lines += line.function == function;
+        EXPECT_EQ(lines, expected) << function;
+    }
+    for (const wchar_t* feature : {L"web-protection", L"email-protection"}) {
+        EXPECT_FALSE(Element(L"Home", std::wstring(L"#home-") + feature + L"-not-initialized")->HasAttribute("hidden"));
+        EXPECT_TRUE(Element(L"Home", std::wstring(L"#home-") + feature + L"-off")->IsVisible());
+    }
+    EXPECT_FALSE(Text(L"#home-pending-notifications-count").empty());
+
+    // A quick scan of the generated folder alone, started from the page.
+    scanner.ClearScanPaths(ScanType::Quick);
+    scanner.AddScanPaths(ScanType::Quick, {StringHelper::ToWide(scanned.string())});
+    ASSERT_TRUE(Click(L"Home", L"#home-scan-now"));
+    EXPECT_TRUE(IsShown(L"ScanCoordinator"));
+    ASSERT_TRUE(driver_->RunUntil([&] { return Text(L"#home-last-scan") != L"N/A"; }, 120s));
+    EXPECT_FALSE(Text(L"#home-last-scan").empty());
+
+    // The reset road, from the settings page to the completion page closed through the service.
+    ASSERT_TRUE(Click(L"Features", L"#features-show-app"));
+    ASSERT_TRUE(Click(L"AppManagement", L"#app-management-reset-all"));
+    EXPECT_EQ(ShownLightBox(), "ResetConfirmation");
+    ASSERT_TRUE(Click(L"ResetConfirmation", L"#reset-confirmation-reset"));
+    EXPECT_TRUE(driver_->RunUntil([&] { return ShownLightBox() == "Resetting"; }, 60s)) << ShownLightBox();
+    ASSERT_TRUE(driver_->RunUntil([&] { return ShownLightBox() == "ResetComplete"; }, 60s)) << ShownLightBox();
+    ASSERT_TRUE(Click(L"ResetComplete", L"#reset-complete-close"));
+    EXPECT_TRUE(driver_->RunUntil([&] { return ShownLightBox() == "none"; }, 60s)) << ShownLightBox();
+
+    // The connection held all along.
+    EXPECT_EQ(logger_->Count(4000, L"Disconnected"), 0u);
+    EXPECT_TRUE(CorvaneCommon::ApplicationServer::Instance()->Client());
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

@@ -1,0 +1,122 @@
+// The reset road and the service-unavailable page in the main window's light box, on the whole page tree against the
+// fake service.
+
+#include "PageTree.h"
+
+#include <gtest/gtest.h>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using namespace CorvaneServiceKernel;
+
+class ResetPagesTest : public PageTree {
+  protected:
+    // The ShowLightbox calls the service received, as "<light box> <flag>".
+    std::vector<std::string> LightBoxCalls() {
+        std::vector<std::string> calls;
+        for (const FakeService::Record& record : fake_->Records())
+            if (record.Is<IRpcApplication>(7)) {
+                const auto arguments = FakeService::FakeService::Arguments<IRpcApplication, 7>(record);
+                calls.push_back(std::to_string(std::get<0>(arguments)) + (std::get<1>(arguments) ? " true" : " false"));
+            }
+        return calls;
+    }
+};
+
+TEST_F(ResetPagesTest, TheRoadFollowsTheServicesCallbacksAndTheCompletionGoesOnlyWhenTheServiceSaysSo) {
+    Ping();
+    Open();
+    Window().ShowResetConfirmation();
+    EXPECT_EQ(ShownLightBox(), "ResetConfirmation");
+    ASSERT_TRUE(Click(L"ResetConfirmation", L"#reset-confirmation-reset"));
+    EXPECT_EQ(CountCalls("IRpcReset", 1), 1u);
+    EXPECT_EQ(ShownLightBox(), "none");
+    Emit<IRpcReset, 0>();
+    EXPECT_EQ(ShownLightBox(), "Resetting");
+    Emit<IRpcReset, 1>();
+    EXPECT_EQ(ShownLightBox(), "Resetting");
+    Emit<IRpcReset, 2>();
+    EXPECT_EQ(ShownLightBox(), "ResetComplete");
+
+    ASSERT_TRUE(Click(L"ResetComplete", L"#reset-complete-close"));
+    EXPECT_EQ(LightBoxCalls(), std::vector<std::string>{"0 false"});
+    EXPECT_EQ(ShownLightBox(), "ResetComplete");
+    // Another light box's request leaves it.
+    Emit<IRpcApplication, 4>(static_cast<Lightbox::Enum>(2), false);
+    EXPECT_EQ(ShownLightBox(), "ResetComplete");
+    Emit<IRpcApplication, 4>(static_cast<Lightbox::Enum>(0), false);
+    EXPECT_EQ(ShownLightBox(), "none");
+}
+
+TEST_F(ResetPagesTest, CloseAndAMissingWebProtectionClientSendNothing) {
+    // The web-protection connection cannot identify itself: it keeps no client.
+    fake_->Fail<IRpcWebProtection>(0, 39, "feature not available");
+    Ping();
+    Open();
+    Window().ShowResetConfirmation();
+    ASSERT_TRUE(Click(L"ResetConfirmation", L"#reset-confirmation-reset"));
+    EXPECT_EQ(CountCalls("IRpcReset", 1), 0u);
+    EXPECT_EQ(ShownLightBox(), "ResetConfirmation");
+    ASSERT_TRUE(Click(L"ResetConfirmation", L"#reset-confirmation-close"));
+    EXPECT_EQ(CountCalls("IRpcReset", 1), 0u);
+    EXPECT_EQ(ShownLightBox(), "none");
+}
+
+TEST_F(ResetPagesTest, AProgressArrivingBehindAMessageBoxWaitsItsTurn) {
+    Ping();
+    Open();
+    Window().ShowMessageBox();
+    Emit<IRpcReset, 0>();
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    Window().HideMessageBox();
+    EXPECT_EQ(ShownLightBox(), "Resetting");
+    Window().ShowMessageBox();
+    Emit<IRpcReset, 2>();
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    Window().HideMessageBox();
+    EXPECT_EQ(ShownLightBox(), "ResetComplete");
+}
+
+TEST_F(ResetPagesTest, AFailingResetIsLoggedOnceAndKeepsTheConfirmationAndTheConnection) {
+    fake_->Fail<IRpcReset>(1, 39, "feature not available");
+    Ping();
+    Open();
+    Window().ShowResetConfirmation();
+    ASSERT_TRUE(Click(L"ResetConfirmation", L"#reset-confirmation-reset"));
+    const auto lines = logger_->Find(4000, L"RCF::RemoteException:");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].function, "CorvaneDesktop::Presenter::ResetConfirmation::Reset");
+    EXPECT_EQ(ShownLightBox(), "ResetConfirmation");
+    EXPECT_EQ(CountCalls("IRpcApplication", 1), 1u);
+}
+
+TEST_F(ResetPagesTest, TheServiceUnavailablePageIsShownAloneWhileTheServiceIsAway) {
+    fake_->Stop();
+    Open();
+    Ping();
+    // Loaded without a client.
+    EXPECT_EQ(ShownLightBox(), "ServiceUnavailable");
+    // A click on it does nothing.
+    Click(L"ServiceUnavailable", L"#service-unavailable");
+    EXPECT_EQ(ShownLightBox(), "ServiceUnavailable");
+    fake_->Start();
+    Ping();
+    EXPECT_EQ(ShownLightBox(), "none");
+
+    // Lost: it is shown alone, and what was shown before is not brought back.
+    Window().ShowResetConfirmation();
+    Window().ShowMessageBox();
+    fake_->Stop();
+    Ping();
+    EXPECT_EQ(ShownLightBox(), "ServiceUnavailable");
+    // A page asked for meanwhile waits behind it; a second failed check raises nothing that would drop it.
+    Window().ShowMessageBox();
+    Ping();
+    fake_->Start();
+    Ping();
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

@@ -1,0 +1,84 @@
+#include "Retrieval.h"
+
+#include "Context.h"
+#include "Log.h"
+#include "Message.h"
+#include "MessageStore.h"
+
+#include <cctype>
+
+namespace Pop3Proxy {
+
+namespace {
+
+// The status line with the octet count after "+OK" set to `size`; unchanged when it has none.
+std::string WithOctetCount(const std::string& line, std::uint64_t size) {
+    std::size_t at = 3;
+    while (at < line.size() && line[at] == ' ') ++at;
+    std::size_t end = at;
+    while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+    if (end == at || at == 3 || (end < line.size() && line[end] != ' ' && line[end] != '\r' && line[end] != '\n'))
+        return line;
+    return line.substr(0, at) + std::to_string(size) + line.substr(end);
+}
+
+}  // namespace
+
+Retrieval::Retrieval(std::unique_ptr<MessageStore> store, std::string status, bool crlfOnly, bool scan)
+    : store_(std::move(store)), status_(std::move(status)), scan_(scan), stuffer_(crlfOnly) {}
+
+Retrieval::~Retrieval() = default;
+
+void Retrieval::Scan(Context& context) {
+    if (!scan_ || context.stopping) return;
+    Message message(*store_);
+    try {
+        context.callbacks->ScanMessage(&message);
+    } catch (...) {
+        Log::Write("the callback failed on a message; it is delivered as it came");
+    }
+}
+
+void Retrieval::Begin() {
+    started_ = true;
+    if (!scan_) {
+        head_ = status_;
+        return;
+    }
+    std::uint64_t size = store_->Size();
+    addLineEnd_ = size > 0 && !store_->EndsWithCrlf();
+    if (addLineEnd_) size += 2;
+    head_ = WithOctetCount(status_, size);
+}
+
+const char* Retrieval::Trailer() const {
+    // A message over the size limit ends as the server ends it.
+    if (!scan_) return "";
+    return addLineEnd_ ? "\r\n.\r\n" : ".\r\n";
+}
+
+bool Retrieval::Render(std::string& out, std::size_t most) {
+    if (!started_) {
+        Begin();
+        out += head_;
+    }
+    const std::uint64_t size = store_->Size();
+    out.reserve(out.size() + std::min<std::uint64_t>(size - offset_, most) * 33 / 32 + 8);
+    if (!store_->ReadAt(offset_, most, [&](const char* data, std::size_t piece) {
+            stuffer_.Add(data, piece, [&](const char* run, std::size_t length) { out.append(run, length); });
+            offset_ += piece;
+        }))
+        return false;
+    if (offset_ < size) return true;
+    out += Trailer();
+    Finish();
+    return true;
+}
+
+void Retrieval::Finish() {
+    rendered_ = true;
+    // Its memory and its file go at once, not when the session moves on.
+    store_.reset();
+}
+
+}  // namespace Pop3Proxy

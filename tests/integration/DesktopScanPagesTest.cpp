@@ -1,13 +1,13 @@
 // The desktop's scan pages in this process against the real service run from a copy of the install tree: a folder
 // excluded on the exclusions page, a custom scan of its parent set up and started on the custom scan page, the
 // scan coordinator following the scan to its summary, and the quarantined detection restored from the quarantine
-// page; the whole scan road from the custom scan through the clean to the report; the scheduled scan page against
-// the scheduler.
+// page.
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneDesktop/Connections.h"
 #include "CorvaneDesktop/View/Application.h"
 #include "CorvaneDesktop/View/Features.h"
+#include "CorvaneDesktop/View/IScanReportList.h"
 #include "CorvaneDesktop/View/ScanCoordinator.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
@@ -31,7 +31,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 namespace IntegrationTests {
 namespace {
@@ -42,7 +44,7 @@ using CorvaneDesktop::View::ScanCoordinator;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 
-// Answers the folder dialog with the folder it holds.
+// Answers the folder dialog with the folder it holds, and the save dialog with its file.
 class FolderResponder : public MarkupFrame::IDialogResponder {
   public:
     boost::filesystem::path ChooseFolder(bool) override { return folder; }
@@ -51,9 +53,11 @@ class FolderResponder : public MarkupFrame::IDialogResponder {
     }
     boost::filesystem::path ChooseFileToSave(const std::vector<MarkupFrame::FileFilter>&, const std::wstring&,
                                              const std::wstring&, std::uint32_t) override {
-        return {};
+        return saveAs;
     }
     boost::filesystem::path folder;
+    // The save dialog's answer.
+    boost::filesystem::path saveAs;
 };
 
 class DesktopScanPagesTest : public CorvaneDesktopTest::PageTest {
@@ -237,6 +241,112 @@ TEST_F(DesktopScanPagesTest, AnExcludedFolderIsLeftOutOfACustomScanAndTheQuarant
         return fs::exists(plain) &&
                Find(ScanCoordinator::ScanComputerQuarantine, records)->AsTable()->Row(1)->GetAttribute("guid").empty();
     }));
+}
+
+TEST_F(DesktopScanPagesTest, ACustomScanIsFollowedToItsSummaryItsReportAndItsExport) {
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path installRoot = temporary.Path() / "install";
+    InstallWithTestDefinitions(InstallRoot, installRoot);
+    // Named as the service reports paths: links resolved.
+    const fs::path folder = fs::canonical(temporary.Path()) / "samples";
+    const CorvaneDemoClient::Samples samples = CorvaneDemoClient::WriteSamples(folder);
+    const std::size_t planted = samples.planted.size();
+    ASSERT_EQ(planted, 3u);
+
+    const RunningService service(installRoot / InstallFolderName);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(60s));
+    const std::uint64_t lastReport = CorvaneDemoClient::LastReportId();
+    OpenAndConnect();
+
+    // The custom scan page: the folder, archives opened, nothing outside the folder.
+    coordinator_->ShowScanCustom();
+    folders_->folder = folder;
+    Click(ScanCoordinator::ScanCustom, L"#scan-custom-add");
+    ASSERT_TRUE(RunUntil([&] {
+        return Cell(ScanCoordinator::ScanCustom, L"#scan-custom-path-table", 1, 0) ==
+               StringHelper::ToWide(folder.string());
+    }));
+    const std::vector<std::wstring> outside = {L"#scan-custom-processes-option", L"#scan-custom-registry-option",
+                                               L"#scan-custom-cookies-option", L"#scan-custom-rootkits-option",
+                                               L"#scan-custom-boot-sectors"};
+    for (const std::wstring& option : outside)
+        if (Find(ScanCoordinator::ScanCustom, option)->IsChecked()) Click(ScanCoordinator::ScanCustom, option);
+    if (!Find(ScanCoordinator::ScanCustom, L"#scan-custom-archives-option")->IsChecked())
+        Click(ScanCoordinator::ScanCustom, L"#scan-custom-archives-option");
+    const RCF::RcfInitDeinit framework;
+    ScanningProgram program;
+    auto& scanner = program.scanner;
+    using CorvaneCommon::ScanType;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return scanner.ScanArchives(ScanType::Custom) && !scanner.ScanProcesses(ScanType::Custom) &&
+                   !scanner.ScanRegistry(ScanType::Custom) && !scanner.ScanCookies(ScanType::Custom) &&
+                   !scanner.ScanRootkits(ScanType::Custom) && !scanner.ScanBootSectors(ScanType::Custom);
+        },
+        30s));
+    RunUntilIdle();
+
+    // The scanning page's progress never goes back while the coordinator follows the scan to its summary.
+    ASSERT_TRUE(driver_->Click(Find(ScanCoordinator::ScanCustom, L"#scan-custom-start-scan")));
+    std::vector<double> positions;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const double position = Find(ScanCoordinator::ScanScanning, L"#scan-scanning-progress")->GetProgress();
+            if (positions.empty() || positions.back() != position) positions.push_back(position);
+            return Shown() == "ScanSummary";
+        },
+        120s));
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << ::testing::PrintToString(positions);
+    const std::optional<CorvaneDemoClient::ScanReport> report = CorvaneDemoClient::WaitForReport(lastReport, 60s);
+    ASSERT_TRUE(report);
+
+    // The summary: one row per planted file, with the engine's threat name and a path in the sample folder.
+    const std::wstring results = L"#scan-summary-result-table";
+    ASSERT_TRUE(RunUntil([&] {
+        return !Find(ScanCoordinator::ScanSummary, results)->AsTable()->Row(planted)->GetAttribute("db-id").empty();
+    }));
+    for (std::size_t row = 1; row <= planted; ++row) {
+        EXPECT_EQ(Cell(ScanCoordinator::ScanSummary, results, row, 1), CorvaneDemoClient::EicarThreatName) << row;
+        EXPECT_EQ(StringHelper::ToNarrow(Cell(ScanCoordinator::ScanSummary, results, row, 2)).rfind(folder.string(), 0),
+                  0u)
+            << row;
+    }
+    EXPECT_TRUE(
+        Find(ScanCoordinator::ScanSummary, results)->AsTable()->Row(planted + 1)->GetAttribute("db-id").empty());
+
+    // The report list shows the new report; its button opens the details.
+    coordinator_->ShowScanReportList();
+    const std::wstring reports = L"#scan-report-list-table table";
+    const std::wstring id = std::to_wstring(report->report.Id);
+    std::size_t reportRow = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        const auto table = Find(ScanCoordinator::ScanReportList, reports)->AsTable();
+        for (std::size_t row = 1; row < table->RowCount(); ++row)
+            if (table->Row(row)->GetAttribute("id") == id) reportRow = row;
+        return reportRow != 0;
+    }));
+    EXPECT_EQ(Cell(ScanCoordinator::ScanReportList, reports, reportRow, 0), L"Custom");
+    ASSERT_TRUE(driver_->Click(
+        Find(ScanCoordinator::ScanReportList, reports)->AsTable()->Row(reportRow)->QuerySelector(L"button")));
+    ASSERT_TRUE(RunUntil([&] { return Shown() == "ScanReportDetails"; }));
+    EXPECT_EQ(Find(ScanCoordinator::ScanReportDetails, L"#scan-report-details-total")->GetText(),
+              std::to_wstring(planted));
+    const std::wstring objects = L"#scan-report-details-table table";
+    EXPECT_TRUE(RunUntil([&] { return !Cell(ScanCoordinator::ScanReportDetails, objects, planted, 1).empty(); }));
+    for (std::size_t row = 1; row <= planted; ++row)
+        EXPECT_EQ(Cell(ScanCoordinator::ScanReportDetails, objects, row, 1), CorvaneDemoClient::EicarThreatName) << row;
+    EXPECT_EQ(Cell(ScanCoordinator::ScanReportDetails, objects, planted + 1, 1), L"");
+
+    // The export through the save dialog: the service writes the file into the test's folder.
+    folders_->saveAs = fs::canonical(temporary.Path()) / "exported report.xml";
+    ASSERT_TRUE(driver_->Click(Find(ScanCoordinator::ScanReportDetails, L"#scan-report-details-download-report")));
+    ASSERT_TRUE(RunUntil([&] { return fs::exists(folders_->saveAs) && fs::file_size(folders_->saveAs) > 0; }));
+    std::ifstream file(folders_->saveAs.string());
+    std::stringstream xml;
+    xml << file.rdbuf();
+    EXPECT_NE(xml.str().find("ScanType=\"Custom\""), std::string::npos) << xml.str();
+    EXPECT_NE(xml.str().find("ScanMode=\"Manual\""), std::string::npos) << xml.str();
 }
 
 TEST_F(DesktopScanPagesTest, TheWholeScanRoadFromTheCustomScanToTheCleanedReport) {

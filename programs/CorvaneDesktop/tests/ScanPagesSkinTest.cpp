@@ -57,7 +57,17 @@ TEST_F(ScanPagesSkinTest, EachPageLoadsAndEveryBoundSelectorFindsOneElement) {
           L"#scan-report-details-failed", L"#scan-report-details-ignored", L"#scan-report-details-total",
           L"#scan-report-disinfected", L"#scan-report-details-table", L"#scan-report-details-table table",
           L"#scan-report-details-download-report", L"#scan-report-details-scan-computer",
-          L"#scan-report-details-scanned-report-list", L"#scan-report-details-back"}}};
+          L"#scan-report-details-scanned-report-list", L"#scan-report-details-back"}},
+        {ScanCoordinator::ScanComputerDefinitions,
+         {L"#scan-computer-definitions-scan-computer", L"#scan-computer-definitions-back",
+          L"#scan-computer-definitions-automatic-update-enabled",
+          L"#scan-computer-definitions-automatic-update-disabled", L"#scan-computer-definitions-check-for-updates",
+          L"#scan-computer-definitions-interval", L"#scan-computer-definitions-automatic-update-on",
+          L"#scan-computer-definitions-automatic-update-off",
+          L"#scan-computer-definitions-automatic-update-not-initialized", L"#scan-computer-definitions-release-date",
+          L"#scan-computer-definitions-number-of-signatures", L"#scan-computer-definitions-progress-block",
+          L"#scan-computer-definitions-release-date-block", L"#scan-computer-definitions-progress-text",
+          L"#scan-computer-definitions-progress"}}};
     // The tables whose rows are drawn: header first, then data rows of the cells the views fill.
     const std::vector<std::tuple<ScanCoordinator::Child, std::wstring, std::size_t>> tables = {
         {ScanCoordinator::ScanCustom, L"#scan-custom-path-table", 1},

@@ -2,9 +2,11 @@
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneDesktop/Connections.h"
+#include "CorvaneDesktop/Main.h"
 #include "DllHelper/DllObject.h"
 #include "Logger/LoggerHolder.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
+#include "MessageCatalogue.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/make_shared.hpp>
@@ -23,7 +25,7 @@ bool Built(const std::wstring& name) {
     return name == L"ScanComputer" || name == L"ScanCustom" || name == L"ScanComputerQuarantine" ||
            name == L"ScanComputerManageExclusions" || name == L"ScanScanning" || name == L"ScanSummary" ||
            name == L"ScanReportList" || name == L"ScanReportDetails" || name == L"ScanAutomated" ||
-           name == L"ScanCleaning" || name == L"ScanComplete";
+           name == L"ScanCleaning" || name == L"ScanComplete" || name == L"ScanComputerDefinitions";
 }
 
 class Placeholder : public MarkupFrame::FrameView {
@@ -74,8 +76,13 @@ boost::intrusive_ptr<StorageCommon::IStorage> ScanPageTest::Skin() {
                                               : "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><div id=\"page\">" +
                                                     Narrow(name) + "</div></body></html>");
     }
+    if (german_)
+        skin->Put(L"locale/de/LC_MESSAGES/CorvaneDesktop.mo",
+                  LocalizationTest::MessageCatalogue({{"Quick", "Schnell"}}));
     return skin;
 }
+
+void ScanPageTest::LoadLanguages() { CorvaneDesktop::Main::Instance()->LoadLocalization(logger_, Skin()); }
 
 void ScanPageTest::SetUp() {
     // The program connects once its pages are built: the connection's first step, which its worker posts at once,

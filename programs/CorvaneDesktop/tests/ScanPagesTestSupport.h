@@ -90,6 +90,10 @@ class ScanPageTest : public CorvaneDesktopTest::PageTest {
     void SetUp() override;
     void TearDown() override;
 
+    // Gives the program its languages over the skin, as the start does; before Open. With german_ set (in the
+    // fixture's constructor) the skin holds a German catalogue that translates "Quick" as "Schnell".
+    void LoadLanguages();
+
     // The main window, then the coordinator and its children, all loaded; then the service is there for the next
     // Ping.
     void Open();
@@ -134,6 +138,7 @@ class ScanPageTest : public CorvaneDesktopTest::PageTest {
     // The log lines at 4000 of that function.
     std::vector<std::wstring> Errors(const std::string& function);
 
+    bool german_ = false;
     std::unique_ptr<FakeService::FakeService> fake_ = std::make_unique<FakeService::FakeService>();
     const boost::shared_ptr<LoggerTests::RecordingLogger> logger_ = boost::make_shared<LoggerTests::RecordingLogger>();
     boost::intrusive_ptr<FolderResponder> folders_;

@@ -263,6 +263,8 @@ TEST_F(ScanReportDetailsTest, TheReportListsButtonOpensTheReportAndTheLinksLeadA
     RunUntilIdle();
     EXPECT_EQ(Shown(), "ScanReportDetails");
     EXPECT_EQ(Find(L"#scan-report-details-total")->GetText(), L"2");
+    EXPECT_EQ(Shows(2), "/s/file-1 Threat-1 Deleted");
+    EXPECT_EQ(Shows(3), "-");
 
     const std::vector<std::pair<std::wstring, std::string>> links = {
         {L"#scan-report-details-scan-computer", "ScanComputer"},

@@ -1,7 +1,9 @@
 // The report list page against the fake service.
 
+#include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/View/IScanReportList.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "Localization/IDirector.h"
 #include "MarkupFrame/ITableElement.h"
 #include "MarkupFrame/TableRequest.h"
 #include "ScanPagesTestSupport.h"
@@ -27,6 +29,7 @@ class ScanReportListTest : public ScanPageTest {
                 for (std::uint64_t i = offset; i < reports_.size() && i < offset + count; ++i)
                     reports.push_back(reports_[i]);
             });
+        if (german_) LoadLanguages();
         Open();
         Ping();
         coordinator_->ShowScanReportList();
@@ -67,6 +70,24 @@ class ScanReportListTest : public ScanPageTest {
 
     std::vector<ScannerHistoryReport> reports_;
 };
+
+class ScanReportListLanguageTest : public ScanReportListTest {
+  protected:
+    ScanReportListLanguageTest() { german_ = true; }
+};
+
+TEST_F(ScanReportListLanguageTest, ALanguageChangeDrawsTheTypeCaptionsAgain) {
+    Fill(1);
+    driver_->RequestRows(Table());
+    ASSERT_EQ(Row(1)->Child(0)->GetText(), L"Quick");
+    const auto director = CorvaneDesktop::Main::Instance()->LocalizationDirector();
+    ASSERT_TRUE(director);
+    fake_->ClearRecords();
+    ASSERT_TRUE(director->SetCurrentLocale(1));
+    RunUntilIdle();
+    EXPECT_GE(Reloads(), 1u);
+    EXPECT_EQ(Row(1)->Child(0)->GetText(), L"Schnell");
+}
 
 TEST_F(ScanReportListTest, RowsShowTheTypeCaptionAndTheLocalStartTimeAndEmptyRowsAreDisabled) {
     Fill(5);

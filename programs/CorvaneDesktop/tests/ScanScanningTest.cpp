@@ -1,10 +1,12 @@
 // The scan captions, the scan pages' time and path texts, and the scanning page against the fake service.
 
 #include "CorvaneAntiMalwareEngine/ObjectStatus.h"
+#include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/ScanMode.h"
 #include "CorvaneDesktop/ScanType.h"
 #include "CorvaneDesktop/View/ScanTexts.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
+#include "Localization/IDirector.h"
 #include "MessageCatalogue.h"
 #include "ScanPagesTestSupport.h"
 #include "StringHelper/StringHelper.h"
@@ -110,6 +112,7 @@ class ScanScanningTest : public ScanPageTest {
   protected:
     void SetUp() override {
         ScanPageTest::SetUp();
+        if (german_) LoadLanguages();
         Open();
         Ping();
         fake_->ClearRecords();
@@ -200,6 +203,21 @@ TEST_F(ScanScanningTest, EachConnectionReadsTheButtonStateFromTheScanner) {
         Reconnect();
         EXPECT_EQ(State(), shown) << state;
     }
+}
+
+// The program's languages with a German catalogue, from before the pages load.
+class ScanScanningLanguageTest : public ScanScanningTest {
+  protected:
+    ScanScanningLanguageTest() { german_ = true; }
+};
+
+TEST_F(ScanScanningLanguageTest, ALanguageChangeReadsTheButtonStateAgain) {
+    Emit<IRpcScanner, 9>();
+    ASSERT_EQ(State(), L"normal");
+    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::ScanPaused);
+    ASSERT_TRUE(CorvaneDesktop::Main::Instance()->LocalizationDirector()->SetCurrentLocale(1));
+    RunUntilIdle();
+    EXPECT_EQ(State(), L"paused");
 }
 
 TEST_F(ScanScanningTest, TheButtonsGoToTheScannerOnlyWhileConnectedAndLeaveThePageToItsAnswer) {

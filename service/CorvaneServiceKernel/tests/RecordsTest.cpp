@@ -893,17 +893,22 @@ std::function<std::wstring()> TextOf(std::int32_t number) {
     return [number] { return Scope::ToString(Number<typename Scope::Enum>(number)); };
 }
 
+template <class Scope>
+std::function<std::wstring()> EnglishTextOf(std::int32_t number) {
+    return [number] { return Scope::ToEnglishString(Number<typename Scope::Enum>(number)); };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     SharedEnumerations, TextForms,
-    ::testing::Values(TextCase{"ScanModeManual", TextOf<CorvaneCommon::ScanMode>(0), L"Manual"},
-                      TextCase{"ScanModeAutomatic", TextOf<CorvaneCommon::ScanMode>(1), L"Automatic"},
-                      TextCase{"ScanModeUnknown", TextOf<CorvaneCommon::ScanMode>(2), L""},
-                      TextCase{"ScanTypeQuick", TextOf<CorvaneCommon::ScanType>(0), L"Quick"},
-                      TextCase{"ScanTypeFull", TextOf<CorvaneCommon::ScanType>(1), L"Full"},
-                      TextCase{"ScanTypeCustom", TextOf<CorvaneCommon::ScanType>(2), L"Custom"},
-                      TextCase{"ScanTypeContextMenu", TextOf<CorvaneCommon::ScanType>(3), L"Context Menu"},
-                      TextCase{"ScanTypeUnknown", TextOf<CorvaneCommon::ScanType>(7), L""},
-                      TextCase{"ScanTypeNegative", TextOf<CorvaneCommon::ScanType>(-1), L""},
+    ::testing::Values(TextCase{"ScanModeManual", EnglishTextOf<CorvaneCommon::ScanMode>(0), L"Manual"},
+                      TextCase{"ScanModeAutomatic", EnglishTextOf<CorvaneCommon::ScanMode>(1), L"Automatic"},
+                      TextCase{"ScanModeUnknown", EnglishTextOf<CorvaneCommon::ScanMode>(2), L""},
+                      TextCase{"ScanTypeQuick", EnglishTextOf<CorvaneCommon::ScanType>(0), L"Quick"},
+                      TextCase{"ScanTypeFull", EnglishTextOf<CorvaneCommon::ScanType>(1), L"Full"},
+                      TextCase{"ScanTypeCustom", EnglishTextOf<CorvaneCommon::ScanType>(2), L"Custom"},
+                      TextCase{"ScanTypeContextMenu", EnglishTextOf<CorvaneCommon::ScanType>(3), L"Context Menu"},
+                      TextCase{"ScanTypeUnknown", EnglishTextOf<CorvaneCommon::ScanType>(7), L""},
+                      TextCase{"ScanTypeNegative", EnglishTextOf<CorvaneCommon::ScanType>(-1), L""},
                       TextCase{"DefinitionsLocationLoc1", TextOf<CorvaneCommon::DefinitionsLocationType>(0), L"loc1"},
                       TextCase{"DefinitionsLocationLoc2", TextOf<CorvaneCommon::DefinitionsLocationType>(1), L"loc2"},
                       TextCase{"DefinitionsLocationLoc3", TextOf<CorvaneCommon::DefinitionsLocationType>(2), L"loc3"},

@@ -4,8 +4,8 @@
 #include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/Presenter/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Presenter/RemoteCall.h"
+#include "CorvaneDesktop/Presenter/Translation.h"
 #include "Localization/ISignals.h"
 #include "Logger/Log.h"
 

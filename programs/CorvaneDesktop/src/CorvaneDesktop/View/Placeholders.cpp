@@ -228,9 +228,7 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
               // The sections' pages.
               L"RealTimeProtection", L"RealTimeProtectionHistory", L"RealTimeProtectionAdvancedSettings",
               L"EmailProtectionAddToList", L"EmailProtection", L"EmailProtectionSafeList",
-              L"AppManagementIgnoredNotifications",
-              // The scan pages.
-              L"ScanComputerDefinitions"})
+              L"AppManagementIgnoredNotifications"})
             pages.emplace_back(name, MakePlain(name));
         return pages;
     }();

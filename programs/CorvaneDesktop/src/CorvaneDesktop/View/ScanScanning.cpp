@@ -1,6 +1,6 @@
 #include "CorvaneDesktop/View/ScanScanning.h"
 
-#include "CorvaneDesktop/Presenter/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Presenter/Translation.h"
 #include "CorvaneDesktop/View/ScanTexts.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/IElement.h"

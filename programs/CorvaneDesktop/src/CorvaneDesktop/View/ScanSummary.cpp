@@ -3,7 +3,7 @@
 #include "CorvaneAntiMalwareEngine/ObjectStatus.h"
 #include "CorvaneAntiMalwareEngine/ThreatType.h"
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/Presenter/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Presenter/Translation.h"
 #include "CorvaneDesktop/View/ScanTexts.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IDocument.h"

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "MarkupFrame/Presenter.h"
+
+#include <boost/function.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace CorvaneDesktop {
+namespace View {
+
+class IScanComputerDefinitionsBase {
+  public:
+    typedef boost::function<void()> Slot;
+
+    virtual ~IScanComputerDefinitionsBase() = default;
+    virtual boost::signals2::connection Ready(const Slot& slot) = 0;
+    virtual boost::signals2::connection ScanComputerClick(const Slot& slot) = 0;
+    virtual boost::signals2::connection BackClick(const Slot& slot) = 0;
+    virtual boost::signals2::connection AutomaticUpdateEnabledClick(const Slot& slot) = 0;
+    virtual boost::signals2::connection AutomaticUpdateDisabledClick(const Slot& slot) = 0;
+    virtual boost::signals2::connection CheckForUpdatesClick(const Slot& slot) = 0;
+};
+
+// Page "ScanComputerDefinitions": the installed definitions, a running update, and the automatic update's
+// switch and interval.
+class IScanComputerDefinitions : public IScanComputerDefinitionsBase {
+  public:
+    // The automatic update's states.
+    enum AutomaticState { NotInitializedState = 2, EnabledState = 3, DisabledState = 4 };
+
+    // The user's interval, in the scheduler's unit.
+    virtual boost::signals2::connection IntervalChanged(const boost::function<void(std::int32_t)>& slot) = 0;
+    // One of the states above; another is logged and changes nothing.
+    virtual void AutomaticUpdateState(std::int32_t state) = 0;
+    virtual void ReleaseDate(const std::wstring& text) = 0;
+    virtual void NumberOfSignatures(const std::wstring& text) = 0;
+    virtual void SelectedInterval(std::uint32_t interval) = 0;
+    // The progress block in place of the release date, or back.
+    virtual void ProgressVisible(bool visible) = 0;
+    virtual void ProgressText(const std::wstring& text) = 0;
+    virtual void ProgressValue(double percent) = 0;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop
+
+namespace MarkupFrame {
+
+template <>
+struct LoadedEvent<CorvaneDesktop::View::IScanComputerDefinitions> {
+    static boost::signals2::connection Connect(CorvaneDesktop::View::IScanComputerDefinitions& view,
+                                               const boost::function<void()>& slot) {
+        return view.Ready(slot);
+    }
+};
+
+}  // namespace MarkupFrame

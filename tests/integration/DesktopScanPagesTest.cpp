@@ -102,9 +102,13 @@ class DesktopScanPagesTest : public CorvaneDesktopTest::PageTest {
         // The scan section in front, as the feature list's scan button has it.
         features->ShowScan();
         RunUntilIdle();
-        application->PingStepForTesting();
+        // A service that has just started may refuse the first attempt on a busy machine; the program's worker
+        // would try again a period later, the test at once.
+        ASSERT_TRUE(RunUntil([&] {
+            if (!application->Connected()) application->PingStepForTesting();
+            return application->Connected();
+        }));
         RunUntilIdle();
-        ASSERT_TRUE(application->Connected());
     }
 
     boost::intrusive_ptr<MarkupFrame::IElement> Find(ScanCoordinator::Child child, const std::wstring& selector) {

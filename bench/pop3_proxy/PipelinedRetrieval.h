@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,8 +16,20 @@
 #include <string>
 #include <thread>
 
-// The messages per second.
-inline double Retrieve(std::uint16_t port, int messages) {
+// The processor time of the whole process (test server, proxy and client), in microseconds.
+inline double ProcessorMicroseconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+}
+
+struct Rate {
+    double perSecond = 0;
+    // Of all threads together: on a busy machine, where the stages cannot run side by side, this is what counts.
+    double processorPerMessage = 0;
+};
+
+inline Rate Retrieve(std::uint16_t port, int messages) {
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in where{};
     where.sin_family = AF_INET;
@@ -39,6 +52,7 @@ inline double Retrieve(std::uint16_t port, int messages) {
     while (buffer.find("\r\n") == std::string::npos) fill();
     buffer.clear();
     const auto start = std::chrono::steady_clock::now();
+    const double processor = ProcessorMicroseconds();
     // Pipelined, as a mail program does when the server offers PIPELINING: every RETR at once, then the answers.
     std::string commands;
     for (int i = 1; i <= messages; ++i) commands += "RETR " + std::to_string(i) + "\r\n";
@@ -57,6 +71,7 @@ inline double Retrieve(std::uint16_t port, int messages) {
     }
     sender.join();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double used = ProcessorMicroseconds() - processor;
     ::close(socket);
-    return messages / seconds;
+    return Rate{messages / seconds, used / messages};
 }

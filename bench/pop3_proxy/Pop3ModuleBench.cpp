@@ -151,8 +151,8 @@ int main() {
                 Rounds);
     double bestDirect = 0, bestModule = 0;
     for (int round = 0; round < Rounds; ++round) {
-        const double direct = Retrieve(server.Port(), Messages);
-        const double scanned = Retrieve(proxyPort, Messages);
+        const double direct = Retrieve(server.Port(), Messages).perSecond;
+        const double scanned = Retrieve(proxyPort, Messages).perSecond;
         std::printf("round %d: (a) direct %.0f/s, (c) through the module %.0f/s, (c)/(a) %.2f\n", round + 1, direct,
                     scanned, scanned / direct);
         bestDirect = std::max(bestDirect, direct);

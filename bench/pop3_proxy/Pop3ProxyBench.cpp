@@ -5,17 +5,14 @@
 // Everything lives in a temporary folder the program removes; the packet filter is left alone.
 
 #include "CorvaneTestSupport/Pop3TestServer.h"
+#include "PipelinedRetrieval.h"
 #include "StringHelper/StringHelper.h"
 #include "VendorSdk/Pop3Proxy.h"
 
 #include <boost/filesystem/operations.hpp>
 
-#include <arpa/inet.h>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,7 +25,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int Messages = 200;
 constexpr std::size_t MessageSize = 64 * 1024;
 constexpr int Rounds = 8;
@@ -40,67 +36,6 @@ std::string Message(int number) {
         message += message.size() % 7 == 0 ? "\r\n.." : "\r\n";
     }
     return message + "\r\nend\r\n";
-}
-
-// The processor time of the whole process (test server, proxy and client), in microseconds.
-double ProcessorMicroseconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
-}
-
-struct Rate {
-    double perSecond = 0;
-    // Of all threads together: on a busy machine, where the stages cannot run side by side, this is what counts.
-    double processorPerMessage = 0;
-};
-
-// Every message in turn over one connection.
-Rate Retrieve(std::uint16_t port) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(port);
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
-        std::perror("connect");
-        std::exit(1);
-    }
-    std::string buffer;
-    char chunk[65536];
-    auto fill = [&] {
-        const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
-        if (got <= 0) {
-            std::fprintf(stderr, "connection closed\n");
-            std::exit(1);
-        }
-        buffer.append(chunk, static_cast<std::size_t>(got));
-    };
-    while (buffer.find("\r\n") == std::string::npos) fill();
-    buffer.clear();
-    const auto start = Clock::now();
-    const double processor = ProcessorMicroseconds();
-    // Pipelined, as a mail program does when the server offers PIPELINING: every RETR at once, then the answers.
-    std::string commands;
-    for (int i = 1; i <= Messages; ++i) commands += "RETR " + std::to_string(i) + "\r\n";
-    std::thread sender([&] { ::send(socket, commands.data(), commands.size(), MSG_NOSIGNAL); });
-    std::size_t at = 0;
-    for (int answers = 0; answers < Messages;) {
-        const auto end = buffer.find("\r\n.\r\n", at);
-        if (end != std::string::npos) {
-            ++answers;
-            at = end + 5;
-            continue;
-        }
-        buffer.erase(0, at);
-        at = buffer.size() > 4 ? buffer.size() - 4 : 0;
-        fill();
-    }
-    sender.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double used = ProcessorMicroseconds() - processor;
-    ::close(socket);
-    return Rate{Messages / seconds, used / Messages};
 }
 
 // Reads each body and hands it back through a file, as the e-mail protection module does with a marked copy.
@@ -179,11 +114,11 @@ int main() {
     Rate best[3];
     for (int round = 0; round < Rounds; ++round) {
         Rate rates[3];
-        rates[0] = Retrieve(server.Port());
+        rates[0] = Retrieve(server.Port(), Messages);
         callbacks.copyBack = true;
-        rates[1] = Retrieve(proxyPort);
+        rates[1] = Retrieve(proxyPort, Messages);
         callbacks.copyBack = false;
-        rates[2] = Retrieve(proxyPort);
+        rates[2] = Retrieve(proxyPort, Messages);
         std::printf(
             "round %d: (a) direct %.0f/s, (b) copied back %.0f/s, (c) only looked at %.0f/s, (b)/(a) %.2f, "
             "(c)/(a) %.2f; processor time a message %.0f, %.0f, %.0f us\n",

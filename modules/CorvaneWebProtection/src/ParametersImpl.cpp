@@ -2,6 +2,8 @@
 
 #include "Logger/LoggerHolder.h"
 
+#include <boost/thread/lock_guard.hpp>
+
 namespace CorvaneWebProtection {
 namespace Detail {
 

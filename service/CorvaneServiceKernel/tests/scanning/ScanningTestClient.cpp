@@ -29,6 +29,8 @@
 //     ScanningTestClient web <Enable|PhishingDetectionEnable|AdultContentDetectionEnable|MalwareScannerEnable|
 //                             MalwareUrlsDetectionEnable|ScanArchivesEnable|ScanPackedEnable|DeepScanEnable> <0|1>
 //     ScanningTestClient web AddPreset <name>
+//     ScanningTestClient web-listen      (opens its callback connection, writes "ready", then each Enabled callback
+//                                         as "Enabled <0|1>", until its input ends)
 
 #include "CorvaneServiceKernel/IRpcAvcEngine.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
@@ -44,6 +46,8 @@
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "RCF/Exception.h"
+#include "RCF/RcfServer.h"
+#include "RCF/ScriptedServant.h"
 #include "StringHelper/StringHelper.h"
 
 #include <exception>
@@ -167,6 +171,18 @@ int Run(const std::vector<std::string>& words) {
             std::cout << client.TotalRecordsCount() << '\n';
         else
             return UnknownCommand;
+    } else if (what == "web-listen") {
+        RCF::ScriptedServant<Kernel::IRpcWebProtectionSignal> signals;
+        signals.on<1>([](bool on) { std::cout << "Enabled " << on << std::endl; });
+        RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
+        server.bind<Kernel::IRpcWebProtectionSignal>(signals);
+        server.start();
+        auto client = Client<Kernel::IRpcWebProtection>();
+        RCF::createCallbackConnection(client, server);
+        std::cout << "ready" << std::endl;
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
     } else if (what == "web") {
         auto client = Client<Kernel::IRpcWebProtection>();
         const std::string method = word(1);

@@ -14,6 +14,9 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -75,6 +78,65 @@ const std::vector<Change>& Changes() {
     };
     return changes;
 }
+
+// A program in a process of its own (the test client), listening for the web protection callbacks; its lines come
+// back through a pipe. Killed, its callback connection closes with it.
+class ListeningProgram {
+  public:
+    ListeningProgram() {
+        int input[2], output[2];
+        if (::pipe(input) != 0 || ::pipe(output) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(input[0], 0);
+            ::dup2(output[1], 1);
+            ::close(input[1]);
+            ::close(output[0]);
+            ::execl(CORVANE_SCANNING_TEST_CLIENT, CORVANE_SCANNING_TEST_CLIENT, "web-listen", nullptr);
+            ::_exit(127);
+        }
+        ::close(input[0]);
+        ::close(output[1]);
+        control_ = input[1];
+        report_ = output[0];
+    }
+    ~ListeningProgram() {
+        Kill();
+        if (report_ >= 0) ::close(report_);
+    }
+    std::uint32_t ProcessId() const { return static_cast<std::uint32_t>(pid_); }
+    void Kill() {
+        if (pid_ <= 0) return;
+        if (control_ >= 0) ::close(control_);
+        control_ = -1;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    // The next line it wrote, or empty when none came in time.
+    std::string NextLine() {
+        for (;;) {
+            const auto end = buffer_.find('\n');
+            if (end != std::string::npos) {
+                const std::string line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return line;
+            }
+            pollfd descriptor{report_, POLLIN, 0};
+            if (::poll(&descriptor, 1, static_cast<int>(Patience.count())) <= 0) return std::string();
+            char chunk[256];
+            const ssize_t length = ::read(report_, chunk, sizeof chunk);
+            if (length <= 0) return std::string();
+            buffer_.append(chunk, static_cast<std::size_t>(length));
+        }
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int control_ = -1;
+    int report_ = -1;
+    std::string buffer_;
+};
 
 class WebProtectionRpcTest : public ScanningFixture {
   protected:
@@ -514,6 +576,32 @@ TEST_F(WebProtectionRpcTest, EveryModuleSignalReachesTheProgramsOnceAsItsOwnCall
     handles_.reset();
     EXPECT_EQ(signals.enabled.num_slots(), 0u);
     EXPECT_EQ(scanner.initialized.num_slots(), 0u);
+}
+
+TEST_F(WebProtectionRpcTest, ACallbackReachesEveryProgramAndAProgramThatHungUpIsDroppedAfterThePass) {
+    const auto web = UseWebProtection();
+    Serve();
+    std::vector<std::unique_ptr<ListeningProgram>> programs;
+    for (int i = 0; i < 3; ++i) {
+        programs.push_back(std::make_unique<ListeningProgram>());
+        ASSERT_EQ(programs.back()->NextLine(), "ready");
+    }
+    std::sort(programs.begin(), programs.end(),
+              [](const auto& a, const auto& b) { return a->ProcessId() < b->ProcessId(); });
+    const auto& object = handles_->webProtectionRpc->Impl();
+    std::vector<std::uint32_t> ids;
+    for (const auto& program : programs) ids.push_back(program->ProcessId());
+    ASSERT_TRUE(WaitUntil([&] { return object->RecordedProcessIdsForTesting() == ids; }));
+
+    programs[1]->Kill();
+    web->signals->enabled(false);
+    EXPECT_EQ(programs[0]->NextLine(), "Enabled 0");
+    EXPECT_EQ(programs[2]->NextLine(), "Enabled 0");
+    EXPECT_EQ(object->RecordedProcessIdsForTesting(), (std::vector<std::uint32_t>{ids[0], ids[2]}));
+    EXPECT_EQ(CountLines(L"Signal(" + std::to_wstring(ids[1]) + L") mark with delete tag ", Logger::LevelInfo), 1u);
+    web->signals->enabled(true);
+    EXPECT_EQ(programs[0]->NextLine(), "Enabled 1");
+    EXPECT_EQ(programs[2]->NextLine(), "Enabled 1");
 }
 
 TEST_F(WebProtectionRpcTest, InitializedIsSentAgainWithWhetherTheModuleIsThere) {

@@ -7,6 +7,7 @@
 // control on.
 #include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
+#include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneTestSupport/NetworkNamespace.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
@@ -15,6 +16,10 @@
 #include "DemoClient.h"
 #include "HttpProxyTestSupport.h"
 #include "InstalledService.h"
+#include "RCF/Exception.h"
+#include "RCF/RcfInitDeinit.h"
+#include "RCF/RcfServer.h"
+#include "RCF/ScriptedServant.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "sqlitepp/sqlitepp.h"
 
@@ -27,8 +32,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <vector>
+
+namespace CorvaneServiceKernel {
+// The interface as a later program might know it: one method past the last.
+RCF_BEGIN(IRpcWebProtectionNewer, "IRpcWebProtection")
+RCF_METHOD_V0(43, Missing)
+RCF_END(IRpcWebProtectionNewer)
+}  // namespace CorvaneServiceKernel
 
 namespace {
 
@@ -222,6 +238,129 @@ TEST_F(WebProtectionIntegration, TransparentInterceptionBlocksAndPassesTheSameWa
     const Response missing = direct("/missing");
     EXPECT_EQ(missing.status, 404);
     EXPECT_EQ(missing.body, "<html>gone</html>");
+}
+
+namespace Kernel = CorvaneServiceKernel;
+
+// The callbacks a program received, as "<id> <arguments>".
+class WebCallbacks {
+  public:
+    void Add(const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        received_.push_back(text);
+        changed_.notify_all();
+    }
+    bool WaitFor(const std::string& text) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(60), [&] {
+            return std::find(received_.begin(), received_.end(), text) != received_.end();
+        });
+    }
+    std::vector<std::string> Received() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return received_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> received_;
+};
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// A desktop's web protection connection: identified, with its callback connection open.
+class WebProgram {
+  public:
+    explicit WebProgram(WebCallbacks& callbacks)
+        : client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcWebProtection>())),
+          server_(RCF::Win32NamedPipeEndpoint()) {
+        WebCallbacks* const to = &callbacks;
+        const auto flag = [to](int id) {
+            return [to, id](bool on) { to->Add(std::to_string(id) + " " + std::to_string(on)); };
+        };
+        const auto preset = [to](int id) {
+            return [to, id](const std::wstring& preset) { to->Add(std::to_string(id) + " " + Narrow(preset)); };
+        };
+        signals_.on<2>(flag(2));
+        signals_.on<5>(preset(5));
+        signals_.on<8>([to](const std::wstring& preset, const std::vector<CorvaneParentalControl::ExcludeUrl>& urls) {
+            std::string text = "8 " + Narrow(preset);
+            for (const auto& url : urls) text += " " + Narrow(url.Url);
+            to->Add(text);
+        });
+        signals_.on<13>(flag(13));
+        server_.bind<Kernel::IRpcWebProtectionSignal>(signals_);
+        server_.start();
+        client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+        RCF::createCallbackConnection(client, server_);
+    }
+
+    Kernel::RcfClient<Kernel::IRpcWebProtection> client;
+
+  private:
+    RCF::ScriptedServant<Kernel::IRpcWebProtectionSignal> signals_;
+    RCF::RcfServer server_;
+};
+
+// What the desktop's web protection and parental-control pages do, through the service's interface, with the
+// callbacks coming back: a check switched off, a preset added, an address excluded (and then let through by the
+// proxy), a scanner switch; an unknown method fails and the server goes on.
+TEST_F(WebProtectionIntegration, TheDesktopsCallsReachTheModulesAndTheirCallbacksComeBack) {
+    ServeEveryPage();
+    const RunningService service(installFolder_);
+    ASSERT_TRUE(service.Started());
+    const unsigned short proxy = ProxyPort();
+    ASSERT_NE(proxy, 0);
+    // The interfaces are served once the kernel has made its modules.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return fs::exists(folder_.Path() / "rpc" / Narrow(Kernel::PipeName<Kernel::IRpcWebProtection>())); }));
+    const RCF::RcfInitDeinit framework;
+    WebCallbacks callbacks;
+    WebProgram program(callbacks);
+    ASSERT_TRUE(program.client.Initialized());
+
+    program.client.PhishingDetectionEnable(false);
+    ASSERT_TRUE(callbacks.WaitFor("2 0"));
+    EXPECT_FALSE(program.client.PhishingDetectionEnabled());
+
+    Kernel::ParentalControlPreset preset;
+    preset.Id = L"chosen-by-the-program";
+    preset.Name = L"End to end";
+    preset.Categories = "1000";
+    program.client.AddPreset(preset);
+    std::vector<Kernel::ParentalControlPreset> presets;
+    ASSERT_TRUE(WaitUntil([&] {
+        presets.clear();
+        program.client.QueryPresets(presets);
+        return !presets.empty() && presets.back().Name == preset.Name;
+    }));
+    EXPECT_NE(presets.back().Id, preset.Id);
+    EXPECT_TRUE(callbacks.WaitFor("5 " + Narrow(presets.back().Id)));
+
+    // The current preset filters the second host until it is excluded.
+    EXPECT_TRUE(IsBlockPage(Get(proxy, "http://127.0.0.2/adult")));
+    const std::wstring current = program.client.CurrentPreset();
+    ASSERT_FALSE(current.empty());
+    program.client.AddExcludeUrls(current, {L"127.0.0.2"});
+    ASSERT_TRUE(callbacks.WaitFor("8 " + Narrow(current) + " 127.0.0.2"));
+    EXPECT_TRUE(program.client.ExcludeUrlExsists(current, L"127.0.0.2"));
+    site_->EnqueueForHost("127.0.0.2", "/adult", Page(CleanPage));
+    EXPECT_EQ(Get(proxy, "http://127.0.0.2/adult").body, CleanPage);
+
+    program.client.ScanArchivesEnable(true);
+    ASSERT_TRUE(callbacks.WaitFor("13 1"));
+    EXPECT_TRUE(program.client.ScanArchivesEnabled());
+
+    Kernel::RcfClient<Kernel::IRpcWebProtectionNewer> newer(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcWebProtection>()));
+    try {
+        newer.Missing();
+        ADD_FAILURE() << "an undeclared method answered";
+    } catch (const RCF::RemoteException& e) {
+        EXPECT_EQ(e.getErrorId(), RCF::RcfError_UnknownFunction);
+    }
+    EXPECT_TRUE(program.client.Initialized()) << "the server goes on serving";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
+#include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
@@ -85,20 +86,23 @@ TEST_F(HomeServiceTest, TheDashboardShowsTheDefinitionsAndAQuickScanAndTheResetR
     EXPECT_EQ(Text(L"#home-definitions-release-date"), StringHelper::TimeTextToUnixSeconds(released));
     EXPECT_EQ(Text(L"#home-last-scan"), L"N/A");
 
-    // Web protection is still served by a stand-in, which answers with a remote error: its block keeps what the
-    // page shows, the failing step logged once, the connection kept. E-mail protection is installed and answers,
-    // without a module.
-    for (const auto& [function, expected] :
-         {std::pair<const char*, std::size_t>{"CorvaneDesktop::Presenter::Home::UpdateWebProtectionState", 1},
-          std::pair<const char*, std::size_t>{"CorvaneDesktop::Presenter::Home::UpdateEmailProtectionState", 0}}) {
+    // Web protection and e-mail protection both answer (e-mail protection without a module): no step fails, and
+    // web protection's block shows the state the service reports.
+    for (const char* function : {"CorvaneDesktop::Presenter::Home::UpdateWebProtectionState",
+                                 "CorvaneDesktop::Presenter::Home::UpdateEmailProtectionState"}) {
         std::size_t lines = 0;
         for (const auto& line : logger_->Find(4000, L"RCF::RemoteException:")) lines += line.function == function;
-        EXPECT_EQ(lines, expected) << function;
+        EXPECT_EQ(lines, 0u) << function;
     }
-    for (const wchar_t* feature : {L"web-protection", L"email-protection"}) {
-        EXPECT_FALSE(Element(L"Home", std::wstring(L"#home-") + feature + L"-not-initialized")->HasAttribute("hidden"));
-        EXPECT_TRUE(Element(L"Home", std::wstring(L"#home-") + feature + L"-off")->IsVisible());
-    }
+    Kernel::RcfClient<Kernel::IRpcWebProtection> web(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcWebProtection>()));
+    const std::wstring webState = !web.Installed()     ? L"not-installed"
+                                  : !web.Initialized() ? L"not-initialized"
+                                  : web.Enabled()      ? L"enabled"
+                                                       : L"disabled";
+    EXPECT_FALSE(Element(L"Home", L"#home-web-protection-" + webState)->HasAttribute("hidden")) << webState;
+    EXPECT_FALSE(Element(L"Home", L"#home-email-protection-not-initialized")->HasAttribute("hidden"));
+    EXPECT_TRUE(Element(L"Home", L"#home-email-protection-off")->IsVisible());
     EXPECT_FALSE(Text(L"#home-pending-notifications-count").empty());
 
     // A quick scan of the generated folder alone, started from the page.

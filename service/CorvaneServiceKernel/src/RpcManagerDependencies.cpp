@@ -264,9 +264,7 @@ void RpcManager::ReattachAvcEngine() {
 }
 
 void RpcManager::SendWebProtectionInitialized() {
-    const bool exists = !!modules_->WebProtection();
-    rpcHandles_->webProtectionRpc->Impl()->EmitSignalIf(
-        [exists](RcfClient<IRpcWebProtectionSignal>& client) { client.Initialized(RCF::Oneway, exists); });
+    if (const auto object = rpcHandles_->webProtectionRpc->Impl()) object->SendInitialized();
 }
 
 // The center follows the modules a definitions update created: its module handlers, the out-of-date

@@ -300,26 +300,14 @@ TEST_F(ServerSet, UntilTheirModulesAreServedTheServerObjectsAnswerAsForAMissingM
     }
 }
 
-TEST_F(ServerSet, AStandInServerObjectRefusesEveryMethodButIdentifyAsNotAvailableInThisBuild) {
+TEST_F(ServerSet, WithoutModulesWebProtectionAnswersAsForAMissingModuleAndAnUndeclaredMethodStaysUnknown) {
     const Kernel::RpcHandles handles{boost::shared_ptr<Kernel::Modules>()};
     RcfClient<Kernel::IRpcWebProtection> web{
         RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcWebProtection>())};
     EXPECT_NO_THROW(web.Identify(OwnProcessId(), L"/opt/corvane/CorvaneDesktop"));
-    const std::vector<std::pair<std::string, std::function<void()>>> calls = {
-        {"Installed", [&] { web.Installed(); }},
-        {"Enable", [&] { web.Enable(true); }},
-        {"Enabled", [&] { web.Enabled(); }},
-    };
-    for (const auto& [name, call] : calls) {
-        SCOPED_TRACE(name);
-        try {
-            call();
-            ADD_FAILURE() << "a stand-in answered as if it had done something";
-        } catch (const RCF::RemoteException& e) {
-            EXPECT_EQ(e.getErrorId(), RCF::RcfError_FeatureNotAvailable);
-            EXPECT_THAT(e.getErrorString(), ::testing::HasSubstr("not available in this build"));
-        }
-    }
+    EXPECT_FALSE(web.Initialized());
+    EXPECT_FALSE(web.Enabled());
+    EXPECT_NO_THROW(web.Enable(true)) << "a change without a PIN lock is dropped, not refused";
     RcfClient<Kernel::IRpcWebProtectionNewer> newer{
         RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcWebProtection>())};
     try {

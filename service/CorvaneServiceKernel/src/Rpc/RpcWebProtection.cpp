@@ -1,27 +1,454 @@
 #include "Rpc/RpcWebProtection.h"
 
-#include "Rpc/StandInServant.h"
+#include "CorvaneCommon/ComponentId.h"
+#include "Modules.h"
+#include "MsiHelper/Product.h"
+#include "Rpc/CallerIdentity.h"
+#include "Rpc/ProtectedChange.h"
 
+#include <algorithm>
+#include <bitset>
+#include <cwctype>
 #include <utility>
 
 namespace CorvaneServiceKernel {
 
 template class Detail::SignalsEmiterImpl<RpcWebProtectionImplData>;
 
+namespace {
+
+namespace Parental = CorvaneParentalControl;
+typedef RcfClient<IRpcWebProtectionSignal> Client;
+typedef boost::intrusive_ptr<Parental::IPreset> PresetObject;
+
+// A module signal handler that sends its arguments on, as they came, as one callback to every program.
+template <class... Values, class Send>
+auto Forward(RpcWebProtection& object, Send send) {
+    return Detail::Relay(object, [send](RpcWebProtection& self, const Values&... values) {
+        self.EmitSignalIf([&send, &values...](Client& client) { send(client, values...); });
+    });
+}
+
+bool IsProductInstalled(CorvaneUpdaterKernel::ComponentId::Enum id) {
+    return !!MsiHelper::Product::FindByName(CorvaneUpdaterKernel::ComponentId::ToString(id));
+}
+
+// The 100 categories as the record carries them: bit 99 first.
+ParentalControlPreset Record(Parental::IPreset& preset) {
+    ParentalControlPreset record;
+    record.Name = preset.Name();
+    record.Categories = preset.Categories().to_string();
+    record.Id = preset.Id();
+    return record;
+}
+
+// Only the first 100 characters count, the last of them bit 0; any character but '0' or '1' among them, or after
+// them, fails with std::invalid_argument before the preset is touched. The record's id is not the preset's to take.
+void FillIn(Parental::IPreset& preset, const ParentalControlPreset& record) {
+    const std::string& text = record.Categories;
+    if (text.find_first_not_of("01") != std::string::npos)
+        throw std::invalid_argument("a preset's categories hold a character other than '0' or '1'");
+    preset.Categories(Parental::Categories(text, 0, std::min<std::size_t>(text.size(), Parental::Categories().size())));
+    preset.Name(record.Name);
+}
+
+// A name any local program chose, fit for one log line: no control characters, at most 200 characters.
+std::wstring LoggedName(const std::wstring& name) {
+    std::wstring shown;
+    for (const wchar_t c : name) {
+        if (shown.size() == 200) break;
+        if (!std::iswcntrl(static_cast<wint_t>(c))) shown += c;
+    }
+    return shown;
+}
+
+std::wstring EnableDetail(bool enable) { return enable ? L". Enable = 1" : L". Enable = 0"; }
+
+}  // namespace
+
 RpcWebProtection::RpcWebProtection() = default;
 
 RpcWebProtection::~RpcWebProtection() = default;
 
-void RpcWebProtection::AttachSignals() {}
+boost::intrusive_ptr<CorvaneWebProtection::IDirector> RpcWebProtection::Director() const {
+    return modules ? modules->WebProtection() : nullptr;
+}
+
+boost::intrusive_ptr<CorvaneWebProtection::IOptions> RpcWebProtection::Options() const {
+    const auto director = Director();
+    return director ? director->Options() : nullptr;
+}
+
+boost::intrusive_ptr<CorvaneWebProtection::IMalwareScannerOptions> RpcWebProtection::ScannerOptions() const {
+    const auto director = Director();
+    const auto scanner = director ? director->MalwareScanner() : nullptr;
+    return scanner ? scanner->Options() : nullptr;
+}
+
+boost::intrusive_ptr<CorvaneParentalControl::IDirector> RpcWebProtection::ParentalControl() const {
+    return modules ? modules->ParentalControl() : nullptr;
+}
+
+boost::intrusive_ptr<CorvaneParentalControl::IPreset> RpcWebProtection::FindPreset(const std::wstring& id) const {
+    const auto director = ParentalControl();
+    const auto presets = director ? director->Presets() : nullptr;
+    return presets ? presets->Find(id) : nullptr;
+}
+
+boost::intrusive_ptr<CorvaneParentalControl::IExcludeUrls> RpcWebProtection::FindExcludeUrls(
+    const std::wstring& id) const {
+    const auto preset = FindPreset(id);
+    return preset ? preset->ExcludeUrls() : nullptr;
+}
 
 void RpcWebProtection::SetModules(boost::shared_ptr<Modules> modules) {
     this->modules = std::move(modules);
     AttachSignals();
-    EmitSignalIf([](RcfClient<IRpcWebProtectionSignal>& client) { client.Initialized(RCF::Oneway, false); });
+    SendInitialized();
 }
 
-void RpcWebProtection::InvokeRaw(RCF::Detail::ServerCall& call) {
-    Detail::ServeAsStandIn<IRpcWebProtection>(*this, call);
+void RpcWebProtection::SendInitialized() {
+    // Worked out for each program at its send: the answer is whether the module exists at that moment.
+    EmitSignalIf([this](Client& client) { client.Initialized(RCF::Oneway, !!Director()); });
+}
+
+void RpcWebProtection::AttachSignals() {
+    const boost::intrusive_ptr<CorvaneWebProtection::IDirector> director = Director();
+    if (!director) return;
+    if (const boost::intrusive_ptr<CorvaneWebProtection::ISignals> signals = director->Signals()) {
+        enabled_ = signals->Enabled(Forward<bool>(*this, [](Client& c, bool v) { c.Enabled(RCF::Oneway, v); }));
+        phishingDetectionEnabled_ = signals->PhishingDetectionEnabled(
+            Forward<bool>(*this, [](Client& c, bool v) { c.PhishingDetectionEnabled(RCF::Oneway, v); }));
+        adultContentDetectionEnabled_ = signals->AdultContentDetectionEnabled(
+            Forward<bool>(*this, [](Client& c, bool v) { c.AdultContentDetectionEnabled(RCF::Oneway, v); }));
+        currentPresetChanged_ = signals->CurrentPresetChanged(Forward<std::wstring>(
+            *this, [](Client& c, const std::wstring& id) { c.CurrentPresetChanged(RCF::Oneway, id); }));
+        presetAdded_ = signals->PresetAdded(
+            Forward<std::wstring>(*this, [](Client& c, const std::wstring& id) { c.PresetAdded(RCF::Oneway, id); }));
+        presetRemoved_ = signals->PresetRemoved(
+            Forward<std::wstring>(*this, [](Client& c, const std::wstring& id) { c.PresetRemoved(RCF::Oneway, id); }));
+        presetUpdated_ = signals->PresetUpdated(
+            Forward<std::wstring>(*this, [](Client& c, const std::wstring& id) { c.PresetUpdated(RCF::Oneway, id); }));
+        excludeUrlsAdded_ = signals->ExcludeUrlsAdded(Forward<std::wstring, std::vector<Parental::ExcludeUrl>>(
+            *this, [](Client& c, const std::wstring& id, const std::vector<Parental::ExcludeUrl>& urls) {
+                c.ExcludeUrlsAdded(RCF::Oneway, id, urls);
+            }));
+        excludeUrlsDeleted_ = signals->ExcludeUrlsDeleted(Forward<std::wstring, std::vector<std::uint64_t>>(
+            *this, [](Client& c, const std::wstring& id, const std::vector<std::uint64_t>& ids) {
+                c.ExcludeUrlsDeleted(RCF::Oneway, id, ids);
+            }));
+        excludeUrlsCleared_ = signals->ExcludeUrlsCleared(Forward<std::wstring>(
+            *this, [](Client& c, const std::wstring& id) { c.ExcludeUrlsCleared(RCF::Oneway, id); }));
+        malwareScannerEnabled_ = signals->MalwareScannerEnabled(
+            Forward<bool>(*this, [](Client& c, bool v) { c.MalwareScannerEnabled(RCF::Oneway, v); }));
+        malwareUrlsDetectionEnabled_ = signals->MalwareUrlsDetectionEnabled(
+            Forward<bool>(*this, [](Client& c, bool v) { c.MalwareUrlsDetectionEnabled(RCF::Oneway, v); }));
+    }
+    const boost::intrusive_ptr<CorvaneWebProtection::IMalwareScanner> scanner = director->MalwareScanner();
+    const auto scannerSignals = scanner ? scanner->Signals() : nullptr;
+    if (!scannerSignals) return;
+    scanArchivesEnabled_ = scannerSignals->ScanArchivesEnabled(
+        Forward<bool>(*this, [](Client& c, bool v) { c.ScanArchivesEnabled(RCF::Oneway, v); }));
+    scanPackedEnabled_ = scannerSignals->ScanPackedEnabled(
+        Forward<bool>(*this, [](Client& c, bool v) { c.ScanPackedEnabled(RCF::Oneway, v); }));
+    // The callback ids of deep and smart scan run crosswise to the scanner's order: each goes by its name.
+    deepScanEnabled_ = scannerSignals->DeepScanEnabled(
+        Forward<bool>(*this, [](Client& c, bool v) { c.DeepScanEnabled(RCF::Oneway, v); }));
+    smartScanEnabled_ = scannerSignals->SmartScanEnabled(
+        Forward<bool>(*this, [](Client& c, bool v) { c.SmartScanEnabled(RCF::Oneway, v); }));
+    malwareScannerInitialized_ = scannerSignals->MalwareScannerInitialized(
+        Forward<bool>(*this, [](Client& c, bool v) { c.MalwareScannerInitialized(RCF::Oneway, v); }));
+}
+
+// Both engines, the second asked only when the first is there.
+bool RpcWebProtection::Installed() {
+    return IsProductInstalled(CorvaneUpdaterKernel::ComponentId::FirewallEngine) &&
+           IsProductInstalled(CorvaneUpdaterKernel::ComponentId::OnlineThreatsEngine);
+}
+
+bool RpcWebProtection::Initialized() { return !!Director(); }
+
+bool RpcWebProtection::Enabled() {
+    const auto options = Options();
+    return options && options->WebProtectionEnabled();
+}
+
+bool RpcWebProtection::PhishingDetectionEnabled() {
+    const auto options = Options();
+    return options && options->PhishingDetectionEnabled();
+}
+
+bool RpcWebProtection::AdultContentDetectionEnabled() {
+    const auto options = Options();
+    return options && options->AdultContentDetectionEnabled();
+}
+
+bool RpcWebProtection::AdultContentDetectionIgnoreWebProtectionEnabled() {
+    const auto options = Options();
+    return options && options->AdultContentDetectionIgnoreWebProtectionEnabled();
+}
+
+bool RpcWebProtection::MalwareScannerEnabled() {
+    const auto options = Options();
+    return options && options->MalwareScannerEnabled();
+}
+
+bool RpcWebProtection::MalwareUrlsDetectionEnabled() {
+    const auto options = Options();
+    return options && options->MalwareUrlsDetectionEnabled();
+}
+
+bool RpcWebProtection::AntiPhishingInitialized() {
+    const auto director = Director();
+    return director && director->AntiPhishing();
+}
+
+bool RpcWebProtection::ParentalControlInitialized() {
+    const auto director = Director();
+    return director && director->ParentalControl();
+}
+
+bool RpcWebProtection::MalwareScannerInitialized() {
+    const auto director = Director();
+    const auto scanner = director ? director->MalwareScanner() : nullptr;
+    return scanner && scanner->Initialized();
+}
+
+bool RpcWebProtection::MalwareUrlsInitialized() {
+    const auto director = Director();
+    return director && director->MalwareUrlsInitialized();
+}
+
+bool RpcWebProtection::ScanArchivesEnabled() {
+    const auto options = ScannerOptions();
+    return options && options->ScanArchives();
+}
+
+bool RpcWebProtection::ScanPackedEnabled() {
+    const auto options = ScannerOptions();
+    return options && options->ScanPacked();
+}
+
+bool RpcWebProtection::SmartScanEnabled() {
+    const auto options = ScannerOptions();
+    return options && options->SmartScan();
+}
+
+bool RpcWebProtection::DeepScanEnabled() {
+    const auto options = ScannerOptions();
+    return options && options->DeepScan();
+}
+
+void RpcWebProtection::CurrentLocale(std::int32_t locale) {
+    if (const auto options = Options()) options->CurrentLocale(locale);
+}
+
+std::wstring RpcWebProtection::CurrentPreset() {
+    const auto director = ParentalControl();
+    const auto options = director ? director->Options() : nullptr;
+    return options ? options->CurrentPreset() : std::wstring();
+}
+
+void RpcWebProtection::QueryPreset(const std::wstring& id, ParentalControlPreset& preset) {
+    if (const auto found = FindPreset(id)) preset = Record(*found);
+}
+
+void RpcWebProtection::QueryPresets(std::vector<ParentalControlPreset>& presets) {
+    const auto director = ParentalControl();
+    const auto set = director ? director->Presets() : nullptr;
+    if (!set) return;
+    std::vector<PresetObject> objects;
+    set->Query(objects);
+    for (const PresetObject& object : objects)
+        if (object) presets.push_back(Record(*object));
+}
+
+bool RpcWebProtection::IsDefaultPreset(const std::wstring& id) {
+    const auto director = ParentalControl();
+    const auto set = director ? director->Presets() : nullptr;
+    return set && set->IsDefault(id);
+}
+
+std::uint64_t RpcWebProtection::ExcludeUrlsCount(const std::wstring& id) {
+    const auto urls = FindExcludeUrls(id);
+    return urls ? urls->Count() : 0;
+}
+
+bool RpcWebProtection::ExcludeUrlExsists(const std::wstring& id, const std::wstring& url) {
+    const auto urls = FindExcludeUrls(id);
+    return urls && urls->Exists(url);
+}
+
+void RpcWebProtection::QueryExcludeUrls(const std::wstring& id, std::uint64_t offset, std::uint64_t count,
+                                        std::vector<CorvaneParentalControl::ExcludeUrl>& urls) {
+    if (const auto list = FindExcludeUrls(id)) list->Query(offset, std::min(count, MaxExcludeUrlsPerQuery), urls);
+}
+
+// Switching web protection or one of its checks off lowers protection: administrators only.
+void RpcWebProtection::Enable(bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcWebProtection::Enable");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::Enable", L"Enable",
+                                   Detail::ProtectedChangeLog::NoLines(), [enable](RpcWebProtection& self) {
+                                       if (const auto options = self.Options()) options->WebProtectionEnable(enable);
+                                   });
+}
+
+void RpcWebProtection::PhishingDetectionEnable(bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcWebProtection::PhishingDetectionEnable");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::PhishingDetectionEnable",
+                                   L"PhishingDetectionEnable", Detail::ProtectedChangeLog::NoLines(),
+                                   [enable](RpcWebProtection& self) {
+                                       if (const auto options = self.Options())
+                                           options->PhishingDetectionEnable(enable);
+                                   });
+}
+
+void RpcWebProtection::AdultContentDetectionEnable(bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcWebProtection::AdultContentDetectionEnable");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::AdultContentDetectionEnable",
+                                   L"AdultContentDetectionEnable", Detail::ProtectedChangeLog::NoLines(),
+                                   [enable](RpcWebProtection& self) {
+                                       if (const auto options = self.Options())
+                                           options->AdultContentDetectionEnable(enable);
+                                   });
+}
+
+void RpcWebProtection::MalwareScannerEnable(bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcWebProtection::MalwareScannerEnable");
+    Detail::RequestProtectedChange(
+        *this, "CorvaneServiceKernel::RpcWebProtection::MalwareScannerEnable", L"MalwareScannerEnable",
+        Detail::ProtectedChangeLog::Lines(std::wstring(), EnableDetail(enable)), [enable](RpcWebProtection& self) {
+            if (const auto options = self.Options()) options->MalwareScannerEnable(enable);
+        });
+}
+
+void RpcWebProtection::MalwareUrlsDetectionEnable(bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcWebProtection::MalwareUrlsDetectionEnable");
+    Detail::RequestProtectedChange(
+        *this, "CorvaneServiceKernel::RpcWebProtection::MalwareUrlsDetectionEnable", L"MalwareUrlsDetectionEnable",
+        Detail::ProtectedChangeLog::Lines(std::wstring(), EnableDetail(enable)), [enable](RpcWebProtection& self) {
+            if (const auto options = self.Options()) options->MalwareUrlsDetectionEnable(enable);
+        });
+}
+
+void RpcWebProtection::ScanArchivesEnable(bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcWebProtection::ScanArchivesEnable");
+    Detail::RequestProtectedChange(
+        *this, "CorvaneServiceKernel::RpcWebProtection::ScanArchivesEnable", L"ScanArchivesEnable",
+        Detail::ProtectedChangeLog::Lines(std::wstring(), EnableDetail(enable)), [enable](RpcWebProtection& self) {
+            if (const auto options = self.ScannerOptions()) options->ScanArchives(enable);
+        });
+}
+
+void RpcWebProtection::ScanPackedEnable(bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcWebProtection::ScanPackedEnable");
+    Detail::RequestProtectedChange(
+        *this, "CorvaneServiceKernel::RpcWebProtection::ScanPackedEnable", L"ScanPackedEnable",
+        Detail::ProtectedChangeLog::Lines(std::wstring(), EnableDetail(enable)), [enable](RpcWebProtection& self) {
+            if (const auto options = self.ScannerOptions()) options->ScanPacked(enable);
+        });
+}
+
+// Smart scan stays open, as real-time protection's does.
+void RpcWebProtection::SmartScanEnable(bool enable) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::SmartScanEnable", L"SmartScanEnable",
+                                   Detail::ProtectedChangeLog::Lines(std::wstring(), EnableDetail(enable)),
+                                   [enable](RpcWebProtection& self) {
+                                       if (const auto options = self.ScannerOptions()) options->SmartScan(enable);
+                                   });
+}
+
+void RpcWebProtection::DeepScanEnable(bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcWebProtection::DeepScanEnable");
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::DeepScanEnable", L"DeepScanEnable",
+                                   Detail::ProtectedChangeLog::Lines(std::wstring(), EnableDetail(enable)),
+                                   [enable](RpcWebProtection& self) {
+                                       if (const auto options = self.ScannerOptions()) options->DeepScan(enable);
+                                   });
+}
+
+// Parental control: presets and their exclusions stay open to every local user, behind the PIN lock.
+void RpcWebProtection::CurrentPreset(const std::wstring& id) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::CurrentPreset", L"CurrentPreset",
+                                   Detail::ProtectedChangeLog::NoLines(), [id](RpcWebProtection& self) {
+                                       const auto director = self.ParentalControl();
+                                       const auto options = director ? director->Options() : nullptr;
+                                       if (options) options->CurrentPreset(id);
+                                   });
+}
+
+void RpcWebProtection::UpdatePreset(const std::wstring& id, const ParentalControlPreset& preset) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::UpdatePreset", L"UpdatePreset",
+                                   Detail::ProtectedChangeLog::NoLines(), [id, preset](RpcWebProtection& self) {
+                                       if (const auto found = self.FindPreset(id)) FillIn(*found, preset);
+                                   });
+}
+
+void RpcWebProtection::UpdatePresetCategories(const std::wstring& id, const CategoryMap& categories) {
+    Detail::RequestProtectedChange(
+        *this, "CorvaneServiceKernel::RpcWebProtection::UpdatePresetCategories", L"UpdatePresetCategories",
+        Detail::ProtectedChangeLog::Lines(std::wstring(), L". Id = " + id), [id, categories](RpcWebProtection& self) {
+            if (const auto found = self.FindPreset(id)) found->UpdateCategories(categories);
+        });
+}
+
+void RpcWebProtection::UpdatePresetName(const std::wstring& id, const std::wstring& name) {
+    Detail::RequestProtectedChange(
+        *this, "CorvaneServiceKernel::RpcWebProtection::UpdatePresetName", L"UpdatePresetName",
+        Detail::ProtectedChangeLog::Lines(std::wstring(), L". Id = " + LoggedName(id) + L" Name = " + LoggedName(name)),
+        [id, name](RpcWebProtection& self) {
+            if (const auto found = self.FindPreset(id)) found->Name(name);
+        });
+}
+
+void RpcWebProtection::AddPreset(const ParentalControlPreset& preset) {
+    Detail::RequestProtectedChange(
+        *this, "CorvaneServiceKernel::RpcWebProtection::AddPreset", L"AddPreset",
+        Detail::ProtectedChangeLog::Lines(std::wstring(), L". Preset Name = " + LoggedName(preset.Name)),
+        [preset](RpcWebProtection& self) {
+            const auto director = self.ParentalControl();
+            const auto set = director ? director->Presets() : nullptr;
+            if (!set) return;
+            const PresetObject created = set->Create();
+            if (!created) return;
+            FillIn(*created, preset);
+            set->Add(created);
+        });
+}
+
+void RpcWebProtection::RemovePreset(const std::wstring& id) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::RemovePreset", L"RemovePreset",
+                                   Detail::ProtectedChangeLog::Lines(std::wstring(), L". Id = " + LoggedName(id)),
+                                   [id](RpcWebProtection& self) {
+                                       const auto director = self.ParentalControl();
+                                       const auto set = director ? director->Presets() : nullptr;
+                                       if (set) set->Remove(id);
+                                   });
+}
+
+void RpcWebProtection::AddExcludeUrls(const std::wstring& id, const std::vector<std::wstring>& urls) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::AddExcludeUrls", L"AddExcludeUrls",
+                                   Detail::ProtectedChangeLog::Lines(std::wstring(), L". Id = " + LoggedName(id)),
+                                   [id, urls](RpcWebProtection& self) {
+                                       if (const auto list = self.FindExcludeUrls(id)) list->Add(urls);
+                                   });
+}
+
+void RpcWebProtection::DeleteExcludeUrls(const std::wstring& id, const std::vector<std::uint64_t>& ids) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::DeleteExcludeUrls",
+                                   L"DeleteExcludeUrls",
+                                   Detail::ProtectedChangeLog::Lines(std::wstring(), L". Id = " + LoggedName(id)),
+                                   [id, ids](RpcWebProtection& self) {
+                                       if (const auto list = self.FindExcludeUrls(id)) list->Delete(ids);
+                                   });
+}
+
+void RpcWebProtection::ClearExcludeUrls(const std::wstring& id) {
+    Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::ClearExcludeUrls",
+                                   L"ClearExcludeUrls", Detail::ProtectedChangeLog::NoLines(),
+                                   [id](RpcWebProtection& self) {
+                                       if (const auto list = self.FindExcludeUrls(id)) list->Clear();
+                                   });
 }
 
 }  // namespace CorvaneServiceKernel

@@ -1,33 +1,124 @@
 #pragma once
 
+#include "CorvaneParentalControl/IDirector.h"
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
-#include "RCF/ServerStub.h"
+#include "CorvaneWebProtection/IDirector.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
+#include <boost/enable_shared_from_this.hpp>
+#include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/signals2/connection.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace CorvaneServiceKernel {
 
 extern template class Detail::SignalsEmiterImpl<RpcWebProtectionImplData>;
 
-// Stands in for the server object of IRpcWebProtection until the object that serves its module takes its place:
-// programs identify and open their callback connections as they will then, and every other call is refused
-// as not available in this build.
+// The server object of IRpcWebProtection: web protection's switches, its malware scanner's options, and parental
+// control's presets with their excluded addresses. Reads go to the module set on every call; every change waits for
+// the PIN lock and reaches its module when it runs, and a change that switches a protection off is refused to a
+// caller outside the administrators first. The web protection module's twelve signals and its scanner's five go to
+// every recorded program.
+//
+// Threads: the methods run on the interface server's threads, queued changes on the PIN lock's action worker, the
+// relays on whichever thread raised the signal. The connections change only in AttachSignals (before the object
+// serves).
 class RpcWebProtection final : public Detail::SignalsEmiterImpl<RpcWebProtectionImplData>,
                                public RpcWebProtectionImplData,
-                               public RCF::Detail::RawServant {
+                               public boost::enable_shared_from_this<RpcWebProtection> {
   public:
+    // The most exclusions one QueryExcludeUrls hands back, so that a reply stays far below the frame limit.
+    static constexpr std::uint64_t MaxExcludeUrlsPerQuery = 10000;
+
     RpcWebProtection();
     ~RpcWebProtection();
 
-    // Connects the module's signals to the callbacks; the stand-in serves no module and connects nothing.
+    // Connects the module's signals and its scanner's to the callbacks, each replacing its earlier connection;
+    // nothing without the module.
     void AttachSignals();
-    // Takes the module set, attaches and tells the connected programs whether the module is there; the stand-in
-    // reaches no module, so for the programs it is not (`Initialized` false).
+    // Takes the module set, attaches and tells the connected programs whether web protection is there.
     void SetModules(boost::shared_ptr<Modules> modules);
+    // Tells every connected program whether web protection is there now.
+    void SendInitialized();
 
-    void InvokeRaw(RCF::Detail::ServerCall& call) override;
+    // Whether both engines web protection needs are installed; the module plays no part.
+    bool Installed();
+    bool Initialized();
+    void Enable(bool enable);
+    bool Enabled();
+    void PhishingDetectionEnable(bool enable);
+    bool PhishingDetectionEnabled();
+    void AdultContentDetectionEnable(bool enable);
+    bool AdultContentDetectionEnabled();
+    bool AdultContentDetectionIgnoreWebProtectionEnabled();
+    // The block pages' language, passed at once: no PIN lock.
+    void CurrentLocale(std::int32_t locale);
+    void CurrentPreset(const std::wstring& id);
+    std::wstring CurrentPreset();
+    // The record and the list go back as they came when there is nothing to read; the list is appended to.
+    void QueryPreset(const std::wstring& id, ParentalControlPreset& preset);
+    void QueryPresets(std::vector<ParentalControlPreset>& presets);
+    void UpdatePreset(const std::wstring& id, const ParentalControlPreset& preset);
+    void UpdatePresetCategories(const std::wstring& id, const CategoryMap& categories);
+    void UpdatePresetName(const std::wstring& id, const std::wstring& name);
+    void AddPreset(const ParentalControlPreset& preset);
+    void RemovePreset(const std::wstring& id);
+    bool IsDefaultPreset(const std::wstring& id);
+    std::uint64_t ExcludeUrlsCount(const std::wstring& id);
+    bool ExcludeUrlExsists(const std::wstring& id, const std::wstring& url);
+    // At most MaxExcludeUrlsPerQuery entries are asked for, whatever the count.
+    void QueryExcludeUrls(const std::wstring& id, std::uint64_t offset, std::uint64_t count,
+                          std::vector<CorvaneParentalControl::ExcludeUrl>& urls);
+    void AddExcludeUrls(const std::wstring& id, const std::vector<std::wstring>& urls);
+    void DeleteExcludeUrls(const std::wstring& id, const std::vector<std::uint64_t>& ids);
+    void ClearExcludeUrls(const std::wstring& id);
+    bool AntiPhishingInitialized();
+    bool ParentalControlInitialized();
+    bool MalwareScannerInitialized();
+    bool MalwareUrlsInitialized();
+    bool MalwareScannerEnabled();
+    bool MalwareUrlsDetectionEnabled();
+    void MalwareScannerEnable(bool enable);
+    void MalwareUrlsDetectionEnable(bool enable);
+    void ScanArchivesEnable(bool enable);
+    void ScanPackedEnable(bool enable);
+    void SmartScanEnable(bool enable);
+    void DeepScanEnable(bool enable);
+    bool ScanArchivesEnabled();
+    bool ScanPackedEnabled();
+    bool SmartScanEnabled();
+    bool DeepScanEnabled();
+
+  private:
+    boost::intrusive_ptr<CorvaneWebProtection::IDirector> Director() const;
+    boost::intrusive_ptr<CorvaneWebProtection::IOptions> Options() const;
+    boost::intrusive_ptr<CorvaneWebProtection::IMalwareScannerOptions> ScannerOptions() const;
+    boost::intrusive_ptr<CorvaneParentalControl::IDirector> ParentalControl() const;
+    boost::intrusive_ptr<CorvaneParentalControl::IPreset> FindPreset(const std::wstring& id) const;
+    boost::intrusive_ptr<CorvaneParentalControl::IExcludeUrls> FindExcludeUrls(const std::wstring& id) const;
+
+    boost::signals2::scoped_connection enabled_;
+    boost::signals2::scoped_connection phishingDetectionEnabled_;
+    boost::signals2::scoped_connection adultContentDetectionEnabled_;
+    boost::signals2::scoped_connection malwareScannerEnabled_;
+    boost::signals2::scoped_connection malwareUrlsDetectionEnabled_;
+    boost::signals2::scoped_connection currentPresetChanged_;
+    boost::signals2::scoped_connection presetAdded_;
+    boost::signals2::scoped_connection presetRemoved_;
+    boost::signals2::scoped_connection presetUpdated_;
+    boost::signals2::scoped_connection excludeUrlsAdded_;
+    boost::signals2::scoped_connection excludeUrlsDeleted_;
+    boost::signals2::scoped_connection excludeUrlsCleared_;
+    boost::signals2::scoped_connection scanArchivesEnabled_;
+    boost::signals2::scoped_connection scanPackedEnabled_;
+    boost::signals2::scoped_connection deepScanEnabled_;
+    boost::signals2::scoped_connection smartScanEnabled_;
+    boost::signals2::scoped_connection malwareScannerInitialized_;
 };
 
 }  // namespace CorvaneServiceKernel

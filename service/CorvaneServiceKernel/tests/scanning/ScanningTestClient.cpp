@@ -26,6 +26,11 @@
 //     ScanningTestClient realtime <ScanAction|MaxFileSize> <number>
 //     ScanningTestClient realtime Enabled             (writes 0 or 1)
 //     ScanningTestClient realtime-history <DeleteRecords <record id>|DeleteAllRecords|TotalRecordsCount>
+//     ScanningTestClient web <Enable|PhishingDetectionEnable|AdultContentDetectionEnable|MalwareScannerEnable|
+//                             MalwareUrlsDetectionEnable|ScanArchivesEnable|ScanPackedEnable|DeepScanEnable> <0|1>
+//     ScanningTestClient web AddPreset <name>
+//     ScanningTestClient web-listen      (opens its callback connection, writes "ready", then each Enabled callback
+//                                         as "Enabled <0|1>", until its input ends)
 
 #include "CorvaneServiceKernel/IRpcAvcEngine.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
@@ -39,7 +44,10 @@
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"
+#include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "RCF/Exception.h"
+#include "RCF/RcfServer.h"
+#include "RCF/ScriptedServant.h"
 #include "StringHelper/StringHelper.h"
 
 #include <exception>
@@ -162,6 +170,44 @@ int Run(const std::vector<std::string>& words) {
         else if (word(1) == "TotalRecordsCount")
             std::cout << client.TotalRecordsCount() << '\n';
         else
+            return UnknownCommand;
+    } else if (what == "web-listen") {
+        RCF::ScriptedServant<Kernel::IRpcWebProtectionSignal> signals;
+        signals.on<1>([](bool on) { std::cout << "Enabled " << on << std::endl; });
+        RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
+        server.bind<Kernel::IRpcWebProtectionSignal>(signals);
+        server.start();
+        auto client = Client<Kernel::IRpcWebProtection>();
+        RCF::createCallbackConnection(client, server);
+        std::cout << "ready" << std::endl;
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+    } else if (what == "web") {
+        auto client = Client<Kernel::IRpcWebProtection>();
+        const std::string method = word(1);
+        const auto on = [&number] { return number(2) != 0; };
+        if (method == "Enable")
+            client.Enable(on());
+        else if (method == "PhishingDetectionEnable")
+            client.PhishingDetectionEnable(on());
+        else if (method == "AdultContentDetectionEnable")
+            client.AdultContentDetectionEnable(on());
+        else if (method == "MalwareScannerEnable")
+            client.MalwareScannerEnable(on());
+        else if (method == "MalwareUrlsDetectionEnable")
+            client.MalwareUrlsDetectionEnable(on());
+        else if (method == "ScanArchivesEnable")
+            client.ScanArchivesEnable(on());
+        else if (method == "ScanPackedEnable")
+            client.ScanPackedEnable(on());
+        else if (method == "DeepScanEnable")
+            client.DeepScanEnable(on());
+        else if (method == "AddPreset") {
+            Kernel::ParentalControlPreset preset;
+            preset.Name = StringHelper::ToWide(word(2));
+            client.AddPreset(preset);
+        } else
             return UnknownCommand;
     } else if (what == "clear-scan-paths") {
         Client<Kernel::IRpcScanner>().ClearScanPaths(static_cast<CorvaneCommon::ScanType::Enum>(number(1)));

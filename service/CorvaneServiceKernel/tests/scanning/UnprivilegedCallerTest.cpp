@@ -4,11 +4,17 @@
 // `nobody`.
 
 #include "FakeNetworkProtection.h"
+#include "FakeWebProtection.h"
 #include "ProtectionFakes.h"
 #include "Rpc/RpcNetworkProtection.h"
+#include "Rpc/RpcWebProtection.h"
 #include "ScanningTestSupport.h"
+#include "outside/CorvaneParentalControl/src/DirectorImpl.h"
+#include "outside/CorvaneParentalControl/src/ParametersImpl.h"
 
+#include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "StringHelper/StringHelper.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -345,6 +351,60 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMaySwitchOffEmailProtectionBeh
     for (const wchar_t* method : {L"IRpcEmailProtection::Enable", L"IRpcAvcEngine::Enable", L"IRpcHalvenet::Enable"})
         EXPECT_EQ(CountLinesContaining(std::wstring(L"Refused ") + method + L" from process ", Logger::LevelWarning),
                   1u);
+}
+
+// Web protection: switching it or one of its checks off is kept to administrators; switching on and parental control
+// stay open to every user.
+TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMaySwitchOffWebProtectionOrOneOfItsChecks) {
+    const auto group = GroupNobodyLacks(gid_);
+    if (!group) GTEST_SKIP() << "no group that user nobody lacks";
+    const struct group* own = ::getgrgid(gid_);
+    if (!own) GTEST_SKIP() << "user nobody's group has no name";
+    const std::string nobodysGroup = own->gr_name;
+    boost::filesystem::remove_all(CorvaneCommon::DataFolder() / "Options");
+    const auto web = DllHelper::Create<FakeWebProtection>(true);
+    modules_->SetWebProtection(web);
+    const boost::intrusive_ptr<CorvaneParentalControl::IDirector> parental =
+        DllHelper::Create<CorvaneParentalControl::Detail::DirectorImpl>(
+            boost::intrusive_ptr<CorvaneParentalControl::IParameters>(
+                DllHelper::Create<CorvaneParentalControl::Detail::ParametersImpl>()));
+    modules_->SetParentalControl(parental);
+    UsePinCode();
+    Serve();
+    const std::vector<std::string> lowering = {"Enable",
+                                               "PhishingDetectionEnable",
+                                               "AdultContentDetectionEnable",
+                                               "MalwareScannerEnable",
+                                               "MalwareUrlsDetectionEnable",
+                                               "ScanArchivesEnable",
+                                               "ScanPackedEnable",
+                                               "DeepScanEnable"};
+    {
+        const CorvaneTestSupport::ScopedEnvironment setting("CORVANE_ADMINISTRATOR_GROUP", group->first);
+        for (const std::string& method : lowering) {
+            SCOPED_TRACE(method);
+            EXPECT_EQ(RunAsNobody({"web", method, "0"}), RCF::RcfError_AccessDenied);
+            EXPECT_EQ(
+                CountLinesContaining(L"Refused IRpcWebProtection::" + StringHelper::ToWide(method) + L" from process ",
+                                     Logger::LevelWarning),
+                1u);
+        }
+        EXPECT_EQ(CountLinesContaining(L"PinCode::Request - ", Logger::LevelDebug), 0u) << "nothing was queued";
+        EXPECT_EQ(RunAsNobody({"web", "ScanArchivesEnable", "1"}), 0);
+        EXPECT_EQ(RunAsNobody({"web", "AddPreset", "nobody's"}), 0);
+    }
+    {
+        const CorvaneTestSupport::ScopedEnvironment setting("CORVANE_ADMINISTRATOR_GROUP", nobodysGroup);
+        EXPECT_EQ(RunAsNobody({"web", "PhishingDetectionEnable", "0"}), 0);
+    }
+    ASSERT_TRUE(web->journal.WaitFor(2));
+    EXPECT_THAT(web->journal.Entries(), ElementsAre("ScanArchives 1", "PhishingDetectionEnable 0"))
+        << "the refused requests queued nothing";
+    std::vector<boost::intrusive_ptr<CorvaneParentalControl::IPreset>> presets;
+    parental->Presets()->Query(presets);
+    ASSERT_EQ(presets.size(), 6u);
+    EXPECT_EQ(presets.back()->Name(), L"nobody's");
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), lowering.size());
 }
 
 TEST_F(AdministratorRightsTest, OnlyTheGroupTheSettingNamesCountsAndAnUnknownNameMakesNoOneAMember) {

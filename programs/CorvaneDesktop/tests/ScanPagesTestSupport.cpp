@@ -130,6 +130,10 @@ void ScanPageTest::Open() {
     ASSERT_TRUE(application_);
     coordinator_ = boost::dynamic_pointer_cast<ScanCoordinator>(registry->CreateChild(L"ScanCoordinator"));
     ASSERT_TRUE(coordinator_);
+    // The connection worker posts its first step from its own thread: it must have found the service away before
+    // the fake serves, or it would connect behind the test's back.
+    ASSERT_TRUE(driver_->RunUntil(
+        [] { return CorvaneCommon::ApplicationServer::Instance()->StepsRunForTesting() > 0; }, std::chrono::seconds(20)));
     RunUntilIdle();
     application_->Show();
     fake_->Start();

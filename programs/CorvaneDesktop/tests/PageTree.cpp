@@ -78,6 +78,10 @@ void PageTree::Open() {
     top_ = MarkupFrame::MarkupFrameFactory::Instance()->CreateTop(L"Application");
     application_ = boost::dynamic_pointer_cast<Application>(top_);
     ASSERT_TRUE(application_);
+    // The connection worker posts its first step from its own thread: wait for it, so that it never runs later
+    // behind the test's back.
+    ASSERT_TRUE(driver_->RunUntil(
+        [] { return CorvaneCommon::ApplicationServer::Instance()->StepsRunForTesting() > 0; }, std::chrono::seconds(20)));
     RunUntilIdle();
     application_->Show();
     RunUntilIdle();

@@ -2,6 +2,7 @@
 // when it is refused, and how emissions reach (and drop) the recorded programs.
 
 #include "CorvaneServiceKernel/IRpcApplication.h"
+#include "CorvaneTestSupport/LineReader.h"
 #include "HostingTestSupport.h"
 #include "RCF/Exception.h"
 #include "Rpc/RPCServer.h"
@@ -276,6 +277,7 @@ class ChildProgram {
         ::close(report[1]);
         control_ = control[1];
         report_ = report[0];
+        lines_.Reset(report_);
     }
     ~ChildProgram() {
         if (control_ >= 0) ::close(control_);
@@ -291,22 +293,7 @@ class ChildProgram {
     void Connect() { (void)!::write(control_, "c", 1); }
 
     // Waits for the next line the child reports; empty when none came in time.
-    std::string NextLine() {
-        for (;;) {
-            const std::size_t end = buffer_.find('\n');
-            if (end != std::string::npos) {
-                const std::string line = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                return line;
-            }
-            pollfd descriptor{report_, POLLIN, 0};
-            if (::poll(&descriptor, 1, static_cast<int>(Patience.count())) <= 0) return std::string();
-            char chunk[4096];
-            const ssize_t length = ::read(report_, chunk, sizeof chunk);
-            if (length <= 0) return std::string();
-            buffer_.append(chunk, static_cast<std::size_t>(length));
-        }
-    }
+    std::string NextLine() { return lines_.NextLine(Patience); }
 
   private:
     [[noreturn]] static void Run(int control, int report) {
@@ -335,7 +322,7 @@ class ChildProgram {
     pid_t pid_ = -1;
     int control_ = -1;
     int report_ = -1;
-    std::string buffer_;
+    CorvaneTestSupport::LineReader lines_;
 };
 
 class TwoPrograms : public HostingFixture {};

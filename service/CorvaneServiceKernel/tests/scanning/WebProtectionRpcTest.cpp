@@ -3,6 +3,7 @@
 // the parental-control methods against the parental-control module, and the module's signals relayed as callbacks.
 
 #include "CorvaneCommon/ProductFolder.h"
+#include "CorvaneTestSupport/LineReader.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "FakeWebProtection.h"
@@ -99,6 +100,7 @@ class ListeningProgram {
         ::close(output[1]);
         control_ = input[1];
         report_ = output[0];
+        lines_.Reset(report_);
     }
     ~ListeningProgram() {
         Kill();
@@ -114,28 +116,13 @@ class ListeningProgram {
         pid_ = -1;
     }
     // The next line it wrote, or empty when none came in time.
-    std::string NextLine() {
-        for (;;) {
-            const auto end = buffer_.find('\n');
-            if (end != std::string::npos) {
-                const std::string line = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                return line;
-            }
-            pollfd descriptor{report_, POLLIN, 0};
-            if (::poll(&descriptor, 1, static_cast<int>(Patience.count())) <= 0) return std::string();
-            char chunk[256];
-            const ssize_t length = ::read(report_, chunk, sizeof chunk);
-            if (length <= 0) return std::string();
-            buffer_.append(chunk, static_cast<std::size_t>(length));
-        }
-    }
+    std::string NextLine() { return lines_.NextLine(Patience); }
 
   private:
     pid_t pid_ = -1;
     int control_ = -1;
     int report_ = -1;
-    std::string buffer_;
+    CorvaneTestSupport::LineReader lines_;
 };
 
 class WebProtectionRpcTest : public ScanningFixture {

@@ -248,16 +248,22 @@ boost::intrusive_ptr<ISignals> DirectorImpl<Interface>::Signals() {
 }
 
 template <class Interface>
+template <class Field, class Value, class Signal>
+void DirectorImpl<Interface>::KeepAndSignal(Field Settings::*field, Value value, Signal& signal) {
+    if (!UpdateCore()) return;
+    Settings settings;
+    options_.ReadSettings(settings);
+    settings.*field = value;
+    Stored(options_.SaveSettings(settings));
+    signal(value);
+}
+
+template <class Interface>
 void DirectorImpl<Interface>::Enable(bool enable) {
     CORVANE_NP_LOG(Logger::LevelInfo, L"enable = " << (enable ? 1 : 0));
     SettingsLock lock(core_, functions_);
     (*functions_->FwCore_setEnabled)(core_.get(), enable ? 1 : 0);
-    if (!UpdateCore()) return;
-    Settings settings;
-    options_.ReadSettings(settings);
-    settings.enabled = enable;
-    Stored(options_.SaveSettings(settings));
-    signals_->enabled(enable);
+    KeepAndSignal(&Settings::enabled, enable, signals_->enabled);
 }
 
 template <class Interface>
@@ -276,24 +282,14 @@ template <class Interface>
 void DirectorImpl<Interface>::DefaultAction(Action::Enum action) {
     SettingsLock lock(core_, functions_);
     (*functions_->FwCore_setDefaultAction)(core_.get(), action);
-    if (!UpdateCore()) return;
-    Settings settings;
-    options_.ReadSettings(settings);
-    settings.default_action = action;
-    Stored(options_.SaveSettings(settings));
-    signals_->defaultActionChanged(action);
+    KeepAndSignal(&Settings::default_action, action, signals_->defaultActionChanged);
 }
 
 template <class Interface>
 void DirectorImpl<Interface>::EnableMonitorProcessChanges(bool enable) {
     SettingsLock lock(core_, functions_);
     (*functions_->FwCore_setMonitorProcessChanges)(core_.get(), enable ? 1 : 0);
-    if (!UpdateCore()) return;
-    Settings settings;
-    options_.ReadSettings(settings);
-    settings.enabled_monitor_process_changes = enable;
-    Stored(options_.SaveSettings(settings));
-    signals_->monitorProcessChangesEnabled(enable);
+    KeepAndSignal(&Settings::enabled_monitor_process_changes, enable, signals_->monitorProcessChangesEnabled);
 }
 
 template <class Interface>
@@ -306,12 +302,7 @@ template <class Interface>
 void DirectorImpl<Interface>::EnableIsc(bool enable) {
     SettingsLock lock(core_, functions_);
     (*functions_->FwCore_setIcsEnabled)(core_.get(), enable ? 1 : 0);
-    if (!UpdateCore()) return;
-    Settings settings;
-    options_.ReadSettings(settings);
-    settings.enabled_isc = enable;
-    Stored(options_.SaveSettings(settings));
-    signals_->iscEnabled(enable);
+    KeepAndSignal(&Settings::enabled_isc, enable, signals_->iscEnabled);
 }
 
 template <class Interface>
@@ -324,12 +315,7 @@ template <class Interface>
 void DirectorImpl<Interface>::EnableBlockPortScans(bool enable) {
     SettingsLock lock(core_, functions_);
     (*functions_->FwCore_setBlockPortScans)(core_.get(), enable ? 1 : 0);
-    if (!UpdateCore()) return;
-    Settings settings;
-    options_.ReadSettings(settings);
-    settings.enabled_block_port_scans = enable;
-    Stored(options_.SaveSettings(settings));
-    signals_->blockPortScansEnabled(enable);
+    KeepAndSignal(&Settings::enabled_block_port_scans, enable, signals_->blockPortScansEnabled);
 }
 
 template <class Interface>

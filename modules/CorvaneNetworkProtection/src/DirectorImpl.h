@@ -98,6 +98,9 @@ class DirectorImpl : public Interface {
     void DestroyRule(void* coreRule);
     // Logs a change the core took but the store did not.
     void Stored(bool stored);
+    // After a switch was handed to the core: once the core applied it, the store keeps it and the signal tells.
+    template <class Field, class Value, class Signal>
+    void KeepAndSignal(Field Settings::*field, Value value, Signal& signal);
 
     boost::intrusive_ptr<IParameters> parameters_;
     boost::intrusive_ptr<SignalsImpl> signals_;

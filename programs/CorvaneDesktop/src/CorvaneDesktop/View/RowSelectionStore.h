@@ -1,13 +1,13 @@
 #pragma once
 
+#include "sqlitepp/session.h"
+#include "sqlitepp/statement.h"
+
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
 #include <exception>
 #include <string>
-
-namespace sqlitepp {
-class session;
-}
 
 namespace CorvaneDesktop {
 namespace View {
@@ -20,6 +20,23 @@ class RowSelectionStore {
     // its table when only the creation failed, so that later statements fail and are logged.
     static boost::shared_ptr<sqlitepp::session> Open(const char* function, const std::string& create);
     static void LogError(const char* function, const std::exception& error);
+
+    // Whether the row the query's one key names is checked. No store, no row, or a store that cannot answer is
+    // unchecked; a failure is logged under `function` when one is given.
+    template <class Key>
+    static bool Checked(const boost::shared_ptr<sqlitepp::session>& store, const char* query, const Key& key,
+                        const char* function = nullptr) {
+        if (!store) return false;
+        try {
+            std::int64_t checked = 0;
+            sqlitepp::statement select(*store);
+            select << query, sqlitepp::into(checked), sqlitepp::use(key);
+            return select.exec() && checked != 0;
+        } catch (const std::exception& error) {
+            if (function) LogError(function, error);
+            return false;
+        }
+    }
 };
 
 }  // namespace View

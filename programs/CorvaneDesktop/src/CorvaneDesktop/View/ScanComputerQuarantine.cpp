@@ -118,19 +118,9 @@ void ScanComputerQuarantine::TableDataRequest(boost::intrusive_ptr<MarkupFrame::
             const CorvaneServiceKernel::QuarantineRecord& record = records[i - 1];
             row->SetDisabled(false);
             row->SetAttribute("guid", record.Id);
-            std::int32_t checked = 0;
-            if (store_) {
-                try {
-                    sqlitepp::statement select(*store_);
-                    select << "select checked from noname where guid=:guid", sqlitepp::into(checked),
-                        sqlitepp::use(record.Id);
-                    if (!select.exec()) checked = 0;
-                } catch (const std::exception&) {
-                    // A row the store cannot answer for is drawn unchecked.
-                    checked = 0;
-                }
-            }
-            row->SetChecked(checked != 0);
+            // A row the store cannot answer for is drawn unchecked.
+            row->SetChecked(
+                RowSelectionStore::Checked(store_, "select checked from noname where guid=:guid", record.Id));
             SetCellText(row, 0, record.ThreatName);
             SetCellText(row, 1, ScanTexts::ShownPath(record.Path));
         } else {

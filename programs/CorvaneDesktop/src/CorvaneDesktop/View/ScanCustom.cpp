@@ -185,16 +185,8 @@ void ScanCustom::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> ta
 }
 
 bool ScanCustom::RowChecked(const std::wstring& id) {
-    if (!store_) return false;
-    try {
-        std::uint64_t checked = 0;
-        sqlitepp::statement select(*store_);
-        select << "select checked from noname where id=:id", sqlitepp::into(checked), sqlitepp::use(id);
-        return select.exec() && checked != 0;
-    } catch (const std::exception& error) {
-        RowSelectionStore::LogError("CorvaneDesktop::View::ScanCustom::RowChecked", error);
-        return false;
-    }
+    return RowSelectionStore::Checked(store_, "select checked from noname where id=:id", id,
+                                      "CorvaneDesktop::View::ScanCustom::RowChecked");
 }
 
 void ScanCustom::UpdateRemoveButton() {

@@ -137,19 +137,8 @@ void ScanReportList::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement
             const CorvaneServiceKernel::ScannerHistoryReport& report = reports[i - 1];
             row->SetDisabled(false);
             row->SetAttribute("id", std::to_wstring(report.Id));
-            std::int32_t checked = 0;
-            if (store_) {
-                try {
-                    sqlitepp::statement select(*store_);
-                    select << "select checked from noname where id=:id", sqlitepp::into(checked),
-                        sqlitepp::use(report.Id);
-                    if (!select.exec()) checked = 0;
-                } catch (const std::exception&) {
-                    // A row the store cannot answer for is drawn unchecked.
-                    checked = 0;
-                }
-            }
-            row->SetChecked(checked != 0);
+            // A row the store cannot answer for is drawn unchecked.
+            row->SetChecked(RowSelectionStore::Checked(store_, "select checked from noname where id=:id", report.Id));
             SetCellText(row, 0, CorvaneDesktop::ScanType::ToString(report.ScanType));
             SetCellText(row, 1, StringHelper::LocalTimeText(report.StartTime));
         } else {

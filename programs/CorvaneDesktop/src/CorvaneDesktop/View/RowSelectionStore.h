@@ -37,6 +37,10 @@ class RowSelectionStore {
             return false;
         }
     }
+
+    // How many rows are checked; a store that cannot answer (or none) counts none, its failure logged under
+    // `function`.
+    static std::uint64_t CheckedCount(const boost::shared_ptr<sqlitepp::session>& store, const char* function);
 };
 
 }  // namespace View

@@ -1,6 +1,7 @@
 #include "CorvaneDesktop/View/ScanComputerQuarantine.h"
 
 #include "CorvaneDesktop/View/RowSelectionStore.h"
+#include "CorvaneDesktop/View/RowWindow.h"
 #include "CorvaneDesktop/View/ScanTexts.h"
 #include "MarkupFrame/IElement.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
@@ -19,10 +20,6 @@ enum Clicked : std::size_t { ScanComputerClicked, BackClicked, RestoreClicked, D
 
 const wchar_t* const Table = L"#scan-computer-quarantine-table table";
 const wchar_t* const Row = L"#scan-computer-quarantine-table table > tr";
-void SetCellText(const boost::intrusive_ptr<MarkupFrame::IElement>& row, std::size_t cell, const std::wstring& text) {
-    if (const boost::intrusive_ptr<MarkupFrame::IElement> element = row->Child(cell)) element->SetText(text);
-}
-
 const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
                              L"ScanComputerQuarantine", [] { return boost::make_shared<ScanComputerQuarantine>(); }),
                          true);
@@ -95,57 +92,37 @@ void ScanComputerQuarantine::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElem
 void ScanComputerQuarantine::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
                                               MarkupFrame::TableRequest& request) {
     if (!table || !table->Matches(Table)) return;
-    const std::uint64_t rows = request.lastRow + 1 - request.firstRow;
     std::uint64_t total = 0;
     countRequest_(&total);
     request.total = total;
     total_.store(total);
-    // The window ends at or before the last record and is as full as the list allows.
-    if (rows >= total)
-        request.offset = 0;
-    else if (total - rows < request.offset)
-        request.offset = total - rows;
+    const std::uint64_t rows = RowWindow::Fit(request, total);
     std::vector<CorvaneServiceKernel::QuarantineRecord> records;
     if (total != 0)
         recordsRequest_(static_cast<std::uint32_t>(request.offset), static_cast<std::uint32_t>(rows), &records);
-
-    const boost::intrusive_ptr<MarkupFrame::ITableElement> rowsOf = table->AsTable();
-    for (std::uint64_t i = request.firstRow; rowsOf && i <= request.lastRow; ++i) {
-        const boost::intrusive_ptr<MarkupFrame::IElement> row = rowsOf->Row(i);
-        if (!row) continue;
-        // Data rows are numbered from 1: row i shows record i - 1 of the window.
-        if (i >= 1 && i - 1 < records.size()) {
-            const CorvaneServiceKernel::QuarantineRecord& record = records[i - 1];
-            row->SetDisabled(false);
+    RowWindow::Draw(
+        table, request, records,
+        [this](const boost::intrusive_ptr<MarkupFrame::IElement>& row,
+               const CorvaneServiceKernel::QuarantineRecord& record) {
             row->SetAttribute("guid", record.Id);
             // A row the store cannot answer for is drawn unchecked.
             row->SetChecked(
                 RowSelectionStore::Checked(store_, "select checked from noname where guid=:guid", record.Id));
-            SetCellText(row, 0, record.ThreatName);
-            SetCellText(row, 1, ScanTexts::ShownPath(record.Path));
-        } else {
+            RowWindow::SetCellText(row, 0, record.ThreatName);
+            RowWindow::SetCellText(row, 1, ScanTexts::ShownPath(record.Path));
+        },
+        [](const boost::intrusive_ptr<MarkupFrame::IElement>& row) {
             row->SetChecked(false);
             row->RemoveAttribute("guid");
-            SetCellText(row, 0, std::wstring());
-            SetCellText(row, 1, std::wstring());
-            row->SetDisabled(true);
-        }
-    }
+            RowWindow::SetCellText(row, 0, std::wstring());
+            RowWindow::SetCellText(row, 1, std::wstring());
+        });
     UpdateButtons();
 }
 
 void ScanComputerQuarantine::UpdateButtons() {
-    std::uint64_t checked = 0;
-    if (store_) {
-        try {
-            sqlitepp::statement count(*store_);
-            count << "select count(*) from noname where checked=1", sqlitepp::into(checked);
-            count.exec();
-        } catch (const std::exception& error) {
-            RowSelectionStore::LogError("CorvaneDesktop::View::ScanComputerQuarantine::UpdateButtons", error);
-            checked = 0;
-        }
-    }
+    const std::uint64_t checked =
+        RowSelectionStore::CheckedCount(store_, "CorvaneDesktop::View::ScanComputerQuarantine::UpdateButtons");
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     MarkupFrame::Detail::PageElements::SetDisabled(
         document, L"#scan-computer-quarantine-restore, #scan-computer-quarantine-delete", checked == 0);

@@ -2,6 +2,7 @@
 
 #include "CorvaneAntiMalwareEngine/ObjectStatus.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/View/RowWindow.h"
 #include "CorvaneDesktop/View/ScanTexts.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IDocument.h"
@@ -24,10 +25,6 @@ namespace {
 enum Clicked : std::size_t { ScanComputerClicked, ScannedReportListClicked, BackClicked };
 
 const wchar_t* const Table = L"#scan-report-details-table table";
-
-void SetCellText(const boost::intrusive_ptr<MarkupFrame::IElement>& row, std::size_t cell, const std::wstring& text) {
-    if (const boost::intrusive_ptr<MarkupFrame::IElement> element = row->Child(cell)) element->SetText(text);
-}
 
 std::wstring Count(std::uint64_t value) {
     std::wostringstream text;
@@ -96,22 +93,17 @@ void ScanReportDetails::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElem
     std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects;
     if (report_) objectsRequest_(*report_, request.offset, rows, &objects);
 
-    const boost::intrusive_ptr<MarkupFrame::ITableElement> rowsOf = table->AsTable();
-    for (std::uint64_t i = request.firstRow; rowsOf && i <= request.lastRow; ++i) {
-        const boost::intrusive_ptr<MarkupFrame::IElement> row = rowsOf->Row(i);
-        if (!row) continue;
-        // Data rows are numbered from 1: row i shows object i - 1 of the window.
-        if (i >= 1 && i - 1 < objects.size()) {
-            const CorvaneServiceKernel::ScannerHistoryInfectedObject& object = objects[i - 1];
-            row->SetDisabled(false);
-            SetCellText(row, 0, ScanTexts::ShownPath(object.ObjectPath));
-            SetCellText(row, 1, object.ThreatName);
-            SetCellText(row, 2, StatusCaption(object.ObjectStatus));
-        } else {
-            for (std::size_t cell = 0; cell < 3; ++cell) SetCellText(row, cell, std::wstring());
-            row->SetDisabled(true);
-        }
-    }
+    RowWindow::Draw(
+        table, request, objects,
+        [](const boost::intrusive_ptr<MarkupFrame::IElement>& row,
+           const CorvaneServiceKernel::ScannerHistoryInfectedObject& object) {
+            RowWindow::SetCellText(row, 0, ScanTexts::ShownPath(object.ObjectPath));
+            RowWindow::SetCellText(row, 1, object.ThreatName);
+            RowWindow::SetCellText(row, 2, StatusCaption(object.ObjectStatus));
+        },
+        [](const boost::intrusive_ptr<MarkupFrame::IElement>& row) {
+            for (std::size_t cell = 0; cell < 3; ++cell) RowWindow::SetCellText(row, cell, std::wstring());
+        });
 }
 
 void ScanReportDetails::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) {

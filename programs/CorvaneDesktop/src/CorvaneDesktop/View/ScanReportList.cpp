@@ -2,6 +2,7 @@
 
 #include "CorvaneDesktop/ScanType.h"
 #include "CorvaneDesktop/View/RowSelectionStore.h"
+#include "CorvaneDesktop/View/RowWindow.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/IElement.h"
 #include "MarkupFrame/ITableElement.h"
@@ -25,10 +26,6 @@ enum Clicked : std::size_t { ScanComputerClicked, BackClicked, DeleteAllClicked,
 const wchar_t* const Table = L"#scan-report-list-table table";
 const wchar_t* const Row = L"#scan-report-list-table table > tr";
 const wchar_t* const RowButton = L"#scan-report-list-table table tr td button";
-
-void SetCellText(const boost::intrusive_ptr<MarkupFrame::IElement>& row, std::size_t cell, const std::wstring& text) {
-    if (const boost::intrusive_ptr<MarkupFrame::IElement> element = row->Child(cell)) element->SetText(text);
-}
 
 // A row's report id; a text that is no decimal number throws.
 std::uint64_t ReportId(const boost::intrusive_ptr<MarkupFrame::IElement>& row) {
@@ -115,57 +112,37 @@ void ScanReportList::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> ele
 void ScanReportList::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
                                       MarkupFrame::TableRequest& request) {
     if (!table || !table->Matches(Table)) return;
-    const std::uint64_t rows = request.lastRow + 1 - request.firstRow;
     std::uint64_t total = 0;
     countRequest_(&total);
     request.total = total;
-    // The window ends at or before the last report and is as full as the list allows.
-    if (rows >= total)
-        request.offset = 0;
-    else if (total - rows < request.offset)
-        request.offset = total - rows;
+    const std::uint64_t rows = RowWindow::Fit(request, total);
     total_.exchange(total);
     std::vector<CorvaneServiceKernel::ScannerHistoryReport> reports;
     if (total != 0) reportsRequest_(request.offset, rows, &reports);
-
-    const boost::intrusive_ptr<MarkupFrame::ITableElement> rowsOf = table->AsTable();
-    for (std::uint64_t i = request.firstRow; rowsOf && i <= request.lastRow; ++i) {
-        const boost::intrusive_ptr<MarkupFrame::IElement> row = rowsOf->Row(i);
-        if (!row) continue;
-        // Data rows are numbered from 1: row i shows report i - 1 of the window.
-        if (i >= 1 && i - 1 < reports.size()) {
-            const CorvaneServiceKernel::ScannerHistoryReport& report = reports[i - 1];
-            row->SetDisabled(false);
+    RowWindow::Draw(
+        table, request, reports,
+        [this](const boost::intrusive_ptr<MarkupFrame::IElement>& row,
+               const CorvaneServiceKernel::ScannerHistoryReport& report) {
             row->SetAttribute("id", std::to_wstring(report.Id));
             // A row the store cannot answer for is drawn unchecked.
             row->SetChecked(RowSelectionStore::Checked(store_, "select checked from noname where id=:id", report.Id));
-            SetCellText(row, 0, CorvaneDesktop::ScanType::ToString(report.ScanType));
-            SetCellText(row, 1, StringHelper::LocalTimeText(report.StartTime));
-        } else {
+            RowWindow::SetCellText(row, 0, CorvaneDesktop::ScanType::ToString(report.ScanType));
+            RowWindow::SetCellText(row, 1, StringHelper::LocalTimeText(report.StartTime));
+        },
+        [](const boost::intrusive_ptr<MarkupFrame::IElement>& row) {
             row->SetChecked(false);
             row->RemoveAttribute("id");
-            SetCellText(row, 0, std::wstring());
-            SetCellText(row, 1, std::wstring());
-            row->SetDisabled(true);
-        }
-    }
+            RowWindow::SetCellText(row, 0, std::wstring());
+            RowWindow::SetCellText(row, 1, std::wstring());
+        });
     UpdateButtons();
 }
 
 void ScanReportList::UpdateButtons() {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     MarkupFrame::Detail::PageElements::SetDisabled(document, L"#scan-report-list-delete-all", total_.load() == 0);
-    std::uint64_t checked = 0;
-    if (store_) {
-        try {
-            sqlitepp::statement count(*store_);
-            count << "select count(*) from noname where checked=1", sqlitepp::into(checked);
-            count.exec();
-        } catch (const std::exception& error) {
-            RowSelectionStore::LogError("CorvaneDesktop::View::ScanReportList::UpdateButtons", error);
-            checked = 0;
-        }
-    }
+    const std::uint64_t checked =
+        RowSelectionStore::CheckedCount(store_, "CorvaneDesktop::View::ScanReportList::UpdateButtons");
     MarkupFrame::Detail::PageElements::SetDisabled(document, L"#scan-report-list-delete-selected", checked == 0);
 }
 

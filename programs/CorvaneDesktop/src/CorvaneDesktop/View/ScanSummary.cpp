@@ -4,6 +4,7 @@
 #include "CorvaneAntiMalwareEngine/ThreatType.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Presenter/Translation.h"
+#include "CorvaneDesktop/View/RowWindow.h"
 #include "CorvaneDesktop/View/ScanTexts.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IDocument.h"
@@ -51,10 +52,6 @@ std::string ConvertToSelectCaptionText(std::int32_t value) {
     CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::View::ScanSummary::ConvertToSelectCaptionText", Logger::LevelError,
                          L"unknown scan action. action=" << value);
     return {};
-}
-
-void SetCellText(const boost::intrusive_ptr<MarkupFrame::IElement>& row, std::size_t cell, const std::wstring& text) {
-    if (const boost::intrusive_ptr<MarkupFrame::IElement> element = row->Child(cell)) element->SetText(text);
 }
 
 void LogNoReport(const char* function) {
@@ -113,20 +110,16 @@ void ScanSummary::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> t
     std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects;
     if (report_) tableDataRequest_(*report_, request.offset, rows, &objects);
 
-    const boost::intrusive_ptr<MarkupFrame::ITableElement> rowsOf = table->AsTable();
-    for (std::uint64_t i = request.firstRow; rowsOf && i <= request.lastRow; ++i) {
-        const boost::intrusive_ptr<MarkupFrame::IElement> row = rowsOf->Row(i);
-        if (!row) continue;
-        const boost::intrusive_ptr<MarkupFrame::IElement> action = row->Child(3);
-        // Data rows are numbered from 1: row i shows object i - 1 of the window.
-        if (i >= 1 && i - 1 < objects.size()) {
-            const CorvaneServiceKernel::ScannerHistoryInfectedObject& object = objects[i - 1];
-            row->SetDisabled(false);
+    RowWindow::Draw(
+        table, request, objects,
+        [](const boost::intrusive_ptr<MarkupFrame::IElement>& row,
+           const CorvaneServiceKernel::ScannerHistoryInfectedObject& object) {
             row->SetAttribute("db-id", std::to_wstring(object.Id));
-            SetCellText(row, 0, CorvaneAntiMalwareEngine::ThreatType::ToString(object.ThreatType));
-            SetCellText(row, 1, object.ThreatName);
-            SetCellText(row, 2, ScanTexts::ShownPath(object.ObjectPath));
-            if (!action) continue;
+            RowWindow::SetCellText(row, 0, CorvaneAntiMalwareEngine::ThreatType::ToString(object.ThreatType));
+            RowWindow::SetCellText(row, 1, object.ThreatName);
+            RowWindow::SetCellText(row, 2, ScanTexts::ShownPath(object.ObjectPath));
+            const boost::intrusive_ptr<MarkupFrame::IElement> action = row->Child(3);
+            if (!action) return;
             // Objects not yet processed get the choice; the others show what became of them.
             if (object.ObjectStatus == ObjectStatus::ScanFailed || object.ObjectStatus == ObjectStatus::Infected ||
                 object.ObjectStatus == ObjectStatus::Suspicious) {
@@ -139,13 +132,13 @@ void ScanSummary::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> t
                 if (const boost::intrusive_ptr<MarkupFrame::IElement> text = action->QuerySelector(L"p"))
                     text->SetText(ObjectStatus::ToString(object.ObjectStatus));
             }
-        } else {
+        },
+        [](const boost::intrusive_ptr<MarkupFrame::IElement>& row) {
             row->RemoveAttribute("db-id");
-            for (std::size_t cell = 0; cell < 3; ++cell) SetCellText(row, cell, std::wstring());
-            row->SetDisabled(true);
-            if (action) action->SetAttribute("state", std::wstring());
-        }
-    }
+            for (std::size_t cell = 0; cell < 3; ++cell) RowWindow::SetCellText(row, cell, std::wstring());
+            if (const boost::intrusive_ptr<MarkupFrame::IElement> action = row->Child(3))
+                action->SetAttribute("state", std::wstring());
+        });
 }
 
 void ScanSummary::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {

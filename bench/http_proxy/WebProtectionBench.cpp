@@ -7,6 +7,7 @@
 #include "BenchOrigin.h"
 #include "CorvaneAntiMalwareEngine/IParameters.h"
 #include "CorvaneAntiPhishing/IDirector.h"
+#include "CorvaneTestSupport/TestSamples.h"
 #include "CorvaneWebProtection/IMalwareScanner.h"
 #include "DirectorImpl.h"
 #include "DllHelper/Dll.h"
@@ -18,13 +19,9 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
 
-#include <openssl/evp.h>
-
 #include <unistd.h>
 
 #include <fstream>
-#include <iomanip>
-#include <sstream>
 
 namespace fs = boost::filesystem;
 
@@ -42,24 +39,13 @@ class ListPhishing : public CorvaneAntiPhishing::IDirector {
     std::uint32_t Scan(const boost::filesystem::path&, const std::wstring&) override { return 0; }
 };
 
-std::string Md5Hex(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    std::ostringstream hex;
-    for (unsigned int i = 0; i < length; ++i) hex << std::hex << std::setw(2) << std::setfill('0') << int(digest[i]);
-    return hex.str();
-}
-
 boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector> LoadEngine(const fs::path& folder,
                                                                      boost::shared_ptr<DllHelper::Dll>& library) {
     const fs::path engine = folder / "engine";
     for (const char* location : {"loc1", "loc2", "loc3"}) fs::create_directories(engine / "definitions" / location);
     fs::create_symlink(SCAN_ENGINE_LIBRARY, engine / "libscan.so");
-    // Put together at run time, so that no file of the repository is a detectable sample.
-    const std::string eicar = std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$") + "EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
     std::ofstream((engine / "definitions" / "loc1" / "corvane-test.hdb").string())
-        << Md5Hex(eicar) << ":" << eicar.size() << ":Corvane.Test.Eicar\n";
+        << CorvaneTestSupport::EicarHashSignature();
     library = boost::make_shared<DllHelper::Dll>(ANTIMALWARE_ENGINE_LIBRARY);
     const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneAntiMalwareEngine::IParameters>()>
         createParameters(library, "CreateParameters");

@@ -29,6 +29,7 @@
 #include "CorvaneScannerHistory/IParameters.h"
 #include "CorvaneScannerHistory/IReports.h"
 #include "CorvaneTestSupport/NestedArchive.h"
+#include "CorvaneTestSupport/TestSamples.h"
 #include "DllHelper/Dll.h"
 #include "StringHelper/StringHelper.h"
 
@@ -65,17 +66,8 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-std::string Eicar() {
-    const std::string head = "X5O!P%@AP[4\\PZX54(P^)7CC)7}$";
-    const std::string tail = "EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
-    return head + tail;
-}
-
-std::string Hex(const std::string& bytes) {
-    std::ostringstream out;
-    for (unsigned char byte : bytes) out << std::hex << std::setw(2) << std::setfill('0') << int(byte);
-    return out.str();
-}
+using CorvaneTestSupport::Eicar;
+using CorvaneTestSupport::Hex;
 
 struct Random {
     std::uint64_t state;

@@ -9,6 +9,7 @@
 
 #include "CorvaneTestSupport/NestedArchive.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/TestSamples.h"
 #include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,7 @@ namespace fs = boost::filesystem;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 
-// The EICAR test file, put together at run time so no file of the project is a sample.
-std::string Eicar() {
-    return std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$") + "EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
-}
+using CorvaneTestSupport::Eicar;
 
 TEST(NestedArchiveScan, TheBombsLastMemberIsFoundOrTheArchiveIsListedAsNotFullyScanned) {
     const CorvaneTestSupport::TemporaryFolder folder;

@@ -11,12 +11,9 @@
 #include "EngineDirectorStub.h"
 #include "ExceptionHelper/Exception.h"
 
-#include <openssl/evp.h>
 #include <zip.h>
 #include <zlib.h>
 
-#include <iomanip>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -35,21 +32,8 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds d
 
 const wchar_t* const EicarThreat = L"Corvane.Test.Eicar.UNOFFICIAL";
 
-std::string Eicar() {
-    const std::string head = "X5O!P%@AP[4\\PZX54(P^)7CC)7}$";
-    const std::string tail = "EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
-    return head + tail;
-}
-
 void WriteDefinitions(const boost::filesystem::path& folder) {
-    const std::string eicar = Eicar();
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(eicar.data(), eicar.size(), digest, &length, EVP_md5(), nullptr);
-    std::ostringstream hex;
-    for (unsigned int i = 0; i < length; ++i) hex << std::hex << std::setw(2) << std::setfill('0') << int(digest[i]);
-    CorvaneTestSupport::WriteFile(folder / "corvane-test.hdb",
-                                  hex.str() + ":" + std::to_string(eicar.size()) + ":Corvane.Test.Eicar\n");
+    CorvaneTestSupport::WriteFile(folder / "corvane-test.hdb", CorvaneTestSupport::EicarHashSignature());
 }
 
 std::string ZipArchive(const std::vector<std::pair<std::string, std::string>>& members) {
@@ -199,8 +183,7 @@ bool FakeScannerBase::ScanObjectByHandle(void* handle, std::int32_t processId, b
 }
 
 ScanAction::Enum FakeScannerBase::RaiseProgress(const std::wstring& path, ObjectStatus::Enum status,
-                                                const std::wstring& innerObject,
-                                                const std::wstring& parentContainers) {
+                                                const std::wstring& innerObject, const std::wstring& parentContainers) {
     ScanAction::Enum action = ScanAction::None;
     signals_->progress(DllHelper::Create<FakeDetails>(path, status, innerObject, parentContainers), &action);
     return action;

@@ -8,6 +8,7 @@
 #include "CorvaneScanner/IScannerSignals.h"
 #include "CorvaneScannerHistory/IDirector.h"
 #include "CorvaneScannerHistory/IReports.h"
+#include "CorvaneTestSupport/TestSamples.h"
 #include "DllHelper/Dll.h"
 #include "Logger/ILogger.h"
 #include "RecordingLogger.h"
@@ -33,8 +34,7 @@ using LoggerTests::RecordingLogger;
 // Polls the condition until it holds or the deadline passes; true when it held.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline = std::chrono::seconds(30));
 
-// The EICAR test file, put together at run time so that no file of the repository is a detectable sample.
-std::string Eicar();
+using CorvaneTestSupport::Eicar;
 extern const wchar_t* const EicarThreat;
 // Definitions that detect Eicar() by its hash.
 void WriteDefinitions(const boost::filesystem::path& folder);
@@ -89,9 +89,9 @@ class FakeScannerBase : public CorvaneAntiMalwareEngine::IScanner {
                     std::wstring&, bool) override {
         return false;
     }
-    bool ScanMappedMemory(CorvaneAntiMalwareEngine::ObjectType::Enum, const std::wstring&, std::uint64_t,
-                          std::int64_t, CorvaneAntiMalwareEngine::ObjectStatus::Enum&,
-                          CorvaneAntiMalwareEngine::ThreatType::Enum&, std::wstring&, bool) override {
+    bool ScanMappedMemory(CorvaneAntiMalwareEngine::ObjectType::Enum, const std::wstring&, std::uint64_t, std::int64_t,
+                          CorvaneAntiMalwareEngine::ObjectStatus::Enum&, CorvaneAntiMalwareEngine::ThreatType::Enum&,
+                          std::wstring&, bool) override {
         return false;
     }
     std::int32_t GetKeys(void*, std::int32_t, void*) override { return 0; }

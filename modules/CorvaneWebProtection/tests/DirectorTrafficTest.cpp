@@ -6,6 +6,7 @@
 #include "CorvaneTestSupport/NestedArchive.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/TestSamples.h"
 #include "CryptHelper/MD5.h"
 #include "DirectorImpl.h"
 #include "DllHelper/Dll.h"
@@ -24,12 +25,9 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
 
-#include <openssl/evp.h>
-
 #include <unistd.h>
 #include <algorithm>
 #include <fstream>
-#include <iomanip>
 #include <sstream>
 
 namespace WebProtectionTests {
@@ -42,20 +40,10 @@ using CorvaneWebProtection::Detail::ParametersImpl;
 using HttpProxyTest::Parse;
 using HttpProxyTest::Response;
 
-// Put together at run time, so that no file of the repository is a detectable sample.
-std::string Eicar() {
-    return std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$") + "EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
-}
+using CorvaneTestSupport::Eicar;
 
 void WriteDefinitions(const fs::path& folder) {
-    const std::string eicar = Eicar();
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(eicar.data(), eicar.size(), digest, &length, EVP_md5(), nullptr);
-    std::ostringstream hex;
-    for (unsigned int i = 0; i < length; ++i) hex << std::hex << std::setw(2) << std::setfill('0') << int(digest[i]);
-    CorvaneTestSupport::WriteFile(folder / "corvane-test.hdb",
-                                  hex.str() + ":" + std::to_string(eicar.size()) + ":Corvane.Test.Eicar\n");
+    CorvaneTestSupport::WriteFile(folder / "corvane-test.hdb", CorvaneTestSupport::EicarHashSignature());
 }
 
 SoapTestServer::Answer Page(const std::string& body, int status = 200, const std::string& type = "text/html") {

@@ -6,26 +6,19 @@
 #include <boost/archive/iterators/transform_width.hpp>
 #include <boost/filesystem/operations.hpp>
 
-#include <openssl/evp.h>
 #include <zip.h>
 #include <zlib.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <iomanip>
-#include <sstream>
 #include <stdexcept>
 
 namespace ScanEngineTests {
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
-    std::ostringstream out;
-    for (unsigned char byte : bytes) out << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(byte);
-    return out.str();
-}
+using CorvaneTestSupport::Hex;
 
 std::string Base64(const std::string& bytes) {
     using namespace boost::archive::iterators;
@@ -82,27 +75,11 @@ const char16_t* const EicarThreat = u"Corvane.Test.Eicar.UNOFFICIAL";
 const char16_t* const FirstFolderThreat = u"Corvane.Test.FirstFolder.UNOFFICIAL";
 const char16_t* const SecondFolderThreat = u"Corvane.Test.SecondFolder.UNOFFICIAL";
 
-std::string Eicar() {
-    const std::string head = "X5O!P%@AP[4\\PZX54(P^)7CC)7}$";
-    const std::string tail = "EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
-    return head + tail;
-}
-
 std::string FirstFolderMarker() { return "some text, then CORVANE-FIRST-FOLDER-MARKER, then more text\n"; }
 std::string SecondFolderMarker() { return "some text, then CORVANE-SECOND-FOLDER-MARKER, then more text\n"; }
 
-std::string Md5Hex(const std::string& content) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!EVP_Digest(content.data(), content.size(), digest, &length, EVP_md5(), nullptr))
-        throw std::runtime_error("md5 failed");
-    return Hex(std::string(reinterpret_cast<const char*>(digest), length));
-}
-
 void WriteFirstDefinitions(const boost::filesystem::path& folder) {
-    const std::string eicar = Eicar();
-    WriteSignatures(folder, "corvane-test.hdb",
-                    Md5Hex(eicar) + ":" + std::to_string(eicar.size()) + ":Corvane.Test.Eicar\n");
+    WriteSignatures(folder, "corvane-test.hdb", CorvaneTestSupport::EicarHashSignature());
     WriteSignatures(folder, "corvane-test.ndb",
                     "Corvane.Test.FirstFolder:0:*:" + Hex("CORVANE-FIRST-FOLDER-MARKER") + "\n");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/TestSamples.h"
 #include "VendorSdk/QuarantineStoreHandle.h"
 #include "VendorSdk/ThreatScanner.h"
 
@@ -42,12 +43,11 @@ struct EntryPoints {
 };
 const EntryPoints& Engine();
 
-// The EICAR test file, put together at run time so no file of the repository is a detectable sample.
-std::string Eicar();
+using CorvaneTestSupport::Eicar;
 // Content that only the first, or only the second, definitions folder's pattern matches.
 std::string FirstFolderMarker();
 std::string SecondFolderMarker();
-std::string Md5Hex(const std::string& content);
+using CorvaneTestSupport::Md5Hex;
 
 // The definitions folders the tests start the engine on. loc1 detects Eicar() by hash and FirstFolderMarker()
 // by pattern (two signatures); loc2 detects only SecondFolderMarker() (one signature).

@@ -2,6 +2,7 @@
 
 #include "FunctionAction.h"
 #include "Logger/Log.h"
+#include "Node.h"
 #include "PageState.h"
 #include "StringHelper/StringHelper.h"
 #include "TrayImpl.h"
@@ -132,6 +133,19 @@ bool FactoryState::ClaimMainWindow() {
     if (mainWindowClaimed_) return false;
     mainWindowClaimed_ = true;
     return true;
+}
+
+void FactoryState::SetViewObserver(std::shared_ptr<IViewObserver> observer) { loop_->SetObserver(std::move(observer)); }
+
+std::uint64_t FactoryState::ModelVersion() const { return ModelChanges(); }
+
+void FactoryState::SetViewHandles(std::unordered_map<std::uint64_t, std::weak_ptr<Node>> handles) {
+    viewHandles_ = std::move(handles);
+}
+
+std::shared_ptr<Node> FactoryState::ViewNode(std::uint64_t handle) const {
+    const auto found = viewHandles_.find(handle);
+    return found == viewHandles_.end() ? nullptr : found->second.lock();
 }
 
 void ReportProblem(const std::shared_ptr<FactoryState>& factory, const std::string& function, const std::string& text) {

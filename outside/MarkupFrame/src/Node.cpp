@@ -1,10 +1,24 @@
 #include "Node.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 namespace MarkupFrame {
 namespace Detail {
+
+namespace {
+
+std::atomic<std::uint64_t> modelChanges{0};
+std::atomic<std::uint64_t> lastHandle{0};
+
+}  // namespace
+
+void NoteModelChange() { modelChanges.fetch_add(1, std::memory_order_relaxed); }
+
+std::uint64_t ModelChanges() { return modelChanges.load(std::memory_order_relaxed); }
+
+std::uint64_t Node::NewHandle() { return lastHandle.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 Node::~Node() {
     std::vector<std::shared_ptr<Node>> pending = std::move(children);
@@ -34,16 +48,21 @@ std::string Node::Attribute(const std::string& attribute) const {
 void Node::SetAttribute(const std::string& attribute, const std::string& value) {
     for (auto& entry : attributes)
         if (entry.first == attribute) {
+            if (entry.second == value) return;
             entry.second = value;
+            NoteModelChange();
             return;
         }
     attributes.emplace_back(attribute, value);
+    NoteModelChange();
 }
 
 void Node::RemoveAttribute(const std::string& attribute) {
-    attributes.erase(std::remove_if(attributes.begin(), attributes.end(),
-                                    [&](const auto& entry) { return entry.first == attribute; }),
-                     attributes.end());
+    const auto removed = std::remove_if(attributes.begin(), attributes.end(),
+                                        [&](const auto& entry) { return entry.first == attribute; });
+    if (removed == attributes.end()) return;
+    attributes.erase(removed, attributes.end());
+    NoteModelChange();
 }
 
 std::shared_ptr<Node> MakeElement(const std::string& name) {
@@ -78,17 +97,21 @@ void Detach(const std::shared_ptr<Node>& node) {
     if (!parent) return;
     auto& siblings = parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
+    NoteModelChange();
 }
 
 void Append(const std::shared_ptr<Node>& parent, const std::shared_ptr<Node>& child) {
     Detach(child);
     child->parent = parent;
     parent->children.push_back(child);
+    NoteModelChange();
 }
 
 void ReplaceChildren(const std::shared_ptr<Node>& parent, std::vector<std::shared_ptr<Node>> children) {
+    if (parent->children.empty() && children.empty()) return;
     for (const std::shared_ptr<Node>& old : parent->children) old->parent.reset();
     parent->children.clear();
+    NoteModelChange();
     for (const std::shared_ptr<Node>& child : children) Append(parent, child);
 }
 
@@ -160,6 +183,8 @@ std::string TextContent(const Node& node, bool skipHidden) {
 }
 
 void SetTextContent(const std::shared_ptr<Node>& node, const std::string& text) {
+    const auto& held = node->children;
+    if (text.empty() ? held.empty() : held.size() == 1 && !held[0]->IsElement() && held[0]->text == text) return;
     std::vector<std::shared_ptr<Node>> children;
     if (!text.empty()) children.push_back(MakeText(text));
     ReplaceChildren(node, std::move(children));

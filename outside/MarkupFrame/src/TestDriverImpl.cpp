@@ -379,6 +379,7 @@ TableRequest TestDriverImpl::ScrollTable(const boost::intrusive_ptr<IElement>& t
     return Invoke([&] {
         const std::shared_ptr<Node> node = SelfOrDescendant(PageNode(table), "table");
         if (!node) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("The element holds no table"));
+        if (node->tableOffset != offset) NoteModelChange();
         node->tableOffset = offset;
         return PageOf(node)->RequestRows(node);
     });

@@ -58,7 +58,11 @@ class TestDriverImpl : public ITestDriver {
     auto Invoke(Work work) -> decltype(work()) {
         typedef decltype(work()) Result;
         const boost::intrusive_ptr<GuiLoopImpl>& loop = state_->Loop();
-        if (loop->MayRunHere()) return work();
+        if (loop->MayRunHere()) {
+            // Work run here runs outside any loop action, so the view hears of its changes from here.
+            const ReportAfter report(*loop);
+            return work();
+        }
         auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
         std::future<Result> result = task->get_future();
         // Only the action holds the work, so a loop that ends without running it releases it, and the wait ends.
@@ -66,6 +70,17 @@ class TestDriverImpl : public ITestDriver {
         WaitFor(result);
         return result.get();
     }
+
+    class ReportAfter {
+      public:
+        explicit ReportAfter(GuiLoopImpl& loop) : loop_(loop) {}
+        ~ReportAfter() { loop_.ReportChanges(); }
+        ReportAfter(const ReportAfter&) = delete;
+        ReportAfter& operator=(const ReportAfter&) = delete;
+
+      private:
+        GuiLoopImpl& loop_;
+    };
 
     // Waits until the future is ready, running the loop here whenever it is this thread's to run.
     template <class Result>

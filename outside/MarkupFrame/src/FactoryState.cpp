@@ -1,5 +1,6 @@
 #include "FactoryState.h"
 
+#include "BrowserView.h"
 #include "FunctionAction.h"
 #include "Logger/Log.h"
 #include "Node.h"
@@ -45,6 +46,12 @@ std::shared_ptr<FactoryState> FactoryState::Create() {
     state->resources_ = DllHelper::Create<ResourcesImpl>();
     state->ownScreen_ = DllHelper::Create<ScreenImpl>();
     state->ownResponder_ = DllHelper::Create<CancellingDialogResponder>();
+    // With the browser view on, the browser answers the dialogs unless the program names another responder.
+    if (const std::optional<BrowserView::Settings> view = BrowserView::ReadSettings()) {
+        const boost::intrusive_ptr<BrowserView> browser = DllHelper::Create<BrowserView>(state, *view);
+        state->SetViewObserver(std::shared_ptr<IViewObserver>(browser.get(), [browser](IViewObserver*) {}));
+        state->ownResponder_ = browser;
+    }
     state->screen_ = state->ownScreen_;
     state->responder_ = state->ownResponder_;
     return state;

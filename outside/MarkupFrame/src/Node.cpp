@@ -223,12 +223,12 @@ std::string EscapeText(const std::string& text) { return Escape(text, false); }
 
 std::string EscapeAttribute(const std::string& text) { return Escape(text, true); }
 
-namespace {
+bool MarkupForm::Writes(const Node&) { return true; }
 
-void WriteStartTag(const Node& node, std::string& out) {
+void MarkupForm::WriteStartTag(const Node& element, std::string& out) {
     out += '<';
-    out += node.name;
-    for (const auto& attribute : node.attributes) {
+    out += element.name;
+    for (const auto& attribute : element.attributes) {
         out += ' ';
         out += attribute.first;
         out += "=\"";
@@ -237,9 +237,21 @@ void WriteStartTag(const Node& node, std::string& out) {
     }
 }
 
-}  // namespace
+void MarkupForm::WriteEmptyEnd(const Node&, std::string& out) { out += "/>"; }
 
-void WriteMarkup(const Node& node, std::string& out, const FrameWriter* frameWriter) {
+void MarkupForm::WriteEndTag(const Node& element, std::string& out) {
+    out += "</";
+    out += element.name;
+    out += '>';
+}
+
+bool MarkupForm::HasFrames(const Node&) { return false; }
+
+void MarkupForm::WriteFrames(const Node&, std::string&) {}
+
+void WriteMarkup(const Node& node, std::string& out, MarkupForm* form) {
+    MarkupForm plain;
+    MarkupForm& writer = form ? *form : plain;
     // An element is visited twice: once to open it and write its children, once (closing) after them.
     struct Step {
         const Node* node;
@@ -254,17 +266,15 @@ void WriteMarkup(const Node& node, std::string& out, const FrameWriter* frameWri
             out += EscapeText(current.text);
             continue;
         }
-        const bool hasFrames = frameWriter && !current.frames.empty();
         if (step.closing) {
-            if (hasFrames) (*frameWriter)(current, out);
-            out += "</";
-            out += current.name;
-            out += '>';
+            if (writer.HasFrames(current)) writer.WriteFrames(current, out);
+            writer.WriteEndTag(current, out);
             continue;
         }
-        WriteStartTag(current, out);
-        if (current.children.empty() && !hasFrames) {
-            out += "/>";
+        if (!writer.Writes(current)) continue;
+        writer.WriteStartTag(current, out);
+        if (current.children.empty() && !writer.HasFrames(current)) {
+            writer.WriteEmptyEnd(current, out);
             continue;
         }
         out += '>';

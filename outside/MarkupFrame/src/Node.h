@@ -23,7 +23,7 @@ std::uint64_t ModelChanges();
 // One node of a page document: an element or a text. Texts and attribute values are UTF-8; tag and attribute
 // names are lower case. Nodes are shared, so an element a view still holds stays valid after it has left its
 // document. Only the loop's thread touches nodes.
-struct Node {
+struct Node : std::enable_shared_from_this<Node> {
     enum class Kind { Element, Text };
 
     Kind kind = Kind::Element;
@@ -104,11 +104,27 @@ std::string TextContent(const Node& node, bool skipHidden = false);
 // tick changes nothing).
 void SetTextContent(const std::shared_ptr<Node>& node, const std::string& text);
 
-// Markup of the node's children (content) or of the node itself (outer). frameWriter, when given, writes what
-// an element's held frames show after its children.
-typedef std::function<void(const Node& element, std::string& out)> FrameWriter;
+// How WriteMarkup writes elements. As it stands it writes every element as it is, one without content as
+// "<x/>", and no frames; a form for a reader of its own (the test driver's dump, the browser view) changes what
+// it needs.
+class MarkupForm {
+  public:
+    virtual ~MarkupForm() = default;
+    // False leaves the element out, with all it holds.
+    virtual bool Writes(const Node& element);
+    // "<", the name and the attributes, without the closing ">".
+    virtual void WriteStartTag(const Node& element, std::string& out);
+    // The end of an element with nothing inside, after its start tag.
+    virtual void WriteEmptyEnd(const Node& element, std::string& out);
+    virtual void WriteEndTag(const Node& element, std::string& out);
+    // Whether the element has frames to write, and writing them: after its children, before its end tag.
+    virtual bool HasFrames(const Node& element);
+    virtual void WriteFrames(const Node& element, std::string& out);
+};
+
+// Markup of the node's children (content) or of the node itself (outer), in the form given (null: as it is).
 std::string ContentMarkup(const Node& node);
-void WriteMarkup(const Node& node, std::string& out, const FrameWriter* frameWriter);
+void WriteMarkup(const Node& node, std::string& out, MarkupForm* form);
 std::string EscapeText(const std::string& text);
 std::string EscapeAttribute(const std::string& text);
 

@@ -99,13 +99,6 @@ class TestDriverImpl : public ITestDriver {
 
     // The node of an element that is in a page; throws otherwise.
     std::shared_ptr<Node> PageNode(const boost::intrusive_ptr<IElement>& element);
-    // Whether a user sees the node and may use it (seen, and neither it nor an ancestor disabled).
-    bool Shown(const std::shared_ptr<Node>& node);
-    bool Usable(const std::shared_ptr<Node>& node);
-    void CloseMenusHolding(const Node& node);
-    bool DeliverElementEvent(const std::shared_ptr<Node>& node, const char* event,
-                             const std::function<bool(IViewEvent&, boost::intrusive_ptr<IElement>)>& call);
-
     const std::shared_ptr<FactoryState> state_;
 };
 

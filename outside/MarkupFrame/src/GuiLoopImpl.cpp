@@ -1,6 +1,7 @@
 #include "GuiLoopImpl.h"
 
 #include "ExceptionText.h"
+#include "Node.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -35,6 +36,12 @@ GuiLoopImpl::GuiLoopImpl(ProblemReporter reportProblem) : reportProblem_(std::mo
 
 void GuiLoopImpl::Run() {
     Runner runner(*this);
+    const std::shared_ptr<IViewObserver> observer = Observer();
+    if (observer) {
+        Tell(observer, "LoopStarted", [](IViewObserver& told) { told.LoopStarted(); });
+        reported_ = ModelChanges();
+        Tell(observer, "ModelMayHaveChanged", [](IViewObserver& told) { told.ModelMayHaveChanged(); });
+    }
     for (;;) {
         boost::intrusive_ptr<IGuiLoopAction> action;
         {
@@ -46,7 +53,8 @@ void GuiLoopImpl::Run() {
         }
         RunOne(action);
     }
-    std::deque<boost::intrusive_ptr<IGuiLoopAction>> dropped = TakeQueue();
+    { std::deque<boost::intrusive_ptr<IGuiLoopAction>> dropped = TakeQueue(); }
+    if (observer) Tell(observer, "LoopEnded", [](IViewObserver& told) { told.LoopEnded(); });
 }
 
 void GuiLoopImpl::Quit() {
@@ -142,6 +150,35 @@ void GuiLoopImpl::RunOne(boost::intrusive_ptr<IGuiLoopAction>& action) {
     }
     // Released here, on the loop's thread, before the next action runs.
     action.reset();
+    ReportChanges();
+}
+
+void GuiLoopImpl::SetObserver(std::shared_ptr<IViewObserver> observer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+std::shared_ptr<IViewObserver> GuiLoopImpl::Observer() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return observer_;
+}
+
+void GuiLoopImpl::ReportChanges() {
+    const std::shared_ptr<IViewObserver> observer = Observer();
+    if (!observer) return;
+    const std::uint64_t changes = ModelChanges();
+    if (changes == reported_) return;
+    reported_ = changes;
+    Tell(observer, "ModelMayHaveChanged", [](IViewObserver& told) { told.ModelMayHaveChanged(); });
+}
+
+template <class Call>
+void GuiLoopImpl::Tell(const std::shared_ptr<IViewObserver>& observer, const char* what, Call call) {
+    try {
+        call(*observer);
+    } catch (...) {
+        reportProblem_(std::string(what) + " of the view failed: " + CurrentExceptionText());
+    }
 }
 
 std::deque<boost::intrusive_ptr<IGuiLoopAction>> GuiLoopImpl::TakeQueue() {

@@ -10,7 +10,7 @@
 // every step did what it should, 1 with one line naming the step that failed, 2 for a wrong command line.
 
 import { chromium } from 'playwright-core';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 const usage =
@@ -76,9 +76,11 @@ const at = (selector) => win.locator(selector);
 const version = () => page.evaluate(() => Number(document.body.dataset.version || 0));
 const text = async (selector) => (await at(selector).textContent())?.trim() ?? '';
 
-async function snap(name) {
+async function snap(name, image) {
     shot += 1;
-    await page.screenshot({ path: join(screenshots, `${String(shot).padStart(2, '0')}-${name}.png`), fullPage: true });
+    const path = join(screenshots, `${String(shot).padStart(2, '0')}-${name}.png`);
+    if (image) writeFileSync(path, image);
+    else await page.screenshot({ path, fullPage: true });
 }
 
 // Acts on the page and waits until the view has applied a snapshot made after the act, so what is read next is the
@@ -122,7 +124,7 @@ try {
     await snap('scan-computer');
 
     step = 'the custom scan page';
-    await at('#scan-computer-show-custom-scan').click();
+    await at('#scan-computer-start-custom-scan').click();
     await shown('#scan-custom', 'the custom scan page');
     await snap('custom-scan');
 
@@ -161,7 +163,12 @@ try {
         at('#scan-scanning').waitFor({ state: 'visible' }).then(() => 'scanning'),
         at('#scan-summary').waitFor({ state: 'visible' }).then(() => 'summary'),
     ]);
-    if (first === 'scanning') await snap('scanning');
+    // The scanning page is kept only when it was there before and after the capture: pages never come back.
+    if (first === 'scanning') {
+        const image = await page.screenshot({ fullPage: true });
+        if (await at('#scan-scanning').isVisible()) await snap('scanning', image);
+        else console.log('scan road: the scanning page passed before its screenshot was taken');
+    }
     await shown('#scan-summary', 'the scan summary');
     if (!(await page.evaluate(() => window.corvaneSeen.has('scan-scanning'))))
         throw new StepFailure('the scanning page never showed between the start and the summary');

@@ -108,6 +108,10 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
     const fs::path folder = fs::canonical(temporary.Path()) / "samples";
     const CorvaneDemoClient::Samples samples = CorvaneDemoClient::WriteSamples(folder);
     ASSERT_EQ(samples.planted.size(), 3u);
+    // Clean files enough to keep the scanning page up for its screenshot: the samples alone take milliseconds.
+    for (int file = 0; file < 2000; ++file)
+        CorvaneTestSupport::WriteFile(folder / "bulk" / ("clean-" + std::to_string(file) + ".txt"),
+                                      std::string(4096, 'c'));
     // The desktop's lock and the view's address file; the browser's home, cache and temporary profile.
     const fs::path runtime = temporary.Path() / "runtime";
     const fs::path browserHome = temporary.Path() / "browser";

@@ -350,8 +350,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
                 }
                 auto response = NewResponse(http::status::see_other);
                 response->set(http::field::location, "/");
-                response->set(http::field::set_cookie, std::string(cookieName) + "=" + server_.token +
-                                                           "; HttpOnly; SameSite=Strict; Path=/");
+                response->set(http::field::set_cookie,
+                              std::string(cookieName) + "=" + server_.token + "; HttpOnly; SameSite=Strict; Path=/");
                 Send(std::move(response));
                 return;
             }
@@ -607,8 +607,7 @@ bool BrowserViewDialog::Wait(std::chrono::milliseconds timeout) {
     return false;
 }
 
-BrowserViewServer::BrowserViewServer(const boost::asio::ip::address& address, std::uint16_t port,
-                                     Handlers handlers)
+BrowserViewServer::BrowserViewServer(const boost::asio::ip::address& address, std::uint16_t port, Handlers handlers)
     : state_(std::make_unique<State>(address, port, std::move(handlers))) {}
 
 BrowserViewServer::~BrowserViewServer() { Stop(); }

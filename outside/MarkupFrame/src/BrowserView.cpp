@@ -121,9 +121,10 @@ std::optional<BrowserView::Settings> BrowserView::ReadSettings() {
     if (address.empty()) return std::nullopt;
     const auto endpoint = LoopbackEndpoint(address);
     if (!endpoint) {
-        ViewLog(Logger::LevelError, "CORVANE_BROWSER_VIEW must name a loopback address and port (127.0.0.1:0 picks a "
-                                "free port); the browser view stays off: " +
-                                    address);
+        ViewLog(Logger::LevelError,
+                "CORVANE_BROWSER_VIEW must name a loopback address and port (127.0.0.1:0 picks a "
+                "free port); the browser view stays off: " +
+                    address);
         return std::nullopt;
     }
     Settings settings;
@@ -135,9 +136,10 @@ std::optional<BrowserView::Settings> BrowserView::ReadSettings() {
         if (seconds && *seconds > 0)
             settings.dialogTimeout = std::chrono::seconds(*seconds);
         else
-            ViewLog(Logger::LevelWarning, "CORVANE_BROWSER_VIEW_DIALOG_TIMEOUT must be seconds from 1 to 86400; "
-                                      "dialogs wait 600 seconds: " +
-                                          timeout);
+            ViewLog(Logger::LevelWarning,
+                    "CORVANE_BROWSER_VIEW_DIALOG_TIMEOUT must be seconds from 1 to 86400; "
+                    "dialogs wait 600 seconds: " +
+                        timeout);
     }
     return settings;
 }
@@ -168,10 +170,12 @@ void BrowserView::LoopStarted() {
         PostToModel(loop, weak, [action](FactoryState& model) {
             if (!RunViewAction(model, action))
                 ViewLog(Logger::LevelDebug, "The browser view dropped an action on element " +
-                                            std::to_string(action.handle) + ": gone, hidden or disabled");
+                                                std::to_string(action.handle) + ": gone, hidden or disabled");
         });
     };
-    handlers.close = [loop, weak] { PostToModel(loop, weak, [](FactoryState& model) { RequestMainWindowClose(model); }); };
+    handlers.close = [loop, weak] {
+        PostToModel(loop, weak, [](FactoryState& model) { RequestMainWindowClose(model); });
+    };
     handlers.skinFile = [resources](const std::wstring& name) -> std::optional<std::string> {
         const boost::intrusive_ptr<StorageCommon::IStorage> storage = resources->GetStorage();
         if (!storage || !storage->Exists(name)) return std::nullopt;
@@ -189,8 +193,8 @@ void BrowserView::LoopStarted() {
         return;
     }
     server->Start();
-    ViewLog(Logger::LevelInfo, "The browser view serves " + server->Origin() + "/ (the address to open is in " +
-                               file.string() + ")");
+    ViewLog(Logger::LevelInfo,
+            "The browser view serves " + server->Origin() + "/ (the address to open is in " + file.string() + ")");
     {
         std::lock_guard<std::mutex> lock(mutex_);
         server_ = std::move(server);
@@ -256,8 +260,9 @@ boost::filesystem::path BrowserView::Ask(const std::string& kind, const std::str
     }
     auto dialog = std::make_shared<BrowserViewDialog>();
     dialog->id = ++lastDialog_;
-    dialog->message = nlohmann::json{{"type", "dialog"}, {"id", dialog->id}, {"kind", kind}, {"proposed", proposed}}
-                          .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    dialog->message =
+        nlohmann::json{{"type", "dialog"}, {"id", dialog->id}, {"kind", kind}, {"proposed", proposed}}.dump(
+            -1, ' ', false, nlohmann::json::error_handler_t::replace);
     server->Ask(dialog);
     if (!dialog->Wait(settings_.dialogTimeout))
         ViewLog(Logger::LevelInfo, "The browser did not answer the " + kind + " dialog in time: cancelled");

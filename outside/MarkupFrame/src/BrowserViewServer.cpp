@@ -7,6 +7,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -200,6 +201,7 @@ struct BrowserViewServer::State {
     // First, so that it goes last: it destroys the sessions its pending work holds.
     boost::asio::io_context context{1};
     tcp::acceptor acceptor{context};
+    boost::asio::steady_timer retry{context};
     const Handlers handlers;
     const std::string token;
     std::string host;
@@ -350,8 +352,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
                 }
                 auto response = NewResponse(http::status::see_other);
                 response->set(http::field::location, "/");
-                response->set(http::field::set_cookie, std::string(cookieName) + "=" + server_.token +
-                                                           "; HttpOnly; SameSite=Strict; Path=/");
+                response->set(http::field::set_cookie,
+                              std::string(cookieName) + "=" + server_.token + "; HttpOnly; SameSite=Strict; Path=/");
                 Send(std::move(response));
                 return;
             }
@@ -481,6 +483,14 @@ void BrowserViewServer::State::Accept() {
                 pages.push_back(page);
                 page->Read();
             }
+        } else {
+            // Out of descriptors, say: try again a little later rather than spin.
+            ServerLog(Logger::LevelWarning, "The browser view could not take a connection: " + error.message());
+            retry.expires_after(std::chrono::milliseconds(100));
+            retry.async_wait([this](beast::error_code) {
+                if (!closed) Accept();
+            });
+            return;
         }
         Accept();
     });
@@ -497,6 +507,7 @@ void BrowserViewServer::State::Close() {
     closed = true;
     beast::error_code ignored;
     acceptor.close(ignored);
+    retry.cancel();
     for (const std::weak_ptr<HttpSession>& weak : pages)
         if (std::shared_ptr<HttpSession> page = weak.lock()) page->Shut();
     for (const std::weak_ptr<SocketSession>& weak : sockets)
@@ -607,8 +618,7 @@ bool BrowserViewDialog::Wait(std::chrono::milliseconds timeout) {
     return false;
 }
 
-BrowserViewServer::BrowserViewServer(const boost::asio::ip::address& address, std::uint16_t port,
-                                     Handlers handlers)
+BrowserViewServer::BrowserViewServer(const boost::asio::ip::address& address, std::uint16_t port, Handlers handlers)
     : state_(std::make_unique<State>(address, port, std::move(handlers))) {}
 
 BrowserViewServer::~BrowserViewServer() { Stop(); }

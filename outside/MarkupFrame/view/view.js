@@ -38,16 +38,6 @@
         squeezed.startsWith('data:text/html');
   }
 
-  // A relative address of the page names a file of the skin.
-  function skinAddress(value) {
-    const trimmed = value.trim();
-    if (trimmed === '' || trimmed.startsWith('#') || trimmed.startsWith('/') ||
-        /^[a-z][a-z0-9+.-]*:/i.test(trimmed)) {
-      return trimmed;
-    }
-    return '/skin/' + trimmed.replace(/\\/g, '/');
-  }
-
   // The program already leaves no script in a snapshot; this is the second lock on the same door.
   function sanitize(root) {
     for (const element of Array.from(root.querySelectorAll(droppedElements))) element.remove();
@@ -59,14 +49,11 @@
           element.removeAttribute(attribute.name);
         }
       }
-      const tag = element.localName;
-      if (tag === 'img' && element.hasAttribute('src')) {
-        element.setAttribute('src', skinAddress(element.getAttribute('src')));
-      }
     }
   }
 
-  // The skin's stylesheets, wherever the pages link them, live in this document's head once each.
+  // The skin's stylesheets, wherever the pages link them, live in this document's head once each. The program
+  // writes the skin's relative addresses under "skin/", which this page's address turns into "/skin/".
   function applyStylesheets(parsed) {
     const wanted = new Set();
     for (const link of Array.from(parsed.querySelectorAll('link'))) {
@@ -74,7 +61,7 @@
       const href = link.getAttribute('href');
       link.remove();
       if (!rel.includes('stylesheet') || !href || isScriptAddress(href)) continue;
-      wanted.add(skinAddress(href));
+      wanted.add(href);
     }
     const present = new Map();
     for (const link of Array.from(document.head.querySelectorAll('link[data-skin]'))) {
@@ -128,20 +115,49 @@
       if (type === 'checkbox' || type === 'radio') {
         element.checked = element.hasAttribute('checked');
       } else if (!isBeingTyped(element)) {
-        let value = element.getAttribute('value') || '';
-        if (type === 'datetime-local' && element.hasAttribute('data-datetime')) {
-          value = element.getAttribute('data-datetime');
-        }
+        const value = element.hasAttribute('data-datetime') ?
+            browserDateTime(type, element.getAttribute('data-datetime')) : element.getAttribute('value') || '';
         if (element.value !== value) element.value = value;
       }
     } else if (tag === 'textarea') {
       if (!isBeingTyped(element) && element.value !== element.textContent) element.value = element.textContent;
     } else if (tag === 'select') {
-      for (const option of Array.from(element.options)) option.selected = option.hasAttribute('selected');
+      // The list's value attribute is the model's choice in decimal, -1 for none.
+      const chosen = element.getAttribute('value');
+      const option = Array.from(element.options).find((entry) => entry.getAttribute('value') === chosen);
+      if (option) {
+        option.selected = true;
+      } else {
+        element.selectedIndex = -1;
+      }
     } else if (tag === 'progress') {
       const value = element.getAttribute('data-progress') || element.getAttribute('value');
       if (value !== null && !Number.isNaN(Number(value))) element.value = Number(value);
     }
+  }
+
+  // The model keeps "YYYY-MM-DDTHH:MM:SS"; a time field shows the time, a date field the date.
+  function browserDateTime(type, value) {
+    if (type === 'time') return value.slice(11, 19);
+    if (type === 'date') return value.slice(0, 10);
+    return value.slice(0, 19);
+  }
+
+  function modelDateTime(element) {
+    const type = (element.getAttribute('type') || '').toLowerCase();
+    const model = element.getAttribute('data-datetime') || '';
+    const value = element.value;
+    if (value === '') return '';
+    const seconds = (time) => (time.length === 5 ? time + ':00' : time.slice(0, 8));
+    if (type === 'time') {
+      const today = new Date();
+      const date = model.length >= 10 ? model.slice(0, 10) :
+          [today.getFullYear(), today.getMonth() + 1, today.getDate()]
+              .map((part, index) => String(part).padStart(index === 0 ? 4 : 2, '0')).join('-');
+      return date + 'T' + seconds(value);
+    }
+    if (type === 'date') return value + 'T' + (model.length >= 19 ? model.slice(11, 19) : '00:00:00');
+    return value.slice(0, 10) + 'T' + seconds(value.slice(11));
   }
 
   function fresh(source) {
@@ -231,13 +247,8 @@
       const parsed = new DOMParser().parseFromString(message.html, 'text/html');
       sanitize(parsed);
       applyStylesheets(parsed);
-      // The document's body stands in the window as an element of its own, with the body's attributes: the
-      // skin's rules read them ("protection-status", "crumb").
-      const page = parsed.createElement('div');
-      for (const attribute of Array.from(parsed.body.attributes)) page.setAttribute(attribute.name, attribute.value);
-      page.classList.add('corvane-page');
-      while (parsed.body.firstChild) page.appendChild(parsed.body.firstChild);
-      morphChildren(windowArea, [page]);
+      // The pages' html, head and body come as div elements (data-tag), so the whole window is the body here.
+      morphChildren(windowArea, Array.from(parsed.body.childNodes));
     }
     document.body.dataset.version = String(message.version);
   }
@@ -284,11 +295,8 @@
     const handle = Number(element.getAttribute('data-handle'));
     if (element.localName === 'select') {
       send({type: 'action', kind: 'select', handle: handle, value: element.value});
-    } else if (element.localName === 'input' && (element.getAttribute('type') || '').toLowerCase() === 'datetime-local') {
-      let value = element.value;
-      if (value === '') return;
-      if (value.length === 16) value += ':00';
-      send({type: 'action', kind: 'datetime', handle: handle, value: value.slice(0, 19)});
+    } else if (element.localName === 'input' && element.hasAttribute('data-datetime')) {
+      send({type: 'action', kind: 'datetime', handle: handle, value: modelDateTime(element)});
     } else if (isTextField(element)) {
       send({type: 'action', kind: 'input', handle: handle, value: element.value});
     }

@@ -66,6 +66,18 @@ class StartedProcess {
     int code_ = -1;
 };
 
+// The skin storage reads only files that are no links, so the copy's skin folder gets copies of the built pages in
+// place of the links CopyInstallTree made.
+void CopySkin(const fs::path& installFolder) {
+    for (fs::recursive_directory_iterator entry(installFolder / "CorvaneDesktopDefaultSkin"), end; entry != end;
+         ++entry) {
+        if (!fs::is_symlink(entry->path())) continue;
+        const fs::path built = fs::read_symlink(entry->path());
+        fs::remove(entry->path());
+        fs::copy_file(built, entry->path());
+    }
+}
+
 // Node.js, found on the PATH, with the test's environment and these changes; its output goes to the test's own.
 Platform::Processes::Child StartNode(const std::vector<std::string>& arguments,
                                      const std::vector<std::string>& environmentChanges) {
@@ -102,6 +114,7 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
     const CorvaneTestSupport::TemporaryFolder temporary;
     const fs::path installRoot = temporary.Path() / "install";
     CopyInstallTree(InstallRoot, installRoot);
+    CopySkin(installRoot / InstallFolderName);
     CorvaneDemoClient::WriteDefinitions(installRoot / AntimalwareDefinitions / "loc1");
     CorvaneDemoClient::WriteDefinitionsLocation(0);
     // Named as the service reports paths: links resolved, as the summary must show them.

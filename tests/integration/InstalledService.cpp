@@ -28,11 +28,6 @@ bool IsProgram(const fs::path& file) {
            file.filename().string().find(".so") == std::string::npos;
 }
 
-// A file of the desktop's skin folder, which lies beside the skin's library in the install folder.
-bool IsSkinFile(const fs::path& relative) {
-    return std::find(relative.begin(), relative.end(), fs::path("CorvaneDesktopDefaultSkin")) != relative.end();
-}
-
 }  // namespace
 
 void CopyInstallTree(const fs::path& from, const fs::path& to) {
@@ -46,9 +41,8 @@ void CopyInstallTree(const fs::path& from, const fs::path& to) {
                 for (const char* location : {"loc1", "loc2", "loc3"}) fs::create_directories(target / location);
                 entry.disable_recursion_pending();
             }
-        } else if (IsProgram(entry->path()) || entry->path().filename() == "detection.xml" || IsSkinFile(relative)) {
-            // The OEM uninstall library reads its description file, and the skin storage its pages, only when they
-            // are no links.
+        } else if (IsProgram(entry->path()) || entry->path().filename() == "detection.xml") {
+            // The OEM uninstall library reads its description file only when it is no link.
             fs::copy_file(entry->path(), target);
         } else {
             fs::create_symlink(entry->path(), target);

@@ -14,9 +14,9 @@ extern const boost::filesystem::path InstallFolderName;
 extern const boost::filesystem::path AntimalwareDefinitions;
 
 // A copy of the install tree for one test alone. The programs are copied: a program finds the install folder,
-// and from it the engine folders, through its own path, which a link would lead back into the build tree. So are
-// the OEM uninstall library's description file and the desktop skin's files, which are never read through a link.
-// The other libraries and data files are links to the built ones. The definitions folders start empty, so what the test puts there reaches no
+// and from it the engine folders, through its own path, which a link would lead back into the build tree. So is
+// the OEM uninstall library's description file, which is never read through a link. The other libraries and data
+// files are links to the built ones. The definitions folders start empty, so what the test puts there reaches no
 // other test and leaves the build tree as it was.
 void CopyInstallTree(const boost::filesystem::path& from, const boost::filesystem::path& to);
 

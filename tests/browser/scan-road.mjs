@@ -21,7 +21,7 @@ if (!target || !folder || !screenshots || !/^[1-9][0-9]?$/.test(plantedText)) {
     process.exit(2);
 }
 const planted = Number(plantedText);
-const steps = { timeout: 60_000 };
+const steps = { timeout: 30_000 };
 
 // Messages of the browser layer may quote the address; the token stays out of every line written.
 const masked = (text) => String(text).replace(/token=[0-9A-Za-z]+/g, 'token=(hidden)');

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <optional>
@@ -108,6 +109,9 @@ std::string MissingPrerequisite() {
 }
 
 TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlantedFile) {
+    // The test program's time limit is 120 s; a program killed at it would leave the desktop, the browser and the
+    // service running, so the road gets what is left of 100 s.
+    const auto deadline = std::chrono::steady_clock::now() + 100s;
     const std::string missing = MissingPrerequisite();
     ASSERT_TRUE(missing.empty()) << missing;
 
@@ -134,7 +138,7 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
 
     const RunningService service(installRoot / InstallFolderName);
     ASSERT_TRUE(service.Started());
-    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(60s));
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(40s));
 
     StartedProcess desktop(ServiceProgramsTestSupport::StartProgram(
         installRoot / InstallFolderName / "CorvaneDesktop", {},
@@ -143,7 +147,7 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
     const fs::path addressFile = runtime / ("browser-view-" + std::to_string(desktop.Pid()));
     ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil(
         [&] { return desktop.WaitFor(0ms) || (fs::exists(addressFile) && fs::file_size(addressFile) > 0); },
-        std::chrono::seconds(30)))
+        std::chrono::seconds(20)))
         << "no address file " << addressFile;
     ASSERT_FALSE(desktop.WaitFor(0ms)) << "the desktop ended with " << *desktop.WaitFor(0ms);
     struct stat status {};
@@ -158,8 +162,9 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
                    screenshots.string(), std::to_string(samples.planted.size())},
                   {"HOME=" + (browserHome / "home").string(), "XDG_CACHE_HOME=" + (browserHome / "cache").string(),
                    "TMPDIR=" + (browserHome / "tmp").string()}));
-    const std::optional<int> road = browser.WaitFor(90s);
-    ASSERT_TRUE(road) << "the scan road did not end within 90 s (screenshots in " << screenshots << ")";
+    const std::optional<int> road = browser.WaitFor(std::max<std::chrono::milliseconds>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()), 10s));
+    ASSERT_TRUE(road) << "the scan road did not end in time (screenshots in " << screenshots << ")";
     EXPECT_EQ(*road, 0) << "screenshots in " << screenshots;
 
     // What the clicks in the browser did to the files.

@@ -156,6 +156,8 @@ void GuiLoopImpl::RunOne(boost::intrusive_ptr<IGuiLoopAction>& action) {
 void GuiLoopImpl::SetObserver(std::shared_ptr<IViewObserver> observer) {
     std::lock_guard<std::mutex> lock(mutex_);
     observer_ = std::move(observer);
+    // What came before is the observer's to read when it starts (Run tells it once at once).
+    reported_ = ModelChanges();
 }
 
 std::shared_ptr<IViewObserver> GuiLoopImpl::Observer() {

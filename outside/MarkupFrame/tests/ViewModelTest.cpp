@@ -267,6 +267,40 @@ TEST_F(ViewModelTest, ARowToggledFromTheViewIsCheckedWhenItsClickIsReportedAndAC
     EXPECT_FALSE(Compose().Find("#mode-quick[checked]"));
 }
 
+TEST_F(ViewModelTest, APressClicksTheControlItIsPartOf) {
+    OpenWindow();
+    Element(L"#content")
+        ->SetHtml(
+            L"<button id=\"outer\"><span id=\"inner\"><b>deep</b></span></button>"
+            L"<a id=\"link\"><span>text</span></a>"
+            L"<div id=\"box\"><p><span id=\"own\">own</span><i>plain</i></p></div>"
+            L"<ul><li id=\"item\"><span>item</span></li></ul>"
+            L"<label><input id=\"option\" type=\"checkbox\"/><span>option</span></label>");
+    const struct {
+        const char* pressed;
+        const char* clicked;
+    } cases[] = {
+        {"#inner", "ButtonClick #outer"},
+        {"#inner b", "ButtonClick #outer"},
+        {"#link span", "ButtonClick #link"},
+        {"#own", "ButtonClick #own"},
+        {"#box i", "ButtonClick #box"},
+        {"#item span", "ButtonClick #item"},
+        {"#option", "ButtonClick #option"},
+        {"label span", "ButtonClick label"},
+        {"#records tr[element-id=\"1\"] > td", "ButtonClick tr@1 checked"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.pressed);
+        EXPECT_TRUE(Act(ViewAction::Kind::Click, entry.pressed));
+        EXPECT_EQ(view_.Take(), std::vector<std::string>{entry.clicked});
+    }
+    // A press on something hidden inside a control that is shown is no click.
+    Element(L"#inner")->Hide();
+    EXPECT_FALSE(Act(ViewAction::Kind::Click, "#inner b"));
+    EXPECT_EQ(view_.Take(), std::vector<std::string>());
+}
+
 TEST_F(ViewModelTest, TheViewsChoicesTypingDatesAndMenuItemsReachThePage) {
     OpenWindow();
     EXPECT_TRUE(Act(ViewAction::Kind::Select, "#period", "30"));

@@ -143,6 +143,7 @@ bool GuiLoopImpl::MayRunHere() {
 }
 
 void GuiLoopImpl::RunOne(boost::intrusive_ptr<IGuiLoopAction>& action) {
+    inAction_ = true;
     try {
         action->Run();
     } catch (...) {
@@ -150,6 +151,7 @@ void GuiLoopImpl::RunOne(boost::intrusive_ptr<IGuiLoopAction>& action) {
     }
     // Released here, on the loop's thread, before the next action runs.
     action.reset();
+    inAction_ = false;
     ReportChanges();
 }
 
@@ -166,6 +168,8 @@ std::shared_ptr<IViewObserver> GuiLoopImpl::Observer() {
 }
 
 void GuiLoopImpl::ReportChanges() {
+    // Within an action (test-driver work the action does) the end of the action reports.
+    if (inAction_) return;
     const std::shared_ptr<IViewObserver> observer = Observer();
     if (!observer) return;
     const std::uint64_t changes = ModelChanges();

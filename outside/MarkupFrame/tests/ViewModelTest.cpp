@@ -512,10 +512,17 @@ TEST_F(ViewModelTest, TheViewHearsOnceAfterEachLoopActionThatChangedTheModel) {
     });
     State().Post([] {});
     State().Post([&] { first->GetText(); });
-    EXPECT_EQ(driver_->RunUntilIdle(), 3u);
-    EXPECT_EQ(observer->Take(), std::vector<std::string>{"ModelMayHaveChanged"});
-    ASSERT_EQ(observer->versions.size(), 1u);
+    // Driver work inside an action is that action's.
+    State().Post([&] {
+        driver_->Type(Element(L"#name"), L"in an action");
+        first->SetAttribute("counter", L"last");
+    });
+    EXPECT_EQ(driver_->RunUntilIdle(), 4u);
+    EXPECT_EQ(observer->Take(), (std::vector<std::string>{"ModelMayHaveChanged", "ModelMayHaveChanged"}));
+    ASSERT_EQ(observer->versions.size(), 2u);
     EXPECT_GT(observer->versions[0], start);
+    EXPECT_GT(observer->versions[1], observer->versions[0]);
+    observer->versions.erase(observer->versions.begin());
 
     // The driver's work outside a loop action is told as well.
     EXPECT_TRUE(driver_->Click(Element(L"#agree")));

@@ -53,6 +53,7 @@ void GuiLoopImpl::Run() {
         }
         RunOne(action);
     }
+    // The actions left go before the view hears of the end: what they release is part of the run.
     { std::deque<boost::intrusive_ptr<IGuiLoopAction>> dropped = TakeQueue(); }
     if (observer) Tell(observer, "LoopEnded", [](IViewObserver& told) { told.LoopEnded(); });
 }

@@ -157,6 +157,10 @@ TEST_F(ViewModelTest, TheSnapshotIsTheMainWindowWithTheFramesItShowsAndTheModels
     EXPECT_TRUE(read.Find("#light-box #content-holder > [data-page=\"Child.htm\"] #child-text"));
     EXPECT_FALSE(read.Find("#coordinator-holder [data-page=\"Child.htm\"]"));
     EXPECT_EQ(read.snapshot.html.find("<frame"), std::string::npos);
+    // HTML, not XML: a browser reads "<div/>" as an open div, and a void element takes no end tag.
+    EXPECT_EQ(read.snapshot.html.find("/>"), std::string::npos);
+    EXPECT_EQ(read.snapshot.html.find("</input>"), std::string::npos);
+    EXPECT_NE(read.snapshot.html.find("id=\"child-button\">Go</button>"), std::string::npos);
     EXPECT_EQ(read.Attribute("div[data-tag=head]", "hidden"), "hidden");
 
     EXPECT_TRUE(read.Find("#first[hidden]"));

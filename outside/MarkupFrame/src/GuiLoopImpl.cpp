@@ -53,6 +53,7 @@ void GuiLoopImpl::Run() {
         }
         RunOne(action);
     }
+    // The actions left go before the view hears of the end: what they release is part of the run.
     { std::deque<boost::intrusive_ptr<IGuiLoopAction>> dropped = TakeQueue(); }
     if (observer) Tell(observer, "LoopEnded", [](IViewObserver& told) { told.LoopEnded(); });
 }
@@ -143,6 +144,7 @@ bool GuiLoopImpl::MayRunHere() {
 }
 
 void GuiLoopImpl::RunOne(boost::intrusive_ptr<IGuiLoopAction>& action) {
+    inAction_ = true;
     try {
         action->Run();
     } catch (...) {
@@ -150,12 +152,15 @@ void GuiLoopImpl::RunOne(boost::intrusive_ptr<IGuiLoopAction>& action) {
     }
     // Released here, on the loop's thread, before the next action runs.
     action.reset();
+    inAction_ = false;
     ReportChanges();
 }
 
 void GuiLoopImpl::SetObserver(std::shared_ptr<IViewObserver> observer) {
     std::lock_guard<std::mutex> lock(mutex_);
     observer_ = std::move(observer);
+    // What came before is the observer's to read when it starts (Run tells it once at once).
+    reported_ = ModelChanges();
 }
 
 std::shared_ptr<IViewObserver> GuiLoopImpl::Observer() {
@@ -164,6 +169,8 @@ std::shared_ptr<IViewObserver> GuiLoopImpl::Observer() {
 }
 
 void GuiLoopImpl::ReportChanges() {
+    // Within an action (test-driver work the action does) the end of the action reports.
+    if (inAction_) return;
     const std::shared_ptr<IViewObserver> observer = Observer();
     if (!observer) return;
     const std::uint64_t changes = ModelChanges();

@@ -52,8 +52,8 @@ class GuiLoopImpl : public IGuiLoop {
     bool MayRunHere();
 
     void SetObserver(std::shared_ptr<IViewObserver> observer);
-    // Tells the observer, if any, that the model may have changed, unless nothing changed since it was last told.
-    // On the loop's thread only.
+    // Tells the observer, if any, that the model may have changed, unless nothing changed since it was last told
+    // or an action runs (its end tells). On the loop's thread only.
     void ReportChanges();
 
   private:
@@ -78,6 +78,8 @@ class GuiLoopImpl : public IGuiLoop {
     std::shared_ptr<IViewObserver> observer_;
     // The change counter when the observer was last told; the loop's thread's only.
     std::atomic<std::uint64_t> reported_{0};
+    // Whether an action runs now; the loop's thread's only.
+    bool inAction_ = false;
 };
 
 }  // namespace Detail

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <cctype>
 
 namespace MarkupFrame {
 namespace Detail {

@@ -15,12 +15,6 @@ namespace Detail {
 
 namespace {
 
-bool IsTableRow(const Node& node) {
-    if (node.name != "tr") return false;
-    const std::shared_ptr<Node> parent = node.parent.lock();
-    return parent && parent->name == "table";
-}
-
 bool InTableRow(const Node& node) {
     for (std::shared_ptr<Node> current = node.parent.lock(); current; current = current->parent.lock())
         if (IsTableRow(*current)) return true;
@@ -40,6 +34,12 @@ bool ReportInput(IViewEvent& sink, boost::intrusive_ptr<IElement> changed) {
 }
 
 }  // namespace
+
+bool IsTableRow(const Node& node) {
+    if (node.name != "tr") return false;
+    const std::shared_ptr<Node> parent = node.parent.lock();
+    return parent && parent->name == "table";
+}
 
 std::shared_ptr<Node> SelfOrDescendant(const std::shared_ptr<Node>& node, const char* tag) {
     std::shared_ptr<Node> found;

@@ -54,6 +54,22 @@ bool ReadDateTime(const std::string& text, boost::posix_time::ptime& value) {
     return !value.is_special();
 }
 
+// The element a press on the node clicks. A browser names the innermost element under the pointer, where the page
+// means the control around it: anything inside a button or link is that button or link; else the nearest element,
+// from the one pressed up, that is a control (an input, list, option, label, list item or table row) or carries an
+// id (a page listens to elements by id); else the element pressed.
+std::shared_ptr<Node> ClickTarget(const std::shared_ptr<Node>& pressed) {
+    for (std::shared_ptr<Node> step = pressed->parent.lock(); step; step = step->parent.lock())
+        if (step->name == "button" || step->name == "a") return step;
+    static const char* const controls[] = {"button", "a", "input", "select", "option", "label", "li"};
+    for (std::shared_ptr<Node> step = pressed; step; step = step->parent.lock()) {
+        if (step->HasAttribute("id") || IsTableRow(*step)) return step;
+        for (const char* control : controls)
+            if (step->name == control) return step;
+    }
+    return pressed;
+}
+
 }  // namespace
 
 WindowSnapshot ComposeMainWindow(FactoryState& state) {
@@ -88,7 +104,7 @@ bool RunViewAction(FactoryState& state, const ViewAction& action) {
     UserActions actions(state);
     switch (action.kind) {
         case ViewAction::Kind::Click:
-            return actions.Click(node);
+            return actions.Usable(node) && actions.Click(ClickTarget(node));
         case ViewAction::Kind::Select: {
             const std::optional<std::int32_t> value = ReadInteger(action.value);
             return value && actions.Select(node, *value);

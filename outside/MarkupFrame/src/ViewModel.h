@@ -21,7 +21,8 @@ struct ViewAction {
     // Select: the chosen option's value in decimal (the "value" the snapshot gives the option); Input: the new
     // text (UTF-8); DateTime: "YYYY-MM-DDTHH:MM:SS" or "YYYY-MM-DDTHH:MM" as a datetime-local input gives it
     // (local time, as the page's date-time facet keeps it), empty to clear it; empty otherwise. A check box is
-    // a Click.
+    // a Click, which names the element pressed (the innermost under the pointer): the model clicks the control it
+    // is part of (RunViewAction).
     std::string value;
 };
 

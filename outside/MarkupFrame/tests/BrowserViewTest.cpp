@@ -218,10 +218,18 @@ class BrowserViewTest : public PageTest {
     // The main window on Elements.htm, shown, with the loop running on a thread of its own; waits for the
     // address file.
     void StartLoop(bool expectServer = true) {
+        OpenWindow();
+        RunLoop(expectServer);
+    }
+
+    void OpenWindow() {
         window_ = factory_->CreateWindow();
         window_->LoadPage(L"Elements.htm");
         window_->SetEventSink(&view_);
         window_->Show();
+    }
+
+    void RunLoop(bool expectServer = true) {
         const intrusive_ptr<IGuiLoop> loop = factory_->GetGuiLoop();
         loopThread_ = std::thread([loop] { loop->Run(); });
         if (!expectServer) return;
@@ -475,29 +483,24 @@ TEST_F(BrowserViewTest, ANewSocketGetsTheCurrentWindowAndOneSnapshotForAHundredC
     EXPECT_GE((*header)["window"]["frontOrder"].get<std::uint64_t>(), 1u);
 }
 
-TEST_F(BrowserViewTest, AChangeMadeByADriverCallOutsideALoopActionIsSentAtOnce) {
-    StartLoop();
+TEST_F(BrowserViewTest, AChangeMadeThroughTheTestDriverIsSentToo) {
+    // Made before the loop runs: the first snapshot has it.
+    OpenWindow();
+    driver_->RunUntilIdle();
+    EXPECT_TRUE(driver_->Type(window_->FindElement(L"#name"), L"typed before the loop"));
+    RunLoop();
     ASSERT_FALSE(HasFailure());
     std::unique_ptr<Socket> socket = Connect();
-    ASSERT_TRUE(socket->NextSnapshot([](const json& snapshot) { return Holds(snapshot, "id=\"name\""); }));
+    const std::optional<json> first = socket->Next();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(Holds(*first, "value=\"typed before the loop\"")) << (*first)["html"];
+
+    // Made from the test's thread while the program's thread runs the loop.
     const intrusive_ptr<IElement> name = OnLoop([this] { return window_->FindElement(L"#name"); });
     HeardEvents();
-
-    // The driver's work runs here, within a longer piece of the program's work; the browser hears of it before
-    // that work ends.
-    std::promise<void> seen;
-    std::future<void> seenFuture = seen.get_future();
-    std::thread waiter([&] {
-        OnLoop([&] {
-            driver_->Type(name, L"typed by the driver");
-            seenFuture.wait_for(10s);
-        });
-    });
-    const std::optional<json> typed =
-        socket->NextSnapshot([](const json& snapshot) { return Holds(snapshot, "value=\"typed by the driver\""); }, 5s);
-    seen.set_value();
-    waiter.join();
-    EXPECT_TRUE(typed);
+    EXPECT_TRUE(driver_->Type(name, L"typed by the driver"));
+    EXPECT_TRUE(
+        socket->NextSnapshot([](const json& snapshot) { return Holds(snapshot, "value=\"typed by the driver\""); }));
     EXPECT_EQ(HeardEvents(), (std::vector<std::string>{"InputChanged #name typed by the driver"}));
 }
 

@@ -17,7 +17,7 @@
     open: 'Choose a file to open',
     save: 'Choose where to save the file',
   };
-  // What may carry an address, and which of them name the skin's files.
+  // Attributes a browser reads as an address.
   const addressAttributes = ['href', 'src', 'action', 'formaction', 'xlink:href', 'background', 'poster'];
   const droppedElements = 'script, iframe, frame, frameset, object, embed, base, meta, template, noscript';
 
@@ -222,8 +222,8 @@
   function showWindowState(state, shown) {
     document.getElementById('corvane-title').textContent = state.title || '';
     document.title = state.title ? state.title + ' \u2014 Corvane' : 'Corvane';
-    document.getElementById('corvane-window-state').textContent = !shown ? 'hidden' :
-        state.minimized ? 'minimized' : 'restored';
+    document.getElementById('corvane-window-state').textContent = state.minimized ? 'minimized' :
+        shown ? 'restored' : 'hidden';
     document.getElementById('corvane-top-most').hidden = !state.topMost;
     document.getElementById('corvane-front').textContent =
         state.frontOrder ? 'brought to front (' + state.frontOrder + ')' : '';
@@ -241,6 +241,8 @@
     showWindowState(message.window || {}, message.shown);
     document.body.dataset.shown = String(Boolean(message.shown));
     notShown.hidden = Boolean(message.shown);
+    notShown.textContent = message.window && message.window.minimized ? 'The window is minimized.' :
+        'The window is not shown.';
     if (!message.shown) {
       morphChildren(windowArea, []);
     } else {

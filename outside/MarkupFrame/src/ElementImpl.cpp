@@ -119,6 +119,7 @@ bool HoldFrame(const std::shared_ptr<Node>& element, const std::shared_ptr<PageS
         element->frames.push_back(frame);
     frame->container = element;
     if (show || !element->shownFrame) element->shownFrame = frame;
+    NoteModelChange();
     return true;
 }
 
@@ -177,6 +178,7 @@ void ElementImpl::ShowFrame(const boost::intrusive_ptr<IFrame>& frame) {
 bool ElementImpl::LoadUrl(std::size_t frameIndex, const std::wstring& address) {
     if (frameIndex >= node_->frames.size()) return false;
     node_->frames[frameIndex]->url = address;
+    NoteModelChange();
     return true;
 }
 

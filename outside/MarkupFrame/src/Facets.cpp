@@ -14,9 +14,6 @@
 namespace MarkupFrame {
 namespace Detail {
 
-namespace {
-
-// A whole decimal number in the signed 32-bit range, written plainly ("-12"), or nothing.
 std::optional<std::int32_t> ReadInteger(const std::string& text) {
     if (text.empty() || text.size() > 11) return std::nullopt;
     std::size_t start = text[0] == '-' ? 1 : 0;
@@ -27,8 +24,6 @@ std::optional<std::int32_t> ReadInteger(const std::string& text) {
     if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
     return static_cast<std::int32_t>(value);
 }
-
-}  // namespace
 
 std::vector<std::shared_ptr<Node>> Options(const std::shared_ptr<Node>& select) {
     std::vector<std::shared_ptr<Node>> options;

@@ -8,10 +8,15 @@
 #include "Node.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace MarkupFrame {
 namespace Detail {
+
+// A whole decimal number in the signed 32-bit range, written plainly ("-12"), or nothing.
+std::optional<std::int32_t> ReadInteger(const std::string& text);
 
 // The options of a drop-down list, in document order, and the rules of ISelectElement.
 std::vector<std::shared_ptr<Node>> Options(const std::shared_ptr<Node>& select);

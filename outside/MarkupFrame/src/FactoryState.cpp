@@ -1,7 +1,9 @@
 #include "FactoryState.h"
 
+#include "BrowserView.h"
 #include "FunctionAction.h"
 #include "Logger/Log.h"
+#include "Node.h"
 #include "PageState.h"
 #include "StringHelper/StringHelper.h"
 #include "TrayImpl.h"
@@ -44,6 +46,12 @@ std::shared_ptr<FactoryState> FactoryState::Create() {
     state->resources_ = DllHelper::Create<ResourcesImpl>();
     state->ownScreen_ = DllHelper::Create<ScreenImpl>();
     state->ownResponder_ = DllHelper::Create<CancellingDialogResponder>();
+    // With the browser view on, the browser answers the dialogs unless the program names another responder.
+    if (const std::optional<BrowserView::Settings> view = BrowserView::ReadSettings()) {
+        const boost::intrusive_ptr<BrowserView> browser = DllHelper::Create<BrowserView>(state, *view);
+        state->SetViewObserver(std::shared_ptr<IViewObserver>(browser.get(), [browser](IViewObserver*) {}));
+        state->ownResponder_ = browser;
+    }
     state->screen_ = state->ownScreen_;
     state->responder_ = state->ownResponder_;
     return state;
@@ -132,6 +140,19 @@ bool FactoryState::ClaimMainWindow() {
     if (mainWindowClaimed_) return false;
     mainWindowClaimed_ = true;
     return true;
+}
+
+void FactoryState::SetViewObserver(std::shared_ptr<IViewObserver> observer) { loop_->SetObserver(std::move(observer)); }
+
+std::uint64_t FactoryState::ModelVersion() const { return ModelChanges(); }
+
+void FactoryState::SetViewHandles(std::unordered_map<std::uint64_t, std::weak_ptr<Node>> handles) {
+    viewHandles_ = std::move(handles);
+}
+
+std::shared_ptr<Node> FactoryState::ViewNode(std::uint64_t handle) const {
+    const auto found = viewHandles_.find(handle);
+    return found == viewHandles_.end() ? nullptr : found->second.lock();
 }
 
 void ReportProblem(const std::shared_ptr<FactoryState>& factory, const std::string& function, const std::string& text) {

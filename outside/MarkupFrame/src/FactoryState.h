@@ -4,24 +4,27 @@
 #include "GuiLoopImpl.h"
 #include "ResourcesImpl.h"
 #include "ScreenImpl.h"
+#include "ViewModel.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace MarkupFrame {
 namespace Detail {
 
+struct Node;
 struct PageState;
 struct TrayData;
 class WindowImpl;
 
 // What every window, frame and icon of one factory shares. Pages hold it, so it lives as long as the factory
 // or any of its pages. mutex_ guards the registries, the screen, the responder and the problem list; the loop,
-// resources and own screen are fixed at creation.
+// resources and own screen are fixed at creation. The view's handles are the loop's thread's.
 class FactoryState : public std::enable_shared_from_this<FactoryState> {
   public:
     static std::shared_ptr<FactoryState> Create();
@@ -57,6 +60,18 @@ class FactoryState : public std::enable_shared_from_this<FactoryState> {
     bool ClaimMainWindow();
     std::uint64_t NextFrontOrder() { return ++frontOrder_; }
 
+    // The browser view, told on the loop's thread what the loop does (GuiLoopImpl). Set before the loop runs.
+    // The loop holds it, so it must hold this state weakly (or not at all), else neither is ever released.
+    void SetViewObserver(std::shared_ptr<IViewObserver> observer);
+    // The model's change counter (NoteModelChange): equal values mean nothing changed in between. It counts
+    // the changes of every factory of the process; a view only ever composes once too often for that.
+    std::uint64_t ModelVersion() const;
+
+    // The elements of the latest composition by their handles (held weakly, so an element that is gone is
+    // found no more); the loop's thread only.
+    void SetViewHandles(std::unordered_map<std::uint64_t, std::weak_ptr<Node>> handles);
+    std::shared_ptr<Node> ViewNode(std::uint64_t handle) const;
+
   private:
     FactoryState() = default;
 
@@ -75,6 +90,8 @@ class FactoryState : public std::enable_shared_from_this<FactoryState> {
     bool mainWindowClaimed_ = false;
 
     std::atomic<std::uint64_t> frontOrder_{0};
+
+    std::unordered_map<std::uint64_t, std::weak_ptr<Node>> viewHandles_;
 };
 
 // Reports through the factory when there is one, else only logs.

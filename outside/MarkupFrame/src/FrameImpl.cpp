@@ -23,7 +23,10 @@ void FrameImpl::SetEventSink(IViewEvent* sink) { page_->sink = sink; }
 
 boost::intrusive_ptr<IDocument> FrameImpl::GetDocument() { return document_; }
 
-void FrameImpl::LoadUrl(const std::wstring& address) { page_->url = address; }
+void FrameImpl::LoadUrl(const std::wstring& address) {
+    page_->url = address;
+    NoteModelChange();
+}
 
 std::wstring FrameImpl::Url() { return page_->url; }
 

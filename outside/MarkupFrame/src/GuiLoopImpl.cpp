@@ -1,6 +1,7 @@
 #include "GuiLoopImpl.h"
 
 #include "ExceptionText.h"
+#include "Node.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -35,6 +36,12 @@ GuiLoopImpl::GuiLoopImpl(ProblemReporter reportProblem) : reportProblem_(std::mo
 
 void GuiLoopImpl::Run() {
     Runner runner(*this);
+    const std::shared_ptr<IViewObserver> observer = Observer();
+    if (observer) {
+        Tell(observer, "LoopStarted", [](IViewObserver& told) { told.LoopStarted(); });
+        reported_ = ModelChanges();
+        Tell(observer, "ModelMayHaveChanged", [](IViewObserver& told) { told.ModelMayHaveChanged(); });
+    }
     for (;;) {
         boost::intrusive_ptr<IGuiLoopAction> action;
         {
@@ -46,7 +53,9 @@ void GuiLoopImpl::Run() {
         }
         RunOne(action);
     }
-    std::deque<boost::intrusive_ptr<IGuiLoopAction>> dropped = TakeQueue();
+    // The actions left go before the view hears of the end: what they release is part of the run.
+    { std::deque<boost::intrusive_ptr<IGuiLoopAction>> dropped = TakeQueue(); }
+    if (observer) Tell(observer, "LoopEnded", [](IViewObserver& told) { told.LoopEnded(); });
 }
 
 void GuiLoopImpl::Quit() {
@@ -135,6 +144,7 @@ bool GuiLoopImpl::MayRunHere() {
 }
 
 void GuiLoopImpl::RunOne(boost::intrusive_ptr<IGuiLoopAction>& action) {
+    inAction_ = true;
     try {
         action->Run();
     } catch (...) {
@@ -142,6 +152,40 @@ void GuiLoopImpl::RunOne(boost::intrusive_ptr<IGuiLoopAction>& action) {
     }
     // Released here, on the loop's thread, before the next action runs.
     action.reset();
+    inAction_ = false;
+    ReportChanges();
+}
+
+void GuiLoopImpl::SetObserver(std::shared_ptr<IViewObserver> observer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    observer_ = std::move(observer);
+    // What came before is the observer's to read when it starts (Run tells it once at once).
+    reported_ = ModelChanges();
+}
+
+std::shared_ptr<IViewObserver> GuiLoopImpl::Observer() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return observer_;
+}
+
+void GuiLoopImpl::ReportChanges() {
+    // Within an action (test-driver work the action does) the end of the action reports.
+    if (inAction_) return;
+    const std::shared_ptr<IViewObserver> observer = Observer();
+    if (!observer) return;
+    const std::uint64_t changes = ModelChanges();
+    if (changes == reported_) return;
+    reported_ = changes;
+    Tell(observer, "ModelMayHaveChanged", [](IViewObserver& told) { told.ModelMayHaveChanged(); });
+}
+
+template <class Call>
+void GuiLoopImpl::Tell(const std::shared_ptr<IViewObserver>& observer, const char* what, Call call) {
+    try {
+        call(*observer);
+    } catch (...) {
+        reportProblem_(std::string(what) + " of the view failed: " + CurrentExceptionText());
+    }
 }
 
 std::deque<boost::intrusive_ptr<IGuiLoopAction>> GuiLoopImpl::TakeQueue() {

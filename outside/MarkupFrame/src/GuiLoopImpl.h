@@ -1,11 +1,14 @@
 #pragma once
 
 #include "MarkupFrame/IGuiLoop.h"
+#include "ViewModel.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,6 +26,12 @@ namespace Detail {
 //
 // Once ended the loop never runs an action again: the queue is released by the thread that runs the loop (or
 // by Quit itself when none does), and later posts are released at once.
+//
+// The view observer (set before Run) is told on the thread that runs the loop: Run calls LoopStarted first (then
+// ModelMayHaveChanged once, so a view starts from the model as the program built it) and LoopEnded last, after
+// the queue went; after every action (Run, RunUntil, RunUntilIdle) ReportChanges calls ModelMayHaveChanged when
+// the model's change counter moved since it last did. The test driver calls ReportChanges after work it ran
+// outside an action. What the observer throws is reported as a problem of the loop.
 class GuiLoopImpl : public IGuiLoop {
   public:
     typedef std::function<void(const std::string& problem)> ProblemReporter;
@@ -42,6 +51,11 @@ class GuiLoopImpl : public IGuiLoop {
     // loop's own thread.
     bool MayRunHere();
 
+    void SetObserver(std::shared_ptr<IViewObserver> observer);
+    // Tells the observer, if any, that the model may have changed, unless nothing changed since it was last told
+    // or an action runs (its end tells). On the loop's thread only.
+    void ReportChanges();
+
   private:
     // Marks the calling thread as the one that runs actions; throws std::logic_error when a thread already does.
     class Runner;
@@ -49,6 +63,10 @@ class GuiLoopImpl : public IGuiLoop {
     void RunOne(boost::intrusive_ptr<IGuiLoopAction>& action);
     // Takes the queue away (under the lock); the caller releases it unlocked.
     std::deque<boost::intrusive_ptr<IGuiLoopAction>> TakeQueue();
+    std::shared_ptr<IViewObserver> Observer();
+    // Runs one call of the observer, reporting what it throws.
+    template <class Call>
+    void Tell(const std::shared_ptr<IViewObserver>& observer, const char* what, Call call);
 
     const ProblemReporter reportProblem_;
     std::mutex mutex_;
@@ -57,6 +75,11 @@ class GuiLoopImpl : public IGuiLoop {
     bool ended_ = false;
     std::optional<std::thread::id> runner_;
     const std::thread::id home_ = std::this_thread::get_id();
+    std::shared_ptr<IViewObserver> observer_;
+    // The change counter when the observer was last told; the loop's thread's only.
+    std::atomic<std::uint64_t> reported_{0};
+    // Whether an action runs now; the loop's thread's only.
+    bool inAction_ = false;
 };
 
 }  // namespace Detail

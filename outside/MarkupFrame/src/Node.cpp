@@ -1,10 +1,24 @@
 #include "Node.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 namespace MarkupFrame {
 namespace Detail {
+
+namespace {
+
+std::atomic<std::uint64_t> modelChanges{0};
+std::atomic<std::uint64_t> lastHandle{0};
+
+}  // namespace
+
+void NoteModelChange() { modelChanges.fetch_add(1, std::memory_order_relaxed); }
+
+std::uint64_t ModelChanges() { return modelChanges.load(std::memory_order_relaxed); }
+
+std::uint64_t Node::NewHandle() { return lastHandle.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 Node::~Node() {
     std::vector<std::shared_ptr<Node>> pending = std::move(children);
@@ -34,16 +48,21 @@ std::string Node::Attribute(const std::string& attribute) const {
 void Node::SetAttribute(const std::string& attribute, const std::string& value) {
     for (auto& entry : attributes)
         if (entry.first == attribute) {
+            if (entry.second == value) return;
             entry.second = value;
+            NoteModelChange();
             return;
         }
     attributes.emplace_back(attribute, value);
+    NoteModelChange();
 }
 
 void Node::RemoveAttribute(const std::string& attribute) {
-    attributes.erase(std::remove_if(attributes.begin(), attributes.end(),
-                                    [&](const auto& entry) { return entry.first == attribute; }),
-                     attributes.end());
+    const auto removed = std::remove_if(attributes.begin(), attributes.end(),
+                                        [&](const auto& entry) { return entry.first == attribute; });
+    if (removed == attributes.end()) return;
+    attributes.erase(removed, attributes.end());
+    NoteModelChange();
 }
 
 std::shared_ptr<Node> MakeElement(const std::string& name) {
@@ -78,17 +97,21 @@ void Detach(const std::shared_ptr<Node>& node) {
     if (!parent) return;
     auto& siblings = parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
+    NoteModelChange();
 }
 
 void Append(const std::shared_ptr<Node>& parent, const std::shared_ptr<Node>& child) {
     Detach(child);
     child->parent = parent;
     parent->children.push_back(child);
+    NoteModelChange();
 }
 
 void ReplaceChildren(const std::shared_ptr<Node>& parent, std::vector<std::shared_ptr<Node>> children) {
+    if (parent->children.empty() && children.empty()) return;
     for (const std::shared_ptr<Node>& old : parent->children) old->parent.reset();
     parent->children.clear();
+    NoteModelChange();
     for (const std::shared_ptr<Node>& child : children) Append(parent, child);
 }
 
@@ -160,6 +183,8 @@ std::string TextContent(const Node& node, bool skipHidden) {
 }
 
 void SetTextContent(const std::shared_ptr<Node>& node, const std::string& text) {
+    const auto& held = node->children;
+    if (text.empty() ? held.empty() : held.size() == 1 && !held[0]->IsElement() && held[0]->text == text) return;
     std::vector<std::shared_ptr<Node>> children;
     if (!text.empty()) children.push_back(MakeText(text));
     ReplaceChildren(node, std::move(children));
@@ -198,12 +223,12 @@ std::string EscapeText(const std::string& text) { return Escape(text, false); }
 
 std::string EscapeAttribute(const std::string& text) { return Escape(text, true); }
 
-namespace {
+bool MarkupForm::Writes(const Node&) { return true; }
 
-void WriteStartTag(const Node& node, std::string& out) {
+void MarkupForm::WriteStartTag(const Node& element, std::string& out) {
     out += '<';
-    out += node.name;
-    for (const auto& attribute : node.attributes) {
+    out += element.name;
+    for (const auto& attribute : element.attributes) {
         out += ' ';
         out += attribute.first;
         out += "=\"";
@@ -212,9 +237,21 @@ void WriteStartTag(const Node& node, std::string& out) {
     }
 }
 
-}  // namespace
+void MarkupForm::WriteEmptyEnd(const Node&, std::string& out) { out += "/>"; }
 
-void WriteMarkup(const Node& node, std::string& out, const FrameWriter* frameWriter) {
+void MarkupForm::WriteEndTag(const Node& element, std::string& out) {
+    out += "</";
+    out += element.name;
+    out += '>';
+}
+
+bool MarkupForm::HasFrames(const Node&) { return false; }
+
+void MarkupForm::WriteFrames(const Node&, std::string&) {}
+
+void WriteMarkup(const Node& node, std::string& out, MarkupForm* form) {
+    MarkupForm plain;
+    MarkupForm& writer = form ? *form : plain;
     // An element is visited twice: once to open it and write its children, once (closing) after them.
     struct Step {
         const Node* node;
@@ -229,17 +266,15 @@ void WriteMarkup(const Node& node, std::string& out, const FrameWriter* frameWri
             out += EscapeText(current.text);
             continue;
         }
-        const bool hasFrames = frameWriter && !current.frames.empty();
         if (step.closing) {
-            if (hasFrames) (*frameWriter)(current, out);
-            out += "</";
-            out += current.name;
-            out += '>';
+            if (writer.HasFrames(current)) writer.WriteFrames(current, out);
+            writer.WriteEndTag(current, out);
             continue;
         }
-        WriteStartTag(current, out);
-        if (current.children.empty() && !hasFrames) {
-            out += "/>";
+        if (!writer.Writes(current)) continue;
+        writer.WriteStartTag(current, out);
+        if (current.children.empty() && !writer.HasFrames(current)) {
+            writer.WriteEmptyEnd(current, out);
             continue;
         }
         out += '>';

@@ -14,13 +14,22 @@ namespace Detail {
 
 struct PageState;
 
+// Every change of the page model (nodes, frames, tables, windows) moves one counter for the whole process, so the
+// browser view can tell after a loop action whether anything may have changed without walking a tree. Any
+// thread may note a change (window geometry calls come from any thread).
+void NoteModelChange();
+std::uint64_t ModelChanges();
+
 // One node of a page document: an element or a text. Texts and attribute values are UTF-8; tag and attribute
 // names are lower case. Nodes are shared, so an element a view still holds stays valid after it has left its
 // document. Only the loop's thread touches nodes.
-struct Node {
+struct Node : std::enable_shared_from_this<Node> {
     enum class Kind { Element, Text };
 
     Kind kind = Kind::Element;
+    // Given once, when the node is made, and never to another node of the process: what the browser view names
+    // an element by ("data-handle").
+    const std::uint64_t handle = NewHandle();
     std::string name;
     std::vector<std::pair<std::string, std::string>> attributes;
     std::string text;
@@ -56,6 +65,9 @@ struct Node {
     bool HasAttribute(const std::string& attribute) const { return FindAttribute(attribute) != nullptr; }
     void SetAttribute(const std::string& attribute, const std::string& value);
     void RemoveAttribute(const std::string& attribute);
+
+  private:
+    static std::uint64_t NewHandle();
 };
 
 std::shared_ptr<Node> MakeElement(const std::string& name);
@@ -66,7 +78,7 @@ std::string Lower(std::string text);
 // A tag or attribute name a page may use: a letter, then letters, digits, '-', '_', ':' or '.'.
 bool IsName(const std::string& name);
 
-// Tree changes. Append moves the child from wherever it was.
+// Tree changes (each notes a model change). Append moves the child from wherever it was.
 void Append(const std::shared_ptr<Node>& parent, const std::shared_ptr<Node>& child);
 void Detach(const std::shared_ptr<Node>& node);
 void ReplaceChildren(const std::shared_ptr<Node>& parent, std::vector<std::shared_ptr<Node>> children);
@@ -88,13 +100,31 @@ void VisitElements(const std::shared_ptr<Node>& node, bool includeSelf,
 // The text of the node and all its descendants; with skipHidden, hidden elements' texts are left out. Like
 // every walk of a tree here, without recursion.
 std::string TextContent(const Node& node, bool skipHidden = false);
+// Leaves the node as it is when it already holds just that text (a page that writes the same text again on every
+// tick changes nothing).
 void SetTextContent(const std::shared_ptr<Node>& node, const std::string& text);
 
-// Markup of the node's children (content) or of the node itself (outer). frameWriter, when given, writes what
-// an element's held frames show after its children.
-typedef std::function<void(const Node& element, std::string& out)> FrameWriter;
+// How WriteMarkup writes elements. As it stands it writes every element as it is, one without content as
+// "<x/>", and no frames; a form for a reader of its own (the test driver's dump, the browser view) changes what
+// it needs.
+class MarkupForm {
+  public:
+    virtual ~MarkupForm() = default;
+    // False leaves the element out, with all it holds.
+    virtual bool Writes(const Node& element);
+    // "<", the name and the attributes, without the closing ">".
+    virtual void WriteStartTag(const Node& element, std::string& out);
+    // The end of an element with nothing inside, after its start tag.
+    virtual void WriteEmptyEnd(const Node& element, std::string& out);
+    virtual void WriteEndTag(const Node& element, std::string& out);
+    // Whether the element has frames to write, and writing them: after its children, before its end tag.
+    virtual bool HasFrames(const Node& element);
+    virtual void WriteFrames(const Node& element, std::string& out);
+};
+
+// Markup of the node's children (content) or of the node itself (outer), in the form given (null: as it is).
 std::string ContentMarkup(const Node& node);
-void WriteMarkup(const Node& node, std::string& out, const FrameWriter* frameWriter);
+void WriteMarkup(const Node& node, std::string& out, MarkupForm* form);
 std::string EscapeText(const std::string& text);
 std::string EscapeAttribute(const std::string& text);
 

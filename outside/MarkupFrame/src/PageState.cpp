@@ -76,6 +76,7 @@ void PageState::CompleteLoad(std::uint64_t loadGeneration) {
     root = parsed;
     root->page = shared_from_this();
     load = Load::Loaded;
+    NoteModelChange();
 
     if (std::shared_ptr<WindowData> data = window.lock()) {
         std::lock_guard<std::mutex> lock(data->mutex);
@@ -145,6 +146,7 @@ TableRequest PageState::RequestRows(const std::shared_ptr<Node>& table) {
     const std::size_t rows = ElementChildCount(*table);
     request.lastRow = rows > 0 ? rows - 1 : 0;
     Deliver("TableDataRequest", [&](IViewEvent& sink) { sink.TableDataRequest(ElementImpl::Wrap(table), request); });
+    if (table->tableOffset != request.offset || table->tableTotal != request.total) NoteModelChange();
     table->tableOffset = request.offset;
     table->tableTotal = request.total;
     return request;

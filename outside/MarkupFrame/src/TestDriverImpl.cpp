@@ -6,10 +6,11 @@
 #include "ExceptionText.h"
 #include "Facets.h"
 #include "Logger/Log.h"
-#include "Markup.h"
+#include "PageMarkup.h"
 #include "PageState.h"
 #include "StringHelper/StringHelper.h"
 #include "TrayImpl.h"
+#include "UserActions.h"
 #include "WindowImpl.h"
 
 #include <algorithm>
@@ -30,55 +31,6 @@ std::shared_ptr<PageState> DocumentPage(const boost::intrusive_ptr<IDocument>& d
     const std::shared_ptr<PageState> page = PageOfDocument(document.get());
     if (!page) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("No document of this library"));
     return page;
-}
-
-std::shared_ptr<Node> SelfOrDescendant(const std::shared_ptr<Node>& node, const char* tag) {
-    std::shared_ptr<Node> found;
-    VisitElements(node, true, [&](const std::shared_ptr<Node>& element) {
-        if (element->name != tag) return true;
-        found = element;
-        return false;
-    });
-    return found;
-}
-
-bool IsTableRow(const Node& node) {
-    if (node.name != "tr") return false;
-    const std::shared_ptr<Node> parent = node.parent.lock();
-    return parent && parent->name == "table";
-}
-
-bool InTableRow(const Node& node) {
-    for (std::shared_ptr<Node> current = node.parent.lock(); current; current = current->parent.lock())
-        if (IsTableRow(*current)) return true;
-    return false;
-}
-
-void Toggle(Node& node) {
-    if (node.HasAttribute("checked"))
-        node.RemoveAttribute("checked");
-    else
-        node.SetAttribute("checked", "checked");
-}
-
-void WritePage(const PageState& page, std::string& out);
-
-// Writes what an element's frames show, inside marked "frame" elements.
-void WriteFrames(const Node& element, std::string& out) {
-    for (const std::shared_ptr<PageState>& frame : element.frames) {
-        out += "<frame page=\"" + EscapeAttribute(frame->Name()) + "\"";
-        if (element.shownFrame == frame) out += " shown=\"shown\"";
-        if (!frame->url.empty()) out += " url=\"" + EscapeAttribute(ToNarrow(frame->url)) + "\"";
-        out += ">";
-        WritePage(*frame, out);
-        out += "</frame>";
-    }
-}
-
-void WritePage(const PageState& page, std::string& out) {
-    if (!page.root) return;
-    const FrameWriter writer = WriteFrames;
-    WriteMarkup(*page.root, out, &writer);
 }
 
 }  // namespace
@@ -178,7 +130,7 @@ std::string TestDriverImpl::Dump(const boost::intrusive_ptr<IDocument>& document
     const std::shared_ptr<PageState> page = DocumentPage(document);
     return Invoke([&] {
         std::string out;
-        WritePage(*page, out);
+        WritePage(*page, PageForm::Dump, out);
         return out;
     });
 }
@@ -190,59 +142,8 @@ std::shared_ptr<Node> TestDriverImpl::PageNode(const boost::intrusive_ptr<IEleme
     return node;
 }
 
-bool TestDriverImpl::Shown(const std::shared_ptr<Node>& node) {
-    std::vector<std::shared_ptr<Node>> openMenus;
-    for (const std::shared_ptr<TrayData>& tray : state_->Trays())
-        if (tray->shown && tray->menu) openMenus.push_back(tray->menu);
-
-    std::shared_ptr<Node> current = node;
-    for (std::size_t hops = 0; hops <= MaximumDepth; ++hops) {
-        std::shared_ptr<Node> top;
-        for (std::shared_ptr<Node> step = current; step; step = step->parent.lock()) {
-            if (step->HasAttribute("hidden")) return false;
-            // An open icon menu is on the screen whatever its page's window does.
-            for (const std::shared_ptr<Node>& menu : openMenus)
-                if (menu == step) return true;
-            top = step;
-        }
-        const std::shared_ptr<PageState> page = top->page.lock();
-        if (!page) return false;
-        if (page->host == PageState::Host::Window) {
-            const std::shared_ptr<WindowData> data = page->window.lock();
-            if (!data) return false;
-            std::lock_guard<std::mutex> lock(data->mutex);
-            return data->state.visible && !data->state.minimized && !data->state.closed;
-        }
-        // A frame that no element holds is a page on its own, as a test shows one view alone.
-        const std::shared_ptr<Node> holder = page->container.lock();
-        if (!holder) return true;
-        if (holder->shownFrame != page) return false;
-        current = holder;
-    }
-    return false;
-}
-
-bool TestDriverImpl::Usable(const std::shared_ptr<Node>& node) {
-    for (std::shared_ptr<Node> step = node; step; step = step->parent.lock())
-        if (step->HasAttribute("disabled")) return false;
-    return Shown(node);
-}
-
-void TestDriverImpl::CloseMenusHolding(const Node& node) {
-    for (const std::shared_ptr<TrayData>& tray : state_->Trays())
-        if (tray->menu && IsAncestorOrSelf(tray->menu.get(), node)) tray->menu.reset();
-}
-
-bool TestDriverImpl::DeliverElementEvent(const std::shared_ptr<Node>& node, const char* event,
-                                         const std::function<bool(IViewEvent&, boost::intrusive_ptr<IElement>)>& call) {
-    const std::shared_ptr<PageState> page = PageOf(node);
-    bool answer = false;
-    if (page) page->Deliver(event, [&](IViewEvent& sink) { answer = call(sink, ElementImpl::Wrap(node)); });
-    return answer;
-}
-
 bool TestDriverImpl::IsShown(const boost::intrusive_ptr<IElement>& element) {
-    return Invoke([&] { return Shown(PageNode(element)); });
+    return Invoke([&] { return UserActions(*state_).Shown(PageNode(element)); });
 }
 
 std::wstring TestDriverImpl::VisibleText(const boost::intrusive_ptr<IElement>& element) {
@@ -250,96 +151,31 @@ std::wstring TestDriverImpl::VisibleText(const boost::intrusive_ptr<IElement>& e
 }
 
 bool TestDriverImpl::Click(const boost::intrusive_ptr<IElement>& element) {
-    return Invoke([&] {
-        const std::shared_ptr<Node> node = PageNode(element);
-        if (!Usable(node)) return false;
-        const auto click = [](IViewEvent& sink, boost::intrusive_ptr<IElement> clicked) {
-            sink.ButtonClick(std::move(clicked));
-            return true;
-        };
-        const bool checkBox = IsInputOfType(*node, "checkbox");
-        if (IsTableRow(*node) || (checkBox && InTableRow(*node))) {
-            // A row's check mark (and a check box that is one) has changed by the time the click is reported.
-            Toggle(*node);
-            DeliverElementEvent(node, "ButtonClick", click);
-        } else if (checkBox) {
-            DeliverElementEvent(node, "ButtonClick", click);
-            Toggle(*node);
-        } else if (IsInputOfType(*node, "radio")) {
-            DeliverElementEvent(node, "ButtonClick", click);
-            const std::string name = node->Attribute("name");
-            if (!name.empty()) {
-                VisitElements(TreeRoot(node), true, [&](const std::shared_ptr<Node>& other) {
-                    if (IsInputOfType(*other, "radio") && other->Attribute("name") == name)
-                        other->RemoveAttribute("checked");
-                    return true;
-                });
-            }
-            node->SetAttribute("checked", "checked");
-        } else {
-            DeliverElementEvent(node, "ButtonClick", click);
-        }
-        CloseMenusHolding(*node);
-        return true;
-    });
+    return Invoke([&] { return UserActions(*state_).Click(PageNode(element)); });
 }
 
 bool TestDriverImpl::Type(const boost::intrusive_ptr<IElement>& element, const std::wstring& text) {
-    return Invoke([&] {
-        const std::shared_ptr<Node> node = PageNode(element);
-        if (!Usable(node)) return false;
-        SetNodeValue(node, ToNarrow(text));
-        DeliverElementEvent(node, "InputChanged", [](IViewEvent& sink, boost::intrusive_ptr<IElement> changed) {
-            sink.InputChanged(std::move(changed));
-            return true;
-        });
-        return true;
-    });
+    return Invoke([&] { return UserActions(*state_).Type(PageNode(element), ToNarrow(text)); });
 }
 
 bool TestDriverImpl::Select(const boost::intrusive_ptr<IElement>& element, std::int32_t value) {
-    return Invoke([&] {
-        const std::shared_ptr<Node> select = SelfOrDescendant(PageNode(element), "select");
-        if (!select || !Usable(select) || !ChooseOption(select, value)) return false;
-        DeliverElementEvent(select, "SelectStateChanged", [](IViewEvent& sink, boost::intrusive_ptr<IElement> changed) {
-            sink.SelectStateChanged(std::move(changed));
-            return true;
-        });
-        return true;
-    });
+    return Invoke([&] { return UserActions(*state_).Select(PageNode(element), value); });
 }
 
 bool TestDriverImpl::SetDateTime(const boost::intrusive_ptr<IElement>& element, const boost::posix_time::ptime& value) {
-    return Invoke([&] {
-        const std::shared_ptr<Node> node = PageNode(element);
-        if (!Usable(node)) return false;
-        DllHelper::Create<DateTimeFacet>(node)->SetValue(value);
-        DeliverElementEvent(node, "InputChanged", [](IViewEvent& sink, boost::intrusive_ptr<IElement> changed) {
-            sink.InputChanged(std::move(changed));
-            return true;
-        });
-        return true;
-    });
+    return Invoke([&] { return UserActions(*state_).SetDateTime(PageNode(element), value); });
 }
 
 bool TestDriverImpl::ChooseMenuItem(const boost::intrusive_ptr<IElement>& element) {
-    return Invoke([&] {
-        const std::shared_ptr<Node> node = PageNode(element);
-        if (!Usable(node)) return false;
-        DeliverElementEvent(node, "MenuItemClick", [](IViewEvent& sink, boost::intrusive_ptr<IElement> item) {
-            sink.MenuItemClick(std::move(item));
-            return true;
-        });
-        CloseMenusHolding(*node);
-        return true;
-    });
+    return Invoke([&] { return UserActions(*state_).ChooseMenuItem(PageNode(element)); });
 }
 
 bool TestDriverImpl::Activate(const boost::intrusive_ptr<IElement>& element) {
     return Invoke([&] {
         const std::shared_ptr<Node> node = PageNode(element);
-        if (!Usable(node)) return false;
-        return DeliverElementEvent(node, "ElementAction", [](IViewEvent& sink, boost::intrusive_ptr<IElement> acting) {
+        UserActions actions(*state_);
+        if (!actions.Usable(node)) return false;
+        return actions.Deliver(node, "ElementAction", [](IViewEvent& sink, boost::intrusive_ptr<IElement> acting) {
             return sink.ElementAction(std::move(acting));
         });
     });
@@ -348,8 +184,9 @@ bool TestDriverImpl::Activate(const boost::intrusive_ptr<IElement>& element) {
 bool TestDriverImpl::FollowLink(const boost::intrusive_ptr<IElement>& element) {
     return Invoke([&] {
         const std::shared_ptr<Node> node = PageNode(element);
-        if (!Usable(node)) return false;
-        return DeliverElementEvent(node, "HyperlinkClick", [](IViewEvent& sink, boost::intrusive_ptr<IElement> link) {
+        UserActions actions(*state_);
+        if (!actions.Usable(node)) return false;
+        return actions.Deliver(node, "HyperlinkClick", [](IViewEvent& sink, boost::intrusive_ptr<IElement> link) {
             return sink.HyperlinkClick(std::move(link));
         });
     });
@@ -358,8 +195,9 @@ bool TestDriverImpl::FollowLink(const boost::intrusive_ptr<IElement>& element) {
 bool TestDriverImpl::Focus(const boost::intrusive_ptr<IElement>& element) {
     return Invoke([&] {
         const std::shared_ptr<Node> node = PageNode(element);
-        if (!Usable(node)) return false;
-        DeliverElementEvent(node, "FocusChanged", [](IViewEvent& sink, boost::intrusive_ptr<IElement> focused) {
+        UserActions actions(*state_);
+        if (!actions.Usable(node)) return false;
+        actions.Deliver(node, "FocusChanged", [](IViewEvent& sink, boost::intrusive_ptr<IElement> focused) {
             sink.FocusChanged(std::move(focused));
             return true;
         });
@@ -379,6 +217,7 @@ TableRequest TestDriverImpl::ScrollTable(const boost::intrusive_ptr<IElement>& t
     return Invoke([&] {
         const std::shared_ptr<Node> node = SelfOrDescendant(PageNode(table), "table");
         if (!node) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("The element holds no table"));
+        if (node->tableOffset != offset) NoteModelChange();
         node->tableOffset = offset;
         return PageOf(node)->RequestRows(node);
     });

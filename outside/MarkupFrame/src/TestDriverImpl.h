@@ -58,7 +58,11 @@ class TestDriverImpl : public ITestDriver {
     auto Invoke(Work work) -> decltype(work()) {
         typedef decltype(work()) Result;
         const boost::intrusive_ptr<GuiLoopImpl>& loop = state_->Loop();
-        if (loop->MayRunHere()) return work();
+        if (loop->MayRunHere()) {
+            // Work run here runs outside any loop action, so the view hears of its changes from here.
+            const ReportAfter report(*loop);
+            return work();
+        }
         auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
         std::future<Result> result = task->get_future();
         // Only the action holds the work, so a loop that ends without running it releases it, and the wait ends.
@@ -66,6 +70,17 @@ class TestDriverImpl : public ITestDriver {
         WaitFor(result);
         return result.get();
     }
+
+    class ReportAfter {
+      public:
+        explicit ReportAfter(GuiLoopImpl& loop) : loop_(loop) {}
+        ~ReportAfter() { loop_.ReportChanges(); }
+        ReportAfter(const ReportAfter&) = delete;
+        ReportAfter& operator=(const ReportAfter&) = delete;
+
+      private:
+        GuiLoopImpl& loop_;
+    };
 
     // Waits until the future is ready, running the loop here whenever it is this thread's to run.
     template <class Result>
@@ -84,13 +99,6 @@ class TestDriverImpl : public ITestDriver {
 
     // The node of an element that is in a page; throws otherwise.
     std::shared_ptr<Node> PageNode(const boost::intrusive_ptr<IElement>& element);
-    // Whether a user sees the node and may use it (seen, and neither it nor an ancestor disabled).
-    bool Shown(const std::shared_ptr<Node>& node);
-    bool Usable(const std::shared_ptr<Node>& node);
-    void CloseMenusHolding(const Node& node);
-    bool DeliverElementEvent(const std::shared_ptr<Node>& node, const char* event,
-                             const std::function<bool(IViewEvent&, boost::intrusive_ptr<IElement>)>& call);
-
     const std::shared_ptr<FactoryState> state_;
 };
 

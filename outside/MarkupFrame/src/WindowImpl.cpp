@@ -2,9 +2,11 @@
 
 #include "ExceptionText.h"
 #include "Logger/Log.h"
+#include "Node.h"
 #include "PageState.h"
 
 #include <cwchar>
+#include <tuple>
 
 namespace MarkupFrame {
 namespace Detail {
@@ -12,6 +14,28 @@ namespace Detail {
 namespace {
 
 constexpr std::size_t maximumFilterLength = 65536;
+
+// Notes a model change when what a view shows of the window (not its geometry) differs at the end of the scope
+// from what it was at the start. Made after the window's lock is taken, so it looks before that lock goes.
+class ShownStateChange {
+  public:
+    explicit ShownStateChange(const WindowState& state) : state_(state), before_(Seen(state)) {}
+    ~ShownStateChange() {
+        if (Seen(state_) != before_) NoteModelChange();
+    }
+    ShownStateChange(const ShownStateChange&) = delete;
+    ShownStateChange& operator=(const ShownStateChange&) = delete;
+
+  private:
+    typedef std::tuple<bool, bool, bool, bool, bool, std::uint64_t, void*, std::uint32_t> Seen_;
+    static Seen_ Seen(const WindowState& state) {
+        return Seen_(state.created, state.visible, state.minimized, state.closed, state.topMost, state.frontOrder,
+                     state.iconModule, state.iconId);
+    }
+
+    const WindowState& state_;
+    const Seen_ before_;
+};
 
 }  // namespace
 
@@ -48,6 +72,7 @@ WindowImpl::~WindowImpl() {
     factory_->RemoveWindow(this);
     page_->sink = nullptr;
     std::lock_guard<std::mutex> lock(data_->mutex);
+    const ShownStateChange change(data_->state);
     data_->state.visible = false;
 }
 
@@ -83,6 +108,7 @@ void WindowImpl::Refresh() {
 void WindowImpl::SetPosition(std::intptr_t insertAfter, std::int32_t x, std::int32_t y, std::int32_t width,
                              std::int32_t height, std::uint32_t flags) {
     std::lock_guard<std::mutex> lock(data_->mutex);
+    const ShownStateChange change(data_->state);
     data_->positions.push_back(WindowPositionCall{insertAfter, x, y, width, height, flags});
     if (data_->positions.size() > WindowData::RememberedPositions) data_->positions.pop_front();
     Rect& rect = data_->state.rect;
@@ -113,6 +139,7 @@ void WindowImpl::Close() {
     bool isMain = false;
     {
         std::lock_guard<std::mutex> lock(data_->mutex);
+        const ShownStateChange change(data_->state);
         data_->state.closed = true;
         data_->state.visible = false;
         isMain = data_->isMain;
@@ -123,6 +150,7 @@ void WindowImpl::Close() {
 
 void WindowImpl::Hide() {
     std::lock_guard<std::mutex> lock(data_->mutex);
+    const ShownStateChange change(data_->state);
     data_->state.visible = false;
 }
 
@@ -146,6 +174,7 @@ void WindowImpl::ModifyExStyle(bool set, std::uint32_t bits) {
 
 void WindowImpl::Show() {
     std::lock_guard<std::mutex> lock(data_->mutex);
+    const ShownStateChange change(data_->state);
     if (data_->state.closed) return;
     data_->state.created = true;
     data_->state.visible = true;
@@ -153,6 +182,7 @@ void WindowImpl::Show() {
 
 bool WindowImpl::Create() {
     std::lock_guard<std::mutex> lock(data_->mutex);
+    const ShownStateChange change(data_->state);
     if (data_->state.closed) return false;
     data_->state.created = true;
     return true;
@@ -172,6 +202,7 @@ void WindowImpl::Center() {
 
 void WindowImpl::Restore() {
     std::lock_guard<std::mutex> lock(data_->mutex);
+    const ShownStateChange change(data_->state);
     if (data_->state.closed) return;
     data_->state.minimized = false;
     data_->state.created = true;
@@ -180,12 +211,14 @@ void WindowImpl::Restore() {
 
 void WindowImpl::Minimize() {
     std::lock_guard<std::mutex> lock(data_->mutex);
+    const ShownStateChange change(data_->state);
     data_->state.minimized = true;
 }
 
 void WindowImpl::BringToFront() {
     const std::uint64_t order = factory_->NextFrontOrder();
     std::lock_guard<std::mutex> lock(data_->mutex);
+    const ShownStateChange change(data_->state);
     data_->state.frontOrder = order;
 }
 
@@ -220,6 +253,7 @@ boost::filesystem::path WindowImpl::ChooseFileToSave(const wchar_t* filter, cons
 
 void WindowImpl::SetIcon(void* module, std::uint32_t resourceId) {
     std::lock_guard<std::mutex> lock(data_->mutex);
+    const ShownStateChange change(data_->state);
     data_->state.iconModule = module;
     data_->state.iconId = resourceId;
 }

@@ -1,0 +1,691 @@
+// The browser view's server, without a browser: who may talk to it, what it serves, the messages it sends and
+// takes, and its thread's life with the loop. A plain HTTP and WebSocket client plays the browser.
+
+#include "MarkupFrameTestSupport.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/filesystem/operations.hpp>
+
+#include <nlohmann/json.hpp>
+
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <optional>
+#include <regex>
+#include <thread>
+
+namespace MarkupFrameTest {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+namespace websocket = boost::beast::websocket;
+using asio::ip::tcp;
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+const char* const expectedPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; connect-src 'self'; "
+    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
+class FunctionAction : public IGuiLoopAction {
+  public:
+    explicit FunctionAction(std::function<void()> run) : run_(std::move(run)) {}
+    void Run() override { run_(); }
+
+  private:
+    std::function<void()> run_;
+};
+
+boost::filesystem::path AddressFile() {
+    return boost::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / ("browser-view-" + std::to_string(::getpid()));
+}
+
+std::size_t ThreadCount() {
+    std::size_t count = 0;
+    for (boost::filesystem::directory_iterator entry("/proc/self/task"), end; entry != end; ++entry) ++count;
+    return count;
+}
+
+struct Reply {
+    unsigned status = 0;
+    http::response<http::string_body> response;
+    std::string Header(const std::string& name) const {
+        const auto found = response.find(name);
+        return found == response.end() ? std::string() : std::string(found->value());
+    }
+};
+
+// One request on a connection of its own; headers replace the defaults (Host: the bound address).
+Reply Request(std::uint16_t port, const std::string& target, std::vector<std::pair<std::string, std::string>> headers,
+              const std::string& body = std::string(), http::verb method = http::verb::get) {
+    asio::io_context context;
+    beast::tcp_stream stream(context);
+    stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    http::request<http::string_body> request(method, target, 11);
+    request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+    for (const auto& [name, value] : headers) {
+        if (value.empty())
+            request.erase(name);
+        else
+            request.set(name, value);
+    }
+    request.body() = body;
+    if (!body.empty()) request.prepare_payload();
+    request.keep_alive(false);
+    http::write(stream, request);
+    beast::flat_buffer buffer;
+    Reply reply;
+    beast::error_code error;
+    http::read(stream, buffer, reply.response, error);
+    if (error && error != http::error::end_of_stream) throw beast::system_error(error);
+    reply.status = reply.response.result_int();
+    return reply;
+}
+
+// The browser's socket. Next waits a while for one message.
+class Socket {
+  public:
+    Socket(std::uint16_t port, const std::string& cookie, const std::string& origin,
+           const std::string& target = "/socket")
+        : socket_(context_) {
+        beast::get_lowest_layer(socket_).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+        socket_.set_option(websocket::stream_base::decorator([cookie, origin](websocket::request_type& request) {
+            if (!cookie.empty()) request.set(http::field::cookie, cookie);
+            if (!origin.empty()) request.set(http::field::origin, origin);
+        }));
+        socket_.read_message_max(16u << 20);
+        socket_.handshake("127.0.0.1:" + std::to_string(port), target);
+    }
+
+    void Send(const std::string& text) {
+        socket_.text(true);
+        socket_.write(asio::buffer(text));
+    }
+    void Send(const json& message) { Send(message.dump()); }
+
+    // The next message; nothing when the socket closed (closed() then says so) or none came in time.
+    std::optional<json> Next(std::chrono::milliseconds time = 10s) {
+        if (closed_) return std::nullopt;
+        bool done = false;
+        beast::error_code error;
+        socket_.async_read(buffer_, [&](beast::error_code code, std::size_t) {
+            done = true;
+            error = code;
+        });
+        context_.restart();
+        context_.run_for(time);
+        if (!done) {
+            beast::get_lowest_layer(socket_).close();
+            context_.restart();
+            context_.run();
+            closed_ = true;
+            timedOut_ = true;
+            return std::nullopt;
+        }
+        if (error) {
+            closed_ = true;
+            return std::nullopt;
+        }
+        json message = json::parse(beast::buffers_to_string(buffer_.data()));
+        buffer_.consume(buffer_.size());
+        return message;
+    }
+
+    // The next message of the type, skipping others.
+    std::optional<json> NextOfType(const std::string& type) {
+        for (;;) {
+            std::optional<json> message = Next();
+            if (!message || (*message)["type"] == type) return message;
+        }
+    }
+
+    // The next snapshot that satisfies the test, skipping others; nothing when none came in time.
+    std::optional<json> NextSnapshot(const std::function<bool(const json&)>& wanted,
+                                     std::chrono::milliseconds time = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + time;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return std::nullopt;
+            std::optional<json> message = Next(left);
+            if (!message) return std::nullopt;
+            if ((*message)["type"] == "snapshot" && wanted(*message)) return message;
+        }
+    }
+
+    bool closed() const { return closed_; }
+    bool timedOut() const { return timedOut_; }
+
+  private:
+    asio::io_context context_;
+    websocket::stream<beast::tcp_stream> socket_;
+    beast::flat_buffer buffer_;
+    bool closed_ = false;
+    bool timedOut_ = false;
+};
+
+bool Holds(const json& snapshot, const std::string& text) {
+    return snapshot["html"].get<std::string>().find(text) != std::string::npos;
+}
+
+// The handle of the element whose start tag holds the text (an id="..." or element-id="..."), else 0.
+std::uint64_t HandleOf(const json& snapshot, const std::string& attribute) {
+    const std::string html = snapshot["html"].get<std::string>();
+    const std::regex tag("<[a-z0-9]+ data-handle=\"([0-9]+)\"[^>]*[ ]" + attribute + "[ />]");
+    std::smatch match;
+    if (!std::regex_search(html, match, tag)) return 0;
+    return std::stoull(match[1].str());
+}
+
+class BrowserViewTest : public PageTest {
+  protected:
+    void SetUp() override {
+        ::setenv("CORVANE_BROWSER_VIEW", "127.0.0.1:0", 1);
+        ::setenv("CORVANE_BROWSER_VIEW_DIALOG_TIMEOUT", "60", 1);
+        PageTest::SetUp();
+    }
+
+    void TearDown() override {
+        StopLoop();
+        window_.reset();
+        ::unsetenv("CORVANE_BROWSER_VIEW");
+        ::unsetenv("CORVANE_BROWSER_VIEW_DIALOG_TIMEOUT");
+        PageTest::TearDown();
+    }
+
+    // A new factory that reads the view's settings as they are now.
+    void NewFactory() {
+        factory_->GetResources()->SetStorage(nullptr);
+        factory_ = Library::Instance().NewFactory();
+        driver_ = Library::Instance().Driver(factory_);
+        factory_->GetResources()->SetStorage(storage_);
+    }
+
+    // The main window on Elements.htm, shown, with the loop running on a thread of its own; waits for the
+    // address file.
+    void StartLoop(bool expectServer = true) {
+        OpenWindow();
+        RunLoop(expectServer);
+    }
+
+    void OpenWindow() {
+        window_ = factory_->CreateWindow();
+        window_->LoadPage(L"Elements.htm");
+        window_->SetEventSink(&view_);
+        window_->Show();
+    }
+
+    void RunLoop(bool expectServer = true) {
+        const intrusive_ptr<IGuiLoop> loop = factory_->GetGuiLoop();
+        loopThread_ = std::thread([loop] { loop->Run(); });
+        if (!expectServer) return;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!boost::filesystem::exists(AddressFile()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        std::ifstream file(AddressFile().string());
+        std::getline(file, address_);
+        std::smatch match;
+        const std::regex form("http://127\\.0\\.0\\.1:([0-9]+)/\\?token=([0-9a-f]{64})");
+        ASSERT_TRUE(std::regex_match(address_, match, form)) << address_;
+        port_ = static_cast<std::uint16_t>(std::stoul(match[1].str()));
+        token_ = match[2].str();
+    }
+
+    void StopLoop() {
+        if (!loopThread_.joinable()) return;
+        factory_->GetGuiLoop()->Quit();
+        loopThread_.join();
+    }
+
+    // Runs the work on the loop's thread and waits for it.
+    template <class Work>
+    auto OnLoop(Work work) -> decltype(work()) {
+        auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
+        auto result = task->get_future();
+        factory_->GetGuiLoop()->Post(DllHelper::Create<FunctionAction>([task] { (*task)(); }));
+        return result.get();
+    }
+
+    std::string Cookie() const { return "corvane-view=" + token_; }
+    std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::unique_ptr<Socket> Connect() { return std::make_unique<Socket>(port_, Cookie(), Origin()); }
+
+    // The events the view heard, once the loop has run what was posted before.
+    std::vector<std::string> HeardEvents() {
+        return OnLoop([this] { return view_.Take(); });
+    }
+
+    RecordingView view_;
+    intrusive_ptr<IWindow> window_;
+    std::thread loopThread_;
+    std::string address_;
+    std::uint16_t port_ = 0;
+    std::string token_;
+};
+
+TEST_F(BrowserViewTest, TheTokenIsTradedOnceForACookieThatEveryRequestThenNeeds) {
+    StartLoop();
+    ASSERT_FALSE(HasFailure());
+
+    Reply traded = Request(port_, "/?token=" + token_, {});
+    EXPECT_EQ(traded.status, 303u);
+    EXPECT_EQ(traded.Header("Location"), "/");
+    EXPECT_EQ(traded.Header("Set-Cookie"), Cookie() + "; HttpOnly; SameSite=Strict; Path=/");
+
+    const std::string wrongToken(64, '0');
+    struct Case {
+        std::string target;
+        std::string cookie;
+        unsigned status;
+    } cases[] = {
+        {"/", "", 403},
+        {"/?token=" + wrongToken, "", 403},
+        {"/?token=" + token_.substr(1), "", 403},
+        {"/", "corvane-view=" + wrongToken, 403},
+        {"/", "other=1; corvane-view=" + token_.substr(0, 63), 403},
+        {"/view/view.js", "", 403},
+        {"/skin/Elements.htm", "", 403},
+        {"/", Cookie(), 200},
+        {"/", "other=1; " + Cookie(), 200},
+        {"/view/view.js", Cookie(), 200},
+        {"/view/view.css", Cookie(), 200},
+        {"/view/missing.js", Cookie(), 404},
+    };
+    for (const Case& test : cases) {
+        const Reply reply = Request(port_, test.target, {{"Cookie", test.cookie}});
+        EXPECT_EQ(reply.status, test.status) << test.target << " with " << test.cookie;
+        EXPECT_EQ(reply.Header("Content-Security-Policy"), expectedPolicy) << test.target;
+        EXPECT_EQ(reply.Header("X-Content-Type-Options"), "nosniff") << test.target;
+    }
+
+    const Reply page = Request(port_, "/", {{"Cookie", Cookie()}});
+    const std::string& shell = page.response.body();
+    for (const char* id : {"corvane-window", "corvane-header", "corvane-close", "corvane-dialog", "corvane-dialog-path",
+                           "corvane-dialog-ok", "corvane-dialog-cancel", "corvane-disconnected"})
+        EXPECT_NE(shell.find(std::string("id=\"") + id + "\""), std::string::npos) << id;
+    // The only script is the view's own, from a file: the policy allows no other.
+    EXPECT_NE(shell.find("<script src=\"/view/view.js\""), std::string::npos);
+    EXPECT_EQ(std::regex_search(shell, std::regex("<script[^>]*>[^<]")), false);
+    EXPECT_EQ(
+        Request(port_, "/view/view.js", {{"Cookie", Cookie()}}).Header("Content-Type").rfind("text/javascript", 0), 0u);
+}
+
+TEST_F(BrowserViewTest, ARequestForAnotherHostOrASocketFromAnotherOriginIsRefused) {
+    StartLoop();
+    ASSERT_FALSE(HasFailure());
+
+    // What a page of another site reaches through a name that resolves to loopback sends as its Host.
+    for (const std::string& host : {std::string("localhost:") + std::to_string(port_), std::string("evil.example"),
+                                    std::string("127.0.0.1:") + std::to_string(port_ + 1), std::string("127.0.0.1")}) {
+        EXPECT_EQ(Request(port_, "/", {{"Host", host}, {"Cookie", Cookie()}}).status, 421u) << host;
+        EXPECT_EQ(Request(port_, "/?token=" + token_, {{"Host", host}}).status, 421u) << host;
+    }
+
+    struct Case {
+        std::string cookie;
+        std::string origin;
+        std::string target;
+    } refused[] = {
+        {Cookie(), "http://evil.example", "/socket"},
+        {Cookie(), "http://localhost:" + std::to_string(port_), "/socket"},
+        {Cookie(), "", "/socket"},
+        {"", Origin(), "/socket"},
+        {Cookie(), Origin(), "/elsewhere"},
+    };
+    for (const Case& test : refused) {
+        try {
+            Socket socket(port_, test.cookie, test.origin, test.target);
+            ADD_FAILURE() << "accepted: " << test.origin << " " << test.target << " " << test.cookie;
+        } catch (const beast::system_error& error) {
+            EXPECT_EQ(error.code(), websocket::error::upgrade_declined) << test.origin << " " << test.target;
+        }
+    }
+    std::unique_ptr<Socket> socket = Connect();
+    EXPECT_TRUE(socket->Next());
+}
+
+TEST_F(BrowserViewTest, TheServerListensOnLoopbackOnlyAndNamesItsAddressInAFileOnlyItsUserReads) {
+    StartLoop();
+    ASSERT_FALSE(HasFailure());
+
+    struct stat status {};
+    ASSERT_EQ(::stat(AddressFile().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    std::ifstream file(AddressFile().string());
+    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, address_ + "\n");
+
+    // Every address of the machine other than loopback refuses the port.
+    ifaddrs* addresses = nullptr;
+    ASSERT_EQ(::getifaddrs(&addresses), 0);
+    std::size_t tried = 0;
+    for (ifaddrs* entry = addresses; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+        const auto* inet = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        const asio::ip::address_v4 address(ntohl(inet->sin_addr.s_addr));
+        if (address.is_loopback()) continue;
+        asio::io_context context;
+        tcp::socket socket(context);
+        beast::error_code error;
+        socket.connect(tcp::endpoint(address, port_), error);
+        EXPECT_TRUE(error) << address.to_string() << " accepted a connection";
+        ++tried;
+    }
+    ::freeifaddrs(addresses);
+    if (tried == 0) std::cerr << "no address other than loopback to try\n";
+
+    StopLoop();
+    EXPECT_FALSE(boost::filesystem::exists(AddressFile()));
+}
+
+TEST_F(BrowserViewTest, ASettingThatNamesNoLoopbackAddressAndPortStartsNoServer) {
+    for (const char* setting : {"0.0.0.0:0", "192.0.2.1:0", "localhost:0", "127.0.0.1", "127.0.0.1:65536",
+                                "127.0.0.1:-1", "[::]:0", "127.0.0.1:0x10"}) {
+        ::setenv("CORVANE_BROWSER_VIEW", setting, 1);
+        NewFactory();
+        StartLoop(false);
+        // The loop has started once it runs an action.
+        OnLoop([] {});
+        EXPECT_FALSE(boost::filesystem::exists(AddressFile())) << setting;
+        // With no view, the factory's own responder cancels at once.
+        EXPECT_EQ(OnLoop([this] { return window_->ChooseFolder(false); }), boost::filesystem::path()) << setting;
+        StopLoop();
+        window_.reset();
+    }
+}
+
+TEST_F(BrowserViewTest, FilesAreServedByNameFromTheSkinAndTheViewOnly) {
+    // The skin would serve these names if asked: the server must not ask.
+    storage_->Put(L"Desktop.css", "body { color: black; }");
+    storage_->Put(L"images/logo.png", "PNG");
+    storage_->Put(L"../secret", "secret");
+    storage_->Put(L"/etc/passwd", "secret");
+    storage_->Put(L"a\\b", "secret");
+    storage_->Put(L"images/../Desktop.css", "secret");
+    StartLoop();
+    ASSERT_FALSE(HasFailure());
+
+    const Reply css = Request(port_, "/skin/Desktop.css", {{"Cookie", Cookie()}});
+    EXPECT_EQ(css.status, 200u);
+    EXPECT_EQ(css.response.body(), "body { color: black; }");
+    EXPECT_EQ(css.Header("Content-Type"), "text/css; charset=utf-8");
+    EXPECT_EQ(Request(port_, "/skin/images/logo.png", {{"Cookie", Cookie()}}).response.body(), "PNG");
+    EXPECT_EQ(Request(port_, "/skin/Missing.css", {{"Cookie", Cookie()}}).status, 404u);
+
+    for (const char* target : {"/skin/../secret", "/skin/%2e%2e/secret", "/skin/%2E%2E%2Fsecret", "/skin//etc/passwd",
+                               "/skin/%2Fetc%2Fpasswd", "/skin/a%5Cb", "/skin/a\\b", "/skin/Desktop.css%00.png",
+                               "/skin/images/../Desktop.css", "/skin/images/%2e%2e/Desktop.css", "/skin/", "/skin/%zz",
+                               "/view/../skin/Desktop.css", "/secret"}) {
+        const Reply reply = Request(port_, target, {{"Cookie", Cookie()}});
+        EXPECT_NE(reply.status, 200u) << target;
+        EXPECT_EQ(reply.response.body().find("secret"), std::string::npos) << target;
+    }
+    // A request body larger than any the view takes.
+    EXPECT_EQ(Request(port_, "/", {{"Cookie", Cookie()}}, std::string(64 * 1024, 'x'), http::verb::post).status, 413u);
+}
+
+TEST_F(BrowserViewTest, ANewSocketGetsTheCurrentWindowAndOneSnapshotForAHundredChangesInOneLoopTurn) {
+    StartLoop();
+    ASSERT_FALSE(HasFailure());
+    std::unique_ptr<Socket> socket = Connect();
+    const std::optional<json> first =
+        socket->NextSnapshot([](const json& snapshot) { return Holds(snapshot, "id=\"close\""); });
+    ASSERT_TRUE(first);
+    EXPECT_TRUE((*first)["shown"].get<bool>());
+    EXPECT_EQ((*first)["window"]["title"], "Elements");
+    EXPECT_EQ((*first)["window"]["iconModule"], "0x0");
+
+    const intrusive_ptr<IElement> title = OnLoop([this] { return window_->FindElement(L"#title"); });
+    OnLoop([&] {
+        for (int step = 0; step < 100; ++step) title->SetAttribute("step", W(std::to_string(step)));
+    });
+    std::vector<json> snapshots;
+    for (;;) {
+        std::optional<json> message = socket->Next();
+        ASSERT_TRUE(message) << "no snapshot of the last step";
+        if ((*message)["type"] != "snapshot") continue;
+        snapshots.push_back(*message);
+        if (Holds(*message, "step=\"99\"")) break;
+    }
+    EXPECT_EQ(snapshots.size(), 1u);
+
+    // A second socket starts from the window as it is now.
+    std::unique_ptr<Socket> later = Connect();
+    const std::optional<json> current = later->Next();
+    ASSERT_TRUE(current);
+    EXPECT_EQ((*current)["type"], "snapshot");
+    EXPECT_TRUE(Holds(*current, "step=\"99\""));
+    EXPECT_EQ((*current)["version"], snapshots.back()["version"]);
+
+    // The header's state comes with the window.
+    OnLoop([this] {
+        window_->SetIcon(reinterpret_cast<void*>(0xbeef), 1003);
+        window_->BringToFront();
+    });
+    const std::optional<json> header =
+        socket->NextSnapshot([](const json& snapshot) { return snapshot["window"]["iconId"] == 1003; });
+    ASSERT_TRUE(header);
+    EXPECT_EQ((*header)["window"]["iconModule"], "0xbeef");
+    EXPECT_GE((*header)["window"]["frontOrder"].get<std::uint64_t>(), 1u);
+}
+
+TEST_F(BrowserViewTest, AChangeMadeThroughTheTestDriverIsSentToo) {
+    // Made before the loop runs: the first snapshot has it.
+    OpenWindow();
+    driver_->RunUntilIdle();
+    EXPECT_TRUE(driver_->Type(window_->FindElement(L"#name"), L"typed before the loop"));
+    RunLoop();
+    ASSERT_FALSE(HasFailure());
+    std::unique_ptr<Socket> socket = Connect();
+    const std::optional<json> first = socket->Next();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(Holds(*first, "value=\"typed before the loop\"")) << (*first)["html"];
+
+    // Made from the test's thread while the program's thread runs the loop.
+    const intrusive_ptr<IElement> name = OnLoop([this] { return window_->FindElement(L"#name"); });
+    HeardEvents();
+    EXPECT_TRUE(driver_->Type(name, L"typed by the driver"));
+    EXPECT_TRUE(
+        socket->NextSnapshot([](const json& snapshot) { return Holds(snapshot, "value=\"typed by the driver\""); }));
+    EXPECT_EQ(HeardEvents(), (std::vector<std::string>{"InputChanged #name typed by the driver"}));
+}
+
+TEST_F(BrowserViewTest, NothingIsSentOnceTheLoopEndedAndTheServersThreadIsJoined) {
+    const std::size_t threadsBefore = ThreadCount();
+    StartLoop();
+    ASSERT_FALSE(HasFailure());
+    std::unique_ptr<Socket> socket = Connect();
+    ASSERT_TRUE(socket->Next());
+
+    StopLoop();
+    EXPECT_EQ(ThreadCount(), threadsBefore);
+    // Changes now reach no browser: the socket is closed, and no new one is taken.
+    const intrusive_ptr<IElement> name = window_->FindElement(L"#name");
+    EXPECT_TRUE(driver_->Type(name, L"after the end"));
+    EXPECT_FALSE(socket->Next(2s));
+    EXPECT_TRUE(socket->closed());
+    EXPECT_FALSE(socket->timedOut());
+    EXPECT_THROW(Connect(), beast::system_error);
+    view_.Take();
+}
+
+TEST_F(BrowserViewTest, AnOversizedMessageClosesTheSocketAndMalformedOnesAreIgnored) {
+    StartLoop();
+    ASSERT_FALSE(HasFailure());
+    std::unique_ptr<Socket> socket = Connect();
+    ASSERT_TRUE(socket->Next());
+    HeardEvents();
+
+    // Up to the limit, what the server cannot use is ignored and the socket stays.
+    for (const std::string& text :
+         {std::string("not json"), std::string("[1,2]"), std::string("{\"type\":7}"),
+          std::string("{\"type\":\"unknown\"}"), std::string("{\"type\":\"action\",\"kind\":\"click\",\"handle\":-1}"),
+          std::string("{\"type\":\"action\",\"kind\":\"explode\",\"handle\":1}"),
+          std::string("{\"type\":\"dialog\",\"id\":1,\"path\":5}"),
+          json{{"type", "window"}, {"command", "none"}, {"pad", std::string(60 * 1024, 'x')}}.dump()})
+        socket->Send(text);
+    const intrusive_ptr<IElement> title = OnLoop([this] { return window_->FindElement(L"#title"); });
+    OnLoop([&] { title->SetAttribute("marker", L"still-open"); });
+    EXPECT_TRUE(socket->NextSnapshot([](const json& snapshot) { return Holds(snapshot, "still-open"); }));
+
+    socket->Send(json{{"type", "window"}, {"command", "none"}, {"pad", std::string(65 * 1024, 'x')}}.dump());
+    while (socket->Next(5s)) {
+    }
+    EXPECT_TRUE(socket->closed());
+    EXPECT_FALSE(socket->timedOut());
+    EXPECT_EQ(HeardEvents(), std::vector<std::string>());
+}
+
+TEST_F(BrowserViewTest, ActionsFromTheSocketRunInTheModelAndThoseOnHiddenOrDisabledElementsDoNothing) {
+    StartLoop();
+    ASSERT_FALSE(HasFailure());
+    std::unique_ptr<Socket> socket = Connect();
+    const std::optional<json> snapshot =
+        socket->NextSnapshot([](const json& snapshot) { return Holds(snapshot, "id=\"close\""); });
+    ASSERT_TRUE(snapshot);
+    HeardEvents();
+
+    const auto handle = [&](const std::string& attribute) {
+        const std::uint64_t found = HandleOf(*snapshot, attribute);
+        EXPECT_NE(found, 0u) << attribute;
+        return found;
+    };
+    struct Case {
+        const char* kind;
+        std::string attribute;
+        const char* value;
+        std::vector<std::string> heard;
+    } cases[] = {
+        // A row has its check mark by the time its click is heard; a check box is heard before it toggles.
+        {"click", "element-id=\"1\"", "", {"ButtonClick tr@1 checked"}},
+        {"click", "id=\"agree\"", "", {"ButtonClick #agree"}},
+        {"click", "id=\"close\"", "", {"ButtonClick #close"}},
+        {"select", "id=\"period\"", "7", {"SelectStateChanged #period 7"}},
+        {"input", "id=\"name\"", "typed", {"InputChanged #name typed"}},
+        {"menu", "id=\"menu-fix\"", "", {"MenuItemClick #menu-fix"}},
+        {"datetime", "id=\"scan-time\"", "2025-06-01T08:15:00", {"InputChanged #scan-time 2025-06-01T08:15:00"}},
+        // Hidden, inside a disabled element, no such option, no element at all.
+        {"click", "id=\"second\"", "", {}},
+        {"click", "id=\"inside-disabled\"", "", {}},
+        {"select", "id=\"period\"", "12345", {}},
+        {"click", "", "", {}},
+    };
+    const std::uint64_t sentinel = handle("id=\"title\"");
+    for (const Case& test : cases) {
+        const std::uint64_t target = test.attribute.empty() ? 999999999 : handle(test.attribute);
+        socket->Send(json{{"type", "action"}, {"kind", test.kind}, {"handle", target}, {"value", test.value}});
+        // The server posts the socket's actions in order: once the title's click is heard, the case's was run.
+        socket->Send(json{{"type", "action"}, {"kind", "click"}, {"handle", sentinel}, {"value", ""}});
+        std::vector<std::string> heard;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::find(heard.begin(), heard.end(), "ButtonClick #title") == heard.end() &&
+               std::chrono::steady_clock::now() < deadline) {
+            for (std::string& event : HeardEvents()) heard.push_back(std::move(event));
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_FALSE(heard.empty()) << test.kind << " " << test.attribute;
+        EXPECT_EQ(heard.back(), "ButtonClick #title");
+        heard.pop_back();
+        EXPECT_EQ(heard, test.heard) << test.kind << " " << test.attribute;
+    }
+    const std::optional<json> toggled = socket->NextSnapshot([](const json& snapshot) {
+        return std::regex_search(snapshot["html"].get<std::string>(),
+                                 std::regex("id=\"agree\"[^>]*checked=\"checked\""));
+    });
+    EXPECT_TRUE(toggled);
+
+    // The window's close button is the user's close request.
+    std::promise<void> closeRequested;
+    boost::signals2::scoped_connection connection =
+        OnLoop([&] { return window_->ConnectCloseRequest([&] { closeRequested.set_value(); }); });
+    socket->Send(json{{"type", "window"}, {"command", "close"}});
+    EXPECT_EQ(closeRequested.get_future().wait_for(10s), std::future_status::ready);
+}
+
+TEST_F(BrowserViewTest, ADialogIsAskedInTheBrowserAndCancelledWhenNoOneAnswers) {
+    StartLoop();
+    ASSERT_FALSE(HasFailure());
+    const auto ask = [this](std::function<boost::filesystem::path(IWindow&)> dialog) {
+        return std::async(std::launch::async, [this, dialog] { return OnLoop([&] { return dialog(*window_); }); });
+    };
+    const auto folder = [](IWindow& window) { return window.ChooseFolder(true); };
+
+    // No browser: cancelled at once, not after the minute the dialog would wait.
+    auto alone = ask(folder);
+    ASSERT_EQ(alone.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(alone.get(), boost::filesystem::path());
+
+    std::unique_ptr<Socket> socket = Connect();
+    ASSERT_TRUE(socket->Next());
+    // Answered in the prompt, by the browser that saw it; the others' prompts close.
+    std::unique_ptr<Socket> other = Connect();
+    ASSERT_TRUE(other->Next());
+    auto answered =
+        ask([](IWindow& window) { return window.ChooseFileToSave(L"Report\0*.xml\0", L"report", L"xml", 0); });
+    std::optional<json> question = socket->NextOfType("dialog");
+    ASSERT_TRUE(question);
+    EXPECT_EQ((*question)["kind"], "save");
+    EXPECT_EQ((*question)["proposed"], "report.xml");
+    ASSERT_TRUE(other->NextOfType("dialog"));
+    socket->Send(json{{"type", "dialog"}, {"id", (*question)["id"].get<std::uint64_t>() + 1}, {"path", "/wrong"}});
+    socket->Send(json{{"type", "dialog"}, {"id", (*question)["id"]}, {"path", "/home/user/report.xml"}});
+    EXPECT_EQ(answered.get(), boost::filesystem::path("/home/user/report.xml"));
+    for (Socket* browser : {socket.get(), other.get()}) {
+        const std::optional<json> closed = browser->NextOfType("dialog-closed");
+        ASSERT_TRUE(closed);
+        EXPECT_EQ((*closed)["id"], (*question)["id"]);
+    }
+
+    // Cancel in the prompt.
+    auto cancelled = ask([](IWindow& window) { return window.ChooseFileToOpen(L"All\0*.*\0", 0); });
+    question = socket->NextOfType("dialog");
+    ASSERT_TRUE(question);
+    EXPECT_EQ((*question)["kind"], "open");
+    socket->Send(json{{"type", "dialog"}, {"id", (*question)["id"]}, {"path", nullptr}});
+    EXPECT_EQ(cancelled.get(), boost::filesystem::path());
+
+    // The last browser goes away while the dialog waits.
+    other.reset();
+    auto dropped = ask(folder);
+    ASSERT_TRUE(socket->NextOfType("dialog"));
+    socket.reset();
+    ASSERT_EQ(dropped.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(dropped.get(), boost::filesystem::path());
+}
+
+TEST_F(BrowserViewTest, ADialogNoOneAnswersInTimeIsCancelledAndItsPromptCloses) {
+    ::setenv("CORVANE_BROWSER_VIEW_DIALOG_TIMEOUT", "1", 1);
+    NewFactory();
+    StartLoop();
+    ASSERT_FALSE(HasFailure());
+    std::unique_ptr<Socket> socket = Connect();
+    ASSERT_TRUE(socket->Next());
+    auto folder =
+        std::async(std::launch::async, [this] { return OnLoop([this] { return window_->ChooseFolder(false); }); });
+    const std::optional<json> question = socket->NextOfType("dialog");
+    ASSERT_TRUE(question);
+    EXPECT_EQ((*question)["kind"], "folder");
+    EXPECT_EQ(folder.get(), boost::filesystem::path());
+    const std::optional<json> closed = socket->NextOfType("dialog-closed");
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed, (json{{"type", "dialog-closed"}, {"id", (*question)["id"]}}));
+    // A late answer changes nothing.
+    socket->Send(json{{"type", "dialog"}, {"id", (*question)["id"]}, {"path", "/late"}});
+}
+
+}  // namespace
+}  // namespace MarkupFrameTest

@@ -169,10 +169,11 @@ std::shared_ptr<const std::string> DialogClosedMessage(std::uint64_t id) {
     return std::make_shared<const std::string>(nlohmann::json{{"type", "dialog-closed"}, {"id", id}}.dump());
 }
 
+}  // namespace
+
+// Named outside the file-local namespace: the server's state, which has linkage, holds them.
 class HttpSession;
 class SocketSession;
-
-}  // namespace
 
 // The connections and what they share. Handlers and sessions hold it by a plain pointer: they run only while the
 // context runs, and the context, destroyed last, destroys them without running them.
@@ -214,8 +215,6 @@ struct BrowserViewServer::State {
     std::shared_ptr<const std::string> snapshot;
     std::shared_ptr<BrowserViewDialog> dialog;
 };
-
-namespace {
 
 // One WebSocket connection: the snapshots and dialogs go out, actions and answers come in. Server's thread.
 class SocketSession : public std::enable_shared_from_this<SocketSession> {
@@ -467,8 +466,6 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     std::optional<http::request_parser<http::string_body>> parser_;
     http::request<http::string_body> request_;
 };
-
-}  // namespace
 
 void BrowserViewServer::State::Accept() {
     acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {

@@ -272,12 +272,13 @@ TEST_F(DetectionSafety, AScanOrACleanKilledHalfWayLeavesAReportTheNextStartLists
         ASSERT_EQ(program.history.NonProcessedInfectedObjectsCount(reportId), 300u);
         program.history.NonProcessedInfectedObjectsScanAction(reportId, ScanAction::QuarMoveArch);
         program.scanner.StartCleaner(reportId, static_cast<std::uint32_t>(::getpid()));
-        // The clean resumes itself as it begins, so a pause may come too early: it is asked until it holds.
+        // The clean resumes itself as it begins, so a pause may come too early: it is asked again at once until it
+        // holds, since a whole clean of the planted files can take less than a second.
         ASSERT_TRUE(WaitUntil([&] {
             if (program.history.NonProcessedInfectedObjectsCount(reportId) == 0) return true;
             program.scanner.PauseCleaner();
             return WaitUntil([&] { return program.scanner.CurrentState() == State::CleanPaused; },
-                             std::chrono::seconds(1));
+                             std::chrono::milliseconds(20));
         }));
         ASSERT_EQ(program.scanner.CurrentState(), State::CleanPaused) << "the clean ended before it could be held";
         EXPECT_EQ(program.Reports().size(), 1u) << "a report being cleaned is not listed";

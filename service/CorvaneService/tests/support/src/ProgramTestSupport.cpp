@@ -105,7 +105,7 @@ std::vector<std::wstring> Messages(const std::vector<LogEntry>& entries, const s
     return messages;
 }
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds limit) {
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;

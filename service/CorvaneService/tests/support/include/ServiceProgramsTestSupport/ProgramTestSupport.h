@@ -34,7 +34,7 @@ std::optional<boost::filesystem::path> FindProgramLog(const std::string& logName
 std::vector<std::wstring> Messages(const std::vector<LogEntry>& entries, const std::wstring& component = L"");
 
 // Waits for the condition, looking again every few milliseconds; false when the time ran out first.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(60));
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // The test's own environment with the given entries ("NAME=value") added or replaced; "NAME" alone removes it.
 std::vector<std::string> Environment(const std::vector<std::string>& changes);

@@ -149,17 +149,27 @@ int main() {
     }
     std::printf("RETR of %d messages of %zu KiB, %d rounds (messages per second)\n", Messages, MessageSize / 1024,
                 Rounds);
-    double bestDirect = 0, bestModule = 0;
+    // The rates follow the load of the machine; the processor time a message (of every thread: server, proxy,
+    // module and client) shows what the path itself costs.
+    Rate best[2];
     for (int round = 0; round < Rounds; ++round) {
-        const double direct = Retrieve(server.Port(), Messages).perSecond;
-        const double scanned = Retrieve(proxyPort, Messages).perSecond;
-        std::printf("round %d: (a) direct %.0f/s, (c) through the module %.0f/s, (c)/(a) %.2f\n", round + 1, direct,
-                    scanned, scanned / direct);
-        bestDirect = std::max(bestDirect, direct);
-        bestModule = std::max(bestModule, scanned);
+        const Rate rates[2] = {Retrieve(server.Port(), Messages), Retrieve(proxyPort, Messages)};
+        std::printf(
+            "round %d: (a) direct %.0f/s, (c) through the module %.0f/s, (c)/(a) %.2f; processor time a "
+            "message %.0f, %.0f us\n",
+            round + 1, rates[0].perSecond, rates[1].perSecond, rates[1].perSecond / rates[0].perSecond,
+            rates[0].processorPerMessage, rates[1].processorPerMessage);
+        for (int i = 0; i < 2; ++i) {
+            best[i].perSecond = std::max(best[i].perSecond, rates[i].perSecond);
+            best[i].processorPerMessage = round == 0
+                                              ? rates[i].processorPerMessage
+                                              : std::min(best[i].processorPerMessage, rates[i].processorPerMessage);
+        }
     }
-    std::printf("best: (a) %.0f/s, (c) %.0f/s, (c)/(a) %.2f (goal 0.25)\n", bestDirect, bestModule,
-                bestModule / bestDirect);
+    std::printf(
+        "best: (a) %.0f/s, (c) %.0f/s, (c)/(a) %.2f (goal 0.25); least processor time a message %.0f, %.0f us\n",
+        best[0].perSecond, best[1].perSecond, best[1].perSecond / best[0].perSecond, best[0].processorPerMessage,
+        best[1].processorPerMessage);
     module.reset();
     if (::chdir("/") != 0) return 1;
     boost::system::error_code ignored;

@@ -468,7 +468,9 @@ std::int32_t DirectorImpl::ScanBuffer(const void* buffer, std::uint64_t size) {
     if (size == 0 || bytes[size - 1] != '\0') {
         CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction("ScanBuffer"), Logger::LevelDebug,
                                      L"Buffer isn't null terminated");
-        std::vector<char> copy(bytes, bytes + size);
+        std::vector<char> copy;
+        copy.reserve(size + 1);
+        copy.assign(bytes, bytes + size);
         copy.push_back('\0');
         return parameters_->AntiSpam()->Scan(copy.data(), static_cast<std::uint32_t>(copy.size()));
     }

@@ -98,6 +98,11 @@ int main() {
     const fs::path root = pattern;
     ::setenv("CORVANE_COMMON_APPDATA", (root / "appdata").c_str(), 1);
     ::setenv("CORVANE_NETFILTER", "off", 1);
+    // The installed service has the engine extract below its run-time folder, on a memory file system; here a
+    // folder of the program's own in /dev/shm plays that part (the data folder stays on the disk).
+    char engineTemp[] = "/dev/shm/corvane-bench-pop3-engine-XXXXXX";
+    const bool memoryTemp = ::getenv("CORVANE_BENCH_ENGINE_TEMP_ON_DISK") == nullptr && ::mkdtemp(engineTemp);
+    if (memoryTemp) ::setenv("CORVANE_ENGINE_TEMP", (fs::path(engineTemp) / "engine").c_str(), 1);
     ::setenv("CORVANE_POP3_PROXY_LISTEN", "127.0.0.1:0", 1);
     ::setenv("CORVANE_POP3_PROXY_PORT_FILE", (root / "port").c_str(), 1);
     ::setenv("CORVANE_POP3_PROXY_LOG", (root / "proxy.log").c_str(), 1);
@@ -174,5 +179,6 @@ int main() {
     if (::chdir("/") != 0) return 1;
     boost::system::error_code ignored;
     fs::remove_all(root, ignored);
+    if (memoryTemp) fs::remove_all(engineTemp, ignored);
     return 0;
 }

@@ -98,6 +98,11 @@ int main() {
     const fs::path root = pattern;
     ::setenv("CORVANE_COMMON_APPDATA", (root / "appdata").c_str(), 1);
     ::setenv("CORVANE_NETFILTER", "off", 1);
+    // The installed service has the engine extract below its run-time folder, on a memory file system; here a
+    // folder of the program's own in /dev/shm plays that part (the data folder stays on the disk).
+    char engineTemp[] = "/dev/shm/corvane-bench-pop3-engine-XXXXXX";
+    const bool memoryTemp = ::getenv("CORVANE_BENCH_ENGINE_TEMP_ON_DISK") == nullptr && ::mkdtemp(engineTemp);
+    if (memoryTemp) ::setenv("CORVANE_ENGINE_TEMP", (fs::path(engineTemp) / "engine").c_str(), 1);
     ::setenv("CORVANE_POP3_PROXY_LISTEN", "127.0.0.1:0", 1);
     ::setenv("CORVANE_POP3_PROXY_PORT_FILE", (root / "port").c_str(), 1);
     ::setenv("CORVANE_POP3_PROXY_LOG", (root / "proxy.log").c_str(), 1);
@@ -149,20 +154,31 @@ int main() {
     }
     std::printf("RETR of %d messages of %zu KiB, %d rounds (messages per second)\n", Messages, MessageSize / 1024,
                 Rounds);
-    double bestDirect = 0, bestModule = 0;
+    // The rates follow the load of the machine; the processor time a message (of every thread: server, proxy,
+    // module and client) shows what the path itself costs.
+    Rate best[2];
     for (int round = 0; round < Rounds; ++round) {
-        const double direct = Retrieve(server.Port(), Messages).perSecond;
-        const double scanned = Retrieve(proxyPort, Messages).perSecond;
-        std::printf("round %d: (a) direct %.0f/s, (c) through the module %.0f/s, (c)/(a) %.2f\n", round + 1, direct,
-                    scanned, scanned / direct);
-        bestDirect = std::max(bestDirect, direct);
-        bestModule = std::max(bestModule, scanned);
+        const Rate rates[2] = {Retrieve(server.Port(), Messages), Retrieve(proxyPort, Messages)};
+        std::printf(
+            "round %d: (a) direct %.0f/s, (c) through the module %.0f/s, (c)/(a) %.2f; processor time a "
+            "message %.0f, %.0f us\n",
+            round + 1, rates[0].perSecond, rates[1].perSecond, rates[1].perSecond / rates[0].perSecond,
+            rates[0].processorPerMessage, rates[1].processorPerMessage);
+        for (int i = 0; i < 2; ++i) {
+            best[i].perSecond = std::max(best[i].perSecond, rates[i].perSecond);
+            best[i].processorPerMessage = round == 0
+                                              ? rates[i].processorPerMessage
+                                              : std::min(best[i].processorPerMessage, rates[i].processorPerMessage);
+        }
     }
-    std::printf("best: (a) %.0f/s, (c) %.0f/s, (c)/(a) %.2f (goal 0.25)\n", bestDirect, bestModule,
-                bestModule / bestDirect);
+    std::printf(
+        "best: (a) %.0f/s, (c) %.0f/s, (c)/(a) %.2f (goal 0.25); least processor time a message %.0f, %.0f us\n",
+        best[0].perSecond, best[1].perSecond, best[1].perSecond / best[0].perSecond, best[0].processorPerMessage,
+        best[1].processorPerMessage);
     module.reset();
     if (::chdir("/") != 0) return 1;
     boost::system::error_code ignored;
     fs::remove_all(root, ignored);
+    if (memoryTemp) fs::remove_all(engineTemp, ignored);
     return 0;
 }

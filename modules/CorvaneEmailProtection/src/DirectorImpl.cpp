@@ -1,6 +1,7 @@
 #include "DirectorImpl.h"
 
 #include "CorvaneCommon/ProductFolder.h"
+#include "DescriptorOutput.h"
 #include "DllHelper/DllObject.h"
 #include "Error.h"
 #include "ExceptionHelper/Exception.h"
@@ -24,7 +25,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <vector>
 
 namespace CorvaneEmailProtection {
@@ -274,24 +274,24 @@ void DirectorImpl::ScanAndMark(BdpIMessage* message) {
         const std::string replacement = RawMessage::Replacement(
             header, StringHelper::ToNarrow(VerdictMarking::GetScanResultString(Verdict::Malware)),
             VerdictMarking::BlockingText(), MessageLimits::MaximumFieldBytes);
-        HandBack(message, [&](const boost::filesystem::path& path) {
-            std::ofstream out(path.string(), std::ios::binary | std::ios::trunc);
-            out << replacement;
-            out.flush();
-            if (!out) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't write output file " + path.string()));
+        HandBack(message, [&](int out, const boost::filesystem::path& path) {
+            DescriptorOutput::WriteAll(out, replacement.data(), replacement.size(), path);
         });
         return;
     }
     if (!VerdictMarking::InjectScanResultToEmail(model, verdict)) return;
-    HandBack(message, [&](const boost::filesystem::path& path) { model->WriteToFile(path); });
+    HandBack(message, [&](int out, const boost::filesystem::path& path) { model->WriteTo(out, path); });
 }
 
-void DirectorImpl::HandBack(BdpIMessage* message, const std::function<void(const boost::filesystem::path&)>& write) {
+void DirectorImpl::HandBack(BdpIMessage* message,
+                            const std::function<void(int, const boost::filesystem::path&)>& write) {
     const boost::filesystem::path path = tempFiles_->TempFilePath("eml");
-    // Made here, exclusively and private; the writer then only fills it.
-    TempFiles::Create(path);
+    // Made here, exclusively and private, and filled through this descriptor: opening the name again to truncate
+    // it would have the file system write the data out at its close, and the removal below wait for that.
+    FileSystemHelper::Descriptor out = TempFiles::Create(path);
     const TempFiles::Remover remover(path);
-    write(path);
+    write(out.Get(), path);
+    out = FileSystemHelper::Descriptor();
     const std::u16string text = StringHelper::ToUtf16(path.wstring());
     BdpMessageBody body{};
     body.type = BdpMessageBody::File;
@@ -468,7 +468,9 @@ std::int32_t DirectorImpl::ScanBuffer(const void* buffer, std::uint64_t size) {
     if (size == 0 || bytes[size - 1] != '\0') {
         CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction("ScanBuffer"), Logger::LevelDebug,
                                      L"Buffer isn't null terminated");
-        std::vector<char> copy(bytes, bytes + size);
+        std::vector<char> copy;
+        copy.reserve(size + 1);
+        copy.assign(bytes, bytes + size);
         copy.push_back('\0');
         return parameters_->AntiSpam()->Scan(copy.data(), static_cast<std::uint32_t>(copy.size()));
     }

@@ -72,7 +72,7 @@ class DirectorImpl : public IDirector {
     std::int32_t ScanBuffer(const void* buffer, std::uint64_t size);
     // Writes the text into a new file of the private folder and hands it to the proxy; the file goes once the
     // proxy has taken its copy.
-    void HandBack(BdpIMessage* message, const std::function<void(const boost::filesystem::path&)>& write);
+    void HandBack(BdpIMessage* message, const std::function<void(int, const boost::filesystem::path&)>& write);
     boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> PopScanner();
     void PushScanner(const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& scanner);
 

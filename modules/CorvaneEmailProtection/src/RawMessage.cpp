@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
 namespace CorvaneEmailProtection {
@@ -21,21 +22,16 @@ namespace {
 
 // The bytes before the first empty line.
 std::string HeaderOf(const char* data, std::size_t size) {
-    const std::string text(data, size);
-    std::size_t end = text.size();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n') continue;
+    const std::string_view text(data, size);
+    std::size_t end = size;
+    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
         const std::size_t next = i + 1;
-        if (next < text.size() && text[next] == '\n') {
-            end = next;
-            break;
-        }
-        if (next + 1 < text.size() && text[next] == '\r' && text[next + 1] == '\n') {
+        if ((next < size && text[next] == '\n') || (next + 1 < size && text[next] == '\r' && text[next + 1] == '\n')) {
             end = next;
             break;
         }
     }
-    return text.substr(0, end);
+    return std::string(text.substr(0, end));
 }
 
 std::string ReadAt(int fd, off_t offset) {

@@ -4,6 +4,7 @@
 #include "CorvaneEmailProtection/IWhiteList.h"
 #include "Error.h"
 #include "MailTestSupport.h"
+#include "MessageFactory.h"
 #include "ModuleTestSupport.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
@@ -314,6 +315,30 @@ TEST_F(ScanningTest, FileAndHandleBodiesAreScannedAndTheSpamCopyGoes) {
     EXPECT_EQ(antiSpam_->paths.back(), file);
     EXPECT_TRUE(HasTag(byPath.handedBack, "Spam - Detected"));
     EXPECT_TRUE(fs::exists(file));
+    fs::remove_all(folder);
+}
+
+TEST_F(ScanningTest, AMessageTooLargeToHoldInMemoryIsMarkedFromItsFile) {
+    // Above the in-memory limit the model keeps the message in its file and copies it into the marked copy, which
+    // the module has already created.
+    const fs::path folder = fs::temp_directory_path() / fs::unique_path();
+    fs::create_directories(folder);
+    const fs::path file = folder / "large.eml";
+    {
+        std::ofstream out(file.string(), std::ios::binary);
+        out << Letter("a@example.test", "large", SpamMark);
+    }
+    // The rest is a hole: its length, no disk space.
+    const std::uint64_t size = CorvaneEmailProtection::MessageFactory::InMemoryLimit + 1;
+    fs::resize_file(file, size);
+    const std::u16string path = StringHelper::ToUtf16(file.wstring());
+    FakeMessage message(BdpMessageBody::File, const_cast<char16_t*>(path.c_str()), 0);
+    Deliver(message);
+    EXPECT_EQ(message.setCalls, 1);
+    EXPECT_TRUE(HasTag(message.handedBack.substr(0, 4096), "Spam - Detected"));
+    EXPECT_GT(message.handedBack.size(), size);
+    EXPECT_FALSE(fs::exists(message.handedBackPath));
+    EXPECT_EQ(Lines(Logger::LevelError, L""), 0u);
     fs::remove_all(folder);
 }
 

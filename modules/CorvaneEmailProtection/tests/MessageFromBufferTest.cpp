@@ -1,6 +1,7 @@
 // The in-memory message model over messages written by the tests.
 
 #include "ExceptionHelper/Exception.h"
+#include "FileSystemHelper/Descriptor.h"
 #include "MessageFromBuffer.h"
 #include "MessageLimits.h"
 #include "MessageTestSupport.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <boost/thread/thread.hpp>
+
+#include <fcntl.h>
 
 #include <memory>
 #include <string>
@@ -147,6 +150,26 @@ TEST_F(MessageFromBufferTest, WritingIntoAMissingFolderFailsAndTheMessageCanBeWr
     const auto missing = folder_.Path() / "missing" / "out.eml";
     EXPECT_EQ(ExceptionText([&] { message->WriteToFile(missing); }), "Couldn't write output file " + missing.string());
     EXPECT_EQ(Written(*message), Crlf("Content-Type: text/plain\n\nbody\n"));
+}
+
+TEST_F(MessageFromBufferTest, ThroughADescriptorTheSameBytesAreWrittenAndAFailedWriteIsReported) {
+    // Parts both smaller and larger than the writer's 64 KiB buffer.
+    auto message =
+        Message("Subject: s\nContent-Type: multipart/mixed; boundary=M\n\n--M\nContent-Type: text/plain\n\n" +
+                std::string(70000, 'a') + "\n--M\nContent-Type: text/plain\n\nshort\n--M--\n");
+    EXPECT_TRUE(message->AppendFooter({"", "\nNOTICE"}));
+    const auto path = folder_.Path() / "through-descriptor.eml";
+    {
+        const FileSystemHelper::Descriptor out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        ASSERT_GE(out.Get(), 0);
+        message->WriteTo(out.Get(), path);
+    }
+    EXPECT_EQ(CorvaneTestSupport::ReadFile(path), Written(*message));
+
+    const FileSystemHelper::Descriptor readOnly(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    EXPECT_NE(
+        ExceptionText([&] { message->WriteTo(readOnly.Get(), path); }).find("Couldn't write file " + path.string()),
+        std::string::npos);
 }
 
 TEST_F(MessageFromBufferTest, BareLineFeedsAndEightBitSubjectsAreMarkedAsTheyCame) {

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace VendorRuleText {
 
 namespace {
@@ -11,6 +15,28 @@ bool EndsLink(char c) {
     const unsigned char byte = static_cast<unsigned char>(c);
     return byte <= ' ' || c == '"' || c == '\'' || c == '<' || c == '>' || c == '`' || c == '{' || c == '}' ||
            c == '|' || c == '\\' || c == '^' || byte == 0x7f;
+}
+
+// The first position at or after `from` whose byte, lowered, is `lower` (itself lower case), or the haystack's size.
+// A letter and its capital differ only in bit 0x20, so one comparison of the byte with that bit set finds both.
+std::size_t NextOf(std::string_view haystack, std::size_t from, char lower) {
+    const bool letter = lower >= 'a' && lower <= 'z';
+    const char fold = letter ? 0x20 : 0;
+    const std::size_t size = haystack.size();
+    const char* const data = haystack.data();
+    std::size_t i = from;
+#ifdef __SSE2__
+    const __m128i folds = _mm_set1_epi8(fold);
+    const __m128i wanted = _mm_set1_epi8(lower);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), folds);
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted));
+        if (hits != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; i < size; ++i)
+        if (static_cast<char>(data[i] | fold) == lower) return i;
+    return size;
 }
 
 }  // namespace
@@ -34,6 +60,12 @@ Needle::Needle(std::string_view text) : text_(LowerAscii(text)), failure_(text_.
 std::size_t Needle::Find(std::string_view haystack, std::size_t from) const {
     if (text_.empty()) return from <= haystack.size() ? from : std::string_view::npos;
     for (std::size_t i = from, k = 0; i < haystack.size(); ++i) {
+        // Outside a partial match only the needle's first byte can start one: jump to it. The automaton is the
+        // same, so the search stays linear and finds what the byte-by-byte walk found.
+        if (k == 0) {
+            i = NextOf(haystack, i, text_[0]);
+            if (i == haystack.size()) break;
+        }
         const char c = LowerAscii(haystack[i]);
         while (k > 0 && c != text_[k]) k = failure_[k - 1];
         if (c == text_[k]) ++k;

@@ -14,6 +14,8 @@
 namespace Pop3Proxy {
 
 // What every session of one proxy reads: fixed at INIT, except the option and the stop flag.
+class CallbackPool;
+
 struct Context {
     Context(Settings s, BdpICallbacks* c) : settings(std::move(s)), callbacks(c), budget(settings.memoryBudget) {}
 
@@ -26,6 +28,8 @@ struct Context {
     sockaddr_in listener{};
     // Whether the redirect is in place: upstream connections then carry the proxies' socket mark.
     bool transparent = false;
+    // Offers the messages of a session that asked for several at once; none when one at a time is set.
+    CallbackPool* pool = nullptr;
     std::atomic<bool> parseCrlf{true};
     std::atomic<bool> stopping{false};
 };

@@ -78,6 +78,10 @@ bool Proxy::Start(std::string& error) {
                (settings.upstreamHost.empty()
                     ? ""
                     : ", fixed upstream " + settings.upstreamHost + ":" + std::to_string(settings.upstreamPort)));
+    if (settings.messagesInFlight > 1) {
+        pool_ = std::make_unique<CallbackPool>(settings.callbackThreads);
+        context_.pool = pool_.get();
+    }
     acceptor_ = std::thread([this] { Accept(); });
     return true;
 }
@@ -97,6 +101,9 @@ void Proxy::Stop() {
         for (auto& running : sessions_) running.session->Cancel();
     }
     Reap(true);
+    // Every session waited for the callbacks it handed over: the workers are idle.
+    context_.pool = nullptr;
+    pool_.reset();
     redirect_.reset();
     if (listener_ >= 0) ::close(listener_);
     if (wake_ >= 0) ::close(wake_);

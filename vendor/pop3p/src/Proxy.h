@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CallbackPool.h"
 #include "Context.h"
 
 #include "FileSystemHelper/TemporaryFolder.h"
@@ -20,9 +21,10 @@ class Session;
 
 // The running proxy: the loopback listener, the redirect when it may change the packet filter, and the sessions.
 //
-// Threads: the accepting thread and one thread per session (at most SessionLimit). Stop, from the thread that
-// called INIT or CLEANUP, ends the accepting thread, cancels every session and joins every thread, so no callback
-// runs after it. mutex_ guards the session list.
+// Threads: the accepting thread, one thread per session (at most SessionLimit) and the callback workers. Stop, from
+// the thread that called INIT or CLEANUP, ends the accepting thread, cancels every session and joins every thread
+// (each session first waits for the callbacks it started), so no callback runs after it. mutex_ guards the session
+// list.
 class Proxy {
   public:
     static constexpr std::size_t SessionLimit = 256;
@@ -53,6 +55,7 @@ class Proxy {
     Context context_;
     const std::vector<std::uint16_t> ports_;
     std::unique_ptr<FileSystemHelper::TemporaryFolder> folder_;
+    std::unique_ptr<CallbackPool> pool_;
     int listener_ = -1;
     int wake_ = -1;
     std::unique_ptr<NetfilterSupport::RedirectTable> redirect_;

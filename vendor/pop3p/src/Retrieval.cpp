@@ -5,6 +5,9 @@
 #include "Message.h"
 #include "MessageStore.h"
 
+#include "MemoryBudget.h"
+
+#include <algorithm>
 #include <cctype>
 
 namespace Pop3Proxy {
@@ -25,9 +28,35 @@ std::string WithOctetCount(const std::string& line, std::uint64_t size) {
 }  // namespace
 
 Retrieval::Retrieval(std::unique_ptr<MessageStore> store, std::string status, bool crlfOnly, bool scan)
-    : store_(std::move(store)), status_(std::move(status)), scan_(scan), stuffer_(crlfOnly) {}
+    : store_(std::move(store)), status_(std::move(status)), scan_(scan), stuffer_(crlfOnly), ready_(!scan) {}
 
-Retrieval::~Retrieval() = default;
+Retrieval::~Retrieval() { ReleasePrepared(); }
+
+void Retrieval::ReleasePrepared() {
+    if (preparedBudget_) preparedBudget_->Release(preparedReserved_);
+    preparedBudget_ = nullptr;
+    preparedReserved_ = 0;
+}
+
+void Retrieval::Prepare(MemoryBudget& budget) {
+    if (started_) return;
+    // Reserved for the worst case, every line a lone dot (a bare LF ends lines with "PARSE CRLF" 0), so the message's
+    // memory and its rendering together never pass the budget; the excess goes back at once.
+    const std::uint64_t part = std::min<std::uint64_t>(store_->Size(), PreparedPart);
+    const std::uint64_t worst = status_.size() + 32 + part * 3 / 2 + 8;
+    if (!budget.TryReserve(worst)) return;
+    std::string out;
+    if (!Render(out, PreparedPart)) {
+        // Reported by the session when it renders the message.
+        budget.Release(worst);
+        failed_ = true;
+        return;
+    }
+    budget.Release(worst - std::min<std::uint64_t>(worst, out.size()));
+    preparedBudget_ = &budget;
+    preparedReserved_ = std::min<std::uint64_t>(worst, out.size());
+    prepared_.swap(out);
+}
 
 void Retrieval::Scan(Context& context) {
     if (!scan_ || context.stopping) return;
@@ -58,6 +87,17 @@ const char* Retrieval::Trailer() const {
 }
 
 bool Retrieval::Render(std::string& out, std::size_t most) {
+    if (preparedBudget_) {
+        if (out.empty())
+            out.swap(prepared_);
+        else
+            out += prepared_;
+        std::string().swap(prepared_);
+        ReleasePrepared();
+        return true;
+    }
+    if (failed_) return false;
+    if (rendered_) return true;
     if (!started_) {
         Begin();
         out += head_;

@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "CallbackPool.h"
 #include "Context.h"
 #include "Log.h"
 #include "MessageStore.h"
@@ -12,6 +13,7 @@
 #include <netdb.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,15 +50,24 @@ std::string Upper(std::string text) {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
+void Signal(int event) {
+    const std::uint64_t one = 1;
+    if (::write(event, &one, sizeof one) < 0) {
+        // Only a full counter fails, and then the session is woken already.
+    }
+}
+
 }  // namespace
 
-Session::Session(Context& context, int client) : context_(context), client_(client) {
+Session::Session(Context& context, int client)
+    : context_(context), client_(client), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     lastClient_ = lastServer_ = std::chrono::steady_clock::now();
 }
 
 Session::~Session() {
     ::close(client_);
     if (server_ >= 0) ::close(server_);
+    if (wake_ >= 0) ::close(wake_);
 }
 
 void Session::Cancel() {
@@ -64,6 +75,7 @@ void Session::Cancel() {
     cancelled_ = true;
     ::shutdown(client_, SHUT_RDWR);
     if (server_ >= 0) ::shutdown(server_, SHUT_RDWR);
+    Signal(wake_);
 }
 
 bool Session::ConnectUpstream() {
@@ -142,23 +154,41 @@ bool Session::ConnectUpstream() {
 }
 
 void Session::Run() {
-    Serve();
+    if (wake_ >= 0) Serve();
     // What the client asked for before the end still reaches it, unless it is gone or stops reading.
     using Clock = std::chrono::steady_clock;
     while (!clientGone_ && !context_.stopping && (!toClient_.empty() || !waiting_.empty())) {
+        if (!Dispatch() || !Pump()) break;
+        if (Offering()) lastClient_ = Clock::now();
         const auto idle = context_.settings.clientIdle - (Clock::now() - lastClient_);
         if (idle <= Clock::duration::zero()) break;
-        pollfd descriptor{client_, POLLOUT, 0};
+        pollfd descriptors[2] = {{toClient_.empty() ? -1 : client_, POLLOUT, 0}, {wake_, POLLIN, 0}};
         const int timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(idle).count()) + 1;
-        const int ready = ::poll(&descriptor, 1, timeout);
+        const int ready = ::poll(descriptors, 2, timeout);
         if (ready < 0 && errno != EINTR) break;
         if (ready <= 0) continue;
-        if ((descriptor.revents & (POLLHUP | POLLERR)) || !FlushClient() || !Pump()) break;
+        if (descriptors[0].revents & (POLLHUP | POLLERR)) break;
+        if ((descriptors[0].revents & POLLOUT) && (!FlushClient() || !Pump())) break;
+        if (descriptors[1].revents && !Woken()) break;
     }
+    // The messages with the callback hold this session's stores: they come back before it ends. Those not yet
+    // offered never are.
+    WaitForCallbacks();
     // Both ends learn at once that the session is over; the descriptors are closed when the proxy reaps it.
     std::lock_guard<std::mutex> lock(mutex_);
     ::shutdown(client_, SHUT_RDWR);
     if (server_ >= 0) ::shutdown(server_, SHUT_RDWR);
+}
+
+void Session::WaitForCallbacks() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    scanned_.wait(lock, [this] { return running_ == 0; });
+}
+
+bool Session::Offering() {
+    if (!unscanned_.empty()) return true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    return running_ > 0;
 }
 
 void Session::Serve() {
@@ -167,10 +197,12 @@ void Session::Serve() {
     using Clock = std::chrono::steady_clock;
     for (;;) {
         if (context_.stopping) return;
-        // The server is read only while the client keeps up; meanwhile its time limit waits too.
-        const bool held = toClient_.size() + waitingBytes_ > OutputLimit;
+        // The server is read only while the client keeps up and the messages held are few; meanwhile its time
+        // limit waits too.
+        const bool held = toClient_.size() + waitingBytes_ > OutputLimit || held_ >= context_.settings.messagesInFlight;
         const auto now = Clock::now();
         if (held) lastServer_ = now;
+        if (Offering()) lastClient_ = now;
         auto wait = context_.settings.clientIdle - (now - lastClient_);
         if (!pending_.empty() || state_ != State::Status)
             wait = std::min<Clock::duration>(wait, context_.settings.serverTimeout - (now - lastServer_));
@@ -180,11 +212,12 @@ void Session::Serve() {
             return;
         }
         const short clientEvents = static_cast<short>(POLLIN | (toClient_.empty() ? 0 : POLLOUT));
-        pollfd descriptors[2] = {{client_, clientEvents, 0}, {held ? -1 : server_, POLLIN, 0}};
+        pollfd descriptors[3] = {{client_, clientEvents, 0}, {held ? -1 : server_, POLLIN, 0}, {wake_, POLLIN, 0}};
         const int timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()) + 1;
-        const int ready = ::poll(descriptors, 2, timeout);
+        const int ready = ::poll(descriptors, 3, timeout);
         if (ready < 0 && errno != EINTR) return;
         if (ready <= 0) continue;
+        if (descriptors[2].revents && !Woken()) return;
         if ((descriptors[0].revents & POLLOUT) && (!FlushClient() || !Pump())) return;
         if ((descriptors[0].revents & (POLLIN | POLLHUP | POLLERR)) && !FromClient()) return;
         if (descriptors[1].revents && !FromServer()) return;
@@ -379,16 +412,65 @@ bool Session::FinishRetrieval() {
 }
 
 bool Session::Queue(std::unique_ptr<Retrieval> retrieval) {
-    retrieval->Scan(context_);
-    // Neither side was read while the callback ran: its time counts against neither.
-    lastClient_ = lastServer_ = std::chrono::steady_clock::now();
+    Retrieval& queued = *retrieval;
     waiting_.push_back(Waiting{std::move(retrieval), {}});
+    ++held_;
+    if (!queued.Ready()) {
+        unscanned_.push_back(&queued);
+        if (!Dispatch()) return false;
+    }
     return Pump();
+}
+
+bool Session::Dispatch() {
+    const std::size_t most = context_.settings.messagesInFlight;
+    while (!unscanned_.empty()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (running_ >= most) return true;
+            ++running_;
+        }
+        Retrieval* retrieval = unscanned_.front();
+        unscanned_.pop_front();
+        if (most > 1 && context_.pool) {
+            std::function<void()> task = [this, retrieval] {
+                retrieval->Scan(context_);
+                if (!context_.stopping) retrieval->Prepare(context_.budget);
+                Scanned(*retrieval, true);
+            };
+            if (context_.pool->TryRun(task)) continue;
+        }
+        // No worker is free: offered here, so a session never waits behind other sessions' callbacks.
+        retrieval->Scan(context_);
+        Scanned(*retrieval, false);
+        // Neither side was read while the callback ran: its time counts against neither.
+        lastClient_ = lastServer_ = std::chrono::steady_clock::now();
+    }
+    return true;
+}
+
+void Session::Scanned(Retrieval& retrieval, bool wake) {
+    // Everything under the lock: once the session sees the count fall, the worker no longer touches it.
+    std::lock_guard<std::mutex> lock(mutex_);
+    retrieval.SetReady();
+    --running_;
+    if (wake) Signal(wake_);
+    scanned_.notify_all();
+}
+
+bool Session::Woken() {
+    std::uint64_t count = 0;
+    if (::read(wake_, &count, sizeof count) < 0) {
+        // Nothing to take: another wake-up took it.
+    }
+    return Dispatch() && Pump();
 }
 
 bool Session::Pump() {
     while (!waiting_.empty() && toClient_.size() <= OutputLimit) {
         Waiting& front = waiting_.front();
+        // A later message that came back first waits for the earlier ones.
+        if (front.retrieval && !front.retrieval->Ready()) return true;
         if (!front.retrieval) {
             std::string bytes;
             bytes.swap(front.bytes);
@@ -402,7 +484,10 @@ bool Session::Pump() {
             Log::Write(std::string("cannot read a kept message: ") + std::strerror(errno) + ": session closed");
             return false;
         }
-        if (front.retrieval->Rendered()) waiting_.pop_front();
+        if (front.retrieval->Rendered()) {
+            waiting_.pop_front();
+            --held_;
+        }
         if (!Write(out.data(), out.size())) return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "MultiLineReader.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -15,10 +16,14 @@ class MessageStore;
 class Retrieval;
 
 // One mail program's connection: relays its POP3 dialogue with the server and intercepts every retrieved message.
-// The commands still waiting for their answers are queued, so pipelined answers are matched in order.
+// The commands still waiting for their answers are queued, so pipelined answers are matched in order. Messages of a
+// mail program that asked for several at once are offered side by side on the callback workers (at most
+// messagesInFlight at once) while the server is read on; they reach the client in the order asked.
 //
-// Threads: Run runs on the session's own thread, which also calls the callback for its messages; Cancel may be
-// called from any thread and only shuts the sockets down, which ends Run.
+// Threads: Run runs on the session's own thread, which does all the relaying and calls the callback itself when no
+// worker is free. A worker touches only the message it was handed, then marks it scanned under mutex_ and wakes the
+// session through wake_. Run returns only after every handed-over message came back. Cancel may be called from any
+// thread and only shuts the sockets down and wakes the session, which ends Run.
 class Session {
   public:
     Session(Context& context, int client);
@@ -44,8 +49,18 @@ class Session {
     bool StartAnswer(const std::string& line);
     bool FinishRetrieval();
     bool RelayOversized();
-    // Offers `retrieval` to the callback and queues it for the client.
+    // Queues `retrieval` for the client and offers it to the callback when its turn comes.
     bool Queue(std::unique_ptr<Retrieval> retrieval);
+    // Hands the messages waiting for the callback to workers while fewer than messagesInFlight are out, or offers
+    // them here when no worker is free.
+    bool Dispatch();
+    // From the worker (`wake` true) or the session's thread: the message is back.
+    void Scanned(Retrieval& retrieval, bool wake);
+    // A worker brought messages back, or the session was cancelled.
+    bool Woken();
+    // Whether a message is with the callback or waiting for it: the client waits for the proxy then, not idle.
+    bool Offering();
+    void WaitForCallbacks();
     // Moves the queued messages and the bytes behind them to the client, as far as it takes them.
     bool Pump();
     // For the client, in order: behind a message still being written out, else at once.
@@ -59,8 +74,12 @@ class Session {
     Context& context_;
     int client_;
     int server_ = -1;
+    // Readable when a worker brought a message back or the session was cancelled.
+    int wake_;
     std::mutex mutex_;
-    bool cancelled_ = false;  // mutex_; server_ is set under it too
+    std::condition_variable scanned_;
+    bool cancelled_ = false;   // mutex_; server_ is set under it too
+    std::size_t running_ = 0;  // mutex_: messages with the callback
 
     std::string fromClient_;
     std::string fromServer_;
@@ -83,6 +102,10 @@ class Session {
     };
     std::deque<Waiting> waiting_;
     std::size_t waitingBytes_ = 0;
+    // The messages in waiting_: with messagesInFlight or more the server is not read until the client took one.
+    std::size_t held_ = 0;
+    // Messages in waiting_ not yet offered, in order.
+    std::deque<Retrieval*> unscanned_;
     // The client closed or stopped taking data: nothing more is sent.
     bool clientGone_ = false;
     std::chrono::steady_clock::time_point lastClient_;

@@ -2,7 +2,9 @@
 
 #include "NetfilterSupport/ProxySettings.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <thread>
 
 namespace Pop3Proxy {
 
@@ -31,14 +33,26 @@ bool Settings::Read(std::string& error) {
             return false;
         }
     }
+    // Both default to the number of processors: a pipelining mail program's messages then spread over the cores.
+    const std::uint64_t processors = std::max(2u, std::thread::hardware_concurrency());
+    std::uint64_t threads = processors;
+    std::uint64_t inFlight = processors;
     std::uint64_t clientMs = static_cast<std::uint64_t>(clientIdle.count());
     std::uint64_t serverMs = static_cast<std::uint64_t>(serverTimeout.count());
     if (!Number("CORVANE_POP3_PROXY_MEMORY_LIMIT", memoryLimit, error) ||
         !Number("CORVANE_POP3_PROXY_MEMORY_BUDGET", memoryBudget, error) ||
         !Number("CORVANE_POP3_PROXY_MESSAGE_LIMIT", messageLimit, error) ||
         !Number("CORVANE_POP3_PROXY_CLIENT_IDLE_MS", clientMs, error) ||
-        !Number("CORVANE_POP3_PROXY_SERVER_TIMEOUT_MS", serverMs, error))
+        !Number("CORVANE_POP3_PROXY_SERVER_TIMEOUT_MS", serverMs, error) ||
+        !NetfilterSupport::NumberSetting("CORVANE_POP3_PROXY_CALLBACK_THREADS", 1024, threads, error) ||
+        !NetfilterSupport::NumberSetting("CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT", 1024, inFlight, error))
         return false;
+    if (threads == 0 || inFlight == 0) {
+        error = "CORVANE_POP3_PROXY_CALLBACK_THREADS and CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT must be above 0";
+        return false;
+    }
+    callbackThreads = static_cast<std::size_t>(threads);
+    messagesInFlight = static_cast<std::size_t>(std::min(inFlight, threads));
     clientIdle = std::chrono::milliseconds(clientMs);
     serverTimeout = std::chrono::milliseconds(serverMs);
     if (const char* log = SettingValue("CORVANE_POP3_PROXY_LOG")) logFile = log;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,12 @@ struct Settings {
     // CORVANE_POP3_PROXY_CLIENT_IDLE_MS and CORVANE_POP3_PROXY_SERVER_TIMEOUT_MS.
     std::chrono::milliseconds clientIdle{10 * 60 * 1000};
     std::chrono::milliseconds serverTimeout{2 * 60 * 1000};
+    // CORVANE_POP3_PROXY_CALLBACK_THREADS: the workers that run the callback for sessions whose mail program asked
+    // for several messages at once.
+    std::size_t callbackThreads = 0;
+    // CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT: how many messages of one session are offered at once, at most
+    // callbackThreads; 1 offers each on the session's own thread, one after the other.
+    std::size_t messagesInFlight = 0;
     // CORVANE_POP3_PROXY_LOG: the log file; empty for standard error.
     std::string logFile;
 

@@ -6,9 +6,12 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -422,27 +425,30 @@ TEST(Pop3ProxyFaults, IdleClientsAndABlockedCallbackDoNotHoldOthers) {
     EXPECT_EQ(blocked.MultiLine(), Expected("quick\r\n"));
 }
 
-TEST(Pop3ProxyShutdown, CleanupWaitsForABlockedCallbackAndNothingRunsAfter) {
-    ProxyFixture proxy(Mailbox({"m\r\n", "n\r\n"}));
+TEST(Pop3ProxyShutdown, CleanupWaitsForOverlappedCallbacksAndNothingRunsAfter) {
+    // Two messages with the callback at once, a third waiting its turn when the clean-up comes.
+    ProxyFixture proxy(Mailbox({"m\r\n", "n\r\n", "o\r\n"}), {{"CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT", "2"}});
     ASSERT_TRUE(proxy.Started());
-    std::atomic<bool> inside{false}, finished{false};
-    std::atomic<int> calls{0};
+    std::atomic<int> inside{0}, finished{0}, calls{0};
     proxy.callbacks.handler = [&](BdpIMessage*, const Offered&) {
         ++calls;
-        inside = true;
+        ++inside;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        finished = true;
+        ++finished;
+        --inside;
     };
     Client client(proxy.Port());
     Login(client);
-    client.Send("RETR 1\r\nRETR 2\r\n");
-    while (!inside) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    client.Send("RETR 1\r\nRETR 2\r\nRETR 3\r\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (inside < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Both at once: the clean-up comes while two callbacks run.
+    ASSERT_EQ(inside, 2);
     proxy.library.cleanup();
-    EXPECT_TRUE(finished);
-    const int after = calls;
+    EXPECT_EQ(finished, 2);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(calls, after);
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(calls, 2);
     proxy.library.cleanup();
 }
 
@@ -493,6 +499,120 @@ TEST(Pop3ProxyShutdown, InitAfterCleanupWorksAgain) {
         library.cleanup();
     }
     EXPECT_EQ(callbacks.Seen().size(), 2u);
+}
+
+// Pipelined messages are offered side by side; these callbacks wait for each other with a time limit, so a proxy
+// that offers one message at a time fails them instead of hanging.
+class Rendezvous {
+  public:
+    void Arrive(int number) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        arrived_.push_back(number);
+        changed_.notify_all();
+    }
+    bool WaitFor(int number, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, limit,
+                                 [&] { return std::find(arrived_.begin(), arrived_.end(), number) != arrived_.end(); });
+    }
+    std::vector<int> Order() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return arrived_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<int> arrived_;
+};
+
+// The message's number, from its subject line.
+int Number(const Offered& offered) { return std::atoi(offered.content.c_str() + std::strlen("Subject: ")); }
+
+std::vector<std::string> Numbered(int count, std::size_t size = 3000) {
+    std::vector<std::string> messages;
+    for (int i = 1; i <= count; ++i)
+        messages.push_back("Subject: " + std::to_string(i) + "\r\n\r\n." + MessageOfSize(size + i));
+    return messages;
+}
+
+TEST(Pop3ProxyPipelining, OverlappingCallbacksComeBackInCommandOrder) {
+    const auto messages = Numbered(3);
+    ProxyFixture proxy(Mailbox(messages));
+    ASSERT_TRUE(proxy.Started());
+    Rendezvous started, done;
+    std::atomic<bool> overlapped{false};
+    proxy.callbacks.handler = [&](BdpIMessage*, const Offered& offered) {
+        const int number = Number(offered);
+        started.Arrive(number);
+        // The first is held until the second one is with the callback too, and until the later ones are done.
+        if (number == 1) overlapped = started.WaitFor(2) && done.WaitFor(2) && done.WaitFor(3);
+        done.Arrive(number);
+    };
+    Client client(proxy.Port());
+    Login(client);
+    client.Send("RETR 1\r\nRETR 2\r\nRETR 3\r\nLIST 1\r\n");
+    for (const auto& message : messages) EXPECT_EQ(client.MultiLine(), Expected(message));
+    EXPECT_EQ(client.Line(), "+OK 1 " + std::to_string(messages[0].size()) + "\r\n");
+    EXPECT_TRUE(overlapped);
+    // The later ones were done first, yet waited for the first.
+    const auto order = done.Order();
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_EQ(order.back(), 1);
+    // Each offered once.
+    const auto seen = proxy.callbacks.Seen();
+    ASSERT_EQ(seen.size(), 3u);
+    std::vector<int> numbers;
+    for (const auto& offered : seen) numbers.push_back(Number(offered));
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(Pop3ProxyPipelining, TheMessagesOfOneSessionWithTheCallbackNeverPassTheBound) {
+    const auto messages = Numbered(12, 40000);
+    ProxyFixture proxy(Mailbox(messages),
+                       {{"CORVANE_POP3_PROXY_CALLBACK_THREADS", "6"}, {"CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT", "3"}});
+    ASSERT_TRUE(proxy.Started());
+    std::atomic<int> inside{0}, most{0};
+    proxy.callbacks.handler = [&](BdpIMessage*, const Offered&) {
+        const int now = ++inside;
+        for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        --inside;
+    };
+    Client client(proxy.Port());
+    Login(client);
+    std::string commands;
+    for (std::size_t i = 1; i <= messages.size(); ++i) commands += "RETR " + std::to_string(i) + "\r\n";
+    client.Send(commands);
+    for (const auto& message : messages) EXPECT_TRUE(client.MultiLine() == Expected(message));
+    EXPECT_EQ(most, 3);
+    EXPECT_EQ(proxy.callbacks.Seen().size(), messages.size());
+}
+
+TEST(Pop3ProxyPipelining, AServerClosingInTheThirdMessageDeliversTheFirstTwoAndCutsTheThird) {
+    auto options = Mailbox(Numbered(3, 20000));
+    options.closeMidMessage = 3;
+    ProxyFixture proxy(options);
+    ASSERT_TRUE(proxy.Started());
+    Rendezvous started;
+    proxy.callbacks.handler = [&](BdpIMessage*, const Offered& offered) {
+        started.Arrive(Number(offered));
+        // Both are still with the callback when the server closes.
+        started.WaitFor(Number(offered) == 1 ? 2 : 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    Client client(proxy.Port());
+    Login(client);
+    client.Send("RETR 1\r\nRETR 2\r\nRETR 3\r\n");
+    EXPECT_EQ(client.MultiLine(), Expected(options.messages[0]));
+    EXPECT_EQ(client.MultiLine(), Expected(options.messages[1]));
+    bool closed = false;
+    const std::string rest = client.MultiLine(&closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(rest.find("\r\n.\r\n"), std::string::npos);
+    EXPECT_EQ(proxy.callbacks.Seen().size(), 2u);
 }
 
 TEST(Pop3ProxyConcurrency, EightClientsEachGetTheirOwnMessages) {

@@ -107,9 +107,8 @@ void BaseEntity::EditBody(const std::function<void(std::string&)>& edit) {
     const mimetic::ContentTransferEncoding encoding = part.header().contentTransferEncoding();
     mimetic::Body& body = part_->body();
     DecodeBody(&body, encoding);
-    std::string text = body;
-    edit(text);
-    body.assign(text);
+    // The body is the text: edited where it lies.
+    edit(body);
     EncodeBody(&body, encoding);
 }
 

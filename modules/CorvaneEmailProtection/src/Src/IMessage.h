@@ -24,6 +24,9 @@ class IMessage {
     // The charset of the subject's first encoded word, else the message's; may be empty.
     virtual std::string GetSubjectCharset() const = 0;
     virtual void WriteToFile(const boost::filesystem::path& path) = 0;
+    // Writes the message into a file the caller has just created, empty, and opened for writing; `name` only names
+    // it in errors. Throws ExceptionHelper::Windows "Couldn't write file <name>" when a write fails.
+    virtual void WriteTo(int descriptor, const boost::filesystem::path& name) = 0;
 
   protected:
     ~IMessage() = default;

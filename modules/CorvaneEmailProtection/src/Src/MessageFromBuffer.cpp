@@ -1,5 +1,6 @@
 #include "MessageFromBuffer.h"
 
+#include "DescriptorOutput.h"
 #include "EntityFactory.h"
 #include "ExceptionHelper/Exception.h"
 #include "Log.h"
@@ -84,6 +85,14 @@ void MessageFromBuffer::WriteToFile(const boost::filesystem::path& path) {
     if (!out.is_open())
         BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't write output file " + path.string()));
     out << entity_;
+}
+
+void MessageFromBuffer::WriteTo(int descriptor, const boost::filesystem::path& name) {
+    CORVANE_EMAIL_PROTECTION_LOG(F("WriteTo"), Logger::LevelDebug, L"Writing to file " << name.wstring());
+    DescriptorOutput output(descriptor, name);
+    std::ostream out(&output);
+    out << entity_;
+    output.Finish();
 }
 
 }  // namespace CorvaneEmailProtection

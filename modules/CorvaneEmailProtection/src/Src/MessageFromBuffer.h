@@ -19,6 +19,7 @@ class MessageFromBuffer : public BaseMessage {
     void ReplaceBody(const std::wstring& content) override;
     // Creates or truncates the file; throws ExceptionHelper::Exception "Couldn't write output file <path>".
     void WriteToFile(const boost::filesystem::path& path) override;
+    void WriteTo(int descriptor, const boost::filesystem::path& name) override;
 
   private:
     void ParseEntities();

@@ -1,5 +1,6 @@
 #include "MessageFromFile.h"
 
+#include "DescriptorOutput.h"
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/File.h"
 #include "Log.h"
@@ -12,7 +13,7 @@
 #include <boost/algorithm/string/predicate.hpp>
 
 #include <cerrno>
-#include <sstream>
+#include <ostream>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -34,16 +35,6 @@ std::size_t ReadAt(int fd, char* data, std::size_t size, std::uint64_t offset) {
         done += static_cast<std::size_t>(got);
     }
     return done;
-}
-
-void WriteAll(int fd, const char* data, std::size_t size, const boost::filesystem::path& path) {
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, size);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't write file " + path.string()));
-        data += put;
-        size -= static_cast<std::size_t>(put);
-    }
 }
 
 // A new file only: nothing in its place is followed or overwritten.
@@ -109,16 +100,34 @@ void MessageFromFile::ReplaceBody(const std::wstring& content) {
 }
 
 void MessageFromFile::WriteToFile(const boost::filesystem::path& path) {
-    CORVANE_EMAIL_PROTECTION_LOG(F("WriteToFile"), Logger::LevelDebug,
-                                 L"Writing file " << path.wstring() << L". replace_body = " << replace_body_);
-    if (replace_body_) {
-        WriteReplacementMessage(path, entity_);
-        return;
-    }
+    // The head is read and changed before the output exists: a source that fails never leaves an output behind.
     std::string head;
-    ReadHeaders(&head);
-    const std::int32_t inserted = ReplaceHeaders(&head);
-    WriteUpdatedMessage(path, head, inserted);
+    const std::int32_t inserted = PrepareHead(&head);
+    const FileSystemHelper::Descriptor out =
+        CreateOutput(path, replace_body_ ? "Couldn't write output file " : "Couldn't open output file ");
+    Write(out.Get(), path, head, inserted);
+}
+
+void MessageFromFile::WriteTo(int descriptor, const boost::filesystem::path& name) {
+    std::string head;
+    const std::int32_t inserted = PrepareHead(&head);
+    Write(descriptor, name, head, inserted);
+}
+
+std::int32_t MessageFromFile::PrepareHead(std::string* head) const {
+    if (replace_body_) return 0;
+    ReadHeaders(head);
+    return ReplaceHeaders(head);
+}
+
+void MessageFromFile::Write(int out, const boost::filesystem::path& name, const std::string& head,
+                            std::int32_t inserted) const {
+    CORVANE_EMAIL_PROTECTION_LOG(F("WriteToFile"), Logger::LevelDebug,
+                                 L"Writing file " << name.wstring() << L". replace_body = " << replace_body_);
+    if (replace_body_)
+        WriteReplacementMessage(out, name, entity_);
+    else
+        WriteUpdatedMessage(out, name, head, inserted);
 }
 
 bool MessageFromFile::FindHeaderValue(const std::string& head, const std::string& name, std::size_t& begin,
@@ -174,15 +183,14 @@ std::int32_t MessageFromFile::ReplaceHeaders(std::string* head) const {
     return static_cast<std::int32_t>(value.size()) - static_cast<std::int32_t>(old.size());
 }
 
-void MessageFromFile::WriteUpdatedMessage(const boost::filesystem::path& output, const std::string& head,
+void MessageFromFile::WriteUpdatedMessage(int out, const boost::filesystem::path& output, const std::string& head,
                                           std::int32_t inserted) const {
     CORVANE_EMAIL_PROTECTION_LOG(
         F("WriteUpdatedMessage"), Logger::LevelDebug,
         L"Copying file " << path_.wstring() << L" to " << output.wstring() << L" with inserted bytes = " << inserted);
     // The source was opened when the message was made: a failing source never leaves an output behind.
     const std::int64_t size = FileSystemHelper::File::GetSize(source_.Get());
-    const FileSystemHelper::Descriptor out = CreateOutput(output, "Couldn't open output file ");
-    WriteAll(out.Get(), head.data(), head.size(), output);
+    DescriptorOutput::WriteAll(out, head.data(), head.size(), output);
     // The end of the bytes the head was read from.
     std::uint64_t position = static_cast<std::uint64_t>(static_cast<std::int64_t>(head.size()) - inserted);
     char chunk[1024];
@@ -191,20 +199,19 @@ void MessageFromFile::WriteUpdatedMessage(const boost::filesystem::path& output,
             static_cast<std::size_t>(std::min<std::int64_t>(sizeof chunk, size - static_cast<std::int64_t>(position)));
         const std::size_t got = ReadAt(source_.Get(), chunk, want, position);
         if (got == 0) break;
-        WriteAll(out.Get(), chunk, got, output);
+        DescriptorOutput::WriteAll(out, chunk, got, output);
         position += got;
     }
 }
 
-void MessageFromFile::WriteReplacementMessage(const boost::filesystem::path& output,
+void MessageFromFile::WriteReplacementMessage(int out, const boost::filesystem::path& output,
                                               const mimetic::MimeEntity& entity) {
     CORVANE_EMAIL_PROTECTION_LOG(F("WriteReplacementMessage"), Logger::LevelDebug,
                                  L"Creating replacement message in " << output.wstring());
-    const FileSystemHelper::Descriptor out = CreateOutput(output, "Couldn't write output file ");
-    std::ostringstream text;
+    DescriptorOutput buffer(out, output);
+    std::ostream text(&buffer);
     text << entity;
-    const std::string bytes = text.str();
-    WriteAll(out.Get(), bytes.data(), bytes.size(), output);
+    buffer.Finish();
 }
 
 }  // namespace CorvaneEmailProtection

@@ -26,6 +26,7 @@ class MessageFromFile : public BaseMessage {
     void ReplaceBody(const std::wstring& content) override;
     // Creates the file, which must not exist (the caller names a new file in a private folder).
     void WriteToFile(const boost::filesystem::path& path) override;
+    void WriteTo(int descriptor, const boost::filesystem::path& name) override;
 
     // The byte range of a field's raw value in a header: from after the colon to the CR LF that ends the field,
     // folds included. The name matches without regard to case, as a whole name at the start of a line, within the
@@ -38,9 +39,14 @@ class MessageFromFile : public BaseMessage {
     void ReadHeaders(std::string* head) const;
     // Puts the parsed header's Subject into the head; the change of the head's length.
     std::int32_t ReplaceHeaders(std::string* head) const;
-    void WriteUpdatedMessage(const boost::filesystem::path& output, const std::string& head,
+    // The head with the changed Subject and the change of its length; nothing when the body is replaced.
+    std::int32_t PrepareHead(std::string* head) const;
+    // Writes the changed head and the rest of the source, or the replacement, into `out`.
+    void Write(int out, const boost::filesystem::path& name, const std::string& head, std::int32_t inserted) const;
+    void WriteUpdatedMessage(int out, const boost::filesystem::path& output, const std::string& head,
                              std::int32_t inserted) const;
-    static void WriteReplacementMessage(const boost::filesystem::path& output, const mimetic::MimeEntity& entity);
+    static void WriteReplacementMessage(int out, const boost::filesystem::path& output,
+                                        const mimetic::MimeEntity& entity);
 
     bool replace_body_ = false;
     FileSystemHelper::Descriptor source_;

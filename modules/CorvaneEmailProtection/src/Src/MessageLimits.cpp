@@ -5,6 +5,7 @@
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/trim.hpp>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,8 @@ void MessageLimits::Walk(const char* begin, const char* end, bool headerOnly) {
     };
 
     for (const char* line = begin; line < end;) {
-        const char* lineEnd = line;
-        while (lineEnd < end && *lineEnd != '\n') ++lineEnd;
+        const void* const feed = std::memchr(line, '\n', static_cast<std::size_t>(end - line));
+        const char* lineEnd = feed ? static_cast<const char*>(feed) : end;
         const char* next = lineEnd < end ? lineEnd + 1 : end;
         const char* textEnd = lineEnd > line && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
         const std::size_t length = static_cast<std::size_t>(textEnd - line);

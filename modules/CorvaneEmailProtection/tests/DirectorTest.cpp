@@ -246,8 +246,12 @@ TEST_F(ScanningTest, VerdictsAreMarkedAndEveryCopyIsRemoved) {
         EXPECT_EQ(Deliver(message), 1u);
         EXPECT_EQ(message.setCalls, c.handedBack ? 1 : 0);
         EXPECT_EQ(antiSpam_->scans, c.antiSpamScans);
-        if (c.tag) EXPECT_TRUE(HasTag(message.handedBack, c.tag)) << message.handedBack;
-        if (c.text) EXPECT_NE(DecodedBody(message.handedBack).find(c.text), std::string::npos) << message.handedBack;
+        if (c.tag) {
+            EXPECT_TRUE(HasTag(message.handedBack, c.tag)) << message.handedBack;
+        }
+        if (c.text) {
+            EXPECT_NE(DecodedBody(message.handedBack).find(c.text), std::string::npos) << message.handedBack;
+        }
         if (c.handedBack) {
             EXPECT_EQ(message.handedBackPath.parent_path(), Impl().TemporaryFolder());
             EXPECT_EQ(message.handedBackMode, 0600u);

@@ -341,7 +341,7 @@ FakePop3ProxyState& ModuleTest::Proxy() {
 
 std::uint32_t ModuleTest::Deliver(FakeMessage& message) {
     EXPECT_TRUE(Proxy().callbacks);
-    return Proxy().callbacks ? Proxy().callbacks->ScanMessage(&message) : 0;
+    return Proxy().callbacks ? static_cast<std::uint32_t>(Proxy().callbacks->ScanMessage(&message)) : 0u;
 }
 
 bool ModuleTest::LogContains(const std::string& text) const {

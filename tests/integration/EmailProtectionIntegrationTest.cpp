@@ -94,7 +94,9 @@ class EmailProtectionIntegration : public ::testing::Test {
         std::vector<Kernel::WhiteListElement> listed;
         client.QueryWhiteList(0, 10, listed);
         EXPECT_EQ(listed.size(), 1u);
-        if (!listed.empty()) EXPECT_EQ(listed[0].Email, L"friend@example.test");
+        if (!listed.empty()) {
+            EXPECT_EQ(listed[0].Email, L"friend@example.test");
+        }
         return true;
     }
 

@@ -2,6 +2,8 @@
 
 // What the tests that retrieve mail share: messages, the checks of a marked message, and a mail program's side.
 
+#include "CorvaneTestSupport/TestSamples.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -15,10 +17,7 @@
 
 namespace EmailProtectionTests {
 
-// Put together at run time, so that no file of the repository is a detectable sample.
-inline std::string Eicar() {
-    return std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$") + "EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
-}
+using CorvaneTestSupport::Eicar;
 
 inline std::string Base64(const std::string& bytes) {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -13,10 +13,6 @@ std::string Crlf(std::string text) {
     return text;
 }
 
-std::string Eicar() {
-    return std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$") + "EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
-}
-
 std::string NestedMessage(std::size_t levels) {
     std::string head = "From: a@b.example\r\nSubject: deep\r\n";
     std::string tail;

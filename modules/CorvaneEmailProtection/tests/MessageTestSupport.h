@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/TestSamples.h"
 #include "RecordingLogger.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,7 @@ namespace EmailProtectionTests {
 
 // Test messages are written with "\n" and sent with CR LF, as mail travels.
 std::string Crlf(std::string text);
-// The EICAR test file, put together at run time so that no file of the repository is a detectable sample.
-std::string Eicar();
+using CorvaneTestSupport::Eicar;
 // A message nested this many multipart levels deep, with one text part at the bottom.
 std::string NestedMessage(std::size_t levels);
 

@@ -22,14 +22,10 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
 
-#include <openssl/evp.h>
-
 #include <unistd.h>
 
 #include <fstream>
-#include <iomanip>
 #include <optional>
-#include <sstream>
 
 namespace EmailProtectionTests {
 namespace {
@@ -41,23 +37,8 @@ void Write(const fs::path& path, const std::string& text) {
     out << text;
 }
 
-std::string EicarSignature() {
-    const std::string eicar = Eicar();
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(eicar.data(), eicar.size(), digest, &length, EVP_md5(), nullptr);
-    std::ostringstream hex;
-    for (unsigned int i = 0; i < length; ++i) hex << std::hex << std::setw(2) << std::setfill('0') << int(digest[i]);
-    return hex.str() + ":" + std::to_string(eicar.size()) + ":Corvane.Test.Eicar\n";
-}
-
 // The same text anywhere in an object, as in a message that carries it unencoded.
-std::string EicarTextSignature() {
-    std::ostringstream hex;
-    for (const char c : Eicar())
-        hex << std::hex << std::setw(2) << std::setfill('0') << int(static_cast<unsigned char>(c));
-    return "Corvane.Test.EicarText:0:*:" + hex.str() + "\n";
-}
+std::string EicarTextSignature() { return "Corvane.Test.EicarText:0:*:" + CorvaneTestSupport::Hex(Eicar()) + "\n"; }
 
 // A message nested depth levels deep; the deepest part carries its text in base64, so only an engine that decodes
 // it at that depth can see it.
@@ -94,7 +75,7 @@ class RealScanTest : public ::testing::Test {
         for (const char* location : {"loc1", "loc2", "loc3"}) fs::create_directories(engine / "definitions" / location);
         fs::create_symlink(SCAN_ENGINE_LIBRARY, engine / "libscan.so");
         fs::create_symlink(ANTISPAM_ENGINE_LIBRARY, engine / "libAntispamThin.so");
-        Write(engine / "definitions" / "loc1" / "corvane-test.hdb", EicarSignature());
+        Write(engine / "definitions" / "loc1" / "corvane-test.hdb", CorvaneTestSupport::EicarHashSignature());
         Write(engine / "definitions" / "loc1" / "corvane-test.ndb", EicarTextSignature());
         Write(engine / "definitions" / "loc1" / "antispam.rules", "body 10 cheap watches\n");
     }

@@ -157,18 +157,20 @@ void Session::Run() {
     if (wake_ >= 0) Serve();
     // What the client asked for before the end still reaches it, unless it is gone or stops reading.
     using Clock = std::chrono::steady_clock;
-    while (!clientGone_ && !context_.stopping && (!toClient_.empty() || !waiting_.empty())) {
+    while (!context_.stopping) {
         if (!Dispatch() || !Pump()) break;
+        const Output output = Look();
+        if (output.failed || output.empty) break;
         if (Offering()) lastClient_ = Clock::now();
-        const auto idle = context_.settings.clientIdle - (Clock::now() - lastClient_);
+        const auto idle = context_.settings.clientIdle - (Clock::now() - std::max(lastClient_, output.lastTaken));
         if (idle <= Clock::duration::zero()) break;
-        pollfd descriptors[2] = {{toClient_.empty() ? -1 : client_, POLLOUT, 0}, {wake_, POLLIN, 0}};
+        pollfd descriptors[2] = {{output.queued ? client_ : -1, POLLOUT, 0}, {wake_, POLLIN, 0}};
         const int timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(idle).count()) + 1;
         const int ready = ::poll(descriptors, 2, timeout);
         if (ready < 0 && errno != EINTR) break;
         if (ready <= 0) continue;
         if (descriptors[0].revents & (POLLHUP | POLLERR)) break;
-        if ((descriptors[0].revents & POLLOUT) && (!FlushClient() || !Pump())) break;
+        if ((descriptors[0].revents & POLLOUT) && !FlushClient()) break;
         if (descriptors[1].revents && !Woken()) break;
     }
     // The messages with the callback hold this session's stores: they come back before it ends. Those not yet
@@ -185,6 +187,17 @@ void Session::WaitForCallbacks() {
     scanned_.wait(lock, [this] { return running_ == 0; });
 }
 
+Session::Output Session::Look() {
+    std::lock_guard<std::mutex> lock(output_);
+    Output output;
+    output.held = toClient_.size() + waitingBytes_ > OutputLimit || held_ >= context_.settings.messagesInFlight;
+    output.queued = !toClient_.empty();
+    output.empty = toClient_.empty() && waiting_.empty();
+    output.failed = failed_;
+    output.lastTaken = lastTaken_;
+    return output;
+}
+
 bool Session::Offering() {
     if (!unscanned_.empty()) return true;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -199,9 +212,13 @@ void Session::Serve() {
         if (context_.stopping) return;
         // The server is read only while the client keeps up and the messages held are few; meanwhile its time
         // limit waits too.
-        const bool held = toClient_.size() + waitingBytes_ > OutputLimit || held_ >= context_.settings.messagesInFlight;
+        const Output output = Look();
+        if (output.failed) return;
+        const bool held = output.held;
         const auto now = Clock::now();
         if (held) lastServer_ = now;
+        // A client that takes what it is sent is not idle, nor one waiting for the callback.
+        lastClient_ = std::max(lastClient_, output.lastTaken);
         if (Offering()) lastClient_ = now;
         auto wait = context_.settings.clientIdle - (now - lastClient_);
         if (!pending_.empty() || state_ != State::Status)
@@ -211,14 +228,14 @@ void Session::Serve() {
             Log::Write("session ended by its time limit");
             return;
         }
-        const short clientEvents = static_cast<short>(POLLIN | (toClient_.empty() ? 0 : POLLOUT));
+        const short clientEvents = static_cast<short>(POLLIN | (output.queued ? POLLOUT : 0));
         pollfd descriptors[3] = {{client_, clientEvents, 0}, {held ? -1 : server_, POLLIN, 0}, {wake_, POLLIN, 0}};
         const int timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()) + 1;
         const int ready = ::poll(descriptors, 3, timeout);
         if (ready < 0 && errno != EINTR) return;
         if (ready <= 0) continue;
         if (descriptors[2].revents && !Woken()) return;
-        if ((descriptors[0].revents & POLLOUT) && (!FlushClient() || !Pump())) return;
+        if ((descriptors[0].revents & POLLOUT) && !FlushClient()) return;
         if ((descriptors[0].revents & (POLLIN | POLLHUP | POLLERR)) && !FromClient()) return;
         if (descriptors[1].revents && !FromServer()) return;
     }
@@ -229,7 +246,10 @@ bool Session::FromClient() {
     const ssize_t got = ::recv(client_, chunk, sizeof chunk, 0);
     if (got < 0 && errno == EINTR) return true;
     // A client that only closed its sending side still gets what it asked for.
-    if (got < 0) clientGone_ = true;
+    if (got < 0) {
+        std::lock_guard<std::mutex> lock(output_);
+        failed_ = true;
+    }
     if (got <= 0) return false;
     lastClient_ = std::chrono::steady_clock::now();
     if (state_ == State::Blind) return SendServer(std::string(chunk, static_cast<std::size_t>(got)));
@@ -412,11 +432,15 @@ bool Session::FinishRetrieval() {
 }
 
 bool Session::Queue(std::unique_ptr<Retrieval> retrieval) {
-    Retrieval& queued = *retrieval;
-    waiting_.push_back(Waiting{std::move(retrieval), {}});
-    ++held_;
-    if (!queued.Ready()) {
-        unscanned_.push_back(&queued);
+    // A message that is not to be scanned may be sent and gone as soon as it is queued.
+    Retrieval* const unscanned = retrieval->Ready() ? nullptr : retrieval.get();
+    {
+        std::lock_guard<std::mutex> lock(output_);
+        waiting_.push_back(Waiting{std::move(retrieval), {}});
+        ++held_;
+    }
+    if (unscanned) {
+        unscanned_.push_back(unscanned);
         if (!Dispatch()) return false;
     }
     return Pump();
@@ -436,23 +460,34 @@ bool Session::Dispatch() {
             std::function<void()> task = [this, retrieval] {
                 retrieval->Scan(context_);
                 if (!context_.stopping) retrieval->Prepare(context_.budget);
-                Scanned(*retrieval, true);
+                {
+                    // The worker that brings back the message the client waits for sends it, and those behind it
+                    // that are back already, so the session's thread goes on reading the server meanwhile.
+                    std::lock_guard<std::mutex> lock(output_);
+                    retrieval->SetReady();
+                    if (!failed_ && !PumpLocked()) failed_ = true;
+                }
+                // The message may be sent and gone by now: only the count is left to touch.
+                Back(true);
             };
             if (context_.pool->TryRun(task)) continue;
         }
         // No worker is free: offered here, so a session never waits behind other sessions' callbacks.
         retrieval->Scan(context_);
-        Scanned(*retrieval, false);
+        {
+            std::lock_guard<std::mutex> lock(output_);
+            retrieval->SetReady();
+        }
+        Back(false);
         // Neither side was read while the callback ran: its time counts against neither.
         lastClient_ = lastServer_ = std::chrono::steady_clock::now();
     }
     return true;
 }
 
-void Session::Scanned(Retrieval& retrieval, bool wake) {
+void Session::Back(bool wake) {
     // Everything under the lock: once the session sees the count fall, the worker no longer touches it.
     std::lock_guard<std::mutex> lock(mutex_);
-    retrieval.SetReady();
     --running_;
     if (wake) Signal(wake_);
     scanned_.notify_all();
@@ -467,6 +502,12 @@ bool Session::Woken() {
 }
 
 bool Session::Pump() {
+    std::lock_guard<std::mutex> lock(output_);
+    if (!failed_ && !PumpLocked()) failed_ = true;
+    return !failed_;
+}
+
+bool Session::PumpLocked() {
     while (!waiting_.empty() && toClient_.size() <= OutputLimit) {
         Waiting& front = waiting_.front();
         // A later message that came back first waits for the earlier ones.
@@ -494,7 +535,12 @@ bool Session::Pump() {
 }
 
 bool Session::SendClient(const char* data, std::size_t size) {
-    if (waiting_.empty()) return Write(data, size);
+    std::lock_guard<std::mutex> lock(output_);
+    if (failed_) return false;
+    if (waiting_.empty()) {
+        if (!Write(data, size)) failed_ = true;
+        return !failed_;
+    }
     if (waiting_.back().retrieval) waiting_.push_back(Waiting{});
     waiting_.back().bytes.append(data, size);
     waitingBytes_ += size;
@@ -508,11 +554,8 @@ bool Session::Write(const char* data, std::size_t size) {
             const ssize_t sent = ::send(client_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (sent < 0 && errno == EINTR) continue;
             if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-            if (sent <= 0) {
-                clientGone_ = true;
-                return false;
-            }
-            lastClient_ = std::chrono::steady_clock::now();
+            if (sent <= 0) return false;
+            lastTaken_ = std::chrono::steady_clock::now();
             data += sent;
             size -= static_cast<std::size_t>(sent);
         }
@@ -523,6 +566,16 @@ bool Session::Write(const char* data, std::size_t size) {
 }
 
 bool Session::FlushClient() {
+    std::lock_guard<std::mutex> lock(output_);
+    if (failed_) return false;
+    if (!FlushLocked() || !PumpLocked()) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool Session::FlushLocked() {
     // Sent bytes are dropped from the front only now and then, so a long queue is not moved for every send.
     std::size_t at = 0;
     bool ok = true;
@@ -531,12 +584,10 @@ bool Session::FlushClient() {
         if (sent < 0 && errno == EINTR) continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (sent <= 0) {
-            clientGone_ = true;
             ok = false;
             break;
         }
-        // A client that takes what it is sent is not idle.
-        lastClient_ = std::chrono::steady_clock::now();
+        lastTaken_ = std::chrono::steady_clock::now();
         at += static_cast<std::size_t>(sent);
     }
     toClient_.erase(0, at);

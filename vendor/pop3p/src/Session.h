@@ -54,8 +54,8 @@ class Session {
     // Hands the messages waiting for the callback to workers while fewer than messagesInFlight are out, or offers
     // them here when no worker is free.
     bool Dispatch();
-    // From the worker (`wake` true) or the session's thread: the message is back.
-    void Scanned(Retrieval& retrieval, bool wake);
+    // From the worker (`wake` true) or the session's thread: a message is back from the callback.
+    void Back(bool wake);
     // A worker brought messages back, or the session was cancelled.
     bool Woken();
     // Whether a message is with the callback or waiting for it: the client waits for the proxy then, not idle.
@@ -63,12 +63,23 @@ class Session {
     void WaitForCallbacks();
     // Moves the queued messages and the bytes behind them to the client, as far as it takes them.
     bool Pump();
+    bool PumpLocked();
     // For the client, in order: behind a message still being written out, else at once.
     bool SendClient(const char* data, std::size_t size);
     bool SendClient(const std::string& text) { return SendClient(text.data(), text.size()); }
-    // Sends now what it can, queueing the rest.
+    // Sends now what it can, queueing the rest; output_ held.
     bool Write(const char* data, std::size_t size);
     bool FlushClient();
+    bool FlushLocked();
+    // What the session's thread needs to know of the client's side, in one look.
+    struct Output {
+        bool held = false;
+        bool queued = false;
+        bool empty = true;
+        bool failed = false;
+        std::chrono::steady_clock::time_point lastTaken;
+    };
+    Output Look();
     bool SendServer(const std::string& text);
 
     Context& context_;
@@ -83,6 +94,9 @@ class Session {
 
     std::string fromClient_;
     std::string fromServer_;
+    // The client's side, written by the session's thread and by the worker that brings back the message next in
+    // turn: what follows is guarded by output_ (and the Retrievals' Ready flags are set under it).
+    std::mutex output_;
     // Sent to the client as fast as it reads, so reading the server goes on meanwhile.
     std::string toClient_;
     std::deque<Kind> pending_;
@@ -94,6 +108,8 @@ class Session {
     bool crlfOnly_ = true;
     std::unique_ptr<MultiLineReader> reader_;
     std::unique_ptr<MessageStore> store_;
+    // Messages in waiting_ not yet offered, in order.
+    std::deque<Retrieval*> unscanned_;
     // A message too large to go to toClient_ at once, and what follows it, wait here in order: each entry a
     // message or bytes.
     struct Waiting {
@@ -104,10 +120,10 @@ class Session {
     std::size_t waitingBytes_ = 0;
     // The messages in waiting_: with messagesInFlight or more the server is not read until the client took one.
     std::size_t held_ = 0;
-    // Messages in waiting_ not yet offered, in order.
-    std::deque<Retrieval*> unscanned_;
-    // The client closed or stopped taking data: nothing more is sent.
-    bool clientGone_ = false;
+    // The client closed or stopped taking data, or a kept message could not be read: nothing more is sent.
+    bool failed_ = false;
+    // When the client last took data.
+    std::chrono::steady_clock::time_point lastTaken_;
     std::chrono::steady_clock::time_point lastClient_;
     std::chrono::steady_clock::time_point lastServer_;
 };

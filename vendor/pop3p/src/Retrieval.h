@@ -16,8 +16,8 @@ class MessageStore;
 // One retrieved message on its way to the client: offered to the callback (unless it is relayed unscanned), then
 // written out by its session in parts as fast as the client takes them.
 //
-// Threads: Scan and Prepare run on a callback worker or on the session's thread; the session touches nothing else
-// of it until Ready, which the worker sets last (under the session's lock).
+// Threads: Scan and Prepare run on a callback worker or on the session's thread, and nothing else touches it until
+// it is Ready. Ready is set, and Render called, under the session's output lock, by the session's thread or a worker.
 class Retrieval {
   public:
     // What Prepare renders at the most: a message up to this size is made whole on the worker.

@@ -20,10 +20,11 @@ class Retrieval;
 // mail program that asked for several at once are offered side by side on the callback workers (at most
 // messagesInFlight at once) while the server is read on; they reach the client in the order asked.
 //
-// Threads: Run runs on the session's own thread, which does all the relaying and calls the callback itself when no
-// worker is free. A worker touches only the message it was handed, then marks it scanned under mutex_ and wakes the
-// session through wake_. Run returns only after every handed-over message came back. Cancel may be called from any
-// thread and only shuts the sockets down and wakes the session, which ends Run.
+// Threads: Run runs on the session's own thread, which reads both sides and calls the callback itself when no
+// worker is free. A worker touches the message it was handed; then, under output_, marks it back and sends what is
+// next in turn to the client; last, under mutex_, it counts itself out and wakes the session through wake_. Run
+// returns only after every handed-over message came back. Cancel may be called from any thread and only shuts the
+// sockets down and wakes the session, which ends Run.
 class Session {
   public:
     Session(Context& context, int client);

@@ -569,26 +569,45 @@ TEST(Pop3ProxyPipelining, OverlappingCallbacksComeBackInCommandOrder) {
 }
 
 TEST(Pop3ProxyPipelining, TheMessagesOfOneSessionWithTheCallbackNeverPassTheBound) {
-    const auto messages = Numbered(12, 40000);
-    ProxyFixture proxy(Mailbox(messages),
-                       {{"CORVANE_POP3_PROXY_CALLBACK_THREADS", "6"}, {"CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT", "3"}});
-    ASSERT_TRUE(proxy.Started());
-    std::atomic<int> inside{0}, most{0};
-    proxy.callbacks.handler = [&](BdpIMessage*, const Offered&) {
-        const int now = ++inside;
-        for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        --inside;
+    struct Case {
+        const char* threads;
+        const char* inFlight;
+        int most;
     };
-    Client client(proxy.Port());
-    Login(client);
-    std::string commands;
-    for (std::size_t i = 1; i <= messages.size(); ++i) commands += "RETR " + std::to_string(i) + "\r\n";
-    client.Send(commands);
-    for (const auto& message : messages) EXPECT_TRUE(client.MultiLine() == Expected(message));
-    EXPECT_EQ(most, 3);
-    EXPECT_EQ(proxy.callbacks.Seen().size(), messages.size());
+    // The bound as set, one at a time, and a bound above the workers held to their number.
+    for (const Case& bound : {Case{"6", "3", 3}, Case{"6", "1", 1}, Case{"2", "5", 2}}) {
+        SCOPED_TRACE(std::string(bound.threads) + " workers, " + bound.inFlight + " in flight");
+        const auto messages = Numbered(12, 40000);
+        ProxyFixture proxy(Mailbox(messages), {{"CORVANE_POP3_PROXY_CALLBACK_THREADS", bound.threads},
+                                               {"CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT", bound.inFlight}});
+        ASSERT_TRUE(proxy.Started());
+        std::atomic<int> inside{0}, most{0};
+        proxy.callbacks.handler = [&](BdpIMessage*, const Offered&) {
+            const int now = ++inside;
+            for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            --inside;
+        };
+        Client client(proxy.Port());
+        Login(client);
+        std::string commands;
+        for (std::size_t i = 1; i <= messages.size(); ++i) commands += "RETR " + std::to_string(i) + "\r\n";
+        client.Send(commands);
+        for (const auto& message : messages) EXPECT_TRUE(client.MultiLine() == Expected(message));
+        EXPECT_EQ(most, bound.most);
+        EXPECT_EQ(proxy.callbacks.Seen().size(), messages.size());
+    }
+}
+
+TEST(Pop3ProxyPipelining, MalformedBoundsStopTheStart) {
+    for (const char* name : {"CORVANE_POP3_PROXY_CALLBACK_THREADS", "CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT"})
+        for (const char* value : {"0", "many", "-1"}) {
+            SCOPED_TRACE(std::string(name) + "=" + value);
+            ProxyFixture proxy(Mailbox({}), {{name, value}});
+            // Refused at INIT, with the setting named on standard error (the log is not open yet).
+            EXPECT_FALSE(proxy.Started());
+        }
 }
 
 TEST(Pop3ProxyPipelining, AServerClosingInTheThirdMessageDeliversTheFirstTwoAndCutsTheThird) {

@@ -156,6 +156,10 @@ bool Session::ConnectUpstream() {
 void Session::Run() {
     if (wake_ >= 0) Serve();
     // What the client asked for before the end still reaches it, unless it is gone or stops reading.
+    {
+        std::lock_guard<std::mutex> lock(output_);
+        ending_ = true;
+    }
     using Clock = std::chrono::steady_clock;
     while (!context_.stopping) {
         if (!Dispatch() || !Pump()) break;
@@ -184,14 +188,16 @@ void Session::Run() {
 
 void Session::WaitForCallbacks() {
     std::unique_lock<std::mutex> lock(mutex_);
+    closing_ = true;
     scanned_.wait(lock, [this] { return running_ == 0; });
 }
 
 Session::Output Session::Look() {
     std::lock_guard<std::mutex> lock(output_);
     Output output;
-    output.held = toClient_.size() + waitingBytes_ > OutputLimit || held_ >= context_.settings.messagesInFlight;
-    output.queued = !toClient_.empty();
+    // Recorded as the session will wait, so a worker knows when it must wake it.
+    output.held = holding_ = Holding();
+    output.queued = pollingOut_ = !toClient_.empty();
     output.empty = toClient_.empty() && waiting_.empty();
     output.failed = failed_;
     output.lastTaken = lastTaken_;
@@ -199,9 +205,8 @@ Session::Output Session::Look() {
 }
 
 bool Session::Offering() {
-    if (!unscanned_.empty()) return true;
     std::lock_guard<std::mutex> lock(mutex_);
-    return running_ > 0;
+    return running_ > 0 || !unscanned_.empty();
 }
 
 void Session::Serve() {
@@ -440,7 +445,10 @@ bool Session::Queue(std::unique_ptr<Retrieval> retrieval) {
         ++held_;
     }
     if (unscanned) {
-        unscanned_.push_back(unscanned);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            unscanned_.push_back(unscanned);
+        }
         if (!Dispatch()) return false;
     }
     return Pump();
@@ -448,49 +456,89 @@ bool Session::Queue(std::unique_ptr<Retrieval> retrieval) {
 
 bool Session::Dispatch() {
     const std::size_t most = context_.settings.messagesInFlight;
-    while (!unscanned_.empty()) {
+    for (;;) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (running_ >= most) return true;
+            // Each waiting message has a worker on its way to it, or the bound is reached: a worker takes the
+            // next waiting message itself when it is done with one.
+            if (unscanned_.size() <= starting_ || running_ >= most) return true;
             ++running_;
+            ++starting_;
         }
-        Retrieval* retrieval = unscanned_.front();
-        unscanned_.pop_front();
         if (most > 1 && context_.pool) {
-            std::function<void()> task = [this, retrieval] {
-                retrieval->Scan(context_);
-                if (!context_.stopping) retrieval->Prepare(context_.budget);
-                {
-                    // The worker that brings back the message the client waits for sends it, and those behind it
-                    // that are back already, so the session's thread goes on reading the server meanwhile.
-                    std::lock_guard<std::mutex> lock(output_);
-                    retrieval->SetReady();
-                    if (!failed_ && !PumpLocked()) failed_ = true;
-                }
-                // The message may be sent and gone by now: only the count is left to touch.
-                Back(true);
-            };
+            std::function<void()> task = [this] { OfferWaiting(); };
             if (context_.pool->TryRun(task)) continue;
         }
         // No worker is free: offered here, so a session never waits behind other sessions' callbacks.
+        Retrieval* retrieval = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --starting_;
+            // A worker done meanwhile may have taken it.
+            if (unscanned_.empty()) {
+                --running_;
+                return true;
+            }
+            retrieval = unscanned_.front();
+            unscanned_.pop_front();
+        }
         retrieval->Scan(context_);
         {
             std::lock_guard<std::mutex> lock(output_);
             retrieval->SetReady();
         }
-        Back(false);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --running_;
+            scanned_.notify_all();
+        }
         // Neither side was read while the callback ran: its time counts against neither.
         lastClient_ = lastServer_ = std::chrono::steady_clock::now();
     }
-    return true;
 }
 
-void Session::Back(bool wake) {
-    // Everything under the lock: once the session sees the count fall, the worker no longer touches it.
-    std::lock_guard<std::mutex> lock(mutex_);
-    --running_;
-    if (wake) Signal(wake_);
-    scanned_.notify_all();
+void Session::OfferWaiting() {
+    bool first = true;
+    for (;;) {
+        Retrieval* retrieval = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (first) --starting_;
+            first = false;
+            if (closing_ || context_.stopping || unscanned_.empty()) {
+                // Everything under the lock: once the session sees the count fall, the worker no longer touches it.
+                --running_;
+                scanned_.notify_all();
+                return;
+            }
+            retrieval = unscanned_.front();
+            unscanned_.pop_front();
+        }
+        retrieval->Scan(context_);
+        if (!context_.stopping) retrieval->Prepare(context_.budget);
+        // The worker that brings back the message the client waits for sends it, and those behind it that are back
+        // already, so the session's thread goes on reading the server meanwhile. The message may be sent and gone
+        // after this.
+        std::lock_guard<std::mutex> lock(output_);
+        retrieval->SetReady();
+        if (!failed_ && !PumpLocked()) failed_ = true;
+        // The session is woken only when it waits for what changed here.
+        bool wake = failed_ || ending_;
+        if (!pollingOut_ && !toClient_.empty()) wake = pollingOut_ = true;
+        if (holding_ && !Holding()) {
+            holding_ = false;
+            wake = true;
+        }
+        if (wake) Signal(wake_);
+    }
+}
+
+bool Session::Holding() const {
+    if (toClient_.size() + waitingBytes_ > OutputLimit) return true;
+    // Once held, the server waits until half the bound is free, so the session is woken for several messages at
+    // a time rather than for each.
+    const std::size_t most = context_.settings.messagesInFlight;
+    return held_ >= (holding_ ? most / 2 + 1 : most);
 }
 
 bool Session::Woken() {

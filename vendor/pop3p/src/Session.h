@@ -55,9 +55,11 @@ class Session {
     // Hands the messages waiting for the callback to workers while fewer than messagesInFlight are out, or offers
     // them here when no worker is free.
     bool Dispatch();
-    // From the worker (`wake` true) or the session's thread: a message is back from the callback.
-    void Back(bool wake);
-    // A worker brought messages back, or the session was cancelled.
+    // On a worker: offers the messages waiting for the callback, one after the other, until none is left.
+    void OfferWaiting();
+    // Whether the server is not read for now (output_ held): the client is behind, or enough messages are held.
+    bool Holding() const;
+    // A worker changed what the session waits for, or the session was cancelled.
     bool Woken();
     // Whether a message is with the callback or waiting for it: the client waits for the proxy then, not idle.
     bool Offering();
@@ -90,8 +92,14 @@ class Session {
     int wake_;
     std::mutex mutex_;
     std::condition_variable scanned_;
-    bool cancelled_ = false;   // mutex_; server_ is set under it too
-    std::size_t running_ = 0;  // mutex_: messages with the callback
+    bool cancelled_ = false;  // mutex_; server_ is set under it too
+    // mutex_: the session's thread and workers taking messages to offer (at most messagesInFlight), those of them
+    // that have not taken one yet, and the messages waiting for the callback, in order.
+    std::size_t running_ = 0;
+    std::size_t starting_ = 0;
+    std::deque<Retrieval*> unscanned_;
+    // mutex_: the session is ending: no further message is offered.
+    bool closing_ = false;
 
     std::string fromClient_;
     std::string fromServer_;
@@ -109,8 +117,6 @@ class Session {
     bool crlfOnly_ = true;
     std::unique_ptr<MultiLineReader> reader_;
     std::unique_ptr<MessageStore> store_;
-    // Messages in waiting_ not yet offered, in order.
-    std::deque<Retrieval*> unscanned_;
     // A message too large to go to toClient_ at once, and what follows it, wait here in order: each entry a
     // message or bytes.
     struct Waiting {
@@ -125,6 +131,11 @@ class Session {
     bool failed_ = false;
     // When the client last took data.
     std::chrono::steady_clock::time_point lastTaken_;
+    // What the session's thread waits for, as it last looked: the server is not read, the client is waited on for
+    // room; or everything, as it only delivers what is left.
+    bool holding_ = false;
+    bool pollingOut_ = false;
+    bool ending_ = false;
     std::chrono::steady_clock::time_point lastClient_;
     std::chrono::steady_clock::time_point lastServer_;
 };

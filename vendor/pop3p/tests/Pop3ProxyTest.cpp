@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -608,6 +609,36 @@ TEST(Pop3ProxyPipelining, MalformedBoundsStopTheStart) {
             // Refused at INIT, with the setting named on standard error (the log is not open yet).
             EXPECT_FALSE(proxy.Started());
         }
+}
+
+TEST(Pop3ProxyPipelining, AMessageBackEarlyStillCountsInTheMemoryBudget) {
+    // The second message comes back while the first is held by the callback, and waits, re-stuffed for the client,
+    // behind it. The third, asked for then, no longer fits in the budget beside the first and the second's
+    // rendering.
+    const auto messages = {MessageOfSize(4000), MessageOfSize(4001), MessageOfSize(7000)};
+    ProxyFixture proxy(Mailbox(messages), {{"CORVANE_POP3_PROXY_MEMORY_BUDGET", "14100"},
+                                           {"CORVANE_POP3_PROXY_CALLBACK_THREADS", "4"},
+                                           {"CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT", "3"}});
+    ASSERT_TRUE(proxy.Started());
+    Rendezvous done;
+    proxy.callbacks.handler = [&](BdpIMessage*, const Offered& offered) {
+        const int size = static_cast<int>(offered.content.size());
+        if (size == 4000) done.WaitFor(7000, std::chrono::seconds(10));
+        done.Arrive(size);
+    };
+    Client client(proxy.Port());
+    Login(client);
+    client.Send("RETR 1\r\nRETR 2\r\n");
+    ASSERT_TRUE(done.WaitFor(4001));
+    // The second's worker renders it for the client right after its callback.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    client.Send("RETR 3\r\n");
+    for (const auto& message : messages) EXPECT_EQ(client.MultiLine(), Expected(message));
+    std::map<std::size_t, std::uint32_t> types;
+    for (const auto& offered : proxy.callbacks.Seen()) types[offered.content.size()] = offered.type;
+    EXPECT_EQ(types,
+              (std::map<std::size_t, std::uint32_t>{
+                  {4000, BdpMessageBody::Buffer}, {4001, BdpMessageBody::Buffer}, {7000, BdpMessageBody::File}}));
 }
 
 TEST(Pop3ProxyPipelining, AServerClosingInTheThirdMessageDeliversTheFirstTwoAndCutsTheThird) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 
 namespace Pop3Proxy {
 
@@ -23,6 +24,12 @@ std::string WithOctetCount(const std::string& line, std::uint64_t size) {
     if (end == at || at == 3 || (end < line.size() && line[end] != ' ' && line[end] != '\r' && line[end] != '\n'))
         return line;
     return line.substr(0, at) + std::to_string(size) + line.substr(end);
+}
+
+std::chrono::nanoseconds ThreadProcessorTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 }  // namespace
@@ -58,14 +65,17 @@ void Retrieval::Prepare(MemoryBudget& budget) {
     prepared_.swap(out);
 }
 
-void Retrieval::Scan(Context& context) {
-    if (!scan_ || context.stopping) return;
+Retrieval::CallbackTime Retrieval::Scan(Context& context) {
+    if (!scan_ || context.stopping) return {};
+    const auto start = std::chrono::steady_clock::now();
+    const auto processorStart = ThreadProcessorTime();
     Message message(*store_);
     try {
         context.callbacks->ScanMessage(&message);
     } catch (...) {
         Log::Write("the callback failed on a message; it is delivered as it came");
     }
+    return {std::chrono::steady_clock::now() - start, ThreadProcessorTime() - processorStart};
 }
 
 void Retrieval::Begin() {

@@ -31,6 +31,10 @@ constexpr std::size_t LineLimit = 8192;
 constexpr std::size_t OutputLimit = 4u << 20;
 // How much of a kept message is made ready for the client at a time.
 constexpr std::size_t Part = 1u << 20;
+// A callback that uses less processor time than this gains nothing from a worker: handing a message over and back
+// costs about as much. One that keeps its thread longer (it waits for something) goes to a worker all the same.
+constexpr std::chrono::microseconds QuickCallback{50};
+constexpr std::chrono::milliseconds QuickCallbackWait{1};
 
 bool SendAll(int descriptor, const char* data, std::size_t size) {
     while (size > 0) {
@@ -465,11 +469,14 @@ bool Session::Dispatch() {
             ++running_;
             ++starting_;
         }
-        if (most > 1 && context_.pool) {
+        // Unknown until one came back: a session's first messages go to workers.
+        const bool quick = quick_;
+        if (most > 1 && context_.pool && !quick) {
             std::function<void()> task = [this] { OfferWaiting(); };
             if (context_.pool->TryRun(task)) continue;
         }
-        // No worker is free: offered here, so a session never waits behind other sessions' callbacks.
+        // No worker is free, or the callback is quick: offered here, so a session never waits behind other
+        // sessions' callbacks.
         Retrieval* retrieval = nullptr;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -482,7 +489,7 @@ bool Session::Dispatch() {
             retrieval = unscanned_.front();
             unscanned_.pop_front();
         }
-        retrieval->Scan(context_);
+        Took(retrieval->Scan(context_));
         {
             std::lock_guard<std::mutex> lock(output_);
             retrieval->SetReady();
@@ -514,7 +521,7 @@ void Session::OfferWaiting() {
             retrieval = unscanned_.front();
             unscanned_.pop_front();
         }
-        retrieval->Scan(context_);
+        Took(retrieval->Scan(context_));
         if (!context_.stopping) retrieval->Prepare(context_.budget);
         // The worker that brings back the message the client waits for sends it, and those behind it that are back
         // already, so the session's thread goes on reading the server meanwhile. The message may be sent and gone
@@ -531,6 +538,10 @@ void Session::OfferWaiting() {
         }
         if (wake) Signal(wake_);
     }
+}
+
+void Session::Took(const Retrieval::CallbackTime& callback) {
+    quick_ = callback.processor < QuickCallback && callback.wall < QuickCallbackWait;
 }
 
 bool Session::Holding() const {

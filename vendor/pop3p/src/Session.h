@@ -1,7 +1,9 @@
 #pragma once
 
 #include "MultiLineReader.h"
+#include "Retrieval.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -13,7 +15,6 @@ namespace Pop3Proxy {
 
 struct Context;
 class MessageStore;
-class Retrieval;
 
 // One mail program's connection: relays its POP3 dialogue with the server and intercepts every retrieved message.
 // The commands still waiting for their answers are queued, so pipelined answers are matched in order. Messages of a
@@ -57,6 +58,8 @@ class Session {
     bool Dispatch();
     // On a worker: offers the messages waiting for the callback, one after the other, until none is left.
     void OfferWaiting();
+    // Records how long the callback took on the latest message: a quick one is offered on the session's thread.
+    void Took(const Retrieval::CallbackTime& callback);
     // Whether the server is not read for now (output_ held): the client is behind, or enough messages are held.
     bool Holding() const;
     // A worker changed what the session waits for, or the session was cancelled.
@@ -100,6 +103,8 @@ class Session {
     std::deque<Retrieval*> unscanned_;
     // mutex_: the session is ending: no further message is offered.
     bool closing_ = false;
+    // Whether the callback was quick on the latest message (false before the first).
+    std::atomic<bool> quick_{false};
 
     std::string fromClient_;
     std::string fromServer_;

@@ -641,6 +641,57 @@ TEST(Pop3ProxyPipelining, AMessageBackEarlyStillCountsInTheMemoryBudget) {
                   {4000, BdpMessageBody::Buffer}, {4001, BdpMessageBody::Buffer}, {7000, BdpMessageBody::File}}));
 }
 
+TEST(Pop3ProxyPipelining, QuickCallbacksStayOnTheSessionsThread) {
+    // A worker costs a hand-over each way: worth it for a callback that takes its time, not for one that returns
+    // at once (the module's, with e-mail protection off). This callback records only its message and thread.
+    struct Callbacks final : BdpICallbacks {
+        _BdpScanResult ScanMessage(BdpIMessage* message) override {
+            BdpMessageBody body{};
+            message->GetBody(&body);
+            const int number = std::atoi(static_cast<const char*>(body.data) + std::strlen("Subject: "));
+            if (number >= 1 && number <= 8) threads[number] = ::gettid();
+            if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return BDP_SCAN_RESULT_DELIVER;
+        }
+        std::atomic<pid_t> threads[9] = {};
+        std::atomic<bool> slow{true};
+    } callbacks;
+    const auto messages = Numbered(8);
+    Pop3TestServer server(Mailbox(messages));
+    const std::string portFile = std::string(std::getenv("CORVANE_TEST_RUN_ROOT")) + "/quick.port";
+    CorvaneTestSupport::ScopedEnvironment listen("CORVANE_POP3_PROXY_LISTEN", std::string("127.0.0.1:0"));
+    CorvaneTestSupport::ScopedEnvironment file("CORVANE_POP3_PROXY_PORT_FILE", portFile);
+    CorvaneTestSupport::ScopedEnvironment upstream("CORVANE_POP3_PROXY_UPSTREAM", server.Endpoint());
+    CorvaneTestSupport::ScopedEnvironment workers("CORVANE_POP3_PROXY_CALLBACK_THREADS", std::string("4"));
+    CorvaneTestSupport::ScopedEnvironment inFlight("CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT", std::string("4"));
+    Library library;
+    std::uint32_t version = BdpInterfaceVersion;
+    const std::uint16_t ports[] = {110};
+    ASSERT_EQ(library.init(&callbacks, &version, ports, 1), BDP_SUCCESS);
+    Client client(static_cast<std::uint16_t>(std::stoul(ReadFile(portFile))));
+    Login(client);
+    auto retrieve = [&](int first, int last) {
+        std::string commands;
+        for (int i = first; i <= last; ++i) commands += "RETR " + std::to_string(i) + "\r\n";
+        client.Send(commands);
+        for (int i = first; i <= last; ++i) EXPECT_EQ(client.MultiLine(), Expected(messages[i - 1]));
+    };
+    retrieve(1, 4);
+    // The last callback was slow, so the next goes to a worker; it is quick, and so are the rest.
+    callbacks.slow = false;
+    retrieve(5, 5);
+    retrieve(6, 8);
+    // Told apart by name once the messages are through: reading a name takes longer than a quick callback.
+    std::map<int, bool> onWorker;
+    for (int number = 1; number <= 8; ++number)
+        onWorker[number] =
+            ReadFile("/proc/self/task/" + std::to_string(callbacks.threads[number]) + "/comm") == "pop3-callback\n";
+    library.cleanup();
+    EXPECT_EQ(onWorker,
+              (std::map<int, bool>{
+                  {1, true}, {2, true}, {3, true}, {4, true}, {5, true}, {6, false}, {7, false}, {8, false}}));
+}
+
 TEST(Pop3ProxyPipelining, AServerClosingInTheThirdMessageDeliversTheFirstTwoAndCutsTheThird) {
     auto options = Mailbox(Numbered(3, 20000));
     options.closeMidMessage = 3;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
 
 namespace Pop3Proxy {
 
@@ -24,12 +23,6 @@ std::string WithOctetCount(const std::string& line, std::uint64_t size) {
     if (end == at || at == 3 || (end < line.size() && line[end] != ' ' && line[end] != '\r' && line[end] != '\n'))
         return line;
     return line.substr(0, at) + std::to_string(size) + line.substr(end);
-}
-
-std::chrono::nanoseconds ThreadProcessorTime() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 }  // namespace
@@ -65,17 +58,16 @@ void Retrieval::Prepare(MemoryBudget& budget) {
     prepared_.swap(out);
 }
 
-Retrieval::CallbackTime Retrieval::Scan(Context& context) {
+std::chrono::steady_clock::duration Retrieval::Scan(Context& context) {
     if (!scan_ || context.stopping) return {};
     const auto start = std::chrono::steady_clock::now();
-    const auto processorStart = ThreadProcessorTime();
     Message message(*store_);
     try {
         context.callbacks->ScanMessage(&message);
     } catch (...) {
         Log::Write("the callback failed on a message; it is delivered as it came");
     }
-    return {std::chrono::steady_clock::now() - start, ThreadProcessorTime() - processorStart};
+    return std::chrono::steady_clock::now() - start;
 }
 
 void Retrieval::Begin() {

@@ -31,13 +31,9 @@ class Retrieval {
     Retrieval(const Retrieval&) = delete;
     Retrieval& operator=(const Retrieval&) = delete;
 
-    // How long a callback took, and how much of the processor its thread used meanwhile.
-    struct CallbackTime {
-        std::chrono::nanoseconds wall{0};
-        std::chrono::nanoseconds processor{0};
-    };
-    // Offers the message to the callback, unless it is relayed unscanned or the proxy stops.
-    CallbackTime Scan(Context& context);
+    // Offers the message to the callback, unless it is relayed unscanned or the proxy stops; how long the callback
+    // took.
+    std::chrono::steady_clock::duration Scan(Context& context);
     // Makes the first part of what the client gets ready beforehand, on the worker, when `budget` has room for it.
     void Prepare(MemoryBudget& budget);
     // Scanned (or not to be scanned) and, when a worker did it, prepared: the session may render it.

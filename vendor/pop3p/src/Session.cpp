@@ -31,10 +31,10 @@ constexpr std::size_t LineLimit = 8192;
 constexpr std::size_t OutputLimit = 4u << 20;
 // How much of a kept message is made ready for the client at a time.
 constexpr std::size_t Part = 1u << 20;
-// A callback that uses less processor time than this gains nothing from a worker: handing a message over and back
-// costs about as much. One that keeps its thread longer (it waits for something) goes to a worker all the same.
+// A callback that returns sooner than this gains nothing from a worker: handing a message over and back costs about
+// as much processor time. (Its own thread's processor time would not do: a callback may wait for work done
+// elsewhere.)
 constexpr std::chrono::microseconds QuickCallback{50};
-constexpr std::chrono::milliseconds QuickCallbackWait{1};
 
 bool SendAll(int descriptor, const char* data, std::size_t size) {
     while (size > 0) {
@@ -540,9 +540,7 @@ void Session::OfferWaiting() {
     }
 }
 
-void Session::Took(const Retrieval::CallbackTime& callback) {
-    quick_ = callback.processor < QuickCallback && callback.wall < QuickCallbackWait;
-}
+void Session::Took(std::chrono::steady_clock::duration callback) { quick_ = callback < QuickCallback; }
 
 bool Session::Holding() const {
     if (toClient_.size() + waitingBytes_ > OutputLimit) return true;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "MultiLineReader.h"
-#include "Retrieval.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,6 +14,7 @@ namespace Pop3Proxy {
 
 struct Context;
 class MessageStore;
+class Retrieval;
 
 // One mail program's connection: relays its POP3 dialogue with the server and intercepts every retrieved message.
 // The commands still waiting for their answers are queued, so pipelined answers are matched in order. Messages of a
@@ -59,7 +59,7 @@ class Session {
     // On a worker: offers the messages waiting for the callback, one after the other, until none is left.
     void OfferWaiting();
     // Records how long the callback took on the latest message: a quick one is offered on the session's thread.
-    void Took(const Retrieval::CallbackTime& callback);
+    void Took(std::chrono::steady_clock::duration callback);
     // Whether the server is not read for now (output_ held): the client is behind, or enough messages are held.
     bool Holding() const;
     // A worker changed what the session waits for, or the session was cancelled.

@@ -22,10 +22,10 @@ class Retrieval;
 // messagesInFlight at once) while the server is read on; they reach the client in the order asked.
 //
 // Threads: Run runs on the session's own thread, which reads both sides and calls the callback itself when no
-// worker is free. A worker touches the message it was handed; then, under output_, marks it back and sends what is
-// next in turn to the client; last, under mutex_, it counts itself out and wakes the session through wake_. Run
-// returns only after every handed-over message came back. Cancel may be called from any thread and only shuts the
-// sockets down and wakes the session, which ends Run.
+// worker is free or the latest callback returned at once. A worker touches the message it was handed; then, under
+// output_, marks it back and sends what is next in turn to the client; last, under mutex_, it counts itself out and
+// wakes the session through wake_. Run returns only after every handed-over message came back. Cancel may be called
+// from any thread and only shuts the sockets down and wakes the session, which ends Run.
 class Session {
   public:
     Session(Context& context, int client);
@@ -54,7 +54,7 @@ class Session {
     // Queues `retrieval` for the client and offers it to the callback when its turn comes.
     bool Queue(std::unique_ptr<Retrieval> retrieval);
     // Hands the messages waiting for the callback to workers while fewer than messagesInFlight are out, or offers
-    // them here when no worker is free.
+    // them here when no worker is free or the callback returns at once.
     bool Dispatch();
     // On a worker: offers the messages waiting for the callback, one after the other, until none is left.
     void OfferWaiting();
@@ -108,11 +108,6 @@ class Session {
 
     std::string fromClient_;
     std::string fromServer_;
-    // The client's side, written by the session's thread and by the worker that brings back the message next in
-    // turn: what follows is guarded by output_ (and the Retrievals' Ready flags are set under it).
-    std::mutex output_;
-    // Sent to the client as fast as it reads, so reading the server goes on meanwhile.
-    std::string toClient_;
     std::deque<Kind> pending_;
     State state_ = State::Status;
     // The server asked for an AUTH continuation: the client's next line is its answer, not a command.
@@ -122,6 +117,12 @@ class Session {
     bool crlfOnly_ = true;
     std::unique_ptr<MultiLineReader> reader_;
     std::unique_ptr<MessageStore> store_;
+
+    // The client's side, written by the session's thread and by the worker that brings back the message next in
+    // turn: what follows is guarded by output_ (and the Retrievals' Ready flags are set under it).
+    std::mutex output_;
+    // Sent to the client as fast as it reads, so reading the server goes on meanwhile.
+    std::string toClient_;
     // A message too large to go to toClient_ at once, and what follows it, wait here in order: each entry a
     // message or bytes.
     struct Waiting {
@@ -130,7 +131,7 @@ class Session {
     };
     std::deque<Waiting> waiting_;
     std::size_t waitingBytes_ = 0;
-    // The messages in waiting_: with messagesInFlight or more the server is not read until the client took one.
+    // The messages in waiting_: with messagesInFlight or more the server is not read until half of them are gone.
     std::size_t held_ = 0;
     // The client closed or stopped taking data, or a kept message could not be read: nothing more is sent.
     bool failed_ = false;

@@ -1,10 +1,17 @@
 #include "CallbackPool.h"
 
+#include <pthread.h>
+
 namespace Pop3Proxy {
 
 CallbackPool::CallbackPool(std::size_t size) {
     threads_.reserve(size);
-    for (std::size_t i = 0; i < size; ++i) threads_.emplace_back([this] { Work(); });
+    for (std::size_t i = 0; i < size; ++i)
+        threads_.emplace_back([this] {
+            // Named, so a profile or a debugger tells the callback's threads from the sessions'.
+            ::pthread_setname_np(::pthread_self(), "pop3-callback");
+            Work();
+        });
 }
 
 CallbackPool::~CallbackPool() {

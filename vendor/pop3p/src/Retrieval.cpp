@@ -58,14 +58,16 @@ void Retrieval::Prepare(MemoryBudget& budget) {
     prepared_.swap(out);
 }
 
-void Retrieval::Scan(Context& context) {
-    if (!scan_ || context.stopping) return;
+std::chrono::steady_clock::duration Retrieval::Scan(Context& context) {
+    if (!scan_ || context.stopping) return {};
+    const auto start = std::chrono::steady_clock::now();
     Message message(*store_);
     try {
         context.callbacks->ScanMessage(&message);
     } catch (...) {
         Log::Write("the callback failed on a message; it is delivered as it came");
     }
+    return std::chrono::steady_clock::now() - start;
 }
 
 void Retrieval::Begin() {

@@ -3,6 +3,7 @@
 #include "DotStuffer.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,8 +17,8 @@ class MessageStore;
 // One retrieved message on its way to the client: offered to the callback (unless it is relayed unscanned), then
 // written out by its session in parts as fast as the client takes them.
 //
-// Threads: Scan and Prepare run on a callback worker or on the session's thread; the session touches nothing else
-// of it until Ready, which the worker sets last (under the session's lock).
+// Threads: Scan and Prepare run on a callback worker or on the session's thread, and nothing else touches it until
+// it is Ready. Ready is set, and Render called, under the session's output lock, by the session's thread or a worker.
 class Retrieval {
   public:
     // What Prepare renders at the most: a message up to this size is made whole on the worker.
@@ -30,8 +31,9 @@ class Retrieval {
     Retrieval(const Retrieval&) = delete;
     Retrieval& operator=(const Retrieval&) = delete;
 
-    // Offers the message to the callback, unless it is relayed unscanned or the proxy stops.
-    void Scan(Context& context);
+    // Offers the message to the callback, unless it is relayed unscanned or the proxy stops; how long the callback
+    // took.
+    std::chrono::steady_clock::duration Scan(Context& context);
     // Makes the first part of what the client gets ready beforehand, on the worker, when `budget` has room for it.
     void Prepare(MemoryBudget& budget);
     // Scanned (or not to be scanned) and, when a worker did it, prepared: the session may render it.

@@ -31,6 +31,10 @@ constexpr std::size_t LineLimit = 8192;
 constexpr std::size_t OutputLimit = 4u << 20;
 // How much of a kept message is made ready for the client at a time.
 constexpr std::size_t Part = 1u << 20;
+// A callback that returns sooner than this gains nothing from a worker: handing a message over and back costs about
+// as much processor time. (Its own thread's processor time would not do: a callback may wait for work done
+// elsewhere.)
+constexpr std::chrono::microseconds QuickCallback{50};
 
 bool SendAll(int descriptor, const char* data, std::size_t size) {
     while (size > 0) {
@@ -156,19 +160,25 @@ bool Session::ConnectUpstream() {
 void Session::Run() {
     if (wake_ >= 0) Serve();
     // What the client asked for before the end still reaches it, unless it is gone or stops reading.
+    {
+        std::lock_guard<std::mutex> lock(output_);
+        ending_ = true;
+    }
     using Clock = std::chrono::steady_clock;
-    while (!clientGone_ && !context_.stopping && (!toClient_.empty() || !waiting_.empty())) {
+    while (!context_.stopping) {
         if (!Dispatch() || !Pump()) break;
+        const Output output = Look();
+        if (output.failed || output.empty) break;
         if (Offering()) lastClient_ = Clock::now();
-        const auto idle = context_.settings.clientIdle - (Clock::now() - lastClient_);
+        const auto idle = context_.settings.clientIdle - (Clock::now() - std::max(lastClient_, output.lastTaken));
         if (idle <= Clock::duration::zero()) break;
-        pollfd descriptors[2] = {{toClient_.empty() ? -1 : client_, POLLOUT, 0}, {wake_, POLLIN, 0}};
+        pollfd descriptors[2] = {{output.queued ? client_ : -1, POLLOUT, 0}, {wake_, POLLIN, 0}};
         const int timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(idle).count()) + 1;
         const int ready = ::poll(descriptors, 2, timeout);
         if (ready < 0 && errno != EINTR) break;
         if (ready <= 0) continue;
         if (descriptors[0].revents & (POLLHUP | POLLERR)) break;
-        if ((descriptors[0].revents & POLLOUT) && (!FlushClient() || !Pump())) break;
+        if ((descriptors[0].revents & POLLOUT) && !FlushClient()) break;
         if (descriptors[1].revents && !Woken()) break;
     }
     // The messages with the callback hold this session's stores: they come back before it ends. Those not yet
@@ -182,13 +192,25 @@ void Session::Run() {
 
 void Session::WaitForCallbacks() {
     std::unique_lock<std::mutex> lock(mutex_);
+    closing_ = true;
     scanned_.wait(lock, [this] { return running_ == 0; });
 }
 
+Session::Output Session::Look() {
+    std::lock_guard<std::mutex> lock(output_);
+    Output output;
+    // Recorded as the session will wait, so a worker knows when it must wake it.
+    output.held = holding_ = Holding();
+    output.queued = pollingOut_ = !toClient_.empty();
+    output.empty = toClient_.empty() && waiting_.empty();
+    output.failed = failed_;
+    output.lastTaken = lastTaken_;
+    return output;
+}
+
 bool Session::Offering() {
-    if (!unscanned_.empty()) return true;
     std::lock_guard<std::mutex> lock(mutex_);
-    return running_ > 0;
+    return running_ > 0 || !unscanned_.empty();
 }
 
 void Session::Serve() {
@@ -199,9 +221,13 @@ void Session::Serve() {
         if (context_.stopping) return;
         // The server is read only while the client keeps up and the messages held are few; meanwhile its time
         // limit waits too.
-        const bool held = toClient_.size() + waitingBytes_ > OutputLimit || held_ >= context_.settings.messagesInFlight;
+        const Output output = Look();
+        if (output.failed) return;
+        const bool held = output.held;
         const auto now = Clock::now();
         if (held) lastServer_ = now;
+        // A client that takes what it is sent is not idle, nor one waiting for the callback.
+        lastClient_ = std::max(lastClient_, output.lastTaken);
         if (Offering()) lastClient_ = now;
         auto wait = context_.settings.clientIdle - (now - lastClient_);
         if (!pending_.empty() || state_ != State::Status)
@@ -211,14 +237,14 @@ void Session::Serve() {
             Log::Write("session ended by its time limit");
             return;
         }
-        const short clientEvents = static_cast<short>(POLLIN | (toClient_.empty() ? 0 : POLLOUT));
+        const short clientEvents = static_cast<short>(POLLIN | (output.queued ? POLLOUT : 0));
         pollfd descriptors[3] = {{client_, clientEvents, 0}, {held ? -1 : server_, POLLIN, 0}, {wake_, POLLIN, 0}};
         const int timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()) + 1;
         const int ready = ::poll(descriptors, 3, timeout);
         if (ready < 0 && errno != EINTR) return;
         if (ready <= 0) continue;
         if (descriptors[2].revents && !Woken()) return;
-        if ((descriptors[0].revents & POLLOUT) && (!FlushClient() || !Pump())) return;
+        if ((descriptors[0].revents & POLLOUT) && !FlushClient()) return;
         if ((descriptors[0].revents & (POLLIN | POLLHUP | POLLERR)) && !FromClient()) return;
         if (descriptors[1].revents && !FromServer()) return;
     }
@@ -229,7 +255,10 @@ bool Session::FromClient() {
     const ssize_t got = ::recv(client_, chunk, sizeof chunk, 0);
     if (got < 0 && errno == EINTR) return true;
     // A client that only closed its sending side still gets what it asked for.
-    if (got < 0) clientGone_ = true;
+    if (got < 0) {
+        std::lock_guard<std::mutex> lock(output_);
+        failed_ = true;
+    }
     if (got <= 0) return false;
     lastClient_ = std::chrono::steady_clock::now();
     if (state_ == State::Blind) return SendServer(std::string(chunk, static_cast<std::size_t>(got)));
@@ -412,11 +441,18 @@ bool Session::FinishRetrieval() {
 }
 
 bool Session::Queue(std::unique_ptr<Retrieval> retrieval) {
-    Retrieval& queued = *retrieval;
-    waiting_.push_back(Waiting{std::move(retrieval), {}});
-    ++held_;
-    if (!queued.Ready()) {
-        unscanned_.push_back(&queued);
+    // A message that is not to be scanned may be sent and gone as soon as it is queued.
+    Retrieval* const unscanned = retrieval->Ready() ? nullptr : retrieval.get();
+    {
+        std::lock_guard<std::mutex> lock(output_);
+        waiting_.push_back(Waiting{std::move(retrieval), {}});
+        ++held_;
+    }
+    if (unscanned) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            unscanned_.push_back(unscanned);
+        }
         if (!Dispatch()) return false;
     }
     return Pump();
@@ -424,38 +460,94 @@ bool Session::Queue(std::unique_ptr<Retrieval> retrieval) {
 
 bool Session::Dispatch() {
     const std::size_t most = context_.settings.messagesInFlight;
-    while (!unscanned_.empty()) {
+    for (;;) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (running_ >= most) return true;
+            // Each waiting message has a worker on its way to it, or the bound is reached: a worker takes the
+            // next waiting message itself when it is done with one.
+            if (unscanned_.size() <= starting_ || running_ >= most) return true;
             ++running_;
+            ++starting_;
         }
-        Retrieval* retrieval = unscanned_.front();
-        unscanned_.pop_front();
-        if (most > 1 && context_.pool) {
-            std::function<void()> task = [this, retrieval] {
-                retrieval->Scan(context_);
-                if (!context_.stopping) retrieval->Prepare(context_.budget);
-                Scanned(*retrieval, true);
-            };
+        // Unknown until one came back: a session's first messages go to workers.
+        const bool quick = quick_;
+        if (most > 1 && context_.pool && !quick) {
+            std::function<void()> task = [this] { OfferWaiting(); };
             if (context_.pool->TryRun(task)) continue;
         }
-        // No worker is free: offered here, so a session never waits behind other sessions' callbacks.
-        retrieval->Scan(context_);
-        Scanned(*retrieval, false);
+        // No worker is free, or the callback is quick: offered here, so a session never waits behind other
+        // sessions' callbacks.
+        Retrieval* retrieval = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --starting_;
+            // A worker done meanwhile may have taken it.
+            if (unscanned_.empty()) {
+                --running_;
+                return true;
+            }
+            retrieval = unscanned_.front();
+            unscanned_.pop_front();
+        }
+        Took(retrieval->Scan(context_));
+        {
+            std::lock_guard<std::mutex> lock(output_);
+            retrieval->SetReady();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --running_;
+            scanned_.notify_all();
+        }
         // Neither side was read while the callback ran: its time counts against neither.
         lastClient_ = lastServer_ = std::chrono::steady_clock::now();
     }
-    return true;
 }
 
-void Session::Scanned(Retrieval& retrieval, bool wake) {
-    // Everything under the lock: once the session sees the count fall, the worker no longer touches it.
-    std::lock_guard<std::mutex> lock(mutex_);
-    retrieval.SetReady();
-    --running_;
-    if (wake) Signal(wake_);
-    scanned_.notify_all();
+void Session::OfferWaiting() {
+    bool first = true;
+    for (;;) {
+        Retrieval* retrieval = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (first) --starting_;
+            first = false;
+            if (closing_ || context_.stopping || unscanned_.empty()) {
+                // Everything under the lock: once the session sees the count fall, the worker no longer touches it.
+                --running_;
+                scanned_.notify_all();
+                return;
+            }
+            retrieval = unscanned_.front();
+            unscanned_.pop_front();
+        }
+        Took(retrieval->Scan(context_));
+        if (!context_.stopping) retrieval->Prepare(context_.budget);
+        // The worker that brings back the message the client waits for sends it, and those behind it that are back
+        // already, so the session's thread goes on reading the server meanwhile. The message may be sent and gone
+        // after this.
+        std::lock_guard<std::mutex> lock(output_);
+        retrieval->SetReady();
+        if (!failed_ && !PumpLocked()) failed_ = true;
+        // The session is woken only when it waits for what changed here.
+        bool wake = failed_ || ending_;
+        if (!pollingOut_ && !toClient_.empty()) wake = pollingOut_ = true;
+        if (holding_ && !Holding()) {
+            holding_ = false;
+            wake = true;
+        }
+        if (wake) Signal(wake_);
+    }
+}
+
+void Session::Took(std::chrono::steady_clock::duration callback) { quick_ = callback < QuickCallback; }
+
+bool Session::Holding() const {
+    if (toClient_.size() + waitingBytes_ > OutputLimit) return true;
+    // Once held, the server waits until half the bound is free, so the session is woken for several messages at
+    // a time rather than for each.
+    const std::size_t most = context_.settings.messagesInFlight;
+    return held_ >= (holding_ ? most / 2 + 1 : most);
 }
 
 bool Session::Woken() {
@@ -467,6 +559,12 @@ bool Session::Woken() {
 }
 
 bool Session::Pump() {
+    std::lock_guard<std::mutex> lock(output_);
+    if (!failed_ && !PumpLocked()) failed_ = true;
+    return !failed_;
+}
+
+bool Session::PumpLocked() {
     while (!waiting_.empty() && toClient_.size() <= OutputLimit) {
         Waiting& front = waiting_.front();
         // A later message that came back first waits for the earlier ones.
@@ -494,7 +592,12 @@ bool Session::Pump() {
 }
 
 bool Session::SendClient(const char* data, std::size_t size) {
-    if (waiting_.empty()) return Write(data, size);
+    std::lock_guard<std::mutex> lock(output_);
+    if (failed_) return false;
+    if (waiting_.empty()) {
+        if (!Write(data, size)) failed_ = true;
+        return !failed_;
+    }
     if (waiting_.back().retrieval) waiting_.push_back(Waiting{});
     waiting_.back().bytes.append(data, size);
     waitingBytes_ += size;
@@ -508,11 +611,8 @@ bool Session::Write(const char* data, std::size_t size) {
             const ssize_t sent = ::send(client_, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (sent < 0 && errno == EINTR) continue;
             if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-            if (sent <= 0) {
-                clientGone_ = true;
-                return false;
-            }
-            lastClient_ = std::chrono::steady_clock::now();
+            if (sent <= 0) return false;
+            lastTaken_ = std::chrono::steady_clock::now();
             data += sent;
             size -= static_cast<std::size_t>(sent);
         }
@@ -523,6 +623,16 @@ bool Session::Write(const char* data, std::size_t size) {
 }
 
 bool Session::FlushClient() {
+    std::lock_guard<std::mutex> lock(output_);
+    if (failed_) return false;
+    if (!FlushLocked() || !PumpLocked()) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool Session::FlushLocked() {
     // Sent bytes are dropped from the front only now and then, so a long queue is not moved for every send.
     std::size_t at = 0;
     bool ok = true;
@@ -531,12 +641,10 @@ bool Session::FlushClient() {
         if (sent < 0 && errno == EINTR) continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         if (sent <= 0) {
-            clientGone_ = true;
             ok = false;
             break;
         }
-        // A client that takes what it is sent is not idle.
-        lastClient_ = std::chrono::steady_clock::now();
+        lastTaken_ = std::chrono::steady_clock::now();
         at += static_cast<std::size_t>(sent);
     }
     toClient_.erase(0, at);

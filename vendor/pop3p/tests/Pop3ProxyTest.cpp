@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -569,26 +570,126 @@ TEST(Pop3ProxyPipelining, OverlappingCallbacksComeBackInCommandOrder) {
 }
 
 TEST(Pop3ProxyPipelining, TheMessagesOfOneSessionWithTheCallbackNeverPassTheBound) {
-    const auto messages = Numbered(12, 40000);
-    ProxyFixture proxy(Mailbox(messages),
-                       {{"CORVANE_POP3_PROXY_CALLBACK_THREADS", "6"}, {"CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT", "3"}});
-    ASSERT_TRUE(proxy.Started());
-    std::atomic<int> inside{0}, most{0};
-    proxy.callbacks.handler = [&](BdpIMessage*, const Offered&) {
-        const int now = ++inside;
-        for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+    struct Case {
+        const char* threads;
+        const char* inFlight;
+        int most;
+    };
+    // The bound as set, one at a time, and a bound above the workers held to their number.
+    for (const Case& bound : {Case{"6", "3", 3}, Case{"6", "1", 1}, Case{"2", "5", 2}}) {
+        SCOPED_TRACE(std::string(bound.threads) + " workers, " + bound.inFlight + " in flight");
+        const auto messages = Numbered(12, 40000);
+        ProxyFixture proxy(Mailbox(messages), {{"CORVANE_POP3_PROXY_CALLBACK_THREADS", bound.threads},
+                                               {"CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT", bound.inFlight}});
+        ASSERT_TRUE(proxy.Started());
+        std::atomic<int> inside{0}, most{0};
+        proxy.callbacks.handler = [&](BdpIMessage*, const Offered&) {
+            const int now = ++inside;
+            for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            --inside;
+        };
+        Client client(proxy.Port());
+        Login(client);
+        std::string commands;
+        for (std::size_t i = 1; i <= messages.size(); ++i) commands += "RETR " + std::to_string(i) + "\r\n";
+        client.Send(commands);
+        for (const auto& message : messages) EXPECT_TRUE(client.MultiLine() == Expected(message));
+        EXPECT_EQ(most, bound.most);
+        EXPECT_EQ(proxy.callbacks.Seen().size(), messages.size());
+    }
+}
+
+TEST(Pop3ProxyPipelining, MalformedBoundsStopTheStart) {
+    for (const char* name : {"CORVANE_POP3_PROXY_CALLBACK_THREADS", "CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT"})
+        for (const char* value : {"0", "many", "-1"}) {
+            SCOPED_TRACE(std::string(name) + "=" + value);
+            ProxyFixture proxy(Mailbox({}), {{name, value}});
+            // Refused at INIT, with the setting named on standard error (the log is not open yet).
+            EXPECT_FALSE(proxy.Started());
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        --inside;
+}
+
+TEST(Pop3ProxyPipelining, AMessageBackEarlyStillCountsInTheMemoryBudget) {
+    // The second message comes back while the first is held by the callback, and waits, re-stuffed for the client,
+    // behind it. The third, asked for then, no longer fits in the budget beside the first and the second's
+    // rendering.
+    const auto messages = {MessageOfSize(4000), MessageOfSize(4001), MessageOfSize(7000)};
+    ProxyFixture proxy(Mailbox(messages), {{"CORVANE_POP3_PROXY_MEMORY_BUDGET", "14100"},
+                                           {"CORVANE_POP3_PROXY_CALLBACK_THREADS", "4"},
+                                           {"CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT", "3"}});
+    ASSERT_TRUE(proxy.Started());
+    Rendezvous done;
+    proxy.callbacks.handler = [&](BdpIMessage*, const Offered& offered) {
+        const int size = static_cast<int>(offered.content.size());
+        if (size == 4000) done.WaitFor(7000, std::chrono::seconds(10));
+        done.Arrive(size);
     };
     Client client(proxy.Port());
     Login(client);
-    std::string commands;
-    for (std::size_t i = 1; i <= messages.size(); ++i) commands += "RETR " + std::to_string(i) + "\r\n";
-    client.Send(commands);
-    for (const auto& message : messages) EXPECT_TRUE(client.MultiLine() == Expected(message));
-    EXPECT_EQ(most, 3);
-    EXPECT_EQ(proxy.callbacks.Seen().size(), messages.size());
+    client.Send("RETR 1\r\nRETR 2\r\n");
+    ASSERT_TRUE(done.WaitFor(4001));
+    // The second's worker renders it for the client right after its callback.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    client.Send("RETR 3\r\n");
+    for (const auto& message : messages) EXPECT_EQ(client.MultiLine(), Expected(message));
+    std::map<std::size_t, std::uint32_t> types;
+    for (const auto& offered : proxy.callbacks.Seen()) types[offered.content.size()] = offered.type;
+    EXPECT_EQ(types,
+              (std::map<std::size_t, std::uint32_t>{
+                  {4000, BdpMessageBody::Buffer}, {4001, BdpMessageBody::Buffer}, {7000, BdpMessageBody::File}}));
+}
+
+TEST(Pop3ProxyPipelining, QuickCallbacksStayOnTheSessionsThread) {
+    // A worker costs a hand-over each way: worth it for a callback that takes its time, not for one that returns
+    // at once (the module's, with e-mail protection off). This callback records only its message and thread.
+    struct Callbacks final : BdpICallbacks {
+        _BdpScanResult ScanMessage(BdpIMessage* message) override {
+            BdpMessageBody body{};
+            message->GetBody(&body);
+            const int number = std::atoi(static_cast<const char*>(body.data) + std::strlen("Subject: "));
+            if (number >= 1 && number <= 8) threads[number] = ::gettid();
+            if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return BDP_SCAN_RESULT_DELIVER;
+        }
+        std::atomic<pid_t> threads[9] = {};
+        std::atomic<bool> slow{true};
+    } callbacks;
+    const auto messages = Numbered(8);
+    Pop3TestServer server(Mailbox(messages));
+    const std::string portFile = std::string(std::getenv("CORVANE_TEST_RUN_ROOT")) + "/quick.port";
+    CorvaneTestSupport::ScopedEnvironment listen("CORVANE_POP3_PROXY_LISTEN", std::string("127.0.0.1:0"));
+    CorvaneTestSupport::ScopedEnvironment file("CORVANE_POP3_PROXY_PORT_FILE", portFile);
+    CorvaneTestSupport::ScopedEnvironment upstream("CORVANE_POP3_PROXY_UPSTREAM", server.Endpoint());
+    CorvaneTestSupport::ScopedEnvironment workers("CORVANE_POP3_PROXY_CALLBACK_THREADS", std::string("4"));
+    CorvaneTestSupport::ScopedEnvironment inFlight("CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT", std::string("4"));
+    Library library;
+    std::uint32_t version = BdpInterfaceVersion;
+    const std::uint16_t ports[] = {110};
+    ASSERT_EQ(library.init(&callbacks, &version, ports, 1), BDP_SUCCESS);
+    Client client(static_cast<std::uint16_t>(std::stoul(ReadFile(portFile))));
+    Login(client);
+    auto retrieve = [&](int first, int last) {
+        std::string commands;
+        for (int i = first; i <= last; ++i) commands += "RETR " + std::to_string(i) + "\r\n";
+        client.Send(commands);
+        for (int i = first; i <= last; ++i) EXPECT_EQ(client.MultiLine(), Expected(messages[i - 1]));
+    };
+    retrieve(1, 4);
+    // The last callback was slow, so the next goes to a worker; it is quick, and so are the rest.
+    callbacks.slow = false;
+    retrieve(5, 5);
+    retrieve(6, 8);
+    // Told apart by name once the messages are through: reading a name takes longer than a quick callback.
+    std::map<int, bool> onWorker;
+    for (int number = 1; number <= 8; ++number)
+        onWorker[number] =
+            ReadFile("/proc/self/task/" + std::to_string(callbacks.threads[number]) + "/comm") == "pop3-callback\n";
+    library.cleanup();
+    EXPECT_EQ(onWorker,
+              (std::map<int, bool>{
+                  {1, true}, {2, true}, {3, true}, {4, true}, {5, true}, {6, false}, {7, false}, {8, false}}));
 }
 
 TEST(Pop3ProxyPipelining, AServerClosingInTheThirdMessageDeliversTheFirstTwoAndCutsTheThird) {

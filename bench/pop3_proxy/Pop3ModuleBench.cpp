@@ -11,6 +11,7 @@
 #include "CorvaneEmailProtection/IDirector.h"
 #include "CorvaneEmailProtection/IParameters.h"
 #include "CorvaneTestSupport/Pop3TestServer.h"
+#include "CorvaneTestSupport/TestSamples.h"
 #include "DllHelper/Dll.h"
 #include "PipelinedRetrieval.h"
 
@@ -28,8 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iomanip>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -40,15 +39,7 @@ constexpr int Messages = 200;
 constexpr std::size_t MessageSize = 64 * 1024;
 constexpr int Rounds = 5;
 
-std::string Eicar() {
-    return std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$") + "EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
-}
-
-std::string Hex(const unsigned char* bytes, std::size_t size) {
-    std::ostringstream hex;
-    for (std::size_t i = 0; i < size; ++i) hex << std::hex << std::setw(2) << std::setfill('0') << int(bytes[i]);
-    return hex.str();
-}
+using CorvaneTestSupport::Eicar;
 
 std::string Base64(const std::string& bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
@@ -114,12 +105,7 @@ int main() {
     fs::create_symlink(SCAN_ENGINE_LIBRARY, root / "engine" / "libscan.so");
     fs::create_symlink(ANTISPAM_ENGINE_LIBRARY, root / "engine" / "libAntispamThin.so");
     {
-        const std::string eicar = Eicar();
-        unsigned char digest[EVP_MAX_MD_SIZE];
-        unsigned int length = 0;
-        EVP_Digest(eicar.data(), eicar.size(), digest, &length, EVP_md5(), nullptr);
-        std::ofstream((definitions / "loc1" / "bench.hdb").string())
-            << Hex(digest, length) << ":" << eicar.size() << ":Corvane.Test.Eicar\n";
+        std::ofstream((definitions / "loc1" / "bench.hdb").string()) << CorvaneTestSupport::EicarHashSignature();
         std::ofstream((definitions / "loc1" / "antispam.rules").string()) << "body 10 cheap watches\n";
     }
 

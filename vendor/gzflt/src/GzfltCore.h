@@ -41,9 +41,8 @@ namespace Gzflt {
 // descriptor number (both groups close together).
 //
 // Locks: readLock_ is held by the worker waiting on the group, which waits on lingerEnded_ (lingerLock_) while a
-// worker lingers; queueLock_ guards the hand-over queue, the request queue
-// and the inodes queued; pendingLock_ the pending permission events; each callback slot has its own lock; failedLock_
-// the scan ids marked as failed.
+// worker lingers; queueLock_ guards the hand-over queue, the request queue and the inodes queued; pendingLock_ the
+// pending permission events; each callback slot has its own lock; failedLock_ the scan ids marked as failed.
 class GzfltCore {
   public:
     explicit GzfltCore(std::unique_ptr<EventSource> source);
@@ -136,7 +135,8 @@ class GzfltCore {
     std::shared_ptr<Pending> Take(const Event& event);
     // Tests 1-6 of a permission event: true when they answered it.
     bool Screen(Pending& pending);
-    // Leaves the worker counted in lingering_, from just before its answer; ReadRightAfterAnswer ends that.
+    // Leaves the worker counted in lingering_, from just before its answer (after the file-close callback of a
+    // refused open); ReadRightAfterAnswer ends that.
     void Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id);
     void HandleCloseWrite(Event event);
     // Whether the file's size, modification or change time differ from those of the earlier look.

@@ -29,6 +29,8 @@ class EventSource {
     virtual std::int32_t Open() = 0;
     // Waits up to timeoutMs for one permission event: 1 with an event, 0 without.
     virtual int Read(Event* event, int timeoutMs) = 0;
+    // Waits up to timeoutMs until a permission event can be read, without reading it.
+    virtual bool Ready(int timeoutMs) = 0;
     // The same for files closed after writing. They come apart from the permission events, so the thread that
     // answers waiting opens never spends its time on a close-write (a writer's next create would wait behind it).
     virtual int ReadCloseWrite(Event* event, int timeoutMs) = 0;

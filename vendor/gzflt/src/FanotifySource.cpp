@@ -80,8 +80,9 @@ std::int32_t FanotifySource::Open() {
 
 int FanotifySource::ReadGroup(int group, Event* event, int timeoutMs) {
     if (group < 0) return 0;
+    // The group does not block: without a wait, the read alone tells.
     pollfd poll{group, POLLIN, 0};
-    if (::poll(&poll, 1, timeoutMs) <= 0) return 0;
+    if (timeoutMs > 0 && ::poll(&poll, 1, timeoutMs) <= 0) return 0;
     fanotify_event_metadata metadata{};
     // One event per read, so each worker takes one and the rest stay for the others.
     const ssize_t length = ::read(group, &metadata, sizeof(metadata));
@@ -96,6 +97,12 @@ int FanotifySource::ReadGroup(int group, Event* event, int timeoutMs) {
 }
 
 int FanotifySource::Read(Event* event, int timeoutMs) { return ReadGroup(group_, event, timeoutMs); }
+
+bool FanotifySource::Ready(int timeoutMs) {
+    if (group_ < 0) return false;
+    pollfd poll{group_, POLLIN, 0};
+    return ::poll(&poll, 1, timeoutMs) > 0;
+}
 
 int FanotifySource::ReadCloseWrite(Event* event, int timeoutMs) {
     if (nextCloseWrite_ == closeWrites_.size()) {

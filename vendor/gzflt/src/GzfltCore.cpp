@@ -23,6 +23,8 @@ namespace {
 constexpr const wchar_t* Component = L"gzfltum";
 constexpr std::size_t RequestQueueLimit = 1024;
 constexpr std::size_t HandOverPerWorker = 4;
+// How long past its reading time a lingering worker keeps the group from the worker waiting on it.
+constexpr std::chrono::milliseconds LingerMargin(10);
 
 // The core the table's entries reach; one per loaded library.
 std::atomic<GzfltCore*> theCore{nullptr};
@@ -122,6 +124,11 @@ void GzfltCore::Shutdown() {
     stopping_ = true;
     queued_.notify_all();
     workersBusy_.notify_all();
+    {
+        // Taken, so the worker waiting on the group is either waiting already or still to look at stopping_.
+        std::lock_guard<std::mutex> guard(lingerLock_);
+    }
+    lingerEnded_.notify_all();
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
     if (spareReader_.joinable()) spareReader_.join();
@@ -428,9 +435,11 @@ void GzfltCore::StartLowWorkers() {
 }
 
 void GzfltCore::Worker(std::uint32_t id) {
+    std::shared_ptr<Pending> next;  // read by this worker right after its last answer, not screened yet
     while (!stopping_) {
-        std::shared_ptr<Pending> pending;
-        {
+        std::shared_ptr<Pending> pending = std::move(next);
+        next.reset();
+        if (!pending) {
             std::lock_guard<std::mutex> guard(queueLock_);
             if (!handOver_.empty()) {
                 pending = handOver_.front();
@@ -454,7 +463,48 @@ void GzfltCore::Worker(std::uint32_t id) {
             busySince_[id] = std::chrono::steady_clock::time_point::max();
             ++freeWorkers_;
         }
+        next = ReadRightAfterAnswer();
     }
+}
+
+std::shared_ptr<GzfltCore::Pending> GzfltCore::Take(const Event& event) {
+    auto pending = std::make_shared<Pending>();
+    pending->event = event;
+    pending->since = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> guard(pendingLock_);
+    pending_.insert(pending);
+    return pending;
+}
+
+void GzfltCore::StartLingering() {
+    std::lock_guard<std::mutex> guard(lingerLock_);
+    ++lingering_;
+    lingerDeadline_ = std::max(
+        lingerDeadline_, std::chrono::steady_clock::now() + std::chrono::microseconds(linger_.load()) + LingerMargin);
+}
+
+std::shared_ptr<GzfltCore::Pending> GzfltCore::ReadRightAfterAnswer() {
+    // An opener that has its answer usually opens its next file at once. The worker that judged the last one reads
+    // it without going to sleep: it is still on its processor, whose caches hold the engine's state from that
+    // scan, and the opener's wait has no sleeping worker's wake-up in it. Spread over the workers, one opener's
+    // scans each met caches that other scans had filled meanwhile. Handle counted this worker in lingering_.
+    const auto linger = std::chrono::microseconds(linger_.load());
+    const auto until = std::chrono::steady_clock::now() + linger;
+    std::shared_ptr<Pending> pending;
+    while (!stopping_ && handedOver_ == 0) {
+        Event event;
+        if (source_->Read(&event, 0) > 0) {
+            pending = Take(event);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= until) break;
+    }
+    {
+        std::lock_guard<std::mutex> guard(lingerLock_);
+        --lingering_;
+    }
+    lingerEnded_.notify_all();
+    return pending;
 }
 
 std::shared_ptr<GzfltCore::Pending> GzfltCore::ReadUntilAScanIsNeeded() {
@@ -465,15 +515,23 @@ std::shared_ptr<GzfltCore::Pending> GzfltCore::ReadUntilAScanIsNeeded() {
     std::unique_lock<std::timed_mutex> reader(readLock_, std::chrono::milliseconds(100));
     if (!reader.owns_lock()) return nullptr;
     while (!stopping_ && handedOver_ == 0) {
+        if (!source_->Ready(100)) return nullptr;
         Event event;
-        if (source_->Read(&event, 100) <= 0) return nullptr;
-        auto pending = std::make_shared<Pending>();
-        pending->event = event;
-        pending->since = std::chrono::steady_clock::now();
         {
-            std::lock_guard<std::mutex> guard(pendingLock_);
-            pending_.insert(pending);
+            // While a worker that has just answered reads the group, the event is most likely its opener's next: it
+            // is left to that worker. The look and the read are one step under the lock a worker takes to start
+            // lingering, so no opener's next event is read here once its worker started (that event comes after
+            // the answer, which comes after the start). Past the time the lingering worker should have read, the
+            // events are read here all the same: a worker held up on its way (in a module call that opens a
+            // watched file and waits on its answer) must not keep the group unread.
+            std::unique_lock<std::mutex> lock(lingerLock_);
+            if (lingering_ != 0 && std::chrono::steady_clock::now() < lingerDeadline_) {
+                lingerEnded_.wait_until(lock, lingerDeadline_, [this] { return lingering_ == 0 || stopping_; });
+                continue;
+            }
+            if (source_->Read(&event, 0) <= 0) continue;  // another reader took it
         }
+        auto pending = Take(event);
         // Should the file system hang a test here, the watchdog answers this event and the spare reader takes over
         // the group.
         screeningSince_ = pending->since.time_since_epoch().count();
@@ -724,6 +782,7 @@ void GzfltCore::Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id
     const Event& event = pending->event;
     // The events the spare reader handed over have not been screened yet.
     if (!pending->screened && Screen(*pending)) {
+        StartLingering();
         Forget(pending);
         return;
     }
@@ -753,10 +812,20 @@ void GzfltCore::Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id
             cache_.Erase(status.st_dev, status.st_ino);
         }
     }
-    const bool denied = Answer(*pending, verdict != GZFLT_VERDICT_DENY) && verdict == GZFLT_VERDICT_DENY;
+    // The worker starts lingering before the answer: the opener's next open may come before this worker reads the
+    // group again, and the worker waiting on the group must leave it alone. A refused open's callback comes before
+    // that, since the module may open files in it, which the worker waiting on the group answers.
+    if (verdict == GZFLT_VERDICT_DENY) {
+        const bool denied = Answer(*pending, false);
+        Forget(pending);
+        // A refused open holds no handle that will ever close.
+        if (denied) CallFileClose(request.ScanId);
+        StartLingering();
+        return;
+    }
+    StartLingering();
+    Answer(*pending, true);
     Forget(pending);
-    // A refused open holds no handle that will ever close.
-    if (denied) CallFileClose(request.ScanId);
 }
 
 bool GzfltCore::ChangedSince(int descriptor, const struct stat& before) {

@@ -24,7 +24,8 @@ namespace Gzflt {
 //
 // Threads, all started and joined by this class:
 // - normal workers (ids 0 to N-1), started by set-option 0x4004: each reads the source itself, one event per read,
-//   judges it and answers;
+//   judges it and answers, then reads on without sleeping for a moment (lingers), so an opener's next file is
+//   judged by the same worker on the same processor;
 // - the spare reader, started with them: reads only while no normal worker is free, allows the service's own
 //   opens at once and hands every other event to the workers through the hand-over queue;
 // - the close-write reader (nice 10), started with them: drops the cached verdict of each file closed after writing
@@ -39,9 +40,9 @@ namespace Gzflt {
 // while the watchdog still answers, then joins the watchdog, and closes the group last, so no answer goes to a reused
 // descriptor number (both groups close together).
 //
-// Locks: readLock_ is held by the worker waiting on the group; queueLock_ guards the hand-over queue, the request queue
-// and the inodes queued; pendingLock_ the pending permission events; each callback slot has its own lock; failedLock_
-// the scan ids marked as failed.
+// Locks: readLock_ is held by the worker waiting on the group, which waits on lingerEnded_ (lingerLock_) while a
+// worker lingers; queueLock_ guards the hand-over queue, the request queue and the inodes queued; pendingLock_ the
+// pending permission events; each callback slot has its own lock; failedLock_ the scan ids marked as failed.
 class GzfltCore {
   public:
     explicit GzfltCore(std::unique_ptr<EventSource> source);
@@ -69,6 +70,9 @@ class GzfltCore {
     // Answers every waiting permission event as overdue now.
     void FireTimeouts();
 
+    // How long a worker that has just answered keeps reading the group before it sleeps; tests lengthen it, so a
+    // test's next event never misses it.
+    void SetLingerForTesting(std::chrono::microseconds linger) { linger_ = linger.count(); }
     // Moves the clock that dates a scan's start, so tests need not wait for a file to age.
     void SetClockOffsetForTesting(std::int64_t seconds) { clockOffset_ = seconds; }
 
@@ -122,8 +126,17 @@ class GzfltCore {
     // Reads the group, answering the events that need no module call, until one does (returned, in pending_);
     // null when none came in time, when stopping, or when the spare reader handed events over.
     std::shared_ptr<Pending> ReadUntilAScanIsNeeded();
+    // The worker that has just answered: the next event read within the linger time, not screened yet; null when
+    // none came, the spare reader handed events over, or stopping.
+    std::shared_ptr<Pending> ReadRightAfterAnswer();
+    // Counts the worker in lingering_.
+    void StartLingering();
+    // A pending event for what was read.
+    std::shared_ptr<Pending> Take(const Event& event);
     // Tests 1-6 of a permission event: true when they answered it.
     bool Screen(Pending& pending);
+    // Leaves the worker counted in lingering_, from just before its answer (after the file-close callback of a
+    // refused open); ReadRightAfterAnswer ends that.
     void Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id);
     void HandleCloseWrite(Event event);
     // Whether the file's size, modification or change time differ from those of the earlier look.
@@ -172,6 +185,12 @@ class GzfltCore {
     std::atomic<bool> stopMountWatcher_{false};
 
     std::timed_mutex readLock_;  // held by the one free worker that waits on the group
+    // Workers reading the group right after an answer; the one holding readLock_ leaves the events to them.
+    int lingering_ = 0;                                       // guarded by lingerLock_
+    std::chrono::steady_clock::time_point lingerDeadline_{};  // when the last to start should have read; ditto
+    std::atomic<std::int64_t> linger_{100};                   // microseconds
+    std::mutex lingerLock_;
+    std::condition_variable lingerEnded_;
     std::mutex busyLock_;
     std::vector<std::chrono::steady_clock::time_point> busySince_;  // per normal worker, max() when free
     std::uint32_t freeWorkers_ = 0;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -39,6 +40,8 @@ struct Module {
     std::atomic<bool> hold{false};        // the scan waits until released
     std::atomic<bool> markFailed{false};  // the scan fails: verdict 3, marked as failed
     std::atomic<int> running{0};
+    std::function<int()> openInClose;  // the file-close callback opens a file through it, answer kept in closeOpens
+    std::vector<int> closeOpens;
 
     static std::int32_t ScanObject(const GzScanRequest* request, std::uint32_t threadId, std::int32_t, void* context) {
         auto* self = static_cast<Module*>(context);
@@ -81,6 +84,12 @@ struct Module {
     }
     static void FileClose(const GzFileCloseInfo* info, void* context) {
         auto* self = static_cast<Module*>(context);
+        // As the module's test of the maker's signature opens the refused file by its path.
+        if (self->openInClose) {
+            const int answer = self->openInClose();
+            std::lock_guard<std::mutex> guard(self->lock);
+            self->closeOpens.push_back(answer);
+        }
         std::lock_guard<std::mutex> guard(self->lock);
         self->closed.push_back(info->ScanId);
         self->changed.notify_all();
@@ -542,6 +551,54 @@ TEST_F(InjectorTest, WhileTheWorkerReadingTheGroupHangsBeforeAScanTheSpareReader
     hold(0);
     EXPECT_EQ(wait_(stuck, 10000), 1);
     EXPECT_EQ(module_.Scans(), 1u);
+}
+
+TEST_F(InjectorTest, OneOpenersFilesInTurnAreJudgedByTheWorkerThatAnsweredTheOneBefore) {
+    const auto linger = Bind<GzfltInjector_SetLinger_t>(library_, "GzfltInjector_SetLinger");
+    ASSERT_NE(linger, nullptr);
+    // Long enough that this test's next open always comes while the worker still reads on.
+    linger(10 * 1000 * 1000);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(Open(File("turn" + std::to_string(i))), 1);
+    std::vector<std::uint32_t> ids;
+    {
+        std::lock_guard<std::mutex> guard(module_.lock);
+        ids = module_.threadIds;
+    }
+    ASSERT_EQ(ids.size(), 20u);
+    std::string order;
+    for (const std::uint32_t id : ids) order += std::to_string(id) + " ";
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), ids[0]), 20) << "the files went round the workers: " << order;
+
+    // The worker that reads on takes the next file and, scanning it, leaves the group to the others: a second
+    // opener is judged meanwhile.
+    module_.hold = true;
+    const std::uint64_t held = submit_(GZFLT_INJECTOR_OPEN, File("held").c_str(), 1, "/usr/bin/cat", 0);
+    ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == 21; }));
+    const std::uint64_t meanwhile = submit_(GZFLT_INJECTOR_OPEN, File("meanwhile").c_str(), 2, "/usr/bin/cat", 0);
+    ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == 22; }));
+    {
+        std::lock_guard<std::mutex> guard(module_.lock);
+        EXPECT_EQ(module_.threadIds[20], ids[0]);
+        EXPECT_NE(module_.threadIds[21], ids[0]);
+    }
+    module_.Release();
+    EXPECT_EQ(wait_(meanwhile, 10000), 1);
+    module_.Release();
+    EXPECT_EQ(wait_(held, 10000), 1);
+}
+
+TEST_F(InjectorTest, TheFileCloseCallbackOfARefusedOpenCanOpenWatchedFiles) {
+    const auto linger = Bind<GzfltInjector_SetLinger_t>(library_, "GzfltInjector_SetLinger");
+    ASSERT_NE(linger, nullptr);
+    linger(10 * 1000 * 1000);
+    const std::string signed_ = File("signed");
+    module_.openInClose = [&] {
+        return wait_(submit_(GZFLT_INJECTOR_OPEN, signed_.c_str(), ::getpid(), "/usr/bin/cat", 0), 5000);
+    };
+    EXPECT_EQ(Open(File("infected.exe")), 0);
+    ASSERT_TRUE(module_.WaitFor([&] { return module_.closed.size() == 1; }));
+    std::lock_guard<std::mutex> guard(module_.lock);
+    EXPECT_EQ(module_.closeOpens, std::vector<int>{1});
 }
 
 // The time-out is read when the library is loaded: this test loads it again with a short one.

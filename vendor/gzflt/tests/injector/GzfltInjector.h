@@ -55,6 +55,9 @@ typedef uint32_t (*GzfltInjector_CacheSize_t)(void);
 /* Moves the clock that dates a scan's start by this many seconds, so a file just written counts as old. */
 typedef void (*GzfltInjector_SetClockOffset_t)(int64_t seconds);
 
+/* How long a worker that has just answered reads on before it sleeps, in microseconds. */
+typedef void (*GzfltInjector_SetLinger_t)(int64_t microseconds);
+
 /* Opens allowed without a scan because every normal worker was busy longer than the time-out. */
 typedef uint64_t (*GzfltInjector_AllowedWithoutScan_t)(void);
 

@@ -164,6 +164,11 @@ CORVANE_EXPORT void GzfltInjector_SetClockOffset(std::int64_t seconds) {
     if (core) core->SetClockOffsetForTesting(seconds);
 }
 
+CORVANE_EXPORT void GzfltInjector_SetLinger(std::int64_t microseconds) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (core) core->SetLingerForTesting(std::chrono::microseconds(microseconds));
+}
+
 CORVANE_EXPORT std::uint64_t GzfltInjector_AllowedWithoutScan() {
     std::lock_guard<std::mutex> guard(lock);
     return core ? core->AllowedWithoutScan() : 0;

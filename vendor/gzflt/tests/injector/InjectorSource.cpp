@@ -53,6 +53,11 @@ int InjectorSource::Read(Event* event, int timeoutMs) {
     return 1;
 }
 
+bool InjectorSource::Ready(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(lock_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !events_.empty(); });
+}
+
 int InjectorSource::ReadCloseWrite(Event* event, int timeoutMs) {
     std::unique_lock<std::mutex> lock(lock_);
     if (!changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !closeWrites_.empty(); })) return 0;

@@ -26,6 +26,7 @@ class InjectorSource final : public EventSource {
 
     std::int32_t Open() override;
     int Read(Event* event, int timeoutMs) override;
+    bool Ready(int timeoutMs) override;
     int ReadCloseWrite(Event* event, int timeoutMs) override;
     void Answer(const Event& event, bool allow) override;
     void Mark(bool on, bool network) override;

@@ -412,8 +412,9 @@ TEST_F(AdministratorRightsTest, OnlyTheGroupTheSettingNamesCountsAndAnUnknownNam
         // By default the administrators are the members of `sudo`.
         const CorvaneTestSupport::ScopedEnvironment unset("CORVANE_ADMINISTRATOR_GROUP", std::nullopt);
         EXPECT_EQ(RunAsNobody({"exclude-extension", "a"}, {administrators_.second}), RCF::RcfError_AccessDenied);
-        if (const struct group* sudo = ::getgrnam("sudo"); sudo && sudo->gr_gid != gid_)
+        if (const struct group* sudo = ::getgrnam("sudo"); sudo && sudo->gr_gid != gid_) {
             EXPECT_EQ(RunAsNobody({"exclude-extension", "b"}, {sudo->gr_gid}), 0);
+        }
     }
     const CorvaneTestSupport::ScopedEnvironment unknown("CORVANE_ADMINISTRATOR_GROUP", "corvane-test-no-such-group");
     EXPECT_EQ(RunAsNobody({"exclude-extension", "c"}, {administrators_.second}), RCF::RcfError_AccessDenied);

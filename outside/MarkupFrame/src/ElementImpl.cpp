@@ -26,16 +26,6 @@ bool HasValueAttribute(const Node& node) {
     return node.name == "input" || node.name == "option" || node.name == "button" || node.name == "progress";
 }
 
-std::shared_ptr<Node> FindSelfOrDescendant(const std::shared_ptr<Node>& node, const char* tag) {
-    std::shared_ptr<Node> found;
-    VisitElements(node, true, [&](const std::shared_ptr<Node>& element) {
-        if (element->name != tag) return true;
-        found = element;
-        return false;
-    });
-    return found;
-}
-
 // Whether the subtree, or a page shown in one of its frames (at any depth), is one of the pages given.
 bool ShowsAnyOf(const std::shared_ptr<Node>& subtree, const std::vector<std::shared_ptr<PageState>>& pages) {
     std::vector<std::shared_ptr<PageState>> seen;
@@ -307,7 +297,7 @@ double ElementImpl::GetProgress() {
 }
 
 boost::intrusive_ptr<ISelectElement> ElementImpl::AsSelect() {
-    const std::shared_ptr<Node> select = FindSelfOrDescendant(node_, "select");
+    const std::shared_ptr<Node> select = SelfOrDescendant(node_, "select");
     if (!select) return nullptr;
     return DllHelper::Create<SelectFacet>(select);
 }
@@ -317,7 +307,7 @@ boost::intrusive_ptr<IDateTimeElement> ElementImpl::AsDateTime() { return DllHel
 boost::intrusive_ptr<IValueElement> ElementImpl::AsValue() { return DllHelper::Create<ValueFacet>(node_); }
 
 boost::intrusive_ptr<ITableElement> ElementImpl::AsTable() {
-    const std::shared_ptr<Node> table = FindSelfOrDescendant(node_, "table");
+    const std::shared_ptr<Node> table = SelfOrDescendant(node_, "table");
     if (!table) return nullptr;
     return DllHelper::Create<TableFacet>(table);
 }

@@ -165,6 +165,16 @@ void VisitElements(const std::shared_ptr<Node>& node, bool includeSelf,
     }
 }
 
+std::shared_ptr<Node> SelfOrDescendant(const std::shared_ptr<Node>& node, const char* tag) {
+    std::shared_ptr<Node> found;
+    VisitElements(node, true, [&](const std::shared_ptr<Node>& element) {
+        if (element->name != tag) return true;
+        found = element;
+        return false;
+    });
+    return found;
+}
+
 std::string TextContent(const Node& node, bool skipHidden) {
     std::string text;
     std::vector<const Node*> pending{&node};

@@ -96,6 +96,8 @@ std::size_t ElementChildCount(const Node& node);
 // Every element below node (and node itself when includeSelf), in document order, until visit returns false.
 void VisitElements(const std::shared_ptr<Node>& node, bool includeSelf,
                    const std::function<bool(const std::shared_ptr<Node>&)>& visit);
+// The node itself when it has the tag, else the first such element inside it, or null.
+std::shared_ptr<Node> SelfOrDescendant(const std::shared_ptr<Node>& node, const char* tag);
 
 // The text of the node and all its descendants; with skipHidden, hidden elements' texts are left out. Like
 // every walk of a tree here, without recursion.

@@ -41,16 +41,6 @@ bool IsTableRow(const Node& node) {
     return parent && parent->name == "table";
 }
 
-std::shared_ptr<Node> SelfOrDescendant(const std::shared_ptr<Node>& node, const char* tag) {
-    std::shared_ptr<Node> found;
-    VisitElements(node, true, [&](const std::shared_ptr<Node>& element) {
-        if (element->name != tag) return true;
-        found = element;
-        return false;
-    });
-    return found;
-}
-
 bool UserActions::Shown(const std::shared_ptr<Node>& node) {
     std::vector<std::shared_ptr<Node>> openMenus;
     for (const std::shared_ptr<TrayData>& tray : state_.Trays())

@@ -48,8 +48,6 @@ class UserActions {
 
 // A "tr" child of a "table": a row the user checks with a click.
 bool IsTableRow(const Node& node);
-// The node itself when it has the tag, else the first such element inside it, or null.
-std::shared_ptr<Node> SelfOrDescendant(const std::shared_ptr<Node>& node, const char* tag);
 
 }  // namespace Detail
 }  // namespace MarkupFrame

@@ -2,6 +2,7 @@
 
 #include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneEngineFakes/FakeDirector.h"
+#include "CorvaneEngineFakes/FakeObjectDetails.h"
 #include "CorvaneEngineFakes/FakeScanner.h"
 #include "CorvaneEngineFakes/FakeSignals.h"
 #include "DllHelper/DllObject.h"
@@ -43,33 +44,6 @@ std::string ReadDescriptor(int fd) {
     }
     return text;
 }
-
-class FakeDetails : public IObjectDetails {
-  public:
-    FakeDetails(ObjectStatus::Enum status, std::wstring inner) : status_(status), inner_(std::move(inner)) {}
-    ::CorvaneAntiMalwareEngine::ObjectType::Enum ObjectType() const override { return ObjectType::File; }
-    const std::wstring& ObjectPath() const override { return empty_; }
-    const std::wstring& ParentContainers() const override { return parent_; }
-    const std::wstring& InnerObject() const override { return inner_; }
-    std::int32_t ObjectFlags() const override { return 0; }
-    std::int32_t ArchiveFlags() const override { return 0; }
-    ::CorvaneAntiMalwareEngine::ObjectStatus::Enum ObjectStatus() const override { return status_; }
-    std::int32_t ScanStatusFlags() const override { return 0; }
-    ::CorvaneAntiMalwareEngine::ThreatType::Enum ThreatType() const override { return {}; }
-    std::int32_t Pid() const override { return 0; }
-    std::int32_t RegKey() const override { return 0; }
-    const std::wstring& ThreatName() const override { return empty_; }
-    const std::wstring& SystemObjectParentContainers() const override { return empty_; }
-    const std::wstring& SystemObjectInnerObject() const override { return empty_; }
-    const std::wstring& TempPath() const override { return empty_; }
-    std::int32_t DepthLevel() const override { return 1; }
-
-  private:
-    ObjectStatus::Enum status_;
-    std::wstring inner_;
-    std::wstring parent_ = L"message";
-    std::wstring empty_;
-};
 
 // Each scanner keeps its flag setters in a record of its own, filed under its number; the stop requests of all
 // of them are counted together.
@@ -126,8 +100,13 @@ class FakeScanner : public CorvaneEngineFakes::FakeScanner {
         return true;
     }
     void Report(ObjectStatus::Enum status) {
+        CorvaneEngineFakes::ObjectDetailsValues details;
+        details.parents = L"message";
+        details.inner = L"part";
+        details.status = status;
+        details.depth = 1;
         ScanAction::Enum action{};
-        signals_->progress(DllHelper::Create<FakeDetails>(status, L"part"), &action);
+        signals_->progress(DllHelper::Create<CorvaneEngineFakes::FakeObjectDetails>(std::move(details)), &action);
     }
 
     std::shared_ptr<FakeEngineControl> control_;

@@ -2,8 +2,8 @@
 
 #include "CorvaneAntiMalwareEngine/IDirector.h"
 #include "CorvaneAntiSpam/IDirector.h"
-#include "CorvaneEngineFakes/RecordingOptions.h"
 #include "CorvaneEmailProtection/IDirector.h"
+#include "CorvaneEngineFakes/RecordingOptions.h"
 #include "DirectorImpl.h"
 #include "DllHelper/Dll.h"
 #include "FakePop3Proxy.h"

@@ -20,13 +20,13 @@
 namespace RealTimeProtectionTests {
 namespace {
 
-using ::testing::_;
-using ::testing::ElementsAre;
-using ::testing::Pair;
 using CorvaneAntiMalwareEngine::ScanAction;
 using CorvaneRealTimeProtection::Detail::AdvancedSettings;
 using CorvaneRealTimeProtection::Detail::OptionsImpl;
 using CorvaneRealTimeProtection::Detail::SignalsImpl;
+using ::testing::_;
+using ::testing::ElementsAre;
+using ::testing::Pair;
 using Strings = std::vector<std::string>;
 
 template <typename Base>

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include "CorvaneAntiMalwareEngine/IParameters.h"
+#include "CorvaneEngineFakes/FakeDirector.h"
 #include "CorvaneQuarantine/IParameters.h"
 #include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "CorvaneScannerHistory/IReports.h"
 #include "DllHelper/DllObject.h"
-#include "CorvaneEngineFakes/FakeDirector.h"
 #include "ExceptionHelper/Exception.h"
 #include "StringHelper/StringHelper.h"
 #include "VendorSdk/QuarantineStoreHandle.h"

@@ -3,6 +3,7 @@
 #include "CorvaneAntiMalwareEngine/IParameters.h"
 #include "CorvaneAntiRootkitEngine/IScanner.h"
 #include "CorvaneEngineFakes/FakeDirector.h"
+#include "CorvaneEngineFakes/FakeObjectDetails.h"
 #include "CorvaneEngineFakes/FakeOptions.h"
 #include "CorvaneIgnoreList/IExcludeExtensions.h"
 #include "CorvaneIgnoreList/IExcludePaths.h"
@@ -84,40 +85,6 @@ void EngineControl::PassGate(std::unique_lock<std::mutex>& lock) {
 
 namespace {
 
-class FakeDetails : public IObjectDetails {
-  public:
-    FakeDetails(std::wstring path, ObjectStatus::Enum status, std::wstring inner, std::wstring parents)
-        : path_(std::move(path)),
-          parents_(std::move(parents)),
-          inner_(std::move(inner)),
-          status_(status),
-          threat_(status == ObjectStatus::Clean ? L"" : L"Fake.Threat") {}
-    ObjectType::Enum ObjectType() const override { return ObjectType::File; }
-    const std::wstring& ObjectPath() const override { return path_; }
-    const std::wstring& ParentContainers() const override { return parents_; }
-    const std::wstring& InnerObject() const override { return inner_; }
-    std::int32_t ObjectFlags() const override { return inner_.empty() ? 0 : 1; }
-    std::int32_t ArchiveFlags() const override { return 0; }
-    ObjectStatus::Enum ObjectStatus() const override { return status_; }
-    std::int32_t ScanStatusFlags() const override { return 0; }
-    ThreatType::Enum ThreatType() const override { return ThreatType::Virus; }
-    std::int32_t Pid() const override { return 0; }
-    std::int32_t RegKey() const override { return 0; }
-    const std::wstring& ThreatName() const override { return threat_; }
-    const std::wstring& SystemObjectParentContainers() const override { return empty_; }
-    const std::wstring& SystemObjectInnerObject() const override { return empty_; }
-    const std::wstring& TempPath() const override { return empty_; }
-    std::int32_t DepthLevel() const override { return inner_.empty() ? 0 : 1; }
-
-  private:
-    std::wstring path_;
-    std::wstring parents_;
-    std::wstring inner_;
-    ObjectStatus::Enum status_;
-    std::wstring threat_;
-    std::wstring empty_;
-};
-
 // Every scanner's flags are kept together in the control, each flag as the last setter left it.
 class FakeOptions : public CorvaneEngineFakes::FakeOptions {
   public:
@@ -160,7 +127,15 @@ bool FakeScannerBase::ScanObjectByHandle(void* handle, std::int32_t processId, b
 ScanAction::Enum FakeScannerBase::RaiseProgress(const std::wstring& path, ObjectStatus::Enum status,
                                                 const std::wstring& innerObject, const std::wstring& parentContainers) {
     ScanAction::Enum action = ScanAction::None;
-    signals_->progress(DllHelper::Create<FakeDetails>(path, status, innerObject, parentContainers), &action);
+    CorvaneEngineFakes::ObjectDetailsValues details;
+    details.path = path;
+    details.parents = parentContainers;
+    details.inner = innerObject;
+    details.objectFlags = innerObject.empty() ? 0 : 1;
+    details.status = status;
+    details.threatName = status == ObjectStatus::Clean ? L"" : L"Fake.Threat";
+    details.depth = innerObject.empty() ? 0 : 1;
+    signals_->progress(DllHelper::Create<CorvaneEngineFakes::FakeObjectDetails>(std::move(details)), &action);
     return action;
 }
 

@@ -136,7 +136,7 @@ TEST_F(FrameTest, ScannersAreConfiguredOnceWithTheirOwnOptionLists) {
         {"ScanCookies", false},      {"ScanReg", false},
         {"SmartScan", true},         {"ReportCleanArchiveMembers", false},
         {"CbkFileOnlyStatus", true}, {"ReportFlagRegistry", true}};
-    EXPECT_EQ(engine_->options[1], first);
+    EXPECT_EQ(engine_->OptionsSet(1), first);
     FakeMessage message = FakeMessage::Buffer(Letter("a@example.test", "hello", "text"));
     Deliver(message);
     Deliver(message);
@@ -145,7 +145,7 @@ TEST_F(FrameTest, ScannersAreConfiguredOnceWithTheirOwnOptionLists) {
         {"FollowLinks", false},      {"ScanProc", false},         {"ScanCookies", false},
         {"ScanReg", false},          {"SmartScan", true},         {"ReportCleanArchiveMembers", true},
         {"CbkFileOnlyStatus", true}, {"ReportFlagRegistry", true}};
-    EXPECT_EQ(engine_->options[2], pooled);
+    EXPECT_EQ(engine_->OptionsSet(2), pooled);
     EXPECT_EQ(engine_->scannersMade, 2);
     EXPECT_EQ(Impl().PooledScanners(), 1u);
 }

@@ -1,6 +1,10 @@
 #include "ModuleTestSupport.h"
 
 #include "CorvaneCommon/ProductFolder.h"
+#include "CorvaneEngineFakes/FakeDirector.h"
+#include "CorvaneEngineFakes/FakeObjectDetails.h"
+#include "CorvaneEngineFakes/FakeScanner.h"
+#include "CorvaneEngineFakes/FakeSignals.h"
 #include "DllHelper/DllObject.h"
 #include "ExceptionHelper/Exception.h"
 #include "Logger/LoggerHolder.h"
@@ -9,7 +13,6 @@
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/filesystem/operations.hpp>
-#include <boost/signals2/signal.hpp>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,130 +45,41 @@ std::string ReadDescriptor(int fd) {
     return text;
 }
 
-class FakeDetails : public IObjectDetails {
+// Each scanner keeps its flag setters in a record of its own, filed under its number; the stop requests of all
+// of them are counted together.
+class FakeOptions : public CorvaneEngineFakes::RecordingOptions {
   public:
-    FakeDetails(ObjectStatus::Enum status, std::wstring inner) : status_(status), inner_(std::move(inner)) {}
-    ::CorvaneAntiMalwareEngine::ObjectType::Enum ObjectType() const override { return ObjectType::File; }
-    const std::wstring& ObjectPath() const override { return empty_; }
-    const std::wstring& ParentContainers() const override { return parent_; }
-    const std::wstring& InnerObject() const override { return inner_; }
-    std::int32_t ObjectFlags() const override { return 0; }
-    std::int32_t ArchiveFlags() const override { return 0; }
-    ::CorvaneAntiMalwareEngine::ObjectStatus::Enum ObjectStatus() const override { return status_; }
-    std::int32_t ScanStatusFlags() const override { return 0; }
-    ::CorvaneAntiMalwareEngine::ThreatType::Enum ThreatType() const override { return {}; }
-    std::int32_t Pid() const override { return 0; }
-    std::int32_t RegKey() const override { return 0; }
-    const std::wstring& ThreatName() const override { return empty_; }
-    const std::wstring& SystemObjectParentContainers() const override { return empty_; }
-    const std::wstring& SystemObjectInnerObject() const override { return empty_; }
-    const std::wstring& TempPath() const override { return empty_; }
-    std::int32_t DepthLevel() const override { return 1; }
-
-  private:
-    ObjectStatus::Enum status_;
-    std::wstring inner_;
-    std::wstring parent_ = L"message";
-    std::wstring empty_;
-};
-
-class FakeSignals : public ISignals {
-  public:
-    boost::signals2::connection ScanProgress(const ScanProgressSlot& slot) override { return progress.connect(slot); }
-    boost::signals2::connection PasswordRequired(const PasswordRequiredSlot& slot) override {
-        return password.connect(slot);
-    }
-    boost::signals2::signal<void(boost::intrusive_ptr<IObjectDetails>, ScanAction::Enum*)> progress;
-    boost::signals2::signal<void(boost::intrusive_ptr<IPasswordDetails>)> password;
-};
-
-class FakeOptions : public IOptions {
-  public:
-    FakeOptions(std::shared_ptr<FakeEngineControl> control, int number)
-        : control_(std::move(control)), number_(number) {}
-
-#define FAKE_FLAG(Name)                         \
-    bool Name() override { return Get(#Name); } \
-    void Name(bool value) override { Put(#Name, value); }
-    FAKE_FLAG(ScanPacked)
-    FAKE_FLAG(ScanArchives)
-    FAKE_FLAG(ScanEmail)
-    FAKE_FLAG(DeepScan)
-    FAKE_FLAG(FollowLinks)
-    FAKE_FLAG(ScanSys)
-    FAKE_FLAG(ScanProc)
-    FAKE_FLAG(ScanCookies)
-    FAKE_FLAG(ScanReg)
-    FAKE_FLAG(SmartScan)
-    FAKE_FLAG(ReportCleanArchiveMembers)
-    FAKE_FLAG(CbkFileOnlyStatus)
-    FAKE_FLAG(ReportFlagRegistry)
-    FAKE_FLAG(AllowReboot)
-    FAKE_FLAG(QuarantineRemoveReadOnly)
-    FAKE_FLAG(AllowNewFileCreation)
-    FAKE_FLAG(SystemFileCache)
-    FAKE_FLAG(CleanMalwareTraces)
-    FAKE_FLAG(ProtectScanBuffer)
-#undef FAKE_FLAG
-    std::int32_t MaxArchiveDepthLevel() override { return 0; }
-    void MaxArchiveDepthLevel(std::int32_t) override {}
-    std::int32_t MaxArchiveFileSize() override { return 0; }
-    void MaxArchiveFileSize(std::int32_t) override {}
+    FakeOptions(std::shared_ptr<FakeEngineControl> control, std::shared_ptr<CorvaneEngineFakes::OptionsRecord> record)
+        : RecordingOptions(std::move(record)), control_(std::move(control)) {}
     void StopScan() override { ++control_->stopRequests; }
-    std::int32_t SmartScanSkippedFiles() override { return 0; }
-    void Extensions(const std::vector<std::wstring>&) override {}
-    void ExcludeExtensions(const std::vector<std::wstring>&) override {}
-    void ExcludeNames(const std::vector<std::wstring>&) override {}
 
   private:
-    bool Get(const std::string& name) {
-        std::lock_guard<std::mutex> lock(control_->mutex);
-        return values_[name];
-    }
-    void Put(const std::string& name, bool value) {
-        std::lock_guard<std::mutex> lock(control_->mutex);
-        control_->options[number_].emplace_back(name, value);
-        values_[name] = value;
-    }
-
     std::shared_ptr<FakeEngineControl> control_;
-    int number_;
-    std::map<std::string, bool> values_;
 };
 
 // Reports one object per mark found in the bytes, then the trailing objects, and gives the worst status.
-class FakeScanner : public IScanner {
+class FakeScanner : public CorvaneEngineFakes::FakeScanner {
   public:
-    FakeScanner(std::shared_ptr<FakeEngineControl> control, int number)
-        : control_(control),
+    FakeScanner(std::shared_ptr<FakeEngineControl> control, int number,
+                boost::intrusive_ptr<CorvaneEngineFakes::FakeSignals> signals)
+        : CorvaneEngineFakes::FakeScanner(DllHelper::Create<FakeOptions>(control, control->OptionsOf(number)), signals,
+                                          L"fake-" + std::to_wstring(number)),
+          control_(std::move(control)),
           number_(number),
-          options_(DllHelper::Create<FakeOptions>(control, number)),
-          signals_(DllHelper::Create<FakeSignals>()) {}
+          signals_(std::move(signals)) {}
 
-    boost::intrusive_ptr<IOptions> Options() override { return options_; }
-    boost::intrusive_ptr<ISignals> Signals() override { return signals_; }
-    bool DatabaseInformation(std::uint32_t*, std::uint32_t*, bool) override { return false; }
     bool ScanObject(ObjectType::Enum, const std::wstring& path, std::int32_t, ObjectStatus::Enum& status,
                     ThreatType::Enum&, std::wstring&, std::int32_t, bool) override {
         return Scan(ReadPath(StringHelper::ToNarrow(path)), status);
     }
-    bool ScanObject(ObjectType::Enum, const std::wstring&, std::int32_t, std::int32_t, bool) override { return false; }
-    bool ScanObject(ObjectType::Enum, const std::wstring&, std::int32_t, bool) override { return false; }
     bool ScanObjectByHandle(void* handle, const std::wstring&, std::int32_t, ObjectStatus::Enum& status,
                             ThreatType::Enum&, std::wstring&, std::int32_t, bool) override {
         return Scan(ReadDescriptor(static_cast<int>(reinterpret_cast<std::intptr_t>(handle))), status);
     }
-    bool ScanObjectByHandle(void*, std::int32_t, bool) override { return false; }
     bool ScanBuffer(ObjectType::Enum, void* buffer, std::uint32_t size, ObjectStatus::Enum& status, ThreatType::Enum&,
                     std::wstring&, bool) override {
         return Scan(std::string(static_cast<const char*>(buffer), size), status);
     }
-    bool ScanMappedMemory(ObjectType::Enum, const std::wstring&, std::uint64_t, std::int64_t, ObjectStatus::Enum&,
-                          ThreatType::Enum&, std::wstring&, bool) override {
-        return false;
-    }
-    std::int32_t GetKeys(void*, std::int32_t, void*) override { return 0; }
-    std::wstring Id() const override { return L"fake-" + std::to_wstring(number_); }
 
   private:
     bool Scan(const std::string& bytes, ObjectStatus::Enum& status) {
@@ -186,36 +100,26 @@ class FakeScanner : public IScanner {
         return true;
     }
     void Report(ObjectStatus::Enum status) {
+        CorvaneEngineFakes::ObjectDetailsValues details;
+        details.parents = L"message";
+        details.inner = L"part";
+        details.status = status;
+        details.depth = 1;
         ScanAction::Enum action{};
-        signals_->progress(DllHelper::Create<FakeDetails>(status, L"part"), &action);
+        signals_->progress(DllHelper::Create<CorvaneEngineFakes::FakeObjectDetails>(std::move(details)), &action);
     }
 
     std::shared_ptr<FakeEngineControl> control_;
     int number_;
-    boost::intrusive_ptr<IOptions> options_;
-    boost::intrusive_ptr<FakeSignals> signals_;
+    boost::intrusive_ptr<CorvaneEngineFakes::FakeSignals> signals_;
 };
 
-class FakeEngine : public IDirector {
+class FakeEngine : public CorvaneEngineFakes::FakeDirector {
   public:
     explicit FakeEngine(std::shared_ptr<FakeEngineControl> control) : control_(std::move(control)) {}
-    void ReloadEngine(CorvaneCommon::DefinitionsLocationType::Enum) override {}
     boost::intrusive_ptr<IScanner> Scanner() override {
-        return DllHelper::Create<FakeScanner>(control_, ++control_->scannersMade);
-    }
-    std::int32_t EnableGZfltIntegration(_GZFLT_FUNCTIONS*) override { return 0; }
-    std::int32_t DisableGZfltIntegration() override { return 0; }
-    std::int32_t SmartdbGetByFileId(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
-                                    std::uint64_t) override {
-        return 0;
-    }
-    std::int32_t SmartdbSetByFileId(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t,
-                                    std::uint64_t) override {
-        return 0;
-    }
-    std::int32_t SmartdbSearchDat(std::uint64_t, std::uint64_t, std::uint64_t, std::uint32_t, std::uint64_t,
-                                  std::uint64_t, std::uint64_t) override {
-        return 0;
+        return DllHelper::Create<FakeScanner>(control_, ++control_->scannersMade,
+                                              DllHelper::Create<CorvaneEngineFakes::FakeSignals>());
     }
 
   private:
@@ -256,6 +160,13 @@ class FakeAntiSpam : public CorvaneAntiSpam::IDirector {
 };
 
 }  // namespace
+
+std::shared_ptr<CorvaneEngineFakes::OptionsRecord> FakeEngineControl::OptionsOf(int scanner) {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto& record = options[scanner];
+    if (!record) record = std::make_shared<CorvaneEngineFakes::OptionsRecord>();
+    return record;
+}
 
 boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector> MakeFakeEngine(
     const std::shared_ptr<FakeEngineControl>& control) {

@@ -3,6 +3,7 @@
 #include "CorvaneAntiMalwareEngine/IDirector.h"
 #include "CorvaneAntiSpam/IDirector.h"
 #include "CorvaneEmailProtection/IDirector.h"
+#include "CorvaneEngineFakes/RecordingOptions.h"
 #include "DirectorImpl.h"
 #include "DllHelper/Dll.h"
 #include "FakePop3Proxy.h"
@@ -43,8 +44,13 @@ struct FakeEngineControl {
     int trailingObjects = 0;
     // Runs inside every scan, on the scanning thread.
     std::function<void()> duringScan;
-    // The option setters called on each scanner, in order.
-    std::map<int, std::vector<std::pair<std::string, bool>>> options;
+    // The option setters called on each scanner, by the scanner's number.
+    std::map<int, std::shared_ptr<CorvaneEngineFakes::OptionsRecord>> options;
+
+    // The record of that scanner, made on first use.
+    std::shared_ptr<CorvaneEngineFakes::OptionsRecord> OptionsOf(int scanner);
+    // The option setters called on that scanner, in order.
+    std::vector<std::pair<std::string, bool>> OptionsSet(int scanner) { return OptionsOf(scanner)->Set(); }
 };
 
 boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector> MakeFakeEngine(

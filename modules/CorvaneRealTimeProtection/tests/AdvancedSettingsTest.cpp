@@ -2,15 +2,18 @@
 // scan paths read, and what reaches the engine's scanners.
 
 #include "AdvancedSettings.h"
-#include "FakeEngineScanner.h"
+#include "CorvaneEngineFakes/FakeScanner.h"
+#include "CorvaneEngineFakes/RecordingOptions.h"
 #include "InjectorTable.h"
 #include "RealTimeProtectionTestSupport.h"
 #include "sqlitepp/sqlitepp.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,9 @@ using CorvaneAntiMalwareEngine::ScanAction;
 using CorvaneRealTimeProtection::Detail::AdvancedSettings;
 using CorvaneRealTimeProtection::Detail::OptionsImpl;
 using CorvaneRealTimeProtection::Detail::SignalsImpl;
+using ::testing::_;
+using ::testing::ElementsAre;
+using ::testing::Pair;
 using Strings = std::vector<std::string>;
 
 template <typename Base>
@@ -154,9 +160,11 @@ TEST_F(AdvancedSettingsTest, AnUnknownOptionFiresNothingAndIsLogged) {
 
 TEST_F(AdvancedSettingsTest, AnEngineSetterThatRefusesIsLoggedAndTheRestAreSkipped) {
     Load();
-    const auto options = DllHelper::Create<RefusingOptions>("ScanEmail");
-    settings_.SetAdvancedOptions(DllHelper::Create<OptionsOnlyScanner>(options));
-    EXPECT_EQ(options->set, Strings{"ScanArchives"});
+    const auto record = std::make_shared<CorvaneEngineFakes::OptionsRecord>();
+    record->refused = "ScanEmail";
+    settings_.SetAdvancedOptions(DllHelper::Create<CorvaneEngineFakes::FakeScanner>(
+        DllHelper::Create<CorvaneEngineFakes::RecordingOptions>(record), nullptr, L"options-only"));
+    EXPECT_THAT(record->Set(), ElementsAre(Pair("ScanArchives", _)));
     EXPECT_EQ(Logged(Logger::LevelError, L"error. "), 1u);
     EXPECT_EQ(Logged(Logger::LevelError, L"Couldn't set ScanEmail"), 1u);
     EXPECT_EQ(Logged(Logger::LevelDebug, L"set advanced option."), 0u);

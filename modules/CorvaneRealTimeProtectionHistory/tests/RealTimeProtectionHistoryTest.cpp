@@ -1,6 +1,7 @@
 // The real-time protection history: additions with their signal, pages newest first, details of every kind,
 // deletions with their signals, and the module library as the kernel loads it.
 
+#include "CorvaneEngineFakes/FakeObjectDetails.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DirectorImpl.h"
@@ -37,51 +38,29 @@ using ::testing::IsEmpty;
 typedef Detail::DirectorImpl<IDirector> Director;
 
 // Every value of a detection, distinct from one another, so a value stored in the wrong column shows.
-struct DetailsValues {
-    ObjectType::Enum type = ObjectType::MimeMessage;
-    std::wstring path = L"/home/\u00e9l\u00e8ve/mail/\u6587\u4ef6.eml";
-    std::wstring parents = L"/home/user/archive.zip";
-    std::wstring inner = L"nested/invoice.exe";
-    std::int32_t objectFlags = 0x11;
-    std::int32_t archiveFlags = -2;
-    ObjectStatus::Enum status = ObjectStatus::Infected;
-    std::int32_t scanStatusFlags = 0x33;
-    ThreatType::Enum threat = ThreatType::Spyware;
-    std::int32_t pid = -1;  // 4294967295 as the engine's unsigned number
-    std::int32_t regKey = 0x44;
-    std::wstring threatName = L"Spy.Agent-7";
-    std::wstring systemParents = L"system parents";
-    std::wstring systemInner = L"system inner";
-    std::wstring tempPath = L"/tmp/corvane/x";
-    std::int32_t depth = 3;
-};
-
-class FakeObjectDetails : public CorvaneAntiMalwareEngine::IObjectDetails {
-  public:
-    explicit FakeObjectDetails(DetailsValues values) : v_(std::move(values)) {}
-    CorvaneAntiMalwareEngine::ObjectType::Enum ObjectType() const override { return v_.type; }
-    const std::wstring& ObjectPath() const override { return v_.path; }
-    const std::wstring& ParentContainers() const override { return v_.parents; }
-    const std::wstring& InnerObject() const override { return v_.inner; }
-    std::int32_t ObjectFlags() const override { return v_.objectFlags; }
-    std::int32_t ArchiveFlags() const override { return v_.archiveFlags; }
-    CorvaneAntiMalwareEngine::ObjectStatus::Enum ObjectStatus() const override { return v_.status; }
-    std::int32_t ScanStatusFlags() const override { return v_.scanStatusFlags; }
-    CorvaneAntiMalwareEngine::ThreatType::Enum ThreatType() const override { return v_.threat; }
-    std::int32_t Pid() const override { return v_.pid; }
-    std::int32_t RegKey() const override { return v_.regKey; }
-    const std::wstring& ThreatName() const override { return v_.threatName; }
-    const std::wstring& SystemObjectParentContainers() const override { return v_.systemParents; }
-    const std::wstring& SystemObjectInnerObject() const override { return v_.systemInner; }
-    const std::wstring& TempPath() const override { return v_.tempPath; }
-    std::int32_t DepthLevel() const override { return v_.depth; }
-
-  private:
-    DetailsValues v_;
+struct DetailsValues : CorvaneEngineFakes::ObjectDetailsValues {
+    DetailsValues() {
+        type = ObjectType::MimeMessage;
+        path = L"/home/\u00e9l\u00e8ve/mail/\u6587\u4ef6.eml";
+        parents = L"/home/user/archive.zip";
+        inner = L"nested/invoice.exe";
+        objectFlags = 0x11;
+        archiveFlags = -2;
+        status = ObjectStatus::Infected;
+        scanStatusFlags = 0x33;
+        threat = ThreatType::Spyware;
+        pid = -1;  // 4294967295 as the engine's unsigned number
+        regKey = 0x44;
+        threatName = L"Spy.Agent-7";
+        systemParents = L"system parents";
+        systemInner = L"system inner";
+        tempPath = L"/tmp/corvane/x";
+        depth = 3;
+    }
 };
 
 boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> Details(DetailsValues values = {}) {
-    return DllHelper::Create<FakeObjectDetails>(std::move(values));
+    return DllHelper::Create<CorvaneEngineFakes::FakeObjectDetails>(std::move(values));
 }
 
 // A clock that gives the next of its moments on every reading.

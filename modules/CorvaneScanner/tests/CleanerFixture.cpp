@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include "CorvaneAntiMalwareEngine/IParameters.h"
+#include "CorvaneEngineFakes/FakeDirector.h"
 #include "CorvaneQuarantine/IParameters.h"
 #include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "CorvaneScannerHistory/IReports.h"
 #include "DllHelper/DllObject.h"
-#include "EngineDirectorStub.h"
 #include "ExceptionHelper/Exception.h"
 #include "StringHelper/StringHelper.h"
 #include "VendorSdk/QuarantineStoreHandle.h"
@@ -47,9 +47,8 @@ bool IsDetection(ObjectStatus::Enum status) {
 class ScriptedScanner : public FakeScannerBase {
   public:
     explicit ScriptedScanner(std::shared_ptr<ScriptedEngineControl> control)
-        : FakeScannerBase(control), control_(std::move(control)) {}
+        : FakeScannerBase(control, L"scripted"), control_(std::move(control)) {}
 
-    bool DatabaseInformation(std::uint32_t*, std::uint32_t*, bool) override { return false; }
     bool ScanObject(ObjectType::Enum, const std::wstring&, std::int32_t, ObjectStatus::Enum&, ThreatType::Enum&,
                     std::wstring&, std::int32_t, bool) override {
         ADD_FAILURE() << "the cleaner scans by path";
@@ -102,7 +101,6 @@ class ScriptedScanner : public FakeScannerBase {
         threatName = IsDetection(status) ? L"Fake.Threat" : L"";
         return true;
     }
-    std::wstring Id() const override { return L"scripted"; }
 
   private:
     ScanAction::Enum Report(const std::wstring& path, const ScriptedObject& object) {
@@ -115,7 +113,7 @@ class ScriptedScanner : public FakeScannerBase {
     std::shared_ptr<ScriptedEngineControl> control_;
 };
 
-class ScriptedEngineDirector : public EngineDirectorStub {
+class ScriptedEngineDirector : public CorvaneEngineFakes::FakeDirector {
   public:
     explicit ScriptedEngineDirector(std::shared_ptr<ScriptedEngineControl> control) : control_(std::move(control)) {}
     boost::intrusive_ptr<IScanner> Scanner() override { return DllHelper::Create<ScriptedScanner>(control_); }

@@ -2,13 +2,15 @@
 
 #include "CorvaneAntiMalwareEngine/IParameters.h"
 #include "CorvaneAntiRootkitEngine/IScanner.h"
+#include "CorvaneEngineFakes/FakeDirector.h"
+#include "CorvaneEngineFakes/FakeObjectDetails.h"
+#include "CorvaneEngineFakes/FakeOptions.h"
 #include "CorvaneIgnoreList/IExcludeExtensions.h"
 #include "CorvaneIgnoreList/IExcludePaths.h"
 #include "CorvaneIgnoreList/ISignals.h"
 #include "CorvaneScannerHistory/IParameters.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DllHelper/DllObject.h"
-#include "EngineDirectorStub.h"
 #include "ExceptionHelper/Exception.h"
 
 #include <zip.h>
@@ -83,84 +85,24 @@ void EngineControl::PassGate(std::unique_lock<std::mutex>& lock) {
 
 namespace {
 
-class FakeDetails : public IObjectDetails {
-  public:
-    FakeDetails(std::wstring path, ObjectStatus::Enum status, std::wstring inner, std::wstring parents)
-        : path_(std::move(path)),
-          parents_(std::move(parents)),
-          inner_(std::move(inner)),
-          status_(status),
-          threat_(status == ObjectStatus::Clean ? L"" : L"Fake.Threat") {}
-    ObjectType::Enum ObjectType() const override { return ObjectType::File; }
-    const std::wstring& ObjectPath() const override { return path_; }
-    const std::wstring& ParentContainers() const override { return parents_; }
-    const std::wstring& InnerObject() const override { return inner_; }
-    std::int32_t ObjectFlags() const override { return inner_.empty() ? 0 : 1; }
-    std::int32_t ArchiveFlags() const override { return 0; }
-    ObjectStatus::Enum ObjectStatus() const override { return status_; }
-    std::int32_t ScanStatusFlags() const override { return 0; }
-    ThreatType::Enum ThreatType() const override { return ThreatType::Virus; }
-    std::int32_t Pid() const override { return 0; }
-    std::int32_t RegKey() const override { return 0; }
-    const std::wstring& ThreatName() const override { return threat_; }
-    const std::wstring& SystemObjectParentContainers() const override { return empty_; }
-    const std::wstring& SystemObjectInnerObject() const override { return empty_; }
-    const std::wstring& TempPath() const override { return empty_; }
-    std::int32_t DepthLevel() const override { return inner_.empty() ? 0 : 1; }
-
-  private:
-    std::wstring path_;
-    std::wstring parents_;
-    std::wstring inner_;
-    ObjectStatus::Enum status_;
-    std::wstring threat_;
-    std::wstring empty_;
-};
-
-#define FAKE_FLAG(Name)                                    \
-    bool Name() override {                                 \
-        std::lock_guard<std::mutex> lock(control_->mutex); \
-        return control_->options[#Name];                   \
-    }                                                      \
-    void Name(bool value) override {                       \
-        std::lock_guard<std::mutex> lock(control_->mutex); \
-        control_->options[#Name] = value;                  \
-    }
-
-class FakeOptions : public IOptions {
+// Every scanner's flags are kept together in the control, each flag as the last setter left it.
+class FakeOptions : public CorvaneEngineFakes::FakeOptions {
   public:
     explicit FakeOptions(std::shared_ptr<EngineControl> control) : control_(std::move(control)) {}
-    FAKE_FLAG(ScanPacked)
-    FAKE_FLAG(ScanArchives)
-    FAKE_FLAG(ScanEmail)
-    FAKE_FLAG(DeepScan)
-    FAKE_FLAG(FollowLinks)
-    FAKE_FLAG(ScanSys)
-    FAKE_FLAG(ScanProc)
-    FAKE_FLAG(ScanCookies)
-    FAKE_FLAG(ScanReg)
-    FAKE_FLAG(SmartScan)
-    FAKE_FLAG(ReportCleanArchiveMembers)
-    FAKE_FLAG(CbkFileOnlyStatus)
-    FAKE_FLAG(ReportFlagRegistry)
-    FAKE_FLAG(AllowReboot)
-    FAKE_FLAG(QuarantineRemoveReadOnly)
-    FAKE_FLAG(AllowNewFileCreation)
-    FAKE_FLAG(SystemFileCache)
-    FAKE_FLAG(CleanMalwareTraces)
-    FAKE_FLAG(ProtectScanBuffer)
-    std::int32_t MaxArchiveDepthLevel() override { return 0; }
-    void MaxArchiveDepthLevel(std::int32_t) override {}
-    std::int32_t MaxArchiveFileSize() override { return 0; }
-    void MaxArchiveFileSize(std::int32_t) override {}
     void StopScan() override {
         std::lock_guard<std::mutex> lock(control_->mutex);
         ++control_->stopScans;
     }
-    std::int32_t SmartScanSkippedFiles() override { return 0; }
-    void Extensions(const std::vector<std::wstring>&) override {}
-    void ExcludeExtensions(const std::vector<std::wstring>&) override {}
-    void ExcludeNames(const std::vector<std::wstring>&) override {}
+
+  protected:
+    bool Flag(const std::string& name) override {
+        std::lock_guard<std::mutex> lock(control_->mutex);
+        return control_->options[name];
+    }
+    void SetFlag(const std::string& name, bool value) override {
+        std::lock_guard<std::mutex> lock(control_->mutex);
+        control_->options[name] = value;
+    }
 
   private:
     std::shared_ptr<EngineControl> control_;
@@ -168,12 +110,12 @@ class FakeOptions : public IOptions {
 
 }  // namespace
 
-FakeScannerBase::FakeScannerBase(const std::shared_ptr<EngineControl>& control)
-    : options_(DllHelper::Create<FakeOptions>(control)), signals_(DllHelper::Create<FakeSignals>()) {}
+FakeScannerBase::FakeScannerBase(const std::shared_ptr<EngineControl>& control, const std::wstring& id)
+    : FakeScannerBase(DllHelper::Create<FakeOptions>(control), DllHelper::Create<FakeSignals>(), id) {}
 
-boost::intrusive_ptr<IOptions> FakeScannerBase::Options() { return options_; }
-
-boost::intrusive_ptr<ISignals> FakeScannerBase::Signals() { return signals_; }
+FakeScannerBase::FakeScannerBase(const boost::intrusive_ptr<IOptions>& options,
+                                 const boost::intrusive_ptr<FakeSignals>& signals, const std::wstring& id)
+    : CorvaneEngineFakes::FakeScanner(options, signals, id), signals_(signals) {}
 
 bool FakeScannerBase::ScanObjectByHandle(void* handle, std::int32_t processId, bool throwOnError) {
     ObjectStatus::Enum status;
@@ -185,7 +127,15 @@ bool FakeScannerBase::ScanObjectByHandle(void* handle, std::int32_t processId, b
 ScanAction::Enum FakeScannerBase::RaiseProgress(const std::wstring& path, ObjectStatus::Enum status,
                                                 const std::wstring& innerObject, const std::wstring& parentContainers) {
     ScanAction::Enum action = ScanAction::None;
-    signals_->progress(DllHelper::Create<FakeDetails>(path, status, innerObject, parentContainers), &action);
+    CorvaneEngineFakes::ObjectDetailsValues details;
+    details.path = path;
+    details.parents = parentContainers;
+    details.inner = innerObject;
+    details.objectFlags = innerObject.empty() ? 0 : 1;
+    details.status = status;
+    details.threatName = status == ObjectStatus::Clean ? L"" : L"Fake.Threat";
+    details.depth = innerObject.empty() ? 0 : 1;
+    signals_->progress(DllHelper::Create<CorvaneEngineFakes::FakeObjectDetails>(std::move(details)), &action);
     return action;
 }
 
@@ -201,7 +151,7 @@ namespace {
 class FakeScanner : public FakeScannerBase {
   public:
     explicit FakeScanner(std::shared_ptr<FakeEngineControl> control)
-        : FakeScannerBase(control), control_(std::move(control)) {}
+        : FakeScannerBase(control, L"fake"), control_(std::move(control)) {}
 
     bool DatabaseInformation(std::uint32_t* count, std::uint32_t* releaseTime, bool throwOnError) override {
         std::lock_guard<std::mutex> lock(control_->mutex);
@@ -243,7 +193,6 @@ class FakeScanner : public FakeScannerBase {
         }
         return Scan(path, status, threatType, threatName);
     }
-    std::wstring Id() const override { return L"fake"; }
 
   private:
     bool Scan(const std::wstring& path, ObjectStatus::Enum& status, ThreatType::Enum& threatType,
@@ -264,7 +213,7 @@ class FakeScanner : public FakeScannerBase {
     std::shared_ptr<FakeEngineControl> control_;
 };
 
-class FakeEngineDirector : public EngineDirectorStub {
+class FakeEngineDirector : public CorvaneEngineFakes::FakeDirector {
   public:
     explicit FakeEngineDirector(std::shared_ptr<FakeEngineControl> control) : control_(std::move(control)) {}
     boost::intrusive_ptr<IScanner> Scanner() override {

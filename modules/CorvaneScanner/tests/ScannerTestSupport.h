@@ -2,6 +2,8 @@
 
 #include "CorvaneAntiMalwareEngine/IDirector.h"
 #include "CorvaneAntiRootkitEngine/IDirector.h"
+#include "CorvaneEngineFakes/FakeScanner.h"
+#include "CorvaneEngineFakes/FakeSignals.h"
 #include "CorvaneIgnoreList/ExcludeExtension.h"
 #include "CorvaneIgnoreList/ExcludePath.h"
 #include "CorvaneIgnoreList/IDirector.h"
@@ -61,40 +63,16 @@ struct EngineControl {
     void PassGate(std::unique_lock<std::mutex>& lock);
 };
 
-// The signals of a fake scanner, which raises them itself.
-class FakeSignals : public CorvaneAntiMalwareEngine::ISignals {
-  public:
-    boost::signals2::connection ScanProgress(const ScanProgressSlot& slot) override { return progress.connect(slot); }
-    boost::signals2::connection PasswordRequired(const PasswordRequiredSlot& slot) override {
-        return password.connect(slot);
-    }
-    boost::signals2::signal<void(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>,
-                                 CorvaneAntiMalwareEngine::ScanAction::Enum*)>
-        progress;
-    boost::signals2::signal<void(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IPasswordDetails>)> password;
-};
+using CorvaneEngineFakes::FakeSignals;
 
 // What the fake scanners have alike: options that keep what they are set to in the control, signals of their own,
-// a scan by descriptor alone that is the full one without a path, and no buffer, memory or key scans.
-class FakeScannerBase : public CorvaneAntiMalwareEngine::IScanner {
+// and a scan by descriptor alone that is the full one without a path.
+class FakeScannerBase : public CorvaneEngineFakes::FakeScanner {
   public:
-    explicit FakeScannerBase(const std::shared_ptr<EngineControl>& control);
+    FakeScannerBase(const std::shared_ptr<EngineControl>& control, const std::wstring& id);
 
-    boost::intrusive_ptr<CorvaneAntiMalwareEngine::IOptions> Options() override;
-    boost::intrusive_ptr<CorvaneAntiMalwareEngine::ISignals> Signals() override;
-    using CorvaneAntiMalwareEngine::IScanner::ScanObjectByHandle;
+    using CorvaneEngineFakes::FakeScanner::ScanObjectByHandle;
     bool ScanObjectByHandle(void* handle, std::int32_t processId, bool throwOnError) override;
-    bool ScanBuffer(CorvaneAntiMalwareEngine::ObjectType::Enum, void*, std::uint32_t,
-                    CorvaneAntiMalwareEngine::ObjectStatus::Enum&, CorvaneAntiMalwareEngine::ThreatType::Enum&,
-                    std::wstring&, bool) override {
-        return false;
-    }
-    bool ScanMappedMemory(CorvaneAntiMalwareEngine::ObjectType::Enum, const std::wstring&, std::uint64_t, std::int64_t,
-                          CorvaneAntiMalwareEngine::ObjectStatus::Enum&, CorvaneAntiMalwareEngine::ThreatType::Enum&,
-                          std::wstring&, bool) override {
-        return false;
-    }
-    std::int32_t GetKeys(void*, std::int32_t, void*) override { return 0; }
 
   protected:
     // Reports an object of the scanned file to the progress slots, as the engine does (a detection names the
@@ -105,7 +83,9 @@ class FakeScannerBase : public CorvaneAntiMalwareEngine::IScanner {
                                                              const std::wstring& parentContainers = std::wstring());
 
   private:
-    boost::intrusive_ptr<CorvaneAntiMalwareEngine::IOptions> options_;
+    FakeScannerBase(const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IOptions>& options,
+                    const boost::intrusive_ptr<FakeSignals>& signals, const std::wstring& id);
+
     boost::intrusive_ptr<FakeSignals> signals_;
 };
 

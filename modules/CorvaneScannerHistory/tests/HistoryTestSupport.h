@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneAntiMalwareEngine/IObjectDetails.h"
+#include "CorvaneEngineFakes/FakeObjectDetails.h"
 #include "CorvaneScannerHistory/IDirector.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -21,43 +22,17 @@
 
 namespace ScannerHistoryTests {
 
-// The engine's details of one reported object, as the scanner hands them to the finders.
-class FakeObjectDetails : public CorvaneAntiMalwareEngine::IObjectDetails {
-  public:
-    FakeObjectDetails(CorvaneAntiMalwareEngine::ObjectType::Enum type, std::wstring path, std::wstring parents,
-                      std::wstring inner)
-        : type_(type), path_(std::move(path)), parents_(std::move(parents)), inner_(std::move(inner)) {}
-
-    CorvaneAntiMalwareEngine::ObjectType::Enum ObjectType() const override { return type_; }
-    const std::wstring& ObjectPath() const override { return path_; }
-    const std::wstring& ParentContainers() const override { return parents_; }
-    const std::wstring& InnerObject() const override { return inner_; }
-    std::int32_t ObjectFlags() const override { return 0; }
-    std::int32_t ArchiveFlags() const override { return 0; }
-    CorvaneAntiMalwareEngine::ObjectStatus::Enum ObjectStatus() const override {
-        return CorvaneAntiMalwareEngine::ObjectStatus::Infected;
-    }
-    std::int32_t ScanStatusFlags() const override { return 0; }
-    CorvaneAntiMalwareEngine::ThreatType::Enum ThreatType() const override {
-        return CorvaneAntiMalwareEngine::ThreatType::Virus;
-    }
-    std::int32_t Pid() const override { return 0; }
-    std::int32_t RegKey() const override { return 0; }
-    const std::wstring& ThreatName() const override { return empty_; }
-    const std::wstring& SystemObjectParentContainers() const override { return empty_; }
-    const std::wstring& SystemObjectInnerObject() const override { return empty_; }
-    const std::wstring& TempPath() const override { return empty_; }
-    std::int32_t DepthLevel() const override { return 0; }
-
-  private:
-    CorvaneAntiMalwareEngine::ObjectType::Enum type_;
-    std::wstring path_, parents_, inner_, empty_;
-};
-
+// The engine's details of one reported object, as the scanner hands them to the finders: an infection.
 inline boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> Details(
     const std::wstring& path, const std::wstring& parents = L"", const std::wstring& inner = L"",
     CorvaneAntiMalwareEngine::ObjectType::Enum type = CorvaneAntiMalwareEngine::ObjectType::File) {
-    return DllHelper::Create<FakeObjectDetails>(type, path, parents, inner);
+    CorvaneEngineFakes::ObjectDetailsValues values;
+    values.type = type;
+    values.path = path;
+    values.parents = parents;
+    values.inner = inner;
+    values.status = CorvaneAntiMalwareEngine::ObjectStatus::Infected;
+    return DllHelper::Create<CorvaneEngineFakes::FakeObjectDetails>(std::move(values));
 }
 
 // Each test gets its own data folder and a logger that keeps every line.

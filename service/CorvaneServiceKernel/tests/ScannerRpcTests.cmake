@@ -17,6 +17,7 @@ corvane_test(CorvaneServiceKernelScannerRpcTests
         CorvaneServiceKernelHosting
         CorvaneScannerCore
         CorvaneScannerHistoryCore
+        CorvaneEngineFakes
         CorvaneTestSupport
         sqlitepp
     LABELS hosting)

@@ -4,9 +4,9 @@
 
 #include "ScannerRpcTestSupport.h"
 
+#include "CorvaneEngineFakes/FakeDirector.h"
 #include "modules/CorvaneScanner/src/DirectorImpl.h"
 #include "modules/CorvaneScanner/src/ParametersImpl.h"
-#include "modules/CorvaneScanner/tests/EngineDirectorStub.h"
 #include "modules/CorvaneScannerHistory/src/DirectorImpl.h"
 #include "modules/CorvaneScannerHistory/src/ParametersImpl.h"
 #include "RCF/Exception.h"
@@ -58,7 +58,7 @@ class RealScannerModuleTest : public ScannerRpcFixture {
         const auto parameters =
             DllHelper::Create<CorvaneScanner::Detail::ParametersImpl<CorvaneScanner::IParameters>>();
         // A scan that walks no path and scans no part of the system never asks the engine for a scanner.
-        parameters->AntiMalwareEngine(DllHelper::Create<ScannerTests::EngineDirectorStub>());
+        parameters->AntiMalwareEngine(DllHelper::Create<CorvaneEngineFakes::FakeDirector>());
         parameters->ScannerHistory(history_);
         scanner_ = DllHelper::Create<CorvaneScanner::Detail::DirectorImpl<CorvaneScanner::IDirector>>(parameters);
         modules_->SetScannerHistory(history_);

@@ -156,9 +156,10 @@ TEST_F(UpdateServiceTest, TheRequestsOnTheWire) {
         EXPECT_NE(request.body.find(c.body), std::string::npos) << request.body;
     }
     EXPECT_FALSE(uuid.empty());
-    if (!machineId.empty())
+    if (!machineId.empty()) {
         EXPECT_EQ(server_.Requests(Components)[0].body.find(machineId), std::string::npos)
             << "the raw machine identifier never leaves the machine";
+    }
 }
 
 TEST_F(UpdateServiceTest, ComponentsAnswers) {
@@ -266,7 +267,9 @@ TEST_F(UpdateServiceTest, VersionAndForceAnswers) {
         EXPECT_EQ(Wrapper::GetVersionInfo(url, nullptr, &answered), c.result);
         EXPECT_EQ(answered, c.answered);
         EXPECT_EQ(url, c.url);
-        if (!c.logged.empty()) EXPECT_EQ(logger_->Count(Logger::LevelError, c.logged), 1u);
+        if (!c.logged.empty()) {
+            EXPECT_EQ(logger_->Count(Logger::LevelError, c.logged), 1u);
+        }
     }
 
     const auto force = [](const std::string& inside) {

@@ -79,7 +79,9 @@ class DefinitionsSchedulerTest : public ::testing::Test {
         parameters->DefinitionsUpdater(updater_);
         const std::size_t waits = clock_->Waits();
         director_ = DllHelper::Create<DirectorImpl>(parameters, clock_);
-        if (director_->Options()->Enabled()) ASSERT_TRUE(clock_->WaitedSince(waits));
+        if (director_->Options()->Enabled()) {
+            ASSERT_TRUE(clock_->WaitedSince(waits));
+        }
     }
 
     void Advance(FakeClock::Duration by) { ASSERT_TRUE(clock_->WaitedSince(clock_->Advance(by))); }

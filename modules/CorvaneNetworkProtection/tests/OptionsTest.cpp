@@ -213,7 +213,9 @@ TEST_F(FirewallStore, RuleIndexesCountInIdOrder) {
         }
         EXPECT_EQ(test.rules, Texts("select id from rules order by id"));
         EXPECT_EQ(test.remoteRuleIds, Texts("select rule_id from remote_networks order by rule_id"));
-        if (test.logged) EXPECT_EQ(1u, log->Count(Logger::LevelError, test.logged));
+        if (test.logged) {
+            EXPECT_EQ(1u, log->Count(Logger::LevelError, test.logged));
+        }
     }
     // After the last case: index 1 kept id 7 and has exactly the given children.
     EXPECT_EQ("/edit", Texts("select process_path from rules where id=7"));

@@ -156,7 +156,9 @@ TEST_F(FirewallStartUp, WaitsForTheFirstAdapterReportAtMostTheLimit) {
         Start();
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
         EXPECT_EQ(1u, log->Count(test.level, test.logged));
-        if (!test.adapters) EXPECT_EQ(0u, log->Count(Logger::LevelInfo, L"Waiting for adapter changed event"));
+        if (!test.adapters) {
+            EXPECT_EQ(0u, log->Count(Logger::LevelInfo, L"Waiting for adapter changed event"));
+        }
         director.reset();
     }
 }

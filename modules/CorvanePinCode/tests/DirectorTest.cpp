@@ -136,7 +136,9 @@ TEST_F(DirectorTest, CancelRejectAndTimeOutDropTheQueue) {
         Change(UserA, "dropped 2");
         c.answer();
         ASSERT_TRUE(WaitForLine(L"Exit pin request loop", ++exits)) << c.what;
-        if (c.signal) EXPECT_EQ(events_->Count(c.signal), 1u) << c.what;
+        if (c.signal) {
+            EXPECT_EQ(events_->Count(c.signal), 1u) << c.what;
+        }
         EXPECT_THAT(events_->All(), ::testing::Not(::testing::Contains("confirmed 1"))) << c.what;
     }
     EXPECT_EQ(events_->Count("canceled"), 0u) << "rejection raises nothing";

@@ -143,8 +143,9 @@ TEST_F(StoreTest, AStoreThatIsNotTheServicesAloneKeepsTheLockShut) {
         Change(UserA, "held");
         ASSERT_TRUE(events_->WaitFor("requested")) << c.what;
         StopLock();
-        if (!boost::filesystem::is_symlink(options / "PinCode.db"))
+        if (!boost::filesystem::is_symlink(options / "PinCode.db")) {
             EXPECT_EQ(ReadFile(options / "PinCode.db"), before) << c.what << ": the file is left alone";
+        }
     }
     EXPECT_TRUE(journal_.Entries().empty());
 }

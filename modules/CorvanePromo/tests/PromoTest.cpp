@@ -163,7 +163,9 @@ TEST_F(PromoTest, WhatEachAnswerGivesTheModule) {
         server_.Enqueue(Path, c.answer);
         const auto promo = PromoService::Wrapper::GetPromo(2, L"de", L"11.12.945.9202");
         EXPECT_EQ(static_cast<bool>(promo), c.promo) << c.name;
-        if (!c.debug.empty()) EXPECT_EQ(logger_->Count(Logger::LevelDebug, c.debug), 1u) << c.name;
+        if (!c.debug.empty()) {
+            EXPECT_EQ(logger_->Count(Logger::LevelDebug, c.debug), 1u) << c.name;
+        }
         if (c.error.empty()) {
             EXPECT_EQ(logger_->Find(Logger::LevelError, L"").size(), 0u) << c.name;
         } else {

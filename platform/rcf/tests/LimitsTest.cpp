@@ -115,7 +115,9 @@ TEST(RefusalLog, EachUserGetsOneLineAMinuteThatCountsWhatWasLeftOut) {
         SCOPED_TRACE(std::to_string(step.uid) + " at " + std::to_string(step.at.count()) + " s");
         std::size_t leftOut = 99;
         EXPECT_EQ(log.Admit(step.uid, start + step.at, leftOut), step.logged);
-        if (step.logged) EXPECT_EQ(leftOut, step.leftOut);
+        if (step.logged) {
+            EXPECT_EQ(leftOut, step.leftOut);
+        }
     }
 }
 

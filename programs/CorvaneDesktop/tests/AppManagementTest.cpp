@@ -305,8 +305,9 @@ TEST_F(AppManagementTest, AChosenLanguageReachesTheServiceWhateverThePinCheckFin
         EXPECT_EQ(ChosenLocale(), row.listShows);
         const auto failures = logger_->Find(4000, L"RCF::RemoteException:not built");
         ASSERT_EQ(failures.size(), row.failures);
-        if (!failures.empty())
+        if (!failures.empty()) {
             EXPECT_EQ(failures[0].function, "CorvaneDesktop::Presenter::AppManagement::ChangeLocale");
+        }
     }
 
     // The first language's id is sent as it is.

@@ -201,7 +201,9 @@ TEST_F(ApplicationPresenterTest, EnginesWithoutDefinitionsStartAnUpdate) {
         EXPECT_EQ(CountCalls("IRpcDefinitionsUpdater", 2), row.started ? 1u : 0u);
         EXPECT_EQ(Shown(), row.shown);
         // Initialized is asked only of what is installed.
-        if (!row.emailInstalled) EXPECT_EQ(CountCalls("IRpcEmailProtection", 2), 0u);
+        if (!row.emailInstalled) {
+            EXPECT_EQ(CountCalls("IRpcEmailProtection", 2), 0u);
+        }
     }
 
     // A connection without a client counts as fine.

@@ -504,7 +504,9 @@ TEST_F(HomeTest, MenuItemsSendTheirActionsAndTheSwitchesTheirFeaturesState) {
         RunUntilIdle();
         EXPECT_EQ(actions(), (std::vector<std::tuple<int, int>>{{menu.type, menu.action}}));
         EXPECT_EQ(ShownLightBox(), menu.lightBox);
-        if (menu.item == IHome::SystemScanOldFixClicked) EXPECT_TRUE(IsShown(L"ScanCoordinator"));
+        if (menu.item == IHome::SystemScanOldFixClicked) {
+            EXPECT_TRUE(IsShown(L"ScanCoordinator"));
+        }
     }
 
     // Each switch sends its own feature's new state.

@@ -92,7 +92,9 @@ class FilteringTest : public ::testing::Test {
 
     void TearDown() override {
         core_.reset();
-        if (!::testing::Test::IsSkipped()) EXPECT_FALSE(TableExists(Table)) << "the engine's table outlived its core";
+        if (!::testing::Test::IsSkipped()) {
+            EXPECT_FALSE(TableExists(Table)) << "the engine's table outlived its core";
+        }
     }
 
     // A connection from here to the peer.

@@ -37,7 +37,9 @@ TEST(NetfilterSetting, OffOrAnUnknownValueLeavesThePacketFilterAlone) {
         const NetfilterSupport::Permission permission = NetfilterPermission();
         const bool canChange = NetfilterSupport::HasNetAdminCapability();
         EXPECT_EQ(permission.allowed, test.allowedAsRoot && canChange);
-        if (*test.reason) EXPECT_NE(permission.reason.find(test.reason), std::string::npos) << permission.reason;
+        if (*test.reason) {
+            EXPECT_NE(permission.reason.find(test.reason), std::string::npos) << permission.reason;
+        }
         EXPECT_EQ(permission.allowed, permission.reason.empty());
     }
 }

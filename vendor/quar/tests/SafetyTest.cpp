@@ -246,7 +246,9 @@ TEST_F(CallerRestoreTest, RefusesAFileTheCallerCouldNotReachThroughItsFolder) {
         EXPECT_EQ(Restore(id, destination, c.caller), c.expected);
         EXPECT_EQ(Exists(destination), c.expected == QUAR_ERROR_NONE);
         // A refusal keeps the record, for the service's own restore.
-        if (c.expected != QUAR_ERROR_NONE) EXPECT_EQ(Restore(id, destination), QUAR_ERROR_NONE);
+        if (c.expected != QUAR_ERROR_NONE) {
+            EXPECT_EQ(Restore(id, destination), QUAR_ERROR_NONE);
+        }
     }
     EXPECT_TRUE(Records().empty());
 }

@@ -283,7 +283,9 @@ TEST_F(AdministratorRightsTest, AUserIsRefusedWhatLowersProtectionAndAMemberOfTh
     for (const std::vector<std::string>& request : Lowering()) {
         SCOPED_TRACE(request[0] + (request.size() > 1 ? " " + request[1] : std::string()));
         EXPECT_EQ(RunAsNobody(request, {administrators_.second}), 0);
-        if (request[0] == "report-scan-action") EXPECT_EQ(Action(), CorvaneAntiMalwareEngine::ScanAction::Skip);
+        if (request[0] == "report-scan-action") {
+            EXPECT_EQ(Action(), CorvaneAntiMalwareEngine::ScanAction::Skip);
+        }
     }
     ASSERT_TRUE(WaitUntil([&] { return quarantine_->journal.Entries().size() == 2; }));
     ASSERT_TRUE(WaitUntil([&] { return updateScheduler_->options->Interval() == 48; }));

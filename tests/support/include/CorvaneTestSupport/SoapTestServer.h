@@ -31,7 +31,7 @@ class SoapTestServer {
         bool gzip = false;      // the body goes out gzip-encoded
         bool chunked = false;   // the body goes out in chunks (with cutShort: half the chunks, then the close)
         // When set, sent in place of the status line and headers (malformed heads); the body follows as scripted.
-        std::string rawHead;
+        std::string rawHead{};
     };
 
     struct Request {

@@ -593,9 +593,12 @@ std::int32_t DirectorImpl<Interface>::ScanFileOnAcess(const GzScanRequest* reque
     SmartDbFileInfo fileInfo = FileInfoOf(*request);
     SmartDbKeys keys;
     scanner->GetKeys(&keys, 1, nullptr);
+    // The engine reads both records by address, on every look-up and when a clean file is recorded.
+    const std::uint64_t fileInfoAddress = Address(&fileInfo);
+    const std::uint64_t keysAddress = Address(&keys);
 
     const auto engine = parameters_->AntiMalwareEngine();
-    const std::int32_t known = engine->SmartdbGetByFileId(0, AllBits, Address(&fileInfo), Address(&keys), 0);
+    const std::int32_t known = engine->SmartdbGetByFileId(0, AllBits, fileInfoAddress, keysAddress, 0);
     CORVANE_RTP_LOG(Logger::LevelDebug, L"smart db get by file id=" << known);
     if (known >= 1) {
         CORVANE_RTP_LOG(Logger::LevelDebug, L"skipped by smart db get by file id. path=" << path);
@@ -603,7 +606,7 @@ std::int32_t DirectorImpl<Interface>::ScanFileOnAcess(const GzScanRequest* reque
     }
     const auto recordClean = [&] {
         CORVANE_RTP_LOG(Logger::LevelDebug, L"smart db set by file id=" << engine->SmartdbSetByFileId(
-                                                0, AllBits, Address(&fileInfo), Address(&keys), 0));
+                                                0, AllBits, fileInfoAddress, keysAddress, 0));
     };
 
     GzSectionInfo section{};
@@ -643,7 +646,7 @@ std::int32_t DirectorImpl<Interface>::ScanFileOnAcess(const GzScanRequest* reque
         const std::shared_ptr<void> unmap(
             nullptr, [this, base](void*) { (*ntUnmapViewOfSection_)(reinterpret_cast<void*>(-1), base); });
         const std::int32_t knownContent =
-            engine->SmartdbSearchDat(AllBits, Address(base), 0, 1, Address(&keys), Address(&fileInfo), 0);
+            engine->SmartdbSearchDat(AllBits, Address(base), 0, 1, keysAddress, fileInfoAddress, 0);
         CORVANE_RTP_LOG(Logger::LevelDebug, L"smart db search dat=" << knownContent);
         if (knownContent >= 1) {
             CORVANE_RTP_LOG(Logger::LevelDebug, L"path=" << path << L". skipped by smart db search dat");

@@ -33,8 +33,6 @@ struct UrlCase {
 
 class HttpMessageUrl : public ::testing::TestWithParam<UrlCase> {};
 
-}  // namespace
-
 TEST_P(HttpMessageUrl, IsBuiltFromTheHostAndTheTarget) {
     const UrlCase& param = GetParam();
     HttpProxy::Message message;
@@ -160,3 +158,5 @@ TEST(HttpMessageThroughTheProxy, LogHeadersHidesCredentialsCookiesAndUserInfo) {
     EXPECT_NE(std::wstring::npos, all.find(L"RESPONSE - 200 OK URL = 127.0.0.1:")) << all;
     EXPECT_NE(std::wstring::npos, all.find(L"BodySize = 5. Process = /")) << all;
 }
+
+}  // namespace

@@ -46,12 +46,6 @@ void SendConnectionError(Detail::Connection& connection, int errorId, const std:
     SendFrame(connection, frame, 100);
 }
 
-struct ServerConnection {
-    ClientTransportAutoPtr transport;  // empty once handed to the callback hook
-    RcfSessionPtr session;
-    std::thread thread;
-};
-
 }  // namespace
 
 void setConnectionLimitPerUser(std::size_t limit) { Detail::ConnectionLimiter::Instance().SetLimitPerUser(limit); }
@@ -78,6 +72,12 @@ UnixLocalServerTransport::~UnixLocalServerTransport() = default;
 class RcfServer::Impl {
   public:
     enum class State { Stopped, Running, Stopping };
+
+    struct ServerConnection {
+        ClientTransportAutoPtr transport;  // empty once handed to the callback hook
+        RcfSessionPtr session;
+        std::thread thread;
+    };
 
     ~Impl();
 

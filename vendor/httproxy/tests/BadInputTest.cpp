@@ -59,8 +59,6 @@ std::string WithSite(std::string text, const std::string& site) {
     return text;
 }
 
-}  // namespace
-
 TEST_F(HttpProxyBadInput, ClientsGetAClearAnswerOrAClose) {
     const std::string bigHeader = "X-Big: " + std::string(70 * 1024, 'a') + "\r\n";
     const ClientCase cases[] = {
@@ -172,3 +170,5 @@ TEST_F(HttpProxyBadInput, ConnectionsBeyondTheLimitGet503AndAClose) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ExpectGoodRequest();
 }
+
+}  // namespace

@@ -25,8 +25,6 @@ struct BodyCase {
 
 class HttpProxyBodies : public ::testing::TestWithParam<BodyCase> {};
 
-}  // namespace
-
 TEST_P(HttpProxyBodies, ReachTheCallbackAndTheClientAsTheLimitAllows) {
     const BodyCase& param = GetParam();
     const uint32_t limit = 4096;
@@ -118,3 +116,5 @@ TEST(HttpProxyBodiesRequest, AChunkedRequestBodyIsOfferedDecodedAndForwardedWith
     EXPECT_EQ("hello world", requests[0].body);
     EXPECT_EQ("11", requests[0].headers.at("content-length"));
 }
+
+}  // namespace

@@ -38,10 +38,12 @@ int32_t Next(void*, OemProduct** next) {
 
 int32_t Free(OemProduct*) { return OEM_UNINSTALL_OK; }
 
+#if !defined(FAKE_OEM_INCOMPLETE)
 int32_t Close(void*) {
     ++closed;
     return OEM_UNINSTALL_OK;
 }
+#endif
 
 }  // namespace
 

@@ -28,12 +28,6 @@ using FakeService::Record;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 
-std::size_t CountLevel(const std::vector<LogEntry>& entries, std::uint32_t level) {
-    std::size_t count = 0;
-    for (const LogEntry& entry : entries) count += entry.level == level ? 1 : 0;
-    return count;
-}
-
 // A started program that the test ends however the test ends.
 struct Started {
     explicit Started(Platform::Processes::Child started) : child(std::move(started)) {}

@@ -256,6 +256,8 @@ TEST_F(PageRegistryTest, AViewThatIsGoneHearsNothingOfTheFrameSomeoneStillHolds)
     class WipedView : public EveryMatchView {
       public:
         using EveryMatchView::EveryMatchView;
+        // Its own pair, so that the wiped memory is never handed back (a later allocation would refill it).
+        static void* operator new(std::size_t size) { return ::operator new(size); }
         static void operator delete(void* memory, std::size_t size) { std::memset(memory, 0, size); }
     };
     Registry()->RegisterView(L"Released",

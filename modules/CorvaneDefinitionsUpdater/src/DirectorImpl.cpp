@@ -365,24 +365,25 @@ std::vector<DirectorImpl::DataBase> DirectorImpl::GetDataBases(ComponentType::En
         const char* path;
         const char* subfolder;  // empty: the location folder itself
     };
-    std::vector<Source> sources;
-    switch (component) {
-        case ComponentType::AntiMalware:
-            sources = {{"/av64bit", ""}};
-            break;
-        case ComponentType::AntiSpam:
-            sources = {{"/as-thin-sdk-win-x86_64", ""}};
-            break;
-        case ComponentType::AntiPhishing:
-            sources = {{"/ot-sdk-win-x86_64", ""}, {"/antiphishing_sig", "phishing_sig"}};
-            break;
-        case ComponentType::Avc:
-            sources = {{"/avc3_sig", "signatures"}, {"/avc3_exc", "exceptions"}};
-            break;
-        default:
-            CORVANE_LOG(Component, Logger::LevelError,
-                        L"unknown component. component=" << static_cast<std::int32_t>(component));
-            return {};
+    // Built in one go rather than assigned to an empty vector, whose copy the compiler cannot see is never into null.
+    const std::vector<Source> sources = [component]() -> std::vector<Source> {
+        switch (component) {
+            case ComponentType::AntiMalware:
+                return {{"/av64bit", ""}};
+            case ComponentType::AntiSpam:
+                return {{"/as-thin-sdk-win-x86_64", ""}};
+            case ComponentType::AntiPhishing:
+                return {{"/ot-sdk-win-x86_64", ""}, {"/antiphishing_sig", "phishing_sig"}};
+            case ComponentType::Avc:
+                return {{"/avc3_sig", "signatures"}, {"/avc3_exc", "exceptions"}};
+            default:
+                return {};
+        }
+    }();
+    if (sources.empty()) {
+        CORVANE_LOG(Component, Logger::LevelError,
+                    L"unknown component. component=" << static_cast<std::int32_t>(component));
+        return {};
     }
     const auto folders = Locations::Get(component);
     std::vector<DataBase> databases;

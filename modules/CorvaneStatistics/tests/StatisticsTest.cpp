@@ -202,13 +202,21 @@ TEST_F(StatisticsTest, TheInstallationFile) {
     const std::wstring upper = CryptHelper::EncryptText(L"INSTALL-42", pair->key, pair->vector);
     std::wstring lower = upper;
     for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(c));
-    CryptHelper::Key otherKey{};
-    otherKey[0] = 1;
+    // Another key's ciphertext reads with valid padding by chance once in about 256 keys: the key is chosen so that
+    // this one's padding does not.
+    std::wstring badPadding;
+    for (unsigned char first = 1; badPadding.empty() && first != 0; ++first) {
+        CryptHelper::Key otherKey{};
+        otherKey[0] = first;
+        const std::wstring candidate = CryptHelper::EncryptText(L"INSTALL-42", otherKey, pair->vector);
+        if (CryptHelper::DecryptText(candidate, pair->key, pair->vector).empty()) badPadding = candidate;
+    }
+    ASSERT_FALSE(badPadding.empty());
     const Case cases[] = {
         {"upper-case hex", upper, L"INSTALL-42"},
         {"lower-case hex and a line end", lower + L"\n", L"INSTALL-42"},
         {"not whole blocks", upper.substr(0, upper.size() - 2), L""},
-        {"bad padding", CryptHelper::EncryptText(L"INSTALL-42", otherKey, pair->vector), L""},
+        {"bad padding", badPadding, L""},
         {"not hex", L"zz" + upper.substr(2), L""},
     };
     for (const Case& c : cases) {

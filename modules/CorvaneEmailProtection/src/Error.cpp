@@ -2,6 +2,7 @@
 
 #include "ExceptionHelper/Exception.h"
 #include "Log.h"
+#include "VendorSdk/BdpStatusName.h"
 
 namespace CorvaneEmailProtection {
 
@@ -10,24 +11,7 @@ void Error::CheckError(_BdpStatus status) {
 }
 
 std::string Error::BdpStatusToString(_BdpStatus status) {
-    switch (status) {
-        case BDP_NOT_SUPPORTED:
-            return "BDP_NOT_SUPPORTED";
-        case BDP_NOT_FOUND:
-            return "BDP_NOT_FOUND";
-        case BDP_ACCESS_DENIED:
-            return "BDP_ACCESS_DENIED";
-        case BDP_INVALID_REQUEST:
-            return "BDP_INVALID_REQUEST";
-        case BDP_NOT_ENOUGH_MEMORY:
-            return "BDP_NOT_ENOUGH_MEMORY";
-        case BDP_UNKNOWN_ERROR:
-            return "BDP_UNKNOWN_ERROR";
-        case BDP_INVALID_PARAMETER:
-            return "BDP_INVALID_PARAMETER";
-        default:
-            break;
-    }
+    if (const char* name = VendorSdk::BdpStatusName(status)) return name;
     CORVANE_EMAIL_PROTECTION_LOG("CorvaneEmailProtection::Error::BdpStatusToString", Logger::LevelError,
                                  L"Unknown status. Status: " << static_cast<std::uint32_t>(status));
     return std::string();

@@ -1,29 +1,14 @@
 #include "Error.h"
 
 #include "ExceptionHelper/Exception.h"
+#include "VendorSdk/BdpStatusName.h"
 
 namespace CorvaneWebProtection {
 namespace Error {
 
 std::string BdpStatusToString(_BdpStatus status) {
-    switch (status) {
-        case BDP_NOT_SUPPORTED:
-            return "BDP_NOT_SUPPORTED";
-        case BDP_NOT_FOUND:
-            return "BDP_NOT_FOUND";
-        case BDP_ACCESS_DENIED:
-            return "BDP_ACCESS_DENIED";
-        case BDP_INVALID_REQUEST:
-            return "BDP_INVALID_REQUEST";
-        case BDP_NOT_ENOUGH_MEMORY:
-            return "BDP_NOT_ENOUGH_MEMORY";
-        case BDP_UNKNOWN_ERROR:
-            return "BDP_UNKNOWN_ERROR";
-        case BDP_INVALID_PARAMETER:
-            return "BDP_INVALID_PARAMETER";
-        default:
-            BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Unknown status"));
-    }
+    if (const char* name = VendorSdk::BdpStatusName(static_cast<std::uint32_t>(status))) return name;
+    BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Unknown status"));
 }
 
 void CheckError(_BdpStatus status) {

@@ -56,21 +56,6 @@ bool IsIncomplete(ObjectStatus::Enum status) {
     return status == ObjectStatus::ScanFailed || status == ObjectStatus::PasswordProtected;
 }
 
-const wchar_t* VerdictText(std::int32_t verdict) {
-    switch (verdict) {
-        case Verdict::Clean:
-            return L"Clean";
-        case Verdict::Spam:
-            return L"Spam";
-        case Verdict::Phishing:
-            return L"Phishing";
-        case Verdict::Malware:
-            return L"Malware";
-        default:
-            return L"Unknown";
-    }
-}
-
 }  // namespace
 
 boost::intrusive_ptr<IDirector> DirectorImpl::Create(const boost::intrusive_ptr<IParameters>& parameters) {
@@ -264,9 +249,9 @@ void DirectorImpl::ScanAndMark(BdpIMessage* message) {
     }
     if (!model) {
         if (verdict != Verdict::Malware) {
-            CORVANE_EMAIL_PROTECTION_LOG(
-                DirectorFunction(function), Logger::LevelInfo,
-                L"Couldn't open original message; it passes unchanged. Verdict = " << VerdictText(verdict));
+            CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction(function), Logger::LevelInfo,
+                                         L"Couldn't open original message; it passes unchanged. Verdict = "
+                                             << Verdict::Name(verdict, L"Unknown"));
             return;
         }
         CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction(function), Logger::LevelInfo,

@@ -22,22 +22,22 @@ constexpr wchar_t MalwareBody[] =
 constexpr wchar_t ProductName[] = L"Corvane Email Protection";
 constexpr wchar_t CleanSentence[] = L"This email is free from viruses and malware because %1% is active.";
 
-const wchar_t* VerdictName(std::int32_t verdict) {
+}  // namespace
+
+const wchar_t* Verdict::Name(std::int32_t verdict, const wchar_t* unknown) {
     switch (verdict) {
-        case Verdict::Clean:
+        case Clean:
             return L"Clean";
-        case Verdict::Spam:
+        case Spam:
             return L"Spam";
-        case Verdict::Phishing:
+        case Phishing:
             return L"Phishing";
-        case Verdict::Malware:
+        case Malware:
             return L"Malware";
         default:
-            return L"";
+            return unknown;
     }
 }
-
-}  // namespace
 
 std::wstring VerdictMarking::GetScanResultString(std::int32_t verdict) {
     switch (verdict) {
@@ -58,7 +58,7 @@ std::wstring VerdictMarking::BlockingText() { return MalwareBody; }
 
 bool VerdictMarking::InjectScanResultToEmail(const boost::shared_ptr<IMessage>& message, std::int32_t verdict) {
     CORVANE_EMAIL_PROTECTION_LOG(InjectFunction, Logger::LevelInfo,
-                                 L"InjectScanResultToEmail. Scan Result = " << VerdictName(verdict));
+                                 L"InjectScanResultToEmail. Scan Result = " << Verdict::Name(verdict, L""));
     if (verdict != Verdict::Clean) {
         const std::wstring tag = GetScanResultString(verdict);
         std::string charset = message->GetSubjectCharset();

@@ -12,6 +12,9 @@ namespace CorvaneEmailProtection {
 // The verdict of a message, as the anti-spam module gives it (the e-mail protection's own malware hit is 3 too).
 struct Verdict {
     enum Enum : std::int32_t { Clean = 0, Spam = 1, Phishing = 2, Malware = 3 };
+
+    // The verdict's name for the log; `unknown` for a number that is no verdict.
+    static const wchar_t* Name(std::int32_t verdict, const wchar_t* unknown);
 };
 
 // How the director marks a scanned message before the mail program gets it: a tag in front of the subject of spam,

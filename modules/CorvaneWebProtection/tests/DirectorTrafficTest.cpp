@@ -16,6 +16,7 @@
 #include "Logger/LoggerHolder.h"
 #include "MalwareUrls.h"
 #include "ParametersImpl.h"
+#include "RealEngine.h"
 #include "RecordingLogger.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
@@ -41,10 +42,6 @@ using HttpProxyTest::Parse;
 using HttpProxyTest::Response;
 
 using CorvaneTestSupport::Eicar;
-
-void WriteDefinitions(const fs::path& folder) {
-    CorvaneTestSupport::WriteFile(folder / "corvane-test.hdb", CorvaneTestSupport::EicarHashSignature());
-}
 
 SoapTestServer::Answer Page(const std::string& body, int status = 200, const std::string& type = "text/html") {
     SoapTestServer::Answer answer;
@@ -79,20 +76,7 @@ class DirectorTrafficTest : public ::testing::Test {
     // The engine folder beside the program leads to "engine" in the working folder: the test moves into its own.
     boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector> RealEngine() {
         EXPECT_EQ(::chdir(folder_.Path().c_str()), 0);
-        const fs::path engine = folder_.Path() / "engine";
-        for (const char* location : {"loc1", "loc2", "loc3"}) fs::create_directories(engine / "definitions" / location);
-        fs::create_symlink(SCAN_ENGINE_LIBRARY, engine / "libscan.so");
-        WriteDefinitions(engine / "definitions" / "loc1");
-        library_ = boost::make_shared<DllHelper::Dll>(ANTIMALWARE_ENGINE_LIBRARY);
-        const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneAntiMalwareEngine::IParameters>()>
-            createParameters(library_, "CreateParameters");
-        const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector>(
-            boost::intrusive_ptr<CorvaneAntiMalwareEngine::IParameters>)>
-            createDirector(library_, "CreateDirector");
-        const auto parameters = createParameters();
-        parameters->Logger(logger_);
-        parameters->DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
-        engine_ = createDirector(parameters);
+        engine_ = LoadRealEngine(folder_.Path(), logger_, library_);
         return engine_;
     }
 

@@ -1,7 +1,9 @@
 // RETR of 200 messages of 64 KiB, pipelined, from the POP3 test server on loopback: (a) straight from the server, (b)
 // through the POP3 proxy with a callback that reads each body through GetBody and hands it back through SetBody as a
-// file; (c) as (b), with a callback that only takes the body, which shows what the proxy itself costs. Goal: (b) at
-// least 0.7 of (a). TMPDIR chooses where the callback's files go; CORVANE_BENCH_LIBRARY another build of the library.
+// file; (c) as (b), with a callback that only takes the body, which shows what the proxy itself costs; (d) through a
+// plain relay that copies bytes both ways and looks at nothing, the most any proxy in user space can reach on the
+// machine. Goal: (b) at least 0.7 of (a). TMPDIR chooses where the callback's files go; CORVANE_BENCH_LIBRARY another
+// build of the library.
 // Everything lives in a temporary folder the program removes; the packet filter is left alone.
 
 #include "CorvaneTestSupport/Pop3TestServer.h"
@@ -13,6 +15,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <netinet/tcp.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,6 +25,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -64,6 +68,81 @@ class CopyBack : public BdpICallbacks {
   private:
     const std::string folder_;
     std::atomic<int> number_{0};
+};
+
+// Every client is connected to the server and the bytes are copied both ways as they come, one thread a direction:
+// two extra crossings of the loopback and nothing else.
+class PlainRelay {
+  public:
+    explicit PlainRelay(std::uint16_t serverPort) : serverPort_(serverPort) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof where;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 || ::listen(listener_, 8) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&where), &length) != 0) {
+            std::perror("relay");
+            std::exit(1);
+        }
+        port_ = ntohs(where.sin_port);
+        acceptor_ = std::thread([this] { Accept(); });
+    }
+    ~PlainRelay() {
+        ::shutdown(listener_, SHUT_RDWR);
+        acceptor_.join();
+        for (std::thread& pump : pumps_) pump.join();
+        ::close(listener_);
+    }
+    PlainRelay(const PlainRelay&) = delete;
+    PlainRelay& operator=(const PlainRelay&) = delete;
+    std::uint16_t Port() const { return port_; }
+
+  private:
+    void Accept() {
+        for (;;) {
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) return;
+            const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in where{};
+            where.sin_family = AF_INET;
+            where.sin_port = htons(serverPort_);
+            where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(server, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
+                std::perror("relay connect");
+                std::exit(1);
+            }
+            const int on = 1;
+            ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            pumps_.emplace_back([client, server] {
+                std::thread commands([client, server] { Copy(client, server); });
+                Copy(server, client);
+                commands.join();
+                ::close(client);
+                ::close(server);
+            });
+        }
+    }
+    static void Copy(int from, int to) {
+        char chunk[65536];
+        for (;;) {
+            const ssize_t got = ::recv(from, chunk, sizeof chunk, 0);
+            if (got <= 0) break;
+            for (ssize_t at = 0; at < got;) {
+                const ssize_t sent = ::send(to, chunk + at, static_cast<std::size_t>(got - at), MSG_NOSIGNAL);
+                if (sent <= 0) return;
+                at += sent;
+            }
+        }
+        ::shutdown(to, SHUT_WR);
+    }
+
+    const std::uint16_t serverPort_;
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::thread acceptor_;
+    std::vector<std::thread> pumps_;  // the acceptor's until it ends; one a connection
 };
 
 }  // namespace
@@ -111,21 +190,24 @@ int main() {
     }
     std::printf("RETR of %d messages of %zu KiB, %d rounds (messages per second)\n", Messages, MessageSize / 1024,
                 Rounds);
-    Rate best[3];
+    PlainRelay relay(server.Port());
+    Rate best[4];
     for (int round = 0; round < Rounds; ++round) {
-        Rate rates[3];
+        Rate rates[4];
         rates[0] = Retrieve(server.Port(), Messages);
         callbacks.copyBack = true;
         rates[1] = Retrieve(proxyPort, Messages);
         callbacks.copyBack = false;
         rates[2] = Retrieve(proxyPort, Messages);
+        rates[3] = Retrieve(relay.Port(), Messages);
         std::printf(
-            "round %d: (a) direct %.0f/s, (b) copied back %.0f/s, (c) only looked at %.0f/s, (b)/(a) %.2f, "
-            "(c)/(a) %.2f; processor time a message %.0f, %.0f, %.0f us\n",
-            round + 1, rates[0].perSecond, rates[1].perSecond, rates[2].perSecond,
+            "round %d: (a) direct %.0f/s, (b) copied back %.0f/s, (c) only looked at %.0f/s, (d) plain relay %.0f/s, "
+            "(b)/(a) %.2f, (c)/(a) %.2f, (d)/(a) %.2f; processor time a message %.0f, %.0f, %.0f, %.0f us\n",
+            round + 1, rates[0].perSecond, rates[1].perSecond, rates[2].perSecond, rates[3].perSecond,
             rates[1].perSecond / rates[0].perSecond, rates[2].perSecond / rates[0].perSecond,
-            rates[0].processorPerMessage, rates[1].processorPerMessage, rates[2].processorPerMessage);
-        for (int i = 0; i < 3; ++i) {
+            rates[3].perSecond / rates[0].perSecond, rates[0].processorPerMessage, rates[1].processorPerMessage,
+            rates[2].processorPerMessage, rates[3].processorPerMessage);
+        for (int i = 0; i < 4; ++i) {
             best[i].perSecond = std::max(best[i].perSecond, rates[i].perSecond);
             best[i].processorPerMessage = round == 0
                                               ? rates[i].processorPerMessage
@@ -133,11 +215,12 @@ int main() {
         }
     }
     std::printf(
-        "best: (a) %.0f/s, (b) %.0f/s, (c) %.0f/s, (b)/(a) %.2f (goal 0.70), (c)/(a) %.2f; "
-        "least processor time a message %.0f, %.0f, %.0f us\n",
-        best[0].perSecond, best[1].perSecond, best[2].perSecond, best[1].perSecond / best[0].perSecond,
-        best[2].perSecond / best[0].perSecond, best[0].processorPerMessage, best[1].processorPerMessage,
-        best[2].processorPerMessage);
+        "best: (a) %.0f/s, (b) %.0f/s, (c) %.0f/s, (d) %.0f/s, (b)/(a) %.2f (goal 0.70), (c)/(a) %.2f, (d)/(a) %.2f; "
+        "least processor time a message %.0f, %.0f, %.0f, %.0f us\n",
+        best[0].perSecond, best[1].perSecond, best[2].perSecond, best[3].perSecond,
+        best[1].perSecond / best[0].perSecond, best[2].perSecond / best[0].perSecond,
+        best[3].perSecond / best[0].perSecond, best[0].processorPerMessage, best[1].processorPerMessage,
+        best[2].processorPerMessage, best[3].processorPerMessage);
     cleanup();
     ::dlclose(library);
     boost::system::error_code ignored;

@@ -3,6 +3,7 @@
 #include "MemoryBudget.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,11 +63,31 @@ bool MessageStore::Spill() {
     return true;
 }
 
+void MessageStore::Expect(std::uint64_t octets) {
+    // A message said to pass the limit goes to its file when it does, as any other.
+    if (InFile() || size_ > 0 || reserved_ > 0 || octets == 0 || octets > memoryLimit_) return;
+    if (!budget_.TryReserve(octets)) return;
+    reserved_ = octets;
+    memory_.reserve(octets);
+}
+
+void MessageStore::Trim() {
+    if (InFile() || reserved_ <= size_) return;
+    const std::uint64_t unused = reserved_ - size_;
+    // A count a little above the content (the server counted its stuffed dots) is not worth a copy of the message.
+    if (unused <= 4096 + size_ / 16) return;
+    memory_.shrink_to_fit();
+    budget_.Release(unused);
+    reserved_ = size_;
+}
+
 bool MessageStore::Append(const char* data, std::size_t size) {
     if (size == 0) return true;
     if (!InFile()) {
-        if (size_ + size <= memoryLimit_ && budget_.TryReserve(size)) {
-            reserved_ += size;
+        const std::uint64_t end = size_ + size;
+        const std::uint64_t more = end > reserved_ ? end - reserved_ : 0;
+        if (end <= memoryLimit_ && (more == 0 || budget_.TryReserve(more))) {
+            reserved_ += more;
             memory_.append(data, size);
             size_ += size;
             Remember(data, size);
@@ -85,19 +106,46 @@ void MessageStore::Remember(const char* data, std::size_t size) {
     last_ = data[size - 1];
 }
 
+bool MessageStore::ReadFrom(int source, std::uint64_t expected) {
+    Expect(expected);
+    if (reserved_ > 0) {
+        // Straight into the room the size made; a file that grew since goes on below.
+        memory_.resize(reserved_);
+        std::size_t got = 0;
+        while (got < memory_.size()) {
+            const ssize_t read = ::read(source, &memory_[got], memory_.size() - got);
+            if (read < 0 && errno == EINTR) continue;
+            if (read < 0) return false;
+            if (read == 0) break;
+            got += static_cast<std::size_t>(read);
+        }
+        memory_.resize(got);
+        size_ = got;
+        if (got > 0) Remember(memory_.data(), got);
+        if (got < reserved_) {
+            Trim();
+            return true;
+        }
+    }
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(source, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        if (!Append(chunk, static_cast<std::size_t>(got))) return false;
+    }
+}
+
 bool MessageStore::ReplaceWithCopyOf(const boost::filesystem::path& path) {
     FileSystemHelper::Descriptor source(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (source.Get() < 0) return false;
+    struct stat status {};
+    const std::uint64_t expected =
+        ::fstat(source.Get(), &status) == 0 && S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
     // Copied aside first, so a failure leaves the message as it was.
     MessageStore copy(budget_, memoryLimit_, folder_);
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(source.Get(), chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) break;
-        if (!copy.Append(chunk, static_cast<std::size_t>(got))) return false;
-    }
+    if (!copy.ReadFrom(source.Get(), expected)) return false;
     Clear();
     memory_.swap(copy.memory_);
     reserved_ = copy.reserved_;

@@ -23,6 +23,13 @@ class MessageStore {
     MessageStore(const MessageStore&) = delete;
     MessageStore& operator=(const MessageStore&) = delete;
 
+    // Makes room at once for a message said to have `octets` bytes, so that it is not copied as it grows: as far as
+    // the per-message limit and the budget allow, and nothing when the budget has no room for it all. Only for an
+    // empty store. The room is counted in the budget until the store lets it go.
+    void Expect(std::uint64_t octets);
+    // The message is complete: room reserved by Expect that it did not fill goes back to the budget (a server that
+    // said more than it sent), unless it is too little to be worth a copy of the message.
+    void Trim();
     // False when the file cannot be made or written.
     bool Append(const char* data, std::size_t size);
     // Replaces the content with a copy of the file at `path`; false (content unchanged) when it cannot be read.
@@ -41,6 +48,9 @@ class MessageStore {
 
   private:
     bool Spill();
+    // Reads `source` to its end into the (empty) store, `expected` bytes straight into its memory when it has room;
+    // false when it cannot be read or kept.
+    bool ReadFrom(int source, std::uint64_t expected);
     void Remember(const char* data, std::size_t size);
     void Clear();
 
@@ -48,6 +58,7 @@ class MessageStore {
     const std::uint64_t memoryLimit_;
     const boost::filesystem::path folder_;
     std::string memory_;
+    // What memory_ holds in the budget: its size, or more after Expect.
     std::uint64_t reserved_ = 0;
     FileSystemHelper::Descriptor file_;
     boost::filesystem::path path_;

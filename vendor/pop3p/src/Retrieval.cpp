@@ -9,23 +9,40 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace Pop3Proxy {
 
 namespace {
 
-// The status line with the octet count after "+OK" set to `size`; unchanged when it has none.
-std::string WithOctetCount(const std::string& line, std::uint64_t size) {
+// Where the octet count after "+OK" lies in a status line: [begin, end), empty when it has none.
+std::pair<std::size_t, std::size_t> OctetCountAt(const std::string& line) {
     std::size_t at = 3;
     while (at < line.size() && line[at] == ' ') ++at;
     std::size_t end = at;
     while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
     if (end == at || at == 3 || (end < line.size() && line[end] != ' ' && line[end] != '\r' && line[end] != '\n'))
-        return line;
-    return line.substr(0, at) + std::to_string(size) + line.substr(end);
+        return {0, 0};
+    return {at, end};
+}
+
+// The status line with the octet count after "+OK" set to `size`; unchanged when it has none.
+std::string WithOctetCount(const std::string& line, std::uint64_t size) {
+    const auto count = OctetCountAt(line);
+    if (count.first == count.second) return line;
+    return line.substr(0, count.first) + std::to_string(size) + line.substr(count.second);
 }
 
 }  // namespace
+
+std::uint64_t Retrieval::OctetCount(const std::string& status) {
+    const auto count = OctetCountAt(status);
+    // More digits than a count can have is no count.
+    if (count.second - count.first > 18) return 0;
+    std::uint64_t octets = 0;
+    for (std::size_t at = count.first; at < count.second; ++at) octets = octets * 10 + (status[at] - '0');
+    return octets;
+}
 
 Retrieval::Retrieval(std::unique_ptr<MessageStore> store, std::string status, bool crlfOnly, bool scan)
     : store_(std::move(store)), status_(std::move(status)), scan_(scan), stuffer_(crlfOnly), ready_(!scan) {}

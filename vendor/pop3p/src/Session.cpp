@@ -408,6 +408,7 @@ bool Session::StartAnswer(const std::string& line) {
         crlfOnly_ = context_.parseCrlf.load();
         reader_ = std::make_unique<MultiLineReader>(crlfOnly_);
         store_ = std::make_unique<MessageStore>(context_.budget, context_.settings.memoryLimit, context_.folder);
+        store_->Expect(Retrieval::OctetCount(line));
         state_ = State::Retrieve;
         return true;
     }
@@ -437,6 +438,7 @@ bool Session::RelayOversized() {
 }
 
 bool Session::FinishRetrieval() {
+    store_->Trim();
     return Queue(std::make_unique<Retrieval>(std::move(store_), status_, crlfOnly_, true));
 }
 

@@ -2,6 +2,7 @@
 // every place, so the jumps from one dot after a line feed to the next never skip or invent one.
 
 #include "DotStuffer.h"
+#include "LineDots.h"
 #include "MultiLineReader.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,47 @@ TEST(Pop3ProxyDotStuffing, ReaderAndStufferMatchTheLineModelAtEveryCut) {
             for (std::size_t at = 1; at < input.size(); ++at) everyByte.push_back(at);
             ASSERT_EQ(Unstuffed(input, everyByte, crlfOnly, &taken), expected);
             ASSERT_EQ(taken, stuffed.size());
+        }
+    }
+}
+
+// Both vector widths against a byte-by-byte search: a lone line-start dot at every place of a 64-byte round and
+// across rounds, dense dots (each found at once, not after a slower walk), look-alikes (a dot after CR, a line feed
+// before another byte) and no dot at all, searched from every start.
+TEST(Pop3ProxyDotStuffing, TheLineStartDotSearchFindsEachDotAtBothWidths) {
+    const auto model = [](const char* data, std::size_t size) {
+        for (std::size_t at = 1; at < size; ++at)
+            if (data[at] == '.' && data[at - 1] == '\n') return at;
+        return size;
+    };
+    std::vector<std::string> texts;
+    for (std::size_t place = 1; place < 200; ++place) {
+        std::string text(220, 'x');
+        text[place - 1] = '\n';
+        text[place] = '.';
+        texts.push_back(text);
+    }
+    std::string dense, lookalikes;
+    while (dense.size() < 300) dense += "\r\n..\n.";
+    while (lookalikes.size() < 300) lookalikes += "a.\r.\nb.\r\n \n\n";
+    texts.push_back(dense);
+    texts.push_back(lookalikes);
+    texts.push_back(std::string(300, '.'));
+    texts.push_back(std::string(300, '\n'));
+    texts.push_back(std::string(1, '.'));
+    texts.push_back("\n.");
+    std::vector<std::pair<const char*, std::size_t (*)(const char*, std::size_t)>> ways = {
+        {"narrow", Pop3Proxy::LineDots::NextNarrow}, {"chosen", Pop3Proxy::LineDots::Next}};
+    if (Pop3Proxy::LineDots::Wide()) ways.emplace_back("wide", Pop3Proxy::LineDots::NextWide);
+    for (const auto& way : ways) {
+        for (const std::string& text : texts) {
+            for (std::size_t from = 0; from < text.size(); ++from) {
+                // Each found place is the next one's start, as the reader and the stuffer walk a message.
+                const char* const data = text.data() + from;
+                const std::size_t size = text.size() - from;
+                ASSERT_EQ(way.second(data, size), model(data, size))
+                    << way.first << " in \"" << text << "\" from " << from;
+            }
         }
     }
 }

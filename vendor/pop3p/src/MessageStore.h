@@ -23,9 +23,9 @@ class MessageStore {
     MessageStore(const MessageStore&) = delete;
     MessageStore& operator=(const MessageStore&) = delete;
 
-    // Makes room at once for a message said to have `octets` bytes, so that it is not copied as it grows: as far as
-    // the per-message limit and the budget allow, and nothing when the budget has no room for it all. Only for an
-    // empty store. The room is counted in the budget until the store lets it go.
+    // Makes room at once for a message said to have `octets` bytes, so that it is not copied as it grows: only when
+    // that is within the per-message limit and the budget has room for all of it, else the store grows as it fills.
+    // Only for an empty store. The room is counted in the budget until the store lets it go.
     void Expect(std::uint64_t octets);
     // The message is complete: room reserved by Expect that it did not fill goes back to the budget (a server that
     // said more than it sent), unless it is too little to be worth a copy of the message.

@@ -27,11 +27,12 @@ class Retrieval {
     // `scan` false: a message over the size limit, sent on with its status line unchanged and without the
     // terminating line, which follows as the server sends it.
     Retrieval(std::unique_ptr<MessageStore> store, std::string status, bool crlfOnly, bool scan);
-    // The octet count of a "+OK" status line, 0 when it has none: the server's word, a hint at the most.
-    static std::uint64_t OctetCount(const std::string& status);
     ~Retrieval();
     Retrieval(const Retrieval&) = delete;
     Retrieval& operator=(const Retrieval&) = delete;
+
+    // The octet count of a "+OK" status line, 0 when it has none: the server's word, a hint at the most.
+    static std::uint64_t OctetCount(const std::string& status);
 
     // Offers the message to the callback, unless it is relayed unscanned or the proxy stops; how long the callback
     // took.

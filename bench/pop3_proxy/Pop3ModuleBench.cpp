@@ -96,7 +96,10 @@ int main() {
     char engineTemp[] = "/dev/shm/corvane-bench-pop3-engine-XXXXXX";
     const bool memoryTemp = ::getenv("CORVANE_BENCH_ENGINE_TEMP_ON_DISK") == nullptr && ::mkdtemp(engineTemp);
     if (memoryTemp) ::setenv("CORVANE_ENGINE_TEMP", (fs::path(engineTemp) / "engine").c_str(), 1);
-    ::setenv("CORVANE_RPC_DIR", (memoryTemp ? fs::path(engineTemp) / "run" : root / "run").c_str(), 1);
+    const fs::path runFolder = memoryTemp ? fs::path(engineTemp) / "run" : root / "run";
+    fs::create_directories(runFolder);
+    fs::permissions(runFolder, fs::owner_all);
+    ::setenv("CORVANE_RPC_DIR", runFolder.c_str(), 1);
     ::setenv("CORVANE_POP3_PROXY_LISTEN", "127.0.0.1:0", 1);
     ::setenv("CORVANE_POP3_PROXY_PORT_FILE", (root / "port").c_str(), 1);
     ::setenv("CORVANE_POP3_PROXY_LOG", (root / "proxy.log").c_str(), 1);

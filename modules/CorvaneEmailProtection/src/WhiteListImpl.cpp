@@ -45,7 +45,6 @@ WhiteListImpl::~WhiteListImpl() = default;
 void WhiteListImpl::DetachSession() {
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
     exists_.reset();
-    existsSession_ = nullptr;
     detached_ = true;
 }
 
@@ -136,12 +135,11 @@ bool WhiteListImpl::Exists(const boost::intrusive_ptr<IWhiteListElement>& elemen
             st << "SELECT id FROM white_list WHERE email=:email", sqlitepp::into(id), std::move(email);
             return st.exec();
         }
-        if (!exists_ || existsSession_ != session.get()) {
-            exists_.reset();
+        if (!exists_) {
+            // The list reaches one session only, so the statement stays valid until DetachSession.
             auto st = std::make_unique<sqlitepp::statement>(*session);
             *st << "SELECT id FROM white_list WHERE email=:email", sqlitepp::into(existsId_);
             exists_ = std::move(st);
-            existsSession_ = session.get();
         }
         exists_->clear_values(), std::move(email);
         const bool found = exists_->exec();
@@ -150,7 +148,6 @@ bool WhiteListImpl::Exists(const boost::intrusive_ptr<IWhiteListElement>& elemen
         return found;
     } catch (const std::exception& e) {
         exists_.reset();
-        existsSession_ = nullptr;
         LogError("Exists", e);
     }
     return false;

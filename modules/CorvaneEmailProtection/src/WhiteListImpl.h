@@ -59,9 +59,8 @@ class WhiteListImpl : public IWhiteList {
     boost::intrusive_ptr<SignalsImpl> signals_;
     boost::intrusive_ptr<IOptions> options_;
     boost::recursive_mutex mutex_;
-    // Exists' statement, prepared on first use on the session it belongs to (guarded by mutex_).
+    // Exists' statement, prepared on first use (guarded by mutex_).
     std::unique_ptr<sqlitepp::statement> exists_;
-    const sqlitepp::session* existsSession_ = nullptr;
     std::int64_t existsId_ = 0;
     bool detached_ = false;
 };

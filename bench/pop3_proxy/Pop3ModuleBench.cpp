@@ -4,7 +4,8 @@
 // back marked. One message in 20 is spam, one in 50 carries the EICAR test string as an attachment. Goal: (c) at
 // least 0.25 of (a). The program lies in a layout of its own (the engines are found from its folder, the proxy
 // library beside it); everything else lives in a temporary folder the program removes; the packet filter is left
-// alone.
+// alone. CORVANE_BENCH_LIBRARY loads another build of the e-mail protection module in place of the built one, to
+// set two side by side.
 
 #include "CorvaneAntiMalwareEngine/IParameters.h"
 #include "CorvaneAntiSpam/IParameters.h"
@@ -89,11 +90,16 @@ int main() {
     const fs::path root = pattern;
     ::setenv("CORVANE_COMMON_APPDATA", (root / "appdata").c_str(), 1);
     ::setenv("CORVANE_NETFILTER", "off", 1);
-    // The installed service has the engine extract below its run-time folder, on a memory file system; here a
-    // folder of the program's own in /dev/shm plays that part (the data folder stays on the disk).
+    // The installed service has the engine extract, and the module write its marked copies, below its run-time
+    // folder, on a memory file system; here a folder of the program's own in /dev/shm plays that part (the data
+    // folder stays on the disk). Never the real run-time folder.
     char engineTemp[] = "/dev/shm/corvane-bench-pop3-engine-XXXXXX";
     const bool memoryTemp = ::getenv("CORVANE_BENCH_ENGINE_TEMP_ON_DISK") == nullptr && ::mkdtemp(engineTemp);
     if (memoryTemp) ::setenv("CORVANE_ENGINE_TEMP", (fs::path(engineTemp) / "engine").c_str(), 1);
+    const fs::path runFolder = memoryTemp ? fs::path(engineTemp) / "run" : root / "run";
+    fs::create_directories(runFolder);
+    fs::permissions(runFolder, fs::owner_all);
+    ::setenv("CORVANE_RPC_DIR", runFolder.c_str(), 1);
     ::setenv("CORVANE_POP3_PROXY_LISTEN", "127.0.0.1:0", 1);
     ::setenv("CORVANE_POP3_PROXY_PORT_FILE", (root / "port").c_str(), 1);
     ::setenv("CORVANE_POP3_PROXY_LOG", (root / "proxy.log").c_str(), 1);
@@ -126,8 +132,10 @@ int main() {
                 parameters.DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
             });
         // It loads the proxy library from this program's folder.
+        const char* const other = std::getenv("CORVANE_BENCH_LIBRARY");
         module = Load<CorvaneEmailProtection::IParameters, CorvaneEmailProtection::IDirector>(
-            moduleLibrary, EMAIL_PROTECTION_LIBRARY, [&](CorvaneEmailProtection::IParameters& parameters) {
+            moduleLibrary, other && *other ? other : EMAIL_PROTECTION_LIBRARY,
+            [&](CorvaneEmailProtection::IParameters& parameters) {
                 parameters.AntiSpam(antiSpam);
                 parameters.AntiMalwareEngine(engine);
             });

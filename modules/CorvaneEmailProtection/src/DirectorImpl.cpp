@@ -108,6 +108,8 @@ DirectorImpl::DirectorImpl(const boost::intrusive_ptr<IParameters>& parameters) 
 DirectorImpl::~DirectorImpl() {
     DeInit();
     callbacks_.scan.disconnect_all_slots();
+    // Clients may keep the list longer than the director keeps the session.
+    if (whiteListHolder_) whiteListHolder_->DetachSession();
     session_.reset();
     whiteList_.store(nullptr);
     whiteListHolder_.reset();
@@ -259,18 +261,19 @@ void DirectorImpl::ScanAndMark(BdpIMessage* message) {
         const std::string replacement = RawMessage::Replacement(
             header, StringHelper::ToNarrow(VerdictMarking::GetScanResultString(Verdict::Malware)),
             VerdictMarking::BlockingText(), MessageLimits::MaximumFieldBytes);
-        HandBack(message, [&](int out, const boost::filesystem::path& path) {
+        HandBack(message, replacement.size(), [&](int out, const boost::filesystem::path& path) {
             DescriptorOutput::WriteAll(out, replacement.data(), replacement.size(), path);
         });
         return;
     }
     if (!VerdictMarking::InjectScanResultToEmail(model, verdict)) return;
-    HandBack(message, [&](int out, const boost::filesystem::path& path) { model->WriteTo(out, path); });
+    // The marked copy is about as large as the message.
+    HandBack(message, body.size, [&](int out, const boost::filesystem::path& path) { model->WriteTo(out, path); });
 }
 
-void DirectorImpl::HandBack(BdpIMessage* message,
+void DirectorImpl::HandBack(BdpIMessage* message, std::uint64_t bytes,
                             const std::function<void(int, const boost::filesystem::path&)>& write) {
-    const boost::filesystem::path path = tempFiles_->TempFilePath("eml");
+    const boost::filesystem::path path = tempFiles_->TempFilePath("eml", bytes);
     // Made here, exclusively and private, and filled through this descriptor: opening the name again to truncate
     // it would have the file system write the data out at its close, and the removal below wait for that.
     FileSystemHelper::Descriptor out = TempFiles::Create(path);
@@ -424,12 +427,12 @@ std::int32_t DirectorImpl::ScanEmail(const BdpMessageBody& body) {
 }
 
 std::int32_t DirectorImpl::ScanFile(int fd) {
-    const boost::filesystem::path path = tempFiles_->TempFilePath("eml");
+    // The whole message from its start, without moving the proxy's position.
+    std::int64_t remaining = FileSystemHelper::File::GetSize(fd);
+    const boost::filesystem::path path = tempFiles_->TempFilePath("eml", static_cast<std::uint64_t>(remaining));
     const TempFiles::Remover remover(path);
     {
         FileSystemHelper::Descriptor copy = TempFiles::Create(path);
-        // The whole message from its start, without moving the proxy's position.
-        std::int64_t remaining = FileSystemHelper::File::GetSize(fd);
         std::vector<char> buffer(1024);
         off_t offset = 0;
         while (remaining > 0) {

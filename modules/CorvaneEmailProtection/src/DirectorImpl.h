@@ -8,6 +8,7 @@
 #include "Pop3Callbacks.h"
 #include "SignalsImpl.h"
 #include "TempFiles.h"
+#include "WhiteListImpl.h"
 
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/lock_guard.hpp>
@@ -70,9 +71,10 @@ class DirectorImpl : public IDirector {
     std::int32_t ScanEmail(const BdpMessageBody& body);
     std::int32_t ScanFile(int fd);
     std::int32_t ScanBuffer(const void* buffer, std::uint64_t size);
-    // Writes the text into a new file of the private folder and hands it to the proxy; the file goes once the
-    // proxy has taken its copy.
-    void HandBack(BdpIMessage* message, const std::function<void(int, const boost::filesystem::path&)>& write);
+    // Writes the text (about `bytes` long) into a new file of a private folder and hands it to the proxy; the file
+    // goes once the proxy has taken its copy.
+    void HandBack(BdpIMessage* message, std::uint64_t bytes,
+                  const std::function<void(int, const boost::filesystem::path&)>& write);
     boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> PopScanner();
     void PushScanner(const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>& scanner);
 
@@ -87,7 +89,7 @@ class DirectorImpl : public IDirector {
     boost::recursive_mutex poolMutex_;
     std::deque<boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>> pool_;
     // Owned by whiteListHolder_, published through whiteList_ once made; both live until destruction.
-    boost::intrusive_ptr<IWhiteList> whiteListHolder_;
+    boost::intrusive_ptr<WhiteListImpl> whiteListHolder_;
     std::atomic<IWhiteList*> whiteList_{nullptr};
     boost::shared_ptr<sqlitepp::session> session_;
     Pop3Callbacks callbacks_;

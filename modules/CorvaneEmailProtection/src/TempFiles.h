@@ -4,6 +4,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,22 +14,33 @@ class TemporaryFolder;
 
 namespace CorvaneEmailProtection {
 
-// The module's private folder (0700, below the data folder) for the marked copies handed back to the proxy and
-// the copies given to the anti-spam engine. What lies there is mail of the user, malware included, so no other
-// account may read it, and each file is removed once its reader is done with it.
+// The module's private folders (0700) for the marked copies handed back to the proxy and the copies given to the
+// anti-spam engine. What lies there is mail of the user, malware included, so no other account may read it, and
+// each file is removed once its reader is done with it.
 //
-// Threads: any; the folder is fixed at construction and every file gets a fresh name.
+// Every message makes and removes such a file, which on the disk's file system costs more than all the module's
+// own work on the message (the journal, and every thread changing one folder): a message up to MemoryFileBytes
+// gets its file in a folder below the service's run-time folder when that lies on a memory file system, as /run
+// does; a larger one, or every one without such a folder, below the data folder.
+//
+// Threads: any; the folders are fixed at construction and every file gets a fresh name.
 class TempFiles {
   public:
-    // Makes the folder; when it cannot be made, this is logged and every path is empty (each later file step then
-    // fails and its message passes unchanged).
+    static constexpr std::uint64_t MemoryFileBytes = 8 * 1024 * 1024;
+
+    // Makes the folders; a folder that cannot be made is logged and not used (without any, every path is empty,
+    // each later file step then fails and its message passes unchanged).
     TempFiles();
     ~TempFiles();
 
-    const boost::filesystem::path& Folder() const { return folder_; }
+    // The folder of a small message's files: the memory one when there is one.
+    const boost::filesystem::path& Folder() const { return memoryFolder_.empty() ? diskFolder_ : memoryFolder_; }
+    // The folder of the files too large for memory.
+    const boost::filesystem::path& DiskFolder() const { return diskFolder_; }
 
-    // A new name in the folder: a random UUID and the extension. Empty without a folder.
-    boost::filesystem::path TempFilePath(const std::string& extension) const;
+    // A new name for a file of about that many bytes: a random UUID and the extension, in the folder the size
+    // belongs to. Empty without a folder.
+    boost::filesystem::path TempFilePath(const std::string& extension, std::uint64_t bytes) const;
 
     // Creates the file for reading and writing, never over an existing file or through a link, mode 0600. Throws
     // ExceptionHelper::Windows "Couldn't create temp file. Path - <path>".
@@ -47,8 +59,12 @@ class TempFiles {
     };
 
   private:
+    void MakeMemoryFolder();
+
     std::unique_ptr<FileSystemHelper::TemporaryFolder> holder_;
-    boost::filesystem::path folder_;
+    boost::filesystem::path diskFolder_;
+    // Made and removed by this object.
+    boost::filesystem::path memoryFolder_;
 };
 
 }  // namespace CorvaneEmailProtection

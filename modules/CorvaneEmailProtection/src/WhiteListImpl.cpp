@@ -40,6 +40,14 @@ WhiteListImpl::WhiteListImpl(const boost::weak_ptr<sqlitepp::session>& session,
     CreateTable();
 }
 
+WhiteListImpl::~WhiteListImpl() = default;
+
+void WhiteListImpl::DetachSession() {
+    boost::lock_guard<boost::recursive_mutex> lock(mutex_);
+    exists_.reset();
+    detached_ = true;
+}
+
 void WhiteListImpl::CreateTable() {
     const boost::shared_ptr<sqlitepp::session> session = session_.lock();
     if (!session) return;
@@ -114,15 +122,32 @@ boost::intrusive_ptr<IWhiteListElement> WhiteListImpl::CreateElement() {
 }
 
 bool WhiteListImpl::Exists(const boost::intrusive_ptr<IWhiteListElement>& element) {
+    if (!element) return false;
+    // The conversion needs no lock; the statement does.
+    sqlitepp::use_binder email = sqlitepp::use(element->Email());
     boost::lock_guard<boost::recursive_mutex> lock(mutex_);
     const boost::shared_ptr<sqlitepp::session> session = session_.lock();
-    if (!session || !element) return false;
+    if (!session) return false;
     try {
-        std::int64_t id = 0;
-        sqlitepp::statement st(*session);
-        st << "SELECT id FROM white_list WHERE email=:email", sqlitepp::into(id), sqlitepp::use(element->Email());
-        return st.exec();
+        if (detached_) {
+            std::int64_t id = 0;
+            sqlitepp::statement st(*session);
+            st << "SELECT id FROM white_list WHERE email=:email", sqlitepp::into(id), std::move(email);
+            return st.exec();
+        }
+        if (!exists_) {
+            // The list reaches one session only, so the statement stays valid until DetachSession.
+            auto st = std::make_unique<sqlitepp::statement>(*session);
+            *st << "SELECT id FROM white_list WHERE email=:email", sqlitepp::into(existsId_);
+            exists_ = std::move(st);
+        }
+        exists_->clear_values(), std::move(email);
+        const bool found = exists_->exec();
+        // A run left open would hold the database's read lock until the next message.
+        if (found) exists_->reset();
+        return found;
     } catch (const std::exception& e) {
+        exists_.reset();
         LogError("Exists", e);
     }
     return false;

@@ -9,9 +9,13 @@
 #include <boost/thread/recursive_mutex.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include <cstdint>
+#include <memory>
+
 namespace sqlitepp {
 class session;
-}
+class statement;
+}  // namespace sqlitepp
 
 namespace CorvaneEmailProtection {
 namespace Detail {
@@ -21,7 +25,8 @@ namespace Detail {
 //
 // Threads: the kernel's remote-call threads and the proxy's callback threads (Exists). One recursive lock
 // serialises every operation but CreateElement, and is held while the signal is raised: a slot may call the list
-// again on its thread but must not wait for another thread that needs it.
+// again on its thread but must not wait for another thread that needs it. Exists, which runs for every message,
+// keeps its statement prepared (guarded by that lock) and holds the lock only while the statement runs.
 //
 // No line of its log carries an address (the log goes into support reports): entries are named by their row id.
 class WhiteListImpl : public IWhiteList {
@@ -29,6 +34,7 @@ class WhiteListImpl : public IWhiteList {
     // Creates the table; a failure is logged and the list is made all the same.
     WhiteListImpl(const boost::weak_ptr<sqlitepp::session>& session, const boost::intrusive_ptr<SignalsImpl>& signals,
                   const boost::intrusive_ptr<IOptions>& options);
+    ~WhiteListImpl() override;
 
     boost::intrusive_ptr<IWhiteListElement> Query(std::uint64_t id) override;
     void Query(std::uint64_t offset, std::uint64_t limit,
@@ -41,6 +47,10 @@ class WhiteListImpl : public IWhiteList {
     bool Exists(const boost::intrusive_ptr<IWhiteListElement>& element) override;
     void Clear() override;
 
+    // Drops the kept statement and keeps none from now on: the owner of the session calls it before letting the
+    // session go, as every statement of a session must go before the session does.
+    void DetachSession();
+
   private:
     bool AddInternal(const boost::intrusive_ptr<IWhiteListElement>& element);
     void CreateTable();
@@ -49,6 +59,10 @@ class WhiteListImpl : public IWhiteList {
     boost::intrusive_ptr<SignalsImpl> signals_;
     boost::intrusive_ptr<IOptions> options_;
     boost::recursive_mutex mutex_;
+    // Exists' statement, prepared on first use (guarded by mutex_).
+    std::unique_ptr<sqlitepp::statement> exists_;
+    std::int64_t existsId_ = 0;
+    bool detached_ = false;
 };
 
 }  // namespace Detail

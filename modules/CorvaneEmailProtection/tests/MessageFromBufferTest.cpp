@@ -12,6 +12,7 @@
 #include <boost/thread/thread.hpp>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 
 #include <memory>
 #include <string>
@@ -170,6 +171,26 @@ TEST_F(MessageFromBufferTest, ThroughADescriptorTheSameBytesAreWrittenAndAFailed
     EXPECT_NE(
         ExceptionText([&] { message->WriteTo(readOnly.Get(), path); }).find("Couldn't write file " + path.string()),
         std::string::npos);
+}
+
+// The MIME writer flushes after every entity; a copy that fits the writer's buffer still leaves in one write (each
+// write is one packet of the socket pair).
+TEST_F(MessageFromBufferTest, ACopyThatFitsTheBufferLeavesInOneWrite) {
+    auto message = Message(
+        "Subject: s\nContent-Type: multipart/mixed; boundary=M\n\n--M\nContent-Type: text/plain\n\none\n--M\n"
+        "Content-Type: text/plain\n\ntwo\n--M\nContent-Type: application/octet-stream\n\nthree\n--M--\n");
+    EXPECT_TRUE(message->AppendFooter({"", "\nNOTICE"}));
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair), 0);
+    const FileSystemHelper::Descriptor writer(pair[0]);
+    const FileSystemHelper::Descriptor reader(pair[1]);
+    message->WriteTo(writer.Get(), "packets");
+    std::vector<std::string> packets;
+    char packet[65536];
+    for (ssize_t got; (got = ::recv(reader.Get(), packet, sizeof packet, MSG_DONTWAIT)) > 0;)
+        packets.emplace_back(packet, static_cast<std::size_t>(got));
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0], Written(*message));
 }
 
 TEST_F(MessageFromBufferTest, BareLineFeedsAndEightBitSubjectsAreMarkedAsTheyCame) {

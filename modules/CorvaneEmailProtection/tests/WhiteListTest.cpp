@@ -5,10 +5,12 @@
 #include "Logger/LoggerHolder.h"
 #include "OptionsImpl.h"
 #include "RecordingLogger.h"
+#include "StringHelper/StringHelper.h"
 #include "WhiteListImpl.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <boost/make_shared.hpp>
 
@@ -83,6 +85,33 @@ TEST_F(WhiteListTest, AddressesAreCaseSensitiveAndAddedOnceWithoutLoggingThem) {
 
     list_->Update(Element(L"changed@example.test"));
     EXPECT_FALSE(LogMentions(L"example.test"));
+}
+
+// Exists runs for every message: one statement stays prepared between calls, it sees every change made since,
+// and it never keeps the database's read lock once it has answered.
+TEST_F(WhiteListTest, ExistsKeepsOneStatementThatHoldsNoLockBetweenCalls) {
+    const std::uint64_t id = Add(L"friend@example.test");
+    sqlitepp::session writer((folder_.Path() / "EmailProtection.db").string());
+    writer.busy_timeout(0);
+    for (const auto& [email, expected] : std::vector<std::pair<std::wstring, bool>>{
+             {L"friend@example.test", true}, {L"other@example.test", false}, {L"friend@example.test", true}}) {
+        EXPECT_EQ(Exists(email), expected) << StringHelper::ToNarrow(email);
+        sqlite3_stmt* const kept = sqlite3_next_stmt(session_->handle(), nullptr);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(sqlite3_next_stmt(session_->handle(), kept), nullptr);
+        EXPECT_FALSE(sqlite3_stmt_busy(kept));
+        // Another connection may write at once (a read left open would make it busy).
+        writer.exec("UPDATE white_list SET description='seen' WHERE id=" + std::to_string(id));
+    }
+    list_->Remove({id});
+    EXPECT_FALSE(Exists(L"friend@example.test"));
+
+    // Once the session's owner detaches the list, no statement is left on the session, and Exists still answers.
+    list_->DetachSession();
+    EXPECT_EQ(sqlite3_next_stmt(session_->handle(), nullptr), nullptr);
+    Add(L"friend@example.test");
+    EXPECT_TRUE(Exists(L"friend@example.test"));
+    EXPECT_EQ(sqlite3_next_stmt(session_->handle(), nullptr), nullptr);
 }
 
 TEST_F(WhiteListTest, RemoveReportsEveryIdGivenOnce) {

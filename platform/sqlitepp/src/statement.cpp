@@ -97,6 +97,13 @@ statement &statement::operator,(use_binder binder) {
     return *this;
 }
 
+statement& statement::clear_values() {
+    if (running_) reset();
+    uses_.clear();
+    bound_ = false;
+    return *this;
+}
+
 void statement::prepare() {
     sqlite3* connection = session_.handle();
     const std::string text = detail::positional_text(text_);

@@ -148,6 +148,36 @@ TEST_F(Statement, ValuesAddedAfterARunStartedRestartIt) {
     EXPECT_EQ(name, "a");
 }
 
+TEST_F(Statement, ClearedValuesAreReplacedOnTheSamePreparedStatement) {
+    AddReport(1, "a");
+    AddReport(2, "b");
+    AddReport(2, "c");
+    std::string name;
+    sqlitepp::statement st(db_);
+    st << "select name from reports where scan_type = :scan_type order by id", sqlitepp::into(name), sqlitepp::use(2);
+    ASSERT_TRUE(st.exec());
+    EXPECT_EQ(name, "b");
+    sqlite3_stmt* const prepared = sqlite3_next_stmt(db_.handle(), nullptr);
+    ASSERT_NE(prepared, nullptr);
+
+    // Mid-run: the run ends and the next exec() starts over with the new value only.
+    st.clear_values(), sqlitepp::use(1);
+    ASSERT_TRUE(st.exec());
+    EXPECT_EQ(name, "a");
+    EXPECT_FALSE(st.exec());
+    EXPECT_EQ(sqlite3_next_stmt(db_.handle(), nullptr), prepared);
+    EXPECT_EQ(sqlite3_next_stmt(db_.handle(), prepared), nullptr);
+
+    st.clear_values(), sqlitepp::use(3);
+    EXPECT_FALSE(st.exec());
+    st.clear_values();
+    ExpectError([&] { st.exec(); }, SQLITE_RANGE, "the statement has 1 placeholders but 0 values were given");
+    st, sqlitepp::use(2);
+    ASSERT_TRUE(st.exec());
+    EXPECT_EQ(name, "b");
+    EXPECT_EQ(sqlite3_next_stmt(db_.handle(), nullptr), prepared);
+}
+
 TEST_F(Statement, BinderCountsThatDoNotMatchAreErrors) {
     std::int64_t a = 0;
     std::int64_t b = 0;

@@ -63,7 +63,9 @@ std::streamsize DescriptorOutput::xsputn(const char* data, std::streamsize size)
     return error_ == 0 ? size : 0;
 }
 
-int DescriptorOutput::sync() { return Flush() ? 0 : -1; }
+// The MIME writer flushes its stream after every entity: the bytes stay here all the same, so that a copy that
+// fits the buffer leaves in one write. Finish writes what is left.
+int DescriptorOutput::sync() { return error_ == 0 ? 0 : -1; }
 
 void DescriptorOutput::Finish() {
     if (!Flush()) BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't write file " + name_.string(), error_));

@@ -9,7 +9,8 @@
 namespace CorvaneEmailProtection {
 
 // An output stream buffer over a descriptor the caller owns, so that a message is written into the file it was
-// created as, in large writes, without a second open or a copy of the whole message in memory.
+// created as, in large writes, without a second open or a copy of the whole message in memory. A flush of the
+// stream writes nothing: only a full buffer and Finish do.
 //
 // Threads: one at a time, like the message it writes.
 class DescriptorOutput : public std::streambuf {

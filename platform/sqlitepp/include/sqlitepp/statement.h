@@ -40,6 +40,9 @@ class statement {
     statement& operator,(into_binder binder);
     // A value given while a run is under way restarts the run at the next exec().
     statement& operator,(use_binder binder);
+    // Drops the values given so far and keeps the prepared statement, so that one statement run again and again
+    // with other values is prepared once: `st.clear_values(), sqlitepp::use(next);`. A run under way ends.
+    statement& clear_values();
 
     bool exec();
     // The next exec() starts the statement from its beginning. Ending a run early also releases the

@@ -39,8 +39,10 @@ using CorvaneDefinitionsUpdater::ComponentType;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 
+// A database of its own for each test: the tests of one run share the data folder.
 void WriteSafeSender(const fs::path& database, const std::wstring& email) {
     fs::create_directories(database.parent_path());
+    fs::remove(database);
     sqlitepp::session session(database.string());
     session.exec(
         "CREATE TABLE IF NOT EXISTS white_list(\n\tid INTEGER PRIMARY KEY,\n\temail TEXT NOT NULL,\n\t"

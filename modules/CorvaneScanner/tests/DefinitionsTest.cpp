@@ -115,7 +115,7 @@ TEST_F(DefinitionsTest, IsUpToDateAsksTheEngineOnlyWhileTheFlagIsClear) {
     const auto database = MakeDatabase();
     engine_->releaseTime = ReleasedAgo(hours(100));
     EXPECT_TRUE(database->IsUpToDate());  // the flag starts set
-    EXPECT_EQ(engine_->databaseQueries, 0);
+    EXPECT_EQ(engine_->databaseQueries.load(), 0);
 
     std::atomic<int> raised{0};
     const boost::signals2::scoped_connection connection(database->ConnectOutOfDate([&] { ++raised; }));
@@ -133,11 +133,14 @@ TEST_F(DefinitionsTest, IsUpToDateAsksTheEngineOnlyWhileTheFlagIsClear) {
 
     // New definitions: the next check finds them, and IsUpToDate answers again without asking.
     engine_->releaseTime = ReleasedAgo(hours(0));
+    const int before = engine_->databaseQueries;
     clock_->Advance(hours(1));
-    ASSERT_TRUE(WaitFor([&] { return database->IsUpToDate(); }));
+    // Waited for without calling IsUpToDate, which would ask the engine itself while the flag is still clear: the
+    // check has asked once and sleeps again.
+    ASSERT_TRUE(WaitFor([&] { return engine_->databaseQueries > before && clock_->Sleepers() == 1; }));
     const int queries = engine_->databaseQueries;
     EXPECT_TRUE(database->IsUpToDate());
-    EXPECT_EQ(engine_->databaseQueries, queries);
+    EXPECT_EQ(engine_->databaseQueries.load(), queries);
     EXPECT_EQ(raised, 2);
 }
 

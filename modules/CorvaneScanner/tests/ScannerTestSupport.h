@@ -19,6 +19,7 @@
 #include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -101,8 +102,9 @@ struct FakeEngineControl : EngineControl {
     bool noScanner = false;
     bool databaseError = false;
     std::uint32_t signatureCount = 0;
-    std::uint32_t releaseTime = 0;
-    int databaseQueries = 0;
+    // Read by the definitions check's own thread while the test changes or counts them.
+    std::atomic<std::uint32_t> releaseTime{0};
+    std::atomic<int> databaseQueries{0};
 
     std::vector<std::wstring> Scanned();
 };

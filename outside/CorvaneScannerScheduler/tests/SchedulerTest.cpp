@@ -234,7 +234,6 @@ TEST(ScannerSchedulerModule, TheLibraryGivesTheKernelAScheduleAndStopsItsWorker)
     director->Stop();
     director->Join();
     director.reset();
-    parameters.reset();
     EXPECT_TRUE(boost::filesystem::exists(CorvaneCommon::DataFolder() / "Options" / "ScannerScheduler.db"));
 }
 

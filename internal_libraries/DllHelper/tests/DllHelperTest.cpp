@@ -90,6 +90,8 @@ TEST(DllHelper, CreateModuleFillsTheParametersBeforeMakingTheDirector) {
 // A library that is no module, or only part of one, fails as binding its entry point fails, before anything of
 // it runs; parameters the library does not give are an error, never a fill of nothing.
 TEST(DllHelper, CreateModuleFailures) {
+    // Held across the cases, so that what the module counted is still there after them.
+    const auto incomplete = boost::make_shared<DllHelper::Dll>("DllHelperTestIncompleteModule.dll");
     bool filled = false;
     const std::function<void(ITestParameters&)> fill = [&](ITestParameters&) { filled = true; };
     const struct {
@@ -108,7 +110,6 @@ TEST(DllHelper, CreateModuleFailures) {
             EXPECT_EQ(*boost::get_error_info<ExceptionHelper::ErrorInfo>(e), static_cast<std::uint32_t>(ENOENT));
         }
     }
-    const auto incomplete = boost::make_shared<DllHelper::Dll>("DllHelperTestIncompleteModule.dll");
     EXPECT_EQ(DllFunction<int()>(incomplete, "ParametersMade")(), 0);
 
     try {

@@ -12,6 +12,7 @@
 #include "DirectorImpl.h"
 #include "DllHelper/Dll.h"
 #include "DllHelper/DllObject.h"
+#include "DllHelper/Module.h"
 #include "MalwareUrls.h"
 #include "ParametersImpl.h"
 #include "sqlitepp/sqlitepp.h"
@@ -47,14 +48,10 @@ boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector> LoadEngine(const fs::p
     std::ofstream((engine / "definitions" / "loc1" / "corvane-test.hdb").string())
         << CorvaneTestSupport::EicarHashSignature();
     library = boost::make_shared<DllHelper::Dll>(ANTIMALWARE_ENGINE_LIBRARY);
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneAntiMalwareEngine::IParameters>()>
-        createParameters(library, "CreateParameters");
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector>(
-        boost::intrusive_ptr<CorvaneAntiMalwareEngine::IParameters>)>
-        createDirector(library, "CreateDirector");
-    const auto parameters = createParameters();
-    parameters->DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
-    return createDirector(parameters);
+    return DllHelper::CreateModule<CorvaneAntiMalwareEngine::IParameters, CorvaneAntiMalwareEngine::IDirector>(
+        library, [](CorvaneAntiMalwareEngine::IParameters& parameters) {
+            parameters.DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
+        });
 }
 
 }  // namespace

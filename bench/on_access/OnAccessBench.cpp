@@ -16,6 +16,7 @@
 #include "CorvaneRealTimeProtection/IDirector.h"
 #include "CorvaneRealTimeProtection/IParameters.h"
 #include "DllHelper/Dll.h"
+#include "DllHelper/Module.h"
 #include "Logger/ILogger.h"
 #include "Logger/LoggerHolder.h"
 #include "ScannersPool.h"
@@ -321,18 +322,6 @@ class BareListener {
 
 // ---- The module's road --------------------------------------------------------------------------------------------
 
-template <class Parameters, class Director>
-boost::intrusive_ptr<Director> CreateModule(const boost::shared_ptr<DllHelper::Dll>& library,
-                                            const std::function<void(Parameters&)>& fill) {
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<Parameters>()> createParameters(library,
-                                                                                              "CreateParameters");
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<Director>(boost::intrusive_ptr<Parameters>)>
-        createDirector(library, "CreateDirector");
-    const auto parameters = createParameters();
-    fill(*parameters);
-    return createDirector(parameters);
-}
-
 // Warnings and errors of the engine, the module and the minifilter on standard error: a verdict that timed out or
 // an open let through without a scan shows there. The on-access lines are below this level, as below the service's.
 class WarningLogger : public Logger::ILogger {
@@ -357,17 +346,18 @@ class ModuleRoad {
         Logger::LoggerHolder::Instance().Set(logger_);
         try {
             engineLibrary_ = boost::make_shared<DllHelper::Dll>(ANTIMALWARE_ENGINE_LIBRARY);
-            engine_ =
-                CreateModule<Engine::IParameters, Engine::IDirector>(engineLibrary_, [this](Engine::IParameters& p) {
+            engine_ = DllHelper::CreateModule<Engine::IParameters, Engine::IDirector>(
+                engineLibrary_, [this](Engine::IParameters& p) {
                     p.Logger(logger_);
                     p.DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
                 });
             moduleLibrary_ = boost::make_shared<DllHelper::Dll>(REAL_TIME_PROTECTION_LIBRARY);
-            director_ = CreateModule<CorvaneRealTimeProtection::IParameters, CorvaneRealTimeProtection::IDirector>(
-                moduleLibrary_, [this](CorvaneRealTimeProtection::IParameters& p) {
-                    p.Logger(logger_);
-                    p.AntiMalwareEngine(engine_);
-                });
+            director_ =
+                DllHelper::CreateModule<CorvaneRealTimeProtection::IParameters, CorvaneRealTimeProtection::IDirector>(
+                    moduleLibrary_, [this](CorvaneRealTimeProtection::IParameters& p) {
+                        p.Logger(logger_);
+                        p.AntiMalwareEngine(engine_);
+                    });
             pool_ = std::make_unique<CorvaneRealTimeProtection::Detail::ScannersPool>(engine_, Threads);
         } catch (const std::exception& error) {
             // The exception's code lies in a library the members release: its text goes on in one of our own.

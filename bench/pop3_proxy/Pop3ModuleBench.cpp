@@ -14,6 +14,7 @@
 #include "CorvaneTestSupport/Pop3TestServer.h"
 #include "CorvaneTestSupport/TestSamples.h"
 #include "DllHelper/Dll.h"
+#include "DllHelper/Module.h"
 #include "PipelinedRetrieval.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -69,19 +70,6 @@ std::string Message(int number) {
     return message + "--outer--\r\n";
 }
 
-template <class Parameters, class Director>
-boost::intrusive_ptr<Director> Load(boost::shared_ptr<DllHelper::Dll>& library, const char* path,
-                                    const std::function<void(Parameters&)>& fill) {
-    library = boost::make_shared<DllHelper::Dll>(path);
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<Parameters>()> createParameters(library,
-                                                                                              "CreateParameters");
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<Director>(boost::intrusive_ptr<Parameters>)>
-        createDirector(library, "CreateDirector");
-    const auto parameters = createParameters();
-    fill(*parameters);
-    return createDirector(parameters);
-}
-
 }  // namespace
 
 int main() {
@@ -123,19 +111,21 @@ int main() {
     boost::shared_ptr<DllHelper::Dll> engineLibrary, antiSpamLibrary, moduleLibrary;
     boost::intrusive_ptr<CorvaneEmailProtection::IDirector> module;
     {
-        const auto engine = Load<CorvaneAntiMalwareEngine::IParameters, CorvaneAntiMalwareEngine::IDirector>(
-            engineLibrary, ANTIMALWARE_ENGINE_LIBRARY, [](CorvaneAntiMalwareEngine::IParameters& parameters) {
-                parameters.DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
-            });
-        const auto antiSpam = Load<CorvaneAntiSpam::IParameters, CorvaneAntiSpam::IDirector>(
-            antiSpamLibrary, ANTISPAM_MODULE_LIBRARY, [](CorvaneAntiSpam::IParameters& parameters) {
-                parameters.DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
-            });
+        const auto definitions = [](auto& parameters) {
+            parameters.DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
+        };
+        engineLibrary = boost::make_shared<DllHelper::Dll>(ANTIMALWARE_ENGINE_LIBRARY);
+        const auto engine =
+            DllHelper::CreateModule<CorvaneAntiMalwareEngine::IParameters, CorvaneAntiMalwareEngine::IDirector>(
+                engineLibrary, definitions);
+        antiSpamLibrary = boost::make_shared<DllHelper::Dll>(ANTISPAM_MODULE_LIBRARY);
+        const auto antiSpam = DllHelper::CreateModule<CorvaneAntiSpam::IParameters, CorvaneAntiSpam::IDirector>(
+            antiSpamLibrary, definitions);
         // It loads the proxy library from this program's folder.
         const char* const other = std::getenv("CORVANE_BENCH_LIBRARY");
-        module = Load<CorvaneEmailProtection::IParameters, CorvaneEmailProtection::IDirector>(
-            moduleLibrary, other && *other ? other : EMAIL_PROTECTION_LIBRARY,
-            [&](CorvaneEmailProtection::IParameters& parameters) {
+        moduleLibrary = boost::make_shared<DllHelper::Dll>(other && *other ? other : EMAIL_PROTECTION_LIBRARY);
+        module = DllHelper::CreateModule<CorvaneEmailProtection::IParameters, CorvaneEmailProtection::IDirector>(
+            moduleLibrary, [&](CorvaneEmailProtection::IParameters& parameters) {
                 parameters.AntiSpam(antiSpam);
                 parameters.AntiMalwareEngine(engine);
             });

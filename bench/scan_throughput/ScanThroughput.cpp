@@ -31,6 +31,7 @@
 #include "CorvaneTestSupport/NestedArchive.h"
 #include "CorvaneTestSupport/TestSamples.h"
 #include "DllHelper/Dll.h"
+#include "DllHelper/Module.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -253,21 +254,9 @@ Result PlainRead(const Tree& tree, std::size_t threads) {
     return result;
 }
 
-template <class Parameters, class Director>
-boost::intrusive_ptr<Director> CreateModule(const boost::shared_ptr<DllHelper::Dll>& library,
-                                            const std::function<void(Parameters&)>& fill) {
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<Parameters>()> createParameters(library,
-                                                                                              "CreateParameters");
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<Director>(boost::intrusive_ptr<Parameters>)>
-        createDirector(library, "CreateDirector");
-    const auto parameters = createParameters();
-    fill(*parameters);
-    return createDirector(parameters);
-}
-
 boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector> LoadEngine(boost::shared_ptr<DllHelper::Dll>& library) {
     library = boost::make_shared<DllHelper::Dll>(ANTIMALWARE_ENGINE_LIBRARY);
-    return CreateModule<CorvaneAntiMalwareEngine::IParameters, CorvaneAntiMalwareEngine::IDirector>(
+    return DllHelper::CreateModule<CorvaneAntiMalwareEngine::IParameters, CorvaneAntiMalwareEngine::IDirector>(
         library, [](CorvaneAntiMalwareEngine::IParameters& parameters) {
             parameters.DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
         });
@@ -319,10 +308,10 @@ Result ScannerScan(const fs::path& root) {
     boost::shared_ptr<DllHelper::Dll> engineLibrary;
     auto engine = LoadEngine(engineLibrary);
     const auto historyLibrary = boost::make_shared<DllHelper::Dll>(SCANNER_HISTORY_LIBRARY);
-    auto history = CreateModule<CorvaneScannerHistory::IParameters, CorvaneScannerHistory::IDirector>(
-        historyLibrary, [](CorvaneScannerHistory::IParameters&) {});
+    auto history =
+        DllHelper::CreateModule<CorvaneScannerHistory::IParameters, CorvaneScannerHistory::IDirector>(historyLibrary);
     const auto scannerLibrary = boost::make_shared<DllHelper::Dll>(SCANNER_LIBRARY);
-    auto director = CreateModule<CorvaneScanner::IParameters, CorvaneScanner::IDirector>(
+    auto director = DllHelper::CreateModule<CorvaneScanner::IParameters, CorvaneScanner::IDirector>(
         scannerLibrary, [&](CorvaneScanner::IParameters& parameters) {
             parameters.AntiMalwareEngine(engine);
             parameters.ScannerHistory(history);

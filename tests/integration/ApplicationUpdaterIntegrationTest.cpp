@@ -11,6 +11,7 @@
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DllHelper/Dll.h"
+#include "DllHelper/Module.h"
 #include "MsiHelper/Version.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
@@ -194,12 +195,8 @@ TEST_F(ApplicationUpdaterIntegration, TheServicesCheckReachesTheProgramsAFailedC
 TEST_F(ApplicationUpdaterIntegration, TheLibraryInAProgramsOwnProcess) {
     EnqueueAnUpdate(server_);
     auto library = boost::make_shared<DllHelper::Dll>(installFolder_ / "libCorvaneApplicationUpdater.so");
-    boost::intrusive_ptr<CorvaneApplicationUpdater::IParameters> parameters =
-        DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneApplicationUpdater::IParameters>()>(
-            library, "CreateParameters")();
     boost::intrusive_ptr<CorvaneApplicationUpdater::IDirector> director =
-        DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneApplicationUpdater::IDirector>(
-            boost::intrusive_ptr<CorvaneApplicationUpdater::IParameters>)>(library, "CreateDirector")(parameters);
+        DllHelper::CreateModule<CorvaneApplicationUpdater::IParameters, CorvaneApplicationUpdater::IDirector>(library);
     director->CheckForNewVersion();
     director->Join();
     EXPECT_TRUE(director->LastCheckCompleted());
@@ -222,7 +219,6 @@ TEST_F(ApplicationUpdaterIntegration, TheLibraryInAProgramsOwnProcess) {
     EXPECT_EQ(Describe(records, url, director->ForceUpdate()), Expected);
     components.reset();
     director.reset();
-    parameters.reset();
     library.reset();
 }
 

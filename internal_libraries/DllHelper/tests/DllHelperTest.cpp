@@ -1,4 +1,6 @@
 #include "DllHelper/Dll.h"
+#include "DllHelper/Module.h"
+#include "TestModule.h"
 #include "TestObject.h"
 
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -71,6 +73,64 @@ TEST(DllHelper, BindingFailures) {
     } catch (const ExceptionHelper::Windows& e) {
         EXPECT_STREQ(e.what(), "CreateDirector");
     }
+}
+
+// The module is made as the kernel makes it: the fill reaches the parameters before the director is made from them.
+TEST(DllHelper, CreateModuleFillsTheParametersBeforeMakingTheDirector) {
+    const auto library = boost::make_shared<DllHelper::Dll>("DllHelperTestModule.dll");
+    const auto filled = DllHelper::CreateModule<ITestParameters, ITestDirector>(
+        library, [](ITestParameters& parameters) { parameters.Value(7); });
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(filled->Value(), 7);
+    const auto unfilled = DllHelper::CreateModule<ITestParameters, ITestDirector>(library);
+    ASSERT_TRUE(unfilled);
+    EXPECT_EQ(unfilled->Value(), -1);
+}
+
+// A library that is no module, or only part of one, fails as binding its entry point fails, before anything of
+// it runs; parameters the library does not give are an error, never a fill of nothing.
+TEST(DllHelper, CreateModuleFailures) {
+    // Held across the cases, so that what the module counted is still there after them.
+    const auto incomplete = boost::make_shared<DllHelper::Dll>("DllHelperTestIncompleteModule.dll");
+    bool filled = false;
+    const std::function<void(ITestParameters&)> fill = [&](ITestParameters&) { filled = true; };
+    const struct {
+        const char* library;
+        const char* missing;
+    } cases[] = {{"DllHelperTestLibrary.dll", "CreateParameters"},
+                 {"DllHelperTestIncompleteModule.dll", "CreateDirector"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.library);
+        const auto library = boost::make_shared<DllHelper::Dll>(c.library);
+        try {
+            DllHelper::CreateModule<ITestParameters, ITestDirector>(library, fill);
+            ADD_FAILURE() << "a module was made without " << c.missing;
+        } catch (const ExceptionHelper::Windows& e) {
+            EXPECT_STREQ(e.what(), c.missing);
+            EXPECT_EQ(*boost::get_error_info<ExceptionHelper::ErrorInfo>(e), static_cast<std::uint32_t>(ENOENT));
+        }
+    }
+    EXPECT_EQ(DllFunction<int()>(incomplete, "ParametersMade")(), 0);
+
+    try {
+        DllHelper::CreateModule<ITestParameters, ITestDirector>(boost::shared_ptr<DllHelper::Dll>(), fill);
+        ADD_FAILURE() << "a module was made without a library";
+    } catch (const ExceptionHelper::Windows&) {
+        ADD_FAILURE() << "an empty holder is not an operating-system failure";
+    } catch (const ExceptionHelper::Exception& e) {
+        EXPECT_STREQ(e.what(), "CreateParameters");
+    }
+
+    const auto library = boost::make_shared<DllHelper::Dll>("DllHelperTestModule.dll");
+    DllFunction<void(bool)>(library, "ParametersMissing")(true);
+    try {
+        DllHelper::CreateModule<ITestParameters, ITestDirector>(library, fill);
+        ADD_FAILURE() << "a module was made without parameters";
+    } catch (const ExceptionHelper::Exception& e) {
+        EXPECT_STREQ(e.what(), "CreateParameters returned no parameters");
+    }
+    DllFunction<void(bool)>(library, "ParametersMissing")(false);
+    EXPECT_FALSE(filled);
 }
 
 TEST(DllHelper, SharedFromWeak) {

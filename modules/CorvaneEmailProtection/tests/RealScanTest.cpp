@@ -11,6 +11,7 @@
 #include "DirectorImpl.h"
 #include "DllHelper/Dll.h"
 #include "DllHelper/DllObject.h"
+#include "DllHelper/Module.h"
 #include "Logger/LoggerHolder.h"
 #include "MailTestSupport.h"
 #include "ParametersImpl.h"
@@ -89,29 +90,23 @@ class RealScanTest : public ::testing::Test {
         Logger::LoggerHolder::Instance().Set(boost::shared_ptr<Logger::ILogger>());
     }
 
-    template <class Parameters, class Director>
-    boost::intrusive_ptr<Director> Load(boost::shared_ptr<DllHelper::Dll>& library, const char* path) {
-        library = boost::make_shared<DllHelper::Dll>(path);
-        const DllHelper::Detail::DllFunction<boost::intrusive_ptr<Parameters>()> createParameters(library,
-                                                                                                  "CreateParameters");
-        const DllHelper::Detail::DllFunction<boost::intrusive_ptr<Director>(boost::intrusive_ptr<Parameters>)>
-            createDirector(library, "CreateDirector");
-        const auto parameters = createParameters();
-        parameters->Logger(logger_);
-        parameters->DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
-        return createDirector(parameters);
-    }
-
     // Starts everything over these messages, with one safe sender.
     void Start(const std::vector<std::string>& messages) {
         CorvaneTestSupport::Pop3TestServer::Options options;
         options.messages = messages;
         server_.emplace(options);
         upstream_.emplace("CORVANE_POP3_PROXY_UPSTREAM", server_->Endpoint());
-        engine_ = Load<CorvaneAntiMalwareEngine::IParameters, CorvaneAntiMalwareEngine::IDirector>(
-            engineLibrary_, ANTIMALWARE_ENGINE_LIBRARY);
+        // Both engines as the kernel makes them, with the test's logger and definitions.
+        const auto fill = [this](auto& parameters) {
+            parameters.Logger(logger_);
+            parameters.DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
+        };
+        engineLibrary_ = boost::make_shared<DllHelper::Dll>(ANTIMALWARE_ENGINE_LIBRARY);
+        engine_ = DllHelper::CreateModule<CorvaneAntiMalwareEngine::IParameters, CorvaneAntiMalwareEngine::IDirector>(
+            engineLibrary_, fill);
+        antiSpamLibrary_ = boost::make_shared<DllHelper::Dll>(ANTISPAM_MODULE_LIBRARY);
         antiSpam_ =
-            Load<CorvaneAntiSpam::IParameters, CorvaneAntiSpam::IDirector>(antiSpamLibrary_, ANTISPAM_MODULE_LIBRARY);
+            DllHelper::CreateModule<CorvaneAntiSpam::IParameters, CorvaneAntiSpam::IDirector>(antiSpamLibrary_, fill);
         const auto parameters = DllHelper::Create<CorvaneEmailProtection::Detail::ParametersImpl>();
         parameters->Logger(logger_);
         parameters->AntiSpam(antiSpam_);

@@ -2,6 +2,7 @@
 // and a change that releases the lock itself.
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "DllHelper/Dll.h"
+#include "DllHelper/Module.h"
 #include "PinCodeTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -26,14 +27,10 @@ class LibraryTest : public ::testing::Test {
         director_.reset();
     }
     void Create(const boost::shared_ptr<Logger::ILogger>& logger) {
-        const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvanePinCode::IParameters>()> createParameters(
-            library_, "CreateParameters");
-        const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvanePinCode::IDirector>(
-            boost::intrusive_ptr<CorvanePinCode::IParameters>)>
-            createDirector(library_, "CreateDirector");
-        auto parameters = createParameters();
-        if (logger) parameters->Logger(logger);
-        director_ = createDirector(parameters);
+        director_ = DllHelper::CreateModule<CorvanePinCode::IParameters, CorvanePinCode::IDirector>(
+            library_, [&](CorvanePinCode::IParameters& parameters) {
+                if (logger) parameters.Logger(logger);
+            });
     }
 
     CorvaneTestSupport::TemporaryFolder folder_;

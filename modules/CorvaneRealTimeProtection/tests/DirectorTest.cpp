@@ -476,9 +476,10 @@ class CleaningTest : public OnAccessTest {
     // The real history module, loaded as the kernel loads it, handed to the running director.
     void UseHistory() {
         historyLibrary_ = boost::make_shared<DllHelper::Dll>(HISTORY_LIBRARY);
-        history_ =
-            CreateModule<CorvaneRealTimeProtectionHistory::IParameters, CorvaneRealTimeProtectionHistory::IDirector>(
-                historyLibrary_, logger_);
+        history_ = DllHelper::CreateModule<CorvaneRealTimeProtectionHistory::IParameters,
+                                           CorvaneRealTimeProtectionHistory::IDirector>(
+            historyLibrary_,
+            [this](CorvaneRealTimeProtectionHistory::IParameters& parameters) { parameters.Logger(logger_); });
         ASSERT_TRUE(history_);
         parameters_->RealTimeProtectionHistory(history_);
     }

@@ -74,13 +74,14 @@ void RealEngineTest::SetUp() {
 
     // The quarantine first: the engine is given its store.
     quarantineLibrary_ = boost::make_shared<DllHelper::Dll>(QUARANTINE_LIBRARY);
-    quarantine_ =
-        CreateModule<CorvaneQuarantine::IParameters, CorvaneQuarantine::IDirector>(quarantineLibrary_, logger_);
+    quarantine_ = DllHelper::CreateModule<CorvaneQuarantine::IParameters, CorvaneQuarantine::IDirector>(
+        quarantineLibrary_, [this](CorvaneQuarantine::IParameters& parameters) { parameters.Logger(logger_); });
     ASSERT_TRUE(quarantine_ && quarantine_->Handle());
 
     engineLibrary_ = boost::make_shared<DllHelper::Dll>(ANTIMALWARE_ENGINE_LIBRARY);
-    engine_ = CreateModule<CorvaneAntiMalwareEngine::IParameters, CorvaneAntiMalwareEngine::IDirector>(
-        engineLibrary_, logger_, [this](CorvaneAntiMalwareEngine::IParameters& parameters) {
+    engine_ = DllHelper::CreateModule<CorvaneAntiMalwareEngine::IParameters, CorvaneAntiMalwareEngine::IDirector>(
+        engineLibrary_, [this](CorvaneAntiMalwareEngine::IParameters& parameters) {
+            parameters.Logger(logger_);
             parameters.DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
             parameters.QuarantineHandle(quarantine_->Handle());
         });

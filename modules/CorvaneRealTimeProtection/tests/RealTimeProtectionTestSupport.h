@@ -5,6 +5,7 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DllHelper/Dll.h"
+#include "DllHelper/Module.h"
 #include "RecordingLogger.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,22 +44,6 @@ class ModuleTest : public ::testing::Test {
     std::optional<CorvaneTestSupport::ScopedEnvironment> productsEnvironment_;
     boost::shared_ptr<LoggerTests::RecordingLogger> logger_;
 };
-
-// A module's director made as the kernel makes it: its library's parameters get the logger and whatever `configure`
-// sets, then the library's CreateDirector takes them.
-template <class Parameters, class Director>
-boost::intrusive_ptr<Director> CreateModule(const boost::shared_ptr<DllHelper::Dll>& library,
-                                            const boost::shared_ptr<::Logger::ILogger>& logger,
-                                            const std::function<void(Parameters&)>& configure = {}) {
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<Parameters>()> createParameters(library,
-                                                                                              "CreateParameters");
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<Director>(boost::intrusive_ptr<Parameters>)>
-        createDirector(library, "CreateDirector");
-    const auto parameters = createParameters();
-    parameters->Logger(logger);
-    if (configure) configure(*parameters);
-    return createDirector(parameters);
-}
 
 // Content the test definitions detect, and the name they give it.
 std::string Infected(const std::string& around = "");

@@ -6,6 +6,7 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DirectorImpl.h"
 #include "DllHelper/Dll.h"
+#include "DllHelper/Module.h"
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
 #include "RecordingLogger.h"
@@ -442,13 +443,8 @@ class ModuleTest : public HistoryTest {
           moduleLogger_(boost::make_shared<LoggerTests::RecordingLogger>()) {}
 
     boost::intrusive_ptr<IDirector> Create() {
-        const DllHelper::Detail::DllFunction<boost::intrusive_ptr<IParameters>()> createParameters(library_,
-                                                                                                   "CreateParameters");
-        const DllHelper::Detail::DllFunction<boost::intrusive_ptr<IDirector>(boost::intrusive_ptr<IParameters>)>
-            createDirector(library_, "CreateDirector");
-        auto parameters = createParameters();
-        parameters->Logger(moduleLogger_);
-        return createDirector(parameters);
+        return DllHelper::CreateModule<IParameters, IDirector>(
+            library_, [this](IParameters& parameters) { parameters.Logger(moduleLogger_); });
     }
 
     boost::shared_ptr<DllHelper::Detail::Dll<DllHelper::DllTag>> library_;

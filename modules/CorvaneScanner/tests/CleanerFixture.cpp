@@ -11,6 +11,7 @@
 #include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "CorvaneScannerHistory/IReports.h"
 #include "DllHelper/DllObject.h"
+#include "DllHelper/Module.h"
 #include "ExceptionHelper/Exception.h"
 #include "StringHelper/StringHelper.h"
 #include "VendorSdk/QuarantineStoreHandle.h"
@@ -172,7 +173,8 @@ class ScriptedQuarantine : public CorvaneQuarantine::IDirector {
         if (::fstatat(folder, name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(file, &opened) != 0 ||
             entry.st_dev != opened.st_dev || entry.st_ino != opened.st_ino || ::unlinkat(folder, name, 0) != 0)
             return -1;
-        control.records.push_back({StringHelper::FromUtf16(originalPath), StringHelper::FromUtf16(threatName), objectStatus});
+        control.records.push_back(
+            {StringHelper::FromUtf16(originalPath), StringHelper::FromUtf16(threatName), objectStatus});
         return 0;
     }
 
@@ -324,26 +326,17 @@ void RealCleanerFixture::SetUp() {
 
     // The quarantine first: the engine is given its store.
     quarantineLibrary_ = boost::make_shared<DllHelper::Dll>(QUARANTINE_LIBRARY);
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneQuarantine::IParameters>()> createParameters(
-        quarantineLibrary_, "CreateParameters");
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneQuarantine::IDirector>(
-        boost::intrusive_ptr<CorvaneQuarantine::IParameters>)>
-        createDirector(quarantineLibrary_, "CreateDirector");
-    const auto quarantineParameters = createParameters();
-    quarantineParameters->Logger(logger_);
-    quarantine_ = createDirector(quarantineParameters);
+    quarantine_ = DllHelper::CreateModule<CorvaneQuarantine::IParameters, CorvaneQuarantine::IDirector>(
+        quarantineLibrary_, [this](CorvaneQuarantine::IParameters& parameters) { parameters.Logger(logger_); });
     ASSERT_TRUE(quarantine_ && quarantine_->Handle());
 
     modules_.engineLibrary = boost::make_shared<DllHelper::Dll>(ANTIMALWARE_ENGINE_LIBRARY);
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<IParameters>()> createEngineParameters(
-        modules_.engineLibrary, "CreateParameters");
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<IDirector>(boost::intrusive_ptr<IParameters>)>
-        createEngine(modules_.engineLibrary, "CreateDirector");
-    const auto engineParameters = createEngineParameters();
-    engineParameters->Logger(logger_);
-    engineParameters->DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
-    engineParameters->QuarantineHandle(quarantine_->Handle());
-    modules_.engine = createEngine(engineParameters);
+    modules_.engine =
+        DllHelper::CreateModule<IParameters, IDirector>(modules_.engineLibrary, [this](IParameters& parameters) {
+            parameters.Logger(logger_);
+            parameters.DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
+            parameters.QuarantineHandle(quarantine_->Handle());
+        });
 
     parameters_->AntiMalwareEngine(modules_.engine);
     parameters_->Quarantine(quarantine_);

@@ -6,6 +6,7 @@
 #include "CorvaneScanner/IProgress.h"
 #include "CorvaneScannerHistory/IInfectedObjects.h"
 #include "DllHelper/Dll.h"
+#include "DllHelper/Module.h"
 #include "PendingDeletions.h"
 #include "StringHelper/StringHelper.h"
 
@@ -559,16 +560,12 @@ TEST_F(CleanerRunTest, AFileListedForDeletionGoesAtTheNextStart) {
 
     // The service's next start: the kernel makes the module from its library.
     const auto library = boost::make_shared<DllHelper::Dll>(SCANNER_LIBRARY);
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneScanner::IParameters>()> createParameters(
-        library, "CreateParameters");
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneScanner::IDirector>(
-        boost::intrusive_ptr<CorvaneScanner::IParameters>)>
-        createDirector(library, "CreateDirector");
-    auto parameters = createParameters();
-    parameters->Logger(logger_);
-    parameters->AntiMalwareEngine(MakeScriptedEngine(scripted_));
-    parameters->ScannerHistory(modules_.history);
-    EXPECT_TRUE(createDirector(parameters));
+    EXPECT_TRUE((DllHelper::CreateModule<CorvaneScanner::IParameters, CorvaneScanner::IDirector>(
+        library, [this](CorvaneScanner::IParameters& parameters) {
+            parameters.Logger(logger_);
+            parameters.AntiMalwareEngine(MakeScriptedEngine(scripted_));
+            parameters.ScannerHistory(modules_.history);
+        })));
     EXPECT_FALSE(fs::exists(tree_ / "locked.bin"));
     EXPECT_EQ(CorvaneTestSupport::ReadFile(tree_ / "second.bin"), "a new file");
     EXPECT_EQ(CorvaneScanner::Detail::PendingDeletions().CountForTesting(), 0u);
@@ -581,9 +578,9 @@ TEST_F(CleanerRunTest, AFileListedForDeletionGoesAtTheNextStart) {
     ASSERT_GE(third, 0);
     CorvaneScanner::Detail::PendingDeletions().Add((tree_ / "third.bin").string(), third);
     ::close(third);
-    parameters = createParameters();
-    parameters->Logger(logger_);
-    EXPECT_THROW(createDirector(parameters), boost::exception);
+    EXPECT_THROW((DllHelper::CreateModule<CorvaneScanner::IParameters, CorvaneScanner::IDirector>(
+                     library, [this](CorvaneScanner::IParameters& parameters) { parameters.Logger(logger_); })),
+                 boost::exception);
     EXPECT_FALSE(fs::exists(tree_ / "third.bin"));
     EXPECT_EQ(CorvaneScanner::Detail::PendingDeletions().CountForTesting(), 0u);
 }

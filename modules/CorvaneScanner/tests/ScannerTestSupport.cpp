@@ -11,6 +11,7 @@
 #include "CorvaneScannerHistory/IParameters.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DllHelper/DllObject.h"
+#include "DllHelper/Module.h"
 #include "ExceptionHelper/Exception.h"
 
 #include <zip.h>
@@ -314,28 +315,19 @@ LoadedModules::~LoadedModules() {
 boost::intrusive_ptr<CorvaneScannerHistory::IDirector> LoadScannerHistory(
     LoadedModules& modules, const boost::shared_ptr<Logger::ILogger>& logger) {
     modules.historyLibrary = boost::make_shared<DllHelper::Dll>(SCANNER_HISTORY_LIBRARY);
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneScannerHistory::IParameters>()> createParameters(
-        modules.historyLibrary, "CreateParameters");
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneScannerHistory::IDirector>(
-        boost::intrusive_ptr<CorvaneScannerHistory::IParameters>)>
-        createDirector(modules.historyLibrary, "CreateDirector");
-    const auto parameters = createParameters();
-    parameters->Logger(logger);
-    modules.history = createDirector(parameters);
+    modules.history = DllHelper::CreateModule<CorvaneScannerHistory::IParameters, CorvaneScannerHistory::IDirector>(
+        modules.historyLibrary, [&](CorvaneScannerHistory::IParameters& parameters) { parameters.Logger(logger); });
     return modules.history;
 }
 
 boost::intrusive_ptr<IDirector> LoadAntiMalwareEngine(LoadedModules& modules,
                                                       const boost::shared_ptr<Logger::ILogger>& logger) {
     modules.engineLibrary = boost::make_shared<DllHelper::Dll>(ANTIMALWARE_ENGINE_LIBRARY);
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<IParameters>()> createParameters(modules.engineLibrary,
-                                                                                               "CreateParameters");
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<IDirector>(boost::intrusive_ptr<IParameters>)>
-        createDirector(modules.engineLibrary, "CreateDirector");
-    const auto parameters = createParameters();
-    parameters->Logger(logger);
-    parameters->DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
-    modules.engine = createDirector(parameters);
+    modules.engine =
+        DllHelper::CreateModule<IParameters, IDirector>(modules.engineLibrary, [&](IParameters& parameters) {
+            parameters.Logger(logger);
+            parameters.DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
+        });
     return modules.engine;
 }
 

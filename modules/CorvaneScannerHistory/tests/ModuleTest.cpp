@@ -3,6 +3,7 @@
 
 #include "CorvaneScannerHistory/IParameters.h"
 #include "DllHelper/Dll.h"
+#include "DllHelper/Module.h"
 #include "HistoryTestSupport.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
@@ -24,14 +25,8 @@ class ModuleTest : public HistoryTest {
 
     // What the kernel does: parameters, its logger, then the director.
     boost::intrusive_ptr<CorvaneScannerHistory::IDirector> Create() {
-        const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneScannerHistory::IParameters>()>
-            createParameters(library_, "CreateParameters");
-        const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneScannerHistory::IDirector>(
-            boost::intrusive_ptr<CorvaneScannerHistory::IParameters>)>
-            createDirector(library_, "CreateDirector");
-        auto parameters = createParameters();
-        parameters->Logger(logger_);
-        return createDirector(parameters);
+        return DllHelper::CreateModule<CorvaneScannerHistory::IParameters, CorvaneScannerHistory::IDirector>(
+            library_, [this](CorvaneScannerHistory::IParameters& parameters) { parameters.Logger(logger_); });
     }
 
     std::vector<std::string> Tables() const {

@@ -4,6 +4,7 @@
 #include "CorvaneCommon/DefinitionsLocationType.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/TestSamples.h"
+#include "DllHelper/Module.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
@@ -20,15 +21,11 @@ boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector> LoadRealEngine(
     CorvaneTestSupport::WriteFile(engine / "definitions" / "loc1" / "corvane-test.hdb",
                                   CorvaneTestSupport::EicarHashSignature());
     library = boost::make_shared<DllHelper::Dll>(ANTIMALWARE_ENGINE_LIBRARY);
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneAntiMalwareEngine::IParameters>()>
-        createParameters(library, "CreateParameters");
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector>(
-        boost::intrusive_ptr<CorvaneAntiMalwareEngine::IParameters>)>
-        createDirector(library, "CreateDirector");
-    const auto parameters = createParameters();
-    parameters->Logger(logger);
-    parameters->DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
-    return createDirector(parameters);
+    return DllHelper::CreateModule<CorvaneAntiMalwareEngine::IParameters, CorvaneAntiMalwareEngine::IDirector>(
+        library, [&](CorvaneAntiMalwareEngine::IParameters& parameters) {
+            parameters.Logger(logger);
+            parameters.DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
+        });
 }
 
 }  // namespace WebProtectionTests

@@ -7,6 +7,7 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DirectorImpl.h"
 #include "DllHelper/Dll.h"
+#include "DllHelper/Module.h"
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
 #include "RecordingLogger.h"
@@ -249,14 +250,8 @@ class IgnoreListModule : public ::testing::Test, private PrivateDataFolder {};
 TEST_F(IgnoreListModule, TheLibraryGivesTheKernelAWorkingList) {
     const auto library = boost::make_shared<DllHelper::Detail::Dll<DllHelper::DllTag>>(CORVANE_IGNORE_LIST_LIBRARY);
     {
-        const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneIgnoreList::IParameters>()> createParameters(
-            library, "CreateParameters");
-        const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneIgnoreList::IDirector>(
-            boost::intrusive_ptr<CorvaneIgnoreList::IParameters>)>
-            createDirector(library, "CreateDirector");
-        auto parameters = createParameters();
-        parameters->Logger(nullptr);
-        const auto director = createDirector(parameters);
+        const auto director = DllHelper::CreateModule<CorvaneIgnoreList::IParameters, CorvaneIgnoreList::IDirector>(
+            library, [](CorvaneIgnoreList::IParameters& parameters) { parameters.Logger(nullptr); });
         ASSERT_TRUE(director);
         ASSERT_TRUE(director->Signals());
         director->ExcludeExtensions()->Add({L"tmp"});

@@ -7,6 +7,7 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DirectorImpl.h"
 #include "DllHelper/Dll.h"
+#include "DllHelper/Module.h"
 #include "FakeClock.h"
 #include "FakeScanner.h"
 #include "Logger/LoggerHolder.h"
@@ -219,15 +220,11 @@ TEST(ScannerSchedulerModule, TheLibraryGivesTheKernelAScheduleAndStopsItsWorker)
     CorvaneCommon::CreateDataFolderTree();
     const auto library =
         boost::make_shared<DllHelper::Detail::Dll<DllHelper::DllTag>>(CORVANE_SCANNER_SCHEDULER_LIBRARY);
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneScannerScheduler::IParameters>()> createParameters(
-        library, "CreateParameters");
-    const DllHelper::Detail::DllFunction<boost::intrusive_ptr<CorvaneScannerScheduler::IDirector>(
-        boost::intrusive_ptr<CorvaneScannerScheduler::IParameters>)>
-        createDirector(library, "CreateDirector");
-    auto parameters = createParameters();
-    parameters->Logger(nullptr);
-    parameters->Scanner(nullptr);
-    auto director = createDirector(parameters);
+    auto director = DllHelper::CreateModule<CorvaneScannerScheduler::IParameters, CorvaneScannerScheduler::IDirector>(
+        library, [](CorvaneScannerScheduler::IParameters& parameters) {
+            parameters.Logger(nullptr);
+            parameters.Scanner(nullptr);
+        });
     ASSERT_TRUE(director);
     director->EnableMonthDay(14, true);
     std::vector<std::int32_t> days;
@@ -237,7 +234,6 @@ TEST(ScannerSchedulerModule, TheLibraryGivesTheKernelAScheduleAndStopsItsWorker)
     director->Stop();
     director->Join();
     director.reset();
-    parameters.reset();
     EXPECT_TRUE(boost::filesystem::exists(CorvaneCommon::DataFolder() / "Options" / "ScannerScheduler.db"));
 }
 

@@ -291,8 +291,10 @@ TEST_F(DirectorTest, TextsOutOfBoundsAreRefused) {
 }
 
 TEST_F(DirectorTest, SetUpIsRequested60SecondsLaterAndRequestsDuringTheDelayCollapse) {
+    const auto start = clock_->Now();
     director_->RequestPinCodeSetup();
-    ASSERT_TRUE(WaitForLine(L"Waiting for pin code setup request", 1));
+    // Taken before the next ones come: requests the worker has not taken yet are one with it.
+    ASSERT_TRUE(WaitForDeadline(start + 60s));
     clock_->Advance(59s);
     director_->RequestPinCodeSetup();
     director_->RequestPinCodeSetup();
@@ -300,7 +302,7 @@ TEST_F(DirectorTest, SetUpIsRequested60SecondsLaterAndRequestsDuringTheDelayColl
     EXPECT_EQ(events_->Count("setup"), 0u);
     clock_->Advance(1s);
     ASSERT_TRUE(events_->WaitFor("setup"));
-    ASSERT_TRUE(WaitForLine(L"Waiting for pin code setup request", 2));
+    ASSERT_TRUE(WaitForDeadline(start + 120s));
     clock_->Advance(60s);
     ASSERT_TRUE(events_->WaitFor("setup", 2));
     clock_->Advance(120s);

@@ -14,6 +14,7 @@
 #include <boost/make_shared.hpp>
 #include <boost/signals2/connection.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -41,17 +42,21 @@ class FakeClock final : public CorvanePinCode::Detail::Clock {
         return now_;
     }
     void WaitUntil(boost::unique_lock<boost::mutex>& lock, boost::condition_variable& changed,
-                   TimePoint) const override {
+                   TimePoint deadline) const override {
+        if (deadline != TimePoint::max()) lastDeadline_ = deadline.time_since_epoch().count();
         changed.wait_for(lock, boost::chrono::milliseconds(2));
     }
     void Advance(std::chrono::milliseconds step) {
         std::lock_guard<std::mutex> lock(mutex_);
         now_ += step;
     }
+    // Whether a worker has waited for `deadline`: it took what it waits on (a request) and computed its moment.
+    bool WaitedFor(TimePoint deadline) const { return lastDeadline_ == deadline.time_since_epoch().count(); }
 
   private:
     mutable std::mutex mutex_;
     TimePoint now_ = TimePoint(std::chrono::hours(24 * 20000));
+    mutable std::atomic<TimePoint::rep> lastDeadline_{0};
 };
 
 // What the lock told, in order: "requested", "confirmed 1", "confirmed 0", "canceled", "timeout", "setup",
@@ -167,6 +172,15 @@ class PinLockFixture : public ::testing::Test {
         director_->ExecuteFor(uid, lockSetting, [this, name] { journal_.Add(name); });
     }
     std::size_t Logged(std::uint32_t level, const std::wstring& text) const { return logger_->Count(level, text); }
+    // Waits until a worker waits for `deadline` on the test's clock.
+    bool WaitForDeadline(FakeClock::TimePoint deadline) const {
+        const auto until = std::chrono::steady_clock::now() + Patience;
+        while (!clock_->WaitedFor(deadline)) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
     // Waits until a line containing `text` was logged `times` times.
     bool WaitForLine(const std::wstring& text, std::size_t times = 1) const {
         const auto deadline = std::chrono::steady_clock::now() + Patience;

@@ -24,6 +24,9 @@ namespace {
 // reach the process that was checked.
 int OpenProcess(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
+// How long a lock holder whose program cannot be read is given to end.
+constexpr int EndingWaitMilliseconds = 1000;
+
 int SendSignal(int processDescriptor, int signal) {
     return static_cast<int>(::syscall(SYS_pidfd_send_signal, processDescriptor, signal, nullptr, 0));
 }
@@ -147,7 +150,15 @@ int ServiceHandle::Stop(std::uint32_t& state) const {
     if (error == 0 && pinned != holder) error = ESRCH;
     if (error == 0) {
         const std::string expected = RealPath(programPath_);
-        if (expected.empty() || ProcessProgram(holder) != expected) error = EPERM;
+        const std::string program = ProcessProgram(holder);
+        if (program.empty()) {
+            // An ending process gives up its memory, and with it its program's name, before its files and its
+            // lock: one that ends within a moment was the service, stopping already, and is not running now.
+            pollfd watch{process, POLLIN, 0};
+            error = ::poll(&watch, 1, EndingWaitMilliseconds) > 0 ? ESRCH : EPERM;
+        } else if (expected.empty() || program != expected) {
+            error = EPERM;
+        }
     }
     if (error == 0 && SendSignal(process, SIGTERM) != 0) error = errno;
     ::close(process);

@@ -7,6 +7,8 @@
 
 #include <boost/thread/thread.hpp>
 
+#include <cerrno>
+
 namespace ServiceHelper {
 
 namespace {
@@ -85,6 +87,13 @@ void Service::Stop() {
     }
     if (boost::this_thread::interruption_requested()) return;
     if (const int error = service->Stop(state)) {
+        // A service that ended on its own between the look at its state and the control (one that stopped itself
+        // on a program's request) is stopped, as asked.
+        std::uint32_t now = 0;
+        if (error == ESRCH && service->QueryState(now) == 0 && now == StateStopped) {
+            CORVANE_LOG_FUNCTION(Component, StopFunction, Logger::LevelInfo, L"service stopped");
+            return;
+        }
         CORVANE_LOG(Component, Logger::LevelError, L"couldn't control service. error: " << error);
         failed_ = true;
         return;

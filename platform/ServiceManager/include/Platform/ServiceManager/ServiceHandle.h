@@ -31,8 +31,8 @@ class ServiceHandle {
     int Start() const;
 
     // Sends the stop control (SIGTERM) to the process that holds the pid-file lock, after checking that it runs
-    // the installed service program, and gives the state found afterwards. ESRCH when no process holds the lock;
-    // EPERM when the holder runs another program.
+    // the installed service program, and gives the state found afterwards. ESRCH when no process holds the lock,
+    // or the holder ends meanwhile; EPERM when the holder runs another program.
     int Stop(std::uint32_t& state) const;
 
     // The process id holding the pid-file lock, 0 when none.

@@ -19,7 +19,7 @@
 namespace CorvaneServiceKernel {
 
 RpcManager::RpcManager(boost::shared_ptr<const Clock> clock)
-    : clock_(std::move(clock)), stopRequested_(boost::make_shared<StopRequestedSignal>()) {
+    : clock_(std::move(clock)), stopRoad_(boost::make_shared<StopRoad>()) {
     wscStatus_ = CreateWscStatus();
     try {
         RegisterInWsc();
@@ -86,7 +86,20 @@ RpcManager::~RpcManager() {
 }
 
 boost::signals2::connection RpcManager::ConnectStopRequested(const StopRequestedSignal::slot_type& slot) {
-    return stopRequested_->connect(slot);
+    return stopRoad_->Connect(slot);
+}
+
+void RpcManager::StopRoad::Request() {
+    boost::lock_guard<boost::mutex> lock(mutex);
+    requested = true;
+    signal();
+}
+
+boost::signals2::connection RpcManager::StopRoad::Connect(const StopRequestedSignal::slot_type& slot) {
+    boost::lock_guard<boost::mutex> lock(mutex);
+    boost::signals2::connection connection = signal.connect(slot);
+    if (requested) slot();
+    return connection;
 }
 
 void RpcManager::CreateModules() {
@@ -100,9 +113,9 @@ void RpcManager::CreateRpcs() {
     boost::this_thread::interruption_point();
     rpcHandles_ = boost::make_shared<RpcHandles>(modules_);
     // The stop road: a confirmed stop request raises the kernel's stop-requested signal, whose slot is the
-    // service program's stop callback. The signal itself is the slot, tracked, so the connection ends by itself
-    // when the stop-requested signal goes.
-    rpcHandles_->applicationRpc->Impl()->OnStopService(StopRequestedSignal::slot_type(*stopRequested_));
+    // service program's stop callback.
+    const boost::shared_ptr<StopRoad> road = stopRoad_;
+    rpcHandles_->applicationRpc->Impl()->OnStopService([road] { road->Request(); });
 }
 
 void RpcManager::InterruptAndJoinThreads() {

@@ -152,8 +152,19 @@ class RpcManager {
     boost::thread statusThread_;
     boost::thread registrationThread_;
 
-    // Shared, so that the application server object's connection to it can track it and end with it.
-    const boost::shared_ptr<StopRequestedSignal> stopRequested_;
+    // The stop road to the host. A program may ask for the stop as soon as the servers answer, before the host
+    // has taken the kernel and connected: such a request is kept and handed to the host when it connects, else
+    // the service would run on after saying it stops. Shared with the application server object's slot, which
+    // keeps it alive. The mutex makes the request and the connection one or the other first, never both missed.
+    struct StopRoad {
+        void Request();
+        boost::signals2::connection Connect(const StopRequestedSignal::slot_type& slot);
+
+        boost::mutex mutex;
+        bool requested = false;  // mutex
+        StopRequestedSignal signal;
+    };
+    const boost::shared_ptr<StopRoad> stopRoad_;
     boost::shared_ptr<IWscStatus> wscStatus_;
 };
 

@@ -19,7 +19,8 @@ class CORVANE_VISIBLE IKernel : public DllHelper::IDllObject {
     typedef boost::signals2::slot<void()> StopRequestSlot;
 
     // Connects the slot to the kernel's service-stop request, raised on the thread of the remote call that asked
-    // for the stop (after a confirmed PIN, or without one). The slot only records the request and returns; the
+    // for the stop (after a confirmed PIN, or without one); a request made before any slot was connected is
+    // handed to the slot at once, on the connecting thread. The slot only records the request and returns; the
     // host disconnects it before it releases the kernel, so it is never called while the kernel goes.
     virtual boost::signals2::connection ConnectStopRequest(const StopRequestSlot& slot) = 0;
 };

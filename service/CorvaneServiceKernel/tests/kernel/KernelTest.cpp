@@ -1,6 +1,8 @@
 // The kernel's start-up and shut-down, in-process and through the kernel library as the service loads it.
 
 #include "CorvaneServiceKernel/IKernel.h"
+#include "CorvaneServiceKernel/IRpcApplication.h"
+#include "CorvaneServiceKernel/PipeName.h"
 #include "DllHelper/Dll.h"
 #include "ExceptionHelper/Exception.h"
 #include "KernelTestSupport.h"
@@ -320,6 +322,26 @@ TEST_F(KernelLibrary, CreatesTheKernelFromTheHostFolderAndReleasingItRunsTheKern
     EXPECT_THAT(SetUnloads(journal), ElementsAreArray(UnloadOrder()));
     EXPECT_EQ(SocketCount(), 0u);
     EXPECT_EQ(stops, 0);
+}
+
+TEST_F(KernelLibrary, AStopAskedForBeforeTheHostConnectsReachesItWhenItConnects) {
+    CorvaneServiceKernel::IKernelPtr kernel = createKernel_();
+    ASSERT_TRUE(kernel);
+    // A program asks as soon as the servers answer, before the host has connected its slot (the caller is the
+    // kernel's own user, who may stop it without the PIN).
+    CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcApplication> application(
+        RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<CorvaneServiceKernel::IRpcApplication>()));
+    application.StopServiceWithoutPin();
+
+    int stops = 0;
+    boost::signals2::scoped_connection stop =
+        kernel->ConnectStopRequest(CorvaneServiceKernel::IKernel::StopRequestSlot([&stops] { ++stops; }));
+    EXPECT_EQ(stops, 1);
+    // Once connected, each request reaches the slot as it comes.
+    application.StopServiceWithoutPin();
+    EXPECT_EQ(stops, 2);
+    stop.disconnect();
+    kernel.reset();
 }
 
 TEST_F(KernelLibrary, AFailedStartUpFailsCreateKernelAfterTheVersionAndComponentLines) {

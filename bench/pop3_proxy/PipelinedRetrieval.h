@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -29,7 +30,15 @@ struct Rate {
     double processorPerMessage = 0;
 };
 
-inline Rate Retrieve(std::uint16_t port, int messages) {
+// The best of the rounds so far: the highest rate and the least processor time.
+inline void KeepBest(Rate& best, const Rate& round, bool first) {
+    best.perSecond = std::max(best.perSecond, round.perSecond);
+    best.processorPerMessage =
+        first ? round.processorPerMessage : std::min(best.processorPerMessage, round.processorPerMessage);
+}
+
+// A connection to the port on 127.0.0.1; the benchmark ends when there is none.
+inline int ConnectLoopback(std::uint16_t port) {
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in where{};
     where.sin_family = AF_INET;
@@ -39,6 +48,11 @@ inline Rate Retrieve(std::uint16_t port, int messages) {
         std::perror("connect");
         std::exit(1);
     }
+    return socket;
+}
+
+inline Rate Retrieve(std::uint16_t port, int messages) {
+    const int socket = ConnectLoopback(port);
     std::string buffer;
     char chunk[65536];
     auto fill = [&] {

@@ -148,12 +148,7 @@ int main() {
             "message %.0f, %.0f us\n",
             round + 1, rates[0].perSecond, rates[1].perSecond, rates[1].perSecond / rates[0].perSecond,
             rates[0].processorPerMessage, rates[1].processorPerMessage);
-        for (int i = 0; i < 2; ++i) {
-            best[i].perSecond = std::max(best[i].perSecond, rates[i].perSecond);
-            best[i].processorPerMessage = round == 0
-                                              ? rates[i].processorPerMessage
-                                              : std::min(best[i].processorPerMessage, rates[i].processorPerMessage);
-        }
+        for (int i = 0; i < 2; ++i) KeepBest(best[i], rates[i], round == 0);
     }
     std::printf(
         "best: (a) %.0f/s, (c) %.0f/s, (c)/(a) %.2f (goal 0.25); least processor time a message %.0f, %.0f us\n",

@@ -103,15 +103,7 @@ class PlainRelay {
         for (;;) {
             const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0) return;
-            const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in where{};
-            where.sin_family = AF_INET;
-            where.sin_port = htons(serverPort_);
-            where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::connect(server, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
-                std::perror("relay connect");
-                std::exit(1);
-            }
+            const int server = ConnectLoopback(serverPort_);
             const int on = 1;
             ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -207,12 +199,7 @@ int main() {
             rates[1].perSecond / rates[0].perSecond, rates[2].perSecond / rates[0].perSecond,
             rates[3].perSecond / rates[0].perSecond, rates[0].processorPerMessage, rates[1].processorPerMessage,
             rates[2].processorPerMessage, rates[3].processorPerMessage);
-        for (int i = 0; i < 4; ++i) {
-            best[i].perSecond = std::max(best[i].perSecond, rates[i].perSecond);
-            best[i].processorPerMessage = round == 0
-                                              ? rates[i].processorPerMessage
-                                              : std::min(best[i].processorPerMessage, rates[i].processorPerMessage);
-        }
+        for (int i = 0; i < 4; ++i) KeepBest(best[i], rates[i], round == 0);
     }
     std::printf(
         "best: (a) %.0f/s, (b) %.0f/s, (c) %.0f/s, (d) %.0f/s, (b)/(a) %.2f (goal 0.70), (c)/(a) %.2f, (d)/(a) %.2f; "

@@ -32,6 +32,7 @@
 #include "CorvaneTestSupport/TestSamples.h"
 #include "DllHelper/Dll.h"
 #include "DllHelper/Module.h"
+#include "FileSystemHelper/Folder.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -42,9 +43,7 @@
 #include <zlib.h>
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/resource.h>
-#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -360,11 +359,6 @@ Tree GenerateTiny(const fs::path& root, std::size_t count) {
     return tree;
 }
 
-bool OnMemoryFileSystem(const fs::path& folder) {
-    struct statfs status {};
-    return ::statfs(folder.c_str(), &status) == 0 && status.f_type == TMPFS_MAGIC;
-}
-
 // One scan of one file by the engine, as the scanner module's workers call it.
 Result EngineScanOfOne(const fs::path& file) {
     boost::shared_ptr<DllHelper::Dll> library;
@@ -500,11 +494,11 @@ int main(int argc, char** argv) {
     std::cout << "generating " << tinyFiles << " files of 0-4 KiB ..." << std::endl;
     const Tree tiny = GenerateTiny(root / "tiny", tinyFiles);
     fs::path diskRoot = root / "engine-temp-disk";
-    if (OnMemoryFileSystem(root)) diskRoot = fs::path("/var/tmp") / (root.filename().string() + "-engine-temp");
+    if (FileSystemHelper::Folder::OnMemoryFileSystem(root)) diskRoot = fs::path("/var/tmp") / (root.filename().string() + "-engine-temp");
     const fs::path memoryRoot = fs::path("/dev/shm") / (root.filename().string() + "-engine-temp");
     Result onDisk, inMemory;
-    const bool diskIsDisk = !OnMemoryFileSystem(diskRoot.parent_path());
-    const bool memoryIsMemory = OnMemoryFileSystem(memoryRoot.parent_path());
+    const bool diskIsDisk = !FileSystemHelper::Folder::OnMemoryFileSystem(diskRoot.parent_path());
+    const bool memoryIsMemory = FileSystemHelper::Folder::OnMemoryFileSystem(memoryRoot.parent_path());
     if (diskIsDisk) {
         ::setenv("CORVANE_ENGINE_TEMP", diskRoot.c_str(), 1);
         onDisk = InChild([&] { return ScannerScan(root / "tiny"); });

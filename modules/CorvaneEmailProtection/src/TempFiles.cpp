@@ -1,6 +1,7 @@
 #include "TempFiles.h"
 
 #include "ExceptionHelper/Exception.h"
+#include "FileSystemHelper/Folder.h"
 #include "FileSystemHelper/TemporaryFolder.h"
 #include "Log.h"
 #include "RCF/Endpoint.h"
@@ -12,9 +13,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,13 +27,6 @@ constexpr char Function[] = "CorvaneEmailProtection::TempFiles::TempFiles";
 
 // Beside the engine's extraction root, under a name of the module's own.
 const char* const MemoryRootName = "EmailProtectionTemp";
-
-// A run-time folder that does not exist yet is not made here: the remote-call server makes it with the modes its
-// sockets need.
-bool OnMemoryFileSystem(const boost::filesystem::path& folder) {
-    struct statfs status {};
-    return ::statfs(folder.c_str(), &status) == 0 && status.f_type == TMPFS_MAGIC;
-}
 
 boost::filesystem::path NewName(const boost::filesystem::path& folder, const std::string& extension) {
     thread_local boost::uuids::random_generator generator;
@@ -56,7 +48,9 @@ TempFiles::TempFiles() {
 
 void TempFiles::MakeMemoryFolder() {
     const boost::filesystem::path runFolder = RCF::RpcDirectory();
-    if (!runFolder.is_absolute() || !OnMemoryFileSystem(runFolder)) return;
+    // A run-time folder that does not exist yet is not made here: the remote-call server makes it with the modes
+    // its sockets need.
+    if (!runFolder.is_absolute() || !FileSystemHelper::Folder::OnMemoryFileSystem(runFolder)) return;
     const boost::filesystem::path root = runFolder / MemoryRootName;
     const boost::filesystem::path folder = NewName(root, "");
     if (!FileSystemHelper::TemporaryFolder::PrepareRoot(root) || ::mkdir(folder.c_str(), 0700) != 0) {

@@ -4,15 +4,14 @@
 #include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "FileSystemHelper/Folder.h"
 #include "TempFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/filesystem/operations.hpp>
 
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 
 #include <cstdlib>
 #include <vector>
@@ -23,17 +22,12 @@ namespace {
 namespace fs = boost::filesystem;
 using CorvaneEmailProtection::TempFiles;
 
-bool OnMemoryFileSystem(const fs::path& folder) {
-    struct statfs status {};
-    return ::statfs(folder.c_str(), &status) == 0 && status.f_type == TMPFS_MAGIC;
-}
-
 // A run-time folder of the test's own on /dev/shm, removed afterwards.
 class MemoryRunFolder {
   public:
     MemoryRunFolder() {
         char pattern[] = "/dev/shm/corvane-email-temp-test-XXXXXX";
-        if (OnMemoryFileSystem("/dev/shm") && ::mkdtemp(pattern)) path_ = pattern;
+        if (FileSystemHelper::Folder::OnMemoryFileSystem("/dev/shm") && ::mkdtemp(pattern)) path_ = pattern;
     }
     ~MemoryRunFolder() {
         boost::system::error_code ignored;
@@ -85,7 +79,7 @@ TEST(TempFilesTest, WithoutAFitMemoryRunFolderEveryFileGoesBelowTheDataFolder) {
         bool unfitRoot;
     };
     std::vector<Case> cases{{"a missing run folder", disk.Path() / "missing", false}};
-    if (!OnMemoryFileSystem(disk.Path())) cases.push_back({"a run folder on the disk", disk.Path(), false});
+    if (!FileSystemHelper::Folder::OnMemoryFileSystem(disk.Path())) cases.push_back({"a run folder on the disk", disk.Path(), false});
     if (!run.Path().empty()) cases.push_back({"a root others may write to", run.Path(), true});
     for (const Case& sample : cases) {
         if (sample.unfitRoot) {

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace FileSystemHelper {
@@ -62,5 +64,10 @@ void SetFolderCreatedHookForTesting(std::function<void(int parent, const char* n
     CreatedHook() = std::move(hook);
 }
 }  // namespace Detail
+
+bool Folder::OnMemoryFileSystem(const boost::filesystem::path& folder) {
+    struct statfs status {};
+    return ::statfs(folder.c_str(), &status) == 0 && status.f_type == TMPFS_MAGIC;
+}
 
 }  // namespace FileSystemHelper

@@ -22,6 +22,10 @@ class Folder {
     // examine it and to open or create entries in it), or an empty descriptor with errno set (ENOTDIR or
     // ELOOP when a file or link stands where the folder belongs).
     static Descriptor Create(const boost::filesystem::path& folder, mode_t mode, mode_t parentMode = 0755);
+
+    // Whether the folder exists on a memory file system (tmpfs), where files that come and go for every object
+    // cost no disk work.
+    static bool OnMemoryFileSystem(const boost::filesystem::path& folder);
 };
 
 namespace Detail {

@@ -13,6 +13,8 @@ namespace Detail {
 
 namespace {
 
+const char* const ExistsStatement = "SELECT id FROM white_list WHERE email=:email";
+
 std::string WhiteListFunction(const char* operation) {
     return std::string("CorvaneEmailProtection::Detail::WhiteListImpl::") + operation;
 }
@@ -132,13 +134,13 @@ bool WhiteListImpl::Exists(const boost::intrusive_ptr<IWhiteListElement>& elemen
         if (detached_) {
             std::int64_t id = 0;
             sqlitepp::statement st(*session);
-            st << "SELECT id FROM white_list WHERE email=:email", sqlitepp::into(id), std::move(email);
+            st << ExistsStatement, sqlitepp::into(id), std::move(email);
             return st.exec();
         }
         if (!exists_) {
             // The list reaches one session only, so the statement stays valid until DetachSession.
             auto st = std::make_unique<sqlitepp::statement>(*session);
-            *st << "SELECT id FROM white_list WHERE email=:email", sqlitepp::into(existsId_);
+            *st << ExistsStatement, sqlitepp::into(existsId_);
             exists_ = std::move(st);
         }
         exists_->clear_values(), std::move(email);

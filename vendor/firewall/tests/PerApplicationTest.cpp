@@ -236,6 +236,7 @@ TEST_F(PerApplicationTest, AProgramsConnectionIsJudgedBeforeTheProxiesRedirectAn
 TEST_F(PerApplicationTest, WithoutAQueueReaderQueuedTrafficPassesWhileZonesStillDecide) {
     PeerNamespace zoned("corvane-veth1", 1);
     ASSERT_TRUE(zoned.Ready()) << zoned.Failure();
+    ASSERT_TRUE(core_->Journal().WaitForQuietAfter("created " + zoned.LocalName(), 500, 10000));
     Descriptor local(ListenTcp(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), "0.0.0.0", 9000));
     const std::string zonedAddress = zoned.PeerAddress();
     core_->AddProfile(zoned.LocalName(), [&](void* profile) {

@@ -160,10 +160,7 @@ TEST_F(ApplicationUpdaterIntegration, TheServicesCheckReachesTheProgramsAFailedC
 
     EnqueueAnUpdate(server_);
     // The start-up check may still be running, and refuses a second one meanwhile: ask until one is under way.
-    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] {
-        updater.CheckForNewVersion();
-        return server_.WaitForRequest(Components, 2, 1s);
-    }));
+    ASSERT_TRUE(server_.AskUntilRequest([&] { updater.CheckForNewVersion(); }, Components, 2, 60s));
     EXPECT_EQ(received.Nth(1), Expected);
     std::vector<Kernel::InstallerComponent> records;
     std::wstring url;
@@ -172,8 +169,7 @@ TEST_F(ApplicationUpdaterIntegration, TheServicesCheckReachesTheProgramsAFailedC
     EXPECT_EQ(Describe(records, url, force), Expected);
 
     // The components call fails (nothing scripted: 404): the answer stays.
-    updater.CheckForNewVersion();
-    ASSERT_TRUE(server_.WaitForRequest(Components, 3, 30s));
+    ASSERT_TRUE(server_.AskUntilRequest([&] { updater.CheckForNewVersion(); }, Components, 3, 30s));
     std::this_thread::sleep_for(200ms);
     records.clear();
     EXPECT_TRUE(updater.IsNewVersionAvailable(records, url, force));
@@ -183,8 +179,7 @@ TEST_F(ApplicationUpdaterIntegration, TheServicesCheckReachesTheProgramsAFailedC
     SoapTestServer::Answer never;
     never.delay = 600s;
     server_.Enqueue(Components, never);
-    updater.CheckForNewVersion();
-    ASSERT_TRUE(server_.WaitForRequest(Components, 4, 30s));
+    ASSERT_TRUE(server_.AskUntilRequest([&] { updater.CheckForNewVersion(); }, Components, 4, 30s));
     const auto start = std::chrono::steady_clock::now();
     service.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);

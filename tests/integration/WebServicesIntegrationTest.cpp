@@ -24,7 +24,6 @@
 #include <condition_variable>
 #include <ctime>
 #include <fstream>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -87,16 +86,6 @@ class WebServicesIntegration : public ::testing::Test {
     }
     fs::path InstallFolder() const { return installRoot_ / InstallFolderName; }
 
-    // The module takes one check at a time and signals a check's result just before that check ends, so a check
-    // asked for right after a callback can be dropped as "busy". Asks again until the server has the n-th request.
-    bool AskedUntilServed(const std::function<void()>& ask, const std::string& path, std::size_t n) {
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            ask();
-            if (server_.WaitForRequest(path, n, 2s)) return true;
-        }
-        return false;
-    }
-
     // Identifies the client as soon as the service serves its interface.
     template <class Interface>
     static bool Identified(Kernel::RcfClient<Interface>& client) {
@@ -152,14 +141,14 @@ TEST_F(WebServicesIntegration, NoticesThroughTheRealServiceAndAStopThatDoesNotWa
     EXPECT_EQ(received.Nth(2), "NoNoticeAvailable");
     EXPECT_FALSE(notice.CurrentNotice(record));
     server.Enqueue("/notices.asmx", Notice());
-    ASSERT_TRUE(AskedUntilServed([&] { notice.CheckForNotice("de"); }, "/notices.asmx", 2));
+    ASSERT_TRUE(server.AskUntilRequest([&] { notice.CheckForNotice("de"); }, "/notices.asmx", 2, 30s));
     EXPECT_EQ(received.Nth(3), "NoNoticeAvailable");
 
     // A service that never answers does not hold up the stop.
     SoapTestServer::Answer never;
     never.delay = 600s;
     server.Enqueue("/notices.asmx", never);
-    ASSERT_TRUE(AskedUntilServed([&] { notice.CheckForNotice("de"); }, "/notices.asmx", 3));
+    ASSERT_TRUE(server.AskUntilRequest([&] { notice.CheckForNotice("de"); }, "/notices.asmx", 3, 30s));
     const auto start = std::chrono::steady_clock::now();
     service.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
@@ -201,7 +190,7 @@ TEST_F(WebServicesIntegration, PromotionsThroughTheRealService) {
     EXPECT_EQ(received.Nth(2), "NoPromoAvailable");
     EXPECT_FALSE(promo.CurrentPromo(record));
     server.Enqueue("/ads.asmx", offer);
-    ASSERT_TRUE(AskedUntilServed([&] { promo.CheckForPromo("de"); }, "/ads.asmx", 2));
+    ASSERT_TRUE(server.AskUntilRequest([&] { promo.CheckForPromo("de"); }, "/ads.asmx", 2, 30s));
     EXPECT_EQ(received.Nth(3), "NoPromoAvailable");
 }
 

@@ -326,6 +326,16 @@ bool SoapTestServer::WaitForRequest(const std::string& path, std::size_t n, std:
     });
 }
 
+bool SoapTestServer::AskUntilRequest(const std::function<void()>& ask, const std::string& path, std::size_t n,
+                                     std::chrono::milliseconds deadline) const {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    do {
+        ask();
+        if (WaitForRequest(path, n, std::chrono::seconds(1))) return true;
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
 bool SoapTestServer::WaitForClientClose(std::chrono::milliseconds deadline) const {
     std::unique_lock<std::mutex> lock(impl_->mutex_);
     return impl_->changed_.wait_for(lock, deadline, [&] { return impl_->clientCloses_ > 0; });

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -62,6 +63,11 @@ class SoapTestServer {
     std::size_t RequestCount() const;
     // Waits until the n-th request (1-based) of the path has arrived; false at the deadline.
     bool WaitForRequest(const std::string& path, std::size_t n, std::chrono::milliseconds deadline) const;
+    // Calls `ask` until the n-th request of the path has arrived, waiting a second after each call; false at the
+    // deadline. The service's web-service modules take one check at a time and signal its result just before it
+    // ends, so a check asked for right after a result can be dropped as busy.
+    bool AskUntilRequest(const std::function<void()>& ask, const std::string& path, std::size_t n,
+                         std::chrono::milliseconds deadline) const;
     // Waits until a client closed a connection the server was still holding (while delaying or dripping).
     bool WaitForClientClose(std::chrono::milliseconds deadline) const;
     // Connections the server accepted, answered or not (TLS handshakes that failed included).

@@ -359,7 +359,10 @@ TEST_F(KernelLibrary, AFailedStartUpFailsCreateKernelAfterTheVersionAndComponent
     EXPECT_EQ(Count(L"kernel init done"), 0u);
     EXPECT_EQ(Count(L"Statistics failed without boost"), 1u);
     EXPECT_EQ(SocketCount(), 0u);
-    EXPECT_THAT(SetUnloads(modules_.Journal()), ElementsAreArray(UnloadOrder()));
+    // The registration thread, started before the set is made, holds the security-center library too.
+    const auto journal = modules_.Journal();
+    EXPECT_THAT(Without(SetUnloads(journal), "Wsc: unload"), ElementsAreArray(Without(UnloadOrder(), "Wsc: unload")));
+    EXPECT_THAT(Matching(journal, ": unload"), Contains("Wsc: unload"));
 }
 
 }  // namespace

@@ -5,23 +5,11 @@
 namespace FakeService {
 namespace Detail {
 
-std::optional<std::size_t>& CurrentRecord() {
-    thread_local std::optional<std::size_t> index;
-    return index;
-}
-
 std::size_t Core::Append(Record record) {
     std::lock_guard<std::mutex> lock(mutex_);
     records_.push_back(std::move(record));
     changed_.notify_all();
     return records_.size() - 1;
-}
-
-void Core::SetArguments(std::size_t index, std::any arguments) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    // The record may have been cleared by the test while the call ran.
-    if (index < records_.size()) records_[index].arguments = std::move(arguments);
-    changed_.notify_all();
 }
 
 std::vector<Record> Core::Records() const {

@@ -34,6 +34,7 @@
 #include "RCF/ServerStub.h"
 
 #include <any>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -129,7 +130,6 @@ struct Behaviour {
 class Core {
   public:
     std::size_t Append(Record record);
-    void SetArguments(std::size_t index, std::any arguments);
     std::vector<Record> Records() const;
     void ClearRecords();
     bool WaitFor(const std::function<bool(const std::vector<Record>&)>& condition,
@@ -160,7 +160,6 @@ class Core {
 
 // The index of the call the current server thread is serving, set by the recording wrapper for the typed
 // handler.
-std::optional<std::size_t>& CurrentRecord();
 
 // Sends method `id` of the callback interface with the given arguments through a stub, waiting for the answer.
 template <class R, class... P, class... Arguments>
@@ -279,16 +278,14 @@ class Host : public RCF::Detail::RawServant {
     }
 
     void InvokeRaw(RCF::Detail::ServerCall& call) override {
-        Record record;
-        record.interfaceName = Interface::getInterfaceName();
-        record.methodId = call.MethodId();
-        record.peerPid = call.Session().getPeerCredentials().pid;
-        const std::size_t index = core_.Append(std::move(record));
-        struct Scope {
-            explicit Scope(std::size_t index) { CurrentRecord() = index; }
-            ~Scope() { CurrentRecord().reset(); }
-        } scope(index);
-        core_.Apply(core_.BehaviourOf(Interface::getInterfaceName(), call.MethodId()));
+        const std::int32_t id = call.MethodId();
+        // A declared method's call is recorded once its arguments are decoded, together with them (a test that
+        // sees the record reads them at once), and its behaviour applies then; any other call as it comes.
+        if (id >= 0 && id <= RCF::Detail::MaxMethodId && declared_[static_cast<std::size_t>(id)]) {
+            servant_.InvokeRaw(call);
+            return;
+        }
+        Arrived(id, call.Session().getPeerCredentials().pid, std::any());
         servant_.InvokeRaw(call);
     }
 
@@ -298,12 +295,24 @@ class Host : public RCF::Detail::RawServant {
         (Install<static_cast<int>(Id)>(), ...);
     }
 
+    void Arrived(std::int32_t id, std::int32_t peerPid, std::any arguments) {
+        Record record;
+        record.interfaceName = Interface::getInterfaceName();
+        record.methodId = id;
+        record.peerPid = peerPid;
+        record.arguments = std::move(arguments);
+        core_.Append(std::move(record));
+        core_.Apply(core_.BehaviourOf(Interface::getInterfaceName(), id));
+    }
+
     template <int Id>
     void Install() {
         if constexpr (Client::rcfDeclared(RCF::Detail::MethodId<Id>())) {
             using Traits = MethodTraits<Interface, Id>;
+            declared_[Id] = true;
             servant_.template on<Id>([this](auto&... arguments) -> typename Traits::Result {
-                if (CurrentRecord()) core_.SetArguments(*CurrentRecord(), typename Traits::Values(arguments...));
+                Arrived(Id, RCF::getCurrentRcfSession().getPeerCredentials().pid,
+                        typename Traits::Values(arguments...));
                 if constexpr (Id == 0) CheckIdentify(arguments...);
                 typename Traits::Handler handler;
                 {
@@ -337,6 +346,7 @@ class Host : public RCF::Detail::RawServant {
 
     Core& core_;
     RCF::ScriptedServant<Interface> servant_;
+    std::array<bool, RCF::Detail::MaxMethodId + 1> declared_{};
     std::mutex handlersMutex_;
     std::map<int, std::any> handlers_;
     mutable std::mutex clientsMutex_;

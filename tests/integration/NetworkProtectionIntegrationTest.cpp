@@ -7,8 +7,8 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "InstalledService.h"
+#include "RCF/Exception.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
-#include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <gtest/gtest.h>
@@ -174,12 +174,18 @@ TEST_F(NetworkProtectionIntegration, TheStoredRulesAreInForceFromTheStartAndTheT
         // Through the firewall's remote-call interface: both stored rules, then one more. The caller is root, so
         // changing the rules is allowed; with no PIN set the PIN lock's worker runs the change by itself.
         using CorvaneServiceKernel::IRpcNetworkProtection;
-        const fs::path pipe = fs::path(std::getenv("CORVANE_RPC_DIR")) /
-                              StringHelper::ToNarrow(CorvaneServiceKernel::PipeName<IRpcNetworkProtection>());
-        ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] { return fs::exists(pipe); }));
         CorvaneServiceKernel::RcfClient<IRpcNetworkProtection> client(
             RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<IRpcNetworkProtection>()));
-        client.Identify(static_cast<std::uint32_t>(::getpid()), L"/test/CorvaneNetworkProtectionIntegrationTests");
+        // The interface's socket appears when it is bound and answers once it listens: asked until it answers.
+        ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] {
+            try {
+                client.Identify(static_cast<std::uint32_t>(::getpid()),
+                                L"/test/CorvaneNetworkProtectionIntegrationTests");
+                return true;
+            } catch (const RCF::Exception&) {
+                return false;
+            }
+        }));
         EXPECT_TRUE(client.Initialized());
         EXPECT_TRUE(client.Enabled());
         std::vector<CorvaneServiceKernel::Rule> rules;

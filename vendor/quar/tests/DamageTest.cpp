@@ -63,8 +63,11 @@ TEST_F(StoreTest, DamagedRecordsFailAloneAndCanBeDeleted) {
     {
         std::fstream file((items / Bytes(records[1].id.c_str())).string(),
                           std::ios::in | std::ios::out | std::ios::binary);
+        // Every bit of one byte turned: a fixed byte would equal the stored one once in 256 runs.
+        file.seekg(3000);
+        const char stored = static_cast<char>(file.get());
         file.seekp(3000);
-        file.put('\x5a');
+        file.put(static_cast<char>(~stored));
     }
     {
         sqlitepp::session index((storeFolder_ / "Index.db").string());

@@ -160,7 +160,8 @@ TEST_F(ServiceManagerTest, StartsQueriesAndStopsTheService) {
 
     std::uint32_t after = 0;
     ASSERT_EQ(service_->Stop(after), 0);
-    EXPECT_NE(after, StateStopped);
+    // The state read right after the signal: the service may not have taken it yet, or have stopped already.
+    EXPECT_TRUE(after == StateRunning || after == StateStopPending || after == StateStopped) << after;
     ASSERT_TRUE(WaitForState(StateStopped));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"registered", "running", "control 1", "stopped"}));
     EXPECT_FALSE(fs::exists(fs::path(RuntimeFolder()) / (std::string(InstalledName) + ".pid")));

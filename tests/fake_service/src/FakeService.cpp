@@ -5,11 +5,10 @@
 namespace FakeService {
 namespace Detail {
 
-std::size_t Core::Append(Record record) {
+void Core::Append(Record record) {
     std::lock_guard<std::mutex> lock(mutex_);
     records_.push_back(std::move(record));
     changed_.notify_all();
-    return records_.size() - 1;
 }
 
 std::vector<Record> Core::Records() const {

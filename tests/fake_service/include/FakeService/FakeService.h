@@ -129,7 +129,7 @@ struct Behaviour {
 // The part of the fake that knows no interface: the record, the behaviours, the hang gate.
 class Core {
   public:
-    std::size_t Append(Record record);
+    void Append(Record record);
     std::vector<Record> Records() const;
     void ClearRecords();
     bool WaitFor(const std::function<bool(const std::vector<Record>&)>& condition,
@@ -157,9 +157,6 @@ class Core {
     bool stopping_ = false;
     std::size_t hanging_ = 0;
 };
-
-// The index of the call the current server thread is serving, set by the recording wrapper for the typed
-// handler.
 
 // Sends method `id` of the callback interface with the given arguments through a stub, waiting for the answer.
 template <class R, class... P, class... Arguments>

@@ -13,7 +13,6 @@
 #include "DllHelper/Dll.h"
 #include "DllHelper/Module.h"
 #include "MsiHelper/Version.h"
-#include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "RCF/RcfServer.h"
 #include "RCF/ScriptedServant.h"
@@ -140,14 +139,7 @@ TEST_F(ApplicationUpdaterIntegration, TheServicesCheckReachesTheProgramsAFailedC
     const RCF::RcfInitDeinit framework;
     Kernel::RcfClient<Kernel::IRpcApplicationUpdater> updater(
         RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcApplicationUpdater>()));
-    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] {
-        try {
-            updater.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneTray");
-            return true;
-        } catch (const RCF::Exception&) {
-            return false;
-        }
-    }));
+    ASSERT_TRUE(IdentifiedOnceServed(updater, L"/opt/corvane/CorvaneTray"));
     Received received;
     RCF::ScriptedServant<Kernel::IRpcApplicationUpdaterSignal> receiver;
     receiver.on<0>([&](const std::vector<Kernel::InstallerComponent>& records, const std::wstring& url, bool force) {

@@ -1,8 +1,15 @@
 #pragma once
 
+#include "RCF/Exception.h"
+#include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+
 #include <boost/filesystem/path.hpp>
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <unistd.h>
 
 #include <sys/types.h>
 
@@ -28,6 +35,20 @@ int OpenError(const boost::filesystem::path& file);
 
 // The process running the program at that path, 0 when none does.
 pid_t ProcessOf(const boost::filesystem::path& program);
+
+// Identifies the client as this process running `program` once the service answers on its interface (the socket
+// appears when the service binds it and answers once it listens); false when it has not within a minute.
+template <class Client>
+bool IdentifiedOnceServed(Client& client, const std::wstring& program = L"/opt/corvane/CorvaneDesktop") {
+    return ServiceProgramsTestSupport::WaitUntil([&] {
+        try {
+            client.Identify(static_cast<std::uint32_t>(::getpid()), program);
+            return true;
+        } catch (const RCF::Exception&) {
+            return false;
+        }
+    });
+}
 
 // Starts the service with its helper from an install folder and stops it however the test ends, so no service
 // outlives its test run.

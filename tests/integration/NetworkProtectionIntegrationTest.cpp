@@ -7,7 +7,6 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "InstalledService.h"
-#include "RCF/Exception.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "sqlitepp/sqlitepp.h"
 
@@ -176,16 +175,7 @@ TEST_F(NetworkProtectionIntegration, TheStoredRulesAreInForceFromTheStartAndTheT
         using CorvaneServiceKernel::IRpcNetworkProtection;
         CorvaneServiceKernel::RcfClient<IRpcNetworkProtection> client(
             RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<IRpcNetworkProtection>()));
-        // The interface's socket appears when it is bound and answers once it listens: asked until it answers.
-        ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] {
-            try {
-                client.Identify(static_cast<std::uint32_t>(::getpid()),
-                                L"/test/CorvaneNetworkProtectionIntegrationTests");
-                return true;
-            } catch (const RCF::Exception&) {
-                return false;
-            }
-        }));
+        ASSERT_TRUE(IntegrationTests::IdentifiedOnceServed(client, L"/test/CorvaneNetworkProtectionIntegrationTests"));
         EXPECT_TRUE(client.Initialized());
         EXPECT_TRUE(client.Enabled());
         std::vector<CorvaneServiceKernel::Rule> rules;

@@ -8,7 +8,6 @@
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "Platform/System.h"
-#include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "RCF/RcfServer.h"
 #include "RCF/ScriptedServant.h"
@@ -86,19 +85,6 @@ class WebServicesIntegration : public ::testing::Test {
     }
     fs::path InstallFolder() const { return installRoot_ / InstallFolderName; }
 
-    // Identifies the client as soon as the service serves its interface.
-    template <class Interface>
-    static bool Identified(Kernel::RcfClient<Interface>& client) {
-        return ServiceProgramsTestSupport::WaitUntil([&] {
-            try {
-                client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
-                return true;
-            } catch (const RCF::Exception&) {
-                return false;
-            }
-        });
-    }
-
     const CorvaneTestSupport::TemporaryFolder folder_;
     const fs::path installRoot_ = folder_.Path() / "install";
     SoapTestServer server_;
@@ -114,7 +100,7 @@ TEST_F(WebServicesIntegration, NoticesThroughTheRealServiceAndAStopThatDoesNotWa
     ASSERT_TRUE(service->Started());
     const RCF::RcfInitDeinit framework;
     Kernel::RcfClient<Kernel::IRpcNotice> notice(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcNotice>()));
-    ASSERT_TRUE(Identified(notice));
+    ASSERT_TRUE(IdentifiedOnceServed(notice));
     Received received;
     RCF::ScriptedServant<Kernel::IRpcNoticeSignal> receiver;
     receiver.on<0>([&](const Kernel::Notice& record) { received.Add("NoticeAvailable " + Texts(record)); });
@@ -161,7 +147,7 @@ TEST_F(WebServicesIntegration, PromotionsThroughTheRealService) {
     ASSERT_TRUE(service.Started());
     const RCF::RcfInitDeinit framework;
     Kernel::RcfClient<Kernel::IRpcPromo> promo(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcPromo>()));
-    ASSERT_TRUE(Identified(promo));
+    ASSERT_TRUE(IdentifiedOnceServed(promo));
     Received received;
     RCF::ScriptedServant<Kernel::IRpcPromoSignal> receiver;
     receiver.on<0>([&](const Kernel::Promo& record) { received.Add("PromoAvailable " + Texts(record)); });

@@ -244,12 +244,22 @@ void DirectorImpl::ScanAndMark(BdpIMessage* message) {
     }
 
     boost::shared_ptr<IMessage> model;
+    bool tooDeep = false;
     try {
         model = MessageFactory::CreateMessage(&body);
+    } catch (const MessageLimits::NestingTooDeep&) {
+        CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction(function), Logger::LevelInfo, DirectorDiagnostic());
+        tooDeep = true;
     } catch (const boost::exception&) {
         CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction(function), Logger::LevelInfo, DirectorDiagnostic());
     }
     if (!model) {
+        // The engines stop at the same depth, so past it a clean or spam verdict covers only part of the message.
+        if (tooDeep && verdict != Verdict::Malware) {
+            CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction(function), Logger::LevelInfo,
+                                         L"The message couldn't be scanned fully; it passes unmarked.");
+            return;
+        }
         if (verdict != Verdict::Malware) {
             CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction(function), Logger::LevelInfo,
                                          L"Couldn't open original message; it passes unchanged. Verdict = "

@@ -402,6 +402,25 @@ TEST_F(ScanningTest, MessagesTheModelCannotTakeAreScannedAndMalwareIsReplaced) {
     EXPECT_EQ(Lines(Logger::LevelInfo, L"couldn't be scanned fully"), 1u);
 }
 
+// Nested past the limit in any spelling of its type fields, a message is never called clean: a clean verdict passes
+// it unmarked as not fully scanned, and malware at its bottom still replaces it.
+TEST_F(ScanningTest, MessagesNestedPastTheLimitInAnySpellingAreNeverMarkedClean) {
+    for (const NestingSpelling& spelling : NestingSpellings()) {
+        for (const std::size_t levels : {std::size_t(1000), std::size_t(100000)}) {
+            logger_->Clear();
+            FakeMessage clean = FakeMessage::Buffer(SpelledNestedMessage(spelling, levels, "hello"));
+            Deliver(clean);
+            EXPECT_EQ(clean.setCalls, 0) << spelling.name << " " << levels;
+            EXPECT_EQ(Lines(Logger::LevelInfo, L"couldn't be scanned fully"), 1u) << spelling.name << " " << levels;
+            FakeMessage infected = FakeMessage::Buffer(SpelledNestedMessage(spelling, levels, InfectedMark));
+            Deliver(infected);
+            ASSERT_EQ(infected.setCalls, 1) << spelling.name << " " << levels;
+            EXPECT_TRUE(HasTag(infected.handedBack, "Malware - Detected")) << spelling.name << " " << levels;
+            EXPECT_EQ(infected.handedBack.find(InfectedMark), std::string::npos) << spelling.name << " " << levels;
+        }
+    }
+}
+
 TEST_F(ScanningTest, AHugeFieldIsLeftOutOfTheReplacement) {
     const std::string subject(70 * 1024, 's');
     FakeMessage message = FakeMessage::Buffer(

@@ -66,6 +66,61 @@ inline std::string WithAttachment(const std::string& from, const std::string& su
            Base64(attachment) + "\r\n--outer--\r\n";
 }
 
+// Ways a sender may spell the fields that open a level. Each gives the header lines of one level (without the
+// empty line) for a boundary; the top level's spelling may differ from the parts'.
+struct NestingSpelling {
+    const char* name;
+    std::string (*top)(const std::string& boundary);
+    std::string (*part)(const std::string& boundary);
+};
+
+inline std::string PlainMultipart(const std::string& boundary) {
+    return "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n";
+}
+
+inline const std::vector<NestingSpelling>& NestingSpellings() {
+    static const std::vector<NestingSpelling> spellings = {
+        {"blank before the colon",
+         [](const std::string& b) { return "Content-Type : multipart/mixed; boundary=\"" + b + "\"\r\n"; },
+         [](const std::string& b) { return "Content-Type : multipart/mixed; boundary=\"" + b + "\"\r\n"; }},
+        {"two Content-Type fields",
+         [](const std::string& b) { return PlainMultipart(b) + "Content-Type: text/plain\r\n"; },
+         [](const std::string& b) { return PlainMultipart(b) + "Content-Type: text/plain\r\n"; }},
+        {"lower case", [](const std::string& b) { return "content-type: MULTIPART/Mixed; BOUNDARY=" + b + "\r\n"; },
+         [](const std::string& b) { return "content-type: MULTIPART/Mixed; BOUNDARY=" + b + "\r\n"; }},
+        {"folded Content-Type",
+         [](const std::string& b) { return "Content-Type:\r\n multipart/mixed;\r\n\tboundary=\"" + b + "\"\r\n"; },
+         [](const std::string& b) { return "Content-Type:\r\n multipart/mixed;\r\n\tboundary=\"" + b + "\"\r\n"; }},
+        {"Content-Type in the part headers only", PlainMultipart,
+         [](const std::string& b) { return "X-Note: x\r\nContent-Type :\r\n  multipart/mixed; boundary=" + b + "\r\n"; }},
+        {"the same boundary at every level", [](const std::string&) { return PlainMultipart("same"); },
+         [](const std::string&) { return PlainMultipart("same"); }},
+        {"nested messages", [](const std::string&) { return std::string("Content-Type : message/rfc822\r\n"); },
+         [](const std::string&) { return std::string("CONTENT-TYPE: Message/RFC822\r\n"); }},
+    };
+    return spellings;
+}
+
+// A message nested this many levels deep in the spelling given, with one text part at the bottom.
+inline std::string SpelledNestedMessage(const NestingSpelling& spelling, std::size_t levels,
+                                        const std::string& bottom = "bottom") {
+    std::string head = "From: Sender <deep@example.test>\r\nTo: reader@example.test\r\nSubject: deep\r\n";
+    std::vector<std::string> closings;
+    for (std::size_t level = 0; level < levels; ++level) {
+        const std::string boundary = "b" + std::to_string(level);
+        const std::string fields = level == 0 ? spelling.top(boundary) : spelling.part(boundary);
+        head += fields + "\r\n";
+        if (fields.find("message/rfc822") != std::string::npos || fields.find("RFC822") != std::string::npos)
+            continue;
+        const std::string delimiter = "--" + (fields.find("\"same\"") != std::string::npos ? "same" : boundary);
+        head += delimiter + "\r\n";
+        closings.push_back("\r\n" + delimiter + "--\r\n");
+    }
+    head += "Content-Type: text/plain\r\n\r\n" + bottom;
+    for (auto closing = closings.rbegin(); closing != closings.rend(); ++closing) head += *closing;
+    return head;
+}
+
 inline bool HasTag(const std::string& message, const std::string& tag) {
     return message.find("?B?" + Base64("[" + tag).substr(0, 20)) != std::string::npos;
 }

@@ -3,11 +3,14 @@
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Descriptor.h"
 #include "MessageFromBuffer.h"
+#include "MailTestSupport.h"
 #include "MessageLimits.h"
 #include "MessageTestSupport.h"
 #include "StringConverter.h"
 
 #include <gtest/gtest.h>
+
+#include <mimetic/mimetic.h>
 
 #include <boost/thread/thread.hpp>
 
@@ -274,6 +277,61 @@ TEST_F(MessageFromBufferTest, MessagesBeyondTheLimitsAreRefusedBeforeParsing) {
     ASSERT_EQ(results.size(), std::size(cases) + 1);
     for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(results[i], cases[i].error) << cases[i].name;
     EXPECT_EQ(results.back(), "<no exception>");
+}
+
+
+// However a sender spells the fields that open a level, the levels the walk counts are the levels the model holds:
+// exactly the limit is modelled with every level in place, one more is refused, and so are 1,000 and 100,000
+// (which once passed the count and overflowed the parser's stack), on a thread far smaller than a worker's.
+TEST_F(MessageFromBufferTest, EverySpellingOfTheTypeFieldOpensTheLevelsItCounts) {
+    using CorvaneEmailProtection::MessageLimits;
+    for (const NestingSpelling& spelling : NestingSpellings()) {
+        std::vector<std::string> results;
+        std::size_t depth = 0;
+        std::string bottom;
+        boost::thread::attributes attributes;
+        attributes.set_stack_size(256 * 1024);
+        boost::thread small(attributes, [&] {
+            const std::string deepest = SpelledNestedMessage(spelling, MessageLimits::MaximumNesting);
+            results.push_back(ExceptionText([&] {
+                mimetic::MimeEntity entity;
+                MessageLimits::Load(deepest.data(), deepest.data() + deepest.size(), entity);
+                const mimetic::MimeEntity* at = &entity;
+                for (; !at->body().parts().empty(); ++depth) at = at->body().parts().front();
+                bottom = at->body();
+            }));
+            results.push_back(ExceptionText([&] {
+                MessageFromBuffer message(deepest.data(), deepest.size());
+                message.AppendFooter({"", "\nT"});
+            }));
+            for (const std::size_t levels : {MessageLimits::MaximumNesting + 1, std::size_t(1000), std::size_t(100000)}) {
+                const std::string deep = SpelledNestedMessage(spelling, levels);
+                results.push_back(ExceptionText([&] { MessageFromBuffer(deep.data(), deep.size()); }));
+            }
+        });
+        small.join();
+        // A message whose top level is a message/rfc822 has no part the model could mark, whatever its depth.
+        const bool message = std::string(spelling.name) == "nested messages";
+        const std::vector<std::string> expected = {"<no exception>",
+                                                   message ? "Couldn't parse message" : "<no exception>",
+                                                   "Message nesting too deep",
+                                                   "Message nesting too deep", "Message nesting too deep"};
+        EXPECT_EQ(results, expected) << spelling.name;
+        EXPECT_EQ(depth, MessageLimits::MaximumNesting) << spelling.name;
+        EXPECT_EQ(bottom, "bottom") << spelling.name;
+    }
+}
+
+// A header line that is not a field ends the header, as it always has for the parser: it starts the body, and
+// nesting spelled behind it is body text, not levels.
+TEST_F(MessageFromBufferTest, ALineThatIsNotAFieldStartsTheBody) {
+    mimetic::MimeEntity entity;
+    const std::string text = Crlf(
+        "Subject: s\nnot a field\nContent-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\nx\n");
+    CorvaneEmailProtection::MessageLimits::Load(text.data(), text.data() + text.size(), entity);
+    EXPECT_EQ(entity.header().size(), 1u);
+    EXPECT_TRUE(entity.body().parts().empty());
+    EXPECT_EQ(static_cast<const std::string&>(entity.body()), text.substr(text.find("not a field")));
 }
 
 }  // namespace

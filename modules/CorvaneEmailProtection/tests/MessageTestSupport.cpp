@@ -15,13 +15,13 @@ std::string Crlf(std::string text) {
 
 std::string NestedMessage(std::size_t levels) {
     std::string head = "From: a@b.example\r\nSubject: deep\r\n";
-    std::string tail;
     for (std::size_t level = 0; level < levels; ++level) {
         const std::string boundary = "b" + std::to_string(level);
         head += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n--" + boundary + "\r\n";
-        tail = "\r\n--" + boundary + "--\r\n" + tail;
     }
-    return head + "Content-Type: text/plain\r\n\r\nbottom" + tail;
+    head += "Content-Type: text/plain\r\n\r\nbottom";
+    for (std::size_t level = levels; level-- > 0;) head += "\r\n--b" + std::to_string(level) + "--\r\n";
+    return head;
 }
 
 std::string ExceptionText(const std::function<void()>& action) {

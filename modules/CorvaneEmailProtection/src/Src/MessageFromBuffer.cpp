@@ -25,8 +25,7 @@ std::string F(const char* operation) { return std::string(Function) + operation;
 MessageFromBuffer::MessageFromBuffer(const char* data, std::size_t size) {
     CORVANE_EMAIL_PROTECTION_LOG(F("MessageFromBuffer"), Logger::LevelDebug,
                                  L"Creating message from buffer. buffer size = " << size);
-    MessageLimits::Check(data, data + size);
-    entity_.load(data, data + size);
+    MessageLimits::Load(data, data + size, entity_);
     ParseEntities();
     LogMessageInfo();
 }

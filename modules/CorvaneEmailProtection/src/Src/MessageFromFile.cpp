@@ -65,9 +65,7 @@ void MessageFromFile::Parse() {
     // Only the top-level header is parsed; it has to end within the head, as the parser is not given more.
     std::string head(HeadSize + 4, '\0');
     head.resize(ReadAt(source_.Get(), head.data(), head.size(), 0));
-    MessageLimits::CheckHeader(head.data(), head.data() + head.size());
-    entity_.load(head.begin(), head.end(),
-                 mimetic::imBody | mimetic::imChildParts | mimetic::imPreamble | mimetic::imEpilogue);
+    MessageLimits::LoadHeader(head.data(), head.data() + head.size(), entity_);
 }
 
 bool MessageFromFile::AppendFooter(const Footer&) {

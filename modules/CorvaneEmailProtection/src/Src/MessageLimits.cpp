@@ -2,10 +2,10 @@
 
 #include "ExceptionHelper/Exception.h"
 
-#include <boost/algorithm/string/predicate.hpp>
-#include <boost/algorithm/string/trim.hpp>
+#include <mimetic/mimetic.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,76 +13,125 @@ namespace CorvaneEmailProtection {
 
 namespace {
 
-// One level that may hold parts: a multipart with its boundary, or the message of a message/rfc822 part (empty
-// boundary), which ends where its enclosing part does.
-typedef std::vector<std::string> Levels;
-
-struct ContentType {
-    bool multipart = false;
-    bool message = false;
-    std::string boundary;
+// One level that may hold parts: a multipart with its delimiter ("--" and the boundary), or a message/rfc822 part
+// (empty delimiter), whose message ends where the part does.
+struct Level {
+    std::string delimiter;
+    mimetic::MimeEntity* entity;
 };
 
-// The type and the boundary parameter of a Content-Type value, read as leniently as the parser reads them.
-ContentType Parse(const std::string& value) {
-    ContentType result;
-    const std::size_t semicolon = value.find(';');
-    const std::string type = boost::algorithm::trim_copy(value.substr(0, semicolon));
-    result.multipart = boost::istarts_with(type, "multipart/");
-    result.message = boost::iequals(type, "message/rfc822");
-    for (std::size_t at = semicolon; at != std::string::npos && at < value.size();) {
-        const std::size_t next = value.find(';', at + 1);
-        std::string parameter =
-            boost::algorithm::trim_copy(value.substr(at + 1, next == std::string::npos ? next : next - at - 1));
-        if (boost::istarts_with(parameter, "boundary")) {
-            const std::size_t equals = parameter.find('=');
-            if (equals != std::string::npos) {
-                std::string boundary = boost::algorithm::trim_copy(parameter.substr(equals + 1));
-                if (boundary.size() >= 2 && boundary.front() == '"') {
-                    const std::size_t close = boundary.find('"', 1);
-                    boundary = boundary.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-                }
-                result.boundary = boundary;
-            }
-        }
-        at = next;
-    }
-    return result;
+// Where the body bytes being gathered go.
+enum class Segment { None, Body, Preamble, Epilogue };
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+enum class LineKind { Field, Continuation, Ignored, NotAField };
+
+// A header line as the parser has always read one: a name of printable characters other than the colon, blanks
+// before the colon dropped, the value after the blanks that follow it; a line that starts with a colon is skipped;
+// anything else ends the header and starts the body.
+LineKind ReadHeaderLine(const char* line, const char* end, std::string& name, std::string& value) {
+    if (line == end) return LineKind::NotAField;
+    if (IsBlank(*line)) return LineKind::Continuation;
+    if (*line == ':') return LineKind::Ignored;
+    const char* at = line;
+    while (at < end && *at > 32 && *at < 127 && *at != ':') ++at;
+    const char* nameEnd = at;
+    while (at < end && IsBlank(*at)) ++at;
+    if (at == end || *at != ':') return LineKind::NotAField;
+    name.assign(line, nameEnd);
+    for (++at; at < end && IsBlank(*at);) ++at;
+    value.assign(at, end);
+    return LineKind::Field;
 }
 
 [[noreturn]] void TooLarge() { BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Message header too large")); }
 
 }  // namespace
 
-void MessageLimits::Check(const char* begin, const char* end) { Walk(begin, end, false); }
+void MessageLimits::Check(const char* begin, const char* end) {
+    mimetic::MimeEntity scratch;
+    Walk(begin, end, false, scratch);
+}
 
-void MessageLimits::CheckHeader(const char* begin, const char* end) { Walk(begin, end, true); }
+void MessageLimits::CheckHeader(const char* begin, const char* end) {
+    mimetic::MimeEntity scratch;
+    Walk(begin, end, true, scratch);
+}
 
-void MessageLimits::Walk(const char* begin, const char* end, bool headerOnly) {
-    Levels levels;
+void MessageLimits::Load(const char* begin, const char* end, mimetic::MimeEntity& entity) {
+    Walk(begin, end, false, entity);
+}
+
+void MessageLimits::LoadHeader(const char* begin, const char* end, mimetic::MimeEntity& entity) {
+    Walk(begin, end, true, entity);
+}
+
+void MessageLimits::Walk(const char* begin, const char* end, bool headerOnly, mimetic::MimeEntity& root) {
+    std::vector<Level> levels;
+    mimetic::MimeEntity* current = &root;
     bool inHeader = true;
     std::size_t headerBytes = 0, fields = 0, fieldBytes = 0;
-    std::string field;  // the current field while it may be the Content-Type, unfolded
-    bool fieldIsContentType = false;
-    ContentType type;
+    std::string name, value;
+    bool haveField = false;
+
+    mimetic::MimeEntity* target = nullptr;
+    Segment segment = Segment::None;
+    const char* segmentBegin = nullptr;
 
     const auto endField = [&] {
-        if (fieldIsContentType) type = Parse(field.substr(field.find(':') + 1));
-        field.clear();
-        fieldIsContentType = false;
+        if (!haveField) return;
+        mimetic::Header& header = current->header();
+        const auto field = header.insert(header.end(), mimetic::Field());
+        field->name(name);
+        field->value(value);
+        haveField = false;
     };
-    const auto endHeader = [&] {
-        endField();
-        const bool opens = (type.multipart && !type.boundary.empty()) || type.message;
-        if (opens) {
-            levels.push_back(type.message ? std::string() : type.boundary);
-            if (levels.size() > MaximumNesting)
-                BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Message nesting too deep"));
+    const auto startSegment = [&](mimetic::MimeEntity* entity, Segment kind, const char* at) {
+        target = entity;
+        segment = kind;
+        segmentBegin = at;
+    };
+    // The line end in front of a delimiter line belongs to the delimiter.
+    const auto endSegment = [&](const char* at, bool beforeDelimiter) {
+        if (!target) return;
+        if (beforeDelimiter && at > segmentBegin && at[-1] == '\n') {
+            --at;
+            if (at > segmentBegin && at[-1] == '\r') --at;
         }
-        // A nested message's header follows its part's header at once.
-        inHeader = type.message;
+        mimetic::Body& body = target->body();
+        std::string& bytes = segment == Segment::Preamble   ? body.preamble()
+                             : segment == Segment::Epilogue ? body.epilogue()
+                                                            : static_cast<std::string&>(body);
+        bytes.append(segmentBegin, at);
+        target = nullptr;
+        segment = Segment::None;
+    };
+    const auto newChild = [&](mimetic::MimeEntity* parent) {
+        std::unique_ptr<mimetic::MimeEntity> child(new mimetic::MimeEntity);
+        parent->body().parts().push_back(child.get());
+        current = child.release();
+        inHeader = true;
         headerBytes = fields = fieldBytes = 0;
-        type = ContentType();
+    };
+    const auto endHeader = [&](const char* bodyBegin) {
+        endField();
+        // The type the model will have: the header's own reading of the fields just stored.
+        const mimetic::ContentType& type = static_cast<const mimetic::Header&>(current->header()).contentType();
+        const std::string boundary = type.isMultipart() ? type.param("boundary") : std::string();
+        const bool message = type.type() == "message" && type.subtype() == "rfc822";
+        if (!boundary.empty() || message) {
+            levels.push_back(Level{message ? std::string() : "--" + boundary, current});
+            if (levels.size() > MaximumNesting)
+                BOOST_THROW_EXCEPTION(NestingTooDeep());
+        }
+        if (message) {
+            // A nested message's header follows its part's header at once.
+            newChild(current);
+            return;
+        }
+        inHeader = false;
+        startSegment(current, boundary.empty() ? Segment::Body : Segment::Preamble, bodyBegin);
     };
 
     for (const char* line = begin; line < end;) {
@@ -93,40 +142,75 @@ void MessageLimits::Walk(const char* begin, const char* end, bool headerOnly) {
         const std::size_t length = static_cast<std::size_t>(textEnd - line);
 
         if (inHeader) {
-            if (headerOnly && length == 0) return;
             headerBytes += static_cast<std::size_t>(next - line);
             if (headerBytes > MaximumHeaderBytes) TooLarge();
             if (length == 0) {
-                endHeader();
-            } else if (*line == ' ' || *line == '\t') {
+                if (headerOnly) {
+                    endField();
+                    return;
+                }
+                endHeader(next);
+                line = next;
+                continue;
+            }
+            std::string lineName, lineValue;
+            const LineKind kind = haveField || !IsBlank(*line) ? ReadHeaderLine(line, textEnd, lineName, lineValue)
+                                                               : LineKind::NotAField;
+            if (kind == LineKind::Continuation) {
                 fieldBytes += length;
                 if (fieldBytes > MaximumFieldBytes) TooLarge();
-                if (fieldIsContentType) field.append(line, textEnd);
-            } else {
+                const char* text = line;
+                while (text < textEnd && IsBlank(*text)) ++text;
+                // Unfolded with one blank; a value that starts on the next line starts at its first character.
+                if (!value.empty()) value += ' ';
+                value.append(text, textEnd);
+                line = next;
+                continue;
+            }
+            if (kind == LineKind::Field || kind == LineKind::Ignored) {
                 endField();
                 if (++fields > MaximumHeaderFields) TooLarge();
                 fieldBytes = length;
                 if (fieldBytes > MaximumFieldBytes) TooLarge();
-                fieldIsContentType = length > 13 && boost::istarts_with(std::string(line, 13), "content-type:");
-                if (fieldIsContentType) field.assign(line, textEnd);
+                name.swap(lineName);
+                value.swap(lineValue);
+                haveField = kind == LineKind::Field;
+                line = next;
+                continue;
             }
-        } else if (length >= 2 && line[0] == '-' && line[1] == '-') {
-            // The innermost level whose boundary starts the line decides; the levels inside it end there.
+            // Not a field: the header ended without its empty line, and this line is the first of the body.
+            if (headerOnly) {
+                endField();
+                return;
+            }
+            headerBytes -= static_cast<std::size_t>(next - line);
+            endHeader(line);
+            continue;
+        }
+        if (length >= 2 && line[0] == '-' && line[1] == '-') {
+            // The innermost level whose delimiter starts the line decides; the levels inside it end there.
             for (std::size_t level = levels.size(); level-- > 0;) {
-                const std::string& boundary = levels[level];
-                if (boundary.empty() || length < 2 + boundary.size() ||
-                    std::string::traits_type::compare(line + 2, boundary.data(), boundary.size()) != 0)
+                const std::string& delimiter = levels[level].delimiter;
+                if (delimiter.empty() || length < delimiter.size() ||
+                    std::string::traits_type::compare(line, delimiter.data(), delimiter.size()) != 0)
                     continue;
-                const bool closing = length >= 4 + boundary.size() && line[2 + boundary.size()] == '-' &&
-                                     line[3 + boundary.size()] == '-';
+                const bool closing = length >= 2 + delimiter.size() && line[delimiter.size()] == '-' &&
+                                     line[delimiter.size() + 1] == '-';
+                endSegment(line, true);
+                mimetic::MimeEntity* const parent = levels[level].entity;
                 levels.resize(closing ? level : level + 1);
-                inHeader = !closing;
+                if (closing)
+                    startSegment(parent, Segment::Epilogue, next);
+                else
+                    newChild(parent);
                 break;
             }
         }
         line = next;
     }
     if (headerOnly) TooLarge();
+    if (inHeader) endField();
+    endSegment(end, false);
 }
 
 }  // namespace CorvaneEmailProtection

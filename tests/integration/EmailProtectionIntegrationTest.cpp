@@ -24,6 +24,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <sys/socket.h>
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -136,6 +137,34 @@ TEST_F(EmailProtectionIntegration, RetrievedMailArrivesMarkedForItsVerdict) {
     upstream_.emplace("CORVANE_POP3_PROXY_UPSTREAM", server.Endpoint());
     ASSERT_TRUE(StartService());
     ExpectMarked(RetrieveAll(ProxyPort(), 5));
+    service_.reset();
+}
+
+// Two messages nested 100,000 levels deep, their type fields spelled as the parser reads them but a byte-exact
+// search would not (a blank before the colon; two Content-Type fields, the first one deciding), once ended the
+// service on the callback thread's stack. They arrive unmarked, the next message still gets its notice, and a new
+// session is served.
+TEST_F(EmailProtectionIntegration, DeeplyNestedMessagesLeaveTheServiceServing) {
+    netfilter_.emplace("CORVANE_NETFILTER", std::string("off"));
+    CorvaneTestSupport::Pop3TestServer::Options options;
+    const auto& spellings = NestingSpellings();
+    const auto spelling = [&](const std::string& name) {
+        return *std::find_if(spellings.begin(), spellings.end(),
+                             [&](const NestingSpelling& s) { return s.name == name; });
+    };
+    options.messages = {SpelledNestedMessage(spelling("blank before the colon"), 100000),
+                        SpelledNestedMessage(spelling("two Content-Type fields"), 100000),
+                        Mail("a@example.test", "hello", "see you tomorrow")};
+    CorvaneTestSupport::Pop3TestServer server(options);
+    upstream_.emplace("CORVANE_POP3_PROXY_UPSTREAM", server.Endpoint());
+    ASSERT_TRUE(StartService());
+    for (int session = 0; session < 2; ++session) {
+        const std::vector<std::string> messages = RetrieveAll(ProxyPort(), 3);
+        ASSERT_EQ(messages.size(), 3u) << session;
+        EXPECT_EQ(messages[0], options.messages[0]) << session;
+        EXPECT_EQ(messages[1], options.messages[1]) << session;
+        EXPECT_NE(messages[2].find(CleanNotice), std::string::npos) << session;
+    }
     service_.reset();
 }
 

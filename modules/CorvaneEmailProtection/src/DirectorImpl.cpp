@@ -88,7 +88,8 @@ DirectorImpl::DirectorImpl(const boost::intrusive_ptr<IParameters>& parameters) 
         options->ReportFlagRegistry(true);
 
         tempFiles_ = std::make_unique<TempFiles>();
-        callbacks_.scan.connect([this](BdpIMessage* message, _BdpScanResult*) { OnScanMessage(message); });
+        callbacks_.scan.connect(
+            [this](BdpIMessage* message, _BdpScanResult* result) { *result = OnScanMessage(message); });
         InitInterceptor();
 
         whiteListHolder_ =
@@ -189,22 +190,23 @@ std::size_t DirectorImpl::PooledScanners() {
     return pool_.size();
 }
 
-void DirectorImpl::OnScanMessage(BdpIMessage* message) {
+_BdpScanResult DirectorImpl::OnScanMessage(BdpIMessage* message) {
     const bool enabled = emailProtectionEnabled_.load();
     CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction("OnScanMessage"), Logger::LevelDebug,
                                  L"OnScanMessage. email_protection_enabled_=" << (enabled ? 1 : 0));
-    if (!enabled) return;
+    if (!enabled) return BDP_SCAN_RESULT_DELIVER;
     try {
-        ScanAndMark(message);
+        return ScanAndMark(message);
     } catch (const boost::exception&) {
         CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction("OnScanMessage"), Logger::LevelError, DirectorDiagnostic());
     } catch (const std::exception& e) {
         CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction("OnScanMessage"), Logger::LevelError,
                                      StringHelper::ToWide(e.what()));
     }
+    return BDP_SCAN_RESULT_DELIVER;
 }
 
-void DirectorImpl::ScanAndMark(BdpIMessage* message) {
+_BdpScanResult DirectorImpl::ScanAndMark(BdpIMessage* message) {
     const char* const function = "OnScanMessage";
     BdpMessageBody body{};
     Error::CheckError(message->GetBody(&body));
@@ -213,7 +215,7 @@ void DirectorImpl::ScanAndMark(BdpIMessage* message) {
         body.type != BdpMessageBody::Buffer) {
         CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction(function), Logger::LevelError,
                                      L"Couldn't open original message.");
-        return;
+        return BDP_SCAN_RESULT_DELIVER;
     }
 
     // The raw bytes first: whatever the sender wrote in its header, and whether or not the model can take the
@@ -231,14 +233,14 @@ void DirectorImpl::ScanAndMark(BdpIMessage* message) {
         if (malware == MalwareScan::Incomplete) {
             CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction(function), Logger::LevelInfo,
                                          L"The message couldn't be scanned fully; it passes unmarked.");
-            return;
+            return BDP_SCAN_RESULT_DELIVER;
         }
         // The From field is the sender's own word, so the safe list lifts only the spam verdict; the malware scan
         // above has run regardless. The address stays out of the log.
         if (InExclutions(RawMessage::SenderAddress(header))) {
             CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction(function), Logger::LevelInfo,
                                          L"Sender on the safe list: no spam filtering; the message passes unmarked.");
-            return;
+            return BDP_SCAN_RESULT_DELIVER;
         }
         verdict = ScanEmail(body);
     }
@@ -253,32 +255,70 @@ void DirectorImpl::ScanAndMark(BdpIMessage* message) {
     } catch (const boost::exception&) {
         CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction(function), Logger::LevelInfo, DirectorDiagnostic());
     }
+    if (verdict == Verdict::Malware) return Block(message, header, model, body.size);
     if (!model) {
         // The engines stop at the same depth, so past it a clean or spam verdict covers only part of the message.
-        if (tooDeep && verdict != Verdict::Malware) {
+        if (tooDeep) {
             CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction(function), Logger::LevelInfo,
                                          L"The message couldn't be scanned fully; it passes unmarked.");
-            return;
-        }
-        if (verdict != Verdict::Malware) {
-            CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction(function), Logger::LevelInfo,
-                                         L"Couldn't open original message; it passes unchanged. Verdict = "
-                                             << Verdict::Name(verdict, L"Unknown"));
-            return;
+            return BDP_SCAN_RESULT_DELIVER;
         }
         CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction(function), Logger::LevelInfo,
-                                     L"Couldn't open original message; it is replaced by the blocking message.");
-        const std::string replacement = RawMessage::Replacement(
-            header, StringHelper::ToNarrow(VerdictMarking::GetScanResultString(Verdict::Malware)),
-            VerdictMarking::BlockingText(), MessageLimits::MaximumFieldBytes);
-        HandBack(message, replacement.size(), [&](int out, const boost::filesystem::path& path) {
-            DescriptorOutput::WriteAll(out, replacement.data(), replacement.size(), path);
-        });
-        return;
+                                     L"Couldn't open original message; it passes unchanged. Verdict = "
+                                         << Verdict::Name(verdict, L"Unknown"));
+        return BDP_SCAN_RESULT_DELIVER;
     }
-    if (!VerdictMarking::InjectScanResultToEmail(model, verdict)) return;
+    if (!VerdictMarking::InjectScanResultToEmail(model, verdict)) return BDP_SCAN_RESULT_DELIVER;
     // The marked copy is about as large as the message.
     HandBack(message, body.size, [&](int out, const boost::filesystem::path& path) { model->WriteTo(out, path); });
+    return BDP_SCAN_RESULT_DELIVER;
+}
+
+_BdpScanResult DirectorImpl::Block(BdpIMessage* message, const std::string& header,
+                                   const boost::shared_ptr<IMessage>& model, std::uint64_t size) {
+    const char* const function = "OnScanMessage";
+    const auto replacement = [&] {
+        return RawMessage::Replacement(
+            header, StringHelper::ToNarrow(VerdictMarking::GetScanResultString(Verdict::Malware)),
+            VerdictMarking::BlockingText(), MessageLimits::MaximumFieldBytes);
+    };
+    try {
+        if (model) {
+            VerdictMarking::InjectScanResultToEmail(model, Verdict::Malware);
+            // The marked copy is about as large as the message.
+            HandBack(message, size, [&](int out, const boost::filesystem::path& path) { model->WriteTo(out, path); });
+        } else {
+            CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction(function), Logger::LevelInfo,
+                                         L"Couldn't open original message; it is replaced by the blocking message.");
+            const std::string text = replacement();
+            HandBack(message, text.size(), [&](int out, const boost::filesystem::path& path) {
+                DescriptorOutput::WriteAll(out, text.data(), text.size(), path);
+            });
+        }
+        return BDP_SCAN_RESULT_DELIVER;
+    } catch (const boost::exception&) {
+        CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction(function), Logger::LevelError, DirectorDiagnostic());
+    } catch (const std::exception& e) {
+        CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction(function), Logger::LevelError, StringHelper::ToWide(e.what()));
+    }
+    // Marking or handing back failed: the original must not go out as it came. The blocking message needs no file.
+    try {
+        const std::string text = replacement();
+        BdpMessageBody body{};
+        body.type = BdpMessageBody::Buffer;
+        body.size = text.size();
+        body.data = const_cast<char*>(text.data());
+        if (message->SetBody(&body) == BDP_SUCCESS) {
+            CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction(function), Logger::LevelWarning,
+                                         L"The marked message couldn't be handed back; the blocking message replaces it.");
+            return BDP_SCAN_RESULT_DELIVER;
+        }
+    } catch (const std::exception& e) {
+        CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction(function), Logger::LevelError, StringHelper::ToWide(e.what()));
+    }
+    CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction(function), Logger::LevelError,
+                                 L"The infected message couldn't be replaced; it is withheld from the mail program.");
+    return BDP_SCAN_RESULT_WITHHOLD;
 }
 
 void DirectorImpl::HandBack(BdpIMessage* message, std::uint64_t bytes,

@@ -25,6 +25,8 @@ class session;
 }
 
 namespace CorvaneEmailProtection {
+class IMessage;
+
 namespace Detail {
 
 // E-mail protection: starts the POP3 proxy library with its callback and judges every retrieved message. The
@@ -64,8 +66,12 @@ class DirectorImpl : public IDirector {
     void InitInterceptor();
     void DeInit();
 
-    void OnScanMessage(BdpIMessage* message);
-    void ScanAndMark(BdpIMessage* message);
+    _BdpScanResult OnScanMessage(BdpIMessage* message);
+    _BdpScanResult ScanAndMark(BdpIMessage* message);
+    // Hands back the marked model, or without one the blocking message; failing that, the blocking message from
+    // memory; failing even that, withholds the message.
+    _BdpScanResult Block(BdpIMessage* message, const std::string& header, const boost::shared_ptr<IMessage>& model,
+                         std::uint64_t size);
     bool InExclutions(const std::string& sender);
     MalwareScan ScanForMalware(const BdpMessageBody& body);
     std::int32_t ScanEmail(const BdpMessageBody& body);

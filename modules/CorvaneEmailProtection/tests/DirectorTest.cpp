@@ -421,6 +421,34 @@ TEST_F(ScanningTest, MessagesNestedPastTheLimitInAnySpellingAreNeverMarkedClean)
     }
 }
 
+// Marking an infected message may fail (its file, its write, the hand-back): the blocking message then goes back
+// from memory, and when even that is refused the proxy is told to withhold the message. Never the original.
+TEST_F(ScanningTest, AnInfectedMessageWhoseMarkingFailsIsBlockedFromMemoryOrWithheld) {
+    const std::string modelled = Letter("a@example.test", "file", InfectedMark);
+    for (const std::string& text : {modelled, Nested(50000, InfectedMark, "")}) {
+        FakeMessage message = FakeMessage::Buffer(text);
+        message.setFileStatus = BDP_ACCESS_DENIED;
+        EXPECT_EQ(Deliver(message), static_cast<std::uint32_t>(BDP_SCAN_RESULT_DELIVER));
+        ASSERT_EQ(message.setCalls, 2);
+        EXPECT_TRUE(message.handedBackPath.empty());
+        EXPECT_TRUE(HasTag(message.handedBack, "Malware - Detected")) << message.handedBack.substr(0, 400);
+        EXPECT_NE(DecodedBody(message.handedBack).find(BlockingText), std::string::npos);
+        EXPECT_EQ(message.handedBack.find(InfectedMark), std::string::npos);
+
+        FakeMessage refused = FakeMessage::Buffer(text);
+        refused.setStatus = BDP_NOT_ENOUGH_MEMORY;
+        refused.setFileStatus = BDP_ACCESS_DENIED;
+        EXPECT_EQ(Deliver(refused), static_cast<std::uint32_t>(BDP_SCAN_RESULT_WITHHOLD));
+        EXPECT_EQ(refused.setCalls, 2);
+    }
+    EXPECT_EQ(Lines(Logger::LevelError, L"it is withheld"), 2u);
+    // A clean message whose notice cannot be handed back is delivered as it came.
+    FakeMessage clean = FakeMessage::Buffer(Letter("a@example.test", "hello", "hello"));
+    clean.setFileStatus = BDP_ACCESS_DENIED;
+    EXPECT_EQ(Deliver(clean), static_cast<std::uint32_t>(BDP_SCAN_RESULT_DELIVER));
+    EXPECT_EQ(clean.setCalls, 1);
+}
+
 TEST_F(ScanningTest, AHugeFieldIsLeftOutOfTheReplacement) {
     const std::string subject(70 * 1024, 's');
     FakeMessage message = FakeMessage::Buffer(

@@ -198,6 +198,12 @@ _BdpStatus FakeMessage::GetBody(BdpMessageBody* body) {
 
 _BdpStatus FakeMessage::SetBody(const BdpMessageBody* body) {
     ++setCalls;
+    if (body->type == BdpMessageBody::Buffer) {
+        handedBack.assign(static_cast<const char*>(body->data), static_cast<std::size_t>(body->size));
+        handedBackPath.clear();
+        return setStatus;
+    }
+    if (setFileStatus != BDP_SUCCESS) return setFileStatus;
     handedBackPath = StringHelper::ToNarrow(StringHelper::FromUtf16(static_cast<const char16_t*>(body->data)));
     handedBack = ReadPath(handedBackPath);
     struct stat status {};

@@ -82,9 +82,11 @@ class FakeMessage : public BdpIMessage {
     std::string text;
     _BdpStatus getStatus = BDP_SUCCESS;
     _BdpStatus setStatus = BDP_SUCCESS;
+    // What SetBody answers for a file body; a buffer body always gets setStatus.
+    _BdpStatus setFileStatus = BDP_SUCCESS;
     int getCalls = 0;
     int setCalls = 0;
-    // The content of the file handed back, read during SetBody; its path and mode.
+    // The content of the file or buffer handed back, read during SetBody; a file's path and mode.
     std::string handedBack;
     boost::filesystem::path handedBackPath;
     unsigned handedBackMode = 0;

@@ -28,6 +28,9 @@ enum _BdpStatus : std::uint32_t {
 enum _BdpScanResult : std::uint32_t {
     // Deliver the message as the callback left it.
     BDP_SCAN_RESULT_DELIVER = 1,
+    // Deliver nothing of it: the client's retrieval is answered "-ERR" instead. For a message that must not reach
+    // the client as it came and could not be replaced.
+    BDP_SCAN_RESULT_WITHHOLD = 2,
 };
 
 // The interface version the module asks for and the library answers.
@@ -77,7 +80,8 @@ class BdpIMessage {
     // Slot 17: fills `body` with the message as retrieved (dot-unstuffed): a Buffer, or a File when it was too
     // large to hold in memory. What it points to stays valid during ScanMessage.
     virtual _BdpStatus GetBody(BdpMessageBody* body) = 0;
-    // Slot 18: replaces the message with the File body described; any other type is BDP_INVALID_PARAMETER.
+    // Slot 18: replaces the message with the File or Buffer body described (copied before it returns); a Handle is
+    // BDP_INVALID_PARAMETER.
     virtual _BdpStatus SetBody(const BdpMessageBody* body) = 0;
 
   protected:

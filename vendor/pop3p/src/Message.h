@@ -9,7 +9,7 @@ namespace Pop3Proxy {
 class MessageStore;
 
 // The message a session offers to the callback: its body from the session's store, and SetBody, which copies
-// the caller's file into the store before it returns, so the caller may remove its file at once.
+// the caller's file or bytes into the store before it returns, so the caller may remove its file at once.
 //
 // Threads: used by the one worker that runs the callback for it.
 class Message final : public BdpIMessage {

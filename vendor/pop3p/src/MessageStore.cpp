@@ -146,6 +146,19 @@ bool MessageStore::ReplaceWithCopyOf(const boost::filesystem::path& path) {
     // Copied aside first, so a failure leaves the message as it was.
     MessageStore copy(budget_, memoryLimit_, folder_);
     if (!copy.ReadFrom(source.Get(), expected)) return false;
+    Take(copy);
+    return true;
+}
+
+bool MessageStore::ReplaceWith(const char* data, std::size_t size) {
+    MessageStore copy(budget_, memoryLimit_, folder_);
+    copy.Expect(size);
+    if (!copy.Append(data, size)) return false;
+    Take(copy);
+    return true;
+}
+
+void MessageStore::Take(MessageStore& copy) {
     Clear();
     memory_.swap(copy.memory_);
     reserved_ = copy.reserved_;
@@ -156,7 +169,6 @@ bool MessageStore::ReplaceWithCopyOf(const boost::filesystem::path& path) {
     last_ = copy.last_;
     beforeLast_ = copy.beforeLast_;
     copy.size_ = 0;
-    return true;
 }
 
 bool MessageStore::ReadAt(std::uint64_t offset, std::size_t most,

@@ -34,6 +34,8 @@ class MessageStore {
     bool Append(const char* data, std::size_t size);
     // Replaces the content with a copy of the file at `path`; false (content unchanged) when it cannot be read.
     bool ReplaceWithCopyOf(const boost::filesystem::path& path);
+    // Replaces the content with a copy of `size` bytes; false (content unchanged) when they cannot be stored.
+    bool ReplaceWith(const char* data, std::size_t size);
 
     std::uint64_t Size() const { return size_; }
     bool InFile() const { return file_.Get() >= 0; }
@@ -53,6 +55,8 @@ class MessageStore {
     bool ReadFrom(int source, std::uint64_t expected);
     void Remember(const char* data, std::size_t size);
     void Clear();
+    // This store's content becomes `copy`'s, which is left empty.
+    void Take(MessageStore& copy);
 
     MemoryBudget& budget_;
     const std::uint64_t memoryLimit_;

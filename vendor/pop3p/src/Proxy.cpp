@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 namespace Pop3Proxy {
 
@@ -124,20 +125,40 @@ void Proxy::Reap(bool all) {
     for (auto& running : done) running.thread.join();
 }
 
+void Proxy::BackOff(std::chrono::milliseconds pause) {
+    pollfd wake{wake_, POLLIN, 0};
+    ::poll(&wake, 1, static_cast<int>(pause.count()));
+}
+
 void Proxy::Accept() {
+    // Every failure of accept4 concerns one pending connection or the system's resources for a moment, never the
+    // listener for good: each kind is logged once, the thread backs off briefly and accepts on. Only Stop ends it.
+    std::set<int> logged;
+    const auto failed = [&](const char* what, int error) {
+        if (logged.insert(error).second)
+            Log::Write(std::string(what) + " failed: " + std::strerror(error) + "; accepting goes on");
+    };
     while (!context_.stopping) {
         pollfd descriptors[2] = {{listener_, POLLIN, 0}, {wake_, POLLIN, 0}};
-        if (::poll(descriptors, 2, -1) < 0 && errno != EINTR) return;
+        if (::poll(descriptors, 2, -1) < 0) {
+            if (errno != EINTR) {
+                failed("waiting for connections", errno);
+                BackOff(std::chrono::milliseconds(50));
+            }
+            continue;
+        }
         if (context_.stopping || descriptors[1].revents) return;
         if (!descriptors[0].revents) continue;
-        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int client = accept_ ? accept_(listener_) : ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) {
-            if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) continue;
-            if (errno == EMFILE || errno == ENFILE) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                continue;
-            }
-            return;
+            const int error = errno;
+            if (error == EINTR || error == EAGAIN || error == EWOULDBLOCK || error == ECONNABORTED) continue;
+            failed("accepting a connection", error);
+            // Out of descriptors or memory the pending connection stays queued: waiting a little lets some go
+            // back; a network error of one connection needs only a short pause.
+            const bool resources = error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+            BackOff(std::chrono::milliseconds(resources ? 50 : 5));
+            continue;
         }
         Reap(false);
         std::lock_guard<std::mutex> lock(mutex_);

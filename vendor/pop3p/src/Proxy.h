@@ -7,7 +7,9 @@
 #include "NetfilterSupport/RedirectTable.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -41,6 +43,9 @@ class Proxy {
     void Stop();
 
     void SetParseCrlf(bool on) { context_.parseCrlf = on; }
+    // For tests, before Start: connections are accepted through this in place of accept4 (a descriptor, or -1 with
+    // errno set).
+    void AcceptThrough(std::function<int(int listener)> accept) { accept_ = std::move(accept); }
 
   private:
     struct Running {
@@ -50,6 +55,8 @@ class Proxy {
     };
 
     void Accept();
+    // Waits up to `pause` or until Stop.
+    void BackOff(std::chrono::milliseconds pause);
     void Reap(bool all);
 
     Context context_;
@@ -59,6 +66,7 @@ class Proxy {
     int listener_ = -1;
     int wake_ = -1;
     std::unique_ptr<NetfilterSupport::RedirectTable> redirect_;
+    std::function<int(int)> accept_;
     std::thread acceptor_;
     std::mutex mutex_;
     std::list<Running> sessions_;  // mutex_

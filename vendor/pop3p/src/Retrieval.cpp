@@ -80,7 +80,10 @@ std::chrono::steady_clock::duration Retrieval::Scan(Context& context) {
     const auto start = std::chrono::steady_clock::now();
     Message message(*store_);
     try {
-        context.callbacks->ScanMessage(&message);
+        if (context.callbacks->ScanMessage(&message) == BDP_SCAN_RESULT_WITHHOLD) {
+            withheld_ = true;
+            Log::Write("the callback withheld a message; its retrieval is answered with an error");
+        }
     } catch (...) {
         Log::Write("the callback failed on a message; it is delivered as it came");
     }
@@ -93,6 +96,11 @@ void Retrieval::Begin() {
         head_ = status_;
         return;
     }
+    if (withheld_) {
+        head_ = "-ERR the message was withheld by the mail protection\r\n";
+        store_.reset();
+        return;
+    }
     std::uint64_t size = store_->Size();
     addLineEnd_ = size > 0 && !store_->EndsWithCrlf();
     if (addLineEnd_) size += 2;
@@ -100,8 +108,8 @@ void Retrieval::Begin() {
 }
 
 const char* Retrieval::Trailer() const {
-    // A message over the size limit ends as the server ends it.
-    if (!scan_) return "";
+    // A message over the size limit ends as the server ends it; a withheld one has no lines to end.
+    if (!scan_ || withheld_) return "";
     return addLineEnd_ ? "\r\n.\r\n" : ".\r\n";
 }
 
@@ -120,6 +128,10 @@ bool Retrieval::Render(std::string& out, std::size_t most) {
     if (!started_) {
         Begin();
         out += head_;
+    }
+    if (withheld_) {
+        Finish();
+        return true;
     }
     const std::uint64_t size = store_->Size();
     out.reserve(out.size() + std::min<std::uint64_t>(size - offset_, most) * 33 / 32 + 8);

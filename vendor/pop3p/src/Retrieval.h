@@ -71,6 +71,8 @@ class Retrieval {
     std::uint64_t preparedReserved_ = 0;
     // The message's file could not be read while preparing it.
     bool failed_ = false;
+    // The callback asked that nothing of the message reach the client.
+    bool withheld_ = false;
 };
 
 }  // namespace Pop3Proxy

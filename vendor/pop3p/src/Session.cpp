@@ -29,23 +29,14 @@ namespace {
 constexpr std::size_t LineLimit = 8192;
 // What a session queues for a slow client before it stops reading from the server.
 constexpr std::size_t OutputLimit = 4u << 20;
+// What a session queues for a server that does not read before it stops reading the client.
+constexpr std::size_t ServerQueueLimit = 64u << 10;
 // How much of a kept message is made ready for the client at a time.
 constexpr std::size_t Part = 1u << 20;
 // A callback that returns sooner than this gains nothing from a worker: handing a message over and back costs about
 // as much processor time. (Its own thread's processor time would not do: a callback may wait for work done
 // elsewhere.)
 constexpr std::chrono::microseconds QuickCallback{50};
-
-bool SendAll(int descriptor, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t sent = ::send(descriptor, data, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
-        if (sent <= 0) return false;
-        data += sent;
-        size -= static_cast<std::size_t>(sent);
-    }
-    return true;
-}
 
 std::string Upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -205,6 +196,7 @@ Session::Output Session::Look() {
     output.empty = toClient_.empty() && waiting_.empty();
     output.failed = failed_;
     output.lastTaken = lastTaken_;
+    output.queuedSince = queuedSince_;
     return output;
 }
 
@@ -228,17 +220,30 @@ void Session::Serve() {
         if (held) lastServer_ = now;
         // A client that takes what it is sent is not idle, nor one waiting for the callback.
         lastClient_ = std::max(lastClient_, output.lastTaken);
-        if (Offering()) lastClient_ = now;
-        auto wait = context_.settings.clientIdle - (now - lastClient_);
+        const bool offering = Offering();
+        if (offering) lastClient_ = now;
+        // A client that leaves its answers unread is idle however much it sends: the time runs from when it last
+        // took some (or since they wait).
+        const auto clientSince =
+            output.queued && !offering ? std::max(output.lastTaken, output.queuedSince) : lastClient_;
+        auto wait = context_.settings.clientIdle - (now - clientSince);
         if (!pending_.empty() || state_ != State::Status)
             wait = std::min<Clock::duration>(wait, context_.settings.serverTimeout - (now - lastServer_));
-        if (state_ == State::Blind) wait = context_.settings.clientIdle - (now - std::max(lastClient_, lastServer_));
+        if (state_ == State::Blind) wait = context_.settings.clientIdle - (now - std::max(clientSince, lastServer_));
+        // A server that takes no commands while it is read is at fault; while it is not read, the client is.
+        const bool toServer = !toServer_.empty();
+        if (toServer && !held)
+            wait = std::min<Clock::duration>(wait, context_.settings.serverTimeout - (now - lastServerTaken_));
         if (wait <= Clock::duration::zero()) {
             Log::Write("session ended by its time limit");
             return;
         }
-        const short clientEvents = static_cast<short>(POLLIN | (output.queued ? POLLOUT : 0));
-        pollfd descriptors[3] = {{client_, clientEvents, 0}, {held ? -1 : server_, POLLIN, 0}, {wake_, POLLIN, 0}};
+        const short clientEvents = static_cast<short>((toServer_.size() < ServerQueueLimit ? POLLIN : 0) |
+                                                      (output.queued ? POLLOUT : 0));
+        const short serverEvents = static_cast<short>((held ? 0 : POLLIN) | (toServer ? POLLOUT : 0));
+        pollfd descriptors[3] = {{clientEvents ? client_ : -1, clientEvents, 0},
+                                 {serverEvents ? server_ : -1, serverEvents, 0},
+                                 {wake_, POLLIN, 0}};
         const int timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()) + 1;
         const int ready = ::poll(descriptors, 3, timeout);
         if (ready < 0 && errno != EINTR) return;
@@ -246,7 +251,8 @@ void Session::Serve() {
         if (descriptors[2].revents && !Woken()) return;
         if ((descriptors[0].revents & POLLOUT) && !FlushClient()) return;
         if ((descriptors[0].revents & (POLLIN | POLLHUP | POLLERR)) && !FromClient()) return;
-        if (descriptors[1].revents && !FromServer()) return;
+        if (toServer && (descriptors[1].revents & (POLLOUT | POLLERR)) && !FlushServer()) return;
+        if (!held && (descriptors[1].revents & (POLLIN | POLLHUP | POLLERR)) && !FromServer()) return;
     }
 }
 
@@ -620,6 +626,7 @@ bool Session::Write(const char* data, std::size_t size) {
         }
         if (size == 0) return true;
     }
+    if (toClient_.empty()) queuedSince_ = std::chrono::steady_clock::now();
     toClient_.append(data, size);
     return true;
 }
@@ -653,6 +660,28 @@ bool Session::FlushLocked() {
     return ok;
 }
 
-bool Session::SendServer(const std::string& text) { return SendAll(server_, text.data(), text.size()); }
+bool Session::SendServer(const std::string& text) {
+    if (toServer_.empty()) lastServerTaken_ = std::chrono::steady_clock::now();
+    toServer_ += text;
+    return FlushServer();
+}
+
+bool Session::FlushServer() {
+    std::size_t at = 0;
+    bool ok = true;
+    while (at < toServer_.size()) {
+        const ssize_t sent = ::send(server_, toServer_.data() + at, toServer_.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (sent <= 0) {
+            ok = false;
+            break;
+        }
+        lastServerTaken_ = std::chrono::steady_clock::now();
+        at += static_cast<std::size_t>(sent);
+    }
+    toServer_.erase(0, at);
+    return ok;
+}
 
 }  // namespace Pop3Proxy

@@ -84,9 +84,12 @@ class Session {
         bool empty = true;
         bool failed = false;
         std::chrono::steady_clock::time_point lastTaken;
+        std::chrono::steady_clock::time_point queuedSince;
     };
     Output Look();
+    // Sends now what the server takes, queueing the rest (the session's thread only).
     bool SendServer(const std::string& text);
+    bool FlushServer();
 
     Context& context_;
     int client_;
@@ -135,8 +138,9 @@ class Session {
     std::size_t held_ = 0;
     // The client closed or stopped taking data, or a kept message could not be read: nothing more is sent.
     bool failed_ = false;
-    // When the client last took data.
+    // When the client last took data, and since when toClient_ holds bytes.
     std::chrono::steady_clock::time_point lastTaken_;
+    std::chrono::steady_clock::time_point queuedSince_;
     // What the session's thread waits for, as it last looked: the server is not read, the client is waited on for
     // room; or everything, as it only delivers what is left.
     bool holding_ = false;
@@ -144,6 +148,9 @@ class Session {
     bool ending_ = false;
     std::chrono::steady_clock::time_point lastClient_;
     std::chrono::steady_clock::time_point lastServer_;
+    // What the server has not taken yet, and when it last took some (the session's thread only).
+    std::string toServer_;
+    std::chrono::steady_clock::time_point lastServerTaken_;
 };
 
 }  // namespace Pop3Proxy

@@ -112,8 +112,8 @@ TEST(Pop3ProxyRetrieval, ANewBodyFromAFileReachesTheClientWithItsSize) {
     const std::string file = std::string(std::getenv("CORVANE_TEST_RUN_ROOT")) + "/marked.eml";
     std::atomic<int> setBody{-1}, otherType{-1};
     proxy.callbacks.handler = [&](BdpIMessage* message, const Offered&) {
-        BdpMessageBody buffer{BdpMessageBody::Buffer, 3, const_cast<char*>("abc")};
-        otherType = message->SetBody(&buffer);
+        BdpMessageBody handle{BdpMessageBody::Handle, 0, reinterpret_cast<void*>(std::intptr_t(0))};
+        otherType = message->SetBody(&handle);
         std::ofstream(file, std::ios::binary) << replacement;
         const std::u16string path = StringHelper::ToUtf16(StringHelper::ToWide(file));
         BdpMessageBody body{BdpMessageBody::File, 0, const_cast<char16_t*>(path.c_str())};
@@ -127,6 +127,35 @@ TEST(Pop3ProxyRetrieval, ANewBodyFromAFileReachesTheClientWithItsSize) {
               "+OK " + std::to_string(replacement.size() + 2) + " octets\r\n" + Pop3TestServer::Stuffed(replacement));
     EXPECT_EQ(otherType, BDP_INVALID_PARAMETER);
     EXPECT_EQ(setBody, BDP_SUCCESS);
+}
+
+// The module hands back its blocking message from memory when it has no file for it, and withholds a message it
+// could not replace at all: that retrieval is answered with an error, the next one as usual.
+TEST(Pop3ProxyRetrieval, ABufferBodyReplacesTheMessageAndAWithheldOneIsAnsweredWithAnError) {
+    const std::string replacement = "Subject: [blocked]\r\n\r\n.dot line";
+    ProxyFixture proxy(Mailbox({"Subject: x\r\n\r\nreplace me\r\n", "Subject: y\r\n\r\nwithhold me\r\n",
+                                "Subject: z\r\n\r\nkeep me\r\n"}));
+    ASSERT_TRUE(proxy.Started());
+    std::atomic<int> setBody{-1};
+    proxy.callbacks.handler = [&](BdpIMessage* message, const Offered& offered) {
+        if (offered.content.find("replace me") == std::string::npos) return;
+        BdpMessageBody body{BdpMessageBody::Buffer, replacement.size(), const_cast<char*>(replacement.data())};
+        setBody = message->SetBody(&body);
+    };
+    proxy.callbacks.answer = [](const Offered& offered) {
+        return offered.content.find("withhold me") != std::string::npos ? BDP_SCAN_RESULT_WITHHOLD
+                                                                        : BDP_SCAN_RESULT_DELIVER;
+    };
+    Client client(proxy.Port());
+    Login(client);
+    EXPECT_EQ(Retrieve(client, 1),
+              "+OK " + std::to_string(replacement.size() + 2) + " octets\r\n" + Pop3TestServer::Stuffed(replacement));
+    EXPECT_EQ(setBody, BDP_SUCCESS);
+    client.Send("RETR 2\r\n");
+    const std::string withheld = client.Line();
+    EXPECT_EQ(withheld.rfind("-ERR ", 0), 0u) << withheld;
+    EXPECT_EQ(Retrieve(client, 3), Expected("Subject: z\r\n\r\nkeep me\r\n"));
+    EXPECT_NE(proxy.LogText().find("withheld"), std::string::npos);
 }
 
 TEST(Pop3ProxyRetrieval, ABareLfStaysInsideTheMessage) {
@@ -384,6 +413,34 @@ TEST(Pop3ProxyFaults, SlowServersLongLinesAndOddOrder) {
     EXPECT_TRUE(client.ClosedWithin(5000));
     Client again(proxy.Port());
     Login(again);
+}
+
+// A mail program that pipelines commands and reads none of the answers: its answers fill what the proxy queues, the
+// server is no longer read and stops taking commands. The proxy's sends never block; the client's time limit runs
+// from when it last took an answer, however much it sends, and ends the session. A new session is served.
+TEST(Pop3ProxyFaults, APipeliningClientThatDoesNotReadIsCutOffAtItsTimeLimit) {
+    const std::string message = MessageOfSize(256 * 1024);
+    ProxyFixture proxy(Mailbox({message}), {{"CORVANE_POP3_PROXY_CLIENT_IDLE_MS", "1500"},
+                                            {"CORVANE_POP3_PROXY_SERVER_TIMEOUT_MS", "1500"}});
+    ASSERT_TRUE(proxy.Started());
+    Client flooder(proxy.Port(), "127.0.0.1", 4096);
+    Login(flooder);
+    std::string commands;
+    // More than every buffer on the way holds.
+    for (int i = 0; i < 5000000; ++i) commands += "RETR 1\r\n";
+    // Blocks once nobody reads the commands any more, until the proxy closes.
+    std::thread sending([&] { flooder.Send(commands); });
+    const auto start = std::chrono::steady_clock::now();
+    while (proxy.LogText().find("session ended by its time limit") == std::string::npos &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(proxy.LogText().find("session ended by its time limit"), std::string::npos);
+    EXPECT_TRUE(flooder.ClosedWithin(10000));
+    flooder.ShutDown();
+    sending.join();
+    Client again(proxy.Port());
+    Login(again);
+    EXPECT_EQ(Retrieve(again, 1), Expected(message));
 }
 
 TEST(Pop3ProxyFaults, AStatusLineOverTheLimitClosesBothSides) {

@@ -48,7 +48,7 @@ _BdpScanResult RecordingCallbacks::ScanMessage(BdpIMessage* message) {
         seen_.push_back(offered);
     }
     if (handler) handler(message, offered);
-    return BDP_SCAN_RESULT_DELIVER;
+    return answer ? answer(offered) : BDP_SCAN_RESULT_DELIVER;
 }
 
 std::vector<Offered> RecordingCallbacks::Seen() {
@@ -144,6 +144,8 @@ bool Client::ClosedWithin(int timeoutMs) {
     }
     return false;
 }
+
+void Client::ShutDown() { ::shutdown(descriptor_, SHUT_RDWR); }
 
 ProxyFixture::ProxyFixture(CorvaneTestSupport::Pop3TestServer::Options options,
                            std::vector<std::pair<std::string, std::string>> settings) {

@@ -36,6 +36,8 @@ class RecordingCallbacks : public BdpICallbacks {
     _BdpScanResult ScanMessage(BdpIMessage* message) override;
 
     std::function<void(BdpIMessage*, const Offered&)> handler;
+    // What the callback answers for the message with this content; 1 (deliver) for any other.
+    std::function<_BdpScanResult(const Offered&)> answer;
     std::vector<Offered> Seen();
 
   private:
@@ -59,6 +61,8 @@ class Client {
     std::string Raw(std::size_t atLeast, int timeoutMs = 10000);
     // Whether the connection is closed (read gives end of file) within the time.
     bool ClosedWithin(int timeoutMs);
+    // Shuts both directions down, which also ends a Send blocked on another thread.
+    void ShutDown();
 
   private:
     bool Fill(int timeoutMs);

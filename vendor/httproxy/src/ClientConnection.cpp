@@ -70,27 +70,50 @@ bool Ended(const error_code& error) {
            error == asio::error::bad_descriptor || error == http::error::partial_message;
 }
 
-// The headers of a head block the parser accepted, in received order and spelling (the parser's own field list
-// keeps headers of one name together).
-std::vector<std::pair<std::string, std::string>> HeadersOf(const std::string& head) {
+// The headers as the parser decided them, in their received spelling; headers of one name stay in their received
+// order (the parser keeps them together, which the order of different names may not tell anyone).
+template <typename Fields>
+std::vector<std::pair<std::string, std::string>> HeadersOf(const Fields& fields) {
     std::vector<std::pair<std::string, std::string>> headers;
-    std::size_t at = head.find("\r\n");
-    while (at != std::string::npos && at + 2 < head.size()) {
-        const std::size_t start = at + 2;
-        const std::size_t end = head.find("\r\n", start);
-        if (end == std::string::npos || end == start) break;
-        const std::string line = head.substr(start, end - start);
-        const std::size_t colon = line.find(':');
-        if (colon != std::string::npos) {
-            std::size_t first = colon + 1;
-            while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
-            std::size_t last = line.size();
-            while (last > first && (line[last - 1] == ' ' || line[last - 1] == '\t')) --last;
-            headers.emplace_back(line.substr(0, colon), line.substr(first, last - first));
-        }
-        at = end;
-    }
+    for (const auto& field : fields) headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
     return headers;
+}
+
+// Line ends and folds that the proxy and the site could read two ways: a bare LF, a line folded onto the one
+// before. Checked over the head block, before the parser sees it.
+error_code AmbiguousHead(std::string_view head) {
+    for (std::size_t at = 0; (at = head.find('\n', at)) != std::string_view::npos; ++at) {
+        if (at == 0 || head[at - 1] != '\r') return http::error::bad_line_ending;
+        if (at + 1 < head.size() && (head[at + 1] == ' ' || head[at + 1] == '\t')) return http::error::bad_field;
+    }
+    return {};
+}
+
+// The transfer codings of a request, all its Transfer-Encoding fields read as one list: only "chunked", once and
+// last, frames a body the proxy can read as the site will. 0 when it is so, else the status to refuse with: 400
+// when the body's end cannot be known (the last coding is not chunked), 501 for a coding the proxy does not apply.
+template <typename Fields>
+int TransferCodingRefusal(const Fields& fields) {
+    std::vector<std::string> codings;
+    for (const auto& field : fields) {
+        if (field.name() != http::field::transfer_encoding) continue;
+        const std::string value(field.value());
+        std::size_t at = 0;
+        while (at <= value.size()) {
+            const std::size_t comma = std::min(value.find(',', at), value.size());
+            std::string coding = value.substr(at, comma - at);
+            const auto first = coding.find_first_not_of(" \t");
+            const auto last = coding.find_last_not_of(" \t");
+            coding = first == std::string::npos ? std::string() : coding.substr(first, last - first + 1);
+            if (!coding.empty()) codings.push_back(coding);
+            at = comma + 1;
+        }
+    }
+    if (codings.empty()) return 0;
+    if (!beast::iequals(codings.back(), "chunked")) return 400;
+    for (std::size_t i = 0; i + 1 < codings.size(); ++i)
+        if (beast::iequals(codings[i], "chunked")) return 400;
+    return codings.size() == 1 ? 0 : 501;
 }
 
 std::string HexSize(std::size_t size) {
@@ -120,6 +143,14 @@ error_code ClientConnection::ReadHead(Source& stream, beast::flat_buffer& buffer
         std::size_t skip = 0;
         while (data.compare(skip, 2, "\r\n") == 0) skip += 2;
         const std::size_t end = data.find("\r\n\r\n", skip);
+        // What is read of the head so far: a bare LF ends the matter before the head does.
+        const error_code ambiguous =
+            AmbiguousHead(data.substr(skip, end == std::string_view::npos ? std::string_view::npos : end + 4 - skip));
+        if (ambiguous) {
+            // Something came: the caller must not take this for a connection the peer closed unused.
+            head.assign(data.substr(skip));
+            return ambiguous;
+        }
         if (end != std::string_view::npos) {
             head.assign(data.substr(skip, end + 4 - skip));
             return {};
@@ -442,6 +473,7 @@ bool ClientConnection::ServeOne() {
     // A length next to a transfer coding is the shape of request smuggling: the two framings disagree.
     if (request.count(http::field::content_length) && request.count(http::field::transfer_encoding))
         return Refuse(400, ReasonOf(400), true);
+    if (const int refusal = TransferCodingRefusal(request)) return Refuse(refusal, ReasonOf(refusal), true);
     const std::string method(request.method_string());
     const std::string received(request.target());
 
@@ -493,7 +525,7 @@ bool ClientConnection::ServeOne() {
     message.method = method;
     message.target = received;
     message.version = request.version() == 10 ? 10 : 11;
-    message.headers = HeadersOf(head);
+    message.headers = HeadersOf(request);
     message.bodyOffered = held && !body.empty();
     if (held) message.body = body;
     message.destination = site.key();
@@ -560,7 +592,7 @@ bool ClientConnection::ServeOne() {
         answer.kind = BDP_MESSAGE_RESPONSE;
         answer.status = status;
         answer.reason = std::string(response.reason());
-        answer.headers = HeadersOf(responseHead);
+        answer.headers = HeadersOf(responseParser->get());
         std::string pending(static_cast<const char*>(upstreamBuffer_.data().data()), upstreamBuffer_.size());
         upstreamBuffer_.clear();
         std::string toUpstream(static_cast<const char*>(clientBuffer_.data().data()), clientBuffer_.size());
@@ -581,7 +613,7 @@ bool ClientConnection::ServeOne() {
     answer.status = status;
     answer.reason = std::string(response.reason());
     answer.version = 11;
-    answer.headers = HeadersOf(responseHead);
+    answer.headers = HeadersOf(responseParser->get());
     answer.request = &message;
     answer.destination = site.key();
     answer.connection = this;

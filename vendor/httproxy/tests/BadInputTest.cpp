@@ -106,6 +106,48 @@ TEST_F(HttpProxyBadInput, ClientsGetAClearAnswerOrAClose) {
     }
 }
 
+// Framings that the proxy and the site could read two ways are refused before anything goes to the site: the
+// connection closes after the answer, so no byte of them is read as a next request.
+TEST_F(HttpProxyBadInput, AmbiguousFramingIsRefusedAndNeverReachesTheSite) {
+    const ClientCase cases[] = {
+        {"folded header line", "GET http://{site}/framing HTTP/1.1\r\nHost: x\r\nX-A: a\r\n b\r\n\r\n", 400, true},
+        {"folded with a tab", "GET http://{site}/framing HTTP/1.1\r\nHost: x\r\nX-A: a\r\n\tb\r\n\r\n", 400, true},
+        {"chunked, identity",
+         "POST http://{site}/framing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, identity\r\n\r\n"
+         "3\r\nabc\r\n0\r\n\r\n",
+         400, true},
+        {"xchunked",
+         "POST http://{site}/framing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: xchunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+         400, true},
+        {"chunked in two fields, then identity",
+         "POST http://{site}/framing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n\r\n"
+         "3\r\nabc\r\n0\r\n\r\n",
+         400, true},
+        {"chunked twice",
+         "POST http://{site}/framing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, chunked\r\n\r\n"
+         "3\r\nabc\r\n0\r\n\r\n",
+         400, true},
+        {"a coding the proxy does not apply",
+         "POST http://{site}/framing HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n"
+         "3\r\nabc\r\n0\r\n\r\n",
+         501, true},
+        {"bare LF head", "GET http://{site}/framing HTTP/1.1\nHost: x\n\n", 400, true},
+        {"one bare LF in a head", "GET http://{site}/framing HTTP/1.1\r\nHost: x\nX-B: b\r\n\r\n", 400, true},
+    };
+    const std::string site = "127.0.0.1:" + std::to_string(site_.Port());
+    for (const ClientCase& one : cases) {
+        SCOPED_TRACE(one.name);
+        bool closed = false;
+        const std::string bytes =
+            Exchange(proxy_->Port(), WithSite(one.bytes, site), 1, &closed, std::chrono::seconds(5));
+        EXPECT_EQ(one.status, Parse(bytes).status) << bytes.substr(0, 200);
+        EXPECT_EQ("close", Parse(bytes).Header("connection"));
+        if (!closed) Exchange(proxy_->Port(), "", 0, &closed, std::chrono::seconds(2));
+        EXPECT_TRUE(site_.Requests("/framing").empty());
+        ExpectGoodRequest();
+    }
+}
+
 TEST_F(HttpProxyBadInput, SitesThatFailGiveGatewayAnswers) {
     struct SiteCase {
         const char* name;

@@ -104,8 +104,9 @@ TEST(HttpProxyExplicit, OffersTheRequestAndItsResponseAndRelaysTheAnswer) {
     EXPECT_EQ("hello", request.body);
     EXPECT_EQ(BDP_BODY_MEMORY, request.bodyKind);
     EXPECT_EQ("POST " + url, request.summary);
+    // As the parser decided them: spelling kept, headers of one name together in their received order.
     const std::vector<std::pair<std::string, std::string>> expected{
-        {"host", "127.0.0.1"},       {"X-First", "1"},       {"X-Second", "2"}, {"X-First", "3"},
+        {"host", "127.0.0.1"},       {"X-First", "1"},       {"X-First", "3"}, {"X-Second", "2"},
         {"Accept-Encoding", "gzip"}, {"Content-Length", "5"}};
     EXPECT_EQ(expected, request.headers);
 

@@ -12,6 +12,7 @@
 #include "ExceptionHelper/Exception.h"
 #include "Log.h"
 #include "MalwareScanner.h"
+#include "StringHelper/LoggedUrl.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/SafeModeGuard.h"
 
@@ -293,10 +294,10 @@ std::int32_t DirectorImpl::OnMessage(_BdpMessage handle) {
         HttpMessage message(interface_, handle);
         message.LogHeaders();
         const std::wstring url = message.Request().Url();
-        CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug, L"Scanning URL = " << WithoutUserInfo(url));
+        CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug, L"Scanning URL = " << StringHelper::LoggedUrl(url));
         if (InternalFilter(message)) {
             CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug,
-                                       L"Internal filter skip URL = " << WithoutUserInfo(url));
+                                       L"Internal filter skip URL = " << StringHelper::LoggedUrl(url));
             return 1;
         }
         if (IsDangerous(message)) ChangeMessage(message);
@@ -334,12 +335,12 @@ bool DirectorImpl::ScanReplyMessage(const HttpMessage& message) {
     const std::wstring url = request.Url();
     CORVANE_WEB_PROTECTION_LOG(
         function, Logger::LevelDebug,
-        L"Response Content-Type = " << ShownType(type) << L" from URL = " << WithoutUserInfo(url));
+        L"Response Content-Type = " << ShownType(type) << L" from URL = " << StringHelper::LoggedUrl(url));
     const std::int32_t status = message.StatusCode();
     if (status == 200 && type.find("text/html") != std::string::npos) return ScanForAdultContent(request.Host());
     CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug,
                                L"Internal filter skip Status = " << status << L" Content-Type = " << ShownType(type)
-                                                                 << L" from URL = " << WithoutUserInfo(url));
+                                                                 << L" from URL = " << StringHelper::LoggedUrl(url));
     return false;
 }
 
@@ -398,7 +399,7 @@ bool DirectorImpl::ScanForPhishing(const std::string& body, const std::wstring& 
     CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug,
                                L"scan for phishing. phishing detection enabled=" << enabled);
     if (!enabled) return false;
-    CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug, L"Before ScanForPhishing URL = " << WithoutUserInfo(url));
+    CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug, L"Before ScanForPhishing URL = " << StringHelper::LoggedUrl(url));
     bool dangerous = false;
     if (const auto antiPhishing = parameters_->AntiPhishing())
         dangerous = antiPhishing->Scan(body, url) == 1;
@@ -406,7 +407,7 @@ bool DirectorImpl::ScanForPhishing(const std::string& body, const std::wstring& 
         CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug, L"No antiphishing module");
     CORVANE_WEB_PROTECTION_LOG(
         function, Logger::LevelDebug,
-        L"After ScanForPhishing URL = " << WithoutUserInfo(url) << L" is dangerous = " << dangerous);
+        L"After ScanForPhishing URL = " << StringHelper::LoggedUrl(url) << L" is dangerous = " << dangerous);
     return dangerous;
 }
 
@@ -417,11 +418,11 @@ bool DirectorImpl::ScanForMalwareUrls(const std::wstring& url) {
                                L"scan for malware urls. malware_urls_detection_enabled_=" << enabled);
     if (!enabled || !malwareUrls_) return false;
     CORVANE_WEB_PROTECTION_LOG(function, Logger::LevelDebug,
-                               L"before scan at malwareurls. url=" << WithoutUserInfo(url));
+                               L"before scan at malwareurls. url=" << StringHelper::LoggedUrl(url));
     const bool dangerous = malwareUrls_->Dangerous(url);
     CORVANE_WEB_PROTECTION_LOG(
         function, Logger::LevelDebug,
-        L"after scan at malwareurls. url=" << WithoutUserInfo(url) << L" is dangerous=" << dangerous);
+        L"after scan at malwareurls. url=" << StringHelper::LoggedUrl(url) << L" is dangerous=" << dangerous);
     return dangerous;
 }
 

@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "Log.h"
 
+#include "StringHelper/LoggedUrl.h"
 #include "StringHelper/StringHelper.h"
 
 #include <algorithm>
@@ -23,10 +24,21 @@ std::string Upper(const std::string& text) {
     return upper;
 }
 
-// Values that must never reach the log, which the feedback upload sends away.
+// Values that must never reach the log, which the feedback upload sends away: credentials, cookies, and whatever
+// a site names a token, a key, a secret or a password.
 bool Secret(const std::string& name) {
     const std::string upper = Upper(name);
-    return upper == "AUTHORIZATION" || upper == "PROXY-AUTHORIZATION" || upper == "COOKIE" || upper == "SET-COOKIE";
+    if (upper == "AUTHORIZATION" || upper == "PROXY-AUTHORIZATION" || upper == "COOKIE" || upper == "SET-COOKIE")
+        return true;
+    for (const char* word : {"TOKEN", "KEY", "SECRET", "PASSWORD"})
+        if (upper.find(word) != std::string::npos) return true;
+    return false;
+}
+
+// Values that are addresses, logged as addresses are: without user info, query or fragment.
+bool Address(const std::string& name) {
+    const std::string upper = Upper(name);
+    return upper == "REFERER" || upper == "LOCATION" || upper == "CONTENT-LOCATION" || upper == "ORIGIN";
 }
 
 }  // namespace
@@ -150,19 +162,21 @@ void HttpMessage::LogHeaders() {
     const _BdpConnection* connection = interface_.get_connection(message_);
     const std::wstring process = connection ? StringHelper::FromUtf16(connection->program) : std::wstring();
 
-    // The summary carries the request target, which may hold a user name and password as well.
+    // The summary carries the request target, which may hold a user name and password, or tokens in its query.
     const std::size_t space = summary.find(' ');
-    const std::string shownSummary = space == std::string::npos
-                                         ? summary
-                                         : summary.substr(0, space + 1) + WithoutUserInfo(summary.substr(space + 1));
+    const std::string shownSummary =
+        space == std::string::npos ? summary
+                                   : summary.substr(0, space + 1) + StringHelper::LoggedUrl(summary.substr(space + 1));
     CORVANE_WEB_PROTECTION_LOG("CorvaneWebProtection::HttpMessage::LogHeaders", Logger::LevelDebug,
                                (response ? L"RESPONSE - " : L"REQUEST - ")
-                                   << StringHelper::ToWide(shownSummary) << L" URL = "
-                                   << StringHelper::ToWide(WithoutUserInfo(StringHelper::ToNarrow(url))));
-    for (const auto& [header, value] : headers)
+                                   << StringHelper::ToWide(shownSummary) << L" URL = " << StringHelper::LoggedUrl(url));
+    for (const auto& [header, value] : headers) {
+        const std::wstring shown = Secret(header)    ? std::wstring(L"<hidden>")
+                                   : Address(header) ? StringHelper::ToWide(StringHelper::LoggedUrl(value))
+                                                     : StringHelper::ToWide(value);
         CORVANE_WEB_PROTECTION_LOG("CorvaneWebProtection::HttpMessage::LogHeaders", Logger::LevelDebug,
-                                   StringHelper::ToWide(header)
-                                       << L" : " << (Secret(header) ? L"<hidden>" : StringHelper::ToWide(value)));
+                                   StringHelper::ToWide(header) << L" : " << shown);
+    }
     CORVANE_WEB_PROTECTION_LOG("CorvaneWebProtection::HttpMessage::LogHeaders", Logger::LevelDebug,
                                L"BodySize = " << bodySize << L". Process = " << process);
 }

@@ -150,6 +150,26 @@ TEST_F(DirectorTrafficTest, ACleanPageComesThroughUntouchedAfterBothChecks) {
     EXPECT_EQ(Debug(L"After ScanForPhishing URL = " + SiteAddress("/clean") + L" is dangerous = 0"), 1u);
 }
 
+// At debug level every message is logged with its address and headers: no token, password, key or cookie of the
+// request reaches any log line, whichever part of the module writes it.
+TEST_F(DirectorTrafficTest, NoSecretOfARequestReachesTheLog) {
+    Start();
+    SoapTestServer::Answer page = Page(CleanPage);
+    page.headers = {{"Set-Cookie", "session=s3cret-6"}};
+    site_.Enqueue("/account", page);
+    const std::string request = "GET " + site_.Url("/account") +
+                                "?token=s3cret-1&password=s3cret-2 HTTP/1.1\r\nHost: " + SiteHost() +
+                                "\r\nX-Api-Key: s3cret-4\r\nCookie: id=s3cret-5\r\nX-Auth-Token: s3cret-7\r\n\r\n";
+    EXPECT_EQ(Parse(HttpProxyTest::Exchange(port_, request)).status, 200);
+    std::size_t lines = 0;
+    for (const auto& line : logger_->Lines()) {
+        ++lines;
+        EXPECT_EQ(line.message.find(L"s3cret"), std::wstring::npos) << line.message;
+    }
+    EXPECT_GT(lines, 10u);
+    EXPECT_EQ(Debug(L"Scanning URL = " + SiteAddress("/account")), 2u);
+}
+
 TEST_F(DirectorTrafficTest, WithWebProtectionOffNothingIsCheckedAndTheMessagesAreUntouched) {
     Start();
     List(SiteAddress("/listed"));

@@ -131,7 +131,7 @@ TEST(HttpMessageThroughTheProxy, ABlockPageWrittenAsTheModuleDoesReachesTheClien
     EXPECT_EQ(0u, site.Connections());
 }
 
-TEST(HttpMessageThroughTheProxy, LogHeadersHidesCredentialsCookiesAndUserInfo) {
+TEST(HttpMessageThroughTheProxy, LogHeadersHidesCredentialsCookiesTokensAndQueries) {
     auto logger = boost::make_shared<LoggerTests::RecordingLogger>();
     Logger::LoggerHolder::Instance().Set(logger);
     SoapTestServer site;
@@ -142,10 +142,13 @@ TEST(HttpMessageThroughTheProxy, LogHeadersHidesCredentialsCookiesAndUserInfo) {
     RunningProxy proxy({site.Port()}, [](const _BdpMessageInterface& table, _BdpMessage handle) {
         HttpMessage(table, handle).LogHeaders();
     });
-    const std::string url = "http://user:pa55word@127.0.0.1:" + std::to_string(site.Port()) + "/private";
+    const std::string url = "http://user:pa55word@127.0.0.1:" + std::to_string(site.Port()) +
+                            "/private?token=s3cret&password=s3cret";
     Exchange(proxy.Port(), "GET " + url +
                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: id=s3cret\r\nAuthorization: Basic s3cret\r\n"
-                               "Proxy-Authorization: Basic s3cret\r\nX-Plain: visible\r\n\r\n");
+                               "Proxy-Authorization: Basic s3cret\r\nX-Api-Key: s3cret\r\nX-Auth-Token: s3cret\r\n"
+                               "X-Client-Secret: s3cret\r\nX-Password-Hint: s3cret\r\n"
+                               "Referer: http://u:s3cret@a.example/p?sid=s3cret\r\nX-Plain: visible\r\n\r\n");
     Logger::LoggerHolder::Instance().Set(nullptr);
     std::wstring all;
     for (const auto& line : logger->Lines()) all += line.message + L"\n";
@@ -154,6 +157,10 @@ TEST(HttpMessageThroughTheProxy, LogHeadersHidesCredentialsCookiesAndUserInfo) {
     EXPECT_NE(std::wstring::npos, all.find(L"Cookie : <hidden>")) << all;
     EXPECT_NE(std::wstring::npos, all.find(L"Set-Cookie : <hidden>")) << all;
     EXPECT_NE(std::wstring::npos, all.find(L"X-Plain : visible")) << all;
+    EXPECT_NE(std::wstring::npos, all.find(L"X-Api-Key : <hidden>")) << all;
+    EXPECT_NE(std::wstring::npos, all.find(L"X-Auth-Token : <hidden>")) << all;
+    EXPECT_NE(std::wstring::npos, all.find(L"Referer : http://a.example/p\n")) << all;
+    EXPECT_NE(std::wstring::npos, all.find(L"/private URL = ")) << all;
     EXPECT_NE(std::wstring::npos, all.find(L"REQUEST - GET http://127.0.0.1:")) << all;
     EXPECT_NE(std::wstring::npos, all.find(L"RESPONSE - 200 OK URL = 127.0.0.1:")) << all;
     EXPECT_NE(std::wstring::npos, all.find(L"BodySize = 5. Process = /")) << all;

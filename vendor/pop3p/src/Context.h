@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include <netinet/in.h>
 
@@ -22,8 +23,9 @@ struct Context {
     const Settings settings;
     BdpICallbacks* const callbacks;
     MemoryBudget budget;
-    // The private folder of message files.
+    // The private folder of message files, and what all of them together may hold (set at Start).
     boost::filesystem::path folder;
+    std::unique_ptr<MemoryBudget> disk;
     // The listener's own address: a connection whose original destination is this one came straight to it.
     sockaddr_in listener{};
     // Whether the redirect is in place: upstream connections then carry the proxies' socket mark.

@@ -6,7 +6,8 @@
 namespace Pop3Proxy {
 
 // The bytes of messages that all sessions together hold in memory. A message that cannot reserve its next bytes
-// goes to its file instead, so many sessions at once never hold more than the budget.
+// goes to its file instead, so many sessions at once never hold more than the budget. The message files together
+// have a budget of this kind too.
 //
 // Threads: any thread; the count is atomic.
 class MemoryBudget {
@@ -16,6 +17,7 @@ class MemoryBudget {
     bool TryReserve(std::uint64_t bytes);
     void Release(std::uint64_t bytes) { used_.fetch_sub(bytes); }
     std::uint64_t Used() const { return used_.load(); }
+    std::uint64_t Limit() const { return limit_; }
 
   private:
     const std::uint64_t limit_;

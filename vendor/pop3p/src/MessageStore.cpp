@@ -29,8 +29,9 @@ bool WriteAll(int descriptor, const char* data, std::size_t size) {
 
 }  // namespace
 
-MessageStore::MessageStore(MemoryBudget& budget, std::uint64_t memoryLimit, boost::filesystem::path folder)
-    : budget_(budget), memoryLimit_(memoryLimit), folder_(std::move(folder)) {}
+MessageStore::MessageStore(MemoryBudget& budget, std::uint64_t memoryLimit, boost::filesystem::path folder,
+                           MemoryBudget* disk)
+    : budget_(budget), memoryLimit_(memoryLimit), folder_(std::move(folder)), disk_(disk) {}
 
 MessageStore::~MessageStore() { Clear(); }
 
@@ -43,12 +44,37 @@ void MessageStore::Clear() {
     std::string().swap(memory_);
     budget_.Release(reserved_);
     reserved_ = 0;
+    if (disk_) disk_->Release(diskReserved_);
+    diskReserved_ = 0;
     size_ = 0;
     last_ = 0;
     beforeLast_ = 0;
 }
 
+bool MessageStore::ReserveDisk(std::uint64_t total) {
+    if (!disk_ || total <= diskReserved_) return true;
+    if (!disk_->TryReserve(total - diskReserved_)) {
+        errno = ENOSPC;
+        return false;
+    }
+    diskReserved_ = total;
+    return true;
+}
+
+bool MessageStore::Reserve(std::uint64_t more) {
+    const std::uint64_t end = size_ + more;
+    if (!InFile() && end <= memoryLimit_) {
+        if (end <= reserved_) return true;
+        if (budget_.TryReserve(end - reserved_)) {
+            reserved_ = end;
+            return true;
+        }
+    }
+    return ReserveDisk(end);
+}
+
 bool MessageStore::Spill() {
+    if (!ReserveDisk(memory_.size())) return false;
     path_ = folder_ / ("message-" + std::to_string(::getpid()) + "-" + std::to_string(++fileNumber) + ".eml");
     file_ =
         FileSystemHelper::Descriptor(::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -95,7 +121,7 @@ bool MessageStore::Append(const char* data, std::size_t size) {
         }
         if (!Spill()) return false;
     }
-    if (!WriteAll(file_.Get(), data, size)) return false;
+    if (!ReserveDisk(size_ + size) || !WriteAll(file_.Get(), data, size)) return false;
     size_ += size;
     Remember(data, size);
     return true;
@@ -144,14 +170,14 @@ bool MessageStore::ReplaceWithCopyOf(const boost::filesystem::path& path) {
     const std::uint64_t expected =
         ::fstat(source.Get(), &status) == 0 && S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0;
     // Copied aside first, so a failure leaves the message as it was.
-    MessageStore copy(budget_, memoryLimit_, folder_);
+    MessageStore copy(budget_, memoryLimit_, folder_, disk_);
     if (!copy.ReadFrom(source.Get(), expected)) return false;
     Take(copy);
     return true;
 }
 
 bool MessageStore::ReplaceWith(const char* data, std::size_t size) {
-    MessageStore copy(budget_, memoryLimit_, folder_);
+    MessageStore copy(budget_, memoryLimit_, folder_, disk_);
     copy.Expect(size);
     if (!copy.Append(data, size)) return false;
     Take(copy);
@@ -163,6 +189,8 @@ void MessageStore::Take(MessageStore& copy) {
     memory_.swap(copy.memory_);
     reserved_ = copy.reserved_;
     copy.reserved_ = 0;
+    diskReserved_ = copy.diskReserved_;
+    copy.diskReserved_ = 0;
     file_ = std::move(copy.file_);
     path_.swap(copy.path_);
     size_ = copy.size_;

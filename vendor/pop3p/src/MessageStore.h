@@ -18,7 +18,9 @@ class MemoryBudget;
 // Threads: used by one session at a time.
 class MessageStore {
   public:
-    MessageStore(MemoryBudget& budget, std::uint64_t memoryLimit, boost::filesystem::path folder);
+    // `disk`, when given, bounds what the files of all stores hold together.
+    MessageStore(MemoryBudget& budget, std::uint64_t memoryLimit, boost::filesystem::path folder,
+                 MemoryBudget* disk = nullptr);
     ~MessageStore();
     MessageStore(const MessageStore&) = delete;
     MessageStore& operator=(const MessageStore&) = delete;
@@ -30,7 +32,10 @@ class MessageStore {
     // The message is complete: room reserved by Expect that it did not fill goes back to the budget (a server that
     // said more than it sent), unless it is too little to be worth a copy of the message.
     void Trim();
-    // False when the file cannot be made or written.
+    // Makes sure the next `more` bytes can be appended: room in memory, else room on disk for the whole content;
+    // false (nothing reserved) when neither budget has it.
+    bool Reserve(std::uint64_t more);
+    // False when the file cannot be made or written, or the disk budget has no room (errno ENOSPC).
     bool Append(const char* data, std::size_t size);
     // Replaces the content with a copy of the file at `path`; false (content unchanged) when it cannot be read.
     bool ReplaceWithCopyOf(const boost::filesystem::path& path);
@@ -50,6 +55,8 @@ class MessageStore {
 
   private:
     bool Spill();
+    // Room in the disk budget for a file of `total` bytes.
+    bool ReserveDisk(std::uint64_t total);
     // Reads `source` to its end into the (empty) store, `expected` bytes straight into its memory when it has room;
     // false when it cannot be read or kept.
     bool ReadFrom(int source, std::uint64_t expected);
@@ -64,6 +71,9 @@ class MessageStore {
     std::string memory_;
     // What memory_ holds in the budget: its size, or more after Expect.
     std::uint64_t reserved_ = 0;
+    MemoryBudget* const disk_;
+    // What the file holds in the disk budget: at least its size.
+    std::uint64_t diskReserved_ = 0;
     FileSystemHelper::Descriptor file_;
     boost::filesystem::path path_;
     std::uint64_t size_ = 0;

@@ -11,8 +11,10 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -34,6 +36,15 @@ bool Proxy::Start(std::string& error) {
         return false;
     }
     context_.folder = folder_->Path();
+    std::uint64_t spill = settings.spillBudget;
+    if (spill == 0) {
+        // The folder's file system also holds the databases, the quarantine and the logs.
+        spill = 2ull << 30;
+        struct statvfs space {};
+        if (::statvfs(context_.folder.c_str(), &space) == 0)
+            spill = std::min<std::uint64_t>(spill, static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize / 4);
+    }
+    context_.disk = std::make_unique<MemoryBudget>(spill);
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     wake_ = ::eventfd(0, EFD_CLOEXEC);
     const int on = 1;

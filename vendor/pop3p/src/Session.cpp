@@ -369,6 +369,12 @@ bool Session::Process(const char*& data, std::size_t& size) {
             used = reader_->Feed(data, size, nullptr);
             if (!SendClient(data, used)) return false;
         } else {
+            // What this read can add is made room for first: a message that fits neither budget is not kept (and so
+            // not scanned) but relayed as it comes, as one over the size limit is.
+            if (!store_->Reserve(size)) {
+                if (!RelayOversized("a message that does not fit the spill budget is relayed unscanned")) return false;
+                continue;
+            }
             bool failed = false;
             used = reader_->Feed(data, size, [&](const char* piece, std::size_t length) {
                 if (!failed && !store_->Append(piece, length)) failed = true;
@@ -380,7 +386,7 @@ bool Session::Process(const char*& data, std::size_t& size) {
         }
         take(used);
         if (state_ == State::Retrieve && store_->Size() > context_.settings.messageLimit) {
-            if (!RelayOversized()) return false;
+            if (!RelayOversized("a message over the size limit is relayed unscanned")) return false;
             // The reader took the terminating line already.
             if (reader_->Done() && !SendClient(".\r\n")) return false;
         }
@@ -413,7 +419,8 @@ bool Session::StartAnswer(const std::string& line) {
         status_ = line;
         crlfOnly_ = context_.parseCrlf.load();
         reader_ = std::make_unique<MultiLineReader>(crlfOnly_);
-        store_ = std::make_unique<MessageStore>(context_.budget, context_.settings.memoryLimit, context_.folder);
+        store_ = std::make_unique<MessageStore>(context_.budget, context_.settings.memoryLimit, context_.folder,
+                                                context_.disk.get());
         store_->Expect(Retrieval::OctetCount(line));
         state_ = State::Retrieve;
         return true;
@@ -436,8 +443,8 @@ bool Session::StartAnswer(const std::string& line) {
     return SendClient(line);
 }
 
-bool Session::RelayOversized() {
-    Log::Write("a message over the size limit is relayed unscanned");
+bool Session::RelayOversized(const char* why) {
+    Log::Write(why);
     // The stuffed form of what the reader took so far goes out first; the rest goes through as it comes.
     state_ = State::Relay;
     return Queue(std::make_unique<Retrieval>(std::move(store_), status_, crlfOnly_, false));

@@ -50,7 +50,7 @@ class Session {
     bool Process(const char*& data, std::size_t& size);
     bool StartAnswer(const std::string& line);
     bool FinishRetrieval();
-    bool RelayOversized();
+    bool RelayOversized(const char* why);
     // Queues `retrieval` for the client and offers it to the callback when its turn comes.
     bool Queue(std::unique_ptr<Retrieval> retrieval);
     // Hands the messages waiting for the callback to workers while fewer than messagesInFlight are out, or offers

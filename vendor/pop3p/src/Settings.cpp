@@ -42,6 +42,7 @@ bool Settings::Read(std::string& error) {
     if (!Number("CORVANE_POP3_PROXY_MEMORY_LIMIT", memoryLimit, error) ||
         !Number("CORVANE_POP3_PROXY_MEMORY_BUDGET", memoryBudget, error) ||
         !Number("CORVANE_POP3_PROXY_MESSAGE_LIMIT", messageLimit, error) ||
+        !Number("CORVANE_POP3_PROXY_SPILL_BUDGET", spillBudget, error) ||
         !Number("CORVANE_POP3_PROXY_CLIENT_IDLE_MS", clientMs, error) ||
         !Number("CORVANE_POP3_PROXY_SERVER_TIMEOUT_MS", serverMs, error) ||
         !NetfilterSupport::NumberSetting("CORVANE_POP3_PROXY_CALLBACK_THREADS", 1024, threads, error) ||

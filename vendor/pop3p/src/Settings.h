@@ -21,6 +21,9 @@ struct Settings {
     std::uint64_t memoryLimit = 8ull << 20;
     // CORVANE_POP3_PROXY_MEMORY_BUDGET: the bytes all sessions together hold in memory.
     std::uint64_t memoryBudget = 64ull << 20;
+    // CORVANE_POP3_PROXY_SPILL_BUDGET: the bytes all sessions' message files together hold on disk; 0 (the default)
+    // for 2 GiB or a quarter of the free space of their file system at INIT, whichever is smaller.
+    std::uint64_t spillBudget = 0;
     // CORVANE_POP3_PROXY_MESSAGE_LIMIT: a larger message is relayed unscanned.
     std::uint64_t messageLimit = 1ull << 30;
     // CORVANE_POP3_PROXY_CLIENT_IDLE_MS and CORVANE_POP3_PROXY_SERVER_TIMEOUT_MS.

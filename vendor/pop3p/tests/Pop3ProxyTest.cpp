@@ -227,6 +227,57 @@ TEST(Pop3ProxyRetrieval, SizesGetTheirBodyTypeAndNoSpillFileStays) {
     EXPECT_TRUE(privateModes);
 }
 
+// Message files share one disk budget. Three sessions retrieving 60 MiB at once under a 100 MiB budget: the files
+// never hold more than the budget together; a message that cannot fit is not kept, so never offered (never judged
+// clean), and reaches its mail program as the server sent it, with the reason in the log.
+TEST(Pop3ProxyRetrieval, MessageFilesStayWithinTheSpillBudget) {
+    const std::uint64_t budget = 100ull << 20;
+    const std::string message = MessageOfSize(60u << 20);
+    ProxyFixture proxy(Mailbox({message}), {{"CORVANE_POP3_PROXY_SPILL_BUDGET", std::to_string(budget)},
+                                            {"CORVANE_POP3_PROXY_MEMORY_LIMIT", std::to_string(1u << 20)}});
+    ASSERT_TRUE(proxy.Started());
+    proxy.callbacks.handler = [](BdpIMessage*, const Offered&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    std::atomic<bool> done{false};
+    std::atomic<std::uint64_t> peak{0};
+    std::thread watching([&] {
+        while (!done) {
+            std::uint64_t total = 0;
+            for (const auto& file : SpillFiles()) {
+                boost::system::error_code error;
+                const auto size = boost::filesystem::file_size(file, error);
+                if (!error) total += size;
+            }
+            peak = std::max<std::uint64_t>(peak, total);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::vector<std::string> received(3);
+    std::vector<std::thread> sessions;
+    for (std::size_t i = 0; i < received.size(); ++i)
+        sessions.emplace_back([&, i] {
+            Client client(proxy.Port());
+            Login(client);
+            client.Send("RETR 1\r\n");
+            received[i] = client.MultiLine(nullptr, 60000);
+        });
+    for (auto& session : sessions) session.join();
+    done = true;
+    watching.join();
+    for (const auto& one : received) EXPECT_TRUE(one == Expected(message)) << one.size();
+    EXPECT_LE(peak.load(), budget);
+    EXPECT_GT(peak.load(), 0u);
+    const std::string log = proxy.LogText();
+    std::size_t relayed = 0;
+    for (std::size_t at = 0; (at = log.find("does not fit the spill budget", at)) != std::string::npos; ++at) ++relayed;
+    const auto seen = proxy.callbacks.Seen();
+    EXPECT_GE(relayed, 1u);
+    EXPECT_EQ(seen.size() + relayed, 3u);
+    for (const auto& offered : seen) EXPECT_TRUE(offered.content == message);
+    EXPECT_TRUE(SpillFiles().empty());
+}
+
 TEST(Pop3ProxyRetrieval, ASecondMessageOverTheBudgetIsOfferedAsAFile) {
     ProxyFixture proxy(Mailbox({MessageOfSize(4000), MessageOfSize(4000)}),
                        {{"CORVANE_POP3_PROXY_MEMORY_BUDGET", "6000"}});

@@ -4,7 +4,7 @@
 
 namespace Pop3Proxy {
 
-CallbackPool::CallbackPool(std::size_t size) {
+CallbackPool::CallbackPool(std::size_t size) : places_(size) {
     threads_.reserve(size);
     for (std::size_t i = 0; i < size; ++i)
         threads_.emplace_back([this] {
@@ -23,22 +23,53 @@ CallbackPool::~CallbackPool() {
     for (auto& thread : threads_) thread.join();
 }
 
-bool CallbackPool::TryRun(std::function<void()>& task) {
+void CallbackPool::Run(std::function<void()> task) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (tasks_.size() >= idle_) return false;
         tasks_.push_back(std::move(task));
     }
     wake_.notify_one();
+}
+
+bool CallbackPool::TryTakePlace() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_ || places_ == 0) return false;
+    --places_;
     return true;
+}
+
+bool CallbackPool::TakePlace(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto ready = [this] { return closed_ || places_ > 0; };
+    if (deadline)
+        placeFree_.wait_until(lock, *deadline, ready);
+    else
+        placeFree_.wait(lock, ready);
+    if (closed_ || places_ == 0) return false;
+    --places_;
+    return true;
+}
+
+void CallbackPool::GivePlace() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++places_;
+    }
+    placeFree_.notify_one();
+}
+
+void CallbackPool::Close() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+    }
+    placeFree_.notify_all();
 }
 
 void CallbackPool::Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        ++idle_;
         wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
-        --idle_;
         // Tasks taken before the stop still run: their sessions wait for them.
         if (tasks_.empty()) return;
         std::function<void()> task = std::move(tasks_.front());

@@ -4,18 +4,20 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <chrono>
+#include <optional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace Pop3Proxy {
 
-// The workers that offer messages to the callback side by side when a mail program asked for several at once.
-// A task is only taken when a worker is free for it, so a session never waits behind callbacks of other sessions:
-// it runs its callback itself instead.
+// The workers that offer messages to the callback side by side, and the places of the callback: at most `size`
+// callbacks run at once over all sessions, whichever thread runs them. A worker or a session's own thread takes a
+// place for each message it offers; a message that waits for one is not modelled meanwhile.
 //
 // Threads: `size` workers, started by the constructor and joined by the destructor, which the proxy destroys only
-// after every session ended (every task it took has then run). mutex_ guards the queue and the idle count.
+// after every session ended (every task it took has then run). mutex_ guards the queue and the places.
 class CallbackPool {
   public:
     explicit CallbackPool(std::size_t size);
@@ -23,16 +25,26 @@ class CallbackPool {
     CallbackPool(const CallbackPool&) = delete;
     CallbackPool& operator=(const CallbackPool&) = delete;
 
-    // Hands `task` to a free worker; false, and `task` not taken, when every worker is busy.
-    bool TryRun(std::function<void()>& task);
+    // Queues `task` for the next free worker.
+    void Run(std::function<void()> task);
+
+    // A place for one callback: at once or not at all; or waiting until `deadline` (none: until one is free).
+    // False once Close was called.
+    bool TryTakePlace();
+    bool TakePlace(std::optional<std::chrono::steady_clock::time_point> deadline);
+    void GivePlace();
+    // No place is given from now on; whoever waits for one is woken.
+    void Close();
 
   private:
     void Work();
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable placeFree_;
     std::deque<std::function<void()>> tasks_;  // mutex_
-    std::size_t idle_ = 0;                     // mutex_: workers waiting for a task
+    std::size_t places_;                       // mutex_: free places
+    bool closed_ = false;                      // mutex_
     bool stopping_ = false;                    // mutex_
     std::vector<std::thread> threads_;
 };

@@ -30,7 +30,7 @@ struct Context {
     sockaddr_in listener{};
     // Whether the redirect is in place: upstream connections then carry the proxies' socket mark.
     bool transparent = false;
-    // Offers the messages of a session that asked for several at once; none when one at a time is set.
+    // The workers that offer messages side by side, and the places every callback takes, on any thread.
     CallbackPool* pool = nullptr;
     std::atomic<bool> parseCrlf{true};
     std::atomic<bool> stopping{false};

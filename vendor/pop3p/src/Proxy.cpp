@@ -90,10 +90,8 @@ bool Proxy::Start(std::string& error) {
                (settings.upstreamHost.empty()
                     ? ""
                     : ", fixed upstream " + settings.upstreamHost + ":" + std::to_string(settings.upstreamPort)));
-    if (settings.messagesInFlight > 1) {
-        pool_ = std::make_unique<CallbackPool>(settings.callbackThreads);
-        context_.pool = pool_.get();
-    }
+    pool_ = std::make_unique<CallbackPool>(settings.callbackThreads);
+    context_.pool = pool_.get();
     acceptor_ = std::thread([this] { Accept(); });
     return true;
 }
@@ -112,6 +110,8 @@ void Proxy::Stop() {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto& running : sessions_) running.session->Cancel();
     }
+    // A session or worker waiting for a place of the callback gives up: nothing is offered any more.
+    if (pool_) pool_->Close();
     Reap(true);
     // Every session waited for the callbacks it handed over: the workers are idle.
     context_.pool = nullptr;

@@ -201,8 +201,9 @@ Session::Output Session::Look() {
 }
 
 bool Session::Offering() {
+    // Only a callback at work stops the clocks: a message waiting for a place lets them run.
     std::lock_guard<std::mutex> lock(mutex_);
-    return running_ > 0 || !unscanned_.empty();
+    return inCallback_ > 0;
 }
 
 void Session::Serve() {
@@ -484,14 +485,15 @@ bool Session::Dispatch() {
             ++running_;
             ++starting_;
         }
-        // Unknown until one came back: a session's first messages go to workers.
-        const bool quick = quick_;
-        if (most > 1 && context_.pool && !quick) {
-            std::function<void()> task = [this] { OfferWaiting(); };
-            if (context_.pool->TryRun(task)) continue;
+        // Unknown until one came back: a session's first messages go to workers. A quick callback is offered here,
+        // when a place is free at once; otherwise the message waits for a worker (and a place) while the session
+        // reads on, its time limits running.
+        CallbackPool& pool = *context_.pool;
+        const bool placed = (most == 1 || quick_) && pool.TryTakePlace();
+        if (!placed && most > 1) {
+            pool.Run([this] { OfferWaiting(); });
+            continue;
         }
-        // No worker is free, or the callback is quick: offered here, so a session never waits behind other
-        // sessions' callbacks.
         Retrieval* retrieval = nullptr;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -499,12 +501,24 @@ bool Session::Dispatch() {
             // A worker done meanwhile may have taken it.
             if (unscanned_.empty()) {
                 --running_;
+                if (placed) pool.GivePlace();
                 return true;
             }
             retrieval = unscanned_.front();
             unscanned_.pop_front();
         }
-        Took(retrieval->Scan(context_));
+        // One message at a time: the session's thread waits for a place itself, as long as its client may wait.
+        if (!placed && !pool.TakePlace(lastClient_ + context_.settings.clientIdle)) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                --running_;
+                scanned_.notify_all();
+            }
+            if (!context_.stopping) Log::Write("session ended by its time limit");
+            return false;
+        }
+        Took(Offer(*retrieval));
+        pool.GivePlace();
         {
             std::lock_guard<std::mutex> lock(output_);
             retrieval->SetReady();
@@ -536,7 +550,10 @@ void Session::OfferWaiting() {
             retrieval = unscanned_.front();
             unscanned_.pop_front();
         }
-        Took(retrieval->Scan(context_));
+        // Without a place only when the proxy stops: the message is then not offered.
+        const bool placed = context_.pool->TakePlace(std::nullopt);
+        Took(Offer(*retrieval));
+        if (placed) context_.pool->GivePlace();
         if (!context_.stopping) retrieval->Prepare(context_.budget);
         // The worker that brings back the message the client waits for sends it, and those behind it that are back
         // already, so the session's thread goes on reading the server meanwhile. The message may be sent and gone
@@ -556,6 +573,17 @@ void Session::OfferWaiting() {
 }
 
 void Session::Took(std::chrono::steady_clock::duration callback) { quick_ = callback < QuickCallback; }
+
+std::chrono::steady_clock::duration Session::Offer(Retrieval& retrieval) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++inCallback_;
+    }
+    const auto took = retrieval.Scan(context_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    --inCallback_;
+    return took;
+}
 
 bool Session::Holding() const {
     if (toClient_.size() + waitingBytes_ > OutputLimit) return true;

@@ -54,12 +54,15 @@ class Session {
     // Queues `retrieval` for the client and offers it to the callback when its turn comes.
     bool Queue(std::unique_ptr<Retrieval> retrieval);
     // Hands the messages waiting for the callback to workers while fewer than messagesInFlight are out, or offers
-    // them here when no worker is free or the callback returns at once.
+    // them here when the callback returns at once and a place is free (one at a time: always here, waiting for a
+    // place as long as the client may wait).
     bool Dispatch();
     // On a worker: offers the messages waiting for the callback, one after the other, until none is left.
     void OfferWaiting();
     // Records how long the callback took on the latest message: a quick one is offered on the session's thread.
     void Took(std::chrono::steady_clock::duration callback);
+    // Runs the callback for the message (a place of it held), counted as at work meanwhile; how long it took.
+    std::chrono::steady_clock::duration Offer(Retrieval& retrieval);
     // Whether the server is not read for now (output_ held): the client is behind, or enough messages are held.
     bool Holding() const;
     // A worker changed what the session waits for, or the session was cancelled.
@@ -103,6 +106,8 @@ class Session {
     // that have not taken one yet, and the messages waiting for the callback, in order.
     std::size_t running_ = 0;
     std::size_t starting_ = 0;
+    // mutex_: the callbacks at work for this session's messages.
+    std::size_t inCallback_ = 0;
     std::deque<Retrieval*> unscanned_;
     // mutex_: the session is ending: no further message is offered.
     bool closing_ = false;

@@ -824,6 +824,68 @@ TEST(Pop3ProxyPipelining, AServerClosingInTheThirdMessageDeliversTheFirstTwoAndC
     EXPECT_EQ(proxy.callbacks.Seen().size(), 2u);
 }
 
+// However the messages are offered (by workers, or on a session's own thread after quick callbacks), at most
+// CALLBACK_THREADS callbacks run at once over all sessions; a message waiting for a place lets its session's time
+// limits run, and a session that waits past them ends.
+TEST(Pop3ProxyConcurrency, AtMostTheCallbackPlacesRunAtOnceOverAllSessions) {
+    for (const char* inFlight : {"1", "2"}) {
+        SCOPED_TRACE(inFlight);
+        ProxyFixture proxy(Mailbox({"quick\r\n", "slow\r\n"}), {{"CORVANE_POP3_PROXY_CALLBACK_THREADS", "2"},
+                                                                 {"CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT", inFlight}});
+        ASSERT_TRUE(proxy.Started());
+        std::atomic<int> inside{0}, most{0};
+        proxy.callbacks.handler = [&](BdpIMessage*, const Offered& offered) {
+            const int now = ++inside;
+            for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+            }
+            if (offered.content == "slow\r\n") std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            --inside;
+        };
+        std::vector<std::thread> sessions;
+        std::atomic<int> whole{0};
+        for (int i = 0; i < 8; ++i)
+            sessions.emplace_back([&] {
+                Client client(proxy.Port());
+                Login(client);
+                // The quick ones first, so the slow ones may be offered on the sessions' own threads.
+                if (Retrieve(client, 1) == Expected("quick\r\n") && Retrieve(client, 1) == Expected("quick\r\n") &&
+                    Retrieve(client, 2) == Expected("slow\r\n"))
+                    ++whole;
+            });
+        for (auto& session : sessions) session.join();
+        EXPECT_EQ(whole, 8);
+        EXPECT_LE(most, 2);
+        EXPECT_GE(most, 1);
+    }
+    // Both places held by callbacks that do not return: a session offering one message at a time waits for a place
+    // only as long as its client may wait.
+    ProxyFixture proxy(Mailbox({"blocked\r\n", "waiting\r\n"}),
+                       {{"CORVANE_POP3_PROXY_CALLBACK_THREADS", "2"}, {"CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT", "1"},
+                        {"CORVANE_POP3_PROXY_CLIENT_IDLE_MS", "500"}});
+    ASSERT_TRUE(proxy.Started());
+    std::atomic<bool> release{false};
+    std::atomic<int> blocked{0};
+    proxy.callbacks.handler = [&](BdpIMessage*, const Offered& offered) {
+        if (offered.content != "blocked\r\n") return;
+        ++blocked;
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    Client first(proxy.Port()), second(proxy.Port()), third(proxy.Port());
+    Login(first);
+    Login(second);
+    Login(third);
+    first.Send("RETR 1\r\n");
+    second.Send("RETR 1\r\n");
+    while (blocked < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    third.Send("RETR 2\r\n");
+    EXPECT_TRUE(third.ClosedWithin(5000));
+    EXPECT_NE(proxy.LogText().find("session ended by its time limit"), std::string::npos);
+    EXPECT_EQ(proxy.callbacks.Seen().size(), 2u);
+    release = true;
+    EXPECT_EQ(first.MultiLine(), Expected("blocked\r\n"));
+    EXPECT_EQ(second.MultiLine(), Expected("blocked\r\n"));
+}
+
 TEST(Pop3ProxyConcurrency, EightClientsEachGetTheirOwnMessages) {
     std::vector<std::string> messages;
     for (int i = 0; i < 8; ++i)

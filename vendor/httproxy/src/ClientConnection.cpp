@@ -8,6 +8,7 @@
 #include "StringHelper/StringHelper.h"
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/url/parse.hpp>
@@ -116,6 +117,45 @@ int TransferCodingRefusal(const Fields& fields) {
     return codings.size() == 1 ? 0 : 501;
 }
 
+// Bytes of the proxy's memory budget held by one exchange, given back when it ends.
+class Reservation {
+  public:
+    explicit Reservation(Proxy& proxy) : proxy_(proxy) {}
+    ~Reservation() { proxy_.Release(bytes_); }
+    Reservation(const Reservation&) = delete;
+    Reservation& operator=(const Reservation&) = delete;
+
+    // Waits up to `wait` for room; false when there was none.
+    bool Take(std::uint64_t bytes, std::chrono::milliseconds wait) {
+        if (bytes == 0) return true;
+        if (!proxy_.Reserve(bytes, std::chrono::steady_clock::now() + wait)) return false;
+        bytes_ += bytes;
+        return true;
+    }
+    void Give() {
+        proxy_.Release(bytes_);
+        bytes_ = 0;
+    }
+
+  private:
+    Proxy& proxy_;
+    std::uint64_t bytes_ = 0;
+};
+
+// The most that holding a message's body for the check may cost: nothing when it has none or is too long to be
+// held (it is streamed), else its length or, unknown, the limit and one piece read beyond it; a body to be decoded
+// holds its decoded form (at most the limit) beside it.
+template <bool isRequest>
+std::uint64_t HeldBytes(const http::parser<isRequest, http::buffer_body>& parser, std::uint64_t limit, bool decodes) {
+    if (parser.is_done()) return 0;
+    std::uint64_t bytes = limit + PieceSize;
+    if (const auto length = parser.content_length()) {
+        if (*length > limit) return 0;
+        bytes = *length;
+    }
+    return decodes ? bytes + limit : bytes;
+}
+
 std::string HexSize(std::size_t size) {
     char text[32];
     std::snprintf(text, sizeof text, "%zx", size);
@@ -209,8 +249,14 @@ void ClientConnection::Serve() {
             original_ =
                 tcp::endpoint(asio::ip::address_v4(ntohl(destination.sin_addr.s_addr)), ntohs(destination.sin_port));
     }
+    // Each user gets a share of the connection slots, so one user's connections (idle tunnels, say) cannot take
+    // them all. A connection whose owner is not found counts as one unknown user.
+    const auto socket = proxy_.Owners().Socket(ClientFlow());
+    const std::int64_t user = socket ? static_cast<std::int64_t>(socket->second) : -1;
+    const bool admitted = proxy_.Admit(user);
+    if (!admitted) Refuse(503, ReasonOf(503), true);
     try {
-        if (!proxy_.Transparent() || original_)
+        if (admitted && (!proxy_.Transparent() || original_))
             while (!proxy_.Stopping() && ServeOne()) {
             }
     } catch (const std::exception&) {
@@ -223,6 +269,7 @@ void ClientConnection::Serve() {
     client_.socket().shutdown(tcp::socket::shutdown_both, ignored);
     client_.socket().close(ignored);
     DropUpstream();
+    if (admitted) proxy_.Leave(user);
 }
 
 bool ClientConnection::WriteRaw(const std::string& bytes) {
@@ -290,6 +337,10 @@ bool ClientConnection::ReadBody(Source& stream, beast::flat_buffer& buffer,
                                 http::parser<isRequest, http::buffer_body>& parser, std::string& body,
                                 std::chrono::milliseconds pause, error_code& error) {
     const std::size_t limit = proxy_.MaxBodySize();
+    // Known to be too long: streamed from its first byte, nothing of it held.
+    if (const auto length = parser.content_length(); length && *length > limit) return false;
+    // Its room made once: growing by doubling would hold the old copy and the new one at once.
+    if (const auto length = parser.content_length()) body.reserve(static_cast<std::size_t>(*length));
     std::array<char, PieceSize> piece;
     while (!parser.is_done()) {
         if (body.size() > limit) return false;
@@ -381,10 +432,24 @@ bool ClientConnection::Tunnel(const std::string& toUpstream, const std::string& 
         beast::tcp_stream& to;
         std::array<char, PieceSize> data{};
     };
-    auto closeBoth = [this] {
+    // A tunnel that carries nothing either way for its idle limit ends: idle tunnels would hold connection slots
+    // for ever.
+    const auto idle = proxy_.Config().tunnelIdle;
+    auto last = std::chrono::steady_clock::now();
+    asio::steady_timer timer(io_);
+    auto closeBoth = [this, &timer] {
+        timer.cancel();
         error_code ignored;
         client_.socket().close(ignored);
         if (upstream_) upstream_->socket().close(ignored);
+    };
+    std::function<void()> watch = [&] {
+        timer.expires_at(last + idle);
+        timer.async_wait([&](error_code error) {
+            if (error) return;
+            if (std::chrono::steady_clock::now() - last >= idle) return closeBoth();
+            watch();
+        });
     };
     Pump up{client_, *upstream_};
     Pump down{*upstream_, client_};
@@ -393,6 +458,7 @@ bool ClientConnection::Tunnel(const std::string& toUpstream, const std::string& 
     std::function<void(Pump&)> pump = [&](Pump& p) {
         p.from.async_read_some(asio::buffer(p.data), [&](error_code error, std::size_t size) {
             if (error) return closeBoth();
+            last = std::chrono::steady_clock::now();
             asio::async_write(p.to, asio::buffer(p.data.data(), size), [&](error_code error, std::size_t) {
                 if (error) return closeBoth();
                 pump(p);
@@ -409,6 +475,7 @@ bool ClientConnection::Tunnel(const std::string& toUpstream, const std::string& 
     if (!failed) {
         pump(up);
         pump(down);
+        watch();
         io_.restart();
         io_.run();
     }
@@ -417,9 +484,7 @@ bool ClientConnection::Tunnel(const std::string& toUpstream, const std::string& 
     return false;
 }
 
-const _BdpConnection& ClientConnection::Record() {
-    if (recordFilled_) return record_;
-    recordFilled_ = true;
+NetfilterSupport::Flow ClientConnection::ClientFlow() const {
     NetfilterSupport::Flow flow;
     flow.protocol = IPPROTO_TCP;
     auto fill = [](NetfilterSupport::Endpoint& to, const tcp::endpoint& from) {
@@ -437,6 +502,13 @@ const _BdpConnection& ClientConnection::Record() {
     // The client's socket as its program sees it: its own end, and the site (transparent) or the listener.
     fill(flow.local, peer_);
     fill(flow.remote, original_ ? *original_ : proxy_.Listener());
+    return flow;
+}
+
+const _BdpConnection& ClientConnection::Record() {
+    if (recordFilled_) return record_;
+    recordFilled_ = true;
+    const NetfilterSupport::Flow flow = ClientFlow();
     std::copy(flow.local.address.begin(), flow.local.address.end(), record_.client_address);
     record_.client_family = flow.local.family;
     record_.client_port = peer_.port();
@@ -511,6 +583,11 @@ bool ClientConnection::ServeOne() {
         }
     }
 
+    // Room for the body to be held is made first, before the client is asked for it: a request that finds none
+    // within the body pause is refused, so the memory of many connections at once stays within the budget.
+    Reservation requestRoom(proxy_);
+    if (!requestRoom.Take(HeldBytes(parser, proxy_.MaxBodySize(), false), settings.bodyPause))
+        return Refuse(503, ReasonOf(503), true);
     if (!parser.is_done() && beast::iequals(request[http::field::expect], "100-continue") &&
         !WriteRaw("HTTP/1.1 100 Continue\r\n\r\n"))
         return false;
@@ -527,7 +604,7 @@ bool ClientConnection::ServeOne() {
     message.version = request.version() == 10 ? 10 : 11;
     message.headers = HeadersOf(request);
     message.bodyOffered = held && !body.empty();
-    if (held) message.body = body;
+    if (held) message.body = std::move(body);
     message.destination = site.key();
     message.connection = this;
     const bool intercept = proxy_.Intercepts(site.port);
@@ -551,9 +628,10 @@ bool ClientConnection::ServeOne() {
         if (!ConnectUpstream(site, failure)) return Refuse(failure, ReasonOf(failure), !held || !clientKeepAlive);
         bool headSent = false;
         if (held) {
-            const std::string bytes = Render(message, true, target, Framing::Length, true, upgrade) + message.body;
+            const std::string outHead = Render(message, true, target, Framing::Length, true, upgrade);
+            const std::array<asio::const_buffer, 2> bytes{asio::buffer(outHead), asio::buffer(message.body)};
             upstream_->expires_after(settings.siteTimeout);
-            if (Await([&](auto handler) { asio::async_write(*upstream_, asio::buffer(bytes), std::move(handler)); })) {
+            if (Await([&](auto handler) { asio::async_write(*upstream_, bytes, std::move(handler)); })) {
                 DropUpstream();
                 if (reused && attempt == 0) continue;
                 return Refuse(502, ReasonOf(502), !clientKeepAlive);
@@ -599,6 +677,20 @@ bool ClientConnection::ServeOne() {
         clientBuffer_.clear();
         return Tunnel(toUpstream, Render(answer, false, {}, Framing::None, false, true) + pending);
     }
+    // The request's body is no longer needed once the site answered (the response's check sees the request without
+    // it): its room goes back first, so connections holding requests never wait on each other for their responses'.
+    std::string().swap(message.body);
+    message.bodyOffered = false;
+    requestRoom.Give();
+    // A response to be held for the check that finds no room is answered with an error, never sent on unchecked.
+    const std::string coding(response[http::field::content_encoding]);
+    const bool encoded =
+        beast::iequals(coding, "gzip") || beast::iequals(coding, "x-gzip") || beast::iequals(coding, "deflate");
+    Reservation responseRoom(proxy_);
+    if (!responseRoom.Take(HeldBytes(*responseParser, proxy_.MaxBodySize(), encoded), settings.bodyPause)) {
+        DropUpstream();
+        return Refuse(503, ReasonOf(503), true);
+    }
     std::string responseBody;
     const bool responseHeld =
         ReadBody(*upstream_, upstreamBuffer_, *responseParser, responseBody, settings.siteTimeout, error);
@@ -619,8 +711,7 @@ bool ClientConnection::ServeOne() {
     answer.connection = this;
     bool decoded = responseHeld;
     if (responseHeld) {
-        const std::string coding(response[http::field::content_encoding]);
-        if (beast::iequals(coding, "gzip") || beast::iequals(coding, "x-gzip") || beast::iequals(coding, "deflate")) {
+        if (encoded) {
             std::string plain;
             // Decoded only up to the limit: beyond it the body goes on as the site sent it, not offered.
             decoded = Inflate(responseBody, proxy_.MaxBodySize(), plain);
@@ -632,8 +723,8 @@ bool ClientConnection::ServeOne() {
                     answer.headers.end());
             }
         }
-        answer.body = responseBody;
         answer.bodyOffered = decoded && !responseBody.empty();
+        answer.body = std::move(responseBody);
     }
     if (intercept && !proxy_.Deliver(answer)) return false;
 
@@ -645,11 +736,13 @@ bool ClientConnection::ServeOne() {
     }
     bool sent = false;
     if (responseHeld || answer.bodyChanged) {
-        const std::string bytes =
-            Render(answer, false, {}, noBody && !answer.bodyChanged ? Framing::None : Framing::Length, keepAlive,
-                   false) +
-            (noBody && !answer.bodyChanged ? std::string() : answer.body);
-        sent = WriteRaw(bytes);
+        const bool withBody = !noBody || answer.bodyChanged;
+        const std::string outHead =
+            Render(answer, false, {}, withBody ? Framing::Length : Framing::None, keepAlive, false);
+        const std::array<asio::const_buffer, 2> bytes{asio::buffer(outHead),
+                                                      withBody ? asio::buffer(answer.body) : asio::const_buffer()};
+        client_.expires_after(settings.siteTimeout);
+        sent = !Await([&](auto handler) { asio::async_write(client_, bytes, std::move(handler)); });
         if (!response.keep_alive() || untilClose || !responseParser->is_done()) DropUpstream();
         return sent && keepAlive;
     }

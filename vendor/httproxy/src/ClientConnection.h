@@ -3,6 +3,8 @@
 #include "Message.h"
 #include "VendorSdk/HttpProxy.h"
 
+#include "NetfilterSupport/OwnerLookup.h"
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -40,6 +42,8 @@ class ClientConnection {
 
     // The connection record of entry 18, with the client's program found on first use.
     const _BdpConnection& Record();
+    // The client's connection as its program sees it.
+    NetfilterSupport::Flow ClientFlow() const;
 
   private:
     using Parser = boost::beast::http::request_parser<boost::beast::http::buffer_body>;

@@ -72,6 +72,7 @@ void Proxy::Stop() {
         for (auto& running : connections_) running.connection->Stop();
     }
     slotFree_.notify_all();
+    budgetFree_.notify_all();
     // Shut down, not closed, while the accepting thread may be inside accept: that wakes it without touching the
     // acceptor object under it.
     if (acceptor_) ::shutdown(acceptor_->native_handle(), SHUT_RDWR);
@@ -149,6 +150,39 @@ bool Proxy::Deliver(Message& message) {
     }
     slotFree_.notify_one();
     return !Stopping();
+}
+
+bool Proxy::Reserve(std::uint64_t bytes, std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (bytes > settings_.memoryBudget) return false;
+    budgetFree_.wait_until(lock, deadline,
+                           [&] { return stopping_ || reserved_ + bytes <= settings_.memoryBudget; });
+    if (stopping_ || reserved_ + bytes > settings_.memoryBudget) return false;
+    reserved_ += bytes;
+    return true;
+}
+
+void Proxy::Release(std::uint64_t bytes) {
+    if (bytes == 0) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reserved_ -= bytes;
+    }
+    budgetFree_.notify_all();
+}
+
+bool Proxy::Admit(std::int64_t user) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t& held = users_[user];
+    if (held >= settings_.userConnections) return false;
+    ++held;
+    return true;
+}
+
+void Proxy::Leave(std::int64_t user) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = users_.find(user);
+    if (it != users_.end() && --it->second == 0) users_.erase(it);
 }
 
 bool Proxy::Stopping() const {

@@ -10,7 +10,10 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include <condition_variable>
+#include <chrono>
+#include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,6 +47,13 @@ class Proxy {
 
     // Runs the message callback on the message; false when the proxy stops (the callback did not run).
     bool Deliver(Message& message);
+    // Takes `bytes` of the memory budget, waiting for room until `deadline`; false when there was none in time or
+    // the proxy stops. Release gives them back.
+    bool Reserve(std::uint64_t bytes, std::chrono::steady_clock::time_point deadline);
+    void Release(std::uint64_t bytes);
+    // Counts a connection of `user` (-1: unknown); false when the user holds its share of the slots already.
+    bool Admit(std::int64_t user);
+    void Leave(std::int64_t user);
     bool Stopping() const;
 
     const Settings& Config() const { return settings_; }
@@ -80,6 +90,9 @@ class Proxy {
     std::condition_variable slotFree_;
     bool stopping_ = false;             // mutex_
     std::size_t runningCallbacks_ = 0;  // mutex_
+    std::condition_variable budgetFree_;
+    std::uint64_t reserved_ = 0;        // mutex_: of settings_.memoryBudget
+    std::map<std::int64_t, std::size_t> users_;  // mutex_: connections per user
     std::uint32_t maxBodySize_;         // mutex_
     std::list<Running> connections_;    // mutex_
 };

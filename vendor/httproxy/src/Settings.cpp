@@ -36,9 +36,14 @@ bool Settings::Read(std::string& error) {
     }
     if (const char* file = NetfilterSupport::SettingValue("CORVANE_HTTP_PROXY_PORT_FILE")) portFile = file;
     std::uint64_t connections = maxConnections;
+    std::uint64_t budget = memoryBudget;
+    std::uint64_t perUser = 0;
     std::uint64_t slots = std::max(4u, 2 * std::thread::hardware_concurrency());
     if (!NetfilterSupport::NumberSetting("CORVANE_HTTP_PROXY_MAX_CONNECTIONS", 1000000, connections, error) ||
         !NetfilterSupport::NumberSetting("CORVANE_HTTP_PROXY_CALLBACK_THREADS", 1024, slots, error) ||
+        !NetfilterSupport::NumberSetting("CORVANE_HTTP_PROXY_MEMORY_BUDGET", UINT64_MAX, budget, error) ||
+        !NetfilterSupport::NumberSetting("CORVANE_HTTP_PROXY_USER_CONNECTIONS", 1000000, perUser, error) ||
+        !Milliseconds("CORVANE_HTTP_PROXY_TUNNEL_IDLE_MS", tunnelIdle, error) ||
         !Milliseconds("CORVANE_HTTP_PROXY_CONNECT_TIMEOUT_MS", connectTimeout, error) ||
         !Milliseconds("CORVANE_HTTP_PROXY_HEAD_TIMEOUT_MS", headTimeout, error) ||
         !Milliseconds("CORVANE_HTTP_PROXY_BODY_PAUSE_MS", bodyPause, error) ||
@@ -49,6 +54,8 @@ bool Settings::Read(std::string& error) {
         return false;
     }
     maxConnections = connections;
+    memoryBudget = budget;
+    userConnections = perUser != 0 ? perUser : std::max<std::uint64_t>(1, connections - connections / 4);
     callbackSlots = slots;
     return true;
 }

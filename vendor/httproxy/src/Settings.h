@@ -18,9 +18,15 @@ struct Settings {
     std::chrono::milliseconds bodyPause{30000};
     std::chrono::milliseconds siteTimeout{60000};
     std::size_t maxConnections = 512;
+    // The connections one user may hold at once; 0 for three quarters of maxConnections, so others keep a quarter.
+    std::size_t userConnections = 0;
     // Message callbacks that may run at once; further connections wait their turn.
     std::size_t callbackSlots = 8;
     std::uint32_t maxBodySize = 1024 * 1024;
+    // The bytes all connections together may hold of message bodies waiting for the check.
+    std::uint64_t memoryBudget = 256ull << 20;
+    // How long a tunnel (CONNECT, or an Upgrade after 101) may carry nothing either way.
+    std::chrono::milliseconds tunnelIdle{5 * 60 * 1000};
 
     // Reads CORVANE_HTTP_PROXY_*; false with the reason for a bad value.
     bool Read(std::string& error);

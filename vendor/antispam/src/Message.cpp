@@ -2,7 +2,10 @@
 
 #include "TextMatch.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <random>
 
 namespace AntispamEngine {
 
@@ -10,11 +13,6 @@ namespace {
 
 // RFC 2046 allows 70; longer ones are no boundary of a well-formed message and are not walked.
 constexpr std::size_t MaximumBoundary = 200;
-
-struct Entity {
-    std::string_view text;
-    std::size_t depth;
-};
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -102,33 +100,6 @@ std::string Parameter(const std::string& value, const std::string& name) {
     return std::string();
 }
 
-// The parts of a multipart body: the text between each delimiter line ("--" boundary at a line start) and the line
-// end before the next one, up to the closing delimiter.
-std::vector<std::string_view> Parts(std::string_view body, const std::string& boundary) {
-    std::vector<std::string_view> parts;
-    const VendorRuleText::Needle delimiter("--" + boundary);
-    std::size_t partStart = std::string_view::npos;
-    for (std::size_t found = delimiter.Find(body); found != std::string_view::npos;
-         found = delimiter.Find(body, found + 1)) {
-        if (found > 0 && body[found - 1] != '\n') continue;
-        // "--b1" is no delimiter of "--b10": the boundary must end at the line end, blanks, or the closing "--".
-        const std::size_t after = found + 2 + boundary.size();
-        const bool closing = body.substr(after, 2) == "--";
-        std::size_t lineEnd = after;
-        const std::string_view tail = NextLine(body, lineEnd);
-        if (!closing && Trim(tail).size() != 0) continue;
-        if (partStart != std::string_view::npos) {
-            std::size_t end = found;
-            if (end > partStart && body[end - 1] == '\n') --end;
-            if (end > partStart && body[end - 1] == '\r') --end;
-            parts.push_back(body.substr(partStart, end - partStart));
-        }
-        if (closing) break;
-        partStart = lineEnd;
-    }
-    return parts;
-}
-
 int Base64Value(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
     if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -182,49 +153,150 @@ void DecodeQuotedPrintable(std::string_view text, std::size_t budget, std::strin
 
 }  // namespace
 
+namespace {
+
+// An open multipart level: its boundary, that boundary's hash, and the depth of its parts.
+struct Level {
+    std::string boundary;
+    std::uint64_t hash;
+    std::size_t depth;
+};
+
+// Delimiter lines are recognised by hashes of their first bytes, with a base drawn once per process, so that no
+// message can be made to collide with the boundaries of its levels.
+std::uint64_t HashBase() {
+    static const std::uint64_t base = [] {
+        std::random_device device;
+        return ((static_cast<std::uint64_t>(device()) << 32) | device()) | 1;
+    }();
+    return base;
+}
+
+std::uint64_t Hash(std::string_view text) {
+    const std::uint64_t base = HashBase();
+    std::uint64_t hash = 0;
+    for (const char c : text) hash = hash * base + static_cast<unsigned char>(c) + 1;
+    return hash;
+}
+
+// Which open level a line starting with "--" delimits (innermost first), and whether it closes that level; npos
+// for none. A delimiter is "--", the boundary, then the line's end (blanks allowed) or "--". The line's first
+// bytes are hashed once, each level costs a constant, and bytes are compared only for the level that matches, so
+// a line costs its length once whatever the levels are.
+std::size_t Delimits(std::string_view line, const std::vector<Level>& levels, bool& closing) {
+    std::size_t contentEnd = line.size();
+    while (contentEnd > 2 && (Blank(line[contentEnd - 1]) || line[contentEnd - 1] == '\r')) --contentEnd;
+    const std::string_view rest = line.substr(2);
+    // Hashed only as far as the longest boundary the line can hold.
+    std::size_t needed = 0;
+    for (const Level& level : levels)
+        if (level.boundary.size() <= rest.size()) needed = std::max(needed, level.boundary.size());
+    if (needed == 0) return std::string_view::npos;
+    std::uint64_t prefix[MaximumBoundary + 1];
+    const std::uint64_t base = HashBase();
+    prefix[0] = 0;
+    for (std::size_t i = 0; i < needed; ++i) prefix[i + 1] = prefix[i] * base + static_cast<unsigned char>(rest[i]) + 1;
+    for (std::size_t level = levels.size(); level-- > 0;) {
+        const std::string& boundary = levels[level].boundary;
+        if (boundary.size() > needed || prefix[boundary.size()] != levels[level].hash) continue;
+        const std::size_t after = 2 + boundary.size();
+        closing = line.substr(after, 2) == "--";
+        if (!closing && after < contentEnd) continue;
+        if (rest.compare(0, boundary.size(), boundary) != 0) continue;
+        return level;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+// One pass over the message, its open multipart levels on a stack: a line is looked at once however deep it lies,
+// so the walk takes time linear in the message whatever its nesting (walking each level's parts again would cost
+// the depth times the message).
 Message ReadMessage(std::string_view raw) {
     Message message;
     message.body = SplitHeaders(raw, message.headers);
 
     std::size_t decodedSize = 0;
-    std::vector<Entity> pending{Entity{raw, 0}};
-    while (!pending.empty()) {
-        const Entity entity = pending.back();
-        pending.pop_back();
-        std::vector<std::pair<std::string, std::string>> headers;
-        const std::string_view body = entity.depth == 0 ? message.body : SplitHeaders(entity.text, headers);
-        const auto& fields = entity.depth == 0 ? message.headers : headers;
-        const std::string contentType = Field(fields, "content-type");
-        const std::string type =
-            VendorRuleText::LowerAscii(Trim(std::string_view(contentType).substr(0, contentType.find(';'))));
+    std::vector<Level> levels;
+    // The encoded text part being read: where its body starts and its transfer encoding.
+    std::size_t leafStart = std::string_view::npos;
+    std::string leafEncoding;
 
-        if (type.compare(0, 10, "multipart/") == 0) {
-            const std::string boundary = Parameter(contentType, "boundary");
-            if (boundary.empty() || boundary.size() > MaximumBoundary || entity.depth >= MaximumDepth) continue;
-            const std::vector<std::string_view> parts = Parts(body, boundary);
-            for (auto part = parts.rbegin(); part != parts.rend(); ++part)
-                pending.push_back(Entity{*part, entity.depth + 1});
-            continue;
-        }
-        if (type == "message/rfc822") {
-            if (entity.depth < MaximumDepth) pending.push_back(Entity{body, entity.depth + 1});
-            continue;
-        }
-        if (!type.empty() && type.compare(0, 5, "text/") != 0) continue;
-
-        // Text that travels as it is is matched in the raw body already; only encoded text needs decoding.
-        const std::string encoding = VendorRuleText::LowerAscii(Trim(Field(fields, "content-transfer-encoding")));
-        if (encoding != "base64" && encoding != "quoted-printable") continue;
-        if (decodedSize >= MaximumDecodedText) continue;
+    const auto endLeaf = [&](std::size_t end, bool beforeDelimiter) {
+        if (leafStart == std::string_view::npos) return;
+        if (beforeDelimiter && end > leafStart && raw[end - 1] == '\n') --end;
+        if (beforeDelimiter && end > leafStart && raw[end - 1] == '\r') --end;
+        const std::string_view body = raw.substr(leafStart, end - leafStart);
+        leafStart = std::string_view::npos;
+        if (decodedSize >= MaximumDecodedText) return;
         std::string decoded;
         const std::size_t budget = MaximumDecodedText - decodedSize;
-        if (encoding == "base64")
+        if (leafEncoding == "base64")
             DecodeBase64(body, budget, decoded);
         else
             DecodeQuotedPrintable(body, budget, decoded);
         decodedSize += decoded.size();
         message.texts.push_back(std::move(decoded));
+    };
+    // An entity starting at `position` (its header first; the top level's is read already): a multipart opens a
+    // level, a message/rfc822 part's message follows at once, an encoded text part is read to its end. Where
+    // reading goes on.
+    const auto begin = [&](std::size_t position, std::size_t depth, bool top) {
+        for (;;) {
+            std::vector<std::pair<std::string, std::string>> headers;
+            const std::string_view body = top ? message.body : SplitHeaders(raw.substr(position), headers);
+            const auto& fields = top ? message.headers : headers;
+            const std::size_t bodyStart = body.data() ? static_cast<std::size_t>(body.data() - raw.data()) : raw.size();
+            const std::string contentType = Field(fields, "content-type");
+            const std::string type =
+                VendorRuleText::LowerAscii(Trim(std::string_view(contentType).substr(0, contentType.find(';'))));
+            if (type.compare(0, 10, "multipart/") == 0) {
+                const std::string boundary = Parameter(contentType, "boundary");
+                if (!boundary.empty() && boundary.size() <= MaximumBoundary && depth < MaximumDepth)
+                    levels.push_back(Level{boundary, Hash(boundary), depth + 1});
+                return bodyStart;
+            }
+            if (type == "message/rfc822") {
+                if (depth >= MaximumDepth) return bodyStart;
+                position = bodyStart;
+                ++depth;
+                top = false;
+                continue;
+            }
+            if (!type.empty() && type.compare(0, 5, "text/") != 0) return bodyStart;
+            // Text that travels as it is is matched in the raw body already; only encoded text needs decoding.
+            const std::string encoding = VendorRuleText::LowerAscii(Trim(Field(fields, "content-transfer-encoding")));
+            if (encoding == "base64" || encoding == "quoted-printable") {
+                leafStart = bodyStart;
+                leafEncoding = encoding;
+            }
+            return bodyStart;
+        }
+    };
+
+    std::size_t position = begin(0, 0, true);
+    while (position < raw.size()) {
+        const void* const feed = std::memchr(raw.data() + position, '\n', raw.size() - position);
+        const std::size_t lineEnd = feed ? static_cast<std::size_t>(static_cast<const char*>(feed) - raw.data())
+                                         : raw.size();
+        const std::size_t next = feed ? lineEnd + 1 : raw.size();
+        const std::string_view line = raw.substr(position, lineEnd - position);
+        bool closing = false;
+        const std::size_t level = !levels.empty() && line.size() >= 2 && line[0] == '-' && line[1] == '-'
+                                      ? Delimits(line, levels, closing)
+                                      : std::string_view::npos;
+        if (level == std::string_view::npos) {
+            position = next;
+            continue;
+        }
+        // The levels inside the one delimited end here, and so does the part being read.
+        endLeaf(position, true);
+        const std::size_t depth = levels[level].depth;
+        levels.resize(closing ? level : level + 1);
+        position = closing ? next : begin(next, depth, false);
     }
+    endLeaf(raw.size(), false);
     return message;
 }
 

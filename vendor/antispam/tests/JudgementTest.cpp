@@ -80,6 +80,16 @@ TEST_F(AntispamEngineTest, JudgesEachMessageByTheRules) {
         {"text part 40 levels deep is not decoded", Nested(40, "nothing"), 0, 0},
         {"raw text 40 levels deep is still judged", Nested(40, "CORVANE-MALWARE-MARKER cheap watches"), 4, 5},
         {"a boundary that never closes", "Content-Type: multipart/mixed; boundary=x\r\n\r\n--x\r\n--x\r\n--x", 0, 0},
+        {"a nested boundary that extends its parent's",
+         Multipart("b1", Part("b1", "Content-Type: multipart/alternative; boundary=b10",
+                              "--b10\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                                  std::string(PhraseBase64) + "\r\n--b10--")),
+         0, 5},
+        {"a text part in a forwarded message",
+         Multipart(b, Part(b, "Content-Type: message/rfc822",
+                           "Subject: fwd\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                               std::string(PhraseBase64))),
+         0, 5},
         {"an empty message", "", 0, 0},
     };
     for (const Case& c : cases) {

@@ -2,12 +2,58 @@
 
 #include <pthread.h>
 
+#include <exception>
+#include <memory>
+#include <system_error>
+
 namespace Pop3Proxy {
+
+SizedThread::SizedThread(std::size_t stack, std::function<void()> body) {
+    auto* start = new std::function<void()>(std::move(body));
+    pthread_attr_t attributes;
+    ::pthread_attr_init(&attributes);
+    ::pthread_attr_setstacksize(&attributes, stack);
+    const int error = ::pthread_create(
+        &thread_, &attributes,
+        [](void* argument) -> void* {
+            const std::unique_ptr<std::function<void()>> run(static_cast<std::function<void()>*>(argument));
+            (*run)();
+            return nullptr;
+        },
+        start);
+    ::pthread_attr_destroy(&attributes);
+    if (error != 0) {
+        delete start;
+        throw std::system_error(error, std::generic_category(), "pthread_create");
+    }
+    joinable_ = true;
+}
+
+SizedThread::SizedThread(SizedThread&& other) noexcept : thread_(other.thread_), joinable_(other.joinable_) {
+    other.joinable_ = false;
+}
+
+SizedThread& SizedThread::operator=(SizedThread&& other) noexcept {
+    if (joinable_) std::terminate();
+    thread_ = other.thread_;
+    joinable_ = other.joinable_;
+    other.joinable_ = false;
+    return *this;
+}
+
+SizedThread::~SizedThread() {
+    if (joinable_) std::terminate();
+}
+
+void SizedThread::join() {
+    ::pthread_join(thread_, nullptr);
+    joinable_ = false;
+}
 
 CallbackPool::CallbackPool(std::size_t size) : places_(size) {
     threads_.reserve(size);
     for (std::size_t i = 0; i < size; ++i)
-        threads_.emplace_back([this] {
+        threads_.emplace_back(SizedThread::CallbackStack, [this] {
             // Named, so a profile or a debugger tells the callback's threads from the sessions'.
             ::pthread_setname_np(::pthread_self(), "pop3-callback");
             Work();

@@ -181,7 +181,7 @@ void Proxy::Accept() {
         sessions_.emplace_back();
         Running& running = sessions_.back();
         running.session = std::make_unique<Session>(context_, client);
-        running.thread = std::thread([&running] {
+        running.thread = SizedThread(SizedThread::CallbackStack, [&running] {
             running.session->Run();
             running.finished = true;
         });

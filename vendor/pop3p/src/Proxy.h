@@ -50,7 +50,8 @@ class Proxy {
   private:
     struct Running {
         std::unique_ptr<Session> session;
-        std::thread thread;
+        // The session's thread, which runs the callback too.
+        SizedThread thread;
         std::atomic<bool> finished{false};
     };
 

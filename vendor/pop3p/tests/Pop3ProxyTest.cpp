@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <pthread.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -884,6 +885,40 @@ TEST(Pop3ProxyConcurrency, AtMostTheCallbackPlacesRunAtOnceOverAllSessions) {
     release = true;
     EXPECT_EQ(first.MultiLine(), Expected("blocked\r\n"));
     EXPECT_EQ(second.MultiLine(), Expected("blocked\r\n"));
+}
+
+// The callback models messages, nested to the e-mail module's limit, on whichever thread runs it: a session's own or
+// a worker. Each has its own stack size, whatever the process's default (made small here) is.
+TEST(Pop3ProxyConcurrency, EveryThreadThatRunsTheCallbackHasTheCallbacksStack) {
+    pthread_attr_t small;
+    ::pthread_attr_init(&small);
+    ::pthread_attr_setstacksize(&small, 256 * 1024);
+    pthread_attr_t previous;
+    ::pthread_getattr_default_np(&previous);
+    ::pthread_setattr_default_np(&small);
+    for (const char* inFlight : {"1", "2"}) {
+        SCOPED_TRACE(inFlight);
+        ProxyFixture proxy(Mailbox({"m\r\n"}), {{"CORVANE_POP3_PROXY_MESSAGES_IN_FLIGHT", inFlight},
+                                                 {"CORVANE_POP3_PROXY_CALLBACK_THREADS", "2"}});
+        ASSERT_TRUE(proxy.Started());
+        std::atomic<std::size_t> stack{0};
+        proxy.callbacks.handler = [&](BdpIMessage*, const Offered&) {
+            pthread_attr_t attributes;
+            std::size_t size = 0;
+            if (::pthread_getattr_np(::pthread_self(), &attributes) == 0) {
+                ::pthread_attr_getstacksize(&attributes, &size);
+                ::pthread_attr_destroy(&attributes);
+            }
+            stack = size;
+        };
+        Client client(proxy.Port());
+        Login(client);
+        EXPECT_EQ(Retrieve(client, 1), Expected("m\r\n"));
+        EXPECT_GE(stack.load(), 8u << 20);
+    }
+    ::pthread_setattr_default_np(&previous);
+    ::pthread_attr_destroy(&previous);
+    ::pthread_attr_destroy(&small);
 }
 
 TEST(Pop3ProxyConcurrency, EightClientsEachGetTheirOwnMessages) {

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <pthread.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -493,6 +493,52 @@ TEST(Pop3ProxyFaults, APipeliningClientThatDoesNotReadIsCutOffAtItsTimeLimit) {
     Client again(proxy.Port());
     Login(again);
     EXPECT_EQ(Retrieve(again, 1), Expected(message));
+}
+
+// A server that greets and then neither reads nor answers: the commands a client keeps sending wait at the proxy,
+// whose sends never block, and the server's time limit ends the session.
+TEST(Pop3ProxyFaults, AServerThatStopsReadingIsCutOffAtItsTimeLimit) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::atomic<bool> done{false};
+    std::thread server([&] {
+        const int connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) return;
+        const std::string greeting = "+OK deaf server\r\n";
+        if (::write(connection, greeting.data(), greeting.size()) < 0) {
+        }
+        while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::close(connection);
+    });
+    {
+        ProxyFixture proxy(Mailbox({}),
+                           {{"CORVANE_POP3_PROXY_UPSTREAM", "127.0.0.1:" + std::to_string(ntohs(address.sin_port))},
+                            {"CORVANE_POP3_PROXY_SERVER_TIMEOUT_MS", "1000"}});
+        ASSERT_TRUE(proxy.Started());
+        Client client(proxy.Port());
+        EXPECT_EQ(client.Line().rfind("+OK", 0), 0u);
+        std::string commands;
+        // More than the server's receive buffer and the proxy's queue hold.
+        for (int i = 0; i < 2000000; ++i) commands += "NOOP\r\n";
+        std::thread sending([&] { client.Send(commands); });
+        const auto start = std::chrono::steady_clock::now();
+        while (proxy.LogText().find("session ended by its time limit") == std::string::npos &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_NE(proxy.LogText().find("session ended by its time limit"), std::string::npos);
+        EXPECT_TRUE(client.ClosedWithin(5000));
+        client.ShutDown();
+        sending.join();
+        done = true;
+    }
+    server.join();
+    ::close(listener);
 }
 
 TEST(Pop3ProxyFaults, AStatusLineOverTheLimitClosesBothSides) {

@@ -4,6 +4,7 @@
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Descriptor.h"
 #include "Logger/Log.h"
+#include "CorvaneScanner/IDirector.h"
 #include "Modules.h"
 #include "RCF/Exception.h"
 #include "Rpc/CallerFileCopy.h"
@@ -157,9 +158,17 @@ void RpcScannerHistory::QueryReport(std::uint64_t reportId, ScannerHistoryReport
         report = Record(*found);
 }
 
+// The report a program's summary shows: while a report of the caller's own scan holds threats that wait, the newest
+// such one, however many other users' scans came after it; otherwise the newest report of all.
 bool RpcScannerHistory::LastReportId(std::uint64_t& reportId) {
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
     if (!reports) return false;
+    if (const boost::intrusive_ptr<CorvaneScanner::IDirector> scanner = modules->Scanner()) {
+        if (const std::uint64_t waiting = scanner->WaitingReportOf(Detail::CurrentCaller().uid)) {
+            reportId = waiting;
+            return true;
+        }
+    }
     const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest = reports->Newest();
     if (!newest) return false;
     reportId = newest->Id();

@@ -21,10 +21,10 @@
 #include "InstalledService.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 
+#include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
-#include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "StringHelper/StringHelper.h"
@@ -370,8 +370,8 @@ std::string RunWithExt2(const fs::path& image, const fs::path& folder, const std
     const fs::path mke2fs = FirstExisting({"/usr/sbin/mke2fs", "/sbin/mke2fs"});
     const fs::path mount = FirstExisting({"/usr/bin/mount", "/bin/mount"});
     if (mke2fs.empty() || mount.empty()) return "no mke2fs or mount";
-    if (ServiceProgramsTestSupport::RunProgram(mke2fs, {"-q", "-t", "ext2", "-I", "128", "-F", image.string(), "16M"}) !=
-        0)
+    if (ServiceProgramsTestSupport::RunProgram(mke2fs,
+                                               {"-q", "-t", "ext2", "-I", "128", "-F", image.string(), "16M"}) != 0)
         return "mke2fs failed";
     fs::create_directories(folder);
     std::string why;
@@ -431,8 +431,8 @@ TEST_F(DetectionSafety, NoInfectedFileIsRecordedCleanWhateverTookTheDetectedFile
         const auto detections = program.Detections(reportId);
         ASSERT_EQ(detections.size(), planted.size());
         for (const auto& detection : detections)
-            program.history.InfectedObjectScanAction(
-                detection.Id, planted.at(StringHelper::ToNarrow(detection.ObjectPath)).second);
+            program.history.InfectedObjectScanAction(detection.Id,
+                                                     planted.at(StringHelper::ToNarrow(detection.ObjectPath)).second);
 
         // Change times count in whole seconds here: the chmod must come in a later one than the scan saw.
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
@@ -506,7 +506,8 @@ TEST_F(DetectionSafety, OneUsersWaitingThreatsHoldOnlyTheirOwnScansAndOnlyTheOwn
     const fs::path roots = shared_ / "root";
     const fs::path clean = shared_ / "clean";
     CorvaneTestSupport::WriteFile(nobodys / "eicar.com", Eicar());
-    for (int i = 0; i < 300; ++i) CorvaneTestSupport::WriteFile(roots / ("eicar-" + std::to_string(i) + ".com"), Eicar());
+    for (int i = 0; i < 300; ++i)
+        CorvaneTestSupport::WriteFile(roots / ("eicar-" + std::to_string(i) + ".com"), Eicar());
     CorvaneTestSupport::WriteFile(clean / "readme.txt", "nothing");
     const auto asNobody = [](std::vector<std::string> words, std::string* output = nullptr) {
         words.insert(words.begin(), TestClient);

@@ -201,8 +201,7 @@ void DirectorImpl::RestoreRecordsAsCaller(const RestoreRequests& requests, const
         CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine busy");
 }
 
-std::int32_t DirectorImpl::CheckRestore(const std::wstring& id, const std::wstring& destination,
-                                       const Caller& caller) {
+std::int32_t DirectorImpl::CheckRestore(const std::wstring& id, const std::wstring& destination, const Caller& caller) {
     try {
         const QuarCaller identity = StoreCaller(caller);
         const std::u16string idText = StringHelper::ToUtf16(id);

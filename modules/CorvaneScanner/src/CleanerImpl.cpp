@@ -487,8 +487,8 @@ bool CleanerImpl<Interface>::IsDetectedFile(const InfectedObjectPtr& object, con
 }
 
 template <class Interface>
-ObjectStatus::Enum CleanerImpl<Interface>::CleanFile(Context& context, const EnginePtr& engine,
-                                                     const HeldObject& held, const std::wstring& path) {
+ObjectStatus::Enum CleanerImpl<Interface>::CleanFile(Context& context, const EnginePtr& engine, const HeldObject& held,
+                                                     const std::wstring& path) {
     CORVANE_SCANNER_LOG(CleanerFunction, "CleanFile", Logger::LevelInfo, L"Clean file. Path: " << path);
     if (beforeCleanFile_) beforeCleanFile_(held.Path());
     ObjectStatus::Enum status = ObjectStatus::ScanFailed;

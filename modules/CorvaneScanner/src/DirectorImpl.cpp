@@ -152,7 +152,8 @@ std::map<std::uint64_t, std::uint32_t> DirectorImpl<Interface>::Waiting() {
 template <class Interface>
 State::Enum DirectorImpl<Interface>::StateAtRest() {
     return Waiting().empty() ? State::Idle : State::ThreatsPending;
-}template <class Interface>
+}
+template <class Interface>
 boost::signals2::connection DirectorImpl<Interface>::ConnectDefinitionsOutOfDate(
     const boost::function<void()>& handler) {
     return database_->ConnectOutOfDate(handler);

@@ -48,11 +48,10 @@ bool RecordRow::ClosedFolders(std::vector<Folder>& folders) const {
         if (!ParseNumber(closedFolders, at, UINT32_MAX, group) || at >= closedFolders.size() ||
             closedFolders[at++] != ' ')
             return false;
-        if (!ParseNumber(closedFolders, at, 07777, mode) || at >= closedFolders.size() ||
-            closedFolders[at++] != '\n')
+        if (!ParseNumber(closedFolders, at, 07777, mode) || at >= closedFolders.size() || closedFolders[at++] != '\n')
             return false;
-        folders.push_back({static_cast<std::uint32_t>(owner), static_cast<std::uint32_t>(group),
-                           static_cast<std::uint32_t>(mode)});
+        folders.push_back(
+            {static_cast<std::uint32_t>(owner), static_cast<std::uint32_t>(group), static_cast<std::uint32_t>(mode)});
     }
     return true;
 }

@@ -9,8 +9,8 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <pwd.h>
-#include <cstddef>
 #include <unistd.h>
+#include <cstddef>
 
 namespace QuarantineStoreTests {
 

@@ -123,9 +123,8 @@ void RpcQuarantine::CheckRestore(CorvaneQuarantine::IDirector& quarantine, const
             throw RCF::Exception(RCF::RcfError_UserException,
                                  "The restore destination exists already: " + StringHelper::ToNarrow(destination));
         case CorvaneQuarantine::Error::DestinationRefused:
-            throw RCF::Exception(RCF::RcfError_UserException,
-                                 "The caller may not write the restore destination: " +
-                                     StringHelper::ToNarrow(destination));
+            throw RCF::Exception(RCF::RcfError_UserException, "The caller may not write the restore destination: " +
+                                                                  StringHelper::ToNarrow(destination));
         default:
             throw RCF::Exception(RCF::RcfError_UserException,
                                  "Couldn't check the restore of quarantine record " + record + ": " +

@@ -2,8 +2,8 @@
 
 #include "CorvaneQuarantine/Caller.h"
 #include "CorvaneQuarantine/IDirector.h"
-#include "Rpc/CallerIdentity.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
+#include "Rpc/CallerIdentity.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 

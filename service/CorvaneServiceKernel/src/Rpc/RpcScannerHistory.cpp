@@ -1,10 +1,10 @@
 #include "Rpc/RpcScannerHistory.h"
 
 #include "CorvaneCommon/ProductFolder.h"
+#include "CorvaneScanner/IDirector.h"
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Descriptor.h"
 #include "Logger/Log.h"
-#include "CorvaneScanner/IDirector.h"
 #include "Modules.h"
 #include "RCF/Exception.h"
 #include "Rpc/CallerFileCopy.h"

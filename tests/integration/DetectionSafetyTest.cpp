@@ -491,6 +491,16 @@ TEST_F(DetectionSafety, NoInfectedFileIsRecordedCleanWhateverTookTheDetectedFile
         }
         EXPECT_EQ(program.history.QuarantinedInfectedObjectsCount(reportId), 4u);
         EXPECT_EQ(program.history.DeletedInfectedObjectsCount(reportId), 4u);
+        // Every file but the same one and the removed one was looked at as the other file it is now: the chmod too,
+        // whose change time alone told it apart.
+        std::map<std::string, std::size_t> changed;
+        for (const std::wstring& message : ServiceProgramsTestSupport::Messages(
+                 ServiceProgramsTestSupport::ReadProgramLog("CorvaneService", ServiceProcess(installFolder_)))) {
+            const std::wstring mark = L"Object changed since the scan. Scanned again. Path: ";
+            if (message.rfind(mark, 0) == 0) ++changed[StringHelper::ToNarrow(message.substr(mark.size()))];
+        }
+        for (const auto& [file, row] : planted)
+            EXPECT_EQ(changed[file], row.first == At::Same || row.first == At::Nothing ? 0u : 1u) << file;
     });
     if (!why.empty()) GTEST_SKIP() << why;
 }

@@ -417,8 +417,9 @@ TEST_F(DetectionSafety, NoInfectedFileIsRecordedCleanWhateverTookTheDetectedFile
             for (const auto& [action, actionName] : actions) {
                 const fs::path path = mounted / (name + "-" + actionName + ".com");
                 CorvaneTestSupport::WriteFile(path, Eicar());
-                if (at == At::AnotherUsersThenRoots && nobody)
+                if (at == At::AnotherUsersThenRoots && nobody) {
                     ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+                }
                 planted[path.string()] = {at, action};
             }
 
@@ -582,6 +583,8 @@ TEST_F(DetectionSafety, OneUsersWaitingThreatsHoldOnlyTheirOwnScansAndOnlyTheOwn
     ASSERT_TRUE(WaitUntil([&] { return program.history.NonProcessedInfectedObjectsCount(rootsReport) == 0; },
                           std::chrono::seconds(120)));
     EXPECT_EQ(program.history.DeletedInfectedObjectsCount(rootsReport), 300u);
+    // Its last detection is done a moment before the clean itself is: one clean runs at a time.
+    ASSERT_TRUE(program.WaitForState(State::Idle));
 
     // Root cleans nobody's waiting report, and nobody's scans start again.
     program.history.NonProcessedInfectedObjectsScanAction(nobodysReport, ScanAction::Delete);
@@ -655,9 +658,21 @@ TEST_F(DetectionSafety, ARestoreIsRefusedOnTheCallWhenItCouldNotHappen) {
 
     EXPECT_EQ(restore(readableId, open / "readable.com"), 0);
     EXPECT_TRUE(WaitUntil([&] { return fs::exists(open / "readable.com"); }, std::chrono::seconds(60)));
-    // Root, an administrator, has the refused one back where it was.
-    quarantine.RestoreRecords({{StringHelper::ToWide(secretId), std::wstring()}});
-    EXPECT_TRUE(WaitUntil([&] { return fs::exists(secret); }, std::chrono::seconds(60)));
+    // Root, an administrator, has the refused one back where it was. The quarantine's worker may still be finishing
+    // nobody's restore: a request that meets it busy is dropped ("Quarantine busy") and the record stays listed, so
+    // it is asked again while the record is there, as a program would.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            if (fs::exists(secret)) return true;
+            try {
+                if (!recordOf(secret).empty())
+                    quarantine.RestoreRecords({{StringHelper::ToWide(secretId), std::wstring()}});
+            } catch (const RCF::RemoteException&) {
+                // The file came back between the look and the request: it exists now.
+            }
+            return WaitUntil([&] { return fs::exists(secret); }, std::chrono::seconds(2));
+        },
+        std::chrono::seconds(60)));
 }
 
 }  // namespace

@@ -456,11 +456,12 @@ void CleanerImpl<Interface>::CleanChangedFile(Context& context, const EnginePtr&
     const ObjectStatus::Enum before = object->ObjectStatus();
     const ObjectStatus::Enum verdict = CleanFile(context, engine, held, path);
     context.object_changed_ = false;
-    // The engine reported the detection itself (by its path) and the handlers above recorded what became of it.
-    if (object->ObjectStatus() != before || verdict == ObjectStatus::Infected || verdict == ObjectStatus::Suspicious) {
-        // A threat in the file now, under another name inside it than the detection's: it stays to be cleaned, as
-        // the file it now is.
-        if (object->ObjectStatus() == before) object->Identity(context.held_identity_);
+    // The engine acted on the detection (deleted or moved the file) or could not read it: that is recorded.
+    if (object->ObjectStatus() != before) return;
+    // A threat in the file now (maybe under another name inside it than the detection's, or an action the engine
+    // cannot carry out): it stays to be cleaned, as the file it now is.
+    if (verdict == ObjectStatus::Infected || verdict == ObjectStatus::Suspicious) {
+        object->Identity(context.held_identity_);
         return;
     }
     if (verdict == ObjectStatus::Clean) {
@@ -545,10 +546,8 @@ void CleanerImpl<Interface>::ProcessSuspiciousObject(const Context& context, con
 // nothing to do. Only the very file the scan found is recorded Clean.
 template <class Interface>
 void CleanerImpl<Interface>::ProcessCleanObject(const Context& context, const InfectedObjectPtr& object) {
-    if (context.object_changed_) {
-        KeepChangedFile(object);
-        return;
-    }
+    // Another file than the detected one: what the whole file is decides, once the engine is done with it.
+    if (context.object_changed_) return;
     CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelInfo,
                         L"Process clean object. Object path: " << object->ObjectPath() << L". Scan action: "
                                                                << static_cast<std::int32_t>(object->ScanAction()));

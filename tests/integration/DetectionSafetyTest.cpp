@@ -8,6 +8,12 @@
 //    detections can be cleaned.
 //  - With the scan history's folder full, a scan whose report cannot be written does not start, and the command
 //    line says why and fails.
+//  - Whatever took a detected file's place by the clean (the same file, another user's, a copy written anew and
+//    renamed over it, the file after a chmod on a file system without birth times, a clean file, nothing), no
+//    infected file is recorded Clean or left without a detection, and a clean file is neither touched nor recorded
+//    Clean.
+//  - One user's waiting threats hold only that user's own scans; stopping, pausing or resuming a scan or a clean is
+//    for the user who started it or an administrator.
 #include "ConsoleRun.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
@@ -15,6 +21,7 @@
 #include "InstalledService.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 
+#include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -27,13 +34,19 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -48,6 +61,7 @@ using CorvaneScanner::State;
 using ServiceProgramsTestSupport::WaitUntil;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
+const std::string TestClient = SCANNING_TEST_CLIENT;
 
 // The EICAR test file, put together at run time so that no file of the project is one.
 std::string Eicar() {
@@ -147,6 +161,18 @@ struct Program {
     bool WaitForState(State::Enum state) {
         return WaitUntil([&] { return scanner.CurrentState() == state; }, std::chrono::seconds(120));
     }
+    // Pauses the clean of the report that was just started; false when it ended first. The clean resumes itself as
+    // it begins, so a pause may come too early: it is asked again at once until it holds, since a whole clean of
+    // the planted files can take less than a second.
+    bool HoldClean(std::uint64_t reportId) {
+        WaitUntil([&] {
+            if (history.NonProcessedInfectedObjectsCount(reportId) == 0) return true;
+            scanner.PauseCleaner();
+            return WaitUntil([&] { return scanner.CurrentState() == State::CleanPaused; },
+                             std::chrono::milliseconds(20));
+        });
+        return scanner.CurrentState() == State::CleanPaused;
+    }
     // Scans the folder and waits for the scan's end; the listed report of that scan.
     std::uint64_t Scan(const fs::path& folder) {
         const std::size_t before = Reports().size();
@@ -228,7 +254,9 @@ TEST_F(DetectionSafety, AFileThatTookADetectedFilesNameIsNeitherDeletedNorMovedA
                           std::chrono::seconds(120)));
     ASSERT_TRUE(program.WaitForState(State::Idle));
     for (const fs::path& file : planted) EXPECT_EQ(CorvaneTestSupport::ReadFile(file), "somebody else's document");
-    for (const auto& detection : program.Detections(reportId)) EXPECT_EQ(detection.ObjectStatus, ObjectStatus::Clean);
+    // Never seen clean as the detected file: not recorded Clean.
+    for (const auto& detection : program.Detections(reportId))
+        EXPECT_EQ(detection.ObjectStatus, ObjectStatus::ScanFailed);
     EXPECT_EQ(program.history.QuarantinedInfectedObjectsCount(reportId), 0u);
     EXPECT_EQ(program.history.DeletedInfectedObjectsCount(reportId), 0u);
 }
@@ -272,15 +300,7 @@ TEST_F(DetectionSafety, AScanOrACleanKilledHalfWayLeavesAReportTheNextStartLists
         ASSERT_EQ(program.history.NonProcessedInfectedObjectsCount(reportId), 300u);
         program.history.NonProcessedInfectedObjectsScanAction(reportId, ScanAction::QuarMoveArch);
         program.scanner.StartCleaner(reportId, static_cast<std::uint32_t>(::getpid()));
-        // The clean resumes itself as it begins, so a pause may come too early: it is asked again at once until it
-        // holds, since a whole clean of the planted files can take less than a second.
-        ASSERT_TRUE(WaitUntil([&] {
-            if (program.history.NonProcessedInfectedObjectsCount(reportId) == 0) return true;
-            program.scanner.PauseCleaner();
-            return WaitUntil([&] { return program.scanner.CurrentState() == State::CleanPaused; },
-                             std::chrono::milliseconds(20));
-        }));
-        ASSERT_EQ(program.scanner.CurrentState(), State::CleanPaused) << "the clean ended before it could be held";
+        ASSERT_TRUE(program.HoldClean(reportId)) << "the clean ended before it could be held";
         EXPECT_EQ(program.Reports().size(), 1u) << "a report being cleaned is not listed";
         service.Kill();
     }
@@ -333,6 +353,326 @@ TEST_F(DetectionSafety, AScanWhoseReportCannotBeWrittenIsRefusedAndTheCommandLin
     EXPECT_TRUE(program.WaitForState(State::Idle));
     EXPECT_EQ(program.history.ReportsCount(), 0u);
     EXPECT_TRUE(fs::exists(shared_ / "eicar.com"));
+}
+
+// The first of the paths that exists (programs Debian keeps in /sbin or /usr/sbin), empty when none does.
+fs::path FirstExisting(const std::vector<fs::path>& paths) {
+    for (const fs::path& path : paths)
+        if (fs::exists(path)) return path;
+    return fs::path();
+}
+
+// Runs the body in a thread of its own that entered a mount namespace of its own, with a small ext2 file system (no
+// birth times: 128-byte inodes) mounted from an image on the folder there. What the body starts (the service among
+// it) sees the same mounts; the host's mounts never change. Empty text, or why the machine cannot.
+std::string RunWithExt2(const fs::path& image, const fs::path& folder, const std::function<void()>& body) {
+    if (::geteuid() != 0) return "a mount needs root";
+    const fs::path mke2fs = FirstExisting({"/usr/sbin/mke2fs", "/sbin/mke2fs"});
+    const fs::path mount = FirstExisting({"/usr/bin/mount", "/bin/mount"});
+    if (mke2fs.empty() || mount.empty()) return "no mke2fs or mount";
+    if (ServiceProgramsTestSupport::RunProgram(mke2fs,
+                                               {"-q", "-t", "ext2", "-I", "128", "-F", image.string(), "16M"}) != 0)
+        return "mke2fs failed";
+    fs::create_directories(folder);
+    std::string why;
+    std::thread inside([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            why = "no mount namespace of the test's own";
+            return;
+        }
+        if (ServiceProgramsTestSupport::RunProgram(
+                mount, {"-t", "ext2", "-o", "loop,nosuid,nodev", image.string(), folder.string()}) != 0) {
+            why = "no loop mount";
+            return;
+        }
+        struct statx probe {};
+        if (::statx(AT_FDCWD, folder.c_str(), 0, STATX_BTIME, &probe) != 0 || (probe.stx_mask & STATX_BTIME) != 0) {
+            why = "the file system keeps birth times";
+            return;
+        }
+        body();
+    });
+    inside.join();
+    return why;
+}
+
+// Every way another file can be at a detected file's path by the time of the clean, by every action: the clean acts
+// on what is there now as a detection of its own when it is infected, leaves a clean file alone, and never records
+// Clean for something that is not the very file found clean.
+TEST_F(DetectionSafety, NoInfectedFileIsRecordedCleanWhateverTookTheDetectedFilesPlace) {
+    enum class At { Same, AnotherUsersThenRoots, ChangedByChmod, WrittenAnewAndRenamed, CleanFile, Nothing };
+    const std::map<At, std::string> names = {{At::Same, "same"},
+                                             {At::AnotherUsersThenRoots, "others-then-roots"},
+                                             {At::ChangedByChmod, "chmod"},
+                                             {At::WrittenAnewAndRenamed, "rewritten"},
+                                             {At::CleanFile, "clean"},
+                                             {At::Nothing, "removed"}};
+    const std::map<ScanAction::Enum, std::string> actions = {
+        {ScanAction::Delete, "delete"}, {ScanAction::QuarMove, "quarmove"}, {ScanAction::Disinfect, "disinfect"}};
+    const struct passwd* nobody = ::getpwnam("nobody");
+    const fs::path mounted = fs::weakly_canonical(folder_.Path()) / "ext2";
+    const std::string why = RunWithExt2(folder_.Path() / "ext2.img", mounted, [&] {
+        std::map<std::string, std::pair<At, ScanAction::Enum>> planted;
+        for (const auto& [at, name] : names)
+            for (const auto& [action, actionName] : actions) {
+                const fs::path path = mounted / (name + "-" + actionName + ".com");
+                CorvaneTestSupport::WriteFile(path, Eicar());
+                if (at == At::AnotherUsersThenRoots && nobody) {
+                    ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+                }
+                planted[path.string()] = {at, action};
+            }
+
+        const Service service(installFolder_);
+        ASSERT_TRUE(service.Started());
+        ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+        Program program;
+        const std::uint64_t reportId = program.Scan(mounted);
+        ASSERT_TRUE(program.WaitForState(State::ThreatsPending));
+        const auto detections = program.Detections(reportId);
+        ASSERT_EQ(detections.size(), planted.size());
+        for (const auto& detection : detections)
+            program.history.InfectedObjectScanAction(detection.Id,
+                                                     planted.at(StringHelper::ToNarrow(detection.ObjectPath)).second);
+
+        // Change times count in whole seconds here: the chmod must come in a later one than the scan saw.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        for (const auto& [file, row] : planted) {
+            const fs::path path = file;
+            switch (row.first) {
+                case At::Same:
+                    break;
+                case At::AnotherUsersThenRoots:
+                    fs::remove(path);
+                    CorvaneTestSupport::WriteFile(path, Eicar());
+                    break;
+                case At::ChangedByChmod:
+                    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+                    break;
+                case At::WrittenAnewAndRenamed:
+                    CorvaneTestSupport::WriteFile(path.string() + ".new", Eicar());
+                    fs::rename(path.string() + ".new", path);
+                    break;
+                case At::CleanFile:
+                    fs::remove(path);
+                    CorvaneTestSupport::WriteFile(path, "somebody else's document");
+                    break;
+                case At::Nothing:
+                    fs::remove(path);
+                    break;
+            }
+        }
+
+        program.scanner.StartCleaner(reportId, static_cast<std::uint32_t>(::getpid()));
+        // What an action cannot be carried out on (the engine never disinfects) stays to be cleaned: the four
+        // infected files whose action is Disinfect.
+        ASSERT_TRUE(WaitUntil([&] { return program.history.NonProcessedInfectedObjectsCount(reportId) == 4; },
+                              std::chrono::seconds(120)));
+        ASSERT_TRUE(program.WaitForState(State::ThreatsPending)) << "infected files are left";
+
+        for (const auto& detection : program.Detections(reportId)) {
+            const std::string file = StringHelper::ToNarrow(detection.ObjectPath);
+            const auto [at, action] = planted.at(file);
+            SCOPED_TRACE(file);
+            EXPECT_NE(detection.ObjectStatus, ObjectStatus::Clean);
+            if (at == At::CleanFile) {
+                EXPECT_EQ(detection.ObjectStatus, ObjectStatus::ScanFailed);
+                EXPECT_EQ(CorvaneTestSupport::ReadFile(file), "somebody else's document");
+            } else if (at == At::Nothing) {
+                EXPECT_EQ(detection.ObjectStatus, ObjectStatus::ScanFailed);
+                EXPECT_FALSE(fs::exists(file));
+            } else if (action == ScanAction::Disinfect) {
+                EXPECT_EQ(detection.ObjectStatus, ObjectStatus::Infected) << "left in place, and recorded as such";
+                EXPECT_TRUE(fs::exists(file));
+            } else {
+                EXPECT_EQ(detection.ObjectStatus,
+                          action == ScanAction::Delete ? ObjectStatus::Deleted : ObjectStatus::Moved);
+                EXPECT_FALSE(fs::exists(file));
+            }
+        }
+        EXPECT_EQ(program.history.QuarantinedInfectedObjectsCount(reportId), 4u);
+        EXPECT_EQ(program.history.DeletedInfectedObjectsCount(reportId), 4u);
+        // Every file but the same one and the removed one was looked at as the other file it is now: the chmod too,
+        // whose change time alone told it apart.
+        std::map<std::string, std::size_t> changed;
+        for (const std::wstring& message : ServiceProgramsTestSupport::Messages(
+                 ServiceProgramsTestSupport::ReadProgramLog("CorvaneService", ServiceProcess(installFolder_)))) {
+            const std::wstring mark = L"Object changed since the scan. Scanned again. Path: ";
+            if (message.rfind(mark, 0) == 0) ++changed[StringHelper::ToNarrow(message.substr(mark.size()))];
+        }
+        for (const auto& [file, row] : planted)
+            EXPECT_EQ(changed[file], row.first == At::Same || row.first == At::Nothing ? 0u : 1u) << file;
+    });
+    if (!why.empty()) GTEST_SKIP() << why;
+}
+
+// `nobody` scans its own test file and leaves it uncleaned: root's scans (and the scheduler's) start anyway and
+// report, `nobody`'s own next scan is refused with the reason, and root cleans nobody's report. Stopping, pausing or
+// resuming root's scan or clean is refused to `nobody` (13) while the run goes on; `nobody`'s own run is theirs.
+TEST_F(DetectionSafety, OneUsersWaitingThreatsHoldOnlyTheirOwnScansAndOnlyTheOwnerStopsARun) {
+    const fs::path commandLine = InstallRoot / InstallFolderName / "CorvaneCommandLine";
+    if (!NobodyMayRun(TestClient) || !NobodyMayRun(commandLine))
+        GTEST_SKIP() << "needs root and a user nobody who can run " << TestClient;
+    const fs::path nobodys = shared_ / "nobody";
+    const fs::path roots = shared_ / "root";
+    const fs::path clean = shared_ / "clean";
+    CorvaneTestSupport::WriteFile(nobodys / "eicar.com", Eicar());
+    for (int i = 0; i < 300; ++i)
+        CorvaneTestSupport::WriteFile(roots / ("eicar-" + std::to_string(i) + ".com"), Eicar());
+    CorvaneTestSupport::WriteFile(clean / "readme.txt", "nothing");
+    const auto asNobody = [](std::vector<std::string> words, std::string* output = nullptr) {
+        words.insert(words.begin(), TestClient);
+        return RunProgramAsNobody(words, output);
+    };
+    const auto nobodysState = [&] {
+        std::string output;
+        EXPECT_EQ(asNobody({"scan", "CurrentState"}, &output), 0);
+        return output;
+    };
+
+    const Service service(installFolder_);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+    Program program;
+
+    ASSERT_EQ(asNobody({"scan", "Custom", nobodys.string()}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return program.Reports().size() == 1; }, std::chrono::seconds(120)));
+    const std::uint64_t nobodysReport = program.Reports().back().Id;
+    ASSERT_TRUE(WaitUntil([&] { return nobodysState() == "3\n"; }));
+
+    // Root's scans start and report, whoever's threats wait.
+    const CorvaneCommandLineTests::ConsoleRun custom = CommandLine({"--custom", clean.string()});
+    EXPECT_EQ(custom.exitCode, 0) << custom.output;
+    ASSERT_TRUE(WaitUntil([&] { return program.Reports().size() == 2; }, std::chrono::seconds(120)));
+    program.scanner.ClearScanPaths(ScanType::Quick);
+    program.scanner.AddScanPaths(ScanType::Quick, {StringHelper::ToWide(clean.string())});
+    const CorvaneCommandLineTests::ConsoleRun quick = CommandLine({"--quick"});
+    EXPECT_EQ(quick.exitCode, 0) << quick.output;
+    ASSERT_TRUE(WaitUntil([&] { return program.Reports().size() == 3; }, std::chrono::seconds(120)));
+    ASSERT_TRUE(program.WaitForState(State::Idle)) << "root's newest report holds nothing";
+
+    // Nobody's own next scan waits for their threats, and their summary still shows their report.
+    EXPECT_EQ(RunProgramAsNobody({commandLine.string(), "--custom", nobodys.string()}), 4);
+    std::string last;
+    EXPECT_EQ(asNobody({"scan", "LastReportId"}, &last), 0);
+    EXPECT_EQ(last, std::to_string(nobodysReport) + "\n");
+    EXPECT_EQ(nobodysState(), "3\n");
+
+    // Root's scan, held: nobody can neither stop nor resume it.
+    program.scanner.ClearScanPaths(ScanType::Custom);
+    program.scanner.AddScanPaths(ScanType::Custom, {StringHelper::ToWide(roots.string())});
+    program.scanner.StartScanner(ScanType::Custom, static_cast<std::uint32_t>(::getpid()));
+    program.scanner.PauseScanner();
+    ASSERT_TRUE(program.WaitForState(State::ScanPaused));
+    for (const char* operation : {"StopScanner", "ResumeScanner", "PauseScanner"})
+        EXPECT_EQ(asNobody({"scan", operation}), RCF::RcfError_AccessDenied) << operation;
+    EXPECT_EQ(program.scanner.CurrentState(), State::ScanPaused);
+    program.scanner.ResumeScanner();
+    ASSERT_TRUE(WaitUntil([&] { return program.Reports().size() == 4; }, std::chrono::seconds(120)));
+    const std::uint64_t rootsReport = program.Reports().back().Id;
+    ASSERT_EQ(program.history.NonProcessedInfectedObjectsCount(rootsReport), 300u) << "the whole scan ran";
+
+    // Root's clean, held the same way: it goes on to its end, only when root resumes it.
+    program.history.NonProcessedInfectedObjectsScanAction(rootsReport, ScanAction::Delete);
+    program.scanner.StartCleaner(rootsReport, static_cast<std::uint32_t>(::getpid()));
+    ASSERT_TRUE(program.HoldClean(rootsReport)) << "the clean ended before it could be held";
+    for (const char* operation : {"StopCleaner", "ResumeCleaner", "PauseCleaner"})
+        EXPECT_EQ(asNobody({"scan", operation}), RCF::RcfError_AccessDenied) << operation;
+    EXPECT_EQ(program.scanner.CurrentState(), State::CleanPaused);
+    program.scanner.ResumeCleaner();
+    ASSERT_TRUE(WaitUntil([&] { return program.history.NonProcessedInfectedObjectsCount(rootsReport) == 0; },
+                          std::chrono::seconds(120)));
+    EXPECT_EQ(program.history.DeletedInfectedObjectsCount(rootsReport), 300u);
+    // Its last detection is done a moment before the clean itself is: one clean runs at a time.
+    ASSERT_TRUE(program.WaitForState(State::Idle));
+
+    // Root cleans nobody's waiting report, and nobody's scans start again.
+    program.history.NonProcessedInfectedObjectsScanAction(nobodysReport, ScanAction::Delete);
+    program.scanner.StartCleaner(nobodysReport, static_cast<std::uint32_t>(::getpid()));
+    ASSERT_TRUE(WaitUntil([&] { return program.history.NonProcessedInfectedObjectsCount(nobodysReport) == 0; },
+                          std::chrono::seconds(120)));
+    EXPECT_FALSE(fs::exists(nobodys / "eicar.com"));
+    ASSERT_TRUE(WaitUntil([&] { return nobodysState() == "0\n"; }));
+
+    // Nobody's own run is theirs to pause, resume and stop.
+    for (int i = 0; i < 300; ++i) CorvaneTestSupport::WriteFile(nobodys / (std::to_string(i) + ".txt"), "x");
+    ASSERT_EQ(asNobody({"scan", "Custom", nobodys.string()}), 0);
+    for (const char* operation : {"PauseScanner", "ResumeScanner", "StopScanner"})
+        EXPECT_EQ(asNobody({"scan", operation}), 0) << operation;
+    ASSERT_TRUE(WaitUntil([&] { return nobodysState() == "0\n"; }, std::chrono::seconds(120)));
+}
+
+// Restores as `nobody` through the service: a file that lay below a folder closed to nobody is refused (13) and
+// nothing is written; an unknown record and a destination nobody may not write (/etc) answer a clear error (38); a
+// record nobody could have read goes back to nobody's folder, and root has the refused one back where it was.
+TEST_F(DetectionSafety, ARestoreIsRefusedOnTheCallWhenItCouldNotHappen) {
+    if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run " << TestClient;
+    const fs::path scanned = shared_ / "scanned";
+    const fs::path secret = scanned / "priv" / "inner" / "secret-eicar.com";
+    const fs::path readable = scanned / "public" / "readable-eicar.com";
+    for (const fs::path& file : {secret, readable}) {
+        CorvaneTestSupport::WriteFile(file, Eicar());
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    }
+    ASSERT_EQ(::chmod(secret.parent_path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((scanned / "priv").c_str(), 0700), 0);
+    const fs::path open = shared_ / "open";
+    fs::create_directories(open);
+    ASSERT_EQ(::chmod(open.c_str(), 01777), 0);
+
+    const Service service(installFolder_);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+    Program program;
+    const std::uint64_t reportId = program.Scan(scanned);
+    ASSERT_TRUE(program.WaitForState(State::ThreatsPending));
+    program.history.NonProcessedInfectedObjectsScanAction(reportId, ScanAction::QuarMove);
+    program.scanner.StartCleaner(reportId, static_cast<std::uint32_t>(::getpid()));
+    ASSERT_TRUE(WaitUntil([&] { return program.history.QuarantinedInfectedObjectsCount(reportId) == 2; },
+                          std::chrono::seconds(120)));
+    Kernel::RcfClient<Kernel::IRpcQuarantine> quarantine(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcQuarantine>()));
+    quarantine.Identify(static_cast<std::uint32_t>(::getpid()), L"DetectionSafetyTest");
+    const auto recordOf = [&](const fs::path& file) {
+        std::vector<Kernel::QuarantineRecord> records;
+        quarantine.QueryRecords(0, 100, records);
+        for (const auto& record : records)
+            if (StringHelper::ToNarrow(record.Path) == file.string()) return StringHelper::ToNarrow(record.Id);
+        return std::string();
+    };
+    const std::string secretId = recordOf(secret);
+    const std::string readableId = recordOf(readable);
+    ASSERT_FALSE(secretId.empty());
+    ASSERT_FALSE(readableId.empty());
+
+    const auto restore = [](const std::string& record, const fs::path& destination) {
+        return RunProgramAsNobody({TestClient, "restore", record, destination.string()});
+    };
+    EXPECT_EQ(restore(secretId, open / "copy.com"), RCF::RcfError_AccessDenied);
+    EXPECT_EQ(restore("00000000-0000-4000-8000-000000000000", open / "unknown.com"), RCF::RcfError_UserException);
+    EXPECT_EQ(restore("not-an-id", open / "unknown.com"), RCF::RcfError_UserException);
+    EXPECT_EQ(restore(readableId, "/etc/corvane-restore-test.com"), RCF::RcfError_UserException);
+    EXPECT_TRUE(fs::is_empty(open)) << "nothing written";
+    EXPECT_FALSE(fs::exists("/etc/corvane-restore-test.com"));
+    EXPECT_EQ(recordOf(secret), secretId) << "the refused record stays";
+
+    EXPECT_EQ(restore(readableId, open / "readable.com"), 0);
+    EXPECT_TRUE(WaitUntil([&] { return fs::exists(open / "readable.com"); }, std::chrono::seconds(60)));
+    // Root, an administrator, has the refused one back where it was. The quarantine's worker may still be finishing
+    // nobody's restore: a request that meets it busy is dropped ("Quarantine busy") and the record stays listed, so
+    // it is asked again while the record is there, as a program would.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            if (fs::exists(secret)) return true;
+            try {
+                if (!recordOf(secret).empty())
+                    quarantine.RestoreRecords({{StringHelper::ToWide(secretId), std::wstring()}});
+            } catch (const RCF::RemoteException&) {
+                // The file came back between the look and the request: it exists now.
+            }
+            return WaitUntil([&] { return fs::exists(secret); }, std::chrono::seconds(2));
+        },
+        std::chrono::seconds(60)));
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include <string>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace IntegrationTests {
@@ -88,6 +91,56 @@ RunningService::~RunningService() {
     EXPECT_EQ(ServiceProgramsTestSupport::RunProgram(installFolder_ / "CorvaneServiceHelper", {"--service-stop"}), 0);
     EXPECT_TRUE(ServiceProgramsTestSupport::WaitUntil([] { return SocketCount() == 0; }))
         << SocketCount() << " sockets left";
+}
+
+int RunProgramAsNobody(const std::vector<std::string>& words, std::string* output) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (!nobody || words.empty()) return -1;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    std::vector<std::string> copy = words;
+    std::vector<char*> argv;
+    for (std::string& word : copy) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (quiet < 0 || ::dup2(channel[1], STDOUT_FILENO) < 0 || ::dup2(quiet, STDERR_FILENO) < 0) ::_exit(125);
+        if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(channel[1]);
+    std::string read;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(channel[0], buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        read.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    if (output) *output = read;
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool NobodyMayRun(const fs::path& program) {
+    if (::geteuid() != 0) return false;
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) return false;
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+        ::_exit(::access(program.c_str(), X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace IntegrationTests

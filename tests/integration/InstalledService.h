@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -49,6 +50,12 @@ bool IdentifiedOnceServed(Client& client, const std::wstring& program = L"/opt/c
         }
     });
 }
+
+// Runs a program (its path first) as `nobody`, in nobody's own group alone, with its standard error on /dev/null and
+// its standard output in `output` when given; its exit status, -1 when it could not run.
+int RunProgramAsNobody(const std::vector<std::string>& words, std::string* output = nullptr);
+// Whether `nobody` can run the program: the test runs as root and the program lies within nobody's reach.
+bool NobodyMayRun(const boost::filesystem::path& program);
 
 // Starts the service with its helper from an install folder and stops it however the test ends, so no service
 // outlives its test run.

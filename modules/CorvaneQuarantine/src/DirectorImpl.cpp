@@ -36,6 +36,18 @@ std::u16string Utf16(const boost::filesystem::path& path) { return StringHelper:
 
 boost::thread StartBoostThread(std::function<void()> job) { return boost::thread(std::move(job)); }
 
+// The store's view of a caller; it points into the caller, which must outlive it.
+QuarCaller StoreCaller(const Caller& caller) {
+    QuarCaller identity{};
+    identity.size = sizeof(identity);
+    identity.uid = caller.uid;
+    identity.gid = caller.gid;
+    identity.groupCount = static_cast<std::uint32_t>(caller.groups.size());
+    identity.groups = caller.groups.empty() ? nullptr : caller.groups.data();
+    identity.flags = caller.administrator ? QUAR_CALLER_ADMINISTRATOR : 0;
+    return identity;
+}
+
 // Joins a thread that is ending. A worker that dropped the last reference to its director runs this for its own
 // thread, which it can neither join nor let go unjoined: the reaper takes it.
 void JoinThread(boost::thread& thread) {
@@ -189,6 +201,19 @@ void DirectorImpl::RestoreRecordsAsCaller(const RestoreRequests& requests, const
         CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine busy");
 }
 
+std::int32_t DirectorImpl::CheckRestore(const std::wstring& id, const std::wstring& destination, const Caller& caller) {
+    try {
+        const QuarCaller identity = StoreCaller(caller);
+        const std::u16string idText = StringHelper::ToUtf16(id);
+        const std::u16string destinationText = StringHelper::ToUtf16(destination);
+        return (*restoreFile_)(store_.get(), idText.c_str(), destinationText.c_str(),
+                               QUAR_RESTORE_TO_PATH | QUAR_RESTORE_CHECK, const_cast<QuarCaller*>(&identity));
+    } catch (const std::exception&) {
+        CORVANE_LOG(Component, Logger::LevelError, DiagnosticText());
+        return Error::Io;
+    }
+}
+
 void DirectorImpl::DeleteRecords(const std::vector<std::wstring>& ids) {
     if (!StartJob(worker1_, [this, ids] { DeleteRecordsJob(ids); }))
         CORVANE_LOG(Component, Logger::LevelInfo, L"Quarantine busy");
@@ -319,13 +344,7 @@ void DirectorImpl::RestoreRecordsJob(const RestoreRequests& requests, const boos
         // The missing folders above a destination are the store's to make: for a caller it makes them as that
         // caller, so nothing is created here, where it would be made as the service.
         QuarCaller identity{};
-        if (caller) {
-            identity.size = sizeof(identity);
-            identity.uid = caller->uid;
-            identity.gid = caller->gid;
-            identity.groupCount = static_cast<std::uint32_t>(caller->groups.size());
-            identity.groups = caller->groups.empty() ? nullptr : caller->groups.data();
-        }
+        if (caller) identity = StoreCaller(*caller);
         std::vector<std::wstring> batch;
         for (const auto& [id, destination] : requests) {
             if (boost::this_thread::interruption_requested()) break;

@@ -56,6 +56,7 @@ class DirectorImpl : public IDirector {
     void DeleteRecords(const std::vector<std::wstring>& ids) override;
     bool Add(const boost::filesystem::path& path, const std::wstring& threatName, std::int32_t objectStatus) override;
     void RestoreRecordsAsCaller(const RestoreRequests& requests, const Caller& caller) override;
+    std::int32_t CheckRestore(const std::wstring& id, const std::wstring& destination, const Caller& caller) override;
 
   private:
     struct Worker {

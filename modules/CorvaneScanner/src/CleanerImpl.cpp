@@ -71,11 +71,17 @@ boost::intrusive_ptr<ICleanerSignals> CleanerImpl<Interface>::CleanerSignals() {
 
 template <class Interface>
 void CleanerImpl<Interface>::Start(std::uint64_t reportId, std::uint32_t processId) {
+    StartFor(reportId, processId, ServiceOwner);
+}
+
+template <class Interface>
+bool CleanerImpl<Interface>::StartFor(std::uint64_t reportId, std::uint32_t processId, std::uint32_t owner) {
     CORVANE_SCANNER_LOG(CleanerFunction, "Start", Logger::LevelInfo, L"Start clean");
     if (busy_.exchange(true)) {
         CORVANE_SCANNER_LOG(CleanerFunction, "Start", Logger::LevelInfo, L"Cleaner is busy");
-        return;
+        return false;
     }
+    owner_ = owner;
     try {
         std::lock_guard<std::mutex> lock(threadMutex_);
         if (cleanThread_.joinable()) cleanThread_.join();
@@ -84,6 +90,7 @@ void CleanerImpl<Interface>::Start(std::uint64_t reportId, std::uint32_t process
         busy_ = false;
         throw;
     }
+    return true;
 }
 
 // The flag and the event change together: a pause and a resume from two callers at once leave them agreeing.
@@ -380,13 +387,13 @@ void CleanerImpl<Interface>::ObjectReported(
             if (found) {
                 switch (details->ObjectStatus()) {
                     case ObjectStatus::Clean:
-                        ProcessCleanObject(found);
+                        ProcessCleanObject(context, found);
                         break;
                     case ObjectStatus::Infected:
-                        ProcessInfectedObject(found, answer);
+                        ProcessInfectedObject(context, found, answer);
                         break;
                     case ObjectStatus::Suspicious:
-                        ProcessSuspiciousObject(found, answer);
+                        ProcessSuspiciousObject(context, found, answer);
                         break;
                     default:
                         // What the engine made of the object when it applied the action.
@@ -426,16 +433,51 @@ void CleanerImpl<Interface>::CleanObject(Context& context, const EnginePtr& engi
             break;
         case HeldObject::Opening::Opened:
             if (IsDetectedFile(object, held)) {
+                context.object_changed_ = false;
                 CleanFile(context, engine, held, path);
             } else {
-                // Another file took the path since the scan (the detected one was removed, and someone else's
-                // file of the same name is there now): it is not what was found, and is not touched.
-                CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelWarning,
-                                    L"Object is not the detected file. Kept. Path: " << path);
-                object->ObjectStatus(ObjectStatus::Clean);
+                CleanChangedFile(context, engine, held, object);
             }
             break;
     }
+}
+
+// Another file is at the detection's path than the scan found: someone else's file took the name, the threat wrote
+// itself anew and renamed the copy over the old one, or (where the file system keeps no birth time) the file's change
+// time moved. The engine looks at the file held now, and the verdict and the action concern that one file.
+template <class Interface>
+void CleanerImpl<Interface>::CleanChangedFile(Context& context, const EnginePtr& engine, const HeldObject& held,
+                                              const InfectedObjectPtr& object) {
+    const std::wstring path = object->ObjectPath();
+    CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelWarning,
+                        L"Object changed since the scan. Scanned again. Path: " << path);
+    context.object_changed_ = true;
+    context.held_identity_ = FileIdentityOf(held.File());
+    const ObjectStatus::Enum before = object->ObjectStatus();
+    const ObjectStatus::Enum verdict = CleanFile(context, engine, held, path);
+    context.object_changed_ = false;
+    // The engine acted on the detection (deleted or moved the file) or could not read it: that is recorded.
+    if (object->ObjectStatus() != before) return;
+    // A threat in the file now (maybe under another name inside it than the detection's, or an action the engine
+    // cannot carry out): it stays to be cleaned, as the file it now is.
+    if (verdict == ObjectStatus::Infected || verdict == ObjectStatus::Suspicious) {
+        object->Identity(context.held_identity_);
+        return;
+    }
+    if (verdict == ObjectStatus::Clean) {
+        KeepChangedFile(object);
+    } else {
+        CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelError,
+                            L"Couldn't scan the changed object. Kept. Path: " << path);
+        object->ObjectStatus(ObjectStatus::ScanFailed);
+    }
+}
+
+template <class Interface>
+void CleanerImpl<Interface>::KeepChangedFile(const InfectedObjectPtr& object) {
+    CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelWarning,
+                        L"Object changed since the scan and is clean now. Kept. Path: " << object->ObjectPath());
+    object->ObjectStatus(ObjectStatus::ScanFailed);
 }
 
 // A detection recorded before the scanner kept the file's identity has none; for it the rescan alone decides.
@@ -446,12 +488,12 @@ bool CleanerImpl<Interface>::IsDetectedFile(const InfectedObjectPtr& object, con
 }
 
 template <class Interface>
-void CleanerImpl<Interface>::CleanFile(Context& context, const EnginePtr& engine, const HeldObject& held,
-                                       const std::wstring& path) {
+ObjectStatus::Enum CleanerImpl<Interface>::CleanFile(Context& context, const EnginePtr& engine, const HeldObject& held,
+                                                     const std::wstring& path) {
     CORVANE_SCANNER_LOG(CleanerFunction, "CleanFile", Logger::LevelInfo, L"Clean file. Path: " << path);
     if (beforeCleanFile_) beforeCleanFile_(held.Path());
+    ObjectStatus::Enum status = ObjectStatus::ScanFailed;
     try {
-        ObjectStatus::Enum status = ObjectStatus::ScanFailed;
         ThreatType::Enum threatType = ThreatType::Virus;
         std::wstring threatName;
         // The engine reads what the cleaner opened, and acts on the file only while the path still leads, without
@@ -460,7 +502,9 @@ void CleanerImpl<Interface>::CleanFile(Context& context, const EnginePtr& engine
                                    static_cast<std::int32_t>(context.process_id_), true);
     } catch (const boost::exception&) {
         CORVANE_SCANNER_LOG(CleanerFunction, "CleanFile", Logger::LevelError, Diagnostic());
+        status = ObjectStatus::ScanFailed;
     }
+    return status;
 }
 
 // The file is gone since the scan. Nothing was done to it here, so the detection shows no action either: a status
@@ -475,7 +519,10 @@ void CleanerImpl<Interface>::SetCorrespondingObjectStatus(const InfectedObjectPt
 // ---- Verdict handlers -------------------------------------------------------------------------------------------
 
 template <class Interface>
-void CleanerImpl<Interface>::ProcessInfectedObject(const InfectedObjectPtr& object, ScanAction::Enum& action) {
+void CleanerImpl<Interface>::ProcessInfectedObject(const Context& context, const InfectedObjectPtr& object,
+                                                   ScanAction::Enum& action) {
+    // A threat in a file that took the detected one's place is a detection of that file.
+    if (context.object_changed_) object->Identity(context.held_identity_);
     const ScanAction::Enum scanAction = object->ScanAction();
     CORVANE_SCANNER_LOG(CleanerFunction, "ProcessInfectedObject", Logger::LevelInfo,
                         L"Process infected object. Object path: " << object->ObjectPath() << L". Scan action: "
@@ -484,7 +531,9 @@ void CleanerImpl<Interface>::ProcessInfectedObject(const InfectedObjectPtr& obje
 }
 
 template <class Interface>
-void CleanerImpl<Interface>::ProcessSuspiciousObject(const InfectedObjectPtr& object, ScanAction::Enum& action) {
+void CleanerImpl<Interface>::ProcessSuspiciousObject(const Context& context, const InfectedObjectPtr& object,
+                                                     ScanAction::Enum& action) {
+    if (context.object_changed_) object->Identity(context.held_identity_);
     const ScanAction::Enum scanAction = object->ScanAction();
     CORVANE_SCANNER_LOG(CleanerFunction, "ProcessSuspiciousObject", Logger::LevelInfo,
                         L"Process suspicious object. Object path: " << object->ObjectPath() << L". Scan action: "
@@ -494,9 +543,11 @@ void CleanerImpl<Interface>::ProcessSuspiciousObject(const InfectedObjectPtr& ob
 
 // The engine no longer finds a threat in a file the report lists. Whatever the chosen action, the file is not
 // touched: the action was chosen for a threat, and a file without one is somebody's data. The engine is left
-// nothing to do.
+// nothing to do. Only the very file the scan found is recorded Clean.
 template <class Interface>
-void CleanerImpl<Interface>::ProcessCleanObject(const InfectedObjectPtr& object) {
+void CleanerImpl<Interface>::ProcessCleanObject(const Context& context, const InfectedObjectPtr& object) {
+    // Another file than the detected one: what the whole file is decides, once the engine is done with it.
+    if (context.object_changed_) return;
     CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelInfo,
                         L"Process clean object. Object path: " << object->ObjectPath() << L". Scan action: "
                                                                << static_cast<std::int32_t>(object->ScanAction()));

@@ -31,11 +31,14 @@ using ProcessHelper::Event;
 // and Resume reach the run through the atomic flags and the pause event only; threadMutex_ guards the clean
 // thread, pauseMutex_ the pause flag and event together.
 //
-// Each detection's file is opened by the cleaner, without following a link in any component of its path; when it
-// is the file the scan found (device, inode, birth time), the engine scans that descriptor and applies the
-// recorded action while it still finds a threat. A file the engine finds clean, or another file that took the
-// path, is recorded as Clean and not touched; a detection whose file cannot be opened so is recorded as
-// ScanFailed and not touched.
+// Each detection's file is opened by the cleaner, without following a link in any component of its path, and the
+// engine scans that descriptor and applies the recorded action while it finds a threat in it. When the held file is
+// the one the scan found (device, inode, birth time) and the engine finds it clean, it is recorded as Clean. When it
+// is not (another file took the path, the content was written anew and renamed over it, a file system without birth
+// times saw its change time move), what the engine finds decides: a threat is a detection of its own, cleaned with
+// the recorded action and recorded with the new file's identity; a clean file is not touched and is recorded as
+// ScanFailed, never Clean, since the detected object was never seen clean. A detection whose file cannot be opened
+// so, or cannot be read, is recorded as ScanFailed and not touched.
 template <class Interface>
 class CleanerImpl : public Interface {
   public:
@@ -56,6 +59,10 @@ class CleanerImpl : public Interface {
         std::atomic<std::uint64_t> scanned_files_count_{0};
         // Whether this run holds the report's lock.
         bool report_locked_ = false;
+        // The detection being cleaned, set on the cleaning thread before the engine scans its file (the engine
+        // reports on that thread too): whether the held file is another one than the scan found, and its identity.
+        bool object_changed_ = false;
+        CorvaneScannerHistory::FileIdentity held_identity_;
     };
 
     explicit CleanerImpl(boost::intrusive_ptr<IParameters> parameters);
@@ -65,6 +72,8 @@ class CleanerImpl : public Interface {
     void Join() override;
     boost::intrusive_ptr<ICleanerSignals> CleanerSignals() override;
     void Start(std::uint64_t reportId, std::uint32_t processId) override;
+    bool StartFor(std::uint64_t reportId, std::uint32_t processId, std::uint32_t owner) override;
+    std::uint32_t Owner() override { return owner_; }
     void Pause() override;
     void Resume() override;
     void ConfirmEmailClean(bool confirmed) override;
@@ -104,17 +113,27 @@ class CleanerImpl : public Interface {
     void CleanObject(Context& context, const EnginePtr& engine, const InfectedObjectPtr& object);
     // Whether the held file is the one the scan recorded the detection for.
     static bool IsDetectedFile(const InfectedObjectPtr& object, const HeldObject& held);
-    void CleanFile(Context& context, const EnginePtr& engine, const HeldObject& held, const std::wstring& path);
+    // The engine's verdict on the held file as a whole (ScanFailed when the engine failed).
+    CorvaneAntiMalwareEngine::ObjectStatus::Enum CleanFile(Context& context, const EnginePtr& engine,
+                                                           const HeldObject& held, const std::wstring& path);
+    void CleanChangedFile(Context& context, const EnginePtr& engine, const HeldObject& held,
+                          const InfectedObjectPtr& object);
     void SetCorrespondingObjectStatus(const InfectedObjectPtr& object);
 
-    void ProcessCleanObject(const InfectedObjectPtr& object);
-    void ProcessInfectedObject(const InfectedObjectPtr& object, CorvaneAntiMalwareEngine::ScanAction::Enum& action);
-    void ProcessSuspiciousObject(const InfectedObjectPtr& object, CorvaneAntiMalwareEngine::ScanAction::Enum& action);
+    void ProcessCleanObject(const Context& context, const InfectedObjectPtr& object);
+    void ProcessInfectedObject(const Context& context, const InfectedObjectPtr& object,
+                               CorvaneAntiMalwareEngine::ScanAction::Enum& action);
+    void ProcessSuspiciousObject(const Context& context, const InfectedObjectPtr& object,
+                                 CorvaneAntiMalwareEngine::ScanAction::Enum& action);
+    // A file that is not the detected one was found clean: it is kept and the detection is not recorded as Clean.
+    void KeepChangedFile(const InfectedObjectPtr& object);
     void Pause(Context& context);
 
     const boost::intrusive_ptr<IParameters> parameters_;
     const boost::intrusive_ptr<CleanerSignalsImpl<ICleanerSignals>> signals_;
     std::atomic<bool> busy_{false};
+    // Written only by the Start that set busy_, before the clean thread exists.
+    std::atomic<std::uint32_t> owner_{ServiceOwner};
     std::mutex threadMutex_;
     boost::thread cleanThread_;
     std::atomic<bool> stopped_{false};

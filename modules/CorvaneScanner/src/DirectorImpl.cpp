@@ -47,16 +47,17 @@ void DirectorImpl<Interface>::Init() {
             [this](CorvaneCommon::ScanMode::Enum, CorvaneCommon::ScanType::Enum) { SetState(State::Scanning); });
         connections_[i++] = scannerSignals->ScanPaused([this] { SetState(State::ScanPaused); });
         connections_[i++] = scannerSignals->ScanResumed([this] { SetState(State::Scanning); });
-        connections_[i++] = scannerSignals->ScanStopped([this](std::uint64_t id) { SetState(StateAfterScan(id)); });
-        connections_[i++] = scannerSignals->ScanDone([this](std::uint64_t id) { SetState(StateAfterScan(id)); });
-        connections_[i++] = scannerSignals->ScanFailed([this] { SetState(State::Idle); });
-        connections_[i++] = scannerSignals->ScanReseted([this] { SetState(State::Idle); });
+        connections_[i++] = scannerSignals->ScanStopped([this](std::uint64_t id) { ScanEnded(id); });
+        connections_[i++] = scannerSignals->ScanDone([this](std::uint64_t id) { ScanEnded(id); });
+        connections_[i++] = scannerSignals->ScanFailed([this] { SetState(StateAtRest()); });
+        connections_[i++] = scannerSignals->ScanReseted([this] { SetState(StateAtRest()); });
         connections_[i++] = cleanerSignals->CleanStarted([this] { SetState(State::Cleaning); });
         connections_[i++] = cleanerSignals->CleanPaused([this] { SetState(State::CleanPaused); });
         connections_[i++] = cleanerSignals->CleanResumed([this] { SetState(State::Cleaning); });
-        connections_[i++] = cleanerSignals->CleanStopped([this](std::uint64_t) { SetState(State::Idle); });
-        connections_[i++] = cleanerSignals->CleanDone([this](std::uint64_t) { SetState(State::Idle); });
-        connections_[i++] = cleanerSignals->CleanFailed([this] { SetState(State::Idle); });
+        // After a clean the report waits on only while something infected is left in it.
+        connections_[i++] = cleanerSignals->CleanStopped([this](std::uint64_t id) { CleanEnded(id); });
+        connections_[i++] = cleanerSignals->CleanDone([this](std::uint64_t id) { CleanEnded(id); });
+        connections_[i++] = cleanerSignals->CleanFailed([this] { SetState(StateAtRest()); });
     } catch (const boost::exception&) {
         throw ::boost::enable_current_exception(
             ::boost::enable_error_info(ExceptionHelper::Exception(boost::current_exception_diagnostic_information())))
@@ -95,14 +96,63 @@ void DirectorImpl<Interface>::CloseReportsLeftOpen() {
 }
 
 template <class Interface>
-State::Enum DirectorImpl<Interface>::StateAfterScan(std::uint64_t reportId) {
+bool DirectorImpl<Interface>::ThreatsWaitIn(std::uint64_t reportId) {
     const auto history = parameters_->ScannerHistory();
     const auto reports = history ? history->Reports() : nullptr;
     const auto report = reports ? reports->Find(reportId) : nullptr;
     const auto infectedObjects = report ? report->InfectedObjects() : nullptr;
-    return infectedObjects && infectedObjects->NonProcessedCount() > 0 ? State::ThreatsPending : State::Idle;
+    return infectedObjects && infectedObjects->NonProcessedCount() > 0;
 }
 
+template <class Interface>
+void DirectorImpl<Interface>::ScanEnded(std::uint64_t reportId) {
+    if (ThreatsWaitIn(reportId)) {
+        std::lock_guard<std::mutex> lock(waitingMutex_);
+        waiting_[reportId] = scanner_->Owner();
+    }
+    SetState(StateAtRest());
+}
+
+// A report made before this start of the service (not known to wait) that still holds threats after its clean waits
+// from now on, as the one's who cleaned it.
+template <class Interface>
+void DirectorImpl<Interface>::CleanEnded(std::uint64_t reportId) {
+    if (ThreatsWaitIn(reportId)) {
+        std::lock_guard<std::mutex> lock(waitingMutex_);
+        waiting_.emplace(reportId, cleaner_->Owner());
+    }
+    SetState(StateAtRest());
+}
+
+template <class Interface>
+std::map<std::uint64_t, std::uint32_t> DirectorImpl<Interface>::Waiting() {
+    std::map<std::uint64_t, std::uint32_t> waiting;
+    {
+        std::lock_guard<std::mutex> lock(waitingMutex_);
+        waiting = waiting_;
+    }
+    // Cleaned, deleted from the history, or never there: such a report waits no more. Looked at outside the lock,
+    // as the history's calls take their own.
+    std::vector<std::uint64_t> done;
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        if (ThreatsWaitIn(it->first)) {
+            ++it;
+            continue;
+        }
+        done.push_back(it->first);
+        it = waiting.erase(it);
+    }
+    if (!done.empty()) {
+        std::lock_guard<std::mutex> lock(waitingMutex_);
+        for (const std::uint64_t id : done) waiting_.erase(id);
+    }
+    return waiting;
+}
+
+template <class Interface>
+State::Enum DirectorImpl<Interface>::StateAtRest() {
+    return Waiting().empty() ? State::Idle : State::ThreatsPending;
+}
 template <class Interface>
 boost::signals2::connection DirectorImpl<Interface>::ConnectDefinitionsOutOfDate(
     const boost::function<void()>& handler) {
@@ -112,6 +162,10 @@ boost::signals2::connection DirectorImpl<Interface>::ConnectDefinitionsOutOfDate
 template <class Interface>
 void DirectorImpl<Interface>::Reset() {
     scanner_->Reset();
+    {
+        std::lock_guard<std::mutex> lock(waitingMutex_);
+        waiting_.clear();
+    }
     SetState(State::Idle);
     const boost::intrusive_ptr<IOptions> custom = scanner_->Options(CorvaneCommon::ScanType::Custom);
     custom->ScanArchives(false);
@@ -153,7 +207,33 @@ void DirectorImpl<Interface>::DatabaseInfo(std::uint32_t& number, std::wstring& 
 
 template <class Interface>
 State::Enum DirectorImpl<Interface>::CurrentState() {
-    return static_cast<State::Enum>(state_.load());
+    const auto state = static_cast<State::Enum>(state_.load());
+    return State::Running(state) ? state : StateAtRest();
+}
+
+template <class Interface>
+State::Enum DirectorImpl<Interface>::CurrentStateFor(std::uint32_t user, bool administrator) {
+    const auto state = static_cast<State::Enum>(state_.load());
+    if (State::Running(state)) return state;
+    const std::map<std::uint64_t, std::uint32_t> waiting = Waiting();
+    for (const auto& [id, owner] : waiting)
+        if (owner == user) return State::ThreatsPending;
+    // An administrator is shown the newest report of all when its threats wait, whoever's scan made it.
+    if (administrator && !waiting.empty()) {
+        const auto history = parameters_->ScannerHistory();
+        const auto reports = history ? history->Reports() : nullptr;
+        const auto newest = reports ? reports->Newest() : nullptr;
+        if (newest && waiting.count(newest->Id())) return State::ThreatsPending;
+    }
+    return State::Idle;
+}
+
+template <class Interface>
+std::uint64_t DirectorImpl<Interface>::WaitingReportOf(std::uint32_t user) {
+    std::uint64_t newest = 0;
+    for (const auto& [id, owner] : Waiting())
+        if (owner == user) newest = id;
+    return newest;
 }
 
 template class DirectorImpl<IDirector>;

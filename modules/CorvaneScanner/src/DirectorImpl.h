@@ -14,7 +14,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace CorvaneScanner {
 namespace Detail {
@@ -39,6 +41,8 @@ class DirectorImpl : public Interface {
     boost::intrusive_ptr<ICleaner> Cleaner() override;
     void DatabaseInfo(std::uint32_t& number, std::wstring& releaseTime) override;
     State::Enum CurrentState() override;
+    State::Enum CurrentStateFor(std::uint32_t user, bool administrator) override;
+    std::uint64_t WaitingReportOf(std::uint32_t user) override;
 
     // The module's own objects, for its tests.
     const boost::intrusive_ptr<ScannerImpl<IScanner>>& ScannerForTesting() const { return scanner_; }
@@ -49,8 +53,16 @@ class DirectorImpl : public Interface {
     void ValidateParameters();
     // Closes the reports a scan or clean cut short by a crash left locked (and so hidden).
     void CloseReportsLeftOpen();
-    // 3 when the report holds detections nobody has acted on, else 0.
-    State::Enum StateAfterScan(std::uint64_t reportId);
+    // Whether the report holds detections nobody has acted on.
+    bool ThreatsWaitIn(std::uint64_t reportId);
+    // After a scan's end: the report waits, as its scan's owner's, when it holds such detections.
+    void ScanEnded(std::uint64_t reportId);
+    // After a clean's end: the report waits while it still holds such detections.
+    void CleanEnded(std::uint64_t reportId);
+    // The waiting reports whose threats are still there (the others are forgotten), newest last.
+    std::map<std::uint64_t, std::uint32_t> Waiting();
+    // The state once no scan or clean runs: ThreatsPending while any report waits, else Idle.
+    State::Enum StateAtRest();
     void SetState(State::Enum state) { state_.exchange(state); }
 
     // Declaration order is destruction order reversed: the connections go first, then the age check, the cleaner
@@ -59,6 +71,10 @@ class DirectorImpl : public Interface {
     const boost::intrusive_ptr<IParameters> parameters_;
     const boost::shared_ptr<Clock> clock_;
     std::atomic<std::int32_t> state_{State::Idle};
+    // The reports whose threats wait, by id, with the user whose scan made each (ServiceOwner: the scheduler's).
+    // Kept from the scans of this run of the service: after a restart nothing waits.
+    std::mutex waitingMutex_;
+    std::map<std::uint64_t, std::uint32_t> waiting_;
     boost::intrusive_ptr<ScannerImpl<IScanner>> scanner_;
     boost::intrusive_ptr<CleanerImpl<ICleaner>> cleaner_;
     std::unique_ptr<Database> database_;

@@ -173,7 +173,11 @@ void DirectoryWalk::Walk(const Folder& top, const Visitor& visitor) {
             switch (entryKind) {
                 case Kind::Folder: {
                     if (!SameMount(identity, folder.boundary)) {
-                        visitor.accessError(path + ": mount point, not entered");
+                        static const std::string why = "another file system is mounted there";
+                        if (visitor.mountPoint)
+                            visitor.mountPoint(path, why);
+                        else
+                            visitor.accessError(path + ": mount point, not entered");
                         break;
                     }
                     Folder sub{path, identity, folder.boundary, ObjectPlace{below.folder, prefix + name}};

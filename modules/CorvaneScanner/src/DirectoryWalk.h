@@ -37,6 +37,9 @@ class DirectoryWalk {
         std::function<bool()> stopped;
         // A folder or entry that cannot be read: the error's text.
         std::function<void(const std::string& error)> accessError;
+        // A folder on another mount than the walk's, which the walk does not enter: its path and why. Nothing is
+        // asked of the mount itself (a FUSE server could take for ever to answer). Unset: an accessError.
+        std::function<void(const std::string& path, const std::string& why)> mountPoint;
         // A sub-folder on the walk's mount: the visitor may skip it, hand it to another worker or let the walk
         // enter it.
         std::function<SubFolderDecision(const Folder& folder)> subFolder;

@@ -153,13 +153,20 @@ boost::intrusive_ptr<IOptions> ScannerImpl<Interface>::Options(CorvaneCommon::Sc
 template <class Interface>
 void ScannerImpl<Interface>::Start(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                                    std::uint32_t processId) {
+    StartFor(scanMode, scanType, processId, ServiceOwner);
+}
+
+template <class Interface>
+bool ScannerImpl<Interface>::StartFor(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                                      std::uint32_t processId, std::uint32_t owner) {
     CORVANE_SCANNER_LOG(ScannerFunction, "Start", Logger::LevelInfo,
                         L"Start scan. Scan type: " << CorvaneCommon::ScanType::ToEnglishString(scanType));
     if (busy_.exchange(true)) {
         CORVANE_SCANNER_LOG(ScannerFunction, "Start", Logger::LevelInfo, L"Scanner is busy");
         signals_->scannerBusy();
-        return;
+        return false;
     }
+    owner_ = owner;
     std::future<void> report;
     try {
         std::lock_guard<std::mutex> lock(threadMutex_);
@@ -177,6 +184,7 @@ void ScannerImpl<Interface>::Start(CorvaneCommon::ScanMode::Enum scanMode, Corva
     // The start answers once the run has its report: a scan whose report cannot be written (a full disk) fails
     // here, so whoever asked for it hears why instead of taking it for started.
     report.get();
+    return true;
 }
 
 template <class Interface>

@@ -26,6 +26,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,9 @@ class ScannerImpl : public Interface {
         // The objects the excluded paths name, for the walks' test of each entry.
         std::vector<ObjectIdentity> exclude_identities_;
         std::atomic<bool> threat_detected_{false};
+        // The mount points the scan did not enter and has logged, each once.
+        std::mutex mount_points_mutex_;
+        std::set<std::string> mount_points_;
         // Set when the history refused a write of the run: its report is not what the scan found, so the run
         // ends failed.
         std::atomic<bool> history_failed_{false};
@@ -113,6 +117,9 @@ class ScannerImpl : public Interface {
     boost::intrusive_ptr<IOptions> Options(CorvaneCommon::ScanType::Enum scanType) override;
     void Start(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                std::uint32_t processId) override;
+    bool StartFor(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                  std::uint32_t processId, std::uint32_t owner) override;
+    std::uint32_t Owner() override { return owner_; }
     void Pause() override;
     void Resume() override;
     void Reset() override;
@@ -204,6 +211,8 @@ class ScannerImpl : public Interface {
     const boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals_;
     const boost::shared_ptr<OptionsFactory> options_;
     std::atomic<bool> busy_{false};
+    // Written only by the Start that set busy_, before the run's thread exists.
+    std::atomic<std::uint32_t> owner_{ServiceOwner};
     std::mutex threadMutex_;
     boost::thread scanThread_;
     std::mutex pauseMutex_;

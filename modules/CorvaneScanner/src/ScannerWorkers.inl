@@ -377,6 +377,16 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanDirectory", Logger::LevelDebug,
                             L"error accessing file. " << Wide(error));
     };
+    // What a scan leaves out must show at the default level: a user's own mount (FUSE, tmpfs) below a scanned
+    // folder would otherwise hide its content from every scan without a trace. Once per mount point and scan.
+    visitor.mountPoint = [&context](const std::string& path, const std::string& why) {
+        {
+            std::lock_guard<std::mutex> lock(context.mount_points_mutex_);
+            if (!context.mount_points_.insert(path).second) return;
+        }
+        CORVANE_SCANNER_LOG(ScannerFunction, "ScanDirectory", Logger::LevelInfo,
+                            L"Mount point, not entered: " << Wide(why) << L". Path: " << Quoted(path));
+    };
     visitor.subFolder = [this, &context](const DirectoryWalk::Folder& sub) {
         if (IsIdentityExcluded(context, sub.identity)) return DirectoryWalk::SubFolderDecision::Skip;
         if (context.scanning_threads_.load() < context.scanning_threads_limit_.load()) {

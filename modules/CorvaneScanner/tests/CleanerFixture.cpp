@@ -161,6 +161,9 @@ class ScriptedQuarantine : public CorvaneQuarantine::IDirector {
         return false;
     }
     void RestoreRecordsAsCaller(const CorvaneQuarantine::RestoreRequests&, const CorvaneQuarantine::Caller&) override {}
+    std::int32_t CheckRestore(const std::wstring&, const std::wstring&, const CorvaneQuarantine::Caller&) override {
+        return 0;
+    }
 
   private:
     static std::int32_t AddFileAt(void* context, std::int32_t folder, const char* name, std::int32_t file,

@@ -154,7 +154,7 @@ TEST_F(CleanerRunTest, PauseHoldsTheRunAtTheNextReportAndStopEndsItThere) {
     EXPECT_EQ(cleanerRecorder_->Names(),
               (std::vector<std::string>{"CleanStarted", "CleanPaused", "CleanResumed", "CleanPaused", "CleanStopped"}));
     EXPECT_EQ(cleanerRecorder_->EndReportId(), report.Id());
-    EXPECT_EQ(director_->CurrentState(), State::Idle);
+    EXPECT_EQ(director_->CurrentState(), State::ThreatsPending) << "the file the stop left is still infected";
     // The report that still came for the stopped file asked the engine to stop; no further file was taken.
     EXPECT_GE(scripted_->stopScans, 1);
     EXPECT_EQ(scripted_->Scans().size(), 2u);
@@ -467,37 +467,60 @@ TEST_F(CleanerRunTest, EveryVerdictAndActionEndsAsTheTableSays) {
     EXPECT_EQ(CorvaneScanner::Detail::PendingDeletions().CountForTesting(), 0u);
 }
 
-// A user plants a detectable file in a shared folder, has it found, removes it, and another user's clean file of
-// the same name takes its place. Cleaning acts only on the file the scan found: the new file is neither scanned
-// with the action nor deleted or moved, whatever the action, and the detection is recorded as clean.
-TEST_F(CleanerRunTest, AFileThatTookTheDetectedFilesPathIsNotTouched) {
-    std::vector<Detection> detections;
-    for (const ScanAction::Enum action : {ScanAction::Delete, ScanAction::QuarMoveArch, ScanAction::QuarMove,
-                                          ScanAction::Disinfect, ScanAction::Default})
-        detections.push_back({tree_ / ("shared-" + std::to_string(action) + ".bin"), action});
-    for (const Detection& detection : detections) Write(detection.path, "the planted file");
-    const MadeReport report = MakeReport(modules_.history, detections);
-    // The planted files go, and new files take their names: the engine would find them infected too (the
-    // replacement could even be detectable), yet they are not the files the scan found.
-    for (const Detection& detection : detections) {
-        fs::remove(detection.path);
-        Write(detection.path, "somebody else's file");
-    }
-    Verdict(ObjectStatus::Infected);
-    const auto store = std::make_shared<ScriptedQuarantineControl>();
-    parameters_->Quarantine(MakeScriptedQuarantine(store));
-    MakeDirector();
+// Another file at a detection's path than the scan found (a user's file took the name, the threat wrote itself anew
+// and renamed the copy over the old one): the engine looks at the file held now. A threat there is a detection of
+// its own, cleaned with the recorded action and recorded with the new file's identity; a clean file is kept and the
+// detection is recorded as ScanFailed, never Clean; a file the engine cannot read is kept and ScanFailed too.
+TEST_F(CleanerRunTest, AFileThatTookTheDetectedFilesPathIsJudgedByWhatItIsNow) {
+    const struct {
+        const char* name;
+        ObjectStatus::Enum now;
+        // Whether the engine fails on it.
+        bool fails;
+        ObjectStatus::Enum recorded;
+        bool kept;
+    } cases[] = {
+        {"clean-now", ObjectStatus::Clean, false, ObjectStatus::ScanFailed, true},
+        {"infected-now", ObjectStatus::Infected, false, ObjectStatus::Deleted, false},
+        {"unreadable-now", ObjectStatus::ScanFailed, false, ObjectStatus::ScanFailed, true},
+        {"engine-fails", ObjectStatus::Clean, true, ObjectStatus::ScanFailed, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = tree_ / (std::string(c.name) + ".bin");
+        Write(path, "the planted file");
+        const MadeReport report = MakeReport(modules_.history, {{path, ScanAction::Delete}});
+        fs::remove(path);
+        Write(path, "what is there now");
+        const CorvaneScannerHistory::FileIdentity before = report.objects[0]->Identity();
+        scripted_->objects = [&](const std::wstring&) { return std::vector<ScriptedObject>{{c.now, L"", L""}}; };
+        scripted_->outcome = [](ScanAction::Enum action) -> std::optional<ObjectStatus::Enum> {
+            if (action == ScanAction::Delete) return ObjectStatus::Deleted;
+            return std::nullopt;
+        };
+        scripted_->failScans = c.fails;
+        const std::size_t scansBefore = scripted_->Scans().size();
+        if (!director_) MakeDirector();
 
-    EXPECT_EQ(RunClean(report.Id()).back(), "CleanDone");
-    for (std::size_t i = 0; i < detections.size(); ++i) {
-        SCOPED_TRACE(detections[i].path.string());
-        EXPECT_EQ(report.objects[i]->ObjectStatus(), ObjectStatus::Clean);
-        EXPECT_EQ(CorvaneTestSupport::ReadFile(detections[i].path), "somebody else's file");
+        EXPECT_EQ(RunClean(report.Id()).back(), "CleanDone");
+        EXPECT_EQ(report.objects[0]->ObjectStatus(), c.recorded);
+        EXPECT_NE(report.objects[0]->ObjectStatus(), ObjectStatus::Clean);
+        EXPECT_EQ(scripted_->Scans().size(), scansBefore + 1) << "the file there now is scanned";
+        // The engine is told the action only for a threat it found in the file there now.
+        if (c.now == ObjectStatus::Infected) {
+            EXPECT_NE(report.objects[0]->Identity(), before) << "recorded as the file it is now";
+        } else {
+            EXPECT_EQ(report.objects[0]->Identity(), before);
+        }
+        // The scripted engine acts on nothing itself: a kept file is what the test wrote.
+        if (c.kept) {
+            EXPECT_EQ(CorvaneTestSupport::ReadFile(path), "what is there now");
+        }
     }
-    EXPECT_TRUE(scripted_->Scans().empty()) << "the engine never read another file in the detected one's place";
-    EXPECT_TRUE(store->Records().empty());
-    EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"Object is not the detected file. Kept. Path: "),
-              detections.size());
+    scripted_->failScans = false;
+    EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"Object changed since the scan. Scanned again. Path: "), 4u);
+    EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"Object changed since the scan and is clean now. Kept. Path: "),
+              1u);
 
     // A detection recorded before identities were kept (none known) is judged by the rescan alone.
     Write(tree_ / "old.bin", "x");
@@ -507,7 +530,30 @@ TEST_F(CleanerRunTest, AFileThatTookTheDetectedFilesPathIsNotTouched) {
     EXPECT_EQ(RunClean(old.Id()).back(), "CleanDone");
     EXPECT_EQ(old.objects[0]->ObjectStatus(), ObjectStatus::Clean);
     EXPECT_TRUE(fs::exists(tree_ / "old.bin"));
-    EXPECT_EQ(scripted_->Scans().size(), 1u);
+}
+
+// After a clean the module is idle only when nothing infected is left in the report: a detection the engine could not
+// clean (an action it cannot carry out) keeps the threats pending.
+TEST_F(CleanerRunTest, TheStateAfterACleanIsIdleOnlyWhenNoThreatIsLeft) {
+    Write(tree_ / "kept.bin", "x");
+    Write(tree_ / "gone.bin", "x");
+    const MadeReport kept = MakeReport(modules_.history, {{tree_ / "kept.bin", ScanAction::Disinfect}});
+    const MadeReport gone = MakeReport(modules_.history, {{tree_ / "gone.bin", ScanAction::Delete}});
+    Verdict(ObjectStatus::Infected);
+    scripted_->outcome = [](ScanAction::Enum action) -> std::optional<ObjectStatus::Enum> {
+        if (action == ScanAction::Delete) return ObjectStatus::Deleted;
+        return std::nullopt;
+    };
+    MakeDirector();
+    EXPECT_EQ(RunClean(gone.Id()).back(), "CleanDone");
+    EXPECT_EQ(director_->CurrentState(), State::Idle);
+    EXPECT_EQ(RunClean(kept.Id()).back(), "CleanDone");
+    EXPECT_EQ(kept.objects[0]->ObjectStatus(), ObjectStatus::Infected);
+    EXPECT_EQ(director_->CurrentState(), State::ThreatsPending);
+    kept.objects[0]->ScanAction(ScanAction::Delete);
+    EXPECT_EQ(RunClean(kept.Id()).back(), "CleanDone");
+    EXPECT_EQ(kept.objects[0]->ObjectStatus(), ObjectStatus::Deleted);
+    EXPECT_EQ(director_->CurrentState(), State::Idle);
 }
 
 // Whatever is at a detection's path now that is not the file the scan found (nothing, a link, a FIFO) is left as it

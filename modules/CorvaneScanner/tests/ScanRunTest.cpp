@@ -11,7 +11,9 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -519,6 +521,96 @@ TEST_F(ScanRunTest, DetectionsInTheMakersSignedFilesAreNotRecorded) {
     EXPECT_EQ(scanned_, 5u);  // the signatures are files of the tree too
 }
 
+// A report's waiting threats belong to whoever started its scan: they make the state ThreatsPending for that user
+// (and, while it is the newest report, for an administrator), not for anyone else; the module's own state says
+// whether any report waits. Each run knows its owner, and a start while a run is under way starts nothing.
+TEST_F(ScanRunTest, WaitingThreatsAreTheirScansOwnersAndEachRunKnowsWhoStartedIt) {
+    Write(tree_ / "bad.bin", "x");
+    Write(folder_.Path() / "clean" / "file", "x");
+    MakeDirector();
+    engine_->verdict = InfectedWhenNamed(L"bad");
+    const auto runFor = [&](std::uint32_t owner, std::size_t ends) {
+        EXPECT_TRUE(director_->Scanner()->StartFor(ScanMode::Manual, ScanType::Custom, 42, owner));
+        EXPECT_TRUE(WaitFor([&] { return recorder_->Count("ScanDone") == ends; }));
+        director_->Scanner()->Join();
+        EXPECT_EQ(director_->Scanner()->Owner(), owner);
+    };
+    SetCustomPaths({tree_});
+    runFor(1000, 1);
+    const std::uint64_t first = recorder_->EndReportId();
+    EXPECT_EQ(director_->CurrentStateFor(1000, false), State::ThreatsPending);
+    EXPECT_EQ(director_->CurrentStateFor(2000, false), State::Idle);
+    EXPECT_EQ(director_->CurrentStateFor(2000, true), State::ThreatsPending) << "the newest report waits";
+    EXPECT_EQ(director_->WaitingReportOf(1000), first);
+    EXPECT_EQ(director_->WaitingReportOf(2000), 0u);
+
+    SetCustomPaths({folder_.Path() / "clean"});
+    runFor(2000, 2);
+    EXPECT_EQ(director_->CurrentStateFor(2000, true), State::Idle) << "the newest report holds nothing";
+    EXPECT_EQ(director_->CurrentStateFor(1000, false), State::ThreatsPending);
+    EXPECT_EQ(director_->WaitingReportOf(1000), first) << "behind the newer scan";
+    EXPECT_EQ(director_->CurrentState(), State::ThreatsPending);
+
+    // The scheduler's runs are the service's own.
+    director_->Scanner()->Start(ScanMode::Automatic, ScanType::Custom, 0);
+    EXPECT_TRUE(WaitFor([&] { return recorder_->Count("ScanDone") == 3; }));
+    director_->Scanner()->Join();
+    EXPECT_EQ(director_->Scanner()->Owner(), CorvaneScanner::ServiceOwner);
+
+    // A start while a run is paused starts nothing and keeps the run's owner.
+    Scanner().Pause();
+    EXPECT_TRUE(director_->Scanner()->StartFor(ScanMode::Manual, ScanType::Custom, 42, 3000));
+    EXPECT_FALSE(director_->Scanner()->StartFor(ScanMode::Manual, ScanType::Custom, 42, 4000));
+    EXPECT_EQ(director_->Scanner()->Owner(), 3000u);
+    Scanner().Resume();
+    EXPECT_TRUE(WaitFor([&] { return recorder_->Count("ScanDone") == 4; }));
+    director_->Scanner()->Join();
+
+    // Once its threats are dealt with, the report waits no more.
+    const auto reports = modules_.history->Reports();
+    CorvaneScannerHistory::IInfectedObjects::Objects objects;
+    reports->Find(first)->InfectedObjects()->QueryTotal(0, 10, objects);
+    for (const auto& object : objects) object->ObjectStatus(ObjectStatus::Deleted);
+    EXPECT_EQ(director_->CurrentStateFor(1000, false), State::Idle);
+    EXPECT_EQ(director_->WaitingReportOf(1000), 0u);
+    EXPECT_EQ(director_->CurrentState(), State::Idle);
+}
+
+// A mount below a scanned folder is not entered, and each is named once per scan at the default level, however
+// many walks and workers meet it.
+TEST_F(ScanRunTest, EachMountPointNotEnteredIsLoggedOncePerScanAtTheDefaultLevel) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a mount namespace of the test's own needs root";
+    for (int i = 0; i < 20; ++i) Write(tree_ / ("d" + std::to_string(i)) / "file.txt", "x");
+    fs::create_directories(tree_ / "mounted");
+    fs::create_directories(tree_ / "d3" / "deeper");
+    std::string why;
+    std::thread inside([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("corvane-test", (tree_ / "mounted").c_str(), "tmpfs", 0, "size=1m") != 0 ||
+            ::mount("corvane-test", (tree_ / "d3" / "deeper").c_str(), "tmpfs", 0, "size=1m") != 0) {
+            why = "no mount namespace of the test's own";
+            return;
+        }
+        Write(tree_ / "mounted" / "hidden.txt", "x");
+        MakeDirector();
+        SetCustomPaths({tree_});
+        for (std::size_t run = 1; run <= 2; ++run) {
+            director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 42);
+            EXPECT_TRUE(WaitFor([&] { return recorder_->Count("ScanDone") == run; }));
+            director_->Scanner()->Join();
+        }
+    });
+    inside.join();
+    if (!why.empty()) GTEST_SKIP() << why;
+    for (const fs::path& mount : {tree_ / "mounted", tree_ / "d3" / "deeper"})
+        EXPECT_EQ(logger_->Count(Logger::LevelInfo,
+                                 L"Mount point, not entered: another file system is mounted there. Path: \"" +
+                                     mount.wstring() + L"\""),
+                  2u)
+            << mount;
+    for (const std::wstring& scanned : engine_->Scanned()) EXPECT_EQ(scanned.find(L"hidden"), std::wstring::npos);
+}
+
 TEST_F(ScanRunTest, StateFollowsTheEndsOfScansAndCleans) {
     Write(tree_ / "clean", "x");
     MakeDirector();
@@ -531,7 +623,7 @@ TEST_F(ScanRunTest, StateFollowsTheEndsOfScansAndCleans) {
         {[&] { cleanerSignals->cleanStarted(); }, State::Cleaning},
         {[&] { cleanerSignals->cleanPaused(); }, State::CleanPaused},
         {[&] { cleanerSignals->cleanResumed(); }, State::Cleaning},
-        {[&] { cleanerSignals->cleanStopped(1); }, State::Idle},
+        {[&] { cleanerSignals->cleanStopped(1); }, State::Idle},  // no report waits
         {[&] { cleanerSignals->cleanStarted(); }, State::Cleaning},
         {[&] { cleanerSignals->cleanDone(1); }, State::Idle},
         {[&] { cleanerSignals->cleanStarted(); }, State::Cleaning},

@@ -204,10 +204,11 @@ void DirectorImpl::StartScheduledScan(CorvaneCommon::ScanType::Enum scanType) {
             CORVANE_LOG(Component, Logger::LevelError, L"No scanner. The scheduled scan is skipped");
             return;
         }
-        // A scan that runs, or results nobody has acted on yet, win over the schedule: starting now would only
-        // tell the programs the scanner is busy.
+        // A scan or clean that runs wins over the schedule: starting now would only tell the programs the scanner is
+        // busy. Results nobody has acted on yet do not: they stay listed and cleanable, and a user who leaves them
+        // must not stop the machine's scheduled scans.
         const CorvaneScanner::State::Enum state = director->CurrentState();
-        if (state != CorvaneScanner::State::Idle) {
+        if (CorvaneScanner::State::Running(state)) {
             CORVANE_LOG(
                 Component, Logger::LevelInfo,
                 L"Scanner is not idle. The scheduled scan is skipped. State: " << static_cast<std::int32_t>(state));

@@ -103,6 +103,8 @@ TEST_F(SchedulerTest, ADueScanStartsOnceAsAnAutomaticScanOfTheScheduledType) {
     EXPECT_EQ(scanner_.Starts().size(), 2u);
 }
 
+// No scan starts while the schedule is off or a scan or clean runs; threats some earlier scan left waiting do not
+// hold the schedule (they stay to be cleaned, and whoever left them cannot stop the machine's scans).
 TEST_F(SchedulerTest, NoScanStartsWhileTheScheduleIsOffOrTheScannerIsBusy) {
     ScheduleDaily("20020131T120000");
     director_->Enable(false);
@@ -110,14 +112,25 @@ TEST_F(SchedulerTest, NoScanStartsWhileTheScheduleIsOffOrTheScannerIsBusy) {
     EXPECT_TRUE(scanner_.Starts().empty()) << "off";
 
     director_->Enable(true);
+    const std::string days[] = {"20240506", "20240507", "20240508", "20240509"};
+    const CorvaneScanner::State::Enum busy[] = {CorvaneScanner::State::Scanning, CorvaneScanner::State::ScanPaused,
+                                                CorvaneScanner::State::Cleaning, CorvaneScanner::State::CleanPaused};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(busy[i]);
+        scanner_.SetState(busy[i]);
+        MoveClockTo(days[i] + "T120000");
+        EXPECT_TRUE(scanner_.Starts().empty()) << "a run is under way";
+    }
+
     scanner_.SetState(CorvaneScanner::State::ThreatsPending);
-    MoveClockTo("20240506T120000");
-    EXPECT_TRUE(scanner_.Starts().empty()) << "results wait to be handled";
+    MoveClockTo("20240510T115959");
+    clock_->Set(Time("20240510T120000"));
+    EXPECT_TRUE(scanner_.WaitForStarts(1)) << "waiting threats do not hold the schedule";
 
     scanner_.SetState(CorvaneScanner::State::Idle);
-    MoveClockTo("20240507T115959");
-    clock_->Set(Time("20240507T120000"));
-    EXPECT_TRUE(scanner_.WaitForStarts(1)) << "the next occurrence runs again";
+    MoveClockTo("20240511T115959");
+    clock_->Set(Time("20240511T120000"));
+    EXPECT_TRUE(scanner_.WaitForStarts(2)) << "the next occurrence runs again";
 }
 
 TEST_F(SchedulerTest, AChangeIsStoredAnnouncedOnceAndKeptAcrossStarts) {

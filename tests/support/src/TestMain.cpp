@@ -28,6 +28,14 @@ std::string MakeRunRoot() {
 
 void Set(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
 
+// Whether this program's mount namespace is another than the first process's of the machine (or container).
+bool InPrivateMountNamespace() {
+    struct stat own {};
+    struct stat first {};
+    if (::stat("/proc/self/ns/mnt", &own) != 0 || ::stat("/proc/1/ns/mnt", &first) != 0) return false;
+    return own.st_dev != first.st_dev || own.st_ino != first.st_ino;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,6 +51,9 @@ int main(int argc, char** argv) {
     // Packet-filter work only where this program has a network namespace of its own: every other test, and every
     // service a test starts, leaves the host's packet filter alone.
     if (!CorvaneTestSupport::InPrivateNetworkNamespace()) Set("CORVANE_NETFILTER", "off");
+    // The same for mounts: the engine's temporary file system is mounted by a service only where this program runs
+    // in a mount namespace of its own (a test that wants it turns it on inside a namespace it made).
+    if (!InPrivateMountNamespace()) Set("CORVANE_ENGINE_TEMP_MOUNT", "off");
 
     ::testing::InitGoogleTest(&argc, argv);
 

@@ -133,7 +133,7 @@ int QuarantineRestoreForCaller(const std::string& folder) {
         const std::u16string id = data->id;
         release(store, data);
         WatchingGroup group(folder);
-        QuarCaller caller{sizeof(QuarCaller), 0, 0, 0, nullptr};
+        QuarCaller caller{sizeof(QuarCaller), 0, 0, 0, nullptr, 0};
         if (!group.Watching())
             result = Skipped;
         else if (restore(store, id.c_str(), Text(folder + "/restored/detected").c_str(), QUAR_RESTORE_TO_PATH,

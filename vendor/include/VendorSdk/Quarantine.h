@@ -60,6 +60,7 @@ extern "C" {
 #define QUAR_ERROR_CACHE_BEING_CREATED 17
 #define QUAR_ERROR_CACHE_CREATE_CANCEL 18
 #define QUAR_ERROR_CACHE_DB 19 /* the index database cannot be read or written (damaged, newer format, ...) */
+#define QUAR_ERROR_DESTINATION_REFUSED 20 /* the caller may not make the restore destination (QUAR_RESTORE_CHECK) */
 
 /* ---- Options and flags ------------------------------------------------------------------------------------- */
 
@@ -78,6 +79,13 @@ extern "C" {
 #define QUAR_RESTORE_TO_PATH 0x4
 /* QuarRestoreFile: delete the record (the destination must be empty). */
 #define QUAR_RESTORE_DELETE 0x2
+/*
+ * QuarRestoreFile, with QUAR_RESTORE_TO_PATH: every check the restore makes, and nothing written: the record is
+ * stored (QUAR_ERROR_NOT_FOUND), the caller may have it back (QUAR_ERROR_ACCESS_DENIED), and, as the caller, every
+ * folder on the destination's way can be passed through and the first one missing (or the last) written in
+ * (QUAR_ERROR_DESTINATION_REFUSED), and nothing is at the destination yet (QUAR_ERROR_ALREADY_EXISTS).
+ */
+#define QUAR_RESTORE_CHECK 0x8
 
 /* QuarAddFile: copy the file into the store and leave the original where it is. */
 #define QUAR_ADD_KEEP_ORIGINAL 0x1
@@ -111,15 +119,25 @@ typedef struct QuarData {
  * work then runs in a short-lived child process with exactly this identity, so a file or folder is only made
  * where that user could make it, and owned by that user. Only a process running as root can act for a user
  * other than itself. The caller must also have been able to read the original: the recorded owner, group and
- * mode must grant it read access, by the usual owner, group, other order (root may read every record).
+ * mode must grant it read access, by the usual owner, group, other order, and it must have been able to pass
+ * through every folder on the original's path as the store recorded them when the file was added (root and
+ * administrators may have every record). A record added by an older store, which knew at most the original's own
+ * folder, goes back only to the file's owner, root or an administrator.
  */
 typedef struct QuarCaller {
-    uint32_t size; /* sizeof(QuarCaller) */
+    uint32_t size; /* sizeof(QuarCaller); a caller of 24 bytes (without flags) is taken as having none */
     uint32_t uid;
     uint32_t gid;
     uint32_t groupCount; /* supplementary groups, at most 65536 */
     const uint32_t* groups;
+    uint32_t flags; /* QUAR_CALLER_* */
 } QuarCaller;
+
+/*
+ * The caller is one of the machine's administrators (the service decides who is): it may have back any record,
+ * whatever folders once closed the original to others. The file work is still done with its own identity.
+ */
+#define QUAR_CALLER_ADMINISTRATOR 0x1
 
 /* ---- Entry points ------------------------------------------------------------------------------------------ */
 

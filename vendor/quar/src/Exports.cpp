@@ -139,6 +139,8 @@ CORVANE_EXPORT std::int32_t QuarRestoreFile(void* store, const char16_t* id, con
                 return target->Delete(recordId);
             case QUAR_RESTORE_TO_PATH:
                 return target->Restore(recordId, path, static_cast<const QuarCaller*>(caller));
+            case QUAR_RESTORE_TO_PATH | QUAR_RESTORE_CHECK:
+                return target->Restore(recordId, path, static_cast<const QuarCaller*>(caller), true);
             default:
                 return QUAR_ERROR_INVALID_PARAMETER;
         }

@@ -6,24 +6,64 @@ namespace QuarantineStore {
 
 namespace {
 
-constexpr std::int64_t SchemaVersion = 2;
+constexpr std::int64_t SchemaVersion = 3;
 
 const char* const Columns =
     "sequence, id, state, original_path, threat_name, object_status, owner, owner_group, mode, modified_seconds, "
-    "modified_nanoseconds, size, quarantined_seconds, parent_owner, parent_group, parent_mode";
+    "modified_nanoseconds, size, quarantined_seconds, parent_owner, parent_group, parent_mode, folders_known, "
+    "closed_folders";
+
+// At most this many closed folders are read back: the store never writes more than a path can hold.
+constexpr std::size_t MostClosedFolders = 4096;
+
+bool ParseNumber(const std::string& text, std::size_t& at, std::uint64_t most, std::uint64_t& value) {
+    const std::size_t start = at;
+    value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
+        if (value > most || at - start > 12) return false;
+        ++at;
+    }
+    return at > start;
+}
 
 std::string TextOf(const sqlitepp::blob& bytes) { return std::string(bytes.begin(), bytes.end()); }
 sqlitepp::blob BlobOf(const std::string& text) { return sqlitepp::blob(text.begin(), text.end()); }
 
 }  // namespace
 
+std::string RecordRow::FolderLine(std::uint32_t owner, std::uint32_t group, std::uint32_t mode) {
+    return std::to_string(owner) + " " + std::to_string(group) + " " + std::to_string(mode) + "\n";
+}
+
+bool RecordRow::ClosedFolders(std::vector<Folder>& folders) const {
+    folders.clear();
+    std::size_t at = 0;
+    while (at < closedFolders.size()) {
+        std::uint64_t owner = 0, group = 0, mode = 0;
+        if (folders.size() >= MostClosedFolders) return false;
+        if (!ParseNumber(closedFolders, at, UINT32_MAX, owner) || at >= closedFolders.size() ||
+            closedFolders[at++] != ' ')
+            return false;
+        if (!ParseNumber(closedFolders, at, UINT32_MAX, group) || at >= closedFolders.size() ||
+            closedFolders[at++] != ' ')
+            return false;
+        if (!ParseNumber(closedFolders, at, 07777, mode) || at >= closedFolders.size() || closedFolders[at++] != '\n')
+            return false;
+        folders.push_back(
+            {static_cast<std::uint32_t>(owner), static_cast<std::uint32_t>(group), static_cast<std::uint32_t>(mode)});
+    }
+    return true;
+}
+
 bool RecordRow::Restorable() const {
     const bool parentKnown = parentOwner >= 0 && parentOwner <= UINT32_MAX && parentGroup >= 0 &&
                              parentGroup <= UINT32_MAX && parentMode >= 0 && parentMode <= 07777;
     const bool parentUnknown = parentOwner == -1 && parentGroup == -1 && parentMode == -1;
+    std::vector<Folder> folders;
     return IsRecordId(id) && owner >= 0 && owner <= UINT32_MAX && group >= 0 && group <= UINT32_MAX && mode >= 0 &&
            mode <= 07777 && modifiedNanoseconds >= 0 && modifiedNanoseconds < 1000000000 &&
-           (parentKnown || parentUnknown);
+           (parentKnown || parentUnknown) && (foldersKnown ? ClosedFolders(folders) : closedFolders.empty());
 }
 
 Index::Index(const std::string& path) {
@@ -75,6 +115,17 @@ Index::Index(const std::string& path) {
             "alter table records add column parent_mode integer not null default -1;"
             "pragma user_version = 2");
         upgrading.commit();
+        version = 2;
+    }
+    if (version == 2) {
+        // Records of format 2 knew the parent folder only: 0 says so, and such a record goes back only to the
+        // file's owner or an administrator.
+        sqlitepp::transaction upgrading(session_, sqlitepp::transaction::mode::immediate);
+        session_.exec(
+            "alter table records add column folders_known integer not null default 0;"
+            "alter table records add column closed_folders blob not null default x'';"
+            "pragma user_version = 3");
+        upgrading.commit();
     }
 }
 
@@ -83,13 +134,14 @@ void Index::Insert(const RecordRow& row) {
     sqlitepp::statement insert(session_);
     insert << "insert into records(id, state, original_path, threat_name, object_status, owner, owner_group, mode, "
               "modified_seconds, modified_nanoseconds, size, quarantined_seconds, parent_owner, parent_group, "
-              "parent_mode) "
-              "values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+              "parent_mode, folders_known, closed_folders) "
+              "values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         sqlitepp::use(row.id), sqlitepp::use(row.state), sqlitepp::use(BlobOf(row.originalPath)),
         sqlitepp::use(BlobOf(row.threatName)), sqlitepp::use(row.objectStatus), sqlitepp::use(row.owner),
         sqlitepp::use(row.group), sqlitepp::use(row.mode), sqlitepp::use(row.modifiedSeconds),
         sqlitepp::use(row.modifiedNanoseconds), sqlitepp::use(row.size), sqlitepp::use(row.quarantinedSeconds),
-        sqlitepp::use(row.parentOwner), sqlitepp::use(row.parentGroup), sqlitepp::use(row.parentMode);
+        sqlitepp::use(row.parentOwner), sqlitepp::use(row.parentGroup), sqlitepp::use(row.parentMode),
+        sqlitepp::use(std::int64_t{row.foldersKnown ? 1 : 0}), sqlitepp::use(BlobOf(row.closedFolders));
     insert.exec();
 }
 
@@ -119,16 +171,21 @@ std::vector<RecordRow> Index::Select(const std::string& condition, const std::ve
     sqlitepp::blob path;
     sqlitepp::blob threat;
     sqlitepp::blob id;
+    sqlitepp::blob closed;
+    std::int64_t foldersKnown = 0;
     sqlitepp::statement select(session_);
     select << std::string("select ") + Columns + " from records " + condition, sqlitepp::into(row.sequence),
         sqlitepp::into(id), sqlitepp::into(row.state), sqlitepp::into(path), sqlitepp::into(threat),
         sqlitepp::into(row.objectStatus), sqlitepp::into(row.owner), sqlitepp::into(row.group),
         sqlitepp::into(row.mode), sqlitepp::into(row.modifiedSeconds), sqlitepp::into(row.modifiedNanoseconds),
         sqlitepp::into(row.size), sqlitepp::into(row.quarantinedSeconds), sqlitepp::into(row.parentOwner),
-        sqlitepp::into(row.parentGroup), sqlitepp::into(row.parentMode);
+        sqlitepp::into(row.parentGroup), sqlitepp::into(row.parentMode), sqlitepp::into(foldersKnown),
+        sqlitepp::into(closed);
     for (const sqlitepp::use_binder& value : values) select, value;
     std::vector<RecordRow> rows;
     while (select.exec()) {
+        row.foldersKnown = foldersKnown != 0;
+        row.closedFolders = TextOf(closed);
         row.id = TextOf(id);
         row.originalPath = TextOf(path);
         row.threatName = TextOf(threat);

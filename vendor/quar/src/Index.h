@@ -34,6 +34,20 @@ struct RecordRow {
     std::int64_t parentOwner = -1;
     std::int64_t parentGroup = -1;
     std::int64_t parentMode = -1;
+    // Every folder on the original's path that not everyone may pass through (the parent among them), each as
+    // "owner group mode" in decimal on a line of its own; only where foldersKnown (records of format 3 on).
+    bool foldersKnown = false;
+    std::string closedFolders;
+
+    // One closed folder.
+    struct Folder {
+        std::uint32_t owner;
+        std::uint32_t group;
+        std::uint32_t mode;
+    };
+    // The closed folders read back; false when the text is not what the store writes.
+    bool ClosedFolders(std::vector<Folder>& folders) const;
+    static std::string FolderLine(std::uint32_t owner, std::uint32_t group, std::uint32_t mode);
 
     // The values a restore relies on are in range (a damaged or edited index may hold anything).
     bool Restorable() const;
@@ -55,6 +69,8 @@ struct StoredFacts {
 // finish or undo (see Store), a file without a row is a leftover.
 //
 // Format 2 added the parent folder's owner, group and mode; an index of format 1 gains them (as -1) when opened.
+// Format 3 added the closed folders of the whole path; an older index gains them as not known when opened, and its
+// records keep every other value.
 //
 // Threads: one mutex serialises every statement and transaction on the session; each method is one unit.
 // Every method throws sqlitepp::exception when the database cannot be read or written.

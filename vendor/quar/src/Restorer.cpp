@@ -131,7 +131,41 @@ std::int32_t WriteRestoredFile(RestorePlan& plan) noexcept {
     return result;
 }
 
-std::int32_t RestoreAsCaller(RestorePlan& plan, const QuarCaller& caller, const std::vector<gid_t>& groups) {
+std::int32_t CheckDestination(RestorePlan& plan) noexcept {
+    int folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return QUAR_ERROR_DESTINATION_REFUSED;
+    std::int32_t result = QUAR_ERROR_NONE;
+    bool missing = false;
+    for (const std::string& component : plan.folders) {
+        const int next = ::openat(folder, component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            // A missing folder is made by the restore, in the last folder found; anything else is no way through.
+            missing = errno == ENOENT;
+            if (!missing) result = QUAR_ERROR_DESTINATION_REFUSED;
+            break;
+        }
+        ::close(folder);
+        folder = next;
+    }
+    // The real identity is the caller's in the child: the kernel's own check, with its read-only mounts and ACLs.
+    if (result == QUAR_ERROR_NONE && ::faccessat(folder, ".", W_OK | X_OK, 0) != 0)
+        result = QUAR_ERROR_DESTINATION_REFUSED;
+    if (result == QUAR_ERROR_NONE && !missing) {
+        struct stat entry {};
+        if (::fstatat(folder, plan.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0)
+            result = QUAR_ERROR_ALREADY_EXISTS;
+        else if (errno != ENOENT)
+            result = QUAR_ERROR_DESTINATION_REFUSED;
+    }
+    ::close(folder);
+    return result;
+}
+
+namespace {
+
+// Runs the work in a child process that has taken the caller's identity; its result comes back through a pipe.
+std::int32_t RunAsCaller(RestorePlan& plan, const QuarCaller& caller, const std::vector<gid_t>& groups,
+                         std::int32_t (*work)(RestorePlan&) noexcept) {
     int channel[2];
     if (::pipe2(channel, O_CLOEXEC) != 0) return ErrorFromErrno(errno);
     const pid_t child = ::fork();
@@ -146,7 +180,7 @@ std::int32_t RestoreAsCaller(RestorePlan& plan, const QuarCaller& caller, const 
         const int keep[] = {channel[1], plan.content};
         ProcessHelper::CloseDescriptorsExcept(keep, 2);
         std::int32_t result = TakeIdentity(caller, groups);
-        if (result == QUAR_ERROR_NONE) result = WriteRestoredFile(plan);
+        if (result == QUAR_ERROR_NONE) result = work(plan);
         ssize_t ignored = ::write(channel[1], &result, sizeof(result));
         static_cast<void>(ignored);
         ::_exit(0);
@@ -166,6 +200,16 @@ std::int32_t RestoreAsCaller(RestorePlan& plan, const QuarCaller& caller, const 
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
     return received == sizeof(result) ? result : QUAR_ERROR_IO;
+}
+
+}  // namespace
+
+std::int32_t RestoreAsCaller(RestorePlan& plan, const QuarCaller& caller, const std::vector<gid_t>& groups) {
+    return RunAsCaller(plan, caller, groups, &WriteRestoredFile);
+}
+
+std::int32_t CheckDestinationAsCaller(RestorePlan& plan, const QuarCaller& caller, const std::vector<gid_t>& groups) {
+    return RunAsCaller(plan, caller, groups, &CheckDestination);
 }
 
 namespace {

@@ -35,6 +35,13 @@ std::int32_t WriteRestoredFile(RestorePlan& plan) noexcept;
 // service can take another user's), so nothing is made where the caller could not make it.
 std::int32_t RestoreAsCaller(RestorePlan& plan, const QuarCaller& caller, const std::vector<gid_t>& groups);
 
+// Whether a restore of the plan could make its file, without writing anything: every folder on the way can be
+// passed through, the first missing one's parent (or the last folder) can be written in, and the destination is
+// free. QUAR_ERROR_DESTINATION_REFUSED or QUAR_ERROR_ALREADY_EXISTS when not. Fork-safe, as WriteRestoredFile.
+std::int32_t CheckDestination(RestorePlan& plan) noexcept;
+// CheckDestination in a child process with the caller's identity, as RestoreAsCaller.
+std::int32_t CheckDestinationAsCaller(RestorePlan& plan, const QuarCaller& caller, const std::vector<gid_t>& groups);
+
 // Whether the caller could have read a file with this owner, group and mode: the owner bits for its owner, the
 // group bits for a member of its group, the other bits for anyone else; root reads everything.
 bool MayRead(const QuarCaller& caller, const std::vector<gid_t>& groups, std::uint32_t owner, std::uint32_t group,

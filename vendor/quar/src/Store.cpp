@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <ctime>
 
 namespace QuarantineStore {
@@ -103,26 +104,55 @@ StoredFacts FactsOf(const struct stat& status, std::uint64_t length) {
 }
 
 // The folder the original is added from: the held one, or for a copy the one its path names, walked without
-// links. False when it cannot be looked at.
-bool ParentFolderStatus(int parent, const std::string& originalPath, struct stat& status) {
-    if (parent >= 0) return ::fstat(parent, &status) == 0;
+// links. Invalid when it cannot be opened.
+UniqueFd ParentFolder(int parent, const std::string& originalPath) {
+    if (parent >= 0) return UniqueFd(::fcntl(parent, F_DUPFD_CLOEXEC, 0));
     std::vector<std::string> folders;
     std::string name;
-    if (!SplitAbsolutePath(originalPath, folders, name)) return false;
+    if (!SplitAbsolutePath(originalPath, folders, name)) return UniqueFd();
     std::int32_t ignored = QUAR_ERROR_NONE;
-    const UniqueFd folder = OpenFolderChain(folders, ignored);
-    return folder.Valid() && ::fstat(folder.Get(), &status) == 0;
+    return OpenFolderChain(folders, ignored);
 }
 
-// A caller gets back only what it could have read where it was: the file by its own mode, and through its folder
-// by the folder's. A record that never knew its folder goes back to the file's owner alone.
+// The most folders walked up from an original's folder: deeper than any path the kernel resolves.
+constexpr int MostFoldersAbove = 4096;
+
+// Every folder from the original's up to the root that not every user may pass through, as the index keeps them.
+// Walked upwards through "..", so it is the folders the file really lay in, whatever its path text says. False when
+// a folder on the way cannot be looked at: the record then knows none, as an older one.
+bool ClosedFoldersAbove(int parent, std::string& closed) {
+    struct stat root {};
+    if (::stat("/", &root) != 0) return false;
+    closed.clear();
+    UniqueFd folder(::fcntl(parent, F_DUPFD_CLOEXEC, 0));
+    for (int depth = 0; folder.Valid() && depth < MostFoldersAbove; ++depth) {
+        struct stat status {};
+        if (::fstat(folder.Get(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
+        if ((status.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != (S_IXUSR | S_IXGRP | S_IXOTH))
+            closed += RecordRow::FolderLine(status.st_uid, status.st_gid, status.st_mode & 07777);
+        if (status.st_dev == root.st_dev && status.st_ino == root.st_ino) return true;
+        folder = UniqueFd(::openat(folder.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    return false;
+}
+
+bool IsAdministrator(const QuarCaller& caller) {
+    return caller.uid == 0 || (caller.flags & QUAR_CALLER_ADMINISTRATOR) != 0;
+}
+
+// A caller gets back only what it could have read where it was: the file by its own mode, and through every folder
+// of its path that was closed to some. A record that never knew all its folders goes back to the file's owner and
+// the administrators alone.
 bool CouldHaveRead(const QuarCaller& caller, const std::vector<gid_t>& groups, const RecordRow& row) {
+    if (IsAdministrator(caller)) return true;
     const auto owner = static_cast<std::uint32_t>(row.owner);
     if (!MayRead(caller, groups, owner, static_cast<std::uint32_t>(row.group), static_cast<std::uint32_t>(row.mode)))
         return false;
-    if (row.parentMode < 0) return caller.uid == 0 || caller.uid == owner;
-    return MaySearch(caller, groups, static_cast<std::uint32_t>(row.parentOwner),
-                     static_cast<std::uint32_t>(row.parentGroup), static_cast<std::uint32_t>(row.parentMode));
+    std::vector<RecordRow::Folder> folders;
+    if (!row.foldersKnown || !row.ClosedFolders(folders)) return caller.uid == owner;
+    for (const RecordRow::Folder& folder : folders)
+        if (!MaySearch(caller, groups, folder.owner, folder.group, folder.mode)) return false;
+    return true;
 }
 
 // Runs an index call; a database failure becomes QUAR_ERROR_CACHE_DB.
@@ -297,10 +327,13 @@ std::int32_t Store::Add(int parent, const std::string& name, int file, const std
     row.modifiedNanoseconds = facts.modifiedNanoseconds;
     row.quarantinedSeconds = static_cast<std::int64_t>(std::time(nullptr));
     struct stat folder {};
-    if (ParentFolderStatus(parent, row.originalPath, folder)) {
+    const UniqueFd parentFolder = ParentFolder(parent, row.originalPath);
+    if (parentFolder.Valid() && ::fstat(parentFolder.Get(), &folder) == 0) {
         row.parentOwner = folder.st_uid;
         row.parentGroup = folder.st_gid;
         row.parentMode = folder.st_mode & 07777;
+        row.foldersKnown = ClosedFoldersAbove(parentFolder.Get(), row.closedFolders);
+        if (!row.foldersKnown) row.closedFolders.clear();
     }
     std::int32_t result = IndexCall([&] { location->index->Insert(row); });
     if (result != QUAR_ERROR_NONE) return result;
@@ -404,23 +437,39 @@ void Store::Unclaim(const std::string& id) {
     claimed_.erase(id);
 }
 
-std::int32_t Store::Restore(const std::string& id, const std::u16string& destination, const QuarCaller* caller) {
+std::int32_t Store::Restore(const std::string& id, const std::u16string& destination, const QuarCaller* given,
+                            bool checkOnly) {
     if (!IsRecordId(id)) return QUAR_ERROR_INVALID_PARAMETER;
     std::vector<gid_t> groups;
-    if (caller) {
-        if (caller->size < sizeof(QuarCaller) || caller->groupCount > MostCallerGroups ||
-            (caller->groupCount > 0 && !caller->groups))
+    // Copied, so that a caller of the older, shorter layout is read no further than it reaches.
+    QuarCaller copy{};
+    const QuarCaller* caller = nullptr;
+    if (given) {
+        if (given->size < offsetof(QuarCaller, flags) || given->groupCount > MostCallerGroups ||
+            (given->groupCount > 0 && !given->groups))
             return QUAR_ERROR_INVALID_PARAMETER;
-        groups.assign(caller->groups, caller->groups + caller->groupCount);
+        copy.size = sizeof(copy);
+        copy.uid = given->uid;
+        copy.gid = given->gid;
+        copy.groupCount = given->groupCount;
+        copy.groups = given->groups;
+        copy.flags = given->size >= sizeof(QuarCaller) ? given->flags : 0;
+        caller = &copy;
+        groups.assign(given->groups, given->groups + given->groupCount);
     }
     const std::shared_ptr<Location> location = CurrentLocation();
     if (!location) return QUAR_ERROR_FOLDER_NOT_SET;
-    if (!Claim(id)) return QUAR_ERROR_NOT_FOUND;
+    // A check writes nothing, so a restore of the same record under way does not hide the record from it.
+    const bool claimed = !checkOnly && Claim(id);
+    if (!checkOnly && !claimed) return QUAR_ERROR_NOT_FOUND;
     struct Release {
         Store& store;
         const std::string& id;
-        ~Release() { store.Unclaim(id); }
-    } release{*this, id};
+        bool claimed;
+        ~Release() {
+            if (claimed) store.Unclaim(id);
+        }
+    } release{*this, id, claimed};
 
     std::optional<RecordRow> row;
     std::int32_t result = IndexCall([&] { row = location->index->FindStored(id); });
@@ -437,6 +486,7 @@ std::int32_t Store::Restore(const std::string& id, const std::u16string& destina
     plan.modified.tv_sec = static_cast<time_t>(row->modifiedSeconds);
     plan.modified.tv_nsec = static_cast<long>(row->modifiedNanoseconds);
     if (caller && !CouldHaveRead(*caller, groups, *row)) return QUAR_ERROR_ACCESS_DENIED;
+    if (checkOnly) return caller ? CheckDestinationAsCaller(plan, *caller, groups) : CheckDestination(plan);
 
     result = OpenContentFile(location->items.Get(), id, plan.content, plan.header);
     if (result != QUAR_ERROR_NONE) return result;

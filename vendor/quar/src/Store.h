@@ -69,7 +69,9 @@ class Store {
     // The same for a path, walked without following links.
     std::int32_t AddPath(const std::u16string& path, const std::u16string& threatName, std::int32_t objectStatus,
                          bool keepOriginal, std::string& id);
-    std::int32_t Restore(const std::string& id, const std::u16string& destination, const QuarCaller* caller);
+    // With checkOnly, every check of a restore and nothing written (QUAR_RESTORE_CHECK).
+    std::int32_t Restore(const std::string& id, const std::u16string& destination, const QuarCaller* caller,
+                         bool checkOnly = false);
     std::int32_t Delete(const std::string& id);
     std::int32_t DeleteAll();
 

@@ -10,6 +10,7 @@
 
 #include <pwd.h>
 #include <unistd.h>
+#include <cstddef>
 
 namespace QuarantineStoreTests {
 
@@ -253,37 +254,129 @@ TEST_F(CallerRestoreTest, RefusesAFileTheCallerCouldNotReachThroughItsFolder) {
     EXPECT_TRUE(Records().empty());
 }
 
-TEST_F(CallerRestoreTest, AStoreOfTheFormerFormatOpensAndItsRecordsGoBackToTheirOwnersAlone) {
-    const std::u16string roots = AddOwnedByRoot("roots", 0644);
-    const boost::filesystem::path callers = Write("callers", "content of callers", 0644);
-    ASSERT_EQ(::chown(callers.c_str(), caller_.uid, caller_.gid), 0);
-    ASSERT_EQ(Add(callers), QUAR_ERROR_NONE);
-    Store().Delete(store_);
-    store_ = nullptr;
-    {
-        // The index as the former format wrote it: no folder facts.
-        sqlitepp::session index((storeFolder_ / "Index.db").string());
-        index.exec(
-            "alter table records drop column parent_owner; alter table records drop column parent_group; "
-            "alter table records drop column parent_mode; pragma user_version = 1");
+// Every folder on the original's way counts, not only its own: root's file in priv (0700) / inner (0755) went to
+// the quarantine; a user who could never reach it does not get it back, whoever owns it, while the owner and an
+// administrator do. A folder every user may pass through (its three search bits) closes nothing.
+TEST_F(CallerRestoreTest, RefusesAFileBehindAFolderClosedAnywhereAboveIt) {
+    const struct {
+        const char* name;
+        mode_t above;
+        std::uint32_t flags;
+        std::int32_t expected;
+    } cases[] = {
+        {"closed-above", 0700, 0, QUAR_ERROR_ACCESS_DENIED},
+        {"group-only-above", 0750, 0, QUAR_ERROR_ACCESS_DENIED},
+        {"open-above", 0711, 0, QUAR_ERROR_NONE},
+        {"closed-for-an-administrator", 0700, QUAR_CALLER_ADMINISTRATOR, QUAR_ERROR_NONE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name) + "/inner/secret-eicar.com";
+        const boost::filesystem::path path = Write(name, "content", 0644);
+        ASSERT_EQ(::chmod((files_ / c.name / "inner").c_str(), 0755), 0);
+        ASSERT_EQ(::chmod((files_ / c.name).c_str(), c.above), 0);
+        ASSERT_EQ(Add(path), QUAR_ERROR_NONE);
+        std::u16string id;
+        for (const Listed& record : Records())
+            if (record.path == Text(path)) id = record.id;
+        QuarCaller caller = caller_;
+        caller.flags = c.flags;
+        const boost::filesystem::path destination = callerFolder_ / c.name;
+        // The check answers what the restore does, and writes nothing.
+        EXPECT_EQ(Restore(id, Text(destination), QUAR_RESTORE_TO_PATH | QUAR_RESTORE_CHECK, &caller), c.expected);
+        EXPECT_FALSE(Exists(destination));
+        EXPECT_EQ(Restore(id, destination, &caller), c.expected);
+        EXPECT_EQ(Exists(destination), c.expected == QUAR_ERROR_NONE);
+        if (c.expected != QUAR_ERROR_NONE) {
+            // The record stays, and its owner has it back.
+            EXPECT_EQ(Restore(id, rootFolder_ / c.name), QUAR_ERROR_NONE);
+        }
     }
-    ASSERT_EQ(Store().Create(&store_), QUAR_ERROR_NONE);
-    ASSERT_EQ(Store().SetStringOption(store_, QUAR_OPTION_FOLDER, Text(storeFolder_).c_str()), QUAR_ERROR_NONE);
-    const std::vector<Listed> records = Records();
-    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(Records().empty());
 
-    EXPECT_EQ(Restore(roots, callerFolder_ / "roots", &caller_), QUAR_ERROR_ACCESS_DENIED)
-        << "where the file was cannot be told, so only its owner may have it back";
-    EXPECT_EQ(Restore(records[1].id, callerFolder_ / "callers", &caller_), QUAR_ERROR_NONE);
-    EXPECT_EQ(ReadFile(callerFolder_ / "callers"), "content of callers");
-    EXPECT_EQ(Restore(roots, rootFolder_ / "roots"), QUAR_ERROR_NONE);
-    {
-        sqlitepp::session index((storeFolder_ / "Index.db").string());
-        std::int64_t version = 0;
-        sqlitepp::statement read(index);
-        read << "pragma user_version", sqlitepp::into(version);
-        read.exec();
-        EXPECT_EQ(version, 2);
+    // A caller of the former layout, without flags, is read no further than it reaches.
+    const std::u16string id = AddOwnedByRoot("short-caller", 0644);
+    QuarCaller shorter = caller_;
+    shorter.size = offsetof(QuarCaller, flags);
+    shorter.flags = QUAR_CALLER_ADMINISTRATOR;
+    EXPECT_EQ(Restore(id, callerFolder_ / "short-caller", &shorter), QUAR_ERROR_NONE);
+}
+
+// The check of a restore says, before anything is done, what the restore would answer: no such record, a caller who
+// may not have it back, a destination the caller may not make or that exists; nothing is written either way.
+TEST_F(CallerRestoreTest, ACheckAnswersWhatTheRestoreWouldAndWritesNothing) {
+    const std::u16string readable = AddOwnedByRoot("readable", 0644);
+    const std::u16string secret = AddOwnedByRoot("secret", 0600);
+    WriteFile(callerFolder_ / "taken", "the caller's own file");
+    const auto check = [&](const std::u16string& id, const boost::filesystem::path& destination) {
+        return Restore(id, Text(destination), QUAR_RESTORE_TO_PATH | QUAR_RESTORE_CHECK, &caller_);
+    };
+    EXPECT_EQ(check(u"00000000-0000-4000-8000-000000000000", callerFolder_ / "x"), QUAR_ERROR_NOT_FOUND);
+    EXPECT_EQ(check(u"not an id", callerFolder_ / "x"), QUAR_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(check(secret, callerFolder_ / "secret"), QUAR_ERROR_ACCESS_DENIED);
+    EXPECT_EQ(check(readable, rootFolder_ / "readable"), QUAR_ERROR_DESTINATION_REFUSED);
+    EXPECT_EQ(check(readable, rootFolder_ / "new-folder" / "readable"), QUAR_ERROR_DESTINATION_REFUSED);
+    EXPECT_EQ(check(readable, callerFolder_ / "taken"), QUAR_ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(check(readable, callerFolder_ / "taken" / "below"), QUAR_ERROR_DESTINATION_REFUSED);
+    EXPECT_EQ(check(readable, callerFolder_ / "new-folder" / "readable"), QUAR_ERROR_NONE);
+    EXPECT_EQ(check(readable, callerFolder_ / "readable"), QUAR_ERROR_NONE);
+    EXPECT_TRUE(boost::filesystem::is_empty(rootFolder_));
+    EXPECT_FALSE(Exists(callerFolder_ / "new-folder"));
+    EXPECT_EQ(Records().size(), 2u);
+    EXPECT_EQ(Restore(readable, callerFolder_ / "readable", &caller_), QUAR_ERROR_NONE);
+}
+
+// Stores of the former formats open with every record kept; a record that never knew every folder of its way goes
+// back only to its owner (or an administrator, or the service itself).
+TEST_F(CallerRestoreTest, AStoreOfAFormerFormatOpensAndItsRecordsGoBackToTheirOwnersAlone) {
+    const struct {
+        std::int64_t format;
+        const char* downgrade;
+    } formats[] = {
+        {1,
+         "alter table records drop column folders_known; alter table records drop column closed_folders; "
+         "alter table records drop column parent_owner; alter table records drop column parent_group; "
+         "alter table records drop column parent_mode; pragma user_version = 1"},
+        {2,
+         "alter table records drop column folders_known; alter table records drop column closed_folders; "
+         "pragma user_version = 2"},
+    };
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.format);
+        const std::string suffix = std::to_string(format.format);
+        const std::u16string roots = AddOwnedByRoot("roots-" + suffix, 0644);
+        const boost::filesystem::path callers = Write("callers-" + suffix, "content of callers", 0644);
+        ASSERT_EQ(::chown(callers.c_str(), caller_.uid, caller_.gid), 0);
+        ASSERT_EQ(Add(callers), QUAR_ERROR_NONE);
+        const std::u16string other = AddOwnedByRoot("for-an-administrator-" + suffix, 0644);
+        Store().Delete(store_);
+        store_ = nullptr;
+        {
+            sqlitepp::session index((storeFolder_ / "Index.db").string());
+            index.exec(format.downgrade);
+        }
+        ASSERT_EQ(Store().Create(&store_), QUAR_ERROR_NONE);
+        ASSERT_EQ(Store().SetStringOption(store_, QUAR_OPTION_FOLDER, Text(storeFolder_).c_str()), QUAR_ERROR_NONE);
+        const std::vector<Listed> records = Records();
+        ASSERT_EQ(records.size(), 3u);
+
+        EXPECT_EQ(Restore(roots, callerFolder_ / ("roots-" + suffix), &caller_), QUAR_ERROR_ACCESS_DENIED)
+            << "where the file was cannot be told, so only its owner may have it back";
+        EXPECT_EQ(Restore(records[1].id, callerFolder_ / ("callers-" + suffix), &caller_), QUAR_ERROR_NONE);
+        EXPECT_EQ(ReadFile(callerFolder_ / ("callers-" + suffix)), "content of callers");
+        QuarCaller administrator = caller_;
+        administrator.flags = QUAR_CALLER_ADMINISTRATOR;
+        EXPECT_EQ(Restore(other, callerFolder_ / ("other-" + suffix), &administrator), QUAR_ERROR_NONE);
+        EXPECT_EQ(Restore(roots, rootFolder_ / ("roots-" + suffix)), QUAR_ERROR_NONE);
+        {
+            sqlitepp::session index((storeFolder_ / "Index.db").string());
+            std::int64_t version = 0;
+            sqlitepp::statement read(index);
+            read << "pragma user_version", sqlitepp::into(version);
+            read.exec();
+            EXPECT_EQ(version, 3);
+        }
+        EXPECT_TRUE(Records().empty());
     }
 }
 

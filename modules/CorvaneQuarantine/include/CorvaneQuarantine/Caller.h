@@ -12,6 +12,8 @@ struct Caller {
     std::uint32_t uid = 0;
     std::uint32_t gid = 0;
     std::vector<std::uint32_t> groups;
+    // One of the machine's administrators, as the service decides: may have back any record.
+    bool administrator = false;
 };
 
 }  // namespace CorvaneQuarantine

@@ -30,6 +30,7 @@ struct Error {
         CacheBeingCreated = 17,
         CacheCreateCancel = 18,
         CacheDb = 19,
+        DestinationRefused = 20,
     };
 
     // The name of a result; an unknown one (a store may answer anything) is logged and named by empty text.
@@ -55,8 +56,9 @@ struct Error {
             L"CacheBeingCreated",
             L"CacheCreateCancel",
             L"CacheDb",
+            L"DestinationRefused",
         };
-        if (value >= None && value <= CacheDb) return names[value];
+        if (value >= None && value <= DestinationRefused) return names[value];
         CORVANE_LOG_FUNCTION(L"CorvaneQuarantine", "CorvaneQuarantine::Error::ToString", Logger::LevelError,
                              L"Unknown quarantine error. error=" << value);
         return std::wstring();

@@ -56,6 +56,11 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     // RestoreRecords for a client: the store creates the file and its missing folders as that caller, and only
     // restores a record whose original the caller could have read.
     virtual void RestoreRecordsAsCaller(const RestoreRequests& requests, const Caller& caller) = 0;
+    // Every check a restore of the record to the destination for the caller makes, at once and without writing
+    // anything: Error::None, NotFound or InvalidParameter (no such record), AccessDenied (the caller may not have
+    // it back), DestinationRefused or AlreadyExists (the caller may not make the file there), or a store failure.
+    virtual std::int32_t CheckRestore(const std::wstring& id, const std::wstring& destination,
+                                      const Caller& caller) = 0;
 };
 
 }  // namespace CorvaneQuarantine

@@ -2,6 +2,7 @@
 
 #include "CorvaneCommon/Visibility.h"
 #include "CorvaneScanner/ICleanerSignals.h"
+#include "CorvaneScanner/State.h"
 #include "DllHelper/DllObject.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -24,6 +25,15 @@ class CORVANE_VISIBLE ICleaner : public DllHelper::IDllObject {
     // Cleans the report's detections as their recorded actions say; processId (the asking program's) goes with
     // every engine call of the run.
     virtual void Start(std::uint64_t reportId, std::uint32_t processId) = 0;
+    // Start for a user (owner: its user id), whose clean it becomes; false when a clean was under way (the
+    // request is dropped).
+    virtual bool StartFor(std::uint64_t reportId, std::uint32_t processId, std::uint32_t owner) {
+        static_cast<void>(owner);
+        Start(reportId, processId);
+        return true;
+    }
+    // Who started the running (or else the last) clean; ServiceOwner before the first.
+    virtual std::uint32_t Owner() { return ServiceOwner; }
     virtual void Pause() = 0;
     virtual void Resume() = 0;
     // Whether a clean may touch mail stores; kept for every later run until changed.

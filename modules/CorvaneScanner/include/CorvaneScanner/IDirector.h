@@ -35,7 +35,21 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     // The engine's definitions: signature count and release time as ISO basic text ("not-a-date-time" when the
     // engine has no scanner). An engine failure is logged and leaves both as they were.
     virtual void DatabaseInfo(std::uint32_t& number, std::wstring& releaseTime) = 0;
+    // The state word: a running (or paused) scan or clean, else ThreatsPending while any report's threats wait,
+    // else Idle.
     virtual State::Enum CurrentState() = 0;
+    // The state as one user sees it: a running scan or clean as it is; otherwise ThreatsPending while a report of
+    // that user's own scan waits, or, for an administrator, while the newest report of all waits; else Idle.
+    virtual State::Enum CurrentStateFor(std::uint32_t user, bool administrator) {
+        static_cast<void>(user);
+        static_cast<void>(administrator);
+        return CurrentState();
+    }
+    // The newest report of the user's own scans whose threats wait; 0 when none does (or the module cannot tell).
+    virtual std::uint64_t WaitingReportOf(std::uint32_t user) {
+        static_cast<void>(user);
+        return 0;
+    }
 };
 
 }  // namespace CorvaneScanner

@@ -5,6 +5,7 @@
 #include "CorvaneCommon/Visibility.h"
 #include "CorvaneScanner/IOptions.h"
 #include "CorvaneScanner/IScannerSignals.h"
+#include "CorvaneScanner/State.h"
 #include "DllHelper/DllObject.h"
 
 #include <boost/intrusive_ptr.hpp>
@@ -28,9 +29,20 @@ class CORVANE_VISIBLE IScanner : public DllHelper::IDllObject {
     // The option set of that scan type. Throws ExceptionHelper::Exception "Unknown scan type. Scan Type: " for a
     // type outside the four.
     virtual boost::intrusive_ptr<IOptions> Options(CorvaneCommon::ScanType::Enum scanType) = 0;
-    // Starts a run of that type; processId (the asking program's) goes with every engine call of the run.
+    // Starts a run of that type; processId (the asking program's) goes with every engine call of the run. The run
+    // is the service's own (ServiceOwner), as the scheduler's are.
     virtual void Start(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                        std::uint32_t processId) = 0;
+    // Start for a user (owner: its user id), whose run and report it becomes. False when a run was under way
+    // (ScannerBusy was raised and nothing started).
+    virtual bool StartFor(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                          std::uint32_t processId, std::uint32_t owner) {
+        static_cast<void>(owner);
+        Start(scanMode, scanType, processId);
+        return true;
+    }
+    // Who started the running (or else the last) run; ServiceOwner before the first.
+    virtual std::uint32_t Owner() { return ServiceOwner; }
     virtual void Pause() = 0;
     virtual void Resume() = 0;
     // Ends a running scan like Stop, but the run ends with ScanReseted and its report is not saved.

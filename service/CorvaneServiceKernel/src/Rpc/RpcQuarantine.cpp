@@ -1,6 +1,7 @@
 #include "Rpc/RpcQuarantine.h"
 
 #include "CorvaneQuarantine/Caller.h"
+#include "CorvaneQuarantine/Error.h"
 #include "Modules.h"
 #include "RCF/Exception.h"
 #include "Rpc/CallerIdentity.h"
@@ -82,7 +83,8 @@ void RpcQuarantine::QueryRecords(std::uint32_t first, std::uint32_t count, std::
 
 void RpcQuarantine::RestoreRecords(const QuarantineRestoreRequests& requests) {
     // A restore that cannot even be queued answers an error: the program must not tell its user the file is back.
-    if (!Quarantine()) throw RCF::Exception(RCF::RcfError_UserException, "The quarantine is not available");
+    const boost::intrusive_ptr<CorvaneQuarantine::IDirector> quarantine = Quarantine();
+    if (!quarantine) throw RCF::Exception(RCF::RcfError_UserException, "The quarantine is not available");
     if (!modules->PinCode())
         throw RCF::Exception(RCF::RcfError_UserException, "Restores are not available: no PIN lock to pass");
     // Who asked is known only now, on the connection's thread; the restore itself runs later on the PIN lock's
@@ -92,11 +94,42 @@ void RpcQuarantine::RestoreRecords(const QuarantineRestoreRequests& requests) {
     caller.uid = identity.uid;
     caller.gid = identity.gid;
     caller.groups = identity.groups;
+    caller.administrator = Detail::IsAdministrator(identity);
+    // Every pair is checked here, before anything is queued: a refusal is the answer to this call, and a request
+    // with one refused pair is refused whole, so nothing answers success that will not happen.
+    for (const auto& [id, destination] : requests) CheckRestore(*quarantine, id, destination, identity, caller);
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcQuarantine::RestoreRecords", L"RestoreRecords",
                                    [requests, caller](RpcQuarantine& self) {
                                        if (const auto quarantine = self.Quarantine())
                                            quarantine->RestoreRecordsAsCaller(requests, caller);
                                    });
+}
+
+void RpcQuarantine::CheckRestore(CorvaneQuarantine::IDirector& quarantine, const std::wstring& id,
+                                 const std::wstring& destination, const Detail::CallerIdentity& identity,
+                                 const CorvaneQuarantine::Caller& caller) {
+    const std::int32_t result = quarantine.CheckRestore(id, destination, caller);
+    const std::string record = StringHelper::ToNarrow(id);
+    switch (result) {
+        case CorvaneQuarantine::Error::None:
+            return;
+        case CorvaneQuarantine::Error::AccessDenied:
+            Detail::RefuseCaller("IRpcQuarantine::RestoreRecords", identity,
+                                 L"the caller could not have read the quarantined file where it was");
+        case CorvaneQuarantine::Error::NotFound:
+        case CorvaneQuarantine::Error::InvalidParameter:
+            throw RCF::Exception(RCF::RcfError_UserException, "No such quarantine record: " + record);
+        case CorvaneQuarantine::Error::AlreadyExists:
+            throw RCF::Exception(RCF::RcfError_UserException,
+                                 "The restore destination exists already: " + StringHelper::ToNarrow(destination));
+        case CorvaneQuarantine::Error::DestinationRefused:
+            throw RCF::Exception(RCF::RcfError_UserException, "The caller may not write the restore destination: " +
+                                                                  StringHelper::ToNarrow(destination));
+        default:
+            throw RCF::Exception(RCF::RcfError_UserException,
+                                 "Couldn't check the restore of quarantine record " + record + ": " +
+                                     StringHelper::ToNarrow(CorvaneQuarantine::Error::ToString(result)));
+    }
 }
 
 void RpcQuarantine::DeleteRecords(const std::vector<std::wstring>& ids) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "CorvaneQuarantine/Caller.h"
 #include "CorvaneQuarantine/IDirector.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
+#include "Rpc/CallerIdentity.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -22,7 +24,11 @@ extern template class Detail::SignalsEmiterImpl<RpcQuarantineImplData>;
 // go to every recorded program.
 //
 // A restore acts for the program that asked: its user, group and groups are taken from the connection when the
-// request arrives and go with the queued change to the module, which writes the restored file as that user.
+// request arrives and go with the queued change to the module, which writes the restored file as that user. Each
+// pair is checked with the store on the connection's thread before anything is queued: an unknown record and a
+// destination the caller may not make answer error 38 with the reason, a record the caller may not have back 13,
+// and one refused pair refuses the whole request. A restore that fails once queued (the write fails) is logged and
+// its record stays listed: only restored ids go out as RecordsDeleted.
 //
 // Threads: the methods run on the interface server's threads; queued changes on the PIN lock's action worker;
 // the relay on the quarantine's job and count threads. The object keeps no state of its own besides its
@@ -48,6 +54,11 @@ class RpcQuarantine final : public Detail::SignalsEmiterImpl<RpcQuarantineImplDa
     boost::intrusive_ptr<CorvaneQuarantine::IDirector> Quarantine() const;
     // Whether every record of `ids` that the store holds was quarantined from a file of the calling user.
     bool OwnedByCaller(const std::vector<std::wstring>& ids) const;
+    // Answers the refusal of one pair of a restore request (an RCF::Exception), or returns when the store would do
+    // it.
+    static void CheckRestore(CorvaneQuarantine::IDirector& quarantine, const std::wstring& id,
+                             const std::wstring& destination, const Detail::CallerIdentity& identity,
+                             const CorvaneQuarantine::Caller& caller);
 
     boost::signals2::scoped_connection recordsDeleted_;
     boost::signals2::scoped_connection allRecordsDeleted_;

@@ -355,20 +355,27 @@ void RpcScanner::ClearScanPaths(CorvaneCommon::ScanType::Enum scanType) {
     if (chain.scanPaths) chain.scanPaths->Clear();
 }
 
+// As the caller sees it: threats wait for it when a report of its own scan holds them (an administrator also sees the
+// newest report's, whoever's scan made it), not because another user left theirs.
 CorvaneScanner::State::Enum RpcScanner::CurrentState() {
     const boost::intrusive_ptr<CorvaneScanner::IDirector> director = Director();
-    return director ? director->CurrentState() : CorvaneScanner::State::Idle;
+    if (!director) return CorvaneScanner::State::Idle;
+    const Detail::CallerIdentity caller = Detail::CurrentCaller();
+    return director->CurrentStateFor(caller.uid, Detail::IsAdministrator(caller));
 }
 
 void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                                std::uint32_t processId) {
     const boost::intrusive_ptr<CorvaneScanner::IDirector> director = Director();
     if (!director) return;
-    // A running or paused scan, results waiting to be cleaned, or a clean under way: the program turns to those
-    // instead. The refusal is an error that says why, so a program that only asked for the scan (the command
-    // line) does not take it for started. Two calls may both find the module idle; the module's own busy flag
-    // then lets one scan start and answers the other with ScannerBusy.
-    const CorvaneScanner::State::Enum state = director->CurrentState();
+    // A running or paused scan, the caller's own results waiting to be cleaned, or a clean under way: the program
+    // turns to those instead. Another user's waiting results hold nobody else's scans: the threats stay listed and
+    // cleanable, and one user cannot stop everyone's scans by leaving them. The refusal is an error that says why,
+    // so a program that only asked for the scan (the command line) does not take it for started. Two calls may
+    // both find the module idle; the module's own busy flag then lets one scan start and answers the other with
+    // ScannerBusy.
+    const std::uint32_t caller = Detail::CurrentCaller().uid;
+    const CorvaneScanner::State::Enum state = director->CurrentStateFor(caller, false);
     if (state != CorvaneScanner::State::Idle) {
         const std::string reason = RefusedStartReason(state);
         CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", "CorvaneServiceKernel::RpcScanner::StartScanner",
@@ -376,7 +383,31 @@ void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCo
         throw RCF::Exception(RCF::RcfError_UserException, reason);
     }
     if (const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = director->Scanner())
-        scanner->Start(scanMode, scanType, processId);
+        scanner->StartFor(scanMode, scanType, processId, caller);
+}
+
+// Stopping, pausing or resuming a run is for the user who started it (the scheduler's runs are the service's) or an
+// administrator: another user's would lower protection for someone else.
+void RpcScanner::RequireRunOwner(std::uint32_t owner, const char* method) {
+    const Detail::CallerIdentity caller = Detail::CurrentCaller();
+    if (caller.uid == owner || Detail::IsAdministrator(caller)) return;
+    Detail::RefuseCaller(method, caller, L"the run is another user's");
+}
+
+template <class Operation>
+void RpcScanner::OnOwnScanner(const char* method, Operation operation) {
+    OnScanner([this, method, &operation](CorvaneScanner::IScanner& scanner) {
+        RequireRunOwner(scanner.Owner(), method);
+        operation(scanner);
+    });
+}
+
+template <class Operation>
+void RpcScanner::OnOwnCleaner(const char* method, Operation operation) {
+    OnCleaner([this, method, &operation](CorvaneScanner::ICleaner& cleaner) {
+        RequireRunOwner(cleaner.Owner(), method);
+        operation(cleaner);
+    });
 }
 
 void RpcScanner::StartScanner(CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId) {
@@ -389,31 +420,35 @@ void RpcScanner::StartScanner(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCom
 }
 
 void RpcScanner::StopScanner() {
-    OnScanner([](CorvaneScanner::IScanner& scanner) { scanner.Stop(); });
+    OnOwnScanner("IRpcScanner::StopScanner", [](CorvaneScanner::IScanner& scanner) { scanner.Stop(); });
 }
 
 void RpcScanner::PauseScanner() {
-    OnScanner([](CorvaneScanner::IScanner& scanner) { scanner.Pause(); });
+    OnOwnScanner("IRpcScanner::PauseScanner", [](CorvaneScanner::IScanner& scanner) { scanner.Pause(); });
 }
 
 void RpcScanner::ResumeScanner() {
-    OnScanner([](CorvaneScanner::IScanner& scanner) { scanner.Resume(); });
+    OnOwnScanner("IRpcScanner::ResumeScanner", [](CorvaneScanner::IScanner& scanner) { scanner.Resume(); });
 }
 
+// Cleaning raises protection, so any user may clean any report; the clean is then the caller's.
 void RpcScanner::StartCleaner(std::uint64_t reportId, std::uint32_t processId) {
-    OnCleaner([reportId, processId](CorvaneScanner::ICleaner& cleaner) { cleaner.Start(reportId, processId); });
+    const std::uint32_t caller = Detail::CurrentCaller().uid;
+    OnCleaner([reportId, processId, caller](CorvaneScanner::ICleaner& cleaner) {
+        cleaner.StartFor(reportId, processId, caller);
+    });
 }
 
 void RpcScanner::StopCleaner() {
-    OnCleaner([](CorvaneScanner::ICleaner& cleaner) { cleaner.Stop(); });
+    OnOwnCleaner("IRpcScanner::StopCleaner", [](CorvaneScanner::ICleaner& cleaner) { cleaner.Stop(); });
 }
 
 void RpcScanner::PauseCleaner() {
-    OnCleaner([](CorvaneScanner::ICleaner& cleaner) { cleaner.Pause(); });
+    OnOwnCleaner("IRpcScanner::PauseCleaner", [](CorvaneScanner::ICleaner& cleaner) { cleaner.Pause(); });
 }
 
 void RpcScanner::ResumeCleaner() {
-    OnCleaner([](CorvaneScanner::ICleaner& cleaner) { cleaner.Resume(); });
+    OnOwnCleaner("IRpcScanner::ResumeCleaner", [](CorvaneScanner::ICleaner& cleaner) { cleaner.Resume(); });
 }
 
 void RpcScanner::ConfirmEmailClean(bool confirmed) {

@@ -79,8 +79,10 @@ class RpcScanner final : public Detail::SignalsEmiterImpl<RpcScannerImplData>,
     void DeleteScanPaths(CorvaneCommon::ScanType::Enum scanType, const std::vector<std::uint64_t>& ids);
     void ClearScanPaths(CorvaneCommon::ScanType::Enum scanType);
     CorvaneScanner::State::Enum CurrentState();
-    // Both start a scan only while the module is idle; otherwise the call does nothing at all. The first
-    // starts it as a manual scan.
+    // Both start a scan only while the module is idle for the caller (another user's waiting threats do not hold
+    // it); otherwise the call answers an error that says why. The first starts it as a manual scan. The scan is
+    // the caller's: stopping, pausing and resuming it (and a clean, the cleaner's three) are for the user who
+    // started it or an administrator, error 13 for anyone else.
     void StartScanner(CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId);
     void StartScanner(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                       std::uint32_t processId);
@@ -121,6 +123,12 @@ class RpcScanner final : public Detail::SignalsEmiterImpl<RpcScannerImplData>,
     void OnScanner(Operation operation);
     template <class Operation>
     void OnCleaner(Operation operation);
+    // The same, for the user who started the run or an administrator only (13 for anyone else).
+    template <class Operation>
+    void OnOwnScanner(const char* method, Operation operation);
+    template <class Operation>
+    void OnOwnCleaner(const char* method, Operation operation);
+    static void RequireRunOwner(std::uint32_t owner, const char* method);
 
     std::mutex attachMutex_;
     // One per relayed signal: the scanner's fourteen, then the cleaner's eight. Destroyed last member first.

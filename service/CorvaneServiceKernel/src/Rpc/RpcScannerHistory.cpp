@@ -1,6 +1,7 @@
 #include "Rpc/RpcScannerHistory.h"
 
 #include "CorvaneCommon/ProductFolder.h"
+#include "CorvaneScanner/IDirector.h"
 #include "ExceptionHelper/Exception.h"
 #include "FileSystemHelper/Descriptor.h"
 #include "Logger/Log.h"
@@ -157,9 +158,17 @@ void RpcScannerHistory::QueryReport(std::uint64_t reportId, ScannerHistoryReport
         report = Record(*found);
 }
 
+// The report a program's summary shows: while a report of the caller's own scan holds threats that wait, the newest
+// such one, however many other users' scans came after it; otherwise the newest report of all.
 bool RpcScannerHistory::LastReportId(std::uint64_t& reportId) {
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
     if (!reports) return false;
+    if (const boost::intrusive_ptr<CorvaneScanner::IDirector> scanner = modules->Scanner()) {
+        if (const std::uint64_t waiting = scanner->WaitingReportOf(Detail::CurrentCaller().uid)) {
+            reportId = waiting;
+            return true;
+        }
+    }
     const boost::intrusive_ptr<CorvaneScannerHistory::IReport> newest = reports->Newest();
     if (!newest) return false;
     reportId = newest->Id();

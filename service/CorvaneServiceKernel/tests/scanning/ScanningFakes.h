@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -143,6 +144,23 @@ class FakeQuarantine : public CorvaneQuarantine::IDirector {
         if (!ids.empty()) signals_->recordsDeleted(ids);
     }
 
+    // What the store's check answers for a record (None for any other), and the callers it was asked for.
+    std::int32_t CheckRestore(const std::wstring& id, const std::wstring&,
+                              const CorvaneQuarantine::Caller& caller) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        checkedCallers_.push_back(caller);
+        const auto found = checkResults.find(id);
+        return found == checkResults.end() ? 0 : found->second;
+    }
+    void CheckResult(const std::wstring& id, std::int32_t result) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        checkResults[id] = result;
+    }
+    std::vector<CorvaneQuarantine::Caller> CheckedCallers() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return checkedCallers_;
+    }
+
     std::vector<CorvaneQuarantine::Caller> Callers() {
         std::lock_guard<std::mutex> lock(mutex_);
         return callers_;
@@ -155,6 +173,8 @@ class FakeQuarantine : public CorvaneQuarantine::IDirector {
     std::mutex mutex_;
     std::vector<Entry> entries_;
     std::vector<CorvaneQuarantine::Caller> callers_;
+    std::vector<CorvaneQuarantine::Caller> checkedCallers_;
+    std::map<std::wstring, std::int32_t> checkResults;
 };
 
 class FakeProgress : public CorvaneDefinitionsUpdater::IProgress {

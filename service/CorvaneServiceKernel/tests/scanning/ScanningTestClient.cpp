@@ -3,7 +3,7 @@
 // the call with an error (13 when it refused it), 1 for any other failure and 2 for a command it does not know:
 //
 //     ScanningTestClient export <report id> <path>
-//     ScanningTestClient restore <record id> <path>
+//     ScanningTestClient restore <record id> <path> [<record id> <path>...]   (one request)
 //     ScanningTestClient delete-reports <report id>
 //     ScanningTestClient delete-all-reports
 //     ScanningTestClient scan-action <detection id> <action number>
@@ -16,6 +16,11 @@
 //     ScanningTestClient schedule <Enable|WeekDay|MonthDay|Period|ScanType> <number> [<0|1>]
 //     ScanningTestClient update-schedule <Enable|Interval> <number>
 //     ScanningTestClient clear-scan-paths <scan type number>
+//     ScanningTestClient scan <StopScanner|PauseScanner|ResumeScanner|StopCleaner|PauseCleaner|ResumeCleaner>
+//     ScanningTestClient scan Custom <path>           (sets the custom scan's one path and starts it)
+//     ScanningTestClient scan Clean <report id>
+//     ScanningTestClient scan CurrentState            (writes the number)
+//     ScanningTestClient scan LastReportId            (writes the id, 0 when there is none)
 //     ScanningTestClient firewall <Enable|EnableIsc|EnableBlockPortScans|EnableMonitorProcessChanges> <0|1>
 //     ScanningTestClient firewall <DefaultAction|EditRule|RemoveRule> <number>
 //     ScanningTestClient firewall <SetProfile|AddRule|Enabled>
@@ -78,8 +83,10 @@ int Run(const std::vector<std::string>& words) {
     if (what == "export") {
         Client<Kernel::IRpcScannerHistory>().ExportReport(number(1), StringHelper::ToWide(word(2)));
     } else if (what == "restore") {
-        Client<Kernel::IRpcQuarantine>().RestoreRecords(
-            {{StringHelper::ToWide(word(1)), StringHelper::ToWide(word(2))}});
+        Kernel::QuarantineRestoreRequests requests;
+        for (std::size_t index = 1; index < words.size(); index += 2)
+            requests.emplace_back(StringHelper::ToWide(word(index)), StringHelper::ToWide(word(index + 1)));
+        Client<Kernel::IRpcQuarantine>().RestoreRecords(requests);
     } else if (what == "delete-reports") {
         Client<Kernel::IRpcScannerHistory>().DeleteReports({number(1)});
     } else if (what == "delete-all-reports") {
@@ -90,6 +97,37 @@ int Run(const std::vector<std::string>& words) {
     } else if (what == "report-scan-action") {
         Client<Kernel::IRpcScannerHistory>().NonProcessedInfectedObjectsScanAction(
             number(1), static_cast<CorvaneAntiMalwareEngine::ScanAction::Enum>(number(2)));
+    } else if (what == "scan") {
+        auto client = Client<Kernel::IRpcScanner>();
+        const std::string operation = word(1);
+        const auto pid = static_cast<std::uint32_t>(::getpid());
+        if (operation == "StopScanner") {
+            client.StopScanner();
+        } else if (operation == "PauseScanner") {
+            client.PauseScanner();
+        } else if (operation == "ResumeScanner") {
+            client.ResumeScanner();
+        } else if (operation == "StopCleaner") {
+            client.StopCleaner();
+        } else if (operation == "PauseCleaner") {
+            client.PauseCleaner();
+        } else if (operation == "ResumeCleaner") {
+            client.ResumeCleaner();
+        } else if (operation == "Custom") {
+            client.ClearScanPaths(CorvaneCommon::ScanType::Custom);
+            client.AddScanPaths(CorvaneCommon::ScanType::Custom, {StringHelper::ToWide(word(2))});
+            client.StartScanner(CorvaneCommon::ScanType::Custom, pid);
+        } else if (operation == "Clean") {
+            client.StartCleaner(number(2), pid);
+        } else if (operation == "CurrentState") {
+            std::cout << static_cast<std::int32_t>(client.CurrentState()) << '\n';
+        } else if (operation == "LastReportId") {
+            std::uint64_t id = 0;
+            Client<Kernel::IRpcScannerHistory>().LastReportId(id);
+            std::cout << id << '\n';
+        } else {
+            return UnknownCommand;
+        }
     } else if (what == "delete-records") {
         Client<Kernel::IRpcQuarantine>().DeleteRecords({StringHelper::ToWide(word(1))});
     } else if (what == "delete-all-records") {

@@ -13,6 +13,7 @@
 #include "outside/CorvaneParentalControl/src/ParametersImpl.h"
 
 #include "CorvaneCommon/ProductFolder.h"
+#include "CorvaneQuarantine/Error.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "StringHelper/StringHelper.h"
 
@@ -144,6 +145,51 @@ TEST_F(UnprivilegedCallerTest, ARestoreGoesToTheModuleWithTheCallersIdentity) {
     const std::vector<CorvaneQuarantine::Caller> callers = quarantine->Callers();
     ASSERT_EQ(callers.size(), 1u);
     EXPECT_EQ(callers[0].groups, std::vector<std::uint32_t>{gid_});
+}
+
+// A restore the store would refuse is refused on the call, with the reason, and nothing is queued: an unknown
+// record and a destination the caller may not make answer 38, a record the caller may not have back 13, and one
+// refused pair refuses the whole request.
+TEST_F(UnprivilegedCallerTest, ARefusedRestoreAnswersWhyAndQueuesNothing) {
+    const auto quarantine = DllHelper::Create<FakeQuarantine>();
+    quarantine->CheckResult(L"unknown", CorvaneQuarantine::Error::NotFound);
+    quarantine->CheckResult(L"malformed", CorvaneQuarantine::Error::InvalidParameter);
+    quarantine->CheckResult(L"closed", CorvaneQuarantine::Error::AccessDenied);
+    quarantine->CheckResult(L"into-etc", CorvaneQuarantine::Error::DestinationRefused);
+    quarantine->CheckResult(L"taken", CorvaneQuarantine::Error::AlreadyExists);
+    modules_->SetQuarantine(quarantine);
+    UsePinCode();
+    Serve();
+
+    const std::string destination = (target_.Path() / "restored").string();
+    const struct {
+        std::vector<std::string> words;
+        int expected;
+    } cases[] = {
+        {{"restore", "unknown", destination}, RCF::RcfError_UserException},
+        {{"restore", "malformed", destination}, RCF::RcfError_UserException},
+        {{"restore", "closed", destination}, RCF::RcfError_AccessDenied},
+        {{"restore", "into-etc", "/etc/restored"}, RCF::RcfError_UserException},
+        {{"restore", "taken", destination}, RCF::RcfError_UserException},
+        {{"restore", "fine", destination, "unknown", destination}, RCF::RcfError_UserException},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words[1]);
+        EXPECT_EQ(RunAsNobody(c.words), c.expected);
+    }
+    EXPECT_TRUE(quarantine->journal.Entries().empty()) << "nothing queued";
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpcQuarantine::RestoreRecords", Logger::LevelWarning), 1u)
+        << "the refusal of the caller is logged once";
+    for (const CorvaneQuarantine::Caller& caller : quarantine->CheckedCallers()) {
+        EXPECT_EQ(caller.uid, uid_);
+        EXPECT_FALSE(caller.administrator);
+    }
+
+    // What the store would do is queued, as the caller.
+    EXPECT_EQ(RunAsNobody({"restore", "fine", destination}), 0);
+    ASSERT_TRUE(quarantine->journal.WaitFor(1));
+    EXPECT_THAT(quarantine->journal.Entries(),
+                ElementsAre("RestoreRecordsAsCaller 1 as " + std::to_string(uid_) + ":" + std::to_string(gid_)));
 }
 
 // A group of the host that `nobody` is not in (`users` where there is one), to name as the administrators' group;

@@ -648,9 +648,9 @@ void GzfltCore::Overload(Unjudged what) {
                         L"allowed without scan: too many opens waiting. count=" << allowedWithoutScan_.load());
             break;
         case Unjudged::QueueFull:
-            CORVANE_LOG(Component, Logger::LevelWarning,
-                        L"hand-over queue full: opens wait for a worker or their time-out. waiting="
-                            << handedOver_.load());
+            CORVANE_LOG(
+                Component, Logger::LevelWarning,
+                L"hand-over queue full: opens wait for a worker or their time-out. waiting=" << handedOver_.load());
             break;
     }
 }

@@ -172,7 +172,8 @@ std::int32_t OpenBesideThenHold(const GzScanRequest*, std::uint32_t threadId, st
     Enter();
     if (!lowThread) {
         const auto start = Clock::now();
-        const int descriptor = ::open((folderInUse + "/beside" + std::to_string(threadId)).c_str(), O_RDONLY | O_CLOEXEC);
+        const int descriptor =
+            ::open((folderInUse + "/beside" + std::to_string(threadId)).c_str(), O_RDONLY | O_CLOEXEC);
         const long took = std::chrono::duration_cast<Milliseconds>(Clock::now() - start).count();
         long slowest = slowestOwnOpenMs.load();
         while (took > slowest && !slowestOwnOpenMs.compare_exchange_weak(slowest, took)) {

@@ -485,7 +485,7 @@ ScanAction::Enum OptionsImpl::ScanAction() {
             std::int64_t stored = Action::Disinfect;
             sqlitepp::statement select(session_);
             select << "select action from default_action where id=1", sqlitepp::into(stored);
-            action = select.exec() ? stored : Action::Disinfect;
+            action = select.exec() ? stored : static_cast<std::int64_t>(Action::Disinfect);
         } catch (const std::exception& error) {
             CORVANE_RTP_LOG(Logger::LevelError, Text(error));
         }

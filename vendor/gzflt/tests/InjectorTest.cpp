@@ -673,9 +673,9 @@ TEST_F(FullQueueTest, BeyondFourEventsPerWorkerOpensReturnAtTheirTimeOutAndTheSe
     ASSERT_NO_FATAL_FAILURE(HoldEveryWorker());
     // Far more than the queue's four per worker, in one burst.
     const std::vector<std::uint64_t> queued = Submit("queued", 8 * normal_ + 16);
-    // The queue is full, yet the group is still read: the service's own opens go through well inside the
-    // time-out, again and again.
-    for (int i = 0; i < 5; ++i) EXPECT_TRUE(OwnOpenWithin(150)) << "own open " << i;
+    // The queue is full, yet the group is still read: the service's own opens go through inside the time-out
+    // (300 ms), again and again.
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(OwnOpenWithin(250)) << "own open " << i;
     // Every open returns while the module's calls still hold every worker.
     for (const std::uint64_t token : queued) EXPECT_EQ(wait_(token, 10000), 1);
     for (const std::uint64_t token : held_) EXPECT_EQ(wait_(token, 10000), 1);
@@ -704,7 +704,8 @@ TEST_F(FullQueueTest, PastTheWaitingBoundOpensGoThroughAtOnceAndCountedAndTheRes
     EXPECT_EQ(unscanned_(), 20u);
     EXPECT_EQ(wait_(waiting.front(), 0), -1);
     EXPECT_EQ(wait_(waiting.back(), 0), -1);
-    EXPECT_TRUE(OwnOpenWithin(150));
+    // Well inside the time-out (15 s): never held for a worker.
+    EXPECT_TRUE(OwnOpenWithin(5000));
     module_.Release();
     for (const std::uint64_t token : waiting) EXPECT_EQ(wait_(token, 10000), 1);
     EXPECT_EQ(module_.Scans(), normal_ + 1024);

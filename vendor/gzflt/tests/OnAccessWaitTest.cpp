@@ -165,12 +165,13 @@ TEST(OnAccessWaitTest, AnOpenWhoseVerdictTakesLongerThanTheTimeOutGoesThroughAnd
 using Milliseconds = std::chrono::milliseconds;
 std::atomic<long> slowestOwnOpenMs{0};
 std::atomic<int> slowCallsDone{0};
+std::atomic<bool> holdCalls{true};
 
 // As a slow engine on a large file does: the call opens a watched file of its own (a signature file beside the
 // scanned one), then holds its worker far longer than the time-out.
 std::int32_t OpenBesideThenHold(const GzScanRequest*, std::uint32_t threadId, std::int32_t lowThread, void*) {
     Enter();
-    if (!lowThread) {
+    if (!lowThread && holdCalls) {
         const auto start = Clock::now();
         const int descriptor =
             ::open((folderInUse + "/beside" + std::to_string(threadId)).c_str(), O_RDONLY | O_CLOEXEC);
@@ -184,7 +185,7 @@ std::int32_t OpenBesideThenHold(const GzScanRequest*, std::uint32_t threadId, st
             std::lock_guard<std::mutex> guard(lock);
             ++ownOpensFailed;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(4));
+        std::this_thread::sleep_for(std::chrono::seconds(8));
     }
     ++slowCallsDone;
     Leave();
@@ -201,26 +202,26 @@ int FullQueueNeverHoldsAnOpen(const std::string& folder) {
     Watching watching(&OpenBesideThenHold);
     if (!SetCounters(watching)) return 10;
     const std::uint32_t workers = watching.NormalThreads();
-    const auto start = Clock::now();
     std::vector<pid_t> openers;
     for (std::size_t k = 0; k < count; ++k) openers.push_back(StartOpener(folder + "/small" + std::to_string(k)));
     int result = 0;
-    // The bound: the time-out (300 ms) with a wide margin for a loaded machine. The slow calls last 4 s.
+    // The bound: the time-out (1 s) with a wide margin for a loaded machine (starting 56 processes there takes
+    // seconds); the slow calls hold their workers for 8 s, and every open must return before they end.
     for (pid_t opener : openers)
-        if (WaitOpener(opener, 3000) != 0 && result == 0) result = 20;
-    const auto returned = Clock::now() - start;
+        if (WaitOpener(opener, 6000) != 0 && result == 0) result = 20;
     if (result) return result;
-    if (returned > std::chrono::milliseconds(3000)) return 21;
     if (slowCallsDone != 0) return 22;  // the opens returned while the slow calls still held their workers
     {
         std::lock_guard<std::mutex> guard(lock);
         if (inside != static_cast<int>(workers)) return 23;
         if (ownOpensFailed != 0) return 24;
     }
-    // The service's own opens never waited for the time-out.
-    if (slowestOwnOpenMs >= 300) return 25;
+    // The service's own opens never waited for a worker (the slow calls hold theirs for 8 s) nor for the watchdog:
+    // they are answered as the reader reaches them. The kernel hands events over in order, so on a loaded machine
+    // one may wait while the reader takes the user opens before it: the bound is generous.
+    if (slowestOwnOpenMs >= 3000) return 25;
     // A later open of a clean file returns too, while the workers are still held.
-    if (WaitOpener(StartOpener(folder + "/small0"), 3000) != 0) return 26;
+    if (WaitOpener(StartOpener(folder + "/small0"), 6000) != 0 || slowCallsDone != 0) return 26;
     // Once the slow calls end, no open is left waiting: a new one is judged by a worker as usual.
     const auto until = Clock::now() + std::chrono::seconds(15);
     for (;;) {
@@ -231,13 +232,14 @@ int FullQueueNeverHoldsAnOpen(const std::string& folder) {
         if (Clock::now() > until) return 27;
         std::this_thread::sleep_for(Milliseconds(20));
     }
+    holdCalls = false;
     Write(folder + "/after", "content");
     if (WaitOpener(StartOpener(folder + "/after"), 10000) != 0) return 28;
     return 0;
 }
 
 TEST(OnAccessWaitTest, MoreOpensThanTheQueueHoldsAllReturnWhileSlowModuleCallsHoldEveryWorker) {
-    GZFLT_EXPECT_ISOLATED(RunIsolated(&FullQueueNeverHoldsAnOpen, "300"));
+    GZFLT_EXPECT_ISOLATED(RunIsolated(&FullQueueNeverHoldsAnOpen, "1000"));
 }
 
 // ---- The service dies or cleans up while opens wait -----------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "SigningAuthority.h"
 #include "StringHelper/StringHelper.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -24,6 +25,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -502,6 +504,114 @@ TEST_F(DefinitionsUpdateTest, OnlyAnAdministratorSwitchesAutomaticUpdatesOff) {
     EXPECT_EQ(ScheduleCallAsNobody("Schedule.Enable", "0"), 0);
     ASSERT_TRUE(program.events.WaitFor("Enabled 0"));
     EXPECT_FALSE(program.client.Enabled());
+}
+
+// A program of `nobody` that keeps asking the updater to stop until its input ends: 0 when every Stop was refused
+// with 13 (at least one was made), 3 when one was accepted, 4 when none got through to the service.
+pid_t StopAsNobodyUntilToldOtherwise(const int (&pipe)[2]) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    const int input = pipe[0];
+    ::close(pipe[1]);
+    if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+    const RCF::RcfInitDeinit framework;
+    Kernel::RcfClient<Kernel::IRpcDefinitionsUpdater> updater(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcDefinitionsUpdater>()));
+    int refused = 0;
+    for (;;) {
+        pollfd done{input, POLLIN, 0};
+        if (::poll(&done, 1, 20) > 0) break;
+        try {
+            updater.Stop();
+            ::_exit(3);
+        } catch (const RCF::RemoteException& error) {
+            if (error.getErrorId() != RCF::RcfError_AccessDenied) ::_exit(5);
+            ++refused;
+        } catch (const RCF::Exception&) {
+            // A connection the service closed: the next call opens a fresh one.
+        }
+    }
+    ::_exit(refused > 0 ? 0 : 4);
+}
+
+// The database of the definitions locations refuses every write, as a data disk that turned read-only would.
+void RefuseLocationWrites(bool refuse) {
+    sqlitepp::session session(Locations::DatabasePath().string());
+    for (const char* table : {"location", "am_location"})
+        for (const char* when : {"insert", "update"}) {
+            const std::string trigger = std::string("refuse_") + when + "_" + table;
+            session.exec(refuse ? "create trigger " + trigger + " before " + when + " on " + table +
+                                      " begin select raise(abort, 'attempt to write a readonly database'); end"
+                                : "drop trigger " + trigger);
+        }
+}
+
+// Only an administrator may stop updates: a user who calls Stop without end keeps no machine on old definitions.
+// And a run whose new location cannot be stored ends failed, keeps the engine on the stored set, and the console
+// tells that set after a restart.
+TEST_F(DefinitionsUpdateTest, NobodyCannotStopARunAndARunThatCannotStoreItsLocationFailsAndKeepsTheStoredSet) {
+    if (::geteuid() != 0 || !::getpwnam("nobody")) GTEST_SKIP() << "needs root and a user nobody";
+    Publish(1, "8.1.0", {});
+    const fs::path installFolder = installRoot_ / InstallFolderName;
+    const fs::path console = installFolder / "CorvaneCommandLine";
+    {
+        const RunningService service(installFolder);
+        ASSERT_TRUE(service.Started());
+        // The update the service starts by itself for its missing engine brings the first set.
+        ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+        ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([] { return Stored(true) == 1; }));
+        // Forked before this process starts a callback server, so the child inherits no remote-call thread's lock.
+        int input[2];
+        ASSERT_EQ(::pipe(input), 0);
+        const pid_t stopper = StopAsNobodyUntilToldOtherwise(input);
+        ASSERT_GT(stopper, 0);
+        ::close(input[0]);
+        updater_ = std::make_unique<Updater>(events_);
+        // The service's own run ends after its location is stored: its final callback is not this test's run's.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        events_.Clear();
+        // A download that lasts a few seconds, while the stopper calls.
+        Publish(2, "8.2.0", {{"large.dat", std::string(1 << 20, 'x')}});
+        CorvaneDefinitionsServer::Faults slow;
+        slow.bytesPerSecond = 400000;
+        server_->SetFaults(slow);
+        const std::vector<std::string> phases = Phases(Update());
+        server_->SetFaults(CorvaneDefinitionsServer::Faults());
+        ::close(input[1]);
+        int status = 0;
+        const bool ended = ServiceProgramsTestSupport::WaitUntil(
+            [&] { return ::waitpid(stopper, &status, WNOHANG) == stopper; }, std::chrono::seconds(30));
+        if (!ended) {
+            ::kill(stopper, SIGKILL);
+            ::waitpid(stopper, &status, 0);
+        }
+        ASSERT_TRUE(ended) << "the stopper hung";
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 126) GTEST_SKIP() << "cannot run as nobody here";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "3: a Stop of nobody's was accepted";
+        EXPECT_EQ(phases, (std::vector<std::string>{"Started 0", "Downloading", "Applying", "Done"}));
+        EXPECT_EQ(ConsoleVersion(console), "8.2.0");
+        const std::optional<std::int32_t> stored = Stored(false);
+        ASSERT_TRUE(stored);
+
+        // The locations cannot be stored: the run fails and nothing moves.
+        RefuseLocationWrites(true);
+        Publish(3, "8.3.0", {});
+        EXPECT_EQ(Phases(Update()).back(), "Failed");
+        EXPECT_EQ(Stored(false), stored);
+        EXPECT_EQ(ConsoleVersion(console), "8.2.0") << "the engine stays on the stored set";
+        const fs::path storedFolder = definitions_ / ("loc" + std::to_string(*stored + 1));
+        EXPECT_TRUE(fs::exists(storedFolder / "corvane-demo.hdb")) << "the set in use is not removed";
+        RefuseLocationWrites(false);
+        updater_.reset();
+    }
+    const RunningService service(installFolder);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+    EXPECT_EQ(ConsoleVersion(console), "8.2.0") << "after a restart too";
 }
 
 }  // namespace

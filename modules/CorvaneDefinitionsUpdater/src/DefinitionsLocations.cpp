@@ -70,7 +70,7 @@ bool Load(const Table& table, const char* function, ComponentType::Enum componen
     return false;
 }
 
-void Save(const Table& table, const char* function, ComponentType::Enum component,
+bool Save(const Table& table, const char* function, ComponentType::Enum component,
           DefinitionsLocationType::Enum location) {
     try {
         const boost::filesystem::path database = DatabasePath();
@@ -83,12 +83,14 @@ void Save(const Table& table, const char* function, ComponentType::Enum componen
         sqlitepp::statement insert(session);
         insert << table.insert, sqlitepp::use(id), sqlitepp::use(index);
         insert.exec();
+        return true;
     } catch (const boost::exception&) {
         CORVANE_LOG_FUNCTION(LogComponent(), function, Logger::LevelError,
                              StringHelper::ToWide(boost::current_exception_diagnostic_information()));
     } catch (const std::exception& error) {
         CORVANE_LOG_FUNCTION(LogComponent(), function, Logger::LevelError, StringHelper::ToWide(error.what()));
     }
+    return false;
 }
 
 }  // namespace
@@ -127,9 +129,9 @@ bool LoadDefsUpdaterDefsLocation(ComponentType::Enum component, DefinitionsLocat
                 location);
 }
 
-void SaveDefsUpdaterDefsLocation(ComponentType::Enum component, DefinitionsLocationType::Enum location) {
-    Save(UpdaterTable, "CorvaneDefinitionsUpdater::DefinitionsLocations::SaveDefsUpdaterDefsLocation", component,
-         location);
+bool SaveDefsUpdaterDefsLocation(ComponentType::Enum component, DefinitionsLocationType::Enum location) {
+    return Save(UpdaterTable, "CorvaneDefinitionsUpdater::DefinitionsLocations::SaveDefsUpdaterDefsLocation", component,
+                location);
 }
 
 bool LoadBdEngineDefsLocation(ComponentType::Enum component, DefinitionsLocationType::Enum& location) {
@@ -137,8 +139,9 @@ bool LoadBdEngineDefsLocation(ComponentType::Enum component, DefinitionsLocation
                 location);
 }
 
-void SaveBdEngineDefsLocation(ComponentType::Enum component, DefinitionsLocationType::Enum location) {
-    Save(EngineTable, "CorvaneDefinitionsUpdater::DefinitionsLocations::SaveBdEngineDefsLocation", component, location);
+bool SaveBdEngineDefsLocation(ComponentType::Enum component, DefinitionsLocationType::Enum location) {
+    return Save(EngineTable, "CorvaneDefinitionsUpdater::DefinitionsLocations::SaveBdEngineDefsLocation", component,
+                location);
 }
 
 boost::filesystem::path DatabasePath() { return CorvaneCommon::DataFolder() / "Options" / "DefinitionsUpdater.db"; }

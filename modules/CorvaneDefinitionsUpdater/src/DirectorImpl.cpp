@@ -23,6 +23,8 @@ namespace CorvaneDefinitionsUpdater {
 namespace {
 
 const wchar_t* const Component = L"CorvaneDefinitionsUpdater";
+// The run's result when a step of a component threw: no status of the update library.
+constexpr std::int32_t StepFailed = -1;
 namespace Locations = DefinitionsLocations;
 using CorvaneCommon::DefinitionsLocationType;
 
@@ -271,7 +273,11 @@ void DirectorImpl::StartInternal(Mode::Enum mode) {
             if (status == BD_UPD_STOPPED) continue;
             break;
         } catch (const boost::exception&) {
+            // A step that failed (a location that could not be stored, no free folder, a handler's error) ends the
+            // run as failed: reporting it done would hide that the definitions in force are not the ones stored.
             CORVANE_LOG(Component, Logger::LevelError, DiagnosticText());
+            result = StepFailed;
+            break;
         }
     }
     FireUpdateFinished(result);
@@ -315,7 +321,9 @@ std::vector<DirectorImpl::Location> DirectorImpl::GetFreeDefsLocations(Component
 
 void DirectorImpl::ClearFreeDefsLocations(ComponentType::Enum component) {
     Location current = DefinitionsLocationType::loc1;
-    Locations::LoadDefsUpdaterDefsLocation(component, current);
+    // After a new location was stored it must read back: a guess would take the folder in use for a free one.
+    if (!Locations::LoadDefsUpdaterDefsLocation(component, current) && installCount_.load() != 0)
+        BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("couldn't read the stored definitions location back"));
     for (const Location location : GetFreeDefsLocations(component, current)) {
         try {
             const boost::filesystem::path folder = FolderOf(Locations::Get(component), location);
@@ -441,7 +449,10 @@ void DirectorImpl::FireComponentUpdated(ComponentType::Enum component, Location 
     if (installCount_.load() != 0) {
         boost::this_thread::interruption_point();
         CORVANE_LOG(Component, Logger::LevelInfo, L"fire reloading engine");
-        Locations::SaveDefsUpdaterDefsLocation(component, target);
+        // The engine moves to the new set only once it is the stored one: otherwise a restart would bring back a
+        // set whose folder the clean-up treats as free.
+        if (!Locations::SaveDefsUpdaterDefsLocation(component, target))
+            BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("couldn't store the new definitions location"));
         signals_->FireComponentUpdated(component, target);
     } else {
         CORVANE_LOG(Component, Logger::LevelInfo, L"fire no update");

@@ -13,6 +13,7 @@
 #include "RecordingLogger.h"
 #include "SigningAuthority.h"
 #include "VendorSdk/UpdateService.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
@@ -418,6 +419,67 @@ TEST_F(UpdaterTest, AnInterruptedRunAndAThrowingHandlerEachEndWithOneFinalSignal
     thrower.disconnect();
 
     // The director goes on working.
+    EXPECT_EQ(Run().back(), "Done");
+}
+
+// A data disk that refuses writes, played by the database itself: every write of a location row is aborted.
+void RefuseLocationWrites() {
+    fs::create_directories(Locations::DatabasePath().parent_path());
+    sqlitepp::session session(Locations::DatabasePath().string());
+    session.exec("create table if not exists location(id integer primary key, idx integer not null)");
+    session.exec("create table if not exists am_location(id integer primary key, idx integer not null)");
+    for (const char* table : {"location", "am_location"})
+        for (const char* when : {"insert", "update"})
+            session.exec(std::string("create trigger refuse_") + when + "_" + table + " before " + when + " on " +
+                         table + " begin select raise(abort, 'attempt to write a readonly database'); end");
+}
+
+TEST_F(UpdaterTest, AStepThatFailsEndsTheRunFailedAndNothingInUseIsRemoved) {
+    using L = DefinitionsLocationType;
+    Publish("av64bit", {{"daily.hdb", "7.1"}});
+    ASSERT_EQ(Run().back(), "Done");
+    ASSERT_EQ(Stored(false), L::loc2);
+    ASSERT_EQ(Stored(true), L::loc2);
+    Publish("av64bit", {{"daily.hdb", "7.2"}}, 2);
+
+    // The new location cannot be stored: the engine is not moved to it, and the folder it runs from stays.
+    RefuseLocationWrites();
+    EXPECT_EQ(Run(), (std::vector<std::string>{"Started 0", "Downloading", "Applying", "Failed"}));
+    EXPECT_EQ(Stored(false), L::loc2);
+    EXPECT_EQ(Read(Folder(ComponentType::AntiMalware, L::loc2) / "daily.hdb"), "7.1");
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L"Definitions updater error -1"), 1u);
+    EXPECT_EQ(director_->State(), State::Checking);
+    {
+        sqlitepp::session session(Locations::DatabasePath().string());
+        for (const char* trigger : {"refuse_insert_location", "refuse_update_location", "refuse_insert_am_location",
+                                    "refuse_update_am_location"})
+            session.exec(std::string("drop trigger ") + trigger);
+    }
+
+    // A handler of each step that throws (the engine's reload, the applying notice): failed, never done.
+    const std::vector<std::string> steps = {"ComponentUpdated", "Applying"};
+    std::uint64_t sequence = 3;
+    for (const std::string& step : steps) {
+        SCOPED_TRACE(step);
+        Publish("av64bit", {{"daily.hdb", "7." + std::to_string(sequence)}}, sequence);
+        ++sequence;
+        boost::signals2::scoped_connection thrower =
+            step == "Applying" ? director_->Signals()->Applying([] {
+                BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("the applying notice failed"));
+            })
+                               : director_->Signals()->ComponentUpdated([](ComponentType::Enum, Location) {
+                                     BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("the engine could not reload"));
+                                 });
+        const Location before = *Stored(false);
+        const auto events = Run();
+        EXPECT_EQ(events.back(), "Failed");
+        EXPECT_EQ(std::count(events.begin(), events.end(), "Done"), 0);
+        // Whatever was stored, the folders both rows name are there.
+        EXPECT_TRUE(fs::exists(Folder(ComponentType::AntiMalware, *Stored(false)) / "daily.hdb"));
+        EXPECT_TRUE(fs::exists(Folder(ComponentType::AntiMalware, *Stored(true)) / "daily.hdb"));
+        EXPECT_TRUE(fs::exists(Folder(ComponentType::AntiMalware, before) / "daily.hdb"));
+    }
+    // With nothing failing, the next run is done again.
     EXPECT_EQ(Run().back(), "Done");
 }
 

@@ -15,7 +15,7 @@ namespace Engine = CorvaneAntiMalwareEngine;
 
 void AdvancedSettings::Load(boost::intrusive_ptr<OptionsImpl> options) {
     options_ = std::move(options);
-    scan_action_.exchange(ScanAction());
+    scan_action_.exchange(options_ ? options_->ScanAction() : Engine::ScanAction::Disinfect);
     scan_archived_files_.exchange(ScanArchivedFiles());
     scan_emails_.exchange(ScanEmails());
     deep_scan_.exchange(DeepScan());
@@ -46,7 +46,8 @@ bool AdvancedSettings::ScanBootSectors() { return Get(ScanBootSectorsOption, fal
 void AdvancedSettings::ScanBootSectors(bool enable) { Set(scan_boot_sectors_, ScanBootSectorsOption, enable); }
 
 Engine::ScanAction::Enum AdvancedSettings::ScanAction() {
-    return options_ ? options_->ScanAction() : Engine::ScanAction::Disinfect;
+    // The action in force: the copy the cleaning acts on, loaded from the database and changed by the setter.
+    return CurrentScanAction();
 }
 
 void AdvancedSettings::ScanAction(Engine::ScanAction::Enum action) {

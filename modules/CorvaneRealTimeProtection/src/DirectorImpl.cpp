@@ -478,6 +478,8 @@ namespace Engine = CorvaneAntiMalwareEngine;
 constexpr std::int64_t MappedMemoryScanSize = 32 * 1024 * 1024;
 // The timed-out paths kept for late results.
 constexpr std::size_t TimeoutObjectsCap = 4096;
+// Detections waiting for their file-close callback (each holds a descriptor).
+constexpr std::size_t PendingCloseCap = 4096;
 // The longest name a scan-timeout record may carry, in bytes.
 constexpr std::uint32_t TimeoutNameBytesCap = 64 * 1024;
 
@@ -718,11 +720,27 @@ std::int32_t DirectorImpl<Interface>::ProcessScannedFile(const GzScanRequest* re
             QueueInfectedObject(std::move(object));
             return GZFLT_VERDICT_ALLOW;
         }
-        std::lock_guard<std::recursive_mutex> timeoutLock(timeoutLock_);
-        std::lock_guard<std::recursive_mutex> detectionLock(detectionLock_);
-        pendingClose_.emplace(request->ScanId, std::move(object));
+        // Kept for the file-close callback's signature check, which then reads what was scanned without opening
+        // the refused file again.
+        object->descriptor = FileSystemHelper::Descriptor(::fcntl(descriptor, F_DUPFD_CLOEXEC, 0));
+        std::unique_ptr<InfectedObject> evicted;
+        {
+            std::lock_guard<std::recursive_mutex> timeoutLock(timeoutLock_);
+            std::lock_guard<std::recursive_mutex> detectionLock(detectionLock_);
+            pendingClose_.emplace(request->ScanId, std::move(object));
+            // Every refusal ends with its file-close callback; should one never come, the oldest detection is
+            // cleaned without waiting rather than kept for ever.
+            if (pendingClose_.size() > PendingCloseCap) {
+                evicted = std::move(pendingClose_.begin()->second);
+                pendingClose_.erase(pendingClose_.begin());
+            }
+        }
         CORVANE_RTP_LOG(Logger::LevelDebug,
                         L"File was pushed to pending_close. Path = " << path << L" ScanId = " << request->ScanId);
+        if (evicted) {
+            evicted->descriptor = FileSystemHelper::Descriptor();
+            QueueInfectedObject(std::move(evicted));
+        }
         return GZFLT_VERDICT_DENY;
     }
     QueueInfectedObject(std::move(object));
@@ -793,15 +811,29 @@ void DirectorImpl<Interface>::GzCbkFileCloseHandle(const GzFileCloseInfo* info, 
         return;
     }
     CORVANE_RTP_LOG(Logger::LevelDebug, L"File was closed. ScanId = " << info->ScanId);
-    std::lock_guard<std::recursive_mutex> lock(self->detectionLock_);
-    const auto pending = self->pendingClose_.find(info->ScanId);
-    if (pending == self->pendingClose_.end()) {
-        CORVANE_RTP_LOG(Logger::LevelError, L"error. couldn't find infected object with scan id=" << info->ScanId);
-        return;
+    std::unique_ptr<InfectedObject> object;
+    {
+        // Only the map is touched under the locks: the signature check below reads files, and a lock held across
+        // that would stop every other worker's refusal behind this one.
+        std::lock_guard<std::recursive_mutex> timeoutLock(self->timeoutLock_);
+        std::lock_guard<std::recursive_mutex> detectionLock(self->detectionLock_);
+        const auto pending = self->pendingClose_.find(info->ScanId);
+        if (pending == self->pendingClose_.end()) {
+            CORVANE_RTP_LOG(Logger::LevelError, L"error. couldn't find infected object with scan id=" << info->ScanId);
+            return;
+        }
+        object = std::move(pending->second);
+        self->pendingClose_.erase(pending);
+        // A time-out reported while this scan ran (its refusal then reached no one) is settled here: the path must
+        // not let a later open of it through as a late result.
+        self->TakeTimeoutObject(object->path);
     }
-    std::unique_ptr<InfectedObject> object = std::move(pending->second);
-    self->pendingClose_.erase(pending);
-    if (PathSignedByMaker(object->path)) {
+    const bool signedByMaker =
+        object->descriptor.Get() >= 0
+            ? DigitalSignatureHelper::IsSignedByMaker(object->descriptor.Get(), StringHelper::ToNarrow(object->path))
+            : PathSignedByMaker(object->path);
+    object->descriptor = FileSystemHelper::Descriptor();
+    if (signedByMaker) {
         CORVANE_RTP_LOG(Logger::LevelDebug, L"tallomir digital signature is valid. path=" << object->path);
         return;
     }

@@ -39,7 +39,8 @@ boost::filesystem::path EngineFolder();
 // Threads: made and destroyed on the kernel's thread. The minifilter calls the three callbacks on its own worker
 // threads, the kernel's remote-call threads call the interface, and the three cleaning threads (nice 10) wait on
 // `infectedObjectsAvailable_`. `detectionLock_` guards `pendingClose_`, `timeoutLock_` guards `timeoutObjects_`
-// (both recursive; the timeout lock first when both are needed); `infectedObjects_` needs no lock. The scan
+// (both recursive; the timeout lock first when both are needed; neither is held across a file open, since a worker
+// waiting on one would hold an open of someone else's); `infectedObjects_` needs no lock. The scan
 // paths read the settings' copies atomically and the pool without a lock (it does not change after the start).
 template <class Interface>
 class DirectorImpl : public Interface {

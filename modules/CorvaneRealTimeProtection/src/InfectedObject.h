@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneAntiMalwareEngine/ObjectType.h"
+#include "FileSystemHelper/Descriptor.h"
 
 #include <cstdint>
 #include <string>
@@ -13,6 +14,9 @@ struct InfectedObject {
     CorvaneAntiMalwareEngine::ObjectType::Enum objectType = CorvaneAntiMalwareEngine::ObjectType::File;
     std::wstring path;
     std::uint32_t engineValue = 0;
+    // A refused open's file as the scan read it (a duplicate of the event's descriptor, whose reads raise no
+    // event), until the file-close callback has checked its signature; not open for other objects.
+    FileSystemHelper::Descriptor descriptor;
 };
 
 }  // namespace Detail

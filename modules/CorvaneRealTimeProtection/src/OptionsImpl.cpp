@@ -477,21 +477,22 @@ void OptionsImpl::FireAdvancedOptionEnabledSignal(std::int32_t option, bool valu
 }
 
 ScanAction::Enum OptionsImpl::ScanAction() {
-    std::int64_t action = CorvaneAntiMalwareEngine::ScanAction::QuarMove;
+    using Action = CorvaneAntiMalwareEngine::ScanAction;
+    std::int64_t action = Action::QuarMove;
     {
         Lock lock(mutex_);
         try {
-            std::int64_t stored = 0;
+            std::int64_t stored = Action::Disinfect;
             sqlitepp::statement select(session_);
             select << "select action from default_action where id=1", sqlitepp::into(stored);
-            select.exec();
-            action = stored;
+            action = select.exec() ? stored : static_cast<std::int64_t>(Action::Disinfect);
         } catch (const std::exception& error) {
             CORVANE_RTP_LOG(Logger::LevelError, Text(error));
         }
     }
-    using Action = CorvaneAntiMalwareEngine::ScanAction;
-    return action == Action::QuarMove ? Action::QuarMove : Action::Disinfect;
+    // The action stored is the one in force, so it is answered as it is; a number that names no action (written
+    // by something else) counts as the empty database's Disinfect.
+    return action >= Action::Default && action <= Action::Skip ? static_cast<Action::Enum>(action) : Action::Disinfect;
 }
 
 void OptionsImpl::ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum action) {

@@ -78,28 +78,27 @@ TEST_F(AdvancedSettingsTest, AnEmptyDatabaseAnswersSmartScanOnTheRestOffAndDisin
     EXPECT_TRUE(heard_.empty());
 }
 
-TEST_F(AdvancedSettingsTest, TheGetterAnswersDisinfectOrQuarMoveWhileTheCopyKeepsWhatWasSet) {
+TEST_F(AdvancedSettingsTest, TheGetterAnswersTheActionInForceAndAStoredNumberOfNoActionLoadsAsDisinfect) {
     Load();
     settings_.ScanAction(ScanAction::Delete);
     EXPECT_EQ(heard_, Strings{"ScanActionChanged=5"});
     EXPECT_EQ(settings_.CurrentScanAction(), ScanAction::Delete);
-    EXPECT_EQ(settings_.ScanAction(), ScanAction::Disinfect);
+    EXPECT_EQ(settings_.ScanAction(), ScanAction::Delete);
 
     const struct {
         int stored;
         ScanAction::Enum read;
-    } cases[] = {{5, ScanAction::Disinfect},
-                 {7, ScanAction::QuarMove},
-                 {0, ScanAction::Disinfect},
-                 {3, ScanAction::Disinfect},
-                 {9, ScanAction::Disinfect}};
+    } cases[] = {{5, ScanAction::Delete},     {7, ScanAction::QuarMove},     {0, ScanAction::Default},
+                 {3, ScanAction::Disinfect},  {9, ScanAction::QuarMoveArch}, {11, ScanAction::Skip},
+                 {12, ScanAction::Disinfect}, {99, ScanAction::Disinfect},   {-1, ScanAction::Disinfect}};
     for (const auto& c : cases) {
         Store("insert or replace into default_action(id, action) values(1, " + std::to_string(c.stored) + ")");
-        EXPECT_EQ(settings_.ScanAction(), c.read) << c.stored;
-        // The module made again reads its copy from the getter.
+        EXPECT_EQ(options_->ScanAction(), c.read) << c.stored;
+        // The module made again acts on what is stored, and says so.
         AdvancedSettings again;
         again.Load(options_);
         EXPECT_EQ(again.CurrentScanAction(), c.read) << c.stored;
+        EXPECT_EQ(again.ScanAction(), c.read) << c.stored;
     }
 }
 

@@ -30,6 +30,8 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace RealTimeProtectionTests {
@@ -332,6 +334,41 @@ TEST_F(OnAccessTest, AFileThatTimedOutIsLetThroughOnceAndCleanedAndTheSetKeepsTh
     for (int i = 0; i < 4096; ++i) TimeOut("other-" + std::to_string(i));
     EXPECT_EQ(Open(dropped), 0);
     EXPECT_EQ(Logged(Logger::LevelInfo, L"File is in timeout objects. Path = " + dropped.wstring()), 0u);
+}
+
+// The minifilter's watchdog answers an open while the module is past its look at the timed-out paths: the refusal
+// reaches no one, yet its file-close call still comes, after the time-out report, and the detection is cleaned.
+TEST_F(OnAccessTest, ARefusalTheTimeOutOvertookIsStillCleanedAndLeavesNoTimedOutPathBehind) {
+    const auto raced = WriteSample("raced.txt", Infected("raced"));
+    // The library names the file by its device and full path: a table with that device mounted at "/" turns it back.
+    struct stat status {};
+    ASSERT_EQ(::stat(raced.c_str(), &status), 0);
+    CorvaneTestSupport::WriteFile(folder_.Path() / "mountinfo-raced", "26 1 " + std::to_string(major(status.st_dev)) +
+                                                                          ":" + std::to_string(minor(status.st_dev)) +
+                                                                          " / / rw - tmpfs tmpfs rw\n");
+    mounts_.reset();
+    mounts_.emplace("CORVANE_MOUNT_TABLE", (folder_.Path() / "mountinfo-raced").string());
+    const auto fire = Bind<GzfltInjector_FireTimeout_t>(injector_, "GzfltInjector_FireTimeout");
+    ASSERT_NE(fire, nullptr);
+    const std::wstring converted = L"Converted Win32 path = " + raced.wstring();
+    bool reported = false;
+    // Written by the worker after the module's look at the timed-out paths, before it keeps the detection.
+    hooks_->When(L"failed to check digital signature. path=" + raced.wstring(), [&] {
+        fire();
+        for (int i = 0; i < 1000 && Logged(Logger::LevelInfo, converted) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        reported = Logged(Logger::LevelInfo, converted) == 1;
+    });
+    EXPECT_EQ(Open(raced), 1) << "the watchdog's answer";
+    const std::wstring queued = L"Pushing file to infected_objects_. Path = " + raced.wstring();
+    for (int i = 0; i < 1000 && Logged(Logger::LevelDebug, queued) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(reported) << "the time-out was reported inside the window";
+    EXPECT_EQ(Logged(Logger::LevelDebug, queued), 1u) << "the detection is cleaned";
+    // No time-out is left for the path: new content there is refused, not let through as a late result.
+    CorvaneTestSupport::WriteFile(raced, Infected("raced again, longer"));
+    EXPECT_EQ(Open(raced), 0);
+    EXPECT_EQ(Logged(Logger::LevelInfo, L"File is in timeout objects. Path = " + raced.wstring()), 0u);
 }
 
 TEST_F(OnAccessTest, ATimeoutRecordWhoseNameLiesOutsideItIsRefused) {

@@ -46,6 +46,19 @@ bool AtOrBelow(const std::string& path, const std::string& folder) {
     return folder == "/" || path == folder || boost::algorithm::starts_with(path, folder + "/");
 }
 
+// The memory file systems watched by default: the shared temporary folders and each user's runtime folder
+// (/run/user/<uid>), all of which local users write.
+bool DefaultMemoryFileSystem(const std::string& point) {
+    return point == "/tmp" || point == "/var/tmp" || point == "/dev/shm" ||
+           (boost::algorithm::starts_with(point, "/run/user/") && point.size() > std::strlen("/run/user/"));
+}
+
+// A file system served by a user-space program: a read of it can wait as long as that program likes, and would
+// hold the worker reading it, one after the other. Never watched.
+bool UserSpaceFileSystem(const std::string& type) {
+    return type == "fuse" || boost::algorithm::starts_with(type, "fuse.");
+}
+
 std::string ReadLink(const std::string& link) {
     std::string target(4096, '\0');
     const ssize_t length = ::readlink(link.c_str(), &target[0], target.size());
@@ -180,20 +193,37 @@ void FanotifySource::MarkMounts(std::vector<std::string>* newDevices) {
         CORVANE_LOG(Component, Logger::LevelError, L"couldn't read the mount table " << StringHelper::ToWide(file));
         return;
     }
+    // A point the setting names with no mount at or below it watches nothing: said once.
+    for (const std::string& point : listed) {
+        if (point.empty() || reportedPoints_.count(point)) continue;
+        bool mounted = false;
+        for (const FileSystemHelper::MountTableLine& line : table) mounted = mounted || AtOrBelow(line.point, point);
+        if (mounted) continue;
+        reportedPoints_.insert(point);
+        CORVANE_LOG(Component, Logger::LevelInfo,
+                    L"not watched: " << StringHelper::ToWide(point) << L" is no mount point and has none below it");
+    }
     for (const FileSystemHelper::MountTableLine& line : table) {
         if (!seenMounts_.insert(line.id).second) continue;
-        const bool local =
-            LocalFileSystem(line.type) && (line.type != "tmpfs" || !listed.empty() || line.point == "/tmp" ||
-                                           line.point == "/var/tmp" || line.point == "/dev/shm");
+        bool chosen = false;  // at or below a point the setting names
+        bool named = false;   // that point itself
+        for (const std::string& point : listed) {
+            if (point.empty() || !AtOrBelow(line.point, point)) continue;
+            chosen = true;
+            named = named || line.point == point;
+        }
+        if (!listed.empty() && !chosen) continue;
+        const bool local = LocalFileSystem(line.type) &&
+                           (line.type != "tmpfs" || !listed.empty() || DefaultMemoryFileSystem(line.point));
         const bool remote = network_ && NetworkFileSystem(line.type);
         const bool blockDevice = line.type != "tmpfs" && boost::algorithm::starts_with(line.source, "/dev/");
-        if (!local && !remote) continue;
-        if (local && line.type != "tmpfs" && !blockDevice) continue;
-        if (!listed.empty()) {
-            bool chosen = false;
-            for (const std::string& point : listed)
-                if (!point.empty() && AtOrBelow(line.point, point)) chosen = true;
-            if (!chosen) continue;
+        if ((!local && !remote) || (local && line.type != "tmpfs" && !blockDevice)) {
+            // Said once per mount: files there open unscanned. The setting named it, or a user may have mounted it.
+            if (named || UserSpaceFileSystem(line.type))
+                CORVANE_LOG(Component, Logger::LevelInfo,
+                            L"not watched: " << StringHelper::ToWide(line.point) << L" ("
+                                             << StringHelper::ToWide(line.type) << L") cannot be scanned on access");
+            continue;
         }
         // A newly mounted disk gets its boot sector judged.
         if (newDevices && local && blockDevice) newDevices->push_back(line.source);

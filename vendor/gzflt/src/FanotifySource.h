@@ -13,8 +13,10 @@ namespace Gzflt {
 // The kernel's permission events of the watched file systems (fanotify, FAN_CLASS_CONTENT), and in a second group
 // (FAN_CLASS_NOTIF) their close-write events. Which file systems:
 // $CORVANE_ON_ACCESS_MOUNTS, colon-separated mount points (mounts at or below them; empty: none); unset, every
-// local block-device file system and the memory file systems at /tmp, /var/tmp and /dev/shm. Only /proc, the
-// event descriptors and memory are read here, never a watched file system, so the library never waits on itself.
+// local block-device file system and the memory file systems at /tmp, /var/tmp, /dev/shm and /run/user/<uid>.
+// File systems served by a user-space program (FUSE) are never watched, and a mount the setting names that cannot
+// be watched is logged once. Only /proc, the event descriptors and memory are read here, never a watched file
+// system, so the library never waits on itself.
 // Read and answered from every thread of the core; marksLock_ guards the marks made and the network devices.
 class FanotifySource final : public EventSource {
   public:
@@ -61,6 +63,7 @@ class FanotifySource final : public EventSource {
     std::vector<Marked> marks_;
     std::set<std::pair<unsigned, unsigned>> markedFileSystems_;
     std::set<unsigned> seenMounts_;
+    std::set<std::string> reportedPoints_;  // named by the setting, logged as watching nothing
     std::set<dev_t> networkDevices_;
     std::atomic<bool> anyNetwork_{false};  // spares every event the lock while no network file system is marked
     bool marking_ = false;

@@ -23,6 +23,12 @@ namespace {
 constexpr const wchar_t* Component = L"gzfltum";
 constexpr std::size_t RequestQueueLimit = 1024;
 constexpr std::size_t HandOverPerWorker = 4;
+// Events waiting for a worker, the hand-over queue's and the overflow's together. Each holds a descriptor of the
+// service; past this, an open goes through at once rather than exhaust them.
+constexpr std::size_t WaitingLimit = 1024;
+// Scan ids marked as failed but not yet taken back by the road that ended their scan (a module that marks ids of
+// no scan in progress must not grow the set for ever).
+constexpr std::size_t FailedScansLimit = 4096;
 // How long past its reading time a lingering worker keeps the group from the worker waiting on it.
 constexpr std::chrono::milliseconds LingerMargin(10);
 
@@ -246,6 +252,8 @@ std::int32_t GzfltCore::SetOption(std::uint32_t option, std::uint64_t value) {
     if (option == GZFLT_OPTION_SCAN_FAILED) {
         std::lock_guard<std::mutex> guard(failedLock_);
         failedScans_.insert(static_cast<std::int32_t>(value));
+        // Ids grow with every scan: the smallest is the oldest.
+        if (failedScans_.size() > FailedScansLimit) failedScans_.erase(failedScans_.begin());
     }
     const std::int32_t status = options_.Set(option, value);
     if (status != 0) return status;
@@ -544,6 +552,9 @@ std::shared_ptr<GzfltCore::Pending> GzfltCore::ReadUntilAScanIsNeeded() {
 }
 
 void GzfltCore::SpareReader() {
+    // Whenever no worker is free to read the group, this thread reads it, and never stops while that lasts: the
+    // service's own opens (a worker's module call waiting on a signature file or the engine's temporary files)
+    // must be answered at once whatever the other events do.
     while (!stopping_) {
         {
             std::unique_lock<std::mutex> lock(busyLock_);
@@ -551,44 +562,53 @@ void GzfltCore::SpareReader() {
                                   [this] { return freeWorkers_ == 0 || stopping_; });
             if ((freeWorkers_ != 0 && !ReaderStuck()) || stopping_) continue;
         }
-        {
-            // While the hand-over queue is full, the spare reader leaves the events in the group.
-            std::lock_guard<std::mutex> guard(queueLock_);
-            if (handOver_.size() >= HandOverPerWorker * normalThreads_) {
-                Overload();
-                continue;
-            }
-        }
         Event event;
         if (source_->Read(&event, 50) <= 0) continue;
         auto pending = std::make_shared<Pending>();
         pending->event = event;
         pending->since = std::chrono::steady_clock::now();
-        // The service's own opens come mostly from a worker's module call that waits on them.
         if (event.pid == ownProcess_) {
             Answer(*pending, true);
             continue;
         }
+        bool overdue = false;
+        {
+            std::lock_guard<std::mutex> guard(busyLock_);
+            const auto oldest = *std::min_element(busySince_.begin(), busySince_.end());
+            overdue = freeWorkers_ == 0 && std::chrono::steady_clock::now() - oldest > timeout_;
+        }
+        if (overdue) {
+            ++allowedWithoutScan_;
+            Answer(*pending, true);
+            Overload(Unjudged::NoFreeWorker);
+            continue;
+        }
+        // In the watchdog's care before anyone else can see it.
         {
             std::lock_guard<std::mutex> guard(pendingLock_);
             pending_.insert(pending);
         }
-        bool overloaded = false;
+        bool tooMany = false;
+        bool full = false;
         {
-            std::lock_guard<std::mutex> guard(busyLock_);
-            const auto oldest = *std::min_element(busySince_.begin(), busySince_.end());
-            overloaded = freeWorkers_ == 0 && std::chrono::steady_clock::now() - oldest > timeout_;
+            std::lock_guard<std::mutex> guard(queueLock_);
+            if (handOver_.size() >= WaitingLimit) {
+                tooMany = true;
+            } else {
+                handOver_.push_back(pending);
+                handedOver_ = handOver_.size();
+                full = handOver_.size() > HandOverPerWorker * normalThreads_;
+            }
         }
-        if (overloaded) {
+        if (tooMany) {
             ++allowedWithoutScan_;
             Answer(*pending, true);
             Forget(pending);
-            Overload();
-            continue;
+            Overload(Unjudged::TooManyWaiting);
+        } else if (full) {
+            // Nothing is allowed yet: the event waits for a worker or its time-out.
+            Overload(Unjudged::QueueFull);
         }
-        std::lock_guard<std::mutex> guard(queueLock_);
-        handOver_.push_back(pending);
-        handedOver_ = handOver_.size();
     }
 }
 
@@ -608,13 +628,46 @@ bool GzfltCore::ReaderStuck() const {
                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(100)).count();
 }
 
-void GzfltCore::Overload() {
+void GzfltCore::Overload(Unjudged what) {
     std::lock_guard<std::mutex> guard(logLock_);
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastOverloadLog_ < std::chrono::seconds(1)) return;
-    lastOverloadLog_ = now;
-    CORVANE_LOG(Component, Logger::LevelWarning,
-                L"allowed without scan: no free worker. count=" << allowedWithoutScan_.load());
+    auto& last = lastOverloadLog_[static_cast<int>(what)];
+    if (now - last < std::chrono::seconds(1)) return;
+    last = now;
+    switch (what) {
+        case Unjudged::TimedOut:
+            CORVANE_LOG(Component, Logger::LevelWarning,
+                        L"verdict timed out, open allowed. count=" << allowedAtTimeOut_.load());
+            break;
+        case Unjudged::NoFreeWorker:
+            CORVANE_LOG(Component, Logger::LevelWarning,
+                        L"allowed without scan: no free worker. count=" << allowedWithoutScan_.load());
+            break;
+        case Unjudged::TooManyWaiting:
+            CORVANE_LOG(Component, Logger::LevelWarning,
+                        L"allowed without scan: too many opens waiting. count=" << allowedWithoutScan_.load());
+            break;
+        case Unjudged::QueueFull:
+            CORVANE_LOG(
+                Component, Logger::LevelWarning,
+                L"hand-over queue full: opens wait for a worker or their time-out. waiting=" << handedOver_.load());
+            break;
+    }
+}
+
+void GzfltCore::ForgetFailedScan(std::int32_t scanId) {
+    std::lock_guard<std::mutex> guard(failedLock_);
+    failedScans_.erase(scanId);
+}
+
+std::size_t GzfltCore::FailedScansForTesting() {
+    std::lock_guard<std::mutex> guard(failedLock_);
+    return failedScans_.size();
+}
+
+std::size_t GzfltCore::WaitingForTesting() {
+    std::lock_guard<std::mutex> guard(pendingLock_);
+    return pending_.size();
 }
 
 void GzfltCore::LowWorker(std::uint32_t id) {
@@ -640,12 +693,15 @@ void GzfltCore::LowWorker(std::uint32_t id) {
             std::memcpy(scan.DeviceName, device.data(),
                         std::min<std::size_t>(device.size(), sizeof(scan.DeviceName) / 2 - 1) * sizeof(char16_t));
             CallScanObject(scan, id, true);
+            ForgetFailedScan(scan.ScanId);
             continue;
         }
         struct stat status {};
         if (::fstat(request.event.descriptor, &status) == 0) {
             FillRequest(&scan, GZFLT_REASON_CLOSE_WRITE, &request.event, &status);
             CallScanObject(scan, id, true);
+            // Nothing of a close-write scan is cached: a failure mark has nothing to keep from it.
+            ForgetFailedScan(scan.ScanId);
         }
         ::close(request.event.descriptor);
     }
@@ -662,13 +718,39 @@ void GzfltCore::Watchdog() {
             for (const auto& pending : pending_)
                 if (fire || now - pending->since >= timeout_) overdue.push_back(pending);
         }
+        bool answered = false;
         for (const auto& pending : overdue) {
+            // The report and the answer are one step against the worker's: a refusal the worker computes meanwhile
+            // reaches the module's file-close callback only after the module learnt of the time-out.
+            std::lock_guard<std::mutex> guard(pending->verdictLock);
             if (!Answer(*pending, true)) continue;
-            CORVANE_LOG(Component, Logger::LevelWarning,
-                        L"verdict timed out, open allowed. pid=" << pending->event.pid);
-            CallScanTimeout(pending->event);
+            answered = true;
+            ++allowedAtTimeOut_;
+            Overload(Unjudged::TimedOut);
+            // Only a scan in progress has a late verdict for the module to recognise; an event that waited in the
+            // queue never reached it.
+            if (pending->inModule) CallScanTimeout(pending->event);
         }
+        if (answered) RemoveAnswered();
     }
+}
+
+void GzfltCore::RemoveAnswered() {
+    std::vector<std::shared_ptr<Pending>> gone;
+    {
+        std::lock_guard<std::mutex> guard(queueLock_);
+        for (auto it = handOver_.begin(); it != handOver_.end();) {
+            if ((*it)->answered) {
+                gone.push_back(std::move(*it));
+                it = handOver_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        handedOver_ = handOver_.size();
+    }
+    std::lock_guard<std::mutex> guard(pendingLock_);
+    for (const auto& pending : gone) pending_.erase(pending);
 }
 
 void GzfltCore::MountWatcher() {
@@ -780,8 +862,9 @@ bool GzfltCore::Screen(Pending& pending) {
 
 void GzfltCore::Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id) {
     const Event& event = pending->event;
-    // The events the spare reader handed over have not been screened yet.
-    if (!pending->screened && Screen(*pending)) {
+    // An event the watchdog answered while it waited is done: scanning it would only hold a worker. The events the
+    // spare reader handed over have not been screened yet.
+    if (pending->answered || (!pending->screened && Screen(*pending))) {
         StartLingering();
         Forget(pending);
         return;
@@ -790,6 +873,15 @@ void GzfltCore::Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id
 
     GzScanRequest request;
     FillRequest(&request, GZFLT_REASON_OPEN, &event, &status);
+    {
+        std::lock_guard<std::mutex> guard(pending->verdictLock);
+        if (pending->answered) {
+            StartLingering();
+            Forget(pending);
+            return;
+        }
+        pending->inModule = true;
+    }
     struct timespec start {};
     ::clock_gettime(CLOCK_REALTIME, &start);
     start.tv_sec += clockOffset_;
@@ -816,10 +908,14 @@ void GzfltCore::Handle(const std::shared_ptr<Pending>& pending, std::uint32_t id
     // group again, and the worker waiting on the group must leave it alone. A refused open's callback comes before
     // that, since the module may open files in it, which the worker waiting on the group answers.
     if (verdict == GZFLT_VERDICT_DENY) {
-        const bool denied = Answer(*pending, false);
+        {
+            std::lock_guard<std::mutex> guard(pending->verdictLock);
+            Answer(*pending, false);
+        }
         Forget(pending);
-        // A refused open holds no handle that will ever close.
-        if (denied) CallFileClose(request.ScanId);
+        // Every refusal ends with the file-close callback, also one the watchdog's time-out overtook (the open
+        // went through, no handle of it will ever be refused): the module keeps a detection until then.
+        CallFileClose(request.ScanId);
         StartLingering();
         return;
     }

@@ -26,14 +26,16 @@ namespace Gzflt {
 // - normal workers (ids 0 to N-1), started by set-option 0x4004: each reads the source itself, one event per read,
 //   judges it and answers, then reads on without sleeping for a moment (lingers), so an opener's next file is
 //   judged by the same worker on the same processor;
-// - the spare reader, started with them: reads only while no normal worker is free, allows the service's own
-//   opens at once and hands every other event to the workers through the hand-over queue;
+// - the spare reader, started with them: reads whenever no normal worker is free (so the group is always read),
+//   allows the service's own opens at once and hands every other event to the workers through the hand-over
+//   queue; past four events per worker they wait there in the watchdog's care, up to WaitingLimit, past which
+//   (and while the oldest busy worker is overdue) they are allowed at once, logged and counted;
 // - the close-write reader (nice 10), started with them: drops the cached verdict of each file closed after writing
 //   and queues its scan for the low-priority workers;
 // - low-priority workers (ids N and N+1, nice 10), started by set-option 0x4001: scan close-write and
 //   boot-sector requests from the request queue;
 // - the watchdog, started with the files feature: answers "allow" for any permission event that waited longer
-//   than the time-out;
+//   than the time-out, and takes the events it answered out of the hand-over queue;
 // - the mount watcher, started with the files feature: marks mounts made since and queues the boot sector of a
 //   newly mounted disk.
 // Cleanup (Shutdown) stops the mount watcher and removes the marks, stops and joins the workers and both readers
@@ -42,7 +44,10 @@ namespace Gzflt {
 //
 // Locks: readLock_ is held by the worker waiting on the group, which waits on lingerEnded_ (lingerLock_) while a
 // worker lingers; queueLock_ guards the hand-over queue, the request queue and the inodes queued; pendingLock_ the
-// pending permission events; each callback slot has its own lock; failedLock_ the scan ids marked as failed.
+// pending permission events; each callback slot has its own lock; failedLock_ the scan ids marked as failed; each
+// pending event's verdictLock orders the watchdog's answer and time-out report against the worker's scan start and
+// answer. No lock of the core is held across a module call, except a pending event's verdictLock across the
+// time-out report (the module only records the path there).
 class GzfltCore {
   public:
     explicit GzfltCore(std::unique_ptr<EventSource> source);
@@ -79,6 +84,9 @@ class GzfltCore {
     OptionStore& Options() { return options_; }
     VerdictCache& Cache() { return cache_; }
     std::uint64_t AllowedWithoutScan() const { return allowedWithoutScan_; }
+    std::uint64_t AllowedAtTimeOut() const { return allowedAtTimeOut_; }
+    std::size_t FailedScansForTesting();
+    std::size_t WaitingForTesting();
 
   private:
     // A permission event until its last holder (the worker judging it, the watchdog answering it) lets go; its
@@ -90,6 +98,8 @@ class GzfltCore {
         ~Pending();
         Event event;
         std::atomic<bool> answered{false};
+        std::mutex verdictLock;
+        bool inModule = false;  // a worker handed it to the module; guarded by verdictLock
         std::chrono::steady_clock::time_point since;
         bool screened = false;  // the tests before a scan were made; status holds the file's
         struct stat status {};
@@ -148,7 +158,12 @@ class GzfltCore {
     void FillRequest(GzScanRequest* request, std::uint32_t reason, const Event* event, const struct stat* status);
     void ClearCache();
     void ApplyMarks();
-    void Overload();
+    // Why opens went through without a verdict, or wait for one: each logged at most once a second.
+    enum class Unjudged { TimedOut, NoFreeWorker, TooManyWaiting, QueueFull };
+    void Overload(Unjudged what);
+    // Drops the answered events from the hand-over queue and the pending ones: no worker scans them afterwards.
+    void RemoveAnswered();
+    void ForgetFailedScan(std::int32_t scanId);
     // Whether the worker reading the group has been stuck in the tests of one event (a hung file system).
     bool ReaderStuck() const;
 
@@ -175,6 +190,7 @@ class GzfltCore {
     std::atomic<bool> stopWatchdog_{false};
     std::atomic<std::int32_t> nextScanId_{0};
     std::atomic<std::uint64_t> allowedWithoutScan_{0};
+    std::atomic<std::uint64_t> allowedAtTimeOut_{0};
     std::atomic<std::int64_t> clockOffset_{0};
     std::vector<std::thread> workers_;
     std::vector<std::thread> lowWorkers_;
@@ -212,7 +228,7 @@ class GzfltCore {
     std::set<std::int32_t> failedScans_;
 
     std::mutex logLock_;
-    std::chrono::steady_clock::time_point lastOverloadLog_{};
+    std::chrono::steady_clock::time_point lastOverloadLog_[4]{};  // per Unjudged
 };
 
 }  // namespace Gzflt

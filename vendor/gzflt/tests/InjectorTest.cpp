@@ -354,12 +354,14 @@ TEST_F(InjectorTest, AnOverdueVerdictIsAllowedOnceAndReported) {
         EXPECT_NE(narrow.find(file), std::string::npos) << narrow;
     }
     module_.Release();
-    // The late "infected" is dropped: no second answer and no file-close call for an open that went through.
-    ASSERT_TRUE(module_.WaitFor([&] { return module_.running == 0; }));
+    // The late "infected" reaches no one (no second answer), yet the refusal still ends with its file-close call,
+    // after the time-out report: the module keeps a detection until then and cleans it.
+    ASSERT_TRUE(module_.WaitFor([&] { return module_.closed.size() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(count_(GZFLT_INJECTOR_SECOND_ANSWERS), 0u);
     std::lock_guard<std::mutex> guard(module_.lock);
-    EXPECT_TRUE(module_.closed.empty());
+    EXPECT_EQ(module_.closed.size(), 1u);
+    EXPECT_EQ(module_.closed[0], module_.requests[0].ScanId);
 }
 
 TEST_F(InjectorTest, RemovingTheScanCallbackWaitsForItsRunningCalls) {
@@ -621,6 +623,123 @@ TEST_F(InjectorTest, WhenEveryWorkerHangsLongerThanTheTimeoutOpensGoThroughUnsca
     EXPECT_GE(unscanned_(), 1u);
     EXPECT_EQ(module_.Scans(), normal_);
     EXPECT_EQ(count_(GZFLT_INJECTOR_SECOND_ANSWERS), 0u);
+}
+
+// ---- A full hand-over queue ----------------------------------------------------------------------------------
+
+class FullQueueTest : public InjectorTest {
+  protected:
+    void SetUp() override {
+        InjectorTest::SetUp();
+        waiting_ = Bind<GzfltInjector_Waiting_t>(library_, "GzfltInjector_Waiting");
+        atTimeOut_ = Bind<GzfltInjector_AllowedAtTimeOut_t>(library_, "GzfltInjector_AllowedAtTimeOut");
+        failedScans_ = Bind<GzfltInjector_FailedScans_t>(library_, "GzfltInjector_FailedScans");
+        ASSERT_TRUE(waiting_ && atTimeOut_ && failedScans_);
+    }
+    // Every normal worker held inside a module call.
+    void HoldEveryWorker() {
+        module_.hold = true;
+        for (std::uint64_t i = 0; i < normal_; ++i)
+            held_.push_back(
+                submit_(GZFLT_INJECTOR_OPEN, File("held" + std::to_string(i)).c_str(), 1, "/usr/bin/cat", 0));
+        ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == normal_; }));
+    }
+    std::vector<std::uint64_t> Submit(const std::string& prefix, std::size_t count) {
+        std::vector<std::uint64_t> tokens;
+        for (std::size_t i = 0; i < count; ++i)
+            tokens.push_back(
+                submit_(GZFLT_INJECTOR_OPEN, File(prefix + std::to_string(i)).c_str(), 2, "/usr/bin/cat", 0));
+        return tokens;
+    }
+    // The service's own open, answered within the bound given.
+    bool OwnOpenWithin(int milliseconds) {
+        return wait_(submit_(GZFLT_INJECTOR_OPEN, File("own").c_str(), ::getpid(), "/usr/bin/cat", 0), milliseconds) ==
+               1;
+    }
+
+    std::vector<std::uint64_t> held_;
+    GzfltInjector_Waiting_t waiting_ = nullptr;
+    GzfltInjector_AllowedAtTimeOut_t atTimeOut_ = nullptr;
+    GzfltInjector_FailedScans_t failedScans_ = nullptr;
+};
+
+// The time-out is read when the library is loaded: this test loads it again with a short one.
+TEST_F(FullQueueTest, BeyondFourEventsPerWorkerOpensReturnAtTheirTimeOutAndTheServicesOwnAtOnce) {
+    module_.Release();
+    cleanup_();
+    setenv("CORVANE_ON_ACCESS_TIMEOUT_MS", "300", 1);
+    Start();
+    unsetenv("CORVANE_ON_ACCESS_TIMEOUT_MS");
+    ASSERT_NO_FATAL_FAILURE(HoldEveryWorker());
+    // Far more than the queue's four per worker, in one burst.
+    const std::vector<std::uint64_t> queued = Submit("queued", 8 * normal_ + 16);
+    // The queue is full, yet the group is still read: the service's own opens go through inside the time-out
+    // (300 ms), again and again.
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(OwnOpenWithin(250)) << "own open " << i;
+    // Every open returns while the module's calls still hold every worker.
+    for (const std::uint64_t token : queued) EXPECT_EQ(wait_(token, 10000), 1);
+    for (const std::uint64_t token : held_) EXPECT_EQ(wait_(token, 10000), 1);
+    EXPECT_EQ(module_.running.load(), static_cast<int>(normal_));
+    EXPECT_GE(atTimeOut_(), normal_ + 1);
+    // Answered events left the queue: nothing is held for them but the calls in progress.
+    for (int i = 0; i < 200 && waiting_() > normal_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(waiting_(), normal_);
+    module_.Release();
+    ASSERT_TRUE(module_.WaitFor([&] { return module_.running == 0; }));
+    for (int i = 0; i < 200 && waiting_() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(waiting_(), 0u) << "an open is left waiting";
+    // No worker scanned an event that had its answer; the next open is judged as usual.
+    EXPECT_EQ(module_.Scans(), normal_);
+    EXPECT_EQ(Open(File("infected-after")), 0);
+    EXPECT_EQ(module_.Scans(), normal_ + 1);
+    EXPECT_EQ(count_(GZFLT_INJECTOR_SECOND_ANSWERS), 0u);
+}
+
+TEST_F(FullQueueTest, PastTheWaitingBoundOpensGoThroughAtOnceAndCountedAndTheRestAreJudgedLater) {
+    ASSERT_NO_FATAL_FAILURE(HoldEveryWorker());
+    // The default time-out is long: the first 1,024 wait for a worker, the rest are let through at once.
+    const std::vector<std::uint64_t> waiting = Submit("waiting", 1024);
+    const std::vector<std::uint64_t> beyond = Submit("beyond", 20);
+    for (const std::uint64_t token : beyond) EXPECT_EQ(wait_(token, 5000), 1);
+    EXPECT_EQ(unscanned_(), 20u);
+    EXPECT_EQ(wait_(waiting.front(), 0), -1);
+    EXPECT_EQ(wait_(waiting.back(), 0), -1);
+    // Well inside the time-out (15 s): never held for a worker.
+    EXPECT_TRUE(OwnOpenWithin(5000));
+    module_.Release();
+    for (const std::uint64_t token : waiting) EXPECT_EQ(wait_(token, 10000), 1);
+    EXPECT_EQ(module_.Scans(), normal_ + 1024);
+    EXPECT_EQ(atTimeOut_(), 0u);
+    for (int i = 0; i < 200 && waiting_() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(waiting_(), 0u);
+}
+
+TEST_F(FullQueueTest, FailedScansLeaveNoMarkOnAnyRoad) {
+    module_.markFailed = true;
+    // Close-write scans: nothing of theirs is cached, so nothing ever takes their marks back but the road itself.
+    constexpr std::size_t Files = 100;
+    constexpr std::size_t Rounds = 100;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < Files; ++i) files.push_back(File("written" + std::to_string(i)));
+    for (std::size_t round = 0; round < Rounds; ++round) {
+        for (const std::string& file : files)
+            ASSERT_NE(submit_(GZFLT_INJECTOR_CLOSE_WRITE, file.c_str(), 1, "/usr/bin/cat", 0), 0u);
+        ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == (round + 1) * Files; }))
+            << "round " << round;
+    }
+    ASSERT_TRUE(module_.WaitFor([&] { return module_.running == 0; }));
+    // The last scan's mark is set after its call returns to the module's code: taken back right after.
+    for (int i = 0; i < 100 && failedScans_() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(failedScans_(), 0u);
+    // The opens' and the boot sector's.
+    EXPECT_EQ(Open(File("opened")), 1);
+    ASSERT_EQ(boot_("/dev/block/8:0"), 0);
+    ASSERT_TRUE(module_.WaitFor([&] { return module_.requests.size() == Files * Rounds + 2; }));
+    for (int i = 0; i < 100 && failedScans_() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(failedScans_(), 0u);
+    // A module that marks ids of no scan in progress grows the set only up to its bound.
+    for (std::uint64_t id = 1000000; id < 1010000; ++id) table_->SetOption(GZFLT_OPTION_SCAN_FAILED, id);
+    EXPECT_LE(failedScans_(), 4096u);
 }
 
 }  // namespace

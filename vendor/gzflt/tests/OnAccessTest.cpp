@@ -21,6 +21,7 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -309,6 +310,51 @@ int NewDiskGetsItsBootSectorJudged(const std::string& folder) {
 TEST(OnAccessTest, ADiskMountedWhileWatchedGetsABootSectorRequestWithItsDevice) {
     if (::access("/usr/sbin/mkfs.ext2", X_OK) != 0) GTEST_SKIP() << "no mkfs.ext2 to make a disk image";
     GZFLT_EXPECT_ISOLATED(RunIsolated(&NewDiskGetsItsBootSectorJudged));
+}
+
+// ---- What the default setting watches ---------------------------------------------------------------------------
+
+// A mount table line for a file system mounted here, at its real device numbers.
+std::string MountLine(int id, const std::string& point, const std::string& type) {
+    struct stat status {};
+    if (::stat(point.c_str(), &status) != 0) return std::string();
+    return std::to_string(id) + " 1 " + std::to_string(major(status.st_dev)) + ":" +
+           std::to_string(minor(status.st_dev)) + " / " + point + " rw - " + type + " " + type + " rw\n";
+}
+
+// Without the setting the library watches each user's runtime folder, and no other memory file system and no
+// FUSE mount. The mount table it reads names only the test's own mounts (/run/user hidden under a memory file
+// system of this namespace), so nothing of the machine is marked.
+int DefaultWatchesPerUserRuntimeFolders(const std::string& folder) {
+    if (::mount("tmpfs", "/run/user", "tmpfs", 0, "size=1m") != 0) return Skipped;
+    const std::string runtime = "/run/user/4242";
+    const std::string other = folder + "/other";
+    const std::string user = folder + "/user-space";
+    for (const std::string& point : {runtime, other, user})
+        if (::mkdir(point.c_str(), 0755) != 0 || ::mount("tmpfs", point.c_str(), "tmpfs", 0, "size=1m") != 0) return 10;
+    const std::string lines =
+        MountLine(901, runtime, "tmpfs") + MountLine(902, other, "tmpfs") + MountLine(903, user, "fuse.sshfs");
+    Write(folder + "/mountinfo", lines);
+    ::setenv("CORVANE_MOUNT_TABLE", (folder + "/mountinfo").c_str(), 1);
+    ::unsetenv("CORVANE_ON_ACCESS_MOUNTS");
+    for (const std::string& point : {runtime, other, user}) Write(point + "/infected", "bad");
+    Watching watching(&DenyInfected);
+    if (!watching.Started()) return 11;
+    table = watching.Table();
+    int result = 0;
+    if (OpenElsewhere(runtime + "/infected") != EPERM)
+        result = 20;
+    else if (OpenElsewhere(other + "/infected") != 0)
+        result = 21;
+    else if (OpenElsewhere(user + "/infected") != 0)
+        result = 22;
+    watching.Cleanup();
+    table = nullptr;
+    return result;
+}
+
+TEST(OnAccessTest, TheDefaultWatchesEachUsersRuntimeFolderButNeitherOtherMemoryFileSystemsNorFuse) {
+    GZFLT_EXPECT_ISOLATED(RunIsolated(&DefaultWatchesPerUserRuntimeFolders));
 }
 
 }  // namespace

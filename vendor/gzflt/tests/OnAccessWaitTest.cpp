@@ -4,6 +4,7 @@
 
 #include "OnAccessSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -148,14 +149,97 @@ int LateVerdictIsDropped(const std::string& folder) {
             timedOutName.substr(timedOutName.size() - 5) != "/slow")
             return 23;
     }
-    // The module's call ends; its refusal reaches no one, so no handle of it is closed either.
+    // The module's call ends; its refusal reaches no one, but still ends with the file-close call, so the module
+    // lets go of the detection it kept for it.
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    if (fileCloses != 0 || timeouts != 1) return 24;
+    if (fileCloses != 1 || timeouts != 1) return 24;
     return 0;
 }
 
 TEST(OnAccessWaitTest, AnOpenWhoseVerdictTakesLongerThanTheTimeOutGoesThroughAndTheTimeOutIsReported) {
     GZFLT_EXPECT_ISOLATED(RunIsolated(&LateVerdictIsDropped, "200"));
+}
+
+// ---- More opens than the hand-over queue holds, while slow module calls hold every worker ----------------------
+
+using Milliseconds = std::chrono::milliseconds;
+std::atomic<long> slowestOwnOpenMs{0};
+std::atomic<int> slowCallsDone{0};
+std::atomic<bool> holdCalls{true};
+
+// As a slow engine on a large file does: the call opens a watched file of its own (a signature file beside the
+// scanned one), then holds its worker far longer than the time-out.
+std::int32_t OpenBesideThenHold(const GzScanRequest*, std::uint32_t threadId, std::int32_t lowThread, void*) {
+    Enter();
+    if (!lowThread && holdCalls) {
+        const auto start = Clock::now();
+        const int descriptor =
+            ::open((folderInUse + "/beside" + std::to_string(threadId)).c_str(), O_RDONLY | O_CLOEXEC);
+        const long took = std::chrono::duration_cast<Milliseconds>(Clock::now() - start).count();
+        long slowest = slowestOwnOpenMs.load();
+        while (took > slowest && !slowestOwnOpenMs.compare_exchange_weak(slowest, took)) {
+        }
+        if (descriptor >= 0)
+            ::close(descriptor);
+        else {
+            std::lock_guard<std::mutex> guard(lock);
+            ++ownOpensFailed;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(8));
+    }
+    ++slowCallsDone;
+    Leave();
+    return GZFLT_VERDICT_ALLOW;
+}
+
+int FullQueueNeverHoldsAnOpen(const std::string& folder) {
+    folderInUse = folder;
+    // Written before the library watches, so no close-write call runs meanwhile (there are at most 8 workers).
+    for (std::uint32_t id = 0; id < 8; ++id) Write(folder + "/beside" + std::to_string(id), "signature");
+    // Fifty-six openers at once, far more than four per worker.
+    const std::size_t count = 56;
+    for (std::size_t k = 0; k < count; ++k) Write(folder + "/small" + std::to_string(k), "content");
+    Watching watching(&OpenBesideThenHold);
+    if (!SetCounters(watching)) return 10;
+    const std::uint32_t workers = watching.NormalThreads();
+    std::vector<pid_t> openers;
+    for (std::size_t k = 0; k < count; ++k) openers.push_back(StartOpener(folder + "/small" + std::to_string(k)));
+    int result = 0;
+    // The bound: the time-out (1 s) with a wide margin for a loaded machine (starting 56 processes there takes
+    // seconds); the slow calls hold their workers for 8 s, and every open must return before they end.
+    for (pid_t opener : openers)
+        if (WaitOpener(opener, 6000) != 0 && result == 0) result = 20;
+    if (result) return result;
+    if (slowCallsDone != 0) return 22;  // the opens returned while the slow calls still held their workers
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (inside != static_cast<int>(workers)) return 23;
+        if (ownOpensFailed != 0) return 24;
+    }
+    // The service's own opens never waited for a worker (the slow calls hold theirs for 8 s) nor for the watchdog:
+    // they are answered as the reader reaches them. The kernel hands events over in order, so on a loaded machine
+    // one may wait while the reader takes the user opens before it: the bound is generous.
+    if (slowestOwnOpenMs >= 3000) return 25;
+    // A later open of a clean file returns too, while the workers are still held.
+    if (WaitOpener(StartOpener(folder + "/small0"), 6000) != 0 || slowCallsDone != 0) return 26;
+    // Once the slow calls end, no open is left waiting: a new one is judged by a worker as usual.
+    const auto until = Clock::now() + std::chrono::seconds(15);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (inside == 0) break;
+        }
+        if (Clock::now() > until) return 27;
+        std::this_thread::sleep_for(Milliseconds(20));
+    }
+    holdCalls = false;
+    Write(folder + "/after", "content");
+    if (WaitOpener(StartOpener(folder + "/after"), 10000) != 0) return 28;
+    return 0;
+}
+
+TEST(OnAccessWaitTest, MoreOpensThanTheQueueHoldsAllReturnWhileSlowModuleCallsHoldEveryWorker) {
+    GZFLT_EXPECT_ISOLATED(RunIsolated(&FullQueueNeverHoldsAnOpen, "1000"));
 }
 
 // ---- The service dies or cleans up while opens wait -----------------------------------------------------------

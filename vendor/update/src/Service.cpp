@@ -114,6 +114,8 @@ std::int32_t Service::SetOption(std::int32_t option, const void* value) {
         }
         case BD_UPD_Server:
             if (!value) return BD_UPD_ERROR_OPTION;
+            // A new transfer is set up: a Stop of an earlier one (or of none) does not carry over to it.
+            stop_ = false;
             server_ = static_cast<const char*>(value);
             while (!server_.empty() && server_.back() == '/') server_.pop_back();
             return 0;
@@ -144,7 +146,8 @@ std::int32_t Service::Callback(std::int32_t event, void* data) {
 }
 
 std::int32_t Service::Download() {
-    stop_ = false;
+    // The stop flag is not reset here: a Stop that came just before the download began must end it. It is reset
+    // when the next transfer is set up (its server address), so a Stop while nothing runs stops no later run.
     pending_.reset();
     if (server_.empty() || localFolder_.empty() || !localFolder_.is_absolute()) return BD_UPD_ERROR_OPTION;
     Transfer transfer(connectTimeout_, ioTimeout_, stop_);

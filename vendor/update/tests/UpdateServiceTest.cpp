@@ -417,9 +417,34 @@ TEST_F(UpdateServiceTest, StopEndsAThrottledDownloadAndAnInstallWithoutWaitingFo
     ASSERT_EQ(Download(local, original), 0);
     ASSERT_EQ(Last(90), 1u);
     auto install = std::async(std::launch::async, [&] { return service_->Install(); });
+    // Stopped while it copies the large file, not before it began: the copy is left unfinished.
+    const fs::path copying = local / ".partial" / "large.hdb";
+    while (!fs::exists(copying) && install.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    }
+    ASSERT_TRUE(fs::exists(copying)) << "the install ended before its copy could be seen";
     EXPECT_EQ(service_->Stop(), 0);
     EXPECT_EQ(install.get(), BD_UPD_STOPPED);
+    EXPECT_FALSE(fs::exists(local / "large.hdb"));
     EXPECT_FALSE(fs::exists(local / "manifest.json"));
+    boost::system::error_code ignored;
+    EXPECT_LT(fs::file_size(copying, ignored), 64u << 20) << "the copy went on to its end";
+}
+
+TEST_F(UpdateServiceTest, AStopJustBeforeTheDownloadEndsItAndAStopWhileIdleStopsNoLaterTransfer) {
+    Serve({{"daily.hdb", "x"}});
+    const fs::path local = folder_.Path() / "local";
+    const std::string url = server_->Url() + "/av64bit";
+    const std::u16string localText = u16(local), originalText = u16(folder_.Path() / "none");
+    ASSERT_EQ(service_->SetOption(BD_UPD_Server, url.c_str()), 0);
+    ASSERT_EQ(service_->SetOption(BD_UPD_Local_Path, localText.c_str()), 0);
+    ASSERT_EQ(service_->SetOption(BD_UPD_OriginalFolder, originalText.c_str()), 0);
+    EXPECT_EQ(service_->Stop(), 0);
+    EXPECT_EQ(service_->Download(), BD_UPD_STOPPED);
+    EXPECT_TRUE(HoldsNothing(local));
+    // A stop while nothing runs: the next transfer set up goes through.
+    EXPECT_EQ(service_->Stop(), 0);
+    EXPECT_EQ(Update(local, folder_.Path() / "none"), 0);
+    EXPECT_TRUE(fs::exists(local / "daily.hdb"));
 }
 
 TEST_F(UpdateServiceTest, OptionsAreCheckedAndAFolderNameThatIsNotUtf8ReachesTheFileSystemUnchanged) {

@@ -14,7 +14,8 @@
 //
 // Nothing is kept between calls: every database access opens its own session (which waits for another writer's
 // lock rather than failing at once) and closes it. Failures are logged and swallowed; the log lines carry the
-// component name of the library the archive is linked into (LogComponent).
+// component name of the library the archive is linked into (LogComponent); a save answers whether it was stored,
+// so a caller that goes on to act on the new location can refuse to.
 namespace CorvaneDefinitionsUpdater {
 namespace DefinitionsLocations {
 
@@ -32,11 +33,11 @@ Locations Get(ComponentType::Enum component);
 // usable row: no database, no table, no row, or a number that names no folder. Opened read only: asking must not
 // leave an empty database behind.
 bool LoadDefsUpdaterDefsLocation(ComponentType::Enum component, CorvaneCommon::DefinitionsLocationType::Enum& location);
-void SaveDefsUpdaterDefsLocation(ComponentType::Enum component, CorvaneCommon::DefinitionsLocationType::Enum location);
+bool SaveDefsUpdaterDefsLocation(ComponentType::Enum component, CorvaneCommon::DefinitionsLocationType::Enum location);
 
 // The same for the location an engine module last started its engine from.
 bool LoadBdEngineDefsLocation(ComponentType::Enum component, CorvaneCommon::DefinitionsLocationType::Enum& location);
-void SaveBdEngineDefsLocation(ComponentType::Enum component, CorvaneCommon::DefinitionsLocationType::Enum location);
+bool SaveBdEngineDefsLocation(ComponentType::Enum component, CorvaneCommon::DefinitionsLocationType::Enum location);
 
 // <data folder>/Options/DefinitionsUpdater.db.
 boost::filesystem::path DatabasePath();

@@ -2,6 +2,7 @@
 
 #include "Modules.h"
 #include "RCF/Exception.h"
+#include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
 
 #include <cmath>
@@ -81,6 +82,8 @@ void RpcDefinitionsUpdater::Start() {
 }
 
 void RpcDefinitionsUpdater::Stop() {
+    // Stopping every run keeps the machine on old definitions: as lowering protection, it is an administrator's.
+    Detail::RequireAdministrator("IRpcDefinitionsUpdater::Stop");
     if (const boost::intrusive_ptr<CorvaneDefinitionsUpdater::IDirector> updater = DefinitionsUpdater())
         updater->Stop();
 }

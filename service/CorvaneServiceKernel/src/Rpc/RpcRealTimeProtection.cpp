@@ -2,6 +2,7 @@
 
 #include "InstalledComponents.h"
 #include "Modules.h"
+#include "RCF/Exception.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
@@ -174,9 +175,15 @@ void RpcRealTimeProtection::ScanNetworkFiles(bool scan) {
 }
 
 void RpcRealTimeProtection::ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum action) {
-    // With None or Skip a detection stays where it is.
-    if (action == CorvaneAntiMalwareEngine::ScanAction::None || action == CorvaneAntiMalwareEngine::ScanAction::Skip)
+    using Action = CorvaneAntiMalwareEngine::ScanAction;
+    // Only moving into the quarantine and deleting take a detected file away with this engine: with any other
+    // action (disinfection included, which the engine cannot do) a detection stays where it is, refused at every
+    // open, and only an administrator may choose that.
+    if (action != Action::QuarMove && action != Action::Delete)
         Detail::RequireAdministrator("IRpcRealTimeProtection::ScanAction");
+    if (action < Action::Default || action > Action::Skip)
+        throw RCF::Exception(RCF::RcfError_UserException,
+                             "IRpcRealTimeProtection::ScanAction: no scan action " + std::to_string(action));
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcRealTimeProtection::ScanAction", L"ScanAction",
                                    [action](RpcRealTimeProtection& self) {
                                        if (const auto director = self.Director()) director->ScanAction(action);

@@ -1,6 +1,7 @@
 // IRpcRealTimeProtection over its socket: every method reaching the module, the answers without it, the module's
 // signals relayed once each, and the changes queued behind the PIN lock.
 
+#include "FakeRealTimeProtection.h"
 #include "InstalledComponents.h"
 #include "Rpc/RpcRealTimeProtection.h"
 #include "ScanningTestSupport.h"
@@ -13,106 +14,9 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 typedef CorvaneAntiMalwareEngine::ScanAction Action;
+typedef FakeRealTimeProtection FakeProtection;
 
 typedef ClientProgram<Kernel::RpcRealTimeProtectionData> ProtectionProgram;
-typedef boost::signals2::signal<void(bool)> Switch;
-typedef boost::signals2::signal<void(const boost::filesystem::path&, const std::wstring&)> Threat;
-
-class FakeSignals : public CorvaneRealTimeProtection::ISignals {
-  public:
-    boost::signals2::connection Enabled(const boost::function<void(bool)>& h) override { return enabled.connect(h); }
-    boost::signals2::connection ScanNetworkFiles(const boost::function<void(bool)>& h) override {
-        return scanNetworkFiles.connect(h);
-    }
-    boost::signals2::connection ThreatQuarantined(const ThreatHandler& h) override { return quarantined.connect(h); }
-    boost::signals2::connection ThreatDisinfected(const ThreatHandler& h) override { return disinfected.connect(h); }
-    boost::signals2::connection ThreatDeleted(const ThreatHandler& h) override { return deleted.connect(h); }
-    boost::signals2::connection ScanFailed(
-        const boost::function<void(Action::Enum, const boost::filesystem::path&, const std::wstring&)>& h) override {
-        return scanFailed.connect(h);
-    }
-    boost::signals2::connection ScanArchivedFiles(const boost::function<void(bool)>& h) override {
-        return archives.connect(h);
-    }
-    boost::signals2::connection ScanEmails(const boost::function<void(bool)>& h) override { return emails.connect(h); }
-    boost::signals2::connection DeepScan(const boost::function<void(bool)>& h) override { return deep.connect(h); }
-    boost::signals2::connection SmartScan(const boost::function<void(bool)>& h) override { return smart.connect(h); }
-    boost::signals2::connection ScanBootSectors(const boost::function<void(bool)>& h) override {
-        return bootSectors.connect(h);
-    }
-    boost::signals2::connection ScanActionChanged(const boost::function<void(Action::Enum)>& h) override {
-        return actionChanged.connect(h);
-    }
-    boost::signals2::connection FileSizeLimit(const boost::function<void(bool)>& h) override {
-        return sizeLimit.connect(h);
-    }
-    boost::signals2::connection MaxFileSize(const boost::function<void(std::uint64_t)>& h) override {
-        return maxSize.connect(h);
-    }
-
-    Switch enabled, scanNetworkFiles, archives, emails, deep, smart, bootSectors, sizeLimit;
-    Threat quarantined, disinfected, deleted;
-    boost::signals2::signal<void(Action::Enum, const boost::filesystem::path&, const std::wstring&)> scanFailed;
-    boost::signals2::signal<void(Action::Enum)> actionChanged;
-    boost::signals2::signal<void(std::uint64_t)> maxSize;
-};
-
-// Records every setter with its value and answers the getters with values no default has.
-class FakeOptions : public CorvaneRealTimeProtection::IOptions {
-  public:
-    explicit FakeOptions(Journal& journal) : journal_(journal) {}
-    bool Enabled() override { return true; }
-    void Enable(bool v) override { journal_.Add("Enable " + std::to_string(v)); }
-    void ScanNetworkFiles(bool v) override { journal_.Add("ScanNetworkFiles " + std::to_string(v)); }
-    void MaxFileSize(std::uint64_t v) override { journal_.Add("MaxFileSize " + std::to_string(v)); }
-    bool ScanNetworkFiles() override { return true; }
-    void FilterOption41(std::int32_t) override {}
-    void EnableExcludePaths(bool) override {}
-    void AddExcludePaths(const std::vector<std::wstring>&) override {}
-    void DeleteExcludePaths(const std::vector<std::wstring>&) override {}
-    void ClearExcludePaths() override {}
-    void EnableExcludeExtensionsLocal(bool) override {}
-    void AddExcludeExtensionsLocal(const std::vector<std::wstring>&) override {}
-    void DeleteExcludeExtensionsLocal(const std::vector<std::wstring>&) override {}
-    void ClearExcludeExtensionsLocal() override {}
-    void EnableExcludeExtensionsNet(bool) override {}
-    void AddExcludeExtensionsNet(const std::vector<std::wstring>&) override {}
-    void DeleteExcludeExtensionsNet(const std::vector<std::wstring>&) override {}
-    void ClearExcludeExtensionsNet() override {}
-    void AddProtectedProcess(std::int32_t) override {}
-    void FilterOption39(std::int32_t) override {}
-    void EnableFileSizeLimit(bool v) override { journal_.Add("EnableFileSizeLimit " + std::to_string(v)); }
-    bool FileSizeLimitEnabled() override { return true; }
-    std::uint64_t MaxFileSize() override { return 123456789012ull; }
-
-  private:
-    Journal& journal_;
-};
-
-class FakeProtection : public CorvaneRealTimeProtection::IDirector {
-  public:
-    FakeProtection() : signals(DllHelper::Create<FakeSignals>()), options(DllHelper::Create<FakeOptions>(journal)) {}
-    boost::intrusive_ptr<CorvaneRealTimeProtection::ISignals> Signals() override { return signals; }
-    boost::intrusive_ptr<CorvaneRealTimeProtection::IOptions> Options() override { return options; }
-    void SmartScan(bool v) override { journal.Add("SmartScan " + std::to_string(v)); }
-    void DeepScan(bool v) override { journal.Add("DeepScan " + std::to_string(v)); }
-    void ScanEmails(bool v) override { journal.Add("ScanEmails " + std::to_string(v)); }
-    void ScanBootSectors(bool v) override { journal.Add("ScanBootSectors " + std::to_string(v)); }
-    void ScanArchivedFiles(bool v) override { journal.Add("ScanArchivedFiles " + std::to_string(v)); }
-    void ScanAction(Action::Enum v) override { journal.Add("ScanAction " + std::to_string(v)); }
-    void Stop() override {}
-    void Join() override {}
-    bool ScanArchivedFiles() override { return true; }
-    bool ScanEmails() override { return true; }
-    bool DeepScan() override { return true; }
-    bool SmartScan() override { return false; }
-    bool ScanBootSectors() override { return true; }
-    Action::Enum ScanAction() override { return Action::QuarMove; }
-
-    Journal journal;
-    const boost::intrusive_ptr<FakeSignals> signals;
-    const boost::intrusive_ptr<FakeOptions> options;
-};
 
 // Each setter once, with the journal line its module call makes.
 const std::vector<std::pair<std::function<void(ProtectionProgram&)>, std::string>>& Setters() {
@@ -272,7 +176,7 @@ TEST_F(RealTimeProtectionRpcTest, EveryModuleSignalReachesTheProgramsOnceWithIts
     Connect(program, handles_->realTimeProtectionRpc);
     handles_->realTimeProtectionRpc->Impl()->AttachSignals();  // as after a late creation: nothing doubles
 
-    FakeSignals& signals = *protection->signals;
+    FakeRealTimeProtectionSignals& signals = *protection->signals;
     const boost::filesystem::path odd(std::string("/watched/bad\xff name"));
     const auto outside = static_cast<Action::Enum>(99);
     signals.enabled(false);

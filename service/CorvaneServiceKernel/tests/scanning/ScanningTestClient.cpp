@@ -31,6 +31,7 @@
 //     ScanningTestClient realtime <ScanAction|MaxFileSize> <number>
 //     ScanningTestClient realtime Enabled             (writes 0 or 1)
 //     ScanningTestClient realtime-history <DeleteRecords <record id>|DeleteAllRecords|TotalRecordsCount>
+//     ScanningTestClient definitions <Start|Stop>
 //     ScanningTestClient web <Enable|PhishingDetectionEnable|AdultContentDetectionEnable|MalwareScannerEnable|
 //                             MalwareUrlsDetectionEnable|ScanArchivesEnable|ScanPackedEnable|DeepScanEnable> <0|1>
 //     ScanningTestClient web AddPreset <name>
@@ -38,6 +39,7 @@
 //                                         as "Enabled <0|1>", until its input ends)
 
 #include "CorvaneServiceKernel/IRpcAvcEngine.h"
+#include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
 #include "CorvaneServiceKernel/IRpcEmailProtection.h"
 #include "CorvaneServiceKernel/IRpcHalvenet.h"
@@ -197,6 +199,14 @@ int Run(const std::vector<std::string>& words) {
             client.MaxFileSize(number(2));
         else if (method == "Enabled")
             std::cout << client.Enabled() << '\n';
+        else
+            return UnknownCommand;
+    } else if (what == "definitions") {
+        auto client = Client<Kernel::IRpcDefinitionsUpdater>();
+        if (word(1) == "Start")
+            client.Start();
+        else if (word(1) == "Stop")
+            client.Stop();
         else
             return UnknownCommand;
     } else if (what == "realtime-history") {

@@ -4,6 +4,7 @@
 // `nobody`.
 
 #include "FakeNetworkProtection.h"
+#include "FakeRealTimeProtection.h"
 #include "FakeWebProtection.h"
 #include "ProtectionFakes.h"
 #include "Rpc/RpcNetworkProtection.h"
@@ -367,6 +368,50 @@ TEST_F(AdministratorRightsTest, RaisingProtectionAndTheUsersOwnQuarantinedFilesS
     ASSERT_TRUE(WaitUntil([&] { return updateScheduler_->options->Interval() == 12; }));
     EXPECT_EQ(Action(), CorvaneAntiMalwareEngine::ScanAction::QuarMove);
     EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), 0u);
+}
+
+// The real-time scan action: a user may choose only what takes a detected file away with this engine (moving it
+// into the quarantine, deleting it); every other action, known or not, is an administrator's, and a number that
+// names no action is an error for everyone. The getter answers the action in force.
+TEST_F(UnprivilegedCallerTest, OnlyActionsThatTakeADetectionAwayAreOpenToEveryUser) {
+    const auto group = GroupNobodyLacks(gid_);
+    if (!group) GTEST_SKIP() << "no group that user nobody lacks";
+    const CorvaneTestSupport::ScopedEnvironment setting("CORVANE_ADMINISTRATOR_GROUP", group->first);
+    const auto protection = DllHelper::Create<FakeRealTimeProtection>();
+    modules_->SetRealTimeProtection(protection);
+    UsePinCode();
+    Serve();
+    for (const char* action : {"0", "1", "2", "3", "4", "6", "8", "9", "10", "11", "12", "99", "-1"}) {
+        SCOPED_TRACE(action);
+        EXPECT_EQ(RunAsNobody({"realtime", "ScanAction", action}), RCF::RcfError_AccessDenied);
+    }
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpcRealTimeProtection::ScanAction from process ", Logger::LevelWarning),
+              13u);
+    EXPECT_EQ(RunAsNobody({"realtime", "ScanAction", "5"}), 0);
+    ASSERT_TRUE(protection->journal.WaitFor(1));
+    EXPECT_EQ(protection->ScanAction(), CorvaneAntiMalwareEngine::ScanAction::Delete);
+    EXPECT_EQ(RunAsNobody({"realtime", "ScanAction", "7"}), 0);
+    // An administrator may choose any action, but no number outside the table.
+    EXPECT_EQ(RunAsNobody({"realtime", "ScanAction", "99"}, {group->second}), RCF::RcfError_UserException);
+    EXPECT_EQ(RunAsNobody({"realtime", "ScanAction", "-1"}, {group->second}), RCF::RcfError_UserException);
+    EXPECT_EQ(RunAsNobody({"realtime", "ScanAction", "3"}, {group->second}), 0);
+    ASSERT_TRUE(protection->journal.WaitFor(3));
+    EXPECT_THAT(protection->journal.Entries(), ElementsAre("ScanAction 5", "ScanAction 7", "ScanAction 3"));
+}
+
+// Stopping definitions updates keeps the machine on old definitions: an administrator's, as lowering protection.
+TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayStopADefinitionsUpdate) {
+    const auto group = GroupNobodyLacks(gid_);
+    if (!group) GTEST_SKIP() << "no group that user nobody lacks";
+    const CorvaneTestSupport::ScopedEnvironment setting("CORVANE_ADMINISTRATOR_GROUP", group->first);
+    const auto updater = DllHelper::Create<FakeDefinitionsUpdater>();
+    modules_->SetDefinitionsUpdater(updater);
+    Serve();
+    EXPECT_EQ(RunAsNobody({"definitions", "Start"}), 0);
+    for (int attempt = 0; attempt < 3; ++attempt) EXPECT_EQ(RunAsNobody({"definitions", "Stop"}), 13);
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpcDefinitionsUpdater::Stop from process ", Logger::LevelWarning), 3u);
+    EXPECT_EQ(RunAsNobody({"definitions", "Stop"}, {group->second}), 0);
+    EXPECT_THAT(updater->journal.Entries(), ElementsAre("Start 0", "Stop")) << "the refused stops reached nothing";
 }
 
 // E-mail protection, behaviour monitoring and threat sharing: switching off is kept to administrators, switching on

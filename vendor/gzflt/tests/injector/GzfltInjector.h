@@ -61,6 +61,15 @@ typedef void (*GzfltInjector_SetLinger_t)(int64_t microseconds);
 /* Opens allowed without a scan because every normal worker was busy longer than the time-out. */
 typedef uint64_t (*GzfltInjector_AllowedWithoutScan_t)(void);
 
+/* Opens allowed by the watchdog because their verdict did not come within the time-out. */
+typedef uint64_t (*GzfltInjector_AllowedAtTimeOut_t)(void);
+
+/* The scan ids marked as failed (option 0x4102) that no ended scan has taken back yet. */
+typedef uint32_t (*GzfltInjector_FailedScans_t)(void);
+
+/* The permission events read and not yet let go (waiting for a worker, being judged, or answered and in hand). */
+typedef uint32_t (*GzfltInjector_Waiting_t)(void);
+
 /* A disk mounted now: the library's next look at the mount table finds it. */
 typedef void (*GzfltInjector_AddMount_t)(const char* device);
 

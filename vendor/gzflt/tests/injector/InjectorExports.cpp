@@ -174,6 +174,21 @@ CORVANE_EXPORT std::uint64_t GzfltInjector_AllowedWithoutScan() {
     return core ? core->AllowedWithoutScan() : 0;
 }
 
+CORVANE_EXPORT std::uint64_t GzfltInjector_AllowedAtTimeOut() {
+    std::lock_guard<std::mutex> guard(lock);
+    return core ? core->AllowedAtTimeOut() : 0;
+}
+
+CORVANE_EXPORT std::uint32_t GzfltInjector_FailedScans() {
+    std::lock_guard<std::mutex> guard(lock);
+    return core ? static_cast<std::uint32_t>(core->FailedScansForTesting()) : 0;
+}
+
+CORVANE_EXPORT std::uint32_t GzfltInjector_Waiting() {
+    std::lock_guard<std::mutex> guard(lock);
+    return core ? static_cast<std::uint32_t>(core->WaitingForTesting()) : 0;
+}
+
 CORVANE_EXPORT void GzfltInjector_HoldProgramLookups(int32_t hold) {
     std::lock_guard<std::mutex> guard(lock);
     if (source) source->HoldProgramLookups(hold != 0);

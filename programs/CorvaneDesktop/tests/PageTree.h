@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/Application.h"
+#include "CorvaneDesktop/Shell/ApplicationView.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "FakeService/FakeService.h"
 #include "MarkupFrame/FrameView.h"
@@ -23,7 +23,7 @@
 namespace CorvaneDesktopTests {
 
 // The whole page tree from "Application" on, as the program registers it (the built pages and the placeholders of
-// those still to come, CorvaneDesktop/View/Placeholders.h), on the headless page model and the default skin, against
+// those still to come, CorvaneDesktop/Shell/Placeholders.h), on the headless page model and the default skin, against
 // the fake service on the run's temporary folders. The registrations are static: each test case runs in a process of
 // its own (ctest gives it one).
 //

@@ -2,10 +2,10 @@
 
 #include "PageTree.h"
 
-#include "CorvaneDesktop/View/Features.h"
-#include "CorvaneDesktop/View/INotificationCenterCoordinator.h"
-#include "CorvaneDesktop/View/INotificationCenterPromo.h"
-#include "CorvaneDesktop/View/IPinValidation.h"
+#include "CorvaneDesktop/Notifications/INotificationCenterPromo.h"
+#include "CorvaneDesktop/Pin/IPinValidation.h"
+#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
+#include "CorvaneDesktop/Shell/FeaturesView.h"
 
 #include <gtest/gtest.h>
 

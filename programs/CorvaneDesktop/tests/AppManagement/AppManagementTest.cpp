@@ -4,9 +4,9 @@
 #include "PageTree.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneDesktop/AppManagement/AppManagementView.h"
+#include "CorvaneDesktop/AppManagement/IAppManagementCoordinator.h"
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/View/AppManagement.h"
-#include "CorvaneDesktop/View/IAppManagementCoordinator.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "Localization/ILocale.h"
 #include "MarkupFrame/IElementList.h"

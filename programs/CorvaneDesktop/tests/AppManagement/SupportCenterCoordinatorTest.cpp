@@ -1,7 +1,7 @@
 // The support center container's presenter: one for all pages of the name, alive while one of them is.
 
-#include "CorvaneDesktop/Presenter/SupportCenterCoordinator.h"
-#include "ScanPagesTestSupport.h"
+#include "CorvaneDesktop/AppManagement/SupportCenterCoordinator.h"
+#include "Scan/ScanPagesTestSupport.h"
 
 #include <gtest/gtest.h>
 

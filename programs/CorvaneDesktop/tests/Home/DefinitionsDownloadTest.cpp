@@ -3,7 +3,7 @@
 
 #include "PageTree.h"
 
-#include "CorvaneDesktop/Presenter/NoDefinitions.h"
+#include "CorvaneDesktop/Home/NoDefinitionsPresenter.h"
 
 #include <gtest/gtest.h>
 

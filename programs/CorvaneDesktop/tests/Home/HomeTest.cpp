@@ -2,8 +2,8 @@
 
 #include "PageTree.h"
 
+#include "CorvaneDesktop/Home/HomeView.h"
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/View/Home.h"
 #include "DllHelper/DllObject.h"
 
 #include <gtest/gtest.h>

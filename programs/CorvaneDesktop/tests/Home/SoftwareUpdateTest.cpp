@@ -3,7 +3,7 @@
 
 #include "PageTree.h"
 
-#include "CorvaneDesktop/Presenter/HomeSoftwareUpdateAvailable.h"
+#include "CorvaneDesktop/Home/HomeSoftwareUpdateAvailablePresenter.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "Platform/Shell.h"

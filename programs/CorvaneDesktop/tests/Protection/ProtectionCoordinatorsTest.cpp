@@ -2,7 +2,7 @@
 
 #include "PageTree.h"
 
-#include "CorvaneDesktop/View/ProtectionCoordinators.h"
+#include "CorvaneDesktop/Protection/ProtectionCoordinatorsView.h"
 #include "MarkupFrame/StackHelper.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The scheduled scan page, view and presenter, against the fake service.
 
-#include "CorvaneDesktop/View/ScanAutomated.h"
+#include "CorvaneDesktop/Scan/ScanAutomatedView.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneServiceKernel/IRpcReset.h"
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"

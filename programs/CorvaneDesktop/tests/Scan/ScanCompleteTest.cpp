@@ -1,7 +1,7 @@
 // The scan complete page, view and presenter, against the fake service.
 
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
-#include "CorvaneDesktop/View/ScanComplete.h"
+#include "CorvaneDesktop/Scan/ScanCompleteView.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "ScanPagesTestSupport.h"

@@ -1,6 +1,6 @@
 // The exclusions page, view and presenter, against the fake service.
 
-#include "CorvaneDesktop/View/ScanComputerManageExclusions.h"
+#include "CorvaneDesktop/Scan/ScanComputerManageExclusionsView.h"
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "ScanPagesTestSupport.h"
 #include "StringHelper/StringHelper.h"

@@ -1,6 +1,6 @@
 // The quarantine page, view and presenter, against the fake service.
 
-#include "CorvaneDesktop/View/ScanComputerQuarantine.h"
+#include "CorvaneDesktop/Scan/ScanComputerQuarantineView.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "ScanPagesTestSupport.h"
 #include "StringHelper/StringHelper.h"

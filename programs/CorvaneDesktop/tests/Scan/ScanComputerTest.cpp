@@ -1,7 +1,7 @@
 // The computer scan page and the scanner-availability presenter, against the fake service.
 
 #include "CorvaneCommon/Detail/QuarantineServerImpl.h"
-#include "CorvaneDesktop/View/IScanComputer.h"
+#include "CorvaneDesktop/Scan/IScanComputer.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"

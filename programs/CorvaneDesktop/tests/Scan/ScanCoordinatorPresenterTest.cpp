@@ -1,7 +1,7 @@
 // The scan coordinator's presenter: which scan page is in front, against the fake service.
 
 #include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
-#include "CorvaneDesktop/View/Application.h"
+#include "CorvaneDesktop/Shell/ApplicationView.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "MarkupFrame/MarkupFrameFactory.h"

@@ -1,6 +1,6 @@
 // The scan pages' container, with a placeholder page under each of its twelve child names.
 
-#include "CorvaneDesktop/View/ScanCoordinator.h"
+#include "CorvaneDesktop/Scan/ScanCoordinatorView.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "MarkupFrame/FrameView.h"
 #include "MarkupFrame/MarkupFrameFactory.h"

@@ -1,6 +1,6 @@
 // The custom scan page, view and presenter, against the fake service.
 
-#include "CorvaneDesktop/View/ScanCustom.h"
+#include "CorvaneDesktop/Scan/ScanCustomView.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "ScanPagesTestSupport.h"
 #include "StringHelper/StringHelper.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CorvaneDesktop/View/Application.h"
-#include "CorvaneDesktop/View/IMessageBox.h"
-#include "CorvaneDesktop/View/ScanAddExceptionType.h"
-#include "CorvaneDesktop/View/ScanCoordinator.h"
+#include "CorvaneDesktop/Shell/ApplicationView.h"
+#include "CorvaneDesktop/Shell/IMessageBox.h"
+#include "CorvaneDesktop/Scan/ScanAddExceptionTypeView.h"
+#include "CorvaneDesktop/Scan/ScanCoordinatorView.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "FakeService/FakeService.h"
 #include "MarkupFrame/FrameView.h"

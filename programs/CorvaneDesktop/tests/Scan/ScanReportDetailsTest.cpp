@@ -1,6 +1,6 @@
 // The report details page against the fake service, and the export file's name.
 
-#include "CorvaneDesktop/Presenter/ScanReportDetails.h"
+#include "CorvaneDesktop/Scan/ScanReportDetailsPresenter.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "MarkupFrame/ITableElement.h"
 #include "MarkupFrame/TableRequest.h"

@@ -1,7 +1,7 @@
 // The report list page against the fake service.
 
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/View/IScanReportList.h"
+#include "CorvaneDesktop/Scan/IScanReportList.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "Localization/IDirector.h"
 #include "MarkupFrame/ITableElement.h"

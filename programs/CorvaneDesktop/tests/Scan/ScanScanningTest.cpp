@@ -2,9 +2,9 @@
 
 #include "CorvaneAntiMalwareEngine/ObjectStatus.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "CorvaneDesktop/ScanMode.h"
 #include "CorvaneDesktop/ScanType.h"
-#include "CorvaneDesktop/View/ScanTexts.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "Localization/IDirector.h"
 #include "MessageCatalogue.h"

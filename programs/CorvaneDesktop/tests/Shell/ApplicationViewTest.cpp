@@ -1,9 +1,9 @@
 // The main window's first cut: its window, its children in their holders, the light-box stack and the window
 // commands, with the framework's dialogs as its light-box pages.
 
-#include "CorvaneDesktop/View/Application.h"
-#include "CorvaneDesktop/View/IMessageBox.h"
-#include "CorvaneDesktop/View/LightBoxes.h"
+#include "CorvaneDesktop/Shell/ApplicationView.h"
+#include "CorvaneDesktop/Shell/IMessageBox.h"
+#include "CorvaneDesktop/Shell/LightBoxesView.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "DllHelper/DllObject.h"

@@ -1,11 +1,11 @@
 // The framework's dialogs on the skin's real page files, driven as a user would, with a main window that records
 // what the presenters ask of it.
 
-#include "CorvaneDesktop/View/Application.h"
-#include "CorvaneDesktop/View/ILoading.h"
-#include "CorvaneDesktop/View/IMessageBox.h"
-#include "CorvaneDesktop/View/INoInternetConnection.h"
-#include "CorvaneDesktop/View/IScanCompleteRebootRequired.h"
+#include "CorvaneDesktop/Scan/IScanCompleteRebootRequired.h"
+#include "CorvaneDesktop/Shell/ApplicationView.h"
+#include "CorvaneDesktop/Shell/ILoading.h"
+#include "CorvaneDesktop/Shell/IMessageBox.h"
+#include "CorvaneDesktop/Shell/INoInternetConnection.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "Logger/LoggerHolder.h"
 #include "MarkupFrame/MarkupFrameFactory.h"

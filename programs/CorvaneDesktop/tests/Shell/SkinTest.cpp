@@ -1,7 +1,7 @@
 // The skin's page files of the framework's pages: each loads through the storage library and the page model, and
 // every selector its view binds finds exactly one element.
 
-#include "CorvaneDesktop/View/Placeholders.h"
+#include "CorvaneDesktop/Shell/Placeholders.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/MarkupFrameFactory.h"

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/Presenter/AppManagementCoordinator.h"
+#include "CorvaneDesktop/AppManagement/AppManagementCoordinatorPresenter.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

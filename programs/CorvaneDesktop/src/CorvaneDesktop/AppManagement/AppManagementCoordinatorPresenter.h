@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IAppManagementCoordinator.h"
+#include "CorvaneDesktop/AppManagement/IAppManagementCoordinator.h"
 #include "MarkupFrame/Presenter.h"
 
 namespace CorvaneDesktop {

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/AppManagementCoordinator.h"
+#include "CorvaneDesktop/AppManagement/AppManagementCoordinatorView.h"
 
 #include "MarkupFrame/MarkupFrameFactory.h"
 

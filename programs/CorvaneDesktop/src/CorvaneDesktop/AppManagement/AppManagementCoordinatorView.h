@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IAppManagementCoordinator.h"
-#include "CorvaneDesktop/View/SectionCoordinator.h"
+#include "CorvaneDesktop/AppManagement/IAppManagementCoordinator.h"
+#include "CorvaneDesktop/Shell/SectionCoordinator.h"
 
 namespace CorvaneDesktop {
 namespace View {

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/Presenter/AppManagement.h"
+#include "CorvaneDesktop/AppManagement/AppManagementPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/GamingModeServerImpl.h"
@@ -6,7 +6,7 @@
 #include "CorvaneCommon/Detail/PinCodeServerImpl.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/UtmParameters.h"
 #include "Localization/ILocale.h"
 #include "Localization/ISignals.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IAppManagement.h"
-#include "CorvaneDesktop/View/IAppManagementCoordinator.h"
-#include "CorvaneDesktop/View/IApplication.h"
-#include "CorvaneDesktop/View/IPinManagement.h"
-#include "CorvaneDesktop/View/IPinValidation.h"
+#include "CorvaneDesktop/AppManagement/IAppManagement.h"
+#include "CorvaneDesktop/AppManagement/IAppManagementCoordinator.h"
+#include "CorvaneDesktop/Pin/IPinManagement.h"
+#include "CorvaneDesktop/Pin/IPinValidation.h"
+#include "CorvaneDesktop/Shell/IApplication.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/function.hpp>

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/AppManagement.h"
+#include "CorvaneDesktop/AppManagement/AppManagementView.h"
 
 #include "MarkupFrame/ISelectElement.h"
 #include "MarkupFrame/MarkupFrameFactory.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IAppManagement.h"
+#include "CorvaneDesktop/AppManagement/IAppManagement.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

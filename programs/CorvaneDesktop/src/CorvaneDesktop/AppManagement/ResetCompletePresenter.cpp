@@ -1,7 +1,7 @@
-#include "CorvaneDesktop/Presenter/ResetComplete.h"
+#include "CorvaneDesktop/AppManagement/ResetCompletePresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

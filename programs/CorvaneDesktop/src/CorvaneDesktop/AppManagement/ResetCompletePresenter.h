@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IResetComplete.h"
+#include "CorvaneDesktop/AppManagement/IResetComplete.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/ResetComplete.h"
+#include "CorvaneDesktop/AppManagement/ResetCompleteView.h"
 
 #include "MarkupFrame/MarkupFrameFactory.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IResetComplete.h"
+#include "CorvaneDesktop/AppManagement/IResetComplete.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

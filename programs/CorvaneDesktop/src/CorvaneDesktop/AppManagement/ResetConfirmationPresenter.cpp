@@ -1,8 +1,8 @@
-#include "CorvaneDesktop/Presenter/ResetConfirmation.h"
+#include "CorvaneDesktop/AppManagement/ResetConfirmationPresenter.h"
 
 #include "CorvaneCommon/Detail/ResetServerImpl.h"
 #include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/ResetConfirmation.h"
+#include "CorvaneDesktop/AppManagement/ResetConfirmationView.h"
 
 #include "MarkupFrame/MarkupFrameFactory.h"
 

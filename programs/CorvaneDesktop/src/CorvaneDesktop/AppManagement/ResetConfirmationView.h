@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IResetConfirmation.h"
+#include "CorvaneDesktop/AppManagement/IResetConfirmation.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

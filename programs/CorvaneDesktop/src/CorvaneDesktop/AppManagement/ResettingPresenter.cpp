@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/Presenter/Resetting.h"
+#include "CorvaneDesktop/AppManagement/ResettingPresenter.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IResetting.h"
+#include "CorvaneDesktop/AppManagement/IResetting.h"
 #include "MarkupFrame/Presenter.h"
 
 namespace CorvaneDesktop {

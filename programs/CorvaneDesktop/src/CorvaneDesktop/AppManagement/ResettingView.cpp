@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/Resetting.h"
+#include "CorvaneDesktop/AppManagement/ResettingView.h"
 
 #include "MarkupFrame/MarkupFrameFactory.h"
 

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/Presenter/SupportCenterCoordinator.h"
+#include "CorvaneDesktop/AppManagement/SupportCenterCoordinator.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

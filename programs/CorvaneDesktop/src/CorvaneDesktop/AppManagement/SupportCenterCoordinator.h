@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/ISupportCenterCoordinator.h"
+#include "CorvaneDesktop/AppManagement/ISupportCenterCoordinator.h"
 #include "MarkupFrame/Presenter.h"
 
 namespace CorvaneDesktop {

@@ -1,8 +1,8 @@
-#include "CorvaneDesktop/Presenter/HomeCoordinator.h"
+#include "CorvaneDesktop/Home/HomeCoordinatorPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/NotificationCenterServerImpl.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IFeatures.h"
-#include "CorvaneDesktop/View/IHomeCoordinator.h"
+#include "CorvaneDesktop/Home/IHomeCoordinator.h"
+#include "CorvaneDesktop/Shell/IFeatures.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/HomeCoordinator.h"
+#include "CorvaneDesktop/Home/HomeCoordinatorView.h"
 
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/StackHelper.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IHomeCoordinator.h"
+#include "CorvaneDesktop/Home/IHomeCoordinator.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

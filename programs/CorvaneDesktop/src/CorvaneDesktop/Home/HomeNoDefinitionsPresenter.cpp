@@ -1,7 +1,7 @@
-#include "CorvaneDesktop/Presenter/HomeNoDefinitions.h"
+#include "CorvaneDesktop/Home/HomeNoDefinitionsPresenter.h"
 
 #include "CorvaneCommon/Detail/DefinitionsUpdaterServerImpl.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

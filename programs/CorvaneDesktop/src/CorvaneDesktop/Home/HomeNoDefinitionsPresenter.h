@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IApplication.h"
-#include "CorvaneDesktop/View/IHomeNoDefinitions.h"
+#include "CorvaneDesktop/Home/IHomeNoDefinitions.h"
+#include "CorvaneDesktop/Shell/IApplication.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>

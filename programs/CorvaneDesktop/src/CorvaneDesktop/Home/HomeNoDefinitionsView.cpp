@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/HomeNoDefinitions.h"
+#include "CorvaneDesktop/Home/HomeNoDefinitionsView.h"
 
 #include "MarkupFrame/MarkupFrameFactory.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IHomeNoDefinitions.h"
+#include "CorvaneDesktop/Home/IHomeNoDefinitions.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/Presenter/Home.h"
+#include "CorvaneDesktop/Home/HomePresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/DefinitionsUpdaterServerImpl.h"
@@ -13,8 +13,8 @@
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
 #include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
-#include "CorvaneDesktop/Presenter/Translation.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 #include "ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/Computer.h"

@@ -1,10 +1,10 @@
-#include "CorvaneDesktop/Presenter/HomeSoftwareUpdateAvailable.h"
+#include "CorvaneDesktop/Home/HomeSoftwareUpdateAvailablePresenter.h"
 
 #include "CorvaneCommon/ApplicationUpdaterHelper.h"
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/ApplicationUpdaterServerImpl.h"
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 #include "SystemHelper/OSVersion.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IApplication.h"
-#include "CorvaneDesktop/View/IHomeSoftwareUpdateAvailable.h"
+#include "CorvaneDesktop/Home/IHomeSoftwareUpdateAvailable.h"
+#include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneServiceKernel/InstallerComponent.h"
 #include "MarkupFrame/Presenter.h"
 

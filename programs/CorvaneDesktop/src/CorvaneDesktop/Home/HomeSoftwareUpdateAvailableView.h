@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IHomeSoftwareUpdateAvailable.h"
+#include "CorvaneDesktop/Home/IHomeSoftwareUpdateAvailable.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

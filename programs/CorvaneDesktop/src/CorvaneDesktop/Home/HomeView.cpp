@@ -1,6 +1,6 @@
-#include "CorvaneDesktop/View/Home.h"
+#include "CorvaneDesktop/Home/HomeView.h"
 
-#include "CorvaneDesktop/View/PageElement.h"
+#include "CorvaneDesktop/Shell/PageElement.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/PageElements.h"
 

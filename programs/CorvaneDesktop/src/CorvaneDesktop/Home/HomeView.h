@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IHome.h"
+#include "CorvaneDesktop/Home/IHome.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

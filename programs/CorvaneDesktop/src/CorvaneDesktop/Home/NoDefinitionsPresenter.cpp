@@ -1,10 +1,10 @@
-#include "CorvaneDesktop/Presenter/NoDefinitions.h"
+#include "CorvaneDesktop/Home/NoDefinitionsPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/DefinitionsUpdaterServerImpl.h"
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
-#include "CorvaneDesktop/Presenter/Translation.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 

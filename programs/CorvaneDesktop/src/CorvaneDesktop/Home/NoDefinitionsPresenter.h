@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IApplication.h"
-#include "CorvaneDesktop/View/INoDefinitions.h"
+#include "CorvaneDesktop/Home/INoDefinitions.h"
+#include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneServiceKernel/DefinitionsUpdaterProgress.h"
 #include "MarkupFrame/Presenter.h"
 

@@ -1,6 +1,6 @@
-#include "CorvaneDesktop/View/NoDefinitions.h"
+#include "CorvaneDesktop/Home/NoDefinitionsView.h"
 
-#include "CorvaneDesktop/View/PageElement.h"
+#include "CorvaneDesktop/Shell/PageElement.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/make_shared.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/INoDefinitions.h"
+#include "CorvaneDesktop/Home/INoDefinitions.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

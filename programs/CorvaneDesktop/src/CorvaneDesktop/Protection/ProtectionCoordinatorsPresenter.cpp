@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/Presenter/ProtectionCoordinators.h"
+#include "CorvaneDesktop/Protection/ProtectionCoordinatorsPresenter.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

@@ -4,8 +4,8 @@
 #include "CorvaneCommon/Detail/EmailProtectionServerImpl.h"
 #include "CorvaneCommon/Detail/RealTimeProtectionServerImpl.h"
 #include "CorvaneCommon/Detail/ResetServerImpl.h"
-#include "CorvaneDesktop/View/IEmailProtectionCoordinator.h"
-#include "CorvaneDesktop/View/IRealTimeProtectionCoordinator.h"
+#include "CorvaneDesktop/Protection/IEmailProtectionCoordinator.h"
+#include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/shared_ptr.hpp>

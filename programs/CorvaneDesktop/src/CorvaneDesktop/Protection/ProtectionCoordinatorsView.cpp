@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/ProtectionCoordinators.h"
+#include "CorvaneDesktop/Protection/ProtectionCoordinatorsView.h"
 
 #include "MarkupFrame/MarkupFrameFactory.h"
 

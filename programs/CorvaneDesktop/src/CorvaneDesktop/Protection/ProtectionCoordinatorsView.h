@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IEmailProtectionCoordinator.h"
-#include "CorvaneDesktop/View/IRealTimeProtectionCoordinator.h"
-#include "CorvaneDesktop/View/SectionCoordinator.h"
+#include "CorvaneDesktop/Protection/IEmailProtectionCoordinator.h"
+#include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
+#include "CorvaneDesktop/Shell/SectionCoordinator.h"
 
 namespace CorvaneDesktop {
 namespace View {

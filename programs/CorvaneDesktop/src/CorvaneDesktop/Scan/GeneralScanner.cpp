@@ -1,8 +1,8 @@
-#include "CorvaneDesktop/Presenter/GeneralScanner.h"
+#include "CorvaneDesktop/Scan/GeneralScanner.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

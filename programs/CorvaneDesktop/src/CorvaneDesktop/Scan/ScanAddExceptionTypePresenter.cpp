@@ -1,9 +1,9 @@
-#include "CorvaneDesktop/Presenter/ScanAddExceptionType.h"
+#include "CorvaneDesktop/Scan/ScanAddExceptionTypePresenter.h"
 
 #include "CorvaneCommon/Detail/IgnoreListServerImpl.h"
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/Presenter/MessageBoxQuestion.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "Logger/Log.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/ScanAddExceptionType.h"
+#include "CorvaneDesktop/Scan/ScanAddExceptionTypeView.h"
 
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/MarkupFrameFactory.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IScanAddExceptionType.h"
+#include "CorvaneDesktop/Scan/IScanAddExceptionType.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

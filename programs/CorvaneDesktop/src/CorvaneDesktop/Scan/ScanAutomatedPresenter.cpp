@@ -1,12 +1,12 @@
-#include "CorvaneDesktop/Presenter/ScanAutomated.h"
+#include "CorvaneDesktop/Scan/ScanAutomatedPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/PinCodeServerImpl.h"
 #include "CorvaneCommon/Detail/ResetServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerSchedulerServerImpl.h"
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/Presenter/MessageBoxQuestion.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 

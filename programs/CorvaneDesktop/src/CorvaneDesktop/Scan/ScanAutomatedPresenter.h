@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IApplication.h"
-#include "CorvaneDesktop/View/IMessageBox.h"
-#include "CorvaneDesktop/View/IPinValidation.h"
-#include "CorvaneDesktop/View/IScanAutomated.h"
-#include "CorvaneDesktop/View/IScanCoordinator.h"
+#include "CorvaneDesktop/Pin/IPinValidation.h"
+#include "CorvaneDesktop/Scan/IScanAutomated.h"
+#include "CorvaneDesktop/Scan/IScanCoordinator.h"
+#include "CorvaneDesktop/Shell/IApplication.h"
+#include "CorvaneDesktop/Shell/IMessageBox.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>

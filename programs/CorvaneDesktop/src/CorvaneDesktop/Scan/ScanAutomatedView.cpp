@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/ScanAutomated.h"
+#include "CorvaneDesktop/Scan/ScanAutomatedView.h"
 
 #include "CorvaneDesktop/Main.h"
 #include "Logger/Log.h"

@@ -1,8 +1,8 @@
-#include "CorvaneDesktop/Presenter/ScanCleaning.h"
+#include "CorvaneDesktop/Scan/ScanCleaningPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

@@ -1,6 +1,6 @@
-#include "CorvaneDesktop/View/ScanCleaning.h"
+#include "CorvaneDesktop/Scan/ScanCleaningView.h"
 
-#include "CorvaneDesktop/View/ScanTexts.h"
+#include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/IElement.h"
 #include "MarkupFrame/MarkupFrameFactory.h"

@@ -1,11 +1,11 @@
-#include "CorvaneDesktop/Presenter/ScanComplete.h"
+#include "CorvaneDesktop/Scan/ScanCompletePresenter.h"
 
 #include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
-#include "CorvaneDesktop/Presenter/ScanReportDetails.h"
+#include "CorvaneDesktop/Scan/ScanReportDetailsPresenter.h"
 #include "CorvaneDesktop/ScanMode.h"
 #include "CorvaneDesktop/ScanType.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IScanComplete.h"
-#include "CorvaneDesktop/View/IScanCoordinator.h"
+#include "CorvaneDesktop/Scan/IScanComplete.h"
+#include "CorvaneDesktop/Scan/IScanCoordinator.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/Presenter/ScanCompleteRebootRequired.h"
+#include "CorvaneDesktop/Scan/ScanCompleteRebootRequiredPresenter.h"
 
 #include "CorvaneDesktop/Main.h"
 #include "Logger/Log.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneDesktop/Presenter/LightBoxPresenter.h"
-#include "CorvaneDesktop/View/IScanCompleteRebootRequired.h"
+#include "CorvaneDesktop/Scan/IScanCompleteRebootRequired.h"
+#include "CorvaneDesktop/Shell/LightBoxPresenter.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

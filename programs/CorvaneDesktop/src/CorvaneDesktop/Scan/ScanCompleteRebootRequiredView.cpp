@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/ScanCompleteRebootRequired.h"
+#include "CorvaneDesktop/Scan/ScanCompleteRebootRequiredView.h"
 
 #include "MarkupFrame/MarkupFrameFactory.h"
 

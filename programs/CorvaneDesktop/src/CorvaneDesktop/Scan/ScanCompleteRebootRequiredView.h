@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IScanCompleteRebootRequired.h"
+#include "CorvaneDesktop/Scan/IScanCompleteRebootRequired.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

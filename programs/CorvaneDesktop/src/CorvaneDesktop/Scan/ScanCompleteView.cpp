@@ -1,7 +1,7 @@
-#include "CorvaneDesktop/View/ScanComplete.h"
+#include "CorvaneDesktop/Scan/ScanCompleteView.h"
 
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/View/ScanTexts.h"
+#include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/MarkupFrameFactory.h"

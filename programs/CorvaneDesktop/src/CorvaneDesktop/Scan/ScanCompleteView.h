@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IScanComplete.h"
+#include "CorvaneDesktop/Scan/IScanComplete.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

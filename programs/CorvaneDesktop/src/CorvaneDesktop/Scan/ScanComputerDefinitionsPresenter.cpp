@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/Presenter/ScanComputerDefinitions.h"
+#include "CorvaneDesktop/Scan/ScanComputerDefinitionsPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/DefinitionsUpdaterSchedulerServerImpl.h"
@@ -6,8 +6,8 @@
 #include "CorvaneCommon/Detail/PinCodeServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
-#include "CorvaneDesktop/Presenter/Translation.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 #include "Localization/ISignals.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IScanComputerDefinitions.h"
-#include "CorvaneDesktop/View/IScanCoordinator.h"
+#include "CorvaneDesktop/Scan/IScanComputerDefinitions.h"
+#include "CorvaneDesktop/Scan/IScanCoordinator.h"
 #include "CorvaneServiceKernel/DefinitionsUpdaterProgress.h"
 #include "MarkupFrame/Presenter.h"
 

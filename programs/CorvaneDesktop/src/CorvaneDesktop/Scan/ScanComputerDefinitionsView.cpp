@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/ScanComputerDefinitions.h"
+#include "CorvaneDesktop/Scan/ScanComputerDefinitionsView.h"
 
 #include "CorvaneDesktop/Main.h"
 #include "Logger/Log.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IScanComputerDefinitions.h"
+#include "CorvaneDesktop/Scan/IScanComputerDefinitions.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

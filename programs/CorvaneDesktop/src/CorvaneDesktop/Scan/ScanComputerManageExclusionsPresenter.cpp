@@ -1,9 +1,9 @@
-#include "CorvaneDesktop/Presenter/ScanComputerManageExclusions.h"
+#include "CorvaneDesktop/Scan/ScanComputerManageExclusionsPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/IgnoreListServerImpl.h"
-#include "CorvaneDesktop/Presenter/MessageBoxQuestion.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "StringHelper/StringHelper.h"
 
 namespace CorvaneDesktop {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IApplication.h"
-#include "CorvaneDesktop/View/IMessageBox.h"
-#include "CorvaneDesktop/View/IScanAddExceptionType.h"
-#include "CorvaneDesktop/View/IScanComputerManageExclusions.h"
-#include "CorvaneDesktop/View/IScanCoordinator.h"
+#include "CorvaneDesktop/Scan/IScanAddExceptionType.h"
+#include "CorvaneDesktop/Scan/IScanComputerManageExclusions.h"
+#include "CorvaneDesktop/Scan/IScanCoordinator.h"
+#include "CorvaneDesktop/Shell/IApplication.h"
+#include "CorvaneDesktop/Shell/IMessageBox.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>

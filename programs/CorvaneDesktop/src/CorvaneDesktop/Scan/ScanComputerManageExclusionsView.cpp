@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/ScanComputerManageExclusions.h"
+#include "CorvaneDesktop/Scan/ScanComputerManageExclusionsView.h"
 
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/PageElements.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IScanComputerManageExclusions.h"
-#include "CorvaneDesktop/View/Table.h"
+#include "CorvaneDesktop/Scan/IScanComputerManageExclusions.h"
+#include "CorvaneDesktop/Shell/Table.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

@@ -1,10 +1,10 @@
-#include "CorvaneDesktop/Presenter/ScanComputer.h"
+#include "CorvaneDesktop/Scan/ScanComputerPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/QuarantineServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerSchedulerServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 
 #include <unistd.h>
 

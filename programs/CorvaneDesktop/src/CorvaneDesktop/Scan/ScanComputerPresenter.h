@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CorvaneCommon/ScanType.h"
-#include "CorvaneDesktop/View/IScanComputer.h"
-#include "CorvaneDesktop/View/IScanCoordinator.h"
+#include "CorvaneDesktop/Scan/IScanComputer.h"
+#include "CorvaneDesktop/Scan/IScanCoordinator.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>

@@ -1,10 +1,10 @@
-#include "CorvaneDesktop/Presenter/ScanComputerQuarantine.h"
+#include "CorvaneDesktop/Scan/ScanComputerQuarantinePresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/QuarantineServerImpl.h"
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/Presenter/MessageBoxQuestion.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 

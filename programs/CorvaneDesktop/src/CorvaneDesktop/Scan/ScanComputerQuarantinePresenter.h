@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IApplication.h"
-#include "CorvaneDesktop/View/IMessageBox.h"
-#include "CorvaneDesktop/View/IScanComputerQuarantine.h"
-#include "CorvaneDesktop/View/IScanCoordinator.h"
+#include "CorvaneDesktop/Scan/IScanComputerQuarantine.h"
+#include "CorvaneDesktop/Scan/IScanCoordinator.h"
+#include "CorvaneDesktop/Shell/IApplication.h"
+#include "CorvaneDesktop/Shell/IMessageBox.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>

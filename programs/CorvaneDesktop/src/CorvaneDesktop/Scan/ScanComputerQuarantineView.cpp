@@ -1,8 +1,8 @@
-#include "CorvaneDesktop/View/ScanComputerQuarantine.h"
+#include "CorvaneDesktop/Scan/ScanComputerQuarantineView.h"
 
-#include "CorvaneDesktop/View/RowSelectionStore.h"
-#include "CorvaneDesktop/View/RowWindow.h"
-#include "CorvaneDesktop/View/ScanTexts.h"
+#include "CorvaneDesktop/Scan/ScanTexts.h"
+#include "CorvaneDesktop/Shell/RowSelectionStore.h"
+#include "CorvaneDesktop/Shell/RowWindow.h"
 #include "MarkupFrame/IElement.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/PageElements.h"

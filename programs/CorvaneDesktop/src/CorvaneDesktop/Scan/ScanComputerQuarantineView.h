@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IScanComputerQuarantine.h"
+#include "CorvaneDesktop/Scan/IScanComputerQuarantine.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

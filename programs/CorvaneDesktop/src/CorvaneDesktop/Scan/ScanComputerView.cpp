@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/ScanComputer.h"
+#include "CorvaneDesktop/Scan/ScanComputerView.h"
 
 #include "CorvaneDesktop/Main.h"
 #include "Logger/Log.h"

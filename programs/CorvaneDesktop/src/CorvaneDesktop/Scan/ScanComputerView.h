@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IScanComputer.h"
+#include "CorvaneDesktop/Scan/IScanComputer.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

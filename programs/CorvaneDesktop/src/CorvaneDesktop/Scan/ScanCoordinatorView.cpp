@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/ScanCoordinator.h"
+#include "CorvaneDesktop/Scan/ScanCoordinatorView.h"
 
 #include "MarkupFrame/MarkupFrameFactory.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IScanCoordinator.h"
+#include "CorvaneDesktop/Scan/IScanCoordinator.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

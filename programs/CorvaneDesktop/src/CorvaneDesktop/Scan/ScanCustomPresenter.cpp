@@ -1,9 +1,9 @@
-#include "CorvaneDesktop/Presenter/ScanCustom.h"
+#include "CorvaneDesktop/Scan/ScanCustomPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
-#include "CorvaneDesktop/Presenter/MessageBoxQuestion.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "StringHelper/StringHelper.h"
 
 #include <unistd.h>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "CorvaneCommon/ScanType.h"
-#include "CorvaneDesktop/View/IApplication.h"
-#include "CorvaneDesktop/View/IMessageBox.h"
-#include "CorvaneDesktop/View/IScanCoordinator.h"
-#include "CorvaneDesktop/View/IScanCustom.h"
+#include "CorvaneDesktop/Scan/IScanCoordinator.h"
+#include "CorvaneDesktop/Scan/IScanCustom.h"
+#include "CorvaneDesktop/Shell/IApplication.h"
+#include "CorvaneDesktop/Shell/IMessageBox.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>

@@ -1,7 +1,7 @@
-#include "CorvaneDesktop/View/ScanCustom.h"
+#include "CorvaneDesktop/Scan/ScanCustomView.h"
 
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/View/RowSelectionStore.h"
+#include "CorvaneDesktop/Shell/RowSelectionStore.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IElement.h"
 #include "MarkupFrame/MarkupFrameFactory.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IScanCustom.h"
+#include "CorvaneDesktop/Scan/IScanCustom.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

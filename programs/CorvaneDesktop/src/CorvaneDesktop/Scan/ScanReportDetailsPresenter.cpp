@@ -1,11 +1,11 @@
-#include "CorvaneDesktop/Presenter/ScanReportDetails.h"
+#include "CorvaneDesktop/Scan/ScanReportDetailsPresenter.h"
 
 #include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
+#include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "CorvaneDesktop/ScanMode.h"
 #include "CorvaneDesktop/ScanType.h"
-#include "CorvaneDesktop/View/ScanTexts.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 

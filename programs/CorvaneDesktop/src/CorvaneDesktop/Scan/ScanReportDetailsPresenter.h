@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IApplication.h"
-#include "CorvaneDesktop/View/IScanCoordinator.h"
-#include "CorvaneDesktop/View/IScanReportDetails.h"
-#include "CorvaneDesktop/View/IScanReportList.h"
+#include "CorvaneDesktop/Scan/IScanCoordinator.h"
+#include "CorvaneDesktop/Scan/IScanReportDetails.h"
+#include "CorvaneDesktop/Scan/IScanReportList.h"
+#include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneServiceKernel/ScannerHistoryReport.h"
 #include "MarkupFrame/Presenter.h"
 

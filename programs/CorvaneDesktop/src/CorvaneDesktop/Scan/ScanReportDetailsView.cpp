@@ -1,9 +1,9 @@
-#include "CorvaneDesktop/View/ScanReportDetails.h"
+#include "CorvaneDesktop/Scan/ScanReportDetailsView.h"
 
 #include "CorvaneAntiMalwareEngine/ObjectStatus.h"
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/View/RowWindow.h"
-#include "CorvaneDesktop/View/ScanTexts.h"
+#include "CorvaneDesktop/Scan/ScanTexts.h"
+#include "CorvaneDesktop/Shell/RowWindow.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/IElement.h"

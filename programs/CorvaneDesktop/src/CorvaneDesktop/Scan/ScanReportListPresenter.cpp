@@ -1,10 +1,10 @@
-#include "CorvaneDesktop/Presenter/ScanReportList.h"
+#include "CorvaneDesktop/Scan/ScanReportListPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/Presenter/MessageBoxQuestion.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "Localization/ISignals.h"
 
 namespace CorvaneDesktop {

@@ -1,8 +1,8 @@
-#include "CorvaneDesktop/View/ScanReportList.h"
+#include "CorvaneDesktop/Scan/ScanReportListView.h"
 
 #include "CorvaneDesktop/ScanType.h"
-#include "CorvaneDesktop/View/RowSelectionStore.h"
-#include "CorvaneDesktop/View/RowWindow.h"
+#include "CorvaneDesktop/Shell/RowSelectionStore.h"
+#include "CorvaneDesktop/Shell/RowWindow.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/IElement.h"
 #include "MarkupFrame/ITableElement.h"

@@ -2,7 +2,7 @@
 
 #include "CorvaneCommon/ScanMode.h"
 #include "CorvaneCommon/ScanType.h"
-#include "CorvaneDesktop/View/IScanScanning.h"
+#include "CorvaneDesktop/Scan/IScanScanning.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>

@@ -1,7 +1,7 @@
-#include "CorvaneDesktop/View/ScanScanning.h"
+#include "CorvaneDesktop/Scan/ScanScanningView.h"
 
-#include "CorvaneDesktop/Presenter/Translation.h"
-#include "CorvaneDesktop/View/ScanTexts.h"
+#include "CorvaneDesktop/Scan/ScanTexts.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/IElement.h"
 #include "MarkupFrame/MarkupFrameFactory.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IScanScanning.h"
+#include "CorvaneDesktop/Scan/IScanScanning.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

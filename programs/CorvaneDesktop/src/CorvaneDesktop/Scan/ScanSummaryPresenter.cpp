@@ -1,11 +1,11 @@
-#include "CorvaneDesktop/Presenter/ScanSummary.h"
+#include "CorvaneDesktop/Scan/ScanSummaryPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
-#include "CorvaneDesktop/Presenter/Translation.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 #include "Localization/ISignals.h"
 #include "Logger/Log.h"
 

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/ScanTexts.h"
+#include "CorvaneDesktop/Scan/ScanTexts.h"
 
 #include <boost/date_time/posix_time/posix_time_io.hpp>
 

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/Presenter/Application.h"
+#include "CorvaneDesktop/Shell/ApplicationPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/AvcEngineServerImpl.h"
@@ -11,7 +11,7 @@
 #include "CorvaneDesktop/CommandLine.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/UtmParameters.h"
 #include "CorvaneServiceKernel/ProtectionStatus.h"
 #include "Localization/ISignals.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IApplication.h"
-#include "CorvaneDesktop/View/IFeatures.h"
-#include "CorvaneDesktop/View/INotificationCenterCoordinator.h"
-#include "CorvaneDesktop/View/IPinValidation.h"
-#include "CorvaneDesktop/View/IRealTimeProtectionCoordinator.h"
-#include "CorvaneDesktop/View/ISupportCenterCoordinator.h"
+#include "CorvaneDesktop/AppManagement/ISupportCenterCoordinator.h"
+#include "CorvaneDesktop/Pin/IPinValidation.h"
+#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
+#include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
+#include "CorvaneDesktop/Shell/IApplication.h"
+#include "CorvaneDesktop/Shell/IFeatures.h"
 #include "CorvaneServiceKernel/Lightbox.h"
 #include "CorvaneServiceKernel/Page.h"
 #include "MarkupFrame/Presenter.h"

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/Application.h"
+#include "CorvaneDesktop/Shell/ApplicationView.h"
 
 #include "CorvaneDesktop/Main.h"
 #include "Logger/Log.h"

@@ -1,8 +1,8 @@
-#include "CorvaneDesktop/Presenter/Features.h"
+#include "CorvaneDesktop/Shell/FeaturesPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneDesktop/CommandLine.h"
-#include "CorvaneDesktop/Presenter/Application.h"
+#include "CorvaneDesktop/Shell/ApplicationPresenter.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IAppManagementCoordinator.h"
-#include "CorvaneDesktop/View/IEmailProtectionCoordinator.h"
-#include "CorvaneDesktop/View/IFeatures.h"
-#include "CorvaneDesktop/View/INetworkProtectionCoordinator.h"
-#include "CorvaneDesktop/View/INotificationCenterCoordinator.h"
-#include "CorvaneDesktop/View/IRealTimeProtectionCoordinator.h"
-#include "CorvaneDesktop/View/ISupportCenter.h"
-#include "CorvaneDesktop/View/ISupportCenterCoordinator.h"
-#include "CorvaneDesktop/View/IWebProtectionCoordinator.h"
+#include "CorvaneDesktop/AppManagement/IAppManagementCoordinator.h"
+#include "CorvaneDesktop/AppManagement/ISupportCenter.h"
+#include "CorvaneDesktop/AppManagement/ISupportCenterCoordinator.h"
+#include "CorvaneDesktop/Protection/IEmailProtectionCoordinator.h"
+#include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
+#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
+#include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
+#include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
+#include "CorvaneDesktop/Shell/IFeatures.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>

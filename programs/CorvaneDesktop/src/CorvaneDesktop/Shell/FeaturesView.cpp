@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/Features.h"
+#include "CorvaneDesktop/Shell/FeaturesView.h"
 
 #include "MarkupFrame/MarkupFrameFactory.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IFeatures.h"
+#include "CorvaneDesktop/Shell/IFeatures.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/Presenter/LightBoxes.h"
+#include "CorvaneDesktop/Shell/LightBoxesPresenter.h"
 
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"

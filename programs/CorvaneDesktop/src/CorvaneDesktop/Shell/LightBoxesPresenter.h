@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneDesktop/Presenter/LightBoxPresenter.h"
-#include "CorvaneDesktop/View/LightBoxes.h"
+#include "CorvaneDesktop/Shell/LightBoxPresenter.h"
+#include "CorvaneDesktop/Shell/LightBoxesView.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/LightBoxes.h"
+#include "CorvaneDesktop/Shell/LightBoxesView.h"
 
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/PageElements.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IAbout.h"
-#include "CorvaneDesktop/View/IAppChangeEmail.h"
-#include "CorvaneDesktop/View/IApplicationFeatureUnavailable.h"
-#include "CorvaneDesktop/View/ICompatibilityIssues.h"
+#include "CorvaneDesktop/Shell/IAbout.h"
+#include "CorvaneDesktop/Shell/IAppChangeEmail.h"
+#include "CorvaneDesktop/Shell/IApplicationFeatureUnavailable.h"
+#include "CorvaneDesktop/Shell/ICompatibilityIssues.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/Presenter/Loading.h"
+#include "CorvaneDesktop/Shell/LoadingPresenter.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/ILoading.h"
+#include "CorvaneDesktop/Shell/ILoading.h"
 #include "MarkupFrame/Presenter.h"
 
 namespace CorvaneDesktop {

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/Loading.h"
+#include "CorvaneDesktop/Shell/LoadingView.h"
 
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/PageElements.h"

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/Presenter/MessageBox.h"
+#include "CorvaneDesktop/Shell/MessageBoxPresenter.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneDesktop/Presenter/LightBoxPresenter.h"
-#include "CorvaneDesktop/View/IMessageBox.h"
+#include "CorvaneDesktop/Shell/IMessageBox.h"
+#include "CorvaneDesktop/Shell/LightBoxPresenter.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/Presenter/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

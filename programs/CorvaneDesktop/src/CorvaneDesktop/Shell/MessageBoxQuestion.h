@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CorvaneDesktop/Presenter/Translation.h"
-#include "CorvaneDesktop/View/IApplication.h"
-#include "CorvaneDesktop/View/IMessageBox.h"
+#include "CorvaneDesktop/Shell/IApplication.h"
+#include "CorvaneDesktop/Shell/IMessageBox.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 
 #include <boost/weak_ptr.hpp>
 

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/MessageBox.h"
+#include "CorvaneDesktop/Shell/MessageBoxView.h"
 
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/PageElements.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IMessageBox.h"
+#include "CorvaneDesktop/Shell/IMessageBox.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

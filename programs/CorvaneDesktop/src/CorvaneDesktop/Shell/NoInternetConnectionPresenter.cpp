@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/Presenter/NoInternetConnection.h"
+#include "CorvaneDesktop/Shell/NoInternetConnectionPresenter.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

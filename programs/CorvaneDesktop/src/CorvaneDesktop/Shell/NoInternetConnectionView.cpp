@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/NoInternetConnection.h"
+#include "CorvaneDesktop/Shell/NoInternetConnectionView.h"
 
 #include "MarkupFrame/MarkupFrameFactory.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/INoInternetConnection.h"
+#include "CorvaneDesktop/Shell/INoInternetConnection.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/PageElement.h"
+#include "CorvaneDesktop/Shell/PageElement.h"
 
 #include "MarkupFrame/IElement.h"
 

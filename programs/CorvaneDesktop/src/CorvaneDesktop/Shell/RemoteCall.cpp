@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 
 #include "CorvaneDesktop/Main.h"
 #include "Logger/Log.h"

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/RowSelectionStore.h"
+#include "CorvaneDesktop/Shell/RowSelectionStore.h"
 
 #include "CorvaneDesktop/Main.h"
 #include "Logger/Log.h"

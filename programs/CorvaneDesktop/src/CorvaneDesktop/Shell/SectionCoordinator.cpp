@@ -1,8 +1,8 @@
-#include "CorvaneDesktop/View/SectionCoordinator.h"
+#include "CorvaneDesktop/Shell/SectionCoordinator.h"
 
-#include "CorvaneDesktop/View/IAppManagementCoordinator.h"
-#include "CorvaneDesktop/View/IEmailProtectionCoordinator.h"
-#include "CorvaneDesktop/View/IRealTimeProtectionCoordinator.h"
+#include "CorvaneDesktop/AppManagement/IAppManagementCoordinator.h"
+#include "CorvaneDesktop/Protection/IEmailProtectionCoordinator.h"
+#include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/StackHelper.h"
 

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/Presenter/ServiceUnavailable.h"
+#include "CorvaneDesktop/Shell/ServiceUnavailablePresenter.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

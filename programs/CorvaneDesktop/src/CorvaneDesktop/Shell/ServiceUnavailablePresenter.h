@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IServiceUnavailable.h"
+#include "CorvaneDesktop/Shell/IServiceUnavailable.h"
 #include "MarkupFrame/Presenter.h"
 
 namespace CorvaneDesktop {

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/View/ServiceUnavailable.h"
+#include "CorvaneDesktop/Shell/ServiceUnavailableView.h"
 
 #include "MarkupFrame/MarkupFrameFactory.h"
 

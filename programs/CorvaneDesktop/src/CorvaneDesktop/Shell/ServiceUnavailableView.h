@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IServiceUnavailable.h"
+#include "CorvaneDesktop/Shell/IServiceUnavailable.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 

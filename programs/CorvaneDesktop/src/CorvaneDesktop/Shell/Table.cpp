@@ -1,6 +1,6 @@
-#include "CorvaneDesktop/View/Table.h"
+#include "CorvaneDesktop/Shell/Table.h"
 
-#include "CorvaneDesktop/View/RowSelectionStore.h"
+#include "CorvaneDesktop/Shell/RowSelectionStore.h"
 #include "sqlitepp/session.h"
 #include "sqlitepp/statement.h"
 

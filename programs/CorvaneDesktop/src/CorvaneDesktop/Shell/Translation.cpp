@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/Presenter/Translation.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 
 #include "StringHelper/StringHelper.h"
 

@@ -49,12 +49,12 @@ class HomeCoordinatorTest : public PageTree {
 
 TEST_F(HomeCoordinatorTest, TheDashboardComesFirstAndEachEventDecidesAgainInOrder) {
     noDefinitions_ = true;
-    // Connected, and started, before the tree exists: that Started is not seen.
+    // Connected, and started, before the tree exists (the program's order): the container, loaded after that
+    // Started, still decides once.
     Ping();
     Open();
-    // Loaded: the dashboard, nothing asked.
-    EXPECT_EQ(Displayed(), "Home");
-    EXPECT_EQ(Asked(), std::vector<int>{});
+    EXPECT_EQ(Displayed(), "HomeNoDefinitions");
+    EXPECT_EQ(Asked(), std::vector<int>{NotificationType::NoDefinitions});
 
     const struct {
         const char* name;

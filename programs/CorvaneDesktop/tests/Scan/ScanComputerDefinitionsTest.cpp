@@ -198,5 +198,18 @@ TEST_F(ScanComputerDefinitionsTest, BackLeadsToTheRunningScanOrToTheComputerScan
     EXPECT_EQ(CountCalls<IRpcDefinitionsUpdater>(2), 1u);
 }
 
+// As the program starts: the service is there before the pages load.
+class ScanComputerDefinitionsAtStartTest : public ScanComputerDefinitionsTest {
+  protected:
+    ScanComputerDefinitionsAtStartTest() { programOrder_ = true; }
+};
+
+TEST_F(ScanComputerDefinitionsAtStartTest, ThePageShowsTheInstalledDefinitionsAndExactlyOneSwitch) {
+    EXPECT_EQ(Switches(), "on enabled");
+    EXPECT_EQ(Interval(), 6);
+    EXPECT_EQ(Text(L"number-of-signatures"), L"123456");
+    EXPECT_EQ(Text(L"release-date"), StringHelper::LocalTimeText(release_));
+}
+
 }  // namespace
 }  // namespace CorvaneDesktopTests

@@ -266,5 +266,17 @@ TEST_F(ScanComputerManageExclusionsTest, AFailingStoreIsLoggedAndLeavesItsDelete
     EXPECT_EQ(Errors("CorvaneDesktop::View::Table::Clear").size(), 1u);
 }
 
+// As the program starts: the service is there before the pages load.
+class ScanComputerManageExclusionsAtStartTest : public ScanComputerManageExclusionsTest {
+  protected:
+    ScanComputerManageExclusionsAtStartTest() { programOrder_ = true; }
+};
+
+TEST_F(ScanComputerManageExclusionsAtStartTest, TheExclusionsMadeEarlierAreListed) {
+    Connect();
+    EXPECT_EQ(Rows(L"path"), (std::vector<std::string>{"1 /srv/a", "2 /srv/b"}));
+    EXPECT_EQ(Rows(L"extension"), std::vector<std::string>{"5 iso"});
+}
+
 }  // namespace
 }  // namespace CorvaneDesktopTests

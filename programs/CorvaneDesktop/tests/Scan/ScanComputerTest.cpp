@@ -192,5 +192,16 @@ TEST_F(ScanComputerTest, AStartedThatFindsNoScannerConnectionDisablesTheScanCont
     EXPECT_EQ(DisabledControls(), ScanControls.size());
 }
 
+// As the program starts: the service is there before the pages load.
+class ScanComputerAtStartTest : public ScanComputerTest {
+  protected:
+    ScanComputerAtStartTest() { programOrder_ = true; }
+};
+
+TEST_F(ScanComputerAtStartTest, ThePageShowsTheAutomatedScanState) {
+    EXPECT_EQ(Indicators(), "on enabled, schedule");
+    EXPECT_EQ(DisabledControls(), 0u);
+}
+
 }  // namespace
 }  // namespace CorvaneDesktopTests

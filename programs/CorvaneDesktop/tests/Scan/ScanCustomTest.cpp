@@ -320,5 +320,22 @@ TEST_F(ScanCustomTest, AFailingStoreIsLoggedAndTheTableStillFollows) {
     EXPECT_EQ(Shows(1), "-");
 }
 
+// As the program starts: the service is there before the pages load.
+class ScanCustomAtStartTest : public ScanCustomTest {
+  protected:
+    ScanCustomAtStartTest() { programOrder_ = true; }
+};
+
+TEST_F(ScanCustomAtStartTest, TheOptionsAndPathsMadeEarlierAreShown) {
+    options_[L"#scan-custom-archives-option"] = true;
+    options_[L"#scan-custom-rootkits-option"] = true;
+    Fill(2);
+    Connect();
+    for (const auto& option : Options)
+        EXPECT_EQ(Find(option.first)->IsChecked(), options_[option.first]) << StringHelper::ToNarrow(option.first);
+    EXPECT_EQ(Shows(1), "100 /data/0");
+    EXPECT_EQ(Shows(2), "101 /data/1");
+}
+
 }  // namespace
 }  // namespace CorvaneDesktopTests

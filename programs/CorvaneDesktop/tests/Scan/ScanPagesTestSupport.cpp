@@ -85,9 +85,9 @@ boost::intrusive_ptr<StorageCommon::IStorage> ScanPageTest::Skin() {
 void ScanPageTest::LoadLanguages() { CorvaneDesktop::Main::Instance()->LoadLocalization(logger_, Skin()); }
 
 void ScanPageTest::SetUp() {
-    // The program connects once its pages are built: the connection's first step, which its worker posts at once,
-    // must find no service.
-    fake_->Stop();
+    // Unless in the program's order, the connection's first step, which its worker posts at once, must find no
+    // service: the pages are built first and a Ping connects.
+    if (!programOrder_) fake_->Stop();
     PageTest::SetUp();
     CorvaneCommon::Detail::SetPingPeriodForTesting(1h);
     Logger::LoggerHolder::Instance().Set(logger_);
@@ -125,6 +125,13 @@ void ScanPageTest::TearDown() {
 }
 
 void ScanPageTest::Open() {
+    if (programOrder_) {
+        ASSERT_TRUE(driver_->RunUntil(
+            [] { return CorvaneCommon::ApplicationServer::Instance()->StepsRunForTesting() > 0; },
+            std::chrono::seconds(20)));
+        RunUntilIdle();
+        ASSERT_TRUE(CorvaneCommon::ApplicationServer::Instance()->Connected());
+    }
     const boost::intrusive_ptr<MarkupFrame::MarkupFrameFactory> registry = MarkupFrame::MarkupFrameFactory::Instance();
     application_ = boost::dynamic_pointer_cast<CorvaneDesktop::View::Application>(registry->CreateTop(L"Application"));
     ASSERT_TRUE(application_);
@@ -136,6 +143,7 @@ void ScanPageTest::Open() {
         [] { return CorvaneCommon::ApplicationServer::Instance()->StepsRunForTesting() > 0; }, std::chrono::seconds(20)));
     RunUntilIdle();
     application_->Show();
+    if (programOrder_) RunUntilIdle();
     fake_->Start();
 }
 

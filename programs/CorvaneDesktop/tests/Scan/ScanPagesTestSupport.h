@@ -95,7 +95,8 @@ class ScanPageTest : public CorvaneDesktopTest::PageTest {
     void LoadLanguages();
 
     // The main window, then the coordinator and its children, all loaded; then the service is there for the next
-    // Ping.
+    // Ping. With programOrder_ set (in the fixture's constructor), as the program starts: the service is there
+    // from the start, the connection's first step connects and raises Started, and the pages load after it.
     void Open();
     // One step of the application connection's ping worker (a connection raises Started), and what it posted.
     void Ping();
@@ -139,6 +140,7 @@ class ScanPageTest : public CorvaneDesktopTest::PageTest {
     std::vector<std::wstring> Errors(const std::string& function);
 
     bool german_ = false;
+    bool programOrder_ = false;
     std::unique_ptr<FakeService::FakeService> fake_ = std::make_unique<FakeService::FakeService>();
     const boost::shared_ptr<LoggerTests::RecordingLogger> logger_ = boost::make_shared<LoggerTests::RecordingLogger>();
     boost::intrusive_ptr<FolderResponder> folders_;

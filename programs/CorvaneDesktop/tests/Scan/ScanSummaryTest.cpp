@@ -282,5 +282,28 @@ TEST_F(ScanSummaryTest, WithoutTheServiceCleanAndTheChoicesSendNothing) {
     EXPECT_TRUE(Box().Calls().empty());
 }
 
+// As the program starts while a finished scan's threats wait for the user: the service is there before the pages
+// load.
+class ScanSummaryAtStartTest : public ScanSummaryTest {
+  protected:
+    ScanSummaryAtStartTest() {
+        programOrder_ = true;
+        Fill(2);
+        fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::ThreatsPending);
+        fake_->On<IRpcScannerHistory, 28>([](std::uint64_t& report) {
+            report = SummaryReport;
+            return true;
+        });
+    }
+};
+
+TEST_F(ScanSummaryAtStartTest, TheWaitingThreatsAreShownAndCleanCleansThem) {
+    EXPECT_EQ(Row(1)->GetAttribute("db-id"), L"100");
+    EXPECT_EQ(Row(2)->GetAttribute("db-id"), L"101");
+    ASSERT_TRUE(driver_->Click(Find(L"#scan-summary-clean")));
+    RunUntilIdle();
+    EXPECT_EQ(CleanCalls(), (std::vector<std::string>{"ConfirmEmailClean 0", "StartCleaner 41 own"}));
+}
+
 }  // namespace
 }  // namespace CorvaneDesktopTests

@@ -154,11 +154,6 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
     keep(pin->CallBack()->ConnectSecurityPinChanged(Guard([securityPin](const std::wstring&) { securityPin(); })));
 
     InitLocaleList();
-    // A page that loads after the service connection started has missed its Started.
-    if (application->Client()) {
-        SelectCurrentLocale();
-        UpdateAll();
-    }
 }
 
 void AppManagement::InitLocaleList() {

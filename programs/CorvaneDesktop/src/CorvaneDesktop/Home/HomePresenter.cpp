@@ -90,8 +90,6 @@ void Home::AttachEvents(const boost::shared_ptr<View::IHome>& view) {
     view->SetWebProtectionState(View::IHome::NotInitialized);
     view->SetEmailProtectionState(View::IHome::NotInitialized);
     view->SetNetworkProtectionState(View::IHome::NotInitialized);
-    // The program may have reached the service before this page loaded: that Started was not heard here.
-    if (CorvaneCommon::ApplicationServer::Instance()->Client()) Refresh();
 }
 
 void Home::AttachViewEvents(View::IHome& view) {

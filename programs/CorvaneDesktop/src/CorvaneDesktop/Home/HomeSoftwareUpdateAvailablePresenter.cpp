@@ -42,8 +42,6 @@ void HomeSoftwareUpdateAvailable::AttachEvents(const boost::shared_ptr<View::IHo
             Guard([this](const boost::intrusive_ptr<Localization::ILocale>&) { UpdateDescription(); })));
     subscriptions_.emplace_back(CorvaneCommon::ApplicationServer::Instance()->OnStarted(
         Guard([this] { ContainRemoteFailure(Refreshing, [this] { Refresh(); }); })));
-    // The program may have reached the service before this page loaded: that Started was not heard here.
-    if (CorvaneCommon::ApplicationServer::Instance()->Client()) ContainRemoteFailure(Refreshing, [this] { Refresh(); });
 }
 
 void HomeSoftwareUpdateAvailable::Refresh() {

@@ -53,8 +53,6 @@ void NoDefinitions::AttachEvents(const boost::shared_ptr<View::INoDefinitions>& 
     if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
         subscriptions_.emplace_back(director->Signals()->ConnectLocaleChanged(
             [refresh](const boost::intrusive_ptr<Localization::ILocale>&) { refresh(); }));
-    // The program may have reached the service before this page loaded: that Started was not heard here.
-    if (CorvaneCommon::ApplicationServer::Instance()->Client()) refresh();
 }
 
 void NoDefinitions::Close() {

@@ -99,8 +99,6 @@ void ScanAutomated::AttachEvents(const boost::shared_ptr<View::IScanAutomated>& 
     }
     if (const auto callBack = CorvaneCommon::ResetServer::Instance()->CallBack())
         keep(callBack->ConnectResetFinished(load));
-    // A page that loads after the connection started has missed that Started: it loads at once.
-    if (CorvaneCommon::ApplicationServer::Instance()->Connected()) load();
 }
 
 void ScanAutomated::LoadSettings() {

@@ -1,10 +1,12 @@
 #include "CorvaneDesktop/Shell/ApplicationView.h"
 
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Shell/Placeholders.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/make_shared.hpp>
+#include <boost/pointer_cast.hpp>
 
 #include <algorithm>
 
@@ -94,8 +96,12 @@ const wchar_t* Application::ChildName(Child child) { return ChildNames[child]; }
 
 void Application::CreateChildren() {
     const boost::intrusive_ptr<MarkupFrame::MarkupFrameFactory> registry = MarkupFrame::MarkupFrameFactory::Instance();
-    for (std::size_t child = 0; child < ChildCount; ++child)
+    placeholderCloses_.clear();
+    for (std::size_t child = 0; child < ChildCount; ++child) {
         children_[child] = registry->CreateChild(ChildNames[child]);
+        if (const auto box = boost::dynamic_pointer_cast<PlaceholderLightBox>(children_[child]))
+            placeholderCloses_.emplace_back(box->ConnectClose([this, child] { RemoveLightBox(children_[child]); }));
+    }
 }
 
 void Application::PlaceChildren() {

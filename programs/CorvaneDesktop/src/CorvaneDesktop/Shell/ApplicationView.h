@@ -5,11 +5,13 @@
 #include "MarkupFrame/Window.h"
 
 #include <boost/shared_ptr.hpp>
+#include <boost/signals2/connection.hpp>
 
 #include <array>
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <vector>
 
 namespace CorvaneDesktop {
 namespace View {
@@ -144,6 +146,8 @@ class Application : public MarkupFrame::BaseView<MarkupFrame::Window, IApplicati
     bool ShowLightBox(bool show);
 
     std::array<Page, ChildCount> children_;
+    // The Close of each light box still to come.
+    std::vector<boost::signals2::scoped_connection> placeholderCloses_;
     // The front page is the one shown.
     std::deque<Page> lightBoxes_;
     void* iconModule_ = nullptr;

@@ -64,6 +64,24 @@ class Plain : public MarkupFrame::FrameView {
     std::vector<boost::shared_ptr<MarkupFrame::IClientFactoryObject>> children_;
 };
 
+// A light box still to come: records its Close and asks whoever holds it to remove it.
+class LightBox : public Plain, public PlaceholderLightBox {
+  public:
+    explicit LightBox(std::wstring name) : Plain(std::move(name)) {}
+
+    void ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) override {
+        if (!element || !element->Matches(L"#placeholder-close")) return;
+        Record("Close");
+        close_();
+    }
+    boost::signals2::connection ConnectClose(const boost::function<void()>& slot) override {
+        return close_.connect(slot);
+    }
+
+  private:
+    boost::signals2::signal<void()> close_;
+};
+
 class SupportCenterCoordinator : public Plain, public ISupportCenterCoordinator {
   public:
     SupportCenterCoordinator() : Plain(L"SupportCenterCoordinator", {L"SupportCenter"}) {}
@@ -128,9 +146,9 @@ const wchar_t* const PinManagementScenarios[] = {
     L"pin-change",           L"pin-change-success", L"email-change",          L"email-change-fail",
     L"email-change-success", L"pin-migration"};
 
-class PinManagement : public Plain, public IPinManagement {
+class PinManagement : public LightBox, public IPinManagement {
   public:
-    PinManagement() : Plain(L"PinManagement") {}
+    PinManagement() : LightBox(L"PinManagement") {}
     void SetScenario(Scenario::Enum scenario) override {
         Record("SetScenario " + std::to_string(scenario));
         if (scenario < 0 || scenario > Scenario::PinMigration) return;
@@ -206,6 +224,10 @@ Creator MakePlain(const wchar_t* name) {
     return [name] { return boost::make_shared<Plain>(name); };
 }
 
+Creator MakeLightBox(const wchar_t* name) {
+    return [name] { return boost::make_shared<LightBox>(name); };
+}
+
 const std::vector<std::pair<std::wstring, Creator>>& Table() {
     static const std::vector<std::pair<std::wstring, Creator>> table = [] {
         std::vector<std::pair<std::wstring, Creator>> pages = {
@@ -221,12 +243,14 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
             {L"NetworkProtectionCoordinator", Make<NetworkProtectionCoordinator>()},
             {L"WebProtectionCoordinator", Make<WebProtectionCoordinator>()},
         };
+        // The main window's light boxes.
         for (const wchar_t* name :
-             {// The main window's light boxes.
-              L"NetworkProtectionAddZone", L"RealTimeProtectionFileSizeLimit", L"WebProtectionAddExceptionUrl",
-              L"ParentalControlPresetName", L"FeatureInstallConfirmation", L"HomeCheckEmail",
-              // The sections' pages.
-              L"RealTimeProtection", L"RealTimeProtectionHistory", L"RealTimeProtectionAdvancedSettings",
+             {L"NetworkProtectionAddZone", L"RealTimeProtectionFileSizeLimit", L"WebProtectionAddExceptionUrl",
+              L"ParentalControlPresetName", L"FeatureInstallConfirmation", L"HomeCheckEmail"})
+            pages.emplace_back(name, MakeLightBox(name));
+        // The sections' pages.
+        for (const wchar_t* name :
+             {L"RealTimeProtection", L"RealTimeProtectionHistory", L"RealTimeProtectionAdvancedSettings",
               L"EmailProtectionAddToList", L"EmailProtection", L"EmailProtectionSafeList",
               L"AppManagementIgnoredNotifications"})
             pages.emplace_back(name, MakePlain(name));

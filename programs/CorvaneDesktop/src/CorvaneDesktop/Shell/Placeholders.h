@@ -1,5 +1,8 @@
 #pragma once
 
+#include <boost/function.hpp>
+#include <boost/signals2/connection.hpp>
+
 #include <string>
 #include <vector>
 
@@ -14,6 +17,14 @@ namespace View {
 // Every operation called on a placeholder is written into one record, "<page> <operation>[ <argument>]", oldest
 // first, so that tests see what the presenters asked of the pages still to come. For the user-interface loop's
 // thread only.
+// A light box still to come. Its page's "#placeholder-close" is its way out: the main window, which holds the
+// light boxes, removes it (the overlay covers the window's own Close meanwhile).
+class PlaceholderLightBox {
+  public:
+    virtual ~PlaceholderLightBox() = default;
+    virtual boost::signals2::connection ConnectClose(const boost::function<void()>& slot) = 0;
+};
+
 class Placeholders {
   public:
     // The page names this module serves.

@@ -1,16 +1,19 @@
-// Drives the desktop program's browser view through the scan road in Debian's chromium: the scan section, the
-// custom scan page, the sample folder added through the folder prompt, archives on and what reaches outside the
-// folder off, the scan, its summary, quarantine for all, the clean, the complete page and the report details.
+// Drives the desktop program's browser view through the scan road in Debian's chromium: the view's token kept
+// from another server on loopback, the window minimized and restored, a light box still to come closed, typing
+// followed without leaving the field, the scan section, the custom scan page, the sample folder added through the
+// folder prompt, archives on and what reaches outside the folder off, the scan, its summary, quarantine for all,
+// the clean, the complete page and the report details.
 // A screenshot of each step goes to the screenshot folder.
 //
 //   node scan-road.mjs <address or address file> <sample folder> <screenshot folder> [<planted files>]
 //
-// The first argument is the view's address (http://127.0.0.1:<port>/?token=...) or the file the desktop wrote it
+// The first argument is the view's address (http://127.0.0.1:<port>/#token=...) or the file the desktop wrote it
 // to; a file keeps the token off command lines other users can read. The token is never printed. Exit code 0 when
 // every step did what it should, 1 with one line naming the step that failed, 2 for a wrong command line.
 
 import { chromium } from 'playwright-core';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { join } from 'node:path';
 
 const usage =
@@ -30,7 +33,7 @@ class StepFailure extends Error {}
 
 function readAddress() {
     const address = target.startsWith('http://') ? target : readFileSync(target, 'utf8').trim();
-    if (!/^http:\/\/127\.0\.0\.1:[0-9]+\/\?token=[0-9a-f]{64}$/.test(address))
+    if (!/^http:\/\/127\.0\.0\.1:[0-9]+\/#token=[0-9a-f]{64}$/.test(address))
         throw new StepFailure(`the view's address is not a loopback address with a token: ${masked(address)}`);
     return address;
 }
@@ -48,6 +51,47 @@ async function until(what, condition, describe, timeout = steps.timeout) {
     }
 }
 
+// Another local user's server on another loopback port, opened in the same browser profile as the view (typed, or
+// reached through a redirect): nothing it receives, and nothing its page can read, holds the view's token, and its
+// page's socket to the view is not answered.
+async function otherServerGetsNoCredential(address) {
+    const token = address.split('#token=')[1];
+    const received = [];
+    const server = createServer((request, response) => {
+        received.push(JSON.stringify(request.headers) + ' ' + request.url);
+        response.writeHead(200, { 'Content-Type': 'text/html' });
+        response.end('<!DOCTYPE html><title>other</title>');
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const other = await context.newPage();
+    try {
+        const port = server.address().port;
+        await other.goto(`http://127.0.0.1:${port}/`);
+        const seen = await other.evaluate(async (viewOrigin) => {
+            const stored = JSON.stringify(sessionStorage) + JSON.stringify(localStorage) + document.cookie;
+            const heard = await new Promise((resolve) => {
+                const socket = new WebSocket(viewOrigin.replace('http://', 'ws://') + '/socket');
+                const messages = [];
+                socket.onopen = () => socket.send(JSON.stringify({ type: 'window', command: 'none' }));
+                socket.onmessage = (event) => messages.push(String(event.data).slice(0, 40));
+                socket.onclose = () => resolve(messages);
+                socket.onerror = () => {};
+                setTimeout(() => resolve(messages), 8000);
+            });
+            return { stored, heard };
+        }, new URL(address).origin);
+        if (received.length === 0) throw new StepFailure('the other server was never reached');
+        for (const request of received)
+            if (request.includes(token) || /"cookie"/i.test(request))
+                throw new StepFailure('the other server received a cookie or the token of the view');
+        if (seen.stored.includes(token)) throw new StepFailure('the other server\'s page can read the view\'s token');
+        if (seen.heard.length) throw new StepFailure(`the other page's socket to the view heard ${seen.heard[0]}`);
+    } finally {
+        await other.close();
+        server.close();
+    }
+}
+
 let step = 'starting chromium';
 let shot = 0;
 const browser = await chromium
@@ -61,7 +105,9 @@ const browser = await chromium
         console.error(`scan road: ${step}: ${masked(error.message.split('\n')[0])}`);
         process.exit(1);
     });
-const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+// One browser profile for the view and for the other server's page of the token step.
+const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+const page = await context.newPage();
 page.setDefaultTimeout(steps.timeout);
 // An uncaught error of the view's own script fails the road; console errors are only shown with a failure.
 const problems = [];
@@ -108,7 +154,8 @@ try {
     const address = readAddress();
     const response = await page.goto(address);
     if (!response || !response.ok()) throw new StepFailure(`the view answered ${response ? response.status() : 'nothing'}`);
-    if (new URL(page.url()).search !== '') throw new StepFailure('the view kept the token in the page address');
+    const opened = new URL(page.url());
+    if (opened.search !== '' || opened.hash !== '') throw new StepFailure('the view kept the token in the page address');
     await win.waitFor({ state: 'attached' });
     await page.locator('#corvane-disconnected').waitFor({ state: 'hidden' });
     await shown('#features-show-scan', 'the main window');
@@ -118,10 +165,53 @@ try {
                 async () => `it shows: ${(await text('#light-box')).replace(/\s+/g, ' ').slice(0, 200)}`);
     await snap('main-window');
 
+    step = 'the header shows the window title only';
+    const header = await page.evaluate(() =>
+        Array.from(document.getElementById('corvane-header').children)
+            .filter((element) => element.id !== 'corvane-close' && element.getClientRects().length > 0)
+            .map((element) => element.textContent.trim())
+            .filter((text) => text !== ''));
+    if (header.length !== 1 || header[0] !== (await page.locator('#corvane-title').textContent()).trim())
+        throw new StepFailure(`the header shows ${JSON.stringify(header)}`);
+
+    step = 'another server on loopback, opened by the same browser';
+    await otherServerGetsNoCredential(address);
+
+    step = 'minimize, then restore from the bar that stands for the window';
+    await at('#application-minimize').click();
+    await page.locator('#corvane-minimized').waitFor({ state: 'visible' });
+    await snap('minimized');
+    await page.locator('#corvane-restore').click();
+    await shown('#features-show-scan', 'the main window restored');
+    if (await page.locator('#corvane-minimized').isVisible()) throw new StepFailure('the minimized bar stayed');
+
+    step = 'a light box still to come closes';
+    await at('#features-show-app').click();
+    await shown('#app-management-insert-security-pin', 'the settings page with Set PIN');
+    await at('#app-management-insert-security-pin').click();
+    await shown('#placeholder-close', 'the PIN light box with its Close');
+    await snap('placeholder-light-box');
+    await at('#placeholder-close').click();
+    await until('the light box is still shown', async () => !(await at('#light-box').isVisible()));
+
     step = 'the scan section';
     await at('#features-show-scan').click();
     await shown('#scan-computer', 'the scan computer page');
     await snap('scan-computer');
+
+    step = 'typing enables Add before the field is left';
+    await at('#scan-computer-show-manage-exclusions').click();
+    await shown('#scan-computer-manage-exclusions-add-extension', 'the exclusions page');
+    await at('#scan-computer-manage-exclusions-add-extension').click();
+    await shown('#scan-add-exception-type-type', 'the add-extension light box');
+    await at('#scan-add-exception-type-type').click();
+    await page.keyboard.type('log');
+    await until('Add is not enabled while typing', async () => await at('#scan-add-exception-type-add').isEnabled());
+    await snap('typed-extension');
+    await at('#scan-add-exception-type-close').click();
+    await until('the add-extension light box is still shown', async () => !(await at('#light-box').isVisible()));
+    await at('#scan-computer-manage-exclusions-back').click();
+    await shown('#scan-computer', 'the scan computer page again');
 
     step = 'the custom scan page';
     await at('#scan-computer-start-custom-scan').click();

@@ -37,6 +37,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -299,6 +300,66 @@ TEST_F(PingTest, AStartedSlotsRemoteErrorIsLoggedTheNextSlotRunsAndTheServiceSta
     EXPECT_TRUE(server_->Client());
     server_->PingStepForTesting();
     EXPECT_EQ(journal_.size(), 3u);
+}
+
+// A page that attaches after the connection came up (on a normal start the first step runs before the pages
+// load; a frame may load on a later navigation) is called once, on the loop, in the order of attachment.
+TEST_F(PingTest, SlotsAttachedAfterTheConnectionCameUpAreCalledOnceOnTheLoopInTheirOrder) {
+    server_->PingStepForTesting();
+    journal_.clear();
+    server_->OnStarted([this] { journal_.push_back("started 1"); });
+    server_->OnConnected([this] { journal_.push_back("connected 2"); });
+    server_->OnStarted([this] { journal_.push_back("started 3"); });
+    EXPECT_TRUE(journal_.empty()) << "called inside the attaching page's own handler";
+    RunUntilIdle();
+    EXPECT_EQ(journal_, (std::vector<std::string>{"started 1", "connected 2", "started 3"}));
+    server_->PingStepForTesting();
+    RunUntilIdle();
+    EXPECT_EQ(journal_.size(), 3u);
+}
+
+// Attached while the service's signals are being raised: each slot hears the signal exactly once.
+TEST_F(PingTest, SlotsAttachedWhileConnectedOrStartedIsRaisedHearStartedOnce) {
+    server_->OnConnected([this] { server_->OnStarted([this] { journal_.push_back("from connected"); }); });
+    bool nested = false;
+    server_->OnStarted([this, &nested] {
+        if (nested) return;
+        nested = true;
+        server_->OnStarted([this] { journal_.push_back("from started"); });
+    });
+    server_->PingStepForTesting();
+    RunUntilIdle();
+    EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "from connected"), 1);
+    EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "from started"), 1);
+}
+
+TEST_F(PingTest, ALateCallIsDroppedWhenTheConnectionIsLostOrTheSlotDisconnectedBeforeItRuns) {
+    server_->PingStepForTesting();
+    journal_.clear();
+    server_->OnStarted([this] { journal_.push_back("late"); });
+    boost::signals2::connection dropped = server_->OnStarted([this] { journal_.push_back("dropped"); });
+    dropped.disconnect();
+    fake_->Stop();
+    server_->PingStepForTesting();
+    RunUntilIdle();
+    EXPECT_EQ(journal_, (std::vector<std::string>{"disconnected"}));
+    // The service's return raises Started for it, once.
+    fake_->Start();
+    server_->PingStepForTesting();
+    RunUntilIdle();
+    EXPECT_EQ(journal_, (std::vector<std::string>{"disconnected", "connected", "started", "late"}));
+}
+
+TEST_F(PingTest, ASlotAttachedBeforeTheConnectionWaitsForIt) {
+    fake_->Stop();
+    server_->PingStepForTesting();
+    server_->OnStarted([this] { journal_.push_back("early"); });
+    RunUntilIdle();
+    EXPECT_TRUE(journal_.empty());
+    fake_->Start();
+    server_->PingStepForTesting();
+    RunUntilIdle();
+    EXPECT_EQ(journal_, (std::vector<std::string>{"connected", "started", "early"}));
 }
 
 TEST_F(PingTest, ShutdownInterruptsTheWorkersSleep) {

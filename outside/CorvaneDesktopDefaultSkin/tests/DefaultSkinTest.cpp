@@ -21,15 +21,17 @@ TEST(DefaultSkinTest, TheInstalledSkinServesItsPagesToThePageLibrary) {
     const DllHelper::Detail::DllFunction<MarkupFrame::GetTestDriverFunction> getDriver(markupFrame, "GetTestDriver");
 
     boost::intrusive_ptr<StorageCommon::IStorage> skin = getStorage(L"CorvaneDesktopDefaultSkin.dll");
-    EXPECT_TRUE(skin->Exists(L"Fixture.htm"));
+    EXPECT_TRUE(skin->Exists(L"Application.htm"));
+    // Test pages live in the tests' own skins, never in the product's.
+    EXPECT_FALSE(skin->Exists(L"Fixture.htm"));
     boost::intrusive_ptr<MarkupFrame::IFactory> factory = getFactory();
     boost::intrusive_ptr<MarkupFrame::ITestDriver> driver = getDriver(factory);
     factory->GetResources()->SetStorage(skin);
 
     boost::intrusive_ptr<MarkupFrame::IWindow> window = factory->CreateWindow();
-    window->LoadPage(L"Fixture.htm");
+    window->LoadPage(L"Application.htm");
     driver->RunUntilIdle();
-    EXPECT_EQ(driver->Find(window->GetDocument(), L"#fixture")->GetText(), L"Corvane Antivirus");
+    EXPECT_EQ(driver->Find(window->GetDocument(), L"#application-title")->GetText(), L"Corvane Antivirus");
     EXPECT_TRUE(driver->TakeProblems().empty());
 
     // The storage goes back before its library may be unloaded.

@@ -176,6 +176,7 @@ void BrowserView::LoopStarted() {
     handlers.close = [loop, weak] {
         PostToModel(loop, weak, [](FactoryState& model) { RequestMainWindowClose(model); });
     };
+    handlers.restore = [loop, weak] { PostToModel(loop, weak, [](FactoryState& model) { RestoreMainWindow(model); }); };
     handlers.skinFile = [resources](const std::wstring& name) -> std::optional<std::string> {
         const boost::intrusive_ptr<StorageCommon::IStorage> storage = resources->GetStorage();
         if (!storage || !storage->Exists(name)) return std::nullopt;

@@ -34,12 +34,17 @@ using boost::asio::ip::tcp;
 
 namespace {
 
-const char* const cookieName = "corvane-view";
 const char* const securityPolicy =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; connect-src 'self'; "
     "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
-// Connections at once, pages and sockets together: a browser needs a handful.
-constexpr std::size_t maximumConnections = 32;
+// Sockets that showed the token at once: a browser needs one per tab.
+constexpr std::size_t maximumSockets = 16;
+// Connections that showed no token at once: HTTP connections, which only ever get the view's and the skin's files,
+// and sockets before their first message. A new one beyond drops the oldest, so another local user who holds
+// connections open cannot keep the user's own page from loading.
+constexpr std::size_t maximumUnproven = 8;
+// How long such a connection may wait for its next request, or a socket for its token.
+constexpr std::chrono::seconds unprovenTime(5);
 constexpr std::chrono::seconds requestTime(30);
 
 void ServerLog(std::uint32_t level, const std::string& text) {
@@ -73,30 +78,6 @@ bool SameToken(const std::string& given, const std::string& token) {
     for (std::size_t index = 0; index < token.size(); ++index)
         difference |= static_cast<unsigned char>(given[index] ^ token[index]);
     return difference == 0;
-}
-
-std::optional<std::string> QueryValue(const std::string& query, const std::string& name) {
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        const std::size_t end = std::min(query.find('&', start), query.size());
-        const std::string pair = query.substr(start, end - start);
-        if (pair.compare(0, name.size() + 1, name + "=") == 0) return pair.substr(name.size() + 1);
-        start = end + 1;
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> CookieValue(const std::string& header, const std::string& name) {
-    std::size_t start = 0;
-    while (start < header.size()) {
-        std::size_t end = header.find(';', start);
-        if (end == std::string::npos) end = header.size();
-        std::string pair = header.substr(start, end - start);
-        pair.erase(0, pair.find_first_not_of(' '));
-        if (pair.compare(0, name.size() + 1, name + "=") == 0) return pair.substr(name.size() + 1);
-        start = end + 1;
-    }
-    return std::nullopt;
 }
 
 int HexDigit(char digit) {
@@ -175,6 +156,13 @@ std::shared_ptr<const std::string> DialogClosedMessage(std::uint64_t id) {
 class HttpSession;
 class SocketSession;
 
+// A connection that has not shown the token (see maximumUnproven).
+class Unproven {
+  public:
+    virtual ~Unproven() = default;
+    virtual void Drop() = 0;
+};
+
 // The connections and what they share. Handlers and sessions hold it by a plain pointer: they run only while the
 // context runs, and the context, destroyed last, destroys them without running them.
 struct BrowserViewServer::State {
@@ -193,7 +181,10 @@ struct BrowserViewServer::State {
 
     void Accept();
     void Close();
-    std::size_t Connections();
+    // Counts a connection that showed no token yet, dropping the oldest when there are too many.
+    void Unproved(const std::shared_ptr<Unproven>& connection);
+    // The socket showed the token: false when it may not stay.
+    bool Proved(const std::shared_ptr<SocketSession>& socket);
     void Added(const std::shared_ptr<SocketSession>& socket);
     void Removed(SocketSession* socket);
     void Broadcast(const std::shared_ptr<const std::string>& message);
@@ -210,17 +201,21 @@ struct BrowserViewServer::State {
 
     // Server's thread only from here on.
     bool closed = false;
-    std::vector<std::weak_ptr<HttpSession>> pages;
+    std::deque<std::weak_ptr<Unproven>> unproven;
     std::vector<std::weak_ptr<SocketSession>> sockets;
     std::shared_ptr<const std::string> snapshot;
     std::shared_ptr<BrowserViewDialog> dialog;
 };
 
 // One WebSocket connection: the snapshots and dialogs go out, actions and answers come in. Server's thread.
-class SocketSession : public std::enable_shared_from_this<SocketSession> {
+// Its first message must carry the run's token, within unprovenTime: until then it gets nothing and what it sends
+// is not read as an action.
+class SocketSession : public Unproven, public std::enable_shared_from_this<SocketSession> {
   public:
     SocketSession(BrowserViewServer::State& server, beast::tcp_stream stream)
-        : server_(server), socket_(std::move(stream)) {}
+        : server_(server), socket_(std::move(stream)), proofTimer_(socket_.get_executor()) {}
+
+    void Drop() override { Close(); }
 
     void Accept(http::request<http::string_body> request) {
         beast::get_lowest_layer(socket_).expires_never();
@@ -231,9 +226,19 @@ class SocketSession : public std::enable_shared_from_this<SocketSession> {
         socket_.read_message_max(BrowserViewServer::maximumMessageBytes);
         socket_.set_option(websocket::stream_base::decorator(
             [](websocket::response_type& response) { response.set(http::field::server, "Corvane"); }));
+        server_.Unproved(shared_from_this());
+        proofTimer_.expires_after(unprovenTime);
+        proofTimer_.async_wait([weak = weak_from_this()](beast::error_code error) {
+            const std::shared_ptr<SocketSession> self = weak.lock();
+            if (error || !self || self->proved_) return;
+            ServerLog(Logger::LevelWarning, "The browser view closed a socket that sent no token in time");
+            self->Close();
+        });
         socket_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
-            if (error) return;
-            self->server_.Added(self);
+            if (error) {
+                self->Close();
+                return;
+            }
             self->Read();
         });
     }
@@ -249,12 +254,23 @@ class SocketSession : public std::enable_shared_from_this<SocketSession> {
     }
 
     void Close() {
+        proofTimer_.cancel();
         beast::error_code ignored;
         beast::get_lowest_layer(socket_).socket().shutdown(tcp::socket::shutdown_both, ignored);
         beast::get_lowest_layer(socket_).close();
     }
 
   private:
+    // The first message: {"type": "hello", "token": "<token>"}.
+    bool Proves(const std::string& text) const {
+        const nlohmann::json message = nlohmann::json::parse(text, nullptr, false);
+        if (!message.is_object()) return false;
+        const auto type = message.find("type");
+        const auto token = message.find("token");
+        return type != message.end() && *type == "hello" && token != message.end() && token->is_string() &&
+               SameToken(token->get<std::string>(), server_.token);
+    }
+
     void Read() {
         socket_.async_read(buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
             if (error) {
@@ -263,8 +279,24 @@ class SocketSession : public std::enable_shared_from_this<SocketSession> {
                 self->server_.Removed(self.get());
                 return;
             }
-            if (self->socket_.got_text()) self->server_.OnMessage(beast::buffers_to_string(self->buffer_.data()));
+            const std::string text = beast::buffers_to_string(self->buffer_.data());
             self->buffer_.consume(self->buffer_.size());
+            if (!self->proved_) {
+                if (!self->socket_.got_text() || !self->Proves(text)) {
+                    ServerLog(Logger::LevelWarning,
+                              "The browser view closed a socket whose first message held no token");
+                    self->Close();
+                    return;
+                }
+                self->proved_ = true;
+                self->proofTimer_.cancel();
+                if (!self->server_.Proved(self)) {
+                    self->Close();
+                    return;
+                }
+            } else if (self->socket_.got_text()) {
+                self->server_.OnMessage(text);
+            }
             self->Read();
         });
     }
@@ -299,19 +331,23 @@ class SocketSession : public std::enable_shared_from_this<SocketSession> {
     std::deque<std::shared_ptr<const std::string>> queue_;
     std::shared_ptr<const std::string> snapshot_;
     bool writing_ = false;
+    boost::asio::steady_timer proofTimer_;
+    bool proved_ = false;
 };
 
 // One HTTP connection: the checks, the shell page, the view's and the skin's files, and the upgrade to a
 // WebSocket. Server's thread.
-class HttpSession : public std::enable_shared_from_this<HttpSession> {
+class HttpSession : public Unproven, public std::enable_shared_from_this<HttpSession> {
   public:
     HttpSession(BrowserViewServer::State& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {}
+
+    void Drop() override { Shut(); }
 
     void Read() {
         parser_.emplace();
         parser_->header_limit(BrowserViewServer::maximumHeaderBytes);
         parser_->body_limit(BrowserViewServer::maximumBodyBytes);
-        stream_.expires_after(requestTime);
+        stream_.expires_after(unprovenTime);
         http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
             if (error) {
                 if (error == http::error::header_limit || error == http::error::body_limit)
@@ -341,33 +377,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         const std::string target(request_.target());
         const std::size_t question = target.find('?');
         const std::string path = target.substr(0, question);
-        const std::string query = question == std::string::npos ? std::string() : target.substr(question + 1);
 
-        if (path == "/" && request_.method() == http::verb::get) {
-            if (const std::optional<std::string> given = QueryValue(query, "token")) {
-                if (!SameToken(*given, server_.token)) {
-                    Answer(http::status::forbidden);
-                    return;
-                }
-                auto response = NewResponse(http::status::see_other);
-                response->set(http::field::location, "/");
-                response->set(http::field::set_cookie,
-                              std::string(cookieName) + "=" + server_.token + "; HttpOnly; SameSite=Strict; Path=/");
-                Send(std::move(response));
-                return;
-            }
-        }
-        const auto cookie = request_.find(http::field::cookie);
-        const std::optional<std::string> given =
-            cookie == request_.end() ? std::nullopt : CookieValue(std::string(cookie->value()), cookieName);
-        if (!given || !SameToken(*given, server_.token)) {
-            Answer(http::status::forbidden);
-            return;
-        }
         if (websocket::is_upgrade(request_)) {
             const auto origin = request_.find(http::field::origin);
             if (path != "/socket" || origin == request_.end() || origin->value() != server_.origin) {
-                Answer(http::status::forbidden);
+                Answer(http::status::forbidden, false);
                 return;
             }
             std::make_shared<SocketSession>(server_, std::move(stream_))->Accept(std::move(request_));
@@ -379,6 +393,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         }
         if (path == "/") {
             SendViewFile("index.html");
+        } else if (path == "/favicon.ico") {
+            SendViewFile("icon.svg");
         } else if (path.compare(0, 6, "/view/") == 0) {
             SendViewFile(path.substr(6));
         } else if (path.compare(0, 6, "/skin/") == 0) {
@@ -471,15 +487,9 @@ void BrowserViewServer::State::Accept() {
     acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {
         if (closed) return;
         if (!error) {
-            if (Connections() >= maximumConnections) {
-                ServerLog(Logger::LevelWarning, "The browser view refused a connection: too many at once");
-                beast::error_code ignored;
-                socket.close(ignored);
-            } else {
-                auto page = std::make_shared<HttpSession>(*this, std::move(socket));
-                pages.push_back(page);
-                page->Read();
-            }
+            auto page = std::make_shared<HttpSession>(*this, std::move(socket));
+            Unproved(page);
+            page->Read();
         } else {
             // Out of descriptors, say: try again a little later rather than spin.
             ServerLog(Logger::LevelWarning, "The browser view could not take a connection: " + error.message());
@@ -493,11 +503,35 @@ void BrowserViewServer::State::Accept() {
     });
 }
 
-std::size_t BrowserViewServer::State::Connections() {
-    const auto gone = [](const auto& weak) { return weak.expired(); };
-    pages.erase(std::remove_if(pages.begin(), pages.end(), gone), pages.end());
-    sockets.erase(std::remove_if(sockets.begin(), sockets.end(), gone), sockets.end());
-    return pages.size() + sockets.size();
+void BrowserViewServer::State::Unproved(const std::shared_ptr<Unproven>& connection) {
+    const auto gone = [](const std::weak_ptr<Unproven>& weak) { return weak.expired(); };
+    unproven.erase(std::remove_if(unproven.begin(), unproven.end(), gone), unproven.end());
+    if (unproven.size() >= maximumUnproven) {
+        ServerLog(Logger::LevelWarning, "The browser view dropped its oldest connection without a token: too many");
+        while (unproven.size() >= maximumUnproven) {
+            if (const std::shared_ptr<Unproven> oldest = unproven.front().lock()) oldest->Drop();
+            unproven.pop_front();
+        }
+    }
+    unproven.push_back(connection);
+}
+
+bool BrowserViewServer::State::Proved(const std::shared_ptr<SocketSession>& socket) {
+    const Unproven* const proved = socket.get();
+    unproven.erase(std::remove_if(unproven.begin(), unproven.end(),
+                                  [proved](const std::weak_ptr<Unproven>& weak) {
+                                      const std::shared_ptr<Unproven> held = weak.lock();
+                                      return !held || held.get() == proved;
+                                  }),
+                   unproven.end());
+    sockets.erase(std::remove_if(sockets.begin(), sockets.end(), [](const auto& weak) { return weak.expired(); }),
+                  sockets.end());
+    if (sockets.size() >= maximumSockets) {
+        ServerLog(Logger::LevelWarning, "The browser view refused a socket: too many at once");
+        return false;
+    }
+    Added(socket);
+    return true;
 }
 
 void BrowserViewServer::State::Close() {
@@ -505,11 +539,11 @@ void BrowserViewServer::State::Close() {
     beast::error_code ignored;
     acceptor.close(ignored);
     retry.cancel();
-    for (const std::weak_ptr<HttpSession>& weak : pages)
-        if (std::shared_ptr<HttpSession> page = weak.lock()) page->Shut();
+    for (const std::weak_ptr<Unproven>& weak : unproven)
+        if (std::shared_ptr<Unproven> connection = weak.lock()) connection->Drop();
     for (const std::weak_ptr<SocketSession>& weak : sockets)
         if (std::shared_ptr<SocketSession> socket = weak.lock()) socket->Close();
-    pages.clear();
+    unproven.clear();
     sockets.clear();
     if (dialog) {
         dialog->Answer({});
@@ -591,6 +625,7 @@ void BrowserViewServer::State::OnMessage(const std::string& text) {
     } else if (*type == "window") {
         const nlohmann::json* command = field("command");
         if (command && *command == "close") handlers.close();
+        if (command && *command == "restore") handlers.restore();
     } else {
         ServerLog(Logger::LevelWarning, "The browser view ignored a message of an unknown type");
     }
@@ -650,7 +685,7 @@ std::uint16_t BrowserViewServer::Port() const { return state_->acceptor.local_en
 
 std::string BrowserViewServer::Origin() const { return state_->origin; }
 
-std::string BrowserViewServer::AddressWithToken() const { return state_->origin + "/?token=" + state_->token; }
+std::string BrowserViewServer::AddressWithToken() const { return state_->origin + "/#token=" + state_->token; }
 
 void BrowserViewServer::Publish(std::shared_ptr<const std::string> snapshotMessage) {
     State* const state = state_.get();

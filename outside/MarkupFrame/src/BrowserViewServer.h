@@ -40,16 +40,20 @@ struct BrowserViewDialog {
 // own, which Start starts and Stop (or the destructor) stops and joins; the view calls both on the loop's
 // thread. Every other member may be called from any thread: the work goes to the server's thread.
 //
-// Who may talk to it: a request must name the bound address and port as its Host; GET /?token=<token> trades
-// the run's token for a cookie, and every other request must carry that cookie; a WebSocket upgrade must come
-// from the served origin. Nothing here reads the page tree: actions and the close request go to the handlers,
-// which post them to the loop.
+// Who may talk to it: a request must name the bound address and port as its Host, and a WebSocket upgrade must
+// come from the served origin. The run's token is no ambient credential (a cookie would reach every port of the
+// host, other users' servers included): the address carries it in its fragment, which no browser sends, the page
+// keeps it for its tab and sends it as its socket's first message. Only a socket that did so gets the window or
+// may act; the HTTP files (the view's and the skin's) carry nothing secret and need none. Connections that showed
+// no token are few and short-lived (see the source). Nothing here reads the page tree: actions and the close
+// request go to the handlers, which post them to the loop.
 class BrowserViewServer {
   public:
     struct Handlers {
-        // Server's thread: a browser action, and the window's close button.
+        // Server's thread: a browser action, the window's close button, and the minimized window's restore.
         std::function<void(const ViewAction&)> action;
         std::function<void()> close;
+        std::function<void()> restore;
         // Server's thread: a file of the skin by its checked name, or nothing when there is none.
         std::function<std::optional<std::string>(const std::wstring& name)> skinFile;
     };
@@ -66,7 +70,7 @@ class BrowserViewServer {
     std::uint16_t Port() const;
     // "http://127.0.0.1:<port>"; the token is never part of it.
     std::string Origin() const;
-    // The address a browser opens once: the origin with the token.
+    // The address a browser opens once: the origin with the token in its fragment ("/#token=<token>").
     std::string AddressWithToken() const;
 
     // The latest snapshot message replaces one not yet sent; a browser that connects later gets it too.

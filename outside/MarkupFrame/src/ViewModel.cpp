@@ -125,5 +125,9 @@ void RequestMainWindowClose(FactoryState& state) {
     if (const boost::intrusive_ptr<WindowImpl> window = MainWindow(state)) window->RequestClose();
 }
 
+void RestoreMainWindow(FactoryState& state) {
+    if (const boost::intrusive_ptr<WindowImpl> window = MainWindow(state)) window->Restore();
+}
+
 }  // namespace Detail
 }  // namespace MarkupFrame

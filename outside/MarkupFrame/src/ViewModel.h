@@ -77,6 +77,8 @@ WindowSnapshot ComposeMainWindow(FactoryState& state);
 bool RunViewAction(FactoryState& state, const ViewAction& action);
 // The window's close button: as the user's close request of the main window (IWindow::ConnectCloseRequest).
 void RequestMainWindowClose(FactoryState& state);
+// The minimized window's Restore in the browser: as a task bar restores it (IWindow::Restore).
+void RestoreMainWindow(FactoryState& state);
 
 }  // namespace Detail
 }  // namespace MarkupFrame

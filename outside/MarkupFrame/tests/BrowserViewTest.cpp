@@ -99,16 +99,17 @@ Reply Request(std::uint16_t port, const std::string& target, std::vector<std::pa
 // The browser's socket. Next waits a while for one message.
 class Socket {
   public:
-    Socket(std::uint16_t port, const std::string& cookie, const std::string& origin,
+    // With a token, the socket's first message is the page's hello that carries it.
+    Socket(std::uint16_t port, const std::string& token, const std::string& origin,
            const std::string& target = "/socket")
         : socket_(context_) {
         beast::get_lowest_layer(socket_).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-        socket_.set_option(websocket::stream_base::decorator([cookie, origin](websocket::request_type& request) {
-            if (!cookie.empty()) request.set(http::field::cookie, cookie);
+        socket_.set_option(websocket::stream_base::decorator([origin](websocket::request_type& request) {
             if (!origin.empty()) request.set(http::field::origin, origin);
         }));
         socket_.read_message_max(16u << 20);
         socket_.handshake("127.0.0.1:" + std::to_string(port), target);
+        if (!token.empty()) Send(json{{"type", "hello"}, {"token", token}});
     }
 
     void Send(const std::string& text) {
@@ -239,7 +240,7 @@ class BrowserViewTest : public PageTest {
         std::ifstream file(AddressFile().string());
         std::getline(file, address_);
         std::smatch match;
-        const std::regex form("http://127\\.0\\.0\\.1:([0-9]+)/\\?token=([0-9a-f]{64})");
+        const std::regex form("http://127\\.0\\.0\\.1:([0-9]+)/#token=([0-9a-f]{64})");
         ASSERT_TRUE(std::regex_match(address_, match, form)) << address_;
         port_ = static_cast<std::uint16_t>(std::stoul(match[1].str()));
         token_ = match[2].str();
@@ -260,9 +261,8 @@ class BrowserViewTest : public PageTest {
         return result.get();
     }
 
-    std::string Cookie() const { return "corvane-view=" + token_; }
     std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    std::unique_ptr<Socket> Connect() { return std::make_unique<Socket>(port_, Cookie(), Origin()); }
+    std::unique_ptr<Socket> Connect() { return std::make_unique<Socket>(port_, token_, Origin()); }
 
     // The events the view heard, once the loop has run what was posted before.
     std::vector<std::string> HeardEvents() {
@@ -277,42 +277,38 @@ class BrowserViewTest : public PageTest {
     std::string token_;
 };
 
-TEST_F(BrowserViewTest, TheTokenIsTradedOnceForACookieThatEveryRequestThenNeeds) {
+// The token is no ambient credential: no answer sets a cookie, and no request is let in by one; the files carry
+// nothing secret and need no token.
+TEST_F(BrowserViewTest, TheTokenTravelsInTheAddressFragmentAndNoAnswerSetsACookie) {
     StartLoop();
     ASSERT_FALSE(HasFailure());
 
-    Reply traded = Request(port_, "/?token=" + token_, {});
-    EXPECT_EQ(traded.status, 303u);
-    EXPECT_EQ(traded.Header("Location"), "/");
-    EXPECT_EQ(traded.Header("Set-Cookie"), Cookie() + "; HttpOnly; SameSite=Strict; Path=/");
-
-    const std::string wrongToken(64, '0');
     struct Case {
         std::string target;
         std::string cookie;
         unsigned status;
     } cases[] = {
-        {"/", "", 403},
-        {"/?token=" + wrongToken, "", 403},
-        {"/?token=" + token_.substr(1), "", 403},
-        {"/", "corvane-view=" + wrongToken, 403},
-        {"/", "other=1; corvane-view=" + token_.substr(0, 63), 403},
-        {"/view/view.js", "", 403},
-        {"/skin/Elements.htm", "", 403},
-        {"/", Cookie(), 200},
-        {"/", "other=1; " + Cookie(), 200},
-        {"/view/view.js", Cookie(), 200},
-        {"/view/view.css", Cookie(), 200},
-        {"/view/missing.js", Cookie(), 404},
+        {"/", "", 200},
+        {"/?token=" + token_, "", 200},
+        {"/", "corvane-view=" + token_, 200},
+        {"/view/view.js", "", 200},
+        {"/view/view.css", "", 200},
+        {"/view/missing.js", "", 404},
+        {"/favicon.ico", "", 200},
+        {"/view/icon.svg", "", 200},
+        {"/socket", "corvane-view=" + token_, 404},
     };
     for (const Case& test : cases) {
         const Reply reply = Request(port_, test.target, {{"Cookie", test.cookie}});
         EXPECT_EQ(reply.status, test.status) << test.target << " with " << test.cookie;
+        EXPECT_EQ(reply.Header("Set-Cookie"), "") << test.target;
+        EXPECT_EQ(reply.response.body().find(token_), std::string::npos) << test.target;
         EXPECT_EQ(reply.Header("Content-Security-Policy"), expectedPolicy) << test.target;
         EXPECT_EQ(reply.Header("X-Content-Type-Options"), "nosniff") << test.target;
+        EXPECT_EQ(reply.Header("Referrer-Policy"), "no-referrer") << test.target;
     }
 
-    const Reply page = Request(port_, "/", {{"Cookie", Cookie()}});
+    const Reply page = Request(port_, "/", {});
     const std::string& shell = page.response.body();
     for (const char* id : {"corvane-window", "corvane-header", "corvane-close", "corvane-dialog", "corvane-dialog-path",
                            "corvane-dialog-ok", "corvane-dialog-cancel", "corvane-disconnected"})
@@ -320,8 +316,7 @@ TEST_F(BrowserViewTest, TheTokenIsTradedOnceForACookieThatEveryRequestThenNeeds)
     // The only script is the view's own, from a file: the policy allows no other.
     EXPECT_NE(shell.find("<script src=\"/view/view.js\""), std::string::npos);
     EXPECT_EQ(std::regex_search(shell, std::regex("<script[^>]*>[^<]")), false);
-    EXPECT_EQ(
-        Request(port_, "/view/view.js", {{"Cookie", Cookie()}}).Header("Content-Type").rfind("text/javascript", 0), 0u);
+    EXPECT_EQ(Request(port_, "/view/view.js", {}).Header("Content-Type").rfind("text/javascript", 0), 0u);
 }
 
 TEST_F(BrowserViewTest, ARequestForAnotherHostOrASocketFromAnotherOriginIsRefused) {
@@ -331,31 +326,112 @@ TEST_F(BrowserViewTest, ARequestForAnotherHostOrASocketFromAnotherOriginIsRefuse
     // What a page of another site reaches through a name that resolves to loopback sends as its Host.
     for (const std::string& host : {std::string("localhost:") + std::to_string(port_), std::string("evil.example"),
                                     std::string("127.0.0.1:") + std::to_string(port_ + 1), std::string("127.0.0.1")}) {
-        EXPECT_EQ(Request(port_, "/", {{"Host", host}, {"Cookie", Cookie()}}).status, 421u) << host;
-        EXPECT_EQ(Request(port_, "/?token=" + token_, {{"Host", host}}).status, 421u) << host;
+        EXPECT_EQ(Request(port_, "/", {{"Host", host}}).status, 421u) << host;
+        EXPECT_EQ(Request(port_, "/view/view.js", {{"Host", host}}).status, 421u) << host;
     }
 
     struct Case {
-        std::string cookie;
         std::string origin;
         std::string target;
     } refused[] = {
-        {Cookie(), "http://evil.example", "/socket"},
-        {Cookie(), "http://localhost:" + std::to_string(port_), "/socket"},
-        {Cookie(), "", "/socket"},
-        {"", Origin(), "/socket"},
-        {Cookie(), Origin(), "/elsewhere"},
+        {"http://evil.example", "/socket"},
+        {"http://localhost:" + std::to_string(port_), "/socket"},
+        {"", "/socket"},
+        {Origin(), "/elsewhere"},
     };
     for (const Case& test : refused) {
         try {
-            Socket socket(port_, test.cookie, test.origin, test.target);
-            ADD_FAILURE() << "accepted: " << test.origin << " " << test.target << " " << test.cookie;
+            Socket socket(port_, token_, test.origin, test.target);
+            ADD_FAILURE() << "accepted: " << test.origin << " " << test.target;
         } catch (const beast::system_error& error) {
             EXPECT_EQ(error.code(), websocket::error::upgrade_declined) << test.origin << " " << test.target;
         }
     }
     std::unique_ptr<Socket> socket = Connect();
     EXPECT_TRUE(socket->Next());
+}
+
+// A socket from the served origin that does not open with the token gets neither the window nor a hearing, and is
+// closed: after a few seconds of silence, or at once for any other first message.
+TEST_F(BrowserViewTest, ASocketThatShowsNoTokenReceivesNothingAndIsClosed) {
+    StartLoop();
+    ASSERT_FALSE(HasFailure());
+    std::promise<void> closeRequested;
+    boost::signals2::scoped_connection connection =
+        OnLoop([&] { return window_->ConnectCloseRequest([&] { closeRequested.set_value(); }); });
+    HeardEvents();
+
+    const std::string wrongToken(64, '0');
+    const std::vector<std::string> firstMessages = {
+        "",
+        json{{"type", "hello"}, {"token", wrongToken}}.dump(),
+        json{{"type", "hello"}, {"token", token_.substr(1)}}.dump(),
+        json{{"type", "hello"}, {"token", 7}}.dump(),
+        json{{"type", "hello"}}.dump(),
+        json{{"type", "window"}, {"command", "close"}}.dump(),
+        json{{"type", "action"}, {"kind", "click"}, {"handle", 1}, {"value", ""}}.dump(),
+        json{{"token", token_}}.dump(),
+        "hello " + token_,
+    };
+    for (const std::string& first : firstMessages) {
+        Socket socket(port_, "", Origin());
+        if (!first.empty()) socket.Send(first);
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_FALSE(socket.Next(20s)) << "a message reached a socket that opened with: " << first;
+        EXPECT_TRUE(socket.closed()) << first;
+        EXPECT_FALSE(socket.timedOut()) << "still open after 20 s: " << first;
+        if (!first.empty()) {
+            EXPECT_LT(std::chrono::steady_clock::now() - begin, 3s) << first;
+        }
+    }
+    EXPECT_EQ(closeRequested.get_future().wait_for(0s), std::future_status::timeout);
+    EXPECT_EQ(HeardEvents(), std::vector<std::string>());
+
+    // The same socket with the token is heard.
+    std::unique_ptr<Socket> socket = Connect();
+    EXPECT_TRUE(socket->Next());
+}
+
+// Another local user who holds connections open without the token cannot keep the user's page from loading: the
+// oldest of them give way, and a socket with the token is not counted among them.
+TEST_F(BrowserViewTest, FortyIdleConnectionsWithoutTheTokenDoNotStopAPageLoad) {
+    StartLoop();
+    ASSERT_FALSE(HasFailure());
+    asio::io_context context;
+    std::vector<std::unique_ptr<tcp::socket>> idle;
+    for (int count = 0; count < 40; ++count) {
+        idle.push_back(std::make_unique<tcp::socket>(context));
+        idle.back()->connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port_));
+    }
+    std::vector<std::unique_ptr<Socket>> silentSockets;
+    for (int count = 0; count < 4; ++count) silentSockets.push_back(std::make_unique<Socket>(port_, "", Origin()));
+
+    for (const char* target : {"/", "/view/view.js", "/view/view.css"})
+        EXPECT_EQ(Request(port_, target, {}).status, 200u) << target;
+    std::unique_ptr<Socket> socket = Connect();
+    EXPECT_TRUE(socket->NextOfType("snapshot"));
+    // More idle connections after the page's socket proved itself do not drop it.
+    for (int count = 0; count < 40; ++count) {
+        idle.push_back(std::make_unique<tcp::socket>(context));
+        idle.back()->connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port_));
+    }
+    EXPECT_EQ(Request(port_, "/", {}).status, 200u);
+    const intrusive_ptr<IElement> title = OnLoop([this] { return window_->FindElement(L"#title"); });
+    OnLoop([&] { title->SetAttribute("marker", L"after-the-flood"); });
+    EXPECT_TRUE(socket->NextSnapshot([](const json& snapshot) { return Holds(snapshot, "after-the-flood"); }));
+}
+
+TEST_F(BrowserViewTest, AMinimizedWindowIsRestoredFromTheBrowserThroughTheModel) {
+    StartLoop();
+    ASSERT_FALSE(HasFailure());
+    std::unique_ptr<Socket> socket = Connect();
+    ASSERT_TRUE(socket->Next());
+    OnLoop([this] { window_->Minimize(); });
+    EXPECT_TRUE(socket->NextSnapshot(
+        [](const json& snapshot) { return snapshot["window"]["minimized"] == true && snapshot["shown"] == false; }));
+    socket->Send(json{{"type", "window"}, {"command", "restore"}});
+    EXPECT_TRUE(socket->NextSnapshot(
+        [](const json& snapshot) { return snapshot["window"]["minimized"] == false && snapshot["shown"] == true; }));
 }
 
 TEST_F(BrowserViewTest, TheServerListensOnLoopbackOnlyAndNamesItsAddressInAFileOnlyItsUserReads) {
@@ -419,23 +495,23 @@ TEST_F(BrowserViewTest, FilesAreServedByNameFromTheSkinAndTheViewOnly) {
     StartLoop();
     ASSERT_FALSE(HasFailure());
 
-    const Reply css = Request(port_, "/skin/Desktop.css", {{"Cookie", Cookie()}});
+    const Reply css = Request(port_, "/skin/Desktop.css", {});
     EXPECT_EQ(css.status, 200u);
     EXPECT_EQ(css.response.body(), "body { color: black; }");
     EXPECT_EQ(css.Header("Content-Type"), "text/css; charset=utf-8");
-    EXPECT_EQ(Request(port_, "/skin/images/logo.png", {{"Cookie", Cookie()}}).response.body(), "PNG");
-    EXPECT_EQ(Request(port_, "/skin/Missing.css", {{"Cookie", Cookie()}}).status, 404u);
+    EXPECT_EQ(Request(port_, "/skin/images/logo.png", {}).response.body(), "PNG");
+    EXPECT_EQ(Request(port_, "/skin/Missing.css", {}).status, 404u);
 
     for (const char* target : {"/skin/../secret", "/skin/%2e%2e/secret", "/skin/%2E%2E%2Fsecret", "/skin//etc/passwd",
                                "/skin/%2Fetc%2Fpasswd", "/skin/a%5Cb", "/skin/a\\b", "/skin/Desktop.css%00.png",
                                "/skin/images/../Desktop.css", "/skin/images/%2e%2e/Desktop.css", "/skin/", "/skin/%zz",
                                "/view/../skin/Desktop.css", "/secret"}) {
-        const Reply reply = Request(port_, target, {{"Cookie", Cookie()}});
+        const Reply reply = Request(port_, target, {});
         EXPECT_NE(reply.status, 200u) << target;
         EXPECT_EQ(reply.response.body().find("secret"), std::string::npos) << target;
     }
     // A request body larger than any the view takes.
-    EXPECT_EQ(Request(port_, "/", {{"Cookie", Cookie()}}, std::string(64 * 1024, 'x'), http::verb::post).status, 413u);
+    EXPECT_EQ(Request(port_, "/", {}, std::string(64 * 1024, 'x'), http::verb::post).status, 413u);
 }
 
 TEST_F(BrowserViewTest, ANewSocketGetsTheCurrentWindowAndOneSnapshotForAHundredChangesInOneLoopTurn) {

@@ -8,6 +8,7 @@
   const windowArea = document.getElementById('corvane-window');
   const banner = document.getElementById('corvane-disconnected');
   const notShown = document.getElementById('corvane-not-shown');
+  const minimizedBar = document.getElementById('corvane-minimized');
   const dialog = document.getElementById('corvane-dialog');
   const dialogLabel = document.getElementById('corvane-dialog-label');
   const dialogPath = document.getElementById('corvane-dialog-path');
@@ -24,6 +25,19 @@
   let socket = null;
   let retryDelay = 250;
   let openDialog = null;
+
+  // The run's token comes in the address's fragment, which the browser sends to no server; the tab keeps it (a
+  // reload or a reconnection needs it again) and the address bar loses it. It goes only into this page's own
+  // socket, as its first message.
+  const token = (() => {
+    const given = /^#token=([0-9a-f]{64})$/.exec(location.hash);
+    if (given) {
+      sessionStorage.setItem('corvane-token', given[1]);
+      history.replaceState(null, '', location.pathname + location.search);
+      return given[1];
+    }
+    return sessionStorage.getItem('corvane-token');
+  })();
 
   function send(message) {
     if (socket && socket.readyState === WebSocket.OPEN) socket.send(JSON.stringify(message));
@@ -219,18 +233,14 @@
     }
   }
 
+  // The header shows the window's title only; the rest of the window's state is kept in data attributes, where
+  // tests and styles read it.
   function showWindowState(state, shown) {
     document.getElementById('corvane-title').textContent = state.title || '';
+    document.getElementById('corvane-minimized-title').textContent = state.title || 'Corvane';
     document.title = state.title ? state.title + ' \u2014 Corvane' : 'Corvane';
-    document.getElementById('corvane-window-state').textContent = state.minimized ? 'minimized' :
-        shown ? 'restored' : 'hidden';
-    document.getElementById('corvane-top-most').hidden = !state.topMost;
-    document.getElementById('corvane-front').textContent =
-        state.frontOrder ? 'brought to front (' + state.frontOrder + ')' : '';
-    document.getElementById('corvane-icon').textContent =
-        state.iconId || (state.iconModule && state.iconModule !== '0x0') ?
-        'icon ' + state.iconModule + ':' + state.iconId : '';
     const header = document.getElementById('corvane-header');
+    header.dataset.windowState = state.minimized ? 'minimized' : shown ? 'restored' : 'hidden';
     header.dataset.minimized = String(Boolean(state.minimized));
     header.dataset.topMost = String(Boolean(state.topMost));
     header.dataset.frontOrder = String(state.frontOrder || 0);
@@ -240,9 +250,10 @@
   function applySnapshot(message) {
     showWindowState(message.window || {}, message.shown);
     document.body.dataset.shown = String(Boolean(message.shown));
-    notShown.hidden = Boolean(message.shown);
-    notShown.textContent = message.window && message.window.minimized ? 'The window is minimized.' :
-        'The window is not shown.';
+    // A minimized window is a bar with its title and Restore, as a task bar shows it.
+    const minimized = Boolean(message.window && message.window.minimized);
+    minimizedBar.hidden = !minimized;
+    notShown.hidden = Boolean(message.shown) || minimized;
     if (!message.shown) {
       morphChildren(windowArea, []);
     } else {
@@ -300,8 +311,31 @@
     } else if (element.localName === 'input' && element.hasAttribute('data-datetime')) {
       send({type: 'action', kind: 'datetime', handle: handle, value: modelDateTime(element)});
     } else if (isTextField(element)) {
-      send({type: 'action', kind: 'input', handle: handle, value: element.value});
+      sendText(element, handle);
     }
+  });
+
+  // Typed text reaches the program as it is typed (a pause of a few tens of milliseconds sends it), so what the
+  // page enables by the text follows the typing; leaving the field or Enter sends what is not sent yet.
+  const typingPause = 40;
+  const typing = new Map();
+  const sentText = new Map();
+
+  function sendText(element, handle) {
+    clearTimeout(typing.get(handle));
+    typing.delete(handle);
+    if (sentText.get(handle) === element.value) return;
+    sentText.set(handle, element.value);
+    send({type: 'action', kind: 'input', handle: handle, value: element.value});
+  }
+
+  windowArea.addEventListener('input', (event) => {
+    const element = event.target;
+    if (!(element instanceof Element) || !inWindow(element) || !element.hasAttribute('data-handle') ||
+        !isTextField(element) || element.hasAttribute('data-datetime')) return;
+    const handle = Number(element.getAttribute('data-handle'));
+    clearTimeout(typing.get(handle));
+    typing.set(handle, setTimeout(() => sendText(element, handle), typingPause));
   });
 
   // A field left without a change shows the model's text again.
@@ -321,6 +355,9 @@
 
   document.getElementById('corvane-close').addEventListener('click', () => {
     send({type: 'window', command: 'close'});
+  });
+  document.getElementById('corvane-restore').addEventListener('click', () => {
+    send({type: 'window', command: 'restore'});
   });
 
   // ---- Dialogs ----
@@ -381,6 +418,7 @@
   function connect() {
     socket = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/socket');
     socket.addEventListener('open', () => {
+      socket.send(JSON.stringify({type: 'hello', token: token}));
       banner.hidden = true;
       retryDelay = 250;
     });
@@ -394,5 +432,9 @@
     });
   }
 
-  connect();
+  if (token) {
+    connect();
+  } else {
+    banner.textContent = 'Open the address the desktop program printed: this one carries no key to the program.';
+  }
 })();

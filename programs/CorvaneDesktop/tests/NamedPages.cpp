@@ -1,7 +1,7 @@
 #include "NamedPages.h"
 
-#include "CorvaneDesktop/View/Application.h"
-#include "CorvaneDesktop/View/Features.h"
+#include "CorvaneDesktop/Shell/ApplicationView.h"
+#include "CorvaneDesktop/Shell/FeaturesView.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "DllHelper/DllObject.h"
 #include "MarkupFrame/MarkupFrameFactory.h"

@@ -3,8 +3,8 @@
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneDesktop/Connections.h"
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/Presenter/Application.h"
-#include "CorvaneDesktop/View/Placeholders.h"
+#include "CorvaneDesktop/Shell/ApplicationPresenter.h"
+#include "CorvaneDesktop/Shell/Placeholders.h"
 #include "DllHelper/DllObject.h"
 #include "Logger/LoggerHolder.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
@@ -75,13 +75,15 @@ void PageTree::LoadLocalization() {
 }
 
 void PageTree::Open() {
+    // The program's order: the connection's worker posts its first step as the connection is made, before the tree
+    // exists, so the step (and with the service there, Connected and Started) runs before any page loads. Waiting
+    // for it here also keeps it from running later behind the test's back.
+    ASSERT_TRUE(driver_->RunUntil(
+        [] { return CorvaneCommon::ApplicationServer::Instance()->StepsRunForTesting() > 0; }, std::chrono::seconds(20)));
+    RunUntilIdle();
     top_ = MarkupFrame::MarkupFrameFactory::Instance()->CreateTop(L"Application");
     application_ = boost::dynamic_pointer_cast<Application>(top_);
     ASSERT_TRUE(application_);
-    // The connection worker posts its first step from its own thread: wait for it, so that it never runs later
-    // behind the test's back.
-    ASSERT_TRUE(driver_->RunUntil(
-        [] { return CorvaneCommon::ApplicationServer::Instance()->StepsRunForTesting() > 0; }, std::chrono::seconds(20)));
     RunUntilIdle();
     application_->Show();
     RunUntilIdle();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/Application.h"
+#include "CorvaneDesktop/Shell/ApplicationView.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "FakeService/FakeService.h"
 #include "MarkupFrame/FrameView.h"
@@ -23,15 +23,15 @@
 namespace CorvaneDesktopTests {
 
 // The whole page tree from "Application" on, as the program registers it (the built pages and the placeholders of
-// those still to come, CorvaneDesktop/View/Placeholders.h), on the headless page model and the default skin, against
+// those still to come, CorvaneDesktop/Shell/Placeholders.h), on the headless page model and the default skin, against
 // the fake service on the run's temporary folders. The registrations are static: each test case runs in a process of
 // its own (ctest gives it one).
 //
 //     class ScanPagesTest : public PageTree {};
 //     TEST_F(ScanPagesTest, ...) {
 //         fake_->Reply<IRpcScanner, 1>(true);          // script the service before or after Open
-//         Open();                                        // the tree, its window shown and loaded
-//         Ping();                                        // connected: Started and the connections ran
+//         Open();                                        // connected, then the tree, shown and loaded
+//         Ping();                                        // one more step of the connection's worker
 //         Click(Page<View::Features>(L"Features"), L"#features-show-scan");
 //         EXPECT_EQ(Calls(), (std::vector<std::string>{"ScanSummary Show"}));   // what placeholders were asked
 //         EXPECT_EQ(CountCalls("IRpcScanner", 1), 1u);                          // what the service was asked
@@ -50,9 +50,9 @@ class PageTree : public CorvaneDesktopTest::PageTest {
     // languages are the program's, the current one the stored choice (English without one). Before Open.
     void LoadLocalization();
 
-    // Creates the tree (the main window and every page it holds), shows the window and lets its pages load. The
-    // connection's ping worker posts its first step at once, so the service may connect here already; Ping runs
-    // a step for sure.
+    // In the program's order: the connection's first step (with the service there: connected, Started raised and
+    // the other connections made), then the tree (the main window and every page it holds), its window shown and
+    // its pages loaded, so every page attaches after Started. Ping runs another step.
     void Open();
     // One step of the application connection's ping worker (connect, or find the service gone), and what it posted.
     void Ping();

@@ -2,12 +2,15 @@
 
 #include "PageTree.h"
 
-#include "CorvaneDesktop/View/Features.h"
-#include "CorvaneDesktop/View/INotificationCenterCoordinator.h"
-#include "CorvaneDesktop/View/INotificationCenterPromo.h"
-#include "CorvaneDesktop/View/IPinValidation.h"
+#include "CorvaneDesktop/Notifications/INotificationCenterPromo.h"
+#include "CorvaneDesktop/Pin/IPinValidation.h"
+#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
+#include "CorvaneDesktop/Shell/ApplicationPresenter.h"
+#include "CorvaneDesktop/Shell/FeaturesView.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace CorvaneDesktopTests {
 namespace {
@@ -88,6 +91,41 @@ TEST_F(PageTreeTest, ContainerPlaceholdersShowTheirChildren) {
     EXPECT_TRUE(IsShown(L"SupportCenter"));
     EXPECT_EQ(Calls(),
               (std::vector<std::string>{"SupportCenter ClearForm", "SupportCenterCoordinator ShowSupportCenter"}));
+}
+
+// A light box still to come covers the window's own Close: its own Close takes it away.
+TEST_F(PageTreeTest, EveryPlaceholderLightBoxClosesThroughItsOwnClose) {
+    using CorvaneDesktop::View::IApplication;
+    Open();
+    const std::pair<const char*, void (IApplication::*)()> boxes[] = {
+        {"NetworkProtectionAddZone", &IApplication::ShowNetworkProtectionAddZone},
+        {"RealTimeProtectionFileSizeLimit", &IApplication::ShowRealTimeProtectionFileSizeLimit},
+        {"WebProtectionAddExceptionUrl", &IApplication::ShowWebProtectionAddExceptionUrl},
+        {"ParentalControlPresetName", &IApplication::ShowParentalControlPresetName},
+        {"FeatureInstallConfirmation", &IApplication::ShowFeatureInstallConfirmation},
+        {"HomeCheckEmail", &IApplication::ShowHomeCheckEmail},
+        {"PinManagement", &IApplication::ShowPinManagement},
+    };
+    for (const auto& [name, show] : boxes) {
+        (static_cast<IApplication&>(Window()).*show)();
+        RunUntilIdle();
+        ASSERT_EQ(ShownLightBox(), name);
+        Calls();
+        EXPECT_TRUE(Click(StringHelper::ToWide(name), L"#placeholder-close")) << name;
+        EXPECT_EQ(ShownLightBox(), "none") << name;
+        const std::vector<std::string> calls = Calls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), std::string(name) + " Close"), calls.end()) << name;
+    }
+}
+
+// The program's order: connected before the pages load. The command line's page is still shown.
+TEST_F(PageTreeTest, ShowScanOpensTheScanSectionOnANormalStart) {
+    CorvaneDesktop::Presenter::Application::SetArgumentsForTesting(
+        std::vector<std::string>{"CorvaneDesktop", "--show-scan"});
+    Open();
+    EXPECT_EQ(Element(L"Features", L"#features-show-scan")->GetAttribute("active"), L"true");
+    EXPECT_TRUE(IsShown(L"ScanCoordinator"));
+    EXPECT_FALSE(IsShown(L"HomeCoordinator"));
 }
 
 }  // namespace

@@ -16,8 +16,12 @@
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -214,6 +218,40 @@ TEST_F(DesktopProgramTest, AMissingPageModelLibraryIsNamedOnStandardErrorWithAFa
     const std::string written((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
     EXPECT_THAT(written, ::testing::HasSubstr("MarkupFrame"));
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// No runtime folder in the environment, and the fallback "corvane-<uid>" of the temporary folder made first by
+// another user: the desktop refuses it, with one line in the log and on standard error, exit 1 and no crash. The
+// temporary folder is the test's own, never the machine's.
+TEST_F(DesktopProgramTest, ARuntimeFolderMadeByAnotherUserIsRefusedWithOneLineAndExitOne) {
+    const fs::path temporary = folder_.Path() / "tmp";
+    const fs::path squatted = temporary / ("corvane-" + std::to_string(::geteuid()));
+    fs::create_directories(squatted);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(squatted.c_str(), 65534, 65534), 0);
+    } else {
+        // Without root the folder cannot change hands: one others may write is refused alike.
+        fs::permissions(squatted, fs::perms(0777));
+    }
+    const fs::path errors = folder_.Path() / "stderr.txt";
+    pid_t pid = 0;
+    const int code = RunProgram("/bin/sh", {"-c", "exec '" + Program().string() + "' 2>'" + errors.string() + "'"},
+                                {"XDG_RUNTIME_DIR", "TMPDIR=" + temporary.string()}, &pid);
+    EXPECT_EQ(code, 1);
+    std::ifstream text(errors.string());
+    const std::string written((std::istreambuf_iterator<char>(text)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+    EXPECT_THAT(written, ::testing::HasSubstr(squatted.string()));
+    std::vector<std::wstring> lines;
+    for (const LogEntry& entry : ReadProgramLog("CorvaneDesktop", pid))
+        if (entry.level == 4000) lines.push_back(entry.message);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], ::testing::HasSubstr(L"runtime folder"));
+    EXPECT_TRUE(fake_.Records().empty());
 }
 
 }  // namespace

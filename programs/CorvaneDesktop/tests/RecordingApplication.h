@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/View/IApplication.h"
+#include "CorvaneDesktop/Shell/IApplication.h"
 #include "MarkupFrame/DestroyNotify.h"
 
 #include <string>

@@ -5,8 +5,8 @@
 #include "CorvaneDesktop/Connections.h"
 #include "CorvaneDesktop/LanguageTable.h"
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/Presenter/RemoteCall.h"
-#include "CorvaneDesktop/View/IApplication.h"
+#include "CorvaneDesktop/Shell/IApplication.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "Localization/IParameters.h"
 #include "Logger/Log.h"
 #include "Logger/ProgramLogger.h"
@@ -22,6 +22,9 @@
 #include <boost/make_shared.hpp>
 
 #include <csignal>
+#include <cstdio>
+#include <exception>
+#include <string>
 #include <thread>
 
 #include <poll.h>
@@ -105,7 +108,15 @@ int Main::Run() {
     }
     CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Main::Run", Logger::LevelInfo, L"User name: " << user);
     const std::wstring restoreText = user + ExecutableName;
-    singleInstance_ = SystemHelper::SessionLock::TryAcquire(SingleInstanceLockName);
+    try {
+        singleInstance_ = SystemHelper::SessionLock::TryAcquire(SingleInstanceLockName);
+    } catch (const std::exception& e) {
+        // A runtime folder this user cannot trust (another user's, say) is refused: one line, and no crash.
+        const std::string text = std::string("The desktop cannot use its runtime folder: ") + e.what();
+        CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Main::Run", Logger::LevelError, StringHelper::ToWide(text));
+        std::fprintf(stderr, "CorvaneDesktop: %s\n", text.c_str());
+        return 1;
+    }
     if (!singleInstance_) {
         CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Main::Run", Logger::LevelInfo, L"Desktop already started");
         RestoreApplication(restoreText);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -52,14 +53,19 @@ class ApplicationServerImpl
   public:
     typedef boost::signals2::signal<void()> Signal;
 
+    // A slot attached while the connection is up, after its Connected or Started was raised, missed that signal:
+    // it is called once, on the user-interface loop after what is queued there now, in the order of attachment,
+    // unless the connection drops before (the next Connected or Started reaches it then) or it is disconnected.
+    // So a page that loads after the service was reached, on a normal start or on a later navigation, fills in as
+    // one that loaded before.
     boost::signals2::connection OnConnected(const boost::function<void()>& slot) {
-        return connectedSignal_.connect(Guarded(slot));
+        return Attach(connectedSignal_, connectedRaised_, slot);
     }
     boost::signals2::connection OnDisconnected(const boost::function<void()>& slot) {
         return disconnectedSignal_.connect(Guarded(slot));
     }
     boost::signals2::connection OnStarted(const boost::function<void()>& slot) {
-        return startedSignal_.connect(Guarded(slot));
+        return Attach(startedSignal_, startedRaised_, slot);
     }
 
     // Runs once (the exit handler's call; a test may call it first).
@@ -125,6 +131,24 @@ class ApplicationServerImpl
         });
     }
 
+    boost::signals2::connection Attach(Signal& signal, const bool& raised, const boost::function<void()>& slot) {
+        const boost::function<void()> guarded = Guarded(slot);
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        // A slot attached while the signal is being raised is not called by that raising (the signal calls the
+        // slots it held when it began), so the flag, set before the raising, decides alone.
+        const boost::signals2::connection connection = signal.connect(guarded);
+        if (raised && loop_ && !shutDown_) {
+            const std::uint64_t generation = generation_;
+            boost::intrusive_ptr<ApplicationServerImpl> self(this);
+            MarkupFrame::Detail::PostToGuiLoop(loop_, [self, connection, guarded, generation] {
+                std::lock_guard<std::recursive_mutex> held(self->mutex_);
+                if (self->shutDown_ || self->generation_ != generation || !connection.connected()) return;
+                guarded();
+            });
+        }
+        return connection;
+    }
+
     void NotePending(int change) {
         const std::size_t now = pending_ += change;
         std::size_t most = mostPending_;
@@ -167,7 +191,9 @@ class ApplicationServerImpl
         // A remote error of Start leaves the flag unset; the step drops the connection and the next tries again.
         client->Start();
         connected_ = true;
+        connectedRaised_ = true;
         connectedSignal_();
+        startedRaised_ = true;
         startedSignal_();
     }
 
@@ -175,6 +201,8 @@ class ApplicationServerImpl
         std::lock_guard<std::recursive_mutex> lock(mutex_);
         if (!connected_) return;
         connected_ = false;
+        connectedRaised_ = startedRaised_ = false;
+        ++generation_;
         disconnectedSignal_();
     }
 
@@ -209,6 +237,11 @@ class ApplicationServerImpl
 
     mutable std::recursive_mutex mutex_;
     bool connected_ = false;
+    // Whether this connection's Connected and Started were raised (or are being raised); the generation counts
+    // the connection's losses, so a late call queued before a loss is dropped.
+    bool connectedRaised_ = false;
+    bool startedRaised_ = false;
+    std::uint64_t generation_ = 0;
     Signal connectedSignal_;
     Signal disconnectedSignal_;
     Signal startedSignal_;

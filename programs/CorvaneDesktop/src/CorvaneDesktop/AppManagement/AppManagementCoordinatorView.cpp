@@ -1,0 +1,23 @@
+#include "CorvaneDesktop/AppManagement/AppManagementCoordinatorView.h"
+
+#include "MarkupFrame/MarkupFrameFactory.h"
+
+#include <boost/make_shared.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+const bool registered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+         L"AppManagementCoordinator", [] { return boost::make_shared<AppManagementCoordinator>(); }),
+     true);
+
+}  // namespace
+
+AppManagementCoordinator::AppManagementCoordinator()
+    : SectionCoordinator(L"AppManagementCoordinator.htm", {L"AppManagement", L"AppManagementIgnoredNotifications"}) {}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

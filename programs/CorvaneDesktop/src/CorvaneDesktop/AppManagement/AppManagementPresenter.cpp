@@ -1,0 +1,308 @@
+#include "CorvaneDesktop/AppManagement/AppManagementPresenter.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/Detail/GamingModeServerImpl.h"
+#include "CorvaneCommon/Detail/HalvenetServerImpl.h"
+#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/MakerSiteUrl.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/UtmParameters.h"
+#include "Localization/ILocale.h"
+#include "Localization/ISignals.h"
+#include "Logger/Log.h"
+#include "MsiHelper/Version.h"
+#include "ProcessHelper/Process.h"
+#include "StringHelper/StringHelper.h"
+#include "SystemHelper/Environment.h"
+
+#include <boost/locale/message.hpp>
+
+#include <exception>
+#include <locale>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (AppManagement::Register(), true);
+
+const char* const Clicked = "CorvaneDesktop::Presenter::AppManagement::AttachEvents";
+
+// The program's version as the page shows it.
+const wchar_t* const ApplicationVersion = L"11,12,945,9202";
+
+// "N/A" in the language in force; as it stands where the language has no catalogue.
+std::wstring NotAvailable() {
+    const std::locale current;
+    if (!std::has_facet<boost::locale::message_format<wchar_t>>(current)) return L"N/A";
+    return boost::locale::translate(L"N/A").str(current);
+}
+
+}  // namespace
+
+void AppManagement::Register() {
+    Presenter::Register(L"AppManagement");
+    RegisterHook<View::IApplication>(L"Application", &AppManagement::OnApplication);
+    RegisterHook<View::IAppManagementCoordinator>(L"AppManagementCoordinator", &AppManagement::OnCoordinator);
+    RegisterHook<MarkupFrame::IClientFactoryObject>(L"AppManagementIgnoredNotifications", &AppManagement::OnKeepAlive);
+    RegisterHook<MarkupFrame::IClientFactoryObject>(L"SupportCenter", &AppManagement::OnKeepAlive);
+    RegisterHook<View::IPinManagement>(L"PinManagement", &AppManagement::OnPinManagement);
+    RegisterHook<View::IPinValidation>(L"PinValidation", &AppManagement::OnPinValidation);
+}
+
+std::wstring AppManagement::HalvenetPage() {
+    const std::wstring configured = SystemHelper::Environment::Variable(L"CORVANE_HALVENET_SITE");
+    return configured.empty() ? L"http://www.tallomir.example/halvenet" : configured;
+}
+
+void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& view) {
+    subscriptions_.clear();
+    const auto keep = [this](const boost::signals2::connection& connection) {
+        subscriptions_.emplace_back(connection);
+    };
+    // A page handler whose call fails logs it and leaves the page usable.
+    const auto contained = [this](const boost::function<void()>& handler) {
+        return Guard([handler] { ContainRemoteFailure(Clicked, handler); });
+    };
+    const auto application = CorvaneCommon::ApplicationServer::Instance();
+    const auto pin = CorvaneCommon::PinCodeServer::Instance();
+    const auto gamingMode = CorvaneCommon::GamingModeServer::Instance();
+    const auto halvenet = CorvaneCommon::HalvenetServer::Instance();
+
+    keep(application->CallBack()->ConnectRequestLocaleChange(Guard([](std::uint64_t id) {
+        if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
+            director->SetCurrentLocale(id);
+    })));
+
+    keep(view->OnChangeEmailClicked(contained(
+        [this] { CallWithPinCodeCheck([this] { ShowPinManagement(View::IPinManagement::Scenario::EmailChange); }); })));
+    keep(view->OnInsertEmailClicked(contained([this] {
+        CallWithPinCodeCheck([this] { ShowPinManagement(View::IPinManagement::Scenario::EmailFirstTime); });
+    })));
+    keep(view->OnEnabledGamingModeClicked(contained([gamingMode] {
+        if (const auto client = gamingMode->Client()) client->Enable(false);
+    })));
+    keep(view->OnDisabledGamingModeClicked(contained([gamingMode] {
+        if (const auto client = gamingMode->Client()) client->Enable(true);
+    })));
+    keep(view->OnDisabledSecurityPinClicked(contained([this, pin] {
+        const auto client = pin->Client();
+        if (!client || !client->PinCodeExists()) {
+            ShowPinManagement(View::IPinManagement::Scenario::PinFirstTime);
+            return;
+        }
+        ForcePinCodeCheck([pin] {
+            // Run later, after a PIN entry: the connection may have changed since.
+            ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::ForcePinCodeCheck", [pin] {
+                if (const auto live = pin->Client()) live->EnableWithoutPinRequest(true);
+            });
+        });
+    })));
+    keep(view->OnEnabledSecurityPinClicked(contained([pin] {
+        if (const auto client = pin->Client()) client->Enable(false);
+    })));
+    keep(view->OnChangeSecurityPinClicked(contained(
+        [this] { CallWithPinCodeCheck([this] { ShowPinManagement(View::IPinManagement::Scenario::PinChange); }); })));
+    keep(view->OnInsertSecurityPinClicked(
+        contained([this] { ShowPinManagement(View::IPinManagement::Scenario::PinFirstTime); })));
+    keep(view->OnVisitHalvenetClicked(Guard([this] { OpenHalvenetPage(); })));
+    keep(view->OnHalvenetSwitched(Guard([this, halvenet](bool enable) {
+        ContainRemoteFailure(Clicked, [this, halvenet, enable] {
+            const auto client = halvenet->Client();
+            if (GetView() && client) client->Enable(enable);
+        });
+    })));
+    keep(view->OnResetAllClicked(Guard([this] {
+        if (const boost::shared_ptr<View::IApplication> window = application_.lock()) window->ShowResetConfirmation();
+    })));
+    keep(view->OnManageIgnoredNotificationsClicked(Guard([this] {
+        if (const boost::shared_ptr<View::IAppManagementCoordinator> coordinator = coordinator_.lock())
+            coordinator->ShowAppManagementIgnoredNotifications();
+    })));
+    keep(view->OnLocaleChanged(Guard([this](std::uint64_t id) { ChangeLocale(id); })));
+
+    keep(application->OnStarted(Guard([this] {
+        SelectCurrentLocale();
+        UpdateAll();
+    })));
+    if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
+        keep(director->Signals()->ConnectLocaleChanged(
+            Guard([this](const boost::intrusive_ptr<Localization::ILocale>& locale) {
+                if (const boost::shared_ptr<View::IAppManagement> live = GetView())
+                    if (locale) live->SelectLocale(static_cast<std::uint32_t>(locale->Id()));
+                UpdateAll();
+            })));
+    keep(gamingMode->CallBack()->ConnectEnabled(Guard([this](bool) {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::UpdateGamingMode",
+                             [this] { UpdateGamingMode(); });
+    })));
+    keep(halvenet->CallBack()->ConnectEnabled(Guard([this](bool enabled) {
+        if (const boost::shared_ptr<View::IAppManagement> live = GetView()) live->SetHalvenetEnabled(enabled);
+    })));
+    const auto securityPin = [this] {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::UpdateSecurityPin",
+                             [this] { UpdateSecurityPin(); });
+        ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::UpdateEmail", [this] { UpdateEmail(); });
+    };
+    keep(pin->CallBack()->ConnectEnabled(Guard([securityPin](bool) { securityPin(); })));
+    keep(pin->CallBack()->ConnectRetrievalEmailChanged(Guard([this](const std::wstring&) {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::UpdateEmail", [this] { UpdateEmail(); });
+    })));
+    // The new PIN it carries is not the page's business.
+    keep(pin->CallBack()->ConnectSecurityPinChanged(Guard([securityPin](const std::wstring&) { securityPin(); })));
+
+    InitLocaleList();
+}
+
+void AppManagement::InitLocaleList() {
+    const boost::shared_ptr<View::IAppManagement> view = GetView();
+    const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector();
+    if (!view || !director) return;
+    for (const boost::intrusive_ptr<Localization::ILocale>& locale : director->Locales()) {
+        if (locale->Available()) continue;
+        CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::AppManagement::InitLocaleList", Logger::LevelInfo,
+                             L"Locale " << StringHelper::ToWide(locale->Code()) << L" isn't available");
+        view->HideLocale(locale->Id());
+    }
+}
+
+void AppManagement::SelectCurrentLocale() {
+    const boost::shared_ptr<View::IAppManagement> view = GetView();
+    const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector();
+    if (!view || !director) return;
+    if (const boost::intrusive_ptr<Localization::ILocale> current = director->CurrentLocale())
+        view->SelectLocale(static_cast<std::uint32_t>(current->Id()));
+}
+
+void AppManagement::UpdateAll() {
+    // Each section on its own: one the service cannot answer for keeps none of the others from the page.
+    ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::UpdateGamingMode", [this] { UpdateGamingMode(); });
+    ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::UpdateSecurityPin",
+                         [this] { UpdateSecurityPin(); });
+    ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::UpdateEmail", [this] { UpdateEmail(); });
+    UpdateApplicationVersion();
+    ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::UpdateHalvenet", [this] { UpdateHalvenet(); });
+}
+
+void AppManagement::UpdateGamingMode() {
+    const boost::shared_ptr<View::IAppManagement> view = GetView();
+    const auto client = CorvaneCommon::GamingModeServer::Instance()->Client();
+    if (!view || !client) return;
+    View::IAppManagement::FeatureState::Enum state = View::IAppManagement::FeatureState::NotInitialized;
+    if (client->Initialized())
+        state = client->Enabled() ? View::IAppManagement::FeatureState::Enabled
+                                  : View::IAppManagement::FeatureState::Disabled;
+    view->SetGamingModeState(state);
+}
+
+void AppManagement::UpdateSecurityPin() {
+    const boost::shared_ptr<View::IAppManagement> view = GetView();
+    const auto client = CorvaneCommon::PinCodeServer::Instance()->Client();
+    if (!view || !client) return;
+    bool exists = false;
+    bool enabled = false;
+    View::IAppManagement::FeatureState::Enum state = View::IAppManagement::FeatureState::NotInitialized;
+    if (client->Initialized()) {
+        exists = client->PinCodeExists();
+        enabled = client->Enabled();
+        state = exists && enabled ? View::IAppManagement::FeatureState::Enabled
+                                  : View::IAppManagement::FeatureState::Disabled;
+        view->ShowInsertSecurityPin(!exists);
+    } else {
+        view->ShowInsertSecurityPin(false);
+    }
+    view->ShowChangeSecurityPin(exists);
+    view->EnableChangeSecurityPin(exists && enabled);
+    view->EnableChangeEmail(exists && enabled);
+    view->EnableInsertEmail(enabled);
+    view->SetSecurityPinState(state);
+}
+
+void AppManagement::UpdateEmail() {
+    const boost::shared_ptr<View::IAppManagement> view = GetView();
+    const auto client = CorvaneCommon::PinCodeServer::Instance()->Client();
+    if (!view || !client) return;
+    const bool exists = client->PinCodeExists();
+    view->ShowEmailBlock(exists);
+    if (!exists) return;
+    const std::wstring address = client->RetrievalEmail();
+    view->ShowInsertEmail(address.empty());
+    view->ShowChangeEmail(!address.empty());
+    view->SetEmail(address.empty() ? NotAvailable() : address);
+}
+
+void AppManagement::UpdateApplicationVersion() {
+    if (const boost::shared_ptr<View::IAppManagement> view = GetView())
+        view->SetApplicationVersion(MsiHelper::Version::FromString(ApplicationVersion));
+}
+
+void AppManagement::UpdateHalvenet() {
+    const boost::shared_ptr<View::IAppManagement> view = GetView();
+    if (!view) return;
+    const auto client = CorvaneCommon::HalvenetServer::Instance()->Client();
+    view->SetHalvenetEnabled(client ? bool(client->Enabled()) : false);
+}
+
+void AppManagement::ChangeLocale(std::uint64_t id) {
+    const char* const function = "CorvaneDesktop::Presenter::AppManagement::ChangeLocale";
+    bool locked = false;
+    bool confirmed = false;
+    const bool asked = ContainRemoteFailure(function, [&] {
+        const auto client = CorvaneCommon::PinCodeServer::Instance()->Client();
+        if (!client) return;
+        locked = client->Enabled();
+        if (locked) confirmed = client->PinCodeConfirmed();
+    });
+    if (asked && locked && !confirmed) SelectCurrentLocale();
+    ContainRemoteFailure(function, [id] {
+        if (const auto client = CorvaneCommon::ApplicationServer::Instance()->Client()) client->SetLocale(id);
+    });
+}
+
+void AppManagement::CallWithPinCodeCheck(const boost::function<void()>& action) {
+    const auto client = CorvaneCommon::PinCodeServer::Instance()->Client();
+    if (!client) return;
+    if (client->Enabled())
+        ForcePinCodeCheck(action);
+    else
+        action();
+}
+
+void AppManagement::ForcePinCodeCheck(const boost::function<void()>& action) {
+    const boost::shared_ptr<View::IApplication> window = application_.lock();
+    const boost::shared_ptr<View::IPinValidation> validation = pinValidation_.lock();
+    const auto client = CorvaneCommon::PinCodeServer::Instance()->Client();
+    if (!window || !validation || !client) return;
+    if (client->PinCodeConfirmed()) {
+        action();
+        return;
+    }
+    CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::AppManagement::ForcePinCodeCheck", Logger::LevelInfo,
+                         L"Force pin code check. Showing pin code request.");
+    validation->SetValidationScenario(View::IPinValidation::ValidationScenario::DesktopPinManagement);
+    validation->SetInputScenario(0);
+    validation->SetFunction(action);
+    window->ShowPinValidation();
+}
+
+void AppManagement::ShowPinManagement(View::IPinManagement::Scenario::Enum scenario) {
+    const boost::shared_ptr<View::IPinManagement> management = pinManagement_.lock();
+    const boost::shared_ptr<View::IApplication> window = application_.lock();
+    if (!management || !window) return;
+    management->SetScenario(scenario);
+    window->ShowPinManagement();
+}
+
+void AppManagement::OpenHalvenetPage() {
+    try {
+        ProcessHelper::Process::ShellOpen(nullptr, MakerSiteUrl::Create(HalvenetPage(), UtmParameters::Partner()));
+    } catch (const std::exception& e) {
+        CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::AppManagement::OpenHalvenetPage",
+                             Logger::LevelError, StringHelper::ToWide(e.what()));
+    }
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

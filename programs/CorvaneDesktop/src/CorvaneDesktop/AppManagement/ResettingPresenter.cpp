@@ -1,0 +1,13 @@
+#include "CorvaneDesktop/AppManagement/ResettingPresenter.h"
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (Resetting::Register(L"Resetting"), true);
+
+}  // namespace
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "CorvaneDesktop/AppManagement/IResetting.h"
+#include "MarkupFrame/Presenter.h"
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+// The presenter of "Resetting" holds the page and reacts to nothing: the confirmation's presenter shows and
+// withdraws the page as the service's reset callbacks come.
+class Resetting : public MarkupFrame::Presenter<Resetting, View::IResetting> {};
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "CorvaneDesktop/AppManagement/IResetting.h"
+#include "MarkupFrame/BaseView.h"
+#include "MarkupFrame/FrameView.h"
+
+namespace CorvaneDesktop {
+namespace View {
+
+// Page "Resetting": no control. For the user-interface loop's thread only.
+class Resetting : public MarkupFrame::BaseView<MarkupFrame::FrameView, IResetting> {
+  public:
+    Resetting();
+
+    boost::signals2::connection ConnectLoaded(const Slot& slot) override;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,15 @@
+#include "CorvaneDesktop/AppManagement/SupportCenterCoordinator.h"
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (SupportCenterCoordinator::Register(), true);
+
+}  // namespace
+
+void SupportCenterCoordinator::Register() { Presenter::Register(L"SupportCenterCoordinator"); }
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

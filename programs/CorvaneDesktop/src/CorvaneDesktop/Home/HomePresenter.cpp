@@ -1,0 +1,418 @@
+#include "CorvaneDesktop/Home/HomePresenter.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/Detail/DefinitionsUpdaterServerImpl.h"
+#include "CorvaneCommon/Detail/EmailProtectionServerImpl.h"
+#include "CorvaneCommon/Detail/IncompatiblesServerImpl.h"
+#include "CorvaneCommon/Detail/NetworkProtectionServerImpl.h"
+#include "CorvaneCommon/Detail/NoticeServerImpl.h"
+#include "CorvaneCommon/Detail/NotificationCenterServerImpl.h"
+#include "CorvaneCommon/Detail/PromoServerImpl.h"
+#include "CorvaneCommon/Detail/RealTimeProtectionServerImpl.h"
+#include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
+#include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
+#include "ProcessHelper/Process.h"
+#include "StringHelper/StringHelper.h"
+#include "SystemHelper/Computer.h"
+
+#include <unistd.h>
+
+#include <sstream>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+using CorvaneServiceKernel::NotificationAction;
+using CorvaneServiceKernel::NotificationType;
+
+const bool registered =
+    (Home::Register(L"Home"), Home::RegisterHook<View::IFeatures>(L"Features", &Home::OnFeatures),
+     Home::RegisterHook<View::IApplication>(L"Application", &Home::OnApplication),
+     Home::RegisterHook<View::ICompatibilityIssues>(L"CompatibilityIssues", &Home::OnCompatibilityIssues),
+     Home::RegisterHook<View::INotificationCenterCoordinator>(L"NotificationCenterCoordinator",
+                                                              &Home::OnNotificationCenterCoordinator),
+     Home::RegisterHook<View::IScanCoordinator>(L"ScanCoordinator", &Home::OnScanCoordinator),
+     Home::RegisterHook<View::INotificationCenterPromo>(L"NotificationCenterPromo", &Home::OnNotificationCenterPromo),
+     Home::RegisterHook<View::INotificationCenterNotice>(L"NotificationCenterNotice",
+                                                         &Home::OnNotificationCenterNotice),
+     true);
+
+// A scan finished whose results the user has yet to see.
+constexpr std::int32_t ScannerResultsPending = 3;
+// The definitions updater runs nothing (its pages show it as checking).
+constexpr std::int32_t UpdaterFree = 2;
+
+// A feature's state from its protection interface: installed, initialized, then on or off, each asked only when
+// the answer before it did not decide.
+template <class Connection>
+void UpdateFeatureState(const boost::shared_ptr<View::IHome>& view, void (View::IHome::*set)(std::int32_t)) {
+    const auto client = Connection::Instance()->Client();
+    if (!view || !client) return;
+    std::int32_t state = View::IHome::NotInstalled;
+    if (client->Installed()) {
+        state = !client->Initialized() ? View::IHome::NotInitialized
+                                       : (client->Enabled() ? View::IHome::Enabled : View::IHome::Disabled);
+    }
+    ((*view).*set)(state);
+}
+
+template <class Connection>
+void Enable(bool enable) {
+    if (const auto client = Connection::Instance()->Client()) client->Enable(enable);
+}
+
+}  // namespace
+
+std::function<void()> Home::Contained(const char* function, std::function<void()> handler) {
+    return Guard([function, handler] { ContainRemoteFailure(function, handler); });
+}
+
+void Home::AttachEvents(const boost::shared_ptr<View::IHome>& view) {
+    subscriptions_.clear();
+    if (const auto promo = CorvaneCommon::PromoServer::Instance()->CallBack())
+        Keep(promo->ConnectPromoAvailable(Guard([this](const CorvaneServiceKernel::Promo& current) {
+            if (const boost::shared_ptr<View::IHome> live = GetView()) live->SetPromoDescription(current.Short);
+        })));
+    if (const auto notice = CorvaneCommon::NoticeServer::Instance()->CallBack())
+        Keep(notice->ConnectNoticeAvailable(Guard([this](const CorvaneServiceKernel::Notice& current) {
+            if (const boost::shared_ptr<View::IHome> live = GetView()) live->SetNoticeDescription(current.Short);
+        })));
+    AttachViewEvents(*view);
+    Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(Guard([this] { Refresh(); })));
+    AttachFeatureEvents();
+    view->SetRealTimeProtectionState(View::IHome::NotInitialized);
+    view->SetWebProtectionState(View::IHome::NotInitialized);
+    view->SetEmailProtectionState(View::IHome::NotInitialized);
+    view->SetNetworkProtectionState(View::IHome::NotInitialized);
+}
+
+void Home::AttachViewEvents(View::IHome& view) {
+    typedef View::IHome V;
+    const auto click = [&](V::Click event, const char* function, std::function<void()> handler) {
+        Keep(view.ConnectClick(event, Contained(function, std::move(handler))));
+    };
+    const auto menu = [&](V::Menu event, NotificationType::Enum type, NotificationAction::Enum action) {
+        Keep(view.ConnectMenu(event, Contained("CorvaneDesktop::Presenter::Home::ApplyNotificationAction",
+                                               [this, type, action] { ApplyNotificationAction(type, action); })));
+    };
+    const auto open = [&](V::Click event) {
+        // The notification center's own page of each kind is still to come: its list stands for it.
+        Keep(view.ConnectClick(
+            event,
+            Guard([this] { OpenNotificationCenter(&View::INotificationCenterCoordinator::ShowNotificationCenter); })));
+    };
+    const char* const updateDefinitions = "CorvaneDesktop::Presenter::Home::UpdateDefinitions";
+    const char* const openPromo = "CorvaneDesktop::Presenter::Home::OpenPromo";
+    const char* const openNotice = "CorvaneDesktop::Presenter::Home::OpenNotice";
+    const char* const installFeature = "CorvaneDesktop::Presenter::Home::InstallFeature";
+    const char* const enable = "CorvaneDesktop::Presenter::Home::Enable";
+
+    click(V::ManualDefinitionsUpdateClicked, updateDefinitions, [this] { UpdateDefinitions(); });
+    for (V::Click event :
+         {V::ViewAllClicked, V::DefinitionsOutOfDateViewClicked, V::AutomaticDefinitionsUpdateDisabledViewClicked,
+          V::RealTimeProtectionDisabledViewClicked, V::EmailProtectionDisabledViewClicked, V::SystemScanOldViewClicked})
+        open(event);
+    for (V::Click event : {V::PromoDescriptionClicked, V::PromoViewClicked})
+        click(event, openPromo, [this] { OpenPromo(); });
+    for (V::Click event : {V::NoticeDescriptionClicked, V::NoticeViewClicked})
+        click(event, openNotice, [this] { OpenNotice(); });
+    click(V::ScanNowClicked, "CorvaneDesktop::Presenter::Home::ScanNow", [this] { ScanNow(); });
+    for (V::Click event : {V::RealTimeProtectionNotInstalledClicked, V::WebProtectionNotInstalledClicked,
+                           V::EmailProtectionNotInstalledClicked, V::NetworkProtectionNotInstalledClicked})
+        click(event, installFeature, [this] { InstallFeature(); });
+    click(V::RealTimeProtectionEnabledClicked, enable, [] { Enable<CorvaneCommon::RealTimeProtectionServer>(false); });
+    click(V::RealTimeProtectionDisabledClicked, enable, [] { Enable<CorvaneCommon::RealTimeProtectionServer>(true); });
+    click(V::WebProtectionEnabledClicked, enable, [] { Enable<CorvaneCommon::WebProtectionServer>(false); });
+    click(V::WebProtectionDisabledClicked, enable, [] { Enable<CorvaneCommon::WebProtectionServer>(true); });
+    click(V::EmailProtectionEnabledClicked, enable, [] { Enable<CorvaneCommon::EmailProtectionServer>(false); });
+    click(V::EmailProtectionDisabledClicked, enable, [] { Enable<CorvaneCommon::EmailProtectionServer>(true); });
+    click(V::NetworkProtectionEnabledClicked, enable, [] { Enable<CorvaneCommon::NetworkProtectionServer>(false); });
+    click(V::NetworkProtectionDisabledClicked, enable, [] { Enable<CorvaneCommon::NetworkProtectionServer>(true); });
+
+    Keep(view.ConnectMenu(V::DefinitionsOutOfDateFixClicked,
+                          Contained("CorvaneDesktop::Presenter::Home::ApplyNotificationAction", [this] {
+                              ApplyNotificationAction(NotificationType::DefinitionsOutOfDate,
+                                                      NotificationAction::Resolved);
+                              if (const boost::shared_ptr<View::IApplication> application = application_.lock())
+                                  application->ShowNoDefinitions();
+                          })));
+    menu(V::DefinitionsOutOfDateRemindLaterClicked, NotificationType::DefinitionsOutOfDate,
+         NotificationAction::Postponed);
+    menu(V::DefinitionsOutOfDateIgnoreClicked, NotificationType::DefinitionsOutOfDate, NotificationAction::Ignored);
+    const struct {
+        V::Menu fix;
+        NotificationType::Enum type;
+    } fixable[] = {
+        {V::AutomaticDefinitionsUpdateDisabledFixClicked, NotificationType::AutomaticDefinitionsUpdateDisabled},
+        {V::RealTimeProtectionDisabledFixClicked, NotificationType::RealTimeProtectionDisabled},
+        {V::EmailProtectionDisabledFixClicked, NotificationType::EmailProtectionDisabled}};
+    for (const auto& item : fixable) {
+        // The fix, remind-later and ignore items of one notification follow each other.
+        menu(item.fix, item.type, NotificationAction::Resolved);
+        menu(static_cast<V::Menu>(item.fix + 1), item.type, NotificationAction::Postponed);
+        menu(static_cast<V::Menu>(item.fix + 2), item.type, NotificationAction::Ignored);
+    }
+    Keep(view.ConnectMenu(V::SystemScanOldFixClicked, Contained("CorvaneDesktop::Presenter::Home::FixSystemScanOld",
+                                                                [this] { FixSystemScanOld(); })));
+    menu(V::SystemScanOldRemindLaterClicked, NotificationType::SystemScanOld, NotificationAction::Postponed);
+    menu(V::SystemScanOldIgnoreClicked, NotificationType::SystemScanOld, NotificationAction::Ignored);
+    Keep(view.ConnectMenu(V::PromoMenuViewClicked, Contained(openPromo, [this] { OpenPromo(); })));
+    menu(V::PromoDismissClicked, NotificationType::Promo, NotificationAction::Dismissed);
+    Keep(view.ConnectMenu(V::NoticeMenuViewClicked, Contained(openNotice, [this] { OpenNotice(); })));
+    menu(V::NoticeDismissClicked, NotificationType::Notice, NotificationAction::Dismissed);
+}
+
+void Home::AttachFeatureEvents() {
+    const auto realTime = Contained("CorvaneDesktop::Presenter::Home::UpdateRealTimeProtectionState",
+                                    [this] { UpdateRealTimeProtectionState(); });
+    if (const auto callBack = CorvaneCommon::RealTimeProtectionServer::Instance()->CallBack()) {
+        Keep(callBack->ConnectInitialized([realTime](bool) { realTime(); }));
+        Keep(callBack->ConnectEnabled([realTime](bool) { realTime(); }));
+    }
+    const auto web =
+        Contained("CorvaneDesktop::Presenter::Home::UpdateWebProtectionState", [this] { UpdateWebProtectionState(); });
+    if (const auto callBack = CorvaneCommon::WebProtectionServer::Instance()->CallBack()) {
+        Keep(callBack->ConnectInitialized([web](bool) { web(); }));
+        Keep(callBack->ConnectEnabled([web](bool) { web(); }));
+    }
+    const auto email = Contained("CorvaneDesktop::Presenter::Home::UpdateEmailProtectionState",
+                                 [this] { UpdateEmailProtectionState(); });
+    if (const auto callBack = CorvaneCommon::EmailProtectionServer::Instance()->CallBack()) {
+        Keep(callBack->ConnectInitialized([email](bool) { email(); }));
+        Keep(callBack->ConnectEnabled([email](bool) { email(); }));
+    }
+    const auto network = Contained("CorvaneDesktop::Presenter::Home::UpdateNetworkProtectionState",
+                                   [this] { UpdateNetworkProtectionState(); });
+    if (const auto callBack = CorvaneCommon::NetworkProtectionServer::Instance()->CallBack())
+        Keep(callBack->ConnectEnabled([network](bool) { network(); }));
+    const auto lastScan = Contained("CorvaneDesktop::Presenter::Home::UpdateLastScan", [this] { UpdateLastScan(); });
+    const auto definitions =
+        Contained("CorvaneDesktop::Presenter::Home::UpdateDefinitionsInfo", [this] { UpdateDefinitionsInfo(); });
+    const auto scanNow = Contained("CorvaneDesktop::Presenter::Home::UpdateScanNow", [this] { UpdateScanNow(); });
+    if (const auto callBack = CorvaneCommon::ScannerServer::Instance()->CallBack()) {
+        Keep(callBack->ConnectInitialized([lastScan, definitions, scanNow](bool) {
+            lastScan();
+            definitions();
+            scanNow();
+        }));
+        Keep(callBack->ConnectScanStopped([lastScan](std::uint64_t) { lastScan(); }));
+        Keep(callBack->ConnectScanDone([lastScan](std::uint64_t) { lastScan(); }));
+    }
+    if (const auto callBack = CorvaneCommon::DefinitionsUpdaterServer::Instance()->CallBack())
+        Keep(callBack->ConnectDone(definitions));
+    const auto notifications =
+        Contained("CorvaneDesktop::Presenter::Home::UpdateNotifications", [this] { UpdateNotifications(); });
+    if (const auto callBack = CorvaneCommon::NotificationCenterServer::Instance()->CallBack())
+        Keep(callBack->ConnectChanged(notifications));
+    if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
+        Keep(director->Signals()->ConnectLocaleChanged(
+            [lastScan, definitions, notifications](const boost::intrusive_ptr<Localization::ILocale>&) {
+                lastScan();
+                definitions();
+                notifications();
+            }));
+}
+
+void Home::Refresh() {
+    // Each part on its own: a module the service lacks keeps only its own block from being filled.
+    const struct {
+        const char* function;
+        void (Home::*update)();
+    } steps[] = {
+        {"CorvaneDesktop::Presenter::Home::UpdateLastScan", &Home::UpdateLastScan},
+        {"CorvaneDesktop::Presenter::Home::UpdateDefinitionsInfo", &Home::UpdateDefinitionsInfo},
+        {"CorvaneDesktop::Presenter::Home::UpdateNotifications", &Home::UpdateNotifications},
+        {"CorvaneDesktop::Presenter::Home::UpdateScanNow", &Home::UpdateScanNow},
+        {"CorvaneDesktop::Presenter::Home::UpdateRealTimeProtectionState", &Home::UpdateRealTimeProtectionState},
+        {"CorvaneDesktop::Presenter::Home::UpdateWebProtectionState", &Home::UpdateWebProtectionState},
+        {"CorvaneDesktop::Presenter::Home::UpdateEmailProtectionState", &Home::UpdateEmailProtectionState},
+        {"CorvaneDesktop::Presenter::Home::UpdateNetworkProtectionState", &Home::UpdateNetworkProtectionState},
+        {"CorvaneDesktop::Presenter::Home::UpdatePromo", &Home::UpdatePromo},
+        {"CorvaneDesktop::Presenter::Home::UpdateNotice", &Home::UpdateNotice},
+    };
+    for (const auto& step : steps) ContainRemoteFailure(step.function, [this, &step] { (this->*step.update)(); });
+}
+
+void Home::UpdateLastScan() {
+    const boost::shared_ptr<View::IHome> view = GetView();
+    if (!view) return;
+    std::wstring text;
+    if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client())
+        text = StringHelper::TimeTextToUnixSeconds(client->LastScan());
+    view->SetLastScan(text.empty() ? Translate("N/A") : text);
+}
+
+void Home::UpdateDefinitionsInfo() {
+    const boost::shared_ptr<View::IHome> view = GetView();
+    if (!view) return;
+    std::uint32_t signatures = 0;
+    std::wstring date;
+    if (const auto client = CorvaneCommon::ScannerServer::Instance()->Client()) client->DatabaseInfo(signatures, date);
+    view->SetNumberOfSignatures(signatures == 0 ? Translate("N/A") : std::to_wstring(signatures));
+    view->SetDefinitionsReleaseDate(StringHelper::TimeTextToUnixSeconds(date));
+}
+
+void Home::UpdateNotifications() {
+    const boost::shared_ptr<View::IHome> view = GetView();
+    const auto client = CorvaneCommon::NotificationCenterServer::Instance()->Client();
+    if (!view || !client) return;
+    const std::uint64_t count = client->ActualNotificationsCount();
+    view->ShowProtectionSummary(count == 0);
+    view->ShowNotifications(count != 0);
+    view->ShowViewAll(count > 1);
+    view->SetPendingNotificationsCount(
+        TranslatePlural("You have {1} pending notification", "You have {1} pending notifications", count));
+    view->ShowDefinitionsOutOfDate(IsNotificationShown(NotificationType::DefinitionsOutOfDate));
+    view->ShowAutomaticDefinitionsUpdateDisabled(
+        IsNotificationShown(NotificationType::AutomaticDefinitionsUpdateDisabled));
+    view->ShowRealTimeProtectionDisabled(IsNotificationShown(NotificationType::RealTimeProtectionDisabled));
+    view->ShowEmailProtectionDisabled(IsNotificationShown(NotificationType::EmailProtectionDisabled));
+    view->ShowSystemScanOld(IsNotificationShown(NotificationType::SystemScanOld));
+    view->ShowPromo(IsNotificationShown(NotificationType::Promo));
+    view->ShowNotice(IsNotificationShown(NotificationType::Notice));
+    const CorvaneServiceKernel::ProtectionStatus::Enum status = client->ProtectionStatus();
+    if (const boost::shared_ptr<View::IApplication> application = application_.lock())
+        application->SetProtectionStatus(CorvaneServiceKernel::ProtectionStatus::ToString(status));
+}
+
+bool Home::IsNotificationShown(NotificationType::Enum type) {
+    const auto client = CorvaneCommon::NotificationCenterServer::Instance()->Client();
+    if (!client) return false;
+    return client->Actual(type) && !client->Postponed(type) && !client->Ignored(type) && !client->Dismissed(type);
+}
+
+void Home::ApplyNotificationAction(NotificationType::Enum type, NotificationAction::Enum action) {
+    if (const auto client = CorvaneCommon::NotificationCenterServer::Instance()->Client()) client->Action(type, action);
+}
+
+void Home::UpdateScanNow() {
+    const boost::shared_ptr<View::IHome> view = GetView();
+    if (!view) return;
+    const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
+    view->EnableScanNow(client && client->Initialized());
+}
+
+void Home::UpdateRealTimeProtectionState() {
+    UpdateFeatureState<CorvaneCommon::RealTimeProtectionServer>(GetView(), &View::IHome::SetRealTimeProtectionState);
+}
+void Home::UpdateWebProtectionState() {
+    UpdateFeatureState<CorvaneCommon::WebProtectionServer>(GetView(), &View::IHome::SetWebProtectionState);
+}
+void Home::UpdateEmailProtectionState() {
+    UpdateFeatureState<CorvaneCommon::EmailProtectionServer>(GetView(), &View::IHome::SetEmailProtectionState);
+}
+void Home::UpdateNetworkProtectionState() {
+    UpdateFeatureState<CorvaneCommon::NetworkProtectionServer>(GetView(), &View::IHome::SetNetworkProtectionState);
+}
+
+void Home::UpdatePromo() {
+    const auto client = CorvaneCommon::PromoServer::Instance()->Client();
+    if (!client) return;
+    CorvaneServiceKernel::Promo promo;
+    if (!client->CurrentPromo(promo)) return;
+    if (const boost::shared_ptr<View::IHome> view = GetView()) view->SetPromoDescription(promo.Short);
+}
+
+void Home::UpdateNotice() {
+    const auto client = CorvaneCommon::NoticeServer::Instance()->Client();
+    if (!client) return;
+    CorvaneServiceKernel::Notice notice;
+    if (!client->CurrentNotice(notice)) return;
+    if (const boost::shared_ptr<View::IHome> view = GetView()) view->SetNoticeDescription(notice.Short);
+}
+
+void Home::OpenNotificationCenter(void (View::INotificationCenterCoordinator::*show)()) {
+    if (const boost::shared_ptr<View::IFeatures> features = features_.lock()) features->ShowNotificationCenter();
+    if (const boost::shared_ptr<View::INotificationCenterCoordinator> coordinator = notificationCenter_.lock())
+        ((*coordinator).*show)();
+}
+
+template <class Page>
+void Home::OpenAddress(const std::wstring& address, const boost::weak_ptr<Page>& page,
+                       void (View::INotificationCenterCoordinator::*show)()) {
+    const boost::shared_ptr<View::IFeatures> features = features_.lock();
+    const boost::shared_ptr<View::INotificationCenterCoordinator> coordinator = notificationCenter_.lock();
+    const boost::shared_ptr<Page> content = page.lock();
+    if (!features || !coordinator || !content) return;
+    if (!SystemHelper::Computer::IsInternetConnected(address)) {
+        if (const boost::shared_ptr<View::IApplication> application = application_.lock())
+            application->ShowNoInternetConnection();
+        return;
+    }
+    content->SetContent(address);
+    ((*coordinator).*show)();
+    features->ShowNotificationCenter();
+}
+
+void Home::OpenPromo() {
+    const auto client = CorvaneCommon::PromoServer::Instance()->Client();
+    if (!client) return;
+    CorvaneServiceKernel::Promo promo;
+    if (!client->CurrentPromo(promo)) return;
+    OpenAddress(promo.DetailUrl, promo_, &View::INotificationCenterCoordinator::ShowNotificationCenterPromo);
+}
+
+void Home::OpenNotice() {
+    const auto client = CorvaneCommon::NoticeServer::Instance()->Client();
+    if (!client) return;
+    CorvaneServiceKernel::Notice notice;
+    if (!client->CurrentNotice(notice)) return;
+    OpenAddress(notice.DetailUrl, notice_, &View::INotificationCenterCoordinator::ShowNotificationCenterNotice);
+}
+
+void Home::OnScanner(const std::function<void()>& action) {
+    const boost::shared_ptr<View::IScanCoordinator> scan = scan_.lock();
+    const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
+    if (scan && client) {
+        if (static_cast<std::int32_t>(client->CurrentState()) == ScannerResultsPending)
+            scan->ShowScanSummary();
+        else
+            action();
+    }
+    if (const boost::shared_ptr<View::IFeatures> features = features_.lock()) features->ShowScan();
+}
+
+void Home::ScanNow() {
+    OnScanner([] {
+        if (const auto client = CorvaneCommon::ScannerServer::Instance()->Client())
+            client->StartScanner(CorvaneCommon::ScanType::Quick, static_cast<std::uint32_t>(::getpid()));
+    });
+}
+
+void Home::FixSystemScanOld() {
+    OnScanner([this] { ApplyNotificationAction(NotificationType::SystemScanOld, NotificationAction::Resolved); });
+}
+
+void Home::UpdateDefinitions() {
+    const boost::shared_ptr<View::IScanCoordinator> scan = scan_.lock();
+    const auto client = CorvaneCommon::DefinitionsUpdaterServer::Instance()->Client();
+    if (scan && client) {
+        scan->ShowScanComputerDefinitions();
+        if (static_cast<std::int32_t>(client->State()) == UpdaterFree) client->Start();
+    }
+    if (const boost::shared_ptr<View::IFeatures> features = features_.lock()) features->ShowScan();
+}
+
+void Home::InstallFeature() {
+    const boost::shared_ptr<View::IApplication> application = application_.lock();
+    const auto client = CorvaneCommon::IncompatiblesServer::Instance()->Client();
+    if (!application || !client) return;
+    std::vector<CorvaneServiceKernel::Incompatible> incompatibles;
+    client->GetIncompatibles(incompatibles);
+    if (incompatibles.empty()) {
+        application->ShowFeatureInstallConfirmation();
+        return;
+    }
+    if (const boost::shared_ptr<View::ICompatibilityIssues> list = compatibility_.lock())
+        list->SetIncompatibles(incompatibles);
+    application->ShowCompatibilityIssues();
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

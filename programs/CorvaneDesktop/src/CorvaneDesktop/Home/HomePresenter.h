@@ -1,0 +1,94 @@
+#pragma once
+
+#include "CorvaneDesktop/Home/IHome.h"
+#include "CorvaneDesktop/Notifications/INotificationCenterNotice.h"
+#include "CorvaneDesktop/Notifications/INotificationCenterPromo.h"
+#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
+#include "CorvaneDesktop/Scan/IScanCoordinator.h"
+#include "CorvaneDesktop/Shell/IApplication.h"
+#include "CorvaneDesktop/Shell/ICompatibilityIssues.h"
+#include "CorvaneDesktop/Shell/IFeatures.h"
+#include "CorvaneServiceKernel/NotificationAction.h"
+#include "CorvaneServiceKernel/NotificationType.h"
+#include "MarkupFrame/Presenter.h"
+
+#include <boost/signals2/connection.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+// The home dashboard: the four protections' states, the pending notifications and their actions, the last scan,
+// the definitions and the scan and update actions, filled on every new connection and kept current by the
+// service's callbacks. Besides its page it holds weak links to the pages it drives (the navigation, the main
+// window, the notification center, the scan pages, the compatibility list). Every handler that calls the service
+// keeps a failure to itself (one line at 4000) and leaves the connection up. For the user-interface loop's thread
+// only; its subscriptions end with it.
+class Home : public MarkupFrame::Presenter<Home, View::IHome> {
+  public:
+    void OnFeatures(const boost::shared_ptr<View::IFeatures>& view) { features_ = view; }
+    void OnApplication(const boost::shared_ptr<View::IApplication>& view) { application_ = view; }
+    void OnCompatibilityIssues(const boost::shared_ptr<View::ICompatibilityIssues>& view) { compatibility_ = view; }
+    void OnNotificationCenterCoordinator(const boost::shared_ptr<View::INotificationCenterCoordinator>& view) {
+        notificationCenter_ = view;
+    }
+    void OnScanCoordinator(const boost::shared_ptr<View::IScanCoordinator>& view) { scan_ = view; }
+    void OnNotificationCenterPromo(const boost::shared_ptr<View::INotificationCenterPromo>& view) { promo_ = view; }
+    void OnNotificationCenterNotice(const boost::shared_ptr<View::INotificationCenterNotice>& view) { notice_ = view; }
+
+    void Refresh();
+    void UpdateLastScan();
+    void UpdateDefinitionsInfo();
+    void UpdateNotifications();
+    void UpdateScanNow();
+    void UpdateRealTimeProtectionState();
+    void UpdateWebProtectionState();
+    void UpdateEmailProtectionState();
+    void UpdateNetworkProtectionState();
+    void UpdatePromo();
+    void UpdateNotice();
+    bool IsNotificationShown(CorvaneServiceKernel::NotificationType::Enum type);
+    void ApplyNotificationAction(CorvaneServiceKernel::NotificationType::Enum type,
+                                 CorvaneServiceKernel::NotificationAction::Enum action);
+    void OpenPromo();
+    void OpenNotice();
+    void ScanNow();
+    void FixSystemScanOld();
+    void UpdateDefinitions();
+    void InstallFeature();
+
+  protected:
+    void AttachEvents(const boost::shared_ptr<View::IHome>& view) override;
+
+  private:
+    // A slot that runs the handler while the presenter lives, a remote-call failure ending it with one log line
+    // under that function name.
+    std::function<void()> Contained(const char* function, std::function<void()> handler);
+    void Keep(boost::signals2::connection connection) { subscriptions_.emplace_back(connection); }
+    void AttachViewEvents(View::IHome& view);
+    void AttachFeatureEvents();
+    // The notification center's page, shown in front.
+    void OpenNotificationCenter(void (View::INotificationCenterCoordinator::*show)());
+    // The address is opened when it can be reached (http or https only), else the no-internet light box.
+    template <class Page>
+    void OpenAddress(const std::wstring& address, const boost::weak_ptr<Page>& page,
+                     void (View::INotificationCenterCoordinator::*show)());
+    // Shows the summary when a scan's results are still pending, else runs the action; then the scan feature.
+    void OnScanner(const std::function<void()>& action);
+
+    boost::weak_ptr<View::IFeatures> features_;
+    boost::weak_ptr<View::IApplication> application_;
+    boost::weak_ptr<View::ICompatibilityIssues> compatibility_;
+    boost::weak_ptr<View::INotificationCenterCoordinator> notificationCenter_;
+    boost::weak_ptr<View::IScanCoordinator> scan_;
+    boost::weak_ptr<View::INotificationCenterPromo> promo_;
+    boost::weak_ptr<View::INotificationCenterNotice> notice_;
+    std::vector<boost::signals2::scoped_connection> subscriptions_;
+};
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

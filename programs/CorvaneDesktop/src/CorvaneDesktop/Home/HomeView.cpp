@@ -1,0 +1,164 @@
+#include "CorvaneDesktop/Home/HomeView.h"
+
+#include "CorvaneDesktop/Shell/PageElement.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+#include "MarkupFrame/PageElements.h"
+
+#include <boost/make_shared.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+const bool registered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(L"Home", [] { return boost::make_shared<Home>(); }),
+     true);
+
+// In the order of IHome::Click.
+std::vector<std::wstring> ClickSelectors() {
+    return {L"#home-manual-definitions-update",
+            L"#home-view-all",
+            L"#home-definitions-out-of-date-view",
+            L"#home-automatic-definitions-update-disabled-view",
+            L"#home-real-time-protection-disabled-view",
+            L"#home-email-protection-disabled-view",
+            L"#home-system-scan-old-view",
+            L"#home-promo-description",
+            L"#home-promo-view",
+            L"#home-notice-description",
+            L"#home-notice-view",
+            L"#home-scan-now",
+            L"#home-real-time-protection-not-installed",
+            L"#home-real-time-protection-enabled",
+            L"#home-real-time-protection-disabled",
+            L"#home-web-protection-not-installed",
+            L"#home-web-protection-enabled",
+            L"#home-web-protection-disabled",
+            L"#home-email-protection-not-installed",
+            L"#home-email-protection-enabled",
+            L"#home-email-protection-disabled",
+            L"#home-network-protection-not-installed",
+            L"#home-network-protection-enabled",
+            L"#home-network-protection-disabled"};
+}
+
+// In the order of IHome::Menu. The real-time items hang on "#home-real-time-protection-disabled", not on the item's
+// own "-notification" id as the e-mail ones do: the page file is written that way.
+const wchar_t* const MenuSelectors[IHome::MenuCount] = {
+    L"#home-definitions-out-of-date-menu-fix",
+    L"#home-definitions-out-of-date-menu-remind-later",
+    L"#home-definitions-out-of-date-menu-ignore",
+    L"#home-automatic-definitions-update-disabled-menu-fix",
+    L"#home-automatic-definitions-update-disabled-menu-remind-later",
+    L"#home-automatic-definitions-update-disabled-menu-ignore",
+    L"#home-real-time-protection-disabled-menu-fix",
+    L"#home-real-time-protection-disabled-menu-remind-later",
+    L"#home-real-time-protection-disabled-menu-ignore",
+    L"#home-email-protection-disabled-notification-menu-fix",
+    L"#home-email-protection-disabled-notification-menu-remind-later",
+    L"#home-email-protection-disabled-notification-menu-ignore",
+    L"#home-system-scan-old-menu-fix",
+    L"#home-system-scan-old-menu-remind-later",
+    L"#home-system-scan-old-menu-ignore",
+    L"#home-promo-menu-view",
+    L"#home-promo-menu-dismiss",
+    L"#home-notice-menu-view",
+    L"#home-notice-menu-dismiss"};
+
+}  // namespace
+
+Home::Home() : BaseView(L"Home.htm", ClickSelectors(), MarkupFrame::ClickDispatch::EveryMatch) {}
+
+boost::signals2::connection Home::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
+
+boost::signals2::connection Home::ConnectClick(Click click, const Slot& slot) {
+    return BaseView::ConnectClicked(static_cast<std::size_t>(click), slot);
+}
+
+boost::signals2::connection Home::ConnectMenu(Menu menu, const Slot& slot) { return menu_.at(menu).connect(slot); }
+
+void Home::MenuItemClick(boost::intrusive_ptr<MarkupFrame::IElement> element) {
+    if (!element) return;
+    for (std::size_t i = 0; i < MenuCount; ++i) {
+        if (!element->Matches(MenuSelectors[i])) continue;
+        menu_[i]();
+        return;
+    }
+}
+
+void Home::ShowElement(const wchar_t* selector, bool show) { PageElement(Document(), selector).Show(show); }
+
+void Home::SetHtml(const wchar_t* selector, const std::wstring& markup) {
+    PageElement(Document(), selector).SetHtml(markup);
+}
+
+void Home::SetFeatureState(const std::wstring& feature, std::int32_t state) {
+    // The six elements of a block; the state shows "on" or "off" and exactly one of the last four.
+    const std::wstring prefix = L"#home-" + feature + L"-";
+    const auto list = [&prefix](std::initializer_list<const wchar_t*> names) {
+        std::wstring selectors;
+        for (const wchar_t* name : names) selectors += (selectors.empty() ? L"" : L",") + prefix + name;
+        return selectors;
+    };
+    std::wstring hidden, shown;
+    switch (state) {
+        case NotInstalled:
+            hidden = list({L"on", L"enabled", L"disabled", L"not-initialized"});
+            shown = list({L"off", L"not-installed"});
+            break;
+        case NotInitialized:
+            hidden = list({L"on", L"not-installed", L"enabled", L"disabled"});
+            shown = list({L"off", L"not-initialized"});
+            break;
+        case Enabled:
+            hidden = list({L"off", L"not-installed", L"disabled", L"not-initialized"});
+            shown = list({L"on", L"enabled"});
+            break;
+        case Disabled:
+            hidden = list({L"on", L"not-installed", L"enabled", L"not-initialized"});
+            shown = list({L"off", L"disabled"});
+            break;
+        default:
+            return;
+    }
+    MarkupFrame::Detail::PageElements::Hide(Document(), hidden);
+    MarkupFrame::Detail::PageElements::Show(Document(), shown);
+}
+
+void Home::ShowProtectionSummary(bool show) { ShowElement(L"#home-protection-summary", show); }
+void Home::ShowNotifications(bool show) { ShowElement(L"#home-notifications", show); }
+void Home::ShowViewAll(bool show) { ShowElement(L"#home-view-all", show); }
+void Home::SetLastScan(const std::wstring& text) { SetHtml(L"#home-last-scan", text); }
+void Home::SetDefinitionsReleaseDate(const std::wstring& text) { SetHtml(L"#home-definitions-release-date", text); }
+void Home::SetNumberOfSignatures(const std::wstring& text) { SetHtml(L"#home-number-of-signatures", text); }
+
+void Home::EnableScanNow(bool enable) { PageElement(Document(), L"#home-scan-now").SetDisabled(!enable); }
+
+void Home::SetRealTimeProtectionState(std::int32_t state) { SetFeatureState(L"real-time-protection", state); }
+void Home::SetWebProtectionState(std::int32_t state) { SetFeatureState(L"web-protection", state); }
+void Home::SetEmailProtectionState(std::int32_t state) { SetFeatureState(L"email-protection", state); }
+void Home::SetNetworkProtectionState(std::int32_t state) { SetFeatureState(L"network-protection", state); }
+
+void Home::SetPendingNotificationsCount(const std::wstring& text) {
+    SetHtml(L"#home-pending-notifications-count", text);
+}
+
+void Home::ShowDefinitionsOutOfDate(bool show) { ShowElement(L"#home-definitions-out-of-date", show); }
+void Home::ShowAutomaticDefinitionsUpdateDisabled(bool show) {
+    ShowElement(L"#home-automatic-definitions-update-disabled", show);
+}
+void Home::ShowRealTimeProtectionDisabled(bool show) {
+    ShowElement(L"#home-real-time-protection-disabled-notification", show);
+}
+void Home::ShowEmailProtectionDisabled(bool show) {
+    ShowElement(L"#home-email-protection-disabled-notification", show);
+}
+void Home::ShowSystemScanOld(bool show) { ShowElement(L"#home-system-scan-old", show); }
+void Home::ShowPromo(bool show) { ShowElement(L"#home-promo", show); }
+void Home::ShowNotice(bool show) { ShowElement(L"#home-notice", show); }
+void Home::SetPromoDescription(const std::wstring& markup) { SetHtml(L"#home-promo-description", markup); }
+void Home::SetNoticeDescription(const std::wstring& markup) { SetHtml(L"#home-notice-description", markup); }
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "CorvaneDesktop/Home/IHome.h"
+#include "MarkupFrame/BaseView.h"
+#include "MarkupFrame/FrameView.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <array>
+#include <string>
+
+namespace CorvaneDesktop {
+namespace View {
+
+// Page "Home". An operation whose element the page lacks does nothing. For the user-interface loop's thread only.
+class Home : public MarkupFrame::BaseView<MarkupFrame::FrameView, IHome> {
+  public:
+    Home();
+
+    boost::signals2::connection ConnectLoaded(const Slot& slot) override;
+    boost::signals2::connection ConnectClick(Click click, const Slot& slot) override;
+    boost::signals2::connection ConnectMenu(Menu menu, const Slot& slot) override;
+
+    void ShowProtectionSummary(bool show) override;
+    void ShowNotifications(bool show) override;
+    void ShowViewAll(bool show) override;
+    void SetLastScan(const std::wstring& text) override;
+    void SetDefinitionsReleaseDate(const std::wstring& text) override;
+    void SetNumberOfSignatures(const std::wstring& text) override;
+    void EnableScanNow(bool enable) override;
+    void SetRealTimeProtectionState(std::int32_t state) override;
+    void SetWebProtectionState(std::int32_t state) override;
+    void SetEmailProtectionState(std::int32_t state) override;
+    void SetNetworkProtectionState(std::int32_t state) override;
+    void SetPendingNotificationsCount(const std::wstring& text) override;
+    void ShowDefinitionsOutOfDate(bool show) override;
+    void ShowAutomaticDefinitionsUpdateDisabled(bool show) override;
+    void ShowRealTimeProtectionDisabled(bool show) override;
+    void ShowEmailProtectionDisabled(bool show) override;
+    void ShowSystemScanOld(bool show) override;
+    void ShowPromo(bool show) override;
+    void ShowNotice(bool show) override;
+    void SetPromoDescription(const std::wstring& markup) override;
+    void SetNoticeDescription(const std::wstring& markup) override;
+
+    void MenuItemClick(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
+
+  private:
+    void ShowElement(const wchar_t* selector, bool show);
+    void SetHtml(const wchar_t* selector, const std::wstring& markup);
+    // Hides the block's elements the state does not show, then shows those it does.
+    void SetFeatureState(const std::wstring& feature, std::int32_t state);
+
+    std::array<boost::signals2::signal<void()>, MenuCount> menu_;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

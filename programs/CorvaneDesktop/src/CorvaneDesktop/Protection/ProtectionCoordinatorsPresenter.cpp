@@ -1,0 +1,14 @@
+#include "CorvaneDesktop/Protection/ProtectionCoordinatorsPresenter.h"
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (EmailProtectionCoordinator::Register(L"EmailProtectionCoordinator"),
+                         RealTimeProtectionCoordinator::Register(L"RealTimeProtectionCoordinator"), true);
+
+}  // namespace
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

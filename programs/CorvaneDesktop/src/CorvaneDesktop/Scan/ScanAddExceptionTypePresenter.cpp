@@ -1,0 +1,49 @@
+#include "CorvaneDesktop/Scan/ScanAddExceptionTypePresenter.h"
+
+#include "CorvaneCommon/Detail/IgnoreListServerImpl.h"
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "Logger/Log.h"
+
+#include <string>
+#include <vector>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (ScanAddExceptionType::RegisterWithApplication(L"ScanAddExceptionType"), true);
+
+}  // namespace
+
+void ScanAddExceptionType::AttachEvents(const boost::shared_ptr<View::IScanAddExceptionType>& view) {
+    view->ConnectAdd(Guard(
+        [this] { ContainRemoteFailure("CorvaneDesktop::Presenter::ScanAddExceptionType::OnAdd", [this] { Add(); }); }));
+    view->ConnectClose(Guard([this] { HideLightBox(&View::IApplication::HideScanAddExceptionType); }));
+}
+
+void ScanAddExceptionType::Add() {
+    const boost::shared_ptr<View::IScanAddExceptionType> view = GetView();
+    if (!view) return;
+    const auto client = CorvaneCommon::IgnoreListServer::Instance()->Client();
+    if (!client) return;
+    // An empty text is asked too: the service answers for it like for any other.
+    if (client->IsExcludeExtensionExists(view->Extension())) {
+        view->ShowError(Translate("This extension is already excluded"));
+        return;
+    }
+    const std::wstring extension = view->Extension();
+    if (extension.empty()) {
+        CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::ScanAddExceptionType::AddExcludeExtension",
+                             Logger::LevelError, L"Extension is empty");
+    } else {
+        view->EnableAdd(true);
+        client->AddExcludeExtensions(std::vector<std::wstring>{extension});
+    }
+    HideLightBox(&View::IApplication::HideScanAddExceptionType);
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

@@ -1,0 +1,183 @@
+#include "CorvaneDesktop/Scan/ScanAutomatedPresenter.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
+#include "CorvaneCommon/Detail/ResetServerImpl.h"
+#include "CorvaneCommon/Detail/ScannerSchedulerServerImpl.h"
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "Logger/Log.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include <algorithm>
+#include <exception>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (ScanAutomated::Register(), true);
+
+const char* const LoadSettingsFunction = "CorvaneDesktop::Presenter::ScanAutomated::LoadSettings";
+
+}  // namespace
+
+void ScanAutomated::Register() {
+    Presenter::Register(L"ScanAutomated");
+    RegisterHook<View::IScanCoordinator>(L"ScanCoordinator", &ScanAutomated::OnScanCoordinator);
+    RegisterHook<View::IMessageBox>(L"MessageBox", &ScanAutomated::OnMessageBox);
+    RegisterHook<View::IApplication>(L"Application", &ScanAutomated::OnApplication);
+    RegisterHook<View::IPinValidation>(L"PinValidation", &ScanAutomated::OnPinValidation);
+}
+
+void ScanAutomated::OnPinValidation(const boost::shared_ptr<View::IPinValidation>& validation) {
+    pinSubscriptions_.clear();
+    if (!validation) return;
+    // Leaving the PIN page without a PIN leaves the service's time as it was: the input shows it again.
+    // Submitting a PIN reloads nothing: the time sent is the one the input shows.
+    const auto reload = Guard([this] {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanAutomated::ReloadScanTime", [this] { ReloadScanTime(); });
+    });
+    pinSubscriptions_.emplace_back(validation->ConnectEnterPinClose(reload));
+    pinSubscriptions_.emplace_back(validation->ConnectInvalidPinClose(reload));
+    pinSubscriptions_.emplace_back(validation->ConnectInvalidPinForgotKey(reload));
+    pinSubscriptions_.emplace_back(validation->ConnectEnterPinForgotKey(reload));
+}
+
+void ScanAutomated::AttachEvents(const boost::shared_ptr<View::IScanAutomated>& view) {
+    subscriptions_.clear();
+    const auto keep = [this](const boost::signals2::connection& connection) {
+        subscriptions_.emplace_back(connection);
+    };
+    const auto showScanComputer = Guard([this] {
+        if (const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock())
+            coordinator->ShowScanComputer();
+    });
+    keep(view->ConnectScanComputer(showScanComputer));
+    keep(view->ConnectBack(showScanComputer));
+    keep(view->ConnectPeriodChanged(Guard([this](CorvaneScannerScheduler::Period::Enum period) {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanAutomated::ChangePeriod", [&] { ChangePeriod(period); });
+    })));
+    keep(view->ConnectScanTypeChanged(Guard([this](CorvaneCommon::ScanType::Enum type) {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanAutomated::ChangeScanType", [&] { ChangeScanType(type); });
+    })));
+    keep(view->ConnectScanTimeChanged(Guard([this](const boost::posix_time::ptime& time) {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanAutomated::ChangeScanTime", [&] { ChangeScanTime(time); });
+    })));
+    const auto day = [this](Group group, std::size_t number, const char* function) {
+        return Guard([this, group, number, function](bool enabled) {
+            ContainRemoteFailure(function, [&] { ChangeDay(group, number, enabled); });
+        });
+    };
+    for (std::size_t number = 1; number <= View::IScanAutomated::WeekDayCount; ++number)
+        keep(view->ConnectWeekDay(number,
+                                  day(Group::Week, number, "CorvaneDesktop::Presenter::ScanAutomated::ChangeWeekDay")));
+    for (std::size_t number = 1; number <= View::IScanAutomated::MonthDayCount; ++number)
+        keep(view->ConnectMonthDay(
+            number, day(Group::Month, number, "CorvaneDesktop::Presenter::ScanAutomated::ChangeMonthDay")));
+
+    const auto load = Guard([this] { ContainRemoteFailure(LoadSettingsFunction, [this] { LoadSettings(); }); });
+    keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(load));
+    if (const auto callBack = CorvaneCommon::ScannerSchedulerServer::Instance()->CallBack()) {
+        // Each runs only while the page lives.
+        const auto onView = [this](auto operation) {
+            return Guard([this, operation](const auto&... arguments) {
+                if (const boost::shared_ptr<View::IScanAutomated> live = GetView()) ((*live).*operation)(arguments...);
+            });
+        };
+        typedef View::IScanAutomated Page;
+        keep(callBack->ConnectInitialized([load](bool) { load(); }));
+        keep(callBack->ConnectPeriodChanged(onView(&Page::Period)));
+        keep(callBack->ConnectScanTypeChanged(onView(&Page::ScanType)));
+        keep(callBack->ConnectWeekDayEnabled(onView(&Page::WeekDay)));
+        keep(callBack->ConnectMonthDayEnabled(onView(&Page::MonthDay)));
+        // ScanTimeChanged is left alone: the input keeps what the user chose until the page loads again.
+    }
+    if (const auto callBack = CorvaneCommon::ResetServer::Instance()->CallBack())
+        keep(callBack->ConnectResetFinished(load));
+}
+
+void ScanAutomated::LoadSettings() {
+    const boost::shared_ptr<View::IScanAutomated> view = GetView();
+    const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
+    if (!view || !client) return;
+    // Each value reaches the page before the next is asked for.
+    view->Period(client->Period());
+    view->ScanType(client->ScanType());
+    view->ScanTime(client->ScanTime());
+    std::vector<std::int32_t> days;
+    client->QueryWeekDays(days);
+    view->WeekDays(days);
+    days.clear();
+    client->QueryMonthDays(days);
+    view->MonthDays(days);
+}
+
+void ScanAutomated::ReloadScanTime() {
+    const boost::shared_ptr<View::IScanAutomated> view = GetView();
+    const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
+    if (view && client) view->ScanTime(client->ScanTime());
+}
+
+bool ScanAutomated::PinNeeded() {
+    const auto client = CorvaneCommon::PinCodeServer::Instance()->Client();
+    return client && client->Enabled() && !client->PinCodeConfirmed();
+}
+
+void ScanAutomated::ChangePeriod(CorvaneScannerScheduler::Period::Enum period) {
+    const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
+    if (!client) return;
+    // Held back for the PIN, the change shows only when the service makes it.
+    if (PinNeeded())
+        if (const boost::shared_ptr<View::IScanAutomated> view = GetView()) view->Period(client->Period());
+    client->Period(period);
+}
+
+void ScanAutomated::ChangeScanType(CorvaneCommon::ScanType::Enum type) {
+    const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
+    if (!client) return;
+    if (PinNeeded())
+        if (const boost::shared_ptr<View::IScanAutomated> view = GetView()) view->ScanType(client->ScanType());
+    client->ScanType(type);
+}
+
+void ScanAutomated::ChangeScanTime(const boost::posix_time::ptime& time) {
+    const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
+    if (!client) return;
+    std::string text;
+    try {
+        text = boost::posix_time::to_iso_string(time);
+    } catch (const std::exception& error) {
+        CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::ScanAutomated::ChangeScanTime", Logger::LevelError,
+                             StringHelper::ToWide(error.what()));
+    }
+    client->ScanTime(text);
+}
+
+void ScanAutomated::ChangeDay(Group group, std::size_t day, bool enabled) {
+    const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
+    if (!client) return;
+    // The group's list is read for every click, so the rule sees what the service holds now.
+    std::vector<std::int32_t> days;
+    if (group == Group::Week)
+        client->QueryWeekDays(days);
+    else
+        client->QueryMonthDays(days);
+    if (!enabled && std::count(days.begin(), days.end(), 1) <= 1) {
+        AskMessageBox(messageBox_, application_, View::IMessageBox::ActionType::None, Translate("Warning"),
+                      Translate("At least one scan day should be selected!"));
+        return;
+    }
+    // The box changes when the service reports the change.
+    if (group == Group::Week)
+        client->EnableWeekDay(day - 1, enabled);
+    else
+        client->EnableMonthDay(day - 1, enabled);
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "CorvaneDesktop/Pin/IPinValidation.h"
+#include "CorvaneDesktop/Scan/IScanAutomated.h"
+#include "CorvaneDesktop/Scan/IScanCoordinator.h"
+#include "CorvaneDesktop/Shell/IApplication.h"
+#include "CorvaneDesktop/Shell/IMessageBox.h"
+#include "MarkupFrame/Presenter.h"
+
+#include <boost/signals2/connection.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include <vector>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+// The scheduled scan's page: loads the schedule from the service on every connection, scheduler start and reset,
+// sends each change at once and follows the service's callbacks. A group of days never becomes empty: unchecking
+// the last enabled day of the group is refused with a warning. The service guards the setters with the settings
+// PIN: a period or scan type chosen while a PIN is still needed is put back at once (the callback brings it
+// once the PIN is entered), and leaving the PIN page without a PIN puts the service's start time back. For the
+// user-interface loop's thread only; its subscriptions end with it.
+class ScanAutomated : public MarkupFrame::Presenter<ScanAutomated, View::IScanAutomated> {
+  public:
+    // The creator under "ScanAutomated", then the hooks under "ScanCoordinator", "MessageBox", "Application" and
+    // "PinValidation".
+    static void Register();
+
+    void OnScanCoordinator(const boost::shared_ptr<View::IScanCoordinator>& coordinator) { coordinator_ = coordinator; }
+    void OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messageBox) { messageBox_ = messageBox; }
+    void OnApplication(const boost::shared_ptr<View::IApplication>& application) { application_ = application; }
+    void OnPinValidation(const boost::shared_ptr<View::IPinValidation>& validation);
+
+  protected:
+    void AttachEvents(const boost::shared_ptr<View::IScanAutomated>& view) override;
+
+  private:
+    friend class MarkupFrame::Presenter<ScanAutomated, View::IScanAutomated>;
+    ScanAutomated() = default;
+    ~ScanAutomated() override = default;
+
+    enum class Group { Week, Month };
+
+    void LoadSettings();
+    void ReloadScanTime();
+    void ChangePeriod(CorvaneScannerScheduler::Period::Enum period);
+    void ChangeScanType(CorvaneCommon::ScanType::Enum type);
+    void ChangeScanTime(const boost::posix_time::ptime& time);
+    void ChangeDay(Group group, std::size_t day, bool enabled);
+    // Whether the service would hold a setter back for the PIN.
+    static bool PinNeeded();
+
+    boost::weak_ptr<View::IScanCoordinator> coordinator_;
+    boost::weak_ptr<View::IMessageBox> messageBox_;
+    boost::weak_ptr<View::IApplication> application_;
+    std::vector<boost::signals2::scoped_connection> pinSubscriptions_;
+    std::vector<boost::signals2::scoped_connection> subscriptions_;
+};
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

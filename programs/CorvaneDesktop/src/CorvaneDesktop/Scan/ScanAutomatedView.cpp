@@ -1,0 +1,138 @@
+#include "CorvaneDesktop/Scan/ScanAutomatedView.h"
+
+#include "CorvaneDesktop/Main.h"
+#include "Logger/Log.h"
+#include "MarkupFrame/IDocument.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/make_shared.hpp>
+
+#include <exception>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+enum Selector { ScanComputerLink, BackLink };
+
+const wchar_t* const WeekDayGroup = L"#scan-automated-week-day-";
+const wchar_t* const MonthDayGroup = L"#scan-automated-month-day-";
+const wchar_t* const PeriodSelect = L"#scan-automated-scan-period";
+const wchar_t* const ScanTypeSelect = L"#scan-automated-scan-type";
+const wchar_t* const ScanTimeInput = L"#scan-automated-scan-time";
+
+// The order in which a click is tested against the week-day boxes.
+const std::size_t WeekDayOrder[] = {1, 5, 2, 6, 3, 7, 4};
+
+std::wstring DaySelector(const wchar_t* group, std::uint64_t day) { return group + std::to_wstring(day); }
+
+const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                             L"ScanAutomated", [] { return boost::make_shared<ScanAutomated>(); }),
+                         true);
+
+}  // namespace
+
+ScanAutomated::ScanAutomated()
+    : BaseView(L"ScanAutomated.htm", {L"#scan-automated-scan-computer", L"#scan-automated-back"},
+               MarkupFrame::ClickDispatch::EveryMatch) {}
+
+boost::signals2::connection ScanAutomated::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
+boost::signals2::connection ScanAutomated::ConnectScanComputer(const Slot& slot) {
+    return ConnectClicked(ScanComputerLink, slot);
+}
+boost::signals2::connection ScanAutomated::ConnectBack(const Slot& slot) { return ConnectClicked(BackLink, slot); }
+boost::signals2::connection ScanAutomated::ConnectWeekDay(std::size_t day, const DaySlot& slot) {
+    return weekDays_.at(day - 1).connect(slot);
+}
+boost::signals2::connection ScanAutomated::ConnectMonthDay(std::size_t day, const DaySlot& slot) {
+    return monthDays_.at(day - 1).connect(slot);
+}
+boost::signals2::connection ScanAutomated::ConnectPeriodChanged(const PeriodSlot& slot) {
+    return periodChanged_.connect(slot);
+}
+boost::signals2::connection ScanAutomated::ConnectScanTypeChanged(const ScanTypeSlot& slot) {
+    return scanTypeChanged_.connect(slot);
+}
+boost::signals2::connection ScanAutomated::ConnectScanTimeChanged(const ScanTimeSlot& slot) {
+    return scanTimeChanged_.connect(slot);
+}
+
+void ScanAutomated::Period(CorvaneScannerScheduler::Period::Enum period) {
+    if (const auto state = Find(L"#scan-automated-state"))
+        state->SetAttribute("state", StringHelper::IntToWide(period));
+    if (const auto select = Find(PeriodSelect))
+        if (const auto list = select->AsSelect()) list->SetSelectedValue(period);
+}
+
+void ScanAutomated::ScanType(CorvaneCommon::ScanType::Enum type) {
+    if (const auto select = Find(ScanTypeSelect))
+        if (const auto list = select->AsSelect()) list->SetSelectedValue(type);
+}
+
+void ScanAutomated::ScanTime(const std::string& time) {
+    const auto input = Find(ScanTimeInput);
+    if (!input) return;
+    const char* const function = "CorvaneDesktop::View::ScanAutomated::ScanTime";
+    try {
+        const boost::posix_time::ptime moment = StringHelper::ParseTimeText(time);
+        if (moment.is_special()) {
+            // The input keeps the moment it shows.
+            CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError,
+                                 L"Unreadable scan time \"" << StringHelper::ToWide(time) << L"\"");
+            return;
+        }
+        if (const auto dateTime = input->AsDateTime()) dateTime->SetValue(moment);
+    } catch (const std::exception& error) {
+        CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+}
+
+void ScanAutomated::WeekDay(std::uint64_t index, bool enabled) { Day(WeekDayGroup, index, enabled); }
+void ScanAutomated::MonthDay(std::uint64_t index, bool enabled) { Day(MonthDayGroup, index, enabled); }
+void ScanAutomated::WeekDays(const std::vector<std::int32_t>& days) { Days(WeekDayGroup, days); }
+void ScanAutomated::MonthDays(const std::vector<std::int32_t>& days) { Days(MonthDayGroup, days); }
+
+void ScanAutomated::Day(const wchar_t* group, std::uint64_t index, bool checked) {
+    // An index without a box finds no element.
+    if (const auto box = Find(DaySelector(group, index + 1))) box->SetChecked(checked);
+}
+
+void ScanAutomated::Days(const wchar_t* group, const std::vector<std::int32_t>& days) {
+    // Only 1 enables a day.
+    for (std::size_t i = 0; i < days.size(); ++i) Day(group, i, days[i] == 1);
+}
+
+void ScanAutomated::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) {
+    if (!element) return;
+    BaseView::ButtonClick(element);
+    // A check box reports its click before it changes: the event carries the state the click gives it.
+    for (const std::size_t day : WeekDayOrder)
+        if (element->Matches(DaySelector(WeekDayGroup, day))) weekDays_[day - 1](!element->IsChecked());
+    for (std::size_t day = 1; day <= MonthDayCount; ++day)
+        if (element->Matches(DaySelector(MonthDayGroup, day))) monthDays_[day - 1](!element->IsChecked());
+}
+
+void ScanAutomated::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
+    if (!element) return;
+    const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect();
+    if (!list) return;
+    if (element->Matches(PeriodSelect))
+        periodChanged_(static_cast<CorvaneScannerScheduler::Period::Enum>(list->SelectedValue()));
+    else if (element->Matches(ScanTypeSelect))
+        scanTypeChanged_(static_cast<CorvaneCommon::ScanType::Enum>(list->SelectedValue()));
+}
+
+void ScanAutomated::InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
+    if (!element || !element->Matches(ScanTimeInput)) return;
+    if (const auto dateTime = element->AsDateTime()) scanTimeChanged_(dateTime->GetValue());
+}
+
+boost::intrusive_ptr<MarkupFrame::IElement> ScanAutomated::Find(const std::wstring& selector) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    return document ? document->QuerySelector(selector) : nullptr;
+}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

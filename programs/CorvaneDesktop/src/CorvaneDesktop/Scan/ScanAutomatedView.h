@@ -1,0 +1,57 @@
+#pragma once
+
+#include "CorvaneDesktop/Scan/IScanAutomated.h"
+#include "MarkupFrame/BaseView.h"
+#include "MarkupFrame/FrameView.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <array>
+
+namespace CorvaneDesktop {
+namespace View {
+
+// Page "ScanAutomated". A click is tested against every selector: the two links, the week days in the order
+// 1, 5, 2, 6, 3, 7, 4, then the month days 1 to 31; a day's event carries the state the click gives the box.
+// For the user-interface loop's thread only.
+class ScanAutomated : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanAutomated> {
+  public:
+    ScanAutomated();
+
+    boost::signals2::connection ConnectLoaded(const Slot& slot) override;
+    boost::signals2::connection ConnectScanComputer(const Slot& slot) override;
+    boost::signals2::connection ConnectBack(const Slot& slot) override;
+    boost::signals2::connection ConnectWeekDay(std::size_t day, const DaySlot& slot) override;
+    boost::signals2::connection ConnectMonthDay(std::size_t day, const DaySlot& slot) override;
+    boost::signals2::connection ConnectPeriodChanged(const PeriodSlot& slot) override;
+    boost::signals2::connection ConnectScanTypeChanged(const ScanTypeSlot& slot) override;
+    boost::signals2::connection ConnectScanTimeChanged(const ScanTimeSlot& slot) override;
+
+    void Period(CorvaneScannerScheduler::Period::Enum period) override;
+    void ScanType(CorvaneCommon::ScanType::Enum type) override;
+    void ScanTime(const std::string& time) override;
+    void WeekDay(std::uint64_t index, bool enabled) override;
+    void WeekDays(const std::vector<std::int32_t>& days) override;
+    void MonthDays(const std::vector<std::int32_t>& days) override;
+    void MonthDay(std::uint64_t index, bool enabled) override;
+
+    void ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
+    void SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
+    void InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
+
+  private:
+    typedef boost::signals2::signal<void(bool)> DaySignal;
+
+    boost::intrusive_ptr<MarkupFrame::IElement> Find(const std::wstring& selector);
+    void Day(const wchar_t* group, std::uint64_t index, bool checked);
+    void Days(const wchar_t* group, const std::vector<std::int32_t>& days);
+
+    std::array<DaySignal, WeekDayCount> weekDays_;
+    std::array<DaySignal, MonthDayCount> monthDays_;
+    boost::signals2::signal<void(CorvaneScannerScheduler::Period::Enum)> periodChanged_;
+    boost::signals2::signal<void(CorvaneCommon::ScanType::Enum)> scanTypeChanged_;
+    boost::signals2::signal<void(const boost::posix_time::ptime&)> scanTimeChanged_;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,66 @@
+#include "CorvaneDesktop/Scan/ScanCleaningView.h"
+
+#include "CorvaneDesktop/Scan/ScanTexts.h"
+#include "MarkupFrame/IDocument.h"
+#include "MarkupFrame/IElement.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+#include "MarkupFrame/PageElements.h"
+
+#include <boost/make_shared.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+enum Clicked : std::size_t { PauseClicked, ResumeClicked, StopClicked };
+
+const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                             L"ScanCleaning", [] { return boost::make_shared<ScanCleaning>(); }),
+                         true);
+
+}  // namespace
+
+ScanCleaning::ScanCleaning()
+    : BaseView(L"ScanCleaning.htm",
+               {L"#scan-cleaning-pause-clean", L"#scan-cleaning-resume-clean", L"#scan-cleaning-stop-clean"},
+               MarkupFrame::ClickDispatch::EveryMatch) {}
+
+boost::signals2::connection ScanCleaning::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
+boost::signals2::connection ScanCleaning::ConnectPauseClean(const Slot& slot) {
+    return ConnectClicked(PauseClicked, slot);
+}
+boost::signals2::connection ScanCleaning::ConnectResumeClean(const Slot& slot) {
+    return ConnectClicked(ResumeClicked, slot);
+}
+boost::signals2::connection ScanCleaning::ConnectStopClean(const Slot& slot) {
+    return ConnectClicked(StopClicked, slot);
+}
+
+void ScanCleaning::SetProgress(CorvaneServiceKernel::ScannerProgress progress) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (!document) return;
+    // The bar takes the percent as the service sends it.
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> bar = document->QuerySelector(L"#scan-cleaning-progress"))
+        bar->SetProgress(progress.Position);
+    MarkupFrame::Detail::PageElements::SetText(document, L"#scan-cleaning-object-path",
+                                               ScanTexts::ShownPath(progress.ObjectPath));
+    MarkupFrame::Detail::PageElements::SetText(
+        document, L"#scan-cleaning-duration",
+        ScanTexts::Duration(boost::posix_time::seconds(static_cast<long>(progress.Elapsed))));
+    MarkupFrame::Detail::PageElements::SetText(document, L"#scan-cleaning-estimated",
+                                               ScanTexts::Estimate(progress.Estimated));
+}
+
+void ScanCleaning::ShowPaused() { SetState(L"paused"); }
+void ScanCleaning::ShowNormal() { SetState(L"normal"); }
+
+void ScanCleaning::SetState(const wchar_t* state) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (!document) return;
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> box = document->QuerySelector(L"#scan-cleaning-button-box"))
+        box->SetAttribute("state", state);
+}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,75 @@
+#include "CorvaneDesktop/Scan/ScanCompletePresenter.h"
+
+#include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
+#include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneDesktop/Scan/ScanReportDetailsPresenter.h"
+#include "CorvaneDesktop/ScanMode.h"
+#include "CorvaneDesktop/ScanType.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (ScanComplete::Register(), true);
+
+}  // namespace
+
+void ScanComplete::Register() {
+    Presenter::Register(L"ScanComplete");
+    RegisterHook<View::IScanCoordinator>(L"ScanCoordinator", &ScanComplete::OnScanCoordinator);
+}
+
+void ScanComplete::AttachEvents(const boost::shared_ptr<View::IScanComplete>& view) {
+    subscriptions_.clear();
+    const auto keep = [this](const boost::signals2::connection& connection) {
+        subscriptions_.emplace_back(connection);
+    };
+    const auto showScanComputer = Guard([this] {
+        if (const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock())
+            coordinator->ShowScanComputer();
+    });
+    keep(view->ConnectScanComputer(showScanComputer));
+    keep(view->ConnectBack(showScanComputer));
+    // The report details page reads and shows the report itself, and brings itself forward.
+    keep(view->ConnectViewReportRequested([](std::uint64_t reportId) {
+        if (ScanReportDetails* details = ScanReportDetails::Live())
+            ContainRemoteFailure("CorvaneDesktop::Presenter::ScanReportDetails::ShowReport",
+                                 [details, reportId] { details->ShowReport(reportId); });
+    }));
+    const auto callBack = CorvaneCommon::ScannerServer::Instance()->CallBack();
+    if (!callBack) return;
+    const auto update = Guard([this](std::uint64_t reportId) {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanComplete::Update", [&] { Update(reportId); });
+    });
+    keep(callBack->ConnectCleanStopped(update));
+    keep(callBack->ConnectCleanDone(update));
+    keep(callBack->ConnectScanStopped(update));
+    keep(callBack->ConnectScanDone(update));
+}
+
+void ScanComplete::Update(std::uint64_t reportId) {
+    const boost::shared_ptr<View::IScanComplete> view = GetView();
+    if (!view) return;
+    const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client();
+    if (!client) return;
+    CorvaneServiceKernel::ScannerHistoryReport report;
+    client->QueryReport(reportId, report);
+    View::ScanCompleteInfo info;
+    info.ScanModeText = CorvaneDesktop::ScanMode::ToString(report.ScanMode);
+    info.ScanTypeText = CorvaneDesktop::ScanType::ToString(report.ScanType);
+    info.StartTime = report.StartTime;
+    info.EndTime = report.EndTime;
+    info.ReportId = reportId;
+    info.TotalInfectedObjects = client->TotalInfectedObjectsCount(reportId);
+    info.IgnoredInfectedObjects = client->IgnoredInfectedObjectsCount(reportId);
+    info.QuarantinedInfectedObjects = client->QuarantinedInfectedObjectsCount(reportId);
+    info.FailedInfectedObjects = client->FailedInfectedObjectsCount(reportId);
+    info.DeletedInfectedObjects = client->DeletedInfectedObjectsCount(reportId);
+    info.DisinfectedObjects = client->DisinfectedObjectsCount(reportId);
+    view->SetReport(info);
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

@@ -1,0 +1,86 @@
+#include "CorvaneDesktop/Scan/ScanCompleteView.h"
+
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Scan/ScanTexts.h"
+#include "Logger/Log.h"
+#include "MarkupFrame/IDocument.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+#include "MarkupFrame/PageElements.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/make_shared.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+enum Clicked : std::size_t { ScanComputerClicked, BackClicked, ViewReportClicked };
+
+const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                             L"ScanComplete", [] { return boost::make_shared<ScanComplete>(); }),
+                         true);
+
+// The service's UTC time text in any form it writes; not-a-date-time for an empty or unreadable one, which is
+// logged.
+boost::posix_time::ptime ReportTime(const std::wstring& text) {
+    if (text.empty()) return {};
+    const boost::posix_time::ptime time = StringHelper::ParseTimeText(StringHelper::ToNarrow(text));
+    if (time.is_special())
+        CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::View::ScanComplete::SetReport", Logger::LevelError,
+                             L"Unreadable report time \"" << text << L"\"");
+    return time;
+}
+
+}  // namespace
+
+ScanComplete::ScanComplete()
+    : BaseView(L"ScanComplete.htm",
+               {L"#scan-complete-scan-computer", L"#scan-complete-back", L"#scan-complete-view-report"},
+               MarkupFrame::ClickDispatch::EveryMatch) {
+    viewReport_ = ConnectClicked(ViewReportClicked, [this] { viewReportRequested_(info_.ReportId); });
+}
+
+boost::signals2::connection ScanComplete::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
+boost::signals2::connection ScanComplete::ConnectScanComputer(const Slot& slot) {
+    return ConnectClicked(ScanComputerClicked, slot);
+}
+boost::signals2::connection ScanComplete::ConnectBack(const Slot& slot) { return ConnectClicked(BackClicked, slot); }
+boost::signals2::connection ScanComplete::ConnectViewReport(const Slot& slot) {
+    return ConnectClicked(ViewReportClicked, slot);
+}
+boost::signals2::connection ScanComplete::ConnectViewReportRequested(const ReportSlot& slot) {
+    return viewReportRequested_.connect(slot);
+}
+
+void ScanComplete::SetReport(const ScanCompleteInfo& info) {
+    info_ = info;
+    using MarkupFrame::Detail::PageElements;
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (!document) return;
+    PageElements::SetText(document, L"#scan-complete-mode", info.ScanModeText);
+    const boost::posix_time::ptime start = ReportTime(info.StartTime);
+    if (!start.is_special())
+        PageElements::SetText(document, L"#scan-complete-date-time", StringHelper::LocalTimeText(start));
+    const boost::posix_time::ptime end = ReportTime(info.EndTime);
+    if (!start.is_special() && !end.is_special()) {
+        // Whole seconds: the fraction is dropped, not rounded; a negative difference keeps its sign.
+        const boost::posix_time::time_duration run = end - start;
+        PageElements::SetText(
+            document, L"#scan-complete-duration",
+            ScanTexts::Duration(boost::posix_time::time_duration(run.hours(), run.minutes(), run.seconds())));
+    }
+    PageElements::SetText(document, L"#scan-complete-type", info.ScanTypeText);
+    const std::pair<const wchar_t*, std::uint64_t> counts[] = {
+        {L"#scan-complete-deleted", info.DeletedInfectedObjects},
+        {L"#scan-complete-quarantined", info.QuarantinedInfectedObjects},
+        {L"#scan-complete-failed", info.FailedInfectedObjects},
+        {L"#scan-complete-ignored", info.IgnoredInfectedObjects},
+        {L"#scan-complete-total", info.TotalInfectedObjects},
+        {L"#scan-complete-disinfected", info.DisinfectedObjects}};
+    for (const auto& [selector, count] : counts) PageElements::SetText(document, selector, std::to_wstring(count));
+}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,252 @@
+#include "CorvaneDesktop/Scan/ScanComputerDefinitionsPresenter.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/Detail/DefinitionsUpdaterSchedulerServerImpl.h"
+#include "CorvaneCommon/Detail/DefinitionsUpdaterServerImpl.h"
+#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
+#include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
+#include "Localization/ISignals.h"
+#include "Logger/Log.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/format.hpp>
+
+#include <iomanip>
+#include <sstream>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (ScanComputerDefinitions::Register(), true);
+
+typedef View::IScanComputerDefinitions::AutomaticState AutomaticState;
+
+// Decimal megabytes with two digits after the point: 1,234,567 bytes give 1.23.
+std::wstring Megabytes(std::uint64_t bytes) {
+    std::wostringstream text;
+    text.imbue(std::locale::classic());
+    text << std::fixed << std::setprecision(2) << static_cast<float>(bytes) / 1000000.0f;
+    return text.str();
+}
+
+const wchar_t* StateText(CorvaneDefinitionsUpdater::State::Enum state) {
+    switch (state) {
+        case CorvaneDefinitionsUpdater::State::Downloading:
+            return L"Downloading";
+        case CorvaneDefinitionsUpdater::State::Applying:
+            return L"Applying";
+        case CorvaneDefinitionsUpdater::State::Checking:
+            return L"Free";
+    }
+    return L"";
+}
+
+}  // namespace
+
+void ScanComputerDefinitions::Register() {
+    Presenter::Register(L"ScanComputerDefinitions");
+    RegisterHook<View::IScanCoordinator>(L"ScanCoordinator", &ScanComputerDefinitions::OnScanCoordinator);
+}
+
+void ScanComputerDefinitions::AttachEvents(const boost::shared_ptr<View::IScanComputerDefinitions>& view) {
+    subscriptions_.clear();
+    const auto keep = [this](const boost::signals2::connection& connection) {
+        subscriptions_.emplace_back(connection);
+    };
+    // A handler whose remote call fails logs it under its name and leaves the page as it was.
+    const auto contained = [this](const char* function, auto handler) {
+        return Guard([function, handler](auto&&... arguments) {
+            ContainRemoteFailure(function, [&] { handler(arguments...); });
+        });
+    };
+    const char* const enable = "CorvaneDesktop::Presenter::ScanComputerDefinitions::AttachEvents";
+    const char* const refresh = "CorvaneDesktop::Presenter::ScanComputerDefinitions::Refresh";
+    const char* const databaseInfo = "CorvaneDesktop::Presenter::ScanComputerDefinitions::UpdateDatabaseInfo";
+    const auto switchTo = [](bool on) {
+        if (const auto client = CorvaneCommon::DefinitionsUpdaterSchedulerServer::Instance()->Client())
+            client->Enable(on);
+    };
+
+    keep(view->ScanComputerClick(
+        contained("CorvaneDesktop::Presenter::ScanComputerDefinitions::ShowScanPage", [this] { ShowScanPage(); })));
+    keep(view->BackClick(
+        contained("CorvaneDesktop::Presenter::ScanComputerDefinitions::ShowScanPage", [this] { ShowScanPage(); })));
+    // The switch shown while the update is on turns it off, and the other way round.
+    keep(view->AutomaticUpdateEnabledClick(contained(enable, [switchTo] { switchTo(false); })));
+    keep(view->AutomaticUpdateDisabledClick(contained(enable, [switchTo] { switchTo(true); })));
+    keep(view->CheckForUpdatesClick(contained(enable, [] {
+        if (const auto client = CorvaneCommon::DefinitionsUpdaterServer::Instance()->Client()) client->Start();
+    })));
+    keep(view->IntervalChanged(contained("CorvaneDesktop::Presenter::ScanComputerDefinitions::OnIntervalChanged",
+                                         [this](std::int32_t interval) { OnIntervalChanged(interval); })));
+    keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(contained(refresh, [this] { Refresh(); })));
+    if (const auto callBack = CorvaneCommon::DefinitionsUpdaterServer::Instance()->CallBack()) {
+        keep(callBack->ConnectStarted(Guard([this](CorvaneDefinitionsUpdater::Mode::Enum) { ShowChecking(); })));
+        keep(callBack->ConnectStopped(Guard([this] { ProgressVisible(false); })));
+        keep(callBack->ConnectDownloading(Guard(
+            [this](const CorvaneServiceKernel::DefinitionsUpdaterProgress& progress) { Downloading(progress); })));
+        keep(callBack->ConnectApplying(Guard([this] { ShowApplying(); })));
+        keep(callBack->ConnectFailed(Guard([this] { ProgressVisible(false); })));
+        keep(callBack->ConnectDone(Guard([this, databaseInfo] {
+            ProgressVisible(false);
+            ContainRemoteFailure(databaseInfo, [this] { UpdateDatabaseInfo(); });
+        })));
+    }
+    if (const auto callBack = CorvaneCommon::DefinitionsUpdaterSchedulerServer::Instance()->CallBack()) {
+        keep(callBack->ConnectEnabled(Guard([this](bool enabled) {
+            if (const boost::shared_ptr<View::IScanComputerDefinitions> live = GetView())
+                live->AutomaticUpdateState(enabled ? AutomaticState::EnabledState : AutomaticState::DisabledState);
+        })));
+        keep(callBack->ConnectIntervalChanged(Guard([this](std::uint64_t interval) {
+            if (const boost::shared_ptr<View::IScanComputerDefinitions> live = GetView())
+                live->SelectedInterval(static_cast<std::uint32_t>(interval));
+        })));
+    }
+    if (const auto callBack = CorvaneCommon::ScannerServer::Instance()->CallBack())
+        keep(callBack->ConnectInitialized(contained(databaseInfo, [this](bool) { UpdateDatabaseInfo(); })));
+    if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
+        keep(director->Signals()->ConnectLocaleChanged(
+            contained(refresh, [this](const boost::intrusive_ptr<Localization::ILocale>&) { Refresh(); })));
+}
+
+void ScanComputerDefinitions::ProgressVisible(bool visible) {
+    if (const boost::shared_ptr<View::IScanComputerDefinitions> view = GetView()) view->ProgressVisible(visible);
+}
+
+void ScanComputerDefinitions::Refresh() {
+    UpdateAutomaticUpdate();
+    UpdateState();
+    UpdateDatabaseInfo();
+}
+
+void ScanComputerDefinitions::UpdateAutomaticUpdate() {
+    const boost::shared_ptr<View::IScanComputerDefinitions> view = GetView();
+    if (!view) return;
+    const auto client = CorvaneCommon::DefinitionsUpdaterSchedulerServer::Instance()->Client();
+    if (!client) return;
+    std::int32_t state = AutomaticState::NotInitializedState;
+    if (client->Initialized()) state = client->Enabled() ? AutomaticState::EnabledState : AutomaticState::DisabledState;
+    view->AutomaticUpdateState(state);
+    view->SelectedInterval(static_cast<std::uint32_t>(client->Interval()));
+}
+
+void ScanComputerDefinitions::UpdateState() {
+    const boost::shared_ptr<View::IScanComputerDefinitions> view = GetView();
+    if (!view) return;
+    auto state = CorvaneDefinitionsUpdater::State::Checking;
+    if (const auto client = CorvaneCommon::DefinitionsUpdaterServer::Instance()->Client()) {
+        state = client->State();
+        CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::ScanComputerDefinitions::UpdateState",
+                             Logger::LevelDebug, L"State = " << StateText(state));
+    }
+    switch (state) {
+        case CorvaneDefinitionsUpdater::State::Checking:
+            view->ProgressVisible(false);
+            break;
+        case CorvaneDefinitionsUpdater::State::Downloading: {
+            CorvaneServiceKernel::DefinitionsUpdaterProgress progress;
+            if (const auto client = CorvaneCommon::DefinitionsUpdaterServer::Instance()->Client())
+                client->Progress(progress);
+            Downloading(progress);
+            view->ProgressVisible(true);
+            break;
+        }
+        case CorvaneDefinitionsUpdater::State::Applying:
+            ShowApplying();
+            view->ProgressVisible(true);
+            break;
+    }
+}
+
+void ScanComputerDefinitions::UpdateDatabaseInfo() {
+    const boost::shared_ptr<View::IScanComputerDefinitions> view = GetView();
+    if (!view) return;
+    std::uint32_t signatures = 0;
+    std::wstring release;
+    if (const auto client = CorvaneCommon::ScannerServer::Instance()->Client())
+        client->DatabaseInfo(signatures, release);
+    view->NumberOfSignatures(signatures == 0 ? Translate("N/A") : std::to_wstring(signatures));
+    const std::wstring date = StringHelper::LocalTimeText(release);
+    view->ReleaseDate(date.empty() ? Translate("N/A") : date);
+}
+
+void ScanComputerDefinitions::Downloading(const CorvaneServiceKernel::DefinitionsUpdaterProgress& progress) {
+    const boost::shared_ptr<View::IScanComputerDefinitions> view = GetView();
+    if (!view) return;
+    view->ProgressVisible(true);
+    view->ProgressValue(progress.Position);
+    std::wstring text;
+    if (progress.Total != 0) {
+        const std::wstring pattern = Translate("Downloading file: %1% (%2% MB of %3% MB)");
+        try {
+            text = (boost::wformat(pattern) % progress.FileName % Megabytes(progress.Downloaded) %
+                    Megabytes(progress.Total))
+                       .str();
+        } catch (const std::exception& error) {
+            // A translation whose placeholders do not fit is shown as it is.
+            CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::ScanComputerDefinitions::Downloading",
+                                 Logger::LevelError, StringHelper::ToWide(error.what()));
+            text = pattern;
+        }
+    } else {
+        text = Translate("Initializing...");
+    }
+    view->ProgressText(text);
+}
+
+void ScanComputerDefinitions::ShowChecking() {
+    const boost::shared_ptr<View::IScanComputerDefinitions> view = GetView();
+    if (!view) return;
+    view->ProgressVisible(true);
+    view->ProgressValue(0.0);
+    view->ProgressText(Translate("Checking for update..."));
+}
+
+// The blocks stay as they are: the page shows the progress only once the update is known to run.
+void ScanComputerDefinitions::ShowApplying() {
+    const boost::shared_ptr<View::IScanComputerDefinitions> view = GetView();
+    if (!view) return;
+    view->ProgressValue(100.0);
+    view->ProgressText(Translate("Applying definitions..."));
+}
+
+void ScanComputerDefinitions::ShowScanPage() {
+    const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock();
+    if (!coordinator) return;
+    if (const auto client = CorvaneCommon::ScannerServer::Instance()->Client()) {
+        switch (client->CurrentState()) {
+            case CorvaneScanner::State::Scanning:
+            case CorvaneScanner::State::ScanPaused:
+                coordinator->ShowScanScanning();
+                return;
+            case CorvaneScanner::State::Cleaning:
+            case CorvaneScanner::State::CleanPaused:
+                coordinator->ShowScanCleaning();
+                return;
+            default:
+                break;
+        }
+    }
+    coordinator->ShowScanComputer();
+}
+
+void ScanComputerDefinitions::OnIntervalChanged(std::int32_t interval) {
+    if (const auto pin = CorvaneCommon::PinCodeServer::Instance()->Client()) {
+        // While the change waits for the PIN the list shows the stored interval again.
+        if (pin->Enabled() && !pin->PinCodeConfirmed()) {
+            const boost::shared_ptr<View::IScanComputerDefinitions> view = GetView();
+            const auto scheduler = CorvaneCommon::DefinitionsUpdaterSchedulerServer::Instance()->Client();
+            if (view && scheduler) view->SelectedInterval(static_cast<std::uint32_t>(scheduler->Interval()));
+        }
+    }
+    if (const auto scheduler = CorvaneCommon::DefinitionsUpdaterSchedulerServer::Instance()->Client())
+        scheduler->Interval(static_cast<std::uint64_t>(static_cast<std::int64_t>(interval)));
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "CorvaneDesktop/Scan/IScanComputerDefinitions.h"
+#include "CorvaneDesktop/Scan/IScanCoordinator.h"
+#include "CorvaneServiceKernel/DefinitionsUpdaterProgress.h"
+#include "MarkupFrame/Presenter.h"
+
+#include <boost/signals2/connection.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include <vector>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+// The definitions page: the installed definitions, a running update as the updater reports it, and the automatic
+// update's switch and interval, which change on the page only when the service reports them (its PIN lock may
+// hold a change back). For the user-interface loop's thread only; its subscriptions end with it.
+class ScanComputerDefinitions : public MarkupFrame::Presenter<ScanComputerDefinitions, View::IScanComputerDefinitions> {
+  public:
+    // The creator under "ScanComputerDefinitions", then the hook under "ScanCoordinator".
+    static void Register();
+
+    void OnScanCoordinator(const boost::shared_ptr<View::IScanCoordinator>& coordinator) { coordinator_ = coordinator; }
+
+    void Refresh();
+    void UpdateAutomaticUpdate();
+    void UpdateState();
+    void UpdateDatabaseInfo();
+    void Downloading(const CorvaneServiceKernel::DefinitionsUpdaterProgress& progress);
+    void ShowChecking();
+    void ShowApplying();
+    void ShowScanPage();
+    void OnIntervalChanged(std::int32_t interval);
+
+  protected:
+    void AttachEvents(const boost::shared_ptr<View::IScanComputerDefinitions>& view) override;
+
+  private:
+    friend class MarkupFrame::Presenter<ScanComputerDefinitions, View::IScanComputerDefinitions>;
+    ScanComputerDefinitions() = default;
+    ~ScanComputerDefinitions() override = default;
+
+    void ProgressVisible(bool visible);
+
+    boost::weak_ptr<View::IScanCoordinator> coordinator_;
+    std::vector<boost::signals2::scoped_connection> subscriptions_;
+};
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

@@ -1,0 +1,146 @@
+#include "CorvaneDesktop/Scan/ScanComputerDefinitionsView.h"
+
+#include "CorvaneDesktop/Main.h"
+#include "Logger/Log.h"
+#include "MarkupFrame/IDocument.h"
+#include "MarkupFrame/IElement.h"
+#include "MarkupFrame/ISelectElement.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+#include "MarkupFrame/PageElements.h"
+
+#include <boost/make_shared.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+enum Clicked : std::size_t {
+    ScanComputerClicked,
+    BackClicked,
+    AutomaticUpdateEnabledClicked,
+    AutomaticUpdateDisabledClicked,
+    CheckForUpdatesClicked
+};
+
+const wchar_t* const Interval = L"#scan-computer-definitions-interval";
+
+const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                             L"ScanComputerDefinitions", [] { return boost::make_shared<ScanComputerDefinitions>(); }),
+                         true);
+
+}  // namespace
+
+ScanComputerDefinitions::ScanComputerDefinitions()
+    : BaseView(
+          L"ScanComputerDefinitions.htm",
+          {L"#scan-computer-definitions-scan-computer", L"#scan-computer-definitions-back",
+           L"#scan-computer-definitions-automatic-update-enabled",
+           L"#scan-computer-definitions-automatic-update-disabled", L"#scan-computer-definitions-check-for-updates"},
+          MarkupFrame::ClickDispatch::EveryMatch) {}
+
+boost::signals2::connection ScanComputerDefinitions::Ready(const Slot& slot) { return ConnectLoaded(slot); }
+boost::signals2::connection ScanComputerDefinitions::ScanComputerClick(const Slot& slot) {
+    return ConnectClicked(ScanComputerClicked, slot);
+}
+boost::signals2::connection ScanComputerDefinitions::BackClick(const Slot& slot) {
+    return ConnectClicked(BackClicked, slot);
+}
+boost::signals2::connection ScanComputerDefinitions::AutomaticUpdateEnabledClick(const Slot& slot) {
+    return ConnectClicked(AutomaticUpdateEnabledClicked, slot);
+}
+boost::signals2::connection ScanComputerDefinitions::AutomaticUpdateDisabledClick(const Slot& slot) {
+    return ConnectClicked(AutomaticUpdateDisabledClicked, slot);
+}
+boost::signals2::connection ScanComputerDefinitions::CheckForUpdatesClick(const Slot& slot) {
+    return ConnectClicked(CheckForUpdatesClicked, slot);
+}
+boost::signals2::connection ScanComputerDefinitions::IntervalChanged(const boost::function<void(std::int32_t)>& slot) {
+    return intervalChanged_.connect(slot);
+}
+
+void ScanComputerDefinitions::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
+    if (!element || !element->Matches(Interval)) return;
+    if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect())
+        intervalChanged_(list->SelectedValue());
+}
+
+void ScanComputerDefinitions::AutomaticUpdateState(std::int32_t state) {
+    const wchar_t* hidden = nullptr;
+    const wchar_t* shown = nullptr;
+    switch (state) {
+        case NotInitializedState:
+            hidden =
+                L"#scan-computer-definitions-automatic-update-on, #scan-computer-definitions-automatic-update-enabled, "
+                L"#scan-computer-definitions-automatic-update-disabled";
+            shown =
+                L"#scan-computer-definitions-automatic-update-off, "
+                L"#scan-computer-definitions-automatic-update-not-initialized";
+            break;
+        case EnabledState:
+            hidden =
+                L"#scan-computer-definitions-automatic-update-off, "
+                L"#scan-computer-definitions-automatic-update-not-initialized, "
+                L"#scan-computer-definitions-automatic-update-disabled";
+            shown =
+                L"#scan-computer-definitions-automatic-update-on, #scan-computer-definitions-automatic-update-enabled";
+            break;
+        case DisabledState:
+            hidden =
+                L"#scan-computer-definitions-automatic-update-on, #scan-computer-definitions-automatic-update-enabled, "
+                L"#scan-computer-definitions-automatic-update-not-initialized";
+            shown =
+                L"#scan-computer-definitions-automatic-update-off, "
+                L"#scan-computer-definitions-automatic-update-disabled";
+            break;
+        default:
+            CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::View::ScanComputerDefinitions::AutomaticUpdateState",
+                                 Logger::LevelError, L"unsupported button state. state=" << state);
+            break;
+    }
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    // Nothing to choose while the scheduler is missing.
+    MarkupFrame::Detail::PageElements::SetDisabled(document, Interval, state == NotInitializedState);
+    if (!hidden) return;
+    MarkupFrame::Detail::PageElements::Hide(document, hidden);
+    MarkupFrame::Detail::PageElements::Show(document, shown);
+}
+
+void ScanComputerDefinitions::ReleaseDate(const std::wstring& text) {
+    MarkupFrame::Detail::PageElements::SetText(Document(), L"#scan-computer-definitions-release-date", text);
+}
+
+void ScanComputerDefinitions::NumberOfSignatures(const std::wstring& text) {
+    MarkupFrame::Detail::PageElements::SetText(Document(), L"#scan-computer-definitions-number-of-signatures", text);
+}
+
+void ScanComputerDefinitions::SelectedInterval(std::uint32_t interval) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (!document) return;
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> element = document->QuerySelector(Interval))
+        if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect())
+            list->SetSelectedValue(static_cast<std::int32_t>(interval));
+}
+
+void ScanComputerDefinitions::ProgressVisible(bool visible) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    const wchar_t* const progress = L"#scan-computer-definitions-progress-block";
+    const wchar_t* const releaseDate = L"#scan-computer-definitions-release-date-block";
+    MarkupFrame::Detail::PageElements::Hide(document, visible ? releaseDate : progress);
+    MarkupFrame::Detail::PageElements::Show(document, visible ? progress : releaseDate);
+}
+
+void ScanComputerDefinitions::ProgressText(const std::wstring& text) {
+    MarkupFrame::Detail::PageElements::SetText(Document(), L"#scan-computer-definitions-progress-text", text);
+}
+
+void ScanComputerDefinitions::ProgressValue(double percent) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (!document) return;
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> bar =
+            document->QuerySelector(L"#scan-computer-definitions-progress"))
+        bar->SetProgress(percent);
+}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "CorvaneDesktop/Scan/IScanComputerDefinitions.h"
+#include "MarkupFrame/BaseView.h"
+#include "MarkupFrame/FrameView.h"
+
+#include <boost/signals2/signal.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+// Page "ScanComputerDefinitions". For the user-interface loop's thread only.
+class ScanComputerDefinitions : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanComputerDefinitions> {
+  public:
+    ScanComputerDefinitions();
+
+    boost::signals2::connection Ready(const Slot& slot) override;
+    boost::signals2::connection ScanComputerClick(const Slot& slot) override;
+    boost::signals2::connection BackClick(const Slot& slot) override;
+    boost::signals2::connection AutomaticUpdateEnabledClick(const Slot& slot) override;
+    boost::signals2::connection AutomaticUpdateDisabledClick(const Slot& slot) override;
+    boost::signals2::connection CheckForUpdatesClick(const Slot& slot) override;
+    boost::signals2::connection IntervalChanged(const boost::function<void(std::int32_t)>& slot) override;
+    void AutomaticUpdateState(std::int32_t state) override;
+    void ReleaseDate(const std::wstring& text) override;
+    void NumberOfSignatures(const std::wstring& text) override;
+    void SelectedInterval(std::uint32_t interval) override;
+    void ProgressVisible(bool visible) override;
+    void ProgressText(const std::wstring& text) override;
+    void ProgressValue(double percent) override;
+
+    void SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
+
+  private:
+    boost::signals2::signal<void(std::int32_t)> intervalChanged_;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

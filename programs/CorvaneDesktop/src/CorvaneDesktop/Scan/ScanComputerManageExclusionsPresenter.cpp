@@ -1,0 +1,142 @@
+#include "CorvaneDesktop/Scan/ScanComputerManageExclusionsPresenter.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/Detail/IgnoreListServerImpl.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "StringHelper/StringHelper.h"
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (ScanComputerManageExclusions::Register(), true);
+
+typedef View::IMessageBox::ActionType ActionType;
+
+}  // namespace
+
+void ScanComputerManageExclusions::Register() {
+    Presenter::Register(L"ScanComputerManageExclusions");
+    RegisterHook<View::IApplication>(L"Application", &ScanComputerManageExclusions::OnApplication);
+    RegisterHook<View::IScanCoordinator>(L"ScanCoordinator", &ScanComputerManageExclusions::OnScanCoordinator);
+    RegisterHook<View::IMessageBox>(L"MessageBox", &ScanComputerManageExclusions::OnMessageBox);
+    RegisterHook<View::IScanAddExceptionType>(L"ScanAddExceptionType",
+                                              &ScanComputerManageExclusions::OnScanAddExceptionType);
+}
+
+void ScanComputerManageExclusions::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messageBox) {
+    messageBox_ = messageBox;
+    if (messageBox)
+        confirmation_ = messageBox->ConnectLeftButton(Guard([this](ActionType::Enum type) {
+            ContainRemoteFailure("CorvaneDesktop::Presenter::ScanComputerManageExclusions::Confirmed",
+                                 [&] { Confirmed(type); });
+        }));
+}
+
+void ScanComputerManageExclusions::AttachEvents(const boost::shared_ptr<View::IScanComputerManageExclusions>& view) {
+    subscriptions_.clear();
+    const auto keep = [this](const boost::signals2::connection& connection) {
+        subscriptions_.emplace_back(connection);
+    };
+    const auto showScanComputer = Guard([this] {
+        if (const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock())
+            coordinator->ShowScanComputer();
+    });
+    keep(view->ScanComputerClick(showScanComputer));
+    keep(view->BackClick(showScanComputer));
+    keep(view->AddPathClick(Guard([this] {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanComputerManageExclusions::AddPath", [this] { AddPath(); });
+    })));
+    keep(view->DeletePathClick(Guard([this] {
+        AskMessageBox(messageBox_, application_, ActionType::DeleteSelectedExcludePaths, Translate("Confirm Deletion"),
+                      Translate("Are you sure you want to remove the selected path(s)? This cannot be undone."));
+    })));
+    keep(view->AddExtensionClick(Guard([this] { ShowAddExtension(); })));
+    keep(view->DeleteExtensionClick(Guard([this] {
+        AskMessageBox(messageBox_, application_, ActionType::DeleteSelectedExcludeExtensions,
+                      Translate("Confirm Deletion"),
+                      Translate("Are you sure you want to remove the selected extension(s)? This cannot be undone."));
+    })));
+    keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(Guard([this] {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanComputerManageExclusions::LoadExclusions",
+                             [this] { LoadExclusions(); });
+    })));
+
+    const auto callBack = CorvaneCommon::IgnoreListServer::Instance()->CallBack();
+    if (!callBack) return;
+    // Each runs only while the page lives.
+    const auto onView = [this](auto operation) {
+        return Guard([this, operation](const auto&... arguments) {
+            if (const boost::shared_ptr<View::IScanComputerManageExclusions> live = GetView())
+                ((*live).*operation)(arguments...);
+        });
+    };
+    typedef View::IScanComputerManageExclusions Page;
+    keep(callBack->ConnectExcludeExtensionsAdded(onView(&Page::AddExtensions)));
+    keep(callBack->ConnectExcludeExtensionsDeleted(onView(&Page::DeleteExtensions)));
+    keep(callBack->ConnectExcludeExtensionsCleared(onView(&Page::ClearExtensions)));
+    keep(callBack->ConnectExcludePathsAdded(onView(&Page::AddPaths)));
+    keep(callBack->ConnectExcludePathsDeleted(onView(&Page::DeletePaths)));
+    keep(callBack->ConnectExcludePathsCleared(onView(&Page::ClearPaths)));
+}
+
+void ScanComputerManageExclusions::LoadExclusions() {
+    const boost::shared_ptr<View::IScanComputerManageExclusions> view = GetView();
+    const auto client = CorvaneCommon::IgnoreListServer::Instance()->Client();
+    if (!view || !client) return;
+    // Each list replaces what the page shows: entries added or deleted while the program was away must show.
+    std::vector<CorvaneIgnoreList::ExcludeExtension> extensions;
+    if (const std::uint64_t count = client->ExcludeExtensionsCount())
+        client->QueryExcludeExtensions(0, count, extensions);
+    view->ClearExtensions();
+    if (!extensions.empty()) view->AddExtensions(extensions);
+    std::vector<CorvaneIgnoreList::ExcludePath> paths;
+    if (const std::uint64_t count = client->ExcludePathsCount()) client->QueryExcludePaths(0, count, paths);
+    view->ClearPaths();
+    if (!paths.empty()) view->AddPaths(paths);
+}
+
+void ScanComputerManageExclusions::AddPath() {
+    const boost::shared_ptr<View::IApplication> application = application_.lock();
+    if (!application) return;
+    const boost::filesystem::path folder = application->ChooseFolder();
+    if (folder.empty()) return;
+    const auto client = CorvaneCommon::IgnoreListServer::Instance()->Client();
+    if (!client) return;
+    const std::wstring path = StringHelper::ToWide(folder.string());
+    if (client->IsExcludePathExists(path)) {
+        AskMessageBox(messageBox_, application_, ActionType::None, Translate("Warning"),
+                      Translate("This path is already excluded"));
+        return;
+    }
+    // The row shows when the service reports the addition.
+    client->AddExcludePaths(std::vector<std::wstring>{path});
+}
+
+void ScanComputerManageExclusions::ShowAddExtension() {
+    const boost::shared_ptr<View::IApplication> application = application_.lock();
+    const boost::shared_ptr<View::IScanAddExceptionType> addExtension = addExtension_.lock();
+    if (!application || !addExtension) return;
+    addExtension->Reset();
+    application->ShowScanAddExceptionType();
+}
+
+void ScanComputerManageExclusions::Confirmed(ActionType::Enum type) {
+    if (type != ActionType::DeleteSelectedExcludePaths && type != ActionType::DeleteSelectedExcludeExtensions) return;
+    const auto client = CorvaneCommon::IgnoreListServer::Instance()->Client();
+    const boost::shared_ptr<View::IScanComputerManageExclusions> view = GetView();
+    if (!client || !view) return;
+    std::vector<std::uint64_t> ids;
+    if (type == ActionType::DeleteSelectedExcludePaths) {
+        view->GetSelectedPaths(ids);
+        client->DeleteExcludePaths(ids);
+    } else {
+        view->GetSelectedExtensions(ids);
+        client->DeleteExcludeExtensions(ids);
+    }
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

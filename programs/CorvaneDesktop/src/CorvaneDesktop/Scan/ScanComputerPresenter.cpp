@@ -1,0 +1,106 @@
+#include "CorvaneDesktop/Scan/ScanComputerPresenter.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/Detail/QuarantineServerImpl.h"
+#include "CorvaneCommon/Detail/ScannerSchedulerServerImpl.h"
+#include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+
+#include <unistd.h>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (ScanComputer::Register(), true);
+
+}  // namespace
+
+void ScanComputer::Register() {
+    Presenter::Register(L"ScanComputer");
+    RegisterHook<MarkupFrame::IClientFactoryObject>(L"Application", &ScanComputer::OnAnyPage);
+    RegisterHook<View::IScanCoordinator>(L"ScanCoordinator", &ScanComputer::OnScanCoordinator);
+    RegisterHook<MarkupFrame::IClientFactoryObject>(L"ScanComputerQuarantine", &ScanComputer::OnAnyPage);
+}
+
+void ScanComputer::AttachEvents(const boost::shared_ptr<View::IScanComputer>& view) {
+    subscriptions_.clear();
+    const auto keep = [this](const boost::signals2::connection& connection) {
+        subscriptions_.emplace_back(connection);
+    };
+    // A handler whose remote call fails logs it under its name and leaves the page as it was.
+    const auto contained = [this](const char* function, auto handler) {
+        return Guard([function, handler](auto&&...) { ContainRemoteFailure(function, handler); });
+    };
+    const auto show = [this](void (View::IScanCoordinator::*operation)()) {
+        return Guard([this, operation] {
+            if (const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock())
+                ((*coordinator).*operation)();
+        });
+    };
+    const char* const startScan = "CorvaneDesktop::Presenter::ScanComputer::StartScan";
+    const char* const refresh = "CorvaneDesktop::Presenter::ScanComputer::RefreshAutomatedScanState";
+    const char* const enable = "CorvaneDesktop::Presenter::ScanComputer::EnableAutomatedScan";
+
+    keep(view->StartQuickScanClick(contained(startScan, [this] { StartScan(CorvaneCommon::ScanType::Quick); })));
+    keep(view->StartFullScanClick(contained(startScan, [this] { StartScan(CorvaneCommon::ScanType::Full); })));
+    keep(view->StartCustomScanClick(show(&View::IScanCoordinator::ShowScanCustom)));
+    keep(view->ShowReportListClick(show(&View::IScanCoordinator::ShowScanReportList)));
+    keep(view->ShowQuarantineClick(Guard([this] { ShowQuarantine(); })));
+    keep(view->ShowManageExclusionsClick(show(&View::IScanCoordinator::ShowScanComputerManageExclusions)));
+    keep(view->EditScheduleClick(show(&View::IScanCoordinator::ShowScanAutomated)));
+    keep(view->DefinitionFileSettingsClick(show(&View::IScanCoordinator::ShowScanComputerDefinitions)));
+    keep(view->AutomatedScanEnabledClick(contained(enable, [this] { EnableAutomatedScan(false); })));
+    keep(view->AutomatedScanDisabledClick(contained(enable, [this] { EnableAutomatedScan(true); })));
+    keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(
+        contained(refresh, [this] { RefreshAutomatedScanState(); })));
+    if (const auto callBack = CorvaneCommon::ScannerSchedulerServer::Instance()->CallBack()) {
+        // The flag the callbacks carry is read again with the rest of the state.
+        keep(callBack->ConnectInitialized(contained(refresh, [this] { RefreshAutomatedScanState(); })));
+        keep(callBack->ConnectEnabled(contained(refresh, [this] { RefreshAutomatedScanState(); })));
+    }
+}
+
+void ScanComputer::StartScan(CorvaneCommon::ScanType::Enum type) {
+    const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock();
+    if (!coordinator) return;
+    const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
+    if (!client) return;
+    // The results of the last scan wait for the user's decision: they come first.
+    if (client->CurrentState() == CorvaneScanner::State::ThreatsPending) {
+        coordinator->ShowScanSummary();
+        return;
+    }
+    // The coordinator shows the scanning page when the service reports the start.
+    client->StartScanner(type, static_cast<std::uint32_t>(getpid()));
+}
+
+void ScanComputer::ShowQuarantine() {
+    const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock();
+    if (!coordinator) return;
+    // The count comes back as a callback, from which the quarantine page takes it.
+    ContainRemoteFailure("CorvaneDesktop::Presenter::ScanComputer::ShowQuarantine", [] {
+        if (const auto client = CorvaneCommon::QuarantineServer::Instance()->Client()) client->TotalRecordsCount();
+    });
+    coordinator->ShowScanComputerQuarantine();
+}
+
+void ScanComputer::EnableAutomatedScan(bool enable) {
+    // The page changes when the service answers with Enabled, after the PIN lock let the change through.
+    if (const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client()) client->Enable(enable);
+}
+
+void ScanComputer::RefreshAutomatedScanState() {
+    const boost::shared_ptr<View::IScanComputer> view = GetView();
+    if (!view) return;
+    const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
+    if (!client) return;
+    int state = View::IScanComputer::NotInitializedState;
+    if (client->Initialized())
+        state = client->Enabled() ? View::IScanComputer::EnabledState : View::IScanComputer::DisabledState;
+    view->AutomatedScanState(state);
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

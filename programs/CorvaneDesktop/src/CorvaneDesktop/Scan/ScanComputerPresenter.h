@@ -1,0 +1,46 @@
+#pragma once
+
+#include "CorvaneCommon/ScanType.h"
+#include "CorvaneDesktop/Scan/IScanComputer.h"
+#include "CorvaneDesktop/Scan/IScanCoordinator.h"
+#include "MarkupFrame/Presenter.h"
+
+#include <boost/signals2/connection.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include <vector>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+// The computer scan page: starts quick and full scans, opens the other scan pages and switches the automated
+// scan, whose indicators follow the scan scheduler. For the user-interface loop's thread only; its subscriptions
+// end with it.
+class ScanComputer : public MarkupFrame::Presenter<ScanComputer, View::IScanComputer> {
+  public:
+    // The creator under "ScanComputer", then the hooks under "Application", "ScanCoordinator" and
+    // "ScanComputerQuarantine".
+    static void Register();
+
+    void OnAnyPage(const boost::shared_ptr<MarkupFrame::IClientFactoryObject>&) {}
+    void OnScanCoordinator(const boost::shared_ptr<View::IScanCoordinator>& coordinator) { coordinator_ = coordinator; }
+
+    void StartScan(CorvaneCommon::ScanType::Enum type);
+    void ShowQuarantine();
+    void EnableAutomatedScan(bool enable);
+    void RefreshAutomatedScanState();
+
+  protected:
+    void AttachEvents(const boost::shared_ptr<View::IScanComputer>& view) override;
+
+  private:
+    friend class MarkupFrame::Presenter<ScanComputer, View::IScanComputer>;
+    ScanComputer() = default;
+    ~ScanComputer() override = default;
+
+    boost::weak_ptr<View::IScanCoordinator> coordinator_;
+    std::vector<boost::signals2::scoped_connection> subscriptions_;
+};
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

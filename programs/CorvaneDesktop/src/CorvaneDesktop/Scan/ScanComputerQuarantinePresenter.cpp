@@ -1,0 +1,157 @@
+#include "CorvaneDesktop/Scan/ScanComputerQuarantinePresenter.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/Detail/QuarantineServerImpl.h"
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "Logger/Log.h"
+#include "StringHelper/StringHelper.h"
+
+#include <unistd.h>
+
+#include <exception>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (ScanComputerQuarantine::Register(), true);
+
+typedef View::IMessageBox::ActionType ActionType;
+
+// The four calls whose failures the page catches itself: logged, the page left as it was.
+template <class Call>
+void Caught(const char* function, Call call) {
+    try {
+        call();
+    } catch (const std::exception& error) {
+        CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+}
+
+}  // namespace
+
+void ScanComputerQuarantine::Register() {
+    Presenter::Register(L"ScanComputerQuarantine");
+    RegisterHook<View::IScanCoordinator>(L"ScanCoordinator", &ScanComputerQuarantine::OnScanCoordinator);
+    RegisterHook<View::IApplication>(L"Application", &ScanComputerQuarantine::OnApplication);
+    RegisterHook<View::IMessageBox>(L"MessageBox", &ScanComputerQuarantine::OnMessageBox);
+}
+
+void ScanComputerQuarantine::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messageBox) {
+    messageBox_ = messageBox;
+    if (messageBox)
+        confirmation_ = messageBox->ConnectLeftButton(Guard([this](ActionType::Enum type) { Confirmed(type); }));
+}
+
+void ScanComputerQuarantine::AttachEvents(const boost::shared_ptr<View::IScanComputerQuarantine>& view) {
+    subscriptions_.clear();
+    const auto keep = [this](const boost::signals2::connection& connection) {
+        subscriptions_.emplace_back(connection);
+    };
+    const auto showScanComputer = Guard([this] {
+        if (const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock())
+            coordinator->ShowScanComputer();
+    });
+    keep(view->ScanComputerClick(showScanComputer));
+    keep(view->BackClick(showScanComputer));
+    keep(view->RecordsCountRequest(Guard([this](std::uint64_t* count) { CountRequest(count); })));
+    keep(view->RecordsRequest(Guard([this](std::uint32_t offset, std::uint32_t count,
+                                           std::vector<CorvaneServiceKernel::QuarantineRecord>* records) {
+        RecordsRequest(offset, count, records);
+    })));
+    keep(view->DeleteClick(Guard([this] {
+        AskMessageBox(messageBox_, application_, ActionType::DeleteSelectedQuarantineRecords,
+                      Translate("Confirm Deletion"),
+                      Translate("Are you sure you want to delete selected file(s)? This cannot be undone."));
+    })));
+    keep(view->DeleteAllClick(Guard([this] {
+        AskMessageBox(messageBox_, application_, ActionType::DeleteAllQuarantineRecords, Translate("Confirm Deletion"),
+                      Translate("Are you sure you want to delete all files? This cannot be undone."));
+    })));
+    keep(view->RestoreClick(Guard([this] { Restore(); })));
+    if (const auto callBack = CorvaneCommon::QuarantineServer::Instance()->CallBack()) {
+        keep(callBack->ConnectRecordsDeleted(
+            Guard([this](const std::vector<std::wstring>& ids) { RecordsDeleted(ids); })));
+        keep(callBack->ConnectAllRecordsDeleted(Guard([this] { AllRecordsDeleted(); })));
+        keep(callBack->ConnectTotalRecordsCount(Guard([this](std::uint64_t count) { TotalRecordsCount(count); })));
+    }
+    keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(Guard([this] {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanComputerQuarantine::AttachEvents",
+                             [this] { QueryTotalRecordsCount(); });
+    })));
+}
+
+void ScanComputerQuarantine::CountRequest(std::uint64_t* count) {
+    // The count the service reported last: asking it would only bring a callback.
+    if (CorvaneCommon::QuarantineServer::Instance()->Client()) *count = totalRecordsCount_.load();
+}
+
+void ScanComputerQuarantine::RecordsRequest(std::uint32_t offset, std::uint32_t count,
+                                            std::vector<CorvaneServiceKernel::QuarantineRecord>* records) {
+    const auto client = CorvaneCommon::QuarantineServer::Instance()->Client();
+    if (!client) return;
+    Caught("CorvaneDesktop::Presenter::ScanComputerQuarantine::AttachEvents",
+           [&] { client->QueryRecords(offset, count, *records); });
+}
+
+void ScanComputerQuarantine::Restore() {
+    const auto client = CorvaneCommon::QuarantineServer::Instance()->Client();
+    const boost::shared_ptr<View::IScanComputerQuarantine> view = GetView();
+    if (!client || !view) return;
+    CorvaneServiceKernel::QuarantineRestoreRequests records;
+    view->GetSelectedRecords(records);
+    // The rows go when the service reports the restored records.
+    Caught("CorvaneDesktop::Presenter::ScanComputerQuarantine::AttachEvents", [&] { client->RestoreRecords(records); });
+}
+
+void ScanComputerQuarantine::Confirmed(ActionType::Enum type) {
+    const auto client = CorvaneCommon::QuarantineServer::Instance()->Client();
+    if (!client) return;
+    if (type == ActionType::DeleteAllQuarantineRecords) {
+        Caught("CorvaneDesktop::Presenter::ScanComputerQuarantine::AttachView",
+               [&] { client->DeleteAllRecords(static_cast<std::uint32_t>(getpid())); });
+    } else if (type == ActionType::DeleteSelectedQuarantineRecords) {
+        const boost::shared_ptr<View::IScanComputerQuarantine> view = GetView();
+        if (!view) return;
+        std::vector<std::wstring> ids;
+        view->GetSelectedRecords(ids);
+        Caught("CorvaneDesktop::Presenter::ScanComputerQuarantine::AttachView", [&] { client->DeleteRecords(ids); });
+    }
+}
+
+void ScanComputerQuarantine::RecordsDeleted(const std::vector<std::wstring>& ids) {
+    if (const boost::shared_ptr<View::IScanComputerQuarantine> view = GetView()) view->RemoveRecords(ids);
+    QueryTotalRecordsCountAfterRemoval();
+}
+
+void ScanComputerQuarantine::AllRecordsDeleted() {
+    if (const boost::shared_ptr<View::IScanComputerQuarantine> view = GetView()) view->RemoveAllRecords();
+    QueryTotalRecordsCountAfterRemoval();
+}
+
+void ScanComputerQuarantine::QueryTotalRecordsCountAfterRemoval() {
+    const char* const function = "CorvaneDesktop::Presenter::ScanComputerQuarantine::AttachEvents";
+    if (!CorvaneCommon::QuarantineServer::Instance()->Client()) return;
+    CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo, L"query quarantine total records count");
+    ContainRemoteFailure(function, [this] { QueryTotalRecordsCount(); });
+}
+
+void ScanComputerQuarantine::TotalRecordsCount(std::uint64_t count) {
+    CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::ScanComputerQuarantine::AttachEvents",
+                         Logger::LevelInfo, L"quarantine total records count=" << count);
+    totalRecordsCount_.exchange(count);
+    // Whoever asked, the table follows the new count.
+    if (const boost::shared_ptr<View::IScanComputerQuarantine> view = GetView()) view->RefreshTable();
+}
+
+void ScanComputerQuarantine::QueryTotalRecordsCount() {
+    const auto client = CorvaneCommon::QuarantineServer::Instance()->Client();
+    if (!client) return;
+    client->TotalRecordsCount();
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

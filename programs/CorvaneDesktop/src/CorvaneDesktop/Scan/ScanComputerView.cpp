@@ -1,0 +1,124 @@
+#include "CorvaneDesktop/Scan/ScanComputerView.h"
+
+#include "CorvaneDesktop/Main.h"
+#include "Logger/Log.h"
+#include "MarkupFrame/IElement.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+#include "MarkupFrame/PageElements.h"
+
+#include <boost/make_shared.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+// The clickable elements, in the order a click is tested against them; every match raises its event.
+enum Clicked : std::size_t {
+    StartQuickScan,
+    StartFullScan,
+    StartCustomScan,
+    ShowReportList,
+    ShowQuarantine,
+    ShowManageExclusions,
+    DefinitionFileSettings,
+    EditSchedule,
+    AutomatedScanEnabled,
+    AutomatedScanDisabled
+};
+
+const wchar_t* const ScanControls =
+    L"#scan-computer-start-quick-scan, #scan-computer-start-full-scan, #scan-computer-show-custom-scan, "
+    L"#scan-computer-start-custom-scan, #scan-computer-show-report-list, #scan-computer-show-quarantine, "
+    L"#scan-computer-show-manage-exclusions";
+
+const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                             L"ScanComputer", [] { return boost::make_shared<ScanComputer>(); }),
+                         true);
+
+}  // namespace
+
+ScanComputer::ScanComputer()
+    : BaseView(L"ScanComputer.htm",
+               {L"#scan-computer-start-quick-scan", L"#scan-computer-start-full-scan",
+                L"#scan-computer-start-custom-scan", L"#scan-computer-show-report-list",
+                L"#scan-computer-show-quarantine", L"#scan-computer-show-manage-exclusions",
+                L"#scan-computer-definition-file-settings", L"#scan-computer-edit-schedule",
+                L"#scan-computer-automated-scan-enabled", L"#scan-computer-automated-scan-disabled"},
+               MarkupFrame::ClickDispatch::EveryMatch) {}
+
+boost::signals2::connection ScanComputer::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
+boost::signals2::connection ScanComputer::StartQuickScanClick(const Slot& slot) {
+    return ConnectClicked(StartQuickScan, slot);
+}
+boost::signals2::connection ScanComputer::StartFullScanClick(const Slot& slot) {
+    return ConnectClicked(StartFullScan, slot);
+}
+boost::signals2::connection ScanComputer::StartCustomScanClick(const Slot& slot) {
+    return ConnectClicked(StartCustomScan, slot);
+}
+boost::signals2::connection ScanComputer::ShowReportListClick(const Slot& slot) {
+    return ConnectClicked(ShowReportList, slot);
+}
+boost::signals2::connection ScanComputer::ShowQuarantineClick(const Slot& slot) {
+    return ConnectClicked(ShowQuarantine, slot);
+}
+boost::signals2::connection ScanComputer::ShowManageExclusionsClick(const Slot& slot) {
+    return ConnectClicked(ShowManageExclusions, slot);
+}
+boost::signals2::connection ScanComputer::DefinitionFileSettingsClick(const Slot& slot) {
+    return ConnectClicked(DefinitionFileSettings, slot);
+}
+boost::signals2::connection ScanComputer::EditScheduleClick(const Slot& slot) {
+    return ConnectClicked(EditSchedule, slot);
+}
+boost::signals2::connection ScanComputer::AutomatedScanEnabledClick(const Slot& slot) {
+    return ConnectClicked(AutomatedScanEnabled, slot);
+}
+boost::signals2::connection ScanComputer::AutomatedScanDisabledClick(const Slot& slot) {
+    return ConnectClicked(AutomatedScanDisabled, slot);
+}
+
+void ScanComputer::AutomatedScanState(int state) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    const wchar_t* hidden = nullptr;
+    const wchar_t* shown = nullptr;
+    switch (state) {
+        case NotInitializedState:
+            hidden =
+                L"#scan-computer-automated-scan-on, #scan-computer-automated-scan-enabled, "
+                L"#scan-computer-automated-scan-disabled";
+            shown = L"#scan-computer-automated-scan-off, #scan-computer-automated-scan-not-initialized";
+            break;
+        case EnabledState:
+            hidden =
+                L"#scan-computer-automated-scan-off, #scan-computer-automated-scan-not-initialized, "
+                L"#scan-computer-automated-scan-disabled";
+            shown = L"#scan-computer-automated-scan-on, #scan-computer-automated-scan-enabled";
+            break;
+        case DisabledState:
+            hidden =
+                L"#scan-computer-automated-scan-on, #scan-computer-automated-scan-enabled, "
+                L"#scan-computer-automated-scan-not-initialized";
+            shown = L"#scan-computer-automated-scan-off, #scan-computer-automated-scan-disabled";
+            break;
+        default:
+            CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::View::ScanComputer::AutomatedScanState",
+                                 Logger::LevelError, L"unsupported button state. state=" << state);
+            break;
+    }
+    if (hidden) {
+        MarkupFrame::Detail::PageElements::Hide(document, hidden);
+        MarkupFrame::Detail::PageElements::Show(document, shown);
+    }
+    // Nothing to schedule while the scheduler is missing or the automated scan is off.
+    MarkupFrame::Detail::PageElements::SetDisabled(document, L"#scan-computer-edit-schedule",
+                                                   state == NotInitializedState || state == DisabledState);
+}
+
+void ScanComputer::EnableScanControls(bool enabled) {
+    MarkupFrame::Detail::PageElements::SetDisabled(Document(), ScanControls, !enabled);
+}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

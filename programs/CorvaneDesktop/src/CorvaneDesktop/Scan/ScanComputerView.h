@@ -1,0 +1,31 @@
+#pragma once
+
+#include "CorvaneDesktop/Scan/IScanComputer.h"
+#include "MarkupFrame/BaseView.h"
+#include "MarkupFrame/FrameView.h"
+
+namespace CorvaneDesktop {
+namespace View {
+
+// Page "ScanComputer". For the user-interface loop's thread only.
+class ScanComputer : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanComputer> {
+  public:
+    ScanComputer();
+
+    boost::signals2::connection ConnectLoaded(const Slot& slot) override;
+    boost::signals2::connection StartQuickScanClick(const Slot& slot) override;
+    boost::signals2::connection StartFullScanClick(const Slot& slot) override;
+    boost::signals2::connection StartCustomScanClick(const Slot& slot) override;
+    boost::signals2::connection ShowReportListClick(const Slot& slot) override;
+    boost::signals2::connection ShowQuarantineClick(const Slot& slot) override;
+    boost::signals2::connection ShowManageExclusionsClick(const Slot& slot) override;
+    boost::signals2::connection DefinitionFileSettingsClick(const Slot& slot) override;
+    boost::signals2::connection EditScheduleClick(const Slot& slot) override;
+    boost::signals2::connection AutomatedScanEnabledClick(const Slot& slot) override;
+    boost::signals2::connection AutomatedScanDisabledClick(const Slot& slot) override;
+    void AutomatedScanState(int state) override;
+    void EnableScanControls(bool enabled) override;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,184 @@
+#include "CorvaneDesktop/Scan/ScanCustomPresenter.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "StringHelper/StringHelper.h"
+
+#include <unistd.h>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (ScanCustom::Register(), true);
+
+typedef View::IMessageBox::ActionType ActionType;
+const CorvaneCommon::ScanType::Enum Custom = CorvaneCommon::ScanType::Custom;
+
+}  // namespace
+
+void ScanCustom::Register() {
+    Presenter::Register(L"ScanCustom");
+    RegisterHook<View::IApplication>(L"Application", &ScanCustom::OnApplication);
+    RegisterHook<View::IScanCoordinator>(L"ScanCoordinator", &ScanCustom::OnScanCoordinator);
+    RegisterHook<View::IMessageBox>(L"MessageBox", &ScanCustom::OnMessageBox);
+}
+
+void ScanCustom::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messageBox) {
+    messageBox_ = messageBox;
+    if (messageBox)
+        confirmation_ = messageBox->ConnectLeftButton(Guard([this](ActionType::Enum type) {
+            ContainRemoteFailure("CorvaneDesktop::Presenter::ScanCustom::DeleteSelectedPaths",
+                                 [&] { DeleteSelectedPaths(type); });
+        }));
+}
+
+void ScanCustom::AttachEvents(const boost::shared_ptr<View::IScanCustom>& view) {
+    subscriptions_.clear();
+    const auto keep = [this](const boost::signals2::connection& connection) {
+        subscriptions_.emplace_back(connection);
+    };
+    // A handler whose remote call fails logs it under its name and leaves the page as it was.
+    const auto contained = [this](const char* function, auto handler) {
+        return Guard([function, handler](auto&&... arguments) {
+            ContainRemoteFailure(function, [&] { handler(arguments...); });
+        });
+    };
+    const auto showScanComputer = Guard([this] {
+        if (const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock())
+            coordinator->ShowScanComputer();
+    });
+    // The option's new state goes to the service as it is; the check box shows the service's value from the next
+    // LoadOptions on.
+    typedef CorvaneCommon::ScannerServer::Stub Stub;
+    const auto option = [contained](void (*set)(Stub&, bool)) {
+        return contained("CorvaneDesktop::Presenter::ScanCustom::AttachEvents", [set](bool on) {
+            if (const auto client = CorvaneCommon::ScannerServer::Instance()->Client()) set(*client, on);
+        });
+    };
+
+    keep(view->ScanComputerClick(showScanComputer));
+    keep(view->BackClick(showScanComputer));
+    keep(view->StartScanClick(contained("CorvaneDesktop::Presenter::ScanCustom::StartScan", [this] { StartScan(); })));
+    keep(view->ArchivesOptionClick(option([](Stub& client, bool on) { client.ScanArchives(Custom, on); })));
+    keep(view->EmailOptionClick(option([](Stub& client, bool on) { client.ScanEmail(Custom, on); })));
+    keep(view->DeepScanOptionClick(option([](Stub& client, bool on) { client.DeepScan(Custom, on); })));
+    keep(view->ProcessesOptionClick(option([](Stub& client, bool on) { client.ScanProcesses(Custom, on); })));
+    keep(view->CookiesOptionClick(option([](Stub& client, bool on) { client.ScanCookies(Custom, on); })));
+    keep(view->RegistryOptionClick(option([](Stub& client, bool on) { client.ScanRegistry(Custom, on); })));
+    keep(view->RootkitsOptionClick(option([](Stub& client, bool on) { client.ScanRootkits(Custom, on); })));
+    keep(view->SmartOptionClick(option([](Stub& client, bool on) { client.SmartScan(Custom, on); })));
+    keep(view->BootSectorsOptionClick(option([](Stub& client, bool on) { client.ScanBootSectors(Custom, on); })));
+    keep(view->AddClick(contained("CorvaneDesktop::Presenter::ScanCustom::AddPath", [this] { AddPath(); })));
+    keep(view->RemoveClick(Guard([this] {
+        AskMessageBox(messageBox_, application_, ActionType::DeleteSelectedCustomScanPaths,
+                      Translate("Confirm Deletion"),
+                      Translate("Are you sure you want to remove the selected path(s)? This cannot be undone."));
+    })));
+    keep(view->PathsCountRequest(
+        contained("CorvaneDesktop::Presenter::ScanCustom::AttachEvents", [](std::uint64_t* count) {
+            if (const auto client = CorvaneCommon::ScannerServer::Instance()->Client())
+                *count = client->ScanPathsCount(Custom);
+        })));
+    keep(view->PathsRequest(
+        contained("CorvaneDesktop::Presenter::ScanCustom::AttachEvents",
+                  [](std::vector<CorvaneScanner::ScanPath>* paths, std::uint64_t count, std::uint64_t offset) {
+                      if (const auto client = CorvaneCommon::ScannerServer::Instance()->Client())
+                          client->QueryScanPaths(Custom, offset, count, *paths);
+                  })));
+
+    if (const auto callBack = CorvaneCommon::ScannerServer::Instance()->CallBack()) {
+        const char* const refresh = "CorvaneDesktop::Presenter::ScanCustom::Refresh";
+        // Only the custom scan's changes show here.
+        keep(callBack->ConnectInitialized(contained(refresh, [this](bool) { Refresh(); })));
+        keep(callBack->ConnectConfigurationChanged(
+            contained("CorvaneDesktop::Presenter::ScanCustom::LoadOptions", [this](CorvaneCommon::ScanType::Enum type) {
+                if (type == Custom) LoadOptions();
+            })));
+        keep(callBack->ConnectScanPathsAdded(
+            Guard([this](CorvaneCommon::ScanType::Enum type, const std::vector<CorvaneScanner::ScanPath>&) {
+                if (type == Custom) RefreshPaths();
+            })));
+        keep(callBack->ConnectScanPathsDeleted(
+            Guard([this](CorvaneCommon::ScanType::Enum type, const std::vector<std::uint64_t>& ids) {
+                const boost::shared_ptr<View::IScanCustom> live = GetView();
+                if (type == Custom && live) live->ScanPathsDeleted(ids);
+            })));
+        keep(callBack->ConnectScanPathsCleared(Guard([this](CorvaneCommon::ScanType::Enum type) {
+            const boost::shared_ptr<View::IScanCustom> live = GetView();
+            if (type == Custom && live) live->ScanPathsCleared();
+        })));
+    }
+    keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(
+        contained("CorvaneDesktop::Presenter::ScanCustom::Refresh", [this] { Refresh(); })));
+}
+
+void ScanCustom::Refresh() {
+    LoadOptions();
+    RefreshPaths();
+}
+
+void ScanCustom::LoadOptions() {
+    const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
+    if (!client) return;
+    const boost::shared_ptr<View::IScanCustom> view = GetView();
+    if (!view) return;
+    // Each value is shown before the next is asked.
+    view->ScanArchives(client->ScanArchives(Custom));
+    view->ScanEmail(client->ScanEmail(Custom));
+    view->DeepScan(client->DeepScan(Custom));
+    view->ScanProcesses(client->ScanProcesses(Custom));
+    view->ScanCookies(client->ScanCookies(Custom));
+    view->ScanRegistry(client->ScanRegistry(Custom));
+    view->ScanRootkits(client->ScanRootkits(Custom));
+    view->SmartScan(client->SmartScan(Custom));
+    view->ScanBootSectors(client->ScanBootSectors(Custom));
+}
+
+void ScanCustom::RefreshPaths() {
+    if (!CorvaneCommon::ScannerServer::Instance()->Client()) return;
+    // The view then asks for the count and the rows it shows.
+    if (const boost::shared_ptr<View::IScanCustom> view = GetView()) view->RefreshTable();
+}
+
+void ScanCustom::AddPath() {
+    const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
+    if (!client) return;
+    const boost::shared_ptr<View::IApplication> application = application_.lock();
+    if (!application) return;
+    const boost::filesystem::path folder = application->ChooseFolder();
+    if (folder.empty()) return;
+    // The row shows when the service reports the addition.
+    client->AddScanPaths(Custom, std::vector<std::wstring>{StringHelper::ToWide(folder.string())});
+}
+
+void ScanCustom::DeleteSelectedPaths(ActionType::Enum type) {
+    if (type != ActionType::DeleteSelectedCustomScanPaths) return;
+    const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
+    if (!client) return;
+    const boost::shared_ptr<View::IScanCustom> view = GetView();
+    if (!view) return;
+    std::vector<std::uint64_t> ids;
+    view->GetSelectedPath(ids);
+    if (ids.empty()) return;
+    // The rows go when the service reports the deletion.
+    client->DeleteScanPaths(Custom, ids);
+}
+
+void ScanCustom::StartScan() {
+    const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock();
+    if (!coordinator) return;
+    const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
+    if (!client) return;
+    if (client->CurrentState() == CorvaneScanner::State::ThreatsPending) {
+        coordinator->ShowScanSummary();
+        return;
+    }
+    client->StartScanner(Custom, static_cast<std::uint32_t>(getpid()));
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

@@ -1,0 +1,151 @@
+#include "CorvaneDesktop/Scan/ScanReportDetailsPresenter.h"
+
+#include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Scan/ScanTexts.h"
+#include "CorvaneDesktop/ScanMode.h"
+#include "CorvaneDesktop/ScanType.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "Logger/Log.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/algorithm/string/replace.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/format.hpp>
+
+#include <ctime>
+#include <stdexcept>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (ScanReportDetails::Register(), true);
+
+// The service's UTC time text, in any form it writes; throws when it cannot be read.
+boost::posix_time::ptime ReportTime(const std::wstring& text) {
+    const boost::posix_time::ptime time = StringHelper::ParseTimeText(StringHelper::ToNarrow(text));
+    if (time.is_special())
+        throw std::invalid_argument("unreadable report time \"" + StringHelper::ToNarrow(text) + "\"");
+    return time;
+}
+
+// The UTC time in the local time zone, its fraction kept.
+boost::posix_time::ptime LocalTime(const boost::posix_time::ptime& utc) {
+    const boost::posix_time::ptime epoch(boost::gregorian::date(1970, 1, 1));
+    if (utc < epoch) throw std::out_of_range("Cannot convert dates prior to Jan 1, 1970");
+    const std::time_t seconds = static_cast<std::time_t>((utc - epoch).total_seconds());
+    std::tm local{};
+    if (!localtime_r(&seconds, &local)) throw std::runtime_error("could not convert calendar time to local time");
+    return boost::posix_time::ptime_from_tm(local) +
+           boost::posix_time::microseconds(utc.time_of_day().fractional_seconds() *
+                                           (1000000 / boost::posix_time::time_duration::ticks_per_second()));
+}
+
+}  // namespace
+
+void ScanReportDetails::Register() {
+    Presenter::Register(L"ScanReportDetails");
+    RegisterHook<View::IScanCoordinator>(L"ScanCoordinator", &ScanReportDetails::OnScanCoordinator);
+    RegisterHook<View::IScanReportList>(L"ScanReportList", &ScanReportDetails::OnScanReportList);
+    RegisterHook<View::IApplication>(L"Application", &ScanReportDetails::OnApplication);
+}
+
+std::wstring ScanReportDetails::ExportFileName(const CorvaneServiceKernel::ScannerHistoryReport& report) {
+    std::string end = boost::posix_time::to_iso_extended_string(LocalTime(ReportTime(report.EndTime)));
+    boost::replace_all(end, ":", "-");
+    return (boost::wformat(L"Corvane_Report_%1%_%2%_%3%.xml") %
+            CorvaneCommon::ScanType::ToEnglishString(report.ScanType) %
+            CorvaneCommon::ScanMode::ToEnglishString(report.ScanMode) % StringHelper::ToWide(end))
+        .str();
+}
+
+void ScanReportDetails::OnScanReportList(const boost::shared_ptr<View::IScanReportList>& list) {
+    // The list's click catches and logs what fails here.
+    if (list) reportClick_ = list->ReportClick(Guard([this](std::uint64_t report) { ShowReport(report); }));
+}
+
+void ScanReportDetails::AttachEvents(const boost::shared_ptr<View::IScanReportDetails>& view) {
+    subscriptions_.clear();
+    const auto keep = [this](const boost::signals2::connection& connection) {
+        subscriptions_.emplace_back(connection);
+    };
+    const auto show = [this](void (View::IScanCoordinator::*operation)()) {
+        return Guard([this, operation] {
+            if (const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock())
+                ((*coordinator).*operation)();
+        });
+    };
+    keep(view->ScanComputerClick(show(&View::IScanCoordinator::ShowScanComputer)));
+    keep(view->ScannedReportListClick(show(&View::IScanCoordinator::ShowScanReportList)));
+    keep(view->BackClick(show(&View::IScanCoordinator::ShowScanReportList)));
+    keep(view->DownloadReportClick(Guard([this](std::uint64_t report) { ReportExportAction(report); })));
+    keep(view->InfectedObjectsRequest(
+        Guard([this](std::uint64_t report, std::uint64_t offset, std::uint64_t count,
+                     std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>* objects) {
+            // A failed read leaves the rows empty.
+            ContainRemoteFailure("CorvaneDesktop::Presenter::ScanReportDetails::QueryInfectedObjects",
+                                 [&] { QueryInfectedObjects(report, offset, count, objects); });
+        })));
+}
+
+void ScanReportDetails::ShowReport(std::uint64_t reportId) {
+    const boost::shared_ptr<View::IScanReportDetails> view = GetView();
+    if (!view) return;
+    const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client();
+    if (!client) return;
+    CorvaneServiceKernel::ScannerHistoryReport report;
+    client->QueryReport(reportId, report);
+    View::ReportSummary summary;
+    summary.ScanMode = CorvaneDesktop::ScanMode::ToString(report.ScanMode);
+    summary.ScanType = CorvaneDesktop::ScanType::ToString(report.ScanType);
+    summary.DateTime = StringHelper::LocalTimeText(report.StartTime);
+    try {
+        // The texts are both UTC, so the difference does not depend on the form they come in.
+        summary.Duration = View::ScanTexts::Duration(ReportTime(report.EndTime) - ReportTime(report.StartTime));
+    } catch (const std::exception& error) {
+        CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::ScanReportDetails::ShowReport", Logger::LevelError,
+                             StringHelper::ToWide(error.what()));
+    }
+    summary.ReportId = reportId;
+    summary.Total = client->TotalInfectedObjectsCount(reportId);
+    summary.Ignored = client->IgnoredInfectedObjectsCount(reportId);
+    summary.Quarantined = client->QuarantinedInfectedObjectsCount(reportId);
+    summary.Failed = client->FailedInfectedObjectsCount(reportId);
+    summary.Deleted = client->DeletedInfectedObjectsCount(reportId);
+    summary.Disinfected = client->DisinfectedObjectsCount(reportId);
+    view->ShowReport(summary);
+    if (const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock())
+        coordinator->ShowScanReportDetails();
+}
+
+void ScanReportDetails::ReportExportAction(std::uint64_t reportId) {
+    const boost::shared_ptr<View::IApplication> window = application_.lock();
+    if (!window) return;
+    if (!CorvaneCommon::ScannerHistoryServer::Instance()->Client()) return;
+    try {
+        // The export works from the service's copy, not from what the page shows.
+        CorvaneServiceKernel::ScannerHistoryReport report;
+        CorvaneCommon::ScannerHistoryServer::Instance()->Client()->QueryReport(reportId, report);
+        const std::wstring name = ExportFileName(report);
+        static const wchar_t filter[] = L"Xml\0*.xml\0";
+        const boost::filesystem::path path = window->ChooseFileToSave(filter, name.c_str(), L"xml", 0);
+        if (path.empty()) return;
+        // The service writes the file as the calling user; the page adds no check of its own.
+        if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client())
+            client->ExportReport(reportId, path.wstring());
+    } catch (const std::exception& error) {
+        CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::ScanReportDetails::ReportExportAction",
+                             Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+}
+
+void ScanReportDetails::QueryInfectedObjects(std::uint64_t report, std::uint64_t offset, std::uint64_t count,
+                                             std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>* objects) {
+    if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client())
+        client->QueryTotalInfectedObjects(report, offset, count, *objects);
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

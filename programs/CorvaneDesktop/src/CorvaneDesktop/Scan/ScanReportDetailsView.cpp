@@ -1,0 +1,120 @@
+#include "CorvaneDesktop/Scan/ScanReportDetailsView.h"
+
+#include "CorvaneAntiMalwareEngine/ObjectStatus.h"
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Scan/ScanTexts.h"
+#include "CorvaneDesktop/Shell/RowWindow.h"
+#include "Logger/Log.h"
+#include "MarkupFrame/IDocument.h"
+#include "MarkupFrame/IElement.h"
+#include "MarkupFrame/ITableElement.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+#include "MarkupFrame/PageElements.h"
+
+#include <boost/locale/message.hpp>
+#include <boost/make_shared.hpp>
+
+#include <locale>
+#include <sstream>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+enum Clicked : std::size_t { ScanComputerClicked, ScannedReportListClicked, BackClicked };
+
+const wchar_t* const Table = L"#scan-report-details-table table";
+
+std::wstring Count(std::uint64_t value) {
+    std::wostringstream text;
+    text.imbue(std::locale());
+    text << value;
+    return text.str();
+}
+
+// The status's name is the message id of its caption.
+std::wstring StatusCaption(CorvaneAntiMalwareEngine::ObjectStatus::Enum status) {
+    const std::wstring name = CorvaneAntiMalwareEngine::ObjectStatus::ToString(status);
+    return name.empty() ? name : boost::locale::translate(name).str(std::locale());
+}
+
+const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                             L"ScanReportDetails", [] { return boost::make_shared<ScanReportDetails>(); }),
+                         true);
+
+}  // namespace
+
+ScanReportDetails::ScanReportDetails()
+    : BaseView(L"ScanReportDetails.htm",
+               {L"#scan-report-details-scan-computer", L"#scan-report-details-scanned-report-list",
+                L"#scan-report-details-back"},
+               MarkupFrame::ClickDispatch::EveryMatch) {}
+
+boost::signals2::connection ScanReportDetails::Ready(const Slot& slot) { return ConnectLoaded(slot); }
+boost::signals2::connection ScanReportDetails::ScanComputerClick(const Slot& slot) {
+    return ConnectClicked(ScanComputerClicked, slot);
+}
+boost::signals2::connection ScanReportDetails::ScannedReportListClick(const Slot& slot) {
+    return ConnectClicked(ScannedReportListClicked, slot);
+}
+boost::signals2::connection ScanReportDetails::BackClick(const Slot& slot) { return ConnectClicked(BackClicked, slot); }
+boost::signals2::connection ScanReportDetails::InfectedObjectsRequest(const ObjectsSlot& slot) {
+    return objectsRequest_.connect(slot);
+}
+boost::signals2::connection ScanReportDetails::DownloadReportClick(const ReportSlot& slot) {
+    return downloadClick_.connect(slot);
+}
+
+void ScanReportDetails::ShowReport(const ReportSummary& summary) {
+    report_ = summary.ReportId;
+    total_ = summary.Total;
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    using MarkupFrame::Detail::PageElements;
+    PageElements::SetText(document, L"#scan-report-details-scan-mode", summary.ScanMode);
+    PageElements::SetText(document, L"#scan-report-details-date-time", summary.DateTime);
+    PageElements::SetText(document, L"#scan-report-details-duration", summary.Duration);
+    PageElements::SetText(document, L"#scan-report-details-type", summary.ScanType);
+    PageElements::SetText(document, L"#scan-report-details-deleted", Count(summary.Deleted));
+    PageElements::SetText(document, L"#scan-report-details-quarantined", Count(summary.Quarantined));
+    PageElements::SetText(document, L"#scan-report-details-failed", Count(summary.Failed));
+    PageElements::SetText(document, L"#scan-report-details-ignored", Count(summary.Ignored));
+    PageElements::SetText(document, L"#scan-report-details-total", Count(summary.Total));
+    PageElements::SetText(document, L"#scan-report-disinfected", Count(summary.Disinfected));
+    PageElements::RefreshTable(document, L"#scan-report-details-table");
+}
+
+void ScanReportDetails::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
+                                         MarkupFrame::TableRequest& request) {
+    if (!table || !table->Matches(Table)) return;
+    request.total = total_.value_or(0);
+    const std::uint64_t rows = request.lastRow + 1 - request.firstRow;
+    if (!total_ || rows >= *total_) request.offset = 0;
+    std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects;
+    if (report_) objectsRequest_(*report_, request.offset, rows, &objects);
+
+    RowWindow::Draw(
+        table, request, objects,
+        [](const boost::intrusive_ptr<MarkupFrame::IElement>& row,
+           const CorvaneServiceKernel::ScannerHistoryInfectedObject& object) {
+            RowWindow::SetCellText(row, 0, ScanTexts::ShownPath(object.ObjectPath));
+            RowWindow::SetCellText(row, 1, object.ThreatName);
+            RowWindow::SetCellText(row, 2, StatusCaption(object.ObjectStatus));
+        },
+        [](const boost::intrusive_ptr<MarkupFrame::IElement>& row) {
+            for (std::size_t cell = 0; cell < 3; ++cell) RowWindow::SetCellText(row, cell, std::wstring());
+        });
+}
+
+void ScanReportDetails::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) {
+    if (!element) return;
+    if (!report_)
+        CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::View::ScanReportDetails::ButtonClick", Logger::LevelError,
+                             L"No report id");
+    else if (element->Matches(L"#scan-report-details-download-report"))
+        downloadClick_(*report_);
+    BaseView::ButtonClick(element);
+}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,107 @@
+#include "CorvaneDesktop/Scan/ScanReportListPresenter.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "Localization/ISignals.h"
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (ScanReportList::Register(), true);
+
+typedef View::IMessageBox::ActionType ActionType;
+
+}  // namespace
+
+void ScanReportList::Register() {
+    Presenter::Register(L"ScanReportList");
+    RegisterHook<View::IScanCoordinator>(L"ScanCoordinator", &ScanReportList::OnScanCoordinator);
+    RegisterHook<View::IApplication>(L"Application", &ScanReportList::OnApplication);
+    RegisterHook<View::IMessageBox>(L"MessageBox", &ScanReportList::OnMessageBox);
+}
+
+void ScanReportList::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messageBox) {
+    messageBox_ = messageBox;
+    if (messageBox)
+        confirmation_ = messageBox->ConnectLeftButton(Guard([this](ActionType::Enum type) {
+            ContainRemoteFailure("CorvaneDesktop::Presenter::ScanReportList::AttachView",
+                                 [this, type] { Confirmed(type); });
+        }));
+}
+
+void ScanReportList::AttachEvents(const boost::shared_ptr<View::IScanReportList>& view) {
+    subscriptions_.clear();
+    const auto keep = [this](const boost::signals2::connection& connection) {
+        subscriptions_.emplace_back(connection);
+    };
+    const auto showScanComputer = Guard([this] {
+        if (const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock())
+            coordinator->ShowScanComputer();
+    });
+    const auto refresh = Guard([this](auto&&...) { Refresh(); });
+    const char* const attachEvents = "CorvaneDesktop::Presenter::ScanReportList::AttachEvents";
+
+    keep(view->ScanComputerClick(showScanComputer));
+    keep(view->BackClick(showScanComputer));
+    keep(view->DeleteAllClick(Guard([this] {
+        AskMessageBox(messageBox_, application_, ActionType::DeleteAllScanReports, Translate("Confirm Deletion"),
+                      Translate("Are you sure you want to delete all scan reports? This cannot be undone."));
+    })));
+    keep(view->DeleteSelectedClick(Guard([this] {
+        AskMessageBox(messageBox_, application_, ActionType::DeleteSelectedScanReports, Translate("Confirm Deletion"),
+                      Translate("Are you sure you want to delete the selected scan report(s)? This cannot be undone."));
+    })));
+    // A failed request leaves the table empty.
+    keep(view->ReportsCountRequest(Guard([attachEvents](std::uint64_t* count) {
+        ContainRemoteFailure(attachEvents, [count] {
+            if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client())
+                *count = client->ReportsCount();
+        });
+    })));
+    keep(view->ReportsRequest(Guard([attachEvents](std::uint64_t offset, std::uint64_t count,
+                                                   std::vector<CorvaneServiceKernel::ScannerHistoryReport>* reports) {
+        ContainRemoteFailure(attachEvents, [&] {
+            if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client())
+                client->QueryReports(offset, count, *reports);
+        });
+    })));
+    if (const auto callBack = CorvaneCommon::ScannerHistoryServer::Instance()->CallBack()) {
+        keep(callBack->ConnectAllReportsDeleted(Guard([this] {
+            if (const boost::shared_ptr<View::IScanReportList> live = GetView()) live->DeleteAllReports();
+        })));
+        keep(callBack->ConnectReportsDeleted(Guard([this](const std::vector<std::uint64_t>& ids) {
+            if (const boost::shared_ptr<View::IScanReportList> live = GetView()) live->DeleteReports(ids);
+        })));
+        // The new report takes the place the service's order gives it.
+        keep(callBack->ConnectReportAdded(refresh));
+    }
+    keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(refresh));
+    // The scan-type captions are drawn again in the new language.
+    if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
+        keep(director->Signals()->ConnectLocaleChanged(refresh));
+}
+
+void ScanReportList::Refresh() {
+    if (const boost::shared_ptr<View::IScanReportList> view = GetView()) view->RefreshTable();
+}
+
+// The table changes when the service reports the deletion.
+void ScanReportList::Confirmed(ActionType::Enum type) {
+    if (type == ActionType::DeleteAllScanReports) {
+        if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client()) client->DeleteAllReports();
+    } else if (type == ActionType::DeleteSelectedScanReports) {
+        const boost::shared_ptr<View::IScanReportList> view = GetView();
+        if (!view) return;
+        std::vector<std::uint64_t> ids;
+        view->GetSelectedReports(ids);
+        if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client()) client->DeleteReports(ids);
+    }
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

@@ -1,0 +1,76 @@
+#include "CorvaneDesktop/Scan/ScanScanningView.h"
+
+#include "CorvaneDesktop/Scan/ScanTexts.h"
+#include "CorvaneDesktop/Shell/Translation.h"
+#include "MarkupFrame/IDocument.h"
+#include "MarkupFrame/IElement.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+#include "MarkupFrame/PageElements.h"
+
+#include <boost/make_shared.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+enum Clicked : std::size_t { PauseClicked, ResumeClicked, StopClicked };
+
+const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                             L"ScanScanning", [] { return boost::make_shared<ScanScanning>(); }),
+                         true);
+
+}  // namespace
+
+ScanScanning::ScanScanning()
+    : BaseView(L"ScanScanning.htm",
+               {L"#scan-scanning-pause-scan", L"#scan-scanning-resume-scan", L"#scan-scanning-stop-scan"},
+               MarkupFrame::ClickDispatch::EveryMatch) {}
+
+boost::signals2::connection ScanScanning::ConnectReady(const Slot& slot) { return ConnectLoaded(slot); }
+boost::signals2::connection ScanScanning::ConnectPauseScan(const Slot& slot) {
+    return ConnectClicked(PauseClicked, slot);
+}
+boost::signals2::connection ScanScanning::ConnectResumeScan(const Slot& slot) {
+    return ConnectClicked(ResumeClicked, slot);
+}
+boost::signals2::connection ScanScanning::ConnectStopScan(const Slot& slot) {
+    return ConnectClicked(StopClicked, slot);
+}
+
+void ScanScanning::SetScanMode(const std::wstring& text) {
+    MarkupFrame::Detail::PageElements::SetText(Document(), L"#scan-scanning-mode", text);
+}
+
+void ScanScanning::SetScanType(const std::wstring& text) {
+    MarkupFrame::Detail::PageElements::SetText(Document(), L"#scan-scanning-type", text);
+}
+
+void ScanScanning::SetProgress(CorvaneServiceKernel::ScannerProgress progress) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (!document) return;
+    // The bar takes the percent as the service sends it.
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> bar = document->QuerySelector(L"#scan-scanning-progress"))
+        bar->SetProgress(progress.Position);
+    MarkupFrame::Detail::PageElements::SetText(document, L"#scan-scanning-object-path",
+                                               progress.ObjectPath.empty() ? Presenter::Translate("Initializing...")
+                                                                           : ScanTexts::ShownPath(progress.ObjectPath));
+    MarkupFrame::Detail::PageElements::SetText(
+        document, L"#scan-scanning-duration",
+        ScanTexts::Duration(boost::posix_time::seconds(static_cast<long>(progress.Elapsed))));
+    MarkupFrame::Detail::PageElements::SetText(document, L"#scan-scanning-estimated",
+                                               ScanTexts::Estimate(progress.Estimated));
+}
+
+void ScanScanning::ShowPaused() { SetState(L"paused"); }
+void ScanScanning::ShowNormal() { SetState(L"normal"); }
+
+void ScanScanning::SetState(const wchar_t* state) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (!document) return;
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> box = document->QuerySelector(L"#scan-scanning-button-box"))
+        box->SetAttribute("state", state);
+}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

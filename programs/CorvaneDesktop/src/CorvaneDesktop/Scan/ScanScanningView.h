@@ -1,0 +1,30 @@
+#pragma once
+
+#include "CorvaneDesktop/Scan/IScanScanning.h"
+#include "MarkupFrame/BaseView.h"
+#include "MarkupFrame/FrameView.h"
+
+namespace CorvaneDesktop {
+namespace View {
+
+// Page "ScanScanning". For the user-interface loop's thread only.
+class ScanScanning : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanScanning> {
+  public:
+    ScanScanning();
+
+    boost::signals2::connection ConnectReady(const Slot& slot) override;
+    boost::signals2::connection ConnectPauseScan(const Slot& slot) override;
+    boost::signals2::connection ConnectResumeScan(const Slot& slot) override;
+    boost::signals2::connection ConnectStopScan(const Slot& slot) override;
+    void SetScanMode(const std::wstring& text) override;
+    void SetScanType(const std::wstring& text) override;
+    void SetProgress(CorvaneServiceKernel::ScannerProgress progress) override;
+    void ShowPaused() override;
+    void ShowNormal() override;
+
+  private:
+    void SetState(const wchar_t* state);
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

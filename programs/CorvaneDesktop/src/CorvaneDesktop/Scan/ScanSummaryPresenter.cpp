@@ -1,0 +1,168 @@
+#include "CorvaneDesktop/Scan/ScanSummaryPresenter.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
+#include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
+#include "Localization/ISignals.h"
+#include "Logger/Log.h"
+
+#include <unistd.h>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (ScanSummary::Register(), true);
+
+typedef View::IMessageBox::ActionType ActionType;
+using CorvaneAntiMalwareEngine::ScanAction;
+
+}  // namespace
+
+void ScanSummary::Register() {
+    Presenter::Register(L"ScanSummary");
+    RegisterHook<View::IApplication>(L"Application", &ScanSummary::OnApplication);
+    RegisterHook<View::IMessageBox>(L"MessageBox", &ScanSummary::OnMessageBox);
+}
+
+void ScanSummary::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messageBox) {
+    messageBox_ = messageBox;
+    if (messageBox)
+        continued_ = messageBox->ConnectRightButton(Guard([this](ActionType::Enum type) {
+            ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::OnMessageBoxRightButton",
+                                 [this, type] { OnMessageBoxRightButton(type); });
+        }));
+}
+
+void ScanSummary::AttachEvents(const boost::shared_ptr<View::IScanSummary>& view) {
+    subscriptions_.clear();
+    const auto keep = [this](const boost::signals2::connection& connection) {
+        subscriptions_.emplace_back(connection);
+    };
+    const char* const showReport = "CorvaneDesktop::Presenter::ScanSummary::ShowReport";
+    const auto show = Guard([this, showReport](std::uint64_t report) {
+        ContainRemoteFailure(showReport, [this, report] { ShowReport(report); });
+    });
+    const auto refresh = Guard([this](std::uint64_t, ScanAction::Enum) {
+        if (const boost::shared_ptr<View::IScanSummary> live = GetView()) live->RefreshTable();
+    });
+
+    if (const auto callBack = CorvaneCommon::ScannerServer::Instance()->CallBack()) {
+        keep(callBack->ConnectScanStopped(show));
+        keep(callBack->ConnectScanDone(show));
+        keep(callBack->ConnectEmailCleanConfirmation(Guard([this] { AskEmailCleanConfirmation(); })));
+    }
+    if (const auto callBack = CorvaneCommon::ScannerHistoryServer::Instance()->CallBack()) {
+        keep(callBack->ConnectInfectedObjectScanActionChanged(refresh));
+        keep(callBack->ConnectNonProcessedInfectedObjectsScanActionChanged(refresh));
+    }
+    if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
+        keep(
+            director->Signals()->ConnectLocaleChanged(Guard([this](const boost::intrusive_ptr<Localization::ILocale>&) {
+                if (const boost::shared_ptr<View::IScanSummary> live = GetView()) live->RefreshCaption();
+            })));
+    keep(view->ConnectTableDataRequest(
+        Guard([this](std::uint64_t report, std::uint64_t offset, std::uint64_t limit,
+                     std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>* objects) {
+            // A failed read leaves the rows empty.
+            ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::QueryInfectedObjects",
+                                 [&] { QueryInfectedObjects(report, offset, limit, objects); });
+        })));
+    keep(view->ConnectCleanClicked(Guard([this](std::uint64_t report) {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::Clean", [this, report] { Clean(report); });
+    })));
+    keep(view->ConnectScanActionSelected(Guard([this](std::uint64_t id, ScanAction::Enum action) {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::SetInfectedObjectScanAction",
+                             [this, id, action] { SetInfectedObjectScanAction(id, action); });
+    })));
+    keep(view->ConnectScanActionToAllSelected(Guard([this](std::uint64_t report, ScanAction::Enum action) {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::SetNonProcessedInfectedObjectsScanAction",
+                             [this, report, action] { SetNonProcessedInfectedObjectsScanAction(report, action); });
+    })));
+    keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(Guard([this] {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::ShowLastReport", [this] { ShowLastReport(); });
+    })));
+}
+
+void ScanSummary::ShowReport(std::uint64_t report) {
+    const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client();
+    if (!client) return;
+    const boost::shared_ptr<View::IScanSummary> view = GetView();
+    if (!view) return;
+    const std::uint64_t count = client->TotalInfectedObjectsCount(report);
+    view->SetReport(report, count);
+}
+
+void ScanSummary::ShowLastReport() {
+    const auto scanner = CorvaneCommon::ScannerServer::Instance()->Client();
+    if (!scanner) return;
+    // Only a finished scan whose results wait for the user has a report to show here.
+    if (scanner->CurrentState() != CorvaneScanner::State::ThreatsPending) return;
+    const auto history = CorvaneCommon::ScannerHistoryServer::Instance()->Client();
+    if (!history) return;
+    std::uint64_t report = 0;
+    if (history->LastReportId(report)) ShowReport(report);
+}
+
+void ScanSummary::QueryInfectedObjects(std::uint64_t report, std::uint64_t offset, std::uint64_t limit,
+                                       std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>* objects) {
+    if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client())
+        client->QueryTotalInfectedObjects(report, offset, limit, *objects);
+}
+
+// The table follows the service's change callbacks, not the choice itself.
+void ScanSummary::SetInfectedObjectScanAction(std::uint64_t id, ScanAction::Enum action) {
+    if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client())
+        client->InfectedObjectScanAction(RCF::Oneway, id, action);
+}
+
+void ScanSummary::SetNonProcessedInfectedObjectsScanAction(std::uint64_t report, ScanAction::Enum action) {
+    if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client())
+        client->NonProcessedInfectedObjectsScanAction(report, action);
+}
+
+void ScanSummary::Clean(std::uint64_t report) {
+    cleanReport_ = report;
+    StartCleaning(report, false);
+}
+
+void ScanSummary::StartCleaning(std::uint64_t report, bool confirmEmailClean) {
+    const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
+    if (!client) return;
+    client->ConfirmEmailClean(confirmEmailClean);
+    client->StartCleaner(report, static_cast<std::uint32_t>(getpid()));
+}
+
+void ScanSummary::AskEmailCleanConfirmation() {
+    const boost::shared_ptr<View::IMessageBox> box = messageBox_.lock();
+    const boost::shared_ptr<View::IApplication> window = application_.lock();
+    if (!box || !window) return;
+    box->SetTitle(Translate("Warning!"));
+    box->SetText(Translate("Corvane detected that your emails may have been infected with malware.") + L" " +
+                 Translate("Attempting to clean them might result in their loss.") + L" " +
+                 Translate("Make sure that you backup your important emails before continuing."));
+    box->SetActionType(ActionType::CleanEmail);
+    box->HideButton(View::IMessageBox::Middle);
+    box->SetButtonText(View::IMessageBox::Left, Translate("Cancel"));
+    box->SetButtonText(View::IMessageBox::Right, Translate("Continue"));
+    box->ShowButton(View::IMessageBox::Left);
+    box->ShowButton(View::IMessageBox::Right);
+    window->ShowMessageBox();
+}
+
+void ScanSummary::OnMessageBoxRightButton(ActionType::Enum type) {
+    if (type != ActionType::CleanEmail) return;
+    if (!cleanReport_) {
+        CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::ScanSummary::AttachView", Logger::LevelError,
+                             L"Report didn't set");
+        return;
+    }
+    StartCleaning(*cleanReport_, true);
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "CorvaneDesktop/Scan/IScanSummary.h"
+#include "CorvaneDesktop/Shell/IApplication.h"
+#include "CorvaneDesktop/Shell/IMessageBox.h"
+#include "MarkupFrame/Presenter.h"
+
+#include <boost/signals2/connection.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+// The scan summary: shows the report of an ended scan (or, on each connection, the one still waiting for the
+// user), sends the chosen actions and starts the cleaning, asking before e-mail is cleaned. It switches no pages.
+// For the user-interface loop's thread only; its subscriptions end with it.
+class ScanSummary : public MarkupFrame::Presenter<ScanSummary, View::IScanSummary> {
+  public:
+    // The creator under "ScanSummary", then the hooks under "Application" and "MessageBox".
+    static void Register();
+
+    void OnApplication(const boost::shared_ptr<View::IApplication>& application) { application_ = application; }
+    void OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messageBox);
+
+    void ShowReport(std::uint64_t report);
+    void ShowLastReport();
+    void QueryInfectedObjects(std::uint64_t report, std::uint64_t offset, std::uint64_t limit,
+                              std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>* objects);
+    void SetInfectedObjectScanAction(std::uint64_t id, CorvaneAntiMalwareEngine::ScanAction::Enum action);
+    void SetNonProcessedInfectedObjectsScanAction(std::uint64_t report,
+                                                  CorvaneAntiMalwareEngine::ScanAction::Enum action);
+    void Clean(std::uint64_t report);
+    void StartCleaning(std::uint64_t report, bool confirmEmailClean);
+    void AskEmailCleanConfirmation();
+    void OnMessageBoxRightButton(View::IMessageBox::ActionType::Enum type);
+
+  protected:
+    void AttachEvents(const boost::shared_ptr<View::IScanSummary>& view) override;
+
+  private:
+    friend class MarkupFrame::Presenter<ScanSummary, View::IScanSummary>;
+    ScanSummary() = default;
+    ~ScanSummary() override = default;
+
+    boost::weak_ptr<View::IApplication> application_;
+    boost::weak_ptr<View::IMessageBox> messageBox_;
+    // The report of the last Clean on this page, cleaned again when the user consents to e-mail cleaning.
+    std::optional<std::uint64_t> cleanReport_;
+    boost::signals2::scoped_connection continued_;
+    std::vector<boost::signals2::scoped_connection> subscriptions_;
+};
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "CorvaneDesktop/Scan/IScanSummary.h"
+#include "MarkupFrame/BaseView.h"
+#include "MarkupFrame/FrameView.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <optional>
+#include <string>
+
+namespace CorvaneDesktop {
+namespace View {
+
+// Page "ScanSummary". It keeps the report on display and its object count; the objects stay in the service. For
+// the user-interface loop's thread only.
+class ScanSummary : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanSummary> {
+  public:
+    ScanSummary();
+
+    boost::signals2::connection ConnectReady(const Slot& slot) override;
+    void SetReport(std::uint64_t report, std::uint64_t count) override;
+    void RefreshTable() override;
+    void RefreshCaption() override;
+    boost::signals2::connection ConnectTableDataRequest(const TableDataSlot& slot) override;
+    boost::signals2::connection ConnectScanActionSelected(const ActionSlot& slot) override;
+    boost::signals2::connection ConnectScanActionToAllSelected(const ActionSlot& slot) override;
+    boost::signals2::connection ConnectCleanClicked(const ReportSlot& slot) override;
+
+    void ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
+    void SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
+    void TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
+                          MarkupFrame::TableRequest& request) override;
+
+  private:
+    void UpdateCaption();
+
+    std::optional<std::uint64_t> report_;
+    std::optional<std::uint64_t> count_;
+    boost::signals2::signal<void(std::uint64_t, std::uint64_t, std::uint64_t,
+                                 std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>*)>
+        tableDataRequest_;
+    boost::signals2::signal<void(std::uint64_t, CorvaneAntiMalwareEngine::ScanAction::Enum)> actionSelected_;
+    boost::signals2::signal<void(std::uint64_t, CorvaneAntiMalwareEngine::ScanAction::Enum)> actionToAllSelected_;
+    boost::signals2::signal<void(std::uint64_t)> cleanClicked_;
+    // The untranslated caption of the action for all.
+    std::string captionKey_;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

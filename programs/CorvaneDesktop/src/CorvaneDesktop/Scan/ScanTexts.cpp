@@ -1,0 +1,34 @@
+#include "CorvaneDesktop/Scan/ScanTexts.h"
+
+#include <boost/date_time/posix_time/posix_time_io.hpp>
+
+#include <sstream>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+// The service's paths may carry the long-path prefix; the user is shown the path without it.
+const std::wstring LongPathPrefix = L"\\\\?\\";
+
+}  // namespace
+
+std::wstring ScanTexts::ShownPath(const std::wstring& path) {
+    return path.compare(0, LongPathPrefix.size(), LongPathPrefix) == 0 ? path.substr(LongPathPrefix.size()) : path;
+}
+
+std::wstring ScanTexts::Duration(const boost::posix_time::time_duration& duration) {
+    std::wostringstream text;
+    text << duration;
+    return text.str();
+}
+
+std::wstring ScanTexts::Estimate(std::uint64_t seconds) {
+    std::uint64_t minutes = seconds / 60;
+    if (minutes == 0) minutes = 1;
+    return Duration(boost::posix_time::minutes(static_cast<long>(minutes)));
+}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

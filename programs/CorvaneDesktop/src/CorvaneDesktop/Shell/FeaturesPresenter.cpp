@@ -1,0 +1,105 @@
+#include "CorvaneDesktop/Shell/FeaturesPresenter.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneDesktop/CommandLine.h"
+#include "CorvaneDesktop/Shell/ApplicationPresenter.h"
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (Features::Register(), true);
+
+// Locks the link and runs the operation; a page that is gone skips only this step.
+template <class View, class Owner>
+void Step(const boost::weak_ptr<View>& link, void (Owner::*operation)()) {
+    if (const boost::shared_ptr<View> view = link.lock()) ((*view).*operation)();
+}
+
+}  // namespace
+
+void Features::Register() {
+    Presenter::Register(L"Features");
+    RegisterHook<MarkupFrame::IClientFactoryObject>(L"HomeCoordinator", &Features::OnAnyPage);
+    RegisterHook<MarkupFrame::IClientFactoryObject>(L"ScanCoordinator", &Features::OnAnyPage);
+    RegisterHook<View::IRealTimeProtectionCoordinator>(
+        L"RealTimeProtectionCoordinator",
+        &Features::OnLink<View::IRealTimeProtectionCoordinator, &Features::realTimeProtection_>);
+    RegisterHook<View::IWebProtectionCoordinator>(
+        L"WebProtectionCoordinator", &Features::OnLink<View::IWebProtectionCoordinator, &Features::webProtection_>);
+    RegisterHook<View::IEmailProtectionCoordinator>(
+        L"EmailProtectionCoordinator",
+        &Features::OnLink<View::IEmailProtectionCoordinator, &Features::emailProtection_>);
+    RegisterHook<View::INetworkProtectionCoordinator>(
+        L"NetworkProtectionCoordinator",
+        &Features::OnLink<View::INetworkProtectionCoordinator, &Features::networkProtection_>);
+    RegisterHook<View::IAppManagementCoordinator>(
+        L"AppManagementCoordinator", &Features::OnLink<View::IAppManagementCoordinator, &Features::appManagement_>);
+    RegisterHook<View::ISupportCenter>(L"SupportCenter",
+                                       &Features::OnLink<View::ISupportCenter, &Features::supportCenter_>);
+    RegisterHook<View::ISupportCenterCoordinator>(
+        L"SupportCenterCoordinator",
+        &Features::OnLink<View::ISupportCenterCoordinator, &Features::supportCenterCoordinator_>);
+    RegisterHook<View::INotificationCenterCoordinator>(
+        L"NotificationCenterCoordinator",
+        &Features::OnLink<View::INotificationCenterCoordinator, &Features::notificationCenter_>);
+}
+
+void Features::AttachEvents(const boost::shared_ptr<View::IFeatures>& view) {
+    subscriptions_.clear();
+    const boost::weak_ptr<View::IFeatures> features = view;
+    const auto keep = [this](const boost::signals2::connection& connection) {
+        subscriptions_.emplace_back(connection);
+    };
+    keep(view->OnHomeClicked(Guard([features] { Step(features, &View::IFeatures::ShowHome); })));
+    keep(view->OnScanClicked(Guard([features] { Step(features, &View::IFeatures::ShowScan); })));
+    keep(view->OnRealTimeClicked(Guard([this, features] {
+        Step(features, &View::IFeatures::ShowRealTimeProtection);
+        Step(realTimeProtection_, &View::IRealTimeProtectionCoordinator::ShowRealTimeProtection);
+    })));
+    keep(view->OnWebProtectionClicked(Guard([this, features] {
+        Step(features, &View::IFeatures::ShowWebProtection);
+        Step(webProtection_, &View::IWebProtectionCoordinator::ShowWebProtection);
+    })));
+    keep(view->OnEmailProtectionClicked(Guard([this, features] {
+        Step(features, &View::IFeatures::ShowEmailProtection);
+        Step(emailProtection_, &View::IEmailProtectionCoordinator::ShowEmailProtection);
+    })));
+    keep(view->OnNetworkProtectionClicked(Guard([this, features] {
+        Step(features, &View::IFeatures::ShowNetworkProtection);
+        Step(networkProtection_, &View::INetworkProtectionCoordinator::ShowNetworkProtection);
+    })));
+    keep(view->OnAppClicked(Guard([this, features] {
+        Step(features, &View::IFeatures::ShowAppManagement);
+        Step(appManagement_, &View::IAppManagementCoordinator::ShowAppManagement);
+    })));
+    keep(view->OnSupportCenterClicked(Guard([this, features] {
+        Step(supportCenter_, &View::ISupportCenter::ClearForm);
+        Step(features, &View::IFeatures::ShowSupportCenter);
+        Step(supportCenterCoordinator_, &View::ISupportCenterCoordinator::ShowSupportCenter);
+    })));
+    keep(view->OnNotificationCenterClicked(Guard([this, features] {
+        Step(features, &View::IFeatures::ShowNotificationCenter);
+        Step(notificationCenter_, &View::INotificationCenterCoordinator::ShowNotificationCenter);
+    })));
+    keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(Guard([this] { ApplyCommandLine(); })));
+}
+
+void Features::ApplyCommandLine() {
+    const CommandLine commandLine(Application::ArgumentsForTesting() ? *Application::ArgumentsForTesting()
+                                                                     : CommandLine::ProcessArguments());
+    const boost::shared_ptr<View::IFeatures> view = GetView();
+    if (commandLine.ShowScan()) {
+        if (view) view->ShowScan();
+        return;
+    }
+    if (!commandLine.ShowRtpHistory()) return;
+    const boost::shared_ptr<View::IRealTimeProtectionCoordinator> coordinator = realTimeProtection_.lock();
+    if (!view || !coordinator) return;
+    coordinator->ShowRealTimeProtectionHistory();
+    view->ShowRealTimeProtection();
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

@@ -1,0 +1,74 @@
+#include "CorvaneDesktop/Shell/LightBoxesPresenter.h"
+
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/MakerSiteUrl.h"
+#include "CorvaneDesktop/UtmParameters.h"
+#include "Logger/Log.h"
+#include "ProcessHelper/Process.h"
+#include "StringHelper/StringHelper.h"
+#include "SystemHelper/Environment.h"
+
+#include <exception>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (About::RegisterWithApplication(L"About"), AppChangeEmail::Register(L"AppChangeEmail"),
+                         ApplicationFeatureUnavailable::RegisterWithApplication(L"ApplicationFeatureUnavailable"),
+                         CompatibilityIssues::RegisterWithApplication(L"CompatibilityIssues"), true);
+
+}  // namespace
+
+const wchar_t* About::VersionText() { return CORVANE_VERSION_TEXT; }
+
+std::wstring About::SocialPage(const char* setting) {
+    const std::wstring configured = SystemHelper::Environment::Variable(StringHelper::ToWide(setting));
+    if (!configured.empty()) return configured;
+    const std::string name(setting);
+    if (name == "CORVANE_MAKER_TWITTER") return L"https://twitter.example/tallomir";
+    if (name == "CORVANE_MAKER_FACEBOOK") return L"https://facebook.example/tallomir";
+    if (name == "CORVANE_MAKER_GOOGLE_PLUS") return L"https://plus.example/+tallomir";
+    return L"https://linkedin.example/company/tallomir";
+}
+
+void About::AttachEvents(const boost::shared_ptr<View::IAbout>& view) {
+    view->OnCloseClicked(Guard([this] { HideLightBox(&View::IApplication::HideAbout); }));
+    view->OnVisitTallomirClicked(Guard([] {
+        try {
+            ProcessHelper::Process::ShellOpen(nullptr, MakerSiteUrl::Create(UtmParameters::Partner()));
+        } catch (const std::exception& e) {
+            CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::About::AttachEvents", Logger::LevelError,
+                                 StringHelper::ToWide(e.what()));
+        }
+    }));
+    const auto open = [](const char* setting) {
+        return [setting] { ProcessHelper::Process::ShellOpen(nullptr, SocialPage(setting)); };
+    };
+    view->OnTwitterClicked(open("CORVANE_MAKER_TWITTER"));
+    view->OnFacebookClicked(open("CORVANE_MAKER_FACEBOOK"));
+    view->OnGooglePlusClicked(open("CORVANE_MAKER_GOOGLE_PLUS"));
+    view->OnLinkedInClicked(open("CORVANE_MAKER_LINKEDIN"));
+    ShowApplicationInfo(view);
+}
+
+void About::ShowApplicationInfo(const boost::shared_ptr<View::IAbout>& view) {
+    view->SetApplicationVersion(MsiHelper::Version::FromString(VersionText()));
+    view->SetYearRange(StartYear, EndYear);
+}
+
+void ApplicationFeatureUnavailable::AttachEvents(const boost::shared_ptr<View::IApplicationFeatureUnavailable>& view) {
+    view->OnCloseClicked(Guard([this] { HideLightBox(&View::IApplication::HideApplicationFeatureUnavailable); }));
+}
+
+void CompatibilityIssues::AttachEvents(const boost::shared_ptr<View::ICompatibilityIssues>& view) {
+    view->OnCancelClicked(Guard([this] { HideLightBox(&View::IApplication::HideCompatibilityIssues); }));
+    view->OnContinueClicked(Guard([this] {
+        HideLightBox(&View::IApplication::HideCompatibilityIssues);
+        HideLightBox(&View::IApplication::ShowFeatureInstallConfirmation);
+    }));
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

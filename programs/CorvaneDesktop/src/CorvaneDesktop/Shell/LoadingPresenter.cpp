@@ -1,0 +1,13 @@
+#include "CorvaneDesktop/Shell/LoadingPresenter.h"
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (Loading::Register(L"Loading"), true);
+
+}  // namespace
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

@@ -1,0 +1,31 @@
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+void AskMessageBox(const boost::weak_ptr<View::IMessageBox>& messageBox,
+                   const boost::weak_ptr<View::IApplication>& application, View::IMessageBox::ActionType::Enum type,
+                   const std::wstring& title, const std::wstring& text) {
+    const boost::shared_ptr<View::IMessageBox> box = messageBox.lock();
+    const boost::shared_ptr<View::IApplication> window = application.lock();
+    if (!box || !window) return;
+    box->SetActionType(type);
+    box->SetTitle(title);
+    box->SetText(text);
+    if (type != View::IMessageBox::ActionType::None) {
+        box->HideButton(View::IMessageBox::Middle);
+        box->SetButtonText(View::IMessageBox::Right, Translate("No"));
+        box->SetButtonText(View::IMessageBox::Left, Translate("Yes"));
+        box->ShowButton(View::IMessageBox::Left);
+        box->ShowButton(View::IMessageBox::Right);
+    } else {
+        box->HideButton(View::IMessageBox::Right);
+        box->HideButton(View::IMessageBox::Left);
+        box->SetButtonText(View::IMessageBox::Middle, Translate("Close"));
+        box->ShowButton(View::IMessageBox::Middle);
+    }
+    window->ShowMessageBox();
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "CorvaneDesktop/Shell/IApplication.h"
+#include "CorvaneDesktop/Shell/IMessageBox.h"
+#include "CorvaneDesktop/Shell/Translation.h"
+
+#include <boost/weak_ptr.hpp>
+
+#include <string>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+// Asks the shared message box: the action type, the title and the text, then for a question (any type but None)
+// "Yes" on the left and "No" on the right, for a plain message (None) "Close" in the middle; then the main window
+// shows the box. Nothing happens unless both pages are alive.
+void AskMessageBox(const boost::weak_ptr<View::IMessageBox>& messageBox,
+                   const boost::weak_ptr<View::IApplication>& application, View::IMessageBox::ActionType::Enum type,
+                   const std::wstring& title, const std::wstring& text);
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

@@ -1,0 +1,36 @@
+#include "CorvaneDesktop/Shell/PageElement.h"
+
+#include "MarkupFrame/IElement.h"
+
+namespace CorvaneDesktop {
+namespace View {
+
+PageElement::PageElement(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const wchar_t* selector)
+    : element_(document ? document->QuerySelector(selector) : nullptr) {}
+
+void PageElement::Show(bool show) {
+    if (!element_) return;
+    if (show)
+        element_->Show();
+    else
+        element_->Hide();
+}
+
+void PageElement::SetHtml(const std::wstring& markup) {
+    if (element_) element_->SetHtml(markup);
+}
+
+void PageElement::SetDisabled(bool disabled) {
+    if (element_) element_->SetDisabled(disabled);
+}
+
+void PageElement::SetAttribute(const char* name, const std::wstring& value) {
+    if (element_) element_->SetAttribute(name, value);
+}
+
+void PageElement::SetProgress(double value) {
+    if (element_) element_->SetProgress(value);
+}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,13 @@
+#include "CorvaneDesktop/Shell/ServiceUnavailablePresenter.h"
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (ServiceUnavailable::Register(L"ServiceUnavailable"), true);
+
+}  // namespace
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

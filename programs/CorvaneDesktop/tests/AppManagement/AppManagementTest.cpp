@@ -1,0 +1,461 @@
+// The application management section on the whole page tree, against the fake service: the settings page's
+// switches, clicks and texts, and its presenter's calls, PIN checks, language change and refreshes.
+
+#include "PageTree.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneDesktop/AppManagement/AppManagementView.h"
+#include "CorvaneDesktop/AppManagement/IAppManagementCoordinator.h"
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "Localization/ILocale.h"
+#include "MarkupFrame/IElementList.h"
+#include "MarkupFrame/ISelectElement.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using namespace CorvaneServiceKernel;
+using CorvaneDesktop::View::AppManagement;
+
+class AppManagementTest : public PageTree {
+  protected:
+    // The tree connected, the settings page in front.
+    void OpenSettings() {
+        Open();
+        Ping();
+        ASSERT_TRUE(Click(L"Features", L"#features-show-app"));
+        ASSERT_TRUE(IsShown(L"AppManagement"));
+        Calls();
+    }
+
+    AppManagement& Settings() { return Page<AppManagement>(L"AppManagement"); }
+    boost::intrusive_ptr<MarkupFrame::IElement> Find(const std::wstring& selector) {
+        return Element(L"AppManagement", selector);
+    }
+    bool ClickOn(const std::wstring& selector) { return Click(L"AppManagement", selector); }
+
+    // Which of these elements are not hidden, "+" between them.
+    std::string Visible(const std::vector<std::wstring>& selectors) {
+        std::string visible;
+        for (const std::wstring& selector : selectors)
+            if (Find(selector)->IsVisible())
+                visible += (visible.empty() ? "" : "+") + StringHelper::ToNarrow(selector.substr(16));
+        return visible;
+    }
+
+    std::int32_t ChosenLocale() { return Find(L"#app-management-locale")->AsSelect()->SelectedValue(); }
+
+    // The locale ids sent with SetLocale, in order.
+    std::vector<std::uint64_t> SentLocales() {
+        std::vector<std::uint64_t> ids;
+        for (const FakeService::Record& record : fake_->Records())
+            if (record.Is<IRpcApplication>(3))
+                ids.push_back(std::get<0>(FakeService::FakeService::Arguments<IRpcApplication, 3>(record)));
+        return ids;
+    }
+
+    // The PIN service in a state: the lock's switch, a PIN, and whether the PIN is confirmed now.
+    void Pin(bool enabled, bool exists, bool confirmed) {
+        fake_->Reply<IRpcPinCode, 1>(true);
+        fake_->Reply<IRpcPinCode, 8>(enabled);
+        fake_->Reply<IRpcPinCode, 16>(exists);
+        fake_->Reply<IRpcPinCode, 15>(confirmed);
+    }
+};
+
+const std::vector<std::wstring> GamingMode = {L"#app-management-gaming-mode-on", L"#app-management-gaming-mode-off",
+                                              L"#app-management-gaming-mode-not-initialized",
+                                              L"#app-management-enabled-gaming-mode",
+                                              L"#app-management-disabled-gaming-mode"};
+const std::vector<std::wstring> SecurityPin = {L"#app-management-security-pin-on", L"#app-management-security-pin-off",
+                                               L"#app-management-security-pin-not-initialized",
+                                               L"#app-management-enabled-security-pin",
+                                               L"#app-management-disabled-security-pin"};
+
+TEST_F(AppManagementTest, EachSwitchStateShowsItsTextsAndTheOneClickThatChangesIt) {
+    OpenSettings();
+    const struct {
+        void (AppManagement::*set)(std::int32_t);
+        const std::vector<std::wstring>& elements;
+        std::int32_t state;
+        const char* visible;  // empty: as before
+    } rows[] = {
+        {&AppManagement::SetGamingModeState, GamingMode, 2, "gaming-mode-off+gaming-mode-not-initialized"},
+        {&AppManagement::SetGamingModeState, GamingMode, 3, "gaming-mode-on+enabled-gaming-mode"},
+        {&AppManagement::SetGamingModeState, GamingMode, 4, "gaming-mode-off+disabled-gaming-mode"},
+        {&AppManagement::SetGamingModeState, GamingMode, 1, nullptr},
+        {&AppManagement::SetGamingModeState, GamingMode, 5, nullptr},
+        {&AppManagement::SetSecurityPinState, SecurityPin, 2, "security-pin-off+security-pin-not-initialized"},
+        {&AppManagement::SetSecurityPinState, SecurityPin, 3, "security-pin-on+enabled-security-pin"},
+        {&AppManagement::SetSecurityPinState, SecurityPin, 4, "security-pin-off+disabled-security-pin"},
+        {&AppManagement::SetSecurityPinState, SecurityPin, 0, nullptr},
+        {&AppManagement::SetSecurityPinState, SecurityPin, 1, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.state);
+        const std::string before = Visible(row.elements);
+        (Settings().*row.set)(row.state);
+        EXPECT_EQ(Visible(row.elements), row.visible ? row.visible : before);
+    }
+}
+
+TEST_F(AppManagementTest, EachElementRaisesItsOwnEventAndTheTextsAreWrittenAsText) {
+    OpenSettings();
+    AppManagement& page = Settings();
+    std::vector<std::string> events;
+    const auto note = [&](const char* name) { return [&events, name] { events.push_back(name); }; };
+    page.OnInsertSecurityPinClicked(note("insert pin"));
+    page.OnChangeSecurityPinClicked(note("change pin"));
+    page.OnEnabledSecurityPinClicked(note("enabled pin"));
+    page.OnDisabledSecurityPinClicked(note("disabled pin"));
+    page.OnChangeEmailClicked(note("change email"));
+    page.OnInsertEmailClicked(note("insert email"));
+    page.OnEnabledGamingModeClicked(note("enabled gaming"));
+    page.OnDisabledGamingModeClicked(note("disabled gaming"));
+    page.OnManageIgnoredNotificationsClicked(note("ignored"));
+    page.OnResetAllClicked(note("reset"));
+    page.OnVisitHalvenetClicked(note("visit"));
+    page.OnHalvenetSwitched([&](bool on) { events.push_back(on ? "halvenet on" : "halvenet off"); });
+    page.OnLocaleChanged([&](std::uint64_t id) { events.push_back("locale " + std::to_string(id)); });
+
+    const std::vector<std::pair<std::wstring, std::string>> clicks = {
+        {L"#app-management-insert-security-pin", "insert pin"},
+        {L"#app-management-change-security-pin", "change pin"},
+        {L"#app-management-enabled-security-pin", "enabled pin"},
+        {L"#app-management-disabled-security-pin", "disabled pin"},
+        {L"#app-management-change-email", "change email"},
+        {L"#app-management-insert-email", "insert email"},
+        {L"#app-management-enabled-gaming-mode", "enabled gaming"},
+        {L"#app-management-disabled-gaming-mode", "disabled gaming"},
+        {L"#app-management-reset-all", "reset"},
+        {L"#app-management-visit-halvenet", "visit"},
+        {L"#app-management-manage-ignored-notifications", "ignored"},
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(StringHelper::ToNarrow(click.first));
+        ASSERT_TRUE(Click(L"Features", L"#features-show-app"));
+        Page<CorvaneDesktop::View::IAppManagementCoordinator>(L"AppManagementCoordinator").ShowAppManagement();
+        Window().HideAllLightBoxes();
+        // Whatever state the switches and buttons are in, the user reaches this one.
+        for (const auto& other : clicks) Find(other.first)->Show();
+        Find(L"#app-management-email-block")->Show();
+        Find(click.first)->SetDisabled(false);
+        events.clear();
+        ASSERT_TRUE(ClickOn(click.first));
+        EXPECT_EQ(events, std::vector<std::string>{click.second});
+    }
+
+    // The box reports the state asked for: the other one.
+    events.clear();
+    page.SetHalvenetEnabled(true);
+    ASSERT_TRUE(Click(L"Features", L"#features-show-app"));
+    Page<CorvaneDesktop::View::IAppManagementCoordinator>(L"AppManagementCoordinator").ShowAppManagement();
+    ASSERT_TRUE(ClickOn(L"#app-management-enable-halvenet"));
+    ASSERT_TRUE(ClickOn(L"#app-management-enable-halvenet"));
+    ASSERT_TRUE(driver_->Select(Find(L"#app-management-locale"), 7));
+    RunUntilIdle();
+    EXPECT_EQ(events, (std::vector<std::string>{"halvenet off", "halvenet on", "locale 7"}));
+
+    page.HideLocale(12);
+    page.HideLocale(99);
+    std::vector<std::wstring> hidden;
+    const auto options = Find(L"#app-management-locale")->QuerySelectorAll(L"option");
+    while (const auto option = options->Next())
+        if (!option->IsVisible()) hidden.push_back(option->GetAttribute("value"));
+    EXPECT_EQ(hidden, std::vector<std::wstring>{L"12"});
+
+    // An address is not markup.
+    page.SetEmail(L"<b>someone@example.test</b>");
+    EXPECT_EQ(Find(L"#app-management-email")->GetText(), L"<b>someone@example.test</b>");
+    EXPECT_EQ(Find(L"#app-management-email")->ChildCount(), 0u);
+    EXPECT_EQ(Find(L"#app-management-application-version")->GetText(), L"11.12.945.9202");
+}
+
+TEST_F(AppManagementTest, TheIgnoredNotificationsAreOneClickAwayAndTheSectionOpensOnTheSettings) {
+    OpenSettings();
+    ASSERT_TRUE(ClickOn(L"#app-management-manage-ignored-notifications"));
+    EXPECT_TRUE(IsShown(L"AppManagementIgnoredNotifications"));
+    EXPECT_FALSE(IsShown(L"AppManagement"));
+    Page<CorvaneDesktop::View::IAppManagementCoordinator>(L"AppManagementCoordinator").ShowAppManagement();
+    EXPECT_TRUE(IsShown(L"AppManagement"));
+
+    ASSERT_TRUE(ClickOn(L"#app-management-reset-all"));
+    EXPECT_EQ(ShownLightBox(), "ResetConfirmation");
+}
+
+TEST_F(AppManagementTest, CommunityThreatSharingSwitchesThroughTheServiceAndOpensItsPage) {
+    const CorvaneTestSupport::ScopedEnvironment site("CORVANE_HALVENET_SITE", "http://halvenet.test/about");
+    OpenSettings();
+    Settings().SetHalvenetEnabled(true);
+    fake_->ClearRecords();
+    ASSERT_TRUE(ClickOn(L"#app-management-enable-halvenet"));
+    ASSERT_EQ(CountCalls("IRpcHalvenet", 1), 1u);
+    EXPECT_FALSE(std::get<0>(FakeService::FakeService::Arguments<IRpcHalvenet, 1>(fake_->Records().back())));
+
+    ASSERT_TRUE(ClickOn(L"#app-management-visit-halvenet"));
+    ASSERT_EQ(shell_->opened.size(), 1u);
+    EXPECT_EQ(shell_->opened[0].rfind("http://halvenet.test/about?utm_source=", 0), 0u) << shell_->opened[0];
+    EXPECT_NE(shell_->opened[0].find("&utm_medium=med0001&utm_campaign=cam00001"), std::string::npos);
+}
+
+TEST_F(AppManagementTest, WithoutTheServiceOnlyThePinSetUpOpens) {
+    fake_->Reply<IRpcGamingMode, 1>(true);
+    Pin(true, true, false);
+    OpenSettings();
+    fake_->Stop();
+    Ping();
+    Window().HideAllLightBoxes();
+    fake_->ClearRecords();
+    for (const wchar_t* selector :
+         {L"#app-management-disabled-gaming-mode", L"#app-management-enabled-gaming-mode",
+          L"#app-management-change-security-pin", L"#app-management-insert-email", L"#app-management-change-email"}) {
+        Find(selector)->Show();
+        Find(selector)->SetDisabled(false);
+        Find(L"#app-management-email-block")->Show();
+        ASSERT_TRUE(ClickOn(selector)) << StringHelper::ToNarrow(selector);
+    }
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(ShownLightBox(), "none");
+    EXPECT_TRUE(fake_->Records().empty());
+
+    Find(L"#app-management-insert-security-pin")->Show();
+    ASSERT_TRUE(ClickOn(L"#app-management-insert-security-pin"));
+    EXPECT_EQ(Calls(), std::vector<std::string>{"PinManagement SetScenario 0"});
+    EXPECT_EQ(ShownLightBox(), "PinManagement");
+}
+
+TEST_F(AppManagementTest, TurningTheLockOnAsksForThePinOnlyWhenOneExistsAndIsNotConfirmed) {
+    const struct {
+        const char* name;
+        bool exists, confirmed;
+        std::vector<std::string> calls;
+        std::string shown;
+        std::size_t sentAtOnce;
+    } rows[] = {
+        {"no PIN", false, false, {"PinManagement SetScenario 0"}, "PinManagement", 0},
+        {"a confirmed PIN", true, true, {}, "none", 1},
+        {"a PIN not confirmed",
+         true,
+         false,
+         {"PinValidation SetValidationScenario 2", "PinValidation SetInputScenario 0", "PinValidation SetFunction"},
+         "PinValidation",
+         0},
+    };
+    OpenSettings();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Pin(false, row.exists, row.confirmed);
+        Window().HideAllLightBoxes();
+        Page<CorvaneDesktop::View::IPinValidation>(L"PinValidation")
+            .SetValidationScenario(CorvaneDesktop::View::IPinValidation::ValidationScenario::None);
+        Calls();
+        fake_->ClearRecords();
+        Settings().SetSecurityPinState(4);
+        ASSERT_TRUE(ClickOn(L"#app-management-disabled-security-pin"));
+        EXPECT_EQ(Calls(), row.calls);
+        EXPECT_EQ(ShownLightBox(), row.shown);
+        EXPECT_EQ(CountCalls("IRpcPinCode", 7), row.sentAtOnce);
+    }
+    EXPECT_EQ(logger_->Count(2000, L"Force pin code check. Showing pin code request."), 1u);
+    // The entry confirmed, the lock goes on.
+    Emit<IRpcPinCode, 3>(true);
+    ASSERT_TRUE(fake_->WaitFor([](const FakeService::Record& r) { return r.Is<IRpcPinCode>(7); }));
+    EXPECT_TRUE(std::get<0>(
+        FakeService::FakeService::Arguments<IRpcPinCode, 7>(fake_->Records()[fake_->Records().size() - 1])));
+
+    // Turning it off asks the desktop nothing.
+    fake_->ClearRecords();
+    Settings().SetSecurityPinState(3);
+    ASSERT_TRUE(ClickOn(L"#app-management-enabled-security-pin"));
+    EXPECT_EQ(CountCalls("IRpcPinCode", 6), 1u);
+    EXPECT_EQ(CountCalls("IRpcPinCode", 8) + CountCalls("IRpcPinCode", 15), 0u);
+}
+
+TEST_F(AppManagementTest, AChosenLanguageReachesTheServiceWhateverThePinCheckFinds) {
+    LoadLocalization();
+    OpenSettings();
+    const struct {
+        const char* name;
+        std::function<void()> script;
+        std::int32_t listShows;
+        std::size_t failures;
+    } rows[] = {
+        {"lock off", [&] { Pin(false, true, false); }, 7, 0},
+        {"lock on, PIN confirmed", [&] { Pin(true, true, true); }, 7, 0},
+        {"lock on, PIN not confirmed", [&] { Pin(true, true, false); }, 0, 0},
+        {"PIN interface failing",
+         [&] { fake_->Fail<IRpcPinCode>(FakeService::AllMethods, RCF::RcfError_FeatureNotAvailable, "not built"); }, 7,
+         1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake_->ClearScripts();
+        row.script();
+        fake_->ClearRecords();
+        logger_->Clear();
+        Settings().SelectLocale(0);
+        ASSERT_TRUE(driver_->Select(Find(L"#app-management-locale"), 7));
+        RunUntilIdle();
+        EXPECT_EQ(SentLocales(), std::vector<std::uint64_t>{7});
+        EXPECT_EQ(ChosenLocale(), row.listShows);
+        const auto failures = logger_->Find(4000, L"RCF::RemoteException:not built");
+        ASSERT_EQ(failures.size(), row.failures);
+        if (!failures.empty()) {
+            EXPECT_EQ(failures[0].function, "CorvaneDesktop::Presenter::AppManagement::ChangeLocale");
+        }
+    }
+
+    // The first language's id is sent as it is.
+    fake_->ClearScripts();
+    fake_->ClearRecords();
+    Settings().SelectLocale(7);
+    ASSERT_TRUE(driver_->Select(Find(L"#app-management-locale"), 0));
+    RunUntilIdle();
+    EXPECT_EQ(SentLocales(), std::vector<std::uint64_t>{0});
+
+    // The service's answer switches the language; the list and the page follow it.
+    fake_->ClearScripts();
+    fake_->Reply<IRpcHalvenet, 2>(true);
+    fake_->ClearRecords();
+    Emit<IRpcApplication, 2>(std::uint64_t(5));
+    EXPECT_EQ(CorvaneDesktop::Main::Instance()->LocalizationDirector()->CurrentLocale()->Id(), 5u);
+    EXPECT_EQ(ChosenLocale(), 5);
+    EXPECT_TRUE(Find(L"#app-management-enable-halvenet")->IsChecked());
+    EXPECT_GT(driver_->GetWindowState(Window().GetWindow()).refreshCount, 0u);
+}
+
+TEST_F(AppManagementTest, TheMainWindowTranslatesItselfAgainOnEveryLanguageChange) {
+    LoadLocalization();
+    Open();
+    const auto director = CorvaneDesktop::Main::Instance()->LocalizationDirector();
+    const std::uint64_t before = driver_->GetWindowState(Window().GetWindow()).refreshCount;
+    director->SetCurrentLocale(3);
+    RunUntilIdle();
+    EXPECT_EQ(driver_->GetWindowState(Window().GetWindow()).refreshCount, before + 1);
+    // The same language again is no change.
+    director->SetCurrentLocale(3);
+    RunUntilIdle();
+    EXPECT_EQ(driver_->GetWindowState(Window().GetWindow()).refreshCount, before + 1);
+}
+
+TEST_F(AppManagementTest, LanguagesWithoutACatalogueAreHiddenAndLoggedOnce) {
+    LoadLocalization();
+    OpenSettings();
+    // The default skin holds no catalogue: English alone is offered.
+    std::vector<std::wstring> offered;
+    const auto options = Find(L"#app-management-locale")->QuerySelectorAll(L"option");
+    while (const auto option = options->Next())
+        if (option->IsVisible()) offered.push_back(option->GetAttribute("value"));
+    EXPECT_EQ(offered, std::vector<std::wstring>{L"0"});
+    const auto german = logger_->Find(2000, L"Locale de isn't available");
+    ASSERT_EQ(german.size(), 1u);
+    EXPECT_EQ(german[0].function, "CorvaneDesktop::Presenter::AppManagement::InitLocaleList");
+    EXPECT_EQ(logger_->Count(2000, L"Locale en isn't available"), 0u);
+}
+
+TEST_F(AppManagementTest, TheRefreshesShowWhatTheServiceReports) {
+    fake_->Reply<IRpcGamingMode, 1>(true);
+    fake_->Reply<IRpcGamingMode, 3>(false);
+    Pin(true, true, false);
+    fake_->Reply<IRpcPinCode, 11>(std::wstring());
+    OpenSettings();
+    EXPECT_EQ(Visible(GamingMode), "gaming-mode-off+disabled-gaming-mode");
+    EXPECT_EQ(Visible(SecurityPin), "security-pin-on+enabled-security-pin");
+    EXPECT_EQ(Find(L"#app-management-email")->GetText(), L"N/A");
+    EXPECT_EQ(Visible({L"#app-management-insert-email", L"#app-management-change-email",
+                       L"#app-management-insert-security-pin", L"#app-management-change-security-pin"}),
+              "insert-email+change-security-pin");
+    EXPECT_FALSE(Find(L"#app-management-change-security-pin")->IsDisabled());
+
+    // The PIN module not initialized.
+    fake_->Reply<IRpcPinCode, 1>(false);
+    fake_->Reply<IRpcPinCode, 16>(false);
+    Emit<IRpcPinCode, 6>(true);
+    EXPECT_EQ(Visible(SecurityPin), "security-pin-off+security-pin-not-initialized");
+    EXPECT_EQ(Visible({L"#app-management-insert-security-pin", L"#app-management-change-security-pin",
+                       L"#app-management-email-block"}),
+              "");
+    for (const wchar_t* selector :
+         {L"#app-management-change-security-pin", L"#app-management-change-email", L"#app-management-insert-email"})
+        EXPECT_TRUE(Find(selector)->IsDisabled()) << StringHelper::ToNarrow(selector);
+
+    // A new PIN is news for the page, not a text it keeps or logs.
+    fake_->Reply<IRpcPinCode, 1>(true);
+    fake_->Reply<IRpcPinCode, 16>(true);
+    fake_->Reply<IRpcPinCode, 11>(std::wstring(L"someone@example.test"));
+    Emit<IRpcPinCode, 8>(std::wstring(L"4711"));
+    EXPECT_EQ(Find(L"#app-management-email")->GetText(), L"someone@example.test");
+    for (const auto& line : logger_->Lines())
+        EXPECT_EQ(line.message.find(L"4711"), std::wstring::npos) << StringHelper::ToNarrow(line.message);
+
+    // Community threat-sharing switched elsewhere: the box follows without asking the service.
+    Settings().SetHalvenetEnabled(true);
+    fake_->ClearRecords();
+    Emit<IRpcHalvenet, 0>(false);
+    EXPECT_FALSE(Find(L"#app-management-enable-halvenet")->IsChecked());
+    EXPECT_TRUE(fake_->Records().empty());
+}
+
+TEST_F(AppManagementTest, GamingModeSwitchesThroughTheServiceAndFollowsItsCallback) {
+    fake_->Reply<IRpcGamingMode, 1>(true);
+    OpenSettings();
+    ASSERT_TRUE(ClickOn(L"#app-management-disabled-gaming-mode"));
+    ASSERT_EQ(CountCalls("IRpcGamingMode", 2), 1u);
+    fake_->Reply<IRpcGamingMode, 3>(true);
+    fake_->ClearRecords();
+    // Each callback reaches the page, in order; its value is not what the page shows: it asks again.
+    Emit<IRpcGamingMode, 0>(true);
+    Emit<IRpcGamingMode, 0>(false);
+    EXPECT_EQ(CountCalls("IRpcGamingMode", 1), 2u);
+    EXPECT_EQ(Visible(GamingMode), "gaming-mode-on+enabled-gaming-mode");
+    fake_->ClearRecords();
+    ASSERT_TRUE(ClickOn(L"#app-management-enabled-gaming-mode"));
+    ASSERT_EQ(CountCalls("IRpcGamingMode", 2), 1u);
+    EXPECT_FALSE(std::get<0>(FakeService::FakeService::Arguments<IRpcGamingMode, 2>(fake_->Records().back())));
+}
+
+TEST_F(AppManagementTest, AReconnectionRefreshesThePageOnceAfterTheOtherConnections) {
+    OpenSettings();
+    fake_->Stop();
+    Ping();
+    fake_->ClearRecords();
+    fake_->Start();
+    Ping();
+    const std::vector<FakeService::Record> records = fake_->Records();
+    std::size_t lastIdentify = 0, firstRefresh = records.size(), refreshes = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].kind == FakeService::Record::Kind::Call && records[i].methodId == 0) lastIdentify = i;
+        if (records[i].Is<IRpcGamingMode>(1)) {
+            ++refreshes;
+            firstRefresh = std::min(firstRefresh, i);
+        }
+    }
+    EXPECT_EQ(refreshes, 1u);
+    EXPECT_GT(firstRefresh, lastIdentify);
+}
+
+TEST_F(AppManagementTest, AClickWhoseCallFailsLogsOneLineAndLeavesThePageUsable) {
+    fake_->Reply<IRpcGamingMode, 1>(true);
+    OpenSettings();
+    fake_->Fail<IRpcGamingMode>(2, RCF::RcfError_FeatureNotAvailable, "feature not available");
+    std::size_t disconnected = 0;
+    const boost::signals2::scoped_connection watch =
+        CorvaneCommon::ApplicationServer::Instance()->OnDisconnected([&] { ++disconnected; });
+    ASSERT_TRUE(ClickOn(L"#app-management-disabled-gaming-mode"));
+    const auto failures = logger_->Find(4000, L"RCF::RemoteException:feature not available");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].function, "CorvaneDesktop::Presenter::AppManagement::AttachEvents");
+    ASSERT_TRUE(ClickOn(L"#app-management-reset-all"));
+    EXPECT_EQ(ShownLightBox(), "ResetConfirmation");
+    Ping();
+    EXPECT_EQ(disconnected, 0u);
+    EXPECT_TRUE(CorvaneCommon::ApplicationServer::Instance()->Client());
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

@@ -1,0 +1,567 @@
+// The home dashboard, its view and its presenter, on the whole page tree against the fake service.
+
+#include "PageTree.h"
+
+#include "CorvaneDesktop/Home/HomeView.h"
+#include "CorvaneDesktop/Main.h"
+#include "DllHelper/DllObject.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <functional>
+#include <map>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using namespace CorvaneServiceKernel;
+using CorvaneDesktop::View::IHome;
+
+// The menu items in the order of IHome::Menu.
+const wchar_t* const MenuSelectors[IHome::MenuCount] = {
+    L"#home-definitions-out-of-date-menu-fix",
+    L"#home-definitions-out-of-date-menu-remind-later",
+    L"#home-definitions-out-of-date-menu-ignore",
+    L"#home-automatic-definitions-update-disabled-menu-fix",
+    L"#home-automatic-definitions-update-disabled-menu-remind-later",
+    L"#home-automatic-definitions-update-disabled-menu-ignore",
+    L"#home-real-time-protection-disabled-menu-fix",
+    L"#home-real-time-protection-disabled-menu-remind-later",
+    L"#home-real-time-protection-disabled-menu-ignore",
+    L"#home-email-protection-disabled-notification-menu-fix",
+    L"#home-email-protection-disabled-notification-menu-remind-later",
+    L"#home-email-protection-disabled-notification-menu-ignore",
+    L"#home-system-scan-old-menu-fix",
+    L"#home-system-scan-old-menu-remind-later",
+    L"#home-system-scan-old-menu-ignore",
+    L"#home-promo-menu-view",
+    L"#home-promo-menu-dismiss",
+    L"#home-notice-menu-view",
+    L"#home-notice-menu-dismiss"};
+
+// A message catalogue (the .mo format, little-endian, no hash table) with these originals and translations, sorted
+// by original; an original with a plural form is "singular\0plural", its translation the forms joined the same way.
+std::string Catalogue(const std::vector<std::pair<std::string, std::string>>& messages) {
+    const std::uint32_t count = static_cast<std::uint32_t>(messages.size());
+    const std::uint32_t originals = 28, translations = originals + 8 * count, strings = translations + 8 * count;
+    std::vector<std::uint32_t> words = {0x950412de, 0, count, originals, translations, 0, strings};
+    std::string text;
+    std::vector<std::uint32_t> originalTable, translationTable;
+    for (const auto& message : messages) {
+        originalTable.insert(originalTable.end(), {static_cast<std::uint32_t>(message.first.size()),
+                                                   static_cast<std::uint32_t>(strings + text.size())});
+        text += message.first + '\0';
+    }
+    for (const auto& message : messages) {
+        translationTable.insert(translationTable.end(), {static_cast<std::uint32_t>(message.second.size()),
+                                                         static_cast<std::uint32_t>(strings + text.size())});
+        text += message.second + '\0';
+    }
+    words.insert(words.end(), originalTable.begin(), originalTable.end());
+    words.insert(words.end(), translationTable.begin(), translationTable.end());
+    return std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4) + text;
+}
+
+// The default skin, with a German catalogue of the dashboard's own texts.
+class SkinWithGerman : public CorvaneDesktopTest::MemoryStorage {
+  public:
+    bool Exists(const std::wstring& path) override {
+        return MemoryStorage::Exists(path) || CorvaneDesktopTest::DefaultSkin()->Exists(path);
+    }
+    std::string Read(const std::wstring& path) override {
+        return MemoryStorage::Exists(path) ? MemoryStorage::Read(path) : CorvaneDesktopTest::DefaultSkin()->Read(path);
+    }
+};
+
+class HomeTest : public PageTree {
+  protected:
+    boost::intrusive_ptr<StorageCommon::IStorage> Skin() override {
+        if (!skin_) {
+            skin_ = DllHelper::Create<SkinWithGerman>();
+            skin_->Put(
+                L"locale/de/LC_MESSAGES/CorvaneDesktop.mo",
+                Catalogue({{"",
+                            "Content-Type: text/plain; charset=UTF-8\nPlural-Forms: nplurals=2; "
+                            "plural=(n != 1);\n"},
+                           {"N/A", "k. A."},
+                           {std::string("You have {1} pending notification\0You have {1} pending notifications", 68),
+                            std::string("Sie haben {1} Meldung\0Sie haben {1} Meldungen", 45)}}));
+        }
+        return skin_;
+    }
+    boost::intrusive_ptr<SkinWithGerman> skin_;
+
+    CorvaneDesktop::View::Home& View() { return Page<CorvaneDesktop::View::Home>(L"Home"); }
+
+    // Whether the element is drawn (the page's own state, whatever its ancestors).
+    bool Drawn(const wchar_t* selector) { return !Element(L"Home", selector)->HasAttribute("hidden"); }
+    std::wstring Text(const wchar_t* selector) { return Element(L"Home", selector)->GetText(); }
+
+    // The drawn ones of a feature block's six elements.
+    std::string Block(const std::wstring& feature) {
+        std::string drawn;
+        for (const wchar_t* state : {L"on", L"off", L"not-installed", L"enabled", L"disabled", L"not-initialized"})
+            if (Drawn((L"#home-" + feature + L"-" + state).c_str()))
+                drawn += (drawn.empty() ? "" : " ") + StringHelper::ToNarrow(state);
+        return drawn;
+    }
+
+    // The calls of that method with their first argument, in order.
+    template <class I, int Id>
+    std::vector<typename FakeService::ArgumentsOf<I, Id>::Type> ArgumentsOf() {
+        std::vector<typename FakeService::ArgumentsOf<I, Id>::Type> calls;
+        for (const FakeService::Record& record : fake_->Records())
+            if (record.Is<I>(Id)) calls.push_back(FakeService::FakeService::Arguments<I, Id>(record));
+        return calls;
+    }
+
+    // The view's events raised, by name, since the last take.
+    std::vector<std::string> Raised() {
+        std::vector<std::string> raised;
+        raised.swap(raised_);
+        return raised;
+    }
+    void Listen() {
+        for (int click = 0; click < IHome::ClickCount; ++click)
+            keep_.emplace_back(View().ConnectClick(static_cast<IHome::Click>(click), [this, click] {
+                raised_.push_back("click " + std::to_string(click));
+            }));
+        for (int menu = 0; menu < IHome::MenuCount; ++menu)
+            keep_.emplace_back(View().ConnectMenu(static_cast<IHome::Menu>(menu),
+                                                  [this, menu] { raised_.push_back("menu " + std::to_string(menu)); }));
+    }
+
+    std::vector<std::string> raised_;
+    std::vector<boost::signals2::scoped_connection> keep_;
+};
+
+TEST_F(HomeTest, EachFeatureBlockShowsOneStateAndAnUnknownStateChangesNothing) {
+    Open();
+    const struct {
+        void (IHome::*set)(std::int32_t);
+        const wchar_t* feature;
+    } blocks[] = {{&IHome::SetRealTimeProtectionState, L"real-time-protection"},
+                  {&IHome::SetWebProtectionState, L"web-protection"},
+                  {&IHome::SetEmailProtectionState, L"email-protection"},
+                  {&IHome::SetNetworkProtectionState, L"network-protection"}};
+    const struct {
+        std::int32_t state;
+        const char* drawn;
+    } rows[] = {{3, "on enabled"},   {1, "off not-installed"}, {2, "off not-initialized"},
+                {4, "off disabled"}, {0, "off disabled"},      {5, "off disabled"}};
+    for (const auto& block : blocks) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(StringHelper::ToNarrow(block.feature) + " " + std::to_string(row.state));
+            (View().*block.set)(row.state);
+            EXPECT_EQ(Block(block.feature), row.drawn);
+        }
+    }
+}
+
+TEST_F(HomeTest, ClicksRaiseTheirOwnEventsAndMenuItemsTheirOwn) {
+    Open();
+    Listen();
+    const wchar_t* const clicks[] = {L"#home-manual-definitions-update",
+                                     L"#home-view-all",
+                                     L"#home-definitions-out-of-date-view",
+                                     L"#home-automatic-definitions-update-disabled-view",
+                                     L"#home-real-time-protection-disabled-view",
+                                     L"#home-email-protection-disabled-view",
+                                     L"#home-system-scan-old-view",
+                                     L"#home-promo-description",
+                                     L"#home-promo-view",
+                                     L"#home-notice-description",
+                                     L"#home-notice-view",
+                                     L"#home-scan-now",
+                                     L"#home-real-time-protection-not-installed",
+                                     L"#home-real-time-protection-enabled",
+                                     L"#home-real-time-protection-disabled",
+                                     L"#home-web-protection-not-installed",
+                                     L"#home-web-protection-enabled",
+                                     L"#home-web-protection-disabled",
+                                     L"#home-email-protection-not-installed",
+                                     L"#home-email-protection-enabled",
+                                     L"#home-email-protection-disabled",
+                                     L"#home-network-protection-not-installed",
+                                     L"#home-network-protection-enabled",
+                                     L"#home-network-protection-disabled"};
+    for (int i = 0; i < IHome::ClickCount; ++i) {
+        SCOPED_TRACE(StringHelper::ToNarrow(clicks[i]));
+        // Straight to the view: a user could not click a hidden element.
+        View().ButtonClick(Element(L"Home", clicks[i]));
+        EXPECT_EQ(Raised(), std::vector<std::string>{"click " + std::to_string(i)});
+    }
+    for (int i = 0; i < IHome::MenuCount; ++i) {
+        SCOPED_TRACE(StringHelper::ToNarrow(MenuSelectors[i]));
+        // Straight to the view: the items are in notifications not shown.
+        View().MenuItemClick(Element(L"Home", MenuSelectors[i]));
+        EXPECT_EQ(Raised(), std::vector<std::string>{"menu " + std::to_string(i)});
+    }
+    // A menu item is no click, a click no menu item, and an element of neither kind raises nothing.
+    View().ButtonClick(Element(L"Home", MenuSelectors[0]));
+    View().MenuItemClick(Element(L"Home", clicks[11]));
+    View().ButtonClick(Element(L"Home", L"#home-last-scan"));
+    EXPECT_EQ(Raised(), std::vector<std::string>{});
+
+    View().EnableScanNow(false);
+    EXPECT_TRUE(Element(L"Home", L"#home-scan-now")->IsDisabled());
+    EXPECT_FALSE(Click(L"Home", L"#home-scan-now"));
+    View().EnableScanNow(true);
+    EXPECT_FALSE(Element(L"Home", L"#home-scan-now")->IsDisabled());
+}
+
+TEST_F(HomeTest, NotificationsShowTheSummaryTheListAndTheCounterByCount) {
+    std::uint64_t count = 0;
+    fake_->On<IRpcNotificationCenter, 7>([&] { return count; });
+    // Definitions out of date and the promotion are pending; the others are actual but put aside, or not actual.
+    const std::map<int, std::array<bool, 4>> answers = {
+        {NotificationType::DefinitionsOutOfDate, {true, false, false, false}},
+        {NotificationType::AutomaticDefinitionsUpdateDisabled, {true, true, false, false}},
+        {NotificationType::RealTimeProtectionDisabled, {true, false, true, false}},
+        {NotificationType::EmailProtectionDisabled, {true, false, false, true}},
+        {NotificationType::SystemScanOld, {false, true, true, true}},
+        {NotificationType::Promo, {true, false, false, false}},
+        {NotificationType::Notice, {false, false, false, false}},
+    };
+    const auto answer = [&](int column) {
+        return [&answers, column](NotificationType::Enum& type) {
+            const auto found = answers.find(type);
+            return found != answers.end() && found->second[column];
+        };
+    };
+    fake_->On<IRpcNotificationCenter, 1>(answer(0));
+    fake_->On<IRpcNotificationCenter, 3>(answer(1));
+    fake_->On<IRpcNotificationCenter, 4>(answer(2));
+    fake_->On<IRpcNotificationCenter, 5>(answer(3));
+    Open();
+    Ping();
+    const struct {
+        std::uint64_t count;
+        bool summary, list, viewAll;
+        const wchar_t* counter;
+    } rows[] = {{0, true, false, false, L"You have 0 pending notifications"},
+                {1, false, true, false, L"You have 1 pending notification"},
+                {2, false, true, true, L"You have 2 pending notifications"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.count);
+        count = row.count;
+        fake_->ClearRecords();
+        Emit<IRpcNotificationCenter, 0>();
+        EXPECT_EQ(Drawn(L"#home-protection-summary"), row.summary);
+        EXPECT_EQ(Drawn(L"#home-notifications"), row.list);
+        EXPECT_EQ(Drawn(L"#home-view-all"), row.viewAll);
+        EXPECT_EQ(Text(L"#home-pending-notifications-count"), row.counter);
+    }
+    EXPECT_TRUE(Drawn(L"#home-definitions-out-of-date"));
+    EXPECT_FALSE(Drawn(L"#home-automatic-definitions-update-disabled"));
+    EXPECT_FALSE(Drawn(L"#home-real-time-protection-disabled-notification"));
+    EXPECT_FALSE(Drawn(L"#home-email-protection-disabled-notification"));
+    EXPECT_FALSE(Drawn(L"#home-system-scan-old"));
+    EXPECT_TRUE(Drawn(L"#home-promo"));
+    EXPECT_FALSE(Drawn(L"#home-notice"));
+    // The questions stop at the first answer that decides: actual, postponed, ignored, dismissed.
+    const std::map<int, std::size_t> expected = {{NotificationType::DefinitionsOutOfDate, 4},
+                                                 {NotificationType::AutomaticDefinitionsUpdateDisabled, 2},
+                                                 {NotificationType::RealTimeProtectionDisabled, 3},
+                                                 {NotificationType::EmailProtectionDisabled, 4},
+                                                 {NotificationType::SystemScanOld, 1},
+                                                 {NotificationType::Promo, 4},
+                                                 {NotificationType::Notice, 1}};
+    std::map<int, std::size_t> asked;
+    for (const FakeService::Record& record : fake_->Records())
+        for (int id : {1, 3, 4, 5})
+            if (record.Is<IRpcNotificationCenter>(id)) {
+                const int type = std::get<0>(std::any_cast<std::tuple<NotificationType::Enum>>(record.arguments));
+                // The home container asks about the two kinds that choose its page.
+                if (type > NotificationType::NoDefinitions) ++asked[type];
+            }
+    EXPECT_EQ(asked, expected);
+}
+
+TEST_F(HomeTest, AnEmptyLastScanAndNoSignaturesShowNotAvailable) {
+    fake_->On<IRpcScanner, 2>([](std::uint32_t& count, std::wstring& date) {
+        count = 0;
+        date = L"20240301T101500";
+    });
+    Open();
+    Ping();
+    EXPECT_EQ(Text(L"#home-last-scan"), L"N/A");
+    EXPECT_EQ(Text(L"#home-number-of-signatures"), L"N/A");
+    EXPECT_EQ(Text(L"#home-definitions-release-date"), StringHelper::TimeTextToUnixSeconds(L"20240301T101500"));
+    EXPECT_FALSE(Text(L"#home-definitions-release-date").empty());
+
+    fake_->Reply<IRpcScannerHistory, 25>(std::wstring(L"2024-03-02 08:00:00"));
+    fake_->On<IRpcScanner, 2>([](std::uint32_t& count, std::wstring&) { count = 1234567; });
+    Emit<IRpcScanner, 0>(true);
+    EXPECT_EQ(Text(L"#home-last-scan"), StringHelper::TimeTextToUnixSeconds(L"2024-03-02 08:00:00"));
+    EXPECT_NE(Text(L"#home-last-scan"), L"N/A");
+    EXPECT_EQ(Text(L"#home-number-of-signatures"), L"1234567");
+    EXPECT_EQ(Text(L"#home-definitions-release-date"), L"");
+
+    // A scan that ended, done or stopped, brings its time.
+    const struct {
+        const wchar_t* time;
+        std::function<void()> raise;
+    } ends[] = {{L"2024-03-03 09:00:00", [this] { Emit<IRpcScanner, 11>(std::uint64_t{7}); }},
+                {L"20240304T100000Z", [this] { Emit<IRpcScanner, 10>(std::uint64_t{8}); }}};
+    for (const auto& end : ends) {
+        fake_->Reply<IRpcScannerHistory, 25>(std::wstring(end.time));
+        end.raise();
+        EXPECT_EQ(Text(L"#home-last-scan"), StringHelper::TimeTextToUnixSeconds(end.time));
+    }
+}
+
+TEST_F(HomeTest, ScanNowStartsAQuickScanUnlessResultsArePendingAndAlwaysShowsTheScanFeature) {
+    std::int32_t state = 0;
+    fake_->On<IRpcScanner, 26>([&] { return static_cast<CorvaneScanner::State::Enum>(state); });
+    Open();
+    Ping();
+    for (std::int32_t row : {3, 0, 1}) {
+        SCOPED_TRACE(row);
+        state = row;
+        fake_->ClearRecords();
+        Calls();
+        ASSERT_TRUE(Click(L"Features", L"#features-show-home"));
+        ASSERT_TRUE(Click(L"Home", L"#home-scan-now"));
+        const auto started = ArgumentsOf<IRpcScanner, 27>();
+        if (row == 3) {
+            EXPECT_TRUE(started.empty());
+            EXPECT_TRUE(IsShown(L"ScanSummary"));
+        } else {
+            ASSERT_EQ(started.size(), 1u);
+            EXPECT_EQ(std::get<0>(started[0]), CorvaneCommon::ScanType::Quick);
+            EXPECT_EQ(std::get<1>(started[0]), static_cast<std::uint32_t>(::getpid()));
+        }
+        EXPECT_TRUE(IsShown(L"ScanCoordinator"));
+        EXPECT_FALSE(IsShown(L"Home"));
+    }
+}
+
+TEST_F(HomeTest, TheManualUpdateStartsOnlyWhenTheUpdaterIsFree) {
+    std::int32_t state = 0;
+    fake_->On<IRpcDefinitionsUpdater, 4>([&] { return static_cast<CorvaneDefinitionsUpdater::State::Enum>(state); });
+    Open();
+    Ping();
+    for (std::int32_t row : {0, 1, 2}) {
+        SCOPED_TRACE(row);
+        state = row;
+        fake_->ClearRecords();
+        ASSERT_TRUE(Click(L"Features", L"#features-show-home"));
+        ASSERT_TRUE(Click(L"Home", L"#home-manual-definitions-update"));
+        EXPECT_EQ(CountCalls("IRpcDefinitionsUpdater", 2), row == 2 ? 1u : 0u);
+        EXPECT_TRUE(IsShown(L"ScanComputerDefinitions"));
+        EXPECT_TRUE(IsShown(L"ScanCoordinator"));
+    }
+}
+
+TEST_F(HomeTest, APromotionOpensOnlyAReachableWebAddress) {
+    // A port that listens, and one that was closed.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::wstring open = L"127.0.0.1:" + std::to_wstring(ntohs(address.sin_port));
+    const int closedListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in closedAddress = address;
+    closedAddress.sin_port = 0;
+    ASSERT_EQ(::bind(closedListener, reinterpret_cast<sockaddr*>(&closedAddress), sizeof closedAddress), 0);
+    ::getsockname(closedListener, reinterpret_cast<sockaddr*>(&closedAddress), &length);
+    const std::wstring closed = L"127.0.0.1:" + std::to_wstring(ntohs(closedAddress.sin_port));
+    ::close(closedListener);
+
+    std::wstring detail;
+    fake_->On<IRpcPromo, 2>([&](Promo& promo) {
+        promo.Short = L"<b>Half price</b>";
+        promo.DetailUrl = detail;
+        return true;
+    });
+    Open();
+    Ping();
+    EXPECT_EQ(Element(L"Home", L"#home-promo-description")->GetHtml(), L"<b>Half price</b>");
+    const struct {
+        std::wstring address;
+        bool opened;
+    } rows[] = {{L"http://" + closed + L"/offer", false},
+                {L"file://" + open + L"/etc/passwd", false},
+                {open + L"/offer", false},
+                {L"http://" + open + L"/offer", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(StringHelper::ToNarrow(row.address));
+        detail = row.address;
+        Calls();
+        ASSERT_TRUE(Click(L"Features", L"#features-show-home"));
+        // The promotion is not pending here: its item is not shown, so the view hears of the choice directly.
+        View().MenuItemClick(Element(L"Home", L"#home-promo-menu-view"));
+        RunUntilIdle();
+        if (row.opened) {
+            EXPECT_EQ(Calls(), (std::vector<std::string>{
+                                   "NotificationCenterPromo SetContent " + StringHelper::ToNarrow(row.address),
+                                   "NotificationCenterCoordinator ShowNotificationCenterPromo"}));
+            EXPECT_EQ(ShownLightBox(), "none");
+        } else {
+            EXPECT_EQ(Calls(), std::vector<std::string>{});
+            EXPECT_EQ(ShownLightBox(), "NoInternetConnection");
+            Window().HideNoInternetConnection();
+        }
+        EXPECT_TRUE(shell_->opened.empty());
+    }
+    ::close(listener);
+}
+
+TEST_F(HomeTest, ANotInstalledFeatureAsksForInstallationOrListsTheProgramsInTheWay) {
+    std::vector<Incompatible> found;
+    fake_->On<IRpcIncompatibles, 1>([&](std::vector<Incompatible>& incompatibles) { incompatibles = found; });
+    fake_->Reply<IRpcWebProtection, 1>(false);
+    Open();
+    Ping();
+    // Not installed: no further question.
+    EXPECT_EQ(Block(L"web-protection"), "off not-installed");
+    EXPECT_EQ(CountCalls("IRpcWebProtection", 2), 0u);
+    EXPECT_EQ(CountCalls("IRpcWebProtection", 4), 0u);
+
+    ASSERT_TRUE(Click(L"Home", L"#home-web-protection-not-installed"));
+    EXPECT_EQ(ShownLightBox(), "FeatureInstallConfirmation");
+    Window().HideFeatureInstallConfirmation();
+    found.resize(1);
+    ASSERT_TRUE(Click(L"Home", L"#home-web-protection-not-installed"));
+    EXPECT_EQ(ShownLightBox(), "CompatibilityIssues");
+}
+
+TEST_F(HomeTest, BlocksOfModulesTheServiceLacksKeepThePageFileAndTheRestIsFilled) {
+    // As the service answers for a module it has not built: every call but Identify fails.
+    for (int id = 1; id <= 8; ++id) fake_->Fail<IRpcNotificationCenter>(id, 39, "feature not available");
+    for (int id = 1; id <= 6; ++id) fake_->Fail<IRpcPromo>(id, 39, "feature not available");
+    fake_->Reply<IRpcRealTimeProtection, 1>(true);
+    fake_->Reply<IRpcRealTimeProtection, 2>(true);
+    fake_->Reply<IRpcRealTimeProtection, 4>(true);
+    // Connected before the page loads: it fills itself once, on load.
+    Ping();
+    Open();
+    EXPECT_TRUE(Drawn(L"#home-protection-summary"));
+    EXPECT_EQ(Text(L"#home-pending-notifications-count"), L"");
+    EXPECT_EQ(Block(L"real-time-protection"), "on enabled");
+    EXPECT_EQ(Text(L"#home-last-scan"), L"N/A");
+    const auto lines = logger_->Find(4000, L"RCF::RemoteException:");
+    std::vector<std::string> functions;
+    for (const auto& line : lines) functions.push_back(line.function);
+    EXPECT_EQ(std::count(functions.begin(), functions.end(), "CorvaneDesktop::Presenter::Home::UpdateNotifications"),
+              1);
+    EXPECT_EQ(std::count(functions.begin(), functions.end(), "CorvaneDesktop::Presenter::Home::UpdatePromo"), 1);
+    // The connection stays: no second start.
+    EXPECT_EQ(CountCalls("IRpcApplication", 1), 1u);
+    EXPECT_EQ(ShownLightBox(), "none");
+}
+
+TEST_F(HomeTest, MenuItemsSendTheirActionsAndTheSwitchesTheirFeaturesState) {
+    Ping();
+    Open();
+    const struct {
+        IHome::Menu item;
+        int type, action;
+        const char* lightBox;
+    } menus[] = {
+        {IHome::DefinitionsOutOfDateFixClicked, 2, 1, "NoDefinitions"},
+        {IHome::DefinitionsOutOfDateRemindLaterClicked, 2, 2, "none"},
+        {IHome::DefinitionsOutOfDateIgnoreClicked, 2, 3, "none"},
+        {IHome::AutomaticDefinitionsUpdateDisabledFixClicked, 3, 1, "none"},
+        {IHome::AutomaticDefinitionsUpdateDisabledRemindLaterClicked, 3, 2, "none"},
+        {IHome::AutomaticDefinitionsUpdateDisabledIgnoreClicked, 3, 3, "none"},
+        {IHome::RealTimeProtectionDisabledFixClicked, 4, 1, "none"},
+        {IHome::RealTimeProtectionDisabledRemindLaterClicked, 4, 2, "none"},
+        {IHome::RealTimeProtectionDisabledIgnoreClicked, 4, 3, "none"},
+        {IHome::EmailProtectionDisabledFixClicked, 5, 1, "none"},
+        {IHome::EmailProtectionDisabledRemindLaterClicked, 5, 2, "none"},
+        {IHome::EmailProtectionDisabledIgnoreClicked, 5, 3, "none"},
+        // Fixing an old scan: no results pending, so the action is sent, and the scan feature comes up.
+        {IHome::SystemScanOldFixClicked, 8, 1, "none"},
+        {IHome::SystemScanOldRemindLaterClicked, 8, 2, "none"},
+        {IHome::SystemScanOldIgnoreClicked, 8, 3, "none"},
+        {IHome::PromoDismissClicked, 9, 4, "none"},
+        {IHome::NoticeDismissClicked, 11, 4, "none"},
+    };
+    for (const auto& menu : menus) {
+        SCOPED_TRACE(menu.item);
+        fake_->ClearRecords();
+        Window().HideNoDefinitions();
+        const auto actions = [&] {
+            std::vector<std::tuple<int, int>> calls;
+            for (const auto& call : ArgumentsOf<IRpcNotificationCenter, 2>())
+                calls.emplace_back(std::get<0>(call), std::get<1>(call));
+            return calls;
+        };
+        // Straight to the view: the items are in notifications not shown.
+        View().MenuItemClick(Element(L"Home", MenuSelectors[menu.item]));
+        RunUntilIdle();
+        EXPECT_EQ(actions(), (std::vector<std::tuple<int, int>>{{menu.type, menu.action}}));
+        EXPECT_EQ(ShownLightBox(), menu.lightBox);
+        if (menu.item == IHome::SystemScanOldFixClicked) {
+            EXPECT_TRUE(IsShown(L"ScanCoordinator"));
+        }
+    }
+
+    // Each switch sends its own feature's new state.
+    fake_->Reply<IRpcRealTimeProtection, 1>(true);
+    const struct {
+        const wchar_t* selector;
+        const char* interfaceName;
+        bool enable;
+    } switches[] = {{L"#home-real-time-protection-enabled", "IRpcRealTimeProtection", false},
+                    {L"#home-real-time-protection-disabled", "IRpcRealTimeProtection", true},
+                    {L"#home-web-protection-enabled", "IRpcWebProtection", false},
+                    {L"#home-web-protection-disabled", "IRpcWebProtection", true},
+                    {L"#home-email-protection-enabled", "IRpcEmailProtection", false},
+                    {L"#home-email-protection-disabled", "IRpcEmailProtection", true},
+                    {L"#home-network-protection-enabled", "IRpcNetworkProtection", false},
+                    {L"#home-network-protection-disabled", "IRpcNetworkProtection", true}};
+    for (const auto& row : switches) {
+        SCOPED_TRACE(StringHelper::ToNarrow(row.selector));
+        fake_->ClearRecords();
+        View().ButtonClick(Element(L"Home", row.selector));
+        RunUntilIdle();
+        std::vector<std::string> sent;
+        for (const FakeService::Record& record : fake_->Records())
+            if (record.kind == FakeService::Record::Kind::Call && record.methodId == 3)
+                sent.push_back(record.interfaceName);
+        EXPECT_EQ(sent, std::vector<std::string>{row.interfaceName});
+        const auto enabled = [&]() -> bool {
+            for (const FakeService::Record& record : fake_->Records())
+                if (record.interfaceName == row.interfaceName && record.methodId == 3)
+                    return std::get<0>(std::any_cast<std::tuple<bool>>(record.arguments));
+            return !row.enable;
+        };
+        EXPECT_EQ(enabled(), row.enable);
+    }
+}
+
+TEST_F(HomeTest, ALanguageChangeWritesTheDashboardsOwnTextsAgain) {
+    std::uint64_t count = 1;
+    fake_->On<IRpcNotificationCenter, 7>([&] { return count; });
+    LoadLocalization();
+    Ping();
+    Open();
+    EXPECT_EQ(Text(L"#home-last-scan"), L"N/A");
+    EXPECT_EQ(Text(L"#home-number-of-signatures"), L"N/A");
+    EXPECT_EQ(Text(L"#home-pending-notifications-count"), L"You have 1 pending notification");
+    count = 2;
+    CorvaneDesktop::Main::Instance()->LocalizationDirector()->SetCurrentLocale(1);
+    RunUntilIdle();
+    EXPECT_EQ(Text(L"#home-last-scan"), L"k. A.");
+    EXPECT_EQ(Text(L"#home-number-of-signatures"), L"k. A.");
+    EXPECT_EQ(Text(L"#home-pending-notifications-count"), L"Sie haben 2 Meldungen");
+    CorvaneDesktop::Main::Instance()->LocalizationDirector()->SetCurrentLocale(0);
+    RunUntilIdle();
+    EXPECT_EQ(Text(L"#home-last-scan"), L"N/A");
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

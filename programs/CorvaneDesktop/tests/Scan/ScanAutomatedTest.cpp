@@ -1,0 +1,367 @@
+// The scheduled scan page, view and presenter, against the fake service.
+
+#include "CorvaneDesktop/Scan/ScanAutomatedView.h"
+#include "CorvaneServiceKernel/IRpcPinCode.h"
+#include "CorvaneServiceKernel/IRpcReset.h"
+#include "CorvaneServiceKernel/IRpcScannerScheduler.h"
+#include "ScanPagesTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using boost::posix_time::ptime;
+using boost::posix_time::time_from_string;
+using CorvaneCommon::ScanType;
+using CorvaneDesktop::View::ScanCoordinator;
+using CorvaneScannerScheduler::Period;
+using CorvaneServiceKernel::IRpcPinCode;
+using CorvaneServiceKernel::IRpcReset;
+using CorvaneServiceKernel::IRpcScannerScheduler;
+
+class ScanAutomatedTest : public ScanPageTest {
+  protected:
+    void SetUp() override {
+        ScanPageTest::SetUp();
+        fake_->On<IRpcScannerScheduler, 5>([this] { return period_; });
+        fake_->On<IRpcScannerScheduler, 7>([this] { return type_; });
+        fake_->On<IRpcScannerScheduler, 9>([this] { return time_; });
+        fake_->On<IRpcScannerScheduler, 12>([this](std::vector<std::int32_t>& days) { days = weekDays_; });
+        fake_->On<IRpcScannerScheduler, 13>([this](std::vector<std::int32_t>& days) { days = monthDays_; });
+        fake_->On<IRpcPinCode, 8>([this] { return pinEnabled_; });
+        fake_->On<IRpcPinCode, 15>([this] { return pinConfirmed_; });
+    }
+
+    void Connect() {
+        Open();
+        Ping();
+        coordinator_->ShowScanAutomated();
+        fake_->ClearRecords();
+        Box().Calls();
+    }
+    boost::intrusive_ptr<MarkupFrame::IElement> Find(const std::wstring& selector) {
+        return Element(ScanCoordinator::ScanAutomated, selector);
+    }
+    boost::intrusive_ptr<MarkupFrame::IElement> WeekBox(int day) {
+        return Find(L"#scan-automated-week-day-" + std::to_wstring(day));
+    }
+    boost::intrusive_ptr<MarkupFrame::IElement> MonthBox(int day) {
+        return Find(L"#scan-automated-month-day-" + std::to_wstring(day));
+    }
+    void Click(const boost::intrusive_ptr<MarkupFrame::IElement>& element) {
+        ASSERT_TRUE(driver_->Click(element));
+        RunUntilIdle();
+    }
+    CorvaneDesktop::View::ScanAutomated& View() {
+        return dynamic_cast<CorvaneDesktop::View::ScanAutomated&>(
+            *coordinator_->GetChild(ScanCoordinator::ScanAutomated));
+    }
+    NamedPage& PinPage() {
+        return dynamic_cast<NamedPage&>(*application_->GetChild(CorvaneDesktop::View::Application::PinValidation));
+    }
+    // The scheduler's methods called, in order, but for those the connection itself calls and the page never
+    // does (Identify, Initialized, Enable, Enabled).
+    std::vector<std::int32_t> SchedulerCalls() {
+        std::vector<std::int32_t> ids;
+        for (const FakeService::Record& record : fake_->Records())
+            if (record.kind == FakeService::Record::Kind::Call &&
+                record.interfaceName == IRpcScannerScheduler::getInterfaceName() && record.methodId > 3)
+                ids.push_back(record.methodId);
+        return ids;
+    }
+    // The checked boxes of a group, by day number.
+    std::vector<int> Checked(bool week) {
+        std::vector<int> checked;
+        for (int day = 1; day <= (week ? 7 : 31); ++day)
+            if ((week ? WeekBox(day) : MonthBox(day))->IsChecked()) checked.push_back(day);
+        return checked;
+    }
+    ptime ShownTime() { return Find(L"#scan-automated-scan-time")->AsDateTime()->GetValue(); }
+    std::int32_t Selected(const wchar_t* select) { return Find(select)->AsSelect()->SelectedValue(); }
+
+    Period::Enum period_ = Period::Weekly;
+    ScanType::Enum type_ = ScanType::Quick;
+    std::string time_ = "20020131T120000";
+    std::vector<std::int32_t> weekDays_ = {1, 0, 0, 0, 0, 0, 0};
+    std::vector<std::int32_t> monthDays_ = std::vector<std::int32_t>(31, 0);
+    bool pinEnabled_ = false;
+    bool pinConfirmed_ = false;
+};
+
+// What the view's events raised, "week 5 true", "period 2", oldest first.
+struct Events {
+    explicit Events(CorvaneDesktop::View::ScanAutomated& view) {
+        for (std::size_t day = 1; day <= 7; ++day)
+            connections.emplace_back(
+                view.ConnectWeekDay(day, [this, day](bool state) { raised.push_back(Line("week", day, state)); }));
+        for (std::size_t day = 1; day <= 31; ++day)
+            connections.emplace_back(
+                view.ConnectMonthDay(day, [this, day](bool state) { raised.push_back(Line("month", day, state)); }));
+        connections.emplace_back(view.ConnectScanComputer([this] { raised.push_back("scan computer"); }));
+        connections.emplace_back(view.ConnectBack([this] { raised.push_back("back"); }));
+        connections.emplace_back(
+            view.ConnectPeriodChanged([this](Period::Enum p) { raised.push_back("period " + std::to_string(p)); }));
+        connections.emplace_back(
+            view.ConnectScanTypeChanged([this](ScanType::Enum t) { raised.push_back("type " + std::to_string(t)); }));
+        connections.emplace_back(view.ConnectScanTimeChanged(
+            [this](const ptime& time) { raised.push_back("time " + boost::posix_time::to_iso_string(time)); }));
+    }
+    static std::string Line(const char* group, std::size_t day, bool state) {
+        return std::string(group) + " " + std::to_string(day) + (state ? " true" : " false");
+    }
+    std::vector<std::string> Take() {
+        std::vector<std::string> taken;
+        taken.swap(raised);
+        return taken;
+    }
+    std::vector<std::string> raised;
+    std::vector<boost::signals2::scoped_connection> connections;
+};
+
+TEST_F(ScanAutomatedTest, EachUserActionRaisesOnlyItsOwnEventWithTheNewValue) {
+    // Every day enabled: no unchecking is refused here.
+    weekDays_.assign(7, 1);
+    monthDays_.assign(31, 1);
+    Connect();
+    Events events(View());
+    // Loaded checked: the click unchecks.
+    Click(WeekBox(5));
+    EXPECT_EQ(events.Take(), std::vector<std::string>{"week 5 false"});
+    EXPECT_FALSE(WeekBox(5)->IsChecked());
+    Click(WeekBox(5));
+    EXPECT_EQ(events.Take(), std::vector<std::string>{"week 5 true"});
+    for (int day : {1, 4, 7}) Click(WeekBox(day));
+    Click(MonthBox(31));
+    Click(Find(L"#scan-automated-week-days"));
+    Click(Find(L"#scan-automated-back"));
+    coordinator_->ShowScanAutomated();
+    Click(Find(L"#scan-automated-scan-computer"));
+    coordinator_->ShowScanAutomated();
+    EXPECT_EQ(events.Take(), (std::vector<std::string>{"week 1 false", "week 4 false", "week 7 false", "month 31 false",
+                                                       "back", "scan computer"}));
+
+    ASSERT_TRUE(driver_->Select(Find(L"#scan-automated-scan-type"), ScanType::Full));
+    ASSERT_TRUE(driver_->Select(Find(L"#scan-automated-scan-period"), Period::Monthly));
+    ASSERT_TRUE(driver_->SetDateTime(Find(L"#scan-automated-scan-time"), time_from_string("2002-01-31 12:00:00")));
+    EXPECT_EQ(events.Take(), (std::vector<std::string>{"type 1", "period 2", "time 20020131T120000"}));
+}
+
+TEST_F(ScanAutomatedTest, TheWritingOperationsSetThePageAndRaiseNothing) {
+    // Before its page has loaded a view has nothing to change.
+    CorvaneDesktop::View::ScanAutomated unloaded;
+    unloaded.Period(Period::Monthly);
+    unloaded.ScanTime("garbage");
+    unloaded.WeekDays({1, 1});
+    unloaded.MonthDay(0, true);
+
+    Open();
+    Events events(View());
+    View().Period(Period::Monthly);
+    EXPECT_EQ(Find(L"#scan-automated-state")->GetAttribute("state"), L"2");
+    EXPECT_EQ(Selected(L"#scan-automated-scan-period"), Period::Monthly);
+    View().ScanType(ScanType::Full);
+    EXPECT_EQ(Selected(L"#scan-automated-scan-type"), ScanType::Full);
+
+    View().ScanTime("20020131T120000");
+    EXPECT_EQ(ShownTime(), time_from_string("2002-01-31 12:00:00"));
+    View().ScanTime("2003-02-01T06:30:00");
+    EXPECT_EQ(ShownTime(), time_from_string("2003-02-01 06:30:00"));
+    for (const std::string bad : {"garbage", "20021331T120000", ""}) View().ScanTime(bad);
+    EXPECT_EQ(Errors("CorvaneDesktop::View::ScanAutomated::ScanTime").size(), 3u);
+    EXPECT_EQ(ShownTime(), time_from_string("2003-02-01 06:30:00"));
+
+    View().WeekDays({1, 0, 1, 0, 0, 0, 0});
+    EXPECT_EQ(Checked(true), (std::vector<int>{1, 3}));
+    View().WeekDays({0, 2, 1, 1, 1, 1, 1, 1, 1});
+    EXPECT_EQ(Checked(true), (std::vector<int>{3, 4, 5, 6, 7}));
+    View().WeekDays({});
+    EXPECT_EQ(Checked(true), (std::vector<int>{3, 4, 5, 6, 7}));
+    View().WeekDay(6, false);
+    View().WeekDay(7, true);
+    EXPECT_EQ(Checked(true), (std::vector<int>{3, 4, 5, 6}));
+    View().MonthDays(std::vector<std::int32_t>(31, 1));
+    View().MonthDay(30, false);
+    View().MonthDay(31, false);
+    EXPECT_EQ(Checked(false).size(), 30u);
+    EXPECT_FALSE(MonthBox(31)->IsChecked());
+    EXPECT_TRUE(events.Take().empty());
+}
+
+TEST_F(ScanAutomatedTest, EveryConnectionSchedulerStartAndResetLoadsTheFiveValuesInOrder) {
+    weekDays_ = {0, 1, 0, 0, 0, 1, 0};
+    monthDays_[14] = 1;
+    type_ = ScanType::Full;
+    Connect();
+    Reconnect();
+    const std::vector<std::int32_t> load = {5, 7, 9, 12, 13};
+    EXPECT_EQ(SchedulerCalls(), load);
+    EXPECT_EQ(Find(L"#scan-automated-state")->GetAttribute("state"), L"1");
+    EXPECT_EQ(Selected(L"#scan-automated-scan-type"), ScanType::Full);
+    EXPECT_EQ(ShownTime(), time_from_string("2002-01-31 12:00:00"));
+    EXPECT_EQ(Checked(true), (std::vector<int>{2, 6}));
+    EXPECT_EQ(Checked(false), std::vector<int>{15});
+
+    for (const bool initialized : {true, false}) {
+        fake_->ClearRecords();
+        Emit<IRpcScannerScheduler, 0>(initialized);
+        EXPECT_EQ(SchedulerCalls(), load);
+    }
+    period_ = Period::Monthly;
+    fake_->ClearRecords();
+    Emit<IRpcReset, 2>();  // ResetFinished
+    EXPECT_EQ(SchedulerCalls(), load);
+    EXPECT_EQ(Find(L"#scan-automated-state")->GetAttribute("state"), L"2");
+}
+
+TEST_F(ScanAutomatedTest, AGroupOfDaysNeverBecomesEmpty) {
+    struct Case {
+        bool week;
+        std::vector<std::int32_t> days;
+        int box;
+        bool refused;  // with the warning, nothing sent
+    };
+    std::vector<std::int32_t> manyMonthDays(31, 1);
+    const Case cases[] = {
+        {true, {0, 0, 1, 0, 0, 0, 0}, 3, true},
+        {true, {0, 0, 1, 0, 1, 0, 0}, 3, false},
+        {true, {}, 3, true},
+        {true, {2, 2, 2, 2, 2, 2, 2}, 1, true},
+        {true, {0, 0, 0, 0, 0, 0, 1}, 1, true},  // the rule counts, whichever box is unchecked
+        {false, {2, 1}, 2, true},
+        {false, manyMonthDays, 31, false},
+    };
+    Connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.week ? "week box " : "month box ") << c.box);
+        fake_->ClearRecords();
+        // Unchecking the only enabled week day, even with every month day enabled.
+        monthDays_ = c.week ? manyMonthDays : c.days;
+        weekDays_ = c.week ? c.days : std::vector<std::int32_t>{1, 1};
+        (c.week ? View().WeekDay(c.box - 1, true) : View().MonthDay(c.box - 1, true));
+        Click(c.week ? WeekBox(c.box) : MonthBox(c.box));
+        EXPECT_EQ(SchedulerCalls().front(), c.week ? 12 : 13);
+        if (c.refused) {
+            EXPECT_EQ(SchedulerCalls().size(), 1u);
+            EXPECT_EQ(Box().Calls(),
+                      (std::vector<std::string>{"SetActionType 0", "SetTitle Warning",
+                                                "SetText At least one scan day should be selected!", "HideButton 2",
+                                                "HideButton 0", "SetButtonText 1 Close", "ShowButton 1"}));
+            EXPECT_EQ(LightBox(), "MessageBox");
+            application_->HideMessageBox();
+        } else if (c.week) {
+            ASSERT_EQ((CallsOf<IRpcScannerScheduler, 10>().size()), 1u);
+            EXPECT_EQ((CallsOf<IRpcScannerScheduler, 10>()[0]), std::make_tuple(std::uint64_t(c.box - 1), false));
+            EXPECT_TRUE(Box().Calls().empty());
+        } else {
+            ASSERT_EQ((CallsOf<IRpcScannerScheduler, 11>().size()), 1u);
+            EXPECT_EQ((CallsOf<IRpcScannerScheduler, 11>()[0]), std::make_tuple(std::uint64_t(c.box - 1), false));
+        }
+    }
+
+    // Checking is always sent, after the list is read; the box follows the service's callback.
+    fake_->ClearRecords();
+    monthDays_ = manyMonthDays;
+    View().MonthDay(30, false);
+    Click(MonthBox(31));
+    EXPECT_EQ(SchedulerCalls(), (std::vector<std::int32_t>{13, 11}));
+    EXPECT_EQ((CallsOf<IRpcScannerScheduler, 11>()[0]), std::make_tuple(std::uint64_t(30), true));
+    View().WeekDay(2, false);
+    Emit<IRpcScannerScheduler, 5>(std::uint64_t(2), true);  // WeekDayEnabled
+    EXPECT_TRUE(WeekBox(3)->IsChecked());
+    Emit<IRpcScannerScheduler, 6>(std::uint64_t(30), false);  // MonthDayEnabled
+    EXPECT_FALSE(MonthBox(31)->IsChecked());
+}
+
+TEST_F(ScanAutomatedTest, APeriodOrScanTypeHeldForThePinIsPutBackUntilTheServiceReportsIt) {
+    Connect();
+    pinEnabled_ = true;
+    ASSERT_TRUE(driver_->Select(Find(L"#scan-automated-scan-period"), Period::Monthly));
+    RunUntilIdle();
+    EXPECT_EQ(SchedulerCalls(), (std::vector<std::int32_t>{5, 4}));
+    EXPECT_EQ(std::get<0>((CallsOf<IRpcScannerScheduler, 4>()[0])), Period::Monthly);
+    EXPECT_EQ(Selected(L"#scan-automated-scan-period"), Period::Weekly);
+    EXPECT_EQ(Find(L"#scan-automated-state")->GetAttribute("state"), L"1");
+    Emit<IRpcScannerScheduler, 2>(Period::Monthly);  // PeriodChanged, once the PIN is entered
+    EXPECT_EQ(Selected(L"#scan-automated-scan-period"), Period::Monthly);
+    EXPECT_EQ(Find(L"#scan-automated-state")->GetAttribute("state"), L"2");
+
+    fake_->ClearRecords();
+    ASSERT_TRUE(driver_->Select(Find(L"#scan-automated-scan-type"), ScanType::Full));
+    RunUntilIdle();
+    EXPECT_EQ(SchedulerCalls(), (std::vector<std::int32_t>{7, 6}));
+    EXPECT_EQ(Selected(L"#scan-automated-scan-type"), ScanType::Quick);
+
+    // Confirmed, or no lock at all: the choice stays and only the setter goes.
+    for (const bool enabled : {true, false}) {
+        pinEnabled_ = enabled;
+        pinConfirmed_ = true;
+        fake_->ClearRecords();
+        ASSERT_TRUE(driver_->Select(Find(L"#scan-automated-scan-type"), ScanType::Full));
+        RunUntilIdle();
+        EXPECT_EQ(SchedulerCalls(), std::vector<std::int32_t>{6});
+        EXPECT_EQ(Selected(L"#scan-automated-scan-type"), ScanType::Full);
+        EXPECT_EQ(CountCalls<IRpcPinCode>(15), enabled ? 1u : 0u);
+    }
+}
+
+TEST_F(ScanAutomatedTest, TheStartTimeIsSentAsTypedAndOnlyLeavingThePinPageReloadsIt) {
+    Connect();
+    pinEnabled_ = true;
+    ASSERT_TRUE(driver_->SetDateTime(Find(L"#scan-automated-scan-time"), time_from_string("2002-01-31 18:45:00")));
+    RunUntilIdle();
+    ASSERT_EQ((CallsOf<IRpcScannerScheduler, 8>().size()), 1u);
+    EXPECT_EQ(std::get<0>((CallsOf<IRpcScannerScheduler, 8>()[0])), "20020131T184500");
+    EXPECT_EQ(CountCalls<IRpcPinCode>(8), 0u);
+    // The service's own report of a new time leaves the input alone.
+    Emit<IRpcScannerScheduler, 4>(std::string("20300101T000000"));
+    EXPECT_EQ(ShownTime(), time_from_string("2002-01-31 18:45:00"));
+
+    NamedPage& pin = PinPage();
+    for (auto* leave : {&pin.enterPinClose, &pin.invalidPinClose, &pin.invalidPinForgotKey, &pin.enterPinForgotKey}) {
+        View().ScanTime("20100101T101010");
+        fake_->ClearRecords();
+        (*leave)();
+        RunUntilIdle();
+        EXPECT_EQ(SchedulerCalls(), std::vector<std::int32_t>{9});
+        EXPECT_EQ(ShownTime(), time_from_string("2002-01-31 12:00:00"));
+    }
+}
+
+TEST_F(ScanAutomatedTest, WithoutTheSchedulerNothingIsAskedOrShownAndBothLinksLeadBack) {
+    Open();
+    coordinator_->ShowScanAutomated();
+    Box().Calls();
+    // The service-unavailable box covers the page: the events come as a page library would send them.
+    View().ButtonClick(WeekBox(1));
+    Find(L"#scan-automated-scan-period")->AsSelect()->SetSelectedValue(Period::Daily);
+    View().SelectStateChanged(Find(L"#scan-automated-scan-period"));
+    RunUntilIdle();
+    EXPECT_TRUE(fake_->Records().empty());
+    EXPECT_TRUE(Box().Calls().empty());
+
+    Ping();
+    fake_->ClearRecords();
+    for (const wchar_t* link : {L"#scan-automated-back", L"#scan-automated-scan-computer"}) {
+        coordinator_->ShowScanAutomated();
+        Click(Find(link));
+        EXPECT_EQ(Shown(), "ScanComputer");
+    }
+    EXPECT_TRUE(SchedulerCalls().empty());
+}
+
+TEST_F(ScanAutomatedTest, AFailingSchedulerIsLoggedAndTheClickGoesNoFurther) {
+    Connect();
+    fake_->Fail<IRpcScannerScheduler>(12, RCF::RcfError_FeatureNotAvailable, "not built");
+    Click(WeekBox(1));
+    EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanAutomated::ChangeWeekDay").size(), 1u);
+    EXPECT_EQ(CountCalls<IRpcScannerScheduler>(10), 0u);
+    fake_->ClearRecords();
+    Reconnect();
+    EXPECT_EQ(SchedulerCalls(), (std::vector<std::int32_t>{5, 7, 9, 12}));
+    EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanAutomated::LoadSettings").size(), 1u);
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

@@ -1,0 +1,215 @@
+// The definitions page against the fake service.
+
+#include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
+#include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
+#include "CorvaneServiceKernel/IRpcPinCode.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
+#include "MarkupFrame/ISelectElement.h"
+#include "ScanPagesTestSupport.h"
+#include "StringHelper/StringHelper.h"
+
+#include <gtest/gtest.h>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using CorvaneDesktop::View::ScanCoordinator;
+using CorvaneServiceKernel::DefinitionsUpdaterProgress;
+using CorvaneServiceKernel::IRpcDefinitionsUpdater;
+using CorvaneServiceKernel::IRpcDefinitionsUpdaterScheduler;
+using CorvaneServiceKernel::IRpcPinCode;
+using CorvaneServiceKernel::IRpcScanner;
+
+DefinitionsUpdaterProgress Download(double position, std::uint64_t downloaded, std::uint64_t total) {
+    DefinitionsUpdaterProgress progress;
+    progress.Position = position;
+    progress.FileName = L"daily.cvd";
+    progress.Downloaded = downloaded;
+    progress.Total = total;
+    return progress;
+}
+
+class ScanComputerDefinitionsTest : public ScanPageTest {
+  protected:
+    void SetUp() override {
+        ScanPageTest::SetUp();
+        fake_->Reply<IRpcDefinitionsUpdaterScheduler, 1>(true);
+        fake_->Reply<IRpcDefinitionsUpdaterScheduler, 3>(true);
+        fake_->Reply<IRpcDefinitionsUpdaterScheduler, 5>(std::uint64_t(6));
+        fake_->Reply<IRpcDefinitionsUpdater, 4>(CorvaneDefinitionsUpdater::State::Checking);
+        fake_->On<IRpcScanner, 2>([this](std::uint32_t& signatures, std::wstring& release) {
+            signatures = signatures_;
+            release = release_;
+        });
+        Open();
+        Ping();
+        coordinator_->ShowScanComputerDefinitions();
+        fake_->ClearRecords();
+    }
+
+    boost::intrusive_ptr<MarkupFrame::IElement> Find(const std::wstring& name) {
+        return Element(ScanCoordinator::ScanComputerDefinitions, L"#scan-computer-definitions-" + name);
+    }
+    std::wstring Text(const std::wstring& name) { return Find(name)->GetText(); }
+    bool Progressing() {
+        const bool progress = Find(L"progress-block")->IsVisible();
+        EXPECT_NE(progress, Find(L"release-date-block")->IsVisible());
+        return progress;
+    }
+    std::string Switches() {
+        std::string shown;
+        for (const wchar_t* name : {L"on", L"off", L"not-initialized", L"enabled", L"disabled"})
+            if (Find(std::wstring(L"automatic-update-") + name)->IsVisible())
+                shown += (shown.empty() ? "" : " ") + StringHelper::ToNarrow(name);
+        return shown + (Find(L"interval")->IsDisabled() ? ", interval disabled" : "");
+    }
+    std::int32_t Interval() { return Find(L"interval")->AsSelect()->SelectedValue(); }
+
+    std::uint32_t signatures_ = 123456;
+    std::wstring release_ = L"20160305T140709";
+};
+
+TEST_F(ScanComputerDefinitionsTest, AConnectionShowsTheSwitchTheIntervalAndTheInstalledDefinitions) {
+    EXPECT_EQ(Switches(), "on enabled");
+    EXPECT_EQ(Interval(), 6);
+    EXPECT_EQ(Text(L"number-of-signatures"), L"123456");
+    EXPECT_EQ(Text(L"release-date"), StringHelper::LocalTimeText(release_));
+    EXPECT_FALSE(Progressing());
+
+    fake_->Reply<IRpcDefinitionsUpdaterScheduler, 3>(false);
+    signatures_ = 0;
+    release_ = L"not a time";
+    Reconnect();
+    EXPECT_EQ(Switches(), "off disabled");
+    EXPECT_EQ(Text(L"number-of-signatures"), L"N/A");
+    EXPECT_EQ(Text(L"release-date"), L"N/A");
+
+    fake_->Reply<IRpcDefinitionsUpdaterScheduler, 1>(false);
+    Reconnect();
+    EXPECT_EQ(Switches(), "off not-initialized, interval disabled");
+
+    // The switch asks for the other setting; the page waits for the service's answer.
+    fake_->Reply<IRpcDefinitionsUpdaterScheduler, 1>(true);
+    fake_->Reply<IRpcDefinitionsUpdaterScheduler, 3>(true);
+    Reconnect();
+    fake_->ClearRecords();
+    coordinator_->ShowScanComputerDefinitions();
+    ASSERT_TRUE(driver_->Click(Find(L"automatic-update-enabled")));
+    RunUntilIdle();
+    const auto enables = CallsOf<IRpcDefinitionsUpdaterScheduler, 2>();
+    ASSERT_EQ(enables.size(), 1u);
+    EXPECT_FALSE(std::get<0>(enables[0]));
+    EXPECT_EQ(Switches(), "on enabled");
+    Emit<IRpcDefinitionsUpdaterScheduler, 0>(false);
+    EXPECT_EQ(Switches(), "off disabled");
+    Emit<IRpcDefinitionsUpdaterScheduler, 1>(std::uint64_t(24));
+    EXPECT_EQ(Interval(), 24);
+}
+
+TEST_F(ScanComputerDefinitionsTest, AnUpdateShowsItsProgressInDecimalMegabytes) {
+    Emit<IRpcDefinitionsUpdater, 1>(CorvaneDefinitionsUpdater::Mode::Enum(0));  // Started
+    EXPECT_TRUE(Progressing());
+    EXPECT_EQ(Text(L"progress-text"), L"Checking for update...");
+
+    Emit<IRpcDefinitionsUpdater, 4>(Download(12.5, 0, 0));
+    EXPECT_EQ(Text(L"progress-text"), L"Initializing...");
+    EXPECT_EQ(Find(L"progress")->GetProgress(), 12.5);
+    Emit<IRpcDefinitionsUpdater, 4>(Download(25, 2500000, 10000000));
+    EXPECT_EQ(Text(L"progress-text"), L"Downloading file: daily.cvd (2.50 MB of 10.00 MB)");
+    Emit<IRpcDefinitionsUpdater, 4>(Download(25, 1234567, 10000000));
+    EXPECT_EQ(Text(L"progress-text"), L"Downloading file: daily.cvd (1.23 MB of 10.00 MB)");
+
+    Emit<IRpcDefinitionsUpdater, 5>();  // Applying
+    EXPECT_EQ(Find(L"progress")->GetProgress(), 100.0);
+    EXPECT_EQ(Text(L"progress-text"), L"Applying definitions...");
+
+    // Done hides the progress and reads the definitions again; Stopped and Failed only hide.
+    signatures_ = 777;
+    fake_->ClearRecords();
+    Emit<IRpcDefinitionsUpdater, 7>();
+    EXPECT_FALSE(Progressing());
+    EXPECT_EQ(Text(L"number-of-signatures"), L"777");
+    for (const bool stopped : {true, false}) {
+        Emit<IRpcDefinitionsUpdater, 1>(CorvaneDefinitionsUpdater::Mode::Enum(0));
+        fake_->ClearRecords();
+        if (stopped)
+            Emit<IRpcDefinitionsUpdater, 3>();
+        else
+            Emit<IRpcDefinitionsUpdater, 6>();
+        EXPECT_FALSE(Progressing());
+        EXPECT_EQ(CountCalls<IRpcScanner>(2), 0u);
+    }
+}
+
+TEST_F(ScanComputerDefinitionsTest, ApplyingLeavesAHiddenProgressHiddenButAConnectionDuringItShowsIt) {
+    Emit<IRpcDefinitionsUpdater, 5>();
+    EXPECT_FALSE(Progressing());
+    fake_->Reply<IRpcDefinitionsUpdater, 4>(CorvaneDefinitionsUpdater::State::Applying);
+    Reconnect();
+    EXPECT_TRUE(Progressing());
+    EXPECT_EQ(Text(L"progress-text"), L"Applying definitions...");
+
+    fake_->Reply<IRpcDefinitionsUpdater, 4>(CorvaneDefinitionsUpdater::State::Downloading);
+    fake_->On<IRpcDefinitionsUpdater, 5>(
+        [](DefinitionsUpdaterProgress& progress) { progress = Download(50, 5000000, 10000000); });
+    Reconnect();
+    EXPECT_TRUE(Progressing());
+    EXPECT_EQ(Text(L"progress-text"), L"Downloading file: daily.cvd (5.00 MB of 10.00 MB)");
+}
+
+TEST_F(ScanComputerDefinitionsTest, AnIntervalUnderAnUnconfirmedPinShowsTheStoredOneAndIsSentAnyway) {
+    const struct {
+        bool enabled;
+        bool confirmed;
+        std::int32_t shown;
+    } cases[] = {{true, false, 6}, {true, true, 12}, {false, false, 12}};
+    for (const auto& c : cases) {
+        fake_->Reply<IRpcPinCode, 8>(c.enabled);
+        fake_->Reply<IRpcPinCode, 15>(c.confirmed);
+        fake_->ClearRecords();
+        ASSERT_TRUE(driver_->Select(Find(L"interval"), 12));
+        RunUntilIdle();
+        EXPECT_EQ(Interval(), c.shown) << c.enabled << c.confirmed;
+        const auto sent = CallsOf<IRpcDefinitionsUpdaterScheduler, 4>();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(std::get<0>(sent[0]), 12u);
+        Find(L"interval")->AsSelect()->SetSelectedValue(6);
+    }
+}
+
+TEST_F(ScanComputerDefinitionsTest, BackLeadsToTheRunningScanOrToTheComputerScanPage) {
+    const std::vector<std::pair<CorvaneScanner::State::Enum, std::string>> cases = {
+        {CorvaneScanner::State::ScanPaused, "ScanScanning"},
+        {CorvaneScanner::State::Scanning, "ScanScanning"},
+        {CorvaneScanner::State::ThreatsPending, "ScanComputer"},
+        {CorvaneScanner::State::CleanPaused, "ScanCleaning"},
+        {CorvaneScanner::State::Idle, "ScanComputer"}};
+    for (const auto& [state, page] : cases) {
+        fake_->Reply<IRpcScanner, 26>(state);
+        coordinator_->ShowScanComputerDefinitions();
+        ASSERT_TRUE(driver_->Click(Find(L"back")));
+        RunUntilIdle();
+        EXPECT_EQ(Shown(), page) << state;
+    }
+    // Check for updates starts the updater.
+    coordinator_->ShowScanComputerDefinitions();
+    ASSERT_TRUE(driver_->Click(Find(L"check-for-updates")));
+    RunUntilIdle();
+    EXPECT_EQ(CountCalls<IRpcDefinitionsUpdater>(2), 1u);
+}
+
+// As the program starts: the service is there before the pages load.
+class ScanComputerDefinitionsAtStartTest : public ScanComputerDefinitionsTest {
+  protected:
+    ScanComputerDefinitionsAtStartTest() { programOrder_ = true; }
+};
+
+TEST_F(ScanComputerDefinitionsAtStartTest, ThePageShowsTheInstalledDefinitionsAndExactlyOneSwitch) {
+    EXPECT_EQ(Switches(), "on enabled");
+    EXPECT_EQ(Interval(), 6);
+    EXPECT_EQ(Text(L"number-of-signatures"), L"123456");
+    EXPECT_EQ(Text(L"release-date"), StringHelper::LocalTimeText(release_));
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

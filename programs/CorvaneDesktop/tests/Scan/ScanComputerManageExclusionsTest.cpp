@@ -1,0 +1,282 @@
+// The exclusions page, view and presenter, against the fake service.
+
+#include "CorvaneDesktop/Scan/ScanComputerManageExclusionsView.h"
+#include "CorvaneServiceKernel/IRpcIgnoreList.h"
+#include "ScanPagesTestSupport.h"
+#include "StringHelper/StringHelper.h"
+#include "sqlitepp/session.h"
+
+#include <gtest/gtest.h>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using CorvaneDesktop::View::IMessageBox;
+using CorvaneDesktop::View::ScanCoordinator;
+using CorvaneIgnoreList::ExcludeExtension;
+using CorvaneIgnoreList::ExcludePath;
+using CorvaneServiceKernel::IRpcIgnoreList;
+
+class ScanComputerManageExclusionsTest : public ScanPageTest {
+  protected:
+    void SetUp() override {
+        ScanPageTest::SetUp();
+        fake_->On<IRpcIgnoreList, 2>([this] { return std::uint64_t(extensions_.size()); });
+        fake_->On<IRpcIgnoreList, 3>(
+            [this](std::uint64_t& first, std::uint64_t& count, std::vector<ExcludeExtension>& list) {
+                for (std::size_t i = first; i < extensions_.size() && i < first + count; ++i)
+                    list.push_back(extensions_[i]);
+            });
+        fake_->On<IRpcIgnoreList, 7>([this] { return std::uint64_t(paths_.size()); });
+        fake_->On<IRpcIgnoreList, 8>(
+            [this](std::uint64_t& first, std::uint64_t& count, std::vector<ExcludePath>& list) {
+                for (std::size_t i = first; i < paths_.size() && i < first + count; ++i) list.push_back(paths_[i]);
+            });
+        fake_->On<IRpcIgnoreList, 13>([this](std::wstring& path) {
+            for (const ExcludePath& entry : paths_)
+                if (entry.Path == path) return true;
+            return false;
+        });
+        paths_ = {{1, L"/srv/a"}, {2, L"/srv/b"}};
+        extensions_ = {{5, L"iso"}};
+    }
+
+    void Connect() {
+        Open();
+        Ping();
+        coordinator_->ShowScanComputerManageExclusions();
+    }
+
+    boost::intrusive_ptr<MarkupFrame::IElement> Find(const std::wstring& selector) {
+        return Element(ScanCoordinator::ScanComputerManageExclusions, selector);
+    }
+    boost::intrusive_ptr<MarkupFrame::IElement> Table(const std::wstring& list) {
+        return Find(L"#scan-computer-manage-exclusions-" + list + L"-table table");
+    }
+    boost::intrusive_ptr<MarkupFrame::IElement> Row(const std::wstring& list, std::size_t i) {
+        return Table(list)->AsTable()->Row(i);
+    }
+    // The data rows drawn: "id text", " checked" when checked; blank disabled rows are left out.
+    std::vector<std::string> Rows(const std::wstring& list) {
+        std::vector<std::string> rows;
+        for (std::size_t i = 1; i < Table(list)->AsTable()->RowCount(); ++i) {
+            const auto row = Row(list, i);
+            if (row->IsDisabled() && !row->HasAttribute("id") && row->Child(0)->GetText().empty() && !row->IsChecked())
+                continue;
+            rows.push_back(StringHelper::ToNarrow(row->GetAttribute("id") + L" " + row->Child(0)->GetText()) +
+                           (row->IsChecked() ? " checked" : ""));
+        }
+        return rows;
+    }
+    void Click(const std::wstring& selector) {
+        ASSERT_TRUE(driver_->Click(Find(selector))) << StringHelper::ToNarrow(selector);
+        RunUntilIdle();
+    }
+    void ClickRow(const std::wstring& list, std::size_t i) {
+        ASSERT_TRUE(driver_->Click(Row(list, i)));
+        RunUntilIdle();
+    }
+    bool DeleteDisabled(const std::wstring& list) {
+        return Find(L"#scan-computer-manage-exclusions-delete-" + list)->IsDisabled();
+    }
+    CorvaneDesktop::View::ScanComputerManageExclusions& View() {
+        return dynamic_cast<CorvaneDesktop::View::ScanComputerManageExclusions&>(
+            *coordinator_->GetChild(ScanCoordinator::ScanComputerManageExclusions));
+    }
+
+    std::vector<ExcludePath> paths_;
+    std::vector<ExcludeExtension> extensions_;
+};
+
+TEST_F(ScanComputerManageExclusionsTest, EachConnectionShowsExactlyTheServicesLists) {
+    Connect();
+    EXPECT_EQ(Rows(L"path"), (std::vector<std::string>{"1 /srv/a", "2 /srv/b"}));
+    EXPECT_EQ(Rows(L"extension"), std::vector<std::string>{"5 iso"});
+    ClickRow(L"path", 1);
+    // Another program changes the lists while this one is away.
+    Disconnect();
+    paths_ = {{1, L"/srv/a"}, {3, L"/srv/c"}};
+    extensions_.clear();
+    fake_->Start();
+    Ping();
+    EXPECT_EQ(Rows(L"path"), (std::vector<std::string>{"1 /srv/a", "3 /srv/c"}));
+    EXPECT_TRUE(Rows(L"extension").empty());
+    EXPECT_TRUE(DeleteDisabled(L"path"));
+    EXPECT_TRUE(Errors("CorvaneDesktop::View::Table::Add").empty());
+}
+
+TEST_F(ScanComputerManageExclusionsTest, EmptyListsAreOnlyCounted) {
+    paths_.clear();
+    extensions_.clear();
+    Connect();
+    EXPECT_EQ(CountCalls<IRpcIgnoreList>(2), 1u);
+    EXPECT_EQ(CountCalls<IRpcIgnoreList>(7), 1u);
+    EXPECT_EQ(CountCalls<IRpcIgnoreList>(3) + CountCalls<IRpcIgnoreList>(8), 0u);
+    EXPECT_TRUE(Rows(L"path").empty());
+}
+
+TEST_F(ScanComputerManageExclusionsTest, AFolderIsAddedUnlessExcludedAlreadyAndShowsWhenTheServiceReportsIt) {
+    Connect();
+    Box().Calls();
+    folders_->folder = "/home/user/media";
+    Click(L"#scan-computer-manage-exclusions-add-path");
+    ASSERT_EQ((CallsOf<IRpcIgnoreList, 9>().size()), 1u);
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList, 9>()[0]), std::vector<std::wstring>{L"/home/user/media"});
+    EXPECT_TRUE(Box().Calls().empty());
+    EXPECT_EQ(Rows(L"path").size(), 2u);
+    Emit<IRpcIgnoreList, 3>(std::vector<ExcludePath>{{7, L"/home/user/media"}});  // ExcludePathsAdded
+    EXPECT_EQ(Rows(L"path").back(), "7 /home/user/media");
+
+    folders_->folder = "/srv/b";
+    Click(L"#scan-computer-manage-exclusions-add-path");
+    EXPECT_EQ(Box().Calls(),
+              (std::vector<std::string>{"SetActionType 0", "SetTitle Warning", "SetText This path is already excluded",
+                                        "HideButton 2", "HideButton 0", "SetButtonText 1 Close", "ShowButton 1"}));
+    EXPECT_EQ(LightBox(), "MessageBox");
+    EXPECT_EQ((CallsOf<IRpcIgnoreList, 9>().size()), 1u);
+
+    // A cancelled dialog asks the service nothing.
+    folders_->folder.clear();
+    Click(L"#scan-computer-manage-exclusions-add-path");
+    EXPECT_EQ(CountCalls<IRpcIgnoreList>(13), 2u);
+}
+
+TEST_F(ScanComputerManageExclusionsTest, CheckedEntriesAreDeletedAfterYesAndGoWhenTheServiceReportsIt) {
+    Connect();
+    ClickRow(L"path", 2);
+    EXPECT_FALSE(DeleteDisabled(L"path"));
+    EXPECT_TRUE(DeleteDisabled(L"extension"));
+    Box().Calls();
+    Click(L"#scan-computer-manage-exclusions-delete-path");
+    EXPECT_EQ(Box().Calls(),
+              (std::vector<std::string>{
+                  "SetActionType 6", "SetTitle Confirm Deletion",
+                  "SetText Are you sure you want to remove the selected path(s)? This cannot be undone.",
+                  "HideButton 1", "SetButtonText 2 No", "SetButtonText 0 Yes", "ShowButton 0", "ShowButton 2"}));
+    Box().Answer(IMessageBox::Left);
+    ASSERT_EQ((CallsOf<IRpcIgnoreList, 10>().size()), 1u);
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList, 10>()[0]), std::vector<std::uint64_t>{2});
+    EXPECT_EQ(CountCalls<IRpcIgnoreList>(5), 0u);
+    EXPECT_EQ(Rows(L"path").size(), 2u);
+    Emit<IRpcIgnoreList, 4>(std::vector<std::uint64_t>{2});  // ExcludePathsDeleted
+    EXPECT_EQ(Rows(L"path"), std::vector<std::string>{"1 /srv/a"});
+    EXPECT_TRUE(DeleteDisabled(L"path"));
+
+    ClickRow(L"extension", 1);
+    Click(L"#scan-computer-manage-exclusions-delete-extension");
+    EXPECT_EQ(Box().Calls().front(), "SetActionType 7");
+    Box().Answer(IMessageBox::Right);
+    EXPECT_EQ(CountCalls<IRpcIgnoreList>(5), 0u);
+    // Another page's question answered "Yes" deletes nothing here.
+    for (const auto type : {IMessageBox::ActionType::None, IMessageBox::ActionType::DeleteSelectedQuarantineRecords,
+                            IMessageBox::ActionType::DeleteSelectedCustomScanPaths}) {
+        Box().SetActionType(type);
+        Box().Answer(IMessageBox::Left);
+    }
+    EXPECT_EQ(CountCalls<IRpcIgnoreList>(5) + CountCalls<IRpcIgnoreList>(10), 1u);
+    Click(L"#scan-computer-manage-exclusions-delete-extension");
+    Box().Answer(IMessageBox::Left);
+    ASSERT_EQ((CallsOf<IRpcIgnoreList, 5>().size()), 1u);
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList, 5>()[0]), std::vector<std::uint64_t>{5});
+}
+
+TEST_F(ScanComputerManageExclusionsTest, TheServicesCallbacksChangeOneListEach) {
+    Connect();
+    ClickRow(L"path", 1);
+    Emit<IRpcIgnoreList, 0>(std::vector<ExcludeExtension>{{6, L"vhd"}});  // ExcludeExtensionsAdded
+    EXPECT_EQ(Rows(L"extension"), (std::vector<std::string>{"5 iso", "6 vhd"}));
+    Emit<IRpcIgnoreList, 1>(std::vector<std::uint64_t>{5});  // ExcludeExtensionsDeleted
+    EXPECT_EQ(Rows(L"extension"), std::vector<std::string>{"6 vhd"});
+    Emit<IRpcIgnoreList, 5>();  // ExcludePathsCleared
+    EXPECT_TRUE(Rows(L"path").empty());
+    EXPECT_TRUE(DeleteDisabled(L"path"));
+    EXPECT_EQ(Rows(L"extension"), std::vector<std::string>{"6 vhd"});
+    Emit<IRpcIgnoreList, 2>();  // ExcludeExtensionsCleared
+    EXPECT_TRUE(Rows(L"extension").empty());
+}
+
+TEST_F(ScanComputerManageExclusionsTest, TheAddExtensionBoxOpensResetAndTheLinksLeadBack) {
+    Connect();
+    Click(L"#scan-computer-manage-exclusions-add-extension");
+    EXPECT_EQ(LightBox(), "ScanAddExceptionType");
+    // Whatever the box showed before, it opens empty, with add disabled and no error.
+    AddExceptionTypePage().ShowError(L"refused");
+    driver_->Type(AddExceptionTypeElement(L"#scan-add-exception-type-type"), L"iso");
+    AddExceptionTypePage().EnableAdd(true);
+    application_->HideScanAddExceptionType();
+    Click(L"#scan-computer-manage-exclusions-add-extension");
+    EXPECT_EQ(LightBox(), "ScanAddExceptionType");
+    EXPECT_EQ(AddExceptionTypeElement(L"#scan-add-exception-type-type")->GetValue(), L"");
+    EXPECT_TRUE(AddExceptionTypeElement(L"#scan-add-exception-type-add")->IsDisabled());
+    EXPECT_EQ(AddExceptionTypeElement(L"#scan-add-exception-type")->GetAttribute("state-valid"), L"1");
+    Click(L"#scan-computer-manage-exclusions-back");
+    EXPECT_EQ(Shown(), "ScanComputer");
+    coordinator_->ShowScanComputerManageExclusions();
+    Click(L"#scan-computer-manage-exclusions-scan-computer");
+    EXPECT_EQ(Shown(), "ScanComputer");
+}
+
+TEST_F(ScanComputerManageExclusionsTest, TheStoreKeepsEachIdOnceAndPagesThroughLongLists) {
+    paths_.clear();
+    for (std::uint64_t id = 10; id < 20; ++id) paths_.push_back({id, L"/p" + std::to_wstring(id)});
+    Connect();
+    // Six row elements: a longer list is paged, and check marks out of view stay.
+    ClickRow(L"path", 1);
+    MarkupFrame::TableRequest request = driver_->ScrollTable(Table(L"path"), 4);
+    EXPECT_EQ(request.total, 10u);
+    EXPECT_EQ(Rows(L"path"),
+              (std::vector<std::string>{"14 /p14", "15 /p15", "16 /p16", "17 /p17", "18 /p18", "19 /p19"}));
+    request = driver_->ScrollTable(Table(L"path"), 0);
+    EXPECT_EQ(Rows(L"path").front(), "10 /p10 checked");
+
+    View().AddPaths({{30, L"/p30"}, {31, L"/p31"}, {12, L"/again"}, {32, L"/p32"}});
+    EXPECT_EQ(Errors("CorvaneDesktop::View::Table::Add").size(), 1u);
+    std::vector<std::uint64_t> ids;
+    View().DeletePaths({99, 98});
+    EXPECT_EQ(driver_->RequestRows(Table(L"path")).total, 12u);
+    // A shorter list starts from its first entry.
+    View().DeletePaths({10, 11, 12, 13, 14, 15, 16, 17, 18});
+    request = driver_->ScrollTable(Table(L"path"), 4);
+    EXPECT_EQ(request.offset, 0u);
+    EXPECT_EQ(Rows(L"path"), (std::vector<std::string>{"19 /p19", "30 /p30", "31 /p31"}));
+    View().ClearPaths();
+    View().GetSelectedPaths(ids);
+    EXPECT_TRUE(ids.empty());
+}
+
+TEST_F(ScanComputerManageExclusionsTest, AFailingStoreIsLoggedAndLeavesItsDeleteButtonDisabled) {
+    Connect();
+    ClickRow(L"extension", 1);
+    View().PathStoreForTesting()->session->exec("drop table noname");
+    ClickRow(L"path", 1);
+    EXPECT_EQ(Errors("CorvaneDesktop::View::Table::SetChecked").size(), 1u);
+    EXPECT_FALSE(Errors("CorvaneDesktop::View::Table::SelectionEmpty").empty());
+    EXPECT_TRUE(DeleteDisabled(L"path"));
+    EXPECT_FALSE(DeleteDisabled(L"extension"));
+    // The rows keep what they showed.
+    driver_->RequestRows(Table(L"path"));
+    EXPECT_EQ(Errors("CorvaneDesktop::View::Table::TableDataRequest").size(), 1u);
+    EXPECT_EQ(Rows(L"path").size(), 2u);
+    std::vector<std::uint64_t> ids;
+    View().GetSelectedPaths(ids);
+    EXPECT_EQ(Errors("CorvaneDesktop::View::Table::CollectSelected").size(), 1u);
+    View().DeletePaths({1});
+    View().ClearPaths();
+    EXPECT_EQ(Errors("CorvaneDesktop::View::Table::Delete").size(), 1u);
+    EXPECT_EQ(Errors("CorvaneDesktop::View::Table::Clear").size(), 1u);
+}
+
+// As the program starts: the service is there before the pages load.
+class ScanComputerManageExclusionsAtStartTest : public ScanComputerManageExclusionsTest {
+  protected:
+    ScanComputerManageExclusionsAtStartTest() { programOrder_ = true; }
+};
+
+TEST_F(ScanComputerManageExclusionsAtStartTest, TheExclusionsMadeEarlierAreListed) {
+    Connect();
+    EXPECT_EQ(Rows(L"path"), (std::vector<std::string>{"1 /srv/a", "2 /srv/b"}));
+    EXPECT_EQ(Rows(L"extension"), std::vector<std::string>{"5 iso"});
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

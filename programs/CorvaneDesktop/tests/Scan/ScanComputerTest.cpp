@@ -1,0 +1,207 @@
+// The computer scan page and the scanner-availability presenter, against the fake service.
+
+#include "CorvaneCommon/Detail/QuarantineServerImpl.h"
+#include "CorvaneDesktop/Scan/IScanComputer.h"
+#include "CorvaneServiceKernel/IRpcQuarantine.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
+#include "CorvaneServiceKernel/IRpcScannerScheduler.h"
+#include "ScanPagesTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using CorvaneDesktop::View::ScanCoordinator;
+using CorvaneServiceKernel::IRpcQuarantine;
+using CorvaneServiceKernel::IRpcScanner;
+using CorvaneServiceKernel::IRpcScannerScheduler;
+
+const std::vector<std::wstring> ScanControls = {
+    L"#scan-computer-start-quick-scan",      L"#scan-computer-start-full-scan",  L"#scan-computer-show-custom-scan",
+    L"#scan-computer-start-custom-scan",     L"#scan-computer-show-report-list", L"#scan-computer-show-quarantine",
+    L"#scan-computer-show-manage-exclusions"};
+
+class ScanComputerTest : public ScanPageTest {
+  protected:
+    void SetUp() override {
+        ScanPageTest::SetUp();
+        fake_->Reply<IRpcScannerScheduler, 1>(true);
+        fake_->Reply<IRpcScannerScheduler, 3>(true);
+        Open();
+        Ping();
+        // What the connection asked of the service.
+        fake_->ClearRecords();
+    }
+
+    boost::intrusive_ptr<MarkupFrame::IElement> Find(const std::wstring& selector) {
+        return Element(ScanCoordinator::ScanComputer, selector);
+    }
+    void Click(const std::wstring& selector) {
+        ASSERT_TRUE(driver_->Click(Find(selector))) << StringHelper::ToNarrow(selector);
+        RunUntilIdle();
+    }
+    CorvaneDesktop::View::IScanComputer& View() {
+        return dynamic_cast<CorvaneDesktop::View::IScanComputer&>(
+            *coordinator_->GetChild(ScanCoordinator::ScanComputer));
+    }
+
+    // The automated-scan indicators a user sees, and whether the schedule link is usable.
+    std::string Indicators() {
+        std::string shown;
+        for (const wchar_t* name : {L"on", L"off", L"not-initialized", L"enabled", L"disabled"})
+            if (Find(std::wstring(L"#scan-computer-automated-scan-") + name)->IsVisible())
+                shown += (shown.empty() ? "" : " ") + StringHelper::ToNarrow(name);
+        return shown + (Find(L"#scan-computer-edit-schedule")->IsDisabled() ? ", schedule disabled" : ", schedule");
+    }
+
+    // The scan controls that are disabled, by count.
+    std::size_t DisabledControls() {
+        std::size_t disabled = 0;
+        for (const std::wstring& control : ScanControls) disabled += Find(control)->IsDisabled() ? 1 : 0;
+        return disabled;
+    }
+
+    std::vector<std::pair<CorvaneCommon::ScanType::Enum, std::uint32_t>> Starts() {
+        std::vector<std::pair<CorvaneCommon::ScanType::Enum, std::uint32_t>> starts;
+        for (const auto& call : CallsOf<IRpcScanner, 27>()) starts.emplace_back(std::get<0>(call), std::get<1>(call));
+        return starts;
+    }
+};
+
+TEST_F(ScanComputerTest, QuickAndFullScansStartUnlessAFinishedScansResultsWait) {
+    const auto self = static_cast<std::uint32_t>(getpid());
+    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Idle);
+    Click(L"#scan-computer-start-quick-scan");
+    Click(L"#scan-computer-start-full-scan");
+    EXPECT_EQ(Starts(), (std::vector<std::pair<CorvaneCommon::ScanType::Enum, std::uint32_t>>{
+                            {CorvaneCommon::ScanType::Quick, self}, {CorvaneCommon::ScanType::Full, self}}));
+    // The page waits for the service's ScanStarted.
+    EXPECT_EQ(Shown(), "ScanComputer");
+
+    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::ThreatsPending);
+    Click(L"#scan-computer-start-quick-scan");
+    EXPECT_EQ(Starts().size(), 2u);
+    EXPECT_EQ(Shown(), "ScanSummary");
+}
+
+TEST_F(ScanComputerTest, WithoutTheServiceAScanClickDoesNothing) {
+    Disconnect();
+    fake_->ClearRecords();
+    Click(L"#scan-computer-start-quick-scan");
+    Click(L"#scan-computer-start-full-scan");
+    EXPECT_TRUE(fake_->Records().empty());
+    EXPECT_EQ(Shown(), "ScanComputer");
+}
+
+TEST_F(ScanComputerTest, EachLinkShowsItsPage) {
+    const std::vector<std::pair<std::wstring, std::string>> cases = {
+        {L"#scan-computer-start-custom-scan", "ScanCustom"},
+        {L"#scan-computer-show-report-list", "ScanReportList"},
+        {L"#scan-computer-show-manage-exclusions", "ScanComputerManageExclusions"},
+        {L"#scan-computer-definition-file-settings", "ScanComputerDefinitions"},
+        {L"#scan-computer-edit-schedule", "ScanAutomated"},
+        {L"#scan-computer-show-quarantine", "ScanComputerQuarantine"}};
+    for (const auto& [link, page] : cases) {
+        coordinator_->ShowScanComputer();
+        Click(link);
+        EXPECT_EQ(Shown(), page) << StringHelper::ToNarrow(link);
+    }
+    // Opening the quarantine asks for its count, which the quarantine page takes from the callback.
+    EXPECT_EQ(CountCalls<IRpcQuarantine>(2), 1u);
+}
+
+TEST_F(ScanComputerTest, TheQuarantineLinkShowsThePageWhileTheQuarantineConnectionIsDown) {
+    CorvaneCommon::QuarantineServer::Instance()->Disconnect();
+    Click(L"#scan-computer-show-quarantine");
+    EXPECT_EQ(Shown(), "ScanComputerQuarantine");
+    EXPECT_EQ(CountCalls<IRpcQuarantine>(2), 0u);
+}
+
+TEST_F(ScanComputerTest, TheAutomatedScanIndicatorsFollowTheScheduler) {
+    struct Case {
+        bool initialized;
+        bool enabled;
+        std::string indicators;
+    };
+    const std::vector<Case> cases = {{false, true, "off not-initialized, schedule disabled"},
+                                     {false, false, "off not-initialized, schedule disabled"},
+                                     {true, true, "on enabled, schedule"},
+                                     {true, false, "off disabled, schedule disabled"}};
+    for (const Case& c : cases) {
+        fake_->Reply<IRpcScannerScheduler, 1>(c.initialized);
+        fake_->Reply<IRpcScannerScheduler, 3>(c.enabled);
+        // Any of the scheduler's two callbacks reads the state anew, whatever it carries.
+        Emit<IRpcScannerScheduler, 0>(!c.initialized);
+        EXPECT_EQ(Indicators(), c.indicators) << c.initialized << c.enabled;
+    }
+    // Every new connection reads it too.
+    fake_->Reply<IRpcScannerScheduler, 3>(true);
+    Reconnect();
+    EXPECT_EQ(Indicators(), "on enabled, schedule");
+}
+
+TEST_F(ScanComputerTest, TheSwitchSendsTheOtherStateAndThePageWaitsForTheServicesAnswer) {
+    fake_->Reply<IRpcScannerScheduler, 1>(true);
+    fake_->Reply<IRpcScannerScheduler, 3>(true);
+    Emit<IRpcScannerScheduler, 1>(true);
+    ASSERT_EQ(Indicators(), "on enabled, schedule");
+
+    Click(L"#scan-computer-automated-scan-enabled");
+    ASSERT_EQ((CallsOf<IRpcScannerScheduler, 2>().size()), 1u);
+    EXPECT_FALSE(std::get<0>(CallsOf<IRpcScannerScheduler, 2>()[0]));
+    EXPECT_EQ(Indicators(), "on enabled, schedule");
+
+    fake_->Reply<IRpcScannerScheduler, 3>(false);
+    Emit<IRpcScannerScheduler, 1>(false);
+    EXPECT_EQ(Indicators(), "off disabled, schedule disabled");
+    Click(L"#scan-computer-automated-scan-disabled");
+    EXPECT_TRUE(std::get<0>(CallsOf<IRpcScannerScheduler, 2>().at(1)));
+}
+
+TEST_F(ScanComputerTest, AnUnknownAutomatedStateIsLoggedAndOnlyEnablesTheScheduleLink) {
+    View().AutomatedScanState(4);
+    View().AutomatedScanState(5);
+    EXPECT_EQ(Indicators(), "off disabled, schedule");
+    EXPECT_EQ(Errors("CorvaneDesktop::View::ScanComputer::AutomatedScanState"),
+              std::vector<std::wstring>{L"unsupported button state. state=5"});
+}
+
+TEST_F(ScanComputerTest, TheScanControlsFollowTheScannersInitializedState) {
+    // SetUp's connection found the scanner initialised.
+    EXPECT_EQ(DisabledControls(), 0u);
+    fake_->Reply<IRpcScanner, 1>(false);
+    Reconnect();
+    EXPECT_EQ(DisabledControls(), ScanControls.size());
+    Emit<IRpcScanner, 0>(true);
+    EXPECT_EQ(DisabledControls(), 0u);
+    // The callback carries the state; nothing is asked.
+    fake_->ClearRecords();
+    Emit<IRpcScanner, 0>(false);
+    EXPECT_EQ(DisabledControls(), ScanControls.size());
+    EXPECT_EQ(CountCalls<IRpcScanner>(1), 0u);
+    // The other elements of the page are left alone.
+    EXPECT_FALSE(Find(L"#scan-computer-definition-file-settings")->IsDisabled());
+}
+
+TEST_F(ScanComputerTest, AStartedThatFindsNoScannerConnectionDisablesTheScanControls) {
+    fake_->Fail<IRpcScanner>(0, RCF::RcfError_FeatureNotAvailable, "no scanner");
+    Reconnect();
+    EXPECT_EQ(DisabledControls(), ScanControls.size());
+}
+
+// As the program starts: the service is there before the pages load.
+class ScanComputerAtStartTest : public ScanComputerTest {
+  protected:
+    ScanComputerAtStartTest() { programOrder_ = true; }
+};
+
+TEST_F(ScanComputerAtStartTest, ThePageShowsTheAutomatedScanState) {
+    EXPECT_EQ(Indicators(), "on enabled, schedule");
+    EXPECT_EQ(DisabledControls(), 0u);
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

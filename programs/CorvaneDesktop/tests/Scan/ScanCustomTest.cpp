@@ -1,0 +1,341 @@
+// The custom scan page, view and presenter, against the fake service.
+
+#include "CorvaneDesktop/Scan/ScanCustomView.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
+#include "ScanPagesTestSupport.h"
+#include "StringHelper/StringHelper.h"
+#include "sqlitepp/session.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <map>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using CorvaneCommon::ScanType;
+using CorvaneDesktop::View::IMessageBox;
+using CorvaneDesktop::View::ScanCoordinator;
+using CorvaneScanner::ScanPath;
+using CorvaneServiceKernel::IRpcScanner;
+
+// The nine options in the order the page reads them: check box, getter id (the setter is one less).
+const std::vector<std::pair<std::wstring, std::int32_t>> Options = {
+    {L"#scan-custom-archives-option", 4},   {L"#scan-custom-email-option", 6},    {L"#scan-custom-deep-scan-option", 8},
+    {L"#scan-custom-processes-option", 10}, {L"#scan-custom-cookies-option", 12}, {L"#scan-custom-registry-option", 14},
+    {L"#scan-custom-rootkits-option", 16},  {L"#scan-custom-smart-option", 18},   {L"#scan-custom-boot-sectors", 20}};
+
+class ScanCustomTest : public ScanPageTest {
+  protected:
+    void SetUp() override {
+        ScanPageTest::SetUp();
+        // Other scan types have paths of their own, which this page never shows.
+        fake_->On<IRpcScanner, 21>(
+            [this](ScanType::Enum& type) -> std::uint64_t { return type == ScanType::Custom ? paths_.size() : 1000; });
+        fake_->On<IRpcScanner, 22>(
+            [this](ScanType::Enum& type, std::uint64_t& offset, std::uint64_t& count, std::vector<ScanPath>& paths) {
+                for (std::size_t i = offset; type == ScanType::Custom && i < paths_.size() && i < offset + count; ++i)
+                    paths.push_back(paths_[i]);
+            });
+        ScriptOptions(std::make_index_sequence<9>());
+    }
+
+    template <std::size_t... Index>
+    void ScriptOptions(std::index_sequence<Index...>) {
+        (fake_->On<IRpcScanner, 4 + 2 * int(Index)>([this](ScanType::Enum&) { return options_[Options[Index].first]; }),
+         ...);
+    }
+
+    void Connect() {
+        Open();
+        Ping();
+        coordinator_->ShowScanCustom();
+    }
+    // n paths; path i has id 100 + i and reads "/data/i".
+    void Fill(std::size_t n) {
+        paths_.clear();
+        for (std::size_t i = 0; i < n; ++i) paths_.push_back(ScanPath{100 + i, L"/data/" + std::to_wstring(i)});
+    }
+
+    boost::intrusive_ptr<MarkupFrame::IElement> Find(const std::wstring& selector) {
+        return Element(ScanCoordinator::ScanCustom, selector);
+    }
+    boost::intrusive_ptr<MarkupFrame::IElement> Table() { return Find(L"#scan-custom-path-table"); }
+    boost::intrusive_ptr<MarkupFrame::IElement> Row(std::size_t i) { return Table()->AsTable()->Row(i); }
+    // "id path", " checked" when checked, "-" for a blank disabled row.
+    std::string Shows(std::size_t i) {
+        const auto row = Row(i);
+        if (row->IsDisabled() && !row->HasAttribute("id") && row->Child(0)->GetText().empty() && !row->IsChecked())
+            return "-";
+        return StringHelper::ToNarrow(row->GetAttribute("id") + L" " + row->Child(0)->GetText()) +
+               (row->IsChecked() ? " checked" : "");
+    }
+    void Click(const std::wstring& selector) {
+        ASSERT_TRUE(driver_->Click(Find(selector))) << StringHelper::ToNarrow(selector);
+        RunUntilIdle();
+    }
+    void ClickRow(std::size_t i) {
+        ASSERT_TRUE(driver_->Click(Row(i)));
+        RunUntilIdle();
+    }
+    bool Disabled(const std::wstring& button) { return Find(L"#scan-custom-" + button)->IsDisabled(); }
+    CorvaneDesktop::View::ScanCustom& View() {
+        return dynamic_cast<CorvaneDesktop::View::ScanCustom&>(*coordinator_->GetChild(ScanCoordinator::ScanCustom));
+    }
+    // The option ids the service was asked for, in order.
+    std::vector<std::int32_t> OptionCalls() {
+        std::vector<std::int32_t> calls;
+        for (const FakeService::Record& record : fake_->Records())
+            if (record.interfaceName == "IRpcScanner" && record.methodId >= 3 && record.methodId <= 20)
+                calls.push_back(record.methodId);
+        return calls;
+    }
+    std::vector<std::uint64_t> Selected() {
+        std::vector<std::uint64_t> ids;
+        View().GetSelectedPath(ids);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    std::vector<ScanPath> paths_;
+    // The options' values on the service, by check box; unset ones are off.
+    std::map<std::wstring, bool> options_;
+};
+
+TEST_F(ScanCustomTest, AWindowEndsAtTheLastPath) {
+    Fill(25);
+    Connect();
+    const MarkupFrame::TableRequest request = driver_->ScrollTable(Table(), 20);
+    EXPECT_EQ(request.total, 25u);
+    EXPECT_EQ(request.offset, 15u);
+    for (std::size_t i = 1; i <= 10; ++i)
+        EXPECT_EQ(Shows(i), std::to_string(114 + i) + " /data/" + std::to_string(14 + i));
+    const auto asked = CallsOf<IRpcScanner, 22>().back();
+    EXPECT_EQ(std::get<0>(asked), ScanType::Custom);
+    EXPECT_EQ(std::get<1>(asked), 15u);
+    EXPECT_EQ(std::get<2>(asked), 10u);
+    EXPECT_FALSE(Disabled(L"start-scan"));
+}
+
+TEST_F(ScanCustomTest, NoPathsDrawBlankDisabledRowsWithoutAskingForPaths) {
+    Connect();
+    for (std::size_t i = 1; i <= 10; ++i) EXPECT_EQ(Shows(i), "-");
+    EXPECT_EQ(CountCalls<IRpcScanner>(22), 0u);
+    EXPECT_TRUE(Disabled(L"start-scan"));
+    EXPECT_TRUE(Disabled(L"remove"));
+}
+
+TEST_F(ScanCustomTest, MissingRowElementsAreLoggedWithTheirIndexAndTheOthersFilled) {
+    Fill(3);
+    Connect();
+    MarkupFrame::TableRequest request;
+    request.firstRow = 1;
+    request.lastRow = 12;
+    View().TableDataRequest(Table(), request);
+    EXPECT_EQ(Errors("CorvaneDesktop::View::ScanCustom::TableDataRequest"),
+              (std::vector<std::wstring>{L"couldn't find row. index=11", L"couldn't find row. index=12"}));
+    EXPECT_EQ(Shows(3), "102 /data/2");
+}
+
+TEST_F(ScanCustomTest, AScanCanStartWithAPathOrAnOptionThatNeedsNone) {
+    struct Case {
+        std::size_t paths;
+        std::vector<std::wstring> on;
+        bool startable;
+    };
+    const std::vector<Case> cases = {
+        {0, {}, false},
+        {0, {L"archives-option", L"email-option", L"deep-scan-option", L"rootkits-option", L"smart-option"}, false},
+        {0, {L"processes-option"}, true},
+        {0, {L"cookies-option"}, true},
+        {0, {L"registry-option"}, true},
+        {0, {L"boot-sectors"}, true},
+        {1, {}, true}};
+    Connect();
+    for (const Case& c : cases) {
+        Fill(c.paths);
+        options_.clear();
+        for (const std::wstring& box : c.on) options_[L"#scan-custom-" + box] = true;
+        Emit<IRpcScanner, 2>(ScanType::Custom);                                 // ConfigurationChanged
+        Emit<IRpcScanner, 3>(ScanType::Custom, std::vector<ScanPath>(paths_));  // ScanPathsAdded
+        EXPECT_EQ(!Disabled(L"start-scan"), c.startable) << c.paths << " " << c.on.size();
+        for (const auto& option : Options)
+            EXPECT_EQ(Find(option.first)->IsChecked(), options_[option.first]) << StringHelper::ToNarrow(option.first);
+    }
+}
+
+TEST_F(ScanCustomTest, AnOptionClickSendsTheOtherStateThanTheBoxShowedAndTheBoxStays) {
+    Connect();
+    fake_->ClearRecords();
+    for (const auto& [box, getter] : Options) {
+        Click(box);
+        Click(box);
+        // On, then off: the other state than the box showed at each click. The service is not read again.
+        const auto sent = fake_->Records();
+        ASSERT_EQ(sent.size(), 2u) << StringHelper::ToNarrow(box);
+        EXPECT_EQ(sent[0].methodId, getter - 1);
+        EXPECT_EQ(sent[1].methodId, getter - 1);
+        fake_->ClearRecords();
+        EXPECT_FALSE(Find(box)->IsChecked());
+    }
+    // Each setter carries the scan type Custom.
+    Click(L"#scan-custom-archives-option");
+    ASSERT_EQ((CallsOf<IRpcScanner, 3>().size()), 1u);
+    EXPECT_EQ((CallsOf<IRpcScanner, 3>()[0]), std::make_tuple(ScanType::Custom, true));
+}
+
+TEST_F(ScanCustomTest, OnlyTheCustomScansCallbacksChangeThePage) {
+    Fill(3);
+    Connect();
+    ClickRow(1);
+    ClickRow(2);
+    fake_->ClearRecords();
+    for (const ScanType::Enum type : {ScanType::Quick, ScanType::Full, ScanType::ContextMenu}) {
+        Emit<IRpcScanner, 2>(type);
+        Emit<IRpcScanner, 3>(type, std::vector<ScanPath>{{7, L"/other"}});
+        Emit<IRpcScanner, 4>(type, std::vector<std::uint64_t>{100});
+        Emit<IRpcScanner, 5>(type);
+    }
+    EXPECT_TRUE(fake_->Records().empty());
+    EXPECT_EQ(Selected(), (std::vector<std::uint64_t>{100, 101}));
+
+    Emit<IRpcScanner, 2>(ScanType::Custom);
+    std::vector<std::int32_t> getters;
+    for (const auto& option : Options) getters.push_back(option.second);
+    EXPECT_EQ(OptionCalls(), getters);
+    for (const auto& call : CallsOf<IRpcScanner, 4>()) EXPECT_EQ(std::get<0>(call), ScanType::Custom);
+
+    // An addition reloads the whole table from the service, whatever the callback carries.
+    paths_.push_back(ScanPath{200, L"/new"});
+    Emit<IRpcScanner, 3>(ScanType::Custom, std::vector<ScanPath>{{999, L"/ignored"}});
+    EXPECT_EQ(Shows(4), "200 /new");
+    Emit<IRpcScanner, 4>(ScanType::Custom, std::vector<std::uint64_t>{100, 555});
+    EXPECT_EQ(Selected(), std::vector<std::uint64_t>{101});
+    EXPECT_EQ(Shows(1), "100 /data/0");
+    Emit<IRpcScanner, 5>(ScanType::Custom);
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(Shows(2), "101 /data/1");
+}
+
+TEST_F(ScanCustomTest, RemoveAsksAndYesDeletesTheCheckedPathsOfItsOwnQuestionOnly) {
+    Fill(4);
+    Connect();
+    Box().Calls();
+    // Yes with no checked row asks nothing of the service.
+    Box().SetActionType(IMessageBox::ActionType::DeleteSelectedCustomScanPaths);
+    Box().Answer(IMessageBox::Left);
+    EXPECT_EQ(CountCalls<IRpcScanner>(24), 0u);
+
+    ClickRow(2);
+    EXPECT_FALSE(Disabled(L"remove"));
+    Box().Calls();
+    Click(L"#scan-custom-remove");
+    EXPECT_EQ(Box().Calls(),
+              (std::vector<std::string>{
+                  "SetActionType 8", "SetTitle Confirm Deletion",
+                  "SetText Are you sure you want to remove the selected path(s)? This cannot be undone.",
+                  "HideButton 1", "SetButtonText 2 No", "SetButtonText 0 Yes", "ShowButton 0", "ShowButton 2"}));
+    Box().Answer(IMessageBox::Right);
+    EXPECT_EQ(CountCalls<IRpcScanner>(24), 0u);
+    EXPECT_EQ(Selected(), std::vector<std::uint64_t>{101});
+
+    Click(L"#scan-custom-remove");
+    Box().Answer(IMessageBox::Left);
+    ClickRow(4);
+    Click(L"#scan-custom-remove");
+    Box().Answer(IMessageBox::Left);
+    const auto deleted = CallsOf<IRpcScanner, 24>();
+    ASSERT_EQ(deleted.size(), 2u);
+    EXPECT_EQ(std::get<0>(deleted[0]), ScanType::Custom);
+    EXPECT_EQ(std::get<1>(deleted[0]), std::vector<std::uint64_t>{101});
+    auto two = std::get<1>(deleted[1]);
+    std::sort(two.begin(), two.end());
+    EXPECT_EQ(two, (std::vector<std::uint64_t>{101, 103}));
+
+    for (const auto type : {IMessageBox::ActionType::None, IMessageBox::ActionType::DeleteSelectedExcludePaths,
+                            IMessageBox::ActionType::DeleteSelectedQuarantineRecords}) {
+        Box().SetActionType(type);
+        Box().Answer(IMessageBox::Left);
+    }
+    EXPECT_EQ(CountCalls<IRpcScanner>(24), 2u);
+}
+
+TEST_F(ScanCustomTest, AddSendsTheChosenFolderUnlessTheDialogIsCancelled) {
+    Connect();
+    Click(L"#scan-custom-add");
+    EXPECT_EQ(CountCalls<IRpcScanner>(23), 0u);
+    folders_->folder = "/home/user/data";
+    Click(L"#scan-custom-add");
+    const auto added = CallsOf<IRpcScanner, 23>();
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(std::get<0>(added[0]), ScanType::Custom);
+    EXPECT_EQ(std::get<1>(added[0]), std::vector<std::wstring>{L"/home/user/data"});
+    EXPECT_EQ(folders_->asked, 2);
+}
+
+TEST_F(ScanCustomTest, StartShowsTheWaitingResultsInsteadOrStartsACustomScan) {
+    options_[L"#scan-custom-processes-option"] = true;
+    Connect();
+    ASSERT_FALSE(Disabled(L"start-scan"));
+    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::ThreatsPending);
+    Click(L"#scan-custom-start-scan");
+    EXPECT_EQ(Shown(), "ScanSummary");
+    EXPECT_EQ(CountCalls<IRpcScanner>(27), 0u);
+    coordinator_->ShowScanCustom();
+    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Idle);
+    Click(L"#scan-custom-start-scan");
+    const auto started = CallsOf<IRpcScanner, 27>();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(std::get<0>(started[0]), ScanType::Custom);
+    EXPECT_EQ(std::get<1>(started[0]), static_cast<std::uint32_t>(getpid()));
+    EXPECT_EQ(Shown(), "ScanCustom");
+    Click(L"#scan-custom-back");
+    EXPECT_EQ(Shown(), "ScanComputer");
+}
+
+TEST_F(ScanCustomTest, AFailingStoreIsLoggedAndTheTableStillFollows) {
+    Fill(3);
+    Connect();
+    ClickRow(1);
+    View().StoreForTesting()->exec("drop table noname");
+    ClickRow(2);
+    EXPECT_EQ(Errors("CorvaneDesktop::View::ScanCustom::ButtonClick").size(), 1u);
+    EXPECT_EQ(Errors("CorvaneDesktop::View::ScanCustom::UpdateRemoveButton").size(), 1u);
+    EXPECT_TRUE(Disabled(L"remove"));
+    driver_->RequestRows(Table());
+    EXPECT_EQ(Errors("CorvaneDesktop::View::ScanCustom::RowChecked").size(), 3u);
+    EXPECT_EQ(Shows(1), "100 /data/0");
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(Errors("CorvaneDesktop::View::ScanCustom::GetSelectedPath").size(), 1u);
+    // The table is reloaded all the same.
+    paths_.erase(paths_.begin());
+    Emit<IRpcScanner, 4>(ScanType::Custom, std::vector<std::uint64_t>{100});
+    EXPECT_EQ(Errors("CorvaneDesktop::View::ScanCustom::ScanPathsDeleted").size(), 1u);
+    EXPECT_EQ(Shows(1), "101 /data/1");
+    paths_.clear();
+    Emit<IRpcScanner, 5>(ScanType::Custom);
+    EXPECT_EQ(Errors("CorvaneDesktop::View::ScanCustom::ScanPathsCleared").size(), 1u);
+    EXPECT_EQ(Shows(1), "-");
+}
+
+// As the program starts: the service is there before the pages load.
+class ScanCustomAtStartTest : public ScanCustomTest {
+  protected:
+    ScanCustomAtStartTest() { programOrder_ = true; }
+};
+
+TEST_F(ScanCustomAtStartTest, TheOptionsAndPathsMadeEarlierAreShown) {
+    options_[L"#scan-custom-archives-option"] = true;
+    options_[L"#scan-custom-rootkits-option"] = true;
+    Fill(2);
+    Connect();
+    for (const auto& option : Options)
+        EXPECT_EQ(Find(option.first)->IsChecked(), options_[option.first]) << StringHelper::ToNarrow(option.first);
+    EXPECT_EQ(Shows(1), "100 /data/0");
+    EXPECT_EQ(Shows(2), "101 /data/1");
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

@@ -1,0 +1,206 @@
+#include "ScanPagesTestSupport.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneDesktop/Connections.h"
+#include "CorvaneDesktop/Main.h"
+#include "DllHelper/DllObject.h"
+#include "Logger/LoggerHolder.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+#include "MessageCatalogue.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/make_shared.hpp>
+
+#include <chrono>
+
+namespace CorvaneDesktopTests {
+
+using namespace std::chrono_literals;
+using CorvaneDesktop::View::ScanCoordinator;
+
+namespace {
+
+// The coordinator's children this section builds; the others stand in as placeholders.
+bool Built(const std::wstring& name) {
+    return name == L"ScanComputer" || name == L"ScanCustom" || name == L"ScanComputerQuarantine" ||
+           name == L"ScanComputerManageExclusions" || name == L"ScanScanning" || name == L"ScanSummary" ||
+           name == L"ScanReportList" || name == L"ScanReportDetails" || name == L"ScanAutomated" ||
+           name == L"ScanCleaning" || name == L"ScanComplete" || name == L"ScanComputerDefinitions";
+}
+
+class Placeholder : public MarkupFrame::FrameView {
+  public:
+    explicit Placeholder(std::wstring name) : name_(std::move(name)) {}
+    std::wstring GetPageFile() override { return name_ + L".htm"; }
+
+  private:
+    std::wstring name_;
+};
+
+std::string Narrow(const std::wstring& text) { return StringHelper::ToNarrow(text); }
+
+}  // namespace
+
+void RecordingMessageBox::SetActionType(ActionType::Enum type) {
+    actionType = type;
+    calls_.push_back("SetActionType " + std::to_string(type));
+}
+void RecordingMessageBox::SetTitle(const std::wstring& title) { calls_.push_back("SetTitle " + Narrow(title)); }
+void RecordingMessageBox::SetText(const std::wstring& text) { calls_.push_back("SetText " + Narrow(text)); }
+void RecordingMessageBox::ShowButton(int button) { calls_.push_back("ShowButton " + std::to_string(button)); }
+void RecordingMessageBox::HideButton(int button) { calls_.push_back("HideButton " + std::to_string(button)); }
+void RecordingMessageBox::SetButtonText(int button, const std::wstring& text) {
+    calls_.push_back("SetButtonText " + std::to_string(button) + " " + Narrow(text));
+}
+
+void RecordingMessageBox::Answer(int button) {
+    const ActionType::Enum type = actionType;
+    buttons_[button](type);
+    actionType = ActionType::None;
+    closed_();
+}
+
+std::vector<std::string> RecordingMessageBox::Calls() {
+    std::vector<std::string> calls;
+    calls.swap(calls_);
+    return calls;
+}
+
+boost::intrusive_ptr<StorageCommon::IStorage> ScanPageTest::Skin() {
+    const boost::intrusive_ptr<CorvaneDesktopTest::MemoryStorage> skin = NamedPage::Skin();
+    for (const wchar_t* page : {L"ScanCoordinator.htm", L"ScanAddExceptionType.htm"})
+        skin->Put(page, CorvaneDesktopTest::DefaultSkin()->Read(page));
+    for (std::size_t child = 0; child < ScanCoordinator::ChildCount; ++child) {
+        const std::wstring name = ScanCoordinator::ChildName(static_cast<ScanCoordinator::Child>(child));
+        skin->Put(name + L".htm", Built(name) ? CorvaneDesktopTest::DefaultSkin()->Read(name + L".htm")
+                                              : "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><div id=\"page\">" +
+                                                    Narrow(name) + "</div></body></html>");
+    }
+    if (german_)
+        skin->Put(L"locale/de/LC_MESSAGES/CorvaneDesktop.mo",
+                  LocalizationTest::MessageCatalogue({{"Quick", "Schnell"}}));
+    return skin;
+}
+
+void ScanPageTest::LoadLanguages() { CorvaneDesktop::Main::Instance()->LoadLocalization(logger_, Skin()); }
+
+void ScanPageTest::SetUp() {
+    // Unless in the program's order, the connection's first step, which its worker posts at once, must find no
+    // service: the pages are built first and a Ping connects.
+    if (!programOrder_) fake_->Stop();
+    PageTest::SetUp();
+    CorvaneCommon::Detail::SetPingPeriodForTesting(1h);
+    Logger::LoggerHolder::Instance().Set(logger_);
+    // The factory's first window is the program's main window, whose end ends the loop.
+    static const boost::intrusive_ptr<MarkupFrame::IWindow> mainWindow =
+        MarkupFrame::MarkupFrameFactory::Instance()->Factory()->CreateWindow();
+    const boost::intrusive_ptr<MarkupFrame::MarkupFrameFactory> registry = MarkupFrame::MarkupFrameFactory::Instance();
+    NamedPage::RegisterAll(journal_);
+    registry->RegisterView(L"Features", [this] { return boost::make_shared<ScanFeatures>(L"Features", journal_); });
+    registry->RegisterView(L"MessageBox", [] { return boost::make_shared<RecordingMessageBox>(); });
+    registry->RegisterView(L"ScanAddExceptionType",
+                           [] { return boost::make_shared<CorvaneDesktop::View::ScanAddExceptionType>(); });
+    // The feature list's children are named pages; the scan section's container is the real one.
+    registry->RegisterView(L"ScanCoordinator", [] { return boost::make_shared<ScanCoordinator>(); });
+    for (std::size_t child = 0; child < ScanCoordinator::ChildCount; ++child) {
+        const std::wstring name = ScanCoordinator::ChildName(static_cast<ScanCoordinator::Child>(child));
+        if (!Built(name)) registry->RegisterView(name, [name] { return boost::make_shared<Placeholder>(name); });
+    }
+    folders_ = DllHelper::Create<FolderResponder>();
+    registry->Factory()->SetDialogResponder(folders_);
+    fake_->Reply<CorvaneServiceKernel::IRpcScanner, 1>(true);
+    const auto application = CorvaneCommon::ApplicationServer::Instance();
+    application->OnConnected(&CorvaneDesktop::ConnectAll);
+    application->OnDisconnected(&CorvaneDesktop::DisconnectAll);
+}
+
+void ScanPageTest::TearDown() {
+    coordinator_.reset();
+    application_.reset();
+    RunUntilIdle();
+    CorvaneCommon::ApplicationServer::Instance()->Shutdown();
+    MarkupFrame::MarkupFrameFactory::Instance()->Factory()->SetDialogResponder(nullptr);
+    PageTest::TearDown();
+    Logger::LoggerHolder::Instance().Set(nullptr);
+}
+
+void ScanPageTest::Open() {
+    if (programOrder_) {
+        ASSERT_TRUE(driver_->RunUntil(
+            [] { return CorvaneCommon::ApplicationServer::Instance()->StepsRunForTesting() > 0; },
+            std::chrono::seconds(20)));
+        RunUntilIdle();
+        ASSERT_TRUE(CorvaneCommon::ApplicationServer::Instance()->Connected());
+    }
+    const boost::intrusive_ptr<MarkupFrame::MarkupFrameFactory> registry = MarkupFrame::MarkupFrameFactory::Instance();
+    application_ = boost::dynamic_pointer_cast<CorvaneDesktop::View::Application>(registry->CreateTop(L"Application"));
+    ASSERT_TRUE(application_);
+    coordinator_ = boost::dynamic_pointer_cast<ScanCoordinator>(registry->CreateChild(L"ScanCoordinator"));
+    ASSERT_TRUE(coordinator_);
+    // The connection worker posts its first step from its own thread: it must have found the service away before
+    // the fake serves, or it would connect behind the test's back.
+    ASSERT_TRUE(driver_->RunUntil(
+        [] { return CorvaneCommon::ApplicationServer::Instance()->StepsRunForTesting() > 0; }, std::chrono::seconds(20)));
+    RunUntilIdle();
+    application_->Show();
+    if (programOrder_) RunUntilIdle();
+    fake_->Start();
+}
+
+void ScanPageTest::Ping() {
+    CorvaneCommon::ApplicationServer::Instance()->PingStepForTesting();
+    RunUntilIdle();
+}
+
+void ScanPageTest::Disconnect() {
+    fake_->Stop();
+    Ping();
+}
+
+void ScanPageTest::Reconnect() {
+    Disconnect();
+    fake_->Start();
+    Ping();
+}
+
+std::string ScanPageTest::Shown() {
+    std::string shown;
+    for (std::size_t child = 0; child < ScanCoordinator::ChildCount; ++child) {
+        const auto page = coordinator_->GetChild(static_cast<ScanCoordinator::Child>(child));
+        if (page && driver_->IsShown(driver_->Find(page->GetFrame()->GetDocument(), L"body")))
+            shown += (shown.empty() ? "" : "+") +
+                     Narrow(ScanCoordinator::ChildName(static_cast<ScanCoordinator::Child>(child)));
+    }
+    return shown;
+}
+
+boost::intrusive_ptr<MarkupFrame::IElement> ScanPageTest::Element(ScanCoordinator::Child child,
+                                                                  const std::wstring& selector) {
+    return driver_->Find(coordinator_->GetChild(child)->GetFrame()->GetDocument(), selector);
+}
+
+RecordingMessageBox& ScanPageTest::Box() {
+    return dynamic_cast<RecordingMessageBox&>(*application_->GetChild(CorvaneDesktop::View::Application::MessageBox));
+}
+
+ScanFeatures& ScanPageTest::FeaturesPage() {
+    return dynamic_cast<ScanFeatures&>(*application_->GetChild(CorvaneDesktop::View::Application::Features));
+}
+
+CorvaneDesktop::View::ScanAddExceptionType& ScanPageTest::AddExceptionTypePage() {
+    return dynamic_cast<CorvaneDesktop::View::ScanAddExceptionType&>(
+        *application_->GetChild(CorvaneDesktop::View::Application::ScanAddExceptionType));
+}
+
+boost::intrusive_ptr<MarkupFrame::IElement> ScanPageTest::AddExceptionTypeElement(const std::wstring& selector) {
+    return driver_->Find(AddExceptionTypePage().GetFrame()->GetDocument(), selector);
+}
+
+std::vector<std::wstring> ScanPageTest::Errors(const std::string& function) {
+    std::vector<std::wstring> errors;
+    for (const auto& line : logger_->Lines())
+        if (line.level == Logger::LevelError && line.function == function) errors.push_back(line.message);
+    return errors;
+}
+
+}  // namespace CorvaneDesktopTests

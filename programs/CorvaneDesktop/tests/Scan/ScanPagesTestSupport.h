@@ -1,0 +1,152 @@
+#pragma once
+
+#include "CorvaneDesktop/Shell/ApplicationView.h"
+#include "CorvaneDesktop/Shell/IMessageBox.h"
+#include "CorvaneDesktop/Scan/ScanAddExceptionTypeView.h"
+#include "CorvaneDesktop/Scan/ScanCoordinatorView.h"
+#include "CorvaneDesktopTest/PageTestSupport.h"
+#include "FakeService/FakeService.h"
+#include "MarkupFrame/FrameView.h"
+#include "MarkupFrame/IDialogResponder.h"
+#include "NamedPages.h"
+#include "RecordingLogger.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/shared_ptr.hpp>
+#include <boost/signals2/signal.hpp>
+
+#include <string>
+#include <vector>
+
+namespace CorvaneDesktopTests {
+
+// The feature list with a scan button a test can press.
+class ScanFeatures : public NamedPage {
+  public:
+    using NamedPage::NamedPage;
+    boost::signals2::connection OnScanClicked(const Slot& slot) override { return scanClicked.connect(slot); }
+    boost::signals2::signal<void()> scanClicked;
+};
+
+// The shared question box, writing down what the pages ask of it ("SetTitle Confirm Deletion"); Answer presses a
+// button as the box does: the button's signal with the type it holds, then the type goes back to 0 and it closes.
+class RecordingMessageBox : public MarkupFrame::FrameView, public CorvaneDesktop::View::IMessageBox {
+  public:
+    std::wstring GetPageFile() override { return L"MessageBox.htm"; }
+    void Ready() override { loaded_(); }
+
+    boost::signals2::connection ConnectLoaded(const Slot& slot) override { return loaded_.connect(slot); }
+    boost::signals2::connection ConnectLeftButton(const ButtonSlot& slot) override { return buttons_[0].connect(slot); }
+    boost::signals2::connection ConnectMiddleButton(const ButtonSlot& slot) override {
+        return buttons_[1].connect(slot);
+    }
+    boost::signals2::connection ConnectRightButton(const ButtonSlot& slot) override {
+        return buttons_[2].connect(slot);
+    }
+    boost::signals2::connection ConnectClosed(const Slot& slot) override { return closed_.connect(slot); }
+    void SetActionType(ActionType::Enum actionType) override;
+    void SetTitle(const std::wstring& title) override;
+    void SetText(const std::wstring& text) override;
+    void ShowButton(int button) override;
+    void HideButton(int button) override;
+    void SetButtonText(int button, const std::wstring& text) override;
+
+    void Answer(int button);
+    // The calls so far, taken.
+    std::vector<std::string> Calls();
+    ActionType::Enum actionType = ActionType::None;
+
+  private:
+    std::vector<std::string> calls_;
+    boost::signals2::signal<void()> loaded_;
+    boost::signals2::signal<void(ActionType::Enum)> buttons_[3];
+    boost::signals2::signal<void()> closed_;
+};
+
+// Answers the folder dialog with the path it holds (empty: the user cancels) and counts the questions.
+class FolderResponder : public MarkupFrame::IDialogResponder {
+  public:
+    boost::filesystem::path ChooseFolder(bool) override {
+        ++asked;
+        return folder;
+    }
+    boost::filesystem::path ChooseFileToOpen(const std::vector<MarkupFrame::FileFilter>&, std::uint32_t) override {
+        return {};
+    }
+    boost::filesystem::path ChooseFileToSave(const std::vector<MarkupFrame::FileFilter>&, const std::wstring&,
+                                             const std::wstring&, std::uint32_t) override {
+        return {};
+    }
+    boost::filesystem::path folder;
+    int asked = 0;
+};
+
+// The scan section in the page tree: the main window (its other children named pages, the feature list a
+// ScanFeatures, the question box a RecordingMessageBox, the add-extension light box the real one) and the scan coordinator with its twelve children, the
+// pages built so far from the default skin and the others as placeholders, against the fake service.
+class ScanPageTest : public CorvaneDesktopTest::PageTest {
+  protected:
+    boost::intrusive_ptr<StorageCommon::IStorage> Skin() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    // Gives the program its languages over the skin, as the start does; before Open. With german_ set (in the
+    // fixture's constructor) the skin holds a German catalogue that translates "Quick" as "Schnell".
+    void LoadLanguages();
+
+    // The main window, then the coordinator and its children, all loaded; then the service is there for the next
+    // Ping. With programOrder_ set (in the fixture's constructor), as the program starts: the service is there
+    // from the start, the connection's first step connects and raises Started, and the pages load after it.
+    void Open();
+    // One step of the application connection's ping worker (a connection raises Started), and what it posted.
+    void Ping();
+    // The service goes away and comes back: two Started signals apart, the second on the new connection.
+    void Reconnect();
+    void Disconnect();
+
+    // Sends a callback of the interface's signal interface to the program and runs what it posted.
+    template <class I, int Id, class... Arguments>
+    void Emit(Arguments&&... arguments) {
+        const std::size_t reached = fake_->Emit<I, Id>(std::forward<Arguments>(arguments)...);
+        ASSERT_EQ(reached, 1u);
+        driver_->RunUntilIdle();
+    }
+
+    // Calls of that method the fake service has taken, and their arguments.
+    template <class I, int Id>
+    std::vector<typename FakeService::ArgumentsOf<I, Id>::Type> CallsOf() {
+        std::vector<typename FakeService::ArgumentsOf<I, Id>::Type> calls;
+        for (const FakeService::Record& record : fake_->Records())
+            if (record.Is<I>(Id)) calls.push_back(FakeService::FakeService::Arguments<I, Id>(record));
+        return calls;
+    }
+    template <class I>
+    std::size_t CountCalls(std::int32_t id) {
+        return fake_->Count([id](const FakeService::Record& r) { return r.Is<I>(id); });
+    }
+
+    // The coordinator child in front ("ScanComputer"), or the names of all shown, joined by "+".
+    std::string Shown();
+    // The shown light box of the main window, "none" when none.
+    std::string LightBox() { return ShownLightBox(*driver_, *application_); }
+    boost::intrusive_ptr<MarkupFrame::IElement> Element(CorvaneDesktop::View::ScanCoordinator::Child child,
+                                                        const std::wstring& selector);
+    RecordingMessageBox& Box();
+    ScanFeatures& FeaturesPage();
+    // The main window's add-extension light box, the real page on the default skin's page file.
+    CorvaneDesktop::View::ScanAddExceptionType& AddExceptionTypePage();
+    boost::intrusive_ptr<MarkupFrame::IElement> AddExceptionTypeElement(const std::wstring& selector);
+    // The log lines at 4000 of that function.
+    std::vector<std::wstring> Errors(const std::string& function);
+
+    bool german_ = false;
+    bool programOrder_ = false;
+    std::unique_ptr<FakeService::FakeService> fake_ = std::make_unique<FakeService::FakeService>();
+    const boost::shared_ptr<LoggerTests::RecordingLogger> logger_ = boost::make_shared<LoggerTests::RecordingLogger>();
+    boost::intrusive_ptr<FolderResponder> folders_;
+    std::vector<std::string> journal_;
+    boost::shared_ptr<CorvaneDesktop::View::Application> application_;
+    boost::shared_ptr<CorvaneDesktop::View::ScanCoordinator> coordinator_;
+};
+
+}  // namespace CorvaneDesktopTests

@@ -1,0 +1,282 @@
+// The report details page against the fake service, and the export file's name.
+
+#include "CorvaneDesktop/Scan/ScanReportDetailsPresenter.h"
+#include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "MarkupFrame/ITableElement.h"
+#include "MarkupFrame/TableRequest.h"
+#include "ScanPagesTestSupport.h"
+#include "StringHelper/StringHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using CorvaneDesktop::View::ScanCoordinator;
+using CorvaneServiceKernel::IRpcScannerHistory;
+using CorvaneServiceKernel::ScannerHistoryInfectedObject;
+using CorvaneServiceKernel::ScannerHistoryReport;
+
+// The process's time zone set to a rule while it lives.
+class TimeZone {
+  public:
+    explicit TimeZone(const char* rule) {
+        if (const char* old = std::getenv("TZ")) saved_ = old;
+        setenv("TZ", rule, 1);
+        tzset();
+    }
+    ~TimeZone() {
+        if (saved_)
+            setenv("TZ", saved_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+  private:
+    std::optional<std::string> saved_;
+};
+
+ScannerHistoryReport ExportedReport(int type, int mode, const wchar_t* end) {
+    ScannerHistoryReport report;
+    report.ScanType = static_cast<CorvaneCommon::ScanType::Enum>(type);
+    report.ScanMode = static_cast<CorvaneCommon::ScanMode::Enum>(mode);
+    report.StartTime = L"20160305T130000";
+    report.EndTime = end;
+    return report;
+}
+
+TEST(ReportExportNameTest, TypeModeAndTheLocalEndTime) {
+    const TimeZone oneHourAhead("XYZ-1");
+    using CorvaneDesktop::Presenter::ScanReportDetails;
+    const std::vector<std::pair<ScannerHistoryReport, std::wstring>> cases = {
+        {ExportedReport(0, 0, L"20160305T140709"), L"Corvane_Report_Quick_Manual_2016-03-05T15-07-09.xml"},
+        // Every form the service's times come in reads the same.
+        {ExportedReport(0, 0, L"2016-03-05 14:07:09"), L"Corvane_Report_Quick_Manual_2016-03-05T15-07-09.xml"},
+        {ExportedReport(1, 1, L"20160305T140709.25"), L"Corvane_Report_Full_Automatic_2016-03-05T15-07-09.250000.xml"},
+        {ExportedReport(3, 0, L"20160305T235959"), L"Corvane_Report_Context Menu_Manual_2016-03-06T00-59-59.xml"},
+        {ExportedReport(7, 0, L"20160305T140709"), L"Corvane_Report__Manual_2016-03-05T15-07-09.xml"}};
+    for (const auto& [report, name] : cases) EXPECT_EQ(ScanReportDetails::ExportFileName(report), name);
+    for (const wchar_t* unreadable : {L"", L"yesterday", L"19600101T000000"})
+        EXPECT_THROW(ScanReportDetails::ExportFileName(ExportedReport(0, 0, unreadable)), std::exception)
+            << StringHelper::ToNarrow(unreadable);
+}
+
+// The save dialog's answer, and what it was asked.
+class SaveResponder : public FolderResponder {
+  public:
+    boost::filesystem::path ChooseFileToSave(const std::vector<MarkupFrame::FileFilter>& filters,
+                                             const std::wstring& name, const std::wstring& extension,
+                                             std::uint32_t flags) override {
+        asked.push_back(name);
+        this->filters = filters;
+        this->extension = extension;
+        this->flags = flags;
+        return chosen;
+    }
+    boost::filesystem::path chosen;
+    std::vector<std::wstring> asked;
+    std::vector<MarkupFrame::FileFilter> filters;
+    std::wstring extension;
+    std::uint32_t flags = 99;
+};
+
+const std::uint64_t DetailsReport = 7;
+
+class ScanReportDetailsTest : public ScanPageTest {
+  protected:
+    void SetUp() override {
+        ScanPageTest::SetUp();
+        responder_ = DllHelper::Create<SaveResponder>();
+        MarkupFrame::MarkupFrameFactory::Instance()->Factory()->SetDialogResponder(responder_);
+        report_.Id = DetailsReport;
+        report_.ScanMode = CorvaneCommon::ScanMode::Manual;
+        report_.ScanType = CorvaneCommon::ScanType::Quick;
+        report_.StartTime = L"20160305T130000";
+        report_.EndTime = L"20160305T140205";
+        fake_->On<IRpcScannerHistory, 4>([this](std::uint64_t&, ScannerHistoryReport& report) { report = report_; });
+        fake_->On<IRpcScannerHistory, 7>([this](std::uint64_t&) { return std::uint64_t(objects_.size()); });
+        fake_->Reply<IRpcScannerHistory, 11>(std::uint64_t(1));  // ignored
+        fake_->Reply<IRpcScannerHistory, 13>(std::uint64_t(2));  // quarantined
+        fake_->Reply<IRpcScannerHistory, 15>(std::uint64_t(3));  // failed
+        fake_->Reply<IRpcScannerHistory, 17>(std::uint64_t(4));  // deleted
+        fake_->Reply<IRpcScannerHistory, 19>(std::uint64_t(5));
+        fake_->On<IRpcScannerHistory, 8>([this](std::uint64_t&, std::uint64_t& offset, std::uint64_t& count,
+                                                std::vector<ScannerHistoryInfectedObject>& objects) {
+            asked_.emplace_back(offset, count);
+            for (std::uint64_t i = offset; i < objects_.size() && i < offset + count; ++i)
+                objects.push_back(objects_[i]);
+        });
+        Open();
+        Ping();
+        fake_->ClearRecords();
+    }
+
+    void Fill(std::size_t n) {
+        objects_.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            ScannerHistoryInfectedObject object;
+            object.ObjectPath = L"/s/file-" + std::to_wstring(i);
+            object.ThreatName = L"Threat-" + std::to_wstring(i);
+            object.ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::Deleted;
+            objects_.push_back(object);
+        }
+    }
+    boost::intrusive_ptr<MarkupFrame::IElement> Find(const std::wstring& selector) {
+        return Element(ScanCoordinator::ScanReportDetails, selector);
+    }
+    boost::intrusive_ptr<MarkupFrame::IElement> Table() { return Find(L"#scan-report-details-table table"); }
+    std::string Shows(std::size_t i) {
+        const auto row = Table()->AsTable()->Row(i);
+        if (row->IsDisabled() && row->Child(0)->GetText().empty()) return "-";
+        return StringHelper::ToNarrow(row->Child(0)->GetText() + L" " + row->Child(1)->GetText() + L" " +
+                                      row->Child(2)->GetText());
+    }
+    CorvaneDesktop::Presenter::ScanReportDetails& Presenter() {
+        return *CorvaneDesktop::Presenter::ScanReportDetails::Live();
+    }
+    void Download() {
+        coordinator_->ShowScanReportDetails();
+        ASSERT_TRUE(driver_->Click(Find(L"#scan-report-details-download-report")));
+        RunUntilIdle();
+    }
+
+    boost::intrusive_ptr<SaveResponder> responder_;
+    ScannerHistoryReport report_;
+    std::vector<ScannerHistoryInfectedObject> objects_;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> asked_;
+};
+
+TEST_F(ScanReportDetailsTest, AReportShowsItsCaptionsDurationAndSixCountsAndComesToTheFront) {
+    Fill(3);
+    report_.EndTime = L"20160309T170000.5";  // 100 hours and half a second
+    Presenter().ShowReport(DetailsReport);
+    RunUntilIdle();
+    EXPECT_EQ(Shown(), "ScanReportDetails");
+    const std::vector<std::pair<std::wstring, std::wstring>> shown = {
+        {L"#scan-report-details-scan-mode", L"Manual"},
+        {L"#scan-report-details-type", L"Quick"},
+        {L"#scan-report-details-date-time", StringHelper::LocalTimeText(std::wstring(L"20160305T130000"))},
+        {L"#scan-report-details-duration", L"100:00:00.500000"},
+        {L"#scan-report-details-total", L"3"},
+        {L"#scan-report-details-ignored", L"1"},
+        {L"#scan-report-details-quarantined", L"2"},
+        {L"#scan-report-details-failed", L"3"},
+        {L"#scan-report-details-deleted", L"4"},
+        {L"#scan-report-disinfected", L"5"}};
+    for (const auto& [selector, text] : shown)
+        EXPECT_EQ(Find(selector)->GetText(), text) << StringHelper::ToNarrow(selector);
+
+    // An end time that cannot be read empties the duration only.
+    report_.EndTime.clear();
+    Presenter().ShowReport(DetailsReport);
+    EXPECT_EQ(Find(L"#scan-report-details-duration")->GetText(), L"");
+    EXPECT_EQ(Find(L"#scan-report-details-total")->GetText(), L"3");
+    EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanReportDetails::ShowReport").size(), 1u);
+}
+
+TEST_F(ScanReportDetailsTest, TheTableReadsTheWindowInViewOnly) {
+    // Before any report: no request, all rows empty.
+    const auto before = driver_->RequestRows(Table());
+    EXPECT_EQ(before.total, 0u);
+    EXPECT_TRUE(asked_.empty());
+    EXPECT_EQ(Shows(1), "-");
+
+    Fill(3);
+    objects_[1].ObjectPath = L"\\\\?\\C:\\b.exe";
+    Presenter().ShowReport(DetailsReport);
+    asked_.clear();
+    const auto small = driver_->ScrollTable(Table(), 5);
+    EXPECT_EQ(small.total, 3u);
+    EXPECT_EQ(small.offset, 0u);
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0], (std::pair<std::uint64_t, std::uint64_t>{0, 10}));
+    EXPECT_EQ(Shows(1), "/s/file-0 Threat-0 Deleted");
+    EXPECT_EQ(Shows(2), "C:\\b.exe Threat-1 Deleted");
+    for (std::size_t i = 4; i <= 10; ++i) EXPECT_EQ(Shows(i), "-") << i;
+
+    Fill(100);
+    Presenter().ShowReport(DetailsReport);
+    asked_.clear();
+    const auto large = driver_->ScrollTable(Table(), 40);
+    EXPECT_EQ(large.offset, 40u);
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0], (std::pair<std::uint64_t, std::uint64_t>{40, 10}));
+    EXPECT_EQ(Shows(1), "/s/file-40 Threat-40 Deleted");
+}
+
+TEST_F(ScanReportDetailsTest, TheExportProposesTheNameAndPassesTheChosenPathUnchanged) {
+    const TimeZone oneHourAhead("XYZ-1");
+    coordinator_->ShowScanReportDetails();
+    ASSERT_TRUE(driver_->Click(Find(L"#scan-report-details-download-report")));
+    RunUntilIdle();
+    EXPECT_EQ(Errors("CorvaneDesktop::View::ScanReportDetails::ButtonClick"),
+              std::vector<std::wstring>{L"No report id"});
+    EXPECT_TRUE(responder_->asked.empty());
+
+    Presenter().ShowReport(DetailsReport);
+    report_.EndTime = L"20160305T140709";  // the service's copy counts, not the page's
+    responder_->chosen.clear();
+    Download();
+    EXPECT_EQ(responder_->asked, std::vector<std::wstring>{L"Corvane_Report_Quick_Manual_2016-03-05T15-07-09.xml"});
+    ASSERT_EQ(responder_->filters.size(), 1u);
+    EXPECT_EQ(responder_->filters[0].description, L"Xml");
+    EXPECT_EQ(responder_->filters[0].pattern, L"*.xml");
+    EXPECT_EQ(responder_->extension, L"xml");
+    EXPECT_EQ(responder_->flags, 0u);
+    EXPECT_EQ(CountCalls<IRpcScannerHistory>(27), 0u) << "a cancelled dialog exports nothing";
+
+    responder_->chosen = L"/home/someone/../someone/my report.xml";
+    Download();
+    const auto exports = CallsOf<IRpcScannerHistory, 27>();
+    ASSERT_EQ(exports.size(), 1u);
+    EXPECT_EQ(std::get<0>(exports[0]), DetailsReport);
+    EXPECT_EQ(std::get<1>(exports[0]), L"/home/someone/../someone/my report.xml");
+
+    // An end time that cannot be read ends the export before the dialog, with one line.
+    report_.EndTime.clear();
+    responder_->asked.clear();
+    Download();
+    EXPECT_TRUE(responder_->asked.empty());
+    EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanReportDetails::ReportExportAction").size(), 1u);
+
+    // A failing export is logged the same way.
+    report_.EndTime = L"20160305T140709";
+    fake_->Fail<IRpcScannerHistory>(27, 39, "not built");
+    Download();
+    EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanReportDetails::ReportExportAction").size(), 2u);
+}
+
+TEST_F(ScanReportDetailsTest, TheReportListsButtonOpensTheReportAndTheLinksLeadAway) {
+    Fill(2);
+    fake_->On<IRpcScannerHistory, 2>([] { return std::uint64_t(1); });
+    fake_->On<IRpcScannerHistory, 3>(
+        [this](std::uint64_t&, std::uint64_t&, std::vector<ScannerHistoryReport>& reports) { reports = {report_}; });
+    coordinator_->ShowScanReportList();
+    const auto list = Element(ScanCoordinator::ScanReportList, L"#scan-report-list-table table");
+    driver_->RequestRows(list);
+    ASSERT_TRUE(driver_->Click(list->AsTable()->Row(1)->QuerySelector(L"button")));
+    RunUntilIdle();
+    EXPECT_EQ(Shown(), "ScanReportDetails");
+    EXPECT_EQ(Find(L"#scan-report-details-total")->GetText(), L"2");
+    EXPECT_EQ(Shows(2), "/s/file-1 Threat-1 Deleted");
+    EXPECT_EQ(Shows(3), "-");
+
+    const std::vector<std::pair<std::wstring, std::string>> links = {
+        {L"#scan-report-details-scan-computer", "ScanComputer"},
+        {L"#scan-report-details-scanned-report-list", "ScanReportList"},
+        {L"#scan-report-details-back", "ScanReportList"}};
+    for (const auto& [link, page] : links) {
+        coordinator_->ShowScanReportDetails();
+        ASSERT_TRUE(driver_->Click(Find(link)));
+        RunUntilIdle();
+        EXPECT_EQ(Shown(), page) << StringHelper::ToNarrow(link);
+    }
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

@@ -1,0 +1,217 @@
+// The report list page against the fake service.
+
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Scan/IScanReportList.h"
+#include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "Localization/IDirector.h"
+#include "MarkupFrame/ITableElement.h"
+#include "MarkupFrame/TableRequest.h"
+#include "ScanPagesTestSupport.h"
+#include "StringHelper/StringHelper.h"
+
+#include <gtest/gtest.h>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using CorvaneDesktop::View::IMessageBox;
+using CorvaneDesktop::View::ScanCoordinator;
+using CorvaneServiceKernel::IRpcScannerHistory;
+using CorvaneServiceKernel::ScannerHistoryReport;
+
+class ScanReportListTest : public ScanPageTest {
+  protected:
+    void SetUp() override {
+        ScanPageTest::SetUp();
+        fake_->On<IRpcScannerHistory, 2>([this] { return std::uint64_t(reports_.size()); });
+        fake_->On<IRpcScannerHistory, 3>(
+            [this](std::uint64_t& offset, std::uint64_t& count, std::vector<ScannerHistoryReport>& reports) {
+                for (std::uint64_t i = offset; i < reports_.size() && i < offset + count; ++i)
+                    reports.push_back(reports_[i]);
+            });
+        if (german_) LoadLanguages();
+        Open();
+        Ping();
+        coordinator_->ShowScanReportList();
+        fake_->ClearRecords();
+    }
+
+    // n reports; report i has id 10 + i, type i % 5, start time i minutes after 2016-03-05 14:07:09 UTC.
+    void Fill(std::size_t n) {
+        reports_.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            ScannerHistoryReport report;
+            report.Id = 10 + i;
+            report.ScanType = static_cast<CorvaneCommon::ScanType::Enum>(i % 5);
+            report.StartTime = StringHelper::ToWide(StringHelper::ToIsoBasicText(boost::posix_time::ptime(
+                boost::gregorian::date(2016, 3, 5), boost::posix_time::time_duration(14, 7 + static_cast<int>(i), 9))));
+            reports_.push_back(report);
+        }
+    }
+
+    boost::intrusive_ptr<MarkupFrame::IElement> Find(const std::wstring& selector) {
+        return Element(ScanCoordinator::ScanReportList, selector);
+    }
+    boost::intrusive_ptr<MarkupFrame::IElement> Table() { return Find(L"#scan-report-list-table table"); }
+    boost::intrusive_ptr<MarkupFrame::IElement> Row(std::size_t i) { return Table()->AsTable()->Row(i); }
+    // "id", "checked" appended when checked; "-" for a blank disabled row.
+    std::string Shows(std::size_t i) {
+        const auto row = Row(i);
+        if (row->IsDisabled() && !row->HasAttribute("id") && row->Child(0)->GetText().empty() &&
+            row->Child(1)->GetText().empty() && !row->IsChecked())
+            return "-";
+        return StringHelper::ToNarrow(row->GetAttribute("id")) + (row->IsChecked() ? " checked" : "");
+    }
+    void Click(const boost::intrusive_ptr<MarkupFrame::IElement>& element) {
+        ASSERT_TRUE(driver_->Click(element));
+        RunUntilIdle();
+    }
+    std::size_t Reloads() { return CountCalls<IRpcScannerHistory>(2); }
+
+    std::vector<ScannerHistoryReport> reports_;
+};
+
+class ScanReportListLanguageTest : public ScanReportListTest {
+  protected:
+    ScanReportListLanguageTest() { german_ = true; }
+};
+
+TEST_F(ScanReportListLanguageTest, ALanguageChangeDrawsTheTypeCaptionsAgain) {
+    Fill(1);
+    driver_->RequestRows(Table());
+    ASSERT_EQ(Row(1)->Child(0)->GetText(), L"Quick");
+    const auto director = CorvaneDesktop::Main::Instance()->LocalizationDirector();
+    ASSERT_TRUE(director);
+    fake_->ClearRecords();
+    ASSERT_TRUE(director->SetCurrentLocale(1));
+    RunUntilIdle();
+    EXPECT_GE(Reloads(), 1u);
+    EXPECT_EQ(Row(1)->Child(0)->GetText(), L"Schnell");
+}
+
+TEST_F(ScanReportListTest, RowsShowTheTypeCaptionAndTheLocalStartTimeAndEmptyRowsAreDisabled) {
+    Fill(5);
+    const auto request = driver_->RequestRows(Table());
+    EXPECT_EQ(request.total, 5u);
+    EXPECT_EQ(request.offset, 0u);
+    const std::vector<std::wstring> types = {L"Quick", L"Full", L"Custom", L"Context Menu", L""};
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(Row(i + 1)->GetAttribute("id"), std::to_wstring(10 + i));
+        EXPECT_EQ(Row(i + 1)->Child(0)->GetText(), types[i]);
+        EXPECT_EQ(Row(i + 1)->Child(1)->GetText(), StringHelper::LocalTimeText(reports_[i].StartTime));
+        EXPECT_FALSE(Row(i + 1)->Child(1)->GetText().empty());
+    }
+    for (std::size_t i = 6; i < Table()->AsTable()->RowCount(); ++i) EXPECT_EQ(Shows(i), "-") << i;
+    EXPECT_FALSE(Find(L"#scan-report-list-delete-all")->IsDisabled());
+    EXPECT_TRUE(Find(L"#scan-report-list-delete-selected")->IsDisabled());
+
+    // An empty history asks for no window.
+    Fill(0);
+    fake_->ClearRecords();
+    driver_->RequestRows(Table());
+    EXPECT_EQ(CountCalls<IRpcScannerHistory>(3), 0u);
+    EXPECT_EQ(Shows(1), "-");
+    EXPECT_TRUE(Find(L"#scan-report-list-delete-all")->IsDisabled());
+}
+
+TEST_F(ScanReportListTest, TheWindowEndsAtTheLastReportAndCheckMarksSurvivePaging) {
+    Fill(30);
+    const std::size_t rows = Table()->AsTable()->RowCount() - 1;
+    driver_->ScrollTable(Table(), 0);
+    Click(Row(2));
+    EXPECT_EQ(Shows(2), "11 checked");
+    EXPECT_FALSE(Find(L"#scan-report-list-delete-selected")->IsDisabled());
+    const auto far = driver_->ScrollTable(Table(), 29);
+    EXPECT_EQ(far.offset, 30 - rows);
+    EXPECT_EQ(Shows(rows), "39");
+    driver_->ScrollTable(Table(), 0);
+    EXPECT_EQ(Shows(2), "11 checked");
+}
+
+TEST_F(ScanReportListTest, AClickOnAnEmptiedRowLogsAndStoresNothing) {
+    Fill(1);
+    driver_->RequestRows(Table());
+    // The page keeps an emptied row disabled; one the page enables still carries no report.
+    Row(3)->SetDisabled(false);
+    Click(Row(3));
+    EXPECT_EQ(Errors("CorvaneDesktop::View::ScanReportList::ButtonClick").size(), 1u);
+    EXPECT_TRUE(Find(L"#scan-report-list-delete-selected")->IsDisabled());
+}
+
+TEST_F(ScanReportListTest, TheRowButtonRaisesTheReportClickWithTheRowsId) {
+    Fill(3);
+    driver_->RequestRows(Table());
+    std::vector<std::uint64_t> clicked;
+    const boost::signals2::scoped_connection connection =
+        dynamic_cast<CorvaneDesktop::View::IScanReportList&>(*coordinator_->GetChild(ScanCoordinator::ScanReportList))
+            .ReportClick([&clicked](std::uint64_t id) { clicked.push_back(id); });
+    Click(Row(2)->QuerySelector(L"button"));
+    EXPECT_EQ(clicked, std::vector<std::uint64_t>{11});
+}
+
+TEST_F(ScanReportListTest, EachOfTheFiveTriggersReloadsTheTable) {
+    Fill(2);
+    const std::vector<std::pair<std::string, std::function<void()>>> triggers = {
+        {"ReportAdded", [this] { Emit<IRpcScannerHistory, 2>(std::uint64_t(11)); }},
+        {"ReportsDeleted", [this] { Emit<IRpcScannerHistory, 1>(std::vector<std::uint64_t>{10}); }},
+        {"AllReportsDeleted", [this] { Emit<IRpcScannerHistory, 0>(); }},
+        {"Started", [this] { Reconnect(); }}};
+    for (const auto& [name, trigger] : triggers) {
+        fake_->ClearRecords();
+        trigger();
+        EXPECT_GE(Reloads(), 1u) << name;
+    }
+}
+
+TEST_F(ScanReportListTest, DeletionsAskFirstAndOnlyYesOnTheirOwnQuestionsSends) {
+    Fill(3);
+    driver_->RequestRows(Table());
+    Click(Row(1));
+    Click(Row(3));
+    Box().Calls();
+    Click(Find(L"#scan-report-list-delete-selected"));
+    EXPECT_EQ(Box().actionType, IMessageBox::ActionType::DeleteSelectedScanReports);
+    Box().Answer(IMessageBox::Right);
+    RunUntilIdle();
+    EXPECT_EQ(CountCalls<IRpcScannerHistory>(5), 0u);
+    Click(Find(L"#scan-report-list-delete-selected"));
+    Box().Answer(IMessageBox::Left);
+    RunUntilIdle();
+    const auto deleted = CallsOf<IRpcScannerHistory, 5>();
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(std::get<0>(deleted[0]), (std::vector<std::uint64_t>{10, 12}));
+
+    Click(Find(L"#scan-report-list-delete-all"));
+    EXPECT_EQ(Box().actionType, IMessageBox::ActionType::DeleteAllScanReports);
+    Box().Answer(IMessageBox::Left);
+    RunUntilIdle();
+    EXPECT_EQ(CountCalls<IRpcScannerHistory>(6), 1u);
+
+    // Another page's question: nothing here.
+    Box().actionType = IMessageBox::ActionType::DeleteAllQuarantineRecords;
+    Box().Answer(IMessageBox::Left);
+    RunUntilIdle();
+    EXPECT_EQ(CountCalls<IRpcScannerHistory>(6), 1u);
+    EXPECT_EQ(CountCalls<IRpcScannerHistory>(5), 1u);
+
+    // The service's answer forgets the marks; a later delete-selected sends an empty list.
+    Emit<IRpcScannerHistory, 1>(std::vector<std::uint64_t>{10, 12});
+    EXPECT_EQ(Shows(1), "10");
+    Box().actionType = IMessageBox::ActionType::DeleteSelectedScanReports;
+    Box().Answer(IMessageBox::Left);
+    RunUntilIdle();
+    const auto empty = CallsOf<IRpcScannerHistory, 5>();
+    ASSERT_EQ(empty.size(), 2u);
+    EXPECT_TRUE(std::get<0>(empty[1]).empty());
+}
+
+TEST_F(ScanReportListTest, TheTwoLinksLeadToTheComputerScanPage) {
+    for (const wchar_t* link : {L"#scan-report-list-scan-computer", L"#scan-report-list-back"}) {
+        coordinator_->ShowScanReportList();
+        Click(Find(link));
+        EXPECT_EQ(Shown(), "ScanComputer");
+    }
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

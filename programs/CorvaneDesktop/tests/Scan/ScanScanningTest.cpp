@@ -1,0 +1,249 @@
+// The scan captions, the scan pages' time and path texts, and the scanning page against the fake service.
+
+#include "CorvaneAntiMalwareEngine/ObjectStatus.h"
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Scan/ScanTexts.h"
+#include "CorvaneDesktop/ScanMode.h"
+#include "CorvaneDesktop/ScanType.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
+#include "Localization/IDirector.h"
+#include "MessageCatalogue.h"
+#include "ScanPagesTestSupport.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/locale/generator.hpp>
+#include <boost/locale/gnu_gettext.hpp>
+
+#include <gtest/gtest.h>
+
+#include <locale>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using CorvaneDesktop::View::ScanCoordinator;
+using CorvaneDesktop::View::ScanTexts;
+using CorvaneServiceKernel::IRpcScanner;
+using ScanMode = CorvaneCommon::ScanMode;
+using ScanType = CorvaneCommon::ScanType;
+
+// A German interface language with the captions translated, the program's global locale while it lives.
+class GermanCaptions {
+  public:
+    GermanCaptions() : saved_(std::locale()) {
+        const std::string catalogue =
+            LocalizationTest::MessageCatalogue({{"Manual", "Manuell"},
+                                                {"Automatic", "Automatisch"},
+                                                {"Quick", "Schnell"},
+                                                {"Full", "Vollst\xc3\xa4ndig"},
+                                                {"Custom", "Benutzerdefiniert"},
+                                                {"Context Menu", "Kontextmen\xc3\xbc"},
+                                                {"Initializing...", "Wird initialisiert..."}});
+        boost::locale::gnu_gettext::messages_info info;
+        info.language = "de";
+        info.encoding = "UTF-8";
+        info.paths.push_back("locale");
+        info.domains.push_back(boost::locale::gnu_gettext::messages_info::domain("CorvaneDesktop"));
+        info.callback = [catalogue](const std::string& file, const std::string&) {
+            return file.find("/de/") != std::string::npos ? std::vector<char>(catalogue.begin(), catalogue.end())
+                                                          : std::vector<char>();
+        };
+        const std::locale base = boost::locale::generator()("de_DE.UTF-8");
+        const std::locale narrow(base, boost::locale::gnu_gettext::create_messages_facet<char>(info));
+        std::locale::global(std::locale(narrow, boost::locale::gnu_gettext::create_messages_facet<wchar_t>(info)));
+    }
+    ~GermanCaptions() { std::locale::global(saved_); }
+
+  private:
+    const std::locale saved_;
+};
+
+TEST(ScanCaptionsTest, ModesAndTypesHaveAnEnglishAndATranslatedTextAndValuesOutsideTheTablesNone) {
+    const GermanCaptions german;
+    const std::vector<std::tuple<int, std::wstring, std::wstring>> modes = {
+        {0, L"Manual", L"Manuell"}, {1, L"Automatic", L"Automatisch"}, {2, L"", L""}, {-1, L"", L""}};
+    for (const auto& [value, english, shown] : modes) {
+        EXPECT_EQ(ScanMode::ToEnglishString(static_cast<ScanMode::Enum>(value)), english) << value;
+        EXPECT_EQ(CorvaneDesktop::ScanMode::ToString(static_cast<ScanMode::Enum>(value)), shown) << value;
+    }
+    const std::vector<std::tuple<int, std::wstring, std::wstring>> types = {{0, L"Quick", L"Schnell"},
+                                                                            {1, L"Full", L"Vollst\u00e4ndig"},
+                                                                            {2, L"Custom", L"Benutzerdefiniert"},
+                                                                            {3, L"Context Menu", L"Kontextmen\u00fc"},
+                                                                            {4, L"", L""}};
+    for (const auto& [value, english, shown] : types) {
+        EXPECT_EQ(ScanType::ToEnglishString(static_cast<ScanType::Enum>(value)), english) << value;
+        EXPECT_EQ(CorvaneDesktop::ScanType::ToString(static_cast<ScanType::Enum>(value)), shown) << value;
+    }
+    using Status = CorvaneAntiMalwareEngine::ObjectStatus;
+    EXPECT_EQ(Status::ToString(static_cast<Status::Enum>(10)), L"PasswordProtected");
+    EXPECT_EQ(Status::ToString(static_cast<Status::Enum>(12)), L"");
+}
+
+TEST(ScanTextsTest, DurationsEstimatesAndPaths) {
+    using boost::posix_time::milliseconds;
+    using boost::posix_time::seconds;
+    const std::vector<std::pair<boost::posix_time::time_duration, std::wstring>> durations = {
+        {seconds(0), L"00:00:00"},
+        {seconds(59), L"00:00:59"},
+        {seconds(3725), L"01:02:05"},
+        {seconds(90000), L"25:00:00"},
+        {seconds(360000), L"100:00:00"},
+        {seconds(-61), L"-00:01:01"},
+        {milliseconds(1500), L"00:00:01.500000"}};
+    for (const auto& [duration, text] : durations)
+        EXPECT_EQ(ScanTexts::Duration(duration), text) << StringHelper::ToNarrow(text);
+
+    const std::vector<std::pair<std::uint64_t, std::wstring>> estimates = {{0, L"00:01:00"},    {59, L"00:01:00"},
+                                                                           {119, L"00:01:00"},  {120, L"00:02:00"},
+                                                                           {3600, L"01:00:00"}, {5430, L"01:30:00"}};
+    for (const auto& [estimate, text] : estimates) EXPECT_EQ(ScanTexts::Estimate(estimate), text) << estimate;
+
+    const std::vector<std::pair<std::wstring, std::wstring>> paths = {
+        {L"\\\\?\\C:\\Windows\\notepad.exe", L"C:\\Windows\\notepad.exe"},
+        {L"\\\\?\\UNC\\server\\share\\a.txt", L"UNC\\server\\share\\a.txt"},
+        {L"/home/user/\\\\?\\a", L"/home/user/\\\\?\\a"},
+        {L"C:\\a.txt", L"C:\\a.txt"},
+        {L"", L""}};
+    for (const auto& [path, shown] : paths) EXPECT_EQ(ScanTexts::ShownPath(path), shown);
+}
+
+class ScanScanningTest : public ScanPageTest {
+  protected:
+    void SetUp() override {
+        ScanPageTest::SetUp();
+        if (german_) LoadLanguages();
+        Open();
+        Ping();
+        fake_->ClearRecords();
+    }
+
+    std::wstring Text(const std::wstring& selector) {
+        return Element(ScanCoordinator::ScanScanning, selector)->GetText();
+    }
+    std::wstring State() {
+        return Element(ScanCoordinator::ScanScanning, L"#scan-scanning-button-box")->GetAttribute("state");
+    }
+    double Bar() { return Element(ScanCoordinator::ScanScanning, L"#scan-scanning-progress")->GetProgress(); }
+    void Click(const std::wstring& selector) {
+        ASSERT_TRUE(driver_->Click(Element(ScanCoordinator::ScanScanning, selector)));
+        RunUntilIdle();
+    }
+    // What the page shows: mode, type, object, duration and estimate.
+    std::vector<std::wstring> Shows() {
+        std::vector<std::wstring> shown;
+        for (const wchar_t* element : {L"mode", L"type", L"object-path", L"duration", L"estimated"})
+            shown.push_back(Text(std::wstring(L"#scan-scanning-") + element));
+        return shown;
+    }
+};
+
+TEST_F(ScanScanningTest, AStartedScanShowsItsTranslatedCaptionsAndAnEmptyProgress) {
+    const GermanCaptions german;
+    // What an earlier scan left on the page.
+    CorvaneServiceKernel::ScannerProgress earlier;
+    earlier.ObjectPath = L"/srv/a";
+    earlier.Position = 40;
+    earlier.Elapsed = 100;
+    Emit<IRpcScanner, 7>(earlier);
+    Emit<IRpcScanner, 8>();  // ScanPaused
+    ASSERT_EQ(State(), L"paused");
+
+    Emit<IRpcScanner, 6>(ScanMode::Automatic, ScanType::Quick);
+    EXPECT_EQ(Shows(), (std::vector<std::wstring>{L"Automatisch", L"Schnell", L"Wird initialisiert...", L"00:00:00",
+                                                  L"00:01:00"}));
+    EXPECT_EQ(State(), L"normal");
+    EXPECT_EQ(Bar(), 0.0);
+    EXPECT_EQ(Shown(), "ScanScanning");
+}
+
+TEST_F(ScanScanningTest, ProgressKeepsUpdatingThePageBehindAnotherAndRenamesTheScan) {
+    Emit<IRpcScanner, 6>(ScanMode::Manual, ScanType::Quick);
+    coordinator_->ShowScanComputer();
+    CorvaneServiceKernel::ScannerProgress progress;
+    progress.ScanMode = ScanMode::Manual;
+    progress.ScanType = ScanType::ContextMenu;
+    progress.ObjectPath = L"\\\\?\\C:\\Windows\\notepad.exe";
+    progress.Elapsed = 3725;
+    progress.Position = 37.5;
+    progress.Estimated = 5430;
+    Emit<IRpcScanner, 7>(progress);
+    EXPECT_EQ(Shown(), "ScanComputer");
+    EXPECT_EQ(Shows(), (std::vector<std::wstring>{L"Manual", L"Context Menu", L"C:\\Windows\\notepad.exe", L"01:02:05",
+                                                  L"01:30:00"}));
+    EXPECT_EQ(Bar(), 37.5);
+
+    // A mode without a name empties its caption; the rest is still written.
+    progress.ScanMode = static_cast<ScanMode::Enum>(7);
+    progress.Position = 100;
+    progress.ObjectPath.clear();
+    Emit<IRpcScanner, 7>(progress);
+    EXPECT_EQ(Text(L"#scan-scanning-mode"), L"");
+    EXPECT_EQ(Text(L"#scan-scanning-object-path"), L"Initializing...");
+    EXPECT_EQ(Bar(), 100.0);
+    EXPECT_TRUE(Errors("CorvaneDesktop::Presenter::ScanScanning::ScanMode").empty());
+}
+
+TEST_F(ScanScanningTest, PauseAndResumeCallbacksSetTheButtonBox) {
+    Emit<IRpcScanner, 8>();
+    EXPECT_EQ(State(), L"paused");
+    Emit<IRpcScanner, 9>();
+    EXPECT_EQ(State(), L"normal");
+}
+
+TEST_F(ScanScanningTest, EachConnectionReadsTheButtonStateFromTheScanner) {
+    const std::vector<std::pair<CorvaneScanner::State::Enum, std::wstring>> cases = {
+        {CorvaneScanner::State::ScanPaused, L"paused"}, {CorvaneScanner::State::Idle, L"normal"},
+        {CorvaneScanner::State::ScanPaused, L"paused"}, {CorvaneScanner::State::Scanning, L"normal"},
+        {CorvaneScanner::State::ScanPaused, L"paused"}, {CorvaneScanner::State::ThreatsPending, L"normal"},
+        {CorvaneScanner::State::ScanPaused, L"paused"}, {CorvaneScanner::State::Cleaning, L"normal"},
+        {CorvaneScanner::State::ScanPaused, L"paused"}, {CorvaneScanner::State::CleanPaused, L"normal"}};
+    for (const auto& [state, shown] : cases) {
+        fake_->Reply<IRpcScanner, 26>(state);
+        Reconnect();
+        EXPECT_EQ(State(), shown) << state;
+    }
+}
+
+// The program's languages with a German catalogue, from before the pages load.
+class ScanScanningLanguageTest : public ScanScanningTest {
+  protected:
+    ScanScanningLanguageTest() { german_ = true; }
+};
+
+TEST_F(ScanScanningLanguageTest, ALanguageChangeReadsTheButtonStateAgain) {
+    Emit<IRpcScanner, 9>();
+    ASSERT_EQ(State(), L"normal");
+    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::ScanPaused);
+    ASSERT_TRUE(CorvaneDesktop::Main::Instance()->LocalizationDirector()->SetCurrentLocale(1));
+    RunUntilIdle();
+    EXPECT_EQ(State(), L"paused");
+}
+
+TEST_F(ScanScanningTest, TheButtonsGoToTheScannerOnlyWhileConnectedAndLeaveThePageToItsAnswer) {
+    coordinator_->ShowScanScanning();
+    Disconnect();
+    fake_->ClearRecords();
+    Click(L"#scan-scanning-pause-scan");
+    EXPECT_TRUE(fake_->Records().empty());
+
+    fake_->Start();
+    Ping();
+    coordinator_->ShowScanScanning();
+    fake_->ClearRecords();
+    Emit<IRpcScanner, 9>();
+    Click(L"#scan-scanning-pause-scan");
+    EXPECT_EQ(CountCalls<IRpcScanner>(30), 1u);
+    EXPECT_EQ(fake_->Records().size(), 1u);
+    EXPECT_EQ(State(), L"normal");
+    Emit<IRpcScanner, 8>();
+    EXPECT_EQ(State(), L"paused");
+
+    Click(L"#scan-scanning-resume-scan");
+    Click(L"#scan-scanning-stop-scan");
+    EXPECT_EQ(CountCalls<IRpcScanner>(31), 1u);
+    EXPECT_EQ(CountCalls<IRpcScanner>(29), 1u);
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

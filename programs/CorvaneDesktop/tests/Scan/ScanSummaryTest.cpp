@@ -1,0 +1,309 @@
+// The scan summary page against the fake service.
+
+#include "CorvaneServiceKernel/IRpcScanner.h"
+#include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "MarkupFrame/ISelectElement.h"
+#include "MarkupFrame/ITableElement.h"
+#include "MarkupFrame/TableRequest.h"
+#include "ScanPagesTestSupport.h"
+#include "StringHelper/StringHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using CorvaneAntiMalwareEngine::ObjectStatus;
+using CorvaneAntiMalwareEngine::ScanAction;
+using CorvaneDesktop::View::IMessageBox;
+using CorvaneDesktop::View::ScanCoordinator;
+using CorvaneServiceKernel::IRpcScanner;
+using CorvaneServiceKernel::IRpcScannerHistory;
+using CorvaneServiceKernel::ScannerHistoryInfectedObject;
+
+const std::uint64_t SummaryReport = 41;
+
+class ScanSummaryTest : public ScanPageTest {
+  protected:
+    void SetUp() override {
+        ScanPageTest::SetUp();
+        fake_->On<IRpcScannerHistory, 7>(
+            [this](std::uint64_t& report) -> std::uint64_t { return report == SummaryReport ? objects_.size() : 0; });
+        fake_->On<IRpcScannerHistory, 8>([this](std::uint64_t& report, std::uint64_t& offset, std::uint64_t& limit,
+                                                std::vector<ScannerHistoryInfectedObject>& objects) {
+            asked_.emplace_back(offset, limit);
+            for (std::uint64_t i = offset; report == SummaryReport && i < objects_.size() && i < offset + limit; ++i)
+                objects.push_back(objects_[i]);
+        });
+        // Ended scans have objects to process: the coordinator shows this page.
+        fake_->Reply<IRpcScannerHistory, 9>(std::uint64_t(1));
+        Open();
+        Ping();
+        coordinator_->ShowScanSummary();
+        fake_->ClearRecords();
+    }
+
+    // n infected objects; object i has id 100 + i, threat "Threat-i", path "/s/file-i", action 9.
+    void Fill(std::size_t n) {
+        objects_.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            ScannerHistoryInfectedObject object;
+            object.Id = 100 + i;
+            object.ObjectPath = L"/s/file-" + std::to_wstring(i);
+            object.ObjectStatus = ObjectStatus::Infected;
+            object.ThreatType = CorvaneAntiMalwareEngine::ThreatType::Virus;
+            object.ThreatName = L"Threat-" + std::to_wstring(i);
+            object.ScanAction = ScanAction::QuarMoveArch;
+            objects_.push_back(object);
+        }
+    }
+
+    boost::intrusive_ptr<MarkupFrame::IElement> Find(const std::wstring& selector) {
+        return Element(ScanCoordinator::ScanSummary, selector);
+    }
+    boost::intrusive_ptr<MarkupFrame::IElement> Row(std::size_t i) {
+        return Find(L"#scan-summary-result-table")->AsTable()->Row(i);
+    }
+    // "id type threat path | select value" or "... | text status"; "-" for a cleared row.
+    std::string Shows(std::size_t i) {
+        const auto row = Row(i);
+        const auto cell = row->Child(3);
+        const std::wstring state = cell->GetAttribute("state");
+        if (row->IsDisabled() && !row->HasAttribute("db-id") && row->Child(0)->GetText().empty() &&
+            row->Child(1)->GetText().empty() && row->Child(2)->GetText().empty() && state.empty())
+            return "-";
+        std::string shown = StringHelper::ToNarrow(row->GetAttribute("db-id") + L" " + row->Child(0)->GetText() + L" " +
+                                                   row->Child(1)->GetText() + L" " + row->Child(2)->GetText());
+        if (state == L"select")
+            return shown + " | select " + std::to_string(cell->QuerySelector(L"select")->AsSelect()->SelectedValue());
+        return shown + " | " + StringHelper::ToNarrow(state) + " " +
+               StringHelper::ToNarrow(cell->QuerySelector(L"p")->GetText());
+    }
+    std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        const auto table = Find(L"#scan-summary-result-table")->AsTable();
+        for (std::size_t i = 1; i < table->RowCount(); ++i) rows.push_back(Shows(i));
+        return rows;
+    }
+    void Select(const boost::intrusive_ptr<MarkupFrame::IElement>& list, std::int32_t value) {
+        ASSERT_TRUE(driver_->Select(list, value));
+        RunUntilIdle();
+    }
+    // The scanner calls in the order the service took them, as "ConfirmEmailClean 0" and "StartCleaner 41 pid".
+    std::vector<std::string> CleanCalls() {
+        std::vector<std::string> calls;
+        for (const FakeService::Record& record : fake_->Records()) {
+            if (record.Is<IRpcScanner>(36))
+                calls.push_back(
+                    "ConfirmEmailClean " +
+                    std::to_string(std::get<0>(FakeService::FakeService::Arguments<IRpcScanner, 36>(record))));
+            if (record.Is<IRpcScanner>(32)) {
+                const auto arguments = FakeService::FakeService::Arguments<IRpcScanner, 32>(record);
+                calls.push_back("StartCleaner " + std::to_string(std::get<0>(arguments)) +
+                                (std::get<1>(arguments) == static_cast<std::uint32_t>(getpid()) ? " own" : " other"));
+            }
+        }
+        return calls;
+    }
+
+    std::vector<ScannerHistoryInfectedObject> objects_;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> asked_;
+};
+
+TEST_F(ScanSummaryTest, BeforeAnyReportTheRowsAreEmptyAndTheChoicesRaiseNothing) {
+    const auto request = driver_->RequestRows(Find(L"#scan-summary-result-table"));
+    EXPECT_EQ(request.total, 0u);
+    EXPECT_EQ(request.offset, 0u);
+    for (const std::string& row : Rows()) EXPECT_EQ(row, "-");
+    ASSERT_TRUE(driver_->Click(Find(L"#scan-summary-clean")));
+    RunUntilIdle();
+    Select(Find(L"#scan-summary-set-action-to-all"), 5);
+    EXPECT_TRUE(fake_->Records().empty());
+    EXPECT_EQ(Errors("CorvaneDesktop::View::ScanSummary::ButtonClick"), std::vector<std::wstring>{L"No report id"});
+    EXPECT_EQ(Errors("CorvaneDesktop::View::ScanSummary::SelectStateChanged"),
+              std::vector<std::wstring>{L"No report id"});
+}
+
+TEST_F(ScanSummaryTest, AnEndedScanShowsItsObjectsAProcessedOneByItsStatus) {
+    Fill(3);
+    objects_[1].ObjectStatus = ObjectStatus::Deleted;
+    objects_[2].ObjectPath = L"\\\\?\\C:\\a.exe";
+    objects_[2].ThreatType = CorvaneAntiMalwareEngine::ThreatType::Adware;
+    objects_[2].ObjectStatus = ObjectStatus::Suspicious;
+    objects_[2].ScanAction = ScanAction::Skip;
+    for (const bool stopped : {true, false}) {
+        asked_.clear();
+        if (stopped)
+            Emit<IRpcScanner, 10>(SummaryReport);  // ScanStopped
+        else
+            Emit<IRpcScanner, 11>(SummaryReport);  // ScanDone
+        std::vector<std::string> expected = {"100 Virus Threat-0 /s/file-0 | select 9",
+                                             "101 Virus Threat-1 /s/file-1 | text Deleted",
+                                             "102 Adware Threat-2 C:\\a.exe | select 11"};
+        expected.resize(Rows().size(), "-");
+        EXPECT_EQ(Rows(), expected) << stopped;
+        // The rows in view outnumber the objects: the window starts at the first.
+        ASSERT_FALSE(asked_.empty());
+        EXPECT_EQ(asked_.back().first, 0u);
+        EXPECT_EQ(asked_.back().second, Rows().size());
+    }
+}
+
+TEST_F(ScanSummaryTest, TheWindowKeepsItsOffsetOnlyWhenTheObjectsOutnumberTheRows) {
+    Fill(30);
+    Emit<IRpcScanner, 11>(SummaryReport);
+    const auto request = driver_->ScrollTable(Find(L"#scan-summary-result-table"), 12);
+    EXPECT_EQ(request.total, 30u);
+    EXPECT_EQ(request.offset, 12u);
+    EXPECT_EQ(Shows(1), "112 Virus Threat-12 /s/file-12 | select 9");
+
+    Fill(2);
+    Emit<IRpcScanner, 11>(SummaryReport);
+    const auto small = driver_->ScrollTable(Find(L"#scan-summary-result-table"), 1);
+    EXPECT_EQ(small.offset, 0u);
+    EXPECT_EQ(Shows(1), "100 Virus Threat-0 /s/file-0 | select 9");
+    EXPECT_EQ(Shows(3), "-");
+}
+
+TEST_F(ScanSummaryTest, RecommendedIsSentAsQuarantineAndStaysTheCaptionWithNoEntryChosen) {
+    Fill(2);
+    Emit<IRpcScanner, 11>(SummaryReport);
+    fake_->ClearRecords();
+    const auto rowList = Row(2)->Child(3)->QuerySelector(L"select");
+    Select(rowList, 0);
+    Select(rowList, 5);
+    fake_->WaitForCount([](const FakeService::Record& r) { return r.Is<IRpcScannerHistory>(21); }, 2);
+    std::vector<std::pair<std::uint64_t, std::int32_t>> perObject;
+    for (const auto& call : CallsOf<IRpcScannerHistory, 21>())
+        perObject.emplace_back(std::get<0>(call), std::get<1>(call));
+    EXPECT_EQ(perObject, (std::vector<std::pair<std::uint64_t, std::int32_t>>{{101, 9}, {101, 5}}));
+
+    const auto all = Find(L"#scan-summary-set-action-to-all");
+    Select(all, 3);
+    EXPECT_EQ(all->QuerySelector(L"caption")->GetText(), L"Disinfect");
+    EXPECT_EQ(all->AsSelect()->SelectedValue(), -1);
+    Select(all, 0);
+    std::vector<std::pair<std::uint64_t, std::int32_t>> forAll;
+    for (const auto& call : CallsOf<IRpcScannerHistory, 22>())
+        forAll.emplace_back(std::get<0>(call), std::get<1>(call));
+    EXPECT_EQ(forAll, (std::vector<std::pair<std::uint64_t, std::int32_t>>{{SummaryReport, 3}, {SummaryReport, 9}}));
+    EXPECT_EQ(all->QuerySelector(L"caption")->GetText(), L"Recommended");
+    EXPECT_EQ(all->AsSelect()->SelectedValue(), -1);
+
+    // The service's answer reloads the table.
+    objects_[1].ScanAction = ScanAction::Delete;
+    Emit<IRpcScannerHistory, 3>(std::uint64_t(101), ScanAction::Delete);
+    EXPECT_EQ(Shows(2), "101 Virus Threat-1 /s/file-1 | select 5");
+    objects_[0].ScanAction = ScanAction::Skip;
+    Emit<IRpcScannerHistory, 4>(SummaryReport, ScanAction::Skip);
+    EXPECT_EQ(Shows(1), "100 Virus Threat-0 /s/file-0 | select 11");
+}
+
+TEST_F(ScanSummaryTest, CleanConsentsToNoEmailCleaningAndContinueCleansTheLastCleanedReportAgain) {
+    Fill(1);
+    Emit<IRpcScanner, 11>(std::uint64_t(SummaryReport));
+    ASSERT_TRUE(driver_->Click(Find(L"#scan-summary-clean")));
+    RunUntilIdle();
+    EXPECT_EQ(CleanCalls(), (std::vector<std::string>{"ConfirmEmailClean 0", "StartCleaner 41 own"}));
+
+    Emit<IRpcScanner, 11>(std::uint64_t(42));
+    ASSERT_TRUE(driver_->Click(Find(L"#scan-summary-clean")));
+    RunUntilIdle();
+    fake_->ClearRecords();
+    Box().Calls();
+    Emit<IRpcScanner, 22>();  // EmailCleanConfirmation
+    EXPECT_EQ(Box().Calls(),
+              (std::vector<std::string>{
+                  "SetTitle Warning!",
+                  "SetText Corvane detected that your emails may have been infected with malware. Attempting to "
+                  "clean them might result in their loss. Make sure that you backup your important emails before "
+                  "continuing.",
+                  "SetActionType 15", "HideButton 1", "SetButtonText 0 Cancel", "SetButtonText 2 Continue",
+                  "ShowButton 0", "ShowButton 2"}));
+    EXPECT_EQ(LightBox(), "MessageBox");
+    Box().Answer(IMessageBox::Left);
+    RunUntilIdle();
+    EXPECT_TRUE(CleanCalls().empty());
+
+    Emit<IRpcScanner, 22>();
+    Box().Answer(IMessageBox::Right);
+    RunUntilIdle();
+    EXPECT_EQ(CleanCalls(), (std::vector<std::string>{"ConfirmEmailClean 1", "StartCleaner 42 own"}));
+
+    // Another page's question answered with its right button is not this page's.
+    fake_->ClearRecords();
+    Box().actionType = IMessageBox::ActionType::DeleteAllScanReports;
+    Box().Answer(IMessageBox::Right);
+    RunUntilIdle();
+    EXPECT_TRUE(CleanCalls().empty());
+}
+
+TEST_F(ScanSummaryTest, ContinueWithoutACleanOnThisPageSendsNothingAndLogs) {
+    Emit<IRpcScanner, 22>();
+    Box().Answer(IMessageBox::Right);
+    RunUntilIdle();
+    EXPECT_TRUE(CleanCalls().empty());
+    EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanSummary::AttachView"),
+              std::vector<std::wstring>{L"Report didn't set"});
+}
+
+TEST_F(ScanSummaryTest, AConnectionShowsTheReportStillWaitingForTheUser) {
+    Fill(2);
+    const struct {
+        CorvaneScanner::State::Enum state;
+        bool last;
+        bool shown;
+    } cases[] = {{CorvaneScanner::State::Idle, true, false},
+                 {CorvaneScanner::State::ThreatsPending, false, false},
+                 {CorvaneScanner::State::ThreatsPending, true, true}};
+    for (const auto& c : cases) {
+        fake_->Reply<IRpcScanner, 26>(c.state);
+        fake_->On<IRpcScannerHistory, 28>([c](std::uint64_t& report) {
+            report = SummaryReport;
+            return c.last;
+        });
+        Reconnect();
+        EXPECT_EQ(Row(1)->GetAttribute("db-id"), c.shown ? L"100" : L"") << c.state << " " << c.last;
+    }
+}
+
+TEST_F(ScanSummaryTest, WithoutTheServiceCleanAndTheChoicesSendNothing) {
+    Fill(1);
+    Emit<IRpcScanner, 11>(SummaryReport);
+    Disconnect();
+    fake_->ClearRecords();
+    Box().Calls();
+    ASSERT_TRUE(driver_->Click(Find(L"#scan-summary-clean")));
+    Select(Find(L"#scan-summary-set-action-to-all"), 5);
+    RunUntilIdle();
+    EXPECT_TRUE(fake_->Records().empty());
+    EXPECT_TRUE(Box().Calls().empty());
+}
+
+// As the program starts while a finished scan's threats wait for the user: the service is there before the pages
+// load.
+class ScanSummaryAtStartTest : public ScanSummaryTest {
+  protected:
+    ScanSummaryAtStartTest() {
+        programOrder_ = true;
+        Fill(2);
+        fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::ThreatsPending);
+        fake_->On<IRpcScannerHistory, 28>([](std::uint64_t& report) {
+            report = SummaryReport;
+            return true;
+        });
+    }
+};
+
+TEST_F(ScanSummaryAtStartTest, TheWaitingThreatsAreShownAndCleanCleansThem) {
+    EXPECT_EQ(Row(1)->GetAttribute("db-id"), L"100");
+    EXPECT_EQ(Row(2)->GetAttribute("db-id"), L"101");
+    ASSERT_TRUE(driver_->Click(Find(L"#scan-summary-clean")));
+    RunUntilIdle();
+    EXPECT_EQ(CleanCalls(), (std::vector<std::string>{"ConfirmEmailClean 0", "StartCleaner 41 own"}));
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

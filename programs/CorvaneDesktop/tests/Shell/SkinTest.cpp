@@ -1,0 +1,145 @@
+// The skin's page files of the framework's pages: each loads through the storage library and the page model, and
+// every selector its view binds finds exactly one element.
+
+#include "CorvaneDesktop/Shell/Placeholders.h"
+#include "CorvaneDesktopTest/PageTestSupport.h"
+#include "MarkupFrame/IElementList.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+#include "StringHelper/StringHelper.h"
+
+#include <cwctype>
+#include <map>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+class SkinTest : public CorvaneDesktopTest::PageTest {
+  protected:
+    boost::intrusive_ptr<MarkupFrame::IDocument> Load(const std::wstring& pageFile) {
+        frame_ = MarkupFrame::MarkupFrameFactory::Instance()->Factory()->CreateFrame();
+        frame_->LoadPage(pageFile);
+        RunUntilIdle();
+        return frame_->GetDocument();
+    }
+
+    boost::intrusive_ptr<MarkupFrame::IFrame> frame_;
+};
+
+TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
+    const std::vector<std::pair<std::wstring, std::vector<std::wstring>>> pages = {
+        {L"Application.htm",
+         {L"#application-minimize", L"#application-close", L"#application-tallomir",
+          L"#application-notification-center", L"#application-info", L"#application-faq", L"#features-holder",
+          L"#light-box", L"#content-holder", L"#application-body", L"#application-notifications",
+          L"#application-notifications-count"}},
+        {L"About.htm",
+         {L"#about-close", L"#about-twitter-link", L"#about-facebook-link", L"#about-google-plus-link",
+          L"#about-linkedin-link", L"#about-visit-tallomir-link", L"#about-application-version",
+          L"#about-copyright-period-start-year", L"#about-copyright-period-end-year"}},
+        {L"AppChangeEmail.htm", {}},
+        {L"ApplicationFeatureUnavailable.htm",
+         {L"#application-feature-unavailable-text", L"#application-feature-unavailable-close"}},
+        {L"CompatibilityIssues.htm",
+         {L"#compatibility-issues-text", L"#compatibility-issues-continue", L"#compatibility-issues-cancel"}},
+        {L"AppManagement.htm",
+         {L"#app-management-locale",
+          L"#app-management-application-version",
+          L"#app-management-gaming-mode-on",
+          L"#app-management-gaming-mode-off",
+          L"#app-management-gaming-mode-not-initialized",
+          L"#app-management-enabled-gaming-mode",
+          L"#app-management-disabled-gaming-mode",
+          L"#app-management-security-pin-on",
+          L"#app-management-security-pin-off",
+          L"#app-management-security-pin-not-initialized",
+          L"#app-management-enabled-security-pin",
+          L"#app-management-disabled-security-pin",
+          L"#app-management-insert-security-pin",
+          L"#app-management-change-security-pin",
+          L"#app-management-email-block",
+          L"#app-management-email",
+          L"#app-management-insert-email",
+          L"#app-management-change-email",
+          L"#app-management-enable-halvenet",
+          L"#app-management-visit-halvenet",
+          L"#app-management-manage-ignored-notifications",
+          L"#app-management-reset-all"}},
+        {L"AppManagementCoordinator.htm", {L"#content-holder"}},
+        {L"EmailProtectionCoordinator.htm", {L"body", L"#content-holder"}},
+        {L"RealTimeProtectionCoordinator.htm", {L"body", L"#content-holder"}},
+        {L"Features.htm",
+         {L"#features-show-home", L"#features-show-scan", L"#features-show-real-time", L"#features-show-web-protection",
+          L"#features-show-email-protection", L"#features-show-network-protection", L"#features-show-app",
+          L"#features-show-support-center", L"#features-show-notification-center", L"#content-holder"}},
+        {L"Loading.htm", {L"#loading-close", L"#loading-text"}},
+        {L"MessageBox.htm",
+         {L"#message-box-title", L"#message-box-text", L"#message-box-left", L"#message-box-middle",
+          L"#message-box-right"}},
+        {L"NoInternetConnection.htm", {L"#no-internet-connection-close"}},
+        {L"ScanCompleteRebootRequired.htm",
+         {L"#scan-complete-reboot-required-reboot-later", L"#scan-complete-reboot-required-reboot-now"}},
+        {L"ScanCoordinator.htm", {L"#content-holder"}},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(StringHelper::ToNarrow(page.first));
+        const boost::intrusive_ptr<MarkupFrame::IDocument> document = Load(page.first);
+        ASSERT_TRUE(document);
+        EXPECT_EQ(driver_->PageError(document), L"");
+        ASSERT_TRUE(document->IsLoaded());
+        for (const std::wstring& selector : page.second)
+            EXPECT_EQ(document->QuerySelectorAll(selector)->Count(), 1u) << StringHelper::ToNarrow(selector);
+
+        // A text the language changes is exactly its catalogue key: the element's whole text, no child element,
+        // no blanks around it.
+        const boost::intrusive_ptr<MarkupFrame::IElementList> localized = document->QuerySelectorAll(L"[localize]");
+        while (const boost::intrusive_ptr<MarkupFrame::IElement> element = localized->Next()) {
+            const std::wstring text = element->GetText();
+            EXPECT_EQ(element->ChildCount(), 0u) << StringHelper::ToNarrow(text);
+            ASSERT_FALSE(text.empty());
+            EXPECT_FALSE(std::iswspace(text.front()) || std::iswspace(text.back())) << StringHelper::ToNarrow(text);
+        }
+    }
+}
+
+TEST_F(SkinTest, EveryPlaceholderPageLoads) {
+    const std::map<std::wstring, std::vector<std::wstring>> selectors = {
+        {L"PinValidation",
+         {L"#pin-validation", L"#pin-validation-enter-pin-forgot-key", L"#pin-validation-enter-pin-close",
+          L"#pin-validation-invalid-pin-forgot-key", L"#pin-validation-invalid-pin-close"}},
+        {L"PinManagement", {L"#pin-management"}},
+        {L"SupportCenterCoordinator", {L"#content-holder"}},
+        {L"NotificationCenterCoordinator", {L"#content-holder"}},
+    };
+    for (const std::wstring& name : CorvaneDesktop::View::Placeholders::Names()) {
+        SCOPED_TRACE(StringHelper::ToNarrow(name));
+        const boost::intrusive_ptr<MarkupFrame::IDocument> document = Load(name + L".htm");
+        ASSERT_TRUE(document);
+        EXPECT_EQ(driver_->PageError(document), L"");
+        EXPECT_TRUE(document->IsLoaded());
+        const auto bound = selectors.find(name);
+        if (bound == selectors.end()) continue;
+        for (const std::wstring& selector : bound->second)
+            EXPECT_EQ(document->QuerySelectorAll(selector)->Count(), 1u) << StringHelper::ToNarrow(selector);
+    }
+}
+
+TEST_F(SkinTest, TheLanguageListOffersEachLanguageOfTheProgramUnderItsId) {
+    const boost::intrusive_ptr<MarkupFrame::IElementList> options =
+        Load(L"AppManagement.htm")->QuerySelectorAll(L"#app-management-locale option");
+    std::vector<std::wstring> ids;
+    while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
+        ids.push_back(option->GetAttribute("value"));
+    std::vector<std::wstring> expected;
+    for (int id = 0; id < 22; ++id) expected.push_back(std::to_wstring(id));
+    EXPECT_EQ(ids, expected);
+}
+
+TEST_F(SkinTest, TheLightBoxIsHiddenWhenTheMainWindowLoads) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Load(L"Application.htm");
+    EXPECT_TRUE(document->QuerySelector(L"#light-box")->HasAttribute("hidden"));
+    EXPECT_TRUE(document->QuerySelector(L"#application-notifications")->HasAttribute("hidden"));
+    EXPECT_FALSE(document->QuerySelector(L"#features-holder")->HasAttribute("hidden"));
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 
 #include <unistd.h>
 
@@ -115,6 +116,16 @@ TEST_F(TrayBusTest, TheIconRegistersAndShowsItsStateAsTheProgramChangesIt) {
     Do([this] { tray_->SetToolTip(L"Corvane \u00e9t\u00e9"); });
     ASSERT_TRUE(panel_->WaitForSignal("NewToolTip", tips + 1));
     EXPECT_EQ(panel_->ItemToolTipTitle(service), "Corvane \xC3\xA9t\xC3\xA9");
+    // A text no encoding can hold (a lone surrogate) still reaches the panel, replaced, not the icon's end.
+    Do([this] { tray_->SetToolTip(std::wstring(L"bad ") + wchar_t(0xD800) + L" text"); });
+    ASSERT_TRUE(panel_->WaitForSignal("NewToolTip", tips + 2));
+    EXPECT_EQ(panel_->ItemToolTipTitle(service), "bad \xEF\xBF\xBD text");
+
+    // Hidden, the item stays registered and says it is passive.
+    Do([this] { tray_->Hide(); });
+    ASSERT_TRUE(panel_->WaitForSignal("NewStatus", 1));
+    EXPECT_EQ(panel_->ItemString(service, "Status"), "Passive");
+    EXPECT_TRUE(driver_->TakeProblems().empty());
 }
 
 TEST_F(TrayBusTest, ThePanelsClicksReachTheSinkAsTheFourNotifications) {
@@ -188,6 +199,87 @@ TEST_F(TrayBusTest, TheMenuIsTheElementsWithAMenuRoleAndAClickThereClicksTheElem
     EXPECT_EQ(changed.items[2].id, menu.items[2].id);
     EXPECT_EQ(changed.items[2].toggleState, 0);
     EXPECT_TRUE(changed.items[5].visible);
+}
+
+// Whatever a peer on the bus sends the menu, the program goes on: every call is answered (an error or not), and the
+// menu still serves its layout after.
+TEST_F(TrayBusTest, FuzzedMenuCallsAreAnsweredAndLeaveTheMenuServing) {
+    StartIcon();
+    ASSERT_TRUE(panel_->WaitForRegistrations(1));
+    const PanelMenu menu = panel_->GetLayout(service, "/MenuBar");
+    std::mt19937 random(6969);
+    const auto id = [&]() -> std::int32_t {
+        switch (random() % 4) {
+            case 0: return 0;
+            case 1: return menu.items[random() % menu.items.size()].id;
+            case 2: return static_cast<std::int32_t>(random());
+            default: return -static_cast<std::int32_t>(random() % 5);
+        }
+    };
+    const char* const names[] = {"label", "enabled", "visible", "type", "toggle-type", "toggle-state", "icon-name",
+                                 "", "children-display", "clicked"};
+    const auto name = [&] { return names[random() % (sizeof names / sizeof names[0])]; };
+    const auto nameList = [&](sd_bus_message* m) {
+        int r = sd_bus_message_open_container(m, 'a', "s");
+        for (unsigned n = random() % 4; r >= 0 && n > 0; --n) r = sd_bus_message_append(m, "s", name());
+        return r < 0 ? r : sd_bus_message_close_container(m);
+    };
+    const auto idList = [&](sd_bus_message* m) {
+        int r = sd_bus_message_open_container(m, 'a', "i");
+        for (unsigned n = random() % 5; r >= 0 && n > 0; --n) r = sd_bus_message_append(m, "i", id());
+        return r < 0 ? r : sd_bus_message_close_container(m);
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::string method;
+        std::function<int(sd_bus_message*)> append;
+        switch (random() % 6) {
+            case 0:
+                method = "GetLayout";
+                append = [&](sd_bus_message* m) {
+                    const int r = sd_bus_message_append(m, "ii", id(), static_cast<std::int32_t>(random() % 3) - 1);
+                    return r < 0 ? r : nameList(m);
+                };
+                break;
+            case 1:
+                method = "GetGroupProperties";
+                append = [&](sd_bus_message* m) {
+                    const int r = idList(m);
+                    return r < 0 ? r : nameList(m);
+                };
+                break;
+            case 2:
+                method = "GetProperty";
+                append = [&](sd_bus_message* m) { return sd_bus_message_append(m, "is", id(), name()); };
+                break;
+            case 3:
+                method = "Event";
+                append = [&](sd_bus_message* m) {
+                    return sd_bus_message_append(m, "isvu", id(), random() % 3 ? "hovered" : "opened", "s", "x", 7u);
+                };
+                break;
+            case 4:
+                method = "EventGroup";
+                append = [&](sd_bus_message* m) {
+                    int r = sd_bus_message_open_container(m, 'a', "(isvu)");
+                    for (unsigned n = random() % 4; r >= 0 && n > 0; --n)
+                        r = sd_bus_message_append(m, "(isvu)", id(), name(), "i", 1, 0u);
+                    return r < 0 ? r : sd_bus_message_close_container(m);
+                };
+                break;
+            default:
+                method = "AboutToShowGroup";
+                append = idList;
+        }
+        const std::string error = panel_->RawCall(service, "/MenuBar", "com.canonical.dbusmenu", method, append);
+        EXPECT_TRUE(error.empty() || error == "org.freedesktop.DBus.Error.InvalidArgs") << method << ": " << error;
+        driver_->RunUntilIdle();
+    }
+    // A call whose arguments do not match the method's is refused by the bus layer, never read.
+    EXPECT_FALSE(panel_->RawCall(service, "/MenuBar", "com.canonical.dbusmenu", "Event", [](sd_bus_message* m) {
+                     return sd_bus_message_append(m, "s", "clicked");
+                 }).empty());
+    EXPECT_EQ(panel_->GetLayout(service, "/MenuBar").items.size(), menu.items.size());
+    EXPECT_TRUE(driver_->TakeProblems().empty());
 }
 
 TEST_F(TrayBusTest, AWatcherThatComesAgainGetsANewRegistration) {

@@ -248,7 +248,13 @@ void SessionBus::Stop() {
     state_->endedChanged.notify_all();
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(state_->wake, &one, sizeof one);
-    if (state_->thread.joinable() && state_->thread.get_id() != std::this_thread::get_id()) state_->thread.join();
+    if (!state_->thread.joinable()) return;
+    // Called on the bus thread itself (its work released the owner), the thread cannot wait for itself: it ends
+    // after this work on its own, and the state it holds outlives it.
+    if (state_->thread.get_id() == std::this_thread::get_id())
+        state_->thread.detach();
+    else
+        state_->thread.join();
 }
 
 bool SessionBus::Ended() const {

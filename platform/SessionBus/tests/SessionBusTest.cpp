@@ -191,6 +191,32 @@ TEST(SessionBusConnection, TheThreadEndsWhenTheBusGoesAway) {
     EXPECT_FALSE(bus.Post([](sd_bus*) {}));
 }
 
+// An owner released by its own bus thread's work (the last holder of a program's state was that work) must not
+// wait for itself.
+TEST(SessionBusConnection, AnOwnerReleasedOnItsBusThreadEndsIt) {
+    PrivateSessionBus privateBus;
+    auto bus = std::make_shared<SessionBus>(privateBus.Address());
+    bus->Start();
+    std::promise<void> released;
+    std::future<void> done = released.get_future();
+    std::weak_ptr<SessionBus> weak = bus;
+    // The gate holds the bus thread until the test let go, so the posted work holds the last reference.
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    bus->Post([open](sd_bus*) { open.wait(); });
+    bus->Post([owner = bus, &released](sd_bus*) mutable {
+        owner.reset();
+        released.set_value();
+    });
+    bus.reset();
+    gate.set_value();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!weak.expired() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(weak.expired());
+}
+
 TEST(SessionBusConnection, StoppedBeforeStartEndsWithoutAThread) {
     PrivateSessionBus privateBus;
     SessionBus bus(privateBus.Address());

@@ -287,4 +287,21 @@ void TestPanel::MenuEvent(const std::string& service, const std::string& menuPat
     });
 }
 
+std::string TestPanel::RawCall(const std::string& service, const std::string& path, const std::string& interface,
+                               const std::string& method, const std::function<int(sd_bus_message*)>& append) {
+    return OnBus<std::string>(*bus_, [&](sd_bus* bus) {
+        Reply call;
+        Check(sd_bus_message_new_method_call(bus, &call.message, service.c_str(), path.c_str(), interface.c_str(),
+                                             method.c_str()),
+              method);
+        Check(append(call.message), method + " arguments");
+        sd_bus_error error = SD_BUS_ERROR_NULL;
+        Reply reply;
+        const int r = sd_bus_call(bus, call.message, 0, &error, &reply.message);
+        std::string name = r < 0 ? (error.name ? error.name : "failed") : "";
+        sd_bus_error_free(&error);
+        return name;
+    });
+}
+
 }  // namespace CorvaneTestSupport

@@ -44,7 +44,8 @@ class SessionBus {
     // Queues work for the bus thread; false when the thread ended (or never started and never will).
     bool Post(Work work);
     // Ends the bus thread after the work it is running and joins it; the connection is flushed and closed.
-    // Idempotent; never call it from the bus thread.
+    // Idempotent. Called from the bus thread's own work (an owner released there), it returns at once and the
+    // thread ends after that work.
     void Stop();
     // True once the bus thread ended (closed by the bus, or stopped).
     bool Ended() const;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,6 +57,10 @@ public:
     PanelMenu GetLayout(const std::string& service, const std::string& menuPath);
     // Event(id, event, int32 0, timestamp 0).
     void MenuEvent(const std::string& service, const std::string& menuPath, std::int32_t id, const std::string& event);
+
+    // Any call, its arguments written by append: the error's name, or "" when it succeeded (a fuzzer's tool).
+    std::string RawCall(const std::string& service, const std::string& path, const std::string& interface,
+                        const std::string& method, const std::function<int(sd_bus_message*)>& append);
 
 private:
     struct State;

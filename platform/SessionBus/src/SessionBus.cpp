@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstdint>
@@ -73,7 +74,12 @@ struct SessionBus::State {
     std::function<void(const std::string&)> errorHandler;
 
     ~State() {
-        if (bus) sd_bus_flush_close_unref(bus);
+        // What a working connection still has to send goes out first; one that never came up has nothing to send,
+        // and flushing it would wait for a peer that does not answer.
+        if (bus && sd_bus_is_ready(bus) > 0)
+            sd_bus_flush_close_unref(bus);
+        else if (bus)
+            sd_bus_close_unref(bus);
         if (wake >= 0) ::close(wake);
     }
 
@@ -197,7 +203,7 @@ std::string SessionBus::ValidUtf8(std::string_view text) {
     return valid;
 }
 
-SessionBus::SessionBus(const std::string& address) : state_(std::make_shared<State>()) {
+SessionBus::SessionBus(const std::string& address, std::chrono::milliseconds answerTimeout) : state_(std::make_shared<State>()) {
     state_->wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (state_->wake < 0) throw SessionBusError(std::string("No event descriptor: ") + std::strerror(errno));
     int result = sd_bus_new(&state_->bus);
@@ -208,9 +214,31 @@ SessionBus::SessionBus(const std::string& address) : state_(std::make_shared<Sta
         (result = sd_bus_start(state_->bus)) < 0)
         throw SessionBusError(ErrorText("The session bus at \"" + address + "\" could not be reached", result));
     // The bus's hello answer names the connection; waiting for it here makes a bus that accepts the socket but
-    // never answers a failure of the constructor, not of the thread.
+    // never answers a failure of the constructor, not of the thread, and within our own bound: sd-bus alone would
+    // wait the minute and a half of its authentication time-out, with the owner's thread (a user interface's)
+    // blocked all along. A connection that never came up is closed without a flush (State's destructor).
+    const auto deadline = std::chrono::steady_clock::now() + answerTimeout;
+    while ((result = sd_bus_is_ready(state_->bus)) == 0) {
+        if ((result = sd_bus_process(state_->bus, nullptr)) < 0) break;
+        if (result > 0) continue;
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result = -ETIMEDOUT;
+            break;
+        }
+        // Waited for in steps of at most a second, so the bound holds whatever the connection's own time-outs are.
+        pollfd descriptor{};
+        descriptor.fd = sd_bus_get_fd(state_->bus);
+        const int events = sd_bus_get_events(state_->bus);
+        descriptor.events = static_cast<short>(events < 0 ? POLLIN : events);
+        const int waitMs = static_cast<int>(std::min<long long>((left.count() + 999) / 1000, 1000));
+        if (descriptor.fd < 0 || (::poll(&descriptor, 1, waitMs) < 0 && errno != EINTR)) {
+            result = descriptor.fd < 0 ? descriptor.fd : -errno;
+            break;
+        }
+    }
     const char* unique = nullptr;
-    if ((result = sd_bus_get_unique_name(state_->bus, &unique)) < 0)
+    if (result < 0 || (result = sd_bus_get_unique_name(state_->bus, &unique)) < 0)
         throw SessionBusError(ErrorText("The session bus at \"" + address + "\" did not answer", result));
 }
 

@@ -15,6 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
 using CorvaneTestSupport::PrivateSessionBus;
 using CorvaneTestSupport::ScopedEnvironment;
 using Platform::SessionBus;
@@ -110,6 +116,24 @@ TEST(SessionBusConnection, NoBusAtTheAddressIsAnErrorOfTheConstructor) {
     // The test main points every test at a dead socket, never at the user's bus.
     ASSERT_TRUE(SessionBus::Address());
     EXPECT_THROW(SessionBus{*SessionBus::Address()}, SessionBusError);
+}
+
+// A socket that takes connections and never answers (a hung bus) costs the owner the time-out, not sd-bus's own
+// minute and a half.
+TEST(SessionBusConnection, ABusThatNeverAnswersIsAnErrorWithinTheTimeOut) {
+    CorvaneTestSupport::TemporaryFolder folder;
+    const std::string path = (folder.Path() / "mute").string();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(SessionBus("unix:path=" + path, std::chrono::milliseconds(500)), SessionBusError);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    ::close(listener);
 }
 
 TEST(SessionBusConnection, PostedWorkRunsOnTheBusThreadInOrderFromAnyThread) {

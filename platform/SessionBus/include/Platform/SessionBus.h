@@ -2,6 +2,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,9 +31,10 @@ class SessionBus {
     // Text as the bus accepts it: every byte sequence that is not UTF-8 (or is a NUL) becomes U+FFFD.
     static std::string ValidUtf8(std::string_view text);
 
-    // Connects and says hello; throws SessionBusError when no bus answers at that address. The connection is not
-    // served until Start.
-    explicit SessionBus(const std::string& address);
+    // Connects and says hello; throws SessionBusError when no bus answers at that address within the time-out.
+    // The connection is not served until Start.
+    explicit SessionBus(const std::string& address,
+                        std::chrono::milliseconds answerTimeout = std::chrono::seconds(10));
     ~SessionBus();
     SessionBus(const SessionBus&) = delete;
     SessionBus& operator=(const SessionBus&) = delete;

@@ -15,7 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -239,6 +243,43 @@ TEST(SessionBusConnection, AnOwnerReleasedOnItsBusThreadEndsIt) {
     while (!weak.expired() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(weak.expired());
+}
+
+// Whether the user named reaches the bus: a child process as that user connects (root only).
+bool ReachesAs(const passwd& user, const std::string& address) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user.pw_gid) != 0 || ::setuid(user.pw_uid) != 0) ::_exit(100);
+        try {
+            SessionBus bus(address, std::chrono::seconds(5));
+            ::_exit(0);
+        } catch (...) {
+            ::_exit(1);
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 100);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A private bus admits its own user only, unless the test names another (a session of an unprivileged user that
+// a service as root serves).
+TEST(PrivateSessionBusAccess, OnlyTheNamedUsersBesideItsOwnGetIn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const passwd user = *nobody;
+    {
+        PrivateSessionBus closed;
+        // The socket is within reach, so what refuses the user is the bus itself.
+        ASSERT_EQ(::chmod(closed.Socket().parent_path().c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(closed.Socket().c_str(), 0777), 0);
+        EXPECT_FALSE(ReachesAs(user, closed.Address()));
+    }
+    PrivateSessionBus open({"nobody"});
+    EXPECT_TRUE(ReachesAs(user, open.Address()));
 }
 
 TEST(SessionBusConnection, StoppedBeforeStartEndsWithoutAThread) {

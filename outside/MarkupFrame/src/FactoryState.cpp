@@ -7,8 +7,10 @@
 #include "PageState.h"
 #include "StringHelper/StringHelper.h"
 #include "TrayImpl.h"
+#include "TrayPublisher.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace MarkupFrame {
@@ -34,6 +36,39 @@ std::vector<std::shared_ptr<T>> LiveEntries(std::vector<std::weak_ptr<T>>& entri
 
 }  // namespace
 
+// Several observers of one loop, told in the order they were added; one that throws does not keep the others
+// from hearing.
+class ViewObservers : public IViewObserver {
+  public:
+    void Add(std::shared_ptr<IViewObserver> observer) { observers_.push_back(std::move(observer)); }
+
+    void LoopStarted() override {
+        Each([](IViewObserver& observer) { observer.LoopStarted(); });
+    }
+    void ModelMayHaveChanged() override {
+        Each([](IViewObserver& observer) { observer.ModelMayHaveChanged(); });
+    }
+    void LoopEnded() override {
+        Each([](IViewObserver& observer) { observer.LoopEnded(); });
+    }
+
+  private:
+    template <class Call>
+    void Each(Call call) {
+        std::exception_ptr first;
+        for (const std::shared_ptr<IViewObserver>& observer : observers_) {
+            try {
+                call(*observer);
+            } catch (...) {
+                if (!first) first = std::current_exception();
+            }
+        }
+        if (first) std::rethrow_exception(first);
+    }
+
+    std::vector<std::shared_ptr<IViewObserver>> observers_;
+};
+
 std::shared_ptr<FactoryState> FactoryState::Create() {
     std::shared_ptr<FactoryState> state(new FactoryState());
     const std::weak_ptr<FactoryState> weak = state;
@@ -46,12 +81,16 @@ std::shared_ptr<FactoryState> FactoryState::Create() {
     state->resources_ = DllHelper::Create<ResourcesImpl>();
     state->ownScreen_ = DllHelper::Create<ScreenImpl>();
     state->ownResponder_ = DllHelper::Create<CancellingDialogResponder>();
-    // With the browser view on, the browser answers the dialogs unless the program names another responder.
+    // The icons go to the session bus; with the browser view on, the browser also follows the model and answers
+    // the dialogs unless the program names another responder.
+    auto observers = std::make_shared<ViewObservers>();
+    observers->Add(std::make_shared<TrayPublisher>(state));
     if (const std::optional<BrowserView::Settings> view = BrowserView::ReadSettings()) {
         const boost::intrusive_ptr<BrowserView> browser = DllHelper::Create<BrowserView>(state, *view);
-        state->SetViewObserver(std::shared_ptr<IViewObserver>(browser.get(), [browser](IViewObserver*) {}));
+        observers->Add(std::shared_ptr<IViewObserver>(browser.get(), [browser](IViewObserver*) {}));
         state->ownResponder_ = browser;
     }
+    state->SetViewObserver(observers);
     state->screen_ = state->ownScreen_;
     state->responder_ = state->ownResponder_;
     return state;

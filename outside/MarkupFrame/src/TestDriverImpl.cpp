@@ -266,32 +266,7 @@ TrayState TestDriverImpl::GetTrayState(std::size_t index) {
 }
 
 bool TestDriverImpl::RaiseTrayEvent(std::size_t index, TrayNotification notification) {
-    return Invoke([&] {
-        const std::vector<std::shared_ptr<TrayData>> trays = state_->Trays();
-        if (index >= trays.size() || !trays[index]->shown) return false;
-        ITrayEvent* const sink = trays[index]->sink;
-        if (!sink) return true;
-        try {
-            switch (notification) {
-                case TrayNotification::MouseMove:
-                    sink->MouseMove();
-                    break;
-                case TrayNotification::LeftButtonClick:
-                    sink->LeftButtonClick();
-                    break;
-                case TrayNotification::LeftButtonDoubleClick:
-                    sink->LeftButtonDoubleClick();
-                    break;
-                case TrayNotification::RightButtonClick:
-                    sink->RightButtonClick();
-                    break;
-            }
-        } catch (...) {
-            state_->ReportProblem(CORVANE_LOG_FUNCTION_NAME,
-                                  "A notification of the icon failed in its sink: " + CurrentExceptionText());
-        }
-        return true;
-    });
+    return Invoke([&] { return RaiseTrayNotification(*state_, index, notification); });
 }
 
 void TestDriverImpl::SetWorkArea(const Rect& workArea) { state_->OwnScreen()->SetWorkArea(workArea); }

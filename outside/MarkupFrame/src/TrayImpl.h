@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FactoryState.h"
+#include "MarkupFrame/ITestDriver.h"
 #include "MarkupFrame/ITray.h"
 #include "Node.h"
 
@@ -19,6 +20,8 @@ struct TrayData {
     std::wstring toolTip;
     // The element open as the icon's menu.
     std::shared_ptr<Node> menu;
+    // The element named as the icon's menu (SetMenu, ShowMenu), open or not: what the session bus publishes.
+    std::shared_ptr<Node> namedMenu;
     ITrayEvent* sink = nullptr;
 };
 
@@ -35,11 +38,16 @@ class TrayImpl : public ITray {
     void SetToolTip(const std::wstring& text) override;
     void HideMenu() override;
     void ShowMenu(const boost::intrusive_ptr<IElement>& menu) override;
+    void SetMenu(const boost::intrusive_ptr<IElement>& menu) override;
 
   private:
     const std::shared_ptr<FactoryState> factory_;
     const std::shared_ptr<TrayData> data_;
 };
+
+// The user uses the icon at that index of the factory's list: its sink hears the notification. False when there
+// is no such icon or it is not shown. A sink's failure is reported as a problem of the factory. Loop's thread only.
+bool RaiseTrayNotification(FactoryState& factory, std::size_t index, TrayNotification notification);
 
 }  // namespace Detail
 }  // namespace MarkupFrame

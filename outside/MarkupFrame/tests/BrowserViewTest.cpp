@@ -41,15 +41,6 @@ const char* const expectedPolicy =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; connect-src 'self'; "
     "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
-class FunctionAction : public IGuiLoopAction {
-  public:
-    explicit FunctionAction(std::function<void()> run) : run_(std::move(run)) {}
-    void Run() override { run_(); }
-
-  private:
-    std::function<void()> run_;
-};
-
 boost::filesystem::path AddressFile() {
     return boost::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / ("browser-view-" + std::to_string(::getpid()));
 }

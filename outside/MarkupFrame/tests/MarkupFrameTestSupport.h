@@ -103,6 +103,16 @@ class PageTest : public ::testing::Test {
     intrusive_ptr<MemoryStorage> storage_;
 };
 
+// Work for the loop, as a program posts it.
+class FunctionAction : public IGuiLoopAction {
+  public:
+    explicit FunctionAction(std::function<void()> run) : run_(std::move(run)) {}
+    void Run() override { run_(); }
+
+  private:
+    std::function<void()> run_;
+};
+
 inline std::wstring W(const std::string& text) { return StringHelper::ToWide(text); }
 inline std::string N(const std::wstring& text) { return StringHelper::ToNarrow(text); }
 

@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
     // programs that run at once, each with a real service, never fight over a port.
     Set("CORVANE_HTTP_PROXY_LISTEN", "127.0.0.1:0");
     Set("CORVANE_HTTP_PROXY_PORT_FILE", root + "/http-proxy.address");
+    // No test reaches the user's session bus: one that wants a bus starts its own (PrivateSessionBus), and any
+    // other connection attempt meets a socket nothing listens on.
+    Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/runtime/no-session-bus");
     for (const char* folder : {"/appdata", "/config", "/data", "/runtime"})
         boost::filesystem::create_directories(root + folder);
     ::chmod((root + "/runtime").c_str(), 0700);

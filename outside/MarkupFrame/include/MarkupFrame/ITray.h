@@ -37,6 +37,9 @@ class CORVANE_VISIBLE ITray : public DllHelper::IDllObject {
     // Opens an element of a page as the icon's menu. Its items report their clicks to that page's view, and the
     // menu closes after a click.
     virtual void ShowMenu(const boost::intrusive_ptr<IElement>& menu) = 0;
+    // Names an element of a page as the icon's menu without opening it: the menu a panel of the session shows
+    // when the user opens it there (its items are the elements with a menu role). ShowMenu names it too.
+    virtual void SetMenu(const boost::intrusive_ptr<IElement>& menu) = 0;
 };
 
 }  // namespace MarkupFrame

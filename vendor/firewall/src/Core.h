@@ -8,12 +8,12 @@
 #include "PacketQueue.h"
 #include "TableCompiler.h"
 
-#include <array>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace Firewall {
@@ -58,11 +58,17 @@ class Core {
     typedef std::chrono::steady_clock Clock;
     // A program is reported at most once per direction in this time.
     static constexpr std::chrono::seconds ReportInterval{10};
+    // How many programs the report times are kept for: beyond it, expired times go first, then the oldest. A user
+    // who names a new program for every connection gets reports as often as connections, not a growing table.
+    static constexpr std::size_t ReportedProgramsLimit = 1024;
 
     // Unbinds the queue as a crashed engine would leave it: the table stays, and its queue rule lets traffic pass.
     void ReleaseQueueForTesting();
     bool QueueBoundForTesting();
     void SetClockForTesting(std::function<Clock::time_point()> clock);
+    // The queue thread's decision for a connection whose owner the test names (no owner lookup).
+    bool DecideForTesting(const QueuedPacket& packet, const std::optional<NetfilterSupport::Owner>& owner);
+    std::size_t ReportedProgramsForTesting();
 
   private:
     void ReportInitialAdapters(const std::vector<Adapter>& listed);
@@ -72,7 +78,10 @@ class Core {
     void SetFailure(const std::string& text);
     // The queue thread's decision for a new connection: true lets it through.
     bool Decide(const QueuedPacket& packet);
-    void Report(const QueuedPacket& packet, const std::optional<NetfilterSupport::Owner>& owner);
+    bool DecideFor(const QueuedPacket& packet, const std::optional<NetfilterSupport::Owner>& owner);
+    // `program` is the path the owner started from (empty when unknown).
+    void Report(const QueuedPacket& packet, const std::string& program,
+                const std::optional<NetfilterSupport::Owner>& owner);
 
     const _FwCallbacks2 callbacks_;
     const std::u16string productName_;
@@ -101,9 +110,11 @@ class Core {
     std::unique_ptr<PacketQueue> queue_;  // applyMutex_ (set at Initialize, released at destruction)
     std::mutex matcherMutex_;
     std::shared_ptr<const Matcher> matcher_;  // matcherMutex_
-    // The executable (device, inode, size, modification time) each program rule last matched, for "monitor
-    // process changes"; cleared with every new matcher.
-    std::map<std::size_t, std::array<int64_t, 4>> matchedExecutables_;  // matcherMutex_
+    // For "monitor process changes": the executable each allow or report rule naming a program stands for. It is
+    // the file its path named when the rules were compiled; for a rule whose file did not exist then, the first
+    // executable it matched. Cleared with every new matcher, so the rules' next update takes the files as they
+    // are. At most one entry per rule.
+    std::map<std::size_t, ExecutableIdentity> matchedExecutables_;  // matcherMutex_
     NetfilterSupport::OwnerLookup owners_;
     std::mutex reportsMutex_;
     std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };  // reportsMutex_

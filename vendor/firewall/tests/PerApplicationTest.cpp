@@ -12,16 +12,19 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace FirewallTests {
 namespace {
@@ -196,6 +199,58 @@ TEST_F(PerApplicationTest, UnmatchedTrafficIsReportedOncePerProgramAndDirectionW
     EXPECT_EQ(unmatched(), 3);
 }
 
+std::size_t ResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmRSS:") == 0) return std::stoul(line.substr(6));
+    return 0;
+}
+
+// A user who names a new program for every connection (a copy renamed before each) gets reports, not a growing
+// engine: a few real connections, then many more through the seam that names each connection's program.
+TEST_F(PerApplicationTest, ReportTimesStayBoundedWhenEveryConnectionNamesAnotherProgram) {
+    FwCore_setDefaultAction(core_->Handle(), FW_ACTION_REPORT);
+    Update();
+    for (int copy = 0; copy < 3; ++copy) {
+        const std::string renamed = programs_[1] + "-" + std::to_string(copy);
+        boost::filesystem::rename(programs_[1], renamed);
+        programs_[1] = renamed;
+        EXPECT_TRUE(Probe(1, 8000));
+    }
+    ASSERT_TRUE(core_->Journal().WaitFor(
+        [](const std::vector<std::string>& entries) {
+            return std::count(entries.begin(), entries.end(), std::string("unmatched")) == 3;
+        },
+        5000));
+
+    Firewall::Core* core = static_cast<Firewall::Core*>(core_->Handle());
+    core_->Journal().recordUnmatched = false;
+    Firewall::QueuedPacket packet;
+    packet.flow.local.family = packet.flow.remote.family = AF_INET;
+    std::size_t reports = 0;
+    core_->Journal().onUnmatched = [&reports] { ++reports; };
+    const auto connect = [&](std::size_t first, std::size_t count) {
+        NetfilterSupport::Owner owner;
+        for (std::size_t number = first; number < first + count; ++number) {
+            owner.program = folder_.Path().string() + "/a-program-renamed-for-connection-" + std::to_string(number);
+            EXPECT_TRUE(core->DecideForTesting(packet, owner));
+        }
+    };
+    connect(0, 5000);
+    const std::size_t before = ResidentKilobytes();
+    connect(5000, 100000);
+    const std::size_t after = ResidentKilobytes();
+    EXPECT_EQ(reports, 105000u) << "every new program is reported";
+    EXPECT_LE(core->ReportedProgramsForTesting(), Firewall::Core::ReportedProgramsLimit);
+    EXPECT_LT(after - std::min(after, before), 2048u) << "kilobytes the engine grew by";
+
+    // Once the interval has passed the times are dropped, not kept until the limit.
+    now_ = now_.load() + Firewall::Core::ReportInterval;
+    connect(200000, 1);
+    EXPECT_EQ(core->ReportedProgramsForTesting(), 1u);
+}
+
 TEST_F(PerApplicationTest, WithProcessChangesMonitoredAReplacedProgramIsUnmatchedAgain) {
     FwCore_setDefaultAction(core_->Handle(), FW_ACTION_DENY);
     AddProgramRule(0, FW_ACTION_ALLOW);
@@ -209,6 +264,141 @@ TEST_F(PerApplicationTest, WithProcessChangesMonitoredAReplacedProgramIsUnmatche
         boost::filesystem::copy_file(CONNECT_PROBE, programs_[0]);
         EXPECT_EQ(Probe(0, 8000), monitor == 0);
         EXPECT_FALSE(Probe(1, 8000));
+    }
+}
+
+// A copy of the probe that stays running and connects to the peer's port whenever asked: a process whose file is
+// replaced, renamed or removed under it. Ended with the object.
+class RunningProbe {
+  public:
+    RunningProbe(const std::string& program, const std::string& address, unsigned short port) {
+        const std::string portText = std::to_string(port);
+        int ask[2];
+        int answer[2];
+        if (::pipe2(ask, O_CLOEXEC) != 0) return;
+        if (::pipe2(answer, O_CLOEXEC) != 0) {
+            ::close(ask[0]);
+            ::close(ask[1]);
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(ask[0], STDIN_FILENO);
+            ::dup2(answer[1], STDOUT_FILENO);
+            ::execl(program.c_str(), program.c_str(), "repeat", address.c_str(), portText.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(ask[0]);
+        ::close(answer[1]);
+        ask_ = ask[1];
+        answer_ = answer[0];
+    }
+    ~RunningProbe() {
+        if (ask_ >= 0) ::close(ask_);
+        if (answer_ >= 0) ::close(answer_);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    RunningProbe(const RunningProbe&) = delete;
+    RunningProbe& operator=(const RunningProbe&) = delete;
+
+    // True when the running process connected.
+    bool Connects() {
+        char said = 0;
+        return ::write(ask_, "c", 1) == 1 && ::read(answer_, &said, 1) == 1 && said == '1';
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int ask_ = -1;
+    int answer_ = -1;
+};
+
+// What happens to a program's file after its rule was made, and which process connects afterwards.
+enum class FileChange { Unchanged, Upgraded, Renamed, Removed, CopiedElsewhere };
+
+const char* NameOf(FileChange change) {
+    switch (change) {
+        case FileChange::Unchanged: return "unchanged";
+        case FileChange::Upgraded: return "upgraded";
+        case FileChange::Renamed: return "renamed";
+        case FileChange::Removed: return "removed";
+        case FileChange::CopiedElsewhere: return "copied elsewhere";
+    }
+    return "";
+}
+
+// A rule follows the program it was made for: a deny rule keeps denying every process that runs the file its path
+// named, or that was started from its path, whatever happened to the file since; an allow rule allows what is
+// started from its path (and, with process changes monitored, only the file it was made for: an upgrade asks
+// again). A copy elsewhere is another program. The table matches the one in the project's design notes.
+TEST_F(PerApplicationTest, ARuleFollowsTheProgramItWasMadeForWhenItsFileChanges) {
+    struct Case {
+        _FwAction action;
+        int32_t monitor;
+        FileChange change;
+        bool running;  // whether a process started before the change connects after it
+        int fresh;     // whether a process started after the change connects; -1 when none can start
+    };
+    std::vector<Case> cases;
+    for (const int32_t monitor : {0, 1}) {
+        cases.push_back({FW_ACTION_DENY, monitor, FileChange::Unchanged, false, 0});
+        cases.push_back({FW_ACTION_DENY, monitor, FileChange::Upgraded, false, 0});
+        cases.push_back({FW_ACTION_DENY, monitor, FileChange::Renamed, false, 0});
+        cases.push_back({FW_ACTION_DENY, monitor, FileChange::Removed, false, -1});
+        cases.push_back({FW_ACTION_DENY, monitor, FileChange::CopiedElsewhere, false, 1});
+        cases.push_back({FW_ACTION_ALLOW, monitor, FileChange::Unchanged, true, 1});
+        cases.push_back({FW_ACTION_ALLOW, monitor, FileChange::Upgraded, true, monitor ? 0 : 1});
+        cases.push_back({FW_ACTION_ALLOW, monitor, FileChange::Renamed, false, 0});
+        cases.push_back({FW_ACTION_ALLOW, monitor, FileChange::Removed, true, -1});
+        cases.push_back({FW_ACTION_ALLOW, monitor, FileChange::CopiedElsewhere, true, 0});
+    }
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action == FW_ACTION_DENY ? "deny" : "allow") + ", monitoring " +
+                     std::to_string(c.monitor) + ", " + NameOf(c.change));
+        // A core of its own for every case: no rule of an earlier case, nor a file it freed, is in the way.
+        core_.reset();
+        core_ = std::make_unique<TestCore>();
+        const boost::filesystem::path folder = folder_.Path() / ("case" + std::to_string(number++));
+        boost::filesystem::create_directories(folder / "elsewhere");
+        const boost::filesystem::path program = folder / "probe";
+        boost::filesystem::copy_file(CONNECT_PROBE, program);
+        programs_.push_back(program.string());
+        FwCore_setDefaultAction(core_->Handle(), c.action == FW_ACTION_DENY ? FW_ACTION_ALLOW : FW_ACTION_DENY);
+        FwCore_setMonitorProcessChanges(core_->Handle(), c.monitor);
+        AddProgramRule(programs_.size() - 1, c.action);
+        Update();
+
+        RunningProbe running(program.string(), peer_->PeerAddress(), 8000);
+        ASSERT_EQ(running.Connects(), c.action == FW_ACTION_ALLOW) << "before the change";
+        boost::filesystem::path started = program;
+        switch (c.change) {
+            case FileChange::Unchanged:
+                break;
+            case FileChange::Upgraded:
+                // As a package manager does: the new file beside the old, then renamed over it.
+                boost::filesystem::copy_file(CONNECT_PROBE, folder / "probe.new");
+                boost::filesystem::rename(folder / "probe.new", program);
+                break;
+            case FileChange::Renamed:
+                started = folder / "renamed";
+                boost::filesystem::rename(program, started);
+                break;
+            case FileChange::Removed:
+                boost::filesystem::remove(program);
+                break;
+            case FileChange::CopiedElsewhere:
+                started = folder / "elsewhere" / "probe";
+                boost::filesystem::copy_file(program, started);
+                break;
+        }
+        EXPECT_EQ(running.Connects(), c.running) << "the running process";
+        if (c.fresh >= 0)
+            EXPECT_EQ(RunProgram({started.string(), peer_->PeerAddress(), "8000"}) == 0, c.fresh == 1)
+                << "a process started after the change";
     }
 }
 

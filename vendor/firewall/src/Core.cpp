@@ -99,6 +99,12 @@ int32_t Core::Initialize() {
             SetFailure(error);
             return FW_ERROR_INTERNAL_ERROR;
         }
+        if (const std::optional<QueueRoad> forced = ForcedQueueRoad())
+            queueRoad_ = *forced;
+        else if (IsValidTableName(table_) && packetFilter_->Run(NativeQueueProbeCommands(table_, queueNumber_), error))
+            queueRoad_ = QueueRoad::Native;
+        else
+            queueRoad_ = QueueRoad::Xtables;
     }
     {
         std::lock_guard<std::recursive_mutex> objects(ObjectsMutex());
@@ -178,7 +184,13 @@ bool Core::Apply(const CoreState& applying, const std::vector<Adapter>& listed) 
             SetFailure("the packet queue is not available: " + queueFailure_);
             return false;
         }
-        if (!packetFilter_->Run(compiled.commands, error)) {
+        // The native rule goes in with the table, in one transaction: the table is never without it.
+        const bool native = queue && queueRoad_ == QueueRoad::Native;
+        std::string commands = compiled.commands;
+        if (native)
+            commands += NativeQueueRuleCommands(table_, QueueChainInbound, queueNumber_) +
+                        NativeQueueRuleCommands(table_, QueueChainOutbound, queueNumber_);
+        if (!packetFilter_->Run(commands, error)) {
             SetFailure(error);
             return false;
         }
@@ -192,8 +204,8 @@ bool Core::Apply(const CoreState& applying, const std::vector<Adapter>& listed) 
                 matcher_ = std::move(matcher);
                 matchedExecutables_.clear();
             }
-            if (!AddQueueRule(table_, QueueChainInbound, queueNumber_, error) ||
-                !AddQueueRule(table_, QueueChainOutbound, queueNumber_, error)) {
+            if (!native && (!AddQueueRule(table_, QueueChainInbound, queueNumber_, error) ||
+                            !AddQueueRule(table_, QueueChainOutbound, queueNumber_, error))) {
                 // The table that was in force before comes back.
                 if (&applying != &applied_) Apply(applied_, listed);
                 SetFailure(error);
@@ -219,6 +231,28 @@ void Core::ReleaseQueueForTesting() {
 bool Core::QueueBoundForTesting() {
     std::lock_guard<std::mutex> apply(applyMutex_);
     return queue_ != nullptr;
+}
+
+namespace {
+
+std::mutex forcedRoadMutex;
+std::optional<QueueRoad> forcedRoad;  // forcedRoadMutex
+
+}  // namespace
+
+std::optional<QueueRoad> Core::ForcedQueueRoad() {
+    std::lock_guard<std::mutex> lock(forcedRoadMutex);
+    return forcedRoad;
+}
+
+void Core::ForceQueueRoadForTesting(std::optional<QueueRoad> road) {
+    std::lock_guard<std::mutex> lock(forcedRoadMutex);
+    forcedRoad = road;
+}
+
+QueueRoad Core::QueueRoadForTesting() {
+    std::lock_guard<std::mutex> apply(applyMutex_);
+    return queueRoad_;
 }
 
 void Core::SetClockForTesting(std::function<Clock::time_point()> clock) {

@@ -6,6 +6,7 @@
 #include "Objects.h"
 #include "PacketFilter.h"
 #include "PacketQueue.h"
+#include "QueueRule.h"
 #include "TableCompiler.h"
 
 #include <chrono>
@@ -66,6 +67,10 @@ class Core {
     void ReleaseQueueForTesting();
     bool QueueBoundForTesting();
     void SetClockForTesting(std::function<Clock::time_point()> clock);
+    // The queue road cores made from now on take instead of trying the native one; nothing: try it.
+    static void ForceQueueRoadForTesting(std::optional<QueueRoad> road);
+    // The road this core took at Initialize.
+    QueueRoad QueueRoadForTesting();
     // The queue thread's decision for a connection whose owner the test names (no owner lookup).
     bool DecideForTesting(const QueuedPacket& packet, const std::optional<NetfilterSupport::Owner>& owner);
     std::size_t ReportedProgramsForTesting();
@@ -76,6 +81,7 @@ class Core {
     // Applies the state with the adapters (the apply mutex held); false with the failure recorded.
     bool Apply(const CoreState& applying, const std::vector<Adapter>& listed);
     void SetFailure(const std::string& text);
+    static std::optional<QueueRoad> ForcedQueueRoad();
     // The queue thread's decision for a new connection: true lets it through.
     bool Decide(const QueuedPacket& packet);
     bool DecideFor(const QueuedPacket& packet, const std::optional<NetfilterSupport::Owner>& owner);
@@ -106,6 +112,8 @@ class Core {
     // The queue road: bound at Initialize when the packet filter may be changed. The queue thread reads the
     // matcher (swapped by updates under matcherMutex_) and keeps the report times under reportsMutex_.
     uint16_t queueNumber_ = 4242;
+    // Chosen once at Initialize: the native statement when the kernel takes it in the engine's table.
+    QueueRoad queueRoad_ = QueueRoad::Xtables;  // applyMutex_
     std::string queueFailure_;
     std::unique_ptr<PacketQueue> queue_;  // applyMutex_ (set at Initialize, released at destruction)
     std::mutex matcherMutex_;

@@ -284,7 +284,7 @@ class Compiler {
         DenyChainText(out, Side::Inbound);
         DenyChainText(out, Side::Outbound);
         const bool queue = NeedsQueue(state_);
-        // Filled with the queue rule right after the table is in place (AddQueueRule).
+        // Filled with the queue rule: in the same input on the native road, right after it on the xtables road.
         if (queue) out << "  chain " << QueueChainInbound << " {\n  }\n  chain " << QueueChainOutbound << " {\n  }\n";
 
         out << "  chain input {\n    type filter hook input priority 0; policy accept;\n";

@@ -5,6 +5,8 @@
 #include "CorvaneTestSupport/NetworkNamespace.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "FirewallTestSupport.h"
+#include "PacketFilter.h"
+#include "QueueRule.h"
 #include "NetfilterSupport/Netfilter.h"
 #include "VendorSdk/Firewall.h"
 
@@ -22,6 +24,7 @@
 #include <fstream>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,10 +51,22 @@ class Descriptor {
     int descriptor_;
 };
 
-class PerApplicationTest : public ::testing::Test {
+// Whether this kernel takes the native queue statement; the reason when it does not.
+bool NativeQueueAvailable(std::string& reason) {
+    Firewall::PacketFilter filter;
+    return filter.Run(Firewall::NativeQueueProbeCommands("corvane_queue_probe", 4242), reason);
+}
+
+// Every per-program test runs on both queue roads; a road the kernel lacks is skipped.
+class PerApplicationTest : public ::testing::TestWithParam<Firewall::QueueRoad> {
   protected:
     void SetUp() override {
         CORVANE_REQUIRE_PRIVATE_NETWORK_NAMESPACE();
+        std::string reason;
+        if (GetParam() == Firewall::QueueRoad::Native && !NativeQueueAvailable(reason))
+            GTEST_SKIP() << "this kernel has no native queue statement (" << reason.substr(0, reason.find('\n'))
+                         << ")";
+        Firewall::Core::ForceQueueRoadForTesting(GetParam());
         peer_ = std::make_unique<PeerNamespace>();
         ASSERT_TRUE(peer_->Ready()) << peer_->Failure();
         for (const unsigned short port : {8000, 8001}) {
@@ -68,9 +83,13 @@ class PerApplicationTest : public ::testing::Test {
         core_ = std::make_unique<TestCore>();
         Firewall::Core* core = static_cast<Firewall::Core*>(core_->Handle());
         core->SetClockForTesting([this] { return now_.load(); });
+        ASSERT_EQ(core->QueueRoadForTesting(), GetParam());
     }
 
-    void TearDown() override { core_.reset(); }
+    void TearDown() override {
+        core_.reset();
+        Firewall::Core::ForceQueueRoadForTesting(std::nullopt);
+    }
 
     // Runs a copy of the probe against the peer's port; true when it connected.
     bool Probe(std::size_t program, unsigned short port) {
@@ -96,7 +115,7 @@ class PerApplicationTest : public ::testing::Test {
     std::unique_ptr<TestCore> core_;
 };
 
-TEST_F(PerApplicationTest, ADenyRuleForOneProgramStopsItsConnectionsAndNotAnothersCopy) {
+TEST_P(PerApplicationTest, ADenyRuleForOneProgramStopsItsConnectionsAndNotAnothersCopy) {
     ASSERT_TRUE(Probe(0, 8000));
     EXPECT_TRUE(static_cast<Firewall::Core*>(core_->Handle())->QueueBoundForTesting());
     AddProgramRule(0, FW_ACTION_DENY);
@@ -137,7 +156,7 @@ class ListeningProbe {
     bool listening_ = false;
 };
 
-TEST_F(PerApplicationTest, AnInboundDenyRuleForOneProgramStopsConnectionsToItsListenerOnly) {
+TEST_P(PerApplicationTest, AnInboundDenyRuleForOneProgramStopsConnectionsToItsListenerOnly) {
     const ListeningProbe first(programs_[0], 9001);
     const ListeningProbe second(programs_[1], 9002);
     ASSERT_TRUE(first.Listening());
@@ -159,7 +178,7 @@ TEST_F(PerApplicationTest, AnInboundDenyRuleForOneProgramStopsConnectionsToItsLi
     EXPECT_TRUE(Probe(0, 8000));
 }
 
-TEST_F(PerApplicationTest, AnAllowRuleBeforeADenyRuleWins) {
+TEST_P(PerApplicationTest, AnAllowRuleBeforeADenyRuleWins) {
     AddProgramRule(0, FW_ACTION_ALLOW);
     const std::string peerAddress = peer_->PeerAddress();
     core_->AddRule([&](void* rule) {
@@ -174,7 +193,7 @@ TEST_F(PerApplicationTest, AnAllowRuleBeforeADenyRuleWins) {
     EXPECT_TRUE(Probe(1, 8000));
 }
 
-TEST_F(PerApplicationTest, UnmatchedTrafficIsReportedOncePerProgramAndDirectionWithinTheInterval) {
+TEST_P(PerApplicationTest, UnmatchedTrafficIsReportedOncePerProgramAndDirectionWithinTheInterval) {
     FwCore_setDefaultAction(core_->Handle(), FW_ACTION_REPORT);
     Update();
     const auto unmatched = [&] {
@@ -209,7 +228,7 @@ std::size_t ResidentKilobytes() {
 
 // A user who names a new program for every connection (a copy renamed before each) gets reports, not a growing
 // engine: a few real connections, then many more through the seam that names each connection's program.
-TEST_F(PerApplicationTest, ReportTimesStayBoundedWhenEveryConnectionNamesAnotherProgram) {
+TEST_P(PerApplicationTest, ReportTimesStayBoundedWhenEveryConnectionNamesAnotherProgram) {
     FwCore_setDefaultAction(core_->Handle(), FW_ACTION_REPORT);
     Update();
     for (int copy = 0; copy < 3; ++copy) {
@@ -251,7 +270,7 @@ TEST_F(PerApplicationTest, ReportTimesStayBoundedWhenEveryConnectionNamesAnother
     EXPECT_EQ(core->ReportedProgramsForTesting(), 1u);
 }
 
-TEST_F(PerApplicationTest, WithProcessChangesMonitoredAReplacedProgramIsUnmatchedAgain) {
+TEST_P(PerApplicationTest, WithProcessChangesMonitoredAReplacedProgramIsUnmatchedAgain) {
     FwCore_setDefaultAction(core_->Handle(), FW_ACTION_DENY);
     AddProgramRule(0, FW_ACTION_ALLOW);
     for (const int32_t monitor : {0, 1}) {
@@ -334,7 +353,7 @@ const char* NameOf(FileChange change) {
 // named, or that was started from its path, whatever happened to the file since; an allow rule allows what is
 // started from its path (and, with process changes monitored, only the file it was made for: an upgrade asks
 // again). A copy elsewhere is another program. The table matches the one in the project's design notes.
-TEST_F(PerApplicationTest, ARuleFollowsTheProgramItWasMadeForWhenItsFileChanges) {
+TEST_P(PerApplicationTest, ARuleFollowsTheProgramItWasMadeForWhenItsFileChanges) {
     struct Case {
         _FwAction action;
         int32_t monitor;
@@ -402,7 +421,7 @@ TEST_F(PerApplicationTest, ARuleFollowsTheProgramItWasMadeForWhenItsFileChanges)
     }
 }
 
-TEST_F(PerApplicationTest, AProgramsConnectionIsJudgedBeforeTheProxiesRedirectAndTheirMarkPasses) {
+TEST_P(PerApplicationTest, AProgramsConnectionIsJudgedBeforeTheProxiesRedirectAndTheirMarkPasses) {
     Descriptor proxy(ListenTcp(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), "127.0.0.1", 9100));
     ASSERT_GE(proxy.Get(), 0);
     std::string output;
@@ -423,7 +442,7 @@ TEST_F(PerApplicationTest, AProgramsConnectionIsJudgedBeforeTheProxiesRedirectAn
     RunProgram({"nft", "delete", "table", "ip", "test_proxy"});
 }
 
-TEST_F(PerApplicationTest, WithoutAQueueReaderQueuedTrafficPassesWhileZonesStillDecide) {
+TEST_P(PerApplicationTest, WithoutAQueueReaderQueuedTrafficPassesWhileZonesStillDecide) {
     PeerNamespace zoned("corvane-veth1", 1);
     ASSERT_TRUE(zoned.Ready()) << zoned.Failure();
     ASSERT_TRUE(core_->Journal().WaitForQuietAfter("created " + zoned.LocalName(), 500, 10000));
@@ -442,7 +461,7 @@ TEST_F(PerApplicationTest, WithoutAQueueReaderQueuedTrafficPassesWhileZonesStill
     EXPECT_FALSE(ConnectTcp(fromZoned.Get(), zoned.LocalAddress(), 9000, 700));
 }
 
-TEST_F(PerApplicationTest, NoCallbackComesAfterTheCoreIsDestroyedWhileConnectionsAreQueued) {
+TEST_P(PerApplicationTest, NoCallbackComesAfterTheCoreIsDestroyedWhileConnectionsAreQueued) {
     FwCore_setDefaultAction(core_->Handle(), FW_ACTION_REPORT);
     Update();
     // A callback that updates the core, as the module's may, while the core is being destroyed.
@@ -467,6 +486,24 @@ TEST_F(PerApplicationTest, NoCallbackComesAfterTheCoreIsDestroyedWhileConnection
     running = false;
     connections.join();
     EXPECT_EQ(core_->Journal().Entries().size(), count);
+}
+
+INSTANTIATE_TEST_SUITE_P(QueueRoads, PerApplicationTest,
+                         ::testing::Values(Firewall::QueueRoad::Native, Firewall::QueueRoad::Xtables),
+                         [](const ::testing::TestParamInfo<Firewall::QueueRoad>& info) {
+                             return std::string(Firewall::NameOf(info.param));
+                         });
+
+// Left to itself, a core takes the native road where the kernel has the statement and the xtables road elsewhere.
+TEST(QueueRoadTest, TheNativeStatementIsTakenWhereTheKernelHasIt) {
+    CORVANE_REQUIRE_PRIVATE_NETWORK_NAMESPACE();
+    std::string reason;
+    const bool native = NativeQueueAvailable(reason);
+    TestCore core;
+    Firewall::Core* engine = static_cast<Firewall::Core*>(core.Handle());
+    EXPECT_EQ(engine->QueueRoadForTesting(), native ? Firewall::QueueRoad::Native : Firewall::QueueRoad::Xtables);
+    EXPECT_NE(CorvaneTestSupport::RunProgram({"nft", "list", "table", "inet", engine->Table()}), 0)
+        << "the engine's probe leaves no table behind";
 }
 
 }  // namespace

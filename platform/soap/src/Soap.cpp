@@ -97,8 +97,7 @@ struct UrlHandle {
     CURLU* url;
 };
 
-// The parser's reading of an endpoint, before this layer's own refusals: the scheme and host as it found them.
-// Nothing when it does not read as a URL at all.
+// Reads an endpoint into the handle, before this layer's own refusals; false (and why) when it is no URL at all.
 bool ReadUrl(const std::string& text, UrlHandle& handle, std::string& problem) {
     if (!handle.url) {
         problem = "no memory to read the endpoint";
@@ -111,7 +110,8 @@ bool ReadUrl(const std::string& text, UrlHandle& handle, std::string& problem) {
         }
     }
     // Only the form a reader of the settings file takes for a URL: the parser would also mend "http:/host".
-    if (text.find("://") == std::string::npos) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos || text.compare(colon, 3, "://") != 0) {
         problem = "the endpoint is no URL";
         return false;
     }

@@ -322,6 +322,7 @@ TEST(SoapEndpoint, TrickyEndpointsAreRefusedOrGoToTheHostAReaderSees) {
         {"http://127.0.0.1.example/x", "", 0, ""},
         // Not an http URL the reader would recognise.
         {"http:/127.0.0.1/x", "", 0, ""},
+        {"http:/10.77.0.2/x?back=http://127.0.0.1/", "", 0, ""},
         {"http:127.0.0.1/x", "", 0, ""},
         {"http://", "", 0, ""},
         {"http://127.0.0.1:0/x", "", 0, ""},

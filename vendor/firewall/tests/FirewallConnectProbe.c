@@ -2,7 +2,7 @@
  * "listen" and a port it listens on that port instead, says so with one byte on its standard output, and waits to
  * be ended. With "repeat", an address and a port it stays running and connects once for every byte on its standard
  * input, answering '1' (connected) or '0' on its standard output, until its input ends: a program whose file
- * changes under it. Copies of it at different paths are different programs to the firewall. */
+ * changes under it. The byte 'u' makes it remove its own file instead ('1' when it did). Copies of it at different paths are different programs to the firewall. */
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -52,7 +52,17 @@ int main(int argc, char** argv) {
     if (argc == 4 && argv[1][0] == 'r') {
         char asked = 0;
         while (read(0, &asked, 1) == 1) {
-            const char answer = Connect(argv[2], argv[3]) == 0 ? '1' : '0';
+            char answer;
+            if (asked == 'u') {
+                /* A program that removes its own file. */
+                char self[4096];
+                const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+                if (length <= 0) return 1;
+                self[length] = '\0';
+                answer = unlink(self) == 0 ? '1' : '0';
+            } else {
+                answer = Connect(argv[2], argv[3]) == 0 ? '1' : '0';
+            }
             if (write(1, &answer, 1) != 1) return 1;
         }
         return 0;

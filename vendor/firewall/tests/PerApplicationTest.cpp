@@ -324,12 +324,16 @@ class RunningProbe {
     RunningProbe& operator=(const RunningProbe&) = delete;
 
     // True when the running process connected.
-    bool Connects() {
-        char said = 0;
-        return ::write(ask_, "c", 1) == 1 && ::read(answer_, &said, 1) == 1 && said == '1';
-    }
+    bool Connects() { return Ask('c'); }
+    // True when the running process removed its own file.
+    bool RemovesItsFile() { return Ask('u'); }
 
   private:
+    bool Ask(char what) {
+        char said = 0;
+        return ::write(ask_, &what, 1) == 1 && ::read(answer_, &said, 1) == 1 && said == '1';
+    }
+
     pid_t pid_ = -1;
     int ask_ = -1;
     int answer_ = -1;
@@ -381,6 +385,9 @@ TEST_P(PerApplicationTest, ARuleFollowsTheProgramItWasMadeForWhenItsFileChanges)
         // A core of its own for every case: no rule of an earlier case, nor a file it freed, is in the way.
         core_.reset();
         core_ = std::make_unique<TestCore>();
+        // The first adapter report applies the table again; on the xtables road a new table is without its queue
+        // rule for a moment, which a default deny would decide.
+        ASSERT_TRUE(core_->Journal().WaitForQuietAfter("adapters", 300, 10000));
         const boost::filesystem::path folder = folder_.Path() / ("case" + std::to_string(number++));
         boost::filesystem::create_directories(folder / "elsewhere");
         const boost::filesystem::path program = folder / "probe";
@@ -407,7 +414,9 @@ TEST_P(PerApplicationTest, ARuleFollowsTheProgramItWasMadeForWhenItsFileChanges)
                 boost::filesystem::rename(program, started);
                 break;
             case FileChange::Removed:
-                boost::filesystem::remove(program);
+                // By the program itself: a denied program does not free itself that way.
+                ASSERT_TRUE(running.RemovesItsFile());
+                ASSERT_FALSE(boost::filesystem::exists(program));
                 break;
             case FileChange::CopiedElsewhere:
                 started = folder / "elsewhere" / "probe";
@@ -415,9 +424,10 @@ TEST_P(PerApplicationTest, ARuleFollowsTheProgramItWasMadeForWhenItsFileChanges)
                 break;
         }
         EXPECT_EQ(running.Connects(), c.running) << "the running process";
-        if (c.fresh >= 0)
+        if (c.fresh >= 0) {
             EXPECT_EQ(RunProgram({started.string(), peer_->PeerAddress(), "8000"}) == 0, c.fresh == 1)
                 << "a process started after the change";
+        }
     }
 }
 

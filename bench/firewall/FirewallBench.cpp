@@ -11,10 +11,10 @@
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sched.h>
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -263,10 +263,11 @@ int main(int argc, char** argv) {
         queue1.push_back(queued1.back() / without1.back());
         queue8.push_back(queued8.back() / without8.back());
         transfer.push_back(transferWithout.back() / transferWith.back());
-        std::printf("round %d: (a) %.0f/s, %d programs %.0f/s; (b) %.0f/s; (c) %.0f/s, %d programs %.0f/s; "
-                    "transfer (a) %.3f s (b) %.3f s\n",
-                    round + 1, without1.back(), programs, without8.back(), with1.back(), queued1.back(), programs,
-                    queued8.back(), transferWithout.back(), transferWith.back());
+        std::printf(
+            "round %d: (a) %.0f/s, %d programs %.0f/s; (b) %.0f/s; (c) %.0f/s, %d programs %.0f/s; "
+            "transfer (a) %.3f s (b) %.3f s\n",
+            round + 1, without1.back(), programs, without8.back(), with1.back(), queued1.back(), programs,
+            queued8.back(), transferWithout.back(), transferWith.back());
     }
     destroy(core);
 

@@ -80,8 +80,8 @@ class NetworkProtectionIntegration : public ::testing::Test {
     void SetUp() override {
         CORVANE_REQUIRE_PRIVATE_NETWORK_NAMESPACE();
         // A data folder of this test's own: the store one test leaves is not the next one's earlier run.
-        appData_ = std::make_unique<CorvaneTestSupport::ScopedEnvironment>("CORVANE_COMMON_APPDATA",
-                                                                           data_.Path().string());
+        appData_ =
+            std::make_unique<CorvaneTestSupport::ScopedEnvironment>("CORVANE_COMMON_APPDATA", data_.Path().string());
         peer_ = std::make_unique<PeerNamespace>();
         ASSERT_TRUE(peer_->Ready()) << peer_->Failure();
         for (const unsigned short port : {8000, 8001, 8002}) {
@@ -178,8 +178,8 @@ TEST_F(NetworkProtectionIntegration, TheStoredRulesAreInForceFromTheStartAndTheT
         // Through the firewall's remote-call interface: both stored rules, then one more. The caller is root, so
         // changing the rules is allowed; with no PIN set the PIN lock's worker runs the change by itself. The
         // servers answer before the kernel has handed them the PIN lock, which drops a change meanwhile.
-        ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil(
-            [] { return Logged(L"CorvaneServiceKernel", L"kernel init done"); }));
+        ASSERT_TRUE(
+            ServiceProgramsTestSupport::WaitUntil([] { return Logged(L"CorvaneServiceKernel", L"kernel init done"); }));
         using CorvaneServiceKernel::IRpcNetworkProtection;
         CorvaneServiceKernel::RcfClient<IRpcNetworkProtection> client(
             RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<IRpcNetworkProtection>()));

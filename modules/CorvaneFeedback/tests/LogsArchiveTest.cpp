@@ -121,7 +121,8 @@ TEST_F(LogsArchiveReadingTest, ASparseLogIsLeftOutUnreadAndTheArchiveSaysSo) {
     ::close(file);
     WriteFile(logs_ / "small.log", "a line of the service");
     const auto archive = Archive({});
-    EXPECT_EQ(EntryNames(archive, folder_.Path() / "scratch.zip"), (std::vector<std::string>{"small.log", "notes.txt"}));
+    EXPECT_EQ(EntryNames(archive, folder_.Path() / "scratch.zip"),
+              (std::vector<std::string>{"small.log", "notes.txt"}));
     EXPECT_EQ(read_, 21u) << "nothing of the sparse log was read";
     EXPECT_EQ(Notes(archive).rfind("huge.log: left out, sparse (42949672960 bytes, ", 0), 0u) << Notes(archive);
     EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"left out, sparse: huge.log"), 1u);
@@ -153,9 +154,10 @@ TEST_F(LogsArchiveReadingTest, AllLogsTogetherAreReadNoFurtherThanTheBudget) {
     EXPECT_EQ(read_, 1024u * 1024);
     EXPECT_EQ(EntryNames(archive, folder_.Path() / "scratch.zip"),
               (std::vector<std::string>{"a.log", "b.log", "notes.txt"}));
-    EXPECT_EQ(Notes(archive), "b.log: cut after 434176 of 614400 bytes\n"
-                              "c.log: left out, the archive read 1048576 bytes already\n"
-                              "d.log: left out, the archive read 1048576 bytes already\n");
+    EXPECT_EQ(Notes(archive),
+              "b.log: cut after 434176 of 614400 bytes\n"
+              "c.log: left out, the archive read 1048576 bytes already\n"
+              "d.log: left out, the archive read 1048576 bytes already\n");
 }
 
 TEST_F(LogsArchiveReadingTest, ACancelledArchiveEndsAtItsNextRead) {

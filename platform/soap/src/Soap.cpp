@@ -196,7 +196,8 @@ std::optional<Endpoint> ParseEndpoint(const std::string& text, std::string* prob
     }
     Endpoint endpoint;
     endpoint.scheme = Lowercase(handle.Part(CURLUPART_SCHEME).value_or(std::string()));
-    if (endpoint.scheme != "http" && endpoint.scheme != "https") return refuse("the endpoint is neither http nor https");
+    if (endpoint.scheme != "http" && endpoint.scheme != "https")
+        return refuse("the endpoint is neither http nor https");
     // User-info is refused whole, even empty: clients disagree on where it ends ("@" in the path), and a password
     // in a settings file is no way to keep one.
     if (handle.Part(CURLUPART_USER) || handle.Part(CURLUPART_PASSWORD) || handle.Part(CURLUPART_OPTIONS))
@@ -315,8 +316,8 @@ Call::Call(soap* context, const std::string& service, std::shared_ptr<Canceller>
     const std::optional<Platform::Soap::Endpoint> parsed = ParseEndpoint(endpoint_, &problem);
     if (!parsed || (parsed->scheme == "http" && !IsLoopbackHost(parsed->host))) {
         error_ = EndpointRefused;
-        failure_ = "The endpoint of " + service + " is refused: " +
-                   (parsed ? std::string("plain http is only for a loopback host") : problem) + ".";
+        failure_ = "The endpoint of " + service +
+                   " is refused: " + (parsed ? std::string("plain http is only for a loopback host") : problem) + ".";
         return;
     }
     endpoint_ = parsed->url;
@@ -349,7 +350,8 @@ int Call::OpenHook(soap* context, const char* endpoint, const char* host, int po
     }
     // The runtime reads the endpoint again its own way; it connects only where the check was made for.
     std::string target = Lowercase(host ? host : "");
-    if (target.size() > 2 && target.front() == '[' && target.back() == ']') target = target.substr(1, target.size() - 2);
+    if (target.size() > 2 && target.front() == '[' && target.back() == ']')
+        target = target.substr(1, target.size() - 2);
     if (target != self->checkedHost_ || port != self->checkedPort_) {
         self->connectRefused_ = true;
         context->error = SOAP_TCP_ERROR;

@@ -365,8 +365,8 @@ TEST(SoapEndpoint, AnAtInThePathSendsNothingToTheOtherHost) {
     EXPECT_EQ(reader.Requests(encoded)[0].requestLine, "POST " + encoded + " HTTP/1.1");
 
     // User-info is refused before any connection, wherever it would lead.
-    settings.Write("http://127.0.0.1:" + std::to_string(reader.Port()) + "@127.0.0.1:" +
-                   std::to_string(other.Port()) + "/probe.asmx");
+    settings.Write("http://127.0.0.1:" + std::to_string(reader.Port()) + "@127.0.0.1:" + std::to_string(other.Port()) +
+                   "/probe.asmx");
     EXPECT_EQ(CallProbe().error, Platform::Soap::EndpointRefused);
     EXPECT_EQ(other.Connections(), 0u);
     EXPECT_EQ(reader.Connections(), 1u);

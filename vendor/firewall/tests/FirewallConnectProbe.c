@@ -2,7 +2,8 @@
  * "listen" and a port it listens on that port instead, says so with one byte on its standard output, and waits to
  * be ended. With "repeat", an address and a port it stays running and connects once for every byte on its standard
  * input, answering '1' (connected) or '0' on its standard output, until its input ends: a program whose file
- * changes under it. The byte 'u' makes it remove its own file instead ('1' when it did). Copies of it at different paths are different programs to the firewall. */
+ * changes under it. The byte 'u' makes it remove its own file instead ('1' when it did). Copies of it at different
+ * paths are different programs to the firewall. */
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -5,9 +5,9 @@
 #include "CorvaneTestSupport/NetworkNamespace.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "FirewallTestSupport.h"
+#include "NetfilterSupport/Netfilter.h"
 #include "PacketFilter.h"
 #include "QueueRule.h"
-#include "NetfilterSupport/Netfilter.h"
 #include "VendorSdk/Firewall.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +21,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,8 +64,7 @@ class PerApplicationTest : public ::testing::TestWithParam<Firewall::QueueRoad> 
         CORVANE_REQUIRE_PRIVATE_NETWORK_NAMESPACE();
         std::string reason;
         if (GetParam() == Firewall::QueueRoad::Native && !NativeQueueAvailable(reason))
-            GTEST_SKIP() << "this kernel has no native queue statement (" << reason.substr(0, reason.find('\n'))
-                         << ")";
+            GTEST_SKIP() << "this kernel has no native queue statement (" << reason.substr(0, reason.find('\n')) << ")";
         Firewall::Core::ForceQueueRoadForTesting(GetParam());
         peer_ = std::make_unique<PeerNamespace>();
         ASSERT_TRUE(peer_->Ready()) << peer_->Failure();
@@ -344,11 +343,16 @@ enum class FileChange { Unchanged, Upgraded, Renamed, Removed, CopiedElsewhere }
 
 const char* NameOf(FileChange change) {
     switch (change) {
-        case FileChange::Unchanged: return "unchanged";
-        case FileChange::Upgraded: return "upgraded";
-        case FileChange::Renamed: return "renamed";
-        case FileChange::Removed: return "removed";
-        case FileChange::CopiedElsewhere: return "copied elsewhere";
+        case FileChange::Unchanged:
+            return "unchanged";
+        case FileChange::Upgraded:
+            return "upgraded";
+        case FileChange::Renamed:
+            return "renamed";
+        case FileChange::Removed:
+            return "removed";
+        case FileChange::CopiedElsewhere:
+            return "copied elsewhere";
     }
     return "";
 }

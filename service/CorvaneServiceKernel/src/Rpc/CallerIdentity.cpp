@@ -57,8 +57,7 @@ std::optional<gid_t> GroupId(const std::string& name) {
 
 std::uint32_t RequesterUid() {
     const RCF::PeerCredentials& peer = RCF::getCurrentRcfSession().getPeerCredentials();
-    if (!peer.known)
-        throw RCF::Exception(RCF::RcfError_AccessDenied, "the caller's credentials are unknown");
+    if (!peer.known) throw RCF::Exception(RCF::RcfError_AccessDenied, "the caller's credentials are unknown");
     return peer.uid;
 }
 

@@ -74,8 +74,7 @@ bool Hides(NotificationAction::Enum action) {
 }  // namespace
 
 void RpcNotificationCenter::Action(NotificationType::Enum type, NotificationAction::Enum action) {
-    if (ReportsProtectionDown(type) && Hides(action))
-        Detail::RequireAdministrator("IRpcNotificationCenter::Action");
+    if (ReportsProtectionDown(type) && Hides(action)) Detail::RequireAdministrator("IRpcNotificationCenter::Action");
     const bool guarded =
         (type == NotificationType::AutomaticDefinitionsUpdateDisabled ||
          type == NotificationType::RealTimeProtectionDisabled || type == NotificationType::EmailProtectionDisabled) &&

@@ -2,9 +2,9 @@
 // run's events reaching the programs.
 #include "CorvaneFeedback/IDirector.h"
 #include "FeedbackImpl.h"
+#include "RCF/Exception.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/RpcFeedback.h"
-#include "RCF/Exception.h"
 #include "scanning/ScanningTestSupport.h"
 
 #include <boost/signals2/signal.hpp>

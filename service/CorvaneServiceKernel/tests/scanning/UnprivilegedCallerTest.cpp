@@ -175,7 +175,8 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayHideAWarningThatProtectionI
     // Open to every user: the undoing action, resolving (it starts an update), and hiding the other kinds.
     EXPECT_EQ(RunAsNobody({"notification", "1", "0"}), 0);
     EXPECT_EQ(RunAsNobody({"notification", "1", "1"}), 0);
-    for (const char* type : {"0", "9", "10", "11", "12"}) EXPECT_EQ(RunAsNobody({"notification", type, "3"}), 0) << type;
+    for (const char* type : {"0", "9", "10", "11", "12"})
+        EXPECT_EQ(RunAsNobody({"notification", type, "3"}), 0) << type;
     EXPECT_TRUE(center->Ignored(Kernel::NotificationType::ThreatsBlocked));
 
     EXPECT_EQ(RunAsRoot({"notification", "1", "3"}), 0);

@@ -1,16 +1,22 @@
 // New TCP connections per second, and one 1 GiB transfer, to a server on a veth peer: (a) without a firewall
-// table, (b) with the engine's table holding 200 address and port rules that the traffic passes through. Root
-// only; everything happens in a private network namespace the program enters first.
+// table, (b) with the engine's table holding 200 address and port rules that the traffic passes through, (c) with
+// one rule naming another program, so that every new connection goes through the queue. Connections are made by
+// one program, and by eight programs (processes) at once. The cases take turns in every round, and every ratio is
+// taken against the baseline of its own round, so that load from elsewhere weighs on both sides alike; the
+// median and the spread of the rounds are printed. Root only; everything happens in a private network namespace
+// the program enters first.
 
 #include "CorvaneTestSupport/NetworkNamespace.h"
 #include "VendorSdk/Firewall.h"
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sched.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,6 +74,46 @@ double ConnectionsPerSecond(const char* address, double seconds) {
         ::close(socket);
     }
     return made / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Connections per second made by `programs` processes at once, each connecting one after the other.
+double ConnectionsPerSecondByPrograms(const char* address, double seconds, int programs) {
+    if (programs == 1) return ConnectionsPerSecond(address, seconds);
+    std::vector<std::pair<pid_t, int>> children;
+    for (int index = 0; index < programs; ++index) {
+        int result[2];
+        if (::pipe2(result, O_CLOEXEC) != 0) std::exit(1);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const double rate = ConnectionsPerSecond(address, seconds);
+            ::write(result[1], &rate, sizeof rate);
+            ::_exit(0);
+        }
+        ::close(result[1]);
+        children.emplace_back(child, result[0]);
+    }
+    double total = 0;
+    for (const auto& [child, result] : children) {
+        double rate = 0;
+        if (::read(result, &rate, sizeof rate) == sizeof rate) total += rate;
+        ::close(result);
+        ::waitpid(child, nullptr, 0);
+    }
+    return total;
+}
+
+struct Spread {
+    double median = 0, low = 0, high = 0;
+};
+
+Spread SpreadOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    Spread spread;
+    spread.low = values.front();
+    spread.high = values.back();
+    const std::size_t middle = values.size() / 2;
+    spread.median = values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    return spread;
 }
 
 double TransferSeconds(const char* address) {
@@ -195,29 +241,62 @@ int main(int argc, char** argv) {
         }
     };
     const double seconds = 2.0;
-    double connectionsWithout = 0, connectionsWith = 0, connectionsQueued = 0;
-    double transferWithout = 1e9, transferWith = 1e9;
-    for (int round = 0; round < 3; ++round) {
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const int programs = 8;
+    // Per round: the rates, and each case's ratio to the baseline of that round.
+    std::vector<double> without1, without8, with1, queued1, queued8, transferWithout, transferWith;
+    std::vector<double> table1, queue1, queue8, transfer;
+    for (int round = 0; round < rounds; ++round) {
         apply(0);
-        connectionsWithout = std::max(connectionsWithout, ConnectionsPerSecond(peer.PeerAddress(), seconds));
-        transferWithout = std::min(transferWithout, TransferSeconds(peer.PeerAddress()));
+        without1.push_back(ConnectionsPerSecondByPrograms(peer.PeerAddress(), seconds, 1));
+        without8.push_back(ConnectionsPerSecondByPrograms(peer.PeerAddress(), seconds, programs));
+        transferWithout.push_back(TransferSeconds(peer.PeerAddress()));
         addressAndPortRules();
         apply(1);
-        connectionsWith = std::max(connectionsWith, ConnectionsPerSecond(peer.PeerAddress(), seconds));
-        transferWith = std::min(transferWith, TransferSeconds(peer.PeerAddress()));
+        with1.push_back(ConnectionsPerSecondByPrograms(peer.PeerAddress(), seconds, 1));
+        transferWith.push_back(TransferSeconds(peer.PeerAddress()));
         programRule();
         apply(1);
-        connectionsQueued = std::max(connectionsQueued, ConnectionsPerSecond(peer.PeerAddress(), seconds));
+        queued1.push_back(ConnectionsPerSecondByPrograms(peer.PeerAddress(), seconds, 1));
+        queued8.push_back(ConnectionsPerSecondByPrograms(peer.PeerAddress(), seconds, programs));
+        table1.push_back(with1.back() / without1.back());
+        queue1.push_back(queued1.back() / without1.back());
+        queue8.push_back(queued8.back() / without8.back());
+        transfer.push_back(transferWithout.back() / transferWith.back());
+        std::printf(
+            "round %d: (a) %.0f/s, %d programs %.0f/s; (b) %.0f/s; (c) %.0f/s, %d programs %.0f/s; "
+            "transfer (a) %.3f s (b) %.3f s\n",
+            round + 1, without1.back(), programs, without8.back(), with1.back(), queued1.back(), programs,
+            queued8.back(), transferWithout.back(), transferWith.back());
     }
     destroy(core);
 
-    std::printf("best of 3 rounds each, taking turns\n");
-    std::printf("new connections/s: (a) no table %.0f, (b) %d rules %.0f, (b)/(a) %.3f (goal >= 0.9)\n",
-                connectionsWithout, RuleCount, connectionsWith, connectionsWith / connectionsWithout);
-    std::printf("new connections/s through the queue: (c) one program rule %.0f, (c)/(a) %.3f (goal >= 0.4)\n",
-                connectionsQueued, connectionsQueued / connectionsWithout);
-    std::printf("1 GiB transfer: (a) %.3f s, (b) %.3f s, (b)/(a) throughput %.3f (goal >= 0.95)\n", transferWithout,
-                transferWith, transferWithout / transferWith);
+    std::FILE* load = std::fopen("/proc/loadavg", "r");
+    double loadAverage = 0;
+    if (load) {
+        if (std::fscanf(load, "%lf", &loadAverage) != 1) loadAverage = 0;
+        std::fclose(load);
+    }
+    const auto line = [](const char* what, const std::vector<double>& rates) {
+        const Spread spread = SpreadOf(rates);
+        std::printf("  %s: median %.0f/s (%.0f-%.0f)\n", what, spread.median, spread.low, spread.high);
+    };
+    const auto ratio = [](const char* what, const std::vector<double>& ratios, double goal) {
+        const Spread spread = SpreadOf(ratios);
+        std::printf("  %s: median %.3f (%.3f-%.3f), goal >= %.2f: %s\n", what, spread.median, spread.low, spread.high,
+                    goal, spread.median >= goal ? "met" : "not met");
+    };
+    std::printf("%d rounds taking turns, ratios against the same round's baseline (load average %.1f)\n", rounds,
+                loadAverage);
+    line("(a) no table, one program", without1);
+    line("(a) no table, 8 programs", without8);
+    line("(b) the rules, one program", with1);
+    line("(c) queue, one program", queued1);
+    line("(c) queue, 8 programs", queued8);
+    ratio("new connections (b)/(a) with the table", table1, 0.9);
+    ratio("new connections (c)/(a) through the queue, one program", queue1, 0.4);
+    ratio("new connections (c)/(a) through the queue, 8 programs", queue8, 0.3);
+    ratio("1 GiB transfer throughput (b)/(a)", transfer, 0.95);
 
     ::shutdown(connectListener, SHUT_RDWR);
     ::shutdown(transferListener, SHUT_RDWR);

@@ -79,6 +79,9 @@ class NetworkProtectionIntegration : public ::testing::Test {
   protected:
     void SetUp() override {
         CORVANE_REQUIRE_PRIVATE_NETWORK_NAMESPACE();
+        // A data folder of this test's own: the store one test leaves is not the next one's earlier run.
+        appData_ =
+            std::make_unique<CorvaneTestSupport::ScopedEnvironment>("CORVANE_COMMON_APPDATA", data_.Path().string());
         peer_ = std::make_unique<PeerNamespace>();
         ASSERT_TRUE(peer_->Ready()) << peer_->Failure();
         for (const unsigned short port : {8000, 8001, 8002}) {
@@ -146,6 +149,8 @@ class NetworkProtectionIntegration : public ::testing::Test {
     }
     fs::path InstallFolder() const { return root_.Path() / IntegrationTests::InstallFolderName; }
 
+    CorvaneTestSupport::TemporaryFolder data_;
+    std::unique_ptr<CorvaneTestSupport::ScopedEnvironment> appData_;
     std::unique_ptr<PeerNamespace> peer_;
     std::vector<std::unique_ptr<Descriptor>> servers_;
     CorvaneTestSupport::TemporaryFolder root_;
@@ -171,7 +176,10 @@ TEST_F(NetworkProtectionIntegration, TheStoredRulesAreInForceFromTheStartAndTheT
         EXPECT_TRUE(ProbeConnects(1, 8001)) << "another program";
 
         // Through the firewall's remote-call interface: both stored rules, then one more. The caller is root, so
-        // changing the rules is allowed; with no PIN set the PIN lock's worker runs the change by itself.
+        // changing the rules is allowed; with no PIN set the PIN lock's worker runs the change by itself. The
+        // servers answer before the kernel has handed them the PIN lock, which drops a change meanwhile.
+        ASSERT_TRUE(
+            ServiceProgramsTestSupport::WaitUntil([] { return Logged(L"CorvaneServiceKernel", L"kernel init done"); }));
         using CorvaneServiceKernel::IRpcNetworkProtection;
         CorvaneServiceKernel::RcfClient<IRpcNetworkProtection> client(
             RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<IRpcNetworkProtection>()));

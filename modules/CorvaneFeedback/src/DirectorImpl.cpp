@@ -44,7 +44,8 @@ void DirectorImpl::Send(boost::intrusive_ptr<IFeedback> feedback) {
         boost::lock_guard<boost::mutex> lock(mutex_);
         // A run of its own: a Stop of an earlier run cancelled that run's calls for good.
         canceller_ = std::make_shared<Platform::Soap::Canceller>();
-        if (worker_.joinable()) worker_.detach();  // an earlier run that has ended
+        // An earlier run that has ended: its thread returns right after clearing the flag.
+        if (worker_.joinable()) worker_.join();
         worker_ = boost::thread(
             [this, feedback = std::move(feedback), canceller = canceller_] { SendInternal(feedback, canceller); });
     } catch (...) {
@@ -82,9 +83,17 @@ void DirectorImpl::SendInternal(const boost::intrusive_ptr<IFeedback>& feedback,
         wrapper.ProductVersion = feedback->ProductVersion();
         wrapper.Product = feedback->Product();
         wrapper.ProblemType = feedback->ProblemType();
-        if (feedback->AttachLogs() && CreateLogsAttach(LogsFolder(), feedback->Sender(), wrapper.AttachmentContent))
-            wrapper.AttachmentName = L"logs.zip";
+        if (feedback->AttachLogs()) {
+            LogsArchiveLimits limits;
+            limits.cancelled = [canceller] {
+                return canceller->IsCancelled() || boost::this_thread::interruption_requested();
+            };
+            limits.afterReadForTesting = archiveReadHook_;
+            if (CreateLogsAttach(LogsFolder(), feedback->Sender(), wrapper.AttachmentContent, limits))
+                wrapper.AttachmentName = L"logs.zip";
+        }
         boost::this_thread::interruption_point();
+        if (canceller->IsCancelled()) throw boost::thread_interrupted();
         int status = 0;
         const bool sent = wrapper.SendFeedback(canceller, &status);
         if (status == Platform::Soap::Cancelled) throw boost::thread_interrupted();

@@ -9,6 +9,8 @@
 #include <boost/thread/thread.hpp>
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
 #include <memory>
 
 namespace Platform::Soap {
@@ -43,8 +45,10 @@ class SignalsImpl : public ISignals {
 // most one run at a time, guarded by the busy flag, which the run clears however it ends, and which Send clears
 // itself when the worker cannot be started). The four signals fire on the worker.
 // Locks: mutex_ guards the worker's thread object and the canceller of the run in progress; it is not held while
-// the run works or a signal fires. Stop interrupts the run and cancels its web-service call, so the run ends with
-// Stoped within a second and Join does not wait for the service.
+// the run works or a signal fires. Stop interrupts the run and cancels its logs archive (checked before every read)
+// and its web-service call, so the run ends with Stoped within a second and Join does not wait for the service.
+// A new run joins the thread of the one before (it has ended, or is ending: the busy flag is cleared last); Join and
+// the destructor join the last.
 class DirectorImpl : public IDirector {
   public:
     explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters);
@@ -62,6 +66,9 @@ class DirectorImpl : public IDirector {
     // The folder the attachment is gathered from: the data folder's Logs.
     static boost::filesystem::path LogsFolder();
 
+    // Called after every read of the logs archive with its size, on the worker (set before Send).
+    void SetArchiveReadHookForTesting(std::function<void(std::size_t)> hook) { archiveReadHook_ = std::move(hook); }
+
   private:
     void SendInternal(const boost::intrusive_ptr<IFeedback>& feedback,
                       const std::shared_ptr<Platform::Soap::Canceller>& canceller);
@@ -72,6 +79,7 @@ class DirectorImpl : public IDirector {
     boost::mutex mutex_;
     std::shared_ptr<Platform::Soap::Canceller> canceller_;
     boost::thread worker_;
+    std::function<void(std::size_t)> archiveReadHook_;
 };
 
 }  // namespace Detail

@@ -75,9 +75,32 @@ std::wstring LogName(const std::string& name) {
 
 bool EndsWithLog(const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0; }
 
+// A file whose size is far above what it occupies is mostly holes: no log is written that way.
+bool Sparse(const struct stat& status) {
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const auto occupied = static_cast<std::uint64_t>(status.st_blocks) * 512;
+    return size > 1024 * 1024 && occupied < size / 8;
+}
+
 class Walk {
   public:
-    Walk(zipFile zip, const Sender& sender) : zip_(zip), sender_(sender) {}
+    Walk(zipFile zip, const Sender& sender, const LogsArchiveLimits& limits)
+        : zip_(zip), sender_(sender), limits_(limits) {}
+
+    bool AddNotes() {
+        if (notes_.empty()) return true;
+        zip_fileinfo info{};
+        if (zipOpenNewFileInZip3_64(zip_, "notes.txt", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                    Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                    0) != ZIP_OK)
+            return false;
+        const bool written = zipWriteInFileInZip(zip_, notes_.data(), static_cast<unsigned>(notes_.size())) == ZIP_OK;
+        return zipCloseFileInZip(zip_) == ZIP_OK && written;
+    }
+
+    bool Cancelled() const { return cancelled_; }
+    // What was cut or left out for the limits, one line each.
+    const std::string& Notes() const { return notes_; }
 
     // False when the archive must be refused (it would pass the cap, or the zip library failed).
     bool Folder(int folder, const std::string& prefix, int depth) {
@@ -126,7 +149,18 @@ class Walk {
             CORVANE_LOG(Component, Logger::LevelInfo, L"left out, changed while read: " << LogName(prefix + name));
             return true;
         }
-        return Add(file.Get(), prefix + name);
+        const std::string entry = prefix + name;
+        if (Sparse(opened)) {
+            notes_ += entry + ": left out, sparse (" + std::to_string(opened.st_size) + " bytes, " +
+                      std::to_string(static_cast<std::uint64_t>(opened.st_blocks) * 512) + " occupied)\n";
+            CORVANE_LOG(Component, Logger::LevelInfo, L"left out, sparse: " << LogName(entry));
+            return true;
+        }
+        if (read_ >= limits_.readBudget) {
+            notes_ += entry + ": left out, the archive read " + std::to_string(read_) + " bytes already\n";
+            return true;
+        }
+        return Add(file.Get(), entry, static_cast<std::uint64_t>(opened.st_size));
     }
 
     bool MayGo(uid_t owner) const {
@@ -134,7 +168,7 @@ class Walk {
         return owner == sender_.uid;
     }
 
-    bool Add(int file, const std::string& name) {
+    bool Add(int file, const std::string& name, std::uint64_t size) {
         zip_fileinfo info{};  // no time, no attributes
         if (zipOpenNewFileInZip3_64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                     Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
@@ -142,26 +176,50 @@ class Walk {
             return false;
         char buffer[65536];
         bool written = true;
+        std::size_t taken = 0;
+        bool cut = false;
         for (;;) {
-            const ssize_t got = ::read(file, buffer, sizeof buffer);
+            if (limits_.cancelled && limits_.cancelled()) {
+                cancelled_ = true;
+                written = false;
+                break;
+            }
+            const std::size_t allowed = std::min({sizeof buffer, limits_.cap - std::min(limits_.cap, taken),
+                                                  limits_.readBudget - std::min(limits_.readBudget, read_)});
+            if (allowed == 0) {
+                cut = true;
+                break;
+            }
+            const ssize_t got = ::read(file, buffer, allowed);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
+            taken += static_cast<std::size_t>(got);
+            read_ += static_cast<std::size_t>(got);
+            if (limits_.afterReadForTesting) limits_.afterReadForTesting(static_cast<std::size_t>(got));
             if (zipWriteInFileInZip(zip_, buffer, static_cast<unsigned>(got)) != ZIP_OK) {
                 written = false;
                 break;
             }
         }
+        // A file that ends exactly at the limit is whole.
+        if (cut && taken >= size) cut = false;
+        if (cut) notes_ += name + ": cut after " + std::to_string(taken) + " of " + std::to_string(size) + " bytes\n";
         return zipCloseFileInZip(zip_) == ZIP_OK && written;
     }
 
     zipFile zip_;
     const Sender& sender_;
+    const LogsArchiveLimits& limits_;
+    std::size_t read_ = 0;
+    bool cancelled_ = false;
+    std::string notes_;
 };
 
 }  // namespace
 
 bool CreateLogsAttach(const boost::filesystem::path& logs, const Sender& sender, std::vector<unsigned char>& archive,
-                      std::size_t cap) {
+                      const LogsArchiveLimits& limits) {
+    const std::size_t cap = limits.cap;
     archive.clear();
     const FileSystemHelper::Descriptor folder(::open(logs.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (folder.Get() < 0) {
@@ -185,9 +243,14 @@ bool CreateLogsAttach(const boost::filesystem::path& logs, const Sender& sender,
         CORVANE_LOG(Component, Logger::LevelError, L"Could not create logs zip file.");
         return false;
     }
-    Walk walk(zip, sender);
-    const bool walked = walk.Folder(folder.Get(), std::string(), 1);
+    Walk walk(zip, sender, limits);
+    const bool walked = walk.Folder(folder.Get(), std::string(), 1) && walk.AddNotes();
     const bool closed = zipClose(zip, nullptr) == ZIP_OK;
+    if (walk.Cancelled()) {
+        CORVANE_LOG(Component, Logger::LevelInfo, L"The logs zip file was stopped.");
+        archive.clear();
+        return false;
+    }
     if (file.overflow) {
         CORVANE_LOG(Component, Logger::LevelInfo,
                     L"Logs zip file size is too big. It would pass " << cap << L" bytes; the form goes without logs.");

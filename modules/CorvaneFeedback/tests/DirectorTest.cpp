@@ -106,6 +106,38 @@ TEST_F(DirectorTest, StopDuringACallTheServiceNeverAnswersEndsItAtOnce) {
     EXPECT_TRUE(server_.WaitForClientClose(5s));
 }
 
+TEST_F(DirectorTest, StopWhileTheLogsArchiveIsBetweenTwoReadsEndsItAtItsNextRead) {
+    const auto logs = data_.Path() / "Tallomir" / "Corvane 11" / "Logs";
+    boost::filesystem::create_directories(logs);
+    CorvaneTestSupport::WriteFile(logs / "service.log", std::string(30 * 1024 * 1024, 'x'));
+    server_.Enqueue(Path, Answer("sent-true.xml"));
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t reads = 0;
+    bool released = false;
+    director_->SetArchiveReadHookForTesting([&](std::size_t) {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++reads;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    });
+    director_->Send(Form(true));
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return reads == 1; }));
+    }
+    director_->Stop();  // returns at once, the archive held
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    director_->Join();
+    EXPECT_EQ(reads, 1u) << "no read after the stop";
+    EXPECT_EQ(WaitFor(2), (std::vector<std::string>{"Started", "Stoped"}));
+    EXPECT_EQ(server_.Requests(Path).size(), 0u) << "a stopped form is not sent";
+}
+
 TEST_F(DirectorTest, TheLogsGoWhenAskedForAndTheFormGoesWithoutThemWhenTheyCannot) {
     const auto logs = data_.Path() / "Tallomir" / "Corvane 11" / "Logs";
     boost::filesystem::create_directories(logs);

@@ -49,6 +49,23 @@ inline std::vector<std::string> EntryNames(const std::vector<unsigned char>& arc
     return names;
 }
 
+// The content of one entry of a zip archive in memory and its size; empty when there is no such entry.
+inline std::string EntryContent(const std::vector<unsigned char>& archive, const boost::filesystem::path& scratch,
+                                const std::string& entry) {
+    CorvaneTestSupport::WriteFile(scratch, std::string(archive.begin(), archive.end()));
+    std::string content;
+    unzFile zip = unzOpen64(scratch.c_str());
+    if (!zip) return content;
+    if (unzLocateFile(zip, entry.c_str(), 1) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
+        char buffer[65536];
+        int got = 0;
+        while ((got = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) content.append(buffer, got);
+        unzCloseCurrentFile(zip);
+    }
+    unzClose(zip);
+    return content;
+}
+
 class FeedbackFixture : public ::testing::Test {
   protected:
     void SetUp() override {

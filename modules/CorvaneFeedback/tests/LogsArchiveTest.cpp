@@ -85,10 +85,89 @@ TEST_F(LogsArchiveTest, AnArchiveThatWouldPassTheCapIsRefused) {
     std::vector<unsigned char> archive;
     ASSERT_TRUE(CreateLogsAttach(logs_, Service(), archive));
     std::vector<unsigned char> again;
-    EXPECT_TRUE(CreateLogsAttach(logs_, Service(), again, archive.size()));
+    EXPECT_TRUE(CreateLogsAttach(logs_, Service(), again, {archive.size()}));
     EXPECT_EQ(again, archive);
-    EXPECT_FALSE(CreateLogsAttach(logs_, Service(), again, archive.size() - 1));
+    EXPECT_FALSE(CreateLogsAttach(logs_, Service(), again, {archive.size() - 1}));
     EXPECT_TRUE(again.empty());
+}
+
+// Reading is bounded, not only writing: logs of zeros deflate a thousandfold.
+class LogsArchiveReadingTest : public LogsArchiveTest {
+  protected:
+    // The archive under `limits`, counting the bytes read.
+    std::vector<unsigned char> Archive(CorvaneFeedback::Detail::LogsArchiveLimits limits, bool expected = true) {
+        limits.afterReadForTesting = [this](std::size_t bytes) {
+            read_ += bytes;
+            ++reads_;
+        };
+        std::vector<unsigned char> archive;
+        EXPECT_EQ(CreateLogsAttach(logs_, Service(), archive, limits), expected);
+        return archive;
+    }
+    std::string Notes(const std::vector<unsigned char>& archive) {
+        return EntryContent(archive, folder_.Path() / "scratch.zip", "notes.txt");
+    }
+
+    std::size_t read_ = 0;
+    std::size_t reads_ = 0;
+};
+
+TEST_F(LogsArchiveReadingTest, ASparseLogIsLeftOutUnreadAndTheArchiveSaysSo) {
+    boost::filesystem::create_directories(logs_);
+    const int file = ::open((logs_ / "huge.log").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::ftruncate(file, 40ll * 1024 * 1024 * 1024), 0);
+    ASSERT_EQ(::pwrite(file, "a line", 6, 1024 * 1024), 6);
+    ::close(file);
+    WriteFile(logs_ / "small.log", "a line of the service");
+    const auto archive = Archive({});
+    EXPECT_EQ(EntryNames(archive, folder_.Path() / "scratch.zip"),
+              (std::vector<std::string>{"small.log", "notes.txt"}));
+    EXPECT_EQ(read_, 21u) << "nothing of the sparse log was read";
+    EXPECT_EQ(Notes(archive).rfind("huge.log: left out, sparse (42949672960 bytes, ", 0), 0u) << Notes(archive);
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"left out, sparse: huge.log"), 1u);
+}
+
+TEST_F(LogsArchiveReadingTest, ADenseLogLargerThanTheCapIsCutAtTheCap) {
+    boost::filesystem::create_directories(logs_);
+    std::string lines;
+    while (lines.size() < 12 * 1024 * 1024) lines += "20240103T101010 a line of the service, much like the last\n";
+    WriteFile(logs_ / "dense.log", lines);
+    const auto archive = Archive({});
+    EXPECT_EQ(read_, CorvaneFeedback::Detail::LogsArchiveCap);
+    EXPECT_EQ(EntryContent(archive, folder_.Path() / "scratch.zip", "dense.log"),
+              lines.substr(0, CorvaneFeedback::Detail::LogsArchiveCap));
+    EXPECT_EQ(Notes(archive), "dense.log: cut after 10485760 of " + std::to_string(lines.size()) + " bytes\n");
+
+    // A log of exactly the cap is whole, and said nothing about.
+    WriteFile(logs_ / "dense.log", lines.substr(0, CorvaneFeedback::Detail::LogsArchiveCap));
+    EXPECT_EQ(Notes(Archive({})), "");
+}
+
+TEST_F(LogsArchiveReadingTest, AllLogsTogetherAreReadNoFurtherThanTheBudget) {
+    boost::filesystem::create_directories(logs_);
+    for (const char* name : {"a.log", "b.log", "c.log", "d.log"}) WriteFile(logs_ / name, std::string(600 * 1024, '0'));
+    CorvaneFeedback::Detail::LogsArchiveLimits limits;
+    limits.cap = 1024 * 1024;
+    limits.readBudget = 1024 * 1024;
+    const auto archive = Archive(limits);
+    EXPECT_EQ(read_, 1024u * 1024);
+    EXPECT_EQ(EntryNames(archive, folder_.Path() / "scratch.zip"),
+              (std::vector<std::string>{"a.log", "b.log", "notes.txt"}));
+    EXPECT_EQ(Notes(archive),
+              "b.log: cut after 434176 of 614400 bytes\n"
+              "c.log: left out, the archive read 1048576 bytes already\n"
+              "d.log: left out, the archive read 1048576 bytes already\n");
+}
+
+TEST_F(LogsArchiveReadingTest, ACancelledArchiveEndsAtItsNextRead) {
+    boost::filesystem::create_directories(logs_);
+    WriteFile(logs_ / "dense.log", std::string(4 * 1024 * 1024, 'x'));
+    CorvaneFeedback::Detail::LogsArchiveLimits limits;
+    limits.cancelled = [this] { return reads_ >= 2; };
+    EXPECT_TRUE(Archive(limits, false).empty());
+    EXPECT_EQ(reads_, 2u);
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L"Could not create logs zip file."), 0u) << "a stop is no failure";
 }
 
 TEST_F(LogsArchiveTest, ALogsFolderThatIsALinkIsNotWalked) {

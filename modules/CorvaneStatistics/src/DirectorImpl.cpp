@@ -100,7 +100,8 @@ bool DirectorImpl::Send(const boost::intrusive_ptr<IMessage>& message,
                         const std::shared_ptr<Platform::Soap::Canceller>& canceller) {
     CORVANE_LOG(Component, Logger::LevelInfo, L"sending stats");
     const std::wstring json = MakeStatsJson(*message);
-    CORVANE_LOG(Component, Logger::LevelDebug, L"json = " << json);
+    // The report carries the installation's and the machine's identifiers: the log says what went, not what it said.
+    CORVANE_LOG(Component, Logger::LevelDebug, L"the active-user report, " << json.size() << L" characters");
     int result = 0;
     if (StatisticsService::Wrapper::TrackActiveUser(json, canceller, &result)) return true;
     // The build's default endpoint sends nothing by design: not a failure to report at 4000.

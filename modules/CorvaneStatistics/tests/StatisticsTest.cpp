@@ -257,6 +257,11 @@ TEST_F(StatisticsTest, OneReportPerUtcDayAndTheFirstPassSendsAtOnce) {
                                                   "\",\"product\":3}</tempuri:json>"),
               std::string::npos);
     EXPECT_EQ(TimePoint(), "20261217");
+    // The log says what went, never the identifiers it carried, at any level.
+    EXPECT_EQ(logger_->Count(Logger::LevelDebug, L"the active-user report, "), 1u);
+    for (const LoggerTests::RecordedLine& line : logger_->Lines())
+        for (const std::string& identifier : {install, machine})
+            EXPECT_EQ(line.message.find(StringHelper::ToWide(identifier)), std::wstring::npos) << identifier;
 
     // Six hours later, the same UTC day.
     clock_->now += 6 * 3600;

@@ -73,6 +73,7 @@ PeerCredentials ReadPeerCredentials(int fd) {
         peer.pid = credentials.pid;
         peer.uid = credentials.uid;
         peer.gid = credentials.gid;
+        peer.known = true;
     }
     return peer;
 }

@@ -223,6 +223,14 @@ void RcfServer::Impl::AcceptLoop() {
 void RcfServer::Impl::Accepted(int fd) {
     const PeerCredentials peer = Detail::ReadPeerCredentials(fd);
     auto connection = std::make_unique<Detail::Connection>(fd, peer);
+    if (!peer.known) {
+        // Every check of a call rests on who the caller is: without it the connection is refused, never taken as
+        // anyone's.
+        const std::string refusal = "the caller's credentials cannot be read";
+        SendConnectionError(*connection, RcfError_AccessDenied, refusal);
+        Detail::RefusalLog::Instance().Refused(peer.uid, peer.pid, refusal);
+        return;
+    }
     std::string refusal;
     std::shared_ptr<void> token = Detail::ConnectionLimiter::Instance().TryAcquire(peer.uid, refusal);
     if (!token) {

@@ -1,5 +1,6 @@
 // Calls through client objects: results, in/out arguments, one-way calls, errors, connections and sessions.
 
+#include "Connection.h"
 #include "RCF/Exception.h"
 #include "RCF/ScriptedServant.h"
 #include "RcfTestSupport.h"
@@ -138,6 +139,29 @@ TEST_F(Calls, CallerCredentialsAndSessionObjectsBelongToTheConnection) {
     EXPECT_NE(first.ConnectionNumber(), firstNumber) << "a new connection starts a new session";
 
     EXPECT_THROW(RCF::getCurrentRcfSession(), RCF::Exception) << "no call runs on this thread";
+}
+
+TEST(PeerCredentials, CredentialsThatCannotBeReadNameNoOneAndNeverRoot) {
+    // SO_PEERCRED fails on what is no socket: the peer is unknown, not uid 0.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const RCF::PeerCredentials unread = RCF::Detail::ReadPeerCredentials(ends[0]);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    EXPECT_FALSE(unread.known);
+    EXPECT_EQ(unread.uid, RCF::PeerCredentials::NoOne);
+    EXPECT_EQ(unread.gid, RCF::PeerCredentials::NoOne);
+    EXPECT_EQ(unread.pid, 0);
+    EXPECT_FALSE(RCF::PeerCredentials().known);
+    EXPECT_NE(RCF::PeerCredentials().uid, 0u);
+
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    const RCF::PeerCredentials read = RCF::Detail::ReadPeerCredentials(ends[0]);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    EXPECT_TRUE(read.known);
+    EXPECT_EQ(read.uid, ::getuid());
+    EXPECT_EQ(read.pid, ::getpid());
 }
 
 TEST_F(Calls, MakingAStubDoesNotConnect) {

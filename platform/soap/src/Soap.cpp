@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <curl/curl.h>
 #include <stdsoap2.h>
 #include <nlohmann/json.hpp>
 
@@ -72,24 +73,64 @@ void ReadSeconds(const nlohmann::json& entry, const char* name, std::chrono::sec
     }
 }
 
-std::string HostOf(const std::string& endpoint, std::string& scheme) {
-    const std::size_t separator = endpoint.find("://");
-    if (separator == std::string::npos) return std::string();
-    scheme = endpoint.substr(0, separator);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-    std::string authority = endpoint.substr(separator + 3);
-    authority = authority.substr(0, authority.find_first_of("/?#"));
-    const std::size_t at = authority.rfind('@');
-    if (at != std::string::npos) authority = authority.substr(at + 1);
-    if (!authority.empty() && authority[0] == '[') {
-        const std::size_t close = authority.find(']');
-        return close == std::string::npos ? std::string() : authority.substr(1, close - 1);
-    }
-    return authority.substr(0, authority.find(':'));
+std::string Lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
 }
 
-bool IsLoopbackHost(std::string host) {
-    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+// One URL handle of the runtime's parser, released with its scope.
+struct UrlHandle {
+    UrlHandle() : url(::curl_url()) {}
+    ~UrlHandle() { ::curl_url_cleanup(url); }
+    UrlHandle(const UrlHandle&) = delete;
+    UrlHandle& operator=(const UrlHandle&) = delete;
+
+    // The part, or nothing when the URL has none.
+    std::optional<std::string> Part(CURLUPart part, unsigned flags = 0) const {
+        char* text = nullptr;
+        if (::curl_url_get(url, part, &text, flags) != CURLUE_OK || !text) return std::nullopt;
+        std::string value(text);
+        ::curl_free(text);
+        return value;
+    }
+
+    CURLU* url;
+};
+
+// Reads an endpoint into the handle, before this layer's own refusals; false (and why) when it is no URL at all.
+bool ReadUrl(const std::string& text, UrlHandle& handle, std::string& problem) {
+    if (!handle.url) {
+        problem = "no memory to read the endpoint";
+        return false;
+    }
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) {
+            problem = "the endpoint holds a space or a control character";
+            return false;
+        }
+    }
+    // Only the form a reader of the settings file takes for a URL: the parser would also mend "http:/host".
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos || text.compare(colon, 3, "://") != 0) {
+        problem = "the endpoint is no URL";
+        return false;
+    }
+    if (::curl_url_set(handle.url, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
+        problem = "the endpoint is no URL";
+        return false;
+    }
+    return true;
+}
+
+// "@" is what a client's own reading of a URL takes for the end of user-info; the path and query keep their meaning
+// with it percent-encoded.
+std::string EncodeAt(const std::string& text) {
+    std::string encoded;
+    for (const char c : text) encoded += c == '@' ? std::string("%40") : std::string(1, c);
+    return encoded;
+}
+
+bool IsLoopbackHost(const std::string& host) {
     if (host == "localhost") return true;
     in_addr v4{};
     if (::inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
@@ -142,22 +183,67 @@ ServiceSettings ReadSettings(const std::string& service, std::string* problem) {
     return settings;
 }
 
+std::optional<Endpoint> ParseEndpoint(const std::string& text, std::string* problem) {
+    std::string why;
+    const auto refuse = [&](const char* reason) -> std::optional<Endpoint> {
+        if (problem) *problem = reason;
+        return std::nullopt;
+    };
+    UrlHandle handle;
+    if (!ReadUrl(text, handle, why)) {
+        if (problem) *problem = why;
+        return std::nullopt;
+    }
+    Endpoint endpoint;
+    endpoint.scheme = Lowercase(handle.Part(CURLUPART_SCHEME).value_or(std::string()));
+    if (endpoint.scheme != "http" && endpoint.scheme != "https")
+        return refuse("the endpoint is neither http nor https");
+    // User-info is refused whole, even empty: clients disagree on where it ends ("@" in the path), and a password
+    // in a settings file is no way to keep one.
+    if (handle.Part(CURLUPART_USER) || handle.Part(CURLUPART_PASSWORD) || handle.Part(CURLUPART_OPTIONS))
+        return refuse("the endpoint holds user-info");
+    if (handle.Part(CURLUPART_FRAGMENT)) return refuse("the endpoint holds a fragment");
+    if (handle.Part(CURLUPART_ZONEID)) return refuse("the endpoint names an IPv6 zone");
+    // The parser decodes a percent-encoded host, which no reader of the file decodes in his head.
+    const std::size_t authority = text.find("://") + 3;
+    const std::string written = text.substr(authority, text.find_first_of("/?#", authority) - authority);
+    if (written.find('%') != std::string::npos) return refuse("the endpoint's host is percent-encoded");
+
+    std::string host = Lowercase(handle.Part(CURLUPART_HOST).value_or(std::string()));
+    const bool literal6 = host.size() > 2 && host.front() == '[' && host.back() == ']';
+    if (literal6) host = host.substr(1, host.size() - 2);
+    if (host.empty()) return refuse("the endpoint names no host");
+    // "localhost." is not what /etc/hosts names: the resolver asks the network for it.
+    if (host.back() == '.') return refuse("the endpoint's host ends in a dot");
+    for (const char c : host)
+        if (static_cast<unsigned char>(c) >= 0x80) return refuse("the endpoint's host is not plain ASCII");
+    endpoint.host = host;
+
+    const auto port = handle.Part(CURLUPART_PORT);
+    const auto effective = handle.Part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    endpoint.port = effective ? std::atoi(effective->c_str()) : 0;
+    if (endpoint.port <= 0 || endpoint.port > 65535) return refuse("the endpoint's port is out of range");
+
+    endpoint.url = endpoint.scheme + "://" + (literal6 ? "[" + host + "]" : host);
+    if (port) endpoint.url += ":" + *port;
+    endpoint.url += EncodeAt(handle.Part(CURLUPART_PATH).value_or("/"));
+    if (const auto query = handle.Part(CURLUPART_QUERY)) endpoint.url += "?" + EncodeAt(*query);
+    return endpoint;
+}
+
 bool EndpointNotConfigured(const std::string& endpoint) {
-    std::string scheme;
-    std::string host = HostOf(endpoint, scheme);
-    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    UrlHandle handle;
+    std::string problem;
+    if (!ReadUrl(endpoint, handle, problem)) return false;
+    std::string host = Lowercase(handle.Part(CURLUPART_HOST).value_or(std::string()));
     while (!host.empty() && host.back() == '.') host.pop_back();
     return host == "invalid" || (host.size() > 8 && host.compare(host.size() - 8, 8, ".invalid") == 0);
 }
 
 bool EndpointAllowed(const std::string& endpoint) {
-    std::string scheme;
-    const std::string host = HostOf(endpoint, scheme);
-    if (host.empty()) return false;
-    for (const char c : endpoint)
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
-    if (scheme == "https") return true;
-    return scheme == "http" && IsLoopbackHost(host);
+    const std::optional<Endpoint> parsed = ParseEndpoint(endpoint);
+    if (!parsed) return false;
+    return parsed->scheme == "https" || IsLoopbackHost(parsed->host);
 }
 
 std::string LogSafe(const std::string& text, std::size_t limit) {
@@ -226,12 +312,18 @@ Call::Call(soap* context, const std::string& service, std::shared_ptr<Canceller>
         failure_ = "The endpoint of " + service + " is not configured (a host under .invalid).";
         return;
     }
-    if (!EndpointAllowed(endpoint_)) {
+    std::string problem;
+    const std::optional<Platform::Soap::Endpoint> parsed = ParseEndpoint(endpoint_, &problem);
+    if (!parsed || (parsed->scheme == "http" && !IsLoopbackHost(parsed->host))) {
         error_ = EndpointRefused;
-        failure_ = "The endpoint of " + service + " is refused: only https, or plain http on a loopback host.";
+        failure_ = "The endpoint of " + service +
+                   " is refused: " + (parsed ? std::string("plain http is only for a loopback host") : problem) + ".";
         return;
     }
-    if (endpoint_.compare(0, 6, "https:") == 0 || endpoint_.compare(0, 6, "HTTPS:") == 0) {
+    endpoint_ = parsed->url;
+    checkedHost_ = parsed->host;
+    checkedPort_ = parsed->port;
+    if (parsed->scheme == "https") {
         static std::once_flag initialised;
         std::call_once(initialised, [] { soap_ssl_init(); });
         if (soap_ssl_client_context(context_, SOAP_SSL_DEFAULT, nullptr, nullptr, settings.tlsAnchor.c_str(), nullptr,
@@ -253,6 +345,15 @@ Call::~Call() {
 int Call::OpenHook(soap* context, const char* endpoint, const char* host, int port) {
     Call* self = static_cast<Call*>(context->user);
     if (self->canceller_->IsCancelled()) {
+        context->error = SOAP_TCP_ERROR;
+        return SOAP_INVALID_SOCKET;
+    }
+    // The runtime reads the endpoint again its own way; it connects only where the check was made for.
+    std::string target = Lowercase(host ? host : "");
+    if (target.size() > 2 && target.front() == '[' && target.back() == ']')
+        target = target.substr(1, target.size() - 2);
+    if (target != self->checkedHost_ || port != self->checkedPort_) {
+        self->connectRefused_ = true;
         context->error = SOAP_TCP_ERROR;
         return SOAP_INVALID_SOCKET;
     }
@@ -278,6 +379,11 @@ int Call::Finish(int result) {
     if (canceller_->IsCancelled() && result != SOAP_OK) {
         error_ = Cancelled;
         failure_ = "The call was cancelled.";
+        return error_;
+    }
+    if (connectRefused_) {
+        error_ = EndpointRefused;
+        failure_ = "The web service client read the endpoint for another host than the one checked; nothing was sent.";
         return error_;
     }
     error_ = result;

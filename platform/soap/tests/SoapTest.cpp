@@ -273,31 +273,103 @@ TEST(SoapCall, AHostUnderInvalidIsNotConfiguredAndNothingIsSent) {
     EXPECT_EQ(CallProbe().error, Platform::Soap::NotConfigured);
 }
 
-TEST(SoapEndpoint, HttpOnlyForLoopbackHosts) {
+TEST(SoapEndpoint, TrickyEndpointsAreRefusedOrGoToTheHostAReaderSees) {
+    // `host` empty: refused. Otherwise the call goes to that host and port with that URL, whatever a client's own
+    // reading of the text would have found.
     struct Case {
         const char* endpoint;
-        bool allowed;
+        const char* host;
+        int port;
+        const char* url;
     };
     const Case cases[] = {
-        {"https://notices.example.invalid/notices.asmx", true},
-        {"HTTPS://host:8443/x", true},
-        {"http://127.0.0.1:8080/x", true},
-        {"http://127.200.3.4/x", true},
-        {"http://localhost:99/x", true},
-        {"http://[::1]:8080/x", true},
-        {"http://user:secret@127.0.0.1/x", true},
-        {"http://128.0.0.1/x", false},
-        {"http://10.0.0.1/x", false},
-        {"http://[::2]/x", false},
-        {"http://localhost.example/x", false},
-        {"http://127.0.0.1.example/x", false},
-        {"http://127.0.0.1@example.org/x", false},
-        {"http://", false},
-        {"https://host/with space", false},
-        {"file:///etc/passwd", false},
-        {"", false},
+        {"https://notices.example.invalid/notices.asmx", "notices.example.invalid", 443,
+         "https://notices.example.invalid/notices.asmx"},
+        {"HTTPS://Host:8443/x", "host", 8443, "https://host:8443/x"},
+        {"HTTP://LOCALHOST/x", "localhost", 80, "http://localhost/x"},
+        {"http://127.0.0.1:8080/x", "127.0.0.1", 8080, "http://127.0.0.1:8080/x"},
+        {"http://127.200.3.4/x", "127.200.3.4", 80, "http://127.200.3.4/x"},
+        {"http://localhost:99/x", "localhost", 99, "http://localhost:99/x"},
+        {"http://[::1]:8080/x", "::1", 8080, "http://[::1]:8080/x"},
+        {"http://[0:0:0:0:0:0:0:1]/x", "::1", 80, "http://[::1]/x"},
+        // "@" in the path or query is not user-info: it stays in the path, encoded so no client reads it as such.
+        {"http://127.0.0.1/@10.77.0.2:8080/notices.asmx", "127.0.0.1", 80,
+         "http://127.0.0.1/%4010.77.0.2:8080/notices.asmx"},
+        {"http://127.0.0.1/x?to=@10.77.0.2", "127.0.0.1", 80, "http://127.0.0.1/x?to=%4010.77.0.2"},
+        {"https://a.example/x?q=1", "a.example", 443, "https://a.example/x?q=1"},
+        // User-info, even empty or ending at a backslash, is refused.
+        {"http://user:secret@127.0.0.1/x", "", 0, ""},
+        {"http://127.0.0.1@example.org/x", "", 0, ""},
+        {"http://@127.0.0.1/x", "", 0, ""},
+        {"https://u@example.org/x", "", 0, ""},
+        {"http://127.0.0.1\\@10.77.0.2/x", "", 0, ""},
+        {"http://127.0.0.1:80@10.77.0.2/x", "", 0, ""},
+        // A fragment is where another reading finds its "@".
+        {"http://10.77.0.2#@127.0.0.1/x", "", 0, ""},
+        // Percent-encoded hosts, trailing dots, zones.
+        {"http://127.0.0.%31/x", "", 0, ""},
+        {"http://%6c%6fcalhost/x", "", 0, ""},
+        {"http://localhost./x", "", 0, ""},
+        {"http://127.0.0.1./x", "", 0, ""},
+        {"https://example.org./x", "", 0, ""},
+        {"http://[fe80::1%25lo]/x", "", 0, ""},
+        // Plain http elsewhere than loopback.
+        {"http://128.0.0.1/x", "", 0, ""},
+        {"http://10.0.0.1/x", "", 0, ""},
+        {"http://[::2]/x", "", 0, ""},
+        {"http://[::ffff:10.77.0.2]/x", "", 0, ""},
+        {"http://localhost.example/x", "", 0, ""},
+        {"http://127.0.0.1.example/x", "", 0, ""},
+        // Not an http URL the reader would recognise.
+        {"http:/127.0.0.1/x", "", 0, ""},
+        {"http:/10.77.0.2/x?back=http://127.0.0.1/", "", 0, ""},
+        {"http:127.0.0.1/x", "", 0, ""},
+        {"http://", "", 0, ""},
+        {"http://127.0.0.1:0/x", "", 0, ""},
+        {"http://127.0.0.1:99999/x", "", 0, ""},
+        {"https://host/with space", "", 0, ""},
+        {"https://host/x\r\nHost: other", "", 0, ""},
+        {"ftp://127.0.0.1/x", "", 0, ""},
+        {"file:///etc/passwd", "", 0, ""},
+        {"127.0.0.1/x", "", 0, ""},
+        {"", "", 0, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(Platform::Soap::EndpointAllowed(c.endpoint), c.allowed) << c.endpoint;
+    for (const Case& c : cases) {
+        std::string problem;
+        const auto endpoint = Platform::Soap::ParseEndpoint(c.endpoint, &problem);
+        const bool allowed = *c.host != '\0';
+        EXPECT_EQ(Platform::Soap::EndpointAllowed(c.endpoint), allowed) << c.endpoint;
+        if (!allowed) {
+            if (!endpoint) EXPECT_NE(problem, "") << c.endpoint;
+            continue;
+        }
+        ASSERT_TRUE(endpoint) << c.endpoint << ": " << problem;
+        EXPECT_EQ(endpoint->host, c.host) << c.endpoint;
+        EXPECT_EQ(endpoint->port, c.port) << c.endpoint;
+        EXPECT_EQ(endpoint->url, c.url) << c.endpoint;
+    }
+}
+
+TEST(SoapEndpoint, AnAtInThePathSendsNothingToTheOtherHost) {
+    // A client that takes user-info up to the first "@" would read the second server's address here.
+    SoapTestServer reader;
+    SoapTestServer other;
+    const std::string path = "/@127.0.0.1:" + std::to_string(other.Port()) + "/probe.asmx";
+    const std::string encoded = "/%40127.0.0.1:" + std::to_string(other.Port()) + "/probe.asmx";
+    reader.Enqueue(encoded, Body(Fixture("soap12-success.xml")));
+    other.Enqueue("/probe.asmx", Body(Fixture("soap12-success.xml")));
+    Settings settings(reader.Url(path));
+    const Outcome outcome = CallProbe();
+    EXPECT_EQ(other.Connections(), 0u);
+    ASSERT_EQ(reader.Requests(encoded).size(), 1u) << outcome.failure;
+    EXPECT_EQ(reader.Requests(encoded)[0].requestLine, "POST " + encoded + " HTTP/1.1");
+
+    // User-info is refused before any connection, wherever it would lead.
+    settings.Write("http://127.0.0.1:" + std::to_string(reader.Port()) + "@127.0.0.1:" + std::to_string(other.Port()) +
+                   "/probe.asmx");
+    EXPECT_EQ(CallProbe().error, Platform::Soap::EndpointRefused);
+    EXPECT_EQ(other.Connections(), 0u);
+    EXPECT_EQ(reader.Connections(), 1u);
 }
 
 TEST(SoapSettings, AFileOthersMayWriteIsIgnoredAndTheDefaultsApply) {

@@ -99,6 +99,12 @@ int32_t Core::Initialize() {
             SetFailure(error);
             return FW_ERROR_INTERNAL_ERROR;
         }
+        if (const std::optional<QueueRoad> forced = ForcedQueueRoad())
+            queueRoad_ = *forced;
+        else if (IsValidTableName(table_) && packetFilter_->Run(NativeQueueProbeCommands(table_, queueNumber_), error))
+            queueRoad_ = QueueRoad::Native;
+        else
+            queueRoad_ = QueueRoad::Xtables;
     }
     {
         std::lock_guard<std::recursive_mutex> objects(ObjectsMutex());
@@ -178,7 +184,13 @@ bool Core::Apply(const CoreState& applying, const std::vector<Adapter>& listed) 
             SetFailure("the packet queue is not available: " + queueFailure_);
             return false;
         }
-        if (!packetFilter_->Run(compiled.commands, error)) {
+        // The native rule goes in with the table, in one transaction: the table is never without it.
+        const bool native = queue && queueRoad_ == QueueRoad::Native;
+        std::string commands = compiled.commands;
+        if (native)
+            commands += NativeQueueRuleCommands(table_, QueueChainInbound, queueNumber_) +
+                        NativeQueueRuleCommands(table_, QueueChainOutbound, queueNumber_);
+        if (!packetFilter_->Run(commands, error)) {
             SetFailure(error);
             return false;
         }
@@ -192,8 +204,8 @@ bool Core::Apply(const CoreState& applying, const std::vector<Adapter>& listed) 
                 matcher_ = std::move(matcher);
                 matchedExecutables_.clear();
             }
-            if (!AddQueueRule(table_, QueueChainInbound, queueNumber_, error) ||
-                !AddQueueRule(table_, QueueChainOutbound, queueNumber_, error)) {
+            if (!native && (!AddQueueRule(table_, QueueChainInbound, queueNumber_, error) ||
+                            !AddQueueRule(table_, QueueChainOutbound, queueNumber_, error))) {
                 // The table that was in force before comes back.
                 if (&applying != &applied_) Apply(applied_, listed);
                 SetFailure(error);
@@ -221,54 +233,99 @@ bool Core::QueueBoundForTesting() {
     return queue_ != nullptr;
 }
 
+namespace {
+
+std::mutex forcedRoadMutex;
+std::optional<QueueRoad> forcedRoad;  // forcedRoadMutex
+
+}  // namespace
+
+std::optional<QueueRoad> Core::ForcedQueueRoad() {
+    std::lock_guard<std::mutex> lock(forcedRoadMutex);
+    return forcedRoad;
+}
+
+void Core::ForceQueueRoadForTesting(std::optional<QueueRoad> road) {
+    std::lock_guard<std::mutex> lock(forcedRoadMutex);
+    forcedRoad = road;
+}
+
+QueueRoad Core::QueueRoadForTesting() {
+    std::lock_guard<std::mutex> apply(applyMutex_);
+    return queueRoad_;
+}
+
 void Core::SetClockForTesting(std::function<Clock::time_point()> clock) {
     std::lock_guard<std::mutex> lock(reportsMutex_);
     clock_ = std::move(clock);
 }
 
+bool Core::DecideForTesting(const QueuedPacket& packet, const std::optional<NetfilterSupport::Owner>& owner) {
+    return DecideFor(packet, owner);
+}
+
+std::size_t Core::ReportedProgramsForTesting() {
+    std::lock_guard<std::mutex> lock(reportsMutex_);
+    return lastReports_.size();
+}
+
 bool Core::Decide(const QueuedPacket& packet) {
+    // Only TCP and UDP have sockets to find; other traffic is matched as a program with an empty path.
+    const bool withSocket = packet.flow.protocol == IPPROTO_TCP || packet.flow.protocol == IPPROTO_UDP;
+    {
+        std::lock_guard<std::mutex> lock(matcherMutex_);
+        if (!matcher_) return true;
+    }
+    return DecideFor(packet, withSocket ? owners_.Find(packet.flow) : std::optional<NetfilterSupport::Owner>());
+}
+
+bool Core::DecideFor(const QueuedPacket& packet, const std::optional<NetfilterSupport::Owner>& owner) {
     std::shared_ptr<const Matcher> matcher;
     {
         std::lock_guard<std::mutex> lock(matcherMutex_);
         matcher = matcher_;
     }
     if (!matcher) return true;
-    // Only TCP and UDP have sockets to find; other traffic is matched as a program with an empty path.
-    const bool withSocket = packet.flow.protocol == IPPROTO_TCP || packet.flow.protocol == IPPROTO_UDP;
-    const std::optional<NetfilterSupport::Owner> owner =
-        withSocket ? owners_.Find(packet.flow) : std::optional<NetfilterSupport::Owner>();
-    Matcher::Decision decision = matcher->Decide(packet, owner ? owner->program : std::string());
-    if (decision.namesProgram && matcher->MonitorsProcessChanges() && owner) {
-        // A program whose file was replaced or removed since its rule last matched is another program now.
-        const std::string deleted = " (deleted)";
-        struct stat status {};
-        const bool gone =
-            (owner->program.size() > deleted.size() &&
-             owner->program.compare(owner->program.size() - deleted.size(), deleted.size(), deleted) == 0) ||
-            ::stat(("/proc/" + std::to_string(owner->pid) + "/exe").c_str(), &status) != 0;
-        const std::array<int64_t, 4> executable = {
-            static_cast<int64_t>(status.st_dev), static_cast<int64_t>(status.st_ino),
-            static_cast<int64_t>(status.st_size),
-            static_cast<int64_t>(status.st_mtim.tv_sec * 1000000000 + status.st_mtim.tv_nsec)};
+    const RunningProgram program = owner ? ProgramOf(owner->pid, owner->program) : RunningProgram();
+    Matcher::Decision decision = matcher->Decide(packet, program);
+    if (decision.namesProgram && decision.action != FW_ACTION_DENY && matcher->MonitorsProcessChanges()) {
+        // A program whose file was replaced, changed or removed since its rule was made is another program now:
+        // it is asked about again. A deny rule never lets a program go that way.
         std::lock_guard<std::mutex> lock(matcherMutex_);
-        const auto known = matchedExecutables_.find(decision.rule);
-        if (gone || (known != matchedExecutables_.end() && known->second != executable))
+        std::optional<ExecutableIdentity> expected = matcher->CompiledExecutable(decision.rule);
+        if (!expected) {
+            const auto known = matchedExecutables_.find(decision.rule);
+            if (known != matchedExecutables_.end()) expected = known->second;
+        }
+        if (!program.executable || (expected && *expected != *program.executable))
             decision = matcher->Unmatched();
-        else
-            matchedExecutables_[decision.rule] = executable;
+        else if (!expected && matcher_ == matcher)
+            matchedExecutables_[decision.rule] = *program.executable;
     }
-    if (decision.action == FW_ACTION_REPORT) Report(packet, owner);
+    if (decision.action == FW_ACTION_REPORT) Report(packet, owner ? program.path : std::string(), owner);
     return decision.action != FW_ACTION_DENY;
 }
 
-void Core::Report(const QueuedPacket& packet, const std::optional<NetfilterSupport::Owner>& owner) {
-    const std::string program = owner ? owner->program : std::string();
+void Core::Report(const QueuedPacket& packet, const std::string& program,
+                  const std::optional<NetfilterSupport::Owner>& owner) {
     {
         std::lock_guard<std::mutex> lock(reportsMutex_);
         const Clock::time_point now = clock_();
         const auto key = std::make_pair(program, packet.inbound);
         const auto last = lastReports_.find(key);
         if (last != lastReports_.end() && now - last->second < ReportInterval) return;
+        if (last == lastReports_.end() && lastReports_.size() >= ReportedProgramsLimit) {
+            auto oldest = lastReports_.end();
+            for (auto entry = lastReports_.begin(); entry != lastReports_.end();) {
+                if (now - entry->second >= ReportInterval) {
+                    entry = lastReports_.erase(entry);
+                    continue;
+                }
+                if (oldest == lastReports_.end() || entry->second < oldest->second) oldest = entry;
+                ++entry;
+            }
+            if (lastReports_.size() >= ReportedProgramsLimit) lastReports_.erase(oldest);
+        }
         lastReports_[key] = now;
     }
     FwTrafficInfo traffic;

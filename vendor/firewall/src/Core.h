@@ -6,14 +6,15 @@
 #include "Objects.h"
 #include "PacketFilter.h"
 #include "PacketQueue.h"
+#include "QueueRule.h"
 #include "TableCompiler.h"
 
-#include <array>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace Firewall {
@@ -58,11 +59,21 @@ class Core {
     typedef std::chrono::steady_clock Clock;
     // A program is reported at most once per direction in this time.
     static constexpr std::chrono::seconds ReportInterval{10};
+    // How many programs the report times are kept for: beyond it, expired times go first, then the oldest. A user
+    // who names a new program for every connection gets reports as often as connections, not a growing table.
+    static constexpr std::size_t ReportedProgramsLimit = 1024;
 
     // Unbinds the queue as a crashed engine would leave it: the table stays, and its queue rule lets traffic pass.
     void ReleaseQueueForTesting();
     bool QueueBoundForTesting();
     void SetClockForTesting(std::function<Clock::time_point()> clock);
+    // The queue road cores made from now on take instead of trying the native one; nothing: try it.
+    static void ForceQueueRoadForTesting(std::optional<QueueRoad> road);
+    // The road this core took at Initialize.
+    QueueRoad QueueRoadForTesting();
+    // The queue thread's decision for a connection whose owner the test names (no owner lookup).
+    bool DecideForTesting(const QueuedPacket& packet, const std::optional<NetfilterSupport::Owner>& owner);
+    std::size_t ReportedProgramsForTesting();
 
   private:
     void ReportInitialAdapters(const std::vector<Adapter>& listed);
@@ -70,9 +81,13 @@ class Core {
     // Applies the state with the adapters (the apply mutex held); false with the failure recorded.
     bool Apply(const CoreState& applying, const std::vector<Adapter>& listed);
     void SetFailure(const std::string& text);
+    static std::optional<QueueRoad> ForcedQueueRoad();
     // The queue thread's decision for a new connection: true lets it through.
     bool Decide(const QueuedPacket& packet);
-    void Report(const QueuedPacket& packet, const std::optional<NetfilterSupport::Owner>& owner);
+    bool DecideFor(const QueuedPacket& packet, const std::optional<NetfilterSupport::Owner>& owner);
+    // `program` is the path the owner started from (empty when unknown).
+    void Report(const QueuedPacket& packet, const std::string& program,
+                const std::optional<NetfilterSupport::Owner>& owner);
 
     const _FwCallbacks2 callbacks_;
     const std::u16string productName_;
@@ -97,13 +112,17 @@ class Core {
     // The queue road: bound at Initialize when the packet filter may be changed. The queue thread reads the
     // matcher (swapped by updates under matcherMutex_) and keeps the report times under reportsMutex_.
     uint16_t queueNumber_ = 4242;
+    // Chosen once at Initialize: the native statement when the kernel takes it in the engine's table.
+    QueueRoad queueRoad_ = QueueRoad::Xtables;  // applyMutex_
     std::string queueFailure_;
     std::unique_ptr<PacketQueue> queue_;  // applyMutex_ (set at Initialize, released at destruction)
     std::mutex matcherMutex_;
     std::shared_ptr<const Matcher> matcher_;  // matcherMutex_
-    // The executable (device, inode, size, modification time) each program rule last matched, for "monitor
-    // process changes"; cleared with every new matcher.
-    std::map<std::size_t, std::array<int64_t, 4>> matchedExecutables_;  // matcherMutex_
+    // For "monitor process changes": the executable each allow or report rule naming a program stands for. It is
+    // the file its path named when the rules were compiled; for a rule whose file did not exist then, the first
+    // executable it matched. Cleared with every new matcher, so the rules' next update takes the files as they
+    // are. At most one entry per rule.
+    std::map<std::size_t, ExecutableIdentity> matchedExecutables_;  // matcherMutex_
     NetfilterSupport::OwnerLookup owners_;
     std::mutex reportsMutex_;
     std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };  // reportsMutex_

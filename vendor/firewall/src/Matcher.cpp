@@ -40,14 +40,20 @@ bool HasPorts(int protocol) {
     return protocol == 6 || protocol == 17 || protocol == 33 || protocol == 132 || protocol == 136;
 }
 
-bool Matches(const CompiledRule& rule, const QueuedPacket& packet, const std::string& program) {
+bool SameProgram(const CompiledRule& rule, const RunningProgram& program) {
+    if (rule.program.empty() || rule.program == program.path) return true;
+    return rule.action == FW_ACTION_DENY && rule.executable && program.executable &&
+           rule.executable->SameFile(*program.executable);
+}
+
+bool Matches(const CompiledRule& rule, const QueuedPacket& packet, const RunningProgram& program) {
     if (!(packet.inbound ? rule.inbound : rule.outbound)) return false;
     if (!(packet.flow.local.family == AF_INET ? rule.ipv4 : rule.ipv6)) return false;
     const uint32_t protocol = static_cast<uint32_t>(packet.flow.protocol);
     if (!rule.protocols.empty() &&
         std::find(rule.protocols.begin(), rule.protocols.end(), protocol) == rule.protocols.end())
         return false;
-    if (!rule.program.empty() && rule.program != program) return false;
+    if (!SameProgram(rule, program)) return false;
     if (rule.hasLocal && !Contains(rule.local, IpOf(packet.flow.local))) return false;
     if (!rule.remote.empty()) {
         bool any = false;
@@ -66,7 +72,18 @@ Matcher::Matcher(std::vector<CompiledRule> rules, const Settings& settings)
       defaultAction_(settings.defaultAction),
       monitorProcessChanges_(settings.monitorProcessChanges != 0) {}
 
-Matcher::Decision Matcher::Decide(const QueuedPacket& packet, const std::string& program) const {
+RunningProgram ProgramOf(pid_t pid, const std::string& linkTarget) {
+    RunningProgram program;
+    program.path = linkTarget;
+    if (pid > 0) program.executable = IdentityOf("/proc/" + std::to_string(pid) + "/exe");
+    static const std::string deleted = " (deleted)";
+    if (program.executable && program.executable->links == 0 && program.path.size() > deleted.size() &&
+        program.path.compare(program.path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        program.path.resize(program.path.size() - deleted.size());
+    return program;
+}
+
+Matcher::Decision Matcher::Decide(const QueuedPacket& packet, const RunningProgram& program) const {
     for (std::size_t index = 0; index < rules_.size(); ++index)
         if (Matches(rules_[index], packet, program))
             return {rules_[index].action, true, index, !rules_[index].program.empty()};

@@ -27,6 +27,17 @@ struct RuleFree {
 
 }  // namespace
 
+const char* NameOf(QueueRoad road) { return road == QueueRoad::Native ? "native" : "xtables"; }
+
+std::string NativeQueueRuleCommands(const std::string& table, const std::string& chain, std::uint16_t queue) {
+    return "add rule inet " + table + " " + chain + " queue num " + std::to_string(queue) + " bypass\n";
+}
+
+std::string NativeQueueProbeCommands(const std::string& table, std::uint16_t queue) {
+    return "add table inet " + table + "\nadd chain inet " + table + " queue_probe\n" +
+           NativeQueueRuleCommands(table, "queue_probe", queue) + "delete table inet " + table + "\n";
+}
+
 bool AddQueueRule(const std::string& table, const std::string& chain, std::uint16_t queue, std::string& error) {
     std::unique_ptr<nftnl_rule, RuleFree> rule(::nftnl_rule_alloc());
     if (!rule) {

@@ -4,6 +4,8 @@
 #include "PacketQueue.h"
 #include "StringHelper/StringHelper.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 
@@ -190,6 +192,22 @@ std::string RealPath(const std::u16string& path) {
     return ::realpath(bytes.c_str(), resolved) ? std::string(resolved) : bytes;
 }
 
+}  // namespace
+
+std::optional<ExecutableIdentity> IdentityOf(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    ExecutableIdentity identity;
+    identity.device = static_cast<int64_t>(status.st_dev);
+    identity.inode = static_cast<int64_t>(status.st_ino);
+    identity.size = static_cast<int64_t>(status.st_size);
+    identity.modified = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    identity.links = static_cast<int64_t>(status.st_nlink);
+    return identity;
+}
+
+namespace {
+
 CompiledRule CheckedRule(const Rule& rule, const std::string& what) {
     CheckAction(rule.action, what, true);
     if (rule.direction < FW_DIRECTION_INBOUND || rule.direction > FW_DIRECTION_BOTH)
@@ -228,7 +246,10 @@ CompiledRule CheckedRule(const Rule& rule, const std::string& what) {
     if (compiled.hasLocal) (localIpv4 ? compiled.ipv6 : compiled.ipv4) = false;
     if (!compiled.ipv4 && !compiled.ipv6)
         throw Refused(what + " has a local address of another IP version than the rule's");
-    if (!rule.process.path.empty()) compiled.program = RealPath(rule.process.path);
+    if (!rule.process.path.empty()) {
+        compiled.program = RealPath(rule.process.path);
+        compiled.executable = IdentityOf(compiled.program);
+    }
     return compiled;
 }
 
@@ -263,7 +284,7 @@ class Compiler {
         DenyChainText(out, Side::Inbound);
         DenyChainText(out, Side::Outbound);
         const bool queue = NeedsQueue(state_);
-        // Filled with the queue rule right after the table is in place (AddQueueRule).
+        // Filled with the queue rule: in the same input on the native road, right after it on the xtables road.
         if (queue) out << "  chain " << QueueChainInbound << " {\n  }\n  chain " << QueueChainOutbound << " {\n  }\n";
 
         out << "  chain input {\n    type filter hook input priority 0; policy accept;\n";

@@ -2,6 +2,7 @@
 
 #include "Objects.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,26 @@ constexpr int PortScanRatePerSecond = 20;
 constexpr int PortScanBurst = 40;
 constexpr int PortScanBlockSeconds = 60;
 
+// Which file a program is: device and inode say which file, size and modification time whether it was changed in
+// place.
+struct ExecutableIdentity {
+    int64_t device = 0;
+    int64_t inode = 0;
+    int64_t size = 0;
+    int64_t modified = 0;  // nanoseconds
+    int64_t links = 0;     // 0: the file was removed (a process still runs it); not part of the identity
+
+    bool SameFile(const ExecutableIdentity& other) const { return device == other.device && inode == other.inode; }
+    bool operator==(const ExecutableIdentity& other) const {
+        return SameFile(other) && size == other.size && modified == other.modified;
+    }
+    bool operator!=(const ExecutableIdentity& other) const { return !(*this == other); }
+};
+
+// The identity of the file `path` names (following links), or of the file a process runs through
+// "/proc/<pid>/exe", which keeps naming it after it was replaced, renamed or removed.
+std::optional<ExecutableIdentity> IdentityOf(const std::string& path);
+
 // A rule as both roads read it, the table compiler and the queue's matcher, so that they cannot disagree: checked,
 // with its networks' host bits cleared and the families and protocols it can match spelled out.
 struct CompiledRule {
@@ -44,6 +65,8 @@ struct CompiledRule {
     std::vector<_FwPortRange> remotePorts;
     // The real path of the rule's program (taken when the rule is compiled); empty for any program.
     std::string program;
+    // The file at that path when the rule was compiled; absent when there was none.
+    std::optional<ExecutableIdentity> executable;
 };
 
 // The rules of the state in list order, or the reason one of them cannot be applied.

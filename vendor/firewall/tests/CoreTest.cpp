@@ -299,10 +299,23 @@ TEST(FirewallMatcher, DecidesWithTheRulesAsTheCompilerReadsThemInOrder) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        const Firewall::Matcher::Decision decision = matcher.Decide(test.packet, test.program);
+        const Firewall::Matcher::Decision decision =
+            matcher.Decide(test.packet, Firewall::RunningProgram{test.program, std::nullopt});
         EXPECT_EQ(decision.action, test.action);
         EXPECT_EQ(decision.matched, test.matched);
     }
+}
+
+// " (deleted)" is what the kernel adds to a removed program's path, and also a name anyone may give a file: it is
+// taken off only for a program whose file has no name left.
+TEST(ProgramOfTest, TheDeletedMarkIsTakenOffOnlyWhenTheFileIsGone) {
+    const Firewall::RunningProgram named = Firewall::ProgramOf(::getpid(), "/usr/bin/allowed (deleted)");
+    EXPECT_EQ(named.path, "/usr/bin/allowed (deleted)") << "this test's own program still has its name";
+    ASSERT_TRUE(named.executable);
+    EXPECT_GE(named.executable->links, 1);
+    const Firewall::RunningProgram unknown = Firewall::ProgramOf(0, "/usr/bin/allowed (deleted)");
+    EXPECT_EQ(unknown.path, "/usr/bin/allowed (deleted)");
+    EXPECT_FALSE(unknown.executable);
 }
 
 }  // namespace

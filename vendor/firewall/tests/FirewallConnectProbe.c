@@ -1,6 +1,9 @@
 /* Connects to an IPv4 address and port within a second: exit status 0 when connected, 1 otherwise. With
  * "listen" and a port it listens on that port instead, says so with one byte on its standard output, and waits to
- * be ended. Copies of it at different paths are different programs to the firewall. */
+ * be ended. With "repeat", an address and a port it stays running and connects once for every byte on its standard
+ * input, answering '1' (connected) or '0' on its standard output, until its input ends: a program whose file
+ * changes under it. The byte 'u' makes it remove its own file instead ('1' when it did). Copies of it at different
+ * paths are different programs to the firewall. */
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -22,20 +25,50 @@ static int Listen(unsigned short port) {
     for (;;) pause();
 }
 
-int main(int argc, char** argv) {
-    if (argc != 3) return 2;
-    if (argv[1][0] == 'l') return Listen((unsigned short)atoi(argv[2]));
+static int Connect(const char* address, const char* port) {
     int socket_ = socket(AF_INET, SOCK_STREAM, 0);
     struct sockaddr_in where = {0};
     where.sin_family = AF_INET;
-    where.sin_port = htons((unsigned short)atoi(argv[2]));
-    if (inet_pton(AF_INET, argv[1], &where.sin_addr) != 1) return 2;
-    fcntl(socket_, F_SETFL, O_NONBLOCK);
-    if (connect(socket_, (struct sockaddr*)&where, sizeof(where)) == 0) return 0;
-    struct pollfd wait = {socket_, POLLOUT, 0};
-    if (poll(&wait, 1, 1000) <= 0) return 1;
-    int error = 0;
-    socklen_t size = sizeof(error);
-    getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &size);
-    return error == 0 ? 0 : 1;
+    where.sin_port = htons((unsigned short)atoi(port));
+    int result = 1;
+    if (inet_pton(AF_INET, address, &where.sin_addr) != 1) {
+        result = 2;
+    } else {
+        fcntl(socket_, F_SETFL, O_NONBLOCK);
+        if (connect(socket_, (struct sockaddr*)&where, sizeof(where)) == 0) {
+            result = 0;
+        } else {
+            struct pollfd wait = {socket_, POLLOUT, 0};
+            int error = 1;
+            socklen_t size = sizeof(error);
+            if (poll(&wait, 1, 1000) > 0) getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &size);
+            result = error == 0 ? 0 : 1;
+        }
+    }
+    close(socket_);
+    return result;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 4 && argv[1][0] == 'r') {
+        char asked = 0;
+        while (read(0, &asked, 1) == 1) {
+            char answer;
+            if (asked == 'u') {
+                /* A program that removes its own file. */
+                char self[4096];
+                const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+                if (length <= 0) return 1;
+                self[length] = '\0';
+                answer = unlink(self) == 0 ? '1' : '0';
+            } else {
+                answer = Connect(argv[2], argv[3]) == 0 ? '1' : '0';
+            }
+            if (write(1, &answer, 1) != 1) return 1;
+        }
+        return 0;
+    }
+    if (argc != 3) return 2;
+    if (argv[1][0] == 'l') return Listen((unsigned short)atoi(argv[2]));
+    return Connect(argv[1], argv[2]);
 }

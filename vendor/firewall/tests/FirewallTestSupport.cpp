@@ -89,6 +89,7 @@ void Unmatched(void* context, const void* traffic) {
     record.remotePort = info->remotePort;
     auto* journal = static_cast<CallbackJournal*>(context);
     if (journal->onUnmatched) journal->onUnmatched();
+    if (!journal->recordUnmatched) return;
     journal->SetLastTraffic(record);
     journal->Add("unmatched");
 }

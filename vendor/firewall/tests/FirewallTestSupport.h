@@ -2,6 +2,7 @@
 
 #include "VendorSdk/Firewall.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -36,6 +37,8 @@ class CallbackJournal {
     std::function<void(const void* old, const void* now)> onDifference;
     // Called with every unmatched-traffic callback, on the engine's thread.
     std::function<void()> onUnmatched;
+    // Whether unmatched-traffic callbacks are entered (for tests that count the engine's own memory).
+    std::atomic<bool> recordUnmatched{true};
 
   private:
     mutable std::mutex mutex_;

@@ -6,12 +6,15 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "FirewallTestSupport.h"
 #include "NetfilterSupport/Netfilter.h"
+#include "PacketFilter.h"
+#include "QueueRule.h"
 #include "VendorSdk/Firewall.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/filesystem/operations.hpp>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -19,9 +22,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace FirewallTests {
 namespace {
@@ -45,10 +51,21 @@ class Descriptor {
     int descriptor_;
 };
 
-class PerApplicationTest : public ::testing::Test {
+// Whether this kernel takes the native queue statement; the reason when it does not.
+bool NativeQueueAvailable(std::string& reason) {
+    Firewall::PacketFilter filter;
+    return filter.Run(Firewall::NativeQueueProbeCommands("corvane_queue_probe", 4242), reason);
+}
+
+// Every per-program test runs on both queue roads; a road the kernel lacks is skipped.
+class PerApplicationTest : public ::testing::TestWithParam<Firewall::QueueRoad> {
   protected:
     void SetUp() override {
         CORVANE_REQUIRE_PRIVATE_NETWORK_NAMESPACE();
+        std::string reason;
+        if (GetParam() == Firewall::QueueRoad::Native && !NativeQueueAvailable(reason))
+            GTEST_SKIP() << "this kernel has no native queue statement (" << reason.substr(0, reason.find('\n')) << ")";
+        Firewall::Core::ForceQueueRoadForTesting(GetParam());
         peer_ = std::make_unique<PeerNamespace>();
         ASSERT_TRUE(peer_->Ready()) << peer_->Failure();
         for (const unsigned short port : {8000, 8001}) {
@@ -65,9 +82,13 @@ class PerApplicationTest : public ::testing::Test {
         core_ = std::make_unique<TestCore>();
         Firewall::Core* core = static_cast<Firewall::Core*>(core_->Handle());
         core->SetClockForTesting([this] { return now_.load(); });
+        ASSERT_EQ(core->QueueRoadForTesting(), GetParam());
     }
 
-    void TearDown() override { core_.reset(); }
+    void TearDown() override {
+        core_.reset();
+        Firewall::Core::ForceQueueRoadForTesting(std::nullopt);
+    }
 
     // Runs a copy of the probe against the peer's port; true when it connected.
     bool Probe(std::size_t program, unsigned short port) {
@@ -93,7 +114,7 @@ class PerApplicationTest : public ::testing::Test {
     std::unique_ptr<TestCore> core_;
 };
 
-TEST_F(PerApplicationTest, ADenyRuleForOneProgramStopsItsConnectionsAndNotAnothersCopy) {
+TEST_P(PerApplicationTest, ADenyRuleForOneProgramStopsItsConnectionsAndNotAnothersCopy) {
     ASSERT_TRUE(Probe(0, 8000));
     EXPECT_TRUE(static_cast<Firewall::Core*>(core_->Handle())->QueueBoundForTesting());
     AddProgramRule(0, FW_ACTION_DENY);
@@ -134,7 +155,7 @@ class ListeningProbe {
     bool listening_ = false;
 };
 
-TEST_F(PerApplicationTest, AnInboundDenyRuleForOneProgramStopsConnectionsToItsListenerOnly) {
+TEST_P(PerApplicationTest, AnInboundDenyRuleForOneProgramStopsConnectionsToItsListenerOnly) {
     const ListeningProbe first(programs_[0], 9001);
     const ListeningProbe second(programs_[1], 9002);
     ASSERT_TRUE(first.Listening());
@@ -156,7 +177,7 @@ TEST_F(PerApplicationTest, AnInboundDenyRuleForOneProgramStopsConnectionsToItsLi
     EXPECT_TRUE(Probe(0, 8000));
 }
 
-TEST_F(PerApplicationTest, AnAllowRuleBeforeADenyRuleWins) {
+TEST_P(PerApplicationTest, AnAllowRuleBeforeADenyRuleWins) {
     AddProgramRule(0, FW_ACTION_ALLOW);
     const std::string peerAddress = peer_->PeerAddress();
     core_->AddRule([&](void* rule) {
@@ -171,7 +192,7 @@ TEST_F(PerApplicationTest, AnAllowRuleBeforeADenyRuleWins) {
     EXPECT_TRUE(Probe(1, 8000));
 }
 
-TEST_F(PerApplicationTest, UnmatchedTrafficIsReportedOncePerProgramAndDirectionWithinTheInterval) {
+TEST_P(PerApplicationTest, UnmatchedTrafficIsReportedOncePerProgramAndDirectionWithinTheInterval) {
     FwCore_setDefaultAction(core_->Handle(), FW_ACTION_REPORT);
     Update();
     const auto unmatched = [&] {
@@ -196,7 +217,59 @@ TEST_F(PerApplicationTest, UnmatchedTrafficIsReportedOncePerProgramAndDirectionW
     EXPECT_EQ(unmatched(), 3);
 }
 
-TEST_F(PerApplicationTest, WithProcessChangesMonitoredAReplacedProgramIsUnmatchedAgain) {
+std::size_t ResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmRSS:") == 0) return std::stoul(line.substr(6));
+    return 0;
+}
+
+// A user who names a new program for every connection (a copy renamed before each) gets reports, not a growing
+// engine: a few real connections, then many more through the seam that names each connection's program.
+TEST_P(PerApplicationTest, ReportTimesStayBoundedWhenEveryConnectionNamesAnotherProgram) {
+    FwCore_setDefaultAction(core_->Handle(), FW_ACTION_REPORT);
+    Update();
+    for (int copy = 0; copy < 3; ++copy) {
+        const std::string renamed = programs_[1] + "-" + std::to_string(copy);
+        boost::filesystem::rename(programs_[1], renamed);
+        programs_[1] = renamed;
+        EXPECT_TRUE(Probe(1, 8000));
+    }
+    ASSERT_TRUE(core_->Journal().WaitFor(
+        [](const std::vector<std::string>& entries) {
+            return std::count(entries.begin(), entries.end(), std::string("unmatched")) == 3;
+        },
+        5000));
+
+    Firewall::Core* core = static_cast<Firewall::Core*>(core_->Handle());
+    core_->Journal().recordUnmatched = false;
+    Firewall::QueuedPacket packet;
+    packet.flow.local.family = packet.flow.remote.family = AF_INET;
+    std::size_t reports = 0;
+    core_->Journal().onUnmatched = [&reports] { ++reports; };
+    const auto connect = [&](std::size_t first, std::size_t count) {
+        NetfilterSupport::Owner owner;
+        for (std::size_t number = first; number < first + count; ++number) {
+            owner.program = folder_.Path().string() + "/a-program-renamed-for-connection-" + std::to_string(number);
+            EXPECT_TRUE(core->DecideForTesting(packet, owner));
+        }
+    };
+    connect(0, 5000);
+    const std::size_t before = ResidentKilobytes();
+    connect(5000, 100000);
+    const std::size_t after = ResidentKilobytes();
+    EXPECT_EQ(reports, 105000u) << "every new program is reported";
+    EXPECT_LE(core->ReportedProgramsForTesting(), Firewall::Core::ReportedProgramsLimit);
+    EXPECT_LT(after - std::min(after, before), 2048u) << "kilobytes the engine grew by";
+
+    // Once the interval has passed the times are dropped, not kept until the limit.
+    now_ = now_.load() + Firewall::Core::ReportInterval;
+    connect(200000, 1);
+    EXPECT_EQ(core->ReportedProgramsForTesting(), 1u);
+}
+
+TEST_P(PerApplicationTest, WithProcessChangesMonitoredAReplacedProgramIsUnmatchedAgain) {
     FwCore_setDefaultAction(core_->Handle(), FW_ACTION_DENY);
     AddProgramRule(0, FW_ACTION_ALLOW);
     for (const int32_t monitor : {0, 1}) {
@@ -212,7 +285,157 @@ TEST_F(PerApplicationTest, WithProcessChangesMonitoredAReplacedProgramIsUnmatche
     }
 }
 
-TEST_F(PerApplicationTest, AProgramsConnectionIsJudgedBeforeTheProxiesRedirectAndTheirMarkPasses) {
+// A copy of the probe that stays running and connects to the peer's port whenever asked: a process whose file is
+// replaced, renamed or removed under it. Ended with the object.
+class RunningProbe {
+  public:
+    RunningProbe(const std::string& program, const std::string& address, unsigned short port) {
+        const std::string portText = std::to_string(port);
+        int ask[2];
+        int answer[2];
+        if (::pipe2(ask, O_CLOEXEC) != 0) return;
+        if (::pipe2(answer, O_CLOEXEC) != 0) {
+            ::close(ask[0]);
+            ::close(ask[1]);
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(ask[0], STDIN_FILENO);
+            ::dup2(answer[1], STDOUT_FILENO);
+            ::execl(program.c_str(), program.c_str(), "repeat", address.c_str(), portText.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(ask[0]);
+        ::close(answer[1]);
+        ask_ = ask[1];
+        answer_ = answer[0];
+    }
+    ~RunningProbe() {
+        if (ask_ >= 0) ::close(ask_);
+        if (answer_ >= 0) ::close(answer_);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    RunningProbe(const RunningProbe&) = delete;
+    RunningProbe& operator=(const RunningProbe&) = delete;
+
+    // True when the running process connected.
+    bool Connects() { return Ask('c'); }
+    // True when the running process removed its own file.
+    bool RemovesItsFile() { return Ask('u'); }
+
+  private:
+    bool Ask(char what) {
+        char said = 0;
+        return ::write(ask_, &what, 1) == 1 && ::read(answer_, &said, 1) == 1 && said == '1';
+    }
+
+    pid_t pid_ = -1;
+    int ask_ = -1;
+    int answer_ = -1;
+};
+
+// What happens to a program's file after its rule was made, and which process connects afterwards.
+enum class FileChange { Unchanged, Upgraded, Renamed, Removed, CopiedElsewhere };
+
+const char* NameOf(FileChange change) {
+    switch (change) {
+        case FileChange::Unchanged:
+            return "unchanged";
+        case FileChange::Upgraded:
+            return "upgraded";
+        case FileChange::Renamed:
+            return "renamed";
+        case FileChange::Removed:
+            return "removed";
+        case FileChange::CopiedElsewhere:
+            return "copied elsewhere";
+    }
+    return "";
+}
+
+// A rule follows the program it was made for: a deny rule keeps denying every process that runs the file its path
+// named, or that was started from its path, whatever happened to the file since; an allow rule allows what is
+// started from its path (and, with process changes monitored, only the file it was made for: an upgrade asks
+// again). A copy elsewhere is another program. The table matches the one in the project's design notes.
+TEST_P(PerApplicationTest, ARuleFollowsTheProgramItWasMadeForWhenItsFileChanges) {
+    struct Case {
+        _FwAction action;
+        int32_t monitor;
+        FileChange change;
+        bool running;  // whether a process started before the change connects after it
+        int fresh;     // whether a process started after the change connects; -1 when none can start
+    };
+    std::vector<Case> cases;
+    for (const int32_t monitor : {0, 1}) {
+        cases.push_back({FW_ACTION_DENY, monitor, FileChange::Unchanged, false, 0});
+        cases.push_back({FW_ACTION_DENY, monitor, FileChange::Upgraded, false, 0});
+        cases.push_back({FW_ACTION_DENY, monitor, FileChange::Renamed, false, 0});
+        cases.push_back({FW_ACTION_DENY, monitor, FileChange::Removed, false, -1});
+        cases.push_back({FW_ACTION_DENY, monitor, FileChange::CopiedElsewhere, false, 1});
+        cases.push_back({FW_ACTION_ALLOW, monitor, FileChange::Unchanged, true, 1});
+        cases.push_back({FW_ACTION_ALLOW, monitor, FileChange::Upgraded, true, monitor ? 0 : 1});
+        cases.push_back({FW_ACTION_ALLOW, monitor, FileChange::Renamed, false, 0});
+        cases.push_back({FW_ACTION_ALLOW, monitor, FileChange::Removed, true, -1});
+        cases.push_back({FW_ACTION_ALLOW, monitor, FileChange::CopiedElsewhere, true, 0});
+    }
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.action == FW_ACTION_DENY ? "deny" : "allow") + ", monitoring " +
+                     std::to_string(c.monitor) + ", " + NameOf(c.change));
+        // A core of its own for every case: no rule of an earlier case, nor a file it freed, is in the way.
+        core_.reset();
+        core_ = std::make_unique<TestCore>();
+        // The first adapter report applies the table again; on the xtables road a new table is without its queue
+        // rule for a moment, which a default deny would decide.
+        ASSERT_TRUE(core_->Journal().WaitForQuietAfter("adapters", 300, 10000));
+        const boost::filesystem::path folder = folder_.Path() / ("case" + std::to_string(number++));
+        boost::filesystem::create_directories(folder / "elsewhere");
+        const boost::filesystem::path program = folder / "probe";
+        boost::filesystem::copy_file(CONNECT_PROBE, program);
+        programs_.push_back(program.string());
+        FwCore_setDefaultAction(core_->Handle(), c.action == FW_ACTION_DENY ? FW_ACTION_ALLOW : FW_ACTION_DENY);
+        FwCore_setMonitorProcessChanges(core_->Handle(), c.monitor);
+        AddProgramRule(programs_.size() - 1, c.action);
+        Update();
+
+        RunningProbe running(program.string(), peer_->PeerAddress(), 8000);
+        ASSERT_EQ(running.Connects(), c.action == FW_ACTION_ALLOW) << "before the change";
+        boost::filesystem::path started = program;
+        switch (c.change) {
+            case FileChange::Unchanged:
+                break;
+            case FileChange::Upgraded:
+                // As a package manager does: the new file beside the old, then renamed over it.
+                boost::filesystem::copy_file(CONNECT_PROBE, folder / "probe.new");
+                boost::filesystem::rename(folder / "probe.new", program);
+                break;
+            case FileChange::Renamed:
+                started = folder / "renamed";
+                boost::filesystem::rename(program, started);
+                break;
+            case FileChange::Removed:
+                // By the program itself: a denied program does not free itself that way.
+                ASSERT_TRUE(running.RemovesItsFile());
+                ASSERT_FALSE(boost::filesystem::exists(program));
+                break;
+            case FileChange::CopiedElsewhere:
+                started = folder / "elsewhere" / "probe";
+                boost::filesystem::copy_file(program, started);
+                break;
+        }
+        EXPECT_EQ(running.Connects(), c.running) << "the running process";
+        if (c.fresh >= 0) {
+            EXPECT_EQ(RunProgram({started.string(), peer_->PeerAddress(), "8000"}) == 0, c.fresh == 1)
+                << "a process started after the change";
+        }
+    }
+}
+
+TEST_P(PerApplicationTest, AProgramsConnectionIsJudgedBeforeTheProxiesRedirectAndTheirMarkPasses) {
     Descriptor proxy(ListenTcp(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), "127.0.0.1", 9100));
     ASSERT_GE(proxy.Get(), 0);
     std::string output;
@@ -233,7 +456,7 @@ TEST_F(PerApplicationTest, AProgramsConnectionIsJudgedBeforeTheProxiesRedirectAn
     RunProgram({"nft", "delete", "table", "ip", "test_proxy"});
 }
 
-TEST_F(PerApplicationTest, WithoutAQueueReaderQueuedTrafficPassesWhileZonesStillDecide) {
+TEST_P(PerApplicationTest, WithoutAQueueReaderQueuedTrafficPassesWhileZonesStillDecide) {
     PeerNamespace zoned("corvane-veth1", 1);
     ASSERT_TRUE(zoned.Ready()) << zoned.Failure();
     ASSERT_TRUE(core_->Journal().WaitForQuietAfter("created " + zoned.LocalName(), 500, 10000));
@@ -252,7 +475,7 @@ TEST_F(PerApplicationTest, WithoutAQueueReaderQueuedTrafficPassesWhileZonesStill
     EXPECT_FALSE(ConnectTcp(fromZoned.Get(), zoned.LocalAddress(), 9000, 700));
 }
 
-TEST_F(PerApplicationTest, NoCallbackComesAfterTheCoreIsDestroyedWhileConnectionsAreQueued) {
+TEST_P(PerApplicationTest, NoCallbackComesAfterTheCoreIsDestroyedWhileConnectionsAreQueued) {
     FwCore_setDefaultAction(core_->Handle(), FW_ACTION_REPORT);
     Update();
     // A callback that updates the core, as the module's may, while the core is being destroyed.
@@ -277,6 +500,24 @@ TEST_F(PerApplicationTest, NoCallbackComesAfterTheCoreIsDestroyedWhileConnection
     running = false;
     connections.join();
     EXPECT_EQ(core_->Journal().Entries().size(), count);
+}
+
+INSTANTIATE_TEST_SUITE_P(QueueRoads, PerApplicationTest,
+                         ::testing::Values(Firewall::QueueRoad::Native, Firewall::QueueRoad::Xtables),
+                         [](const ::testing::TestParamInfo<Firewall::QueueRoad>& info) {
+                             return std::string(Firewall::NameOf(info.param));
+                         });
+
+// Left to itself, a core takes the native road where the kernel has the statement and the xtables road elsewhere.
+TEST(QueueRoadTest, TheNativeStatementIsTakenWhereTheKernelHasIt) {
+    CORVANE_REQUIRE_PRIVATE_NETWORK_NAMESPACE();
+    std::string reason;
+    const bool native = NativeQueueAvailable(reason);
+    TestCore core;
+    Firewall::Core* engine = static_cast<Firewall::Core*>(core.Handle());
+    EXPECT_EQ(engine->QueueRoadForTesting(), native ? Firewall::QueueRoad::Native : Firewall::QueueRoad::Xtables);
+    EXPECT_NE(CorvaneTestSupport::RunProgram({"nft", "list", "table", "inet", engine->Table()}), 0)
+        << "the engine's probe leaves no table behind";
 }
 
 }  // namespace

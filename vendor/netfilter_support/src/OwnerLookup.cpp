@@ -106,13 +106,16 @@ std::optional<std::pair<std::uint64_t, uid_t>> OwnerLookup::Socket(const Flow& f
     });
 }
 
-std::optional<Owner> OwnerLookup::Holder(pid_t pid, std::uint64_t inode, int hint, int& descriptor) const {
+std::optional<Owner> OwnerLookup::Holder(pid_t pid, std::uint64_t inode, int hint, int& descriptor,
+                                         bool hintOnly) const {
     const std::string folder = "/proc/" + std::to_string(pid);
     const std::string wanted = "socket:[" + std::to_string(inode) + "]";
     std::string held;
     if (hint >= 0 && Link(folder + "/fd/" + std::to_string(hint)) == wanted) {
         held = folder + "/fd/" + std::to_string(hint);
         descriptor = hint;
+    } else if (hintOnly) {
+        return std::nullopt;
     } else {
         DIR* descriptors = ::opendir((folder + "/fd").c_str());
         if (!descriptors) return std::nullopt;
@@ -161,8 +164,13 @@ std::optional<Owner> OwnerLookup::Find(const Flow& flow) {
         Remember(owner->pid, descriptor);
         return owner;
     };
+    // Every recent owner's last descriptor first (one link each), and only then their whole descriptor lists:
+    // with several programs connecting at once, the owner is rarely the first one asked.
     for (const Recent& entry : recent)
-        if (auto owner = Holder(entry.pid, socket->first, entry.descriptor, descriptor)) return found(owner);
+        if (entry.descriptor >= 0)
+            if (auto owner = Holder(entry.pid, socket->first, entry.descriptor, descriptor, true)) return found(owner);
+    for (const Recent& entry : recent)
+        if (auto owner = Holder(entry.pid, socket->first, -1, descriptor)) return found(owner);
 
     const auto deadline = std::chrono::steady_clock::now() + walkLimit_;
     DIR* processes = ::opendir("/proc");

@@ -11,11 +11,15 @@
 namespace RCF {
 
 // Who is at the other end of a connection, from SO_PEERCRED when the connection was accepted (for a callback
-// connection: when it was handed to the callback server).
+// connection: when it was handed to the callback server). Until they were read, or when they could not be, they
+// name no one: no process, and the user and group id -1, which no account has; a server refuses such a peer.
 struct PeerCredentials {
+    static constexpr std::uint32_t NoOne = 0xFFFFFFFFu;
+
     std::int32_t pid = 0;
-    std::uint32_t uid = 0;
-    std::uint32_t gid = 0;
+    std::uint32_t uid = NoOne;
+    std::uint32_t gid = NoOne;
+    bool known = false;
 };
 
 // One connection on a server: the peer's credentials and the objects the server keeps per connection (the

@@ -47,11 +47,25 @@ ServiceSettings ReadSettings(const std::string& service, std::string* problem = 
 // The settings file in use.
 std::string SettingsPath();
 
+// An endpoint as the one parser of this layer read it. The runtime is handed `url`, rebuilt from these parts, so
+// it connects to the host that was checked and not to what its own reading of the text would find.
+struct Endpoint {
+    std::string scheme;  // "http" or "https"
+    std::string host;    // lowercase; an IPv6 literal without its brackets
+    int port = 0;        // the scheme's default when the text names none
+    std::string url;     // scheme://host[:port]/path[?query], "@" in the path and query percent-encoded
+};
+
+// Reads an endpoint. Nothing (and `problem` says why) for anything but an http or https URL with a host, and for
+// what a reader and a client could take for different hosts: user-info (even empty), a percent-encoded or
+// trailing-dot host, an IPv6 zone, a fragment, spaces or control characters.
+std::optional<Endpoint> ParseEndpoint(const std::string& text, std::string* problem = nullptr);
+
 // Whether the endpoint's host lies under .invalid, which never resolves: the build's default endpoints.
 bool EndpointNotConfigured(const std::string& endpoint);
 
-// Whether an endpoint may be called: https anywhere, plain http only on a loopback host (127.0.0.0/8, ::1,
-// localhost).
+// Whether an endpoint may be called: it parses, and is https anywhere or plain http on a loopback host
+// (127.0.0.0/8, ::1, localhost).
 bool EndpointAllowed(const std::string& endpoint);
 
 // Text from a server made fit for the log: control characters removed, cut to `limit` characters.
@@ -118,6 +132,10 @@ class Call {
     int (*originalClose_)(soap*) = nullptr;
     void* originalUser_ = nullptr;
     int socket_ = -1;
+    // The host and port the endpoint was checked for; a connection anywhere else is refused.
+    std::string checkedHost_;
+    int checkedPort_ = 0;
+    bool connectRefused_ = false;
 };
 
 }  // namespace Platform::Soap

@@ -56,15 +56,14 @@ std::optional<gid_t> GroupId(const std::string& name) {
 }  // namespace
 
 std::uint32_t RequesterUid() {
-    try {
-        return RCF::getCurrentRcfSession().getPeerCredentials().uid;
-    } catch (const RCF::Exception&) {
-        return ::geteuid();
-    }
+    const RCF::PeerCredentials& peer = RCF::getCurrentRcfSession().getPeerCredentials();
+    if (!peer.known) throw RCF::Exception(RCF::RcfError_AccessDenied, "the caller's credentials are unknown");
+    return peer.uid;
 }
 
 CallerIdentity CurrentCaller() {
     const RCF::PeerCredentials& peer = RCF::getCurrentRcfSession().getPeerCredentials();
+    if (!peer.known) throw RCF::Exception(RCF::RcfError_AccessDenied, "the caller's credentials are unknown");
     CallerIdentity caller;
     caller.pid = peer.pid;
     caller.uid = peer.uid;

@@ -21,11 +21,12 @@ struct CallerIdentity {
 // The identity of the program whose call the calling thread serves. The groups come from the peer process's
 // /proc entry, and only while that process still has the connection's user and group: a process id that was
 // reused by another user's process gives no groups at all, which grants the least. Throws RCF::Exception when
-// the thread serves no call.
+// the thread serves no call, and RCF::Exception (13) when the caller's credentials are unknown.
 CallerIdentity CurrentCaller();
 
-// The user id of the program whose call the calling thread serves, or the service's own when the thread serves no
-// call (the kernel's own requests). The PIN lock binds its sessions and the changes it queues to it.
+// The user id of the program whose call the calling thread serves. The PIN lock binds its sessions and the changes
+// it queues to it. Throws RCF::Exception (13) when the thread serves no call or the caller's credentials are
+// unknown: a request nobody can be named for is refused, never taken as the service's user's.
 std::uint32_t RequesterUid();
 
 // Whether the caller may lower protection: root, the service's own user, or a process whose primary or

@@ -1,6 +1,7 @@
 #include "Rpc/RpcNotificationCenter.h"
 
 #include "Notifications/NotificationCenter.h"
+#include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
 
 #include <utility>
@@ -47,7 +48,33 @@ bool RpcNotificationCenter::Dismissed(NotificationType::Enum type) {
     return Ask(center_, type, &INotification::Dismissed);
 }
 
+namespace {
+
+// The kinds that say protection is off or out of date: the status every desktop shows is made of them, so hiding
+// one (for every user: the answers are the machine's) lowers protection.
+bool ReportsProtectionDown(NotificationType::Enum type) {
+    switch (type) {
+        case NotificationType::NoDefinitions:
+        case NotificationType::DefinitionsOutOfDate:
+        case NotificationType::AutomaticDefinitionsUpdateDisabled:
+        case NotificationType::RealTimeProtectionDisabled:
+        case NotificationType::EmailProtectionDisabled:
+        case NotificationType::SystemScanOld:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool Hides(NotificationAction::Enum action) {
+    return action == NotificationAction::Postponed || action == NotificationAction::Ignored ||
+           action == NotificationAction::Dismissed;
+}
+
+}  // namespace
+
 void RpcNotificationCenter::Action(NotificationType::Enum type, NotificationAction::Enum action) {
+    if (ReportsProtectionDown(type) && Hides(action)) Detail::RequireAdministrator("IRpcNotificationCenter::Action");
     const bool guarded =
         (type == NotificationType::AutomaticDefinitionsUpdateDisabled ||
          type == NotificationType::RealTimeProtectionDisabled || type == NotificationType::EmailProtectionDisabled) &&

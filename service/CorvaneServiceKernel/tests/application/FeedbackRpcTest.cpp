@@ -2,6 +2,7 @@
 // run's events reaching the programs.
 #include "CorvaneFeedback/IDirector.h"
 #include "FeedbackImpl.h"
+#include "RCF/Exception.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/RpcFeedback.h"
 #include "scanning/ScanningTestSupport.h"
@@ -123,6 +124,13 @@ TEST_F(FeedbackRpcTest, TheFormReachesTheModuleWithItsSenderAndBoundedTexts) {
     module->signals->done();
     ASSERT_TRUE(callbacks.WaitFor(4));
     EXPECT_THAT(callbacks.Texts(), ElementsAre("Started", "Stoped", "Failed", "Done"));
+}
+
+// A request no caller can be named for is refused: never taken as the service's user, who is an administrator.
+TEST(CallerIdentityTest, WithoutACallTheRequesterIsNoOne) {
+    EXPECT_THROW(Kernel::Detail::RequesterUid(), RCF::Exception);
+    EXPECT_THROW(Kernel::Detail::CurrentCaller(), RCF::Exception);
+    EXPECT_THROW(Kernel::Detail::RequireAdministrator("CallerIdentityTest"), RCF::Exception);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 //     ScanningTestClient web <Enable|PhishingDetectionEnable|AdultContentDetectionEnable|MalwareScannerEnable|
 //                             MalwareUrlsDetectionEnable|ScanArchivesEnable|ScanPackedEnable|DeepScanEnable> <0|1>
 //     ScanningTestClient web AddPreset <name>
+//     ScanningTestClient notification <type number> <action number>
 //     ScanningTestClient web-listen      (opens its callback connection, writes "ready", then each Enabled callback
 //                                         as "Enabled <0|1>", until its input ends)
 
@@ -45,6 +46,7 @@
 #include "CorvaneServiceKernel/IRpcHalvenet.h"
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "CorvaneServiceKernel/IRpcNetworkProtection.h"
+#include "CorvaneServiceKernel/IRpcNotificationCenter.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
@@ -138,6 +140,9 @@ int Run(const std::vector<std::string>& words) {
         Client<Kernel::IRpcIgnoreList>().AddExcludePaths({StringHelper::ToWide(word(1))});
     } else if (what == "exclude-extension") {
         Client<Kernel::IRpcIgnoreList>().AddExcludeExtensions({StringHelper::ToWide(word(1))});
+    } else if (what == "notification") {
+        Client<Kernel::IRpcNotificationCenter>().Action(static_cast<Kernel::NotificationType::Enum>(number(1)),
+                                                        static_cast<Kernel::NotificationAction::Enum>(number(2)));
     } else if (what == "include-path") {
         Client<Kernel::IRpcIgnoreList>().DeleteExcludePaths({number(1)});
     } else if (what == "schedule") {

@@ -7,7 +7,9 @@
 #include "FakeRealTimeProtection.h"
 #include "FakeWebProtection.h"
 #include "ProtectionFakes.h"
+#include "Rpc/RpcHandles.h"
 #include "Rpc/RpcNetworkProtection.h"
+#include "Rpc/RpcNotificationCenter.h"
 #include "Rpc/RpcWebProtection.h"
 #include "ScanningTestSupport.h"
 #include "outside/CorvaneParentalControl/src/DirectorImpl.h"
@@ -69,15 +71,19 @@ class UnprivilegedCallerTest : public ScanningFixture {
     // Runs the test client as `nobody` (its own group, and `extraGroups` as supplementary groups of that process
     // alone) and returns its exit status.
     int RunAsNobody(const std::vector<std::string>& arguments, const std::vector<gid_t>& extraGroups = {}) {
+        std::vector<gid_t> groups = {gid_};
+        groups.insert(groups.end(), extraGroups.begin(), extraGroups.end());
+        return RunAs(uid_, gid_, groups, arguments);
+    }
+
+    int RunAsRoot(const std::vector<std::string>& arguments) { return RunAs(0, 0, {0}, arguments); }
+
+    int RunAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::vector<std::string>& arguments) {
         std::vector<std::string> words = {CORVANE_SCANNING_TEST_CLIENT};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
-        std::vector<gid_t> groups = {gid_};
-        groups.insert(groups.end(), extraGroups.begin(), extraGroups.end());
-        const uid_t uid = uid_;
-        const gid_t gid = gid_;
         const pid_t child = ::fork();
         if (child == 0) {
             if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
@@ -191,6 +197,39 @@ TEST_F(UnprivilegedCallerTest, ARefusedRestoreAnswersWhyAndQueuesNothing) {
     ASSERT_TRUE(quarantine->journal.WaitFor(1));
     EXPECT_THAT(quarantine->journal.Entries(),
                 ElementsAre("RestoreRecordsAsCaller 1 as " + std::to_string(uid_) + ":" + std::to_string(gid_)));
+}
+
+// The warnings that protection is off or out of date make the status every desktop shows, for every user of the
+// machine: hiding one is kept to administrators. Undoing an answer, resolving, and the other kinds stay open.
+TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayHideAWarningThatProtectionIsDown) {
+    Serve();
+    const auto center = handles_->notificationCenterRpc->Impl();
+    ASSERT_TRUE(center->Actual(Kernel::NotificationType::NoDefinitions));
+    ASSERT_EQ(center->ProtectionStatus(), Kernel::ProtectionStatus::Inactive);
+    const std::vector<std::string> hidden = {"1", "2", "3", "4", "5", "8"};
+    for (const std::string& type : hidden) {
+        for (const char* action : {"2", "3", "4"}) {
+            SCOPED_TRACE("type " + type + " action " + action);
+            EXPECT_EQ(RunAsNobody({"notification", type, action}), RCF::RcfError_AccessDenied);
+        }
+    }
+    EXPECT_EQ(center->ProtectionStatus(), Kernel::ProtectionStatus::Inactive);
+    EXPECT_FALSE(center->Ignored(Kernel::NotificationType::NoDefinitions));
+    EXPECT_FALSE(center->Postponed(Kernel::NotificationType::RealTimeProtectionDisabled));
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpcNotificationCenter::Action from process ", Logger::LevelWarning),
+              hidden.size() * 3);
+
+    // Open to every user: the undoing action, resolving (it starts an update), and hiding the other kinds.
+    EXPECT_EQ(RunAsNobody({"notification", "1", "0"}), 0);
+    EXPECT_EQ(RunAsNobody({"notification", "1", "1"}), 0);
+    for (const char* type : {"0", "9", "10", "11", "12"})
+        EXPECT_EQ(RunAsNobody({"notification", type, "3"}), 0) << type;
+    EXPECT_TRUE(center->Ignored(Kernel::NotificationType::ThreatsBlocked));
+
+    EXPECT_EQ(RunAsRoot({"notification", "1", "3"}), 0);
+    EXPECT_EQ(RunAsRoot({"notification", "4", "4"}), 0);
+    EXPECT_TRUE(center->Ignored(Kernel::NotificationType::NoDefinitions));
+    EXPECT_TRUE(center->Dismissed(Kernel::NotificationType::RealTimeProtectionDisabled));
 }
 
 // A group of the host that `nobody` is not in (`users` where there is one), to name as the administrators' group;

@@ -64,7 +64,8 @@ class OwnerLookup {
         int descriptor;
     };
 
-    std::optional<Owner> Holder(pid_t pid, std::uint64_t inode, int hint, int& descriptor) const;
+    // The owner when `pid` holds the socket: at descriptor `hint` first, then (unless `hintOnly`) at any.
+    std::optional<Owner> Holder(pid_t pid, std::uint64_t inode, int hint, int& descriptor, bool hintOnly = false) const;
     void Remember(pid_t pid, int descriptor);
 
     const std::chrono::milliseconds walkLimit_;

@@ -99,6 +99,8 @@ class Connection {
     // is taken from `account`, and a frame must arrive whole within `frameTimeoutMs` (0: no limit) of its first
     // byte. Idle time between frames is not limited.
     void LimitFrames(std::unique_ptr<BufferAccount> account, unsigned frameTimeoutMs);
+    // The account LimitFrames gave, or null.
+    BufferAccount* Account() const { return account_.get(); }
     // Why the last receive ended with OverBudget.
     const std::string& Refusal() const { return refusal_; }
 

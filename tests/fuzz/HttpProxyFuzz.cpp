@@ -112,6 +112,14 @@ int Connect(unsigned short port) {
     return fd;
 }
 
+std::string runFolder;
+
+void CleanUp() {
+    BDP_PROXY_CLEANUP_C();
+    ::unlink((runFolder + "/http-proxy.address").c_str());
+    ::rmdir(runFolder.c_str());
+}
+
 std::string Replace(std::string text, const std::string& what, const std::string& with) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
@@ -134,6 +142,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/corvane-fuzz-http-XXXXXX";
     if (!::mkdtemp(folder.data())) std::exit(2);
+    runFolder = folder;
     const std::string portFile = folder + "/http-proxy.address";
     // The explicit proxy alone: no packet-filter redirect, even in the namespace.
     ::setenv("CORVANE_NETFILTER", "off", 1);
@@ -164,6 +173,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::cerr << "the proxy did not start\n";
         std::exit(2);
     }
+    std::atexit(&CleanUp);
     std::ifstream file(portFile);
     std::string listening;
     file >> listening;

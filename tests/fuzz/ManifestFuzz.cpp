@@ -36,6 +36,7 @@ const std::string& AnchorFile() {
         if (fd < 0) std::abort();
         ::close(fd);
         std::ofstream(pattern) << Anchor;
+        std::atexit([] { ::unlink(AnchorFile().c_str()); });
         return pattern;
     }();
     return path;

@@ -23,6 +23,7 @@ const std::string& Folder() {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/corvane-fuzz-quarantine-XXXXXX";
         if (!::mkdtemp(pattern.data())) std::abort();
+        std::atexit([] { ::rmdir(Folder().c_str()); });
         return pattern;
     }();
     return folder;

@@ -43,6 +43,8 @@ class BufferAccount {
     // False when the bytes cannot be granted; `refusal` then says why.
     virtual bool Take(std::size_t bytes, std::string& refusal) = 0;
     virtual void Give(std::size_t bytes) = 0;
+    // The most the account has held at once.
+    virtual std::size_t Peak() const = 0;
 };
 
 enum class SendStatus { Sent, TimedOut, PeerGone, Failed };

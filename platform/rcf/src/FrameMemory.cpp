@@ -17,17 +17,20 @@ class FrameMemory::Account final : public BufferAccount {
     bool Take(std::size_t bytes, std::string& refusal) override {
         if (!memory_.Take(uid_, bytes, refusal)) return false;
         held_ += bytes;
+        peak_ = std::max(peak_, held_);
         return true;
     }
     void Give(std::size_t bytes) override {
         memory_.Give(uid_, bytes);
         held_ -= bytes;
     }
+    std::size_t Peak() const override { return peak_; }
 
   private:
     FrameMemory& memory_;
     const std::uint32_t uid_;
     std::size_t held_ = 0;
+    std::size_t peak_ = 0;
 };
 
 FrameMemory& FrameMemory::Instance() {

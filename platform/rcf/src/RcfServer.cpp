@@ -6,6 +6,7 @@
 #include "CurrentSession.h"
 #include "FrameMemory.h"
 #include "Listener.h"
+#include "ProcessHelper/MemoryUse.h"
 #include "Protocol.h"
 #include "RCF/Exception.h"
 #include "RefusalLog.h"
@@ -323,7 +324,12 @@ void RcfServer::Impl::Serve(ServerConnection* connection) {
         break;
     }
     servingServer = nullptr;
+    // Freed memory of a large call would otherwise stay with the process (docs/design.md, "Memory given back").
+    const Detail::BufferAccount* account =
+        connection->transport ? connection->transport->getConnection().Account() : nullptr;
+    const bool large = account && account->Peak() >= ProcessHelper::LargeConnectionBytes;
     Finished(connection);
+    if (large) ProcessHelper::ReturnFreedMemory();
 }
 
 bool RcfServer::Impl::Reply(ServerConnection& connection, const std::string& reply) {

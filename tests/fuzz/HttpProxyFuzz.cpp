@@ -9,8 +9,10 @@
 #include "VendorSdk/HttpProxy.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -105,8 +107,10 @@ int Connect(unsigned short port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
         ::close(fd);
+        errno = error;
         return -1;
     }
     return fd;
@@ -199,8 +203,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (::geteuid() != 0) return 0;
         }
     }
-    const int client = Connect(proxyPort);
-    if (client < 0) std::abort();  // the proxy stopped accepting
+    // A refusal may be passing (the proxy still closing many connections of earlier inputs); one that lasts is a
+    // proxy that stopped accepting.
+    int client = Connect(proxyPort);
+    for (int retry = 0; client < 0 && retry < 40; ++retry) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        client = Connect(proxyPort);
+    }
+    if (client < 0) {
+        std::perror("the proxy does not accept");
+        std::abort();
+    }
     SendAll(client, request);
     ::shutdown(client, SHUT_WR);
     Drain(client, 3000);

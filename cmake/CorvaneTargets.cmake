@@ -24,8 +24,11 @@ function(corvane_shared_library name)
     add_library(${name} SHARED ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES
         LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}"
-        BUILD_RPATH "\$ORIGIN"
-        LINK_OPTIONS "-Wl,--no-undefined")
+        BUILD_RPATH "\$ORIGIN")
+    # In the fuzzing build the sanitizers' runtime comes with the program, so a library leaves its symbols open.
+    if(NOT CORVANE_FUZZ)
+        set_target_properties(${name} PROPERTIES LINK_OPTIONS "-Wl,--no-undefined")
+    endif()
     if(ARG_PUBLIC_INCLUDE)
         target_include_directories(${name} PUBLIC ${ARG_PUBLIC_INCLUDE})
     endif()

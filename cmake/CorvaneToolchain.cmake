@@ -51,6 +51,18 @@ if(CORVANE_FAST_LINKER)
     endif()
 endif()
 
+# The fuzzing build (tests/fuzz): clang's libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer over every
+# library the fuzz targets link. Build only the fuzz_* targets in it.
+option(CORVANE_FUZZ "Build the fuzz targets as libFuzzer programs under ASan and UBSan (clang only)" OFF)
+if(CORVANE_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "CORVANE_FUZZ needs clang: configure with CC=clang CXX=clang++")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 find_program(CORVANE_CCACHE ccache)
 if(CORVANE_CCACHE)
     # A clean clone in another folder still hits the cache.

@@ -48,16 +48,6 @@ std::string ScannerSocket() {
     return RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScanner>()).getSocketPath();
 }
 
-int Connect(const std::string& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), std::min(path.size() + 1, sizeof address.sun_path - 1));
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
-    if (fd >= 0) ::close(fd);
-    return -1;
-}
-
 void AppendU32(std::string& bytes, std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(value >> shift & 0xff));
 }
@@ -97,22 +87,6 @@ bool WaitForClose(int fd, std::chrono::steady_clock::time_point until) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n <= 0) return true;
     }
-}
-
-std::size_t ResidentBytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.compare(0, 6, "VmRSS:") == 0) return std::stoul(line.substr(6)) * 1024;
-    return 0;
-}
-
-pid_t PeerPid(const std::string& path) {
-    const int fd = Connect(path);
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    const bool read = fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0;
-    if (fd >= 0) ::close(fd);
-    return read ? credentials.pid : 0;
 }
 
 // A child process running as another user; it reports on a pipe and waits for the parent's word on another.
@@ -219,7 +193,7 @@ TEST(HalfFrameFlood, ManyHalfFramesOfOneUserHoldBoundedMemoryAreClosedInTimeAndO
     ChildAs flood(floodUser, floodGroup, [&](int toParent, int fromParent) {
         std::vector<int> connections;
         for (int i = 0; i < Connections; ++i) {
-            const int fd = Connect(socket);
+            const int fd = ConnectLocal(socket);
             if (fd < 0) return 2;
             // The service may close a connection over the bound while the frame is sent.
             SendAll(fd, halfFrame);
@@ -246,7 +220,7 @@ TEST(HalfFrameFlood, ManyHalfFramesOfOneUserHoldBoundedMemoryAreClosedInTimeAndO
     {
         SCOPED_TRACE("another unprivileged user, with a frame that needs room of its own");
         ChildAs other(otherUser, floodGroup, [&](int, int) {
-            const int fd = Connect(socket);
+            const int fd = ConnectLocal(socket);
             if (fd < 0 || !SendAll(fd, PaddedPing(7, 4 * 1024 * 1024))) return 2;
             const timeval patience{30, 0};
             ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);

@@ -10,10 +10,15 @@
 #include <cstdlib>
 #include <string>
 
+#include <cstring>
+#include <fstream>
+
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/wait.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace IntegrationTests {
@@ -32,6 +37,32 @@ bool IsProgram(const fs::path& file) {
 }
 
 }  // namespace
+
+int ConnectLocal(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), std::min(path.size() + 1, sizeof address.sun_path - 1));
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
+}
+
+pid_t PeerPid(const std::string& path) {
+    const int fd = ConnectLocal(path);
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    const bool read = fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0;
+    if (fd >= 0) ::close(fd);
+    return read ? credentials.pid : 0;
+}
+
+std::size_t ResidentBytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, 6, "VmRSS:") == 0) return std::stoul(line.substr(6)) * 1024;
+    return 0;
+}
 
 void CopyInstallTree(const fs::path& from, const fs::path& to) {
     fs::create_directories(to);

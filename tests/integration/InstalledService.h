@@ -34,6 +34,12 @@ std::size_t SocketCount();
 // 0 when the file opens for reading, else the errno of its open: EPERM where on-access scanning refuses it.
 int OpenError(const boost::filesystem::path& file);
 
+// A connection to the local socket at `path`; -1 when none can be made.
+int ConnectLocal(const std::string& path);
+// The process that serves the local socket at `path` (its peer credentials), 0 when none answers.
+pid_t PeerPid(const std::string& path);
+// The resident memory of the process, 0 when it cannot be read.
+std::size_t ResidentBytes(pid_t pid);
 // The process running the program at that path, 0 when none does.
 pid_t ProcessOf(const boost::filesystem::path& program);
 

@@ -65,6 +65,7 @@ Archive& Archive::operator&(std::string& value) {
         return *this;
     }
     const std::uint32_t size = ReadCount(1);
+    Charge(size);
     value.assign(position_, size);
     position_ += size;
     return *this;
@@ -77,6 +78,8 @@ Archive& Archive::operator&(std::wstring& value) {
     }
     std::string utf8;
     *this & utf8;
+    // UTF-8 never takes fewer bytes than the characters it makes.
+    Charge(utf8.size() * sizeof(wchar_t));
     value = StringHelper::ToWide(utf8);
     return *this;
 }

@@ -43,6 +43,8 @@ class BufferAccount {
     // False when the bytes cannot be granted; `refusal` then says why.
     virtual bool Take(std::size_t bytes, std::string& refusal) = 0;
     virtual void Give(std::size_t bytes) = 0;
+    // The most the account has held at once.
+    virtual std::size_t Peak() const = 0;
 };
 
 enum class SendStatus { Sent, TimedOut, PeerGone, Failed };
@@ -99,6 +101,8 @@ class Connection {
     // is taken from `account`, and a frame must arrive whole within `frameTimeoutMs` (0: no limit) of its first
     // byte. Idle time between frames is not limited.
     void LimitFrames(std::unique_ptr<BufferAccount> account, unsigned frameTimeoutMs);
+    // The account LimitFrames gave, or null.
+    BufferAccount* Account() const { return account_.get(); }
     // Why the last receive ended with OverBudget.
     const std::string& Refusal() const { return refusal_; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Connection.h"
+#include "SF/Archive.h"
 
 #include <atomic>
 #include <cstddef>
@@ -49,6 +50,33 @@ class FrameMemory {
     std::size_t others_ = 0;  // held by the users that are not privileged
     std::atomic<std::size_t> perUser_{64u * 1024u * 1024u};
     std::atomic<std::size_t> total_{256u * 1024u * 1024u};
+};
+
+// What one call's decoded arguments and its reply hold, taken from the account of the connection it came on (the
+// same account its frame is counted in) and given back when the call ends. A charge the account refuses fails the
+// call with the error of an oversized frame before the memory is taken. Bytes are taken in steps, so that a call
+// of many small values does not take the budget's lock for each.
+//
+// Threads: used by the thread that serves the call.
+class CallMemory final : public SF::DecodeBudget {
+  public:
+    // Without an account (a callback connection a client serves) nothing is counted.
+    explicit CallMemory(BufferAccount* account) : account_(account) {}
+    ~CallMemory();
+    CallMemory(const CallMemory&) = delete;
+    CallMemory& operator=(const CallMemory&) = delete;
+
+    void Charge(std::size_t bytes) override;
+    // Gives back what the call holds and counts nothing more (before the account goes elsewhere).
+    void Release();
+    std::size_t Taken() const { return taken_; }
+
+  private:
+    static constexpr std::size_t Step = 64 * 1024;
+
+    BufferAccount* account_;
+    std::size_t taken_ = 0;
+    std::size_t used_ = 0;
 };
 
 }  // namespace RCF::Detail

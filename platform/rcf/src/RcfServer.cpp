@@ -6,6 +6,7 @@
 #include "CurrentSession.h"
 #include "FrameMemory.h"
 #include "Listener.h"
+#include "ProcessHelper/MemoryUse.h"
 #include "Protocol.h"
 #include "RCF/Exception.h"
 #include "RefusalLog.h"
@@ -38,6 +39,9 @@ bool SendFrame(Detail::Connection& connection, const std::string& frame, unsigne
     return connection.Send(frame.data(), frame.size(), Detail::Deadline::After(timeoutMs), written, error) ==
            Detail::SendStatus::Sent;
 }
+
+// Replies up to this size reuse one buffer per connection.
+constexpr std::size_t LargestKeptReply = 64 * 1024;
 
 // A server's last words on a connection it is about to close.
 void SendConnectionError(Detail::Connection& connection, int errorId, const std::string& text) {
@@ -110,8 +114,8 @@ class RcfServer::Impl {
     void Serve(ServerConnection* connection);
     void Finished(ServerConnection* connection);
     bool HandleRequest(ServerConnection& connection, std::string_view body, std::string& reply);
-    bool Dispatch(ServerConnection& connection, SF::Archive& in, bool twoWay, std::uint32_t requestId,
-                  const std::string& name, std::int32_t methodId, std::string& reply);
+    bool Dispatch(ServerConnection& connection, SF::Archive& in, Detail::CallMemory& memory, bool twoWay,
+                  std::uint32_t requestId, const std::string& name, std::int32_t methodId, std::string& reply);
     bool HandOver(ServerConnection& connection, std::uint32_t requestId, std::string& reply);
     bool Reply(ServerConnection& connection, const std::string& reply);
 };
@@ -306,6 +310,8 @@ void RcfServer::Impl::Serve(ServerConnection* connection) {
         const Detail::ReceiveStatus status = socket.Receive(body, Detail::Deadline::Never(), stopFd, error);
         if (status == Detail::ReceiveStatus::Frame) {
             if (stopping || !HandleRequest(*connection, body, reply)) break;
+            // A large reply's room is not kept for the connection's life.
+            if (reply.capacity() > LargestKeptReply) std::string().swap(reply);
             continue;
         }
         // The frame boundary is lost: say why and close.
@@ -326,7 +332,12 @@ void RcfServer::Impl::Serve(ServerConnection* connection) {
         break;
     }
     servingServer = nullptr;
+    // Freed memory of a large call would otherwise stay with the process (docs/design.md, "Memory given back").
+    const Detail::BufferAccount* account =
+        connection->transport ? connection->transport->getConnection().Account() : nullptr;
+    const bool large = account && account->Peak() >= ProcessHelper::LargeConnectionBytes;
     Finished(connection);
+    if (large) ProcessHelper::ReturnFreedMemory();
 }
 
 bool RcfServer::Impl::Reply(ServerConnection& connection, const std::string& reply) {
@@ -334,7 +345,10 @@ bool RcfServer::Impl::Reply(ServerConnection& connection, const std::string& rep
 }
 
 bool RcfServer::Impl::HandleRequest(ServerConnection& connection, std::string_view body, std::string& reply) {
+    // The frame is counted for the caller's user as it arrives; what it decodes to and the reply join it there.
+    Detail::CallMemory memory(connection.transport->getConnection().Account());
     SF::Archive in(body.data(), body.size());
+    in.SetBudget(&memory);
     std::uint8_t kind = 0;
     std::uint32_t requestId = Detail::ConnectionErrorRequestId;
     std::string name;
@@ -355,13 +369,15 @@ bool RcfServer::Impl::HandleRequest(ServerConnection& connection, std::string_vi
     switch (static_cast<Detail::RequestKind>(kind)) {
         case Detail::RequestKind::TwoWay:
         case Detail::RequestKind::OneWay:
-            return Dispatch(connection, in, kind == static_cast<std::uint8_t>(Detail::RequestKind::TwoWay), requestId,
-                            name, methodId, reply);
+            return Dispatch(connection, in, memory, kind == static_cast<std::uint8_t>(Detail::RequestKind::TwoWay),
+                            requestId, name, methodId, reply);
         case Detail::RequestKind::Ping:
             Detail::BeginSuccessReply(reply, requestId);
             Detail::FinishFrame(reply);
             return Reply(connection, reply);
         case Detail::RequestKind::MakeCallbackConnection:
+            // The connection and its account leave this server.
+            memory.Release();
             return HandOver(connection, requestId, reply);
     }
     Detail::MakeErrorReply(reply, requestId, RcfError_UnknownRequestKind, 0,
@@ -369,8 +385,9 @@ bool RcfServer::Impl::HandleRequest(ServerConnection& connection, std::string_vi
     return Reply(connection, reply);
 }
 
-bool RcfServer::Impl::Dispatch(ServerConnection& connection, SF::Archive& in, bool twoWay, std::uint32_t requestId,
-                               const std::string& name, std::int32_t methodId, std::string& reply) {
+bool RcfServer::Impl::Dispatch(ServerConnection& connection, SF::Archive& in, Detail::CallMemory& memory, bool twoWay,
+                               std::uint32_t requestId, const std::string& name, std::int32_t methodId,
+                               std::string& reply) {
     int errorId = RcfError_Ok;
     int subSystemError = 0;
     std::string errorString;
@@ -391,6 +408,8 @@ bool RcfServer::Impl::Dispatch(ServerConnection& connection, SF::Archive& in, bo
             errorString = "the reply of method " + std::to_string(methodId) + " of \"" + binding->interfaceName +
                           "\" is longer than 16 MiB";
         }
+        // The reply is made by then; a caller whose user has no room for it gets the error instead.
+        if (twoWay && errorId == RcfError_Ok) memory.Charge(reply.capacity());
     } catch (const Detail::CloseConnectionForTesting&) {
         return false;
     } catch (const Exception& e) {

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <thread>
 
 namespace RcfTest {
@@ -253,7 +254,7 @@ TEST_F(ServerLimits, HalfFramesOfAUserHoldNoMoreThanItsLimitAndTheUserStillCalls
     SendSome(second, halfFrame);
     const Reply refused = ConnectionError(second);
     EXPECT_EQ(refused.errorId, RCF::RcfError_ConnectionLimit);
-    EXPECT_THAT(refused.errorString, HasSubstr("unfinished frames"));
+    EXPECT_THAT(refused.errorString, HasSubstr("frames and calls under way"));
     EXPECT_TRUE(WaitUntil([&] { return Held() == 240 * 1024; })) << "the refused connection gave its bytes back";
 
     {
@@ -265,7 +266,8 @@ TEST_F(ServerLimits, HalfFramesOfAUserHoldNoMoreThanItsLimitAndTheUserStillCalls
     first.reset();
     ASSERT_TRUE(WaitUntil([&] { return Held() == 0; })) << Held();
     RcfClient<ITest> client = NewClient();
-    const std::wstring large(100 * 1024, L'a');
+    // Larger than the first room, and with its decoded text and reply still within the user's limit.
+    const std::wstring large(20 * 1024, L'a');
     EXPECT_EQ(client.Echo(large), large);
     EXPECT_TRUE(WaitUntil([&] { return Held() == 0; })) << "a buffer is given back once its frame was served";
 
@@ -287,12 +289,69 @@ TEST_F(ServerLimits, RefusedConnectionsAreLoggedOnceAMinutePerUser) {
     EXPECT_THAT(lines[0], HasSubstr(L"already holds 1 connections"));
 }
 
+// The users other than root and the service's own: played by nobody in a child process, for tests that need a
+// real peer of another user. Skips when the tests cannot run as root or there is no such user.
+#define REQUIRE_NOBODY(uid, gid)                                                   \
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can connect as another user"; \
+    const struct passwd* nobodyEntry = ::getpwnam("nobody");                       \
+    if (!nobodyEntry) GTEST_SKIP() << "no user nobody";                            \
+    const uid_t uid = nobodyEntry->pw_uid;                                         \
+    const gid_t gid = nobodyEntry->pw_gid
+
+// A child process that runs `work` as another user. `work` calls `hold` where the parent is to act while the child
+// keeps what it holds; the parent waits for that point with Held and lets the child go on with Finish, which gives
+// the child's exit code (what `work` returned; 10 when the user could not be taken, 11 when `work` threw).
+class ChildAsUser {
+  public:
+    ChildAsUser(uid_t uid, gid_t gid, const std::function<int(const std::function<void()>& hold)>& work) {
+        if (::pipe(held_) != 0 || ::pipe(release_) != 0) return;
+        pid_ = ::fork();
+        if (pid_ != 0) {
+            ::close(held_[1]);
+            ::close(release_[0]);
+            return;
+        }
+        ::close(held_[0]);
+        ::close(release_[1]);
+        const gid_t groups[] = {gid};
+        if (::setgroups(1, groups) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(10);
+        int code = 11;
+        try {
+            code = work([this] {
+                const char done = 1;
+                (void)!::write(held_[1], &done, 1);
+                char byte;
+                (void)!::read(release_[0], &byte, 1);
+            });
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    ~ChildAsUser() { Finish(); }
+
+    // False when the child ended before it held.
+    bool Held() {
+        char byte = 0;
+        return pid_ > 0 && ::read(held_[0], &byte, 1) == 1;
+    }
+    int Finish() {
+        if (pid_ <= 0) return -1;
+        ::close(held_[0]);
+        ::close(release_[1]);
+        int status = 0;
+        const bool ended = ::waitpid(pid_, &status, 0) == pid_;
+        pid_ = 0;
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+  private:
+    int held_[2] = {-1, -1};
+    int release_[2] = {-1, -1};
+    pid_t pid_ = 0;
+};
+
 TEST_F(ServerLimits, AnotherUsersConnectionsLeaveTheReserveToRoot) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can connect as another user";
-    const struct passwd* nobody = ::getpwnam("nobody");
-    if (!nobody) GTEST_SKIP() << "no user nobody";
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
+    REQUIRE_NOBODY(uid, gid);
     // Users other than root and this process's own may hold two connections together, whatever their own limit.
     RCF::setDescriptorLimitForTesting(RCF::getDescriptorReserve() + 2);
     struct Restore {
@@ -301,56 +360,130 @@ TEST_F(ServerLimits, AnotherUsersConnectionsLeaveTheReserveToRoot) {
 
     const std::string path = SocketPath(pipeName);
     const std::string ping = Request(3, 1, "ITest", 0);
-    int held[2];     // the child tells it holds its connections
-    int release[2];  // the parent lets them go
-    ASSERT_EQ(::pipe(held), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(held[0]);
-        ::close(release[1]);
-        const gid_t groups[] = {gid};
-        if (::setgroups(1, groups) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(10);
-        // Exit code: the number of connections served, plus 4 when the third was refused for the limit.
+    // Exit code: the number of connections served, plus 4 when the third was refused for the limit.
+    ChildAsUser child(uid, gid, [&](const std::function<void()>& hold) {
         int code = 0;
-        try {
-            std::vector<std::unique_ptr<RawClient>> connections;
-            for (int i = 0; i < 3; ++i) {
-                connections.push_back(std::make_unique<RawClient>(path));
-                SendSome(*connections.back(), ping);
-                const std::optional<std::string> body = connections.back()->ReadFrame();
-                if (!body) continue;
-                const Reply reply = ParseReply(*body);
-                if (reply.status == 0) ++code;
-                if (reply.errorId == RCF::RcfError_ConnectionLimit) code += 4;
-            }
-            // Holds its connections until the parent has connected.
-            const char done = 1;
-            (void)!::write(held[1], &done, 1);
-            char byte;
-            (void)!::read(release[0], &byte, 1);
-        } catch (...) {
-            ::_exit(11);
+        std::vector<std::unique_ptr<RawClient>> connections;
+        for (int i = 0; i < 3; ++i) {
+            connections.push_back(std::make_unique<RawClient>(path));
+            SendSome(*connections.back(), ping);
+            const std::optional<std::string> body = connections.back()->ReadFrame();
+            if (!body) continue;
+            const Reply reply = ParseReply(*body);
+            if (reply.status == 0) ++code;
+            if (reply.errorId == RCF::RcfError_ConnectionLimit) code += 4;
         }
-        ::_exit(code);
-    }
-    ::close(held[1]);
-    ::close(release[0]);
-    char byte = 0;
-    const bool holding = ::read(held[0], &byte, 1) == 1;
-    ::close(held[0]);
-    if (!holding) ::close(release[1]);
-    ASSERT_TRUE(holding) << "the child ended early";
+        hold();  // with its connections until the parent has connected
+        return code;
+    });
+    ASSERT_TRUE(child.Held()) << "the child ended early";
     {
         SCOPED_TRACE("root while the others hold all they may");
         RcfClient<ITest> client = NewClient();
         EXPECT_EQ(client.Add(1, 2), 3);
     }
-    ::close(release[1]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2 + 4) << "two connections served, the third refused";
+    EXPECT_EQ(child.Finish(), 2 + 4) << "two connections served, the third refused";
+}
+
+TEST_F(ServerLimits, ACallThatDecodesPastItsUsersRoomIsRefusedWhileRootIsServed) {
+    REQUIRE_NOBODY(uid, gid);
+    // 2 MiB for each user and for the others together. A text of 400,000 characters comes in a frame of 400 KB
+    // (384 KiB beyond the first room) and decodes to 400 KB of UTF-8 and 1.6 MB of wide characters: past the room.
+    RCF::setUnfinishedFrameLimits(2 * 1024 * 1024, 2 * 1024 * 1024);
+    const std::wstring text(400000, L'n');
+
+    // Exit code: 1 when the call got the oversized-frame error for its own request, plus 2 when the same connection
+    // serves a small call afterwards.
+    const std::string path = SocketPath(pipeName);
+    ChildAsUser child(uid, gid, [&](const std::function<void()>& hold) {
+        int code = 0;
+        RawClient raw(path);
+        raw.Send(Request(1, 9, "ITest", 2, Encode(text)));
+        const std::optional<std::string> refused = raw.ReadFrame();
+        if (refused) {
+            const Reply reply = ParseReply(*refused);
+            if (reply.requestId == 9 && reply.errorId == RCF::RcfError_MessageTooLong &&
+                reply.errorString.find("room") != std::string::npos)
+                code += 1;
+        }
+        hold();  // keeps its connection while root calls
+        raw.Send(Request(1, 10, "ITest", 1, Encode(std::int32_t{2}, std::int32_t{3})));
+        const std::optional<std::string> served = raw.ReadFrame();
+        if (served && ParseReply(*served).status == 0) code += 2;
+        return code;
+    });
+    ASSERT_TRUE(child.Held()) << "the child ended early";
+    const auto heldBy = [](std::uint32_t user) { return RCF::Detail::FrameMemory::Instance().Held(user); };
+    EXPECT_TRUE(WaitUntil([&] { return heldBy(uid) == 0; })) << "the refused call gave back " << heldBy(uid);
+    {
+        SCOPED_TRACE("root on another connection");
+        RcfClient<ITest> client = NewClient();
+        const std::wstring smaller(100000, L'r');
+        EXPECT_EQ(client.Echo(smaller), smaller);
+        EXPECT_EQ(client.Add(1, 2), 3);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return heldBy(Root) == 0; })) << heldBy(Root);
+    EXPECT_EQ(child.Finish(), 1 + 2);
+    EXPECT_TRUE(WaitUntil([&] { return heldBy(uid) == 0; })) << heldBy(uid);
+}
+
+TEST(CallMemory, DecodedValuesAreChargedBeforeTheyAreMadeAndGivenBackWhenTheCallEnds) {
+    RCF::Detail::FrameMemory memory(OwnUser);
+    memory.SetLimits(1024 * 1024, 1024 * 1024);
+    const std::wstring text(200 * 1024, L'x');  // 200 KiB of UTF-8, 800 KiB of wide characters
+    std::string bytes;
+    SF::Archive out(bytes);
+    out& text;
+
+    auto account = memory.OpenAccount(1000);
+    {
+        RCF::Detail::CallMemory call(account.get());
+        SF::Archive in(bytes.data(), bytes.size());
+        in.SetBudget(&call);
+        std::wstring decoded;
+        in& decoded;
+        EXPECT_EQ(decoded, text);
+        EXPECT_GE(memory.Held(1000), 1000u * 1024u);
+    }
+    EXPECT_EQ(memory.Held(1000), 0u);
+
+    std::string refusal;
+    ASSERT_TRUE(account->Take(200 * 1024, refusal)) << "a frame under way";
+    {
+        RCF::Detail::CallMemory call(account.get());
+        SF::Archive in(bytes.data(), bytes.size());
+        in.SetBudget(&call);
+        std::wstring decoded;
+        try {
+            in& decoded;
+            ADD_FAILURE() << "decoded past the room";
+        } catch (const RCF::Exception& e) {
+            EXPECT_EQ(e.getErrorId(), RCF::RcfError_MessageTooLong);
+            EXPECT_THAT(e.getErrorString(), HasSubstr("more than its user's room"));
+        }
+        EXPECT_TRUE(decoded.empty()) << "refused before the memory was taken";
+    }
+    EXPECT_EQ(memory.Held(1000), 200u * 1024u) << "only the frame is still held";
+
+    {
+        SCOPED_TRACE("lists and maps: each element counts, whatever the wire took");
+        std::vector<std::vector<std::int32_t>> lists(20000, std::vector<std::int32_t>{});
+        std::map<std::int32_t, bool> flags;
+        for (std::int32_t i = 0; i < 20000; ++i) flags[i] = true;
+        std::string encoded;
+        SF::Archive writer(encoded);
+        writer& lists& flags;
+        RCF::Detail::FrameMemory small(OwnUser);
+        small.SetLimits(encoded.size() * 4, encoded.size() * 4);
+        auto smallAccount = small.OpenAccount(1000);
+        RCF::Detail::CallMemory call(smallAccount.get());
+        SF::Archive in(encoded.data(), encoded.size());
+        in.SetBudget(&call);
+        std::vector<std::vector<std::int32_t>> listsRead;
+        std::map<std::int32_t, bool> flagsRead;
+        EXPECT_THROW(in & listsRead & flagsRead, RCF::Exception)
+            << encoded.size() << " bytes on the wire decode to much more";
+    }
 }
 
 }  // namespace

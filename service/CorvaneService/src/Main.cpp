@@ -7,6 +7,7 @@
 #include "Logger/Log.h"
 #include "Logger/ProgramLogger.h"
 #include "Platform/ServiceManager/ServiceDispatcher.h"
+#include "ProcessHelper/MemoryUse.h"
 #include "Service.h"
 #include "StringHelper/StringHelper.h"
 
@@ -47,6 +48,8 @@ int RaiseDescriptorLimit(rlim_t& soft, rlim_t& hard) {
 }  // namespace
 
 int main() {
+    // Before any thread exists, so that every arena follows it.
+    ProcessHelper::LimitRetainedMemory();
     // Before any thread exists: every thread the process ever has leaves the control signals to the
     // dispatcher, and a client that hangs up never ends the service with SIGPIPE.
     Platform::ServiceManager::ServiceDispatcher::BlockControlSignals();

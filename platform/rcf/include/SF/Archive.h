@@ -20,6 +20,18 @@ namespace SF {
 
 class Archive;
 
+// What decoding may allocate. A reader of outside bytes gives its archive one, and every value the archive makes
+// (a string's characters, a list's elements, a map's entries) is charged before its memory is taken: a text
+// arrives as UTF-8 and becomes four bytes a character, so what a body decodes to can be several times the body.
+// Charge throws (RCF::Exception) to refuse.
+class DecodeBudget {
+public:
+    virtual void Charge(std::size_t bytes) = 0;
+
+protected:
+    ~DecodeBudget() = default;
+};
+
 // How a type travels. Specialised for containers and enumerations below; the primary template runs the
 // type's serialize function: a member `void serialize(SF::Archive&)` or a free `serialize(SF::Archive&, T&)`
 // found by argument-dependent lookup.
@@ -77,6 +89,12 @@ public:
 
     [[noreturn]] void Fail(const std::string& what) const;
 
+    // Charges what decoding makes to `budget` (or to nothing) from now on. The budget must outlive the archive.
+    void SetBudget(DecodeBudget* budget) { budget_ = budget; }
+    void Charge(std::size_t bytes) {
+        if (budget_) budget_->Charge(bytes);
+    }
+
 private:
     void WriteRaw(const void* data, std::size_t size);
     void ReadRaw(void* data, std::size_t size);
@@ -85,6 +103,7 @@ private:
     std::string* out_ = nullptr;
     const char* position_ = nullptr;
     const char* end_ = nullptr;
+    DecodeBudget* budget_ = nullptr;
 };
 
 // The least number of bytes one encoded element of T takes: what a count is checked against.
@@ -135,8 +154,13 @@ struct Serializer<std::vector<T, A>> {
         const std::uint32_t count = archive.ReadCount(MinimumEncodedSize<T>());
         // Only numbers take as much room in memory as on the wire; other elements grow the list as they
         // arrive, so a count that the data cannot back costs no reservation.
-        if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) list.reserve(count);
+        if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+            archive.Charge(std::size_t{count} * sizeof(T));
+            list.reserve(count);
+        }
         for (std::uint32_t i = 0; i < count; ++i) {
+            // What growing by doubling may leave unused is charged as well.
+            if constexpr (!std::is_arithmetic_v<T> && !std::is_enum_v<T>) archive.Charge(2 * sizeof(T));
             T element{};
             archive & element;
             list.push_back(std::move(element));
@@ -152,6 +176,9 @@ struct Serializer<std::pair<F, S>> {
     }
 };
 
+// A map entry's links and colour beside its key and value (libstdc++: three pointers and an int).
+constexpr std::size_t MapNodeOverhead = 4 * sizeof(void*);
+
 template <class K, class V, class C, class A>
 struct Serializer<std::map<K, V, C, A>> {
     static void Serialize(Archive& archive, std::map<K, V, C, A>& map) {
@@ -166,6 +193,7 @@ struct Serializer<std::map<K, V, C, A>> {
         map.clear();
         const std::uint32_t count = archive.ReadCount(MinimumEncodedSize<K>());
         for (std::uint32_t i = 0; i < count; ++i) {
+            archive.Charge(sizeof(typename std::map<K, V, C, A>::value_type) + MapNodeOverhead);
             K key{};
             V value{};
             archive & key;

@@ -3,16 +3,26 @@
 //
 //     ApplicationTestClient listen   identifies, opens its callback connection, writes "ready" and then one line
 //                                    per callback it receives; ends after Close, or after two minutes
-//     ApplicationTestClient call <StopService|StopServiceWithoutPin|Schedule.Enable <0|1>|Schedule.Interval <hours>|
-//                                 Pin.Enable <0|1>|Pin.EnableWithoutPinRequest <0|1>|
-//                                 Pin.SetPinWithoutPinRequest <pin>|Pin.RetrievalEmailWithoutPinRequest <address>>
+//     ApplicationTestClient call <StopService|StopServiceWithoutPin|Reset|Schedule.Enable <0|1>|
+//                                 Schedule.Interval <hours>|Pin.Enable <0|1>|Pin.EnableWithoutPinRequest <0|1>|
+//                                 Pin.SetPinWithoutPinRequest <pin>|Pin.CurrentPinCode <pin>|
+//                                 Pin.RetrievalEmailWithoutPinRequest <address>>
 //                                    identifies and makes the call; exits 0 once it returned, with the error id
 //                                    when the service answered with an error (13 when it refused), 1 for any other
 //                                    failure and 2 for a command it does not know
+//     ApplicationTestClient stall <programs>
+//                                    starts that many processes, each with a callback connection on the application
+//                                    interface that stops reading at its first callback; writes "stalled" once all
+//                                    are connected and ends them when its standard input closes
+//     ApplicationTestClient flood <changes>
+//                                    asks for that many language changes, one after the other, and writes
+//                                    "flood <answered> <busy> <other>": how many were taken, refused as busy (40)
+//                                    and failed otherwise
 
 #include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
+#include "CorvaneServiceKernel/IRpcReset.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "RCF/RcfServer.h"
@@ -26,7 +36,11 @@
 #include <mutex>
 #include <string>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace Kernel = CorvaneServiceKernel;
 
@@ -75,9 +89,85 @@ int Listen() {
     return 0;
 }
 
+// One program that stops reading: its callback connection's only thread stays in the first callback, so what
+// the service sends next fills the connection. Writes one byte to `ready` once connected, then waits to be ended.
+[[noreturn]] void StallOne(int ready) {
+    try {
+        std::mutex mutex;
+        std::condition_variable never;
+        const auto hold = [&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            never.wait(lock, [] { return false; });
+        };
+        RCF::ScriptedServant<Kernel::IRpcApplicationSignal> receiver;
+        receiver.on<0>([&](const std::wstring&) { hold(); });
+        receiver.on<1>([&] { hold(); });
+        receiver.on<2>([&](std::uint64_t) { hold(); });
+        receiver.on<3>([&](Kernel::Page::Enum) { hold(); });
+        receiver.on<4>([&](Kernel::Lightbox::Enum, bool) { hold(); });
+        RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
+        callbackServer.bind<Kernel::IRpcApplicationSignal>(receiver);
+        callbackServer.start();
+        auto client = Client();
+        RCF::createCallbackConnection(client, callbackServer);
+        const char byte = 1;
+        if (::write(ready, &byte, 1) == 1) ::pause();
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+    }
+    ::_exit(1);
+}
+
+int Stall(int programs) {
+    int fds[2];
+    if (programs <= 0 || ::pipe(fds) != 0) return 1;
+    std::vector<pid_t> children;
+    for (int i = 0; i < programs; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(fds[0]);
+            StallOne(fds[1]);
+        }
+        if (child > 0) children.push_back(child);
+    }
+    ::close(fds[1]);
+    int connected = 0;
+    char byte = 0;
+    while (connected < programs && ::read(fds[0], &byte, 1) == 1) ++connected;
+    if (connected == programs) Say("stalled");
+    // Until the test closes the pipe to this program.
+    while (::read(0, &byte, 1) > 0) {
+    }
+    for (const pid_t child : children) ::kill(child, SIGKILL);
+    for (const pid_t child : children) ::waitpid(child, nullptr, 0);
+    return connected == programs ? 0 : 1;
+}
+
+int Flood(int changes) {
+    auto client = Client();
+    int answered = 0;
+    int busy = 0;
+    int other = 0;
+    for (int i = 0; i < changes; ++i) {
+        try {
+            client.SetLocale(static_cast<std::uint64_t>(1000 + i));
+            ++answered;
+        } catch (const RCF::RemoteException& e) {
+            ++(e.getErrorId() == RCF::RcfError_Busy ? busy : other);
+        } catch (const RCF::Exception&) {
+            ++other;
+            client = Client();
+        }
+    }
+    Say("flood " + std::to_string(answered) + " " + std::to_string(busy) + " " + std::to_string(other));
+    return 0;
+}
+
 int Run(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "listen") return Listen();
+    if (what == "stall" && argc > 2) return Stall(std::stoi(argv[2]));
+    if (what == "flood" && argc > 2) return Flood(std::stoi(argv[2]));
     if (what != "call" || argc < 3) return UnknownCommand;
     const std::string method = argv[2];
     if (method.rfind("Schedule.", 0) == 0) {
@@ -106,10 +196,18 @@ int Run(int argc, char** argv) {
             pin.EnableWithoutPinRequest(value == "1");
         else if (method == "Pin.SetPinWithoutPinRequest")
             pin.SetPinWithoutPinRequest(StringHelper::ToWide(value));
+        else if (method == "Pin.CurrentPinCode")
+            pin.CurrentPinCode(StringHelper::ToWide(value));
         else if (method == "Pin.RetrievalEmailWithoutPinRequest")
             pin.RetrievalEmailWithoutPinRequest(StringHelper::ToWide(value));
         else
             return UnknownCommand;
+        return 0;
+    }
+    if (method == "Reset") {
+        Kernel::RcfClient<Kernel::IRpcReset> reset(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcReset>()));
+        reset.Identify(static_cast<std::uint32_t>(::getpid()), L"ApplicationTestClient");
+        reset.Reset();
         return 0;
     }
     auto client = Client();

@@ -568,10 +568,18 @@ TEST_F(ApplicationIntegration, ThePinLockBelongsToWhoEnteredThePin) {
     for (const LogEntry& entry : ServiceLog()) EXPECT_EQ(entry.message.find(Pin), std::wstring::npos);
 }
 
+// An installation without a PIN and without exclusions, whatever the tests before left: root removes the stores.
+void ForgetLockAndExclusions() {
+    const fs::path options = fs::path(std::getenv("CORVANE_COMMON_APPDATA")) / "Tallomir" / "Corvane 11" / "Options";
+    for (const char* store : {"PinCode.db", "IgnoreList.db"})
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(options / (std::string(store) + suffix));
+}
+
 // With no PIN set, setting the lock up and resetting everything are an administrator's: another user's first PIN,
 // PIN change, retrieval address and reset are refused and change nothing, while root's work.
 TEST_F(ApplicationIntegration, OnlyAnAdministratorSetsTheLockUpOrResetsEverything) {
     if (!NobodyCanRun()) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
+    ForgetLockAndExclusions();
     RunningService service(installRoot_ / InstallFolderName);
     ASSERT_TRUE(service.Started());
     ASSERT_TRUE(WaitUntil(ServiceAnswers));
@@ -642,6 +650,7 @@ TEST_F(ApplicationIntegration, OneUsersStuckCallbacksAndFloodNeitherHoldNorLoseA
     if (!NobodyCanRun()) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
     const CorvaneTestSupport::ScopedEnvironment sendTimeout("CORVANE_CALLBACK_SEND_TIMEOUT_MS", "0");
     const CorvaneTestSupport::ScopedEnvironment queueFrames("CORVANE_CALLBACK_QUEUE_FRAMES", "300");
+    ForgetLockAndExclusions();
     RunningService service(installRoot_ / InstallFolderName);
     ASSERT_TRUE(service.Started());
     ASSERT_TRUE(WaitUntil(ServiceAnswers));
@@ -660,15 +669,13 @@ TEST_F(ApplicationIntegration, OneUsersStuckCallbacksAndFloodNeitherHoldNorLoseA
     ASSERT_TRUE(stalled.received.WaitFor("stalled"));
     // Enough changes that each stuck program's connection is full and callbacks wait in its queue, too few to fill
     // the queue; each change that ran reached root's program, the last one last.
-    std::vector<int> counts;
     {
-        NobodyProgram flood({"flood", "400"});
-        counts = FloodCounts(flood.received.WaitForStart("flood "));
+        NobodyProgram flood({"flood", "400", "patient"});
+        const std::vector<int> counts = FloodCounts(flood.received.WaitForStart("flood "));
+        EXPECT_EQ(counts[0], 400);
+        EXPECT_EQ(counts[2], 0);
     }
-    ASSERT_EQ(counts.size(), 3u);
-    EXPECT_EQ(counts[0] + counts[1], 400);
-    EXPECT_EQ(counts[2], 0);
-    ASSERT_GT(counts[0], 250) << "too few changes ran to fill the stuck programs' connections";
+    EXPECT_EQ(Logged(dropped, Logger::LevelWarning), 0u);
 
     // Root's change runs after every change of nobody's queued before it, and root's program hears of it.
     application.SetLocale(7);
@@ -680,8 +687,8 @@ TEST_F(ApplicationIntegration, OneUsersStuckCallbacksAndFloodNeitherHoldNorLoseA
 
     // More changes overflow the stuck programs' queues: each is dropped once, naming nobody.
     {
-        NobodyProgram flood({"flood", "400"});
-        EXPECT_FALSE(flood.received.WaitForStart("flood ").empty());
+        NobodyProgram flood({"flood", "400", "patient"});
+        EXPECT_EQ(FloodCounts(flood.received.WaitForStart("flood "))[0], 400);
     }
     ASSERT_TRUE(WaitUntil([&] { return Logged(dropped, Logger::LevelWarning) == 100u; }));
     const std::wstring nobody = L" of user " + std::to_wstring(::getpwnam("nobody")->pw_uid) + L": ";

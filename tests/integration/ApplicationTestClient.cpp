@@ -14,10 +14,11 @@
 //                                    starts that many processes, each with a callback connection on the application
 //                                    interface that stops reading at its first callback; writes "stalled" once all
 //                                    are connected and ends them when its standard input closes
-//     ApplicationTestClient flood <changes>
+//     ApplicationTestClient flood <changes> [patient]
 //                                    asks for that many language changes, one after the other, and writes
 //                                    "flood <answered> <busy> <other>": how many were taken, refused as busy (40)
-//                                    and failed otherwise
+//                                    and failed otherwise; a patient flood asks again for a change refused as busy
+//                                    after 10 ms, until it is taken
 
 #include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
@@ -35,6 +36,7 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -143,7 +145,7 @@ int Stall(int programs) {
     return connected == programs ? 0 : 1;
 }
 
-int Flood(int changes) {
+int Flood(int changes, bool patient) {
     auto client = Client();
     int answered = 0;
     int busy = 0;
@@ -153,7 +155,15 @@ int Flood(int changes) {
             client.SetLocale(static_cast<std::uint64_t>(1000 + i));
             ++answered;
         } catch (const RCF::RemoteException& e) {
-            ++(e.getErrorId() == RCF::RcfError_Busy ? busy : other);
+            if (e.getErrorId() != RCF::RcfError_Busy) {
+                ++other;
+                continue;
+            }
+            ++busy;
+            if (patient) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                --i;
+            }
         } catch (const RCF::Exception&) {
             ++other;
             client = Client();
@@ -167,7 +177,7 @@ int Run(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "listen") return Listen();
     if (what == "stall" && argc > 2) return Stall(std::stoi(argv[2]));
-    if (what == "flood" && argc > 2) return Flood(std::stoi(argv[2]));
+    if (what == "flood" && argc > 2) return Flood(std::stoi(argv[2]), argc > 3 && std::string(argv[3]) == "patient");
     if (what != "call" || argc < 3) return UnknownCommand;
     const std::string method = argv[2];
     if (method.rfind("Schedule.", 0) == 0) {

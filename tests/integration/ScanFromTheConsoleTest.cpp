@@ -226,7 +226,12 @@ TEST(ScanFromTheConsole, AScanOfARootOnlyFolderLeavesNothingOthersCanReadOfIt) {
     EXPECT_EQ(ModeOf(history), 0600u);
     for (const char* suffix : {"-wal", "-shm"})
         if (fs::exists(history.string() + suffix)) EXPECT_EQ(ModeOf(history.string() + suffix), 0600u) << suffix;
-    EXPECT_EQ(ReadableByNobody(data, marker), "");
+    // The walk's own check: a file left readable on purpose is found.
+    const fs::path control = data / "Options" / "readable-control";
+    CorvaneTestSupport::WriteFile(control, marker);
+    ASSERT_EQ(::chmod(control.c_str(), 0644), 0);
+    EXPECT_EQ(ReadableByNobody(data, marker), control.string() + "\n");
+    fs::remove(control);
 }
 
 // A service that has no definitions runs without its scanner module. The service still takes the requests, so

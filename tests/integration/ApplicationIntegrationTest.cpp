@@ -692,9 +692,11 @@ TEST_F(ApplicationIntegration, OneUsersStuckCallbacksAndFloodNeitherHoldNorLoseA
     }
     ASSERT_TRUE(WaitUntil([&] { return Logged(dropped, Logger::LevelWarning) == 100u; }));
     const std::wstring nobody = L" of user " + std::to_wstring(::getpwnam("nobody")->pw_uid) + L": ";
-    for (const LogEntry& entry : ServiceLog())
-        if (entry.message.find(dropped) != std::wstring::npos)
+    for (const LogEntry& entry : ServiceLog()) {
+        if (entry.message.find(dropped) != std::wstring::npos) {
             EXPECT_NE(entry.message.find(nobody), std::wstring::npos) << StringHelper::ToNarrow(entry.message);
+        }
+    }
     application.SetLocale(8);
     ASSERT_TRUE(own.WaitFor("RequestLocaleChange 8"));
 

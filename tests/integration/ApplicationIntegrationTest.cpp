@@ -57,59 +57,7 @@ using ::testing::ElementsAre;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 const char* const TestClient = CORVANE_APPLICATION_TEST_CLIENT;
-const std::chrono::seconds Patience(60);
 
-// What a program received, one line per callback, in order.
-class Received {
-  public:
-    void Add(const std::string& line) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lines_.push_back(line);
-        changed_.notify_all();
-    }
-    bool WaitFor(const std::string& line) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, Patience,
-                                 [&] { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); });
-    }
-    // The first line that starts with `prefix`, once there is one; empty when none came in time.
-    std::string WaitForStart(const std::string& prefix) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        std::string found;
-        changed_.wait_for(lock, Patience, [&] {
-            for (const std::string& line : lines_)
-                if (line.rfind(prefix, 0) == 0) found = line;
-            return !found.empty();
-        });
-        return found;
-    }
-    std::vector<std::string> Lines() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lines_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> lines_;
-};
-
-// A thread that hands every line read from `fd` to `received` until the writer closes it, then closes `fd`.
-std::thread ReadLines(int fd, Received& received) {
-    return std::thread([fd, &received] {
-        FILE* file = ::fdopen(fd, "r");
-        char* line = nullptr;
-        std::size_t size = 0;
-        ssize_t length = 0;
-        while (file && (length = ::getline(&line, &size, file)) > 0) {
-            std::string text(line, static_cast<std::size_t>(length));
-            if (!text.empty() && text.back() == '\n') text.pop_back();
-            received.Add(text);
-        }
-        std::free(line);
-        if (file) std::fclose(file);
-    });
-}
 
 // The second program: the test client listening, its lines read as they come.
 class Listener {
@@ -215,64 +163,6 @@ int CallAsNobody(const char* method, const char* value = nullptr) {
     if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
-
-// The test client run as `nobody` with `arguments`, its lines read as they come; it ends when its standard input,
-// the test's pipe, closes (End or the destructor).
-class NobodyProgram {
-  public:
-    explicit NobodyProgram(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
-        int out[2];
-        int in[2];
-        if (::pipe(out) != 0) return;
-        if (::pipe(in) != 0) {
-            ::close(out[0]);
-            ::close(out[1]);
-            return;
-        }
-        const struct passwd* nobody = ::getpwnam("nobody");
-        const uid_t uid = nobody->pw_uid;
-        const gid_t gid = nobody->pw_gid;
-        std::vector<char*> argv{const_cast<char*>(TestClient)};
-        for (std::string& argument : arguments_) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            for (const int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
-            if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
-            ::execv(TestClient, argv.data());
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        input_ = in[1];
-        reader_ = ReadLines(out[0], received);
-    }
-    ~NobodyProgram() { End(); }
-
-    void End() {
-        if (input_ >= 0) ::close(input_);
-        input_ = -1;
-        if (pid_ > 0) {
-            int status = 0;
-            if (!WaitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::seconds(20))) {
-                ::kill(pid_, SIGKILL);
-                ::waitpid(pid_, &status, 0);
-            }
-            pid_ = -1;
-        }
-        if (reader_.joinable()) reader_.join();
-    }
-
-    Received received;
-
-  private:
-    std::vector<std::string> arguments_;
-    pid_t pid_ = -1;
-    int input_ = -1;
-    std::thread reader_;
-};
 
 // Whether this run can start the test client as `nobody` (root, and the build tree within its reach).
 bool NobodyCanRun() {
@@ -665,12 +555,12 @@ TEST_F(ApplicationIntegration, OneUsersStuckCallbacksAndFloodNeitherHoldNorLoseA
     RCF::createCallbackConnection(application, callbackServer);
     const std::wstring dropped = L"dropped the callback connection of process";
 
-    NobodyProgram stalled({"stall", "100"});
+    NobodyProgram stalled(TestClient, {"stall", "100"});
     ASSERT_TRUE(stalled.received.WaitFor("stalled"));
     // Enough changes that each stuck program's connection is full and callbacks wait in its queue, too few to fill
     // the queue; each change that ran reached root's program, the last one last.
     {
-        NobodyProgram flood({"flood", "400", "patient"});
+        NobodyProgram flood(TestClient, {"flood", "400", "patient"});
         const std::vector<int> counts = FloodCounts(flood.received.WaitForStart("flood "));
         EXPECT_EQ(counts[0], 400);
         EXPECT_EQ(counts[2], 0);
@@ -687,7 +577,7 @@ TEST_F(ApplicationIntegration, OneUsersStuckCallbacksAndFloodNeitherHoldNorLoseA
 
     // More changes overflow the stuck programs' queues: each is dropped once, naming nobody.
     {
-        NobodyProgram flood({"flood", "400", "patient"});
+        NobodyProgram flood(TestClient, {"flood", "400", "patient"});
         EXPECT_EQ(FloodCounts(flood.received.WaitForStart("flood "))[0], 400);
     }
     ASSERT_TRUE(WaitUntil([&] { return Logged(dropped, Logger::LevelWarning) == 100u; }));
@@ -708,7 +598,7 @@ TEST_F(ApplicationIntegration, OneUsersStuckCallbacksAndFloodNeitherHoldNorLoseA
     ASSERT_TRUE(WaitUntil([&] { return pin.Enabled(); }));
     pin.ResetEnteredPin();
     {
-        NobodyProgram flood({"flood", "150"});
+        NobodyProgram flood(TestClient, {"flood", "150"});
         EXPECT_EQ(FloodCounts(flood.received.WaitForStart("flood ")), (std::vector<int>{100, 50, 0}));
     }
     ignoreList.AddExcludeExtensions({L"locked"});

@@ -10,10 +10,13 @@
 //                                    identifies and makes the call; exits 0 once it returned, with the error id
 //                                    when the service answered with an error (13 when it refused), 1 for any other
 //                                    failure and 2 for a command it does not know
-//     ApplicationTestClient stall <programs>
+//     ApplicationTestClient stall <programs> [scanner]
 //                                    starts that many processes, each with a callback connection on the application
-//                                    interface that stops reading at its first callback; writes "stalled" once all
-//                                    are connected and ends them when its standard input closes
+//                                    (or scanner) interface that stops reading at its first callback; writes
+//                                    "stalled" once all are connected and ends them when its standard input closes
+//     ApplicationTestClient flood-paths <paths>
+//                                    adds that many paths to the context-menu scan, one call each, each a callback
+//                                    to every program on the scanner interface; writes "flooded" once all returned
 //     ApplicationTestClient flood <changes> [patient]
 //                                    asks for that many language changes, one after the other, and writes
 //                                    "flood <answered> <busy> <other>": how many were taken, refused as busy (40)
@@ -24,6 +27,7 @@
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneServiceKernel/IRpcReset.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "RCF/RcfServer.h"
@@ -39,6 +43,7 @@
 #include <thread>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,26 +96,31 @@ int Listen() {
     return 0;
 }
 
+// A callback servant that keeps the first callback it gets, whatever the method, for as long as the process lives.
+class Stuck final : public RCF::Detail::RawServant {
+  public:
+    void InvokeRaw(RCF::Detail::ServerCall&) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        never_.wait(lock, [] { return false; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable never_;
+};
+
 // One program that stops reading: its callback connection's only thread stays in the first callback, so what
 // the service sends next fills the connection. Writes one byte to `ready` once connected, then waits to be ended.
+template <class Data>
 [[noreturn]] void StallOne(int ready) {
+    using Interface = typename Data::Interface;
     try {
-        std::mutex mutex;
-        std::condition_variable never;
-        const auto hold = [&] {
-            std::unique_lock<std::mutex> lock(mutex);
-            never.wait(lock, [] { return false; });
-        };
-        RCF::ScriptedServant<Kernel::IRpcApplicationSignal> receiver;
-        receiver.on<0>([&](const std::wstring&) { hold(); });
-        receiver.on<1>([&] { hold(); });
-        receiver.on<2>([&](std::uint64_t) { hold(); });
-        receiver.on<3>([&](Kernel::Page::Enum) { hold(); });
-        receiver.on<4>([&](Kernel::Lightbox::Enum, bool) { hold(); });
+        Stuck receiver;
         RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
-        callbackServer.bind<Kernel::IRpcApplicationSignal>(receiver);
+        callbackServer.bind<typename Data::Signal>(receiver);
         callbackServer.start();
-        auto client = Client();
+        Kernel::RcfClient<Interface> client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Interface>()));
+        client.Identify(static_cast<std::uint32_t>(::getpid()), L"ApplicationTestClient");
         RCF::createCallbackConnection(client, callbackServer);
         const char byte = 1;
         if (::write(ready, &byte, 1) == 1) ::pause();
@@ -120,7 +130,7 @@ int Listen() {
     ::_exit(1);
 }
 
-int Stall(int programs) {
+int Stall(int programs, bool scanner) {
     int fds[2];
     if (programs <= 0 || ::pipe(fds) != 0) return 1;
     std::vector<pid_t> children;
@@ -128,7 +138,12 @@ int Stall(int programs) {
         const pid_t child = ::fork();
         if (child == 0) {
             ::close(fds[0]);
-            StallOne(fds[1]);
+            // Ends with the program that started it.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (scanner)
+                StallOne<Kernel::RpcScannerData>(fds[1]);
+            else
+                StallOne<Kernel::RpcApplicationData>(fds[1]);
         }
         if (child > 0) children.push_back(child);
     }
@@ -173,10 +188,20 @@ int Flood(int changes, bool patient) {
     return 0;
 }
 
+int FloodPaths(int paths) {
+    Kernel::RcfClient<Kernel::IRpcScanner> scanner(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScanner>()));
+    scanner.Identify(static_cast<std::uint32_t>(::getpid()), L"ApplicationTestClient");
+    for (int i = 0; i < paths; ++i)
+        scanner.AddScanPaths(CorvaneCommon::ScanType::ContextMenu, {L"/nonexistent/flood-" + std::to_wstring(i)});
+    Say("flooded");
+    return 0;
+}
+
 int Run(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "listen") return Listen();
-    if (what == "stall" && argc > 2) return Stall(std::stoi(argv[2]));
+    if (what == "stall" && argc > 2) return Stall(std::stoi(argv[2]), argc > 3 && std::string(argv[3]) == "scanner");
+    if (what == "flood-paths" && argc > 2) return FloodPaths(std::stoi(argv[2]));
     if (what == "flood" && argc > 2) return Flood(std::stoi(argv[2]), argc > 3 && std::string(argv[3]) == "patient");
     if (what != "call" || argc < 3) return UnknownCommand;
     const std::string method = argv[2];

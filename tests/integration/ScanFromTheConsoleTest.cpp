@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -36,6 +37,7 @@ using namespace IntegrationTests;
 namespace fs = boost::filesystem;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
+const char* const TestClient = CORVANE_APPLICATION_TEST_CLIENT;
 
 CorvaneCommandLineTests::ConsoleRun RunCommandLine(const fs::path& installFolder,
                                                    const std::vector<std::string>& arguments) {
@@ -232,6 +234,46 @@ TEST(ScanFromTheConsole, AScanOfARootOnlyFolderLeavesNothingOthersCanReadOfIt) {
     ASSERT_EQ(::chmod(control.c_str(), 0644), 0);
     EXPECT_EQ(ReadableByNobody(data, marker), control.string() + "\n");
     fs::remove(control);
+}
+
+// A hundred programs of `nobody` that stop reading the scanner's callbacks, their connections filled by nobody's
+// own changes, hold neither root's scan from the command line nor its report. The service waits without limit for a
+// program that reads nothing (no send time-out), so only the bound of a program's queue could end a send that
+// waited for one; the scan is done while every stuck program is still there, none dropped.
+TEST(ScanFromTheConsole, AnotherUsersStuckProgramsHoldNeitherTheScanNorItsReport) {
+    if (::geteuid() != 0 || !::getpwnam("nobody")) GTEST_SKIP() << "needs root and a user nobody";
+    const CorvaneTestSupport::ScopedEnvironment sendTimeout("CORVANE_CALLBACK_SEND_TIMEOUT_MS", "0");
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path installFolder = InstallWithDefinitions(folder.Path() / "install");
+    const fs::path sampleFolder = fs::canonical(folder.Path()) / "samples";
+    const CorvaneDemoClient::Samples samples = CorvaneDemoClient::WriteSamples(sampleFolder);
+    const RunningService service(installFolder);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+
+    CorvaneDemoClient::ScanArchivesInCustomScans(true);
+
+    NobodyProgram stalled(TestClient, {"stall", "100", "scanner"});
+    ASSERT_TRUE(stalled.received.WaitFor("stalled"));
+    {
+        NobodyProgram flood(TestClient, {"flood-paths", "400"});
+        ASSERT_TRUE(flood.received.WaitFor("flooded"));
+    }
+
+    const std::uint64_t before = CorvaneDemoClient::LastReportId();
+    const CorvaneCommandLineTests::ConsoleRun scan = RunCommandLine(installFolder, {"--custom", sampleFolder.string()});
+    EXPECT_EQ(scan.exitCode, 0) << scan.output << scan.errors;
+    const auto report = CorvaneDemoClient::WaitForReport(before, std::chrono::seconds(90));
+    ASSERT_TRUE(report) << "no scan report";
+    EXPECT_EQ(report->infectedObjects.size(), samples.planted.size());
+    const pid_t servicePid = ProcessOf(fs::canonical(installFolder / "CorvaneService"));
+    ASSERT_GT(servicePid, 0);
+    const std::vector<LogEntry> log = ReadProgramLog("CorvaneService", servicePid);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const LogEntry& entry) {
+                                return entry.message.find(L"dropped the callback connection") != std::wstring::npos;
+                            }),
+              0);
 }
 
 // A service that has no definitions runs without its scanner module. The service still takes the requests, so

@@ -9,6 +9,7 @@
 #include "CorvaneServiceKernel/IRpcIncompatibles.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneServiceKernel/IRpcReset.h"
+#include "RCF/ClientStub.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "Logger/ILogger.h"
@@ -40,7 +41,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace IntegrationTests {
@@ -54,31 +57,7 @@ using ::testing::ElementsAre;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 const char* const TestClient = CORVANE_APPLICATION_TEST_CLIENT;
-const std::chrono::seconds Patience(60);
 
-// What a program received, one line per callback, in order.
-class Received {
-  public:
-    void Add(const std::string& line) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lines_.push_back(line);
-        changed_.notify_all();
-    }
-    bool WaitFor(const std::string& line) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, Patience,
-                                 [&] { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); });
-    }
-    std::vector<std::string> Lines() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lines_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> lines_;
-};
 
 // The second program: the test client listening, its lines read as they come.
 class Listener {
@@ -95,19 +74,7 @@ class Listener {
             ::_exit(127);
         }
         ::close(fds[1]);
-        reader_ = std::thread([this, fd = fds[0]] {
-            FILE* file = ::fdopen(fd, "r");
-            char* line = nullptr;
-            std::size_t size = 0;
-            ssize_t length = 0;
-            while (file && (length = ::getline(&line, &size, file)) > 0) {
-                std::string text(line, static_cast<std::size_t>(length));
-                if (!text.empty() && text.back() == '\n') text.pop_back();
-                received.Add(text);
-            }
-            std::free(line);
-            if (file) std::fclose(file);
-        });
+        reader_ = ReadLines(fds[0], received);
     }
     ~Listener() {
         if (pid_ > 0) {
@@ -489,6 +456,155 @@ TEST_F(ApplicationIntegration, ThePinLockBelongsToWhoEnteredThePin) {
         EXPECT_EQ(bytes.find(utf16), std::string::npos) << entry->path();
     }
     for (const LogEntry& entry : ServiceLog()) EXPECT_EQ(entry.message.find(Pin), std::wstring::npos);
+}
+
+// An installation without a PIN and without exclusions, whatever the tests before left: root removes the stores.
+void ForgetLockAndExclusions() {
+    const fs::path options = fs::path(std::getenv("CORVANE_COMMON_APPDATA")) / "Tallomir" / "Corvane 11" / "Options";
+    for (const char* store : {"PinCode.db", "IgnoreList.db"})
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(options / (std::string(store) + suffix));
+}
+
+// With no PIN set, setting the lock up and resetting everything are an administrator's: another user's first PIN,
+// PIN change, retrieval address and reset are refused and change nothing, while root's work.
+TEST_F(ApplicationIntegration, OnlyAnAdministratorSetsTheLockUpOrResetsEverything) {
+    if (!NobodyCanRun()) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
+    ForgetLockAndExclusions();
+    RunningService service(installRoot_ / InstallFolderName);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(WaitUntil(ServiceAnswers));
+    auto ignoreList = Client<Kernel::IRpcIgnoreList>();
+    ignoreList.AddExcludePaths({StringHelper::ToWide(folder_.Path().string())});
+    ASSERT_TRUE(WaitUntil([&] { return ignoreList.ExcludePathsCount() == 1; }));
+    auto pin = Client<Kernel::IRpcPinCode>();
+
+    struct Case {
+        const char* method;
+        const char* value;
+        const wchar_t* refusal;
+    };
+    for (const Case& c : {Case{"Pin.SetPinWithoutPinRequest", "1111", L"Refused IRpcPinCode::SetPinWithoutPinRequest"},
+                          Case{"Pin.CurrentPinCode", "2222", L"Refused IRpcPinCode::CurrentPinCode"},
+                          Case{"Pin.RetrievalEmailWithoutPinRequest", "x@example.net",
+                               L"Refused IRpcPinCode::RetrievalEmailWithoutPinRequest"},
+                          Case{"Reset", nullptr, L"Refused IRpcReset::Reset"}}) {
+        SCOPED_TRACE(c.method);
+        EXPECT_EQ(CallAsNobody(c.method, c.value), 13);
+        EXPECT_TRUE(WaitUntil([&] { return Logged(c.refusal, Logger::LevelWarning) == 1; }));
+    }
+    EXPECT_FALSE(pin.PinCodeExists());
+    EXPECT_EQ(pin.RetrievalEmail(), L"");
+    // Refused before anything was queued: nothing was reset. A change of root's queued after them has run, so a
+    // reset queued before it would have too.
+    Client<Kernel::IRpcApplication>().SetLocale(9);
+    const fs::path language =
+        fs::path(std::getenv("CORVANE_COMMON_APPDATA")) / "Tallomir" / "Corvane 11" / "Options" / "Language.db";
+    ASSERT_TRUE(WaitUntil([&] {
+        std::int64_t locale = 0;
+        try {
+            sqlitepp::session session(language.string(), sqlitepp::open_flags::read_only);
+            sqlitepp::statement select(session);
+            select << "select locale_id from options", sqlitepp::into(locale);
+            select.exec();
+        } catch (const std::exception&) {
+        }
+        return locale == 9;
+    }));
+    EXPECT_EQ(ignoreList.ExcludePathsCount(), 1u);
+
+    // Root sets the first PIN up; root's reset, with root's PIN, clears it and the exclusion.
+    pin.SetPinWithoutPinRequest(L"8642");
+    ASSERT_TRUE(WaitUntil([&] { return pin.PinCodeExists(); }));
+    pin.ForcePinCode(L"8642");
+    Client<Kernel::IRpcReset>().Reset();
+    EXPECT_TRUE(WaitUntil([&] { return !pin.PinCodeExists() && ignoreList.ExcludePathsCount() == 0; }));
+}
+
+// The answered, busy and otherwise failed counts of a flood's line ("flood <answered> <busy> <other>").
+std::vector<int> FloodCounts(const std::string& line) {
+    std::istringstream in(line);
+    std::string word;
+    std::vector<int> counts(3, -1);
+    in >> word >> counts[0] >> counts[1] >> counts[2];
+    return counts;
+}
+
+// A hundred programs of `nobody` that stop reading their callbacks, while `nobody` floods language changes, hold
+// none of root's calls and lose none of root's changes. The service waits without limit for a program that reads
+// nothing (no send time-out), so only the bound of each program's queue can end what a send that waited for it
+// would wait for: root's calls are answered and root's changes done while all hundred still stand stuck, with
+// callbacks waiting for them; more of nobody's changes then overflow their queues and drop them, one line each.
+// Once the PIN lock holds nobody's changes, nobody's room is full and its next change is refused as busy, while
+// root's change is queued and done.
+TEST_F(ApplicationIntegration, OneUsersStuckCallbacksAndFloodNeitherHoldNorLoseAnAdministratorsChanges) {
+    if (!NobodyCanRun()) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
+    const CorvaneTestSupport::ScopedEnvironment sendTimeout("CORVANE_CALLBACK_SEND_TIMEOUT_MS", "0");
+    const CorvaneTestSupport::ScopedEnvironment queueFrames("CORVANE_CALLBACK_QUEUE_FRAMES", "300");
+    ForgetLockAndExclusions();
+    RunningService service(installRoot_ / InstallFolderName);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(WaitUntil(ServiceAnswers));
+
+    Received own;
+    RCF::ScriptedServant<Kernel::IRpcApplicationSignal> receiver;
+    receiver.on<2>([&](std::uint64_t locale) { own.Add("RequestLocaleChange " + std::to_string(locale)); });
+    RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
+    callbackServer.bind<Kernel::IRpcApplicationSignal>(receiver);
+    callbackServer.start();
+    auto application = Client<Kernel::IRpcApplication>();
+    RCF::createCallbackConnection(application, callbackServer);
+    const std::wstring dropped = L"dropped the callback connection of process";
+
+    NobodyProgram stalled(TestClient, {"stall", "100"});
+    ASSERT_TRUE(stalled.received.WaitFor("stalled"));
+    // Enough changes that each stuck program's connection is full and callbacks wait in its queue, too few to fill
+    // the queue; each change that ran reached root's program, the last one last.
+    {
+        NobodyProgram flood(TestClient, {"flood", "400", "patient"});
+        const std::vector<int> counts = FloodCounts(flood.received.WaitForStart("flood "));
+        EXPECT_EQ(counts[0], 400);
+        EXPECT_EQ(counts[2], 0);
+    }
+    EXPECT_EQ(Logged(dropped, Logger::LevelWarning), 0u);
+
+    // Root's change runs after every change of nobody's queued before it, and root's program hears of it.
+    application.SetLocale(7);
+    ASSERT_TRUE(own.WaitFor("RequestLocaleChange 7"));
+    auto ignoreList = Client<Kernel::IRpcIgnoreList>();
+    ignoreList.AddExcludeExtensions({L"flooded"});
+    EXPECT_TRUE(WaitUntil([&] { return ignoreList.ExcludeExtensionsCount() == 1u; }));
+    EXPECT_EQ(Logged(dropped, Logger::LevelWarning), 0u) << "root's calls came after a stuck program was dropped";
+
+    // More changes overflow the stuck programs' queues: each is dropped once, naming nobody.
+    {
+        NobodyProgram flood(TestClient, {"flood", "400", "patient"});
+        EXPECT_EQ(FloodCounts(flood.received.WaitForStart("flood "))[0], 400);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Logged(dropped, Logger::LevelWarning) == 100u; }));
+    const std::wstring nobody = L" of user " + std::to_wstring(::getpwnam("nobody")->pw_uid) + L": ";
+    for (const LogEntry& entry : ServiceLog()) {
+        if (entry.message.find(dropped) != std::wstring::npos) {
+            EXPECT_NE(entry.message.find(nobody), std::wstring::npos) << StringHelper::ToNarrow(entry.message);
+        }
+    }
+    application.SetLocale(8);
+    ASSERT_TRUE(own.WaitFor("RequestLocaleChange 8"));
+
+    // The PIN lock holds nobody's changes: the hundred it has room for wait, the rest are refused as busy.
+    auto pin = Client<Kernel::IRpcPinCode>();
+    pin.SetPinWithoutPinRequest(L"8642");
+    pin.ForcePinCode(L"8642");
+    pin.EnableWithoutPinRequest(true);
+    ASSERT_TRUE(WaitUntil([&] { return pin.Enabled(); }));
+    pin.ResetEnteredPin();
+    {
+        NobodyProgram flood(TestClient, {"flood", "150"});
+        EXPECT_EQ(FloodCounts(flood.received.WaitForStart("flood ")), (std::vector<int>{100, 50, 0}));
+    }
+    ignoreList.AddExcludeExtensions({L"locked"});
+    pin.EnterPinCode(L"8642");
+    EXPECT_TRUE(WaitUntil([&] { return ignoreList.ExcludeExtensionsCount() == 2u; }));
+    pin.Cancel();
 }
 
 }  // namespace

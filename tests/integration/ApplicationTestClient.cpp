@@ -3,16 +3,31 @@
 //
 //     ApplicationTestClient listen   identifies, opens its callback connection, writes "ready" and then one line
 //                                    per callback it receives; ends after Close, or after two minutes
-//     ApplicationTestClient call <StopService|StopServiceWithoutPin|Schedule.Enable <0|1>|Schedule.Interval <hours>|
-//                                 Pin.Enable <0|1>|Pin.EnableWithoutPinRequest <0|1>|
-//                                 Pin.SetPinWithoutPinRequest <pin>|Pin.RetrievalEmailWithoutPinRequest <address>>
+//     ApplicationTestClient call <StopService|StopServiceWithoutPin|Reset|Schedule.Enable <0|1>|
+//                                 Schedule.Interval <hours>|Pin.Enable <0|1>|Pin.EnableWithoutPinRequest <0|1>|
+//                                 Pin.SetPinWithoutPinRequest <pin>|Pin.CurrentPinCode <pin>|
+//                                 Pin.RetrievalEmailWithoutPinRequest <address>>
 //                                    identifies and makes the call; exits 0 once it returned, with the error id
 //                                    when the service answered with an error (13 when it refused), 1 for any other
 //                                    failure and 2 for a command it does not know
+//     ApplicationTestClient stall <programs> [scanner]
+//                                    starts that many processes, each with a callback connection on the application
+//                                    (or scanner) interface that stops reading at its first callback; writes
+//                                    "stalled" once all are connected and ends them when its standard input closes
+//     ApplicationTestClient flood-paths <paths>
+//                                    adds that many paths to the context-menu scan, one call each, each a callback
+//                                    to every program on the scanner interface; writes "flooded" once all returned
+//     ApplicationTestClient flood <changes> [patient]
+//                                    asks for that many language changes, one after the other, and writes
+//                                    "flood <answered> <busy> <other>": how many were taken, refused as busy (40)
+//                                    and failed otherwise; a patient flood asks again for a change refused as busy
+//                                    after 10 ms, until it is taken
 
 #include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
+#include "CorvaneServiceKernel/IRpcReset.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "RCF/RcfServer.h"
@@ -25,8 +40,14 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <thread>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace Kernel = CorvaneServiceKernel;
 
@@ -75,9 +96,113 @@ int Listen() {
     return 0;
 }
 
+// A callback servant that keeps the first callback it gets, whatever the method, for as long as the process lives.
+class Stuck final : public RCF::Detail::RawServant {
+  public:
+    void InvokeRaw(RCF::Detail::ServerCall&) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        never_.wait(lock, [] { return false; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable never_;
+};
+
+// One program that stops reading: its callback connection's only thread stays in the first callback, so what
+// the service sends next fills the connection. Writes one byte to `ready` once connected, then waits to be ended.
+template <class Data>
+[[noreturn]] void StallOne(int ready) {
+    using Interface = typename Data::Interface;
+    try {
+        Stuck receiver;
+        RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
+        callbackServer.bind<typename Data::Signal>(receiver);
+        callbackServer.start();
+        Kernel::RcfClient<Interface> client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Interface>()));
+        client.Identify(static_cast<std::uint32_t>(::getpid()), L"ApplicationTestClient");
+        RCF::createCallbackConnection(client, callbackServer);
+        const char byte = 1;
+        if (::write(ready, &byte, 1) == 1) ::pause();
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+    }
+    ::_exit(1);
+}
+
+int Stall(int programs, bool scanner) {
+    int fds[2];
+    if (programs <= 0 || ::pipe(fds) != 0) return 1;
+    std::vector<pid_t> children;
+    for (int i = 0; i < programs; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(fds[0]);
+            // Ends with the program that started it.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (scanner)
+                StallOne<Kernel::RpcScannerData>(fds[1]);
+            else
+                StallOne<Kernel::RpcApplicationData>(fds[1]);
+        }
+        if (child > 0) children.push_back(child);
+    }
+    ::close(fds[1]);
+    int connected = 0;
+    char byte = 0;
+    while (connected < programs && ::read(fds[0], &byte, 1) == 1) ++connected;
+    if (connected == programs) Say("stalled");
+    // Until the test closes the pipe to this program.
+    while (::read(0, &byte, 1) > 0) {
+    }
+    for (const pid_t child : children) ::kill(child, SIGKILL);
+    for (const pid_t child : children) ::waitpid(child, nullptr, 0);
+    return connected == programs ? 0 : 1;
+}
+
+int Flood(int changes, bool patient) {
+    auto client = Client();
+    int answered = 0;
+    int busy = 0;
+    int other = 0;
+    for (int i = 0; i < changes; ++i) {
+        try {
+            client.SetLocale(static_cast<std::uint64_t>(1000 + i));
+            ++answered;
+        } catch (const RCF::RemoteException& e) {
+            if (e.getErrorId() != RCF::RcfError_Busy) {
+                ++other;
+                continue;
+            }
+            ++busy;
+            if (patient) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                --i;
+            }
+        } catch (const RCF::Exception&) {
+            ++other;
+            client = Client();
+        }
+    }
+    Say("flood " + std::to_string(answered) + " " + std::to_string(busy) + " " + std::to_string(other));
+    return 0;
+}
+
+int FloodPaths(int paths) {
+    Kernel::RcfClient<Kernel::IRpcScanner> scanner(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScanner>()));
+    scanner.Identify(static_cast<std::uint32_t>(::getpid()), L"ApplicationTestClient");
+    for (int i = 0; i < paths; ++i)
+        scanner.AddScanPaths(CorvaneCommon::ScanType::ContextMenu, {L"/nonexistent/flood-" + std::to_wstring(i)});
+    Say("flooded");
+    return 0;
+}
+
 int Run(int argc, char** argv) {
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "listen") return Listen();
+    if (what == "stall" && argc > 2) return Stall(std::stoi(argv[2]), argc > 3 && std::string(argv[3]) == "scanner");
+    if (what == "flood-paths" && argc > 2) return FloodPaths(std::stoi(argv[2]));
+    if (what == "flood" && argc > 2) return Flood(std::stoi(argv[2]), argc > 3 && std::string(argv[3]) == "patient");
     if (what != "call" || argc < 3) return UnknownCommand;
     const std::string method = argv[2];
     if (method.rfind("Schedule.", 0) == 0) {
@@ -106,10 +231,18 @@ int Run(int argc, char** argv) {
             pin.EnableWithoutPinRequest(value == "1");
         else if (method == "Pin.SetPinWithoutPinRequest")
             pin.SetPinWithoutPinRequest(StringHelper::ToWide(value));
+        else if (method == "Pin.CurrentPinCode")
+            pin.CurrentPinCode(StringHelper::ToWide(value));
         else if (method == "Pin.RetrievalEmailWithoutPinRequest")
             pin.RetrievalEmailWithoutPinRequest(StringHelper::ToWide(value));
         else
             return UnknownCommand;
+        return 0;
+    }
+    if (method == "Reset") {
+        Kernel::RcfClient<Kernel::IRpcReset> reset(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcReset>()));
+        reset.Identify(static_cast<std::uint32_t>(::getpid()), L"ApplicationTestClient");
+        reset.Reset();
         return 0;
     }
     auto client = Client();

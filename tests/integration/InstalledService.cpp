@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <cstring>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace IntegrationTests {
@@ -172,6 +175,69 @@ bool NobodyMayRun(const fs::path& program) {
     }
     int status = 0;
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::thread ReadLines(int fd, Received& received) {
+    return std::thread([fd, &received] {
+        FILE* file = ::fdopen(fd, "r");
+        char* line = nullptr;
+        std::size_t size = 0;
+        ssize_t length = 0;
+        while (file && (length = ::getline(&line, &size, file)) > 0) {
+            std::string text(line, static_cast<std::size_t>(length));
+            if (!text.empty() && text.back() == '\n') text.pop_back();
+            received.Add(text);
+        }
+        std::free(line);
+        if (file) std::fclose(file);
+    });
+}
+
+NobodyProgram::NobodyProgram(const char* program, std::vector<std::string> arguments) {
+    int out[2];
+    int in[2];
+    if (::pipe(out) != 0) return;
+    if (::pipe(in) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return;
+    }
+    const struct passwd* nobody = ::getpwnam("nobody");
+    const uid_t uid = nobody ? nobody->pw_uid : 0;
+    const gid_t gid = nobody ? nobody->pw_gid : 0;
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
+        for (const int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+        if (!nobody || ::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+        ::execv(program, argv.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    input_ = in[1];
+    reader_ = ReadLines(out[0], received);
+}
+
+NobodyProgram::~NobodyProgram() { End(); }
+
+void NobodyProgram::End() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+    if (pid_ > 0) {
+        int status = 0;
+        if (!ServiceProgramsTestSupport::WaitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; },
+                                                   std::chrono::seconds(20))) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
+        pid_ = -1;
+    }
+    if (reader_.joinable()) reader_.join();
 }
 
 }  // namespace IntegrationTests

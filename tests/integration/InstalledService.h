@@ -5,9 +5,14 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -77,6 +82,64 @@ class RunningService {
   private:
     boost::filesystem::path installFolder_;
     bool started_ = false;
+};
+
+// What a program received or wrote, one line at a time, in order; each wait gives up after a minute.
+class Received {
+  public:
+    void Add(const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.push_back(line);
+        changed_.notify_all();
+    }
+    bool WaitFor(const std::string& line) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, Patience,
+                                 [&] { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); });
+    }
+    // The first line that starts with `prefix`, once there is one; empty when none came in time.
+    std::string WaitForStart(const std::string& prefix) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        std::string found;
+        changed_.wait_for(lock, Patience, [&] {
+            for (const std::string& line : lines_)
+                if (line.rfind(prefix, 0) == 0) found = line;
+            return !found.empty();
+        });
+        return found;
+    }
+    std::vector<std::string> Lines() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
+
+  private:
+    static constexpr std::chrono::seconds Patience{60};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> lines_;
+};
+
+// A thread that hands every line read from `fd` to `received` until the writer closes it, then closes `fd`.
+std::thread ReadLines(int fd, Received& received);
+
+// The program at `program` run as `nobody` with `arguments`, its lines read as they come; it ends when its
+// standard input, the test's pipe, closes (End or the destructor), and is killed when it has not 20 s later.
+class NobodyProgram {
+  public:
+    NobodyProgram(const char* program, std::vector<std::string> arguments);
+    ~NobodyProgram();
+    NobodyProgram(const NobodyProgram&) = delete;
+    NobodyProgram& operator=(const NobodyProgram&) = delete;
+
+    void End();
+
+    Received received;
+
+  private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    std::thread reader_;
 };
 
 }  // namespace IntegrationTests

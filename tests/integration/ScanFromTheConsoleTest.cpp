@@ -12,10 +12,19 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "RCF/Exception.h"
 #include "StringHelper/StringHelper.h"
+#include "sqlitepp/session.h"
 
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -28,19 +37,24 @@ using namespace IntegrationTests;
 namespace fs = boost::filesystem;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
+const char* const TestClient = CORVANE_APPLICATION_TEST_CLIENT;
 
 CorvaneCommandLineTests::ConsoleRun RunCommandLine(const fs::path& installFolder,
                                                    const std::vector<std::string>& arguments) {
     return CorvaneCommandLineTests::RunConsoleProgram(installFolder / "CorvaneCommandLine", arguments);
 }
 
-TEST(ScanFromTheConsole, ACustomScanReportsEveryPlantedFileAndNoCleanOne) {
-    const CorvaneTestSupport::TemporaryFolder folder;
-    const fs::path installRoot = folder.Path() / "install";
+// A copy of the install tree in `installRoot` with the definitions and their location in place; its program folder.
+fs::path InstallWithDefinitions(const fs::path& installRoot) {
     CopyInstallTree(InstallRoot, installRoot);
-    const fs::path installFolder = installRoot / InstallFolderName;
     CorvaneDemoClient::WriteDefinitions(installRoot / AntimalwareDefinitions / "loc1");
     CorvaneDemoClient::WriteDefinitionsLocation(0);
+    return installRoot / InstallFolderName;
+}
+
+TEST(ScanFromTheConsole, ACustomScanReportsEveryPlantedFileAndNoCleanOne) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path installFolder = InstallWithDefinitions(folder.Path() / "install");
     // The report names files by the real folders above the scanned one, and the test run's folder may lie
     // below a link (a temporary folder that is one).
     const fs::path sampleFolder = fs::canonical(folder.Path()) / "samples";
@@ -119,6 +133,147 @@ TEST(ScanFromTheConsole, ACustomScanReportsEveryPlantedFileAndNoCleanOne) {
     const CorvaneCommandLineTests::ConsoleRun lastFullScan = RunCommandLine(installFolder, {"--last-full-scan-time"});
     EXPECT_EQ(lastFullScan.output, "Last Full Scan: N/A\n");
     EXPECT_EQ(lastFullScan.exitCode, 0);
+}
+
+// The files below `folder` that `nobody` can read and that hold `marker` (in UTF-8 or UTF-16), one per line, as
+// `nobody` finds them walking the folder; "walk failed" when the walk could not be made.
+std::string ReadableByNobody(const fs::path& folder, const std::string& marker) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) return "walk failed";
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    std::string wide;
+    for (const char c : marker) wide += std::string{c, '\0'};
+    int fds[2];
+    if (::pipe(fds) != 0) return "walk failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+        std::string found;
+        boost::system::error_code error;
+        for (fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error), end;
+             !error && entry != end; entry.increment(error)) {
+            const int file = ::open(entry->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (file < 0) continue;
+            struct stat status {};
+            std::string bytes;
+            if (::fstat(file, &status) == 0 && S_ISREG(status.st_mode)) {
+                char buffer[65536];
+                ssize_t got = 0;
+                while ((got = ::read(file, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<std::size_t>(got));
+            }
+            ::close(file);
+            if (bytes.find(marker) != std::string::npos || bytes.find(wide) != std::string::npos)
+                found += entry->path().string() + "\n";
+        }
+        const ssize_t written = ::write(fds[1], found.data(), found.size());
+        ::_exit(error || written != static_cast<ssize_t>(found.size()) ? 1 : 0);
+    }
+    ::close(fds[1]);
+    std::string found;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(fds[0], buffer, sizeof buffer)) > 0) found.append(buffer, static_cast<std::size_t>(got));
+    ::close(fds[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "walk failed";
+    return found;
+}
+
+mode_t ModeOf(const fs::path& file) {
+    struct stat status {};
+    return ::lstat(file.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// What a scan of a folder only root may read leaves in the data folder tells nobody else where it looked or what it
+// found: no file there that holds the folder's name can be read by another user, also not the write-ahead files, and
+// a history an earlier version left readable by everyone is the service's own again after the start.
+TEST(ScanFromTheConsole, AScanOfARootOnlyFolderLeavesNothingOthersCanReadOfIt) {
+    if (::geteuid() != 0 || !::getpwnam("nobody")) GTEST_SKIP() << "needs root and a user nobody";
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path installFolder = InstallWithDefinitions(folder.Path() / "install");
+    const std::string marker = "root-only-5be1c07d";
+    const fs::path rootOnly = fs::canonical(folder.Path()) / marker;
+    fs::create_directory(rootOnly);
+    ::chmod(rootOnly.c_str(), 0700);
+    const fs::path sampleFolder = rootOnly / "samples";
+    CorvaneDemoClient::WriteSamples(sampleFolder);
+
+    // The scan history as an earlier version left it: readable by every user, with a row naming the folder.
+    const fs::path data = fs::path(std::getenv("CORVANE_COMMON_APPDATA")) / "Tallomir" / "Corvane 11";
+    const fs::path history = data / "History" / "Scanner.db";
+    fs::create_directories(history.parent_path());
+    {
+        sqlitepp::session old(history.string());
+        old.exec("create table earlier(path text); insert into earlier values('" + rootOnly.string() + "')");
+    }
+    ASSERT_EQ(::chmod(history.c_str(), 0644), 0);
+    // Every folder above the data folder's files open to other users, so that only the files' own modes decide.
+    for (fs::path level = data; level.has_parent_path() && level != fs::path(std::getenv("CORVANE_TEST_RUN_ROOT"));
+         level = level.parent_path())
+        ::chmod(level.c_str(), 0755);
+
+    const RunningService service(installFolder);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+    const std::uint64_t before = CorvaneDemoClient::LastReportId();
+    const CorvaneCommandLineTests::ConsoleRun scan = RunCommandLine(installFolder, {"--custom", sampleFolder.string()});
+    EXPECT_EQ(scan.exitCode, 0) << scan.errors;
+    const auto report = CorvaneDemoClient::WaitForReport(before, std::chrono::seconds(90));
+    ASSERT_TRUE(report) << "no scan report";
+    EXPECT_FALSE(report->infectedObjects.empty());
+
+    EXPECT_EQ(ModeOf(history), 0600u);
+    for (const char* suffix : {"-wal", "-shm"})
+        if (fs::exists(history.string() + suffix)) EXPECT_EQ(ModeOf(history.string() + suffix), 0600u) << suffix;
+    // The walk's own check: a file left readable on purpose is found.
+    const fs::path control = data / "Options" / "readable-control";
+    CorvaneTestSupport::WriteFile(control, marker);
+    ASSERT_EQ(::chmod(control.c_str(), 0644), 0);
+    EXPECT_EQ(ReadableByNobody(data, marker), control.string() + "\n");
+    fs::remove(control);
+}
+
+// A hundred programs of `nobody` that stop reading the scanner's callbacks, their connections filled by nobody's
+// own changes, hold neither root's scan from the command line nor its report. The service waits without limit for a
+// program that reads nothing (no send time-out), so only the bound of a program's queue could end a send that
+// waited for one; the scan is done while every stuck program is still there, none dropped.
+TEST(ScanFromTheConsole, AnotherUsersStuckProgramsHoldNeitherTheScanNorItsReport) {
+    if (::geteuid() != 0 || !::getpwnam("nobody")) GTEST_SKIP() << "needs root and a user nobody";
+    const CorvaneTestSupport::ScopedEnvironment sendTimeout("CORVANE_CALLBACK_SEND_TIMEOUT_MS", "0");
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path installFolder = InstallWithDefinitions(folder.Path() / "install");
+    const fs::path sampleFolder = fs::canonical(folder.Path()) / "samples";
+    const CorvaneDemoClient::Samples samples = CorvaneDemoClient::WriteSamples(sampleFolder);
+    const RunningService service(installFolder);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+
+    CorvaneDemoClient::ScanArchivesInCustomScans(true);
+
+    NobodyProgram stalled(TestClient, {"stall", "100", "scanner"});
+    ASSERT_TRUE(stalled.received.WaitFor("stalled"));
+    {
+        NobodyProgram flood(TestClient, {"flood-paths", "400"});
+        ASSERT_TRUE(flood.received.WaitFor("flooded"));
+    }
+
+    const std::uint64_t before = CorvaneDemoClient::LastReportId();
+    const CorvaneCommandLineTests::ConsoleRun scan = RunCommandLine(installFolder, {"--custom", sampleFolder.string()});
+    EXPECT_EQ(scan.exitCode, 0) << scan.output << scan.errors;
+    const auto report = CorvaneDemoClient::WaitForReport(before, std::chrono::seconds(90));
+    ASSERT_TRUE(report) << "no scan report";
+    EXPECT_EQ(report->infectedObjects.size(), samples.planted.size());
+    const pid_t servicePid = ProcessOf(fs::canonical(installFolder / "CorvaneService"));
+    ASSERT_GT(servicePid, 0);
+    const std::vector<LogEntry> log = ReadProgramLog("CorvaneService", servicePid);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const LogEntry& entry) {
+                                return entry.message.find(L"dropped the callback connection") != std::wstring::npos;
+                            }),
+              0);
 }
 
 // A service that has no definitions runs without its scanner module. The service still takes the requests, so

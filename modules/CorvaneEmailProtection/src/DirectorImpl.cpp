@@ -137,7 +137,10 @@ void DirectorImpl::CreateSession() {
         boost::system::error_code error;
         if (!boost::filesystem::is_directory(path.parent_path(), error))
             boost::filesystem::create_directories(path.parent_path(), error);
-        session_ = boost::make_shared<sqlitepp::session>(path.string());
+        // Safe senders and their notes: the service's user alone reads them.
+        const auto session = boost::make_shared<sqlitepp::session>();
+        session->open_private(path.string());
+        session_ = session;
     } catch (const std::exception& e) {
         CORVANE_EMAIL_PROTECTION_LOG(DirectorFunction("CreateSession"), Logger::LevelError,
                                      StringHelper::ToWide(e.what()));

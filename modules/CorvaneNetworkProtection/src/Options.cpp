@@ -85,7 +85,8 @@ void Options::CreateSession() {
     // A folder that cannot be made shows as the open's error.
     FileSystemHelper::Folder::Create(path.parent_path(), 0755);
     try {
-        session_.open(path.string());
+        // Rules name programs and addresses: the service's user alone reads them.
+        session_.open_private(path.string());
     } catch (const std::exception& error) {
         session_.close();
         CORVANE_NP_LOG(Logger::LevelError, ErrorText(error));

@@ -79,6 +79,8 @@ struct DirectorImpl::Core {
     // Drops every queued action and ends the sessions of their requesters; under `mutex`, so an action pushed
     // meanwhile is either dropped too or wakes the worker again.
     void ClearQueue();
+    // Takes the action out of the queue (under `mutex`).
+    void Dequeue(std::deque<QueuedAction>::iterator position);
     void Entry(std::uint32_t uid, const std::wstring& pin);
     bool Confirmed(std::uint32_t uid);
     void EndSession(std::uint32_t uid);
@@ -95,6 +97,8 @@ struct DirectorImpl::Core {
     boost::mutex mutex;
     boost::condition_variable changed;
     std::deque<QueuedAction> queue;
+    // How many of the queued actions each requester has (no entry for none).
+    std::map<std::uint32_t, std::size_t> queuedBy;
     std::uint64_t nextId = 0;
     bool actionAvailable = false;
     bool pinEntered = false;
@@ -145,8 +149,6 @@ DirectorImpl::~DirectorImpl() {
 boost::intrusive_ptr<IOptions> DirectorImpl::Options() { return core_->options; }
 
 boost::intrusive_ptr<ISignals> DirectorImpl::Signals() { return core_->signals; }
-
-void DirectorImpl::Execute(const boost::function<void()>& action) { ExecuteFor(::geteuid(), false, action); }
 
 void DirectorImpl::EnterPin(const std::wstring& pin) { EnterPinFor(::geteuid(), pin); }
 
@@ -234,18 +236,25 @@ void DirectorImpl::Join() {
         if (worker->joinable() && worker->get_id() != boost::this_thread::get_id()) worker->join();
 }
 
-void DirectorImpl::ExecuteFor(std::uint32_t uid, bool lockSetting, const boost::function<void()>& action) {
+void DirectorImpl::Execute(const boost::function<void()>& action) { ExecuteFor(::geteuid(), false, action); }
+
+bool DirectorImpl::ExecuteFor(std::uint32_t uid, bool lockSetting, const boost::function<void()>& action) {
     CORVANE_LOG(Component, Logger::LevelInfo, L"Pushing action to queue");
     {
         boost::lock_guard<boost::mutex> lock(core_->mutex);
-        if (!core_->stopping && core_->queue.size() < QueueCapacity) {
+        // The room is each requester's own: one user's flood leaves every other user's room as it was.
+        std::size_t& queued = core_->queuedBy[uid];
+        if (!core_->stopping && queued < QueueCapacity) {
+            ++queued;
             core_->queue.push_back(Core::QueuedAction{core_->nextId++, uid, lockSetting, action});
             core_->actionAvailable = true;
             core_->changed.notify_all();
-            return;
+            return true;
         }
+        if (queued == 0) core_->queuedBy.erase(uid);
     }
-    CORVANE_LOG(Component, Logger::LevelError, L"Couldn't push action");
+    CORVANE_LOG(Component, Logger::LevelError, L"Couldn't push action. Uid = " << uid);
+    return false;
 }
 
 void DirectorImpl::EnterPinFor(std::uint32_t uid, const std::wstring& pin) {
@@ -383,7 +392,7 @@ bool DirectorImpl::Core::RunAllowed() {
                                            [&](const QueuedAction& queued) { return allowed.count(queued.id) != 0; });
             if (next == queue.end()) break;
             action.swap(next->action);
-            queue.erase(next);
+            Dequeue(next);
         }
         CORVANE_LOG(Component, Logger::LevelInfo, L"Pop & Run function");
         try {
@@ -464,6 +473,12 @@ void DirectorImpl::Core::EnterPinRequestLoop() {
     CORVANE_LOG(Component, Logger::LevelInfo, L"Exit pin request loop");
 }
 
+void DirectorImpl::Core::Dequeue(std::deque<QueuedAction>::iterator position) {
+    const auto count = queuedBy.find(position->uid);
+    if (count != queuedBy.end() && --count->second == 0) queuedBy.erase(count);
+    queue.erase(position);
+}
+
 void DirectorImpl::Core::ClearQueue() {
     std::set<std::uint32_t> requesters;
     {
@@ -472,6 +487,7 @@ void DirectorImpl::Core::ClearQueue() {
         CORVANE_LOG(Component, Logger::LevelInfo, L"Clearing queue");
         for (const QueuedAction& queued : queue) requesters.insert(queued.uid);
         queue.clear();
+        queuedBy.clear();
         actionAvailable = false;
     }
     boost::lock_guard<boost::mutex> lock(sessionsMutex);

@@ -49,12 +49,13 @@ class DirectorImpl : public IDirector {
     void Reset() override;
     void Stop() override;
     void Join() override;
-    void ExecuteFor(std::uint32_t uid, bool lockSetting, const boost::function<void()>& action) override;
+    bool ExecuteFor(std::uint32_t uid, bool lockSetting, const boost::function<void()>& action) override;
     void EnterPinFor(std::uint32_t uid, const std::wstring& pin) override;
     void ForcePinFor(std::uint32_t uid, const std::wstring& pin) override;
     void ResetEnteredPinFor(std::uint32_t uid) override;
     bool PinConfirmedFor(std::uint32_t uid) override;
 
+    // The actions one requester (user id) may have queued at once.
     static constexpr std::size_t QueueCapacity = 100;
 
   private:

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace PinCodeTests {
@@ -160,6 +161,31 @@ TEST_F(DirectorTest, TheQueueHoldsAHundredActions) {
     ASSERT_TRUE(events_->WaitFor("confirmed 1"));
     EXPECT_EQ(journal_.Entries().size(), 100u);
     EXPECT_EQ(journal_.Entries().back(), "change 99");
+}
+
+// Each user's room is its own: a user whose changes fill it is told so for the next one, which is not queued, and
+// another user's change is still queued and runs; a refused change never runs later.
+TEST_F(DirectorTest, AUsersFullRoomRefusesItsNextChangeAndLeavesOthersTheirs) {
+    LockWithPin();
+    for (int i = 0; i < 100; ++i)
+        EXPECT_TRUE(director_->ExecuteFor(UserA, false, [this, i] { journal_.Add("a " + std::to_string(i)); }));
+    EXPECT_FALSE(director_->ExecuteFor(UserA, false, [this] { journal_.Add("a refused"); }));
+    EXPECT_EQ(Logged(Logger::LevelError, L"Couldn't push action"), 1u);
+    EXPECT_TRUE(director_->ExecuteFor(UserB, false, [this] { journal_.Add("b"); }));
+    ASSERT_TRUE(events_->WaitFor("requested"));
+    director_->EnterPinFor(UserB, Pin);
+    ASSERT_TRUE(journal_.WaitFor(1));
+    EXPECT_THAT(journal_.Entries(), ElementsAre("b"));
+    // Once A's changes ran, A has room again.
+    director_->EnterPinFor(UserA, Pin);
+    ASSERT_TRUE(journal_.WaitFor(101));
+    EXPECT_TRUE(director_->ExecuteFor(UserA, false, [this] { journal_.Add("a again"); }));
+    ASSERT_TRUE(journal_.WaitFor(102));
+    const std::vector<std::string> entries = journal_.Entries();
+    EXPECT_EQ(entries.back(), "a again");
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "a refused"), 0);
+    director_->Stop();
+    EXPECT_FALSE(director_->ExecuteFor(UserB, false, [] {}));
 }
 
 // Changes that arrive while a batch runs, from programs or from a change itself, run in the next batch without a

@@ -64,7 +64,8 @@ void DirectorImpl<Interface>::CreateSession() {
         // A folder that cannot be made shows up as the open's own error below.
         if (error || !boost::filesystem::exists(status))
             boost::filesystem::create_directories(path.parent_path(), error);
-        session_.open(path.string());
+        // Paths of every user's files: the service's user alone reads them.
+        session_.open_private(path.string());
         // SQLite reads the file only at the first statement, so a file that is no database would otherwise open
         // fine and fail every later statement. Reading the schema finds it here, before the module is handed out.
         std::int64_t tables = 0;

@@ -344,7 +344,10 @@ void OptionsFactory::CreateSession() {
             boost::system::error_code ignored;
             boost::filesystem::create_directories(path.parent_path(), ignored);
         }
-        session_ = boost::make_shared<sqlitepp::session>(path.string());
+        // The custom scans' paths: the service's user alone reads them.
+        const auto session = boost::make_shared<sqlitepp::session>();
+        session->open_private(path.string());
+        session_ = session;
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(OptionsFactoryFunction, "CreateSession", Logger::LevelError,
                             StringHelper::ToWide(error.what()));

@@ -51,7 +51,9 @@ void DirectorImpl<Interface>::CreateSession() {
     boost::filesystem::create_directories(path.parent_path(), ignored);
 
     try {
-        const auto session = boost::make_shared<sqlitepp::session>(path.string());
+        // Paths of every user's scans: the service's user alone reads them.
+        const auto session = boost::make_shared<sqlitepp::session>();
+        session->open_private(path.string());
         // SQLite reads the file only at the first statement, so a file that is no database would otherwise
         // open fine and fail every later statement. Reading the schema finds it here, before the module is
         // handed out.

@@ -11,7 +11,8 @@ namespace Detail {
 
 Database::Database(const boost::filesystem::path& path) {
     try {
-        session.open(path.string());
+        // Excluded paths: the service's user alone reads them.
+        session.open_private(path.string());
         // AUTOINCREMENT: an id handed out once is never handed out again, so a program that still shows a deleted
         // entry can never delete a newer one by it.
         session.exec(

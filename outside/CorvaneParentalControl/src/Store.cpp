@@ -69,7 +69,9 @@ Store::Store(const boost::intrusive_ptr<SignalsImpl>& signals) : signals_(signal
     const boost::filesystem::path path = DatabasePath();
     try {
         FileSystemHelper::Folder::Create(path.parent_path(), 0755);
-        session_ = std::make_unique<sqlitepp::session>(path.string());
+        // Excluded addresses: the service's user alone reads them.
+        session_ = std::make_unique<sqlitepp::session>();
+        session_->open_private(path.string());
         CreateTables();
     } catch (const std::exception& error) {
         Throw("Couldn't open the parental control settings " + path.string() + ": " + error.what());

@@ -60,7 +60,9 @@ ClientStub::Impl::Impl(std::string interfaceName_, std::optional<UnixLocalEndpoi
       transport(std::move(transport_)),
       connectTimeoutMs(defaultConnectTimeoutMs),
       remoteCallTimeoutMs(endpoint ? defaultRemoteCallTimeoutMs.load() : defaultCallbackSendTimeoutMs.load()),
-      semantics(endpoint ? RemoteCallSemantics::Twoway : RemoteCallSemantics::Oneway) {}
+      semantics(endpoint ? RemoteCallSemantics::Twoway : RemoteCallSemantics::Oneway) {
+    if (!endpoint) callbacks = std::make_shared<Detail::CallbackQueue>(std::move(transport));
+}
 
 std::string ClientStub::Impl::Describe() const {
     return "\"" + bindingName + "\"" +
@@ -95,6 +97,12 @@ bool ClientStub::Impl::EnsureConnection() {
 }
 
 void ClientStub::Impl::ConnectLocked() {
+    if (callbacks) {
+        if (!callbacks->Connected())
+            throw Exception(RcfError_PeerDisconnect, "the callback connection to " + Describe() + " is closed",
+                            SubSystemError_PipeClosed);
+        return;
+    }
     if (transport && transport->isConnected()) return;
     transport.reset();
     EnsureConnection();
@@ -104,6 +112,24 @@ std::string_view ClientStub::Impl::Exchange(bool twoWay) {
     if (!Detail::FinishFrame(frame))
         throw Exception(RcfError_MessageTooLong, "a request to " + Describe() + " is longer than 16 MiB");
     const Detail::Deadline deadline = Detail::Deadline::After(remoteCallTimeoutMs);
+    if (callbacks) {
+        // A callback never waits for the program; a two-way call waits for the callbacks before it, then borrows
+        // the connection.
+        if (!twoWay) {
+            callbacks->Push(frame, remoteCallTimeoutMs, Describe());
+            return std::string_view();
+        }
+        transport = callbacks->Lend(deadline, Describe());
+        struct GiveBack {
+            Impl& impl;
+            ~GiveBack() { impl.callbacks->Return(std::move(impl.transport)); }
+        } giveBack{*this};
+        return ExchangeOnTransport(twoWay, deadline);
+    }
+    return ExchangeOnTransport(twoWay, deadline);
+}
+
+std::string_view ClientStub::Impl::ExchangeOnTransport(bool twoWay, const Detail::Deadline& deadline) {
     bool fresh = EnsureConnection();
     for (;;) {
         Detail::Connection& connection = transport->getConnection();
@@ -235,12 +261,14 @@ void ClientStub::connect() {
 
 bool ClientStub::isConnected() const {
     std::lock_guard<std::mutex> lock(impl_->callMutex);
+    if (impl_->callbacks) return impl_->callbacks->Connected();
     return impl_->transport && impl_->transport->isConnected();
 }
 
 void ClientStub::disconnect() {
     std::lock_guard<std::mutex> lock(impl_->callMutex);
     impl_->transport.reset();
+    if (impl_->callbacks) impl_->callbacks->Close();
 }
 
 void ClientStub::ping() {
@@ -251,6 +279,7 @@ void ClientStub::ping() {
 
 ClientTransportAutoPtr ClientStub::releaseTransport() {
     std::lock_guard<std::mutex> lock(impl_->callMutex);
+    if (impl_->callbacks) return impl_->callbacks->Release();
     return std::move(impl_->transport);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CallbackQueue.h"
 #include "Connection.h"
 #include "Protocol.h"
 #include "RCF/ClientStub.h"
@@ -33,13 +34,18 @@ class ClientStub::Impl {
     std::string interfaceName;
     std::string bindingName;
     std::optional<UnixLocalEndpoint> endpoint;
+    // A stub on an endpoint holds its connection here; a stub on a callback connection leaves it to `callbacks`,
+    // which lends it out for a two-way call only.
     ClientTransportAutoPtr transport;
+    std::shared_ptr<Detail::CallbackQueue> callbacks;
     unsigned connectTimeoutMs;
     unsigned remoteCallTimeoutMs;
     RemoteCallSemantics semantics;
     std::string frame;
 
   private:
+    // Exchange on the stub's own connection (or the one lent by `callbacks`).
+    std::string_view ExchangeOnTransport(bool twoWay, const Detail::Deadline& deadline);
     // Connects when there is no open connection; true when the connection is new.
     bool EnsureConnection();
     std::string_view ReceiveReply(const Detail::Deadline& deadline);

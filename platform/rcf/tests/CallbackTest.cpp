@@ -1,8 +1,12 @@
 // Callback connections: a client program turns its connection around, the service's hook builds a stub of the
 // callback interface on it, and callbacks flow back in order.
 
+#include "Logger/LoggerHolder.h"
 #include "RCF/Exception.h"
 #include "RcfTestSupport.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/make_shared.hpp>
 
 #include <gmock/gmock.h>
 
@@ -24,6 +28,30 @@ class CallbackSendTimeout {
 
   private:
     unsigned previous_;
+};
+
+class CallbackQueueLimits {
+  public:
+    CallbackQueueLimits(std::size_t frames, std::size_t bytes)
+        : frames_(RCF::getDefaultCallbackQueueFrames()), bytes_(RCF::getDefaultCallbackQueueBytes()) {
+        RCF::setDefaultCallbackQueueLimits(frames, bytes);
+    }
+    ~CallbackQueueLimits() { RCF::setDefaultCallbackQueueLimits(frames_, bytes_); }
+
+  private:
+    std::size_t frames_;
+    std::size_t bytes_;
+};
+
+// The framework's log lines while it lives.
+class LogRecorder {
+  public:
+    LogRecorder() { Logger::LoggerHolder::Instance().Set(logger_); }
+    ~LogRecorder() { Logger::LoggerHolder::Instance().Set(boost::shared_ptr<Logger::ILogger>()); }
+    std::vector<std::wstring> Lines() const { return logger_->Lines(); }
+
+  private:
+    boost::shared_ptr<RecordingLogger> logger_ = boost::make_shared<RecordingLogger>();
 };
 
 // A client program: its callback server with a receiver bound, and its client object of the service.
@@ -74,6 +102,11 @@ class Callbacks : public ServerFixture {
         std::lock_guard<std::mutex> lock(mutex_);
         return hookPeers_.at(index);
     }
+    // Lets the stub go with the test's own reference.
+    void ForgetStub(std::size_t index) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stubs_.at(index).reset();
+    }
 
     bool throwFromHook = false;
     bool leaveTransport = false;
@@ -122,8 +155,13 @@ TEST_F(Callbacks, StoppingTheServerLeavesTheCallbackConnectionsOpen) {
     EXPECT_EQ(program.receiver.Events(), std::vector<std::int32_t>{7});
 }
 
-TEST_F(Callbacks, AClientThatStopsReadingIsDroppedAfterTheSendTimeoutAndOthersGoOn) {
-    const CallbackSendTimeout shortTimeout(200);
+// A program that stops reading never holds the thread that sends: its callbacks wait in its queue, and once the
+// queue is full the program is dropped, with one line naming its process and user. With no send time-out at all,
+// nothing but the bound of the queue can end the sends, so their ending shows that none waited for the program.
+TEST_F(Callbacks, AClientThatStopsReadingIsDroppedWhenItsQueueIsFullAndOthersGoOn) {
+    const CallbackSendTimeout noTimeout(0);
+    const CallbackQueueLimits limits(8, 1u << 20);
+    const LogRecorder log;
     ClientProgram stalled(pipeName);
     ClientProgram healthy(pipeName);
     RCF::createCallbackConnection(stalled.client, *stalled.callbackServer);
@@ -136,14 +174,25 @@ TEST_F(Callbacks, AClientThatStopsReadingIsDroppedAfterTheSendTimeoutAndOthersGo
     const std::string payload(256 * 1024, 'p');
     int sends = 0;
     try {
-        // The first payload holds the stalled program's only callback thread; the rest fill the socket buffers.
-        for (; sends < 200; ++sends) toStalled->Payload(payload);
+        // The first payload holds the stalled program's only callback thread; the rest fill the socket buffers,
+        // then the queue.
+        for (; sends < 1000; ++sends) {
+            toStalled->Payload(payload);
+            toHealthy->Event(sends);
+        }
         FAIL() << "every send went through";
     } catch (const RCF::Exception& e) {
-        EXPECT_EQ(e.getErrorId(), RCF::RcfError_ClientCallTimeout) << e.getErrorString();
+        EXPECT_EQ(e.getErrorId(), RCF::RcfError_PeerDisconnect) << e.getErrorString();
         EXPECT_EQ(e.getSubSystemError(), RCF::SubSystemError_PipeClosed);
     }
     EXPECT_GE(sends, 1);
+    const std::vector<std::wstring> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(L"dropped the callback connection of process " + std::to_wstring(::getpid()) +
+                            L" of user " + std::to_wstring(::getuid()) + L": its callback queue is full"),
+              std::wstring::npos)
+        << StringHelper::ToNarrow(lines[0]);
+    EXPECT_FALSE(toStalled->getClientStub().isConnected());
 
     // Dropped: later sends fail at once, the same way.
     try {
@@ -153,9 +202,63 @@ TEST_F(Callbacks, AClientThatStopsReadingIsDroppedAfterTheSendTimeoutAndOthersGo
         EXPECT_EQ(e.getSubSystemError(), RCF::SubSystemError_PipeClosed);
     }
 
-    toHealthy->Event(5);
-    ASSERT_TRUE(healthy.receiver.WaitForEvents(1));
-    EXPECT_EQ(healthy.receiver.Events(), std::vector<std::int32_t>{5});
+    // The other program got every callback, in order.
+    ASSERT_TRUE(healthy.receiver.WaitForEvents(static_cast<std::size_t>(sends)));
+    std::vector<std::int32_t> expected;
+    for (std::int32_t i = 0; i < sends; ++i) expected.push_back(i);
+    EXPECT_EQ(healthy.receiver.Events(), expected);
+    EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+// A program that reads nothing of a waiting callback for its send time-out is dropped even though its queue has
+// room; one that reads late gets what waited, in order, also after the stub that sent it went.
+TEST_F(Callbacks, WaitingCallbacksGoOutInOrderOrTheProgramIsDroppedAfterTheSendTimeout) {
+    const CallbackSendTimeout shortTimeout(200);
+    const LogRecorder log;
+    ClientProgram stalled(pipeName);
+    ClientProgram late(pipeName);
+    RCF::createCallbackConnection(stalled.client, *stalled.callbackServer);
+    std::shared_ptr<SignalStub> toStalled = WaitForStub(0);
+    RCF::createCallbackConnection(late.client, *late.callbackServer);
+    std::shared_ptr<SignalStub> toLate = WaitForStub(1);
+    ASSERT_TRUE(toStalled && toLate);
+    // The late program's pause is the test's own: its stub has no time-out.
+    toLate->getClientStub().setRemoteCallTimeoutMs(0);
+
+    stalled.receiver.holdPayloads = true;
+    late.receiver.holdPayloads = true;
+    const std::string payload(256 * 1024, 'p');
+    for (int i = 0; i < 8; ++i) {
+        toStalled->Payload(payload);
+        toLate->Payload(payload);
+    }
+    std::vector<std::int32_t> sent;
+    for (std::int32_t i = 0; i < 100; ++i) {
+        toLate->Event(i);
+        sent.push_back(i);
+    }
+    // The late program reads again once its sender is gone.
+    toLate.reset();
+    ForgetStub(1);
+    late.receiver.gate.Release();
+    ASSERT_TRUE(late.receiver.WaitForEvents(sent.size()));
+    EXPECT_EQ(late.receiver.Events(), sent);
+
+    bool dropped = false;
+    EXPECT_TRUE(WaitUntil([&] {
+        try {
+            toStalled->Event(0);
+        } catch (const RCF::Exception& e) {
+            dropped = e.getSubSystemError() == RCF::SubSystemError_PipeClosed;
+            return true;
+        }
+        return false;
+    }));
+    EXPECT_TRUE(dropped);
+    const std::vector<std::wstring> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(L"it read nothing of its callbacks for 200 ms"), std::wstring::npos)
+        << StringHelper::ToNarrow(lines[0]);
 }
 
 TEST_F(Callbacks, ACallbackClientThatIsGoneGivesSubSystemError232) {

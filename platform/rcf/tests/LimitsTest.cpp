@@ -122,26 +122,6 @@ TEST(RefusalLog, EachUserGetsOneLineAMinuteThatCountsWhatWasLeftOut) {
     }
 }
 
-// Lines the server logs, for the refusals it writes.
-class RecordingLogger final : public Logger::ILogger {
-  public:
-    void Write(const std::wstring& component, const std::string&, std::uint64_t, std::uint32_t level,
-               const std::wstring& message) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (component == L"RcfServer" && level == Logger::LevelWarning) lines_.push_back(message);
-    }
-    bool IsEnabled(std::uint32_t) override { return true; }
-    void CloseFile() override {}
-    std::vector<std::wstring> Lines() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lines_;
-    }
-
-  private:
-    std::mutex mutex_;
-    std::vector<std::wstring> lines_;
-};
-
 // A server whose limits are small; the tests' own user stands for any user under the per-user limits.
 class ServerLimits : public ServerFixture {
   protected:

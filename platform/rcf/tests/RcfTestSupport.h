@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Logger/ILogger.h"
 #include "RCF/RcfServer.h"
 #include "SF/Archive.h"
 #include "TestInterfaces.h"
@@ -152,5 +153,25 @@ struct Reply {
     std::string payload;
 };
 Reply ParseReply(const std::string& body);
+
+// Lines the framework logs as the server (refusals, dropped callback programs).
+class RecordingLogger final : public Logger::ILogger {
+  public:
+    void Write(const std::wstring& component, const std::string&, std::uint64_t, std::uint32_t level,
+               const std::wstring& message) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (component == L"RcfServer" && level == Logger::LevelWarning) lines_.push_back(message);
+    }
+    bool IsEnabled(std::uint32_t) override { return true; }
+    void CloseFile() override {}
+    std::vector<std::wstring> Lines() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::wstring> lines_;
+};
 
 }  // namespace RcfTest

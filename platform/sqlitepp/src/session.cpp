@@ -3,9 +3,16 @@
 #include "connection.h"
 #include "sqlitepp/exception.h"
 
+#include "FileSystemHelper/Descriptor.h"
 #include "StringHelper/StringHelper.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sqlitepp {
 
@@ -40,6 +47,51 @@ void session::open(const std::string& path, int flags) {
     sqlite3_extended_result_codes(connection, 1);
     sqlite3_busy_timeout(connection, default_busy_timeout_milliseconds);
     handle_ = connection;
+}
+
+namespace {
+
+constexpr mode_t PrivateMode = 0600;
+
+[[noreturn]] void throw_private(const std::string& path, const char* what, int error) {
+    throw exception(SQLITE_CANTOPEN, "couldn't keep " + path + " private: " + what + ": " + std::strerror(error));
+}
+
+// Takes group and other permissions from an existing file; a missing one is left missing.
+void mend_private(const std::string& path) {
+    const FileSystemHelper::Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.Get() < 0) {
+        if (errno == ENOENT) return;
+        throw_private(path, "open", errno);
+    }
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0) throw_private(path, "fstat", errno);
+    if (!S_ISREG(status.st_mode)) throw_private(path, "not a regular file", EINVAL);
+    if ((status.st_mode & 077) != 0 && ::fchmod(file.Get(), status.st_mode & 07700) != 0)
+        throw_private(path, "fchmod", errno);
+}
+
+}  // namespace
+
+void session::open_private(const std::string& path, int flags) {
+    close();
+    if (path != ":memory:" && (flags & open_flags::memory) == 0) {
+        bool made = false;
+        if (flags & open_flags::create) {
+            const FileSystemHelper::Descriptor file(
+                ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, PrivateMode));
+            if (file.Get() >= 0) {
+                // The umask may have taken more; the mode is exactly the owner's read and write.
+                if (::fchmod(file.Get(), PrivateMode) != 0) throw_private(path, "fchmod", errno);
+                made = true;
+            } else if (errno != EEXIST) {
+                throw_private(path, "create", errno);
+            }
+        }
+        if (!made) mend_private(path);
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) mend_private(path + suffix);
+    }
+    open(path, flags | open_flags::no_follow);
 }
 
 void session::open(const std::wstring& path, int flags) { open(StringHelper::ToNarrow(path), flags); }

@@ -12,6 +12,9 @@
 #include <future>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using CorvaneTestSupport::TemporaryFolder;
@@ -22,6 +25,59 @@ std::int64_t CountRows(sqlitepp::session& db, const std::string& table) {
     st << "select count(*) from " + table, sqlitepp::into(count);
     st.exec();
     return count;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// A private store: made 0600 whatever the umask, with its write-ahead files taking that mode; a store left with a
+// wider mode (and its write-ahead files) mended at the next open, its rows kept; a link or a folder in its place
+// refused without touching what it names.
+TEST(Session, APrivateStoreIsTheOwnersAloneFromItsFirstOpenOrItsNextOne) {
+    TemporaryFolder folder;
+    const mode_t umask = ::umask(0);
+    const std::string made = (folder.Path() / "Made.db").string();
+    {
+        sqlitepp::session db;
+        db.open_private(made);
+        db.exec("pragma journal_mode = wal");
+        db.exec("create table t(v text); insert into t values('/root/secret')");
+        EXPECT_EQ(ModeOf(made), 0600u);
+        EXPECT_EQ(ModeOf(made + "-wal"), 0600u);
+        EXPECT_EQ(ModeOf(made + "-shm"), 0600u);
+    }
+
+    const std::string old = (folder.Path() / "Old.db").string();
+    sqlitepp::session writer(old);
+    writer.exec("pragma journal_mode = wal");
+    writer.exec("create table t(v text); insert into t values('kept')");
+    ASSERT_NE(ModeOf(old) & 077, 0u) << "made the old way, readable by others";
+    ASSERT_NE(ModeOf(old + "-wal") & 077, 0u);
+    {
+        sqlitepp::session db;
+        db.open_private(old);
+        EXPECT_EQ(ModeOf(old), 0600u);
+        EXPECT_EQ(ModeOf(old + "-wal"), 0600u);
+        EXPECT_EQ(ModeOf(old + "-shm"), 0600u);
+        EXPECT_EQ(CountRows(db, "t"), 1);
+    }
+    ::umask(umask);
+
+    const std::string target = (folder.Path() / "Target.db").string();
+    sqlitepp::session(target).exec("create table t(v text)");
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    const std::string link = (folder.Path() / "Link.db").string();
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    const std::string directory = (folder.Path() / "Folder.db").string();
+    boost::filesystem::create_directory(directory);
+    for (const std::string& refused : {link, directory}) {
+        sqlitepp::session db;
+        EXPECT_THROW(db.open_private(refused), sqlitepp::exception) << refused;
+        EXPECT_FALSE(db.is_open());
+    }
+    EXPECT_EQ(ModeOf(target), 0644u) << "the link's target is not the store's";
 }
 
 TEST(Session, CreatesTheFileAndKeepsRowsAcrossCloseAndReopen) {

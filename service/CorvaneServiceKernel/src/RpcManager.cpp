@@ -3,6 +3,7 @@
 #include "ExceptionHelper/Exception.h"
 #include "KernelLog.h"
 #include "Modules.h"
+#include "RCF/ClientStub.h"
 #include "RCF/Exception.h"
 #include "Rpc/RPCServer.h"
 #include "Rpc/RpcApplication.h"
@@ -13,10 +14,42 @@
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/make_shared.hpp>
 
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
 namespace CorvaneServiceKernel {
+
+namespace {
+
+// A whole number from the environment, or `fallback` when the variable is unset, empty or no number.
+unsigned long long Setting(const char* name, unsigned long long fallback) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return fallback;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || *text == '-') {
+        CORVANE_KERNEL_LOG("CreateRpcs", Logger::LevelError,
+                           L"The setting " << StringHelper::ToWide(name) << L" is no number; its default stays");
+        return fallback;
+    }
+    return value;
+}
+
+// What may wait for one program on its callback connection and how long it may read nothing of it before it is
+// dropped: $CORVANE_CALLBACK_QUEUE_FRAMES, $CORVANE_CALLBACK_QUEUE_BYTES and $CORVANE_CALLBACK_SEND_TIMEOUT_MS
+// (0: no limit), the framework's defaults when unset.
+void ApplyCallbackSettings() {
+    RCF::setDefaultCallbackQueueLimits(
+        static_cast<std::size_t>(Setting("CORVANE_CALLBACK_QUEUE_FRAMES", RCF::getDefaultCallbackQueueFrames())),
+        static_cast<std::size_t>(Setting("CORVANE_CALLBACK_QUEUE_BYTES", RCF::getDefaultCallbackQueueBytes())));
+    RCF::setDefaultCallbackSendTimeoutMs(
+        static_cast<unsigned>(Setting("CORVANE_CALLBACK_SEND_TIMEOUT_MS", RCF::getDefaultCallbackSendTimeoutMs())));
+}
+
+}  // namespace
 
 RpcManager::RpcManager(boost::shared_ptr<const Clock> clock)
     : clock_(std::move(clock)), stopRoad_(boost::make_shared<StopRoad>()) {
@@ -111,6 +144,7 @@ void RpcManager::CreateModules() {
 void RpcManager::CreateRpcs() {
     CORVANE_KERNEL_LOG("CreateRpcs", Logger::LevelInfo, L"CreateRpcs");
     boost::this_thread::interruption_point();
+    ApplyCallbackSettings();
     rpcHandles_ = boost::make_shared<RpcHandles>(modules_);
     // The stop road: a confirmed stop request raises the kernel's stop-requested signal, whose slot is the
     // service program's stop callback.

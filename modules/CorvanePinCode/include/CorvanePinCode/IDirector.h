@@ -24,8 +24,9 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
   public:
     virtual boost::intrusive_ptr<IOptions> Options() = 0;
     virtual boost::intrusive_ptr<ISignals> Signals() = 0;
-    // Queues a protected change and returns at once. The queue holds at most 100 actions; one more, or one
-    // queued after Stop, is dropped (logged). The worker catches what an action throws and goes on.
+    // Queues a protected change of the service's own user and returns at once. The queue holds at most 100
+    // actions of each user; one more, or one queued after Stop, is dropped (logged). The worker catches what an
+    // action throws and goes on.
     virtual void Execute(const boost::function<void()>& action) = 0;
     virtual void EnterPin(const std::wstring& pin) = 0;
     // As EnterPin, without waking a prompt: the PIN counts at the next check.
@@ -50,8 +51,10 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     virtual void Join() = 0;
 
     // A change a program of user `uid` asked for. A change of the lock's own settings (`lockSetting`) needs that
-    // user's confirmed session whenever a PIN is stored, even while the lock is off.
-    virtual void ExecuteFor(std::uint32_t uid, bool lockSetting, const boost::function<void()>& action) = 0;
+    // user's confirmed session whenever a PIN is stored, even while the lock is off. False, and nothing queued
+    // (logged), when that user already has 100 actions queued or the lock stops: the caller must say so to whoever
+    // asked, never report the change as made.
+    virtual bool ExecuteFor(std::uint32_t uid, bool lockSetting, const boost::function<void()>& action) = 0;
     // A PIN typed by user `uid`: checked at once and not kept; a right one opens that user's session. After five
     // wrong entries in a row a user's entries are refused for 30 s, doubling up to an hour.
     virtual void EnterPinFor(std::uint32_t uid, const std::wstring& pin) = 0;

@@ -5,6 +5,7 @@
 #include "RCF/Endpoint.h"
 #include "SF/Archive.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,14 +35,24 @@ class CallOptions {
 };
 
 // Process-wide default time-outs in milliseconds, taken by each stub when it is made; 0 waits without limit.
-// Connect: 2 s. Call and ping: 10 s. Callback send: 2 s; it bounds every call through a stub built on a
-// callback connection, so a program that stops reading its callbacks cannot hold up the service.
+// Connect: 2 s. Call and ping: 10 s. Callback send: 2 s; it bounds how long a program on a callback connection may
+// read nothing of a waiting callback before it is dropped, and every two-way call through such a stub.
 void setDefaultConnectTimeoutMs(unsigned milliseconds);
 unsigned getDefaultConnectTimeoutMs();
 void setDefaultRemoteCallTimeoutMs(unsigned milliseconds);
 unsigned getDefaultRemoteCallTimeoutMs();
 void setDefaultCallbackSendTimeoutMs(unsigned milliseconds);
 unsigned getDefaultCallbackSendTimeoutMs();
+
+// How much may wait for one program on its callback connection: 1024 frames and 8 MiB by default (a frame larger
+// than the bytes goes when nothing else waits). A one-way call through a stub built on a callback connection never
+// waits for the program: what its socket does not take at once waits in the stub's queue, and the process's one
+// callback writer sends it as the program reads. A program whose queue would hold more, or that reads nothing of a
+// waiting frame for the callback send time-out, is dropped (one log line with its process and user); every later
+// call through the stub then fails with sub-system error 232. Taken at each call.
+void setDefaultCallbackQueueLimits(std::size_t frames, std::size_t bytes);
+std::size_t getDefaultCallbackQueueFrames();
+std::size_t getDefaultCallbackQueueBytes();
 
 // The connection side of a client object (RcfClient<I>): which binding it addresses, its connection and its
 // settings. A stub made on an endpoint connects lazily: making it does not connect; a call, a ping or

@@ -35,6 +35,7 @@ enum ErrorId : int {
     RcfError_UnknownFunction = 37,     // no method under the requested id; the text carries the id
     RcfError_UserException = 38,       // the servant threw; the text is its what()
     RcfError_FeatureNotAvailable = 39, // the service of this build has no module behind the method
+    RcfError_Busy = 40,                // the request could not be queued now; nothing was done, try again later
 };
 
 // The sub-system error of a peer that went away: a closed pipe. Other sub-system errors are the errno of the

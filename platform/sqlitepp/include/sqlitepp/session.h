@@ -49,6 +49,15 @@ class session {
     // statement runs, so a file that is no database fails there, not here.
     void open(const std::string& path, int flags = open_flags::default_flags);
     void open(const std::wstring& path, int flags = open_flags::default_flags);
+    // As open, for a database that holds what only the service may read (paths, addresses, other users' data).
+    // A missing file is made for the process's user alone (O_CREAT | O_EXCL | O_NOFOLLOW, then fchmod 0600)
+    // before SQLite opens it, so its -wal, -shm and -journal files, which SQLite makes with the database's mode,
+    // are private too. An existing file and those beside it lose every group and other permission (mended at each
+    // open, so a store made with a wider mode before is private after the next start). Links are never followed,
+    // and a file that is not a regular file is refused. Throws sqlitepp::exception (SQLITE_CANTOPEN) when the
+    // file cannot be made or mended; only an opening of the files itself is done, never a change of their content.
+    void open_private(const std::string& path, int flags = open_flags::default_flags);
+
     // Statements still prepared on the session keep the connection alive until they are finalized.
     void close() noexcept;
     bool is_open() const noexcept { return handle_ != nullptr; }

@@ -98,5 +98,11 @@ void RefuseCaller(const char* method, const CallerIdentity& caller, const wchar_
     throw RCF::Exception(RCF::RcfError_AccessDenied, std::string(method) + " needs an administrator");
 }
 
+void RefuseBusy(const char* function) {
+    throw RCF::Exception(RCF::RcfError_Busy, std::string(function) +
+                                                 ": the change was not queued; the caller's changes waiting for the "
+                                                 "settings lock are as many as it holds, or the service is stopping");
+}
+
 }  // namespace Detail
 }  // namespace CorvaneServiceKernel

@@ -46,5 +46,9 @@ void RequireAdministrator(const char* method);
 // the caller's process and user and `reason`, then RCF::Exception with RcfError_AccessDenied (13).
 [[noreturn]] void RefuseCaller(const char* method, const CallerIdentity& caller, const wchar_t* reason);
 
+// The answer to a program whose change the PIN lock could not queue (its user's room in the queue is full, or the
+// lock stops): RCF::Exception with RcfError_Busy naming `function`, so the change is never reported as made.
+[[noreturn]] void RefuseBusy(const char* function);
+
 }  // namespace Detail
 }  // namespace CorvaneServiceKernel

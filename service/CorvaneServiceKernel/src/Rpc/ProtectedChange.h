@@ -58,7 +58,8 @@ class ProtectedChangeLog {
 // request in the log (`log` says which lines and with which details); both must be literals. `change` runs on the
 // PIN lock's action worker with the server object; it holds its own copy of the request's arguments. A change of
 // the lock's own settings (`lockSetting`) needs the requester's confirmed PIN session whenever a PIN is stored,
-// even while the lock is off. Without a PIN module (or without a module set) the change is dropped.
+// even while the lock is off. Without a PIN module (or without a module set) the change is dropped. A change the
+// lock cannot queue is refused with RcfError_Busy (RefuseBusy).
 template <class Object, class Change>
 void QueueProtectedChange(Object& object, const char* function, const wchar_t* method, ProtectedChangeLog log,
                           bool lockSetting, Change change) {
@@ -69,13 +70,15 @@ void QueueProtectedChange(Object& object, const char* function, const wchar_t* m
         CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", function, Logger::LevelDebug,
                              L"PinCode::Request - " << method << log.RequestDetail());
     const boost::weak_ptr<Object> self = object.weak_from_this();
-    pinCode->ExecuteFor(RequesterUid(), lockSetting,
-                        [self, function, method, log = std::move(log), change = std::move(change)]() {
-                            if (log.Written())
-                                CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", function, Logger::LevelDebug,
-                                                     L"PinCode::Execute - " << method << log.ExecuteDetail());
-                            if (const boost::shared_ptr<Object> alive = self.lock()) change(*alive);
-                        });
+    const bool queued =
+        pinCode->ExecuteFor(RequesterUid(), lockSetting,
+                            [self, function, method, log = std::move(log), change = std::move(change)]() {
+                                if (log.Written())
+                                    CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", function, Logger::LevelDebug,
+                                                         L"PinCode::Execute - " << method << log.ExecuteDetail());
+                                if (const boost::shared_ptr<Object> alive = self.lock()) change(*alive);
+                            });
+    if (!queued) RefuseBusy(function);
 }
 
 // A protected change of any setting but the lock's own. Without a PIN lock the change is dropped, and the caller is

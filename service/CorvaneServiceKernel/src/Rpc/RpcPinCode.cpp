@@ -72,6 +72,32 @@ boost::intrusive_ptr<CorvanePinCode::IOptions> RpcPinCode::OptionsForDirectChang
     return pinCode->Options();
 }
 
+bool RpcPinCode::RequireAdministratorWithoutPin(const char* method) {
+    const Detail::CallerIdentity caller = Detail::CurrentCaller();
+    if (Detail::IsAdministrator(caller)) return true;
+    const boost::intrusive_ptr<CorvanePinCode::IDirector> pinCode = PinCode();
+    const auto options = pinCode ? pinCode->Options() : nullptr;
+    if (options && !options->PinCodeExists())
+        Detail::RefuseCaller(method, caller,
+                             L"no PIN is set, and the one who sets the lock up must be an administrator");
+    return false;
+}
+
+boost::intrusive_ptr<CorvanePinCode::IOptions> RpcPinCode::OptionsForQueuedChange(bool administrator) {
+    const boost::intrusive_ptr<CorvanePinCode::IDirector> pinCode = PinCode();
+    const auto options = pinCode ? pinCode->Options() : nullptr;
+    if (!options) return nullptr;
+    // The PIN may have been removed while the change waited: the lock does not hold it back then, and it must not
+    // become another user's first set-up.
+    if (!administrator && !options->PinCodeExists()) {
+        CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelWarning,
+                    L"A queued change of the PIN lock by a user who is no administrator was dropped: no PIN is set "
+                    L"any more");
+        return nullptr;
+    }
+    return options;
+}
+
 bool RpcPinCode::Initialized() { return !!PinCode(); }
 
 void RpcPinCode::EnterPinCode(const std::wstring& pin) {
@@ -114,16 +140,17 @@ bool RpcPinCode::Enabled() {
 }
 
 void RpcPinCode::RetrievalEmailWithoutPinRequest(const std::wstring& address) {
+    RequireAdministratorWithoutPin("IRpcPinCode::RetrievalEmailWithoutPinRequest");
     if (const auto options = OptionsForDirectChange("RetrievalEmailWithoutPinRequest"))
         options->RetrievalEmail(address);
 }
 
 void RpcPinCode::RetrievalEmail(const std::wstring& address) {
+    const bool administrator = RequireAdministratorWithoutPin("IRpcPinCode::RetrievalEmail");
     Detail::RequestLockSettingChange(*this, "CorvaneServiceKernel::RpcPinCode::RetrievalEmail", L"RetrievalEmail",
-                                     [address](RpcPinCode& self) {
-                                         const auto pinCode = self.PinCode();
-                                         if (!pinCode) return;
-                                         if (const auto options = pinCode->Options()) options->RetrievalEmail(address);
+                                     [address, administrator](RpcPinCode& self) {
+                                         const auto options = self.OptionsForQueuedChange(administrator);
+                                         if (options) options->RetrievalEmail(address);
                                      });
 }
 
@@ -134,15 +161,20 @@ std::wstring RpcPinCode::RetrievalEmail() {
 }
 
 void RpcPinCode::SetPinWithoutPinRequest(const std::wstring& pin) {
+    // Sets the first PIN, or replaces or removes the stored one without it: whoever does either holds the
+    // administrator's settings from then on.
+    Detail::RequireAdministrator("IRpcPinCode::SetPinWithoutPinRequest");
     if (const auto options = OptionsForDirectChange("SetPinWithoutPinRequest")) options->SetPin(pin);
 }
 
 void RpcPinCode::CurrentPinCode(const std::wstring& pin) {
+    // A change of a stored PIN by who confirmed it is open; the first PIN and the removal are an administrator's.
+    const bool administrator = pin.empty() ? (Detail::RequireAdministrator("IRpcPinCode::CurrentPinCode"), true)
+                                           : RequireAdministratorWithoutPin("IRpcPinCode::CurrentPinCode");
     Detail::RequestLockSettingChange(*this, "CorvaneServiceKernel::RpcPinCode::CurrentPinCode", L"CurrentPinCode",
-                                     [pin](RpcPinCode& self) {
-                                         const auto pinCode = self.PinCode();
-                                         if (!pinCode) return;
-                                         if (const auto options = pinCode->Options()) options->SetPin(pin);
+                                     [pin, administrator](RpcPinCode& self) {
+                                         if (const auto options = self.OptionsForQueuedChange(administrator))
+                                             options->SetPin(pin);
                                      });
 }
 

@@ -64,6 +64,13 @@ class RpcPinCode final : public Detail::SignalsEmiterImpl<RpcPinCodeImplData>,
     // The options of the module, for a direct change by the calling program: empty without the module; refuses
     // the call (error 13, one log line naming `method`) when a PIN is stored and the caller holds no session.
     boost::intrusive_ptr<CorvanePinCode::IOptions> OptionsForDirectChange(const char* method);
+    // What sets the lock up (the first PIN, the address a recovery PIN goes to) decides who holds the
+    // administrator's settings, so while no PIN is stored only an administrator may: refuses anyone else (error
+    // 13, one log line naming `method`). Returns whether the caller is an administrator.
+    bool RequireAdministratorWithoutPin(const char* method);
+    // The options for a queued change of the lock's own settings, made by an administrator or not: empty without
+    // the module, and for a change of someone who is no administrator once no PIN is stored any more (logged).
+    boost::intrusive_ptr<CorvanePinCode::IOptions> OptionsForQueuedChange(bool administrator);
 
     boost::signals2::scoped_connection pinCodeRequested_;
     boost::signals2::scoped_connection pinCodeEnterCanceled_;

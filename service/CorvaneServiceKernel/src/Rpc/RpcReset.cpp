@@ -1,6 +1,7 @@
 #include "Rpc/RpcReset.h"
 
 #include "Modules.h"
+#include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
 
 namespace CorvaneServiceKernel {
@@ -33,6 +34,8 @@ void RpcReset::AttachSignals() {
 }
 
 void RpcReset::Reset() {
+    // The reset clears every protection setting, the quarantine and the reports, the PIN lock's own included.
+    Detail::RequireAdministrator("IRpcReset::Reset");
     Detail::RequestLockSettingChange(*this, "CorvaneServiceKernel::RpcReset::Reset", L"Reset", [](RpcReset& self) {
         if (const auto coordinator = self.Coordinator()) coordinator->Start();
     });

@@ -34,10 +34,11 @@ namespace Detail {
 // Threads: Identify and CallbackConnectionCreated run on the interface server's connection threads,
 // EmitSignalIf on whatever thread raises an event (module threads, remote-call threads, the thread that destroys
 // the object). `mutex` guards `clients`; it is held for a whole emission, so the callbacks of one program
-// arrive in the order they were emitted even when several threads emit. A send is bounded by the framework's
-// callback send time-out, so a program that stops reading holds the lock (and every emitting thread) for at
-// most that long per emission before it is dropped. The lock is recursive because a send may lead to another
-// emission of the same object on the same thread.
+// arrive in the order they were emitted even when several threads emit. A send never waits for the program: the
+// framework queues what its socket does not take, and drops a program whose queue is full or that reads nothing
+// for the callback send time-out (the next send here then fails with 232 and removes it), so no program holds
+// the lock or an emitting thread. The lock is recursive because a send may lead to another emission of the same
+// object on the same thread.
 template <class ImplData>
 class SignalsEmiterImpl {
   public:
@@ -134,8 +135,8 @@ class SignalsEmiterImpl {
 
     // Sends one callback to every recorded program, in process-id order, on the calling thread: `send` makes the
     // call on the program's stub (one-way). A failure never reaches the caller and never stops the others; a
-    // program that is gone (sub-system error 232: it hung up, or stopped reading for longer than the callback
-    // send time-out) is removed afterwards.
+    // program that is gone (sub-system error 232: it hung up, or the framework dropped it for not reading its
+    // callbacks) is removed afterwards.
     void EmitSignalIf(const Send& send) {
         boost::unique_lock<boost::recursive_mutex> lock(mutex);
         ++emissions_;

@@ -330,11 +330,12 @@ class GatedPinCode : public CorvanePinCode::IDirector {
     void Stop() override {}
     void Join() override {}
     void Execute(const boost::function<void()>& action) override { ExecuteFor(0, false, action); }
-    void ExecuteFor(std::uint32_t uid, bool lockSetting, const boost::function<void()>& action) override {
+    bool ExecuteFor(std::uint32_t uid, bool lockSetting, const boost::function<void()>& action) override {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(action);
         requesters_.emplace_back(uid, lockSetting);
         changed_.notify_all();
+        return true;
     }
     void EnterPinFor(std::uint32_t, const std::wstring&) override {}
     void ForcePinFor(std::uint32_t, const std::wstring&) override {}

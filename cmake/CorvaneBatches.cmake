@@ -22,10 +22,13 @@ corvane_compile_alone(modules/CorvanePinCode src/DirectorImpl.cpp src/Migration.
 corvane_compile_alone(modules/CorvaneQuarantine src/RecordImpl.cpp)
 corvane_compile_alone(modules/CorvaneScanner src/PendingDeletions.cpp src/ScannerImpl.cpp)
 corvane_compile_alone(modules/CorvaneStatistics src/StatisticsFiles.cpp)
+# The longest step of a cold build alone (every interface server's binding, 57 s of processor time): in a batch it
+# made the batch the build's longest step.
+corvane_compile_alone(service/CorvaneServiceKernel src/Rpc/RpcHandles.cpp)
 corvane_compile_alone(service/CorvaneServiceKernel
     src/Rpc/RpcDefinitionsUpdater.cpp src/Rpc/RpcDefinitionsUpdaterScheduler.cpp src/Rpc/RpcReset.cpp
     src/Rpc/RpcPinCode.cpp src/Rpc/RpcRealTimeProtectionHistory.cpp src/Rpc/RpcScannerHistory.cpp
-    src/Rpc/RpcScannerScheduler.cpp src/Rpc/RpcNetworkProtection.cpp
+    src/Rpc/RpcScannerScheduler.cpp src/Rpc/RpcNetworkProtection.cpp src/Rpc/RpcWebProtection.cpp
     src/WindowsSentrivoDbHelper.cpp src/WindowsSentrivoWrapper.cpp src/WscStatus.cpp)
 corvane_compile_alone(service/CorvaneService src/Service.cpp)
 

@@ -49,6 +49,15 @@ function(corvane_program name)
     target_link_libraries(${name} PRIVATE ${ARG_LINK})
 endfunction()
 
+# corvane_test_code(<target>...)
+# Test code (test programs, and the fakes only tests load) is compiled for build time, not speed: it is most of what
+# CI compiles, and the code under test keeps its own optimisation in the libraries it links.
+function(corvane_test_code)
+    foreach(target IN LISTS ARGN)
+        target_compile_options(${target} PRIVATE -O0 -g0)
+    endforeach()
+endfunction()
+
 # corvane_test(<name> SOURCES ... [ALONE ...] [LINK ...] [LABELS ...] [NETWORK_NAMESPACE])
 # A GoogleTest program of one component. Its main gives every test run fresh data and socket folders. Its test
 # files are compiled in batches (below); those named under ALONE, whose file-local helpers share names with
@@ -60,9 +69,7 @@ function(corvane_test name)
     if(ARG_ALONE)
         set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
-    # Test code is compiled for build time, not speed: it is most of what CI compiles, and the code under test
-    # keeps its own optimisation in the libraries it links.
-    target_compile_options(${name} PRIVATE -O0 -g0)
+    corvane_test_code(${name})
     if(ARG_NETWORK_NAMESPACE)
         set(test_main CorvaneTestMainNetworkNamespace)
     else()

@@ -470,6 +470,8 @@ int WatcherOwnerChanged(sd_bus_message* message, void* userdata, sd_bus_error*) 
     const char* previous = nullptr;
     const char* owner = nullptr;
     if (sd_bus_message_read(message, "sss", &name, &previous, &owner) < 0) return 0;
+    // Every name's change reaches here (the icon's own name among them): only the watcher's new owner counts.
+    if (!name || std::strcmp(name, watcherName) != 0) return 0;
     if (owner && *owner) static_cast<TrayServed*>(userdata)->Register();
     return 0;
 }

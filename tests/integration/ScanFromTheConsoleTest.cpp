@@ -227,7 +227,9 @@ TEST(ScanFromTheConsole, AScanOfARootOnlyFolderLeavesNothingOthersCanReadOfIt) {
 
     EXPECT_EQ(ModeOf(history), 0600u);
     for (const char* suffix : {"-wal", "-shm"})
-        if (fs::exists(history.string() + suffix)) EXPECT_EQ(ModeOf(history.string() + suffix), 0600u) << suffix;
+        if (fs::exists(history.string() + suffix)) {
+            EXPECT_EQ(ModeOf(history.string() + suffix), 0600u) << suffix;
+        }
     // The walk's own check: a file left readable on purpose is found.
     const fs::path control = data / "Options" / "readable-control";
     CorvaneTestSupport::WriteFile(control, marker);

@@ -15,6 +15,13 @@ namespace {
 using CorvaneFeedback::Detail::CreateLogsAttach;
 using CorvaneTestSupport::WriteFile;
 
+// Limits with only the cap set; the read budget and the hooks keep their defaults.
+CorvaneFeedback::Detail::LogsArchiveLimits Limits(std::size_t cap) {
+    CorvaneFeedback::Detail::LogsArchiveLimits limits;
+    limits.cap = cap;
+    return limits;
+}
+
 class LogsArchiveTest : public FeedbackFixture {
   protected:
     std::vector<std::string> Names(const CorvaneFeedback::Sender& sender, bool expected = true) {
@@ -85,9 +92,9 @@ TEST_F(LogsArchiveTest, AnArchiveThatWouldPassTheCapIsRefused) {
     std::vector<unsigned char> archive;
     ASSERT_TRUE(CreateLogsAttach(logs_, Service(), archive));
     std::vector<unsigned char> again;
-    EXPECT_TRUE(CreateLogsAttach(logs_, Service(), again, {archive.size()}));
+    EXPECT_TRUE(CreateLogsAttach(logs_, Service(), again, Limits(archive.size())));
     EXPECT_EQ(again, archive);
-    EXPECT_FALSE(CreateLogsAttach(logs_, Service(), again, {archive.size() - 1}));
+    EXPECT_FALSE(CreateLogsAttach(logs_, Service(), again, Limits(archive.size() - 1)));
     EXPECT_TRUE(again.empty());
 }
 

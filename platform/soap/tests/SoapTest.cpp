@@ -340,7 +340,9 @@ TEST(SoapEndpoint, TrickyEndpointsAreRefusedOrGoToTheHostAReaderSees) {
         const bool allowed = *c.host != '\0';
         EXPECT_EQ(Platform::Soap::EndpointAllowed(c.endpoint), allowed) << c.endpoint;
         if (!allowed) {
-            if (!endpoint) EXPECT_NE(problem, "") << c.endpoint;
+            if (!endpoint) {
+                EXPECT_NE(problem, "") << c.endpoint;
+            }
             continue;
         }
         ASSERT_TRUE(endpoint) << c.endpoint << ": " << problem;

@@ -243,7 +243,8 @@ TEST(ScanFromTheConsole, AScanOfARootOnlyFolderLeavesNothingOthersCanReadOfIt) {
 // program that reads nothing (no send time-out), so only the bound of a program's queue could end a send that
 // waited for one; the scan is done while every stuck program is still there, none dropped.
 TEST(ScanFromTheConsole, AnotherUsersStuckProgramsHoldNeitherTheScanNorItsReport) {
-    if (::geteuid() != 0 || !::getpwnam("nobody")) GTEST_SKIP() << "needs root and a user nobody";
+    // A clone in a folder closed to other users (a fresh temporary folder is 0700) leaves nobody unable to start it.
+    if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
     const CorvaneTestSupport::ScopedEnvironment sendTimeout("CORVANE_CALLBACK_SEND_TIMEOUT_MS", "0");
     const CorvaneTestSupport::TemporaryFolder folder;
     const fs::path installFolder = InstallWithDefinitions(folder.Path() / "install");

@@ -7,9 +7,12 @@
 #include "CorvaneServiceKernel/IRpcGamingMode.h"
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "CorvaneServiceKernel/IRpcIncompatibles.h"
+#include "CorvaneServiceKernel/IRpcNetworkProtection.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
+#include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
 #include "CorvaneServiceKernel/IRpcReset.h"
 #include "RCF/ClientStub.h"
+#include "CorvaneTestSupport/NetworkNamespace.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "Logger/ILogger.h"
@@ -19,6 +22,7 @@
 #include "RCF/ScriptedServant.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "StringHelper/StringHelper.h"
+#include "WatchedService.h"
 #include "sqlitepp/session.h"
 #include "sqlitepp/statement.h"
 
@@ -37,6 +41,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -529,6 +534,29 @@ std::vector<int> FloodCounts(const std::string& line) {
     return counts;
 }
 
+// One user's programs that stop reading their callbacks. Made before the service starts, it has the service run
+// without a send time-out, so only the bound of a program's queue (300 frames) can free a send that waits for one.
+// Stall then starts a hundred programs of `nobody` on the application interface, each stuck at its first callback,
+// and has nobody ask for 400 language changes, each one a callback to all of them: enough that each program's
+// connection is full and callbacks wait in its queue, too few to fill the queue. False when that could not be done.
+class StuckCallbacks {
+  public:
+    bool Stall() {
+        stalled_.emplace(TestClient, std::vector<std::string>{"stall", "100"});
+        if (!stalled_->received.WaitFor("stalled")) return false;
+        NobodyProgram flood(TestClient, {"flood", "400", "patient"});
+        const std::vector<int> counts = FloodCounts(flood.received.WaitForStart("flood "));
+        EXPECT_EQ(counts[0], 400);
+        EXPECT_EQ(counts[2], 0);
+        return counts[0] == 400;
+    }
+
+  private:
+    const CorvaneTestSupport::ScopedEnvironment sendTimeout_{"CORVANE_CALLBACK_SEND_TIMEOUT_MS", "0"};
+    const CorvaneTestSupport::ScopedEnvironment queueFrames_{"CORVANE_CALLBACK_QUEUE_FRAMES", "300"};
+    std::optional<NobodyProgram> stalled_;
+};
+
 // A hundred programs of `nobody` that stop reading their callbacks, while `nobody` floods language changes, hold
 // none of root's calls and lose none of root's changes. The service waits without limit for a program that reads
 // nothing (no send time-out), so only the bound of each program's queue can end what a send that waited for it
@@ -538,8 +566,7 @@ std::vector<int> FloodCounts(const std::string& line) {
 // root's change is queued and done.
 TEST_F(ApplicationIntegration, OneUsersStuckCallbacksAndFloodNeitherHoldNorLoseAnAdministratorsChanges) {
     if (!NobodyCanRun()) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
-    const CorvaneTestSupport::ScopedEnvironment sendTimeout("CORVANE_CALLBACK_SEND_TIMEOUT_MS", "0");
-    const CorvaneTestSupport::ScopedEnvironment queueFrames("CORVANE_CALLBACK_QUEUE_FRAMES", "300");
+    StuckCallbacks stuck;
     ForgetLockAndExclusions();
     RunningService service(installRoot_ / InstallFolderName);
     ASSERT_TRUE(service.Started());
@@ -555,16 +582,8 @@ TEST_F(ApplicationIntegration, OneUsersStuckCallbacksAndFloodNeitherHoldNorLoseA
     RCF::createCallbackConnection(application, callbackServer);
     const std::wstring dropped = L"dropped the callback connection of process";
 
-    NobodyProgram stalled(TestClient, {"stall", "100"});
-    ASSERT_TRUE(stalled.received.WaitFor("stalled"));
-    // Enough changes that each stuck program's connection is full and callbacks wait in its queue, too few to fill
-    // the queue; each change that ran reached root's program, the last one last.
-    {
-        NobodyProgram flood(TestClient, {"flood", "400", "patient"});
-        const std::vector<int> counts = FloodCounts(flood.received.WaitForStart("flood "));
-        EXPECT_EQ(counts[0], 400);
-        EXPECT_EQ(counts[2], 0);
-    }
+    // Each change of nobody's that ran reached root's program, the last one last.
+    ASSERT_TRUE(stuck.Stall());
     EXPECT_EQ(Logged(dropped, Logger::LevelWarning), 0u);
 
     // Root's change runs after every change of nobody's queued before it, and root's program hears of it.
@@ -605,6 +624,90 @@ TEST_F(ApplicationIntegration, OneUsersStuckCallbacksAndFloodNeitherHoldNorLoseA
     pin.EnterPinCode(L"8642");
     EXPECT_TRUE(WaitUntil([&] { return ignoreList.ExcludeExtensionsCount() == 2u; }));
     pin.Cancel();
+}
+
+// 0 when the call was answered ok, else the error the service answered it with.
+int Answer(const std::function<void()>& call) {
+    try {
+        call();
+        return 0;
+    } catch (const RCF::RemoteException& e) {
+        return e.getErrorId();
+    }
+}
+
+// The last rule of the input chain of the firewall's table in this network namespace; empty while there is no table.
+std::string LastInputRule() {
+    std::string listing;
+    if (CorvaneTestSupport::RunProgram({"nft", "list", "chain", "inet", "corvane_firewall", "input"}, 0, &listing) != 0)
+        return {};
+    std::istringstream lines(listing);
+    std::string last;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos) continue;
+        line.erase(0, first);
+        if (line == "}" || line.rfind("table ", 0) == 0 || line.rfind("chain ", 0) == 0 || line.rfind("type ", 0) == 0)
+            continue;
+        last = line;
+    }
+    return last;
+}
+
+// The same stuck programs and flood of `nobody`, against protection at work: real-time protection watching a file
+// system of the test's own and the firewall in a network namespace of the test's own. Root's switch-on and deny
+// default, asked for while nobody's flood runs, are answered ok and take effect (the test file written while
+// protection was off is refused, the table's input chain ends in the deny default), or are refused with a reason;
+// never answered ok and lost. Both take effect while every stuck program still stands, none dropped.
+TEST(ApplicationIntegrationAtWork, OneUsersStuckCallbacksAndFloodLoseNoneOfAnAdministratorsProtection) {
+    if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
+    InPrivateMount(
+        [](const fs::path& watched) {
+            StuckCallbacks stuck;
+            WatchedService service(watched, "not used", false);
+            ASSERT_TRUE(service.Start());
+            const RCF::RcfInitDeinit framework;
+            auto realTime = Client<Kernel::IRpcRealTimeProtection>();
+            auto firewall = Client<Kernel::IRpcNetworkProtection>();
+            ASSERT_TRUE(WaitUntil([&] { return firewall.Initialized(); }));
+            ASSERT_TRUE(WaitUntil([] { return !LastInputRule().empty(); })) << "no firewall table";
+            ASSERT_EQ(firewall.DefaultAction(), CorvaneNetworkProtection::Action::Allow);
+            ASSERT_NE(LastInputRule(), "jump deny_inbound");
+
+            // Protection off before nobody comes: a test file written now opens.
+            realTime.Enable(false);
+            ASSERT_TRUE(WaitUntil([&] { return !realTime.Enabled(); }));
+            const fs::path planted = watched / "written-while-off" / "eicar.com";
+            CorvaneTestSupport::WriteFile(planted, service.Eicar());
+            ASSERT_EQ(OpenError(planted), 0);
+
+            // Root asks while nobody's next changes come.
+            ASSERT_TRUE(stuck.Stall());
+            NobodyProgram flood(TestClient, {"flood", "100", "patient"});
+            const int enabled = Answer([&] { realTime.Enable(true); });
+            const int denied = Answer([&] { firewall.DefaultAction(CorvaneNetworkProtection::Action::Deny); });
+
+            if (enabled == 0) {
+                EXPECT_TRUE(Refused(planted)) << "real-time protection answered ok and stayed off";
+                EXPECT_TRUE(realTime.Enabled());
+            } else {
+                EXPECT_EQ(enabled, RCF::RcfError_Busy);
+            }
+            if (denied == 0) {
+                EXPECT_TRUE(WaitUntil([] { return LastInputRule() == "jump deny_inbound"; }))
+                    << "the firewall answered ok and kept its allow default: " << LastInputRule();
+                EXPECT_EQ(firewall.DefaultAction(), CorvaneNetworkProtection::Action::Deny);
+            } else {
+                EXPECT_EQ(denied, RCF::RcfError_Busy);
+            }
+            EXPECT_EQ(Logged(L"dropped the callback connection of process", Logger::LevelWarning), 0u)
+                << "root's changes came after a stuck program was dropped";
+            const std::vector<int> counts = FloodCounts(flood.received.WaitForStart("flood "));
+            EXPECT_EQ(counts[0], 100);
+            EXPECT_EQ(counts[2], 0);
+            EXPECT_EQ(Logged(L"Couldn't push action. Uid = 0", Logger::LevelError), 0u);
+        },
+        true);
 }
 
 }  // namespace

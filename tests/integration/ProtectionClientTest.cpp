@@ -22,18 +22,16 @@
 #include "RCF/ScriptedServant.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "StringHelper/StringHelper.h"
+#include "WatchedService.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <boost/filesystem/operations.hpp>
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,8 +42,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
-#include <iomanip>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -478,105 +474,6 @@ TEST_F(ProtectionService, TheInstalledFirewallIsLoggedRegisteredOnceAndTheSystem
 
 // ---------------------------------------------------------------------------------------------------------------
 // As root: real-time protection running, in a file system watched in a mount namespace of the test's own.
-
-constexpr int Skipped = 77;
-
-bool Refused(const fs::path& file) {
-    return WaitUntil([&] { return OpenError(file) == EPERM; });
-}
-
-std::string Md5Text(const std::string& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
-    std::ostringstream text;
-    for (unsigned int i = 0; i < length; ++i) text << std::hex << std::setw(2) << std::setfill('0') << int(digest[i]);
-    return text.str();
-}
-
-// The service running from a copy of the install tree inside the watched file system, with definitions that
-// detect the test file and `large` (a file above the size limit the test sets).
-class WatchedService {
-  public:
-    WatchedService(const fs::path& watched, const std::string& large, bool quarantine) : watched_(watched) {
-        ::setenv("CORVANE_COMMON_APPDATA", (watched / "appdata").c_str(), 1);
-        ::setenv("CORVANE_ON_ACCESS_MOUNTS", watched.c_str(), 1);
-        CopyInstallTree(InstallRoot, watched / "install");
-        const fs::path definitions = watched / "install" / AntimalwareDefinitions / "loc1";
-        CorvaneDemoClient::WriteDefinitions(definitions);
-        CorvaneTestSupport::WriteFile(definitions / "corvane-large.hdb",
-                                      Md5Text(large) + ":" + std::to_string(large.size()) + ":Corvane.Large\n");
-        CorvaneDemoClient::WriteDefinitionsLocation(0);
-        samples_ = CorvaneDemoClient::WriteSamples(watched / "samples");
-        eicar_ = Content(samples_.planted.front());
-        if (quarantine) {
-            const fs::path options = watched / "appdata" / "Tallomir" / "Corvane 11" / "Options";
-            fs::create_directories(options);
-            sqlitepp::session settings((options / "RealTimeProtection.db").string());
-            settings.exec("create table if not exists default_action(id integer primary key, action integer)");
-            settings.exec("insert or replace into default_action(id, action) values(1, 7)");
-        }
-    }
-
-    // Starts the service and waits until its on-access scanning refuses the test file, written while no service
-    // ran.
-    bool Start() {
-        const fs::path probe = watched_ / "probes" / (std::to_string(++starts_) + ".com");
-        CorvaneTestSupport::WriteFile(probe, eicar_);
-        service_.emplace(InstallFolder());
-        if (!service_->Started() || !CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60))) return false;
-        pid_ = ServicePid(InstallFolder());
-        return Refused(probe) && WaitUntil(ServiceAnswers);
-    }
-    void Stop() { service_.reset(); }
-
-    fs::path InstallFolder() const { return watched_ / "install" / InstallFolderName; }
-    pid_t Pid() const { return pid_; }
-    const CorvaneDemoClient::Samples& Samples() const { return samples_; }
-    const std::string& Eicar() const { return eicar_; }
-
-  private:
-    fs::path watched_;
-    CorvaneDemoClient::Samples samples_;
-    std::string eicar_;
-    int starts_ = 0;
-    std::optional<RunningService> service_;
-    pid_t pid_ = 0;
-};
-
-// Runs `body` in a child process in a mount namespace of its own, with a file system mounted at `watched` that only
-// that namespace sees. The child's failures are written as they happen; the test fails when there was one.
-void InPrivateMount(const std::function<void(const fs::path& watched)>& body) {
-    if (::geteuid() != 0) GTEST_SKIP() << "the minifilter's permission events need root";
-    const CorvaneTestSupport::TemporaryFolder folder;
-    const fs::path watched = fs::canonical(folder.Path()) / "watched";
-    fs::create_directories(watched);
-    ::fflush(nullptr);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::alarm(115);
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("tmpfs", watched.c_str(), "tmpfs", 0, "size=1g") != 0)
-            ::_exit(Skipped);
-        int result = 0;
-        try {
-            body(watched);
-            result = ::testing::Test::HasFailure() ? 1 : 0;
-        } catch (const std::exception& failure) {
-            std::fprintf(stderr, "%s\n", failure.what());
-            result = 2;
-        }
-        ::umount2(watched.c_str(), MNT_DETACH);
-        ::fflush(nullptr);
-        ::_exit(result);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-    if (WEXITSTATUS(status) == Skipped) GTEST_SKIP() << "no private mount namespace or permission events here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failures above, in the watched namespace";
-}
 
 TEST(ProtectionClientAsRoot, TheDesktopsSwitchesActOnWhatOpensAndTheirCallbacksComeBack) {
     InPrivateMount([](const fs::path& watched) {

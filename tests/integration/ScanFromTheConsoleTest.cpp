@@ -2,6 +2,8 @@
 // tree, the definitions and their location in place as an installer leaves them, a custom scan started from the
 // command line, and the scan's report read back from the scan history; and the same service without definitions.
 #include "ConsoleRun.h"
+#include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
+#include "CorvaneServiceKernel/IRpcEmailProtection.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
@@ -13,6 +15,7 @@
 #include "RCF/Exception.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/session.h"
+#include "sqlitepp/statement.h"
 
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
@@ -25,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -187,13 +191,24 @@ mode_t ModeOf(const fs::path& file) {
     return ::lstat(file.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
-// What a scan of a folder only root may read leaves in the data folder tells nobody else where it looked or what it
-// found: no file there that holds the folder's name can be read by another user, also not the write-ahead files, and
-// a history an earlier version left readable by everyone is the service's own again after the start.
-TEST(ScanFromTheConsole, AScanOfARootOnlyFolderLeavesNothingOthersCanReadOfIt) {
+// What a scan of a folder only root may read and a sender root trusts leave in the data folder tell nobody else where
+// the scan looked, what it found or whom root corresponds with: no file there that holds the folder's name or the
+// sender's address can be read by another user, also not the write-ahead files, and a history and a safe list an
+// earlier version left readable by everyone are the service's own again after the start.
+TEST(ScanFromTheConsole, AScanOfARootOnlyFolderAndASafeSenderLeaveNothingOthersCanReadOfThem) {
     if (::geteuid() != 0 || !::getpwnam("nobody")) GTEST_SKIP() << "needs root and a user nobody";
     const CorvaneTestSupport::TemporaryFolder folder;
     const fs::path installFolder = InstallWithDefinitions(folder.Path() / "install");
+    // E-mail protection runs with the anti-spam engine's rules in place; its POP3 listener on a loopback port of its
+    // own.
+    std::ofstream(
+        (folder.Path() / "install" / "Antispam Engine" / "2.4.4263.0" / "definitions" / "loc1" / "antispam.rules")
+            .string())
+        << "body 10 cheap watches\n";
+    CorvaneDefinitionsUpdater::DefinitionsLocations::SaveDefsUpdaterDefsLocation(
+        CorvaneDefinitionsUpdater::ComponentType::AntiSpam, CorvaneCommon::DefinitionsLocationType::loc1);
+    const CorvaneTestSupport::ScopedEnvironment pop3("CORVANE_POP3_PROXY_LISTEN", std::string("127.0.0.1:0"));
+    const std::string sender = "friend-3f9a61c2";
     const std::string marker = "root-only-5be1c07d";
     const fs::path rootOnly = fs::canonical(folder.Path()) / marker;
     fs::create_directory(rootOnly);
@@ -210,6 +225,18 @@ TEST(ScanFromTheConsole, AScanOfARootOnlyFolderLeavesNothingOthersCanReadOfIt) {
         old.exec("create table earlier(path text); insert into earlier values('" + rootOnly.string() + "')");
     }
     ASSERT_EQ(::chmod(history.c_str(), 0644), 0);
+    // So is the safe list, with one sender.
+    const fs::path safeList = data / "Options" / "EmailProtection.db";
+    fs::create_directories(safeList.parent_path());
+    {
+        sqlitepp::session old(safeList.string());
+        old.exec("CREATE TABLE white_list(id INTEGER PRIMARY KEY, email TEXT NOT NULL, description TEXT)");
+        sqlitepp::statement insert(old);
+        insert << "INSERT INTO white_list (email, description) VALUES(:email, '')",
+            sqlitepp::use(StringHelper::ToWide(sender + "@old.example"));
+        insert.exec();
+    }
+    ASSERT_EQ(::chmod(safeList.c_str(), 0644), 0);
     // Every folder above the data folder's files open to other users, so that only the files' own modes decide.
     for (fs::path level = data; level.has_parent_path() && level != fs::path(std::getenv("CORVANE_TEST_RUN_ROOT"));
          level = level.parent_path())
@@ -225,17 +252,35 @@ TEST(ScanFromTheConsole, AScanOfARootOnlyFolderLeavesNothingOthersCanReadOfIt) {
     ASSERT_TRUE(report) << "no scan report";
     EXPECT_FALSE(report->infectedObjects.empty());
 
-    EXPECT_EQ(ModeOf(history), 0600u);
-    for (const char* suffix : {"-wal", "-shm"})
-        if (fs::exists(history.string() + suffix)) {
-            EXPECT_EQ(ModeOf(history.string() + suffix), 0600u) << suffix;
-        }
+    // Root trusts one more sender, through the service as the desktop does.
+    {
+        namespace Kernel = CorvaneServiceKernel;
+        const RCF::RcfInitDeinit framework;
+        Kernel::RcfClient<Kernel::IRpcEmailProtection> email(
+            RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcEmailProtection>()));
+        ASSERT_TRUE(IdentifiedOnceServed(email));
+        ASSERT_TRUE(email.Initialized());
+        Kernel::WhiteListElement element;
+        element.Email = StringHelper::ToWide(sender + "@new.example");
+        element.Description = L"root's friend";
+        email.AddToWhiteList(element);
+        ASSERT_TRUE(WaitUntil([&] { return email.WhiteListElementsCount() == 2u; }));
+    }
+
+    for (const fs::path& store : {history, safeList}) {
+        EXPECT_EQ(ModeOf(store), 0600u) << store;
+        for (const char* suffix : {"-wal", "-shm"})
+            if (fs::exists(store.string() + suffix)) {
+                EXPECT_EQ(ModeOf(store.string() + suffix), 0600u) << store << suffix;
+            }
+    }
     // The walk's own check: a file left readable on purpose is found.
     const fs::path control = data / "Options" / "readable-control";
     CorvaneTestSupport::WriteFile(control, marker);
     ASSERT_EQ(::chmod(control.c_str(), 0644), 0);
     EXPECT_EQ(ReadableByNobody(data, marker), control.string() + "\n");
     fs::remove(control);
+    EXPECT_EQ(ReadableByNobody(data, sender), "");
 }
 
 // A hundred programs of `nobody` that stop reading the scanner's callbacks, their connections filled by nobody's

@@ -155,34 +155,9 @@ bool ServiceAnswers() {
 // The test client run as `nobody`, making one call (with `value` as its argument, when given); its exit status
 // (13: refused).
 int CallAsNobody(const char* method, const char* value = nullptr) {
-    const struct passwd* nobody = ::getpwnam("nobody");
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
-        ::execl(TestClient, TestClient, "call", method, value, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Whether this run can start the test client as `nobody` (root, and the build tree within its reach).
-bool NobodyCanRun() {
-    if (::geteuid() != 0) return false;
-    const struct passwd* nobody = ::getpwnam("nobody");
-    if (!nobody) return false;
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
-        ::_exit(::access(TestClient, X_OK) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::vector<std::string> words = {TestClient, "call", method};
+    if (value) words.push_back(value);
+    return RunProgramAsNobody(words);
 }
 
 std::string OwnGroupName() {
@@ -337,7 +312,7 @@ TEST_F(ApplicationIntegration, TwoProgramsOnTheRealServiceFromRelaysToTheStop) {
     EXPECT_TRUE(gamingMode.Enabled());
 
     // Another user may not stop the service, with or without the PIN.
-    if (NobodyCanRun()) {
+    if (NobodyMayRun(TestClient)) {
         for (const char* method : {"StopServiceWithoutPin", "StopService"}) {
             SCOPED_TRACE(method);
             EXPECT_EQ(CallAsNobody(method), 13);
@@ -368,7 +343,7 @@ TEST_F(ApplicationIntegration, TwoProgramsOnTheRealServiceFromRelaysToTheStop) {
 // With nobody's group named as the administrators' group, nobody still may not stop the service without the PIN,
 // but may ask for the stop that goes through it.
 TEST_F(ApplicationIntegration, AnAdministratorWhoIsNotTheServicesUserStopsOnlyThroughThePinLock) {
-    if (!NobodyCanRun()) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
+    if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
     const struct group* group = ::getgrgid(::getpwnam("nobody")->pw_gid);
     ASSERT_NE(group, nullptr);
     const CorvaneTestSupport::ScopedEnvironment administrators("CORVANE_ADMINISTRATOR_GROUP", group->gr_name);
@@ -388,7 +363,7 @@ TEST_F(ApplicationIntegration, AnAdministratorWhoIsNotTheServicesUserStopsOnlyTh
 // change the lock directly nor have its guarded change confirmed by root's entry; a change of another interface and
 // a reset wait for root's own PIN; the PIN is nowhere to be read.
 TEST_F(ApplicationIntegration, ThePinLockBelongsToWhoEnteredThePin) {
-    if (!NobodyCanRun()) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
+    if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
     // Long enough that no number of a log line or a database page holds it by chance.
     const std::wstring Pin = L"9753186420";
     RunningService service(installRoot_ / InstallFolderName);
@@ -473,7 +448,7 @@ void ForgetLockAndExclusions() {
 // With no PIN set, setting the lock up and resetting everything are an administrator's: another user's first PIN,
 // PIN change, retrieval address and reset are refused and change nothing, while root's work.
 TEST_F(ApplicationIntegration, OnlyAnAdministratorSetsTheLockUpOrResetsEverything) {
-    if (!NobodyCanRun()) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
+    if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
     ForgetLockAndExclusions();
     RunningService service(installRoot_ / InstallFolderName);
     ASSERT_TRUE(service.Started());
@@ -565,7 +540,7 @@ class StuckCallbacks {
 // Once the PIN lock holds nobody's changes, nobody's room is full and its next change is refused as busy, while
 // root's change is queued and done.
 TEST_F(ApplicationIntegration, OneUsersStuckCallbacksAndFloodNeitherHoldNorLoseAnAdministratorsChanges) {
-    if (!NobodyCanRun()) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
+    if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
     StuckCallbacks stuck;
     ForgetLockAndExclusions();
     RunningService service(installRoot_ / InstallFolderName);

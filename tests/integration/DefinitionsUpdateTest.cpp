@@ -463,35 +463,21 @@ TEST_F(DefinitionsUpdateTest, TheUpdateScheduleIsAnnouncedAndKeptAcrossARestart)
 // The test client, run as `nobody`, making one call on the update schedule; its exit status (13: refused), -1 when
 // it could not be run.
 int ScheduleCallAsNobody(const char* method, const char* value) {
-    const struct passwd* nobody = ::getpwnam("nobody");
-    if (!nobody) return -1;
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
-        ::execl(CORVANE_APPLICATION_TEST_CLIENT, CORVANE_APPLICATION_TEST_CLIENT, "call", method, value,
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunProgramAsNobody({CORVANE_APPLICATION_TEST_CLIENT, "call", method, value});
 }
 
 // Switching automatic updates off lowers protection: only an administrator may, and nobody is one only when the
 // administrators' group names its group. Switching them on stays open to every local user.
 TEST_F(DefinitionsUpdateTest, OnlyAnAdministratorSwitchesAutomaticUpdatesOff) {
-    if (::geteuid() != 0 || !::getpwnam("nobody")) GTEST_SKIP() << "needs root and a user nobody";
+    if (!NobodyMayRun(CORVANE_APPLICATION_TEST_CLIENT))
+        GTEST_SKIP() << "needs root and a user nobody who can run the test client";
     const fs::path installFolder = installRoot_ / InstallFolderName;
     {
         const RunningService service(installFolder);
         ASSERT_TRUE(service.Started());
         ScheduleProgram program;
         ASSERT_TRUE(program.client.Initialized());
-        const int refused = ScheduleCallAsNobody("Schedule.Enable", "0");
-        if (refused == 126 || refused == 127) GTEST_SKIP() << "the test client cannot run as nobody here";
-        EXPECT_EQ(refused, 13);
+        EXPECT_EQ(ScheduleCallAsNobody("Schedule.Enable", "0"), 13);
         EXPECT_EQ(ScheduleCallAsNobody("Schedule.Enable", "1"), 0);
         EXPECT_TRUE(program.client.Enabled()) << "the refused call changed nothing";
     }

@@ -29,11 +29,9 @@
 #include <boost/filesystem/operations.hpp>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -260,45 +258,6 @@ std::string OwnGroupName() {
     return own ? own->gr_name : std::string();
 }
 
-// Runs a program as `nobody`, in nobody's own group alone; its exit status, -1 when it could not run.
-int RunAsNobody(const std::vector<std::string>& words) {
-    const struct passwd* nobody = ::getpwnam("nobody");
-    if (!nobody) return -1;
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
-    std::vector<std::string> copy = words;
-    std::vector<char*> argv;
-    for (std::string& word : copy) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // The exit status tells what the call got.
-        const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (quiet >= 0 && (::dup2(quiet, STDOUT_FILENO) < 0 || ::dup2(quiet, STDERR_FILENO) < 0)) ::_exit(125);
-        if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Whether `nobody` can run the program (root, and the build tree within nobody's reach).
-bool NobodyCanRun(const fs::path& program) {
-    if (::geteuid() != 0 || !::getpwnam("nobody")) return false;
-    const struct passwd* nobody = ::getpwnam("nobody");
-    const uid_t uid = nobody->pw_uid;
-    const gid_t gid = nobody->pw_gid;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
-        ::_exit(::access(program.c_str(), X_OK) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // For any user.
 
@@ -516,7 +475,7 @@ TEST(ProtectionClientAsRoot, TheDesktopsSwitchesActOnWhatOpensAndTheirCallbacksC
 
         // Switching on stays open to every user: nobody's command line switches it on again.
         const fs::path commandLine = InstallRoot / InstallFolderName / "CorvaneCommandLine";
-        if (NobodyCanRun(commandLine)) {
+        if (NobodyMayRun(commandLine)) {
             mark = callbacks.Count();
             program.realTime.Enable(false);
             // The module raises its switch first and stops watching before it raises the network switch.
@@ -524,7 +483,7 @@ TEST(ProtectionClientAsRoot, TheDesktopsSwitchesActOnWhatOpensAndTheirCallbacksC
             planted = writtenWhileOff();
             EXPECT_EQ(OpenError(planted), 0);
             mark = callbacks.Count();
-            EXPECT_EQ(RunAsNobody({commandLine.string(), "--enable-realtime-protection"}), 0);
+            EXPECT_EQ(RunProgramAsNobody({commandLine.string(), "--enable-realtime-protection"}), 0);
             ASSERT_TRUE(callbacks.WaitFor("rtp Enabled 1", mark));
             EXPECT_TRUE(Refused(planted));
             EXPECT_EQ(RealTimeProtectionState(service.InstallFolder()), "Real Time Protection Enabled\n");
@@ -626,7 +585,7 @@ std::map<std::string, std::string> State(ProtectionProgram& program) {
 }
 
 TEST(ProtectionClientAsRoot, AUserOutsideTheAdministratorsGroupCannotLowerProtection) {
-    if (!NobodyCanRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run " << TestClient;
+    if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run " << TestClient;
     InPrivateMount([](const fs::path& watched) {
         WatchedService service(watched, "not used", true);
         const std::string& eicar = service.Eicar();
@@ -642,7 +601,7 @@ TEST(ProtectionClientAsRoot, AUserOutsideTheAdministratorsGroupCannotLowerProtec
         for (const std::vector<std::string>& request : Lowering) {
             std::vector<std::string> words = {TestClient};
             words.insert(words.end(), request.begin(), request.end());
-            EXPECT_EQ(RunAsNobody(words), RCF::RcfError_AccessDenied) << request[0] << " " << request[1];
+            EXPECT_EQ(RunProgramAsNobody(words), RCF::RcfError_AccessDenied) << request[0] << " " << request[1];
         }
         EXPECT_EQ(KernelLines(service.Pid(), L"Refused IRpc", Logger::LevelWarning), Lowering.size())
             << "one line each";
@@ -677,7 +636,7 @@ TEST(ProtectionClientAsRoot, AUserOutsideTheAdministratorsGroupCannotLowerProtec
                                                    {"switch", "Halvenet", "1"}}) {
             std::vector<std::string> words = {TestClient};
             words.insert(words.end(), request.begin(), request.end());
-            EXPECT_EQ(RunAsNobody(words), 0) << request[0] << " " << request[1];
+            EXPECT_EQ(RunProgramAsNobody(words), 0) << request[0] << " " << request[1];
         }
 
         // With nobody's own group as the administrators' group, its switch-off goes through the PIN lock.
@@ -690,7 +649,7 @@ TEST(ProtectionClientAsRoot, AUserOutsideTheAdministratorsGroupCannotLowerProtec
         ASSERT_TRUE(service.Start());
         program.emplace(callbacks);
         const std::size_t restarted = callbacks.Count();
-        EXPECT_EQ(RunAsNobody({TestClient, "realtime", "Enable", "0"}), 0);
+        EXPECT_EQ(RunProgramAsNobody({TestClient, "realtime", "Enable", "0"}), 0);
         EXPECT_TRUE(callbacks.WaitFor("rtp Enabled 0", restarted));
         EXPECT_TRUE(callbacks.WaitFor("rtp ScanNetworkFiles 0", restarted));
         EXPECT_FALSE(program->realTime.Enabled());

@@ -11,6 +11,7 @@
 #include "CorvaneScanner/IDirector.h"
 #include "CorvaneTime/IDirector.h"
 #include "Notifications/NotificationCenter.h"
+#include "scanning/FakeRealTimeProtection.h"
 #include "scanning/ProtectionFakes.h"
 #include "scanning/ScanningTestSupport.h"
 
@@ -29,6 +30,7 @@ namespace NotificationTests {
 namespace Kernel = CorvaneServiceKernel;
 using Kernel::NotificationAction;
 using Kernel::NotificationType;
+using ScanningTests::FakeRealTimeProtection;
 
 inline boost::posix_time::ptime Time(const std::string& iso) { return boost::posix_time::from_iso_string(iso); }
 
@@ -93,94 +95,6 @@ class FakeScannerDirector : public CorvaneScanner::IDirector {
     std::atomic<bool> upToDate{true};
     std::wstring release = L"20240505T080000";
     const boost::intrusive_ptr<FakeScannerObject> scanner = DllHelper::Create<FakeScannerObject>();
-};
-
-class FakeRealTimeSignals : public CorvaneRealTimeProtection::ISignals {
-  public:
-    boost::signals2::connection Enabled(const boost::function<void(bool)>& handler) override {
-        return enabled.connect(handler);
-    }
-    // The center follows only the switch; the other signals connect nothing.
-    boost::signals2::connection ScanNetworkFiles(const boost::function<void(bool)>&) override { return {}; }
-    boost::signals2::connection ThreatQuarantined(const ThreatHandler&) override { return {}; }
-    boost::signals2::connection ThreatDisinfected(const ThreatHandler&) override { return {}; }
-    boost::signals2::connection ThreatDeleted(const ThreatHandler&) override { return {}; }
-    boost::signals2::connection ScanFailed(
-        const boost::function<void(CorvaneAntiMalwareEngine::ScanAction::Enum, const boost::filesystem::path&,
-                                   const std::wstring&)>&) override {
-        return {};
-    }
-    boost::signals2::connection ScanArchivedFiles(const boost::function<void(bool)>&) override { return {}; }
-    boost::signals2::connection ScanEmails(const boost::function<void(bool)>&) override { return {}; }
-    boost::signals2::connection DeepScan(const boost::function<void(bool)>&) override { return {}; }
-    boost::signals2::connection SmartScan(const boost::function<void(bool)>&) override { return {}; }
-    boost::signals2::connection ScanBootSectors(const boost::function<void(bool)>&) override { return {}; }
-    boost::signals2::connection ScanActionChanged(
-        const boost::function<void(CorvaneAntiMalwareEngine::ScanAction::Enum)>&) override {
-        return {};
-    }
-    boost::signals2::connection FileSizeLimit(const boost::function<void(bool)>&) override { return {}; }
-    boost::signals2::connection MaxFileSize(const boost::function<void(std::uint64_t)>&) override { return {}; }
-    boost::signals2::signal<void(bool)> enabled;
-};
-
-class FakeRealTimeOptions : public CorvaneRealTimeProtection::IOptions {
-  public:
-    explicit FakeRealTimeOptions(boost::intrusive_ptr<FakeRealTimeSignals> signals) : signals_(std::move(signals)) {}
-    bool Enabled() override { return enabled; }
-    void Enable(bool enable) override {
-        enabled = enable;
-        signals_->enabled(enable);
-    }
-    void ScanNetworkFiles(bool) override {}
-    void MaxFileSize(std::uint64_t) override {}
-    bool ScanNetworkFiles() override { return false; }
-    void FilterOption41(std::int32_t) override {}
-    void EnableExcludePaths(bool) override {}
-    void AddExcludePaths(const std::vector<std::wstring>&) override {}
-    void DeleteExcludePaths(const std::vector<std::wstring>&) override {}
-    void ClearExcludePaths() override {}
-    void EnableExcludeExtensionsLocal(bool) override {}
-    void AddExcludeExtensionsLocal(const std::vector<std::wstring>&) override {}
-    void DeleteExcludeExtensionsLocal(const std::vector<std::wstring>&) override {}
-    void ClearExcludeExtensionsLocal() override {}
-    void EnableExcludeExtensionsNet(bool) override {}
-    void AddExcludeExtensionsNet(const std::vector<std::wstring>&) override {}
-    void DeleteExcludeExtensionsNet(const std::vector<std::wstring>&) override {}
-    void ClearExcludeExtensionsNet() override {}
-    void AddProtectedProcess(std::int32_t) override {}
-    void FilterOption39(std::int32_t) override {}
-    void EnableFileSizeLimit(bool) override {}
-    bool FileSizeLimitEnabled() override { return false; }
-    std::uint64_t MaxFileSize() override { return 0; }
-    std::atomic<bool> enabled{true};
-
-  private:
-    const boost::intrusive_ptr<FakeRealTimeSignals> signals_;
-};
-
-class FakeRealTimeProtection : public CorvaneRealTimeProtection::IDirector {
-  public:
-    boost::intrusive_ptr<CorvaneRealTimeProtection::ISignals> Signals() override { return signals; }
-    boost::intrusive_ptr<CorvaneRealTimeProtection::IOptions> Options() override { return options; }
-    void SmartScan(bool) override {}
-    void DeepScan(bool) override {}
-    void ScanEmails(bool) override {}
-    void ScanBootSectors(bool) override {}
-    void ScanArchivedFiles(bool) override {}
-    void ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum) override {}
-    void Stop() override {}
-    void Join() override {}
-    bool ScanArchivedFiles() override { return false; }
-    bool ScanEmails() override { return false; }
-    bool DeepScan() override { return false; }
-    bool SmartScan() override { return false; }
-    bool ScanBootSectors() override { return false; }
-    CorvaneAntiMalwareEngine::ScanAction::Enum ScanAction() override {
-        return CorvaneAntiMalwareEngine::ScanAction::Enum();
-    }
-    const boost::intrusive_ptr<FakeRealTimeSignals> signals = DllHelper::Create<FakeRealTimeSignals>();
-    const boost::intrusive_ptr<FakeRealTimeOptions> options = DllHelper::Create<FakeRealTimeOptions>(signals);
 };
 
 class FakeUpdaterSignals : public CorvaneApplicationUpdater::ISignals {

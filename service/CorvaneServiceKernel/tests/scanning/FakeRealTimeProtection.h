@@ -1,8 +1,8 @@
 #pragma once
 
-// A real-time protection module for its server object: records every setter with its value in a journal, answers
-// the getters with values no default has (the scan action: the last one set, QuarMove before), and raises its
-// signals when the test says so.
+// A real-time protection module for its server object and the notification center: records every setter with its
+// value in a journal, answers the getters with values no default has (the switch and the scan action: the last one
+// set, on and QuarMove before), raises its switch's signal when switched and every signal when the test says so.
 
 #include "CorvaneRealTimeProtection/IDirector.h"
 #include "DllHelper/DllObject.h"
@@ -62,12 +62,18 @@ class FakeRealTimeProtectionSignals : public CorvaneRealTimeProtection::ISignals
     boost::signals2::signal<void(std::uint64_t)> maxSize;
 };
 
-// Records every setter with its value and answers the getters with values no default has.
+// Records every setter with its value and answers the getters with values no default has; the switch is kept and
+// raised as the module does.
 class FakeRealTimeProtectionOptions : public CorvaneRealTimeProtection::IOptions {
   public:
-    explicit FakeRealTimeProtectionOptions(Journal& journal) : journal_(journal) {}
-    bool Enabled() override { return true; }
-    void Enable(bool v) override { journal_.Add("Enable " + std::to_string(v)); }
+    FakeRealTimeProtectionOptions(Journal& journal, FakeRealTimeProtectionSignals& signals)
+        : journal_(journal), signals_(signals) {}
+    bool Enabled() override { return enabled; }
+    void Enable(bool v) override {
+        journal_.Add("Enable " + std::to_string(v));
+        enabled = v;
+        signals_.enabled(v);
+    }
     void ScanNetworkFiles(bool v) override { journal_.Add("ScanNetworkFiles " + std::to_string(v)); }
     void MaxFileSize(std::uint64_t v) override { journal_.Add("MaxFileSize " + std::to_string(v)); }
     bool ScanNetworkFiles() override { return true; }
@@ -90,15 +96,18 @@ class FakeRealTimeProtectionOptions : public CorvaneRealTimeProtection::IOptions
     bool FileSizeLimitEnabled() override { return true; }
     std::uint64_t MaxFileSize() override { return 123456789012ull; }
 
+    std::atomic<bool> enabled{true};
+
   private:
     Journal& journal_;
+    FakeRealTimeProtectionSignals& signals_;
 };
 
 class FakeRealTimeProtection : public CorvaneRealTimeProtection::IDirector {
   public:
     FakeRealTimeProtection()
         : signals(DllHelper::Create<FakeRealTimeProtectionSignals>()),
-          options(DllHelper::Create<FakeRealTimeProtectionOptions>(journal)) {}
+          options(DllHelper::Create<FakeRealTimeProtectionOptions>(journal, *signals)) {}
     boost::intrusive_ptr<CorvaneRealTimeProtection::ISignals> Signals() override { return signals; }
     boost::intrusive_ptr<CorvaneRealTimeProtection::IOptions> Options() override { return options; }
     void SmartScan(bool v) override { journal.Add("SmartScan " + std::to_string(v)); }

@@ -238,8 +238,7 @@ TEST_F(SchedulerTest, TheFirstRunScanTimeIsNoonOfTheDayTheScheduleWasFirstMade) 
             "create table schedule(id integer primary key, enabled integer not null, period integer not null, "
             "scan_type integer not null, scan_time text not null, week_days integer not null, month_days integer "
             "not null)");
-        if (withRow)
-            session.exec("insert into schedule values(1, 1, 0, 1, '20020131T183000', 1, 1)");
+        if (withRow) session.exec("insert into schedule values(1, 1, 0, 1, '20020131T183000', 1, 1)");
     };
     writeEarlierFile(true);
     EXPECT_EQ(reopenOn("20240701T090000"), "20020131T183000");

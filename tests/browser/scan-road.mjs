@@ -1,8 +1,9 @@
 // Drives the desktop program's browser view through the scan road in Debian's chromium: the view's token kept
-// from another server on loopback, the window minimized and restored, a light box still to come closed, typing
-// followed without leaving the field, the scan section, the custom scan page, the sample folder added through the
-// folder prompt, archives on and what reaches outside the folder off, the scan, its summary, quarantine for all,
-// the clean, the complete page and the report details.
+// from another server on loopback, the window minimized and restored, a light box still to come closed, action
+// anchors pressed from the keyboard, typing followed without leaving the field, the scan section, the custom scan
+// page, the sample folder added through the folder prompt, archives on and what reaches outside the folder off,
+// the scan, its summary and the caption of its action for all, quarantine for all, the clean, the complete page
+// and the report details.
 // A screenshot of each step goes to the screenshot folder.
 //
 //   node scan-road.mjs <address or address file> <sample folder> <screenshot folder> [<planted files>]
@@ -11,10 +12,10 @@
 // to; a file keeps the token off command lines other users can read. The token is never printed. Exit code 0 when
 // every step did what it should, 1 with one line naming the step that failed, 2 for a wrong command line.
 
-import { chromium } from 'playwright-core';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
+import { StepFailure, headerTexts, launchChromium, masked, readAddress, stepTimeout, until } from './view.mjs';
 
 const usage =
     'usage: node scan-road.mjs <address or address file> <sample folder> <screenshot folder> [<planted files>]';
@@ -24,32 +25,6 @@ if (!target || !folder || !screenshots || !/^[1-9][0-9]?$/.test(plantedText)) {
     process.exit(2);
 }
 const planted = Number(plantedText);
-const steps = { timeout: 30_000 };
-
-// Messages of the browser layer may quote the address; the token stays out of every line written.
-const masked = (text) => String(text).replace(/token=[0-9A-Za-z]+/g, 'token=(hidden)');
-
-class StepFailure extends Error {}
-
-function readAddress() {
-    const address = target.startsWith('http://') ? target : readFileSync(target, 'utf8').trim();
-    if (!/^http:\/\/127\.0\.0\.1:[0-9]+\/#token=[0-9a-f]{64}$/.test(address))
-        throw new StepFailure(`the view's address is not a loopback address with a token: ${masked(address)}`);
-    return address;
-}
-
-// Polls a condition of the page from here, so the failure names what was awaited and what was there instead.
-async function until(what, condition, describe, timeout = steps.timeout) {
-    const deadline = Date.now() + timeout;
-    for (;;) {
-        if (await condition().catch(() => false)) return;
-        if (Date.now() > deadline) {
-            const seen = describe ? await describe().catch((error) => `unreadable: ${error.message}`) : '';
-            throw new StepFailure(`${what} within ${timeout / 1000} s${seen ? ` (${seen})` : ''}`);
-        }
-        await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-}
 
 // Another local user's server on another loopback port, opened in the same browser profile as the view (typed, or
 // reached through a redirect): nothing it receives, and nothing its page can read, holds the view's token, and its
@@ -94,13 +69,7 @@ async function otherServerGetsNoCredential(address) {
 
 let step = 'starting chromium';
 let shot = 0;
-const browser = await chromium
-    .launch({
-        executablePath: '/usr/bin/chromium',
-        headless: true,
-        args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-               '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    })
+const browser = await launchChromium()
     .catch((error) => {
         console.error(`scan road: ${step}: ${masked(error.message.split('\n')[0])}`);
         process.exit(1);
@@ -108,7 +77,7 @@ const browser = await chromium
 // One browser profile for the view and for the other server's page of the token step.
 const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
 const page = await context.newPage();
-page.setDefaultTimeout(steps.timeout);
+page.setDefaultTimeout(stepTimeout);
 // An uncaught error of the view's own script fails the road; console errors are only shown with a failure.
 const problems = [];
 const consoleErrors = [];
@@ -143,6 +112,16 @@ async function setBox(selector, wanted) {
     await until(`${selector} is not ${wanted ? 'checked' : 'unchecked'}`, async () => (await box.isChecked()) === wanted);
 }
 
+// Moves the focus to the element as Tab would (it must be in the focus order) and presses the key on it.
+async function pressFromTheKeyboard(selector, key) {
+    const element = at(selector);
+    await element.waitFor({ state: 'visible' });
+    const order = await element.evaluate((node) => node.tabIndex);
+    if (order < 0) throw new StepFailure(`${selector} is not in the focus order`);
+    await element.focus();
+    await element.press(key);
+}
+
 async function shown(selector, what) {
     step = what;
     await at(selector).waitFor({ state: 'visible' });
@@ -151,7 +130,7 @@ async function shown(selector, what) {
 try {
     mkdirSync(screenshots, { recursive: true });
     step = 'opening the view';
-    const address = readAddress();
+    const address = readAddress(target);
     const response = await page.goto(address);
     if (!response || !response.ok()) throw new StepFailure(`the view answered ${response ? response.status() : 'nothing'}`);
     const opened = new URL(page.url());
@@ -166,11 +145,7 @@ try {
     await snap('main-window');
 
     step = 'the header shows the window title only';
-    const header = await page.evaluate(() =>
-        Array.from(document.getElementById('corvane-header').children)
-            .filter((element) => element.id !== 'corvane-close' && element.getClientRects().length > 0)
-            .map((element) => element.textContent.trim())
-            .filter((text) => text !== ''));
+    const header = await headerTexts(page);
     if (header.length !== 1 || header[0] !== (await page.locator('#corvane-title').textContent()).trim())
         throw new StepFailure(`the header shows ${JSON.stringify(header)}`);
 
@@ -199,9 +174,12 @@ try {
     await shown('#scan-computer', 'the scan computer page');
     await snap('scan-computer');
 
-    step = 'typing enables Add before the field is left';
-    await at('#scan-computer-show-manage-exclusions').click();
+    // Anchors without an address are actions: they take the focus, and Space or Enter presses them as a click does.
+    step = 'an action anchor pressed with Space';
+    await pressFromTheKeyboard('#scan-computer-show-manage-exclusions', ' ');
     await shown('#scan-computer-manage-exclusions-add-extension', 'the exclusions page');
+
+    step = 'typing enables Add before the field is left';
     await at('#scan-computer-manage-exclusions-add-extension').click();
     await shown('#scan-add-exception-type-type', 'the add-extension light box');
     await at('#scan-add-exception-type-type').click();
@@ -210,7 +188,8 @@ try {
     await snap('typed-extension');
     await at('#scan-add-exception-type-close').click();
     await until('the add-extension light box is still shown', async () => !(await at('#light-box').isVisible()));
-    await at('#scan-computer-manage-exclusions-back').click();
+    step = 'an action anchor pressed with Enter';
+    await pressFromTheKeyboard('#scan-computer-manage-exclusions-back', 'Enter');
     await shown('#scan-computer', 'the scan computer page again');
 
     step = 'the custom scan page';
@@ -272,6 +251,16 @@ try {
         if (!path.startsWith(folder + '/')) throw new StepFailure(`row ${row + 1} names ${path}, not a sample file`);
     }
     await snap('summary');
+
+    step = 'the action for all shows its caption as its first entry, which nobody can choose';
+    const forAll = await at('#scan-summary-set-action-to-all').evaluate((list) => ({
+        shown: list.selectedIndex >= 0 ? list.options[list.selectedIndex].textContent.trim() : '',
+        first: list.options[0].textContent.trim(),
+        firstDisabled: list.options[0].disabled,
+        caption: list.options[0].hasAttribute('data-caption-option'),
+    }));
+    if (!forAll.caption || !forAll.firstDisabled || forAll.first !== 'Recommended' || forAll.shown === '')
+        throw new StepFailure(`the list draws ${JSON.stringify(forAll)}`);
 
     step = 'quarantine for all';
     await act(() => at('#scan-summary-set-action-to-all').selectOption('9'));

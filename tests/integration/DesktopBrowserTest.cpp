@@ -1,7 +1,9 @@
 // The desktop program as a person uses it through its browser view: the real service from a copy of the install
 // tree, the real CorvaneDesktop with the view on a free loopback port, and headless chromium driven by the browser
 // test's script (tests/browser/scan-road.mjs) through the scan road, from the custom scan of the sample folder to
-// the report of its clean.
+// the report of its clean. And every page file of the installed skin, shown in turn through the same view by a
+// window of the tests' own (DesktopSkinGallery), loaded by chromium (tests/browser/skin-pages.mjs) with no refusal
+// of the view's content security policy and no console error.
 
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
@@ -33,6 +35,8 @@ const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 const fs::path BrowserTestFolder = CORVANE_BROWSER_TEST_FOLDER;
 // Kept after the run, in the build tree, to look at what the browser showed.
 const fs::path ScreenshotFolder = CORVANE_BROWSER_SCREENSHOTS;
+const fs::path InstallFolder = CORVANE_INSTALL_DIR;
+const fs::path SkinGallery = CORVANE_SKIN_GALLERY;
 
 // A program the test started, stopped by its pid however the test ends: asked to end, then killed.
 class StartedProcess {
@@ -79,17 +83,25 @@ void CopySkin(const fs::path& installFolder) {
     }
 }
 
-// Node.js, found on the PATH, with the test's environment and these changes; its output goes to the test's own.
-Platform::Processes::Child StartNode(const std::vector<std::string>& arguments,
-                                     const std::vector<std::string>& environmentChanges) {
+// A program with the test's environment and these changes; its output goes to the test's own.
+Platform::Processes::Child StartShowingOutput(const std::string& program, const std::vector<std::string>& arguments,
+                                              const std::vector<std::string>& environmentChanges) {
     Platform::Processes::StartRequest request;
-    request.program = "/usr/bin/env";
-    request.arguments = {"env", "node"};
+    request.program = program;
+    request.arguments = {fs::path(program).filename().string()};
     request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
     request.environment = ServiceProgramsTestSupport::Environment(environmentChanges);
     Platform::Processes::Child child;
-    if (!Platform::Processes::Start(request, child)) ADD_FAILURE() << "node could not be started: errno " << errno;
+    if (!Platform::Processes::Start(request, child))
+        ADD_FAILURE() << program << " could not be started: errno " << errno;
     return child;
+}
+
+// Node.js, found on the PATH.
+Platform::Processes::Child StartNode(std::vector<std::string> arguments,
+                                     const std::vector<std::string>& environmentChanges) {
+    arguments.insert(arguments.begin(), "node");
+    return StartShowingOutput("/usr/bin/env", arguments, environmentChanges);
 }
 
 // What the browser test needs of the machine, as one line naming what is missing; empty when all is there. The
@@ -106,6 +118,53 @@ std::string MissingPrerequisite() {
         return (BrowserTestFolder / "node_modules").string() +
                " is missing: run npm ci there (tools/install-dependencies does)";
     return {};
+}
+
+// What a program with the browser view and chromium need in the test's temporary folder: the program's runtime
+// folder (its lock and the view's address file) and the browser's home, cache and temporary profile.
+struct ViewFolders {
+    explicit ViewFolders(const fs::path& base) : runtime(base / "runtime"), browserHome(base / "browser") {
+        for (const fs::path& made : {runtime, browserHome / "home", browserHome / "cache", browserHome / "tmp"})
+            fs::create_directories(made);
+        fs::permissions(runtime, fs::owner_all);
+    }
+
+    // The program's view on a free loopback port, its address file in the runtime folder.
+    std::vector<std::string> ProgramEnvironment() const {
+        return {"CORVANE_BROWSER_VIEW=127.0.0.1:0", "XDG_RUNTIME_DIR=" + runtime.string()};
+    }
+
+    const fs::path runtime;
+    const fs::path browserHome;
+};
+
+// The view's address file of the started program, once written; fails when the program ended first or wrote none
+// within 20 s.
+::testing::AssertionResult WaitForAddressFile(StartedProcess& program, const ViewFolders& folders, fs::path& file) {
+    if (program.Pid() <= 0) return ::testing::AssertionFailure() << "the program did not start";
+    file = folders.runtime / ("browser-view-" + std::to_string(program.Pid()));
+    const fs::path& written = file;
+    if (!ServiceProgramsTestSupport::WaitUntil(
+            [&] { return program.WaitFor(0ms) || (fs::exists(written) && fs::file_size(written) > 0); }, 20s))
+        return ::testing::AssertionFailure() << "no address file " << file;
+    if (program.WaitFor(0ms))
+        return ::testing::AssertionFailure() << "the program ended with " << *program.WaitFor(0ms);
+    return ::testing::AssertionSuccess();
+}
+
+// Runs a script of the browser test on the view's address file (not the address: the token stays off the command
+// line) and the arguments after it, and waits for its end until the deadline (at least 10 s); its exit code, or
+// nothing when it did not end in time.
+std::optional<int> RunScript(const std::string& script, const ViewFolders& folders, const fs::path& addressFile,
+                             const std::vector<std::string>& arguments,
+                             std::chrono::steady_clock::time_point deadline) {
+    std::vector<std::string> command = {(BrowserTestFolder / script).string(), addressFile.string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    StartedProcess browser(StartNode(command, {"HOME=" + (folders.browserHome / "home").string(),
+                                               "XDG_CACHE_HOME=" + (folders.browserHome / "cache").string(),
+                                               "TMPDIR=" + (folders.browserHome / "tmp").string()}));
+    return browser.WaitFor(std::max<std::chrono::milliseconds>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()), 10s));
 }
 
 TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlantedFile) {
@@ -129,41 +188,25 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
     for (int file = 0; file < 2000; ++file)
         CorvaneTestSupport::WriteFile(folder / "bulk" / ("clean-" + std::to_string(file) + ".txt"),
                                       std::string(4096, 'c'));
-    // The desktop's lock and the view's address file; the browser's home, cache and temporary profile.
-    const fs::path runtime = temporary.Path() / "runtime";
-    const fs::path browserHome = temporary.Path() / "browser";
-    for (const fs::path& made : {runtime, browserHome / "home", browserHome / "cache", browserHome / "tmp"})
-        fs::create_directories(made);
-    fs::permissions(runtime, fs::owner_all);
+    const ViewFolders folders(temporary.Path());
 
     const RunningService service(installRoot / InstallFolderName);
     ASSERT_TRUE(service.Started());
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(40s));
 
-    StartedProcess desktop(ServiceProgramsTestSupport::StartProgram(
-        installRoot / InstallFolderName / "CorvaneDesktop", {},
-        {"CORVANE_BROWSER_VIEW=127.0.0.1:0", "XDG_RUNTIME_DIR=" + runtime.string()}));
-    ASSERT_GT(desktop.Pid(), 0);
-    const fs::path addressFile = runtime / ("browser-view-" + std::to_string(desktop.Pid()));
-    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil(
-        [&] { return desktop.WaitFor(0ms) || (fs::exists(addressFile) && fs::file_size(addressFile) > 0); },
-        std::chrono::seconds(20)))
-        << "no address file " << addressFile;
-    ASSERT_FALSE(desktop.WaitFor(0ms)) << "the desktop ended with " << *desktop.WaitFor(0ms);
+    StartedProcess desktop(ServiceProgramsTestSupport::StartProgram(installRoot / InstallFolderName / "CorvaneDesktop",
+                                                                    {}, folders.ProgramEnvironment()));
+    fs::path addressFile;
+    ASSERT_TRUE(WaitForAddressFile(desktop, folders, addressFile));
     struct stat status {};
     ASSERT_EQ(::stat(addressFile.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
 
     const fs::path screenshots = ScreenshotFolder / "scan-road";
     fs::remove_all(screenshots);
-    // The address file, not the address: the token stays off the command line.
-    StartedProcess browser(
-        StartNode({(BrowserTestFolder / "scan-road.mjs").string(), addressFile.string(), folder.string(),
-                   screenshots.string(), std::to_string(samples.planted.size())},
-                  {"HOME=" + (browserHome / "home").string(), "XDG_CACHE_HOME=" + (browserHome / "cache").string(),
-                   "TMPDIR=" + (browserHome / "tmp").string()}));
-    const std::optional<int> road = browser.WaitFor(std::max<std::chrono::milliseconds>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()), 10s));
+    const std::optional<int> road =
+        RunScript("scan-road.mjs", folders, addressFile,
+                  {folder.string(), screenshots.string(), std::to_string(samples.planted.size())}, deadline);
     ASSERT_TRUE(road) << "the scan road did not end in time (screenshots in " << screenshots << ")";
     EXPECT_EQ(*road, 0) << "screenshots in " << screenshots;
 
@@ -172,6 +215,28 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
     for (const fs::path& file : samples.clean) EXPECT_TRUE(fs::exists(file)) << file;
     // The view's thread ends with the desktop's loop: the program ends on request, with success.
     EXPECT_EQ(desktop.Stop(), 0);
+}
+
+TEST(DesktopBrowserTest, EveryPageFileOfTheSkinLoadsThroughTheViewWithNoRefusalOrConsoleError) {
+    const auto deadline = std::chrono::steady_clock::now() + 100s;
+    const std::string missing = MissingPrerequisite();
+    ASSERT_TRUE(missing.empty()) << missing;
+
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const ViewFolders folders(temporary.Path());
+    StartedProcess gallery(
+        StartShowingOutput(SkinGallery.string(), {InstallFolder.string()}, folders.ProgramEnvironment()));
+    fs::path addressFile;
+    ASSERT_TRUE(WaitForAddressFile(gallery, folders, addressFile));
+
+    const fs::path screenshots = ScreenshotFolder / "skin-pages";
+    fs::remove_all(screenshots);
+    const std::optional<int> pages =
+        RunScript("skin-pages.mjs", folders, addressFile, {screenshots.string()}, deadline);
+    ASSERT_TRUE(pages) << "the pages were not all loaded in time (screenshots in " << screenshots << ")";
+    EXPECT_EQ(*pages, 0) << "screenshots in " << screenshots;
+    // The script ends the gallery through the view's Close.
+    EXPECT_EQ(gallery.WaitFor(10s), std::optional<int>(0));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters, boost::
     : parameters_(std::move(parameters)),
       clock_(std::move(clock)),
       signals_(DllHelper::Create<SignalsImpl>()),
-      store_(path),
+      store_(path, clock_->Now().date()),
       schedule_(store_.Load()),
       after_(clock_->Now()) {
     worker_ = boost::thread([this] { Run(); });
@@ -104,7 +104,7 @@ void DirectorImpl::Announce(const Schedule& before, const Schedule& after) {
 
 void DirectorImpl::Reset() {
     CORVANE_LOG(Component, Logger::LevelInfo, L"Reset scan schedule");
-    Update([](Schedule& schedule) { schedule = Schedule::FirstRun(); });
+    Update([this](Schedule& schedule) { schedule = store_.FirstRun(); });
 }
 
 void DirectorImpl::Enable(bool enable) {

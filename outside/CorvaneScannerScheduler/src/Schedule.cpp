@@ -8,9 +8,9 @@
 namespace CorvaneScannerScheduler {
 namespace Detail {
 
-Schedule Schedule::FirstRun() {
+Schedule Schedule::FirstRun(const boost::gregorian::date& madeOn) {
     Schedule schedule;
-    schedule.scanTime = boost::posix_time::ptime(boost::gregorian::date(2002, 1, 31), boost::posix_time::hours(12));
+    schedule.scanTime = boost::posix_time::ptime(madeOn, boost::posix_time::hours(12));
     schedule.weekDays.set(0);
     schedule.monthDays.set(0);
     return schedule;

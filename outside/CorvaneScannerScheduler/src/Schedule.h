@@ -3,6 +3,7 @@
 #include "CorvaneCommon/ScanType.h"
 #include "CorvaneScannerScheduler/Period.h"
 
+#include <boost/date_time/gregorian/greg_date.hpp>
 #include <boost/date_time/posix_time/ptime.hpp>
 
 #include <bitset>
@@ -24,8 +25,9 @@ struct Schedule {
     std::bitset<WeekDays> weekDays;
     std::bitset<MonthDays> monthDays;
 
-    // The first-run schedule: off, weekly on Sunday (and on the 1st once monthly), a quick scan at 12:00.
-    static Schedule FirstRun();
+    // The first-run schedule: off, weekly on Sunday (and on the 1st once monthly), a quick scan at 12:00 of
+    // `madeOn`, the day the schedule was first made on this machine (the schedule page shows that day).
+    static Schedule FirstRun(const boost::gregorian::date& madeOn);
 
     bool operator==(const Schedule& other) const;
 };

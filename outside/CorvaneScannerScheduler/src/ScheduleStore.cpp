@@ -6,6 +6,7 @@
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
+#include <boost/date_time/gregorian/gregorian.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 #include <cstdint>
@@ -18,7 +19,7 @@ namespace {
 const wchar_t* const Component = L"CorvaneScannerScheduler";
 }
 
-ScheduleStore::ScheduleStore(const boost::filesystem::path& path) {
+ScheduleStore::ScheduleStore(const boost::filesystem::path& path, const boost::gregorian::date& today) {
     try {
         session_.open(path.string());
         session_.exec(
@@ -33,14 +34,46 @@ ScheduleStore::ScheduleStore(const boost::filesystem::path& path) {
         BOOST_THROW_EXCEPTION(
             ExceptionHelper::Exception("Couldn't open database. Path: " + path.string() + ". Error: " + error.what()));
     }
+    firstMade_ = FirstMadeDay(today);
 }
+
+boost::gregorian::date ScheduleStore::FirstMadeDay(const boost::gregorian::date& today) {
+    try {
+        // A table of its own: the schedule's row is only written on a change, and a file an earlier version
+        // wrote keeps its meaning (its row, when there is one, still holds the whole schedule).
+        session_.exec("create table if not exists first_made(id integer primary key, day text not null)");
+        std::string day;
+        sqlitepp::statement read(session_);
+        read << "select day from first_made where id=:id", sqlitepp::into(day), sqlitepp::use(std::int64_t{1});
+        if (read.exec()) {
+            try {
+                const boost::gregorian::date stored = boost::gregorian::from_undelimited_string(day);
+                if (!stored.is_special()) return stored;
+            } catch (const std::exception&) {
+            }
+            CORVANE_LOG(Component, Logger::LevelError,
+                        L"Unreadable stored first-made day " << StringHelper::ToWide(day));
+        }
+        sqlitepp::statement write(session_);
+        write << "insert or replace into first_made(id, day) values(:id, :day)", sqlitepp::use(std::int64_t{1}),
+            sqlitepp::use(boost::gregorian::to_iso_string(today));
+        write.exec();
+    } catch (const sqlitepp::exception& error) {
+        // The schedule itself stays usable: only a later reset would name another day.
+        CORVANE_LOG(Component, Logger::LevelError,
+                    L"Couldn't record the first-made day. " << StringHelper::ToWide(error.what()));
+    }
+    return today;
+}
+
+Schedule ScheduleStore::FirstRun() const { return Schedule::FirstRun(firstMade_); }
 
 boost::filesystem::path ScheduleStore::DefaultPath() {
     return CorvaneCommon::DataFolder() / "Options" / "ScannerScheduler.db";
 }
 
 Schedule ScheduleStore::Load() {
-    Schedule schedule = Schedule::FirstRun();
+    Schedule schedule = FirstRun();
     bool enabled = false;
     std::int64_t period = 0;
     std::int64_t scanType = 0;

@@ -13,6 +13,7 @@
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
 #include "RecordingLogger.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -192,7 +193,7 @@ TEST_F(SchedulerTest, ResetGoesBackToTheFirstRunScheduleAndAnnouncesWhatChanged)
     EXPECT_FALSE(director_->Enabled());
     EXPECT_EQ(director_->Period(), Period::Weekly);
     EXPECT_EQ(director_->ScanType(), CorvaneCommon::ScanType::Quick);
-    EXPECT_EQ(boost::posix_time::to_iso_string(director_->ScanTime()), "20020131T120000");
+    EXPECT_EQ(boost::posix_time::to_iso_string(director_->ScanTime()), "20240505T120000");
     std::vector<std::int32_t> weekDays;
     director_->QueryWeekDays(weekDays);
     EXPECT_EQ(weekDays, (std::vector<std::int32_t>{1, 0, 0, 0, 0, 0, 0}));
@@ -207,10 +208,56 @@ TEST_F(SchedulerTest, ResetGoesBackToTheFirstRunScheduleAndAnnouncesWhatChanged)
     boost::signals2::scoped_connection weekDay =
         signals->WeekDayEnabled([&](std::uint64_t, bool) { events.push_back("WeekDay"); });
 
+    // Days later, the first-run schedule is still the one of the day the schedule was first made.
+    MoveClockTo("20240509T080000");
     director_->Reset();
     EXPECT_THAT(events, ElementsAre("Enabled 0", "Period 1"));
-    EXPECT_EQ(boost::posix_time::to_iso_string(director_->ScanTime()), "20020131T120000");
+    EXPECT_EQ(boost::posix_time::to_iso_string(director_->ScanTime()), "20240505T120000");
     EXPECT_EQ(director_->ScanType(), CorvaneCommon::ScanType::Quick);
+}
+
+// The first-run scan time is 12:00 of the day the schedule was first made: recorded when the store is first opened,
+// so it is the same on every later start. A file an earlier version wrote (no recorded day) keeps what it stored
+// and gets the day it is first opened; an unreadable recorded day is replaced.
+TEST_F(SchedulerTest, TheFirstRunScanTimeIsNoonOfTheDayTheScheduleWasFirstMade) {
+    const boost::filesystem::path path = CorvaneCommon::DataFolder() / "Options" / "ScannerScheduler.db";
+    const auto reopenOn = [&](const std::string& now) {
+        director_.reset();
+        clock_ = boost::make_shared<FakeClock>(Time(now));
+        director_ = Open();
+        return boost::posix_time::to_iso_string(director_->ScanTime());
+    };
+    EXPECT_EQ(reopenOn("20240612T230000"), "20240505T120000") << "nothing stored yet, a later start";
+
+    // A file written before the day was recorded: its stored schedule reads as it did.
+    const auto writeEarlierFile = [&](bool withRow) {
+        director_.reset();
+        boost::filesystem::remove(path);
+        sqlitepp::session session(path.string());
+        session.exec(
+            "create table schedule(id integer primary key, enabled integer not null, period integer not null, "
+            "scan_type integer not null, scan_time text not null, week_days integer not null, month_days integer "
+            "not null)");
+        if (withRow) session.exec("insert into schedule values(1, 1, 0, 1, '20020131T183000', 1, 1)");
+    };
+    writeEarlierFile(true);
+    EXPECT_EQ(reopenOn("20240701T090000"), "20020131T183000");
+    EXPECT_TRUE(director_->Enabled());
+    EXPECT_EQ(director_->Period(), Period::Daily);
+    director_->Reset();
+    EXPECT_EQ(boost::posix_time::to_iso_string(director_->ScanTime()), "20240701T120000");
+
+    writeEarlierFile(false);
+    EXPECT_EQ(reopenOn("20240702T090000"), "20240702T120000");
+    EXPECT_EQ(reopenOn("20240703T090000"), "20240702T120000");
+
+    director_.reset();
+    {
+        sqlitepp::session session(path.string());
+        session.exec("update first_made set day='not a day'");
+    }
+    EXPECT_EQ(reopenOn("20240704T090000"), "20240704T120000");
+    EXPECT_EQ(reopenOn("20240705T090000"), "20240704T120000");
 }
 
 TEST_F(SchedulerTest, AFileThatIsNoDatabaseFailsTheModuleAndIsLeftAsItWas) {

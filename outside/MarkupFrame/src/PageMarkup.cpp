@@ -27,8 +27,8 @@ constexpr std::array<const char*, 18> addressAttributes{
     "href", "src",    "action", "formaction", "xlink:href", "poster",   "background", "data",     "codebase",
     "cite", "srcset", "ping",   "lowsrc",     "dynsrc",     "longdesc", "usemap",     "manifest", "archive"};
 // Attributes the view's form writes itself; a page's own are left out.
-constexpr std::array<const char*, 5> viewAttributes{"data-handle", "data-tag", "data-page", "data-datetime",
-                                                    "data-progress"};
+constexpr std::array<const char*, 6> viewAttributes{"data-handle",   "data-tag",      "data-page",
+                                                    "data-datetime", "data-progress", "data-caption"};
 // Elements a browser would drop inside a page; written as div elements.
 constexpr std::array<const char*, 3> documentElements{"html", "head", "body"};
 
@@ -82,7 +82,10 @@ class PageWriter : public MarkupForm {
     }
 
     bool Writes(const Node& element) override {
-        return form_ == PageForm::Dump || !IsOneOf(element.name, droppedElements);
+        if (form_ == PageForm::Dump) return true;
+        // A browser drops a list's caption element and keeps its text as stray text of the list; the list
+        // carries the caption's text instead (WriteSelectState), and the view draws it as the list's first entry.
+        return !IsOneOf(element.name, droppedElements) && !IsSelectCaption(element);
     }
 
     void WriteStartTag(const Node& element, std::string& out) override {
@@ -155,9 +158,21 @@ class PageWriter : public MarkupForm {
         return element.name;
     }
 
-    // A list's value (-1 when it chose no entry) and its options' values, which the browser sends back.
+    static bool IsSelectCaption(const Node& element) {
+        if (element.name != "caption") return false;
+        const std::shared_ptr<Node> parent = element.parent.lock();
+        return parent && parent->name == "select";
+    }
+
+    // A list's value (-1 when it chose no entry), its caption's text and its options' values, which the browser
+    // sends back.
     void WriteSelectState(const Node& select, std::string& out) {
         const std::shared_ptr<Node> self = const_cast<Node&>(select).shared_from_this();
+        for (const std::shared_ptr<Node>& child : select.children)
+            if (child->IsElement("caption")) {
+                WriteAttribute("data-caption", TextContent(*child), out);
+                break;
+            }
         const std::vector<std::shared_ptr<Node>> options = Options(self);
         for (std::size_t i = 0; i < options.size(); ++i) optionValues_[options[i].get()] = OptionValue(*options[i], i);
         std::size_t position = 0;

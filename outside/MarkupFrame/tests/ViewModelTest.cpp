@@ -171,6 +171,11 @@ TEST_F(ViewModelTest, TheSnapshotIsTheMainWindowWithTheFramesItShowsAndTheModels
     EXPECT_EQ(read.Attribute("#period", "value"), "7");
     EXPECT_TRUE(read.Find("#period option[value=\"7\"][selected]"));
     EXPECT_FALSE(read.Find("#period option[value=\"1\"][selected]"));
+    // A browser drops a caption element inside a list: the list carries the caption's text for the view to draw.
+    EXPECT_EQ(read.Attribute("#period", "data-caption"), "Weekly");
+    EXPECT_FALSE(read.Find("#period-caption"));
+    EXPECT_EQ(read.snapshot.html.find(">Weekly</caption>"), std::string::npos);
+    EXPECT_FALSE(read.Find("#by-position[data-caption]")) << "a list without a caption";
     // Options without a value are chosen by position: that is the value a Select action names.
     EXPECT_EQ(read.Attribute("#by-position", "value"), "0");
     EXPECT_TRUE(read.Find("#by-position option[value=\"1\"]"));

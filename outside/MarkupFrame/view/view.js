@@ -136,9 +136,11 @@
     } else if (tag === 'textarea') {
       if (!isBeingTyped(element) && element.value !== element.textContent) element.value = element.textContent;
     } else if (tag === 'select') {
-      // The list's value attribute is the model's choice in decimal, -1 for none.
+      // The list's value attribute is the model's choice in decimal, -1 for none; a list that chose none shows
+      // its caption.
       const chosen = element.getAttribute('value');
-      const option = Array.from(element.options).find((entry) => entry.getAttribute('value') === chosen);
+      const option = Array.from(element.options).find((entry) => entry.getAttribute('value') === chosen) ||
+          element.querySelector('option[data-caption-option]');
       if (option) {
         option.selected = true;
       } else {
@@ -247,6 +249,25 @@
     header.dataset.icon = state.iconModule + ':' + state.iconId;
   }
 
+  // What the page model has that a browser's elements lack: a list's caption (which the HTML parser drops from a
+  // list) is its first entry, one nobody can choose; an anchor without an address, which the pages use as an
+  // action, takes the focus like a button (and Enter or Space press it, see the keys below).
+  function completeControls(parsed) {
+    for (const select of Array.from(parsed.querySelectorAll('select[data-caption]'))) {
+      const caption = parsed.createElement('option');
+      caption.textContent = select.getAttribute('data-caption');
+      caption.setAttribute('value', '');
+      caption.setAttribute('disabled', '');
+      caption.setAttribute('data-caption-option', '');
+      select.insertBefore(caption, select.firstChild);
+    }
+    for (const anchor of Array.from(parsed.querySelectorAll('a[data-handle]:not([href])'))) {
+      anchor.setAttribute('role', 'button');
+      if (anchor.hasAttribute('tabindex')) continue;
+      anchor.setAttribute('tabindex', anchor.hasAttribute('disabled') ? '-1' : '0');
+    }
+  }
+
   function applySnapshot(message) {
     showWindowState(message.window || {}, message.shown);
     document.body.dataset.shown = String(Boolean(message.shown));
@@ -260,6 +281,7 @@
       const parsed = new DOMParser().parseFromString(message.html, 'text/html');
       sanitize(parsed);
       applyStylesheets(parsed);
+      completeControls(parsed);
       // The pages' html, head and body come as div elements (data-tag), so the whole window is the body here.
       morphChildren(windowArea, Array.from(parsed.body.childNodes));
     }
@@ -294,13 +316,17 @@
       element = element.control;
       if (!inWindow(element) || !element.hasAttribute('data-handle')) return;
     }
+    sendClick(element);
+  });
+
+  function sendClick(element) {
     send({
       type: 'action',
       kind: isMenuItem(element) ? 'menu' : 'click',
       handle: Number(element.getAttribute('data-handle')),
       value: '',
     });
-  });
+  }
 
   windowArea.addEventListener('change', (event) => {
     const element = event.target;
@@ -344,12 +370,18 @@
     if (element instanceof Element && isTextField(element)) setTimeout(() => syncState(element), 0);
   });
 
-  // Enter does in a text field what leaving it does: the text goes to the program.
+  // Enter does in a text field what leaving it does: the text goes to the program. Enter or Space on an anchor
+  // without an address presses it, as a click does (the program decides what it does).
   windowArea.addEventListener('keydown', (event) => {
     const element = event.target;
-    if (event.key === 'Enter' && element instanceof Element && isTextField(element)) {
+    if (!(element instanceof Element) || event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.key === 'Enter' && isTextField(element)) {
       event.preventDefault();
       element.dispatchEvent(new Event('change', {bubbles: true}));
+    } else if ((event.key === 'Enter' || event.key === ' ') && element.localName === 'a' &&
+               !element.hasAttribute('href') && inWindow(element) && element.hasAttribute('data-handle')) {
+      event.preventDefault();
+      if (!event.repeat && !element.hasAttribute('disabled')) sendClick(element);
     }
   });
 

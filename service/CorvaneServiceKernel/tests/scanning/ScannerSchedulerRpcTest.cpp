@@ -42,7 +42,8 @@ TEST_F(ScannerSchedulerRpcTest, TheScheduleRoundTripsAndADueScanStarts) {
     Listen(program);
     Connect(program, handles_->scannerSchedulerRpc);
     EXPECT_TRUE(program.client.Initialized());
-    EXPECT_EQ(program.client.ScanTime(), "20020131T120000");
+    // The first-run schedule's time: 12:00 of the day the schedule was first made, on the scheduler's clock.
+    EXPECT_EQ(program.client.ScanTime(), "20240505T120000");
 
     program.client.ScanType(CorvaneCommon::ScanType::Full);
     program.client.Period(Period::Monthly);
@@ -90,7 +91,7 @@ TEST_F(ScannerSchedulerRpcTest, ATimeTextThatIsNoTimeChangesNothingAndIsLogged) 
     program.client.Enable(true);
     ASSERT_TRUE(callbacks_.WaitFor(1));
     EXPECT_THAT(callbacks_.Texts(), ElementsAre("Enabled 1"));
-    EXPECT_EQ(program.client.ScanTime(), "20020131T120000");
+    EXPECT_EQ(program.client.ScanTime(), "20240505T120000");
     std::size_t logged = 0;
     for (const LoggerTests::RecordedLine& line : Lines())
         logged +=
@@ -105,6 +106,7 @@ TEST_F(ScannerSchedulerRpcTest, AModuleCreatedLaterIsAnnouncedAndRelayedOnceWhat
     Listen(program);
     Connect(program, handles_->scannerSchedulerRpc);
     EXPECT_FALSE(program.client.Initialized());
+    // No module: the service's own answer, whatever day it is.
     EXPECT_EQ(program.client.ScanTime(), "20020131T120000");
     std::vector<std::int32_t> days = {7, 7};
     program.client.QueryWeekDays(days);

@@ -1,0 +1,110 @@
+// Loads every page file of the desktop's skin once through the browser view, as the tests' gallery window
+// (DesktopSkinGallery) shows them in turn, and fails on any refusal of the view's content security policy, any
+// console error, script error or failed load. A screenshot of each page goes to the screenshot folder.
+//
+//   node skin-pages.mjs <address or address file> <screenshot folder>
+//
+// Exit code 0 when every page loaded clean, 1 with one line per problem (page file and what the browser said), 2
+// for a wrong command line. The token is never printed.
+
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { StepFailure, headerTexts, launchChromium, masked, readAddress, stepTimeout, until } from './view.mjs';
+
+const [target, screenshots] = process.argv.slice(2);
+if (!target || !screenshots) {
+    console.error('usage: node skin-pages.mjs <address or address file> <screenshot folder>');
+    process.exit(2);
+}
+
+let step = 'starting chromium';
+const browser = await launchChromium().catch((error) => {
+    console.error(`skin pages: ${step}: ${masked(error.message.split('\n')[0])}`);
+    process.exit(1);
+});
+const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+page.setDefaultTimeout(stepTimeout);
+
+// What the browser says while a page is shown, taken when the page has settled.
+let heard = [];
+page.on('console', (message) => {
+    if (message.type() === 'error') heard.push(`console error: ${message.text()}`);
+});
+page.on('pageerror', (error) => heard.push(`script error: ${error.message}`));
+page.on('requestfailed', (request) => heard.push(`failed load: ${request.url()} ${request.failure()?.errorText}`));
+page.on('response', (response) => {
+    if (response.status() >= 400) heard.push(`load answered ${response.status()}: ${response.url()}`);
+});
+
+const win = page.locator('#corvane-window');
+const shownFile = async () => (await win.locator('#gallery-file').textContent())?.trim() ?? '';
+
+// The refusals the page itself saw, as the policy reports them, taken and cleared.
+const takeRefusals = () => page.evaluate(() => {
+    const taken = window.corvaneRefusals || [];
+    window.corvaneRefusals = [];
+    return taken;
+});
+
+// Every skin stylesheet the page links and every image in the window has loaded (or failed).
+const settled = () => page.evaluate(() =>
+    Array.from(document.querySelectorAll('link[data-skin]')).every((link) => link.sheet !== null) &&
+    Array.from(document.querySelectorAll('#corvane-window img')).every((image) => image.complete));
+
+const problems = [];
+try {
+    mkdirSync(screenshots, { recursive: true });
+    step = 'opening the view';
+    const response = await page.goto(readAddress(target));
+    if (!response || !response.ok()) throw new StepFailure(`the view answered ${response ? response.status() : 'nothing'}`);
+    await page.evaluate(() => {
+        window.corvaneRefusals = [];
+        document.addEventListener('securitypolicyviolation', (event) =>
+            window.corvaneRefusals.push(`refused by ${event.effectiveDirective}: ${event.blockedURI || 'inline'}`));
+    });
+    await page.locator('#corvane-disconnected').waitFor({ state: 'hidden' });
+    await until('the gallery names no page file', async () => /^[0-9]+\/[0-9]+ /.test(await shownFile()),
+                async () => `it reads "${await shownFile()}"`);
+
+    step = 'the view\'s header';
+    const header = await headerTexts(page);
+    if (header.length !== 1 || header[0] !== 'Skin gallery') throw new StepFailure(`the header shows ${JSON.stringify(header)}`);
+
+    const total = Number((await shownFile()).split(/[/ ]/)[1]);
+    for (let shown = 1; ; ++shown) {
+        const file = await shownFile();
+        if (file === 'end') {
+            if (shown !== total + 1) throw new StepFailure(`the gallery ended after ${shown - 1} of ${total} pages`);
+            break;
+        }
+        step = `page ${file}`;
+        if (!file.startsWith(`${shown}/${total} `)) throw new StepFailure(`the gallery shows "${file}"`);
+        await until('the page\'s stylesheets and images have not loaded', settled);
+        // Console messages come over the browser's protocol after the fact: a moment for the last of them.
+        await new Promise((resolve) => setTimeout(resolve, 150));
+        const name = file.split(' ')[1];
+        for (const problem of [...heard, ...(await takeRefusals())]) problems.push(`${name}: ${masked(problem)}`);
+        heard = [];
+        await page.screenshot({ path: join(screenshots, `${String(shown).padStart(2, '0')}-${name}.png`), fullPage: true });
+
+        await win.locator('#gallery-next').click();
+        await until(`the gallery did not move on from ${name}`, async () => (await shownFile()) !== file);
+    }
+
+    step = 'closing the gallery';
+    await page.locator('#corvane-close').click();
+    await page.locator('#corvane-disconnected').waitFor({ state: 'visible' });
+    await browser.close();
+    if (problems.length) {
+        for (const problem of problems) console.error(`skin pages: ${problem}`);
+        process.exit(1);
+    }
+    console.log(`skin pages: ${total} page files loaded with no refusal or error; screenshots in ${screenshots}`);
+    process.exit(0);
+} catch (error) {
+    const line = error instanceof StepFailure ? error.message : error.message.split('\n')[0];
+    console.error(`skin pages: ${step}: ${masked(line)}`);
+    for (const problem of [...problems, ...heard]) console.error(`skin pages: the page reported ${masked(problem)}`);
+    await browser.close().catch(() => {});
+    process.exit(1);
+}

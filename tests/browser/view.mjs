@@ -1,0 +1,51 @@
+// What the browser tests share: the view's address read without ever printing its token, polling a condition
+// with a failure that says what was awaited, and Debian's chromium started as the tests need it.
+
+import { chromium } from 'playwright-core';
+import { readFileSync } from 'node:fs';
+
+export const stepTimeout = 30_000;
+
+// Messages of the browser layer may quote the address; the token stays out of every line written.
+export const masked = (text) => String(text).replace(/token=[0-9A-Za-z]+/g, 'token=(hidden)');
+
+export class StepFailure extends Error {}
+
+// The view's address (http://127.0.0.1:<port>/#token=...) as given, or read from the file the program wrote it to.
+export function readAddress(target) {
+    const address = target.startsWith('http://') ? target : readFileSync(target, 'utf8').trim();
+    if (!/^http:\/\/127\.0\.0\.1:[0-9]+\/#token=[0-9a-f]{64}$/.test(address))
+        throw new StepFailure(`the view's address is not a loopback address with a token: ${masked(address)}`);
+    return address;
+}
+
+// Polls a condition of the page from here, so the failure names what was awaited and what was there instead.
+export async function until(what, condition, describe, timeout = stepTimeout) {
+    const deadline = Date.now() + timeout;
+    for (;;) {
+        if (await condition().catch(() => false)) return;
+        if (Date.now() > deadline) {
+            const seen = describe ? await describe().catch((error) => `unreadable: ${error.message}`) : '';
+            throw new StepFailure(`${what} within ${timeout / 1000} s${seen ? ` (${seen})` : ''}`);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+}
+
+// The texts the view's header shows (its Close aside), read from the page: the window's title should be the only one.
+export function headerTexts(page) {
+    return page.evaluate(() =>
+        Array.from(document.getElementById('corvane-header').children)
+            .filter((element) => element.id !== 'corvane-close' && element.getClientRects().length > 0)
+            .map((element) => element.textContent.trim())
+            .filter((text) => text !== ''));
+}
+
+export function launchChromium() {
+    return chromium.launch({
+        executablePath: '/usr/bin/chromium',
+        headless: true,
+        args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+               '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    });
+}

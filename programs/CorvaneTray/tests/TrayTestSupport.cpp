@@ -42,7 +42,7 @@ void TrayTest::TearDown() {
     menu_.reset();
     tray_.reset();
     while (!pages_.empty()) pages_.pop_back();
-    if (localization_) CorvaneTray::Main::Instance()->Shutdown();
+    CorvaneTray::Main::Instance()->Shutdown();
     CorvaneCommon::ApplicationServer::Instance()->Shutdown();
     PageTest::TearDown();
     CorvaneCommon::DesktopLauncher::SetDesktopPathForTesting({});
@@ -57,10 +57,9 @@ boost::intrusive_ptr<StorageCommon::IStorage> TrayTest::Skin() {
 }
 
 void TrayTest::Open() {
+    CorvaneTray::Main::Instance()->CreateConnections();
+    CorvaneTray::Main::Instance()->SetWebProtectionDepencies();
     const auto application = CorvaneCommon::ApplicationServer::Instance();
-    application->OnConnected(&CorvaneTray::Main::ConnectServices);
-    application->OnDisconnected(&CorvaneTray::Main::DisconnectServices);
-    CorvaneTray::Connections().Create();
     const auto registry = MarkupFrame::MarkupFrameFactory::Instance();
     for (const std::wstring& name : CorvaneTray::PageOrder()) pages_.push_back(registry->CreateTop(name));
     tray_ = boost::dynamic_pointer_cast<CorvaneTray::View::ITray>(pages_.at(0));

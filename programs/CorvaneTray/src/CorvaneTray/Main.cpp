@@ -8,6 +8,8 @@
 #include "CorvaneCommon/LogComponent.h"
 #include "CorvaneCommon/OldLocaleOptions.h"
 #include "CorvaneCommon/RemoteCall.h"
+#include "CorvaneCommon/SafeBrowsing.h"
+#include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
 #include "CorvaneCommon/TerminationWatch.h"
 #include "CorvaneTray/Connections.h"
 #include "CorvaneTray/Pages.h"
@@ -91,6 +93,37 @@ void Main::ConnectServices() { Connections().Connect(); }
 
 void Main::DisconnectServices() { Connections().Disconnect(); }
 
+void Main::CreateConnections() {
+    // Before any page: on Started the flag is written, on Connected the set remade and on Disconnected dropped,
+    // before a presenter reacts.
+    const boost::intrusive_ptr<CorvaneCommon::ApplicationServer> application =
+        CorvaneCommon::ApplicationServer::Instance();
+    safeBrowsingOnStart_ = application->OnStarted(&Main::ConfigureSafeBrowsing);
+    application->OnConnected(&Main::ConnectServices);
+    application->OnDisconnected(&Main::DisconnectServices);
+    Connections().Create();
+}
+
+void Main::ConfigureSafeBrowsing() {
+    const char* const function = "CorvaneTray::Main::ConfigureSafeBrowsing";
+    CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo, L"ConfigureSafeBrowsing");
+    bool enabled = true;
+    // A state the service did not give is not written: the flag keeps its last value.
+    if (!CorvaneCommon::ContainRemoteFailure(function, [&] {
+            if (const auto client = CorvaneCommon::WebProtectionServer::Instance()->Client())
+                enabled = client->Enabled();
+        }))
+        return;
+    CorvaneCommon::SafeBrowsing::Enable(enabled);
+}
+
+void Main::SetWebProtectionDepencies() {
+    CORVANE_LOG_FUNCTION(Component, "CorvaneTray::Main::SetWebProtectionDepencies", Logger::LevelInfo,
+                         L"SetWebProtectionDependencies");
+    if (const auto callBack = CorvaneCommon::WebProtectionServer::Instance()->CallBack())
+        safeBrowsingOnEnabled_ = callBack->ConnectEnabled([](bool enabled) { CorvaneCommon::SafeBrowsing::Enable(enabled); });
+}
+
 bool Main::StartTray(const boost::shared_ptr<Logger::ILogger>& logger) {
     const char* const function = "CorvaneTray::Main::StartTray";
     bool loopRan = false;
@@ -104,12 +137,10 @@ bool Main::StartTray(const boost::shared_ptr<Logger::ILogger>& logger) {
         registry->SetStorage(storage);
         registry->SetLogger(logger);
 
-        // Before any page: on Connected the set is remade, on Disconnected dropped, before a presenter reacts.
+        CreateConnections();
+        SetWebProtectionDepencies();
         const boost::intrusive_ptr<CorvaneCommon::ApplicationServer> application =
             CorvaneCommon::ApplicationServer::Instance();
-        application->OnConnected(&Main::ConnectServices);
-        application->OnDisconnected(&Main::DisconnectServices);
-        Connections().Create();
 
         RegisterPages();
         std::vector<boost::shared_ptr<MarkupFrame::IClientFactoryObject>> pages;
@@ -210,6 +241,8 @@ void Main::ShowMainApplicationPinCode() {
 }
 
 void Main::Shutdown() {
+    safeBrowsingOnEnabled_.disconnect();
+    safeBrowsingOnStart_.disconnect();
     parameters_.reset();
     director_.reset();
     localizationLibrary_.reset();

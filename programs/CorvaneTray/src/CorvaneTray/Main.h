@@ -11,6 +11,7 @@
 #include <boost/function.hpp>
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
+#include <boost/signals2/connection.hpp>
 
 #include <cstdint>
 #include <string>
@@ -44,6 +45,15 @@ class Main : public SingletonHelper::RegistryItem<Main> {
     // The connection set's steps, subscribed to the application connection's signals before any page exists.
     static void ConnectServices();
     static void DisconnectServices();
+    // Subscribes the start's own steps to the application connection (ConfigureSafeBrowsing to Started first,
+    // then the set's two steps) and makes the connection set; the first use makes the application connection.
+    void CreateConnections();
+
+    // The browser-protection flag from the service's web protection (on when there is no client; a failed call is
+    // logged and writes nothing); subscribed to Started.
+    static void ConfigureSafeBrowsing();
+    // The flag follows web protection's Enabled notification for the program's whole run.
+    void SetWebProtectionDepencies();
 
     // Loads the Localization library and makes its director over the skin's catalogues. Throws what DllHelper
     // throws for a missing library or entry point.
@@ -82,6 +92,8 @@ class Main : public SingletonHelper::RegistryItem<Main> {
     boost::intrusive_ptr<Localization::IParameters> parameters_;
     boost::intrusive_ptr<Localization::IDirector> director_;
     boost::shared_ptr<SystemHelper::SessionLock> singleInstance_;
+    boost::signals2::scoped_connection safeBrowsingOnStart_;
+    boost::signals2::scoped_connection safeBrowsingOnEnabled_;
 };
 
 }  // namespace CorvaneTray

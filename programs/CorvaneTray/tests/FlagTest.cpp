@@ -6,6 +6,8 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "Platform/Registry.h"
 
+#include <boost/filesystem/operations.hpp>
+
 #include <optional>
 
 #include <pwd.h>

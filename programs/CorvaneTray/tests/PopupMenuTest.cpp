@@ -4,6 +4,7 @@
 
 #include "CorvaneTray/Presenter/PopupMenu.h"
 #include "MarkupFrame/IElementList.h"
+#include "StringHelper/StringHelper.h"
 
 #include <unistd.h>
 

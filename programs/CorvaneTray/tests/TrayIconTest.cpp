@@ -57,12 +57,25 @@ TEST_F(TrayIconTest, ActivationStartsTheDesktopAndTheMenuRequestOpensTheMenuOthe
     EXPECT_TRUE(Icon().menu->Matches(L"#popup-menu"));
 }
 
-TEST_F(TrayIconTest, ARequestedLocaleChangeReachesBothProtectionsWithOrWithoutADirector) {
+TEST_F(TrayIconTest, ARequestedLocaleChangeReachesBothProtectionsWithoutADirector) {
     Open();
     Emit<IRpcApplication, 2>(std::uint64_t{21});
     EXPECT_EQ(logger_->Count(2000, L"Updating service locale. id = 21"), 1u);
     EXPECT_EQ((CallArguments<IRpcEmailProtection, 7>()), (std::vector<std::tuple<std::int32_t>>{{21}}));
     EXPECT_EQ((CallArguments<IRpcWebProtection, 10>()), (std::vector<std::tuple<std::int32_t>>{{21}}));
+}
+
+TEST_F(TrayIconTest, WithADirectorTheConnectionSendsTheCurrentLanguageAndARequestSwitchesTheTray) {
+    UseLocalization();
+    Open();
+    // The connection made: the current language (English, nothing stored) to both protections.
+    EXPECT_EQ((CallArguments<IRpcEmailProtection, 7>()), (std::vector<std::tuple<std::int32_t>>{{0}}));
+    EXPECT_EQ((CallArguments<IRpcWebProtection, 10>()), (std::vector<std::tuple<std::int32_t>>{{0}}));
+    Emit<IRpcApplication, 2>(std::uint64_t{7});
+    const auto director = CorvaneTray::Main::Instance()->LocalizationDirector();
+    ASSERT_TRUE(director);
+    EXPECT_EQ(director->CurrentLocale()->Id(), 7u);
+    EXPECT_EQ((CallArguments<IRpcWebProtection, 10>()), (std::vector<std::tuple<std::int32_t>>{{0}, {7}}));
 }
 
 TEST_F(TrayIconTest, AProtectionThatRefusesTheLocaleIsLoggedAndTheOtherStillHearsIt) {

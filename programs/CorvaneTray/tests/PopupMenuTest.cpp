@@ -4,7 +4,12 @@
 
 #include "CorvaneTray/Presenter/PopupMenu.h"
 #include "MarkupFrame/IElementList.h"
+#include "Platform/Shell.h"
+#include "ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
+
+#include <cerrno>
+#include <memory>
 
 #include <unistd.h>
 
@@ -198,6 +203,68 @@ TEST_F(PopupMenuTest, OpenApplicationStartsTheDesktopWithoutASwitch) {
     Open();
     ASSERT_TRUE(Click(L"#popup-menu-open-application"));
     EXPECT_EQ(DesktopStarts(1, 20s), (std::vector<std::string>{"start:"}));
+}
+
+}  // namespace
+}  // namespace CorvaneTrayTests
+
+namespace CorvaneTrayTests {
+namespace {
+
+// A shell that records the elevations it is asked for and answers as told.
+class RecordingShell : public Platform::Shell::IShell {
+  public:
+    int Open(const std::string&) override { return 0; }
+    int RunAsAdministrator(const std::string& program, const std::vector<std::string>& arguments) override {
+        std::string call = program;
+        for (const std::string& argument : arguments) call += " " + argument;
+        calls.push_back(call);
+        return answer;
+    }
+    int Reboot() override { return 0; }
+    std::vector<std::string> calls;
+    int answer = 0;
+};
+
+class StartServiceTest : public PopupMenuTest {
+  protected:
+    void SetUp() override {
+        PopupMenuTest::SetUp();
+        Platform::Shell::SetShellForTesting(shell_);
+    }
+    void TearDown() override {
+        Platform::Shell::SetShellForTesting(nullptr);
+        PopupMenuTest::TearDown();
+    }
+    std::size_t Lines(std::uint32_t level) const {
+        std::size_t count = 0;
+        for (const LoggerTests::RecordedLine& line : logger_->Lines())
+            count += line.level == level && line.function == "CorvaneTray::Presenter::PopupMenu::AttachSignals" ? 1 : 0;
+        return count;
+    }
+    const std::shared_ptr<RecordingShell> shell_ = std::make_shared<RecordingShell>();
+};
+
+TEST_F(StartServiceTest, AStartRefusedPlainlyIsLoggedAndElevatedAndADeclinedElevationIsLoggedAsAnError) {
+    fake_->Stop();
+    Open();
+    ASSERT_TRUE(Visible(L"#popup-menu-start-service"));
+    // No helper beside the test program: the plain start is refused as a start without rights would be.
+    const std::string helper =
+        (ProcessHelper::Process::ExecutablePath().parent_path() / "CorvaneServiceHelper").string();
+    ASSERT_TRUE(Click(L"#popup-menu-start-service"));
+    EXPECT_EQ(shell_->calls, std::vector<std::string>{helper + " --service-start"});
+    EXPECT_EQ(Lines(2000), 1u);
+    EXPECT_EQ(Lines(4000), 0u);
+
+    shell_->answer = ECANCELED;
+    ASSERT_TRUE(Click(L"#popup-menu-start-service"));
+    EXPECT_EQ(shell_->calls.size(), 2u);
+    EXPECT_EQ(Lines(4000), 1u);
+    EXPECT_EQ(logger_->Find(4000, L"Couldn't run as administrator. Path: " + StringHelper::ToWide(helper) +
+                                      L". Error: " + std::to_wstring(ECANCELED))
+                  .size(),
+              1u);
 }
 
 }  // namespace

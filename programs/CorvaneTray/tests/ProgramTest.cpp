@@ -5,6 +5,7 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/TestPanel.h"
 #include "FakeService/FakeService.h"
+#include "InstallCopy.h"
 #include "InstalledService.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "StringHelper/StringHelper.h"
@@ -48,14 +49,7 @@ struct Started {
 class TrayProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        IntegrationTests::CopyInstallTree(InstallRoot, installRoot_);
-        // The storage library reads no page through a link: the copy's skin gets the files themselves.
-        for (fs::directory_iterator entry(Folder() / "CorvaneTrayDefaultSkin"), end; entry != end; ++entry) {
-            if (!fs::is_symlink(entry->symlink_status())) continue;
-            const fs::path original = fs::read_symlink(entry->path());
-            fs::remove(entry->path());
-            fs::copy_file(original, entry->path());
-        }
+        CorvaneTrayTests::CopyInstallTreeWithSkin(InstallRoot, installRoot_);
         // The desktop beside the tray is a stub that records how it was started.
         const fs::path desktop = Folder() / "CorvaneDesktop";
         fs::remove(desktop);

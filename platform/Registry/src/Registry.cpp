@@ -4,6 +4,11 @@
 #include "StoreImpl.h"
 #include "StringHelper/StringHelper.h"
 
+#include <cstdlib>
+
+#include <pwd.h>
+#include <unistd.h>
+
 namespace Platform::Registry {
 
 namespace {
@@ -73,7 +78,25 @@ boost::filesystem::path Store::DefaultPath() { return CorvaneCommon::DataFolder(
 Store::Store() : impl_(std::make_unique<Detail::StoreImpl>()) {}
 Store::~Store() = default;
 
-int Store::Open(const boost::filesystem::path& file) { return impl_->Open(file); }
+int Store::Open(const boost::filesystem::path& file) { return impl_->Open(file, false); }
+
+boost::filesystem::path Store::UserPath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    boost::filesystem::path base;
+    if (config && config[0] == '/') {
+        base = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        std::string folder = home && home[0] == '/' ? home : std::string();
+        if (folder.empty())
+            if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_dir) folder = entry->pw_dir;
+        if (folder.empty()) return {};
+        base = boost::filesystem::path(folder) / ".config";
+    }
+    return base / "Tallomir" / "Corvane 11" / "Registry.db";
+}
+
+int Store::OpenUser(const boost::filesystem::path& file) { return impl_->Open(file, true); }
 bool Store::IsOpen() const { return impl_->IsOpen(); }
 int Store::CreateKey(const std::wstring& key) { return impl_->CreateKey(key); }
 int Store::OpenKey(const std::wstring& key) { return impl_->OpenKey(key); }

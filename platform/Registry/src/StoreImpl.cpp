@@ -26,9 +26,9 @@ std::wstring Fold(const std::wstring& text) {
     return folded;
 }
 
-// Creates the file when missing, or checks the one that is there: a regular file of root's that no one else may
-// write. Reading is narrowed to root as well.
-int PrepareFile(const boost::filesystem::path& file, struct stat& status) {
+// Creates the file when missing, or checks the one that is there: a regular file of the owner's that no one else
+// may write. Reading is narrowed to the owner as well.
+int PrepareFile(const boost::filesystem::path& file, uid_t owner, struct stat& status) {
     FileSystemHelper::Descriptor descriptor(
         ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
     if (descriptor.Get() < 0 && errno == EEXIST)
@@ -37,7 +37,7 @@ int PrepareFile(const boost::filesystem::path& file, struct stat& status) {
     if (descriptor.Get() < 0) return errno;
     if (::fstat(descriptor.Get(), &status) != 0) return errno;
     if (!S_ISREG(status.st_mode)) return EINVAL;
-    if (status.st_uid != 0 || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) return EPERM;
+    if (status.st_uid != owner || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) return EPERM;
     if ((status.st_mode & 077) != 0 && ::fchmod(descriptor.Get(), 0600) != 0) return errno;
     return 0;
 }
@@ -57,17 +57,18 @@ int StoreImpl::WithKey(const std::wstring& key, Operation operation) {
     }
 }
 
-int StoreImpl::Open(const boost::filesystem::path& file) {
+int StoreImpl::Open(const boost::filesystem::path& file, bool perUser) {
     std::lock_guard<std::mutex> lock(mutex_);
     session_.close();
     open_ = false;
-    if (::geteuid() != 0) return EACCES;
-    if (FileSystemHelper::Folder::Create(file.parent_path(), 0755).Get() < 0) return errno;
+    if (file.empty()) return ENOENT;
+    if (!perUser && ::geteuid() != 0) return EACCES;
+    if (FileSystemHelper::Folder::Create(file.parent_path(), perUser ? 0700 : 0755).Get() < 0) return errno;
     struct stat status {};
-    if (const int error = PrepareFile(file, status)) return error;
+    if (const int error = PrepareFile(file, perUser ? ::geteuid() : 0, status)) return error;
     try {
         session_.open(file.string(), sqlitepp::open_flags::default_flags | sqlitepp::open_flags::no_follow);
-        // The file checked is the file opened: the folder is root's, but a swap between the two would go unseen.
+        // The file checked is the file opened: a swap between the two would go unseen otherwise.
         struct stat opened {};
         if (::lstat(file.c_str(), &opened) != 0 || opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
             session_.close();

@@ -13,7 +13,8 @@ namespace Platform::Registry::Detail {
 // whole when several threads use one store.
 class StoreImpl {
   public:
-    int Open(const boost::filesystem::path& file);
+    // The store of root (machine-wide, root only) or of the caller (per user).
+    int Open(const boost::filesystem::path& file, bool perUser);
     bool IsOpen() const { return open_; }
 
     int CreateKey(const std::wstring& key);

@@ -7,6 +7,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,74 @@ TEST_F(RegistryFileTest, OnlyRootMayOpenTheStore) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), EACCES);
     EXPECT_FALSE(fs::exists(file_));
+}
+
+}  // namespace
+
+namespace {
+
+// The per-user store: any user's own, refused when another user owns it or others may write it.
+TEST(UserRegistryTest, TheUserStoreLiesUnderTheConfigurationFolder) {
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = saved ? saved : "";
+    ::setenv("XDG_CONFIG_HOME", "/somewhere/config", 1);
+    EXPECT_EQ(Store::UserPath(), fs::path("/somewhere/config/Tallomir/Corvane 11/Registry.db"));
+    // A relative folder is no configuration folder: the home's ".config" is used.
+    ::setenv("XDG_CONFIG_HOME", "relative", 1);
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        EXPECT_EQ(Store::UserPath(), fs::path(home) / ".config" / "Tallomir" / "Corvane 11" / "Registry.db");
+    if (saved)
+        ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(UserRegistryTest, AnyUserKeepsValuesInAStoreOfItsOwnThatOthersCannotUse) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root to act as nobody";
+    CorvaneTestSupport::TemporaryFolder folder;
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
+    const fs::path file = folder.Path() / "config" / "Tallomir" / "Corvane 11" / "Registry.db";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(100);
+        Store store;
+        if (store.OpenUser(file) != 0) ::_exit(101);
+        if (store.CreateKey(L"Software\\AppDataLow\\Software\\corvanebp\\na") != 0) ::_exit(102);
+        if (store.SetValue(L"Software\\AppDataLow\\Software\\corvanebp\\na", L"ne", Value::Dword(1)) != 0) ::_exit(103);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    struct stat created {};
+    ASSERT_EQ(::stat(file.c_str(), &created), 0);
+    EXPECT_EQ(created.st_uid, nobody->pw_uid);
+    EXPECT_EQ(created.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(file.parent_path().c_str(), &created), 0);
+    EXPECT_EQ(created.st_mode & 07777, 0700u);
+    // Root, for whom that store is another user's, does not use it.
+    Store store;
+    EXPECT_EQ(store.OpenUser(file), EPERM);
+    EXPECT_EQ(store.OpenUser(fs::path()), ENOENT);
+}
+
+TEST(UserRegistryTest, AStoreOthersMayWriteOrALinkIsRefused) {
+    CorvaneTestSupport::TemporaryFolder folder;
+    const fs::path file = folder.Path() / "Registry.db";
+    {
+        Store first;
+        ASSERT_EQ(first.OpenUser(file), 0);
+    }
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    Store store;
+    EXPECT_EQ(store.OpenUser(file), EPERM);
+    const fs::path link = folder.Path() / "Linked.db";
+    fs::create_symlink(file, link);
+    EXPECT_EQ(store.OpenUser(link), ELOOP);
 }
 
 }  // namespace

@@ -32,6 +32,19 @@ using FakeService::Record;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 
+// The processes whose program is that file.
+std::vector<pid_t> RunningFrom(const fs::path& program) {
+    std::vector<pid_t> found;
+    for (fs::directory_iterator entry("/proc"), end; entry != end; ++entry) {
+        const std::string name = entry->path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        boost::system::error_code error;
+        const fs::path exe = fs::read_symlink(entry->path() / "exe", error);
+        if (!error && exe == program) found.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return found;
+}
+
 // A started program that the test ends however the test ends.
 struct Started {
     explicit Started(Platform::Processes::Child started) : child(std::move(started)) {}
@@ -82,9 +95,12 @@ TEST_F(DesktopProgramTest, ASecondStartRestoresTheFirstWhichEndsCleanlyOnSigterm
     EXPECT_THAT(log[0].message, ::testing::StartsWith(L"version="));
     EXPECT_EQ(log[0].function, "CorvaneDesktop::Main::Run");
     EXPECT_EQ(log[1].message, L"User name: " + SystemHelper::Computer::UserName());
+    // The tray beside it started (no line), found no session bus under the run's settings and ended by itself.
     std::size_t trayLines = 0;
     for (const LogEntry& entry : log) trayLines += entry.function == "CorvaneDesktop::Main::StartTray" ? 1 : 0;
-    EXPECT_EQ(trayLines, 1u);
+    EXPECT_EQ(trayLines, 0u);
+    const fs::path tray = installRoot_ / IntegrationTests::InstallFolderName / "CorvaneTray";
+    EXPECT_TRUE(WaitUntil([&] { return RunningFrom(tray).empty(); })) << "a tray was left behind";
 
     ASSERT_TRUE(fake_.WaitForCallbackClients<IRpcApplication>(1));
     ASSERT_EQ(::kill(first.child.Pid(), SIGTERM), 0);

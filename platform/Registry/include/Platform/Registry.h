@@ -55,6 +55,13 @@ class Store {
     int Open(const boost::filesystem::path& file = DefaultPath());
     bool IsOpen() const;
 
+    // The per-user values (what HKEY_CURRENT_USER held): "Registry.db" in "$XDG_CONFIG_HOME/Tallomir/Corvane 11"
+    // ("~/.config" when the variable is unset or not absolute); empty when no home is known.
+    static boost::filesystem::path UserPath();
+    // Opens the calling user's store as Open does, for any user: created 0600 in a folder created 0700; EPERM when
+    // the file belongs to another user or others may write it; ENOENT for an empty path.
+    int OpenUser(const boost::filesystem::path& file = UserPath());
+
     // Creates the key and every missing key above it; an existing key is opened as it is.
     int CreateKey(const std::wstring& key);
     // 0 when the key exists, ENOENT when it does not.

@@ -24,109 +24,68 @@
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
 #include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
 
+#include "CorvaneCommon/ConnectionSet.h"
+
 #include <utility>
 
 namespace CorvaneDesktop {
 namespace {
 
-struct Connection {
-    std::string interfaceName;
-    void (*create)();
-    void (*connect)();
-    void (*disconnect)();
-    bool (*connected)();
-    const void* (*callBack)();
-};
+using CorvaneCommon::MakeConnectionEntry;
 
-template <class Server>
-Connection Entry(const char* interfaceName) {
-    return Connection{interfaceName,
-                      [] { Server::Instance(); },
-                      [] { Server::Instance()->Connect(); },
-                      [] { Server::Instance()->Disconnect(); },
-                      [] { return static_cast<bool>(Server::Instance()->Client()); },
-                      []() -> const void* { return Server::Instance()->CallBack().get(); }};
-}
-
-const std::vector<Connection>& Connections() {
-    static const std::vector<Connection> connections = {
-        Entry<CorvaneCommon::PinCodeServer>("IRpcPinCode"),
-        Entry<CorvaneCommon::ApplicationUpdaterServer>("IRpcApplicationUpdater"),
-        Entry<CorvaneCommon::DefinitionsUpdaterServer>("IRpcDefinitionsUpdater"),
-        Entry<CorvaneCommon::DefinitionsUpdaterSchedulerServer>("IRpcDefinitionsUpdaterScheduler"),
-        Entry<CorvaneCommon::EmailProtectionServer>("IRpcEmailProtection"),
-        Entry<CorvaneCommon::GamingModeServer>("IRpcGamingMode"),
-        Entry<CorvaneCommon::IgnoreListServer>("IRpcIgnoreList"),
-        Entry<CorvaneCommon::IncompatiblesServer>("IRpcIncompatibles"),
-        Entry<CorvaneCommon::NetworkProtectionServer>("IRpcNetworkProtection"),
-        Entry<CorvaneCommon::QuarantineServer>("IRpcQuarantine"),
-        Entry<CorvaneCommon::RealTimeProtectionServer>("IRpcRealTimeProtection"),
-        Entry<CorvaneCommon::ResetServer>("IRpcReset"),
-        Entry<CorvaneCommon::ScannerServer>("IRpcScanner"),
-        Entry<CorvaneCommon::ScannerHistoryServer>("IRpcScannerHistory"),
-        Entry<CorvaneCommon::ScannerSchedulerServer>("IRpcScannerScheduler"),
-        Entry<CorvaneCommon::WebProtectionServer>("IRpcWebProtection"),
-        Entry<CorvaneCommon::PromoServer>("IRpcPromo"),
-        Entry<CorvaneCommon::NotificationCenterServer>("IRpcNotificationCenter"),
-        Entry<CorvaneCommon::FeedbackServer>("IRpcFeedback"),
-        Entry<CorvaneCommon::HalvenetServer>("IRpcHalvenet"),
-        Entry<CorvaneCommon::NoticeServer>("IRpcNotice"),
-        Entry<CorvaneCommon::AvcEngineServer>("IRpcAvcEngine"),
-        Entry<CorvaneCommon::RealTimeProtectionHistoryServer>("IRpcRealTimeProtectionHistory"),
-    };
+// The PIN code connection comes first and goes last: the others' protected calls rely on it.
+CorvaneCommon::ConnectionSet& Connections() {
+    static CorvaneCommon::ConnectionSet connections = [] {
+        std::vector<CorvaneCommon::ConnectionEntry> entries = {
+            MakeConnectionEntry<CorvaneCommon::PinCodeServer>("IRpcPinCode"),
+            MakeConnectionEntry<CorvaneCommon::ApplicationUpdaterServer>("IRpcApplicationUpdater"),
+            MakeConnectionEntry<CorvaneCommon::DefinitionsUpdaterServer>("IRpcDefinitionsUpdater"),
+            MakeConnectionEntry<CorvaneCommon::DefinitionsUpdaterSchedulerServer>("IRpcDefinitionsUpdaterScheduler"),
+            MakeConnectionEntry<CorvaneCommon::EmailProtectionServer>("IRpcEmailProtection"),
+            MakeConnectionEntry<CorvaneCommon::GamingModeServer>("IRpcGamingMode"),
+            MakeConnectionEntry<CorvaneCommon::IgnoreListServer>("IRpcIgnoreList"),
+            MakeConnectionEntry<CorvaneCommon::IncompatiblesServer>("IRpcIncompatibles"),
+            MakeConnectionEntry<CorvaneCommon::NetworkProtectionServer>("IRpcNetworkProtection"),
+            MakeConnectionEntry<CorvaneCommon::QuarantineServer>("IRpcQuarantine"),
+            MakeConnectionEntry<CorvaneCommon::RealTimeProtectionServer>("IRpcRealTimeProtection"),
+            MakeConnectionEntry<CorvaneCommon::ResetServer>("IRpcReset"),
+            MakeConnectionEntry<CorvaneCommon::ScannerServer>("IRpcScanner"),
+            MakeConnectionEntry<CorvaneCommon::ScannerHistoryServer>("IRpcScannerHistory"),
+            MakeConnectionEntry<CorvaneCommon::ScannerSchedulerServer>("IRpcScannerScheduler"),
+            MakeConnectionEntry<CorvaneCommon::WebProtectionServer>("IRpcWebProtection"),
+            MakeConnectionEntry<CorvaneCommon::PromoServer>("IRpcPromo"),
+            MakeConnectionEntry<CorvaneCommon::NotificationCenterServer>("IRpcNotificationCenter"),
+            MakeConnectionEntry<CorvaneCommon::FeedbackServer>("IRpcFeedback"),
+            MakeConnectionEntry<CorvaneCommon::HalvenetServer>("IRpcHalvenet"),
+            MakeConnectionEntry<CorvaneCommon::NoticeServer>("IRpcNotice"),
+            MakeConnectionEntry<CorvaneCommon::AvcEngineServer>("IRpcAvcEngine"),
+            MakeConnectionEntry<CorvaneCommon::RealTimeProtectionHistoryServer>("IRpcRealTimeProtectionHistory"),
+        };
+        std::vector<std::string> names;
+        for (const CorvaneCommon::ConnectionEntry& entry : entries) names.push_back(entry.interfaceName);
+        std::vector<std::string> pinLast(names.begin() + 1, names.end());
+        pinLast.push_back(names.front());
+        return CorvaneCommon::ConnectionSet(std::move(entries), names, pinLast);
+    }();
     return connections;
-}
-
-// Set by tests on the user-interface thread before the loop runs.
-std::function<void(const std::string&)>& DisconnectObserver() {
-    static std::function<void(const std::string&)> observer;
-    return observer;
-}
-
-void Disconnect(const Connection& connection) {
-    if (DisconnectObserver()) DisconnectObserver()(connection.interfaceName);
-    connection.disconnect();
 }
 
 }  // namespace
 
-const std::vector<std::string>& ConnectionOrder() {
-    static const std::vector<std::string> order = [] {
-        std::vector<std::string> names;
-        for (const Connection& connection : Connections()) names.push_back(connection.interfaceName);
-        return names;
-    }();
-    return order;
-}
+const std::vector<std::string>& ConnectionOrder() { return Connections().CreationOrder(); }
 
-void CreateConnections() {
-    for (const Connection& connection : Connections()) connection.create();
-}
+void CreateConnections() { Connections().Create(); }
 
-void ConnectAll() {
-    for (const Connection& connection : Connections()) connection.connect();
-}
+void ConnectAll() { Connections().Connect(); }
 
-void DisconnectAll() {
-    const std::vector<Connection>& connections = Connections();
-    for (std::size_t row = 1; row < connections.size(); ++row) Disconnect(connections[row]);
-    Disconnect(connections.front());
-}
+void DisconnectAll() { Connections().Disconnect(); }
 
 void SetDisconnectObserverForTesting(std::function<void(const std::string& interfaceName)> observer) {
-    DisconnectObserver() = std::move(observer);
+    Connections().SetDisconnectObserverForTesting(std::move(observer));
 }
 
-std::size_t ConnectedCountForTesting() {
-    std::size_t count = 0;
-    for (const Connection& connection : Connections()) count += connection.connected() ? 1 : 0;
-    return count;
-}
+std::size_t ConnectedCountForTesting() { return Connections().ConnectedCount(); }
 
-std::vector<const void*> CallBacksForTesting() {
-    std::vector<const void*> callBacks;
-    for (const Connection& connection : Connections()) callBacks.push_back(connection.callBack());
-    return callBacks;
-}
+std::vector<const void*> CallBacksForTesting() { return Connections().CallBacks(); }
 
 }  // namespace CorvaneDesktop

@@ -2,6 +2,8 @@
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/LoadLocale.h"
+#include "CorvaneCommon/ProgramStart.h"
+#include "CorvaneCommon/TerminationWatch.h"
 #include "CorvaneDesktop/Connections.h"
 #include "CorvaneDesktop/LanguageTable.h"
 #include "CorvaneDesktop/Main.h"
@@ -21,17 +23,9 @@
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/make_shared.hpp>
 
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <thread>
-
-#include <poll.h>
-#include <pthread.h>
-#include <sys/eventfd.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 namespace CorvaneDesktop {
 
@@ -40,65 +34,11 @@ const char* const SingleInstanceLockName = "{C2954B41-03CE-4DCC-9D6C-D42758563B7
 namespace {
 
 typedef boost::intrusive_ptr<StorageCommon::IStorage>(GetStorageFunction)(const std::wstring& name);
-typedef boost::intrusive_ptr<Localization::IParameters>(CreateParametersFunction)();
-typedef boost::intrusive_ptr<Localization::IDirector>(CreateDirectorFunction)(
-    boost::intrusive_ptr<Localization::IParameters> parameters);
-
-sigset_t TerminationSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    return signals;
-}
-
-// SIGTERM and SIGINT close the main window through the loop, so the program ends by its usual way out. The
-// signals are blocked in every thread (Run blocks them before any thread starts) and read from a signalfd here.
-//
-// Threads: one thread, started by the constructor and joined by the destructor (woken by an eventfd); it only
-// posts to the loop it was handed.
-class TerminationWatch {
-  public:
-    TerminationWatch(boost::intrusive_ptr<MarkupFrame::IGuiLoop> loop, boost::shared_ptr<View::IApplication> window)
-        : stop_(::eventfd(0, EFD_CLOEXEC)) {
-        const sigset_t signals = TerminationSignals();
-        signals_ = ::signalfd(-1, &signals, SFD_CLOEXEC);
-        thread_ = std::thread([this, loop, window] {
-            pollfd fds[2] = {{signals_, POLLIN, 0}, {stop_, POLLIN, 0}};
-            while (::poll(fds, 2, -1) >= 0 || errno == EINTR) {
-                if (fds[1].revents) return;
-                if (!fds[0].revents) continue;
-                signalfd_siginfo information{};
-                if (::read(signals_, &information, sizeof information) != sizeof information) continue;
-                const boost::weak_ptr<View::IApplication> weak = window;
-                MarkupFrame::Detail::PostToGuiLoop(loop, [weak, loop] {
-                    if (const boost::shared_ptr<View::IApplication> shown = weak.lock())
-                        shown->Close();
-                    else
-                        loop->Quit();
-                });
-            }
-        });
-    }
-    ~TerminationWatch() {
-        const std::uint64_t one = 1;
-        (void)!::write(stop_, &one, sizeof one);
-        thread_.join();
-        ::close(signals_);
-        ::close(stop_);
-    }
-
-  private:
-    int stop_;
-    int signals_ = -1;
-    std::thread thread_;
-};
 
 }  // namespace
 
 int Main::Run() {
-    const sigset_t signals = TerminationSignals();
-    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    CorvaneCommon::TerminationWatch::BlockTerminationSignals();
     const boost::shared_ptr<Logger::ILogger> logger = Logger::CreateProgramLogger(Component);
     LogVersionAndCommandLine();
     const std::wstring user = SystemHelper::Computer::UserName();
@@ -164,39 +104,31 @@ bool Main::StartApplication(const boost::shared_ptr<Logger::ILogger>& logger) {
         if (top) top->Show();
         boost::intrusive_ptr<MarkupFrame::IGuiLoop> loop = registry->Factory()->GetGuiLoop();
         {
-            const TerminationWatch watch(loop, top);
+            // SIGTERM and SIGINT close the main window, so the program ends by its usual way out.
+            const boost::weak_ptr<View::IApplication> weak = top;
+            const CorvaneCommon::TerminationWatch watch(loop, [weak, loop] {
+                if (const boost::shared_ptr<View::IApplication> shown = weak.lock())
+                    shown->Close();
+                else
+                    loop->Quit();
+            });
             loopRan = true;
             loop->Run();
         }
         top.reset();
         storage.reset();
-    } catch (const RCF::RemoteException& e) {
-        CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError,
-                             L"RCF::RemoteException:" << StringHelper::ToWide(e.getErrorString()));
-    } catch (const RCF::Exception& e) {
-        CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError,
-                             L"RCF::Exception:" << StringHelper::ToWide(e.getErrorString()));
-    } catch (const boost::exception&) {
-        CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError,
-                             StringHelper::ToWide(boost::current_exception_diagnostic_information()));
-    } catch (const std::exception& e) {
-        CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError, StringHelper::ToWide(e.what()));
+    } catch (...) {
+        CorvaneCommon::LogStartFailure(function);
     }
     return loopRan;
 }
 
 void Main::LoadLocalization(const boost::shared_ptr<Logger::ILogger>& logger,
                             const boost::intrusive_ptr<StorageCommon::IStorage>& skin) {
-    localizationLibrary_ = boost::make_shared<DllHelper::Dll>("Localization.dll");
-    const DllHelper::Detail::DllFunction<CreateParametersFunction> createParameters(localizationLibrary_,
-                                                                                    "CreateParameters");
-    const DllHelper::Detail::DllFunction<CreateDirectorFunction> createDirector(localizationLibrary_, "CreateDirector");
-    const boost::intrusive_ptr<Localization::IParameters> parameters = createParameters();
-    parameters->SetLogger(logger);
-    parameters->SetStorage(skin);
-    parameters->SetComponentName("CorvaneDesktop");
-    parameters->SetDatabasePath(LanguageDatabasePath());
-    director_ = createDirector(parameters);
+    CorvaneCommon::LoadedLocalization loaded = CorvaneCommon::LoadLocalization(logger, skin, "CorvaneDesktop");
+    director_.reset();
+    localizationLibrary_ = loaded.library;
+    director_ = loaded.director;
     LoadLanguages();
 }
 

@@ -1,25 +1,13 @@
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 
-#include "CorvaneDesktop/Main.h"
-#include "Logger/Log.h"
-#include "RCF/Exception.h"
-#include "StringHelper/StringHelper.h"
+#include "CorvaneCommon/RemoteCall.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {
 
+// The tray's step, under the desktop's component.
 bool ContainRemoteFailure(const char* function, const std::function<void()>& step) {
-    try {
-        step();
-        return true;
-    } catch (const RCF::RemoteException& e) {
-        CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError,
-                             L"RCF::RemoteException:" << StringHelper::ToWide(e.getErrorString()));
-    } catch (const RCF::Exception& e) {
-        CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError,
-                             L"RCF::Exception:" << StringHelper::ToWide(e.getErrorString()));
-    }
-    return false;
+    return CorvaneCommon::ContainRemoteFailure(function, step);
 }
 
 }  // namespace Presenter

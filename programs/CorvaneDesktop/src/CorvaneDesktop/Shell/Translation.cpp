@@ -1,24 +1,15 @@
 #include "CorvaneDesktop/Shell/Translation.h"
 
-#include "StringHelper/StringHelper.h"
-
-#include <boost/locale/format.hpp>
-#include <boost/locale/message.hpp>
-
-#include <locale>
+#include "CorvaneCommon/Translation.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {
 
-std::wstring Translate(const char* text) {
-    return StringHelper::ToWide(boost::locale::translate(text).str(std::locale()));
-}
+// The translation the tray shares.
+std::wstring Translate(const char* text) { return CorvaneCommon::Translate(text); }
 
 std::wstring TranslatePlural(const char* singular, const char* plural, std::uint64_t number) {
-    const std::locale locale;
-    const std::string pattern = boost::locale::translate(singular, plural, number).str(locale);
-    boost::locale::format format(pattern);
-    return StringHelper::ToWide((format % number).str(locale));
+    return CorvaneCommon::TranslatePlural(singular, plural, number);
 }
 
 }  // namespace Presenter

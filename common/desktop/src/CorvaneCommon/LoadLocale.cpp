@@ -1,7 +1,7 @@
 #include "CorvaneCommon/LoadLocale.h"
 
 #include "CorvaneCommon/LocalizationOptions.h"
-#include "CorvaneDesktop/Main.h"
+#include "CorvaneCommon/LogComponent.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 
@@ -12,12 +12,12 @@ namespace LocalizationOptions {
 
 std::uint64_t LoadLocale() {
     const char* const function = "CorvaneCommon::LocalizationOptions::LoadLocale";
-    CORVANE_LOG_FUNCTION(CorvaneDesktop::Component, function, Logger::LevelInfo, L"reading new locale");
+    CORVANE_LOG_FUNCTION(CorvaneCommon::LogComponent(), function, Logger::LevelInfo, L"reading new locale");
     std::int64_t localeId = 0;
     try {
         ReadLocale(localeId);
     } catch (const std::exception& error) {
-        CORVANE_LOG_FUNCTION(CorvaneDesktop::Component, function, Logger::LevelInfo,
+        CORVANE_LOG_FUNCTION(CorvaneCommon::LogComponent(), function, Logger::LevelInfo,
                              StringHelper::ToWide(error.what()));
     }
     return static_cast<std::uint64_t>(localeId);

@@ -1,0 +1,251 @@
+#include "CorvaneTray/Main.h"
+
+#include "CorvaneCommon/DesktopLauncher.h"
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/LanguageTable.h"
+#include "CorvaneCommon/LoadLocale.h"
+#include "CorvaneCommon/ProgramStart.h"
+#include "CorvaneCommon/LogComponent.h"
+#include "CorvaneCommon/OldLocaleOptions.h"
+#include "CorvaneCommon/RemoteCall.h"
+#include "CorvaneCommon/SafeBrowsing.h"
+#include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
+#include "CorvaneCommon/TerminationWatch.h"
+#include "CorvaneTray/Connections.h"
+#include "CorvaneTray/Pages.h"
+#include "CorvaneTray/View/IPopupMenu.h"
+#include "CorvaneTray/View/ITray.h"
+#include "Logger/Log.h"
+#include "Logger/ProgramLogger.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+#include "Platform/SessionBus.h"
+#include "RCF/Exception.h"
+#include "StorageCommon/IStorage.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/make_shared.hpp>
+#include <boost/pointer_cast.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <vector>
+
+namespace CorvaneTray {
+
+const wchar_t* const Component = L"CorvaneTray";
+const char* const SingleInstanceLockName = "{4CBA297B-175A-4DA4-A3FE-B8776D3E3060}";
+const wchar_t* const ToolTip = L"Corvane Antivirus";
+
+namespace {
+
+typedef boost::intrusive_ptr<StorageCommon::IStorage>(GetStorageFunction)(const std::wstring& name);
+
+// Why no session bus can carry the icon, or empty when one answers. The icon lives only on the bus, so a tray
+// without one (started by a program under test, or left after the session ended) has nothing to do.
+std::string MissingSessionBus() {
+    const std::optional<std::string> address = Platform::SessionBus::Address();
+    if (!address) return "neither DBUS_SESSION_BUS_ADDRESS nor XDG_RUNTIME_DIR is set";
+    try {
+        const Platform::SessionBus probe(*address, std::chrono::seconds(5));
+        return std::string();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+}  // namespace
+
+int Main::Run() {
+    const char* const function = "CorvaneTray::Main::Run";
+    CorvaneCommon::TerminationWatch::BlockTerminationSignals();
+    CorvaneCommon::SetLogComponent(Component);
+    const boost::shared_ptr<Logger::ILogger> logger = Logger::CreateProgramLogger(Component);
+    CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo, L"version=" << CORVANE_VERSION_TEXT);
+    try {
+        singleInstance_ = SystemHelper::SessionLock::TryAcquire(SingleInstanceLockName);
+    } catch (const std::exception& e) {
+        // A runtime folder this user cannot trust (another user's, say) is refused: one line, and no crash.
+        const std::string text = std::string("The tray cannot use its runtime folder: ") + e.what();
+        CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError, StringHelper::ToWide(text));
+        std::fprintf(stderr, "CorvaneTray: %s\n", text.c_str());
+        return 1;
+    }
+    if (!singleInstance_) {
+        CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo, L"Tray already started");
+        return 0;
+    }
+    const std::string missingBus = MissingSessionBus();
+    if (!missingBus.empty()) {
+        CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo,
+                             L"No session bus to show the icon on, the tray ends: " << StringHelper::ToWide(missingBus));
+        return 0;
+    }
+    return StartTray(logger) ? 0 : 1;
+}
+
+void Main::RefreshDesktop() {
+    CORVANE_LOG_FUNCTION(Component, "CorvaneTray::Main::RefreshDesktop", Logger::LevelInfo, L"refrash desktop.");
+}
+
+void Main::ConnectServices() { Connections().Connect(); }
+
+void Main::DisconnectServices() { Connections().Disconnect(); }
+
+void Main::CreateConnections() {
+    // Before any page: on Started the flag is written, on Connected the set remade and on Disconnected dropped,
+    // before a presenter reacts.
+    const boost::intrusive_ptr<CorvaneCommon::ApplicationServer> application =
+        CorvaneCommon::ApplicationServer::Instance();
+    safeBrowsingOnStart_ = application->OnStarted(&Main::ConfigureSafeBrowsing);
+    application->OnConnected(&Main::ConnectServices);
+    application->OnDisconnected(&Main::DisconnectServices);
+    Connections().Create();
+}
+
+void Main::ConfigureSafeBrowsing() {
+    const char* const function = "CorvaneTray::Main::ConfigureSafeBrowsing";
+    CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo, L"ConfigureSafeBrowsing");
+    bool enabled = true;
+    // A state the service did not give is not written: the flag keeps its last value.
+    if (!CorvaneCommon::ContainRemoteFailure(function, [&] {
+            if (const auto client = CorvaneCommon::WebProtectionServer::Instance()->Client())
+                enabled = client->Enabled();
+        }))
+        return;
+    CorvaneCommon::SafeBrowsing::Enable(enabled);
+}
+
+void Main::SetWebProtectionDepencies() {
+    CORVANE_LOG_FUNCTION(Component, "CorvaneTray::Main::SetWebProtectionDepencies", Logger::LevelInfo,
+                         L"SetWebProtectionDependencies");
+    if (const auto callBack = CorvaneCommon::WebProtectionServer::Instance()->CallBack())
+        safeBrowsingOnEnabled_ = callBack->ConnectEnabled([](bool enabled) { CorvaneCommon::SafeBrowsing::Enable(enabled); });
+}
+
+bool Main::StartTray(const boost::shared_ptr<Logger::ILogger>& logger) {
+    const char* const function = "CorvaneTray::Main::StartTray";
+    bool loopRan = false;
+    try {
+        RefreshDesktop();
+        storageLibrary_ = boost::make_shared<DllHelper::Dll>("Vaultrix.dll");
+        const DllHelper::Detail::DllFunction<GetStorageFunction> getStorage(storageLibrary_, "GetStorage");
+        boost::intrusive_ptr<StorageCommon::IStorage> storage = getStorage(L"CorvaneTrayDefaultSkin.dll");
+        const boost::intrusive_ptr<MarkupFrame::MarkupFrameFactory> registry =
+            MarkupFrame::MarkupFrameFactory::Instance();
+        registry->SetStorage(storage);
+        registry->SetLogger(logger);
+
+        CreateConnections();
+        SetWebProtectionDepencies();
+        const boost::intrusive_ptr<CorvaneCommon::ApplicationServer> application =
+            CorvaneCommon::ApplicationServer::Instance();
+
+        RegisterPages();
+        std::vector<boost::shared_ptr<MarkupFrame::IClientFactoryObject>> pages;
+        for (const std::wstring& name : PageOrder()) pages.push_back(registry->CreateTop(name));
+        const boost::shared_ptr<View::ITray> tray = boost::dynamic_pointer_cast<View::ITray>(pages.at(0));
+        const boost::shared_ptr<View::IPopupMenu> menu = boost::dynamic_pointer_cast<View::IPopupMenu>(pages.at(1));
+        if (!tray || !menu) throw std::logic_error("the icon's or the menu's page is missing");
+
+        LoadLocalization(logger, storage);
+        InitLocales();
+
+        menu->Create();
+        tray->SetPopupMenu(menu);
+        tray->Show();
+        if (application->Client())
+            tray->ShowActiveIcon();
+        else
+            tray->SetDisabledIcon();
+        tray->SetToolTip(ToolTip);
+
+        boost::intrusive_ptr<MarkupFrame::IGuiLoop> loop = registry->Factory()->GetGuiLoop();
+        {
+            // The session's end (SIGTERM) or the user's interrupt ends the loop; so does the bus closing the icon's
+            // connection (the page library's part).
+            const CorvaneCommon::TerminationWatch watch(loop, [loop] { loop->Quit(); });
+            loopRan = true;
+            loop->Run();
+        }
+        parameters_.reset();
+        while (!pages.empty()) pages.pop_back();
+        storage.reset();
+    } catch (...) {
+        CorvaneCommon::LogStartFailure(function);
+    }
+    return loopRan;
+}
+
+void Main::LoadLocalization(const boost::shared_ptr<Logger::ILogger>& logger,
+                            const boost::intrusive_ptr<StorageCommon::IStorage>& skin) {
+    CorvaneCommon::LoadedLocalization loaded = CorvaneCommon::LoadLocalization(logger, skin, "CorvaneTray");
+    director_.reset();
+    localizationLibrary_ = loaded.library;
+    parameters_ = loaded.parameters;
+    director_ = loaded.director;
+}
+
+void Main::InitLocales() {
+    try {
+        if (director_) {
+            director_->SetLanguages(CorvaneCommon::LanguageTable());
+            director_->SetCurrentLocale(CorvaneCommon::LocalizationOptions::LoadLocale());
+        }
+        CorvaneCommon::OldLocaleOptions::RemoveLocale();
+    } catch (const boost::exception&) {
+        CORVANE_LOG_FUNCTION(Component, "CorvaneTray::Main::InitLocales", Logger::LevelError,
+                             StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+    }
+}
+
+void Main::ShowMainApplication(const std::wstring& commandLine) {
+    const char* const function = "CorvaneTray::Main::ShowMainApplication";
+    CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo, L"show main application. command line=" << commandLine);
+    try {
+        CorvaneCommon::DesktopLauncher::Launch(commandLine);
+    } catch (const std::exception& e) {
+        CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError, StringHelper::ToWide(e.what()));
+    }
+}
+
+void Main::OpenMainApplication() { ShowMainApplication(std::wstring()); }
+
+void Main::ShowPage(std::int32_t page) {
+    CorvaneCommon::ContainRemoteFailure("CorvaneTray::Main::ShowPage", [page] {
+        if (const auto client = CorvaneCommon::ApplicationServer::Instance()->Client())
+            client->ShowPage(static_cast<CorvaneServiceKernel::Page::Enum>(page));
+    });
+}
+
+void Main::ShowMainPage() {
+    ShowMainApplication(std::wstring());
+    ShowPage(CorvaneServiceKernel::Page::Home);
+}
+
+void Main::ShowScan() {
+    ShowMainApplication(L"--show-scan");
+    ShowPage(CorvaneServiceKernel::Page::Scan);
+}
+
+void Main::ShowRtpHistory() {
+    ShowMainApplication(L"--show-rtp-history");
+    ShowPage(CorvaneServiceKernel::Page::RealTimeProtectionHistory);
+}
+
+void Main::ShowMainApplicationPinCode() {
+    CORVANE_LOG_FUNCTION(Component, "CorvaneTray::Main::ShowMainApplicationPinCode", Logger::LevelInfo,
+                         L"Pin code request");
+    ShowMainApplication(L"--pin-code-request");
+}
+
+void Main::Shutdown() {
+    safeBrowsingOnEnabled_.disconnect();
+    safeBrowsingOnStart_.disconnect();
+    parameters_.reset();
+    director_.reset();
+    localizationLibrary_.reset();
+}
+
+}  // namespace CorvaneTray

@@ -1,0 +1,271 @@
+#include "CorvaneTray/Presenter/PopupMenu.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/Detail/EmailProtectionServerImpl.h"
+#include "CorvaneCommon/Detail/GamingModeServerImpl.h"
+#include "CorvaneCommon/Detail/NetworkProtectionServerImpl.h"
+#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
+#include "CorvaneCommon/Detail/RealTimeProtectionServerImpl.h"
+#include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
+#include "CorvaneCommon/RemoteCall.h"
+#include "CorvaneCommon/Translation.h"
+#include "CorvaneTray/Main.h"
+#include "Logger/Log.h"
+#include "ProcessHelper/Process.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/exception/diagnostic_information.hpp>
+
+#include <unistd.h>
+
+namespace CorvaneTray {
+namespace Presenter {
+
+namespace {
+
+const char* const Refreshed = "CorvaneTray::Presenter::PopupMenu::Refresh";
+const char* const Clicked = "CorvaneTray::Presenter::PopupMenu::AttachSignals";
+
+// The switch's item: disabled unless the service has the module, checked as its setting. No client: off and
+// disabled.
+template <class Server, class Disable, class Set>
+void RefreshSwitch(const boost::shared_ptr<View::IPopupMenu>& view, Disable disable, Set set) {
+    if (!view) return;
+    CorvaneCommon::ContainRemoteFailure(Refreshed, [&] {
+        bool initialized = false;
+        bool enabled = false;
+        if (const auto client = Server::Instance()->Client()) {
+            initialized = client->Initialized();
+            enabled = client->Enabled();
+        }
+        ((*view).*disable)(!initialized);
+        ((*view).*set)(enabled);
+    });
+}
+
+template <class Server>
+void Switch(bool enable) {
+    CorvaneCommon::ContainRemoteFailure(Clicked, [enable] {
+        if (const auto client = Server::Instance()->Client()) client->Enable(enable);
+    });
+}
+
+}  // namespace
+
+void PopupMenu::RegisterPage() { Register(L"PopupMenu"); }
+
+void PopupMenu::AttachEvents(const boost::shared_ptr<View::IPopupMenu>& view) {
+    subscriptions_.clear();
+    const auto keep = [this](const boost::signals2::connection& connection) {
+        subscriptions_.emplace_back(connection);
+    };
+    const auto run = [this](void (PopupMenu::*handler)()) {
+        return Guard([this, handler](auto&&...) { (this->*handler)(); });
+    };
+
+    if (const auto callBack = CorvaneCommon::PinCodeServer::Instance()->CallBack()) {
+        keep(callBack->ConnectPinCodeRequested(run(&PopupMenu::OnPinCodeRequested)));
+        keep(callBack->ConnectPinCodeConfirmed(Guard([this](bool confirmed) { OnPinCodeConfirmed(confirmed); })));
+    }
+    if (const auto callBack = CorvaneCommon::RealTimeProtectionServer::Instance()->CallBack()) {
+        keep(callBack->ConnectInitialized(run(&PopupMenu::RefreshRealTimeProtection)));
+        keep(callBack->ConnectEnabled(run(&PopupMenu::RefreshRealTimeProtection)));
+    }
+    if (const auto callBack = CorvaneCommon::EmailProtectionServer::Instance()->CallBack()) {
+        keep(callBack->ConnectInitialized(run(&PopupMenu::RefreshEmailProtection)));
+        keep(callBack->ConnectEnabled(run(&PopupMenu::RefreshEmailProtection)));
+    }
+    if (const auto callBack = CorvaneCommon::NetworkProtectionServer::Instance()->CallBack())
+        keep(callBack->ConnectEnabled(run(&PopupMenu::RefreshNetworkProtection)));
+    if (const auto callBack = CorvaneCommon::WebProtectionServer::Instance()->CallBack()) {
+        keep(callBack->ConnectInitialized(run(&PopupMenu::RefreshWebProtection)));
+        keep(callBack->ConnectEnabled(run(&PopupMenu::RefreshWebProtection)));
+    }
+    if (const auto callBack = CorvaneCommon::GamingModeServer::Instance()->CallBack())
+        keep(callBack->ConnectEnabled(run(&PopupMenu::RefreshGamingMode)));
+    if (const auto callBack = CorvaneCommon::ScannerServer::Instance()->CallBack()) {
+        keep(callBack->ConnectInitialized(run(&PopupMenu::RefreshQuickScan)));
+        keep(callBack->ConnectScanStarted(run(&PopupMenu::OnScanStarted)));
+        keep(callBack->ConnectScanStopped(run(&PopupMenu::RefreshQuickScanText)));
+        keep(callBack->ConnectScanPaused(run(&PopupMenu::RefreshQuickScanText)));
+        keep(callBack->ConnectScanResumed(run(&PopupMenu::RefreshQuickScanText)));
+        keep(callBack->ConnectScanDone(run(&PopupMenu::RefreshQuickScanText)));
+        keep(callBack->ConnectScanFailed(run(&PopupMenu::RefreshQuickScanText)));
+        keep(callBack->ConnectCleanStarted(run(&PopupMenu::RefreshQuickScanText)));
+        keep(callBack->ConnectCleanPaused(run(&PopupMenu::RefreshQuickScanText)));
+        keep(callBack->ConnectCleanResumed(run(&PopupMenu::RefreshQuickScanText)));
+        keep(callBack->ConnectCleanStopped(run(&PopupMenu::RefreshQuickScanText)));
+        keep(callBack->ConnectCleanDone(run(&PopupMenu::RefreshQuickScanText)));
+        keep(callBack->ConnectCleanFailed(run(&PopupMenu::RefreshQuickScanText)));
+    }
+
+    keep(view->OnOpenApplication(run(&PopupMenu::OpenApplication)));
+    keep(view->OnRealTimeProtection(Guard([this](bool enable) { SwitchRealTimeProtection(enable); })));
+    keep(view->OnEmailProtection(Guard([this](bool enable) { SwitchEmailProtection(enable); })));
+    keep(view->OnNetworkProtection(Guard([this](bool enable) { SwitchNetworkProtection(enable); })));
+    keep(view->OnWebProtection(Guard([this](bool enable) { SwitchWebProtection(enable); })));
+    keep(view->OnGamingMode(Guard([this](bool enable) { SwitchGamingMode(enable); })));
+    keep(view->OnQuickScan(run(&PopupMenu::QuickScan)));
+    keep(view->OnStartService(run(&PopupMenu::StartService)));
+    keep(view->OnStopService(run(&PopupMenu::StopService)));
+
+    if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
+        if (const auto signals = director->Signals()) keep(signals->ConnectLocaleChanged(run(&PopupMenu::OnLocaleChanged)));
+
+    const auto application = CorvaneCommon::ApplicationServer::Instance();
+    keep(application->OnStarted(run(&PopupMenu::RefreshAll)));
+    keep(application->OnDisconnected(run(&PopupMenu::RefreshAll)));
+    RefreshAll();
+}
+
+void PopupMenu::RefreshRealTimeProtection() {
+    RefreshSwitch<CorvaneCommon::RealTimeProtectionServer>(GetView(), &View::IPopupMenu::DisableRealTimeProtection,
+                                                           &View::IPopupMenu::SetRealTimeProtectionEnabled);
+}
+
+void PopupMenu::RefreshEmailProtection() {
+    RefreshSwitch<CorvaneCommon::EmailProtectionServer>(GetView(), &View::IPopupMenu::DisableEmailProtection,
+                                                        &View::IPopupMenu::SetEmailProtectionEnabled);
+}
+
+void PopupMenu::RefreshNetworkProtection() {
+    RefreshSwitch<CorvaneCommon::NetworkProtectionServer>(GetView(), &View::IPopupMenu::DisableNetworkProtection,
+                                                          &View::IPopupMenu::SetNetworkProtectionEnabled);
+}
+
+void PopupMenu::RefreshWebProtection() {
+    RefreshSwitch<CorvaneCommon::WebProtectionServer>(GetView(), &View::IPopupMenu::DisableWebProtection,
+                                                      &View::IPopupMenu::SetWebProtectionEnabled);
+}
+
+void PopupMenu::RefreshGamingMode() {
+    RefreshSwitch<CorvaneCommon::GamingModeServer>(GetView(), &View::IPopupMenu::DisableGamingMode,
+                                                   &View::IPopupMenu::SetGamingModeEnabled);
+}
+
+void PopupMenu::RefreshQuickScan() {
+    const boost::shared_ptr<View::IPopupMenu> view = GetView();
+    if (!view) return;
+    CorvaneCommon::ContainRemoteFailure(Refreshed, [&] {
+        bool initialized = false;
+        if (const auto client = CorvaneCommon::ScannerServer::Instance()->Client()) initialized = client->Initialized();
+        view->DisableQuickScan(!initialized);
+    });
+}
+
+std::wstring PopupMenu::QuickScanText(std::int32_t state) {
+    switch (state) {
+        case 1:
+            return CorvaneCommon::Translate("Scanning...");
+        case 2:
+            return CorvaneCommon::Translate("Scan Paused");
+        case 3:
+            return CorvaneCommon::Translate("See Scan Result");
+        case 4:
+            return CorvaneCommon::Translate("Cleaning...");
+        case 5:
+            return CorvaneCommon::Translate("Clean Paused");
+        default:
+            return CorvaneCommon::Translate("Quick Scan");
+    }
+}
+
+void PopupMenu::RefreshQuickScanText() {
+    const boost::shared_ptr<View::IPopupMenu> view = GetView();
+    if (!view) return;
+    std::int32_t state = 0;
+    CorvaneCommon::ContainRemoteFailure(Refreshed, [&] {
+        if (const auto client = CorvaneCommon::ScannerServer::Instance()->Client())
+            state = static_cast<std::int32_t>(client->CurrentState());
+    });
+    view->SetQuickScanText(QuickScanText(state));
+}
+
+void PopupMenu::RefreshServiceState() {
+    if (const boost::shared_ptr<View::IPopupMenu> view = GetView())
+        view->SetServiceStarted(static_cast<bool>(CorvaneCommon::ApplicationServer::Instance()->Client()));
+}
+
+void PopupMenu::RefreshAll() {
+    RefreshRealTimeProtection();
+    RefreshEmailProtection();
+    RefreshNetworkProtection();
+    RefreshWebProtection();
+    RefreshGamingMode();
+    RefreshQuickScan();
+    RefreshQuickScanText();
+    RefreshServiceState();
+}
+
+void PopupMenu::SwitchRealTimeProtection(bool enable) { Switch<CorvaneCommon::RealTimeProtectionServer>(enable); }
+void PopupMenu::SwitchEmailProtection(bool enable) { Switch<CorvaneCommon::EmailProtectionServer>(enable); }
+void PopupMenu::SwitchNetworkProtection(bool enable) { Switch<CorvaneCommon::NetworkProtectionServer>(enable); }
+void PopupMenu::SwitchWebProtection(bool enable) { Switch<CorvaneCommon::WebProtectionServer>(enable); }
+void PopupMenu::SwitchGamingMode(bool enable) { Switch<CorvaneCommon::GamingModeServer>(enable); }
+
+void PopupMenu::QuickScan() {
+    bool busy = false;
+    CorvaneCommon::ContainRemoteFailure(Clicked, [&] {
+        const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
+        if (!client) return;
+        if (static_cast<std::int32_t>(client->CurrentState()) == 0)
+            client->StartScanner(CorvaneCommon::ScanType::Quick, static_cast<std::uint32_t>(::getpid()));
+        else
+            busy = true;
+    });
+    if (busy) Main::Instance()->ShowScan();
+}
+
+void PopupMenu::StartService() {
+    try {
+        const boost::filesystem::path helper = ProcessHelper::Process::ExecutablePath().parent_path() /
+                                               ProcessHelper::ProgramFileName("CorvaneServiceHelper.exe");
+        const std::wstring arguments = L"--service-start";
+        try {
+            ProcessHelper::Process::Spawn(helper, arguments, false);
+        } catch (const boost::exception&) {
+            CORVANE_LOG_FUNCTION(Component, Clicked, Logger::LevelInfo,
+                                 StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+            std::wstring error;
+            if (!ProcessHelper::Process::RunAsAdministrator(helper.wstring(), arguments, &error))
+                CORVANE_LOG_FUNCTION(Component, Clicked, Logger::LevelError, error);
+        }
+    } catch (const boost::exception&) {
+        CORVANE_LOG_FUNCTION(Component, Clicked, Logger::LevelError,
+                             StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+    }
+}
+
+void PopupMenu::StopService() {
+    // Stopping is for administrators: a refusal (access denied) is logged and the menu stays as it was.
+    CorvaneCommon::ContainRemoteFailure(Clicked, [] {
+        if (const auto client = CorvaneCommon::ApplicationServer::Instance()->Client()) client->StopService();
+    });
+}
+
+void PopupMenu::OpenApplication() { Main::Instance()->OpenMainApplication(); }
+
+void PopupMenu::OnScanStarted() {
+    RefreshQuickScanText();
+    CorvaneCommon::ContainRemoteFailure(Clicked, [] {
+        if (const auto client = CorvaneCommon::ApplicationServer::Instance()->Client())
+            client->ShowPage(CorvaneServiceKernel::Page::Scan);
+    });
+}
+
+void PopupMenu::OnPinCodeRequested() { Main::Instance()->ShowMainApplicationPinCode(); }
+
+void PopupMenu::OnPinCodeConfirmed(bool confirmed) {
+    if (!confirmed) Main::Instance()->ShowMainApplicationPinCode();
+}
+
+void PopupMenu::OnLocaleChanged() {
+    if (const boost::shared_ptr<View::IPopupMenu> view = GetView()) {
+        view->Refresh();
+        RefreshQuickScanText();
+    }
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneTray

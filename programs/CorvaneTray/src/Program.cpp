@@ -1,0 +1,12 @@
+// The tray program's entry.
+
+#include "CorvaneCrashHandler/CrashFilter.h"
+#include "CorvaneTray/Main.h"
+
+namespace {
+
+const CorvaneCrashHandler::CrashFilter crashFilter(L"Corvane11Tray");
+
+}  // namespace
+
+int main() { return CorvaneTray::Main::Instance()->Run(); }

@@ -1,0 +1,271 @@
+// The icon's menu: what it shows in each situation of the service, what its clicks send, and the PIN requests.
+
+#include "TrayTestSupport.h"
+
+#include "CorvaneTray/Presenter/PopupMenu.h"
+#include "MarkupFrame/IElementList.h"
+#include "Platform/Shell.h"
+#include "ProcessHelper/Process.h"
+#include "StringHelper/StringHelper.h"
+
+#include <cerrno>
+#include <memory>
+
+#include <unistd.h>
+
+namespace CorvaneTrayTests {
+namespace {
+
+using namespace std::chrono_literals;
+using CorvaneServiceKernel::IRpcApplication;
+using CorvaneServiceKernel::IRpcEmailProtection;
+using CorvaneServiceKernel::IRpcGamingMode;
+using CorvaneServiceKernel::IRpcNetworkProtection;
+using CorvaneServiceKernel::IRpcPinCode;
+using CorvaneServiceKernel::IRpcRealTimeProtection;
+using CorvaneServiceKernel::IRpcScanner;
+using CorvaneServiceKernel::IRpcWebProtection;
+
+class PopupMenuTest : public TrayTest {
+  protected:
+    std::wstring Enable(const std::wstring& selector) { return MenuItem(selector)->GetAttribute("enable"); }
+    bool Disabled(const std::wstring& selector) { return MenuItem(selector)->IsDisabled(); }
+    bool Visible(const std::wstring& selector) { return !MenuItem(selector)->HasAttribute("hidden"); }
+};
+
+const std::vector<std::wstring> Switches = {L"#popup-menu-realtime-protection", L"#popup-menu-email-protection",
+                                            L"#popup-menu-network-protection", L"#popup-menu-web-protection",
+                                            L"#popup-menu-gaming-mode"};
+
+TEST_F(PopupMenuTest, ThePageLoadsWithoutErrorsAndEachSelectorFindsOneElementWithAMenuRole) {
+    Open();
+    EXPECT_TRUE(driver_->TakeProblems().empty());
+    const std::vector<std::wstring> selectors = {
+        L"#popup-menu",
+        L"#popup-menu-open-application",
+        L"#popup-menu-realtime-protection",
+        L"#popup-menu-email-protection",
+        L"#popup-menu-network-protection",
+        L"#popup-menu-web-protection",
+        L"#popup-menu-gaming-mode",
+        L"#popup-menu-quick-scan",
+        L"#popup-menu-start-service",
+        L"#popup-menu-stop-service"};
+    const auto document = driver_->FindPage(L"PopupMenu.htm");
+    ASSERT_TRUE(document);
+    for (const std::wstring& selector : selectors) {
+        const auto found = document->QuerySelectorAll(selector);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->Count(), 1u) << StringHelper::ToNarrow(selector);
+    }
+    EXPECT_EQ(MenuItem(L"#popup-menu")->GetAttribute("role"), L"menu");
+    for (const std::wstring& selector : Switches)
+        EXPECT_EQ(MenuItem(selector)->GetAttribute("role"), L"menuitemcheckbox") << StringHelper::ToNarrow(selector);
+    EXPECT_EQ(MenuItem(L"#popup-menu-quick-scan")->GetAttribute("role"), L"menuitem");
+}
+
+// The situations: module missing, module off, module on; and the service unreachable.
+TEST_F(PopupMenuTest, EachSwitchShowsTheServicesSettingAndIsUsableOnlyWithItsModule) {
+    fake_->Reply<IRpcRealTimeProtection, 2>(true);
+    fake_->Reply<IRpcRealTimeProtection, 4>(true);
+    fake_->Reply<IRpcEmailProtection, 2>(true);
+    fake_->Reply<IRpcEmailProtection, 4>(false);
+    fake_->Reply<IRpcNetworkProtection, 2>(false);
+    fake_->Reply<IRpcNetworkProtection, 4>(true);
+    fake_->Reply<IRpcWebProtection, 2>(true);
+    fake_->Reply<IRpcWebProtection, 4>(true);
+    fake_->Reply<IRpcGamingMode, 1>(false);
+    fake_->Reply<IRpcScanner, 1>(true);
+    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Enum(0));
+    Open();
+    struct Row {
+        std::wstring selector;
+        std::wstring enable;
+        bool disabled;
+    };
+    const Row rows[] = {{Switches[0], L"true", false},
+                        {Switches[1], L"false", false},
+                        {Switches[2], L"true", true},
+                        {Switches[3], L"true", false},
+                        {Switches[4], L"false", true}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(Enable(row.selector), row.enable) << StringHelper::ToNarrow(row.selector);
+        EXPECT_EQ(Disabled(row.selector), row.disabled) << StringHelper::ToNarrow(row.selector);
+        // The check mark a panel shows is the same state.
+        EXPECT_EQ(MenuItem(row.selector)->IsChecked(), row.enable == L"true");
+    }
+    EXPECT_FALSE(Disabled(L"#popup-menu-quick-scan"));
+    EXPECT_EQ(MenuItem(L"#popup-menu-quick-scan")->GetText(), L"Quick Scan");
+    EXPECT_EQ(MenuItem(L"#popup-menu")->GetAttribute("service-started"), L"1");
+    EXPECT_FALSE(Visible(L"#popup-menu-start-service"));
+    EXPECT_TRUE(Visible(L"#popup-menu-stop-service"));
+
+    fake_->Stop();
+    Ping();
+    for (const std::wstring& selector : Switches) {
+        EXPECT_EQ(Enable(selector), L"false") << StringHelper::ToNarrow(selector);
+        EXPECT_TRUE(Disabled(selector)) << StringHelper::ToNarrow(selector);
+    }
+    EXPECT_TRUE(Disabled(L"#popup-menu-quick-scan"));
+    EXPECT_EQ(MenuItem(L"#popup-menu-quick-scan")->GetText(), L"Quick Scan");
+    EXPECT_EQ(MenuItem(L"#popup-menu")->GetAttribute("service-started"), L"0");
+    EXPECT_TRUE(Visible(L"#popup-menu-start-service"));
+    EXPECT_FALSE(Visible(L"#popup-menu-stop-service"));
+    // While the service is away a switch's click sends nothing.
+    fake_->ClearRecords();
+    Click(Switches[0]);
+    EXPECT_TRUE(fake_->Records().empty());
+}
+
+TEST_F(PopupMenuTest, TheQuickScanTextFollowsTheScannersState) {
+    fake_->Reply<IRpcScanner, 1>(true);
+    Open();
+    const std::pair<int, std::wstring> states[] = {{0, L"Quick Scan"},      {1, L"Scanning..."}, {2, L"Scan Paused"},
+                                                   {3, L"See Scan Result"}, {4, L"Cleaning..."}, {5, L"Clean Paused"},
+                                                   {9, L"Quick Scan"}};
+    for (const auto& state : states) {
+        fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Enum(state.first));
+        Emit<IRpcScanner, 11>(std::uint64_t{1});
+        EXPECT_EQ(MenuItem(L"#popup-menu-quick-scan")->GetText(), state.second) << state.first;
+    }
+}
+
+TEST_F(PopupMenuTest, ASwitchClickSendsTheNegationAndTheSwitchChangesOnlyWithTheServicesNotification) {
+    fake_->Reply<IRpcRealTimeProtection, 2>(true);
+    fake_->Reply<IRpcRealTimeProtection, 4>(true);
+    fake_->Reply<IRpcGamingMode, 1>(true);
+    Open();
+    ASSERT_TRUE(Click(Switches[0]));
+    ASSERT_TRUE(Click(Switches[4]));
+    EXPECT_EQ((CallArguments<IRpcRealTimeProtection, 3>()), (std::vector<std::tuple<bool>>{{false}}));
+    EXPECT_EQ((CallArguments<IRpcGamingMode, 2>()), (std::vector<std::tuple<bool>>{{true}}));
+    EXPECT_EQ(Enable(Switches[0]), L"true");
+    fake_->Reply<IRpcRealTimeProtection, 4>(false);
+    Emit<IRpcRealTimeProtection, 1>(false);
+    EXPECT_EQ(Enable(Switches[0]), L"false");
+}
+
+TEST_F(PopupMenuTest, AnEnableTextOtherThanExactlyTrueCountsAsOff) {
+    fake_->Reply<IRpcWebProtection, 2>(true);
+    Open();
+    MenuItem(Switches[3])->SetAttribute("enable", L"True");
+    ASSERT_TRUE(Click(Switches[3]));
+    EXPECT_EQ((CallArguments<IRpcWebProtection, 3>()), (std::vector<std::tuple<bool>>{{true}}));
+}
+
+TEST_F(PopupMenuTest, QuickScanStartsAScanWhenIdleAndOpensTheScanPageOtherwise) {
+    fake_->Reply<IRpcScanner, 1>(true);
+    Open();
+    ASSERT_TRUE(Click(L"#popup-menu-quick-scan"));
+    const auto started = CallArguments<IRpcScanner, 27>();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(std::get<0>(started[0]), CorvaneCommon::ScanType::Quick);
+    EXPECT_EQ(std::get<1>(started[0]), static_cast<std::uint32_t>(::getpid()));
+
+    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Enum(1));
+    ASSERT_TRUE(Click(L"#popup-menu-quick-scan"));
+    EXPECT_EQ(CountCalls<IRpcScanner>(27), 1u);
+    EXPECT_EQ(DesktopStarts(1, 20s), (std::vector<std::string>{"start:--show-scan"}));
+    EXPECT_EQ((CallArguments<IRpcApplication, 2>()),
+              (std::vector<std::tuple<CorvaneServiceKernel::Page::Enum>>{{CorvaneServiceKernel::Page::Scan}}));
+}
+
+TEST_F(PopupMenuTest, AScanStartedElsewhereChangesTheTextAndAsksForTheScanPage) {
+    fake_->Reply<IRpcScanner, 1>(true);
+    Open();
+    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Enum(1));
+    Emit<IRpcScanner, 6>(CorvaneCommon::ScanMode::Enum(0), CorvaneCommon::ScanType::Quick);
+    EXPECT_EQ(MenuItem(L"#popup-menu-quick-scan")->GetText(), L"Scanning...");
+    EXPECT_EQ(CountCalls<IRpcApplication>(2), 1u);
+}
+
+TEST_F(PopupMenuTest, APinRequestAndARefusedPinOpenTheDesktopOnItsPinPage) {
+    Open();
+    Emit<IRpcPinCode, 0>();
+    Emit<IRpcPinCode, 3>(true);
+    Emit<IRpcPinCode, 3>(false);
+    EXPECT_EQ(DesktopStarts(2, 20s), (std::vector<std::string>{"start:--pin-code-request", "start:--pin-code-request"}));
+    EXPECT_EQ(DesktopStarts(3, 300ms).size(), 2u);
+    EXPECT_EQ(logger_->Count(2000, L"Pin code request"), 2u);
+}
+
+TEST_F(PopupMenuTest, ARefusedStopIsLoggedAndChangesNothing) {
+    Open();
+    fake_->Fail<IRpcApplication>(5, RCF::RcfError_AccessDenied, "refused");
+    ASSERT_TRUE(Click(L"#popup-menu-stop-service"));
+    EXPECT_EQ(CountCalls<IRpcApplication>(5), 1u);
+    EXPECT_EQ(logger_->Count(4000, L"RCF::RemoteException:refused"), 1u);
+    EXPECT_EQ(MenuItem(L"#popup-menu")->GetAttribute("service-started"), L"1");
+    EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::ActiveIcon);
+}
+
+TEST_F(PopupMenuTest, OpenApplicationStartsTheDesktopWithoutASwitch) {
+    Open();
+    ASSERT_TRUE(Click(L"#popup-menu-open-application"));
+    EXPECT_EQ(DesktopStarts(1, 20s), (std::vector<std::string>{"start:"}));
+}
+
+}  // namespace
+}  // namespace CorvaneTrayTests
+
+namespace CorvaneTrayTests {
+namespace {
+
+// A shell that records the elevations it is asked for and answers as told.
+class RecordingShell : public Platform::Shell::IShell {
+  public:
+    int Open(const std::string&) override { return 0; }
+    int RunAsAdministrator(const std::string& program, const std::vector<std::string>& arguments) override {
+        std::string call = program;
+        for (const std::string& argument : arguments) call += " " + argument;
+        calls.push_back(call);
+        return answer;
+    }
+    int Reboot() override { return 0; }
+    std::vector<std::string> calls;
+    int answer = 0;
+};
+
+class StartServiceTest : public PopupMenuTest {
+  protected:
+    void SetUp() override {
+        PopupMenuTest::SetUp();
+        Platform::Shell::SetShellForTesting(shell_);
+    }
+    void TearDown() override {
+        Platform::Shell::SetShellForTesting(nullptr);
+        PopupMenuTest::TearDown();
+    }
+    std::size_t Lines(std::uint32_t level) const {
+        std::size_t count = 0;
+        for (const LoggerTests::RecordedLine& line : logger_->Lines())
+            count += line.level == level && line.function == "CorvaneTray::Presenter::PopupMenu::AttachSignals" ? 1 : 0;
+        return count;
+    }
+    const std::shared_ptr<RecordingShell> shell_ = std::make_shared<RecordingShell>();
+};
+
+TEST_F(StartServiceTest, AStartRefusedPlainlyIsLoggedAndElevatedAndADeclinedElevationIsLoggedAsAnError) {
+    fake_->Stop();
+    Open();
+    ASSERT_TRUE(Visible(L"#popup-menu-start-service"));
+    // No helper beside the test program: the plain start is refused as a start without rights would be.
+    const std::string helper =
+        (ProcessHelper::Process::ExecutablePath().parent_path() / "CorvaneServiceHelper").string();
+    ASSERT_TRUE(Click(L"#popup-menu-start-service"));
+    EXPECT_EQ(shell_->calls, std::vector<std::string>{helper + " --service-start"});
+    EXPECT_EQ(Lines(2000), 1u);
+    EXPECT_EQ(Lines(4000), 0u);
+
+    shell_->answer = ECANCELED;
+    ASSERT_TRUE(Click(L"#popup-menu-start-service"));
+    EXPECT_EQ(shell_->calls.size(), 2u);
+    EXPECT_EQ(Lines(4000), 1u);
+    EXPECT_EQ(logger_->Find(4000, L"Couldn't run as administrator. Path: " + StringHelper::ToWide(helper) +
+                                      L". Error: " + std::to_wstring(ECANCELED))
+                  .size(),
+              1u);
+}
+
+}  // namespace
+}  // namespace CorvaneTrayTests

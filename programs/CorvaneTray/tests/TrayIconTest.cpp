@@ -1,0 +1,180 @@
+// The icon: its state follows the service, activation opens the desktop, the menu request opens the menu, and the
+// service's language requests reach the service's protections; and the desktop openers.
+
+#include "TrayTestSupport.h"
+
+#include "CorvaneCommon/DesktopLauncher.h"
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneTray/Main.h"
+#include "CorvaneTestSupport/PrivateSessionBus.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TestPanel.h"
+#include "MarkupFrame/ITestDriver.h"
+
+#include <unistd.h>
+
+namespace CorvaneTrayTests {
+namespace {
+
+using namespace std::chrono_literals;
+using CorvaneServiceKernel::IRpcApplication;
+using CorvaneServiceKernel::IRpcEmailProtection;
+using CorvaneServiceKernel::IRpcRealTimeProtection;
+using CorvaneServiceKernel::IRpcScanner;
+using CorvaneServiceKernel::IRpcWebProtection;
+using MarkupFrame::TrayNotification;
+
+class TrayIconTest : public TrayTest {};
+
+TEST_F(TrayIconTest, TheIconIsShownWithItsTooltipAndFollowsTheService) {
+    Open();
+    const MarkupFrame::TrayState shown = Icon();
+    EXPECT_TRUE(shown.shown);
+    EXPECT_EQ(shown.iconId, CorvaneTray::View::ITray::ActiveIcon);
+    EXPECT_EQ(shown.toolTip, L"Corvane Antivirus");
+    fake_->Stop();
+    Ping();
+    EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::DisabledIcon);
+    fake_->Start();
+    Ping();
+    EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::ActiveIcon);
+    EXPECT_EQ(logger_->Count(2000, L"service connected. set active icon"), 2u);
+}
+
+TEST_F(TrayIconTest, ActivationStartsTheDesktopAndTheMenuRequestOpensTheMenuOthersDoNothing) {
+    Open();
+    ASSERT_TRUE(driver_->RaiseTrayEvent(0, TrayNotification::MouseMove));
+    ASSERT_TRUE(driver_->RaiseTrayEvent(0, TrayNotification::LeftButtonClick));
+    RunUntilIdle();
+    EXPECT_TRUE(DesktopStarts(1, 300ms).empty());
+    EXPECT_FALSE(Icon().menu);
+    ASSERT_TRUE(driver_->RaiseTrayEvent(0, TrayNotification::LeftButtonDoubleClick));
+    RunUntilIdle();
+    EXPECT_EQ(DesktopStarts(1, 20s), (std::vector<std::string>{"start:"}));
+    ASSERT_TRUE(driver_->RaiseTrayEvent(0, TrayNotification::RightButtonClick));
+    RunUntilIdle();
+    ASSERT_TRUE(Icon().menu);
+    EXPECT_TRUE(Icon().menu->Matches(L"#popup-menu"));
+}
+
+TEST_F(TrayIconTest, ARequestedLocaleChangeReachesBothProtectionsWithoutADirector) {
+    Open();
+    Emit<IRpcApplication, 2>(std::uint64_t{21});
+    EXPECT_EQ(logger_->Count(2000, L"Updating service locale. id = 21"), 1u);
+    EXPECT_EQ((CallArguments<IRpcEmailProtection, 7>()), (std::vector<std::tuple<std::int32_t>>{{21}}));
+    EXPECT_EQ((CallArguments<IRpcWebProtection, 10>()), (std::vector<std::tuple<std::int32_t>>{{21}}));
+}
+
+TEST_F(TrayIconTest, WithADirectorTheConnectionSendsTheCurrentLanguageAndARequestSwitchesTheTray) {
+    UseLocalization();
+    Open();
+    // The connection made: the current language (English, nothing stored) to both protections.
+    EXPECT_EQ((CallArguments<IRpcEmailProtection, 7>()), (std::vector<std::tuple<std::int32_t>>{{0}}));
+    EXPECT_EQ((CallArguments<IRpcWebProtection, 10>()), (std::vector<std::tuple<std::int32_t>>{{0}}));
+    Emit<IRpcApplication, 2>(std::uint64_t{7});
+    const auto director = CorvaneTray::Main::Instance()->LocalizationDirector();
+    ASSERT_TRUE(director);
+    EXPECT_EQ(director->CurrentLocale()->Id(), 7u);
+    EXPECT_EQ((CallArguments<IRpcWebProtection, 10>()), (std::vector<std::tuple<std::int32_t>>{{0}, {7}}));
+}
+
+TEST_F(TrayIconTest, AProtectionThatRefusesTheLocaleIsLoggedAndTheOtherStillHearsIt) {
+    Open();
+    fake_->Fail<IRpcEmailProtection>(7, RCF::RcfError_AccessDenied, "refused");
+    Emit<IRpcApplication, 2>(std::uint64_t{7});
+    EXPECT_EQ(logger_->Count(4000, L"RCF::RemoteException:refused"), 1u);
+    EXPECT_EQ((CallArguments<IRpcWebProtection, 10>()), (std::vector<std::tuple<std::int32_t>>{{7}}));
+}
+
+// The openers: the switch, then the page the service asks a running desktop to show.
+TEST_F(TrayIconTest, EachOpenerStartsTheDesktopWithItsSwitchAndAsksForItsPage) {
+    Open();
+    const auto main = CorvaneTray::Main::Instance();
+    main->OpenMainApplication();
+    main->ShowScan();
+    main->ShowRtpHistory();
+    main->ShowMainApplicationPinCode();
+    main->ShowMainPage();
+    EXPECT_EQ(DesktopStarts(5, 20s), (std::vector<std::string>{"start:", "start:--show-scan", "start:--show-rtp-history",
+                                                              "start:--pin-code-request", "start:"}));
+    std::vector<std::int32_t> pages;
+    for (const auto& page : CallArguments<IRpcApplication, 2>()) pages.push_back(std::get<0>(page));
+    EXPECT_EQ(pages, (std::vector<std::int32_t>{1, 2, 0}));
+}
+
+TEST_F(TrayIconTest, AMissingDesktopIsLoggedOnceAndThePageRequestIsStillSent) {
+    Open();
+    CorvaneCommon::DesktopLauncher::SetDesktopPathForTesting(folder_.Path() / "missing" / "CorvaneDesktop");
+    logger_->Clear();
+    CorvaneTray::Main::Instance()->ShowScan();
+    std::size_t errors = 0;
+    for (const LoggerTests::RecordedLine& line : logger_->Lines())
+        errors += line.level == 4000 && line.function == "CorvaneTray::Main::ShowMainApplication" ? 1 : 0;
+    EXPECT_EQ(errors, 1u);
+    EXPECT_EQ(CountCalls<IRpcApplication>(2), 1u);
+}
+
+}  // namespace
+}  // namespace CorvaneTrayTests
+
+namespace CorvaneTrayTests {
+namespace {
+
+using namespace std::chrono_literals;
+using CorvaneServiceKernel::IRpcRealTimeProtection;
+using CorvaneServiceKernel::IRpcScanner;
+
+// The icon on a session bus of the test's own, as the session's panel meets it.
+class TrayOnBusTest : public TrayTest {
+  protected:
+    void SetUp() override {
+        bus_ = std::make_unique<CorvaneTestSupport::PrivateSessionBus>();
+        address_ = std::make_unique<CorvaneTestSupport::ScopedEnvironment>("DBUS_SESSION_BUS_ADDRESS", bus_->Address());
+        panel_ = std::make_unique<CorvaneTestSupport::TestPanel>(bus_->Address());
+        TrayTest::SetUp();
+    }
+    void TearDown() override {
+        TrayTest::TearDown();
+        panel_.reset();
+        address_.reset();
+        bus_.reset();
+    }
+    const std::string item_ = "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-1";
+    std::unique_ptr<CorvaneTestSupport::PrivateSessionBus> bus_;
+    std::unique_ptr<CorvaneTestSupport::ScopedEnvironment> address_;
+    std::unique_ptr<CorvaneTestSupport::TestPanel> panel_;
+};
+
+TEST_F(TrayOnBusTest, ThePanelReadsTheMenusItemsAndItsClickOnQuickScanStartsAScan) {
+    fake_->Reply<IRpcScanner, 1>(true);
+    fake_->Reply<IRpcRealTimeProtection, 2>(true);
+    fake_->Reply<IRpcRealTimeProtection, 4>(true);
+    UseLocalization();
+    Open();
+    ASSERT_TRUE(panel_->WaitForRegistrations(1));
+    CorvaneTestSupport::PanelMenu menu;
+    ASSERT_TRUE(driver_->RunUntil(
+        [&] {
+            menu = panel_->GetLayout(item_, "/MenuBar");
+            return !menu.items.empty();
+        },
+        20s));
+    std::vector<std::string> labels;
+    std::int32_t quickScan = -1;
+    for (const auto& entry : menu.items) {
+        if (entry.type == "separator") continue;
+        labels.push_back(entry.label + (entry.enabled ? "" : " (disabled)") + (entry.visible ? "" : " (hidden)") +
+                         (entry.toggleState == 1 ? " (checked)" : ""));
+        if (entry.label == "Quick Scan") quickScan = entry.id;
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Open Corvane Antivirus", "Real-time protection (checked)",
+                                                "E-mail protection (disabled)", "Network protection (disabled)",
+                                                "Web protection (disabled)", "Gaming mode (disabled)", "Quick Scan",
+                                                "Start service (hidden)", "Stop service"}));
+    ASSERT_GT(quickScan, 0);
+    panel_->MenuEvent(item_, "/MenuBar", quickScan, "clicked");
+    ASSERT_TRUE(driver_->RunUntil([&] { return CountCalls<IRpcScanner>(27) == 1; }, 20s));
+}
+
+}  // namespace
+}  // namespace CorvaneTrayTests

@@ -1,0 +1,125 @@
+#include "TrayTestSupport.h"
+
+#include "CorvaneCommon/DesktopLauncher.h"
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/LogComponent.h"
+#include "CorvaneTray/Connections.h"
+#include "CorvaneTray/Main.h"
+#include "CorvaneTray/Pages.h"
+#include "DllHelper/Dll.h"
+#include "Logger/LoggerHolder.h"
+#include "MarkupFrame/ITestDriver.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+
+#include <boost/algorithm/string/split.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/pointer_cast.hpp>
+
+#include <stdexcept>
+#include <thread>
+
+#include <sys/stat.h>
+
+namespace CorvaneTrayTests {
+
+using namespace std::chrono_literals;
+
+void TrayTest::SetUp() {
+    CorvaneCommon::SetLogComponent(CorvaneTray::Component);
+    Logger::LoggerHolder::Instance().Set(logger_);
+    CorvaneCommon::Detail::SetPingPeriodForTesting(1h);
+    // The stub desktop appends its arguments as one line to a file beside it.
+    const boost::filesystem::path stub = folder_.Path() / "CorvaneDesktop";
+    CorvaneTestSupport::WriteFile(stub, "#!/bin/sh\necho \"start:$*\" >> \"" + (folder_.Path() / "starts").string() +
+                                            "\"\n");
+    ::chmod(stub.c_str(), 0700);
+    CorvaneCommon::DesktopLauncher::SetDesktopPathForTesting(stub);
+    PageTest::SetUp();
+    CorvaneTray::RegisterPages();
+}
+
+void TrayTest::TearDown() {
+    menu_.reset();
+    tray_.reset();
+    while (!pages_.empty()) pages_.pop_back();
+    CorvaneTray::Main::Instance()->Shutdown();
+    CorvaneCommon::ApplicationServer::Instance()->Shutdown();
+    PageTest::TearDown();
+    CorvaneCommon::DesktopLauncher::SetDesktopPathForTesting({});
+    Logger::LoggerHolder::Instance().Set(nullptr);
+}
+
+boost::intrusive_ptr<StorageCommon::IStorage> TrayTest::Skin() {
+    typedef boost::intrusive_ptr<StorageCommon::IStorage>(GetStorageFunction)(const std::wstring& name);
+    static const boost::shared_ptr<DllHelper::Dll> vaultrix = boost::make_shared<DllHelper::Dll>("Vaultrix.dll");
+    const DllHelper::Detail::DllFunction<GetStorageFunction> getStorage(vaultrix, "GetStorage");
+    return getStorage(L"CorvaneTrayDefaultSkin.dll");
+}
+
+void TrayTest::Open() {
+    CorvaneTray::Main::Instance()->CreateConnections();
+    CorvaneTray::Main::Instance()->SetWebProtectionDepencies();
+    const auto application = CorvaneCommon::ApplicationServer::Instance();
+    const auto registry = MarkupFrame::MarkupFrameFactory::Instance();
+    for (const std::wstring& name : CorvaneTray::PageOrder()) pages_.push_back(registry->CreateTop(name));
+    tray_ = boost::dynamic_pointer_cast<CorvaneTray::View::ITray>(pages_.at(0));
+    menu_ = boost::dynamic_pointer_cast<CorvaneTray::View::IPopupMenu>(pages_.at(1));
+    if (!tray_ || !menu_) throw std::logic_error("the icon's or the menu's page is missing");
+    if (localization_) {
+        CorvaneTray::Main::Instance()->LoadLocalization(logger_, Skin());
+        CorvaneTray::Main::Instance()->InitLocales();
+    }
+    menu_->Create();
+    tray_->SetPopupMenu(menu_);
+    tray_->Show();
+    if (application->Client())
+        tray_->ShowActiveIcon();
+    else
+        tray_->SetDisabledIcon();
+    tray_->SetToolTip(CorvaneTray::ToolTip);
+    RunUntilIdle();
+    Ping();
+}
+
+void TrayTest::Ping() {
+    CorvaneCommon::ApplicationServer::Instance()->PingStepForTesting();
+    RunUntilIdle();
+}
+
+boost::intrusive_ptr<MarkupFrame::IElement> TrayTest::MenuItem(const std::wstring& selector) {
+    const boost::intrusive_ptr<MarkupFrame::IElement> item = Find(L"PopupMenu.htm", selector);
+    if (!item) throw std::logic_error("the menu has no element for that selector");
+    return item;
+}
+
+bool TrayTest::Click(const std::wstring& selector) {
+    // As a user does: the icon's menu opened, then the item.
+    driver_->RaiseTrayEvent(0, MarkupFrame::TrayNotification::RightButtonClick);
+    RunUntilIdle();
+    const bool clicked = driver_->Click(MenuItem(selector));
+    RunUntilIdle();
+    return clicked;
+}
+
+MarkupFrame::TrayState TrayTest::Icon() {
+    if (driver_->TrayCount() != 1) throw std::logic_error("the tray shows no icon, or several");
+    return driver_->GetTrayState(0);
+}
+
+std::vector<std::string> TrayTest::DesktopStarts(std::size_t count, std::chrono::milliseconds timeout) {
+    const boost::filesystem::path record = folder_.Path() / "starts";
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::vector<std::string> lines;
+    for (;;) {
+        lines.clear();
+        if (boost::filesystem::exists(record)) {
+            const std::string text = CorvaneTestSupport::ReadFile(record);
+            boost::algorithm::split(lines, text, [](char c) { return c == '\n'; });
+            if (!lines.empty() && lines.back().empty()) lines.pop_back();
+        }
+        if (lines.size() >= count || std::chrono::steady_clock::now() > deadline) return lines;
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+}  // namespace CorvaneTrayTests

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "CorvaneDesktopTest/PageTestSupport.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTray/View/IPopupMenu.h"
+#include "CorvaneTray/View/ITray.h"
+#include "FakeService/FakeService.h"
+#include "MarkupFrame/IClientFactoryObject.h"
+#include "RecordingLogger.h"
+
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace CorvaneTrayTests {
+
+// The tray's pages as its start makes them (the icon, its menu, the placeholders), on the headless page model and
+// the tray skin, against the fake service, with a stub desktop program that records its arguments. Each test case
+// runs in a process of its own (ctest gives it one): the connections and the presenters are process singletons.
+//
+//     fake_->Reply<IRpcRealTimeProtection, 2>(true);     // script the service before or after Open
+//     Open();                                            // connections, pages, icon; the first ping step
+//     Click(L"#popup-menu-quick-scan");                  // a user's click in the icon's menu
+//     EXPECT_EQ(CountCalls<IRpcScanner>(27), 1u);
+class TrayTest : public CorvaneDesktopTest::PageTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    boost::intrusive_ptr<StorageCommon::IStorage> Skin() override;
+
+    // The start's steps up to the loop: the connection set's subscriptions and connections, the pages in order,
+    // the menu handed to the icon, the icon shown with its state and tooltip; then one ping step.
+    void Open();
+    // Open loads the real Localization library's director as the start does, between the pages and the icon.
+    void UseLocalization() { localization_ = true; }
+    // One step of the application connection's ping worker, and what it posted.
+    void Ping();
+    // Sends callback Id of interface I to the tray's callback connection and runs what it posted.
+    template <class I, int Id, class... Arguments>
+    void Emit(Arguments&&... arguments) {
+        const std::size_t reached = fake_->Emit<I, Id>(std::forward<Arguments>(arguments)...);
+        ASSERT_EQ(reached, 1u) << "the tray holds no callback connection of that interface";
+        RunUntilIdle();
+    }
+
+    template <class I>
+    std::size_t CountCalls(std::int32_t id) const {
+        std::size_t count = 0;
+        for (const FakeService::Record& record : fake_->Records()) count += record.Is<I>(id) ? 1 : 0;
+        return count;
+    }
+    template <class I, int Id>
+    std::vector<typename FakeService::ArgumentsOf<I, Id>::Type> CallArguments() const {
+        std::vector<typename FakeService::ArgumentsOf<I, Id>::Type> found;
+        for (const FakeService::Record& record : fake_->Records())
+            if (record.Is<I>(Id)) found.push_back(FakeService::FakeService::Arguments<I, Id>(record));
+        return found;
+    }
+
+    // The menu's element; throws when the selector finds none.
+    boost::intrusive_ptr<MarkupFrame::IElement> MenuItem(const std::wstring& selector);
+    // A user's click in the icon's menu, opened first; false when a user could not click the item.
+    bool Click(const std::wstring& selector);
+    // What a user sees of the icon.
+    MarkupFrame::TrayState Icon();
+
+    // The argument lines the stub desktop was started with, one per start, waiting for `count` of them.
+    std::vector<std::string> DesktopStarts(std::size_t count, std::chrono::milliseconds timeout);
+
+    std::unique_ptr<FakeService::FakeService> fake_ = std::make_unique<FakeService::FakeService>();
+    const boost::shared_ptr<LoggerTests::RecordingLogger> logger_ = boost::make_shared<LoggerTests::RecordingLogger>();
+    const CorvaneTestSupport::TemporaryFolder folder_;
+    boost::shared_ptr<CorvaneTray::View::ITray> tray_;
+    boost::shared_ptr<CorvaneTray::View::IPopupMenu> menu_;
+
+  private:
+    bool localization_ = false;
+    std::vector<boost::shared_ptr<MarkupFrame::IClientFactoryObject>> pages_;
+};
+
+}  // namespace CorvaneTrayTests

@@ -207,8 +207,9 @@ TEST(UserRegistryTest, TheUserStoreLiesUnderTheConfigurationFolder) {
     // A relative folder is no configuration folder: the home's ".config" is used.
     ::setenv("XDG_CONFIG_HOME", "relative", 1);
     const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
+    if (home && home[0] == '/') {
         EXPECT_EQ(Store::UserPath(), fs::path(home) / ".config" / "Tallomir" / "Corvane 11" / "Registry.db");
+    }
     if (saved)
         ::setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
     else

@@ -18,6 +18,7 @@
 
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -184,6 +185,74 @@ TEST_F(RealTimeProtectionServiceTest, TheSwitchAndTheAdvancedSettingsFollowTheSe
     ASSERT_TRUE(PageTree::Click(L"RealTimeProtectionAdvancedSettings",
                                 L"#real-time-protection-advanced-settings-file-size-limit-enabled"));
     EXPECT_TRUE(SettingShows(L"file-size-limit", "off disabled"));
+}
+
+// Where the refusal's program, run as `nobody` by the test below, finds the running service's sockets.
+const char* const ServiceSockets = "CORVANE_TEST_REFUSAL_RPC_DIR";
+
+TEST_F(RealTimeProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatTheSwitchStaysOn) {
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    if (!IntegrationTests::NobodyMayRun(self)) GTEST_SKIP() << "needs a user nobody who can run " << self.string();
+    ASSERT_TRUE(StartService());
+    const pid_t servicePid =
+        IntegrationTests::ProcessOf(watched_ / "install" / IntegrationTests::InstallFolderName / "CorvaneService");
+    ASSERT_TRUE(Direct().Enabled());
+    ::setenv(ServiceSockets, std::getenv("CORVANE_RPC_DIR"), 1);
+    std::string output;
+    const int status = IntegrationTests::RunProgramAsNobody(
+        {self.string(), "--gtest_filter=RealTimeProtectionRefusalProgram.*"}, &output);
+    ::unsetenv(ServiceSockets);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_TRUE(Direct().Enabled());
+    const auto log = ServiceProgramsTestSupport::ReadProgramLog("CorvaneService", servicePid);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const auto& entry) {
+                                return entry.message.find(L"Refused IRpcRealTimeProtection::Enable from process ") !=
+                                       std::wstring::npos;
+                            }),
+              1);
+}
+
+// The program the test above runs as `nobody`: the page tree against the service it started, the switch clicked
+// off. Skipped unless run so.
+class RealTimeProtectionRefusalProgram : public RealTimeProtectionPageTest {
+  protected:
+    void SetUp() override {
+        const char* sockets = std::getenv(ServiceSockets);
+        if (!sockets) GTEST_SKIP() << "run as nobody by AUserOutsideTheAdministratorsIsToldThatTheSwitchStaysOn";
+        ::setenv("CORVANE_RPC_DIR", sockets, 1);
+        PageTree::SetUp();
+        fake_.reset();
+    }
+    void TearDown() override {
+        if (std::getenv(ServiceSockets)) PageTree::TearDown();
+    }
+    const RCF::RcfInitDeinit framework_;
+};
+
+TEST_F(RealTimeProtectionRefusalProgram, TheSwitchClickedOff) {
+    Open();
+    bool connected = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+         !connected && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(100ms)) {
+        Ping();
+        connected = CorvaneCommon::ApplicationServer::Instance()->Client() && ShownLightBox() != "ServiceUnavailable";
+    }
+    ASSERT_TRUE(connected) << "still shown: " << ShownLightBox();
+    ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-real-time"));
+    const std::vector<const wchar_t*> suffixes = {L"on",      L"off",     L"not-installed", L"not-initialized",
+                                                  L"enabled", L"disabled"};
+    const auto shown = [&] {
+        return DrawnOf(L"RealTimeProtection", L"#real-time-protection-real-time-protection", suffixes);
+    };
+    ASSERT_TRUE(driver_->RunUntil([&] { return shown() == "on enabled"; }, 60s)) << shown();
+    ASSERT_TRUE(PageTree::Click(L"RealTimeProtection", L"#real-time-protection-real-time-protection-enabled"));
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(MessageBoxText(), L"Only an administrator of this computer can turn off or lower this protection.");
+    driver_->RunUntil([] { return false; }, 1s);
+    EXPECT_EQ(shown(), "on enabled");
+    EXPECT_EQ(logger_->Count(3000, L"refused: "), 1u);
 }
 
 }  // namespace

@@ -58,13 +58,17 @@ function(corvane_test_code)
     endforeach()
 endfunction()
 
-# corvane_test(<name> SOURCES ... [ALONE ...] [LINK ...] [LABELS ...] [NETWORK_NAMESPACE])
+# corvane_test(<name> SOURCES ... [ALONE ...] [LINK ...] [LABELS ...] [NETWORK_NAMESPACE] [TIMEOUT <seconds>])
 # A GoogleTest program of one component. Its main gives every test run fresh data and socket folders. Its test
 # files are compiled in batches (below); those named under ALONE, whose file-local helpers share names with
 # another file's, are compiled alone. With NETWORK_NAMESPACE its main, run as root, enters a network namespace of
-# its own before anything else and leaves CORVANE_NETFILTER on there: the only place packet-filter tests run.
+# its own before anything else and leaves CORVANE_NETFILTER on there: the only place packet-filter tests run. Each
+# test case is given TIMEOUT seconds (120 unless named), for the few roads that run many steps in one case.
 function(corvane_test name)
-    cmake_parse_arguments(ARG "NETWORK_NAMESPACE" "" "SOURCES;ALONE;LINK;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "NETWORK_NAMESPACE" "TIMEOUT" "SOURCES;ALONE;LINK;LABELS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
     add_executable(${name} ${ARG_SOURCES} ${ARG_ALONE})
     if(ARG_ALONE)
         set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
@@ -85,7 +89,7 @@ function(corvane_test name)
         endif()
         target_precompile_headers(${name} REUSE_FROM CorvanePrecompiledTest)
     endif()
-    set(properties TIMEOUT 120)
+    set(properties TIMEOUT ${ARG_TIMEOUT})
     if(ARG_LABELS)
         list(APPEND properties LABELS "${ARG_LABELS}")
     endif()

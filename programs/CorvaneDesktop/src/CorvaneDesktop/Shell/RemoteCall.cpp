@@ -10,5 +10,10 @@ bool ContainRemoteFailure(const char* function, const std::function<void()>& ste
     return CorvaneCommon::ContainRemoteFailure(function, step);
 }
 
+bool IsAccessDenied(const std::exception& failure) {
+    const auto* remote = dynamic_cast<const RCF::Exception*>(&failure);
+    return remote && remote->getErrorId() == RCF::RcfError_AccessDenied;
+}
+
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

@@ -6,7 +6,10 @@
 #include "CorvaneDesktop/RealTimeProtection/RealTimeProtectionHistoryPresenter.h"
 #include "CorvaneDesktop/RealTimeProtection/RealTimeProtectionHistoryView.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktopTest/PageTestSupport.h"
 #include "MarkupFrame/IElementList.h"
+#include "MessageCatalogue.h"
 #include "RCF/Exception.h"
 #include "sqlitepp/session.h"
 
@@ -469,6 +472,54 @@ TEST_F(RealTimeProtectionHistoryTest, EveryBoundSelectorFindsOneElementAndThePag
         ASSERT_TRUE(PageTree::Click(HistoryPage, button));
         EXPECT_TRUE(IsShown(L"RealTimeProtection"));
     }
+}
+
+// The default skin with a German catalogue for the page's texts.
+class GermanSkin : public CorvaneDesktopTest::MemoryStorage {
+  public:
+    GermanSkin() {
+        Put(L"locale/de/LC_MESSAGES/CorvaneDesktop.mo",
+            LocalizationTest::MessageCatalogue({{"Infected file detected", "Infizierte Datei gefunden"},
+                                                {"%1% was detected by Real-Time Protection as %2%.",
+                                                 "%1% wurde als %2% erkannt."},
+                                                {"Quarantine action was applied.", "In Quarantaene verschoben."}}));
+    }
+    bool Exists(const std::wstring& path) override {
+        return MemoryStorage::Exists(path) || CorvaneDesktopTest::DefaultSkin()->Exists(path);
+    }
+    std::string Read(const std::wstring& path) override {
+        return MemoryStorage::Exists(path) ? MemoryStorage::Read(path) : CorvaneDesktopTest::DefaultSkin()->Read(path);
+    }
+};
+
+class RealTimeProtectionHistoryLanguageTest : public RealTimeProtectionHistoryTest {
+  protected:
+    boost::intrusive_ptr<StorageCommon::IStorage> Skin() override { return DllHelper::Create<GermanSkin>(); }
+};
+
+TEST_F(RealTimeProtectionHistoryLanguageTest, ALanguageChangeWritesTheRowsAndTheDetailsAgain) {
+    LoadLocalization();
+    Fill(2);
+    OpenHistory();
+    Added();
+    ClickRow(2);
+    // Under the program's locale the time reads as a local date and time.
+    const auto subject = [this](std::size_t i) { return Row(i)->Child(1)->GetText(); };
+    const auto time = [this](std::size_t i) { return Row(i)->Child(2)->GetText(); };
+    ASSERT_EQ(subject(2), L"Infected file detected");
+    EXPECT_EQ(time(2), StringHelper::LocalTimeText(std::wstring(L"20160503T101112")));
+    EXPECT_NE(time(2).find(L"2016"), std::wstring::npos);
+    ASSERT_EQ(Pane(), L"/srv/share/eicar.com was detected by Real-Time Protection as Virus. Quarantine action was "
+                      L"applied.");
+    const auto director = CorvaneDesktop::Main::Instance()->LocalizationDirector();
+    ASSERT_TRUE(director);
+    ASSERT_TRUE(director->SetCurrentLocale(1));
+    RunUntilIdle();
+    EXPECT_EQ(subject(1), L"Infizierte Datei gefunden");
+    EXPECT_EQ(subject(2), L"Infizierte Datei gefunden");
+    EXPECT_TRUE(Row(2)->HasAttribute("selected"));
+    EXPECT_EQ(time(2), StringHelper::LocalTimeText(std::wstring(L"20160503T101112")));
+    EXPECT_EQ(Pane(), L"/srv/share/eicar.com wurde als Virus erkannt. In Quarantaene verschoben.");
 }
 
 // The texts of a record, in the source language.

@@ -529,6 +529,13 @@ TEST_F(RealTimeProtectionHistoryTest, EachRecordKindAndOutcomeReadsAsItShould) {
                                  AntiMalware::ObjectStatus::Enum(status), AntiMalware::ThreatType::Enum(threat), L"",
                                  AntiMalware::ScanAction::Enum(action)};
     };
+    const auto exploit = [](std::wstring path, std::int32_t action) {
+        AvcEngineExploit object;
+        object.Id = 1;
+        object.ImagePath = std::move(path);
+        object.Action = action;
+        return object;
+    };
     const struct {
         const char* name;
         std::wstring text;
@@ -549,9 +556,9 @@ TEST_F(RealTimeProtectionHistoryTest, EachRecordKindAndOutcomeReadsAsItShould) {
         {"threat kind 8", RealTimeProtectionHistory::RTPInfectedObjectDetails(object(L"/a", L"", 8, 3, 2)),
          L"/a was detected by Real-Time Protection as . Disinfect action was applied."},
         {"no path", RealTimeProtectionHistory::RTPInfectedObjectDetails(object(L"", L"x", 0, 7, 6)), L""},
-        {"exploit", RealTimeProtectionHistory::AvcEngineExploitDetails(AvcEngineExploit{1, 2, L"/bin/x", 1}),
+        {"exploit", RealTimeProtectionHistory::AvcEngineExploitDetails(exploit(L"/bin/x", 1)),
          L"Exploit /bin/x was detected by Active Virus Control. Block action was applied."},
-        {"exploit without path", RealTimeProtectionHistory::AvcEngineExploitDetails(AvcEngineExploit{1, 2, L"", 1}),
+        {"exploit without path", RealTimeProtectionHistory::AvcEngineExploitDetails(exploit(L"", 1)),
          L""},
         {"infected process",
          RealTimeProtectionHistory::AvcInfectedProcessDetails(AvcEngineInfectedProcess{1, 2, L"/bin/y", 0, 0, 0, 2}),

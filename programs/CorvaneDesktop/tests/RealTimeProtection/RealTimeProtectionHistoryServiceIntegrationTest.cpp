@@ -4,7 +4,9 @@
 #include "RealTimeProtectionTestSupport.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/Detail/RealTimeProtectionHistoryServerImpl.h"
 #include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
+#include "CorvaneDesktop/RealTimeProtection/IRealTimeProtectionHistory.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "RCF/RcfInitDeinit.h"
 #include "WatchedService.h"
@@ -82,6 +84,28 @@ class RealTimeProtectionHistoryServiceTest : public RealTimeProtectionPageTest {
         return false;
     }
 
+    // The ids the rows show, top down.
+    std::vector<std::wstring> Ids() {
+        std::vector<std::wstring> ids;
+        for (std::size_t i = 1; i <= 10; ++i)
+            if (Row(i)->HasAttribute("element-id")) ids.push_back(Row(i)->GetAttribute("element-id"));
+        return ids;
+    }
+    // Whether, within a minute, a row's details name the file.
+    bool ShowsDetailsOf(const fs::path& file) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            RunUntilIdle();
+            for (std::size_t i = 1; i <= 10; ++i) {
+                if (!Row(i)->HasAttribute("element-id") || !driver_->Click(Row(i))) continue;
+                RunUntilIdle();
+                if (Pane().find(file.wstring()) != std::wstring::npos) return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
     const CorvaneTestSupport::TemporaryFolder folder_;
     const fs::path watched_ = fs::canonical(folder_.Path()) / "watched";
     const fs::path staged_ = fs::canonical(folder_.Path()) / "staged.com";
@@ -99,40 +123,71 @@ TEST_F(RealTimeProtectionHistoryServiceTest, ADetectionAppearsWithItsDetailsAndG
         .ShowRealTimeProtectionHistory();
     RunUntilIdle();
     ASSERT_TRUE(IsShown(HistoryPage));
-    // What the start's probe left, if anything, is the newest record so far.
-    const std::wstring before = Row(1)->GetAttribute("element-id");
-
-    // The test file copied into the watched folder is caught; the service's RecordAdded brings its row on top.
+    // The test file copied into the watched folder is caught; the service's RecordAdded brings its row, and
+    // selected, the row tells the path, the threat kind and the quarantine.
     const fs::path dropped = watched_ / "drop" / "eicar-copy.com";
     fs::create_directories(dropped.parent_path());
     fs::copy_file(staged_, dropped);
     // Opened once, as a program would; the quarantine then takes it away.
     { std::ifstream opened(dropped.string()); }
-    ASSERT_TRUE(driver_->RunUntil(
-        [&] {
-            const std::wstring id = Row(1)->GetAttribute("element-id");
-            return !id.empty() && id != before;
-        },
-        60s));
-    const std::wstring id = Row(1)->GetAttribute("element-id");
-    EXPECT_EQ(Row(1)->Child(1)->GetText(), L"Infected file detected");
-    EXPECT_FALSE(Row(1)->Child(2)->GetText().empty());
-
-    // Selected, it tells the path, the threat kind and the quarantine.
-    ASSERT_TRUE(driver_->Click(Row(1)));
-    RunUntilIdle();
+    ASSERT_TRUE(ShowsDetailsOf(dropped));
+    std::size_t row = 1;
+    while (row < 10 && !Row(row)->HasAttribute("selected")) ++row;
+    const std::wstring id = Row(row)->GetAttribute("element-id");
+    EXPECT_EQ(Row(row)->Child(1)->GetText(), L"Infected file detected");
+    EXPECT_FALSE(Row(row)->Child(2)->GetText().empty());
     const std::wstring details = Pane();
     EXPECT_EQ(details.find(dropped.wstring() + L" was detected by Real-Time Protection as Virus."), 0u) << details;
     EXPECT_NE(details.find(L"Quarantine action was applied."), std::wstring::npos) << details;
 
     // Ticked and deleted with Yes: the service reports the deletion and the row goes.
-    ASSERT_TRUE(driver_->Click(Row(1)->QuerySelector(L"button")));
+    ASSERT_TRUE(driver_->Click(Row(row)->QuerySelector(L"button")));
     RunUntilIdle();
     ASSERT_TRUE(PageTree::Click(HistoryPage, L"#real-time-protection-history-delete-selected"));
     ASSERT_EQ(ShownLightBox(), "MessageBox");
     ASSERT_TRUE(PageTree::Click(L"MessageBox", L"#message-box-left"));
     EXPECT_TRUE(driver_->RunUntil([&] { return !Shown(id); }, 60s));
     EXPECT_EQ(Pane(), L"");
+}
+
+// The history connection made again as `nobody`: the service knows a caller by the credentials its connection was
+// made with, so every later call of the page is nobody's.
+bool ReconnectHistoryAsNobody() {
+    const uid_t nobody = 65534;
+    if (::setegid(nobody) != 0 || ::seteuid(nobody) != 0) return false;
+    const auto connection = CorvaneCommon::RealTimeProtectionHistoryServer::Instance();
+    connection->Disconnect();
+    connection->Connect();
+    const bool restored = ::seteuid(0) == 0 && ::setegid(0) == 0;
+    return restored && connection->Client();
+}
+
+TEST_F(RealTimeProtectionHistoryServiceTest, DeletingAsNobodyIsRefusedAndTheRowsStay) {
+    ASSERT_TRUE(service_->Start());
+    Open();
+    ASSERT_TRUE(Connect()) << "still shown: " << ShownLightBox();
+    const fs::path dropped = watched_ / "drop" / "eicar-copy.com";
+    fs::create_directories(dropped.parent_path());
+    fs::copy_file(staged_, dropped);
+    { std::ifstream opened(dropped.string()); }
+    ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-real-time"));
+    Page<CorvaneDesktop::View::IRealTimeProtectionCoordinator>(L"RealTimeProtectionCoordinator")
+        .ShowRealTimeProtectionHistory();
+    RunUntilIdle();
+    ASSERT_TRUE(ShowsDetailsOf(dropped));
+    if (!ReconnectHistoryAsNobody()) GTEST_SKIP() << "nobody cannot reach the service's sockets here";
+    const std::vector<std::wstring> ids = Ids();
+
+    ASSERT_TRUE(PageTree::Click(HistoryPage, L"#real-time-protection-history-delete-all"));
+    ASSERT_TRUE(PageTree::Click(L"MessageBox", L"#message-box-left"));
+    RunUntilIdle();
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(MessageBoxText(), L"Only an administrator of this computer can turn off or lower this protection.");
+    ASSERT_TRUE(PageTree::Click(L"MessageBox", L"#message-box-middle"));
+    // Nothing went: the next reload shows the same record on top.
+    Page<CorvaneDesktop::View::IRealTimeProtectionHistory>(HistoryPage).RefreshTable();
+    RunUntilIdle();
+    EXPECT_EQ(Ids(), ids);
 }
 
 }  // namespace

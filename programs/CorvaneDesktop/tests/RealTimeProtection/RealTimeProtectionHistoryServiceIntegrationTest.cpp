@@ -91,15 +91,19 @@ class RealTimeProtectionHistoryServiceTest : public RealTimeProtectionPageTest {
             if (Row(i)->HasAttribute("element-id")) ids.push_back(Row(i)->GetAttribute("element-id"));
         return ids;
     }
-    // Whether, within a minute, a row's details name the file.
-    bool ShowsDetailsOf(const fs::path& file) {
+    // Whether, within a minute, a row's details name the file (and what was done, when given); that row is left
+    // selected. The write and a program's open may both be scanned, so one file may have two records, the later
+    // finding the file already taken away.
+    bool ShowsDetailsOf(const fs::path& file, const std::wstring& done = {}) {
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < deadline) {
             RunUntilIdle();
             for (std::size_t i = 1; i <= 10; ++i) {
                 if (!Row(i)->HasAttribute("element-id") || !driver_->Click(Row(i))) continue;
                 RunUntilIdle();
-                if (Pane().find(file.wstring()) != std::wstring::npos) return true;
+                const std::wstring pane = Pane();
+                if (pane.find(file.wstring()) != std::wstring::npos && pane.find(done) != std::wstring::npos)
+                    return true;
             }
             std::this_thread::sleep_for(100ms);
         }
@@ -130,7 +134,7 @@ TEST_F(RealTimeProtectionHistoryServiceTest, ADetectionAppearsWithItsDetailsAndG
     fs::copy_file(staged_, dropped);
     // Opened once, as a program would; the quarantine then takes it away.
     { std::ifstream opened(dropped.string()); }
-    ASSERT_TRUE(ShowsDetailsOf(dropped));
+    ASSERT_TRUE(ShowsDetailsOf(dropped, L"Quarantine action was applied."));
     std::size_t row = 1;
     while (row < 10 && !Row(row)->HasAttribute("selected")) ++row;
     const std::wstring id = Row(row)->GetAttribute("element-id");

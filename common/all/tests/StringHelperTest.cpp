@@ -139,6 +139,8 @@ TEST(StringHelper, LocalTimeTextUnderAPlainLocaleIsTheNumberOfSeconds) {
     EXPECT_EQ(StringHelper::LocalTimeText(time_from_string("2016-05-03 10:11:12.9")), L"1462270272");
     EXPECT_EQ(StringHelper::LocalTimeText(std::string("2016-05-03 10:11:12")), L"1462270272");
     EXPECT_EQ(StringHelper::LocalTimeText(std::wstring(L"20160503T101112")), L"1462270272");
+    // Past January 2038 the count goes on instead of wrapping to 1901.
+    EXPECT_EQ(StringHelper::LocalTimeText(std::wstring(L"20400101T000000")), L"2208988800");
     EXPECT_EQ(StringHelper::TimeTextToUnixSeconds(L"2016-05-03"), L"1462233600");
     EXPECT_EQ(StringHelper::TimeTextToUnixSeconds(L""), L"");
     EXPECT_EQ(StringHelper::TimeTextToUnixSeconds(L"not a date"), L"");

@@ -169,7 +169,8 @@ std::wstring LocalTimeText(const boost::posix_time::ptime& time) {
     try {
         if (time.is_special()) return std::wstring();
         const boost::posix_time::ptime epoch(boost::gregorian::date(1970, 1, 1));
-        const auto seconds = static_cast<std::int32_t>((time - epoch).total_microseconds() / 1000000);
+        // 64 bits: a 32-bit count wraps after January 2038 and shows a date in 1901.
+        const auto seconds = static_cast<std::int64_t>((time - epoch).total_microseconds() / 1000000);
         std::wostringstream stream;
         stream << boost::locale::as::datetime << boost::locale::as::local_time << seconds;
         return stream.str();

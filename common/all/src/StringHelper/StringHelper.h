@@ -49,7 +49,7 @@ boost::posix_time::ptime ParseTimeText(const std::string& text);
 // microseconds only when the fraction is not zero. Not-a-date-time gives empty text.
 std::string ToIsoBasicText(const boost::posix_time::ptime& time);
 
-// The display text of a UTC moment in the user's time zone: whole seconds since 1970 as a signed 32-bit
+// The display text of a UTC moment in the user's time zone: whole seconds since 1970 as a signed 64-bit
 // number written with boost::locale's date-and-time display and local time zone, so under a locale generated
 // by boost::locale it reads as a local date and time and under a plain locale as the number of seconds.
 // Empty text on failure or for not-a-date-time.

@@ -36,6 +36,8 @@ class IMessageBox : public IMessageBoxBase {
             DeleteSelectedExcludeExtensions = 7,
             DeleteSelectedCustomScanPaths = 8,
             CleanEmail = 15,
+            DeleteSelectedHistoryRecords = 16,
+            DeleteAllHistoryRecords = 17,
             EnableScanArchivedFiles = 18,
             EnableScanEmails = 19
         };

@@ -248,7 +248,7 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
                                     L"ParentalControlPresetName", L"FeatureInstallConfirmation", L"HomeCheckEmail"})
             pages.emplace_back(name, MakeLightBox(name));
         // The sections' pages.
-        for (const wchar_t* name : {L"RealTimeProtectionHistory", L"EmailProtectionAddToList", L"EmailProtection",
+        for (const wchar_t* name : {L"EmailProtectionAddToList", L"EmailProtection",
                                     L"EmailProtectionSafeList", L"AppManagementIgnoredNotifications"})
             pages.emplace_back(name, MakePlain(name));
         return pages;

@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 namespace ScannerTests {
 namespace {
 
@@ -106,6 +110,64 @@ TEST_F(RealEngineTest, EveryPlantedFileIsReportedOnceAndNothingElse) {
     ASSERT_FALSE(positions.empty());
     EXPECT_EQ(positions.front(), 0);
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+}
+
+
+// What a scan reports on content the engine opens or cannot look at in full: every object that holds a threat and
+// every object not fully scanned, by its path, its status and its threat's name, exactly as the scan has always
+// given them. Whatever carries the workers' scans to the engine (threads, processes, a queue of another shape)
+// must keep this list.
+TEST_F(RealEngineTest, DetectionsAndNotFullyScannedObjectsStayExactlyTheSame) {
+    using CorvaneAntiMalwareEngine::ObjectStatus;
+    const std::string eicar = Eicar();
+    Write(tree_ / "plain" / "eicar.com", eicar);
+    Write(tree_ / "plain" / "notes.txt", "nothing to see here\n");
+    Write(tree_ / "archives" / "member.zip", ZipArchive({{"readme.txt", "hello"}, {"inner/eicar.com", eicar}}));
+    Write(tree_ / "archives" / "nested.zip", ZipArchive({{"deeper.zip", ZipArchive({{"eicar.com", eicar}})}}));
+    Write(tree_ / "archives" / "clean.zip", ZipArchive({{"readme.txt", "hello"}}));
+    Write(tree_ / "mail" / "infected.eml", MailWithAttachment("invoice.com", eicar));
+    Write(tree_ / "mail" / "clean.eml", MailWithAttachment("invoice.txt", "the figures of the quarter\n"));
+    Write(tree_ / "protected" / "secret.zip", ZipArchive({{"secret.txt", "hidden text"}}, "a password"));
+    Write(tree_ / "protected" / "mixed.zip",
+          ZipArchive({{"readme.txt", "hello"}, {"eicar.com", eicar}, {"secret.zip",
+                      ZipArchive({{"secret.txt", "hidden text"}}, "a password")}}));
+    // Over the engine's size limit (32 MiB): scanned up to it, reported as not fully scanned.
+    Write(tree_ / "large" / "oversized.log", std::string(4096, 'x'));
+    fs::resize_file(tree_ / "large" / "oversized.log", (32u << 20) + 4096);
+    Write(tree_ / "large" / "within.log", std::string(4096, 'y'));
+    fs::resize_file(tree_ / "large" / "within.log", 8u << 20);
+
+    MakeDirector();
+    const auto custom = director_->Scanner()->Options(ScanType::Custom);
+    custom->ScanArchives(true);
+    custom->ScanEmail(true);
+    SetCustomPaths({tree_});
+    const auto names = RunCustomScan();
+    ASSERT_EQ(names.back(), "ScanDone");
+
+    const auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    CorvaneScannerHistory::IInfectedObjects::Objects objects;
+    report->InfectedObjects()->QueryTotal(0, 100, objects);
+    std::vector<std::tuple<std::wstring, ObjectStatus::Enum, std::wstring>> found;
+    const std::wstring prefix = tree_.wstring() + L"/";
+    for (const auto& object : objects) {
+        std::wstring path = object->ObjectPath();
+        if (path.rfind(prefix, 0) == 0) path.erase(0, prefix.size());
+        found.emplace_back(path, object->ObjectStatus(), object->ThreatName());
+    }
+    std::sort(found.begin(), found.end());
+    const std::vector<std::tuple<std::wstring, ObjectStatus::Enum, std::wstring>> expected = {
+        {L"archives/member.zip", ObjectStatus::Infected, EicarThreat},
+        {L"archives/nested.zip", ObjectStatus::Infected, EicarThreat},
+        {L"large/oversized.log", ObjectStatus::ScanFailed, L""},
+        {L"mail/infected.eml", ObjectStatus::Infected, EicarThreat},
+        {L"plain/eicar.com", ObjectStatus::Infected, EicarThreat},
+        // A threat beside a protected member: the threat is the verdict.
+        {L"protected/mixed.zip", ObjectStatus::Infected, EicarThreat},
+        {L"protected/secret.zip", ObjectStatus::PasswordProtected, L""},
+    };
+    EXPECT_EQ(found, expected);
 }
 
 }  // namespace

@@ -170,5 +170,71 @@ TEST_F(RealEngineTest, DetectionsAndNotFullyScannedObjectsStayExactlyTheSame) {
     EXPECT_EQ(found, expected);
 }
 
+
+// New definitions arrive while a custom scan runs (as the kernel reloads the engine when the updater reports
+// them): the scan goes on and ends done with every detection of the set it started on, objects scanned after the
+// reload are judged by the new set, and the next scan uses the new set throughout.
+TEST_F(RealEngineTest, AReloadDuringAScanLetsItFinishCompleteAndTheNextScanUsesTheNewSet) {
+    const std::string eicar = Eicar();
+    const std::string marker = "a line of text, then CORVANE-RELOAD-MARKER, then more text\n";
+    const fs::path newDefinitions = folder_.Path() / "engine" / "definitions" / "loc2";
+    WriteDefinitions(newDefinitions);
+    Write(newDefinitions / "reload.ndb",
+          "Corvane.Test.Reload:0:*:" + CorvaneTestSupport::Hex("CORVANE-RELOAD-MARKER") + "\n");
+    std::vector<std::wstring> planted, marked;
+    for (int i = 0; i < 2000; ++i) {
+        const fs::path path = tree_ / ("d" + std::to_string(i % 16)) / ("f" + std::to_string(i) + ".txt");
+        if (i % 100 == 7) {
+            Write(path, eicar);
+            planted.push_back(path.wstring());
+        } else if (i % 100 == 57) {
+            Write(path, marker);
+            marked.push_back(path.wstring());
+        } else {
+            Write(path, std::string(200 + i % 500, static_cast<char>('a' + i % 26)));
+        }
+    }
+    std::sort(planted.begin(), planted.end());
+    std::sort(marked.begin(), marked.end());
+    MakeDirector();
+    director_->Scanner()->Options(ScanType::Custom)->ScanArchives(true);
+    SetCustomPaths({tree_});
+
+    director_->Scanner()->Start(CorvaneCommon::ScanMode::Manual, ScanType::Custom, 42);
+    // Held while the definitions change, so the reload certainly falls inside the run.
+    director_->Scanner()->Pause();
+    modules_.engine->ReloadEngine(CorvaneCommon::DefinitionsLocationType::loc2);
+    const auto beforeResume = recorder_->Names();
+    EXPECT_EQ(std::count(beforeResume.begin(), beforeResume.end(), "ScanDone"), 0) << "the scan ended before the reload";
+    director_->Scanner()->Resume();
+    ASSERT_TRUE(recorder_->WaitForEnd());
+    director_->Scanner()->Join();
+    const auto names = recorder_->Names();
+    EXPECT_EQ(names.back(), "ScanDone");
+
+    const auto detections = [&](const boost::intrusive_ptr<CorvaneScannerHistory::IReport>& report,
+                                const wchar_t* threat) {
+        CorvaneScannerHistory::IInfectedObjects::Objects objects;
+        report->InfectedObjects()->QueryTotal(0, 1000, objects);
+        std::vector<std::wstring> paths;
+        for (const auto& object : objects)
+            if (object->ThreatName() == threat) paths.push_back(object->ObjectPath());
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    const auto first = OnlyReport();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(detections(first, EicarThreat), planted) << "both sets detect these: none may be missed";
+    // The marked files scanned before the reload are clean to the old set; none is reported as anything else.
+    EXPECT_EQ(first->InfectedObjects()->TotalCount(), planted.size() + detections(first, L"Corvane.Test.Reload.UNOFFICIAL").size());
+
+    ASSERT_EQ(RunCustomScan().back(), "ScanDone");
+    const auto reports = ListedReports(modules_.history);
+    ASSERT_EQ(reports.size(), 2u);
+    const auto second = reports.front()->Id() == first->Id() ? reports.back() : reports.front();
+    EXPECT_EQ(detections(second, EicarThreat), planted);
+    EXPECT_EQ(detections(second, L"Corvane.Test.Reload.UNOFFICIAL"), marked) << "the next scan uses the new set";
+}
+
 }  // namespace
 }  // namespace ScannerTests

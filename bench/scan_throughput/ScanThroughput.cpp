@@ -43,6 +43,7 @@
 #include <zlib.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -635,9 +636,15 @@ TreeFiles GenerateFlat(const std::string& name, const fs::path& root, std::size_
 constexpr long long FloorMaxScanSize = 40ll << 20, FloorMaxFileSize = 32ll << 20, FloorMaxRecursion = 16,
                     FloorMaxFiles = 10000, FloorMaxScanTime = 120000;
 
-Result Floor(const TreeFiles& tree, const fs::path& database, const fs::path& temporary) {
+// libclamav alone over the tree's files, from that many threads sharing one engine (the floor is one thread), or
+// from that many processes forked after the engine is compiled (sharing its pages copy-on-write), each with its
+// own temporary folder, taking the files from one counter in shared memory.
+Result Floor(const TreeFiles& tree, const fs::path& database, const fs::path& temporary, std::size_t threads,
+             bool forked = false) {
     Result result;
     if (cl_init(CL_INIT_DEFAULT) != CL_SUCCESS) return result;
+    // libclamav's remarks on odd content (random bytes that look like a Flash file) are no figure of the bench.
+    cl_set_clcb_msg([](enum cl_msg, const char*, const char*, void*) {});
     cl_engine* engine = cl_engine_new();
     if (!engine) return result;
     fs::create_directories(temporary);
@@ -658,13 +665,49 @@ Result Floor(const TreeFiles& tree, const fs::path& database, const fs::path& te
     options.parse = ~0u;
     options.heuristic = CL_SCAN_HEURISTIC_ENCRYPTED_ARCHIVE | CL_SCAN_HEURISTIC_ENCRYPTED_DOC |
                         CL_SCAN_HEURISTIC_EXCEEDS_MAX | CL_SCAN_HEURISTIC_BROKEN;
-    const auto start = std::chrono::steady_clock::now();
-    for (const std::string& file : tree.files) {
-        const char* threat = nullptr;
-        unsigned long scanned = 0;
-        if (cl_scanfile(file.c_str(), &threat, &scanned, engine, &options) == CL_VIRUS) ++result.detections;
+    struct Shared {
+        std::atomic<std::size_t> next{0};
+        std::atomic<std::uint64_t> detections{0};
+    };
+    void* mapping = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) {
+        cl_engine_free(engine);
+        return result;
     }
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto* shared = new (mapping) Shared();
+    const auto scanShare = [&] {
+        for (std::size_t i; (i = shared->next++) < tree.files.size();) {
+            const char* threat = nullptr;
+            unsigned long scanned = 0;
+            if (cl_scanfile(tree.files[i].c_str(), &threat, &scanned, engine, &options) == CL_VIRUS)
+                ++shared->detections;
+        }
+    };
+    if (!forked) {
+        result.seconds = Parallel(threads, [&](std::size_t) { scanShare(); });
+    } else {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<pid_t> children;
+        for (std::size_t t = 0; t < threads; ++t) {
+            const fs::path own = temporary / ("worker" + std::to_string(t));
+            fs::create_directories(own);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                // The child's copy of the engine: setting its folder touches only the child's pages.
+                cl_engine_set_str(engine, CL_ENGINE_TMPDIR, own.c_str());
+                scanShare();
+                ::_exit(0);
+            }
+            if (child > 0) children.push_back(child);
+        }
+        for (const pid_t child : children) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+        }
+        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    result.detections = shared->detections;
+    ::munmap(mapping, sizeof(Shared));
     result.ok = true;
     cl_engine_free(engine);
     return result;
@@ -739,6 +782,7 @@ struct Side {
     explicit Side(const char* sideName) : name(sideName) {}
     const char* name;
     std::vector<double> seconds;
+    std::vector<double> cpu;
     std::vector<std::string> loads;
     Result last;
     bool ok = true;
@@ -764,20 +808,28 @@ TreeVerdict CompareOnTree(const TreeFiles& tree, const fs::path& database, const
                           std::size_t cores, std::size_t rounds) {
     std::cout << "\n== " << tree.name << ": " << tree.files.size() << " files, " << std::fixed << std::setprecision(1)
               << tree.bytes / 1e6 << " MB, " << rounds << " rounds" << std::endl;
-    Side floor("floor (1 thread)"), service("service"), clamscan("clamscan per core");
+    Side floor("floor (1 thread)"), service("service"), clamscan("clamscan per core"),
+        engineThreads("engine, threads"), engineForked("engine, forked");
     const bool haveClamscan = HaveClamscan();
     // CORVANE_BENCH_SIDES (floor, service, clamscan, comma-separated) runs only those, to profile one of them.
     const char* onlySides = std::getenv("CORVANE_BENCH_SIDES");
     for (std::size_t round = 0; round < rounds; ++round) {
-        for (std::size_t turn = 0; turn < 3; ++turn) {
-            const std::size_t which = (round + turn) % 3;
-            Side& side = which == 0 ? floor : which == 1 ? service : clamscan;
+        for (std::size_t turn = 0; turn < 5; ++turn) {
+            const std::size_t which = (round + turn) % 5;
+            Side& side = which == 0   ? floor
+                         : which == 1 ? service
+                         : which == 2 ? clamscan
+                         : which == 3 ? engineThreads
+                                      : engineForked;
             if (which == 2 && !haveClamscan) continue;
-            const char* const sideNames[] = {"floor", "service", "clamscan"};
+            const char* const sideNames[] = {"floor", "service", "clamscan", "threads", "forked"};
             if (onlySides && !std::strstr(onlySides, sideNames[which])) continue;
             const std::string load = LoadAverage();
             Result result;
-            if (which == 0) result = InChild([&] { return Floor(tree, database, temporary / "floor"); });
+            if (which == 0) result = InChild([&] { return Floor(tree, database, temporary / "floor", 1); });
+            if (which == 3) result = InChild([&] { return Floor(tree, database, temporary / "threads", cores); });
+            if (which == 4)
+                result = InChild([&] { return Floor(tree, database, temporary / "forked", cores, true); });
             if (which == 1) {
                 ::setenv("CORVANE_ENGINE_TEMP", (temporary / "service").c_str(), 1);
                 result = InChild([&] { return ScannerScan(tree.root); });
@@ -785,6 +837,7 @@ TreeVerdict CompareOnTree(const TreeFiles& tree, const fs::path& database, const
             }
             if (which == 2) result = ClamscanPerCore(tree, database, temporary / "clamscan", cores);
             side.seconds.push_back(result.seconds);
+            side.cpu.push_back(result.cpuSeconds);
             side.loads.push_back(load);
             side.last = result;
             side.ok = side.ok && result.ok;
@@ -802,6 +855,15 @@ TreeVerdict CompareOnTree(const TreeFiles& tree, const fs::path& database, const
               << Best(floor.seconds) << ") / " << cores << " cores = " << floorPerCore << " s; service "
               << serviceMedian << " s (" << Best(service.seconds) << ")";
     if (haveClamscan) std::cout << "; clamscan per core " << Median(clamscan.seconds) << " s (" << Best(clamscan.seconds) << ")";
+    std::cout << "; the engine on " << cores << " threads of one process " << Median(engineThreads.seconds) << " s ("
+              << Best(engineThreads.seconds) << "), in " << cores << " processes forked after its compilation "
+              << Median(engineForked.seconds) << " s (" << Best(engineForked.seconds) << ")\n";
+    // On a loaded machine the sides get what the scheduler leaves them; the processor time each spent is the
+    // figure the load changes least.
+    std::cout << "  processor time, median: floor " << Median(floor.cpu) << " s, service " << Median(service.cpu)
+              << " s (" << Median(service.cpu) / Median(floor.cpu) << " of the floor's), engine threads "
+              << Median(engineThreads.cpu) << " s, engine forked " << Median(engineForked.cpu) << " s";
+    if (haveClamscan) std::cout << ", clamscan per core " << Median(clamscan.cpu) << " s";
     std::cout << '\n';
     const double toFloor = serviceMedian / floorPerCore;
     verdict.floorGoal = floor.ok && service.ok && toFloor <= 1.3;

@@ -905,7 +905,7 @@ void MemoryWithFullSet(const fs::path& root, const fs::path& definitions, const 
     const Result one = InChild([&] { return EngineDirect(asTree, 1); });
     const Result eight = InChild([&] { return EngineDirect(asTree, 8); });
     ::unsetenv("CORVANE_ENGINE_TEMP");
-    std::cout << "  one worker: peak " << one.peakKiB / 1024 << " MiB (" << std::setprecision(2) << one.seconds
+    std::cout << "  one worker: peak " << one.peakKiB / 1024 << " MiB (" << std::fixed << std::setprecision(1) << one.seconds
               << " s); eight workers: peak " << eight.peakKiB / 1024 << " MiB (" << eight.seconds << " s); load "
               << load << '\n';
     const double ratio = static_cast<double>(eight.peakKiB) / static_cast<double>(std::max(1l, one.peakKiB));
@@ -939,13 +939,15 @@ int ThreeTrees(std::size_t rounds, const fs::path& realTree, std::size_t tinyCou
                                                   0x9E3779B97F4A7C15ull));
     bool allMet = true, detections = true;
     for (const TreeFiles& tree : trees) {
+        if (rounds == 0) break;  // the memory case alone
         const TreeVerdict verdict = CompareOnTree(tree, database, temporary, cores, rounds);
         allMet = allMet && verdict.floorGoal && verdict.clamscanGoal;
         detections = detections && verdict.detectionsOk;
     }
     if (memory && !trees.empty()) MemoryWithFullSet(root, database, trees.back());
-    std::cout << "\nthroughput goals " << (allMet ? "all met" : "NOT all met") << "; load at the end "
-              << LoadAverage() << '\n';
+    if (rounds > 0)
+        std::cout << "\nthroughput goals " << (allMet ? "all met" : "NOT all met") << "; load at the end "
+                  << LoadAverage() << '\n';
     if (::chdir("/") != 0) return 1;
     boost::system::error_code ignored;
     fs::remove_all(temporary, ignored);
@@ -962,7 +964,7 @@ int ThreeTrees(std::size_t rounds, const fs::path& realTree, std::size_t tinyCou
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "trees";
     if (mode == "generated") return GeneratedTreeCases(argc - 1, argv + 1);
-    if (mode == "memory") return ThreeTrees(1, fs::path(), 0, 20000, true) ;
+    if (mode == "memory") return ThreeTrees(0, fs::path(), 0, 20000, true);
     if (mode != "trees") {
         std::cerr << "usage: scan_throughput [trees [rounds] [real tree|-] [tiny files] [random files]] | memory | "
                      "generated [small files] [threads] [tiny files]\n";

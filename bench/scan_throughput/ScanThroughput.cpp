@@ -43,6 +43,7 @@
 #include <zlib.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -318,6 +319,7 @@ Result ScannerScan(const fs::path& root) {
     const auto scanner = director->Scanner();
     const auto custom = scanner->Options(CorvaneCommon::ScanType::Custom);
     custom->ScanArchives(true);
+    custom->ScanEmail(true);
     custom->ScanPaths()->Clear();
     custom->ScanPaths()->Add({root.wstring()});
 
@@ -439,29 +441,37 @@ void Print(const char* name, const Result& result, const Tree& tree) {
     std::cout << '\n';
 }
 
+// A fresh folder below $TMPDIR (else /tmp) that becomes the working folder, holding the suite's data folder and
+// the engine folder the program's layout leads to ("engine" in the working folder); empty on failure.
+fs::path PrepareBenchFolder(const std::string& prefix) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return fs::path();
+    }
+    const fs::path root = pattern;
+    ::setenv("CORVANE_COMMON_APPDATA", (root / "appdata").c_str(), 1);
+    fs::create_directories(root / "appdata");
+    if (::chdir(root.c_str()) != 0) return fs::path();
+    const fs::path definitions = root / "engine" / "definitions";
+    for (const char* location : {"loc1", "loc2", "loc3"}) fs::create_directories(definitions / location);
+    fs::create_symlink(SCAN_ENGINE_LIBRARY, root / "engine" / "libscan.so");
+    return root;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int GeneratedTreeCases(int argc, char** argv) {
     const std::size_t smallFiles = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 20000;
     // The scanner module runs one counting and one scanning worker per hardware thread.
     const std::size_t workers = std::max(1u, boost::thread::hardware_concurrency());
     const std::size_t threads = argc > 2 ? std::max<std::size_t>(1, std::strtoull(argv[2], nullptr, 10)) : workers;
     const std::size_t tinyFiles = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 30000;
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/scan-throughput-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const fs::path root = pattern;
-    ::setenv("CORVANE_COMMON_APPDATA", (root / "appdata").c_str(), 1);
-    fs::create_directories(root / "appdata");
-    // The program's engine folder leads to "engine" in the working folder.
-    if (::chdir(root.c_str()) != 0) return 1;
+    const fs::path root = PrepareBenchFolder("scan-throughput");
+    if (root.empty()) return 1;
     const fs::path definitions = root / "engine" / "definitions";
-    for (const char* location : {"loc1", "loc2", "loc3"}) fs::create_directories(definitions / location);
-    fs::create_symlink(SCAN_ENGINE_LIBRARY, root / "engine" / "libscan.so");
     const fs::path database = definitions / "loc1" / "bench.ndb";
     WriteFile(database, "Corvane.Bench.Eicar:0:*:" + Hex(Eicar()) + "\n");
 
@@ -540,4 +550,429 @@ int main(int argc, char** argv) {
     const bool tinyOk = (!diskIsDisk || onDisk.ok) && (!memoryIsMemory || inMemory.ok);
     return detected && read.ok && engine.ok && scanner.ok && tinyOk && engineBomb.ok && engineBomb.detections != 0 ? 0
                                                                                                                    : 1;
+}
+
+// ---- Three trees: the service's scan against one clamscan per core and the engine's own floor --------------------
+//
+// Every side with the same signatures, its engine temporaries in memory (/dev/shm), archives and mail opened:
+//
+//   floor     libclamav alone, loaded once, cl_scanfile over the tree's files on one thread, with the options the
+//             scan engine gives it (all matches, heuristics, every parser); its time divided by the cores is what a
+//             perfectly parallel scanner on this engine would take;
+//   service   a custom scan of the tree through the scanner module, as the service runs a console scan;
+//   clamscan  one clamscan -r per core, each over its share of the tree's top entries (shared out by size).
+//
+// The sides take turns within each round (the order turns too), each in a process of its own, and the median and
+// best of the rounds are printed with the load average at each measurement: on a shared machine only ratios taken
+// within one run mean anything.
+
+#include <clamav.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+struct TreeFiles {
+    std::string name;
+    fs::path root;
+    std::vector<std::string> files;
+    std::uint64_t bytes = 0;
+    std::size_t planted = 0;
+};
+
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    in >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// Every regular file below the root, read once so that every side reads it from the page cache.
+TreeFiles ListTree(const std::string& name, const fs::path& root) {
+    TreeFiles tree;
+    tree.name = name;
+    tree.root = root;
+    boost::system::error_code error;
+    std::vector<char> buffer(1 << 20);
+    for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error), end;
+         !error && it != end; it.increment(error)) {
+        if (!fs::is_regular_file(it->symlink_status())) continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        ssize_t got;
+        while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) tree.bytes += static_cast<std::uint64_t>(got);
+        ::close(fd);
+        tree.files.push_back(it->path().string());
+    }
+    return tree;
+}
+
+// Files of random sizes below 64 top folders (so that the shares of the per-core clamscan processes come out
+// even), one in a thousand carrying the test string.
+TreeFiles GenerateFlat(const std::string& name, const fs::path& root, std::size_t count, std::size_t low,
+                       std::size_t high, bool randomBytes, std::uint64_t seed) {
+    Random random{seed};
+    const std::string eicar = Eicar();
+    std::size_t planted = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string content = Content(random, random.Between(low, high));
+        if (randomBytes)
+            for (char& c : content) c = static_cast<char>(random.Next() & 0xFF);
+        if (i % 1000 == 500 && content.size() >= eicar.size()) {
+            content.replace(0, eicar.size(), eicar);
+            ++planted;
+        }
+        WriteFile(root / ("top" + std::to_string(i % 64)) / ("sub" + std::to_string(i / 64 % 8)) /
+                      ("f" + std::to_string(i) + ".dat"),
+                  content);
+    }
+    TreeFiles tree = ListTree(name, root);
+    tree.planted = planted;
+    return tree;
+}
+
+// The engine's limits, as the scan engine sets them, so the floor does the same work.
+constexpr long long FloorMaxScanSize = 40ll << 20, FloorMaxFileSize = 32ll << 20, FloorMaxRecursion = 16,
+                    FloorMaxFiles = 10000, FloorMaxScanTime = 120000;
+
+// libclamav alone over the tree's files, from that many threads sharing one engine (the floor is one thread), or
+// from that many processes forked after the engine is compiled (sharing its pages copy-on-write), each with its
+// own temporary folder, taking the files from one counter in shared memory.
+Result Floor(const TreeFiles& tree, const fs::path& database, const fs::path& temporary, std::size_t threads,
+             bool forked = false) {
+    Result result;
+    if (cl_init(CL_INIT_DEFAULT) != CL_SUCCESS) return result;
+    // libclamav's remarks on odd content (random bytes that look like a Flash file) are no figure of the bench.
+    cl_set_clcb_msg([](enum cl_msg, const char*, const char*, void*) {});
+    cl_engine* engine = cl_engine_new();
+    if (!engine) return result;
+    fs::create_directories(temporary);
+    unsigned int signatures = 0;
+    if (cl_engine_set_str(engine, CL_ENGINE_TMPDIR, temporary.c_str()) != CL_SUCCESS ||
+        cl_engine_set_num(engine, CL_ENGINE_MAX_SCANSIZE, FloorMaxScanSize) != CL_SUCCESS ||
+        cl_engine_set_num(engine, CL_ENGINE_MAX_FILESIZE, FloorMaxFileSize) != CL_SUCCESS ||
+        cl_engine_set_num(engine, CL_ENGINE_MAX_RECURSION, FloorMaxRecursion) != CL_SUCCESS ||
+        cl_engine_set_num(engine, CL_ENGINE_MAX_FILES, FloorMaxFiles) != CL_SUCCESS ||
+        cl_engine_set_num(engine, CL_ENGINE_MAX_SCANTIME, FloorMaxScanTime) != CL_SUCCESS ||
+        cl_load(database.c_str(), engine, &signatures, CL_DB_STDOPT & ~CL_DB_BYTECODE) != CL_SUCCESS ||
+        cl_engine_compile(engine) != CL_SUCCESS) {
+        cl_engine_free(engine);
+        return result;
+    }
+    cl_scan_options options{};
+    options.general = CL_SCAN_GENERAL_ALLMATCHES | CL_SCAN_GENERAL_HEURISTICS | CL_SCAN_GENERAL_HEURISTIC_PRECEDENCE;
+    options.parse = ~0u;
+    options.heuristic = CL_SCAN_HEURISTIC_ENCRYPTED_ARCHIVE | CL_SCAN_HEURISTIC_ENCRYPTED_DOC |
+                        CL_SCAN_HEURISTIC_EXCEEDS_MAX | CL_SCAN_HEURISTIC_BROKEN;
+    struct Shared {
+        std::atomic<std::size_t> next{0};
+        std::atomic<std::uint64_t> detections{0};
+    };
+    void* mapping = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) {
+        cl_engine_free(engine);
+        return result;
+    }
+    auto* shared = new (mapping) Shared();
+    const auto scanShare = [&] {
+        for (std::size_t i; (i = shared->next++) < tree.files.size();) {
+            const char* threat = nullptr;
+            unsigned long scanned = 0;
+            if (cl_scanfile(tree.files[i].c_str(), &threat, &scanned, engine, &options) == CL_VIRUS)
+                ++shared->detections;
+        }
+    };
+    if (!forked) {
+        result.seconds = Parallel(threads, [&](std::size_t) { scanShare(); });
+    } else {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<pid_t> children;
+        for (std::size_t t = 0; t < threads; ++t) {
+            const fs::path own = temporary / ("worker" + std::to_string(t));
+            fs::create_directories(own);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                // The child's copy of the engine: setting its folder touches only the child's pages.
+                cl_engine_set_str(engine, CL_ENGINE_TMPDIR, own.c_str());
+                scanShare();
+                ::_exit(0);
+            }
+            if (child > 0) children.push_back(child);
+        }
+        for (const pid_t child : children) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+        }
+        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    result.detections = shared->detections;
+    ::munmap(mapping, sizeof(Shared));
+    result.ok = true;
+    cl_engine_free(engine);
+    return result;
+}
+
+// One clamscan per core at once, each over its share of the top entries (largest first, to the lightest share).
+Result ClamscanPerCore(const TreeFiles& tree, const fs::path& database, const fs::path& temporary,
+                       std::size_t cores) {
+    Result result;
+    if (!HaveClamscan()) return result;
+    std::map<std::string, std::uint64_t> topSizes;
+    for (const std::string& file : tree.files) {
+        const fs::path relative = fs::path(file).lexically_relative(tree.root);
+        topSizes[(tree.root / *relative.begin()).string()] += fs::file_size(file);
+    }
+    std::vector<std::pair<std::uint64_t, std::string>> tops;
+    for (const auto& [path, size] : topSizes) tops.emplace_back(size, path);
+    std::sort(tops.rbegin(), tops.rend());
+    std::vector<std::vector<std::string>> shares(cores);
+    std::vector<std::uint64_t> weights(cores, 0);
+    for (const auto& [size, path] : tops) {
+        const std::size_t lightest = static_cast<std::size_t>(
+            std::min_element(weights.begin(), weights.end()) - weights.begin());
+        shares[lightest].push_back(path);
+        weights[lightest] += size + 4096;
+    }
+    fs::create_directories(temporary);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::pair<pid_t, int>> children;
+    for (const auto& share : shares) {
+        if (share.empty()) continue;
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) return result;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(pipeFds[1], 1);
+            ::close(pipeFds[0]);
+            ::close(pipeFds[1]);
+            std::vector<std::string> arguments = {"clamscan", "-r", "-i", "--tempdir=" + temporary.string(),
+                                                  "-d", database.string()};
+            arguments.insert(arguments.end(), share.begin(), share.end());
+            std::vector<char*> argvOf;
+            for (auto& argument : arguments) argvOf.push_back(argument.data());
+            argvOf.push_back(nullptr);
+            ::execvp("clamscan", argvOf.data());
+            ::_exit(127);
+        }
+        ::close(pipeFds[1]);
+        children.emplace_back(child, pipeFds[0]);
+    }
+    result.ok = true;
+    for (const auto& [child, fd] : children) {
+        std::string output;
+        char buffer[4096];
+        ssize_t got;
+        while ((got = ::read(fd, buffer, sizeof(buffer))) > 0) output.append(buffer, static_cast<std::size_t>(got));
+        ::close(fd);
+        int status = 0;
+        struct rusage usage {};
+        ::wait4(child, &status, 0, &usage);
+        result.peakKiB = std::max(result.peakKiB, usage.ru_maxrss);
+        result.cpuSeconds += CpuSeconds(usage);
+        const std::size_t at = output.find("Infected files: ");
+        if (at == std::string::npos) result.ok = false;
+        else result.detections += std::strtoull(output.c_str() + at + 16, nullptr, 10);
+    }
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+struct Side {
+    explicit Side(const char* sideName) : name(sideName) {}
+    const char* name;
+    std::vector<double> seconds;
+    std::vector<double> cpu;
+    std::vector<std::string> loads;
+    Result last;
+    bool ok = true;
+};
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double Best(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+struct TreeVerdict {
+    bool floorGoal = false;
+    bool clamscanGoal = false;
+    bool detectionsOk = false;
+};
+
+TreeVerdict CompareOnTree(const TreeFiles& tree, const fs::path& database, const fs::path& temporary,
+                          std::size_t cores, std::size_t rounds) {
+    std::cout << "\n== " << tree.name << ": " << tree.files.size() << " files, " << std::fixed << std::setprecision(1)
+              << tree.bytes / 1e6 << " MB, " << rounds << " rounds" << std::endl;
+    Side floor("floor (1 thread)"), service("service"), clamscan("clamscan per core"),
+        engineThreads("engine, threads"), engineForked("engine, forked");
+    const bool haveClamscan = HaveClamscan();
+    // CORVANE_BENCH_SIDES (floor, service, clamscan, comma-separated) runs only those, to profile one of them.
+    const char* onlySides = std::getenv("CORVANE_BENCH_SIDES");
+    for (std::size_t round = 0; round < rounds; ++round) {
+        for (std::size_t turn = 0; turn < 5; ++turn) {
+            const std::size_t which = (round + turn) % 5;
+            Side& side = which == 0   ? floor
+                         : which == 1 ? service
+                         : which == 2 ? clamscan
+                         : which == 3 ? engineThreads
+                                      : engineForked;
+            if (which == 2 && !haveClamscan) continue;
+            const char* const sideNames[] = {"floor", "service", "clamscan", "threads", "forked"};
+            if (onlySides && !std::strstr(onlySides, sideNames[which])) continue;
+            const std::string load = LoadAverage();
+            Result result;
+            if (which == 0) result = InChild([&] { return Floor(tree, database, temporary / "floor", 1); });
+            if (which == 3) result = InChild([&] { return Floor(tree, database, temporary / "threads", cores); });
+            if (which == 4)
+                result = InChild([&] { return Floor(tree, database, temporary / "forked", cores, true); });
+            if (which == 1) {
+                ::setenv("CORVANE_ENGINE_TEMP", (temporary / "service").c_str(), 1);
+                result = InChild([&] { return ScannerScan(tree.root); });
+                ::unsetenv("CORVANE_ENGINE_TEMP");
+            }
+            if (which == 2) result = ClamscanPerCore(tree, database, temporary / "clamscan", cores);
+            side.seconds.push_back(result.seconds);
+            side.cpu.push_back(result.cpuSeconds);
+            side.loads.push_back(load);
+            side.last = result;
+            side.ok = side.ok && result.ok;
+            std::cout << "  round " << round + 1 << ' ' << std::left << std::setw(18) << side.name << std::right
+                      << std::setprecision(2) << std::setw(8) << result.seconds << " s  cpu " << std::setw(7)
+                      << result.cpuSeconds << " s  peak " << std::setw(5) << result.peakKiB / 1024
+                      << " MiB  detections " << result.detections << (result.ok ? "" : "  (FAILED)") << "  load "
+                      << load << std::endl;
+        }
+    }
+    TreeVerdict verdict;
+    const double floorPerCore = Median(floor.seconds) / static_cast<double>(cores);
+    const double serviceMedian = Median(service.seconds);
+    std::cout << std::setprecision(2) << "  median (best): floor " << Median(floor.seconds) << " s ("
+              << Best(floor.seconds) << ") / " << cores << " cores = " << floorPerCore << " s; service "
+              << serviceMedian << " s (" << Best(service.seconds) << ")";
+    if (haveClamscan) std::cout << "; clamscan per core " << Median(clamscan.seconds) << " s (" << Best(clamscan.seconds) << ")";
+    std::cout << "; the engine on " << cores << " threads of one process " << Median(engineThreads.seconds) << " s ("
+              << Best(engineThreads.seconds) << "), in " << cores << " processes forked after its compilation "
+              << Median(engineForked.seconds) << " s (" << Best(engineForked.seconds) << ")\n";
+    // On a loaded machine the sides get what the scheduler leaves them; the processor time each spent is the
+    // figure the load changes least.
+    std::cout << "  processor time, median: floor " << Median(floor.cpu) << " s, service " << Median(service.cpu)
+              << " s (" << Median(service.cpu) / Median(floor.cpu) << " of the floor's), engine threads "
+              << Median(engineThreads.cpu) << " s, engine forked " << Median(engineForked.cpu) << " s";
+    if (haveClamscan) std::cout << ", clamscan per core " << Median(clamscan.cpu) << " s";
+    std::cout << '\n';
+    const double toFloor = serviceMedian / floorPerCore;
+    verdict.floorGoal = floor.ok && service.ok && toFloor <= 1.3;
+    std::cout << "  service / floor = " << toFloor << " (goal <= 1.3: " << (verdict.floorGoal ? "met" : "NOT met")
+              << ")\n";
+    if (haveClamscan) {
+        const double toClamscan = serviceMedian / Median(clamscan.seconds);
+        verdict.clamscanGoal = clamscan.ok && service.ok && toClamscan < 1.0;
+        std::cout << "  service / clamscan per core = " << toClamscan
+                  << " (goal < 1: " << (verdict.clamscanGoal ? "met" : "NOT met") << ")\n";
+    } else {
+        std::cout << "  clamscan is missing: no comparison with it\n";
+    }
+    // The generated trees know their planted files; the real tree's count is whatever the engine finds there.
+    verdict.detectionsOk = tree.planted == 0 || (floor.last.detections == tree.planted &&
+                                                 service.last.detections >= tree.planted &&
+                                                 (!haveClamscan || clamscan.last.detections == tree.planted));
+    std::cout << "  detections " << (verdict.detectionsOk ? "as expected" : "NOT as expected")
+              << (tree.planted ? " (" + std::to_string(tree.planted) + " planted)" : std::string()) << '\n';
+    return verdict;
+}
+
+// Peak resident memory of the engine with a full-size synthetic signature set, its scanners driven as the scanner
+// module's workers drive them, with one worker and with eight.
+void MemoryWithFullSet(const fs::path& root, const fs::path& definitions, const TreeFiles& tree) {
+    const fs::path script = fs::path(SCAN_THROUGHPUT_SOURCE_DIR) / "make-signatures";
+    const std::string command = "python3 '" + script.string() + "' '" + definitions.string() + "' 1000000 40000";
+    std::cout << "\n== memory with a full-size synthetic signature set (1,000,000 hashes, 40,000 body patterns)"
+              << std::endl;
+    if (std::system(command.c_str()) != 0) {
+        std::cout << "  the signature script failed: no memory figures\n";
+        return;
+    }
+    Tree asTree;
+    asTree.files = tree.files;
+    asTree.bytes = tree.bytes;
+    const std::string load = LoadAverage();
+    ::setenv("CORVANE_ENGINE_TEMP", (root / "memory-temp").c_str(), 1);
+    const Result one = InChild([&] { return EngineDirect(asTree, 1); });
+    const Result eight = InChild([&] { return EngineDirect(asTree, 8); });
+    ::unsetenv("CORVANE_ENGINE_TEMP");
+    std::cout << "  one worker: peak " << one.peakKiB / 1024 << " MiB (" << std::fixed << std::setprecision(1) << one.seconds
+              << " s); eight workers: peak " << eight.peakKiB / 1024 << " MiB (" << eight.seconds << " s); load "
+              << load << '\n';
+    const double ratio = static_cast<double>(eight.peakKiB) / static_cast<double>(std::max(1l, one.peakKiB));
+    std::cout << "  eight / one = " << ratio << " (goal <= 1.5: " << (one.ok && eight.ok && ratio <= 1.5 ? "met" : "NOT met")
+              << ")\n";
+}
+
+int ThreeTrees(std::size_t rounds, const fs::path& realTree, std::size_t tinyCount, std::size_t randomCount,
+               bool memory) {
+    const std::size_t cores = std::max(1u, boost::thread::hardware_concurrency());
+    const fs::path root = PrepareBenchFolder("scan-trees");
+    if (root.empty()) return 1;
+    const fs::path temporary = fs::path("/dev/shm") / (root.filename().string() + "-temp");
+    const fs::path definitions = root / "engine" / "definitions";
+    const fs::path database = definitions / "loc1";
+    // The test string, and a few thousand synthetic signatures of each kind, so the engine hashes every object
+    // and runs its pattern matcher as with a real set, while loading stays short for the clamscan processes.
+    WriteFile(database / "bench.ndb", "Corvane.Bench.Eicar:0:*:" + Hex(Eicar()) + "\n");
+    const std::string script = (fs::path(SCAN_THROUGHPUT_SOURCE_DIR) / "make-signatures").string();
+    if (std::system(("python3 '" + script + "' '" + database.string() + "' 5000 2000").c_str()) != 0) {
+        std::cout << "the signature script failed\n";
+        return 1;
+    }
+    std::cout << "cores " << cores << ", load " << LoadAverage() << "; generating the trees ..." << std::endl;
+    std::vector<TreeFiles> trees;
+    if (!realTree.empty()) trees.push_back(ListTree("real tree " + realTree.string(), realTree));
+    if (tinyCount) trees.push_back(GenerateFlat(std::to_string(tinyCount) + " files of 0-4 KiB", root / "tiny",
+                                                tinyCount, 0, 4096, false, 0xD1B54A32D192ED03ull));
+    if (randomCount) trees.push_back(GenerateFlat(std::to_string(randomCount) + " files of 1-64 KiB, random",
+                                                  root / "random", randomCount, 1024, 65536, true,
+                                                  0x9E3779B97F4A7C15ull));
+    bool allMet = true, detections = true;
+    for (const TreeFiles& tree : trees) {
+        if (rounds == 0) break;  // the memory case alone
+        const TreeVerdict verdict = CompareOnTree(tree, database, temporary, cores, rounds);
+        allMet = allMet && verdict.floorGoal && verdict.clamscanGoal;
+        detections = detections && verdict.detectionsOk;
+    }
+    if (memory && !trees.empty()) MemoryWithFullSet(root, database, trees.back());
+    if (rounds > 0)
+        std::cout << "\nthroughput goals " << (allMet ? "all met" : "NOT all met") << "; load at the end "
+                  << LoadAverage() << '\n';
+    if (::chdir("/") != 0) return 1;
+    boost::system::error_code ignored;
+    fs::remove_all(temporary, ignored);
+    if (!std::getenv("CORVANE_KEEP_BENCH_TREE")) fs::remove_all(root, ignored);
+    return detections ? 0 : 1;
+}
+
+}  // namespace
+
+//     scan_throughput [trees [rounds, default 3] [real tree, default /usr/share; "-" for none]
+//                            [tiny files, default 30000] [random files, default 20000]]
+//     scan_throughput memory
+//     scan_throughput generated [small files] [threads] [tiny files]
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "trees";
+    if (mode == "generated") return GeneratedTreeCases(argc - 1, argv + 1);
+    if (mode == "memory") return ThreeTrees(0, fs::path(), 0, 20000, true);
+    if (mode != "trees") {
+        std::cerr << "usage: scan_throughput [trees [rounds] [real tree|-] [tiny files] [random files]] | memory | "
+                     "generated [small files] [threads] [tiny files]\n";
+        return 2;
+    }
+    const std::size_t rounds = argc > 2 ? std::max<std::size_t>(1, std::strtoull(argv[2], nullptr, 10)) : 3;
+    const std::string real = argc > 3 ? argv[3] : "/usr/share";
+    const std::size_t tiny = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 30000;
+    const std::size_t random = argc > 5 ? std::strtoull(argv[5], nullptr, 10) : 20000;
+    return ThreeTrees(rounds, real == "-" ? fs::path() : fs::path(real), tiny, random, argc <= 2);
 }

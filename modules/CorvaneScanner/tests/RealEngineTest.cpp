@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 namespace ScannerTests {
 namespace {
 
@@ -106,6 +110,130 @@ TEST_F(RealEngineTest, EveryPlantedFileIsReportedOnceAndNothingElse) {
     ASSERT_FALSE(positions.empty());
     EXPECT_EQ(positions.front(), 0);
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+}
+
+
+// What a scan reports on content the engine opens or cannot look at in full: every object that holds a threat and
+// every object not fully scanned, by its path, its status and its threat's name, exactly as the scan has always
+// given them. Whatever carries the workers' scans to the engine (threads, processes, a queue of another shape)
+// must keep this list.
+TEST_F(RealEngineTest, DetectionsAndNotFullyScannedObjectsStayExactlyTheSame) {
+    using CorvaneAntiMalwareEngine::ObjectStatus;
+    const std::string eicar = Eicar();
+    Write(tree_ / "plain" / "eicar.com", eicar);
+    Write(tree_ / "plain" / "notes.txt", "nothing to see here\n");
+    Write(tree_ / "archives" / "member.zip", ZipArchive({{"readme.txt", "hello"}, {"inner/eicar.com", eicar}}));
+    Write(tree_ / "archives" / "nested.zip", ZipArchive({{"deeper.zip", ZipArchive({{"eicar.com", eicar}})}}));
+    Write(tree_ / "archives" / "clean.zip", ZipArchive({{"readme.txt", "hello"}}));
+    Write(tree_ / "mail" / "infected.eml", MailWithAttachment("invoice.com", eicar));
+    Write(tree_ / "mail" / "clean.eml", MailWithAttachment("invoice.txt", "the figures of the quarter\n"));
+    Write(tree_ / "protected" / "secret.zip", ZipArchive({{"secret.txt", "hidden text"}}, "a password"));
+    Write(tree_ / "protected" / "mixed.zip",
+          ZipArchive({{"readme.txt", "hello"}, {"eicar.com", eicar}, {"secret.zip",
+                      ZipArchive({{"secret.txt", "hidden text"}}, "a password")}}));
+    // Over the engine's size limit (32 MiB): scanned up to it, reported as not fully scanned.
+    Write(tree_ / "large" / "oversized.log", std::string(4096, 'x'));
+    fs::resize_file(tree_ / "large" / "oversized.log", (32u << 20) + 4096);
+    Write(tree_ / "large" / "within.log", std::string(4096, 'y'));
+    fs::resize_file(tree_ / "large" / "within.log", 8u << 20);
+
+    MakeDirector();
+    const auto custom = director_->Scanner()->Options(ScanType::Custom);
+    custom->ScanArchives(true);
+    custom->ScanEmail(true);
+    SetCustomPaths({tree_});
+    const auto names = RunCustomScan();
+    ASSERT_EQ(names.back(), "ScanDone");
+
+    const auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    CorvaneScannerHistory::IInfectedObjects::Objects objects;
+    report->InfectedObjects()->QueryTotal(0, 100, objects);
+    std::vector<std::tuple<std::wstring, ObjectStatus::Enum, std::wstring>> found;
+    const std::wstring prefix = tree_.wstring() + L"/";
+    for (const auto& object : objects) {
+        std::wstring path = object->ObjectPath();
+        if (path.rfind(prefix, 0) == 0) path.erase(0, prefix.size());
+        found.emplace_back(path, object->ObjectStatus(), object->ThreatName());
+    }
+    std::sort(found.begin(), found.end());
+    const std::vector<std::tuple<std::wstring, ObjectStatus::Enum, std::wstring>> expected = {
+        {L"archives/member.zip", ObjectStatus::Infected, EicarThreat},
+        {L"archives/nested.zip", ObjectStatus::Infected, EicarThreat},
+        {L"large/oversized.log", ObjectStatus::ScanFailed, L""},
+        {L"mail/infected.eml", ObjectStatus::Infected, EicarThreat},
+        {L"plain/eicar.com", ObjectStatus::Infected, EicarThreat},
+        // A threat beside a protected member: the threat is the verdict.
+        {L"protected/mixed.zip", ObjectStatus::Infected, EicarThreat},
+        {L"protected/secret.zip", ObjectStatus::PasswordProtected, L""},
+    };
+    EXPECT_EQ(found, expected);
+}
+
+
+// New definitions arrive while a custom scan runs (as the kernel reloads the engine when the updater reports
+// them): the scan goes on and ends done with every detection of the set it started on, objects scanned after the
+// reload are judged by the new set, and the next scan uses the new set throughout.
+TEST_F(RealEngineTest, AReloadDuringAScanLetsItFinishCompleteAndTheNextScanUsesTheNewSet) {
+    const std::string eicar = Eicar();
+    const std::string marker = "a line of text, then CORVANE-RELOAD-MARKER, then more text\n";
+    const fs::path newDefinitions = folder_.Path() / "engine" / "definitions" / "loc2";
+    WriteDefinitions(newDefinitions);
+    Write(newDefinitions / "reload.ndb",
+          "Corvane.Test.Reload:0:*:" + CorvaneTestSupport::Hex("CORVANE-RELOAD-MARKER") + "\n");
+    std::vector<std::wstring> planted, marked;
+    for (int i = 0; i < 2000; ++i) {
+        const fs::path path = tree_ / ("d" + std::to_string(i % 16)) / ("f" + std::to_string(i) + ".txt");
+        if (i % 100 == 7) {
+            Write(path, eicar);
+            planted.push_back(path.wstring());
+        } else if (i % 100 == 57) {
+            Write(path, marker);
+            marked.push_back(path.wstring());
+        } else {
+            Write(path, std::string(200 + i % 500, static_cast<char>('a' + i % 26)));
+        }
+    }
+    std::sort(planted.begin(), planted.end());
+    std::sort(marked.begin(), marked.end());
+    MakeDirector();
+    director_->Scanner()->Options(ScanType::Custom)->ScanArchives(true);
+    SetCustomPaths({tree_});
+
+    director_->Scanner()->Start(CorvaneCommon::ScanMode::Manual, ScanType::Custom, 42);
+    // Held while the definitions change, so the reload certainly falls inside the run.
+    director_->Scanner()->Pause();
+    modules_.engine->ReloadEngine(CorvaneCommon::DefinitionsLocationType::loc2);
+    const auto beforeResume = recorder_->Names();
+    EXPECT_EQ(std::count(beforeResume.begin(), beforeResume.end(), "ScanDone"), 0) << "the scan ended before the reload";
+    director_->Scanner()->Resume();
+    ASSERT_TRUE(recorder_->WaitForEnd());
+    director_->Scanner()->Join();
+    const auto names = recorder_->Names();
+    EXPECT_EQ(names.back(), "ScanDone");
+
+    const auto detections = [&](const boost::intrusive_ptr<CorvaneScannerHistory::IReport>& report,
+                                const wchar_t* threat) {
+        CorvaneScannerHistory::IInfectedObjects::Objects objects;
+        report->InfectedObjects()->QueryTotal(0, 1000, objects);
+        std::vector<std::wstring> paths;
+        for (const auto& object : objects)
+            if (object->ThreatName() == threat) paths.push_back(object->ObjectPath());
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    };
+    const auto first = OnlyReport();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(detections(first, EicarThreat), planted) << "both sets detect these: none may be missed";
+    // The marked files scanned before the reload are clean to the old set; none is reported as anything else.
+    EXPECT_EQ(first->InfectedObjects()->TotalCount(), planted.size() + detections(first, L"Corvane.Test.Reload.UNOFFICIAL").size());
+
+    ASSERT_EQ(RunCustomScan().back(), "ScanDone");
+    const auto reports = ListedReports(modules_.history);
+    ASSERT_EQ(reports.size(), 2u);
+    const auto second = reports.front()->Id() == first->Id() ? reports.back() : reports.front();
+    EXPECT_EQ(detections(second, EicarThreat), planted);
+    EXPECT_EQ(detections(second, L"Corvane.Test.Reload.UNOFFICIAL"), marked) << "the next scan uses the new set";
 }
 
 }  // namespace

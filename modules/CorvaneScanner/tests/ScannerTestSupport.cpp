@@ -14,8 +14,6 @@
 #include "DllHelper/Module.h"
 #include "ExceptionHelper/Exception.h"
 
-#include <zip.h>
-#include <zlib.h>
 
 #include <stdexcept>
 #include <thread>
@@ -37,23 +35,6 @@ const wchar_t* const EicarThreat = L"Corvane.Test.Eicar.UNOFFICIAL";
 
 void WriteDefinitions(const boost::filesystem::path& folder) {
     CorvaneTestSupport::WriteFile(folder / "corvane-test.hdb", CorvaneTestSupport::EicarHashSignature());
-}
-
-std::string ZipArchive(const std::vector<std::pair<std::string, std::string>>& members) {
-    const CorvaneTestSupport::TemporaryFolder scratch;
-    const boost::filesystem::path path = scratch.Path() / "archive.zip";
-    zipFile archive = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    if (!archive) throw std::runtime_error("zipOpen failed");
-    for (const auto& [name, content] : members) {
-        zip_fileinfo info{};
-        if (zipOpenNewFileInZip(archive, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                Z_DEFAULT_COMPRESSION) != ZIP_OK ||
-            zipWriteInFileInZip(archive, content.data(), static_cast<unsigned>(content.size())) != ZIP_OK ||
-            zipCloseFileInZip(archive) != ZIP_OK)
-            throw std::runtime_error("zip member failed");
-    }
-    if (zipClose(archive, nullptr) != ZIP_OK) throw std::runtime_error("zipClose failed");
-    return CorvaneTestSupport::ReadFile(path);
 }
 
 // ---- Fake engine parts ------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "CorvaneScanner/IScannerSignals.h"
 #include "CorvaneScannerHistory/IDirector.h"
 #include "CorvaneScannerHistory/IReports.h"
+#include "CorvaneTestSupport/ArchiveSamples.h"
 #include "CorvaneTestSupport/TestSamples.h"
 #include "DllHelper/Dll.h"
 #include "Logger/ILogger.h"
@@ -41,8 +42,8 @@ using CorvaneTestSupport::Eicar;
 extern const wchar_t* const EicarThreat;
 // Definitions that detect Eicar() by its hash.
 void WriteDefinitions(const boost::filesystem::path& folder);
-// A zip archive of the members, in this order.
-std::string ZipArchive(const std::vector<std::pair<std::string, std::string>>& members);
+using CorvaneTestSupport::MailWithAttachment;
+using CorvaneTestSupport::ZipArchive;
 
 // ---- What every fake scan engine is made of ---------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <climits>
 #include <new>
+#include <optional>
 #include <type_traits>
 
 namespace {
@@ -290,8 +291,13 @@ CORVANE_EXPORT std::int32_t ThreatScanner_ScanObjectByHandle(CThreatScannerStruc
             result = session.ReportNotScanned(THREAT_SCANNER_SCAN_FLAG_NOT_REGULAR_FILE);
         } else {
             if (named) session.AllowActionsOn(fileDescriptor);
-            const CallerFile file(fileDescriptor);
-            result = session.ScanDescriptor(file.Descriptor(), bytes);
+            // Most content is read through pread, which leaves the caller's offset alone: the file is opened
+            // again (a descriptor with an offset of its own) only when libclamav reads it itself.
+            std::optional<CallerFile> file;
+            result = session.ScanDescriptor(fileDescriptor, bytes, &status, [&] {
+                file.emplace(fileDescriptor);
+                return file->Descriptor();
+            });
         }
         return Answer(instance, session, result, objectStatus, threatType, threatName);
     });

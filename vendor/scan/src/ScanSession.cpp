@@ -606,9 +606,14 @@ bool ScanSession::ReadyToExtract() {
     return false;
 }
 
-std::int32_t ScanSession::ScanDescriptor(int descriptor, const std::string& name) {
+std::int32_t ScanSession::ScanDescriptor(int descriptor, const std::string& name, const struct stat* known,
+                                        const EngineDescriptor& engineDescriptor) {
     struct stat status {};
-    const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    if (known)
+        status = *known;
+    else if (::fstat(descriptor, &status) != 0)
+        status.st_mode = 0;
+    const bool regular = S_ISREG(status.st_mode);
     // libclamav would not look at a file over its size limit at all; its beginning is scanned.
     if (regular && static_cast<std::uint64_t>(status.st_size) > CompiledEngine::MaxFileSize)
         return ScanThroughReads(descriptor, static_cast<std::size_t>(status.st_size));
@@ -636,7 +641,8 @@ std::int32_t ScanSession::ScanDescriptor(int descriptor, const std::string& name
     const char* threat = nullptr;
     unsigned long scanned = 0;
     const CurrentSession current(this);
-    const cl_error_t result = cl_scandesc_callback(descriptor, name.empty() ? nullptr : name.c_str(), &threat, &scanned,
+    const int engineReads = engineDescriptor ? engineDescriptor() : descriptor;
+    const cl_error_t result = cl_scandesc_callback(engineReads, name.empty() ? nullptr : name.c_str(), &threat, &scanned,
                                                    engine_->Handle(), &options, this);
     return Finish(result);
 }

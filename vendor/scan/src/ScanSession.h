@@ -6,9 +6,11 @@
 #include "VendorSdk/QuarantineStoreHandle.h"
 
 #include <clamav.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,10 +53,17 @@ class ScanSession {
     // A descriptor of the caller's: actions act on the file at the request's path when it is this one.
     void AllowActionsOn(int descriptor);
 
+    // Gives libclamav a descriptor of its own to read through; asked for only when libclamav reads the file
+    // itself.
+    using EngineDescriptor = std::function<int()>;
+
     // Each runs the scan, reports the scanned object last and gives the call's result; on 0 the verdict is set.
-    // A regular file of up to 8 MiB is read in whole before the scan, through pread; a stop request ends the
-    // reading.
-    std::int32_t ScanDescriptor(int descriptor, const std::string& name);
+    // A regular file of up to 8 MiB is read in whole before the scan, and the beginning of one over the size limit
+    // through reads, both through pread (which leaves the descriptor's offset alone); a stop request ends the
+    // reading. Only a file between the two goes to libclamav's own reading, through the descriptor that
+    // engineDescriptor gives (the descriptor itself without it). The file's status is taken when it is not known.
+    std::int32_t ScanDescriptor(int descriptor, const std::string& name, const struct stat* known = nullptr,
+                                const EngineDescriptor& engineDescriptor = EngineDescriptor());
     std::int32_t ScanMemory(const void* data, std::size_t size);
     // Reads the first size bytes through pread, so a file that shrinks meanwhile only ends the read early and a
     // stop request ends the scan at its next read.

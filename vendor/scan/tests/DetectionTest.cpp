@@ -176,6 +176,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 using ScanEngineEntryPointTest = ScanEngineTest;
 
+// Content between the in-memory limit (8 MiB) and the size limit is read by libclamav itself, through a descriptor
+// of its own: the caller's offset stays where it was there too, and the content is matched to its end.
+TEST_F(ScanEngineTest, AHandleLibclamavReadsItselfKeepsTheCallersOffset) {
+    std::string content(9u << 20, 'z');
+    content.replace(content.size() - 4096, FirstFolderMarker().size(), FirstFolderMarker());
+    const boost::filesystem::path path = Write("large.txt", content);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(5, ::lseek(descriptor, 5, SEEK_SET));
+    const char16_t* threatName = nullptr;
+    std::int32_t status = -1;
+    std::int32_t threatType = -1;
+    ASSERT_EQ(THREAT_SCANNER_SUCCESS,
+              Engine().ScanObjectByHandle(instance_, descriptor, nullptr, 0, &status, &threatType, &threatName, 7));
+    EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, status);
+    EXPECT_EQ(std::u16string(FirstFolderThreat), threatName);
+    EXPECT_EQ(5, ::lseek(descriptor, 0, SEEK_CUR)) << "the caller's offset stays where it was";
+    ::close(descriptor);
+}
+
 // The same verdict whichever way the content reaches the engine.
 TEST_F(ScanEngineEntryPointTest, FindsTheSameThreatThroughHandleBufferAndMappedMemory) {
     const std::string archive = ZipArchive({{"eicar.com", Eicar()}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneTestSupport/ArchiveSamples.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/TestSamples.h"
 #include "VendorSdk/QuarantineStoreHandle.h"
@@ -57,11 +58,8 @@ extern const char16_t* const SecondFolderThreat;
 void WriteFirstDefinitions(const boost::filesystem::path& folder);
 void WriteSecondDefinitions(const boost::filesystem::path& folder);
 
-// A zip archive of the given members, in this order; with a password its members are encrypted.
-std::string ZipArchive(const std::vector<std::pair<std::string, std::string>>& members,
-                       const std::string& password = std::string());
-// An e-mail message with a text part and one base64 attachment.
-std::string MailWithAttachment(const std::string& attachmentName, const std::string& attachment);
+using CorvaneTestSupport::MailWithAttachment;
+using CorvaneTestSupport::ZipArchive;
 
 // Path bytes as the engine's UTF-16 text, by the suite's own conversion (so the tests also check that the
 // engine reads file names the way the rest of the suite writes them).

@@ -170,12 +170,13 @@ TEST_F(RealTimeProtectionServiceTest, TheSwitchAndTheAdvancedSettingsFollowTheSe
     EXPECT_TRUE(driver_->RunUntil([&] { return Direct().MaxFileSize() == 2u * 1024 * 1024; }, 60s));
     // Switched on from the page, unless the service already did so with the size.
     driver_->RunUntil([] { return false; }, 1s);
-    if (!Direct().FileSizeLimitEnabled())
+    if (!Direct().FileSizeLimitEnabled()) {
         ASSERT_TRUE(PageTree::Click(L"RealTimeProtectionAdvancedSettings",
                                     L"#real-time-protection-advanced-settings-file-size-limit-disabled"))
             << DrawnOf(L"RealTimeProtectionAdvancedSettings",
                        L"#real-time-protection-advanced-settings-file-size-limit",
                        {L"on", L"off", L"enabled", L"disabled"});
+    }
     EXPECT_TRUE(SettingShows(L"file-size-limit", "on enabled"));
     EXPECT_TRUE(Direct().FileSizeLimitEnabled());
     EXPECT_FALSE(

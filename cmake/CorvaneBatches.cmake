@@ -22,15 +22,22 @@ corvane_compile_alone(modules/CorvanePinCode src/DirectorImpl.cpp src/Migration.
 corvane_compile_alone(modules/CorvaneQuarantine src/RecordImpl.cpp)
 corvane_compile_alone(modules/CorvaneScanner src/PendingDeletions.cpp src/ScannerImpl.cpp)
 corvane_compile_alone(modules/CorvaneStatistics src/StatisticsFiles.cpp)
-# The longest step of a cold build alone (every interface server's binding, 57 s of processor time): in a batch it
-# made the batch the build's longest step.
-corvane_compile_alone(service/CorvaneServiceKernel src/Rpc/RpcHandles.cpp)
+# The interface servers' bindings, each a few seconds of compiling, in four files (in one, 57 s of processor time, it
+# was the build's longest step): in a batch they would add up again.
+corvane_compile_alone(service/CorvaneServiceKernel src/Rpc/RpcHandles.cpp src/Rpc/RpcHandlesProtection.cpp
+    src/Rpc/RpcHandlesScanning.cpp src/Rpc/RpcHandlesUpdates.cpp)
 corvane_compile_alone(service/CorvaneServiceKernel
     src/Rpc/RpcDefinitionsUpdater.cpp src/Rpc/RpcDefinitionsUpdaterScheduler.cpp src/Rpc/RpcReset.cpp
     src/Rpc/RpcPinCode.cpp src/Rpc/RpcRealTimeProtectionHistory.cpp src/Rpc/RpcScannerHistory.cpp
     src/Rpc/RpcScannerScheduler.cpp src/Rpc/RpcNetworkProtection.cpp src/Rpc/RpcWebProtection.cpp
     src/WindowsSentrivoDbHelper.cpp src/WindowsSentrivoWrapper.cpp src/WscStatus.cpp)
 corvane_compile_alone(service/CorvaneService src/Service.cpp)
+# The page model's browser view server: its state, its WebSocket sessions and its HTTP sessions in three files (in
+# one, about a minute of processor time, it made the build's longest step in a batch).
+corvane_compile_alone(outside/MarkupFrame src/BrowserViewHttp.cpp src/BrowserViewServer.cpp src/BrowserViewSocket.cpp)
+# The browser view beside the factory's state in one batch draws a false use-after-free warning from GCC 12 (an
+# intrusive pointer's copy, inlined): alone it compiles clean.
+corvane_compile_alone(outside/MarkupFrame src/BrowserView.cpp)
 
 # Archives that the deliverables take single objects from stay file by file: a batch object would bring every file
 # of its batch into each library that needs one of them, with its dependencies and its unique symbols, which keep

@@ -11,6 +11,9 @@ corvane_static_library(CorvaneServiceKernelHosting
         src/Rpc/CallerFileCopy.cpp
         src/Rpc/CallerIdentity.cpp
         src/Rpc/RpcHandles.cpp
+        src/Rpc/RpcHandlesProtection.cpp
+        src/Rpc/RpcHandlesScanning.cpp
+        src/Rpc/RpcHandlesUpdates.cpp
         src/Rpc/RpcApplication.cpp
         src/Rpc/RpcApplicationUpdater.cpp
         src/Rpc/RpcAvcEngine.cpp

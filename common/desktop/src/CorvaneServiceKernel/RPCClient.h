@@ -50,70 +50,20 @@ class RPCClient {
     typedef typename Data::Signal Signal;
     typedef typename Interface::RcfClientT Stub;
 
-    RPCClient() : rcfInit_(boost::make_shared<RCF::RcfInitDeinit>()), callBack_(boost::make_shared<CallBackImpl>()) {
-        Connect();
-    }
-    ~RPCClient() { Disconnect(); }
+    RPCClient();
+    ~RPCClient();
     RPCClient(const RPCClient&) = delete;
     RPCClient& operator=(const RPCClient&) = delete;
 
     // Connects when the connection does not answer a ping. Never lets a remote-call error out: it is logged and
     // the connection is left disconnected.
-    void Connect() {
-        try {
-            if (IsConnected()) return;
-            boost::shared_ptr<Stub> client =
-                boost::make_shared<Stub>(RCF::Win32NamedPipeEndpoint(PipeName<Interface>()));
-            client_ = client;
-            // A failed connect throws on our transport, so a stub is never left without a connection here.
-            client->getClientStub().connect();
-            if (!client->getClientStub().isConnected()) return;
-            boost::shared_ptr<RCF::RcfServer> server =
-                boost::make_shared<RCF::RcfServer>(RCF::Win32NamedPipeEndpoint());
-            StopCallbackServer();
-            callbackServer_ = server;
-            const std::uint32_t processId = static_cast<std::uint32_t>(::getpid());
-            const std::wstring path = StringHelper::ToWide(ProcessHelper::Process::ExecutablePath().string());
-            client->Identify(processId, path);
-            server->template bind<Signal>(*callBack_);
-            server->start();
-            // The connection opened above becomes the service's callback channel; the next call opens a fresh
-            // one, which the second Identify names.
-            RCF::createCallbackConnection(*client, *server);
-            client->Identify(processId, path);
-        } catch (const RCF::RemoteException& e) {
-            CORVANE_LOG_FUNCTION(CorvaneCommon::LogComponent(), FunctionName("Connect"), Logger::LevelError,
-                                 L"RCF::RemoteException:" << StringHelper::ToWide(e.getErrorString()));
-            Disconnect();
-        } catch (const RCF::Exception& e) {
-            CORVANE_LOG_FUNCTION(CorvaneCommon::LogComponent(), FunctionName("Connect"), Logger::LevelError,
-                                 L"RCF::Exception:" << StringHelper::ToWide(e.getErrorString()));
-            Disconnect();
-        }
-    }
+    void Connect();
 
     // True when there is a stub and the service answers its ping. Changes nothing.
-    bool IsConnected() const {
-        const boost::shared_ptr<Stub> client = client_;
-        if (!client) return false;
-        try {
-            Ping(client->getClientStub());
-            return true;
-        } catch (const RCF::RemoteException& e) {
-            CORVANE_LOG_FUNCTION(CorvaneCommon::LogComponent(), FunctionName("IsConnected"), Logger::LevelError,
-                                 L"RCF::RemoteException:" << StringHelper::ToWide(e.getErrorString()));
-        } catch (const RCF::Exception& e) {
-            CORVANE_LOG_FUNCTION(CorvaneCommon::LogComponent(), FunctionName("IsConnected"), Logger::LevelError,
-                                 L"RCF::Exception:" << StringHelper::ToWide(e.getErrorString()));
-        }
-        return false;
-    }
+    bool IsConnected() const;
 
     // Drops the stub, then stops the callback server (joining its threads) and drops it. Throws nothing.
-    void Disconnect() {
-        client_.reset();
-        StopCallbackServer();
-    }
+    void Disconnect();
 
     // The stub, empty while disconnected; callers test it and make no call when it is empty.
     boost::shared_ptr<Stub> Client() const { return client_; }
@@ -136,21 +86,95 @@ class RPCClient {
     }
 
   private:
-    void StopCallbackServer() {
-        const boost::shared_ptr<RCF::RcfServer> server = callbackServer_;
-        callbackServer_.reset();
-        if (!server) return;
-        try {
-            server->stop();
-        } catch (const RCF::Exception&) {
-            // Only when called from one of its own calls, which Disconnect never is.
-        }
-    }
+    void StopCallbackServer();
 
     boost::shared_ptr<RCF::RcfInitDeinit> rcfInit_;
     boost::shared_ptr<RCF::RcfServer> callbackServer_;
     boost::shared_ptr<Stub> client_;
     boost::shared_ptr<CallBackImpl> callBack_;
 };
+
+// The members that make and drop the connection are defined apart from the class: binding the callback object
+// instantiates the dispatch of every callback, seconds of compiling per interface. Each connection class of the
+// programs declares its client an explicit instantiation (extern template in its header, the one definition in
+// its own file), so a file that only uses a connection does not compile them again.
+
+template <class Data, class CallBackImpl>
+RPCClient<Data, CallBackImpl>::RPCClient()
+    : rcfInit_(boost::make_shared<RCF::RcfInitDeinit>()), callBack_(boost::make_shared<CallBackImpl>()) {
+    Connect();
+}
+
+template <class Data, class CallBackImpl>
+RPCClient<Data, CallBackImpl>::~RPCClient() {
+    Disconnect();
+}
+
+template <class Data, class CallBackImpl>
+void RPCClient<Data, CallBackImpl>::Connect() {
+    try {
+        if (IsConnected()) return;
+        boost::shared_ptr<Stub> client = boost::make_shared<Stub>(RCF::Win32NamedPipeEndpoint(PipeName<Interface>()));
+        client_ = client;
+        // A failed connect throws on our transport, so a stub is never left without a connection here.
+        client->getClientStub().connect();
+        if (!client->getClientStub().isConnected()) return;
+        boost::shared_ptr<RCF::RcfServer> server = boost::make_shared<RCF::RcfServer>(RCF::Win32NamedPipeEndpoint());
+        StopCallbackServer();
+        callbackServer_ = server;
+        const std::uint32_t processId = static_cast<std::uint32_t>(::getpid());
+        const std::wstring path = StringHelper::ToWide(ProcessHelper::Process::ExecutablePath().string());
+        client->Identify(processId, path);
+        server->template bind<Signal>(*callBack_);
+        server->start();
+        // The connection opened above becomes the service's callback channel; the next call opens a fresh
+        // one, which the second Identify names.
+        RCF::createCallbackConnection(*client, *server);
+        client->Identify(processId, path);
+    } catch (const RCF::RemoteException& e) {
+        CORVANE_LOG_FUNCTION(CorvaneCommon::LogComponent(), FunctionName("Connect"), Logger::LevelError,
+                             L"RCF::RemoteException:" << StringHelper::ToWide(e.getErrorString()));
+        Disconnect();
+    } catch (const RCF::Exception& e) {
+        CORVANE_LOG_FUNCTION(CorvaneCommon::LogComponent(), FunctionName("Connect"), Logger::LevelError,
+                             L"RCF::Exception:" << StringHelper::ToWide(e.getErrorString()));
+        Disconnect();
+    }
+}
+
+template <class Data, class CallBackImpl>
+bool RPCClient<Data, CallBackImpl>::IsConnected() const {
+    const boost::shared_ptr<Stub> client = client_;
+    if (!client) return false;
+    try {
+        Ping(client->getClientStub());
+        return true;
+    } catch (const RCF::RemoteException& e) {
+        CORVANE_LOG_FUNCTION(CorvaneCommon::LogComponent(), FunctionName("IsConnected"), Logger::LevelError,
+                             L"RCF::RemoteException:" << StringHelper::ToWide(e.getErrorString()));
+    } catch (const RCF::Exception& e) {
+        CORVANE_LOG_FUNCTION(CorvaneCommon::LogComponent(), FunctionName("IsConnected"), Logger::LevelError,
+                             L"RCF::Exception:" << StringHelper::ToWide(e.getErrorString()));
+    }
+    return false;
+}
+
+template <class Data, class CallBackImpl>
+void RPCClient<Data, CallBackImpl>::Disconnect() {
+    client_.reset();
+    StopCallbackServer();
+}
+
+template <class Data, class CallBackImpl>
+void RPCClient<Data, CallBackImpl>::StopCallbackServer() {
+    const boost::shared_ptr<RCF::RcfServer> server = callbackServer_;
+    callbackServer_.reset();
+    if (!server) return;
+    try {
+        server->stop();
+    } catch (const RCF::Exception&) {
+        // Only when called from one of its own calls, which Disconnect never is.
+    }
+}
 
 }  // namespace CorvaneServiceKernel

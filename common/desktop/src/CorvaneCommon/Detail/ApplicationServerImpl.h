@@ -252,3 +252,7 @@ class ApplicationServerImpl
 typedef Detail::ApplicationServerImpl<ApplicationServerImplTag> ApplicationServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in ApplicationServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcApplicationData,
+                                                      CorvaneCommon::Detail::ApplicationServerCallBack>;

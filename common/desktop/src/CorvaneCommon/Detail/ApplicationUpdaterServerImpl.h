@@ -24,3 +24,7 @@ class ApplicationUpdaterServerImpl
 typedef Detail::ApplicationUpdaterServerImpl<ApplicationUpdaterServerImplTag> ApplicationUpdaterServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in ApplicationUpdaterServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcApplicationUpdaterData,
+                                                      CorvaneCommon::Detail::ApplicationUpdaterServerCallBack>;

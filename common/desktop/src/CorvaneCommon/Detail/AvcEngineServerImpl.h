@@ -23,3 +23,7 @@ class AvcEngineServerImpl
 typedef Detail::AvcEngineServerImpl<AvcEngineServerImplTag> AvcEngineServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in AvcEngineServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcAvcEngineData,
+                                                      CorvaneCommon::Detail::AvcEngineServerCallBack>;

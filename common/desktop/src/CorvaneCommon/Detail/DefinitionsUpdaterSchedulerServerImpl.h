@@ -26,3 +26,7 @@ typedef Detail::DefinitionsUpdaterSchedulerServerImpl<DefinitionsUpdaterSchedule
     DefinitionsUpdaterSchedulerServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in DefinitionsUpdaterSchedulerServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcDefinitionsUpdaterSchedulerData,
+                                                      CorvaneCommon::Detail::DefinitionsUpdaterSchedulerServerCallBack>;

@@ -24,3 +24,7 @@ class DefinitionsUpdaterServerImpl
 typedef Detail::DefinitionsUpdaterServerImpl<DefinitionsUpdaterServerImplTag> DefinitionsUpdaterServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in DefinitionsUpdaterServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcDefinitionsUpdaterData,
+                                                      CorvaneCommon::Detail::DefinitionsUpdaterServerCallBack>;

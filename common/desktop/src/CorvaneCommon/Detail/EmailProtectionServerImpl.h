@@ -24,3 +24,7 @@ class EmailProtectionServerImpl
 typedef Detail::EmailProtectionServerImpl<EmailProtectionServerImplTag> EmailProtectionServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in EmailProtectionServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcEmailProtectionData,
+                                                      CorvaneCommon::Detail::EmailProtectionServerCallBack>;

@@ -23,3 +23,7 @@ class FeedbackServerImpl
 typedef Detail::FeedbackServerImpl<FeedbackServerImplTag> FeedbackServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in FeedbackServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcFeedbackData,
+                                                      CorvaneCommon::Detail::FeedbackServerCallBack>;

@@ -23,3 +23,7 @@ class GamingModeServerImpl : public ServerImplBase<GamingModeServerImpl<Tag>, Co
 typedef Detail::GamingModeServerImpl<GamingModeServerImplTag> GamingModeServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in GamingModeServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcGamingModeData,
+                                                      CorvaneCommon::Detail::GamingModeServerCallBack>;

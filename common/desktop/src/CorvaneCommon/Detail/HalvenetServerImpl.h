@@ -23,3 +23,7 @@ class HalvenetServerImpl
 typedef Detail::HalvenetServerImpl<HalvenetServerImplTag> HalvenetServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in HalvenetServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcHalvenetData,
+                                                      CorvaneCommon::Detail::HalvenetServerCallBack>;

@@ -23,3 +23,7 @@ class IgnoreListServerImpl : public ServerImplBase<IgnoreListServerImpl<Tag>, Co
 typedef Detail::IgnoreListServerImpl<IgnoreListServerImplTag> IgnoreListServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in IgnoreListServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcIgnoreListData,
+                                                      CorvaneCommon::Detail::IgnoreListServerCallBack>;

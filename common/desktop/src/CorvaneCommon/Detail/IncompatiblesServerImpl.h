@@ -24,3 +24,7 @@ class IncompatiblesServerImpl
 typedef Detail::IncompatiblesServerImpl<IncompatiblesServerImplTag> IncompatiblesServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in IncompatiblesServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcIncompatiblesData,
+                                                      CorvaneCommon::Detail::IncompatiblesServerCallBack>;

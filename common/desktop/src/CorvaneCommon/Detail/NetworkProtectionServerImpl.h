@@ -24,3 +24,7 @@ class NetworkProtectionServerImpl
 typedef Detail::NetworkProtectionServerImpl<NetworkProtectionServerImplTag> NetworkProtectionServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in NetworkProtectionServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcNetworkProtectionData,
+                                                      CorvaneCommon::Detail::NetworkProtectionServerCallBack>;

@@ -23,3 +23,7 @@ class NoticeServerImpl
 typedef Detail::NoticeServerImpl<NoticeServerImplTag> NoticeServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in NoticeServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcNoticeData,
+                                                      CorvaneCommon::Detail::NoticeServerCallBack>;

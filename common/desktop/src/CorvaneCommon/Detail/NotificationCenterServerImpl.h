@@ -24,3 +24,7 @@ class NotificationCenterServerImpl
 typedef Detail::NotificationCenterServerImpl<NotificationCenterServerImplTag> NotificationCenterServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in NotificationCenterServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcNotificationCenterData,
+                                                      CorvaneCommon::Detail::NotificationCenterServerCallBack>;

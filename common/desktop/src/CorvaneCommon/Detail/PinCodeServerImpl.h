@@ -23,3 +23,7 @@ class PinCodeServerImpl
 typedef Detail::PinCodeServerImpl<PinCodeServerImplTag> PinCodeServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in PinCodeServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcPinCodeData,
+                                                      CorvaneCommon::Detail::PinCodeServerCallBack>;

@@ -23,3 +23,7 @@ class PromoServerImpl
 typedef Detail::PromoServerImpl<PromoServerImplTag> PromoServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in PromoServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcPromoData,
+                                                      CorvaneCommon::Detail::PromoServerCallBack>;

@@ -23,3 +23,7 @@ class QuarantineServerImpl : public ServerImplBase<QuarantineServerImpl<Tag>, Co
 typedef Detail::QuarantineServerImpl<QuarantineServerImplTag> QuarantineServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in QuarantineServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcQuarantineData,
+                                                      CorvaneCommon::Detail::QuarantineServerCallBack>;

@@ -26,3 +26,7 @@ typedef Detail::RealTimeProtectionHistoryServerImpl<RealTimeProtectionHistorySer
     RealTimeProtectionHistoryServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in RealTimeProtectionHistoryServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcRealTimeProtectionHistoryData,
+                                                      CorvaneCommon::Detail::RealTimeProtectionHistoryServerCallBack>;

@@ -24,3 +24,7 @@ class RealTimeProtectionServerImpl
 typedef Detail::RealTimeProtectionServerImpl<RealTimeProtectionServerImplTag> RealTimeProtectionServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in RealTimeProtectionServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcRealTimeProtectionData,
+                                                      CorvaneCommon::Detail::RealTimeProtectionServerCallBack>;

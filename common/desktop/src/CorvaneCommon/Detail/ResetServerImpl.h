@@ -23,3 +23,7 @@ class ResetServerImpl
 typedef Detail::ResetServerImpl<ResetServerImplTag> ResetServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in ResetServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcResetData,
+                                                      CorvaneCommon::Detail::ResetServerCallBack>;

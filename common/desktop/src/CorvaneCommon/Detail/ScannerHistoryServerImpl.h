@@ -24,3 +24,7 @@ class ScannerHistoryServerImpl
 typedef Detail::ScannerHistoryServerImpl<ScannerHistoryServerImplTag> ScannerHistoryServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in ScannerHistoryServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcScannerHistoryData,
+                                                      CorvaneCommon::Detail::ScannerHistoryServerCallBack>;

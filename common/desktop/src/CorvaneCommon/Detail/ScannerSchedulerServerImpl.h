@@ -24,3 +24,7 @@ class ScannerSchedulerServerImpl
 typedef Detail::ScannerSchedulerServerImpl<ScannerSchedulerServerImplTag> ScannerSchedulerServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in ScannerSchedulerServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcScannerSchedulerData,
+                                                      CorvaneCommon::Detail::ScannerSchedulerServerCallBack>;

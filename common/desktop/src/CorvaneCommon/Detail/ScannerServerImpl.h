@@ -23,3 +23,7 @@ class ScannerServerImpl
 typedef Detail::ScannerServerImpl<ScannerServerImplTag> ScannerServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in ScannerServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcScannerData,
+                                                      CorvaneCommon::Detail::ScannerServerCallBack>;

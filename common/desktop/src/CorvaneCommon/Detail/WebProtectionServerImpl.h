@@ -24,3 +24,7 @@ class WebProtectionServerImpl
 typedef Detail::WebProtectionServerImpl<WebProtectionServerImplTag> WebProtectionServer;
 
 }  // namespace CorvaneCommon
+
+// Compiled once, in WebProtectionServerImpl.cpp (see RPCClient.h).
+extern template class CorvaneServiceKernel::RPCClient<CorvaneServiceKernel::RpcWebProtectionData,
+                                                      CorvaneCommon::Detail::WebProtectionServerCallBack>;

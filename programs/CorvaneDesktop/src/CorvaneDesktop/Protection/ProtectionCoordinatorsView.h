@@ -36,6 +36,7 @@ class RealTimeProtectionCoordinator : public SectionCoordinator<IRealTimeProtect
     void Ready() override;
     void ShowRealTimeProtection() override;
     void ShowRealTimeProtectionHistory() override;
+    void ShowRealTimeProtectionAdvancedSettings() override;
 };
 
 }  // namespace View

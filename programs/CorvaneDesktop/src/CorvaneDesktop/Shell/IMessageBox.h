@@ -36,7 +36,9 @@ class IMessageBox : public IMessageBoxBase {
             DeleteSelectedExcludeExtensions = 7,
             DeleteSelectedCustomScanPaths = 8,
             RemoveSafeListElements = 14,
-            CleanEmail = 15
+            CleanEmail = 15,
+            EnableScanArchivedFiles = 18,
+            EnableScanEmails = 19
         };
     };
     typedef boost::function<void(ActionType::Enum)> ButtonSlot;

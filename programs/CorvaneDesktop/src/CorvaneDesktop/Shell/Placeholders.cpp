@@ -225,7 +225,7 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
                                     L"ParentalControlPresetName", L"FeatureInstallConfirmation", L"HomeCheckEmail"})
             pages.emplace_back(name, MakeLightBox(name));
         // The sections' pages.
-        for (const wchar_t* name : {L"RealTimeProtectionHistory", L"EmailProtection", L"AppManagementIgnoredNotifications"})
+        for (const wchar_t* name : {L"RealTimeProtectionHistory", L"AppManagementIgnoredNotifications"})
             pages.emplace_back(name, MakePlain(name));
         return pages;
     }();

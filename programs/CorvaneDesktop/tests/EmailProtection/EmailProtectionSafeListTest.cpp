@@ -374,6 +374,11 @@ TEST_F(EmailProtectionSafeListTest, AFailedCallEndsItsStepAndLeavesThePage) {
     for (const auto& line : logger_->Lines())
         if (line.level == 4000 && line.function.rfind(prefix, 0) == 0) failed.push_back(line.function);
     EXPECT_EQ(failed, (std::vector<std::string>{prefix + "StartEdit", prefix + "Confirmed"}));
+    // A redrawing whose count fails leaves the rows and the marks.
+    Draw();
+    EXPECT_EQ(Row(1), "Friend 1|friend1@example.test|1|checked");
+    EXPECT_EQ(Selected(), std::vector<std::uint64_t>{1});
+    EXPECT_EQ(Buttons(), "+edit +remove");
 }
 
 TEST_F(EmailProtectionSafeListTest, WithoutTheServiceTheTableIsEmptyAndAddStillOpensTheForm) {

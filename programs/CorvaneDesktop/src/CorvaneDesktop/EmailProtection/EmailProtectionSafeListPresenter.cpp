@@ -68,10 +68,12 @@ void EmailProtectionSafeList::AttachEvents(const boost::shared_ptr<View::IEmailP
                     ActionType::RemoveSafeListElements);
     })));
     keep(view->OnAddClicked(Guard([this] { StartAdd(); })));
-    // A count or a batch that cannot be had leaves the table empty for this drawing.
+    // Without a connection the list is empty; a count that fails writes nothing, and the table stays as drawn. A
+    // batch that cannot be had draws the rows empty.
     keep(view->OnCountRequested(Contained("CorvaneDesktop::Presenter::EmailProtectionSafeList::CountRequested",
                                           [](std::uint64_t* count) {
-                                              if (const auto client = Client()) *count = client->WhiteListElementsCount();
+                                              const auto client = Client();
+                                              *count = client ? client->WhiteListElementsCount() : 0;
                                           })));
     keep(view->OnRowsRequested(
         Contained("CorvaneDesktop::Presenter::EmailProtectionSafeList::RowsRequested",

@@ -23,6 +23,7 @@ enum Clicked : std::size_t { EmailProtectionClicked, BackClicked, AddClicked, Ed
 const wchar_t* const TableSelector = L"#email-protection-safe-list-table";
 const wchar_t* const RowSelector = L"#email-protection-safe-list-table > tr";
 const char* const CheckedQuery = "SELECT checked FROM white_list where id=:id";
+const std::uint64_t UnknownCount = std::numeric_limits<std::uint64_t>::max();
 
 const bool registered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
@@ -138,8 +139,10 @@ void EmailProtectionSafeList::ButtonClick(boost::intrusive_ptr<MarkupFrame::IEle
 void EmailProtectionSafeList::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
                                                MarkupFrame::TableRequest& request) {
     if (!table || !table->Matches(TableSelector)) return;
-    std::uint64_t total = 0;
+    // Left as it is when no handler could count: a count that failed must not empty the table and forget the marks.
+    std::uint64_t total = UnknownCount;
     countRequested_(&total);
+    if (total == UnknownCount) return;
     request.total = total;
     const std::uint64_t rows = RowWindow::Fit(request, total);
     std::vector<CorvaneServiceKernel::WhiteListElement> batch;

@@ -35,7 +35,8 @@ class IEmailProtectionSafeList : public IEmailProtectionSafeListBase {
     typedef boost::function<void(std::uint64_t, std::uint64_t, std::vector<CorvaneServiceKernel::WhiteListElement>*)>
         RowsSlot;
 
-    // The number of elements, written by the handler; 0 when none writes it.
+    // The number of elements, written by the handler (0 without a connection); when none writes it (a failed
+    // count) the table is left as it was drawn.
     virtual boost::signals2::connection OnCountRequested(const CountSlot& slot) = 0;
     // Up to count elements from the position, appended by the handler.
     virtual boost::signals2::connection OnRowsRequested(const RowsSlot& slot) = 0;

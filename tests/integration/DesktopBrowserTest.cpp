@@ -3,6 +3,8 @@
 // test's script (tests/browser/scan-road.mjs) through the scan road, from the custom scan of the sample folder to
 // the report of its clean.
 
+#include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <chrono>
 #include <csignal>
 #include <optional>
@@ -171,6 +174,56 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
     for (const fs::path& file : samples.planted) EXPECT_FALSE(fs::exists(file)) << file;
     for (const fs::path& file : samples.clean) EXPECT_TRUE(fs::exists(file)) << file;
     // The view's thread ends with the desktop's loop: the program ends on request, with success.
+    EXPECT_EQ(desktop.Stop(), 0);
+}
+
+TEST(DesktopBrowserTest, TheEmailRoadAddsAndRemovesASafeSenderAndTheSupportFormWarnsOfAnEmptyName) {
+    const auto deadline = std::chrono::steady_clock::now() + 100s;
+    const std::string missing = MissingPrerequisite();
+    ASSERT_TRUE(missing.empty()) << missing;
+
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path installRoot = temporary.Path() / "install";
+    CopyInstallTree(InstallRoot, installRoot);
+    CopySkin(installRoot / InstallFolderName);
+    // E-mail protection able to start: both engines' definitions and location records, the proxy on a free port.
+    CorvaneDemoClient::WriteDefinitions(installRoot / AntimalwareDefinitions / "loc1");
+    CorvaneDemoClient::WriteDefinitionsLocation(0);
+    std::ofstream((installRoot / "Antispam Engine" / "2.4.4263.0" / "definitions" / "loc1" / "antispam.rules").string())
+        << "body 10 cheap watches\n";
+    CorvaneDefinitionsUpdater::DefinitionsLocations::SaveDefsUpdaterDefsLocation(
+        CorvaneDefinitionsUpdater::ComponentType::AntiSpam, CorvaneCommon::DefinitionsLocationType::loc1);
+    const CorvaneTestSupport::ScopedEnvironment listen("CORVANE_POP3_PROXY_LISTEN", std::string("127.0.0.1:0"));
+    const fs::path runtime = temporary.Path() / "runtime";
+    const fs::path browserHome = temporary.Path() / "browser";
+    for (const fs::path& made : {runtime, browserHome / "home", browserHome / "cache", browserHome / "tmp"})
+        fs::create_directories(made);
+    fs::permissions(runtime, fs::owner_all);
+
+    const RunningService service(installRoot / InstallFolderName);
+    ASSERT_TRUE(service.Started());
+
+    StartedProcess desktop(ServiceProgramsTestSupport::StartProgram(
+        installRoot / InstallFolderName / "CorvaneDesktop", {},
+        {"CORVANE_BROWSER_VIEW=127.0.0.1:0", "XDG_RUNTIME_DIR=" + runtime.string()}));
+    ASSERT_GT(desktop.Pid(), 0);
+    const fs::path addressFile = runtime / ("browser-view-" + std::to_string(desktop.Pid()));
+    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil(
+        [&] { return desktop.WaitFor(0ms) || (fs::exists(addressFile) && fs::file_size(addressFile) > 0); },
+        std::chrono::seconds(20)))
+        << "no address file " << addressFile;
+    ASSERT_FALSE(desktop.WaitFor(0ms));
+
+    const fs::path screenshots = ScreenshotFolder / "email-road";
+    fs::remove_all(screenshots);
+    StartedProcess browser(StartNode(
+        {(BrowserTestFolder / "email-road.mjs").string(), addressFile.string(), screenshots.string()},
+        {"HOME=" + (browserHome / "home").string(), "XDG_CACHE_HOME=" + (browserHome / "cache").string(),
+         "TMPDIR=" + (browserHome / "tmp").string()}));
+    const std::optional<int> road = browser.WaitFor(std::max<std::chrono::milliseconds>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()), 10s));
+    ASSERT_TRUE(road) << "the e-mail road did not end in time (screenshots in " << screenshots << ")";
+    EXPECT_EQ(*road, 0) << "screenshots in " << screenshots;
     EXPECT_EQ(desktop.Stop(), 0);
 }
 

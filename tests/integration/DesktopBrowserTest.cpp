@@ -111,120 +111,109 @@ std::string MissingPrerequisite() {
     return {};
 }
 
-TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlantedFile) {
-    // The test program's time limit is 120 s; a program killed at it would leave the desktop, the browser and the
-    // service running, so the road gets what is left of 100 s.
-    const auto deadline = std::chrono::steady_clock::now() + 100s;
-    const std::string missing = MissingPrerequisite();
-    ASSERT_TRUE(missing.empty()) << missing;
+// A road through the browser view: a copy of the install tree with the test definitions, the service started from
+// it, the real CorvaneDesktop with the view on a free loopback port, and node running the road's script. The test
+// program's time limit is 120 s; a program killed at it would leave the desktop, the browser and the service
+// running, so every road gets what is left of 100 s. Members end in reverse: the browser, the desktop, the service.
+class DesktopBrowserTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string missing = MissingPrerequisite();
+        ASSERT_TRUE(missing.empty()) << missing;
+        CopyInstallTree(InstallRoot, installRoot_);
+        CopySkin(installRoot_ / InstallFolderName);
+        CorvaneDemoClient::WriteDefinitions(installRoot_ / AntimalwareDefinitions / "loc1");
+        CorvaneDemoClient::WriteDefinitionsLocation(0);
+        // The desktop's lock and the view's address file; the browser's home, cache and temporary profile.
+        for (const fs::path& made : {runtime_, browserHome_ / "home", browserHome_ / "cache", browserHome_ / "tmp"})
+            fs::create_directories(made);
+        fs::permissions(runtime_, fs::owner_all);
+    }
 
-    const CorvaneTestSupport::TemporaryFolder temporary;
-    const fs::path installRoot = temporary.Path() / "install";
-    CopyInstallTree(InstallRoot, installRoot);
-    CopySkin(installRoot / InstallFolderName);
-    CorvaneDemoClient::WriteDefinitions(installRoot / AntimalwareDefinitions / "loc1");
-    CorvaneDemoClient::WriteDefinitionsLocation(0);
+    void StartService() {
+        service_.emplace(installRoot_ / InstallFolderName);
+        ASSERT_TRUE(service_->Started());
+    }
+
+    // The desktop with its browser view, once its address file is written.
+    void StartDesktop() {
+        desktop_.emplace(ServiceProgramsTestSupport::StartProgram(
+            installRoot_ / InstallFolderName / "CorvaneDesktop", {},
+            {"CORVANE_BROWSER_VIEW=127.0.0.1:0", "XDG_RUNTIME_DIR=" + runtime_.string()}));
+        ASSERT_GT(desktop_->Pid(), 0);
+        addressFile_ = runtime_ / ("browser-view-" + std::to_string(desktop_->Pid()));
+        ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil(
+            [&] { return desktop_->WaitFor(0ms) || (fs::exists(addressFile_) && fs::file_size(addressFile_) > 0); },
+            std::chrono::seconds(20)))
+            << "no address file " << addressFile_;
+        ASSERT_FALSE(desktop_->WaitFor(0ms)) << "the desktop ended with " << *desktop_->WaitFor(0ms);
+    }
+
+    // Runs the road's script: the address file (the token stays off the command line), the arguments before, the
+    // screenshot folder of the road's name (emptied), the arguments after; expects it to end in time with success.
+    void RunRoad(const std::string& road, const std::vector<std::string>& before, const std::vector<std::string>& after) {
+        const fs::path screenshots = ScreenshotFolder / road;
+        fs::remove_all(screenshots);
+        std::vector<std::string> command = {(BrowserTestFolder / (road + ".mjs")).string(), addressFile_.string()};
+        command.insert(command.end(), before.begin(), before.end());
+        command.push_back(screenshots.string());
+        command.insert(command.end(), after.begin(), after.end());
+        StartedProcess browser(
+            StartNode(command, {"HOME=" + (browserHome_ / "home").string(),
+                                "XDG_CACHE_HOME=" + (browserHome_ / "cache").string(),
+                                "TMPDIR=" + (browserHome_ / "tmp").string()}));
+        const std::optional<int> ended = browser.WaitFor(std::max<std::chrono::milliseconds>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now()), 10s));
+        ASSERT_TRUE(ended) << "the " << road << " did not end in time (screenshots in " << screenshots << ")";
+        EXPECT_EQ(*ended, 0) << "screenshots in " << screenshots;
+    }
+
+    const std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + 100s;
+    const CorvaneTestSupport::TemporaryFolder temporary_;
+    const fs::path installRoot_ = temporary_.Path() / "install";
+    const fs::path runtime_ = temporary_.Path() / "runtime";
+    const fs::path browserHome_ = temporary_.Path() / "browser";
+    fs::path addressFile_;
+    std::optional<RunningService> service_;
+    std::optional<StartedProcess> desktop_;
+};
+
+TEST_F(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlantedFile) {
     // Named as the service reports paths: links resolved, as the summary must show them.
-    const fs::path folder = fs::canonical(temporary.Path()) / "samples";
+    const fs::path folder = fs::canonical(temporary_.Path()) / "samples";
     const CorvaneDemoClient::Samples samples = CorvaneDemoClient::WriteSamples(folder);
     ASSERT_EQ(samples.planted.size(), 3u);
     // Clean files enough to keep the scanning page up for its screenshot: the samples alone take milliseconds.
     for (int file = 0; file < 2000; ++file)
         CorvaneTestSupport::WriteFile(folder / "bulk" / ("clean-" + std::to_string(file) + ".txt"),
                                       std::string(4096, 'c'));
-    // The desktop's lock and the view's address file; the browser's home, cache and temporary profile.
-    const fs::path runtime = temporary.Path() / "runtime";
-    const fs::path browserHome = temporary.Path() / "browser";
-    for (const fs::path& made : {runtime, browserHome / "home", browserHome / "cache", browserHome / "tmp"})
-        fs::create_directories(made);
-    fs::permissions(runtime, fs::owner_all);
-
-    const RunningService service(installRoot / InstallFolderName);
-    ASSERT_TRUE(service.Started());
+    ASSERT_NO_FATAL_FAILURE(StartService());
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(40s));
-
-    StartedProcess desktop(ServiceProgramsTestSupport::StartProgram(
-        installRoot / InstallFolderName / "CorvaneDesktop", {},
-        {"CORVANE_BROWSER_VIEW=127.0.0.1:0", "XDG_RUNTIME_DIR=" + runtime.string()}));
-    ASSERT_GT(desktop.Pid(), 0);
-    const fs::path addressFile = runtime / ("browser-view-" + std::to_string(desktop.Pid()));
-    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil(
-        [&] { return desktop.WaitFor(0ms) || (fs::exists(addressFile) && fs::file_size(addressFile) > 0); },
-        std::chrono::seconds(20)))
-        << "no address file " << addressFile;
-    ASSERT_FALSE(desktop.WaitFor(0ms)) << "the desktop ended with " << *desktop.WaitFor(0ms);
+    ASSERT_NO_FATAL_FAILURE(StartDesktop());
     struct stat status {};
-    ASSERT_EQ(::stat(addressFile.c_str(), &status), 0);
+    ASSERT_EQ(::stat(addressFile_.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
 
-    const fs::path screenshots = ScreenshotFolder / "scan-road";
-    fs::remove_all(screenshots);
-    // The address file, not the address: the token stays off the command line.
-    StartedProcess browser(
-        StartNode({(BrowserTestFolder / "scan-road.mjs").string(), addressFile.string(), folder.string(),
-                   screenshots.string(), std::to_string(samples.planted.size())},
-                  {"HOME=" + (browserHome / "home").string(), "XDG_CACHE_HOME=" + (browserHome / "cache").string(),
-                   "TMPDIR=" + (browserHome / "tmp").string()}));
-    const std::optional<int> road = browser.WaitFor(std::max<std::chrono::milliseconds>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()), 10s));
-    ASSERT_TRUE(road) << "the scan road did not end in time (screenshots in " << screenshots << ")";
-    EXPECT_EQ(*road, 0) << "screenshots in " << screenshots;
+    ASSERT_NO_FATAL_FAILURE(RunRoad("scan-road", {folder.string()}, {std::to_string(samples.planted.size())}));
 
     // What the clicks in the browser did to the files.
     for (const fs::path& file : samples.planted) EXPECT_FALSE(fs::exists(file)) << file;
     for (const fs::path& file : samples.clean) EXPECT_TRUE(fs::exists(file)) << file;
     // The view's thread ends with the desktop's loop: the program ends on request, with success.
-    EXPECT_EQ(desktop.Stop(), 0);
+    EXPECT_EQ(desktop_->Stop(), 0);
 }
 
-TEST(DesktopBrowserTest, TheEmailRoadAddsAndRemovesASafeSenderAndTheSupportFormWarnsOfAnEmptyName) {
-    const auto deadline = std::chrono::steady_clock::now() + 100s;
-    const std::string missing = MissingPrerequisite();
-    ASSERT_TRUE(missing.empty()) << missing;
-
-    const CorvaneTestSupport::TemporaryFolder temporary;
-    const fs::path installRoot = temporary.Path() / "install";
-    CopyInstallTree(InstallRoot, installRoot);
-    CopySkin(installRoot / InstallFolderName);
-    // E-mail protection able to start: both engines' definitions and location records, the proxy on a free port.
-    CorvaneDemoClient::WriteDefinitions(installRoot / AntimalwareDefinitions / "loc1");
-    CorvaneDemoClient::WriteDefinitionsLocation(0);
-    std::ofstream((installRoot / "Antispam Engine" / "2.4.4263.0" / "definitions" / "loc1" / "antispam.rules").string())
+TEST_F(DesktopBrowserTest, TheEmailRoadAddsAndRemovesASafeSenderAndTheSupportFormWarnsOfAnEmptyName) {
+    // E-mail protection able to start: the anti-spam rules and their location record, the proxy on a free port.
+    std::ofstream((installRoot_ / "Antispam Engine" / "2.4.4263.0" / "definitions" / "loc1" / "antispam.rules").string())
         << "body 10 cheap watches\n";
     CorvaneDefinitionsUpdater::DefinitionsLocations::SaveDefsUpdaterDefsLocation(
         CorvaneDefinitionsUpdater::ComponentType::AntiSpam, CorvaneCommon::DefinitionsLocationType::loc1);
     const CorvaneTestSupport::ScopedEnvironment listen("CORVANE_POP3_PROXY_LISTEN", std::string("127.0.0.1:0"));
-    const fs::path runtime = temporary.Path() / "runtime";
-    const fs::path browserHome = temporary.Path() / "browser";
-    for (const fs::path& made : {runtime, browserHome / "home", browserHome / "cache", browserHome / "tmp"})
-        fs::create_directories(made);
-    fs::permissions(runtime, fs::owner_all);
-
-    const RunningService service(installRoot / InstallFolderName);
-    ASSERT_TRUE(service.Started());
-
-    StartedProcess desktop(ServiceProgramsTestSupport::StartProgram(
-        installRoot / InstallFolderName / "CorvaneDesktop", {},
-        {"CORVANE_BROWSER_VIEW=127.0.0.1:0", "XDG_RUNTIME_DIR=" + runtime.string()}));
-    ASSERT_GT(desktop.Pid(), 0);
-    const fs::path addressFile = runtime / ("browser-view-" + std::to_string(desktop.Pid()));
-    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil(
-        [&] { return desktop.WaitFor(0ms) || (fs::exists(addressFile) && fs::file_size(addressFile) > 0); },
-        std::chrono::seconds(20)))
-        << "no address file " << addressFile;
-    ASSERT_FALSE(desktop.WaitFor(0ms));
-
-    const fs::path screenshots = ScreenshotFolder / "email-road";
-    fs::remove_all(screenshots);
-    StartedProcess browser(StartNode(
-        {(BrowserTestFolder / "email-road.mjs").string(), addressFile.string(), screenshots.string()},
-        {"HOME=" + (browserHome / "home").string(), "XDG_CACHE_HOME=" + (browserHome / "cache").string(),
-         "TMPDIR=" + (browserHome / "tmp").string()}));
-    const std::optional<int> road = browser.WaitFor(std::max<std::chrono::milliseconds>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()), 10s));
-    ASSERT_TRUE(road) << "the e-mail road did not end in time (screenshots in " << screenshots << ")";
-    EXPECT_EQ(*road, 0) << "screenshots in " << screenshots;
-    EXPECT_EQ(desktop.Stop(), 0);
+    ASSERT_NO_FATAL_FAILURE(StartService());
+    ASSERT_NO_FATAL_FAILURE(StartDesktop());
+    ASSERT_NO_FATAL_FAILURE(RunRoad("email-road", {}, {}));
+    EXPECT_EQ(desktop_->Stop(), 0);
 }
 
 }  // namespace

@@ -8,46 +8,20 @@
 // The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one
 // line naming the step that failed, 2 for a wrong command line.
 
-import { chromium } from 'playwright-core';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
+import { StepFailure, launchBrowser, masked, readAddress, stepTimeout, until } from './road.mjs';
 
 const [target, screenshots] = process.argv.slice(2);
 if (!target || !screenshots) {
     console.error('usage: node email-road.mjs <address file> <screenshot folder>');
     process.exit(2);
 }
-const timeout = 30_000;
-const masked = (text) => String(text).replace(/token=[0-9A-Za-z]+/g, 'token=(hidden)');
-class StepFailure extends Error {}
-
-async function until(what, condition, describe) {
-    const deadline = Date.now() + timeout;
-    for (;;) {
-        if (await condition().catch(() => false)) return;
-        if (Date.now() > deadline) {
-            const seen = describe ? await describe().catch((error) => `unreadable: ${error.message}`) : '';
-            throw new StepFailure(`${what} within ${timeout / 1000} s${seen ? ` (${seen})` : ''}`);
-        }
-        await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-}
-
 let step = 'starting chromium';
 let shot = 0;
-const browser = await chromium
-    .launch({
-        executablePath: '/usr/bin/chromium',
-        headless: true,
-        args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-               '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    })
-    .catch((error) => {
-        console.error(`e-mail road: ${step}: ${masked(error.message.split('\n')[0])}`);
-        process.exit(1);
-    });
+const browser = await launchBrowser('e-mail road');
 const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
-page.setDefaultTimeout(timeout);
+page.setDefaultTimeout(stepTimeout);
 const problems = [];
 page.on('pageerror', (error) => problems.push(`script error: ${error.message}`));
 
@@ -68,7 +42,7 @@ async function shown(selector, what) {
 try {
     mkdirSync(screenshots, { recursive: true });
     step = 'opening the view';
-    const address = readFileSync(target, 'utf8').trim();
+    const address = readAddress(target);
     const response = await page.goto(address);
     if (!response || !response.ok()) throw new StepFailure(`the view answered ${response ? response.status() : 'nothing'}`);
     await win.waitFor({ state: 'attached' });

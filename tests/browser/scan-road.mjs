@@ -11,8 +11,8 @@
 // to; a file keeps the token off command lines other users can read. The token is never printed. Exit code 0 when
 // every step did what it should, 1 with one line naming the step that failed, 2 for a wrong command line.
 
-import { chromium } from 'playwright-core';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { StepFailure, launchBrowser, masked, readAddress, stepTimeout, until } from './road.mjs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 
@@ -24,32 +24,7 @@ if (!target || !folder || !screenshots || !/^[1-9][0-9]?$/.test(plantedText)) {
     process.exit(2);
 }
 const planted = Number(plantedText);
-const steps = { timeout: 30_000 };
-
-// Messages of the browser layer may quote the address; the token stays out of every line written.
-const masked = (text) => String(text).replace(/token=[0-9A-Za-z]+/g, 'token=(hidden)');
-
-class StepFailure extends Error {}
-
-function readAddress() {
-    const address = target.startsWith('http://') ? target : readFileSync(target, 'utf8').trim();
-    if (!/^http:\/\/127\.0\.0\.1:[0-9]+\/#token=[0-9a-f]{64}$/.test(address))
-        throw new StepFailure(`the view's address is not a loopback address with a token: ${masked(address)}`);
-    return address;
-}
-
-// Polls a condition of the page from here, so the failure names what was awaited and what was there instead.
-async function until(what, condition, describe, timeout = steps.timeout) {
-    const deadline = Date.now() + timeout;
-    for (;;) {
-        if (await condition().catch(() => false)) return;
-        if (Date.now() > deadline) {
-            const seen = describe ? await describe().catch((error) => `unreadable: ${error.message}`) : '';
-            throw new StepFailure(`${what} within ${timeout / 1000} s${seen ? ` (${seen})` : ''}`);
-        }
-        await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-}
+const steps = { timeout: stepTimeout };
 
 // Another local user's server on another loopback port, opened in the same browser profile as the view (typed, or
 // reached through a redirect): nothing it receives, and nothing its page can read, holds the view's token, and its
@@ -94,17 +69,7 @@ async function otherServerGetsNoCredential(address) {
 
 let step = 'starting chromium';
 let shot = 0;
-const browser = await chromium
-    .launch({
-        executablePath: '/usr/bin/chromium',
-        headless: true,
-        args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-               '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    })
-    .catch((error) => {
-        console.error(`scan road: ${step}: ${masked(error.message.split('\n')[0])}`);
-        process.exit(1);
-    });
+const browser = await launchBrowser('scan road');
 // One browser profile for the view and for the other server's page of the token step.
 const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
 const page = await context.newPage();
@@ -151,7 +116,7 @@ async function shown(selector, what) {
 try {
     mkdirSync(screenshots, { recursive: true });
     step = 'opening the view';
-    const address = readAddress();
+    const address = readAddress(target);
     const response = await page.goto(address);
     if (!response || !response.ok()) throw new StepFailure(`the view answered ${response ? response.status() : 'nothing'}`);
     const opened = new URL(page.url());

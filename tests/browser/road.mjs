@@ -1,0 +1,48 @@
+// What the roads through the desktop's browser view share: the token kept out of every line written, the step
+// failure, the polling wait and Debian's chromium started headless.
+
+import { chromium } from 'playwright-core';
+import { readFileSync } from 'node:fs';
+
+export const stepTimeout = 30_000;
+
+// Messages of the browser layer may quote the address; the token stays out of every line written.
+export const masked = (text) => String(text).replace(/token=[0-9A-Za-z]+/g, 'token=(hidden)');
+
+export class StepFailure extends Error {}
+
+// The view's address, given or read from the file the desktop wrote it to.
+export function readAddress(target) {
+    const address = target.startsWith('http://') ? target : readFileSync(target, 'utf8').trim();
+    if (!/^http:\/\/127\.0\.0\.1:[0-9]+\/#token=[0-9a-f]{64}$/.test(address))
+        throw new StepFailure(`the view's address is not a loopback address with a token: ${masked(address)}`);
+    return address;
+}
+
+// Polls a condition of the page from here, so the failure names what was awaited and what was there instead.
+export async function until(what, condition, describe, timeout = stepTimeout) {
+    const deadline = Date.now() + timeout;
+    for (;;) {
+        if (await condition().catch(() => false)) return;
+        if (Date.now() > deadline) {
+            const seen = describe ? await describe().catch((error) => `unreadable: ${error.message}`) : '';
+            throw new StepFailure(`${what} within ${timeout / 1000} s${seen ? ` (${seen})` : ''}`);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+}
+
+// Debian's chromium, headless; a start that fails ends the road with one line under its name.
+export async function launchBrowser(road) {
+    return chromium
+        .launch({
+            executablePath: '/usr/bin/chromium',
+            headless: true,
+            args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+                   '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+        })
+        .catch((error) => {
+            console.error(`${road}: starting chromium: ${masked(error.message.split('\n')[0])}`);
+            process.exit(1);
+        });
+}

@@ -49,3 +49,11 @@ export function launchChromium() {
                '--disable-background-networking', '--disable-component-update', '--disable-sync'],
     });
 }
+
+// Debian's chromium started for a road; a start that fails ends the road with one line under its name.
+export async function launchBrowser(road) {
+    return launchChromium().catch((error) => {
+        console.error(`${road}: starting chromium: ${masked(error.message.split('\n')[0])}`);
+        process.exit(1);
+    });
+}

@@ -1,10 +1,13 @@
 // The desktop program as a person uses it through its browser view: the real service from a copy of the install
 // tree, the real CorvaneDesktop with the view on a free loopback port, and headless chromium driven by the browser
 // test's script (tests/browser/scan-road.mjs) through the scan road, from the custom scan of the sample folder to
-// the report of its clean. And every page file of the installed skin, shown in turn through the same view by a
+// the report of its clean; the e-mail road (tests/browser/email-road.mjs) through the safe list and the support
+// form. And every page file of the installed skin, shown in turn through the same view by a
 // window of the tests' own (DesktopSkinGallery), loaded by chromium (tests/browser/skin-pages.mjs) with no refusal
 // of the view's content security policy and no console error.
 
+#include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -214,6 +218,40 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
     for (const fs::path& file : samples.planted) EXPECT_FALSE(fs::exists(file)) << file;
     for (const fs::path& file : samples.clean) EXPECT_TRUE(fs::exists(file)) << file;
     // The view's thread ends with the desktop's loop: the program ends on request, with success.
+    EXPECT_EQ(desktop.Stop(), 0);
+}
+
+TEST(DesktopBrowserTest, TheEmailRoadAddsAndRemovesASafeSenderAndTheSupportFormWarnsOfAnEmptyName) {
+    const auto deadline = std::chrono::steady_clock::now() + 100s;
+    const std::string missing = MissingPrerequisite();
+    ASSERT_TRUE(missing.empty()) << missing;
+
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path installRoot = temporary.Path() / "install";
+    CopyInstallTree(InstallRoot, installRoot);
+    CopySkin(installRoot / InstallFolderName);
+    CorvaneDemoClient::WriteDefinitions(installRoot / AntimalwareDefinitions / "loc1");
+    CorvaneDemoClient::WriteDefinitionsLocation(0);
+    // E-mail protection able to start: the anti-spam rules and their location record, the proxy on a free port.
+    std::ofstream((installRoot / "Antispam Engine" / "2.4.4263.0" / "definitions" / "loc1" / "antispam.rules").string())
+        << "body 10 cheap watches\n";
+    CorvaneDefinitionsUpdater::DefinitionsLocations::SaveDefsUpdaterDefsLocation(
+        CorvaneDefinitionsUpdater::ComponentType::AntiSpam, CorvaneCommon::DefinitionsLocationType::loc1);
+    const CorvaneTestSupport::ScopedEnvironment listen("CORVANE_POP3_PROXY_LISTEN", std::string("127.0.0.1:0"));
+    const ViewFolders folders(temporary.Path());
+
+    const RunningService service(installRoot / InstallFolderName);
+    ASSERT_TRUE(service.Started());
+    StartedProcess desktop(ServiceProgramsTestSupport::StartProgram(installRoot / InstallFolderName / "CorvaneDesktop",
+                                                                    {}, folders.ProgramEnvironment()));
+    fs::path addressFile;
+    ASSERT_TRUE(WaitForAddressFile(desktop, folders, addressFile));
+
+    const fs::path screenshots = ScreenshotFolder / "email-road";
+    fs::remove_all(screenshots);
+    const std::optional<int> road = RunScript("email-road.mjs", folders, addressFile, {screenshots.string()}, deadline);
+    ASSERT_TRUE(road) << "the e-mail road did not end in time (screenshots in " << screenshots << ")";
+    EXPECT_EQ(*road, 0) << "screenshots in " << screenshots;
     EXPECT_EQ(desktop.Stop(), 0);
 }
 

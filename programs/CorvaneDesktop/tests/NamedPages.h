@@ -51,7 +51,6 @@ class NamedPage : public MarkupFrame::FrameView,
     static boost::intrusive_ptr<CorvaneDesktopTest::MemoryStorage> Skin();
 
     std::wstring GetPageFile() override { return name_ + L".htm"; }
-    const std::wstring& Name() const { return name_; }
 
     boost::signals2::connection OnPageLoaded(const Slot&) override { return {}; }
     boost::signals2::connection OnFrameEvent(const Slot&) override { return {}; }
@@ -65,6 +64,8 @@ class NamedPage : public MarkupFrame::FrameView,
     boost::signals2::connection OnSupportCenterClicked(const Slot&) override { return {}; }
     boost::signals2::connection OnNotificationCenterClicked(const Slot&) override { return {}; }
     void ShowEmailProtection() override { Record("ShowEmailProtection"); }
+    void ShowEmailProtectionAddToList() override { Record("ShowEmailProtectionAddToList"); }
+    void ShowEmailProtectionSafeList() override { Record("ShowEmailProtectionSafeList"); }
     void ShowAppManagement() override { Record("ShowAppManagement"); }
     void ShowAppManagementIgnoredNotifications() override { Record("ShowAppManagementIgnoredNotifications"); }
     boost::signals2::connection ConnectReady(const Slot&) override { return {}; }
@@ -72,6 +73,19 @@ class NamedPage : public MarkupFrame::FrameView,
     void ShowWebProtection() override { Record("ShowWebProtection"); }
     void ShowHome() override { Record("ShowHome"); }
     void ClearForm() override { Record("ClearForm"); }
+    boost::signals2::connection ConnectLoaded(const Slot&) override { return {}; }
+    boost::signals2::connection ConnectViewSoftwareManualClicked(const Slot&) override { return {}; }
+    boost::signals2::connection ConnectViewFaqClicked(const Slot&) override { return {}; }
+    boost::signals2::connection ConnectIdentityProtectionClicked(const Slot&) override { return {}; }
+    boost::signals2::connection ConnectForumsClicked(const Slot&) override { return {}; }
+    boost::signals2::connection ConnectViewLogFolderClicked(const Slot&) override { return {}; }
+    boost::signals2::connection ConnectSendClicked(const Slot&) override { return {}; }
+    // The page's name (the support form's name field of a real page).
+    std::wstring Name() override { return name_; }
+    std::wstring Email() override { return {}; }
+    std::wstring Description() override { return {}; }
+    bool SendLogs() override { return false; }
+    std::int32_t Problem() override { return 1; }
     void ShowScan() override { Record("ShowScan"); }
     void ShowRealTimeProtection() override { Record("ShowRealTimeProtection"); }
     void ShowSupportCenter() override { Record("ShowSupportCenter"); }

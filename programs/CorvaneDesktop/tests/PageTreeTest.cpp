@@ -87,10 +87,10 @@ TEST_F(PageTreeTest, ContainerPlaceholdersShowTheirChildren) {
                                                  "NotificationCenterCoordinator ShowNotificationCenter",
                                                  "NotificationCenterPromo SetContent http://promo.test/"}));
 
+    // The support centre is built: its pages record nothing.
     ASSERT_TRUE(Click(L"Features", L"#features-show-support-center"));
     EXPECT_TRUE(IsShown(L"SupportCenter"));
-    EXPECT_EQ(Calls(),
-              (std::vector<std::string>{"SupportCenter ClearForm", "SupportCenterCoordinator ShowSupportCenter"}));
+    EXPECT_TRUE(Calls().empty());
 }
 
 // A light box still to come covers the window's own Close: its own Close takes it away.

@@ -1,6 +1,6 @@
 // The support center container's presenter: one for all pages of the name, alive while one of them is.
 
-#include "CorvaneDesktop/AppManagement/SupportCenterCoordinator.h"
+#include "CorvaneDesktop/AppManagement/SupportCenterCoordinatorPresenter.h"
 #include "Scan/ScanPagesTestSupport.h"
 
 #include <gtest/gtest.h>

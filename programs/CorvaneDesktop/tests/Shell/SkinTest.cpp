@@ -66,6 +66,26 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
           L"#app-management-reset-all"}},
         {L"AppManagementCoordinator.htm", {L"#content-holder"}},
         {L"EmailProtectionCoordinator.htm", {L"body", L"#content-holder"}},
+        {L"EmailProtection.htm",
+         {L"#email-protection-on", L"#email-protection-off", L"#email-protection-not-installed",
+          L"#email-protection-not-initialized", L"#email-protection-enabled", L"#email-protection-disabled",
+          L"#email-protection-protection-level-select", L"#email-protection-protection-level-text",
+          L"#email-protection-manage-white-list"}},
+        {L"EmailProtectionSafeList.htm",
+         {L"#email-protection-safe-list-email-protection", L"#email-protection-safe-list-back",
+          L"#email-protection-safe-list-add", L"#email-protection-safe-list-edit", L"#email-protection-safe-list-remove",
+          L"#email-protection-safe-list-table"}},
+        {L"EmailProtectionAddToList.htm",
+         {L"#email-protection-add-to-list-email-protection", L"#email-protection-add-to-list-manage-safe-list",
+          L"#email-protection-add-to-list-back", L"#email-protection-add-to-list-save",
+          L"#email-protection-add-to-list-cancel", L"#email-protection-add-to-list-email",
+          L"#email-protection-add-to-list-description"}},
+        {L"SupportCenterCoordinator.htm", {L"#content-holder"}},
+        {L"SupportCenter.htm",
+         {L"#support-center-view-software-manual", L"#support-center-view-faq", L"#support-center-identity-protection",
+          L"#support-center-tallomir-forums", L"#support-center-view-log-folder", L"#support-center-send",
+          L"#support-center-name", L"#support-center-email", L"#support-center-description",
+          L"#support-center-send-logs", L"#support-center-problem"}},
         {L"RealTimeProtectionCoordinator.htm", {L"body", L"#content-holder"}},
         {L"RealTimeProtection.htm",
          {L"#real-time-protection-advanced-settings", L"#real-time-protection-show-history",
@@ -157,7 +177,6 @@ TEST_F(SkinTest, EveryPlaceholderPageLoads) {
          {L"#pin-validation", L"#pin-validation-enter-pin-forgot-key", L"#pin-validation-enter-pin-close",
           L"#pin-validation-invalid-pin-forgot-key", L"#pin-validation-invalid-pin-close"}},
         {L"PinManagement", {L"#pin-management"}},
-        {L"SupportCenterCoordinator", {L"#content-holder"}},
         {L"NotificationCenterCoordinator", {L"#content-holder"}},
     };
     for (const std::wstring& name : CorvaneDesktop::View::Placeholders::Names()) {
@@ -171,6 +190,26 @@ TEST_F(SkinTest, EveryPlaceholderPageLoads) {
         for (const std::wstring& selector : bound->second)
             EXPECT_EQ(document->QuerySelectorAll(selector)->Count(), 1u) << StringHelper::ToNarrow(selector);
     }
+}
+
+TEST_F(SkinTest, TheSafeListTableHasAHeaderAndTenRowsOfTwoCellsAndTheSubjectsCarryTheProblemTypes) {
+    const boost::intrusive_ptr<MarkupFrame::IElement> table =
+        Load(L"EmailProtectionSafeList.htm")->QuerySelector(L"#email-protection-safe-list-table");
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->ChildCount(), 11u);
+    EXPECT_EQ(table->Child(0)->QuerySelectorAll(L"th")->Count(), 2u);
+    for (std::size_t row = 1; row <= 10; ++row) EXPECT_EQ(table->Child(row)->ChildCount(), 2u) << row;
+
+    const boost::intrusive_ptr<MarkupFrame::IElement> subjects =
+        Load(L"SupportCenter.htm")->QuerySelector(L"#support-center-problem");
+    ASSERT_TRUE(subjects);
+    // Entry 1 is no subject and chosen at first; the others are the feedback module's 2 to 7.
+    EXPECT_EQ(subjects->AsSelect()->SelectedValue(), 1);
+    std::vector<std::wstring> values;
+    const boost::intrusive_ptr<MarkupFrame::IElementList> options = subjects->QuerySelectorAll(L"option");
+    while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
+        values.push_back(option->GetAttribute("value"));
+    EXPECT_EQ(values, (std::vector<std::wstring>{L"1", L"2", L"3", L"4", L"5", L"6", L"7"}));
 }
 
 TEST_F(SkinTest, TheLanguageListOffersEachLanguageOfTheProgramUnderItsId) {

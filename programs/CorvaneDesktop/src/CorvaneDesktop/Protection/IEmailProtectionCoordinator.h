@@ -16,8 +16,12 @@ class IEmailProtectionCoordinator {
     virtual ~IEmailProtectionCoordinator() = default;
 
     virtual boost::signals2::connection OnFrameEvent(const Slot& slot) = 0;
+    // The add-to-list form; the path is left as it is.
+    virtual void ShowEmailProtectionAddToList() = 0;
     // The section's main page, its path ("crumb") hidden.
     virtual void ShowEmailProtection() = 0;
+    // The safe list; the path is left as it is.
+    virtual void ShowEmailProtectionSafeList() = 0;
 };
 
 }  // namespace View

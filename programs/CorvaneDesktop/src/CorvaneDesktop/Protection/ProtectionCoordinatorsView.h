@@ -18,7 +18,9 @@ class EmailProtectionCoordinator : public SectionCoordinator<IEmailProtectionCoo
     boost::signals2::connection OnFrameEvent(const Slot& slot) override { return ConnectLoaded(slot); }
 
     void Ready() override;
+    void ShowEmailProtectionAddToList() override { ShowChild(AddToList); }
     void ShowEmailProtection() override;
+    void ShowEmailProtectionSafeList() override { ShowChild(SafeList); }
 };
 
 // Page "RealTimeProtectionCoordinator": "RealTimeProtection" (the main page), "RealTimeProtectionHistory",

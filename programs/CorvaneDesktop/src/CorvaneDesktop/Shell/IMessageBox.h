@@ -35,6 +35,7 @@ class IMessageBox : public IMessageBoxBase {
             DeleteSelectedExcludePaths = 6,
             DeleteSelectedExcludeExtensions = 7,
             DeleteSelectedCustomScanPaths = 8,
+            RemoveSafeListElements = 14,
             CleanEmail = 15,
             DeleteSelectedHistoryRecords = 16,
             DeleteAllHistoryRecords = 17,

@@ -1,8 +1,6 @@
 #include "CorvaneDesktop/Shell/Placeholders.h"
 
 #include "CorvaneCommon/Detail/PinCodeServerImpl.h"
-#include "CorvaneDesktop/AppManagement/ISupportCenter.h"
-#include "CorvaneDesktop/AppManagement/ISupportCenterCoordinator.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterNotice.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterPromo.h"
 #include "CorvaneDesktop/Pin/IPinManagement.h"
@@ -80,25 +78,6 @@ class LightBox : public Plain, public PlaceholderLightBox {
 
   private:
     boost::signals2::signal<void()> close_;
-};
-
-class SupportCenterCoordinator : public Plain, public ISupportCenterCoordinator {
-  public:
-    SupportCenterCoordinator() : Plain(L"SupportCenterCoordinator", {L"SupportCenter"}) {}
-    void ShowSupportCenter() override { ShowChild(0, "ShowSupportCenter"); }
-    boost::signals2::connection ConnectReady(const boost::function<void()>& slot) override {
-        return ready_.connect(slot);
-    }
-    void Ready() override { ready_(); }
-
-  private:
-    boost::signals2::signal<void()> ready_;
-};
-
-class SupportCenter : public Plain, public ISupportCenter {
-  public:
-    SupportCenter() : Plain(L"SupportCenter") {}
-    void ClearForm() override { Record("ClearForm"); }
 };
 
 class NotificationCenterCoordinator : public Plain, public INotificationCenterCoordinator {
@@ -233,8 +212,6 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
         std::vector<std::pair<std::wstring, Creator>> pages = {
             {L"PinValidation", Make<PinValidation>()},
             {L"PinManagement", Make<PinManagement>()},
-            {L"SupportCenterCoordinator", Make<SupportCenterCoordinator>()},
-            {L"SupportCenter", Make<SupportCenter>()},
             {L"NotificationCenterCoordinator", Make<NotificationCenterCoordinator>()},
             {L"NotificationCenterPromo",
              [] { return boost::make_shared<Content<INotificationCenterPromo>>(L"NotificationCenterPromo"); }},
@@ -248,8 +225,7 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
                                     L"ParentalControlPresetName", L"FeatureInstallConfirmation", L"HomeCheckEmail"})
             pages.emplace_back(name, MakeLightBox(name));
         // The sections' pages.
-        for (const wchar_t* name : {L"EmailProtectionAddToList", L"EmailProtection",
-                                    L"EmailProtectionSafeList", L"AppManagementIgnoredNotifications"})
+        for (const wchar_t* name : {L"AppManagementIgnoredNotifications"})
             pages.emplace_back(name, MakePlain(name));
         return pages;
     }();

@@ -1,6 +1,7 @@
 #include "CorvaneDesktop/Shell/SectionCoordinator.h"
 
 #include "CorvaneDesktop/AppManagement/IAppManagementCoordinator.h"
+#include "CorvaneDesktop/AppManagement/ISupportCenterCoordinator.h"
 #include "CorvaneDesktop/Protection/IEmailProtectionCoordinator.h"
 #include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
@@ -38,6 +39,7 @@ void SectionCoordinator<Interface>::ShowMain(std::size_t child) {
 template class SectionCoordinator<IAppManagementCoordinator>;
 template class SectionCoordinator<IEmailProtectionCoordinator>;
 template class SectionCoordinator<IRealTimeProtectionCoordinator>;
+template class SectionCoordinator<ISupportCenterCoordinator>;
 
 }  // namespace View
 }  // namespace CorvaneDesktop

@@ -1,4 +1,4 @@
-#include "CorvaneDesktop/AppManagement/SupportCenterCoordinator.h"
+#include "CorvaneDesktop/AppManagement/SupportCenterCoordinatorPresenter.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

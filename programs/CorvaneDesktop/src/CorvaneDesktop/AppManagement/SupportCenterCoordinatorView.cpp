@@ -1,0 +1,23 @@
+#include "CorvaneDesktop/AppManagement/SupportCenterCoordinatorView.h"
+
+#include "MarkupFrame/MarkupFrameFactory.h"
+
+#include <boost/make_shared.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+const bool registered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+         L"SupportCenterCoordinator", [] { return boost::make_shared<SupportCenterCoordinator>(); }),
+     true);
+
+}  // namespace
+
+SupportCenterCoordinator::SupportCenterCoordinator()
+    : SectionCoordinator(L"SupportCenterCoordinator.htm", {L"SupportCenter"}) {}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

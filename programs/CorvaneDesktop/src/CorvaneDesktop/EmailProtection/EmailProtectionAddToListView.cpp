@@ -1,0 +1,70 @@
+#include "CorvaneDesktop/EmailProtection/EmailProtectionAddToListView.h"
+
+#include "MarkupFrame/IDocument.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+
+#include <boost/make_shared.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+enum Clicked : std::size_t { EmailProtectionClicked, ManageSafeListClicked, BackClicked, SaveClicked, CancelClicked };
+
+const wchar_t* const EmailInput = L"#email-protection-add-to-list-email";
+const wchar_t* const DescriptionInput = L"#email-protection-add-to-list-description";
+
+const bool registered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+         L"EmailProtectionAddToList", [] { return boost::make_shared<EmailProtectionAddToList>(); }),
+     true);
+
+}  // namespace
+
+EmailProtectionAddToList::EmailProtectionAddToList()
+    : BaseView(L"EmailProtectionAddToList.htm",
+               {L"#email-protection-add-to-list-email-protection", L"#email-protection-add-to-list-manage-safe-list",
+                L"#email-protection-add-to-list-back", L"#email-protection-add-to-list-save",
+                L"#email-protection-add-to-list-cancel"},
+               MarkupFrame::ClickDispatch::EveryMatch) {}
+
+boost::signals2::connection EmailProtectionAddToList::OnPageReady(const Slot& slot) { return ConnectLoaded(slot); }
+boost::signals2::connection EmailProtectionAddToList::OnEmailProtectionClicked(const Slot& slot) {
+    return ConnectClicked(EmailProtectionClicked, slot);
+}
+boost::signals2::connection EmailProtectionAddToList::OnManageSafeListClicked(const Slot& slot) {
+    return ConnectClicked(ManageSafeListClicked, slot);
+}
+boost::signals2::connection EmailProtectionAddToList::OnBackClicked(const Slot& slot) {
+    return ConnectClicked(BackClicked, slot);
+}
+boost::signals2::connection EmailProtectionAddToList::OnSaveClicked(const Slot& slot) {
+    return ConnectClicked(SaveClicked, slot);
+}
+boost::signals2::connection EmailProtectionAddToList::OnCancelClicked(const Slot& slot) {
+    return ConnectClicked(CancelClicked, slot);
+}
+
+void EmailProtectionAddToList::SetValue(const wchar_t* selector, const std::wstring& value) {
+    if (const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document())
+        if (const boost::intrusive_ptr<MarkupFrame::IElement> element = document->QuerySelector(selector))
+            element->SetValue(value);
+}
+
+std::wstring EmailProtectionAddToList::Value(const wchar_t* selector) {
+    if (const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document())
+        if (const boost::intrusive_ptr<MarkupFrame::IElement> element = document->QuerySelector(selector))
+            return element->GetValue();
+    return {};
+}
+
+void EmailProtectionAddToList::SetEmail(const std::wstring& email) { SetValue(EmailInput, email); }
+std::wstring EmailProtectionAddToList::Email() { return Value(EmailInput); }
+void EmailProtectionAddToList::SetDescription(const std::wstring& description) {
+    SetValue(DescriptionInput, description);
+}
+std::wstring EmailProtectionAddToList::Description() { return Value(DescriptionInput); }
+
+}  // namespace View
+}  // namespace CorvaneDesktop

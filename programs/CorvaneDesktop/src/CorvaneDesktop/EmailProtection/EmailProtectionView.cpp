@@ -1,0 +1,76 @@
+#include "CorvaneDesktop/EmailProtection/EmailProtectionView.h"
+
+#include "CorvaneDesktop/Shell/FeatureState.h"
+#include "CorvaneDesktop/Shell/PageElement.h"
+#include "MarkupFrame/IDocument.h"
+#include "MarkupFrame/ISelectElement.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+
+#include <boost/make_shared.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+enum Clicked : std::size_t { NotInstalledClicked, EnabledClicked, DisabledClicked, ManageWhiteListClicked };
+
+const wchar_t* const LevelSelect = L"#email-protection-protection-level-select";
+
+const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                             L"EmailProtection", [] { return boost::make_shared<EmailProtection>(); }),
+                         true);
+
+}  // namespace
+
+EmailProtection::EmailProtection()
+    : BaseView(L"EmailProtection.htm",
+               {L"#email-protection-not-installed", L"#email-protection-enabled", L"#email-protection-disabled",
+                L"#email-protection-manage-white-list"},
+               MarkupFrame::ClickDispatch::EveryMatch) {}
+
+boost::signals2::connection EmailProtection::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
+boost::signals2::connection EmailProtection::ConnectNotInstalledClicked(const Slot& slot) {
+    return ConnectClicked(NotInstalledClicked, slot);
+}
+boost::signals2::connection EmailProtection::ConnectEnabledClicked(const Slot& slot) {
+    return ConnectClicked(EnabledClicked, slot);
+}
+boost::signals2::connection EmailProtection::ConnectDisabledClicked(const Slot& slot) {
+    return ConnectClicked(DisabledClicked, slot);
+}
+boost::signals2::connection EmailProtection::ConnectManageWhiteListClicked(const Slot& slot) {
+    return ConnectClicked(ManageWhiteListClicked, slot);
+}
+boost::signals2::connection EmailProtection::ConnectProtectionLevelChanged(const LevelSlot& slot) {
+    return levelChanged_.connect(slot);
+}
+
+void EmailProtection::ShowEmailProtectionState(std::int32_t state) {
+    ShowFeatureSwitch(Document(), L"email-protection", L"", state);
+}
+
+void EmailProtection::EnableProtectionLevel(bool enable) { PageElement(Document(), LevelSelect).SetDisabled(!enable); }
+
+void EmailProtection::EnableManageWhiteList(bool enable) {
+    PageElement(Document(), L"#email-protection-manage-white-list").SetDisabled(!enable);
+}
+
+void EmailProtection::SetProtectionLevel(std::int32_t level) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (!document) return;
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> select = document->QuerySelector(LevelSelect))
+        if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = select->AsSelect())
+            list->SetSelectedValue(level);
+    PageElement(document, L"#email-protection-protection-level-text")
+        .SetAttribute("protection-level", std::to_wstring(level));
+}
+
+void EmailProtection::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
+    if (!element || !element->Matches(LevelSelect)) return;
+    if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect())
+        levelChanged_(list->SelectedValue());
+}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CorvaneDesktop/EmailProtection/IEmailProtection.h"
+#include "MarkupFrame/BaseView.h"
+#include "MarkupFrame/FrameView.h"
+
+#include <boost/signals2/signal.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+// Page "EmailProtection". A click raises the event of every selector it matches. For the user-interface loop's
+// thread only.
+class EmailProtection : public MarkupFrame::BaseView<MarkupFrame::FrameView, IEmailProtection> {
+  public:
+    EmailProtection();
+
+    boost::signals2::connection ConnectLoaded(const Slot& slot) override;
+    boost::signals2::connection ConnectNotInstalledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectEnabledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectDisabledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectManageWhiteListClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectProtectionLevelChanged(const LevelSlot& slot) override;
+
+    void ShowEmailProtectionState(std::int32_t state) override;
+    void EnableProtectionLevel(bool enable) override;
+    void SetProtectionLevel(std::int32_t level) override;
+    void EnableManageWhiteList(bool enable) override;
+
+    void SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
+
+  private:
+    boost::signals2::signal<void(std::int32_t)> levelChanged_;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,182 @@
+// The e-mail protection page: its switch, its two dependent controls and the anti-spam level, on the whole page
+// tree against the fake service.
+
+#include "PageTree.h"
+
+#include "CorvaneDesktop/EmailProtection/EmailProtectionView.h"
+#include "CorvaneServiceKernel/IRpcEmailProtection.h"
+#include "CorvaneServiceKernel/IRpcPinCode.h"
+#include "RCF/Exception.h"
+
+#include <gtest/gtest.h>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using CorvaneServiceKernel::IRpcEmailProtection;
+using CorvaneServiceKernel::IRpcPinCode;
+typedef CorvaneAntiSpam::ProtectionLevel::Enum Level;
+
+const wchar_t* const MainPage = L"EmailProtection";
+const wchar_t* const LevelSelect = L"#email-protection-protection-level-select";
+
+class EmailProtectionTest : public PageTree {
+  protected:
+    void Script(bool installed, bool initialized, bool enabled, int level) {
+        fake_->Reply<IRpcEmailProtection, 1>(installed);
+        fake_->Reply<IRpcEmailProtection, 2>(initialized);
+        fake_->Reply<IRpcEmailProtection, 4>(enabled);
+        fake_->Reply<IRpcEmailProtection, 6>(static_cast<Level>(level));
+    }
+    void OpenSection() {
+        Open();
+        Ping();
+        ASSERT_TRUE(Click(L"Features", L"#features-show-email-protection"));
+        ASSERT_TRUE(IsShown(MainPage));
+    }
+
+    // The switch's shown elements, then the controls and the level: "on enabled | level+ list+ 2/2".
+    std::string State() {
+        std::string shown;
+        for (const wchar_t* suffix : {L"on", L"off", L"not-installed", L"not-initialized", L"enabled", L"disabled"})
+            if (!Element(MainPage, std::wstring(L"#email-protection-") + suffix)->HasAttribute("hidden"))
+                shown += (shown.empty() ? "" : " ") + StringHelper::ToNarrow(suffix);
+        return shown + " | level" + (Element(MainPage, LevelSelect)->IsDisabled() ? "-" : "+") + " list" +
+               (Element(MainPage, L"#email-protection-manage-white-list")->IsDisabled() ? "-" : "+") + " " +
+               std::to_string(Element(MainPage, LevelSelect)->AsSelect()->SelectedValue()) + "/" +
+               StringHelper::ToNarrow(
+                   Element(MainPage, L"#email-protection-protection-level-text")->GetAttribute("protection-level"));
+    }
+    std::vector<int> LevelsSent() {
+        std::vector<int> levels;
+        for (const auto& call : ArgumentsOf<IRpcEmailProtection, 5>()) levels.push_back(std::get<0>(call));
+        return levels;
+    }
+};
+
+TEST_F(EmailProtectionTest, TheSwitchTheControlsAndTheLevelFollowTheService) {
+    Script(false, false, false, 2);
+    OpenSection();
+    const struct {
+        const char* name;
+        bool installed, initialized, enabled;
+        int level;
+        const char* state;
+    } rows[] = {
+        {"not installed: the level is still read", false, false, false, 2, "off not-installed | level- list- 2/2"},
+        {"not initialised", true, false, false, 0, "off not-initialized | level- list- 0/0"},
+        {"enabled", true, true, true, 2, "on enabled | level+ list+ 2/2"},
+        {"disabled", true, true, false, 1, "off disabled | level- list- 1/1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Script(row.installed, row.initialized, row.enabled, row.level);
+        Emit<IRpcEmailProtection, 0>(true);
+        EXPECT_EQ(State(), row.state);
+    }
+    // Each report runs the whole update, a level report too.
+    Script(true, true, true, 0);
+    Emit<IRpcEmailProtection, 2>(static_cast<Level>(0));
+    EXPECT_EQ(State(), "on enabled | level+ list+ 0/0");
+    Script(true, true, false, 2);
+    Emit<IRpcEmailProtection, 1>(false);
+    EXPECT_EQ(State(), "off disabled | level- list- 2/2");
+    Script(true, true, true, 1);
+    fake_->Stop();
+    Ping();
+    fake_->Start();
+    Ping();
+    EXPECT_EQ(State(), "on enabled | level+ list+ 1/1");
+    // Clicking the starting text does nothing.
+    Script(true, false, false, 1);
+    Emit<IRpcEmailProtection, 0>(false);
+    fake_->ClearRecords();
+    ASSERT_TRUE(Click(MainPage, L"#email-protection-not-initialized"));
+    EXPECT_EQ(CountCalls("IRpcEmailProtection", 3), 0u);
+}
+
+TEST_F(EmailProtectionTest, ALevelWaitingForThePinShowsTheLevelInForceAndIsSentAnyway) {
+    Script(true, true, true, 1);
+    OpenSection();
+    Emit<IRpcEmailProtection, 0>(true);
+    const struct {
+        const char* name;
+        bool pinOn, confirmed;
+        const char* state;
+    } rows[] = {
+        {"no PIN", false, false, "on enabled | level+ list+ 2/1"},
+        {"PIN confirmed", true, true, "on enabled | level+ list+ 2/1"},
+        {"PIN waits", true, false, "on enabled | level+ list+ 1/1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake_->Reply<IRpcPinCode, 8>(row.pinOn);
+        fake_->Reply<IRpcPinCode, 15>(row.confirmed);
+        ASSERT_TRUE(driver_->Select(Element(MainPage, LevelSelect), 1));
+        RunUntilIdle();
+        fake_->ClearRecords();
+        ASSERT_TRUE(driver_->Select(Element(MainPage, LevelSelect), 2));
+        RunUntilIdle();
+        EXPECT_EQ(LevelsSent(), std::vector<int>{2});
+        EXPECT_EQ(State(), row.state);
+    }
+    // The service's report brings the page to the level in force.
+    Script(true, true, true, 2);
+    Emit<IRpcEmailProtection, 2>(static_cast<Level>(2));
+    EXPECT_EQ(State(), "on enabled | level+ list+ 2/2");
+}
+
+TEST_F(EmailProtectionTest, WithoutTheServiceTheSwitchStaysStartingAndNothingIsSent) {
+    Script(true, true, true, 2);
+    fake_->Stop();
+    Open();
+    EXPECT_EQ(State(), "off not-initialized | level- list- 1/1");
+    // A level chosen now is the user's until the next update; nothing can be sent.
+    const auto select = Element(MainPage, LevelSelect);
+    ASSERT_TRUE(select->AsSelect()->SetSelectedValue(0));
+    Page<CorvaneDesktop::View::EmailProtection>(MainPage).SelectStateChanged(select);
+    RunUntilIdle();
+    EXPECT_EQ(State(), "off not-initialized | level- list- 0/1");
+    fake_->Start();
+    EXPECT_TRUE(LevelsSent().empty());
+    Ping();
+    EXPECT_EQ(State(), "on enabled | level+ list+ 2/2");
+}
+
+TEST_F(EmailProtectionTest, SwitchingIsSentAndARefusalIsTold) {
+    Script(true, true, true, 1);
+    OpenSection();
+    Emit<IRpcEmailProtection, 0>(true);
+    fake_->Fail<IRpcEmailProtection>(3, RCF::RcfError_AccessDenied, "needs an administrator");
+    ASSERT_TRUE(Click(MainPage, L"#email-protection-enabled"));
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-title")->GetText(), L"Warning!");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
+              L"Only an administrator of this computer can turn off or lower this protection.");
+    EXPECT_EQ(State(), "on enabled | level+ list+ 1/1");
+    EXPECT_EQ(logger_->Find(3000, L"needs an administrator").size(), 1u);
+    ASSERT_TRUE(Click(L"MessageBox", L"#message-box-middle"));
+
+    fake_->ClearScripts();
+    Script(true, true, false, 1);
+    Emit<IRpcEmailProtection, 1>(false);
+    fake_->ClearRecords();
+    ASSERT_TRUE(Click(MainPage, L"#email-protection-disabled"));
+    const auto sent = ArgumentsOf<IRpcEmailProtection, 3>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(std::get<0>(sent[0]));
+    // Nothing changes before the service reports.
+    EXPECT_EQ(State(), "off disabled | level- list- 1/1");
+}
+
+TEST_F(EmailProtectionTest, TheSafeListButtonOpensTheSafeList) {
+    Script(true, true, true, 1);
+    OpenSection();
+    Emit<IRpcEmailProtection, 0>(true);
+    ASSERT_TRUE(Click(MainPage, L"#email-protection-manage-white-list"));
+    EXPECT_TRUE(IsShown(L"EmailProtectionSafeList"));
+    EXPECT_FALSE(IsShown(MainPage));
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

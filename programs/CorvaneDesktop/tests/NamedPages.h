@@ -90,6 +90,7 @@ class NamedPage : public MarkupFrame::FrameView,
     void ShowNotificationCenterPromo() override { Record("ShowNotificationCenterPromo"); }
     void ShowNotificationCenterNotice() override { Record("ShowNotificationCenterNotice"); }
     void ShowRealTimeProtectionHistory() override { Record("ShowRealTimeProtectionHistory"); }
+    void ShowRealTimeProtectionAdvancedSettings() override { Record("ShowRealTimeProtectionAdvancedSettings"); }
 
     boost::signals2::connection ConnectEnterPinForgotKey(const IPinValidation::Slot& slot) override {
         return enterPinForgotKey.connect(slot);

@@ -65,6 +65,15 @@ class PageTree : public CorvaneDesktopTest::PageTest {
         RunUntilIdle();
     }
 
+    // The arguments of every call of method Id of that interface the service received, oldest first.
+    template <class I, int Id>
+    std::vector<typename FakeService::ArgumentsOf<I, Id>::Type> ArgumentsOf() const {
+        std::vector<typename FakeService::ArgumentsOf<I, Id>::Type> calls;
+        for (const FakeService::Record& record : fake_->Records())
+            if (record.Is<I>(Id)) calls.push_back(FakeService::FakeService::Arguments<I, Id>(record));
+        return calls;
+    }
+
     // How many calls of method Id of that interface the service received.
     std::size_t CountCalls(const std::string& interfaceName, std::int32_t id) const;
 

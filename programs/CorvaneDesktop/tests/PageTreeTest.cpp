@@ -99,7 +99,6 @@ TEST_F(PageTreeTest, EveryPlaceholderLightBoxClosesThroughItsOwnClose) {
     Open();
     const std::pair<const char*, void (IApplication::*)()> boxes[] = {
         {"NetworkProtectionAddZone", &IApplication::ShowNetworkProtectionAddZone},
-        {"RealTimeProtectionFileSizeLimit", &IApplication::ShowRealTimeProtectionFileSizeLimit},
         {"WebProtectionAddExceptionUrl", &IApplication::ShowWebProtectionAddExceptionUrl},
         {"ParentalControlPresetName", &IApplication::ShowParentalControlPresetName},
         {"FeatureInstallConfirmation", &IApplication::ShowFeatureInstallConfirmation},

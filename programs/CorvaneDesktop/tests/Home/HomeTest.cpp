@@ -112,15 +112,6 @@ class HomeTest : public PageTree {
         return drawn;
     }
 
-    // The calls of that method with their first argument, in order.
-    template <class I, int Id>
-    std::vector<typename FakeService::ArgumentsOf<I, Id>::Type> ArgumentsOf() {
-        std::vector<typename FakeService::ArgumentsOf<I, Id>::Type> calls;
-        for (const FakeService::Record& record : fake_->Records())
-            if (record.Is<I>(Id)) calls.push_back(FakeService::FakeService::Arguments<I, Id>(record));
-        return calls;
-    }
-
     // The view's events raised, by name, since the last take.
     std::vector<std::string> Raised() {
         std::vector<std::string> raised;

@@ -1,8 +1,8 @@
 #include "CorvaneDesktop/Home/HomeView.h"
 
+#include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/PageElement.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
-#include "MarkupFrame/PageElements.h"
 
 #include <boost/make_shared.hpp>
 
@@ -94,36 +94,7 @@ void Home::SetHtml(const wchar_t* selector, const std::wstring& markup) {
 }
 
 void Home::SetFeatureState(const std::wstring& feature, std::int32_t state) {
-    // The six elements of a block; the state shows "on" or "off" and exactly one of the last four.
-    const std::wstring prefix = L"#home-" + feature + L"-";
-    const auto list = [&prefix](std::initializer_list<const wchar_t*> names) {
-        std::wstring selectors;
-        for (const wchar_t* name : names) selectors += (selectors.empty() ? L"" : L",") + prefix + name;
-        return selectors;
-    };
-    std::wstring hidden, shown;
-    switch (state) {
-        case NotInstalled:
-            hidden = list({L"on", L"enabled", L"disabled", L"not-initialized"});
-            shown = list({L"off", L"not-installed"});
-            break;
-        case NotInitialized:
-            hidden = list({L"on", L"not-installed", L"enabled", L"disabled"});
-            shown = list({L"off", L"not-initialized"});
-            break;
-        case Enabled:
-            hidden = list({L"off", L"not-installed", L"disabled", L"not-initialized"});
-            shown = list({L"on", L"enabled"});
-            break;
-        case Disabled:
-            hidden = list({L"on", L"not-installed", L"enabled", L"not-initialized"});
-            shown = list({L"off", L"disabled"});
-            break;
-        default:
-            return;
-    }
-    MarkupFrame::Detail::PageElements::Hide(Document(), hidden);
-    MarkupFrame::Detail::PageElements::Show(Document(), shown);
+    ShowFeatureSwitch(Document(), L"home", feature, state);
 }
 
 void Home::ShowProtectionSummary(bool show) { ShowElement(L"#home-protection-summary", show); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/FeatureState.h"
+
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
 
@@ -75,9 +77,12 @@ class IHome : public IHomeBase {
         MenuCount
     };
 
-    // The state a feature block shows: 1 not installed, 2 not initialized, 3 enabled, 4 disabled; others change
-    // nothing.
-    enum FeatureState : std::int32_t { NotInstalled = 1, NotInitialized = 2, Enabled = 3, Disabled = 4 };
+    // The state a feature block shows, the one switch state of every protection page; others change nothing.
+    typedef View::FeatureState::Enum FeatureState;
+    static constexpr FeatureState NotInstalled = View::FeatureState::NotInstalled;
+    static constexpr FeatureState NotInitialized = View::FeatureState::NotInitialized;
+    static constexpr FeatureState Enabled = View::FeatureState::Enabled;
+    static constexpr FeatureState Disabled = View::FeatureState::Disabled;
 
     virtual void ShowProtectionSummary(bool show) = 0;
     virtual void ShowNotifications(bool show) = 0;

@@ -16,9 +16,11 @@ class IRealTimeProtectionCoordinator {
     virtual ~IRealTimeProtectionCoordinator() = default;
 
     virtual boost::signals2::connection OnFrameEvent(const Slot& slot) = 0;
-    // Each brings its page to the front: the section's main page (its path, "crumb", hidden), its history.
+    // Each brings its page to the front: the section's main page (its path, "crumb", hidden), its history, its
+    // advanced settings (the path left as it is).
     virtual void ShowRealTimeProtection() = 0;
     virtual void ShowRealTimeProtectionHistory() = 0;
+    virtual void ShowRealTimeProtectionAdvancedSettings() = 0;
 };
 
 }  // namespace View

@@ -43,5 +43,7 @@ void RealTimeProtectionCoordinator::ShowRealTimeProtection() { ShowMain(RealTime
 
 void RealTimeProtectionCoordinator::ShowRealTimeProtectionHistory() { ShowChild(History); }
 
+void RealTimeProtectionCoordinator::ShowRealTimeProtectionAdvancedSettings() { ShowChild(AdvancedSettings); }
+
 }  // namespace View
 }  // namespace CorvaneDesktop

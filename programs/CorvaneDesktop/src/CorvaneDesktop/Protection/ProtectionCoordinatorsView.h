@@ -34,6 +34,7 @@ class RealTimeProtectionCoordinator : public SectionCoordinator<IRealTimeProtect
     void Ready() override;
     void ShowRealTimeProtection() override;
     void ShowRealTimeProtectionHistory() override;
+    void ShowRealTimeProtectionAdvancedSettings() override;
 };
 
 }  // namespace View

@@ -35,7 +35,9 @@ class IMessageBox : public IMessageBoxBase {
             DeleteSelectedExcludePaths = 6,
             DeleteSelectedExcludeExtensions = 7,
             DeleteSelectedCustomScanPaths = 8,
-            CleanEmail = 15
+            CleanEmail = 15,
+            EnableScanArchivedFiles = 18,
+            EnableScanEmails = 19
         };
     };
     typedef boost::function<void(ActionType::Enum)> ButtonSlot;

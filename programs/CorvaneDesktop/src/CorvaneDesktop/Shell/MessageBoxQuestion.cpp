@@ -5,7 +5,7 @@ namespace Presenter {
 
 void AskMessageBox(const boost::weak_ptr<View::IMessageBox>& messageBox,
                    const boost::weak_ptr<View::IApplication>& application, View::IMessageBox::ActionType::Enum type,
-                   const std::wstring& title, const std::wstring& text) {
+                   const std::wstring& title, const std::wstring& text, const char* rightButton) {
     const boost::shared_ptr<View::IMessageBox> box = messageBox.lock();
     const boost::shared_ptr<View::IApplication> window = application.lock();
     if (!box || !window) return;
@@ -14,7 +14,7 @@ void AskMessageBox(const boost::weak_ptr<View::IMessageBox>& messageBox,
     box->SetText(text);
     if (type != View::IMessageBox::ActionType::None) {
         box->HideButton(View::IMessageBox::Middle);
-        box->SetButtonText(View::IMessageBox::Right, Translate("No"));
+        box->SetButtonText(View::IMessageBox::Right, Translate(rightButton));
         box->SetButtonText(View::IMessageBox::Left, Translate("Yes"));
         box->ShowButton(View::IMessageBox::Left);
         box->ShowButton(View::IMessageBox::Right);

@@ -12,11 +12,11 @@ namespace CorvaneDesktop {
 namespace Presenter {
 
 // Asks the shared message box: the action type, the title and the text, then for a question (any type but None)
-// "Yes" on the left and "No" on the right, for a plain message (None) "Close" in the middle; then the main window
-// shows the box. Nothing happens unless both pages are alive.
+// "Yes" on the left and the right button's text ("No" unless given) on the right, for a plain message (None)
+// "Close" in the middle; then the main window shows the box. Nothing happens unless both pages are alive.
 void AskMessageBox(const boost::weak_ptr<View::IMessageBox>& messageBox,
                    const boost::weak_ptr<View::IApplication>& application, View::IMessageBox::ActionType::Enum type,
-                   const std::wstring& title, const std::wstring& text);
+                   const std::wstring& title, const std::wstring& text, const char* rightButton = "No");
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

@@ -244,15 +244,12 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
             {L"WebProtectionCoordinator", Make<WebProtectionCoordinator>()},
         };
         // The main window's light boxes.
-        for (const wchar_t* name :
-             {L"NetworkProtectionAddZone", L"RealTimeProtectionFileSizeLimit", L"WebProtectionAddExceptionUrl",
-              L"ParentalControlPresetName", L"FeatureInstallConfirmation", L"HomeCheckEmail"})
+        for (const wchar_t* name : {L"NetworkProtectionAddZone", L"WebProtectionAddExceptionUrl",
+                                    L"ParentalControlPresetName", L"FeatureInstallConfirmation", L"HomeCheckEmail"})
             pages.emplace_back(name, MakeLightBox(name));
         // The sections' pages.
-        for (const wchar_t* name :
-             {L"RealTimeProtection", L"RealTimeProtectionHistory", L"RealTimeProtectionAdvancedSettings",
-              L"EmailProtectionAddToList", L"EmailProtection", L"EmailProtectionSafeList",
-              L"AppManagementIgnoredNotifications"})
+        for (const wchar_t* name : {L"RealTimeProtectionHistory", L"EmailProtectionAddToList", L"EmailProtection",
+                                    L"EmailProtectionSafeList", L"AppManagementIgnoredNotifications"})
             pages.emplace_back(name, MakePlain(name));
         return pages;
     }();

@@ -22,5 +22,10 @@ bool ContainRemoteFailure(const char* function, const std::function<void()>& ste
     return false;
 }
 
+bool IsAccessDenied(const std::exception& failure) {
+    const auto* remote = dynamic_cast<const RCF::Exception*>(&failure);
+    return remote && remote->getErrorId() == RCF::RcfError_AccessDenied;
+}
+
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

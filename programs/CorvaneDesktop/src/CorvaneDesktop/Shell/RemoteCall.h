@@ -1,6 +1,8 @@
 #pragma once
 
+#include <exception>
 #include <functional>
+#include <string>
 
 namespace CorvaneDesktop {
 namespace Presenter {
@@ -9,6 +11,19 @@ namespace Presenter {
 // or the page: it is logged at level 4000 under the handler's function name ("RCF::RemoteException:" or
 // "RCF::Exception:" followed by the library's error text) and false is returned. Other exceptions pass.
 bool ContainRemoteFailure(const char* function, const std::function<void()>& step);
+
+// Whether the failure is the service refusing the request to this user (remote error 13): lowering protection
+// outside the administrators' group.
+bool IsAccessDenied(const std::exception& failure);
+
+// What the user is told when the service refused to lower a protection, translated.
+std::wstring ProtectedChangeRefusalText();
+
+// Runs one step that changes a protection setting. A refusal (remote error 13) is logged once at level 3000 and
+// told to the user in the shared message box ("Warning!", the refusal text, "Close" alone); every other remote
+// failure is contained as ContainRemoteFailure does. False when the step did not complete. The box is reached
+// through the main window and the message box page while they live; without them only the line is written.
+bool ContainProtectedChange(const char* function, const std::function<void()>& step);
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

@@ -1,0 +1,240 @@
+#include "CorvaneDesktop/RealTimeProtection/RealTimeProtectionAdvancedSettingsPresenter.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
+#include "CorvaneCommon/Detail/RealTimeProtectionServerImpl.h"
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
+#include "Logger/Log.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/lexical_cast.hpp>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+typedef RealTimeProtectionAdvancedSettings Page;
+typedef CorvaneCommon::RealTimeProtectionServer Connection;
+typedef CorvaneCommon::Detail::RealTimeProtectionServerCallBack CallBack;
+typedef CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcRealTimeProtection> Client;
+
+const bool registered =
+    (Page::Register(L"RealTimeProtectionAdvancedSettings"),
+     Page::RegisterHook<View::IRealTimeProtectionCoordinator>(L"RealTimeProtectionCoordinator", &Page::OnCoordinator),
+     Page::RegisterHook<View::IApplication>(L"Application", &Page::OnApplication),
+     Page::RegisterHook<View::IRealTimeProtectionFileSizeLimit>(L"RealTimeProtectionFileSizeLimit",
+                                                                &Page::OnFileSizeLimit),
+     Page::RegisterHook<View::IMessageBox>(L"MessageBox", &Page::OnMessageBox), true);
+
+#define CORVANE_PAGE_FUNCTION(name) "CorvaneDesktop::Presenter::RealTimeProtectionAdvancedSettings::" name
+
+const char* const ArchivedFilesWarning =
+    "Although Corvane offers the most advanced Real-Time Protection, we do not recommend that you turn on the scan "
+    "archived files feature while using an older computer. Enabling this feature WILL impact the speed of your "
+    "computer.";
+const char* const EmailsWarning =
+    "Although Corvane offers the most advanced Real-Time Protection, we do not recommend that you turn on the scan "
+    "emails feature while using an older computer. Enabling this feature WILL impact the speed of your computer.";
+
+// A setter of the service, sent when the program is connected; a refusal is told to the user. False when it did
+// not complete.
+bool Send(const char* function, const std::function<void(Client&)>& call) {
+    return ContainProtectedChange(function, [&call] {
+        if (const auto client = Connection::Instance()->Client()) call(*client);
+    });
+}
+
+}  // namespace
+
+void RealTimeProtectionAdvancedSettings::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& view) {
+    messageBox_ = view;
+    // The box closes itself after any button: only the confirmations concern this page.
+    if (view)
+        messageBoxLeft_ = view->ConnectLeftButton(
+            Guard([this](View::IMessageBox::ActionType::Enum type) { OnMessageBoxAction(type); }));
+}
+
+void RealTimeProtectionAdvancedSettings::AttachEvents(
+    const boost::shared_ptr<View::IRealTimeProtectionAdvancedSettings>& view) {
+    subscriptions_.clear();
+    typedef View::IRealTimeProtectionAdvancedSettings V;
+    const auto setter = [&](boost::signals2::connection (V::*connect)(const V::Slot&), const char* function,
+                            std::function<void(Client&)> call) {
+        Keep(((*view).*connect)(Guard([function, call] { Send(function, call); })));
+    };
+    Keep(view->ConnectActionChanged(Guard([this](std::int32_t action) { OnActionChanged(action); })));
+    Keep(view->ConnectRealTimeProtectionClicked(Guard([this] { ShowRealTimeProtection(); })));
+    Keep(view->ConnectBackClicked(Guard([this] { ShowRealTimeProtection(); })));
+    setter(&V::ConnectScanArchivedFilesEnabledClicked, CORVANE_PAGE_FUNCTION("ScanArchivedFiles"),
+           [](Client& client) { client.ScanArchivedFiles(false); });
+    Keep(view->ConnectScanArchivedFilesDisabledClicked(Guard(
+        [this] { ShowWarningMessage(ArchivedFilesWarning, View::IMessageBox::ActionType::EnableScanArchivedFiles); })));
+    setter(&V::ConnectScanEmailsEnabledClicked, CORVANE_PAGE_FUNCTION("ScanEmails"),
+           [](Client& client) { client.ScanEmails(false); });
+    Keep(view->ConnectScanEmailsDisabledClicked(
+        Guard([this] { ShowWarningMessage(EmailsWarning, View::IMessageBox::ActionType::EnableScanEmails); })));
+    setter(&V::ConnectDeepScanEnabledClicked, CORVANE_PAGE_FUNCTION("DeepScan"),
+           [](Client& client) { client.DeepScan(false); });
+    setter(&V::ConnectDeepScanDisabledClicked, CORVANE_PAGE_FUNCTION("DeepScan"),
+           [](Client& client) { client.DeepScan(true); });
+    setter(&V::ConnectSmartScanEnabledClicked, CORVANE_PAGE_FUNCTION("SmartScan"),
+           [](Client& client) { client.SmartScan(false); });
+    setter(&V::ConnectSmartScanDisabledClicked, CORVANE_PAGE_FUNCTION("SmartScan"),
+           [](Client& client) { client.SmartScan(true); });
+    setter(&V::ConnectScanBootSectorsEnabledClicked, CORVANE_PAGE_FUNCTION("ScanBootSectors"),
+           [](Client& client) { client.ScanBootSectors(false); });
+    setter(&V::ConnectScanBootSectorsDisabledClicked, CORVANE_PAGE_FUNCTION("ScanBootSectors"),
+           [](Client& client) { client.ScanBootSectors(true); });
+    setter(&V::ConnectScanNetworkFilesEnabledClicked, CORVANE_PAGE_FUNCTION("ScanNetworkFiles"),
+           [](Client& client) { client.ScanNetworkFiles(false); });
+    setter(&V::ConnectScanNetworkFilesDisabledClicked, CORVANE_PAGE_FUNCTION("ScanNetworkFiles"),
+           [](Client& client) { client.ScanNetworkFiles(true); });
+    setter(&V::ConnectFileSizeLimitEnabledClicked, CORVANE_PAGE_FUNCTION("EnableFileSizeLimit"),
+           [](Client& client) { client.EnableFileSizeLimit(false); });
+    Keep(view->ConnectFileSizeLimitDisabledClicked(Guard([this] {
+        ContainRemoteFailure(CORVANE_PAGE_FUNCTION("OnFileSizeLimitOn"), [this] { OnFileSizeLimitOn(); });
+    })));
+    Keep(view->ConnectChooseFileSizeClicked(Guard(
+        [this] { ContainRemoteFailure(CORVANE_PAGE_FUNCTION("OnChooseFileSize"), [this] { OnChooseFileSize(); }); })));
+
+    const auto updateAll = Guard([this] { UpdateAll(); });
+    if (const boost::shared_ptr<CallBack> callBack = Connection::Instance()->CallBack()) {
+        const auto show = [this](void (V::*state)(bool)) {
+            return Guard([this, state](bool on) {
+                if (const boost::shared_ptr<V> live = GetView()) ((*live).*state)(on);
+            });
+        };
+        Keep(callBack->ConnectInitialized([updateAll](bool) { updateAll(); }));
+        Keep(callBack->ConnectScanArchivedFiles(show(&V::ScanArchivedFilesState)));
+        Keep(callBack->ConnectScanEmails(show(&V::ScanEmailsState)));
+        Keep(callBack->ConnectDeepScan(show(&V::DeepScanState)));
+        Keep(callBack->ConnectSmartScan(show(&V::SmartScanState)));
+        Keep(callBack->ConnectScanBootSectors(show(&V::ScanBootSectorsState)));
+        Keep(callBack->ConnectScanNetworkFiles(show(&V::ScanNetworkFilesState)));
+        Keep(callBack->ConnectScanActionChanged(Guard([this](CorvaneAntiMalwareEngine::ScanAction::Enum action) {
+            if (const boost::shared_ptr<V> live = GetView()) live->ScanActionState(static_cast<std::int32_t>(action));
+        })));
+        Keep(callBack->ConnectFileSizeLimit(show(&V::FileSizeLimitState)));
+    }
+    Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(updateAll));
+}
+
+void RealTimeProtectionAdvancedSettings::UpdateAll() {
+    // Each setting on its own: one that cannot be read keeps only its own control as it was.
+    const struct {
+        const char* function;
+        void (Page::*update)();
+    } steps[] = {
+        {CORVANE_PAGE_FUNCTION("UpdateScanAction"), &Page::UpdateScanAction},
+        {CORVANE_PAGE_FUNCTION("UpdateScanArchivedFiles"), &Page::UpdateScanArchivedFiles},
+        {CORVANE_PAGE_FUNCTION("UpdateScanEmails"), &Page::UpdateScanEmails},
+        {CORVANE_PAGE_FUNCTION("UpdateDeepScan"), &Page::UpdateDeepScan},
+        {CORVANE_PAGE_FUNCTION("UpdateSmartScan"), &Page::UpdateSmartScan},
+        {CORVANE_PAGE_FUNCTION("UpdateScanBootSectors"), &Page::UpdateScanBootSectors},
+        {CORVANE_PAGE_FUNCTION("UpdateScanNetworkFiles"), &Page::UpdateScanNetworkFiles},
+        {CORVANE_PAGE_FUNCTION("UpdateFileSizeLimit"), &Page::UpdateFileSizeLimit},
+    };
+    for (const auto& step : steps) ContainRemoteFailure(step.function, [this, &step] { (this->*step.update)(); });
+}
+
+// Each reads one setting and hands it to the view; the call is made even when the view is gone.
+#define CORVANE_UPDATE_SETTING(Update, Getter, State)                                                             \
+    void RealTimeProtectionAdvancedSettings::Update() {                                                           \
+        const auto client = Connection::Instance()->Client();                                                     \
+        if (!client) return;                                                                                      \
+        const bool on = client->Getter();                                                                         \
+        if (const boost::shared_ptr<View::IRealTimeProtectionAdvancedSettings> view = GetView()) view->State(on); \
+    }
+
+CORVANE_UPDATE_SETTING(UpdateScanArchivedFiles, ScanArchivedFiles, ScanArchivedFilesState)
+CORVANE_UPDATE_SETTING(UpdateScanEmails, ScanEmails, ScanEmailsState)
+CORVANE_UPDATE_SETTING(UpdateDeepScan, DeepScan, DeepScanState)
+CORVANE_UPDATE_SETTING(UpdateSmartScan, SmartScan, SmartScanState)
+CORVANE_UPDATE_SETTING(UpdateScanBootSectors, ScanBootSectors, ScanBootSectorsState)
+CORVANE_UPDATE_SETTING(UpdateScanNetworkFiles, ScanNetworkFiles, ScanNetworkFilesState)
+CORVANE_UPDATE_SETTING(UpdateFileSizeLimit, FileSizeLimitEnabled, FileSizeLimitState)
+
+#undef CORVANE_UPDATE_SETTING
+
+void RealTimeProtectionAdvancedSettings::UpdateScanAction() {
+    const auto client = Connection::Instance()->Client();
+    if (!client) return;
+    const CorvaneAntiMalwareEngine::ScanAction::Enum action = client->ScanAction();
+    if (const boost::shared_ptr<View::IRealTimeProtectionAdvancedSettings> view = GetView())
+        view->ScanActionState(static_cast<std::int32_t>(action));
+}
+
+void RealTimeProtectionAdvancedSettings::OnActionChanged(std::int32_t action) {
+    ContainRemoteFailure(CORVANE_PAGE_FUNCTION("OnActionChanged"), [this] {
+        // While the change waits for the PIN the list shows what the service holds; the service's own report
+        // brings the choice back once the PIN is confirmed.
+        const auto pin = CorvaneCommon::PinCodeServer::Instance()->Client();
+        if (pin && pin->Enabled() && !pin->PinCodeConfirmed()) UpdateScanAction();
+    });
+    const bool sent = Send(CORVANE_PAGE_FUNCTION("ScanAction"), [action](Client& client) {
+        client.ScanAction(static_cast<CorvaneAntiMalwareEngine::ScanAction::Enum>(action));
+    });
+    // A refused or failed change: the list must not show an action the service does not hold.
+    if (!sent) ContainRemoteFailure(CORVANE_PAGE_FUNCTION("UpdateScanAction"), [this] { UpdateScanAction(); });
+}
+
+void RealTimeProtectionAdvancedSettings::ShowRealTimeProtection() {
+    if (const boost::shared_ptr<View::IRealTimeProtectionCoordinator> coordinator = coordinator_.lock())
+        coordinator->ShowRealTimeProtection();
+}
+
+void RealTimeProtectionAdvancedSettings::ShowWarningMessage(const char* text,
+                                                            View::IMessageBox::ActionType::Enum type) {
+    AskMessageBox(messageBox_, application_, type, Translate("Warning!"), Translate(text), "Cancel");
+}
+
+void RealTimeProtectionAdvancedSettings::OnMessageBoxAction(View::IMessageBox::ActionType::Enum type) {
+    if (type == View::IMessageBox::ActionType::EnableScanArchivedFiles)
+        Send(CORVANE_PAGE_FUNCTION("ScanArchivedFiles"), [](Client& client) { client.ScanArchivedFiles(true); });
+    else if (type == View::IMessageBox::ActionType::EnableScanEmails)
+        Send(CORVANE_PAGE_FUNCTION("ScanEmails"), [](Client& client) { client.ScanEmails(true); });
+}
+
+void RealTimeProtectionAdvancedSettings::OpenFileSizeLimit(const std::wstring& megabytes) {
+    const boost::shared_ptr<View::IApplication> application = application_.lock();
+    const boost::shared_ptr<View::IRealTimeProtectionFileSizeLimit> box = fileSizeLimit_.lock();
+    if (!application || !box) return;
+    box->SetMaxFileSize(megabytes);
+    application->ShowRealTimeProtectionFileSizeLimit();
+}
+
+void RealTimeProtectionAdvancedSettings::OnChooseFileSize() {
+    if (!application_.lock() || !fileSizeLimit_.lock()) return;
+    const auto client = Connection::Instance()->Client();
+    if (!client) return;
+    OpenFileSizeLimit(ConvertMaxFileSize(client->MaxFileSize()));
+}
+
+void RealTimeProtectionAdvancedSettings::OnFileSizeLimitOn() {
+    const auto client = Connection::Instance()->Client();
+    if (!client) return;
+    // A limit of no size would scan nothing: the size is chosen first, and the limit stays off meanwhile.
+    if (client->MaxFileSize() == 0) {
+        OpenFileSizeLimit(L"0");
+        return;
+    }
+    Send(CORVANE_PAGE_FUNCTION("EnableFileSizeLimit"), [](Client& c) { c.EnableFileSizeLimit(true); });
+}
+
+std::wstring RealTimeProtectionAdvancedSettings::ConvertMaxFileSize(std::uint64_t bytes) {
+    std::wstring text = L"0";
+    try {
+        text = boost::lexical_cast<std::wstring>(bytes >> 20);
+    } catch (const std::exception& e) {
+        CORVANE_LOG_FUNCTION(Component, CORVANE_PAGE_FUNCTION("ConvertMaxFileSize"), Logger::LevelError,
+                             StringHelper::ToWide(e.what()));
+    }
+    return text;
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

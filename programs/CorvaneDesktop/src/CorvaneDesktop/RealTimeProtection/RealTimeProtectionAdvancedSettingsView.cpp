@@ -1,0 +1,158 @@
+#include "CorvaneDesktop/RealTimeProtection/RealTimeProtectionAdvancedSettingsView.h"
+
+#include "CorvaneDesktop/Shell/FeatureState.h"
+#include "CorvaneDesktop/Shell/PageElement.h"
+#include "MarkupFrame/ISelectElement.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+
+#include <boost/make_shared.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+// The clickable elements, in the order a click is tested.
+enum Selector {
+    RealTimeProtection,
+    Back,
+    ScanArchivedFilesEnabled,
+    ScanArchivedFilesDisabled,
+    ScanEmailsEnabled,
+    ScanEmailsDisabled,
+    DeepScanEnabled,
+    DeepScanDisabled,
+    SmartScanEnabled,
+    SmartScanDisabled,
+    ScanBootSectorsEnabled,
+    ScanBootSectorsDisabled,
+    ScanNetworkFilesEnabled,
+    ScanNetworkFilesDisabled,
+    ChooseFileSize,
+    FileSizeLimitEnabled,
+    FileSizeLimitDisabled
+};
+
+const wchar_t* const Page = L"real-time-protection-advanced-settings";
+const wchar_t* const Action = L"#real-time-protection-advanced-settings-action";
+const wchar_t* const ChooseFileSizeSelector = L"#real-time-protection-advanced-settings-choose-file-size";
+
+const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                             L"RealTimeProtectionAdvancedSettings",
+                             [] { return boost::make_shared<RealTimeProtectionAdvancedSettings>(); }),
+                         true);
+
+std::vector<std::wstring> ClickSelectors() {
+    std::vector<std::wstring> selectors = {L"#real-time-protection-advanced-settings-real-time-protection",
+                                           L"#real-time-protection-advanced-settings-back"};
+    for (const wchar_t* setting : {L"scan-archived-files", L"scan-emails", L"deep-scan", L"smart-scan",
+                                   L"scan-boot-sectors", L"scan-network-files"}) {
+        selectors.push_back(std::wstring(L"#real-time-protection-advanced-settings-") + setting + L"-enabled");
+        selectors.push_back(std::wstring(L"#real-time-protection-advanced-settings-") + setting + L"-disabled");
+    }
+    selectors.push_back(ChooseFileSizeSelector);
+    selectors.push_back(L"#real-time-protection-advanced-settings-file-size-limit-enabled");
+    selectors.push_back(L"#real-time-protection-advanced-settings-file-size-limit-disabled");
+    return selectors;
+}
+
+}  // namespace
+
+RealTimeProtectionAdvancedSettings::RealTimeProtectionAdvancedSettings()
+    : BaseView(L"RealTimeProtectionAdvancedSettings.htm", ClickSelectors(), MarkupFrame::ClickDispatch::EveryMatch) {}
+
+boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectReady(const Slot& slot) {
+    return ConnectLoaded(slot);
+}
+boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectRealTimeProtectionClicked(const Slot& slot) {
+    return ConnectClicked(RealTimeProtection, slot);
+}
+boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectBackClicked(const Slot& slot) {
+    return ConnectClicked(Back, slot);
+}
+boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectScanArchivedFilesEnabledClicked(
+    const Slot& slot) {
+    return ConnectClicked(ScanArchivedFilesEnabled, slot);
+}
+boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectScanArchivedFilesDisabledClicked(
+    const Slot& slot) {
+    return ConnectClicked(ScanArchivedFilesDisabled, slot);
+}
+boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectScanEmailsEnabledClicked(const Slot& slot) {
+    return ConnectClicked(ScanEmailsEnabled, slot);
+}
+boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectScanEmailsDisabledClicked(const Slot& slot) {
+    return ConnectClicked(ScanEmailsDisabled, slot);
+}
+boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectDeepScanEnabledClicked(const Slot& slot) {
+    return ConnectClicked(DeepScanEnabled, slot);
+}
+boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectDeepScanDisabledClicked(const Slot& slot) {
+    return ConnectClicked(DeepScanDisabled, slot);
+}
+boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectSmartScanEnabledClicked(const Slot& slot) {
+    return ConnectClicked(SmartScanEnabled, slot);
+}
+boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectSmartScanDisabledClicked(const Slot& slot) {
+    return ConnectClicked(SmartScanDisabled, slot);
+}
+boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectScanBootSectorsEnabledClicked(const Slot& slot) {
+    return ConnectClicked(ScanBootSectorsEnabled, slot);
+}
+boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectScanBootSectorsDisabledClicked(
+    const Slot& slot) {
+    return ConnectClicked(ScanBootSectorsDisabled, slot);
+}
+boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectScanNetworkFilesEnabledClicked(
+    const Slot& slot) {
+    return ConnectClicked(ScanNetworkFilesEnabled, slot);
+}
+boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectScanNetworkFilesDisabledClicked(
+    const Slot& slot) {
+    return ConnectClicked(ScanNetworkFilesDisabled, slot);
+}
+boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectChooseFileSizeClicked(const Slot& slot) {
+    return ConnectClicked(ChooseFileSize, slot);
+}
+boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectFileSizeLimitEnabledClicked(const Slot& slot) {
+    return ConnectClicked(FileSizeLimitEnabled, slot);
+}
+boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectFileSizeLimitDisabledClicked(const Slot& slot) {
+    return ConnectClicked(FileSizeLimitDisabled, slot);
+}
+boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectActionChanged(const ActionSlot& slot) {
+    return actionChanged_.connect(slot);
+}
+
+void RealTimeProtectionAdvancedSettings::ScanActionState(std::int32_t action) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (!document) return;
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> element = document->QuerySelector(Action))
+        if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect())
+            list->SetSelectedValue(action);
+}
+
+void RealTimeProtectionAdvancedSettings::ShowSetting(const wchar_t* setting, bool on) {
+    ShowOptionSwitch(Document(), Page, setting, on);
+}
+
+void RealTimeProtectionAdvancedSettings::ScanArchivedFilesState(bool on) { ShowSetting(L"scan-archived-files", on); }
+void RealTimeProtectionAdvancedSettings::ScanEmailsState(bool on) { ShowSetting(L"scan-emails", on); }
+void RealTimeProtectionAdvancedSettings::DeepScanState(bool on) { ShowSetting(L"deep-scan", on); }
+void RealTimeProtectionAdvancedSettings::SmartScanState(bool on) { ShowSetting(L"smart-scan", on); }
+void RealTimeProtectionAdvancedSettings::ScanBootSectorsState(bool on) { ShowSetting(L"scan-boot-sectors", on); }
+void RealTimeProtectionAdvancedSettings::ScanNetworkFilesState(bool on) { ShowSetting(L"scan-network-files", on); }
+
+void RealTimeProtectionAdvancedSettings::FileSizeLimitState(bool on) {
+    ShowSetting(L"file-size-limit", on);
+    PageElement(Document(), ChooseFileSizeSelector).SetDisabled(!on);
+}
+
+void RealTimeProtectionAdvancedSettings::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
+    if (!element || !element->Matches(Action)) return;
+    if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect())
+        actionChanged_(list->SelectedValue());
+}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

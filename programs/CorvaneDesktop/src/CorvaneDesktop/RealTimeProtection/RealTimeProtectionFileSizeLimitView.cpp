@@ -1,0 +1,62 @@
+#include "CorvaneDesktop/RealTimeProtection/RealTimeProtectionFileSizeLimitView.h"
+
+#include "MarkupFrame/IDocument.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+
+#include <boost/make_shared.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+enum Selector { Cancel, Ok };
+
+const wchar_t* const Input = L"#real-time-protection-file-size-limit-input";
+
+const bool registered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+         L"RealTimeProtectionFileSizeLimit", [] { return boost::make_shared<RealTimeProtectionFileSizeLimit>(); }),
+     true);
+
+}  // namespace
+
+RealTimeProtectionFileSizeLimit::RealTimeProtectionFileSizeLimit()
+    : BaseView(L"RealTimeProtectionFileSizeLimit.htm",
+               {L"#real-time-protection-file-size-limit-cancel", L"#real-time-protection-file-size-limit-ok"},
+               MarkupFrame::ClickDispatch::EveryMatch) {}
+
+boost::signals2::connection RealTimeProtectionFileSizeLimit::ConnectReady(const Slot& slot) {
+    return ConnectLoaded(slot);
+}
+boost::signals2::connection RealTimeProtectionFileSizeLimit::ConnectCancelClicked(const Slot& slot) {
+    return ConnectClicked(Cancel, slot);
+}
+boost::signals2::connection RealTimeProtectionFileSizeLimit::ConnectOkClicked(const Slot& slot) {
+    return ConnectClicked(Ok, slot);
+}
+
+void RealTimeProtectionFileSizeLimit::SetMaxFileSize(const std::wstring& megabytes) {
+    if (const auto input = Find(Input)) input->SetValue(megabytes);
+    SetStateValid(true);
+}
+
+std::wstring RealTimeProtectionFileSizeLimit::MaxFileSize() {
+    const auto input = Find(Input);
+    return input ? input->GetValue() : std::wstring();
+}
+
+void RealTimeProtectionFileSizeLimit::ShowInvalid() { SetStateValid(false); }
+
+boost::intrusive_ptr<MarkupFrame::IElement> RealTimeProtectionFileSizeLimit::Find(const wchar_t* selector) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    return document ? document->QuerySelector(selector) : nullptr;
+}
+
+void RealTimeProtectionFileSizeLimit::SetStateValid(bool valid) {
+    // The page's look shows or hides the error by this attribute.
+    if (const auto holder = Find(L"div[state-valid]")) holder->SetAttribute("state-valid", valid ? L"1" : L"0");
+}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

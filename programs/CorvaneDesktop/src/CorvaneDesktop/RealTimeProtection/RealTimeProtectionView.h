@@ -1,0 +1,34 @@
+#pragma once
+
+#include "CorvaneDesktop/RealTimeProtection/IRealTimeProtection.h"
+#include "MarkupFrame/BaseView.h"
+#include "MarkupFrame/FrameView.h"
+
+namespace CorvaneDesktop {
+namespace View {
+
+// Page "RealTimeProtection": prefix "real-time-protection", switches "real-time-protection" and
+// "active-virus-control", the link "#real-time-protection-advanced-settings" and the button
+// "#real-time-protection-show-history". A click raises the event of every selector it matches. For the
+// user-interface loop's thread only.
+class RealTimeProtection : public MarkupFrame::BaseView<MarkupFrame::FrameView, IRealTimeProtection> {
+  public:
+    RealTimeProtection();
+
+    boost::signals2::connection ConnectLoaded(const Slot& slot) override;
+    boost::signals2::connection ConnectAdvancedSettingsClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectRealTimeProtectionNotInstalledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectRealTimeProtectionEnabledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectRealTimeProtectionDisabledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectActiveVirusControlNotInstalledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectActiveVirusControlEnabledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectActiveVirusControlDisabledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectShowHistoryClicked(const Slot& slot) override;
+
+    void ShowRealTimeProtection(std::int32_t state) override;
+    void ShowActiveVirusControl(std::int32_t state) override;
+    void EnableShowHistory(bool enable) override;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,60 @@
+#include "CorvaneDesktop/Shell/FeatureState.h"
+
+#include "MarkupFrame/PageElements.h"
+
+#include <initializer_list>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+// The comma-separated id selectors of the named elements of one switch.
+std::wstring Selectors(const std::wstring& page, const std::wstring& feature,
+                       std::initializer_list<const wchar_t*> suffixes) {
+    const std::wstring prefix = L"#" + page + L"-" + (feature.empty() ? std::wstring() : feature + L"-");
+    std::wstring list;
+    for (const wchar_t* suffix : suffixes) list += (list.empty() ? L"" : L",") + prefix + suffix;
+    return list;
+}
+
+}  // namespace
+
+bool ShowFeatureSwitch(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& page,
+                       const std::wstring& feature, std::int32_t state) {
+    std::wstring hidden, shown;
+    switch (state) {
+        case FeatureState::NotInstalled:
+            hidden = Selectors(page, feature, {L"on", L"enabled", L"disabled", L"not-initialized"});
+            shown = Selectors(page, feature, {L"off", L"not-installed"});
+            break;
+        case FeatureState::NotInitialized:
+            hidden = Selectors(page, feature, {L"on", L"not-installed", L"enabled", L"disabled"});
+            shown = Selectors(page, feature, {L"off", L"not-initialized"});
+            break;
+        case FeatureState::Enabled:
+            hidden = Selectors(page, feature, {L"off", L"not-installed", L"disabled", L"not-initialized"});
+            shown = Selectors(page, feature, {L"on", L"enabled"});
+            break;
+        case FeatureState::Disabled:
+            hidden = Selectors(page, feature, {L"on", L"not-installed", L"enabled", L"not-initialized"});
+            shown = Selectors(page, feature, {L"off", L"disabled"});
+            break;
+        default:
+            return false;
+    }
+    MarkupFrame::Detail::PageElements::Hide(document, hidden);
+    MarkupFrame::Detail::PageElements::Show(document, shown);
+    return true;
+}
+
+void ShowOptionSwitch(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, const std::wstring& page,
+                      const std::wstring& feature, bool on) {
+    const std::wstring onList = Selectors(page, feature, {L"on", L"enabled"});
+    const std::wstring offList = Selectors(page, feature, {L"off", L"disabled"});
+    MarkupFrame::Detail::PageElements::Show(document, on ? onList : offList);
+    MarkupFrame::Detail::PageElements::Hide(document, on ? offList : onList);
+}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

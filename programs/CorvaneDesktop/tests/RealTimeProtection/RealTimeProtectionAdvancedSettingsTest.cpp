@@ -1,0 +1,289 @@
+// The real-time protection's advanced settings page, its view and its presenter, on the whole page tree against the
+// fake service.
+
+#include "RealTimeProtectionTestSupport.h"
+
+#include "CorvaneDesktop/RealTimeProtection/RealTimeProtectionAdvancedSettingsPresenter.h"
+#include "CorvaneDesktop/Shell/IMessageBox.h"
+#include "CorvaneServiceKernel/IRpcPinCode.h"
+#include "MarkupFrame/ISelectElement.h"
+#include "RCF/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using namespace CorvaneServiceKernel;
+using CorvaneAntiMalwareEngine::ScanAction;
+
+const wchar_t* const SettingsPage = L"RealTimeProtectionAdvancedSettings";
+const std::wstring SettingsPrefix = L"#real-time-protection-advanced-settings-";
+
+class RealTimeProtectionAdvancedSettingsTest : public RealTimeProtectionPageTest {
+  protected:
+    // The section, then this page through the main page's link.
+    void OpenPage() {
+        ScriptRealTimeProtection(true, true, true);
+        OpenSection();
+        ASSERT_TRUE(PageTree::Click(L"RealTimeProtection", L"#real-time-protection-advanced-settings"));
+        ASSERT_TRUE(IsShown(SettingsPage));
+    }
+    bool Click(const std::wstring& suffix) { return PageTree::Click(SettingsPage, SettingsPrefix + suffix); }
+    std::string Setting(const std::wstring& setting) {
+        return DrawnOf(SettingsPage, SettingsPrefix + setting, {L"on", L"off", L"enabled", L"disabled"});
+    }
+    std::int32_t ListedAction() {
+        return Element(SettingsPage, SettingsPrefix + L"action")->AsSelect()->SelectedValue();
+    }
+    bool Choose(std::int32_t action) {
+        const bool chosen = driver_->Select(Element(SettingsPage, SettingsPrefix + L"action"), action);
+        RunUntilIdle();
+        return chosen;
+    }
+    // The setters of the settings sent to the service, "<id> <value>".
+    std::vector<std::string> Sent() {
+        static const std::set<int> setters = {5, 9, 11, 13, 15, 17, 20};
+        std::vector<std::string> sent;
+        for (const FakeService::Record& record : fake_->Records())
+            if (record.Is<IRpcRealTimeProtection>(record.methodId) && setters.count(record.methodId))
+                sent.push_back(std::to_string(record.methodId) + " " +
+                               (std::get<0>(std::any_cast<std::tuple<bool>>(record.arguments)) ? "true" : "false"));
+        return sent;
+    }
+    std::wstring SizeInput() {
+        return Element(L"RealTimeProtectionFileSizeLimit", L"#real-time-protection-file-size-limit-input")->GetValue();
+    }
+};
+
+TEST_F(RealTimeProtectionAdvancedSettingsTest, EveryNewConnectionReadsTheEightSettingsInOrderAndShowsThem) {
+    fake_->Reply<IRpcRealTimeProtection, 8>(ScanAction::Delete);
+    fake_->Reply<IRpcRealTimeProtection, 10>(true);
+    fake_->Reply<IRpcRealTimeProtection, 14>(true);
+    fake_->Reply<IRpcRealTimeProtection, 6>(true);
+    fake_->Reply<IRpcRealTimeProtection, 19>(false);
+    OpenPage();
+    EXPECT_EQ(ListedAction(), ScanAction::Delete);
+    EXPECT_EQ(Setting(L"scan-archived-files"), "on enabled");
+    EXPECT_EQ(Setting(L"scan-emails"), "off disabled");
+    EXPECT_EQ(Setting(L"deep-scan"), "on enabled");
+    EXPECT_EQ(Setting(L"smart-scan"), "off disabled");
+    EXPECT_EQ(Setting(L"scan-boot-sectors"), "off disabled");
+    EXPECT_EQ(Setting(L"scan-network-files"), "on enabled");
+    EXPECT_EQ(Setting(L"file-size-limit"), "off disabled");
+    EXPECT_TRUE(Element(SettingsPage, SettingsPrefix + L"choose-file-size")->IsDisabled());
+
+    fake_->Reply<IRpcRealTimeProtection, 8>(ScanAction::QuarMove);
+    fake_->Reply<IRpcRealTimeProtection, 14>(false);
+    fake_->Reply<IRpcRealTimeProtection, 19>(true);
+    fake_->Stop();
+    Ping();
+    fake_->ClearRecords();
+    fake_->Start();
+    Ping();
+    std::vector<int> getters = IdsCalled("IRpcRealTimeProtection");
+    const std::set<int> settings = {8, 10, 12, 14, 16, 18, 6, 19};
+    getters.erase(std::remove_if(getters.begin(), getters.end(), [&](int id) { return !settings.count(id); }),
+                  getters.end());
+    EXPECT_EQ(getters, std::vector<int>({8, 10, 12, 14, 16, 18, 6, 19}));
+    EXPECT_EQ(ListedAction(), ScanAction::QuarMove);
+    EXPECT_EQ(Setting(L"deep-scan"), "off disabled");
+    EXPECT_EQ(Setting(L"file-size-limit"), "on enabled");
+    EXPECT_FALSE(Element(SettingsPage, SettingsPrefix + L"choose-file-size")->IsDisabled());
+    // The service's own reports, one setting each.
+    Emit<IRpcRealTimeProtection, 11>(true);
+    EXPECT_EQ(Setting(L"scan-boot-sectors"), "on enabled");
+    Emit<IRpcRealTimeProtection, 12>(ScanAction::Disinfect);
+    EXPECT_EQ(ListedAction(), ScanAction::Disinfect);
+    Emit<IRpcRealTimeProtection, 13>(false);
+    EXPECT_EQ(Setting(L"file-size-limit"), "off disabled");
+    EXPECT_TRUE(Element(SettingsPage, SettingsPrefix + L"choose-file-size")->IsDisabled());
+}
+
+TEST_F(RealTimeProtectionAdvancedSettingsTest, ASwitchSendsItsSetterAndChangesOnlyWithTheServicesReport) {
+    fake_->Reply<IRpcRealTimeProtection, 10>(true);
+    fake_->Reply<IRpcRealTimeProtection, 12>(true);
+    fake_->Reply<IRpcRealTimeProtection, 14>(true);
+    fake_->Reply<IRpcRealTimeProtection, 16>(true);
+    fake_->Reply<IRpcRealTimeProtection, 18>(true);
+    fake_->Reply<IRpcRealTimeProtection, 6>(true);
+    fake_->Reply<IRpcRealTimeProtection, 19>(true);
+    OpenPage();
+    const struct {
+        const wchar_t* setting;
+        const char* sent;
+    } offs[] = {{L"scan-archived-files", "9 false"}, {L"scan-emails", "11 false"},
+                {L"deep-scan", "13 false"},          {L"smart-scan", "15 false"},
+                {L"scan-boot-sectors", "17 false"},  {L"scan-network-files", "5 false"},
+                {L"file-size-limit", "20 false"}};
+    for (const auto& row : offs) {
+        SCOPED_TRACE(StringHelper::ToNarrow(row.setting));
+        fake_->ClearRecords();
+        ASSERT_TRUE(Click(std::wstring(row.setting) + L"-enabled"));
+        EXPECT_EQ(Sent(), std::vector<std::string>{row.sent});
+        EXPECT_EQ(Setting(row.setting), "on enabled");
+        EXPECT_EQ(ShownLightBox(), "none");
+    }
+    Emit<IRpcRealTimeProtection, 9>(false);
+    Emit<IRpcRealTimeProtection, 10>(false);
+    Emit<IRpcRealTimeProtection, 11>(false);
+    Emit<IRpcRealTimeProtection, 2>(false);
+    const struct {
+        const wchar_t* setting;
+        const char* sent;
+    } ons[] = {{L"deep-scan", "13 true"},
+               {L"smart-scan", "15 true"},
+               {L"scan-boot-sectors", "17 true"},
+               {L"scan-network-files", "5 true"}};
+    for (const auto& row : ons) {
+        SCOPED_TRACE(StringHelper::ToNarrow(row.setting));
+        EXPECT_EQ(Setting(row.setting), "off disabled");
+        fake_->ClearRecords();
+        ASSERT_TRUE(Click(std::wstring(row.setting) + L"-disabled"));
+        EXPECT_EQ(Sent(), std::vector<std::string>{row.sent});
+        EXPECT_EQ(ShownLightBox(), "none");
+    }
+    // Back to the section's main page, by either way.
+    for (const wchar_t* back : {L"back", L"real-time-protection"}) {
+        ASSERT_TRUE(Click(back));
+        EXPECT_TRUE(IsShown(L"RealTimeProtection"));
+        ASSERT_TRUE(PageTree::Click(L"RealTimeProtection", L"#real-time-protection-advanced-settings"));
+    }
+}
+
+TEST_F(RealTimeProtectionAdvancedSettingsTest, TheCostlyScansAskFirstAndOnlyTheirOwnConfirmationSwitchesThemOn) {
+    OpenPage();
+    const struct {
+        const wchar_t* setting;
+        const char* sent;
+        const wchar_t* text;
+    } rows[] = {
+        {L"scan-archived-files", "9 true",
+         L"Although Corvane offers the most advanced Real-Time Protection, we do not recommend that you turn on the "
+         L"scan archived files feature while using an older computer. Enabling this feature WILL impact the speed of "
+         L"your computer."},
+        {L"scan-emails", "11 true",
+         L"Although Corvane offers the most advanced Real-Time Protection, we do not recommend that you turn on the "
+         L"scan emails feature while using an older computer. Enabling this feature WILL impact the speed of your "
+         L"computer."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(StringHelper::ToNarrow(row.setting));
+        fake_->ClearRecords();
+        ASSERT_TRUE(Click(std::wstring(row.setting) + L"-disabled"));
+        EXPECT_TRUE(Sent().empty());
+        EXPECT_EQ(ShownLightBox(), "MessageBox");
+        EXPECT_EQ(Element(L"MessageBox", L"#message-box-title")->GetText(), L"Warning!");
+        EXPECT_EQ(MessageBoxText(), row.text);
+        EXPECT_EQ(MessageBoxButtons(), "left right");
+        EXPECT_EQ(Element(L"MessageBox", L"#message-box-left")->GetText(), L"Yes");
+        EXPECT_EQ(Element(L"MessageBox", L"#message-box-right")->GetText(), L"Cancel");
+        ASSERT_TRUE(PageTree::Click(L"MessageBox", L"#message-box-right"));
+        EXPECT_EQ(ShownLightBox(), "none");
+        EXPECT_TRUE(Sent().empty());
+
+        ASSERT_TRUE(Click(std::wstring(row.setting) + L"-disabled"));
+        ASSERT_TRUE(PageTree::Click(L"MessageBox", L"#message-box-left"));
+        EXPECT_EQ(ShownLightBox(), "none");
+        EXPECT_EQ(Sent(), std::vector<std::string>{row.sent});
+        EXPECT_EQ(Setting(row.setting), "off disabled");
+    }
+    // Another page's question: its "Yes" is not this page's.
+    fake_->ClearRecords();
+    auto& box = Page<CorvaneDesktop::View::IMessageBox>(L"MessageBox");
+    box.SetActionType(CorvaneDesktop::View::IMessageBox::ActionType::DeleteAllScanReports);
+    box.ShowButton(CorvaneDesktop::View::IMessageBox::Left);
+    Window().ShowMessageBox();
+    RunUntilIdle();
+    ASSERT_TRUE(PageTree::Click(L"MessageBox", L"#message-box-left"));
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(RealTimeProtectionAdvancedSettingsTest, BytesAreShownAsWholeMegabytes) {
+    const struct {
+        std::uint64_t bytes;
+        const wchar_t* text;
+    } rows[] = {{0, L"0"},       {1048575, L"0"},   {1048576, L"1"},
+                {1572864, L"1"}, {10485760, L"10"}, {18446744073709551615ull, L"17592186044415"}};
+    for (const auto& row : rows)
+        EXPECT_EQ(CorvaneDesktop::Presenter::RealTimeProtectionAdvancedSettings::ConvertMaxFileSize(row.bytes),
+                  row.text)
+            << row.bytes;
+}
+
+TEST_F(RealTimeProtectionAdvancedSettingsTest, TheLimitIsSwitchedOnOnlyWithASizeAndTheSizeIsChosenInTheLightBox) {
+    std::uint64_t size = 0;
+    fake_->On<IRpcRealTimeProtection, 22>([&] { return size; });
+    OpenPage();
+    // No size yet: the box asks for one and the limit stays off.
+    fake_->ClearRecords();
+    ASSERT_TRUE(Click(L"file-size-limit-disabled"));
+    EXPECT_EQ(ShownLightBox(), "RealTimeProtectionFileSizeLimit");
+    EXPECT_EQ(SizeInput(), L"0");
+    EXPECT_TRUE(Sent().empty());
+    Window().HideRealTimeProtectionFileSizeLimit();
+
+    size = 5242880;
+    ASSERT_TRUE(Click(L"file-size-limit-disabled"));
+    EXPECT_EQ(Sent(), std::vector<std::string>{"20 true"});
+    EXPECT_EQ(ShownLightBox(), "none");
+    EXPECT_EQ(Setting(L"file-size-limit"), "off disabled");
+
+    Emit<IRpcRealTimeProtection, 13>(true);
+    size = 20971520;
+    ASSERT_TRUE(Click(L"choose-file-size"));
+    EXPECT_EQ(ShownLightBox(), "RealTimeProtectionFileSizeLimit");
+    EXPECT_EQ(SizeInput(), L"20");
+}
+
+TEST_F(RealTimeProtectionAdvancedSettingsTest, AnActionChosenWhileThePinWaitsShowsTheServicesActionUntilItIsApplied) {
+    bool pin = true;
+    fake_->On<IRpcPinCode, 8>([&] { return pin; });
+    fake_->Reply<IRpcPinCode, 15>(false);
+    fake_->Reply<IRpcRealTimeProtection, 8>(ScanAction::QuarMove);
+    OpenPage();
+    ASSERT_EQ(ListedAction(), ScanAction::QuarMove);
+    fake_->ClearRecords();
+    ASSERT_TRUE(Choose(ScanAction::Delete));
+    // The list back first, then the choice sent as the list gave it.
+    std::vector<int> ids = IdsCalled("IRpcRealTimeProtection");
+    EXPECT_EQ(ids, std::vector<int>({8, 7}));
+    EXPECT_EQ((ArgumentsOf<IRpcRealTimeProtection, 7>()),
+              (std::vector<std::tuple<ScanAction::Enum>>{std::make_tuple(ScanAction::Delete)}));
+    EXPECT_EQ(ListedAction(), ScanAction::QuarMove);
+    Emit<IRpcRealTimeProtection, 12>(ScanAction::Delete);
+    EXPECT_EQ(ListedAction(), ScanAction::Delete);
+
+    pin = false;
+    fake_->ClearRecords();
+    ASSERT_TRUE(Choose(ScanAction::Disinfect));
+    EXPECT_EQ(IdsCalled("IRpcRealTimeProtection"), std::vector<int>({7}));
+    EXPECT_EQ(ListedAction(), ScanAction::Disinfect);
+}
+
+TEST_F(RealTimeProtectionAdvancedSettingsTest, ARefusedOrFailedActionPutsTheServicesActionBackInTheList) {
+    fake_->Reply<IRpcRealTimeProtection, 8>(ScanAction::QuarMove);
+    OpenPage();
+    const struct {
+        int error;
+        const char* box;
+        std::uint32_t level;
+    } rows[] = {{RCF::RcfError_AccessDenied, "MessageBox", 3000}, {RCF::RcfError_FeatureNotAvailable, "none", 4000}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.error);
+        fake_->Fail<IRpcRealTimeProtection>(7, row.error, "action " + std::to_string(row.error));
+        fake_->ClearRecords();
+        ASSERT_TRUE(Choose(ScanAction::Disinfect));
+        EXPECT_EQ(IdsCalled("IRpcRealTimeProtection"), std::vector<int>({7, 8}));
+        EXPECT_EQ(ListedAction(), ScanAction::QuarMove);
+        EXPECT_EQ(ShownLightBox(), row.box);
+        EXPECT_EQ(logger_->Count(row.level, L"action " + std::to_wstring(row.error)), 1u);
+        Window().HideAllLightBoxes();
+    }
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

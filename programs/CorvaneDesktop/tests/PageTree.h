@@ -102,6 +102,20 @@ class PageTree : public CorvaneDesktopTest::PageTest {
     // hidden.
     std::string ShownLightBox();
 
+    // Whether the element is drawn (the page's own state, whatever its ancestors).
+    bool Drawn(const std::wstring& name, const std::wstring& selector) {
+        return !Element(name, selector)->HasAttribute("hidden");
+    }
+    // The drawn ones of the named elements "<prefix>-<suffix>", blank-separated.
+    std::string DrawnOf(const std::wstring& name, const std::wstring& prefix,
+                        const std::vector<const wchar_t*>& suffixes) {
+        std::string drawn;
+        for (const wchar_t* suffix : suffixes)
+            if (Drawn(name, prefix + L"-" + suffix))
+                drawn += (drawn.empty() ? "" : " ") + StringHelper::ToNarrow(suffix);
+        return drawn;
+    }
+
     // The calls the placeholder pages received since the last take, "<page> <operation>[ <arguments>]", taken.
     std::vector<std::string> Calls();
 

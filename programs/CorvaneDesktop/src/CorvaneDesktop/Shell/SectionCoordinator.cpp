@@ -3,6 +3,7 @@
 #include "CorvaneDesktop/AppManagement/IAppManagementCoordinator.h"
 #include "CorvaneDesktop/Protection/IEmailProtectionCoordinator.h"
 #include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
+#include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/StackHelper.h"
 
@@ -38,6 +39,7 @@ void SectionCoordinator<Interface>::ShowMain(std::size_t child) {
 template class SectionCoordinator<IAppManagementCoordinator>;
 template class SectionCoordinator<IEmailProtectionCoordinator>;
 template class SectionCoordinator<IRealTimeProtectionCoordinator>;
+template class SectionCoordinator<IWebProtectionCoordinator>;
 
 }  // namespace View
 }  // namespace CorvaneDesktop

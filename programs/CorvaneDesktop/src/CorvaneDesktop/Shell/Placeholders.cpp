@@ -236,14 +236,16 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
             {L"NetworkProtectionCoordinator", Make<NetworkProtectionCoordinator>()},
         };
         // The main window's light boxes.
-        for (const wchar_t* name : {L"NetworkProtectionAddZone", L"WebProtectionAddExceptionUrl",
-                                    L"ParentalControlPresetName", L"FeatureInstallConfirmation", L"HomeCheckEmail"})
+        for (const wchar_t* name : {L"NetworkProtectionAddZone", L"ParentalControlPresetName",
+                                    L"FeatureInstallConfirmation", L"HomeCheckEmail"})
             pages.emplace_back(name, MakeLightBox(name));
         // The sections' pages.
         for (const wchar_t* name : {L"RealTimeProtectionHistory", L"EmailProtectionAddToList", L"EmailProtection",
-                                    L"EmailProtectionSafeList", L"AppManagementIgnoredNotifications",
-                                    L"ParentalControlExcludes", L"ParentalControlAdvancedSettings",
-                                    L"ManageParentalControl"})
+                                    L"EmailProtectionSafeList", L"AppManagementIgnoredNotifications"})
+            pages.emplace_back(name, MakePlain(name));
+        // The parental-control pages of the web protection section.
+        for (const wchar_t* name :
+             {L"ParentalControlExcludes", L"ParentalControlAdvancedSettings", L"ManageParentalControl"})
             pages.emplace_back(name, MakePlain(name));
         return pages;
     }();

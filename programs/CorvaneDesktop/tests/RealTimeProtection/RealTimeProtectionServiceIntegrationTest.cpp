@@ -1,0 +1,259 @@
+// The real-time protection pages in this process's page tree against the real service, run as root from a copy of
+// the install tree in a mount namespace of the test's own, on-access scanning watching a file system mounted there.
+
+#include "RealTimeProtectionTestSupport.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "DemoClient.h"
+#include "InstalledService.h"
+#include "RCF/RcfInitDeinit.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <sys/mount.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+namespace fs = boost::filesystem;
+namespace Kernel = CorvaneServiceKernel;
+using namespace std::chrono_literals;
+
+const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
+
+// A mount namespace of this process alone, made before any thread exists (a process with threads cannot leave its
+// namespace); the service the test starts inherits it, so the file system mounted below is seen by nothing else.
+const bool PrivateMounts = [] {
+    return ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}();
+
+class RealTimeProtectionServiceTest : public RealTimeProtectionPageTest {
+  protected:
+    void SetUp() override {
+        if (!PrivateMounts) GTEST_SKIP() << "on-access scanning needs root and a mount namespace of the test's own";
+        fs::create_directories(watched_);
+        ASSERT_EQ(::mount("tmpfs", watched_.c_str(), "tmpfs", 0, "size=512m"), 0);
+        mounted_ = true;
+        ::setenv("CORVANE_COMMON_APPDATA", (watched_ / "appdata").c_str(), 1);
+        ::setenv("CORVANE_ON_ACCESS_MOUNTS", watched_.c_str(), 1);
+        IntegrationTests::CopyInstallTree(InstallRoot, watched_ / "install");
+        CorvaneDemoClient::WriteDefinitions(watched_ / "install" / IntegrationTests::AntimalwareDefinitions / "loc1");
+        CorvaneDemoClient::WriteDefinitionsLocation(0);
+        PageTree::SetUp();
+        // The real service serves the sockets here.
+        fake_.reset();
+    }
+    void TearDown() override {
+        service_.reset();
+        if (PrivateMounts) PageTree::TearDown();
+        if (mounted_) ::umount2(watched_.c_str(), MNT_DETACH);
+    }
+
+    bool StartService() {
+        service_.emplace(watched_ / "install" / IntegrationTests::InstallFolderName);
+        return service_->Started() && CorvaneDemoClient::WaitForScanner(60s);
+    }
+    // Ping steps until the program is connected, as the worker would run them; false after a minute.
+    bool Connect() {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            Ping();
+            if (CorvaneCommon::ApplicationServer::Instance()->Client() && ShownLightBox() != "ServiceUnavailable")
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+    // Waits until the switch or setting shows that, running what the service's callbacks posted.
+    bool Shows(const std::wstring& page, const std::wstring& prefix, const std::vector<const wchar_t*>& suffixes,
+               const std::string& drawn) {
+        return driver_->RunUntil([&] { return DrawnOf(page, prefix, suffixes) == drawn; }, 60s);
+    }
+    bool RealTimeShows(const std::string& drawn) {
+        return Shows(L"RealTimeProtection", L"#real-time-protection-real-time-protection",
+                     {L"on", L"off", L"not-installed", L"not-initialized", L"enabled", L"disabled"}, drawn);
+    }
+    bool HomeShows(const std::string& drawn) {
+        return Shows(L"Home", L"#home-real-time-protection",
+                     {L"on", L"off", L"not-installed", L"not-initialized", L"enabled", L"disabled"}, drawn);
+    }
+    bool SettingShows(const std::wstring& setting, const std::string& drawn) {
+        return Shows(L"RealTimeProtectionAdvancedSettings", L"#real-time-protection-advanced-settings-" + setting,
+                     {L"on", L"off", L"enabled", L"disabled"}, drawn);
+    }
+    Kernel::RcfClient<Kernel::IRpcRealTimeProtection> Direct() {
+        Kernel::RcfClient<Kernel::IRpcRealTimeProtection> client(
+            RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcRealTimeProtection>()));
+        client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+        return client;
+    }
+
+    const CorvaneTestSupport::TemporaryFolder folder_;
+    const fs::path watched_ = folder_.Path() / "watched";
+    bool mounted_ = false;
+    const RCF::RcfInitDeinit framework_;
+    std::optional<IntegrationTests::RunningService> service_;
+};
+
+TEST_F(RealTimeProtectionServiceTest, TheSwitchAndTheAdvancedSettingsFollowTheServiceAcrossARestart) {
+    ASSERT_TRUE(StartService());
+    Open();
+    ASSERT_TRUE(Connect()) << "still shown: " << ShownLightBox();
+    ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-real-time"));
+    ASSERT_TRUE(RealTimeShows("on enabled"));
+    ASSERT_TRUE(HomeShows("on enabled"));
+
+    // Off through the service's callback, the dashboard's block too; then on again.
+    ASSERT_TRUE(PageTree::Click(L"RealTimeProtection", L"#real-time-protection-real-time-protection-enabled"));
+    EXPECT_TRUE(RealTimeShows("off disabled"));
+    EXPECT_TRUE(HomeShows("off disabled"));
+    EXPECT_TRUE(Element(L"RealTimeProtection", L"#real-time-protection-advanced-settings")->IsDisabled());
+    ASSERT_TRUE(PageTree::Click(L"RealTimeProtection", L"#real-time-protection-real-time-protection-disabled"));
+    EXPECT_TRUE(RealTimeShows("on enabled"));
+    EXPECT_TRUE(HomeShows("on enabled"));
+
+    // Deep scan switched off stays off once the restarted service is reached and the page has read it again.
+    ASSERT_TRUE(PageTree::Click(L"RealTimeProtection", L"#real-time-protection-advanced-settings"));
+    // As the service holds it; on first where it starts off.
+    const bool deepScan = Direct().DeepScan();
+    ASSERT_TRUE(SettingShows(L"deep-scan", deepScan ? "on enabled" : "off disabled"));
+    if (!deepScan) {
+        ASSERT_TRUE(PageTree::Click(L"RealTimeProtectionAdvancedSettings",
+                                    L"#real-time-protection-advanced-settings-deep-scan-disabled"));
+        ASSERT_TRUE(SettingShows(L"deep-scan", "on enabled"));
+    }
+    ASSERT_TRUE(PageTree::Click(L"RealTimeProtectionAdvancedSettings",
+                                L"#real-time-protection-advanced-settings-deep-scan-enabled"));
+    ASSERT_TRUE(SettingShows(L"deep-scan", "off disabled"));
+    service_.reset();
+    Ping();
+    ASSERT_TRUE(StartService());
+    ASSERT_TRUE(Connect()) << "still shown: " << ShownLightBox();
+    // The section comes back to its main page on the new connection.
+    ASSERT_TRUE(driver_->RunUntil([&] { return IsShown(L"RealTimeProtection"); }, 60s));
+    EXPECT_FALSE(Direct().DeepScan());
+    ASSERT_TRUE(PageTree::Click(L"RealTimeProtection", L"#real-time-protection-advanced-settings"));
+    EXPECT_TRUE(SettingShows(L"deep-scan", "off disabled"));
+    ASSERT_TRUE(PageTree::Click(L"RealTimeProtectionAdvancedSettings",
+                                L"#real-time-protection-advanced-settings-deep-scan-disabled"));
+    EXPECT_TRUE(SettingShows(L"deep-scan", "on enabled"));
+    EXPECT_TRUE(Direct().DeepScan());
+
+    // A 2 MiB limit chosen in the light box, then switched on.
+    ASSERT_TRUE(SettingShows(L"file-size-limit", "off disabled"))
+        << DrawnOf(L"RealTimeProtectionAdvancedSettings", L"#real-time-protection-advanced-settings-file-size-limit",
+                   {L"on", L"off", L"enabled", L"disabled"})
+        << " limit " << Direct().FileSizeLimitEnabled() << " light box " << ShownLightBox();
+    ASSERT_EQ(Direct().MaxFileSize(), 0u);
+    ASSERT_TRUE(PageTree::Click(L"RealTimeProtectionAdvancedSettings",
+                                L"#real-time-protection-advanced-settings-file-size-limit-disabled"));
+    ASSERT_EQ(ShownLightBox(), "RealTimeProtectionFileSizeLimit")
+        << DrawnOf(L"RealTimeProtectionAdvancedSettings", L"#real-time-protection-advanced-settings-file-size-limit",
+                   {L"on", L"off", L"enabled", L"disabled"});
+    ASSERT_TRUE(driver_->Type(
+        Element(L"RealTimeProtectionFileSizeLimit", L"#real-time-protection-file-size-limit-input"), L"2"));
+    ASSERT_TRUE(PageTree::Click(L"RealTimeProtectionFileSizeLimit", L"#real-time-protection-file-size-limit-ok"));
+    EXPECT_EQ(ShownLightBox(), "none");
+    EXPECT_TRUE(driver_->RunUntil([&] { return Direct().MaxFileSize() == 2u * 1024 * 1024; }, 60s));
+    // Switched on from the page, unless the service already did so with the size.
+    driver_->RunUntil([] { return false; }, 1s);
+    if (!Direct().FileSizeLimitEnabled())
+        ASSERT_TRUE(PageTree::Click(L"RealTimeProtectionAdvancedSettings",
+                                    L"#real-time-protection-advanced-settings-file-size-limit-disabled"))
+            << DrawnOf(L"RealTimeProtectionAdvancedSettings",
+                       L"#real-time-protection-advanced-settings-file-size-limit",
+                       {L"on", L"off", L"enabled", L"disabled"});
+    EXPECT_TRUE(SettingShows(L"file-size-limit", "on enabled"));
+    EXPECT_TRUE(Direct().FileSizeLimitEnabled());
+    EXPECT_FALSE(
+        Element(L"RealTimeProtectionAdvancedSettings", L"#real-time-protection-advanced-settings-choose-file-size")
+            ->IsDisabled());
+    // Left as the service had it.
+    ASSERT_TRUE(PageTree::Click(L"RealTimeProtectionAdvancedSettings",
+                                L"#real-time-protection-advanced-settings-file-size-limit-enabled"));
+    EXPECT_TRUE(SettingShows(L"file-size-limit", "off disabled"));
+}
+
+// Where the refusal's program, run as `nobody` by the test below, finds the running service's sockets.
+const char* const ServiceSockets = "CORVANE_TEST_REFUSAL_RPC_DIR";
+
+TEST_F(RealTimeProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatTheSwitchStaysOn) {
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    if (!IntegrationTests::NobodyMayRun(self)) GTEST_SKIP() << "needs a user nobody who can run " << self.string();
+    ASSERT_TRUE(StartService());
+    const pid_t servicePid =
+        IntegrationTests::ProcessOf(watched_ / "install" / IntegrationTests::InstallFolderName / "CorvaneService");
+    ASSERT_TRUE(Direct().Enabled());
+    ::setenv(ServiceSockets, std::getenv("CORVANE_RPC_DIR"), 1);
+    std::string output;
+    const int status = IntegrationTests::RunProgramAsNobody(
+        {self.string(), "--gtest_filter=RealTimeProtectionRefusalProgram.*"}, &output);
+    ::unsetenv(ServiceSockets);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_TRUE(Direct().Enabled());
+    const auto log = ServiceProgramsTestSupport::ReadProgramLog("CorvaneService", servicePid);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const auto& entry) {
+                                return entry.message.find(L"Refused IRpcRealTimeProtection::Enable from process ") !=
+                                       std::wstring::npos;
+                            }),
+              1);
+}
+
+// The program the test above runs as `nobody`: the page tree against the service it started, the switch clicked
+// off. Skipped unless run so.
+class RealTimeProtectionRefusalProgram : public RealTimeProtectionPageTest {
+  protected:
+    void SetUp() override {
+        const char* sockets = std::getenv(ServiceSockets);
+        if (!sockets) GTEST_SKIP() << "run as nobody by AUserOutsideTheAdministratorsIsToldThatTheSwitchStaysOn";
+        ::setenv("CORVANE_RPC_DIR", sockets, 1);
+        PageTree::SetUp();
+        fake_.reset();
+    }
+    void TearDown() override {
+        if (std::getenv(ServiceSockets)) PageTree::TearDown();
+    }
+    const RCF::RcfInitDeinit framework_;
+};
+
+TEST_F(RealTimeProtectionRefusalProgram, TheSwitchClickedOff) {
+    Open();
+    bool connected = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+         !connected && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(100ms)) {
+        Ping();
+        connected = CorvaneCommon::ApplicationServer::Instance()->Client() && ShownLightBox() != "ServiceUnavailable";
+    }
+    ASSERT_TRUE(connected) << "still shown: " << ShownLightBox();
+    ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-real-time"));
+    const std::vector<const wchar_t*> suffixes = {L"on",      L"off",     L"not-installed", L"not-initialized",
+                                                  L"enabled", L"disabled"};
+    const auto shown = [&] {
+        return DrawnOf(L"RealTimeProtection", L"#real-time-protection-real-time-protection", suffixes);
+    };
+    ASSERT_TRUE(driver_->RunUntil([&] { return shown() == "on enabled"; }, 60s)) << shown();
+    ASSERT_TRUE(PageTree::Click(L"RealTimeProtection", L"#real-time-protection-real-time-protection-enabled"));
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(MessageBoxText(), L"Only an administrator of this computer can turn off or lower this protection.");
+    driver_->RunUntil([] { return false; }, 1s);
+    EXPECT_EQ(shown(), "on enabled");
+    EXPECT_EQ(logger_->Count(3000, L"refused: "), 1u);
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

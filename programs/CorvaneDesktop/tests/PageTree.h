@@ -56,6 +56,9 @@ class PageTree : public CorvaneDesktopTest::PageTest {
     void Open();
     // One step of the application connection's ping worker (connect, or find the service gone), and what it posted.
     void Ping();
+    // Ping steps, as the worker runs them, until the program is connected to a real service and the page of an
+    // absent service is gone; false after a minute.
+    bool ConnectToService();
 
     // Sends callback Id of interface I to the desktop's callback connection and runs what it posted.
     template <class I, int Id, class... Arguments>

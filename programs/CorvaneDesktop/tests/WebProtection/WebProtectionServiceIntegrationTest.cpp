@@ -98,17 +98,6 @@ class WebProtectionServiceTest : public WebProtectionPageTest {
         }
         return false;
     }
-    // Ping steps until the program is connected, as the worker would run them; false after a minute.
-    bool Connect() {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            Ping();
-            if (CorvaneCommon::ApplicationServer::Instance()->Client() && ShownLightBox() != "ServiceUnavailable")
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    }
     // Waits until the named elements show that, running what the service's callbacks posted.
     bool Shows(const std::wstring& page, const std::wstring& prefix, const std::vector<const wchar_t*>& suffixes,
                const std::string& drawn) {
@@ -133,7 +122,7 @@ class WebProtectionServiceTest : public WebProtectionPageTest {
 TEST_F(WebProtectionServiceTest, ThePagesFollowTheServiceAndADeepScanChangeOutlivesARestart) {
     ASSERT_TRUE(StartService());
     Open();
-    ASSERT_TRUE(Connect()) << "still shown: " << ShownLightBox();
+    ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
     ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-web-protection"));
     ASSERT_TRUE(Shows(L"WebProtection", L"#web-protection-web-protection", FourStates, "on enabled"))
         << DrawnOf(L"WebProtection", L"#web-protection-web-protection", FourStates);
@@ -197,7 +186,7 @@ TEST_F(WebProtectionServiceTest, ThePagesFollowTheServiceAndADeepScanChangeOutli
     service_.reset();
     Ping();
     ASSERT_TRUE(StartService());
-    ASSERT_TRUE(Connect()) << "still shown: " << ShownLightBox();
+    ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
     ASSERT_TRUE(driver_->RunUntil([&] { return IsShown(L"WebProtection"); }, 60s));
     EXPECT_FALSE(Direct().DeepScanEnabled());
     Page<CorvaneDesktop::View::IWebProtectionCoordinator>(L"WebProtectionCoordinator")
@@ -259,13 +248,7 @@ class WebProtectionRefusalProgram : public WebProtectionPageTest {
 
 TEST_F(WebProtectionRefusalProgram, WebProtectionClickedOff) {
     Open();
-    bool connected = false;
-    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
-         !connected && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(100ms)) {
-        Ping();
-        connected = CorvaneCommon::ApplicationServer::Instance()->Client() && ShownLightBox() != "ServiceUnavailable";
-    }
-    ASSERT_TRUE(connected) << "still shown: " << ShownLightBox();
+    ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
     ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-web-protection"));
     const auto shown = [&] { return DrawnOf(L"WebProtection", L"#web-protection-web-protection", FourStates); };
     ASSERT_TRUE(driver_->RunUntil([&] { return shown() == "on enabled"; }, 60s)) << shown();

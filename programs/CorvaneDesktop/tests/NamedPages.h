@@ -71,6 +71,14 @@ class NamedPage : public MarkupFrame::FrameView,
     boost::signals2::connection ConnectReady(const Slot&) override { return {}; }
     void ShowNetworkProtection() override { Record("ShowNetworkProtection"); }
     void ShowWebProtection() override { Record("ShowWebProtection"); }
+    boost::signals2::connection ConnectLoaded(const Slot&) override { return {}; }
+    void ShowParentalControlExcludes() override { Record("ShowParentalControlExcludes"); }
+    void ShowWebProtectionMalwareScannerAdvancedSettings() override {
+        Record("ShowWebProtectionMalwareScannerAdvancedSettings");
+    }
+    void ShowParentalControlAdvancedSettings() override { Record("ShowParentalControlAdvancedSettings"); }
+    void ShowWebProtectionAdvancedSettings() override { Record("ShowWebProtectionAdvancedSettings"); }
+    void ShowManageParentalControl() override { Record("ShowManageParentalControl"); }
     void ShowHome() override { Record("ShowHome"); }
     void ClearForm() override { Record("ClearForm"); }
     boost::signals2::connection ConnectLoaded(const Slot&) override { return {}; }

@@ -14,6 +14,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include <chrono>
+#include <thread>
 
 namespace CorvaneDesktopTests {
 
@@ -78,8 +79,8 @@ void PageTree::Open() {
     // The program's order: the connection's worker posts its first step as the connection is made, before the tree
     // exists, so the step (and with the service there, Connected and Started) runs before any page loads. Waiting
     // for it here also keeps it from running later behind the test's back.
-    ASSERT_TRUE(driver_->RunUntil(
-        [] { return CorvaneCommon::ApplicationServer::Instance()->StepsRunForTesting() > 0; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(driver_->RunUntil([] { return CorvaneCommon::ApplicationServer::Instance()->StepsRunForTesting() > 0; },
+                                  std::chrono::seconds(20)));
     RunUntilIdle();
     top_ = MarkupFrame::MarkupFrameFactory::Instance()->CreateTop(L"Application");
     application_ = boost::dynamic_pointer_cast<Application>(top_);
@@ -129,6 +130,17 @@ bool PageTree::Click(const std::wstring& name, const std::wstring& selector) {
     const bool clicked = driver_->Click(Element(name, selector));
     RunUntilIdle();
     return clicked;
+}
+
+bool PageTree::ConnectToService() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        Ping();
+        if (CorvaneCommon::ApplicationServer::Instance()->Client() && ShownLightBox() != "ServiceUnavailable")
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 bool PageTree::IsShown(const std::wstring& name) { return driver_->IsShown(Element(name, L"body")); }

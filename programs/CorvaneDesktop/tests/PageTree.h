@@ -56,6 +56,9 @@ class PageTree : public CorvaneDesktopTest::PageTest {
     void Open();
     // One step of the application connection's ping worker (connect, or find the service gone), and what it posted.
     void Ping();
+    // Ping steps, as the worker runs them, until the program is connected to a real service and the page of an
+    // absent service is gone; false after a minute.
+    bool ConnectToService();
 
     // Sends callback Id of interface I to the desktop's callback connection and runs what it posted.
     template <class I, int Id, class... Arguments>
@@ -101,6 +104,20 @@ class PageTree : public CorvaneDesktopTest::PageTest {
     // The main window's light box children a user sees, "+" between several, or "none" when the light box is
     // hidden.
     std::string ShownLightBox();
+
+    // Whether the element is drawn (the page's own state, whatever its ancestors).
+    bool Drawn(const std::wstring& name, const std::wstring& selector) {
+        return !Element(name, selector)->HasAttribute("hidden");
+    }
+    // The drawn ones of the named elements "<prefix>-<suffix>", blank-separated.
+    std::string DrawnOf(const std::wstring& name, const std::wstring& prefix,
+                        const std::vector<const wchar_t*>& suffixes) {
+        std::string drawn;
+        for (const wchar_t* suffix : suffixes)
+            if (Drawn(name, prefix + L"-" + suffix))
+                drawn += (drawn.empty() ? "" : " ") + StringHelper::ToNarrow(suffix);
+        return drawn;
+    }
 
     // The calls the placeholder pages received since the last take, "<page> <operation>[ <arguments>]", taken.
     std::vector<std::string> Calls();

@@ -30,10 +30,11 @@ TEST_F(PageTreeTest, TheTreeLoadsWholeAndFollowsTheService) {
     EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_EQ(CountCalls("IRpcApplication", 1), 1u);
 
-    // A page's click reaches a placeholder, whose call is recorded.
+    // The features page opens the web protection section on its main page.
     ASSERT_TRUE(Click(L"Features", L"#features-show-web-protection"));
-    EXPECT_EQ(Calls(), std::vector<std::string>{"WebProtectionCoordinator ShowWebProtection"});
+    EXPECT_TRUE(Calls().empty());
     EXPECT_TRUE(IsShown(L"WebProtectionCoordinator"));
+    EXPECT_TRUE(IsShown(L"WebProtection"));
     EXPECT_FALSE(IsShown(L"HomeCoordinator"));
 }
 
@@ -99,7 +100,6 @@ TEST_F(PageTreeTest, EveryPlaceholderLightBoxClosesThroughItsOwnClose) {
     Open();
     const std::pair<const char*, void (IApplication::*)()> boxes[] = {
         {"NetworkProtectionAddZone", &IApplication::ShowNetworkProtectionAddZone},
-        {"WebProtectionAddExceptionUrl", &IApplication::ShowWebProtectionAddExceptionUrl},
         {"ParentalControlPresetName", &IApplication::ShowParentalControlPresetName},
         {"FeatureInstallConfirmation", &IApplication::ShowFeatureInstallConfirmation},
         {"HomeCheckEmail", &IApplication::ShowHomeCheckEmail},

@@ -45,18 +45,6 @@ class HomeServiceTest : public PageTree {
 
     std::wstring Text(const wchar_t* selector) { return Element(L"Home", selector)->GetText(); }
 
-    // Ping steps until the program is connected, as the worker would run them; false after a minute.
-    bool Connect() {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            Ping();
-            if (CorvaneCommon::ApplicationServer::Instance()->Client() && ShownLightBox() != "ServiceUnavailable")
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    }
-
     const CorvaneTestSupport::TemporaryFolder folder_;
     const fs::path installRoot_ = folder_.Path() / "install";
     const RCF::RcfInitDeinit framework_;
@@ -79,7 +67,7 @@ TEST_F(HomeServiceTest, TheDashboardShowsTheDefinitionsAndAQuickScanAndTheResetR
     ASSERT_NE(signatures, 0u);
 
     Open();
-    ASSERT_TRUE(Connect()) << "still shown: " << ShownLightBox();
+    ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
     ASSERT_TRUE(driver_->RunUntil([&] { return Text(L"#home-number-of-signatures") != L""; }, 60s));
     EXPECT_EQ(Text(L"#home-number-of-signatures"), std::to_wstring(signatures));
     EXPECT_FALSE(Text(L"#home-definitions-release-date").empty());

@@ -13,6 +13,18 @@
 namespace CorvaneDesktopTests {
 namespace {
 
+// The named elements of switches, "#<prefix>-<feature>-<suffix>" for each feature and suffix, after the others.
+std::vector<std::wstring> Switches(std::vector<std::wstring> selectors, const std::wstring& prefix,
+                                   const std::vector<const wchar_t*>& features,
+                                   const std::vector<const wchar_t*>& suffixes) {
+    for (const wchar_t* feature : features)
+        for (const wchar_t* suffix : suffixes) selectors.push_back(L"#" + prefix + L"-" + feature + L"-" + suffix);
+    return selectors;
+}
+
+const std::vector<const wchar_t*> FourStates = {L"on",      L"off",     L"not-installed", L"not-initialized",
+                                                L"enabled", L"disabled"};
+
 class SkinTest : public CorvaneDesktopTest::PageTest {
   protected:
     boost::intrusive_ptr<MarkupFrame::IDocument> Load(const std::wstring& pageFile) {
@@ -149,6 +161,25 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
         {L"ScanCompleteRebootRequired.htm",
          {L"#scan-complete-reboot-required-reboot-later", L"#scan-complete-reboot-required-reboot-now"}},
         {L"ScanCoordinator.htm", {L"#content-holder"}},
+        {L"WebProtectionCoordinator.htm", {L"#content-holder"}},
+        {L"WebProtection.htm",
+         Switches({L"#web-protection-advanced-settings", L"#web-protection-parental-control-advanced-settings"},
+                  L"web-protection", {L"web-protection", L"anti-phishing", L"parental-control"}, FourStates)},
+        {L"WebProtectionAdvancedSettings.htm",
+         Switches({L"#web-protection-advanced-settings-web-protection",
+                   L"#web-protection-advanced-settings-malware-scanner-advanced-settings"},
+                  L"web-protection-advanced-settings", {L"anti-phishing", L"malware-scanner", L"malware-urls"},
+                  FourStates)},
+        {L"WebProtectionMalwareScannerAdvancedSettings.htm",
+         Switches({L"#web-protection-malware-scanner-advanced-settings-web-protection",
+                   L"#web-protection-malware-scanner-advanced-settings-web-protection-advanced-settings"},
+                  L"web-protection-malware-scanner-advanced-settings",
+                  {L"scan-archived-files", L"scan-packed", L"deep-scan", L"smart-scan"},
+                  {L"on", L"off", L"enabled", L"disabled"})},
+        {L"WebProtectionAddExceptionUrl.htm",
+         {L"#web-protection-add-exception-url-input", L"#web-protection-add-exception-url-error",
+          L"#web-protection-add-exception-url-add-url", L"#web-protection-add-exception-url-close",
+          L"div[state-valid]"}},
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(StringHelper::ToNarrow(page.first));

@@ -1,5 +1,6 @@
 #include "CorvaneDesktop/Scan/ScanAddExceptionTypeView.h"
 
+#include "CorvaneDesktop/Shell/PageElement.h"
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 
@@ -52,12 +53,12 @@ void ScanAddExceptionType::EnableAdd(bool enable) {
 
 void ScanAddExceptionType::Reset() {
     ClearExtension();
-    SetStateValid(true);
+    SetStateValid(Document(), true);
 }
 
 void ScanAddExceptionType::ShowError(const std::wstring& text) {
     if (const auto error = Find(L"#scan-add-exception-type-error")) error->SetText(text);
-    SetStateValid(false);
+    SetStateValid(Document(), false);
 }
 
 void ScanAddExceptionType::InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
@@ -67,11 +68,6 @@ void ScanAddExceptionType::InputChanged(boost::intrusive_ptr<MarkupFrame::IEleme
 boost::intrusive_ptr<MarkupFrame::IElement> ScanAddExceptionType::Find(const wchar_t* selector) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     return document ? document->QuerySelector(selector) : nullptr;
-}
-
-void ScanAddExceptionType::SetStateValid(bool valid) {
-    // The page's look shows or hides the error by this attribute.
-    if (const auto holder = Find(L"div[state-valid]")) holder->SetAttribute("state-valid", valid ? L"1" : L"0");
 }
 
 }  // namespace View

@@ -28,7 +28,6 @@ class ScanAddExceptionType : public MarkupFrame::BaseView<MarkupFrame::FrameView
 
   private:
     boost::intrusive_ptr<MarkupFrame::IElement> Find(const wchar_t* selector);
-    void SetStateValid(bool valid);
 };
 
 }  // namespace View

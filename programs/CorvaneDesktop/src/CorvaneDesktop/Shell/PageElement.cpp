@@ -32,5 +32,9 @@ void PageElement::SetProgress(double value) {
     if (element_) element_->SetProgress(value);
 }
 
+void SetStateValid(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, bool valid) {
+    PageElement(document, L"div[state-valid]").SetAttribute("state-valid", valid ? L"1" : L"0");
+}
+
 }  // namespace View
 }  // namespace CorvaneDesktop

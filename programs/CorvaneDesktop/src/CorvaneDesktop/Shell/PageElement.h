@@ -26,5 +26,9 @@ class PageElement {
     boost::intrusive_ptr<MarkupFrame::IElement> element_;
 };
 
+// Marks a dialog's input valid ("1") or not ("0") on its validity holder, the page's "div[state-valid]", whose look
+// shows or hides the error by it. Nothing happens before the page has loaded or without the holder.
+void SetStateValid(const boost::intrusive_ptr<MarkupFrame::IDocument>& document, bool valid);
+
 }  // namespace View
 }  // namespace CorvaneDesktop

@@ -7,7 +7,6 @@
 #include "CorvaneDesktop/Pin/IPinValidation.h"
 #include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
 #include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
-#include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
@@ -114,12 +113,6 @@ class NetworkProtectionCoordinator : public Plain, public INetworkProtectionCoor
     void ShowNetworkProtection() override { Record("ShowNetworkProtection"); }
 };
 
-class WebProtectionCoordinator : public Plain, public IWebProtectionCoordinator {
-  public:
-    WebProtectionCoordinator() : Plain(L"WebProtectionCoordinator") {}
-    void ShowWebProtection() override { Record("ShowWebProtection"); }
-};
-
 const wchar_t* const PinManagementScenarios[] = {
     L"pin-first-time",       L"email-first-time",   L"email-first-time-fail", L"pin-email-first-time-success",
     L"pin-change",           L"pin-change-success", L"email-change",          L"email-change-fail",
@@ -218,14 +211,17 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
             {L"NotificationCenterNotice",
              [] { return boost::make_shared<Content<INotificationCenterNotice>>(L"NotificationCenterNotice"); }},
             {L"NetworkProtectionCoordinator", Make<NetworkProtectionCoordinator>()},
-            {L"WebProtectionCoordinator", Make<WebProtectionCoordinator>()},
         };
         // The main window's light boxes.
-        for (const wchar_t* name : {L"NetworkProtectionAddZone", L"WebProtectionAddExceptionUrl",
-                                    L"ParentalControlPresetName", L"FeatureInstallConfirmation", L"HomeCheckEmail"})
+        for (const wchar_t* name : {L"NetworkProtectionAddZone", L"ParentalControlPresetName",
+                                    L"FeatureInstallConfirmation", L"HomeCheckEmail"})
             pages.emplace_back(name, MakeLightBox(name));
         // The sections' pages.
         for (const wchar_t* name : {L"AppManagementIgnoredNotifications"})
+            pages.emplace_back(name, MakePlain(name));
+        // The parental-control pages of the web protection section.
+        for (const wchar_t* name :
+             {L"ParentalControlExcludes", L"ParentalControlAdvancedSettings", L"ManageParentalControl"})
             pages.emplace_back(name, MakePlain(name));
         return pages;
     }();

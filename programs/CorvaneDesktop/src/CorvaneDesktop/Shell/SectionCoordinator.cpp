@@ -4,6 +4,7 @@
 #include "CorvaneDesktop/AppManagement/ISupportCenterCoordinator.h"
 #include "CorvaneDesktop/Protection/IEmailProtectionCoordinator.h"
 #include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
+#include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/StackHelper.h"
 
@@ -40,6 +41,7 @@ template class SectionCoordinator<IAppManagementCoordinator>;
 template class SectionCoordinator<IEmailProtectionCoordinator>;
 template class SectionCoordinator<IRealTimeProtectionCoordinator>;
 template class SectionCoordinator<ISupportCenterCoordinator>;
+template class SectionCoordinator<IWebProtectionCoordinator>;
 
 }  // namespace View
 }  // namespace CorvaneDesktop

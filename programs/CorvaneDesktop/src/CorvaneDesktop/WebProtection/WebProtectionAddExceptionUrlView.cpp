@@ -1,0 +1,71 @@
+#include "CorvaneDesktop/WebProtection/WebProtectionAddExceptionUrlView.h"
+
+#include "CorvaneDesktop/Shell/PageElement.h"
+#include "MarkupFrame/IDocument.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+
+#include <boost/make_shared.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+enum Selector { Close, AddUrl };
+
+const wchar_t* const Input = L"#web-protection-add-exception-url-input";
+const wchar_t* const AddButton = L"#web-protection-add-exception-url-add-url";
+
+const bool registered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+         L"WebProtectionAddExceptionUrl", [] { return boost::make_shared<WebProtectionAddExceptionUrl>(); }),
+     true);
+
+}  // namespace
+
+WebProtectionAddExceptionUrl::WebProtectionAddExceptionUrl()
+    : BaseView(L"WebProtectionAddExceptionUrl.htm", {L"#web-protection-add-exception-url-close", AddButton},
+               MarkupFrame::ClickDispatch::EveryMatch) {}
+
+boost::signals2::connection WebProtectionAddExceptionUrl::ConnectLoaded(const Slot& slot) {
+    return BaseView::ConnectLoaded(slot);
+}
+boost::signals2::connection WebProtectionAddExceptionUrl::ConnectCloseClicked(const Slot& slot) {
+    return ConnectClicked(Close, slot);
+}
+boost::signals2::connection WebProtectionAddExceptionUrl::ConnectAddUrlClicked(const Slot& slot) {
+    return ConnectClicked(AddUrl, slot);
+}
+
+std::wstring WebProtectionAddExceptionUrl::GetUrl() {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    const boost::intrusive_ptr<MarkupFrame::IElement> input = document ? document->QuerySelector(Input) : nullptr;
+    return input ? input->GetValue() : std::wstring();
+}
+
+void WebProtectionAddExceptionUrl::ClearUrl() {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> input = document ? document->QuerySelector(Input) : nullptr)
+        input->SetValue(std::wstring());
+    PageElement(document, AddButton).SetDisabled(true);
+}
+
+void WebProtectionAddExceptionUrl::Reset() {
+    ClearUrl();
+    SetStateValid(Document(), true);
+}
+
+void WebProtectionAddExceptionUrl::ShowError(const std::wstring& text) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> error =
+            document ? document->QuerySelector(L"#web-protection-add-exception-url-error") : nullptr)
+        error->SetText(text);
+    SetStateValid(document, false);
+}
+
+void WebProtectionAddExceptionUrl::InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
+    if (element && element->Matches(Input)) PageElement(Document(), AddButton).SetDisabled(element->GetValue().empty());
+}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "CorvaneDesktop/WebProtection/IWebProtectionAdvancedSettings.h"
+#include "MarkupFrame/BaseView.h"
+#include "MarkupFrame/FrameView.h"
+
+namespace CorvaneDesktop {
+namespace View {
+
+// Page "WebProtectionAdvancedSettings": prefix "web-protection-advanced-settings", switches "anti-phishing",
+// "malware-scanner" and "malware-urls", the links "#web-protection-advanced-settings-web-protection" and
+// "#web-protection-advanced-settings-malware-scanner-advanced-settings". A click raises the event of every selector
+// it matches. For the user-interface loop's thread only.
+class WebProtectionAdvancedSettings
+    : public MarkupFrame::BaseView<MarkupFrame::FrameView, IWebProtectionAdvancedSettings> {
+  public:
+    WebProtectionAdvancedSettings();
+
+    boost::signals2::connection ConnectLoaded(const Slot& slot) override;
+    boost::signals2::connection ConnectWebProtectionClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectAntiPhishingNotInstalledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectAntiPhishingEnabledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectAntiPhishingDisabledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectMalwareScannerNotInstalledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectMalwareScannerEnabledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectMalwareScannerDisabledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectMalwareScannerAdvancedSettingsClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectMalwareUrlsNotInstalledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectMalwareUrlsEnabledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectMalwareUrlsDisabledClicked(const Slot& slot) override;
+
+    void ShowAntiPhishing(std::int32_t state) override;
+    void ShowMalwareScanner(std::int32_t state) override;
+    void ShowMalwareUrls(std::int32_t state) override;
+    void EnableMalwareScannerAdvancedSettings(bool enable) override;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

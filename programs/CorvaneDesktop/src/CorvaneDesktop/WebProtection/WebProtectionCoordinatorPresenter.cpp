@@ -1,0 +1,13 @@
+#include "CorvaneDesktop/WebProtection/WebProtectionCoordinatorPresenter.h"
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (WebProtectionCoordinator::Register(L"WebProtectionCoordinator"), true);
+
+}  // namespace
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

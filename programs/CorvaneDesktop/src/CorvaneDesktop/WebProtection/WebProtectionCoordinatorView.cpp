@@ -1,0 +1,40 @@
+#include "CorvaneDesktop/WebProtection/WebProtectionCoordinatorView.h"
+
+#include "MarkupFrame/MarkupFrameFactory.h"
+
+#include <boost/make_shared.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+const bool registered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+         L"WebProtectionCoordinator", [] { return boost::make_shared<WebProtectionCoordinator>(); }),
+     true);
+
+}  // namespace
+
+WebProtectionCoordinator::WebProtectionCoordinator()
+    : SectionCoordinator(
+          L"WebProtectionCoordinator.htm",
+          {L"ParentalControlExcludes", L"WebProtection", L"WebProtectionMalwareScannerAdvancedSettings",
+           L"ParentalControlAdvancedSettings", L"WebProtectionAdvancedSettings", L"ManageParentalControl"}) {}
+
+void WebProtectionCoordinator::ShowParentalControlExcludes() { ShowChild(ParentalControlExcludes); }
+
+void WebProtectionCoordinator::ShowWebProtection() { ShowChild(WebProtection); }
+
+void WebProtectionCoordinator::ShowWebProtectionMalwareScannerAdvancedSettings() {
+    ShowChild(MalwareScannerAdvancedSettings);
+}
+
+void WebProtectionCoordinator::ShowParentalControlAdvancedSettings() { ShowChild(ParentalControlAdvancedSettings); }
+
+void WebProtectionCoordinator::ShowWebProtectionAdvancedSettings() { ShowChild(AdvancedSettings); }
+
+void WebProtectionCoordinator::ShowManageParentalControl() { ShowChild(ManageParentalControl); }
+
+}  // namespace View
+}  // namespace CorvaneDesktop

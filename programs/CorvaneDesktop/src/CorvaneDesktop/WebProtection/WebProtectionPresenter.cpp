@@ -1,0 +1,103 @@
+#include "CorvaneDesktop/WebProtection/WebProtectionPresenter.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/Detail/ResetServerImpl.h"
+#include "CorvaneDesktop/Shell/FeatureState.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/WebProtection/WebProtectionRemote.h"
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+using namespace WebProtectionRemote;
+
+const bool registered = (WebProtection::Register(L"WebProtection"),
+                         WebProtection::RegisterHook<View::IWebProtectionCoordinator>(L"WebProtectionCoordinator",
+                                                                                      &WebProtection::OnCoordinator),
+                         WebProtection::RegisterHook<View::IApplication>(L"Application", &WebProtection::OnApplication),
+                         WebProtection::RegisterHook<View::ICompatibilityIssues>(L"CompatibilityIssues",
+                                                                                 &WebProtection::OnCompatibilityIssues),
+                         true);
+
+#define CORVANE_PAGE_FUNCTION(name) "CorvaneDesktop::Presenter::WebProtection::" name
+
+}  // namespace
+
+void WebProtection::AttachEvents(const boost::shared_ptr<View::IWebProtection>& view) {
+    subscriptions_.clear();
+    Keep(view->ConnectWebProtectionNotInstalledClicked(Guard([this] { RequestFeatureInstallation(); })));
+    Keep(view->ConnectWebProtectionEnabledClicked(Guard([this] { EnableWebProtection(false); })));
+    Keep(view->ConnectWebProtectionDisabledClicked(Guard([this] { EnableWebProtection(true); })));
+    Keep(view->ConnectParentalControlNotInstalledClicked(Guard([this] { RequestFeatureInstallation(); })));
+    Keep(view->ConnectParentalControlEnabledClicked(Guard([this] { EnableParentalControl(false); })));
+    Keep(view->ConnectParentalControlDisabledClicked(Guard([this] { EnableParentalControl(true); })));
+    Keep(view->ConnectParentalControlAdvancedSettingsClicked(Guard([this] { ShowParentalControlAdvancedSettings(); })));
+    Keep(view->ConnectAdvancedSettingsClicked(Guard([this] { ShowAdvancedSettings(); })));
+
+    // Every trigger re-derives both switches; what a callback carries is not used.
+    const auto update = Guard([this] { ContainRemoteFailure(CORVANE_PAGE_FUNCTION("Update"), [this] { Update(); }); });
+    Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(update));
+    if (const auto callBack = Connection::Instance()->CallBack()) {
+        Keep(callBack->ConnectInitialized([update](bool) { update(); }));
+        Keep(callBack->ConnectEnabled([update](bool) { update(); }));
+        Keep(callBack->ConnectAdultContentDetectionEnabled([update](bool) { update(); }));
+    }
+    if (const auto reset = CorvaneCommon::ResetServer::Instance()->CallBack())
+        Keep(reset->ConnectResetFinished(update));
+}
+
+void WebProtection::Update() {
+    const boost::shared_ptr<View::IWebProtection> view = GetView();
+    const auto client = Connection::Instance()->Client();
+    if (!view || !client) return;
+
+    // Web protection: Installed, Initialized, Enabled, each asked only when the one before did not decide.
+    std::int32_t state = View::FeatureState::NotInstalled;
+    if (client->Installed())
+        state = !client->Initialized() ? View::FeatureState::NotInitialized
+                : client->Enabled()    ? View::FeatureState::Enabled
+                                       : View::FeatureState::Disabled;
+    view->ShowWebProtection(state);
+    view->EnableAdvancedSettings(state == View::FeatureState::Enabled);
+
+    // Parental control is the module's adult-content detection: its own state, whatever web protection's.
+    state = View::FeatureState::NotInstalled;
+    if (client->Installed())
+        state = !client->ParentalControlInitialized()    ? View::FeatureState::NotInitialized
+                : client->AdultContentDetectionEnabled() ? View::FeatureState::Enabled
+                                                         : View::FeatureState::Disabled;
+    view->ShowParentalControl(state);
+    view->EnableParentalControlAdvancedSettings(state == View::FeatureState::Enabled);
+}
+
+void WebProtection::RequestFeatureInstallation() {
+    ContainRemoteFailure(CORVANE_PAGE_FUNCTION("RequestFeatureInstallation"), [this] {
+        CorvaneDesktop::Presenter::RequestFeatureInstallation(application_, compatibility_);
+    });
+}
+
+void WebProtection::EnableWebProtection(bool enable) {
+    Send(CORVANE_PAGE_FUNCTION("EnableWebProtection"), [enable](Client& client) { client.Enable(enable); });
+}
+
+void WebProtection::EnableParentalControl(bool enable) {
+    const auto send = [enable](Client& client) { client.AdultContentDetectionEnable(enable); };
+    if (enable)
+        SendWhileEnabled(CORVANE_PAGE_FUNCTION("EnableParentalControl"), send);
+    else
+        Send(CORVANE_PAGE_FUNCTION("EnableParentalControl"), send);
+}
+
+void WebProtection::ShowAdvancedSettings() {
+    ShowSectionPage(coordinator_, &View::IWebProtectionCoordinator::ShowWebProtectionAdvancedSettings);
+}
+
+void WebProtection::ShowParentalControlAdvancedSettings() {
+    ShowSectionPage(coordinator_, &View::IWebProtectionCoordinator::ShowParentalControlAdvancedSettings);
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
+#include "CorvaneDesktop/Shell/IApplication.h"
+#include "CorvaneDesktop/Shell/ICompatibilityIssues.h"
+#include "CorvaneDesktop/WebProtection/IWebProtection.h"
+#include "MarkupFrame/Presenter.h"
+
+#include <boost/signals2/connection.hpp>
+#include <boost/weak_ptr.hpp>
+
+#include <vector>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+// The web protection page: web protection and parental control (the module's adult-content detection) as the
+// service reports them, both re-read on every new connection, on web protection's Initialized and Enabled, on
+// adult-content detection's report and on a finished reset. A click sends the change and shows nothing until the
+// service reports back; parental control is switched on only while web protection is on. Every handler keeps a
+// remote failure to itself (one line at 4000); a refused change is told to the user. For the user-interface
+// loop's thread only; its subscriptions end with it.
+class WebProtection : public MarkupFrame::Presenter<WebProtection, View::IWebProtection> {
+  public:
+    void OnApplication(const boost::shared_ptr<View::IApplication>& view) { application_ = view; }
+    void OnCompatibilityIssues(const boost::shared_ptr<View::ICompatibilityIssues>& view) { compatibility_ = view; }
+    void OnCoordinator(const boost::shared_ptr<View::IWebProtectionCoordinator>& view) { coordinator_ = view; }
+
+    void Update();
+    void RequestFeatureInstallation();
+    void EnableWebProtection(bool enable);
+    void EnableParentalControl(bool enable);
+    void ShowAdvancedSettings();
+    void ShowParentalControlAdvancedSettings();
+
+  protected:
+    void AttachEvents(const boost::shared_ptr<View::IWebProtection>& view) override;
+
+  private:
+    void Keep(boost::signals2::connection connection) { subscriptions_.emplace_back(connection); }
+
+    boost::weak_ptr<View::IWebProtectionCoordinator> coordinator_;
+    boost::weak_ptr<View::IApplication> application_;
+    boost::weak_ptr<View::ICompatibilityIssues> compatibility_;
+    std::vector<boost::signals2::scoped_connection> subscriptions_;
+};
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

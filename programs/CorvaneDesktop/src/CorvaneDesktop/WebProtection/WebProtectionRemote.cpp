@@ -1,0 +1,34 @@
+#include "CorvaneDesktop/WebProtection/WebProtectionRemote.h"
+
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+
+namespace CorvaneDesktop {
+namespace Presenter {
+namespace WebProtectionRemote {
+
+bool IsWebProtectionEnabled() {
+    const auto client = Connection::Instance()->Client();
+    return client && client->Enabled();
+}
+
+bool Send(const char* function, const std::function<void(Client&)>& call) {
+    return ContainProtectedChange(function, [&call] {
+        if (const auto client = Connection::Instance()->Client()) call(*client);
+    });
+}
+
+bool SendWhileEnabled(const char* function, const std::function<void(Client&)>& call) {
+    return ContainProtectedChange(function, [&call] {
+        if (!IsWebProtectionEnabled()) return;
+        if (const auto client = Connection::Instance()->Client()) call(*client);
+    });
+}
+
+void ShowSectionPage(const boost::weak_ptr<View::IWebProtectionCoordinator>& coordinator,
+                     void (View::IWebProtectionCoordinator::*show)()) {
+    if (const boost::shared_ptr<View::IWebProtectionCoordinator> section = coordinator.lock()) ((*section).*show)();
+}
+
+}  // namespace WebProtectionRemote
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

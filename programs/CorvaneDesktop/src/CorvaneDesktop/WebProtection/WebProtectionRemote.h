@@ -1,0 +1,35 @@
+#pragma once
+
+#include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
+#include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
+
+#include <boost/weak_ptr.hpp>
+
+#include <functional>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+namespace WebProtectionRemote {
+
+typedef CorvaneCommon::WebProtectionServer Connection;
+typedef CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcWebProtection> Client;
+
+// Whether web protection itself is on as the service answers now; not connected counts as off. A remote failure
+// passes to the caller.
+bool IsWebProtectionEnabled();
+
+// Sends a setter of the web protection object when the program is connected; a refusal is told to the user, any
+// other remote failure logged once. False when it did not complete.
+bool Send(const char* function, const std::function<void(Client&)>& call);
+
+// Sends a switch-on setter only while web protection itself is on: a part of it cannot be switched on while the
+// whole is off, and the user is not told (the switch simply stays).
+bool SendWhileEnabled(const char* function, const std::function<void(Client&)>& call);
+
+// Brings that page of the section to the front while the section lives.
+void ShowSectionPage(const boost::weak_ptr<View::IWebProtectionCoordinator>& coordinator,
+                     void (View::IWebProtectionCoordinator::*show)());
+
+}  // namespace WebProtectionRemote
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

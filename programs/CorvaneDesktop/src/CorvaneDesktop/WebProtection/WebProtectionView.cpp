@@ -1,0 +1,89 @@
+#include "CorvaneDesktop/WebProtection/WebProtectionView.h"
+
+#include "CorvaneDesktop/Shell/FeatureState.h"
+#include "CorvaneDesktop/Shell/PageElement.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+
+#include <boost/make_shared.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+// The clickable elements, in the order a click is tested.
+enum Selector {
+    WebProtectionNotInstalled,
+    WebProtectionEnabled,
+    WebProtectionDisabled,
+    AdvancedSettings,
+    ParentalControlNotInstalled,
+    ParentalControlEnabled,
+    ParentalControlDisabled,
+    ParentalControlAdvancedSettings
+};
+
+const wchar_t* const Page = L"web-protection";
+
+const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                             L"WebProtection", [] { return boost::make_shared<WebProtection>(); }),
+                         true);
+
+}  // namespace
+
+WebProtection::WebProtection()
+    : BaseView(L"WebProtection.htm",
+               {L"#web-protection-web-protection-not-installed", L"#web-protection-web-protection-enabled",
+                L"#web-protection-web-protection-disabled", L"#web-protection-advanced-settings",
+                L"#web-protection-parental-control-not-installed", L"#web-protection-parental-control-enabled",
+                L"#web-protection-parental-control-disabled", L"#web-protection-parental-control-advanced-settings"},
+               MarkupFrame::ClickDispatch::EveryMatch) {}
+
+boost::signals2::connection WebProtection::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
+boost::signals2::connection WebProtection::ConnectWebProtectionNotInstalledClicked(const Slot& slot) {
+    return ConnectClicked(WebProtectionNotInstalled, slot);
+}
+boost::signals2::connection WebProtection::ConnectWebProtectionEnabledClicked(const Slot& slot) {
+    return ConnectClicked(WebProtectionEnabled, slot);
+}
+boost::signals2::connection WebProtection::ConnectWebProtectionDisabledClicked(const Slot& slot) {
+    return ConnectClicked(WebProtectionDisabled, slot);
+}
+boost::signals2::connection WebProtection::ConnectAdvancedSettingsClicked(const Slot& slot) {
+    return ConnectClicked(AdvancedSettings, slot);
+}
+boost::signals2::connection WebProtection::ConnectParentalControlNotInstalledClicked(const Slot& slot) {
+    return ConnectClicked(ParentalControlNotInstalled, slot);
+}
+boost::signals2::connection WebProtection::ConnectParentalControlEnabledClicked(const Slot& slot) {
+    return ConnectClicked(ParentalControlEnabled, slot);
+}
+boost::signals2::connection WebProtection::ConnectParentalControlDisabledClicked(const Slot& slot) {
+    return ConnectClicked(ParentalControlDisabled, slot);
+}
+boost::signals2::connection WebProtection::ConnectParentalControlAdvancedSettingsClicked(const Slot& slot) {
+    return ConnectClicked(ParentalControlAdvancedSettings, slot);
+}
+
+void WebProtection::ShowWebProtection(std::int32_t state) {
+    ShowFeatureSwitch(Document(), Page, L"web-protection", state);
+}
+
+void WebProtection::ShowAntiPhishing(std::int32_t state) {
+    ShowFeatureSwitch(Document(), Page, L"anti-phishing", state);
+}
+
+void WebProtection::ShowParentalControl(std::int32_t state) {
+    ShowFeatureSwitch(Document(), Page, L"parental-control", state);
+}
+
+void WebProtection::EnableParentalControlAdvancedSettings(bool enable) {
+    PageElement(Document(), L"#web-protection-parental-control-advanced-settings").SetDisabled(!enable);
+}
+
+void WebProtection::EnableAdvancedSettings(bool enable) {
+    PageElement(Document(), L"#web-protection-advanced-settings").SetDisabled(!enable);
+}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "CorvaneDesktop/WebProtection/IWebProtection.h"
+#include "MarkupFrame/BaseView.h"
+#include "MarkupFrame/FrameView.h"
+
+namespace CorvaneDesktop {
+namespace View {
+
+// Page "WebProtection": prefix "web-protection", switches "web-protection", "anti-phishing" and
+// "parental-control", the links "#web-protection-advanced-settings" and
+// "#web-protection-parental-control-advanced-settings". A click raises the event of every selector it matches.
+// For the user-interface loop's thread only.
+class WebProtection : public MarkupFrame::BaseView<MarkupFrame::FrameView, IWebProtection> {
+  public:
+    WebProtection();
+
+    boost::signals2::connection ConnectLoaded(const Slot& slot) override;
+    boost::signals2::connection ConnectWebProtectionNotInstalledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectWebProtectionEnabledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectWebProtectionDisabledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectAdvancedSettingsClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectParentalControlNotInstalledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectParentalControlEnabledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectParentalControlDisabledClicked(const Slot& slot) override;
+    boost::signals2::connection ConnectParentalControlAdvancedSettingsClicked(const Slot& slot) override;
+
+    void ShowWebProtection(std::int32_t state) override;
+    void ShowAntiPhishing(std::int32_t state) override;
+    void ShowParentalControl(std::int32_t state) override;
+    void EnableParentalControlAdvancedSettings(bool enable) override;
+    void EnableAdvancedSettings(bool enable) override;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,224 @@
+// Web protection's advanced settings page, its view and its presenter, on the whole page tree against the fake
+// service.
+
+#include "WebProtectionTestSupport.h"
+
+#include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
+#include "CorvaneServiceKernel/IRpcReset.h"
+#include "RCF/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using namespace CorvaneServiceKernel;
+
+const wchar_t* const SettingsPage = L"WebProtectionAdvancedSettings";
+const wchar_t* const ScannerLink = L"#web-protection-advanced-settings-malware-scanner-advanced-settings";
+
+class WebProtectionAdvancedSettingsTest : public WebProtectionPageTest {
+  protected:
+    // Connected, the section open on this page.
+    void OpenSettings() {
+        OpenSection();
+        ASSERT_TRUE(PageTree::Click(L"WebProtection", L"#web-protection-advanced-settings"));
+        ASSERT_TRUE(IsShown(SettingsPage));
+    }
+    std::string Part(const wchar_t* part) {
+        return Switch(SettingsPage, std::wstring(L"#web-protection-advanced-settings-") + part);
+    }
+    // The three parts as the service answers: initialised and on, each.
+    void ScriptParts(bool phishingInitialized, bool phishing, bool scannerInitialized, bool scanner,
+                     bool urlsInitialized, bool urls) {
+        fake_->Reply<IRpcWebProtection, 27>(phishingInitialized);
+        fake_->Reply<IRpcWebProtection, 6>(phishing);
+        fake_->Reply<IRpcWebProtection, 29>(scannerInitialized);
+        fake_->Reply<IRpcWebProtection, 31>(scanner);
+        fake_->Reply<IRpcWebProtection, 30>(urlsInitialized);
+        fake_->Reply<IRpcWebProtection, 32>(urls);
+    }
+    // What this page asked of the web protection object (the section's other pages' questions left out).
+    std::vector<int> PartsAsked() {
+        std::vector<int> asked;
+        for (int id : WebIdsCalled())
+            if (id == 6 || id == 27 || (id >= 29 && id <= 32)) asked.push_back(id);
+        return asked;
+    }
+};
+
+TEST_F(WebProtectionAdvancedSettingsTest, EachPartShowsItsOwnStateFromItsTwoQuestionsOnly) {
+    ScriptWebProtection(true, true, true);
+    ScriptParts(true, true, true, true, true, true);
+    OpenSettings();
+    const struct {
+        const char* name;
+        bool parts[6];
+        const char* phishing;
+        const char* scanner;
+        const char* urls;
+        std::vector<int> asked;
+    } rows[] = {
+        {"all on",
+         {true, true, true, true, true, true},
+         "on enabled",
+         "on enabled",
+         "on enabled",
+         {27, 6, 29, 31, 30, 32}},
+        {"anti-phishing off, scanner not initialised, malware addresses not initialised",
+         {true, false, false, true, false, true},
+         "off disabled",
+         "off not-initialized",
+         "off not-initialized",
+         {27, 6, 29, 30}},
+        {"anti-phishing not initialised, scanner off, malware addresses off",
+         {false, true, true, false, true, false},
+         "off not-initialized",
+         "off disabled",
+         "off disabled",
+         {27, 29, 31, 30, 32}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptParts(row.parts[0], row.parts[1], row.parts[2], row.parts[3], row.parts[4], row.parts[5]);
+        fake_->ClearRecords();
+        Emit<IRpcWebProtection, 17>(true);
+        EXPECT_EQ(Part(L"anti-phishing"), row.phishing);
+        EXPECT_EQ(Part(L"malware-scanner"), row.scanner);
+        EXPECT_EQ(Part(L"malware-urls"), row.urls);
+        EXPECT_EQ(PartsAsked(), row.asked);
+        // Installed is never asked here.
+        EXPECT_EQ(CountCalls("IRpcWebProtection", 1), 0u);
+        // The scanner's settings link is usable only while the scanner is on; it stays drawn.
+        EXPECT_EQ(Disabled(SettingsPage, ScannerLink), std::string(row.scanner) != "on enabled");
+        EXPECT_TRUE(Drawn(SettingsPage, ScannerLink));
+    }
+}
+
+TEST_F(WebProtectionAdvancedSettingsTest, EveryReportOfThePartsAndAFinishedResetReReadAllThree) {
+    ScriptWebProtection(true, true, true);
+    ScriptParts(true, true, true, true, true, true);
+    OpenSettings();
+    const struct {
+        const char* name;
+        std::function<void()> raise;
+    } triggers[] = {
+        {"Initialized", [&] { Emit<IRpcWebProtection, 0>(true); }},
+        {"MalwareScannerInitialized", [&] { Emit<IRpcWebProtection, 17>(true); }},
+        {"PhishingDetectionEnabled", [&] { Emit<IRpcWebProtection, 2>(true); }},
+        {"MalwareScannerEnabled", [&] { Emit<IRpcWebProtection, 11>(true); }},
+        {"MalwareUrlsDetectionEnabled", [&] { Emit<IRpcWebProtection, 12>(true); }},
+        {"ResetFinished", [&] { Emit<IRpcReset, 2>(); }},
+    };
+    bool on = true;
+    for (const auto& trigger : triggers) {
+        SCOPED_TRACE(trigger.name);
+        on = !on;
+        ScriptParts(true, on, true, !on, true, on);
+        fake_->ClearRecords();
+        // The value a report carries is not what is shown: the page asks.
+        trigger.raise();
+        EXPECT_EQ(Part(L"anti-phishing"), on ? "on enabled" : "off disabled");
+        EXPECT_EQ(Part(L"malware-scanner"), on ? "off disabled" : "on enabled");
+        EXPECT_EQ(Part(L"malware-urls"), on ? "on enabled" : "off disabled");
+        EXPECT_EQ(PartsAsked(), std::vector<int>({27, 6, 29, 31, 30, 32}));
+    }
+    // Web protection's Enabled re-reads the parts too (and brings the section back to its main page).
+    ScriptParts(true, false, true, false, true, false);
+    Emit<IRpcWebProtection, 1>(false);
+    EXPECT_EQ(Part(L"anti-phishing"), "off disabled");
+    EXPECT_TRUE(IsShown(L"WebProtection"));
+}
+
+TEST_F(WebProtectionAdvancedSettingsTest, SwitchOffIsAlwaysSentSwitchOnOnlyWhileWebProtectionIsOn) {
+    ScriptWebProtection(true, true, true);
+    ScriptParts(true, true, true, true, true, true);
+    OpenSettings();
+    // Switch-off: sent whatever web protection's state, and nothing shown until the report.
+    ScriptWebProtection(true, true, false);
+    fake_->ClearRecords();
+    ASSERT_TRUE(PageTree::Click(SettingsPage, L"#web-protection-advanced-settings-anti-phishing-enabled"));
+    ASSERT_TRUE(PageTree::Click(SettingsPage, L"#web-protection-advanced-settings-malware-scanner-enabled"));
+    ASSERT_TRUE(PageTree::Click(SettingsPage, L"#web-protection-advanced-settings-malware-urls-enabled"));
+    EXPECT_EQ(WebIdsCalled(), std::vector<int>({5, 33, 34}));
+    EXPECT_EQ(Sent<5>(), std::vector<bool>{false});
+    EXPECT_EQ(Sent<33>(), std::vector<bool>{false});
+    EXPECT_EQ(Sent<34>(), std::vector<bool>{false});
+    EXPECT_EQ(Part(L"malware-urls"), "on enabled");
+
+    ScriptParts(true, false, true, false, true, false);
+    Emit<IRpcWebProtection, 12>(false);
+    ASSERT_TRUE(IsShown(SettingsPage));
+    ASSERT_EQ(Part(L"malware-urls"), "off disabled");
+    // Switch-on with web protection off: Enabled asked, nothing sent, nothing shown.
+    const wchar_t* const on[] = {L"#web-protection-advanced-settings-anti-phishing-disabled",
+                                 L"#web-protection-advanced-settings-malware-scanner-disabled",
+                                 L"#web-protection-advanced-settings-malware-urls-disabled"};
+    fake_->ClearRecords();
+    for (const wchar_t* element : on) ASSERT_TRUE(PageTree::Click(SettingsPage, element));
+    EXPECT_EQ(WebIdsCalled(), std::vector<int>({4, 4, 4}));
+    EXPECT_EQ(ShownLightBox(), "none");
+    // With web protection on: Enabled, then the setter with true.
+    ScriptWebProtection(true, true, true);
+    fake_->ClearRecords();
+    for (const wchar_t* element : on) ASSERT_TRUE(PageTree::Click(SettingsPage, element));
+    EXPECT_EQ(WebIdsCalled(), std::vector<int>({4, 5, 4, 33, 4, 34}));
+    EXPECT_EQ(Sent<5>(), std::vector<bool>{true});
+    EXPECT_EQ(Part(L"anti-phishing"), "off disabled");
+
+    // A not-installed element does nothing here.
+    fake_->ClearRecords();
+    for (const wchar_t* part : {L"anti-phishing", L"malware-scanner", L"malware-urls"}) {
+        Element(SettingsPage, std::wstring(L"#web-protection-advanced-settings-") + part + L"-not-installed")
+            ->RemoveAttribute("hidden");
+        ASSERT_TRUE(PageTree::Click(SettingsPage,
+                                    std::wstring(L"#web-protection-advanced-settings-") + part + L"-not-installed"));
+    }
+    EXPECT_TRUE(WebIdsCalled().empty());
+    EXPECT_EQ(ShownLightBox(), "none");
+}
+
+TEST_F(WebProtectionAdvancedSettingsTest, TheLinksLeadToTheMainPageAndToTheScannersSettingsWhileItIsOn) {
+    ScriptWebProtection(true, true, true);
+    ScriptParts(true, true, true, false, true, true);
+    OpenSettings();
+    ASSERT_TRUE(Disabled(SettingsPage, ScannerLink));
+    EXPECT_FALSE(PageTree::Click(SettingsPage, ScannerLink));
+    ScriptParts(true, true, true, true, true, true);
+    Emit<IRpcWebProtection, 11>(true);
+    ASSERT_TRUE(PageTree::Click(SettingsPage, ScannerLink));
+    EXPECT_TRUE(IsShown(L"WebProtectionMalwareScannerAdvancedSettings"));
+    Page<CorvaneDesktop::View::IWebProtectionCoordinator>(L"WebProtectionCoordinator")
+        .ShowWebProtectionAdvancedSettings();
+    ASSERT_TRUE(PageTree::Click(SettingsPage, L"#web-protection-advanced-settings-web-protection"));
+    EXPECT_TRUE(IsShown(L"WebProtection"));
+}
+
+TEST_F(WebProtectionAdvancedSettingsTest, ARefusedSwitchOffIsToldAndAFailingRefreshStopsAtThatPart) {
+    ScriptWebProtection(true, true, true);
+    ScriptParts(true, true, true, true, true, true);
+    fake_->Fail<IRpcWebProtection>(33, RCF::RcfError_AccessDenied, "needs an administrator");
+    OpenSettings();
+    ASSERT_TRUE(PageTree::Click(SettingsPage, L"#web-protection-advanced-settings-malware-scanner-enabled"));
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(MessageBoxText(), L"Only an administrator of this computer can turn off or lower this protection.");
+    EXPECT_EQ(Part(L"malware-scanner"), "on enabled");
+    ASSERT_TRUE(PageTree::Click(L"MessageBox", L"#message-box-middle"));
+
+    // The scanner's question fails: anti-phishing is shown anew, the scanner and the addresses keep their face.
+    ScriptParts(true, false, true, false, true, false);
+    fake_->Fail<IRpcWebProtection>(31, RCF::RcfError_FeatureNotAvailable, "scanner gone");
+    fake_->ClearRecords();
+    Emit<IRpcWebProtection, 11>(false);
+    EXPECT_EQ(Part(L"anti-phishing"), "off disabled");
+    EXPECT_EQ(Part(L"malware-scanner"), "on enabled");
+    EXPECT_EQ(Part(L"malware-urls"), "on enabled");
+    EXPECT_EQ(PartsAsked(), std::vector<int>({27, 6, 29, 31}));
+    EXPECT_EQ(logger_->Count(4000, L"scanner gone"), 1u);
+    EXPECT_EQ(ShownLightBox(), "none");
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

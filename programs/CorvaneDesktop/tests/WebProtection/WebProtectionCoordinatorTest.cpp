@@ -1,0 +1,111 @@
+// The web protection section's container, on the whole page tree against the fake service.
+
+#include "WebProtectionTestSupport.h"
+
+#include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
+#include "CorvaneDesktop/Shell/FeaturesView.h"
+#include "CorvaneServiceKernel/IRpcReset.h"
+#include "MarkupFrame/StackHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using namespace CorvaneServiceKernel;
+using CorvaneDesktop::View::IWebProtectionCoordinator;
+
+const std::vector<std::wstring> Children = {L"ParentalControlExcludes",
+                                            L"WebProtection",
+                                            L"WebProtectionMalwareScannerAdvancedSettings",
+                                            L"ParentalControlAdvancedSettings",
+                                            L"WebProtectionAdvancedSettings",
+                                            L"ManageParentalControl"};
+
+class WebProtectionCoordinatorTest : public WebProtectionPageTest {
+  protected:
+    // The section's pages the user sees.
+    std::string Displayed() {
+        std::string shown;
+        for (const std::wstring& child : Children)
+            if (IsShown(child)) shown += (shown.empty() ? "" : "+") + StringHelper::ToNarrow(child);
+        return shown.empty() ? "none" : shown;
+    }
+    IWebProtectionCoordinator& Coordinator() { return Page<IWebProtectionCoordinator>(L"WebProtectionCoordinator"); }
+};
+
+TEST_F(WebProtectionCoordinatorTest, TheSectionShowsNoPageByItselfAndEachShowOperationItsOwn) {
+    // Without the service, so that no Started brings the main page: the section brought to the front without
+    // asking it for a page embeds none of its own accord; the holder shows what the page model shows of frames
+    // only appended (the first).
+    fake_->Stop();
+    Open();
+    Page<CorvaneDesktop::View::Features>(L"Features").ShowWebProtection();
+    ASSERT_TRUE(IsShown(L"WebProtectionCoordinator"));
+    EXPECT_EQ(Displayed(), "ParentalControlExcludes");
+    // Started (the connection made) brings the main page.
+    fake_->Start();
+    Ping();
+    EXPECT_EQ(Displayed(), "WebProtection");
+
+    const std::vector<std::pair<void (IWebProtectionCoordinator::*)(), std::size_t>> operations = {
+        {&IWebProtectionCoordinator::ShowParentalControlExcludes, 0},
+        {&IWebProtectionCoordinator::ShowWebProtection, 1},
+        {&IWebProtectionCoordinator::ShowWebProtectionMalwareScannerAdvancedSettings, 2},
+        {&IWebProtectionCoordinator::ShowParentalControlAdvancedSettings, 3},
+        {&IWebProtectionCoordinator::ShowWebProtectionAdvancedSettings, 4},
+        {&IWebProtectionCoordinator::ShowManageParentalControl, 5},
+    };
+    for (const auto& operation : operations) {
+        (Coordinator().*operation.first)();
+        EXPECT_EQ(Displayed(), StringHelper::ToNarrow(Children[operation.second]));
+    }
+    // Twice in a row keeps it.
+    Coordinator().ShowWebProtection();
+    Coordinator().ShowWebProtection();
+    EXPECT_EQ(Displayed(), "WebProtection");
+    EXPECT_EQ(driver_->PageError(Document(L"WebProtectionCoordinator")), L"");
+}
+
+TEST_F(WebProtectionCoordinatorTest, TheWebButtonAConnectionAResetAndEitherSwitchBringTheMainPageBack) {
+    ScriptWebProtection(true, true, true);
+    OpenSection();
+    EXPECT_EQ(Displayed(), "WebProtection");
+    const struct {
+        const char* name;
+        std::function<void()> raise;
+    } rows[] = {
+        {"the web button", [&] { ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-web-protection")); }},
+        {"a new connection",
+         [&] {
+             fake_->Stop();
+             Ping();
+             fake_->Start();
+             Ping();
+         }},
+        {"reset finished", [&] { Emit<IRpcReset, 2>(); }},
+        {"web protection switched on", [&] { Emit<IRpcWebProtection, 1>(true); }},
+        {"web protection switched off", [&] { Emit<IRpcWebProtection, 1>(false); }},
+    };
+    for (const auto& row : rows) {
+        for (std::size_t other : {0u, 2u, 3u, 4u, 5u}) {
+            SCOPED_TRACE(std::string(row.name) + " from " + StringHelper::ToNarrow(Children[other]));
+            MarkupFrame::Detail::StackHelper(Element(L"WebProtectionCoordinator", L"#content-holder"))
+                .Show(FindPage(Children[other]));
+            ASSERT_EQ(Displayed(), StringHelper::ToNarrow(Children[other]));
+            row.raise();
+            EXPECT_EQ(Displayed(), "WebProtection");
+        }
+    }
+    // Callbacks that are not the section's switch leave the page where it is.
+    Coordinator().ShowWebProtectionAdvancedSettings();
+    Emit<IRpcWebProtection, 0>(true);
+    Emit<IRpcWebProtection, 2>(true);
+    Emit<IRpcReset, 0>();
+    EXPECT_EQ(Displayed(), "WebProtectionAdvancedSettings");
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "PageTree.h"
+
+#include "CorvaneServiceKernel/IRpcWebProtection.h"
+
+#include <string>
+#include <vector>
+
+namespace CorvaneDesktopTests {
+
+// The web protection section on the whole page tree against the fake service: the section opened from the
+// navigation, what its pages show and what they sent.
+class WebProtectionPageTest : public PageTree {
+  protected:
+    // Connected, the tree open and the section in front.
+    void OpenSection() {
+        Ping();
+        Open();
+        ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-web-protection"));
+    }
+
+    // Web protection as the service answers: installed, initialised, on.
+    void ScriptWebProtection(bool installed, bool initialized, bool enabled) {
+        fake_->Reply<CorvaneServiceKernel::IRpcWebProtection, 1>(installed);
+        fake_->Reply<CorvaneServiceKernel::IRpcWebProtection, 2>(initialized);
+        fake_->Reply<CorvaneServiceKernel::IRpcWebProtection, 4>(enabled);
+    }
+
+    // A four-state switch as drawn.
+    std::string Switch(const std::wstring& page, const std::wstring& prefix) {
+        return DrawnOf(page, prefix, {L"on", L"off", L"not-installed", L"not-initialized", L"enabled", L"disabled"});
+    }
+    bool Disabled(const std::wstring& page, const std::wstring& selector) {
+        return Element(page, selector)->IsDisabled();
+    }
+
+    // The method ids of IRpcWebProtection called, in order.
+    std::vector<int> WebIdsCalled() {
+        std::vector<int> ids;
+        for (const FakeService::Record& record : fake_->Records())
+            if (record.kind == FakeService::Record::Kind::Call && record.interfaceName == "IRpcWebProtection")
+                ids.push_back(record.methodId);
+        return ids;
+    }
+    // The values sent to the bool setter Id of IRpcWebProtection, oldest first.
+    template <int Id>
+    std::vector<bool> Sent() {
+        std::vector<bool> sent;
+        for (const auto& arguments : ArgumentsOf<CorvaneServiceKernel::IRpcWebProtection, Id>())
+            sent.push_back(std::get<0>(arguments));
+        return sent;
+    }
+
+    // The shared message box as the user sees it.
+    std::wstring MessageBoxText() { return Element(L"MessageBox", L"#message-box-text")->GetText(); }
+};
+
+}  // namespace CorvaneDesktopTests

@@ -47,6 +47,7 @@ function(corvane_program name)
         RUNTIME_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIRECTORY}"
         BUILD_RPATH "\$ORIGIN")
     target_link_libraries(${name} PRIVATE ${ARG_LINK})
+    corvane_sign_program(${name})
 endfunction()
 
 # corvane_test_code(<target>...)

@@ -78,8 +78,10 @@ void CopyInstallTree(const fs::path& from, const fs::path& to) {
                 for (const char* location : {"loc1", "loc2", "loc3"}) fs::create_directories(target / location);
                 entry.disable_recursion_pending();
             }
-        } else if (IsProgram(entry->path()) || entry->path().filename() == "detection.xml") {
-            // The OEM uninstall library reads its description file only when it is no link.
+        } else if (IsProgram(entry->path()) || entry->path().filename() == "detection.xml" ||
+                   entry->path().extension() == ".sig") {
+            // The OEM uninstall library reads its description file only when it is no link, and a program's
+            // signature is never read through one.
             fs::copy_file(entry->path(), target);
         } else {
             fs::create_symlink(entry->path(), target);

@@ -42,9 +42,9 @@ void AddExtension(X509* certificate, X509* issuer, int nid, const char* value) {
     X509_EXTENSION_free(extension);
 }
 
-// A certificate valid from an hour ago for a day, signed by the issuer (itself when none is given).
+// A certificate valid from an hour ago for the given days, signed by the issuer (itself when none is given).
 boost::shared_ptr<void> NewCertificate(EVP_PKEY* subjectKey, const std::string& commonName, X509* issuer,
-                                       EVP_PKEY* issuerKey, bool authority, bool codeSigning,
+                                       EVP_PKEY* issuerKey, bool authority, bool codeSigning, int validDays,
                                        const std::string& serverName = std::string()) {
     static std::atomic<long> serial{1};
     X509* certificate = X509_new();
@@ -53,7 +53,7 @@ boost::shared_ptr<void> NewCertificate(EVP_PKEY* subjectKey, const std::string& 
     X509_set_version(certificate, 2);
     ASN1_INTEGER_set(X509_get_serialNumber(certificate), serial++);
     X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 3600);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), 24L * 3600 * validDays);
     X509_set_pubkey(certificate, subjectKey);
     X509_NAME* subject = X509_get_subject_name(certificate);
     X509_NAME_add_entry_by_txt(subject, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("Test"), -1, -1, 0);
@@ -81,8 +81,8 @@ boost::shared_ptr<void> NewCertificate(EVP_PKEY* subjectKey, const std::string& 
 
 }  // namespace
 
-SigningAuthority::SigningAuthority(const std::string& name) : key_(NewKey()) {
-    certificate_ = NewCertificate(Key(key_), name, nullptr, nullptr, true, false);
+SigningAuthority::SigningAuthority(const std::string& name, int validDays) : key_(NewKey()) {
+    certificate_ = NewCertificate(Key(key_), name, nullptr, nullptr, true, false, validDays);
 }
 
 void SigningAuthority::WriteAnchor(const boost::filesystem::path& file) const {
@@ -95,7 +95,7 @@ SigningAuthority::Signer SigningAuthority::Issue(const SignerOptions& options) c
     Signer signer;
     signer.key_ = NewKey();
     signer.certificate_ = NewCertificate(Key(signer.key_), options.commonName, Certificate(certificate_), Key(key_),
-                                         false, options.codeSigning, options.tlsServerName);
+                                         false, options.codeSigning, options.validDays, options.tlsServerName);
     return signer;
 }
 
@@ -131,6 +131,24 @@ void SigningAuthority::Signer::WriteCertificate(const boost::filesystem::path& f
     const std::unique_ptr<BIO, decltype(&BIO_free)> output(BIO_new_file(file.c_str(), "w"), BIO_free);
     Require(output != nullptr, "certificate file");
     Require(PEM_write_bio_X509(output.get(), Certificate(certificate_)) == 1, "write certificate");
+}
+
+SigningAuthority::Signer SigningAuthority::Signer::Read(const boost::filesystem::path& key,
+                                                        const boost::filesystem::path& certificate) {
+    Signer signer;
+    const std::unique_ptr<BIO, decltype(&BIO_free)> keyInput(BIO_new_file(key.c_str(), "r"), BIO_free);
+    Require(keyInput != nullptr, "key file");
+    EVP_PKEY* readKey = PEM_read_bio_PrivateKey(keyInput.get(), nullptr, nullptr, nullptr);
+    Require(readKey != nullptr, "read key");
+    signer.key_ = boost::shared_ptr<void>(readKey, [](void* pointer) { EVP_PKEY_free(static_cast<EVP_PKEY*>(pointer)); });
+    const std::unique_ptr<BIO, decltype(&BIO_free)> certificateInput(BIO_new_file(certificate.c_str(), "r"), BIO_free);
+    Require(certificateInput != nullptr, "certificate file");
+    X509* readCertificate = PEM_read_bio_X509(certificateInput.get(), nullptr, nullptr, nullptr);
+    Require(readCertificate != nullptr, "read certificate");
+    signer.certificate_ =
+        boost::shared_ptr<void>(readCertificate, [](void* pointer) { X509_free(static_cast<X509*>(pointer)); });
+    Require(X509_check_private_key(readCertificate, readKey) == 1, "the key is not the certificate's");
+    return signer;
 }
 
 }  // namespace SigningTests

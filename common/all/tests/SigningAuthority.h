@@ -17,6 +17,7 @@ class SigningAuthority {
         std::string commonName = "Tallomir";  // empty: a subject without a common name
         bool codeSigning = true;              // false: the certificate names e-mail protection only
         std::string tlsServerName;            // set: a TLS server certificate for this host name instead
+        int validDays = 1;                    // from an hour ago for this many days
     };
 
     // One issued signer: its key and certificate.
@@ -28,6 +29,8 @@ class SigningAuthority {
         // The key (PEM, private to the owner) and the certificate (PEM), for a publisher that signs on its own.
         void WriteKey(const boost::filesystem::path& file) const;
         void WriteCertificate(const boost::filesystem::path& file) const;
+        // A signer from the files WriteKey and WriteCertificate wrote (or a publisher's own, in PEM).
+        static Signer Read(const boost::filesystem::path& key, const boost::filesystem::path& certificate);
 
       private:
         friend class SigningAuthority;
@@ -35,7 +38,8 @@ class SigningAuthority {
         boost::shared_ptr<void> certificate_;
     };
 
-    explicit SigningAuthority(const std::string& name = "Corvane Test Anchor");
+    // Valid from an hour ago for validDays days.
+    explicit SigningAuthority(const std::string& name = "Corvane Test Anchor", int validDays = 1);
 
     // The authority's certificate in PEM, the file a trust-anchor setting names.
     void WriteAnchor(const boost::filesystem::path& file) const;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/filesystem/operations.hpp>
@@ -441,6 +442,27 @@ TEST_F(VerifyAuthenticity, AChangedProgramIsInvalidWithItsSignersName) {
     const auto run = Run();
     EXPECT_EQ(run.output.substr(0, run.output.find('\n')),
               "Component Name: CorvaneService.exe. Status: Invalid. Publisher: Tallomir");
+}
+
+// The build signs every program it installs, against the anchor it installs beside them, with the maker's name;
+// its own signer's key stays in the build folder, for its owner alone.
+TEST(InstalledPrograms, EachIsSignedByTheMakerAndTheBuildsKeyStaysOutsideTheInstallTree) {
+    const auto run = CorvaneCommandLineTests::RunConsoleProgram(CORVANE_COMMAND_LINE_PROGRAM, {"--verify-authenticity"},
+                                                                {"CORVANE_TRUST_ANCHOR"});
+    EXPECT_EQ(run.exitCode, ExitCode::Success);
+    std::string expected;
+    for (const char* program : {"CorvaneService", "CorvaneDesktop", "CorvaneTray", "CorvaneWscRegistrar"})
+        expected += std::string("Component Name: ") + program + ".exe. Status: Valid. Publisher: " +
+                    CORVANE_MAKER_PUBLISHER + "\n";
+    EXPECT_EQ(run.output, expected);
+
+    const boost::filesystem::path key = CORVANE_BUILD_SIGNER_KEY;
+    if (key.empty()) return;  // a deployment's own signer
+    struct stat status {};
+    ASSERT_EQ(::stat(key.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    const boost::filesystem::path install = boost::filesystem::path(CORVANE_COMMAND_LINE_PROGRAM).parent_path();
+    EXPECT_NE(key.string().rfind(install.parent_path().parent_path().string() + "/", 0), 0u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "FileSystemHelper/Descriptor.h"
 #include "KernelLog.h"
 #include "ProcessHelper/Process.h"
+#include "ProcessHelper/SpawnWithSettings.h"
 #include "RpcManager.h"
 #include "ServiceProgramFolder.h"
 #include "SignatureValidity.h"
@@ -48,6 +49,17 @@ class TrayProgram {
     const FileSystemHelper::Descriptor descriptor_;
 };
 
+// Where the service's sockets and shared data are when a setting moved them (a service not installed in the
+// system's folders): the tray must find the same service, and nothing else of the service's environment passes.
+std::vector<std::string> ServiceLocations() {
+    std::vector<std::string> settings;
+    for (const char* name : {"CORVANE_RPC_DIR", "CORVANE_COMMON_APPDATA"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) settings.push_back(std::string(name) + "=" + value);
+    }
+    return settings;
+}
+
 }  // namespace
 
 void RpcManager::StartTray() {
@@ -70,7 +82,8 @@ void RpcManager::StartTray() {
         // A process of that name running as root is no user's session: the tray would run as root.
         if (token->uid == 0) continue;
         try {
-            ProcessHelper::Process::SpawnAsUser(token, tray, std::wstring(), false, program.Descriptor());
+            ProcessHelper::SpawnAsUserWithSettings(token, tray, std::wstring(), false, program.Descriptor(),
+                                                   ServiceLocations());
         } catch (const std::exception& failure) {
             CORVANE_KERNEL_LOG("StartTray", Logger::LevelError,
                                L"couldn't start tray. token=" << static_cast<const void*>(token.get()) << L"error="

@@ -1,4 +1,5 @@
 #include "ProcessHelper/Process.h"
+#include "ProcessHelper/SpawnWithSettings.h"
 
 #include "ExceptionHelper/Exception.h"
 #include "Platform/Processes.h"
@@ -157,6 +158,12 @@ std::uint32_t Process::SpawnAsUser(const Token& token, const boost::filesystem::
 
 std::uint32_t Process::SpawnAsUser(const Token& token, const boost::filesystem::path& path,
                                    const std::wstring& arguments, bool wait, int executable) {
+    return SpawnAsUserWithSettings(token, path, arguments, wait, executable, std::vector<std::string>());
+}
+
+std::uint32_t SpawnAsUserWithSettings(const Token& token, const boost::filesystem::path& path,
+                                      const std::wstring& arguments, bool wait, int executable,
+                                      const std::vector<std::string>& settings) {
     if (!token) BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Failed to DuplicateTokenEx", EINVAL));
     const std::string commandLine = CommandLine(path, arguments);
     if (commandLine.size() > MaximumCommandLine)
@@ -164,6 +171,7 @@ std::uint32_t Process::SpawnAsUser(const Token& token, const boost::filesystem::
     std::vector<std::string> environment = UserEnvironment(*token);
     if (environment.empty())
         BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Failed to CreateEnvironmentBlock", ENOENT));
+    environment.insert(environment.end(), settings.begin(), settings.end());
 
     Platform::Processes::StartRequest request = Request(path, arguments);
     Platform::Processes::Credentials user;

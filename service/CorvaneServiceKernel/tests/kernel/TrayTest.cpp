@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -115,9 +116,13 @@ TEST_F(TrayStart, ASignedTrayStartsOnceForEverySessionShellAsItsUser) {
     auto kernel = Start();
 
     EXPECT_THAT(Messages("StartTray"), ElementsAre(L"Start tray from service.", L"Tray start finished."));
-    // Only the desktop's variables pass, with a PATH of the service's choosing.
+    // Only the desktop's variables pass, with a PATH of the service's choosing, and where this service's sockets
+    // and data are (not its trust anchor, nor anything else of its own environment).
     const std::string run = std::to_string(SessionUser().uid) + " " + tray_.string() +
-                            " 0 /usr/local/bin:/usr/bin:/bin HOME,LANG,LC_MESSAGES,LOGNAME,PATH,USER,XDG_RUNTIME_DIR";
+                            " 0 /usr/local/bin:/usr/bin:/bin "
+                            "CORVANE_COMMON_APPDATA,CORVANE_RPC_DIR,HOME,LANG,LC_MESSAGES,LOGNAME,PATH,USER,"
+                            "XDG_RUNTIME_DIR " +
+                            std::getenv("CORVANE_RPC_DIR") + " " + std::getenv("CORVANE_COMMON_APPDATA");
     EXPECT_THAT(TrayRuns(2), ElementsAre(run, run));
 }
 

@@ -81,7 +81,6 @@ class NamedPage : public MarkupFrame::FrameView,
     void ShowManageParentalControl() override { Record("ShowManageParentalControl"); }
     void ShowHome() override { Record("ShowHome"); }
     void ClearForm() override { Record("ClearForm"); }
-    boost::signals2::connection ConnectLoaded(const Slot&) override { return {}; }
     boost::signals2::connection ConnectViewSoftwareManualClicked(const Slot&) override { return {}; }
     boost::signals2::connection ConnectViewFaqClicked(const Slot&) override { return {}; }
     boost::signals2::connection ConnectIdentityProtectionClicked(const Slot&) override { return {}; }

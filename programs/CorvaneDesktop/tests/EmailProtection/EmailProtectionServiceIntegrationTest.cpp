@@ -180,8 +180,9 @@ TEST_F(EmailProtectionServiceTest, TheLevelChosenOnThePageOutlivesARestartOfTheS
     // Turned on first when the module starts switched off.
     if (!PingUntil([&] {
             return usable() || !Element(L"EmailProtection", L"#email-protection-disabled")->HasAttribute("hidden");
-        }))
+        })) {
         FAIL() << "the switch never showed the module";
+    }
     if (!usable()) ASSERT_TRUE(Click(L"EmailProtection", L"#email-protection-disabled"));
     ASSERT_TRUE(PingUntil(usable));
     ASSERT_TRUE(driver_->Select(Element(L"EmailProtection", L"#email-protection-protection-level-select"), 2));

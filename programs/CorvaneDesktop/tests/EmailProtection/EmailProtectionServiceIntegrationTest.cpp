@@ -183,7 +183,9 @@ TEST_F(EmailProtectionServiceTest, TheLevelChosenOnThePageOutlivesARestartOfTheS
         })) {
         FAIL() << "the switch never showed the module";
     }
-    if (!usable()) ASSERT_TRUE(Click(L"EmailProtection", L"#email-protection-disabled"));
+    if (!usable()) {
+        ASSERT_TRUE(Click(L"EmailProtection", L"#email-protection-disabled"));
+    }
     ASSERT_TRUE(PingUntil(usable));
     ASSERT_TRUE(driver_->Select(Element(L"EmailProtection", L"#email-protection-protection-level-select"), 2));
     RunUntilIdle();

@@ -1,6 +1,7 @@
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 
 #include "CorvaneCommon/RemoteCall.h"
+#include "RCF/Exception.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {

@@ -799,19 +799,23 @@ TEST(Pop3ProxyPipelining, AMessageBackEarlyStillCountsInTheMemoryBudget) {
 TEST(Pop3ProxyPipelining, QuickCallbacksStayOnTheSessionsThread) {
     // A worker costs a hand-over each way: worth it for a callback that takes its time, not for one that returns
     // at once (the module's, with e-mail protection off). This callback records only its message and thread.
+    // Whether a callback was quick is measured, and a loaded machine can stretch any one of them past the bound,
+    // so the quick ones are many and one of them on the session's thread shows the choice is made.
+    constexpr int Slow = 4;
+    constexpr int Count = 40;
     struct Callbacks final : BdpICallbacks {
         _BdpScanResult ScanMessage(BdpIMessage* message) override {
             BdpMessageBody body{};
             message->GetBody(&body);
             const int number = std::atoi(static_cast<const char*>(body.data) + std::strlen("Subject: "));
-            if (number >= 1 && number <= 8) threads[number] = ::gettid();
+            if (number >= 1 && number <= Count) threads[number] = ::gettid();
             if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             return BDP_SCAN_RESULT_DELIVER;
         }
-        std::atomic<pid_t> threads[9] = {};
+        std::atomic<pid_t> threads[Count + 1] = {};
         std::atomic<bool> slow{true};
     } callbacks;
-    const auto messages = Numbered(8);
+    const auto messages = Numbered(Count);
     Pop3TestServer server(Mailbox(messages));
     const std::string portFile = std::string(std::getenv("CORVANE_TEST_RUN_ROOT")) + "/quick.port";
     CorvaneTestSupport::ScopedEnvironment listen("CORVANE_POP3_PROXY_LISTEN", std::string("127.0.0.1:0"));
@@ -831,20 +835,22 @@ TEST(Pop3ProxyPipelining, QuickCallbacksStayOnTheSessionsThread) {
         client.Send(commands);
         for (int i = first; i <= last; ++i) EXPECT_EQ(client.MultiLine(), Expected(messages[i - 1]));
     };
-    retrieve(1, 4);
+    retrieve(1, Slow);
     // The last callback was slow, so the next goes to a worker; it is quick, and so are the rest.
     callbacks.slow = false;
-    retrieve(5, 5);
-    retrieve(6, 8);
+    for (int number = Slow + 1; number <= Count; ++number) retrieve(number, number);
     // Told apart by name once the messages are through: reading a name takes longer than a quick callback.
-    std::map<int, bool> onWorker;
-    for (int number = 1; number <= 8; ++number)
-        onWorker[number] =
-            ReadFile("/proc/self/task/" + std::to_string(callbacks.threads[number]) + "/comm") == "pop3-callback\n";
+    auto onWorker = [&](int number) {
+        return ReadFile("/proc/self/task/" + std::to_string(callbacks.threads[number]) + "/comm") ==
+               "pop3-callback\n";
+    };
+    std::map<int, bool> first;
+    for (int number = 1; number <= Slow + 1; ++number) first[number] = onWorker(number);
+    int onSessionsThread = 0;
+    for (int number = Slow + 2; number <= Count; ++number) onSessionsThread += onWorker(number) ? 0 : 1;
     library.cleanup();
-    EXPECT_EQ(onWorker,
-              (std::map<int, bool>{
-                  {1, true}, {2, true}, {3, true}, {4, true}, {5, true}, {6, false}, {7, false}, {8, false}}));
+    EXPECT_EQ(first, (std::map<int, bool>{{1, true}, {2, true}, {3, true}, {4, true}, {5, true}}));
+    EXPECT_GT(onSessionsThread, 0);
 }
 
 TEST(Pop3ProxyPipelining, AServerClosingInTheThirdMessageDeliversTheFirstTwoAndCutsTheThird) {

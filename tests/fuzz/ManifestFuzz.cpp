@@ -29,7 +29,8 @@ cZ8N/kApN7UfUQIhAKWXhDy+VvkkBsdJ2I18z/bppAfaT08MmL9kqUFA3R4X
 )";
 
 const std::string& AnchorFile() {
-    static const std::string path = [] {
+    // Never destroyed: the clean-up at exit runs after every static that was made after it was registered.
+    static const std::string& path = *new std::string([] {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/corvane-fuzz-anchor-XXXXXX";
         const int fd = ::mkstemp(pattern.data());
@@ -38,7 +39,7 @@ const std::string& AnchorFile() {
         std::ofstream(pattern) << Anchor;
         std::atexit([] { ::unlink(AnchorFile().c_str()); });
         return pattern;
-    }();
+    }());
     return path;
 }
 

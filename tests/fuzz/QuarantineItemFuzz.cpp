@@ -19,13 +19,14 @@ namespace {
 
 // A private folder for the run: the item is written there and restored below it.
 const std::string& Folder() {
-    static const std::string folder = [] {
+    // Never destroyed: the clean-up at exit runs after every static that was made after it was registered.
+    static const std::string& folder = *new std::string([] {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/corvane-fuzz-quarantine-XXXXXX";
         if (!::mkdtemp(pattern.data())) std::abort();
         std::atexit([] { ::rmdir(Folder().c_str()); });
         return pattern;
-    }();
+    }());
     return folder;
 }
 

@@ -32,6 +32,15 @@ export async function until(what, condition, describe, timeout = stepTimeout) {
     }
 }
 
+// Acts on the page and waits until the view has applied a snapshot made after the act, so what is read next is the
+// model's answer and not what the browser drew by itself.
+export async function actAndAwaitSnapshot(page, action) {
+    const version = () => page.evaluate(() => Number(document.body.dataset.version || 0));
+    const before = await version();
+    await action();
+    await until('no new snapshot came after the action', async () => (await version()) > before);
+}
+
 // The texts the view's header shows (its Close aside), read from the page: the window's title should be the only one.
 export function headerTexts(page) {
     return page.evaluate(() =>

@@ -2,7 +2,8 @@
 // with a failure that says what was awaited, and Debian's chromium started as the tests need it.
 
 import { chromium } from 'playwright-core';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 
 export const stepTimeout = 30_000;
 
@@ -65,4 +66,22 @@ export async function launchBrowser(road) {
         console.error(`${road}: starting chromium: ${masked(error.message.split('\n')[0])}`);
         process.exit(1);
     });
+}
+
+// Asks the test that runs the script to do what only it can (restart the service, read a setting straight from the
+// service): a request file "<n>-<name>.request" in the folder, answered by "<n>-<name>.answer"; each is written under
+// another name first and then renamed, so neither side reads half a file. The answer's text, which starts with "ok"
+// when the test did what was asked; anything else fails the step with the test's words.
+let requestsMade = 0;
+export async function requestOfTheTest(folder, name, timeout = stepTimeout) {
+    requestsMade += 1;
+    const stem = `${requestsMade}-${name}`;
+    writeFileSync(join(folder, `${stem}.request.part`), `${name}\n`);
+    renameSync(join(folder, `${stem}.request.part`), join(folder, `${stem}.request`));
+    const answer = join(folder, `${stem}.answer`);
+    await until(`the test did not answer "${name}"`, async () => existsSync(answer), undefined, timeout);
+    const text = readFileSync(answer, 'utf8').trim();
+    rmSync(answer);
+    if (!text.startsWith('ok')) throw new StepFailure(`the test answered "${name}" with: ${text}`);
+    return text;
 }

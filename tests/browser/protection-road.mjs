@@ -89,9 +89,11 @@ async function dashboard(what) {
 }
 
 const rowOf = (id) => at(`#real-time-protection-history-table tr[element-id="${id}"]`);
-// Selects the row and waits for the view's answer, the details of its record in the pane.
+// Selects the row and waits for the view's answer, the details of its record in the pane. A row already selected
+// is left as it is: clicking it again changes nothing, so no new snapshot would come.
 async function select(row) {
-    await actAndAwaitSnapshot(page, () => row.locator('td').nth(1).click());
+    if ((await row.getAttribute('selected')) === null)
+        await actAndAwaitSnapshot(page, () => row.locator('td').nth(1).click());
     await until('the row is not selected', async () => (await row.getAttribute('selected')) !== null);
 }
 // The ids of the history rows whose details name the file, each row selected in turn.

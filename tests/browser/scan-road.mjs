@@ -15,7 +15,7 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { StepFailure, headerTexts, launchChromium, masked, readAddress, stepTimeout, until } from './view.mjs';
+import { StepFailure, actAndAwaitSnapshot, headerTexts, launchChromium, masked, readAddress, stepTimeout, until } from './view.mjs';
 
 const usage =
     'usage: node scan-road.mjs <address or address file> <sample folder> <screenshot folder> [<planted files>]';
@@ -88,7 +88,6 @@ page.on('console', (message) => {
 
 const win = page.locator('#corvane-window');
 const at = (selector) => win.locator(selector);
-const version = () => page.evaluate(() => Number(document.body.dataset.version || 0));
 const text = async (selector) => (await at(selector).textContent())?.trim() ?? '';
 
 async function snap(name, image) {
@@ -98,13 +97,7 @@ async function snap(name, image) {
     else await page.screenshot({ path, fullPage: true });
 }
 
-// Acts on the page and waits until the view has applied a snapshot made after the act, so what is read next is the
-// model's answer and not what the browser drew by itself.
-async function act(action) {
-    const before = await version();
-    await action();
-    await until('no new snapshot came after the action', async () => (await version()) > before);
-}
+const act = (action) => actAndAwaitSnapshot(page, action);
 
 async function setBox(selector, wanted) {
     const box = at(selector);

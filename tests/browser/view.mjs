@@ -2,7 +2,8 @@
 // with a failure that says what was awaited, and Debian's chromium started as the tests need it.
 
 import { chromium } from 'playwright-core';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 
 export const stepTimeout = 30_000;
 
@@ -32,6 +33,15 @@ export async function until(what, condition, describe, timeout = stepTimeout) {
     }
 }
 
+// Acts on the page and waits until the view has applied a snapshot made after the act, so what is read next is the
+// model's answer and not what the browser drew by itself.
+export async function actAndAwaitSnapshot(page, action) {
+    const version = () => page.evaluate(() => Number(document.body.dataset.version || 0));
+    const before = await version();
+    await action();
+    await until('no new snapshot came after the action', async () => (await version()) > before);
+}
+
 // The texts the view's header shows (its Close aside), read from the page: the window's title should be the only one.
 export function headerTexts(page) {
     return page.evaluate(() =>
@@ -56,4 +66,22 @@ export async function launchBrowser(road) {
         console.error(`${road}: starting chromium: ${masked(error.message.split('\n')[0])}`);
         process.exit(1);
     });
+}
+
+// Asks the test that runs the script to do what only it can (restart the service, read a setting straight from the
+// service): a request file "<n>-<name>.request" in the folder, answered by "<n>-<name>.answer"; each is written under
+// another name first and then renamed, so neither side reads half a file. The answer's text, which starts with "ok"
+// when the test did what was asked; anything else fails the step with the test's words.
+let requestsMade = 0;
+export async function requestOfTheTest(folder, name, timeout = stepTimeout) {
+    requestsMade += 1;
+    const stem = `${requestsMade}-${name}`;
+    writeFileSync(join(folder, `${stem}.request.part`), `${name}\n`);
+    renameSync(join(folder, `${stem}.request.part`), join(folder, `${stem}.request`));
+    const answer = join(folder, `${stem}.answer`);
+    await until(`the test did not answer "${name}"`, async () => existsSync(answer), undefined, timeout);
+    const text = readFileSync(answer, 'utf8').trim();
+    rmSync(answer);
+    if (!text.startsWith('ok')) throw new StepFailure(`the test answered "${name}" with: ${text}`);
+    return text;
 }

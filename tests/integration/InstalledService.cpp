@@ -1,11 +1,17 @@
 #include "InstalledService.h"
 
+#include "CorvaneCommon/ProductFolder.h"
+#include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CryptHelper/MD5.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <gtest/gtest.h>
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +93,23 @@ void CopyInstallTree(const fs::path& from, const fs::path& to) {
             fs::create_symlink(entry->path(), target);
         }
     }
+}
+
+const char PhishingMarker[] = "corvane-test-phishing-kit";
+
+void WriteWebProtectionData(const fs::path& installRoot) {
+    CorvaneTestSupport::WriteFile(
+        installRoot / "Online Threats Engine" / "3.0.1.23" / "definitions" / "loc1" / "phishing_sig" / "phishing.list",
+        std::string("content ") + PhishingMarker + "\n");
+    CorvaneDefinitionsUpdater::DefinitionsLocations::SaveDefsUpdaterDefsLocation(
+        CorvaneDefinitionsUpdater::ComponentType::AntiPhishing, CorvaneCommon::DefinitionsLocationType::loc1);
+    const fs::path options = CorvaneCommon::DataFolder() / "Options";
+    fs::create_directories(options);
+    std::string listed = CryptHelper::MD5::GetHash(L"http://127.0.0.1/listed");
+    std::transform(listed.begin(), listed.end(), listed.begin(), [](unsigned char c) { return std::tolower(c); });
+    sqlitepp::session urls((options / "MalwareUrls.db").string());
+    urls.exec("create table if not exists hashes(id text primary key, insert_time datetime default current_timestamp)");
+    urls.exec("insert into hashes(id) values('" + listed + "')");
 }
 
 std::size_t SocketCount() {

@@ -33,6 +33,12 @@ extern const boost::filesystem::path AntimalwareDefinitions;
 // other test and leaves the build tree as it was.
 void CopyInstallTree(const boost::filesystem::path& from, const boost::filesystem::path& to);
 
+// What the web protection module needs to start in a copy of the install tree (made with its anti-malware
+// definitions) and the run's data folder: the anti-phishing list, holding the page content `PhishingMarker`, with
+// its definitions location, and one malware address, http://127.0.0.1/listed.
+extern const char PhishingMarker[];
+void WriteWebProtectionData(const boost::filesystem::path& installRoot);
+
 // The sockets in the test's socket folder.
 std::size_t SocketCount();
 

@@ -93,7 +93,8 @@ bool WatchedService::Start() {
 
 fs::path WatchedService::InstallFolder() const { return watched_ / "install" / InstallFolderName; }
 
-void InPrivateMount(const std::function<void(const fs::path& watched)>& body, bool ownNetwork) {
+void InPrivateMount(const std::function<void(const fs::path& watched)>& body, bool ownNetwork,
+                    std::chrono::seconds alarm) {
     if (::geteuid() != 0) GTEST_SKIP() << "the minifilter's permission events need root";
     const CorvaneTestSupport::TemporaryFolder folder;
     const fs::path watched = fs::canonical(folder.Path()) / "watched";
@@ -102,7 +103,7 @@ void InPrivateMount(const std::function<void(const fs::path& watched)>& body, bo
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        ::alarm(115);
+        ::alarm(static_cast<unsigned>(alarm.count()));
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", watched.c_str(), "tmpfs", 0, "size=1g") != 0)
             ::_exit(Skipped);

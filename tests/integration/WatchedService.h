@@ -5,6 +5,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,8 +18,10 @@ namespace IntegrationTests {
 // Runs `body` in a child process in a mount namespace of its own, with a file system mounted at `watched` that only
 // that namespace sees; with `ownNetwork`, also in a network namespace of its own (its loopback up) where the service
 // it starts may work on the packet filter. The child's failures are written as they happen; the test fails when
-// there was one, and is skipped where the machine cannot make the namespaces.
-void InPrivateMount(const std::function<void(const boost::filesystem::path& watched)>& body, bool ownNetwork = false);
+// there was one, and is skipped where the machine cannot make the namespaces. The child is ended by SIGALRM after
+// `alarm`, inside the test program's own time limit, so a hung body still fails the test with what it wrote.
+void InPrivateMount(const std::function<void(const boost::filesystem::path& watched)>& body, bool ownNetwork = false,
+                    std::chrono::seconds alarm = std::chrono::seconds(115));
 
 // Whether opening the file is refused by on-access scanning (EPERM) within a minute.
 bool Refused(const boost::filesystem::path& file);

@@ -6,13 +6,11 @@
 // list with its location record, a malware-URL list row, a host category file, and WebProtection.db with parental
 // control on.
 #include "CorvaneCommon/ProductFolder.h"
-#include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneTestSupport/NetworkNamespace.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
-#include "CryptHelper/MD5.h"
 #include "DemoClient.h"
 #include "HttpProxyTestSupport.h"
 #include "InstalledService.h"
@@ -51,13 +49,11 @@ namespace {
 using namespace ServiceProgramsTestSupport;
 using namespace IntegrationTests;
 namespace fs = boost::filesystem;
-namespace Locations = CorvaneDefinitionsUpdater::DefinitionsLocations;
 using CorvaneTestSupport::SoapTestServer;
 using HttpProxyTest::Response;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 const std::string CleanPage = "<html><body>a clean page</body></html>";
-const std::string PhishingMarker = "corvane-test-phishing-kit";
 
 std::string Eicar() {
     return std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR-STANDARD-") + "ANTIVIRUS-TEST-FILE!$H+H*";
@@ -89,18 +85,8 @@ class WebProtectionIntegration : public ::testing::Test {
         CopyInstallTree(InstallRoot, installRoot_);
         CorvaneDemoClient::WriteDefinitions(installRoot_ / AntimalwareDefinitions / "loc1");
         CorvaneDemoClient::WriteDefinitionsLocation(0);
-        CorvaneTestSupport::WriteFile(installRoot_ / "Online Threats Engine" / "3.0.1.23" / "definitions" / "loc1" /
-                                          "phishing_sig" / "phishing.list",
-                                      "content " + PhishingMarker + "\n");
-        Locations::SaveDefsUpdaterDefsLocation(CorvaneDefinitionsUpdater::ComponentType::AntiPhishing,
-                                               CorvaneCommon::DefinitionsLocationType::loc1);
+        WriteWebProtectionData(installRoot_);
         const fs::path options = CorvaneCommon::DataFolder() / "Options";
-        fs::create_directories(options);
-        std::string listed = CryptHelper::MD5::GetHash(L"http://127.0.0.1/listed");
-        std::transform(listed.begin(), listed.end(), listed.begin(), [](unsigned char c) { return std::tolower(c); });
-        Exec(options / "MalwareUrls.db",
-             "create table if not exists hashes(id text primary key, insert_time datetime default current_timestamp)");
-        Exec(options / "MalwareUrls.db", "insert into hashes(id) values('" + listed + "')");
         Exec(options / "WebProtection.db",
              "CREATE TABLE parental_control(option_name TEXT PRIMARY KEY, option_value TEXT)");
         Exec(options / "WebProtection.db", "INSERT INTO parental_control VALUES('enabled', '1')");
@@ -141,7 +127,7 @@ class WebProtectionIntegration : public ::testing::Test {
     void ServeEveryPage() {
         site_->Enqueue("/clean", Page(CleanPage));
         site_->Enqueue("/eicar.com", Page(Eicar(), 200, "application/octet-stream"));
-        site_->Enqueue("/phishing", Page("<html>" + PhishingMarker + "</html>"));
+        site_->Enqueue("/phishing", Page(std::string("<html>") + PhishingMarker + "</html>"));
         site_->Enqueue("/listed", Page(CleanPage));
         site_->EnqueueForHost("127.0.0.2", "/adult", Page(CleanPage));
     }

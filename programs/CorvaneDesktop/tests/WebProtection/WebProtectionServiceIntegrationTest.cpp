@@ -5,17 +5,13 @@
 #include "WebProtectionTestSupport.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneCommon/ProductFolder.h"
-#include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
-#include "CryptHelper/MD5.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
 #include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
-#include "sqlitepp/sqlitepp.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -23,7 +19,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -40,28 +35,12 @@ const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 const std::vector<const wchar_t*> FourStates = {L"on",      L"off",     L"not-installed", L"not-initialized",
                                                 L"enabled", L"disabled"};
 
-void Exec(const fs::path& database, const std::string& text) {
-    sqlitepp::session session(database.string());
-    session.exec(text);
-}
-
 // What the web protection module needs to start, in the install tree's copy and the run's data folder.
 void PrepareWebProtection(const fs::path& installRoot) {
     IntegrationTests::CopyInstallTree(InstallRoot, installRoot);
     CorvaneDemoClient::WriteDefinitions(installRoot / IntegrationTests::AntimalwareDefinitions / "loc1");
     CorvaneDemoClient::WriteDefinitionsLocation(0);
-    CorvaneTestSupport::WriteFile(
-        installRoot / "Online Threats Engine" / "3.0.1.23" / "definitions" / "loc1" / "phishing_sig" / "phishing.list",
-        "content corvane-test-phishing-kit\n");
-    CorvaneDefinitionsUpdater::DefinitionsLocations::SaveDefsUpdaterDefsLocation(
-        CorvaneDefinitionsUpdater::ComponentType::AntiPhishing, CorvaneCommon::DefinitionsLocationType::loc1);
-    const fs::path options = CorvaneCommon::DataFolder() / "Options";
-    fs::create_directories(options);
-    std::string listed = CryptHelper::MD5::GetHash(L"http://127.0.0.1/listed");
-    std::transform(listed.begin(), listed.end(), listed.begin(), [](unsigned char c) { return std::tolower(c); });
-    Exec(options / "MalwareUrls.db",
-         "create table if not exists hashes(id text primary key, insert_time datetime default current_timestamp)");
-    Exec(options / "MalwareUrls.db", "insert into hashes(id) values('" + listed + "')");
+    IntegrationTests::WriteWebProtectionData(installRoot);
 }
 
 Kernel::RcfClient<Kernel::IRpcWebProtection> Direct() {

@@ -1,0 +1,293 @@
+// Drives the desktop program's browser view through the protection road in Debian's chromium, against the real
+// service: real-time protection turned off from its page and the dashboard following, then on again; deep scan of the
+// real-time advanced settings switched, kept over a restart of the service (done by the test on request) once the
+// page has read it again, then switched back; the test file copied into the watched folder and its detection in the
+// history, its row and details, then deleted; web protection, its advanced settings and its malware scanner's
+// settings, smart scan switched off and on. Every switch is read as the service's callback left it, and each step
+// undoes what it changed. A screenshot of each step goes to the screenshot folder.
+//
+//   node protection-road.mjs <address file> <request folder> <staged test file> <watched folder> <screenshot folder>
+//
+// The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one line
+// naming the step that failed, 2 for a wrong command line.
+
+import { copyFileSync, mkdirSync, readFileSync } from 'node:fs';
+import { basename, join } from 'node:path';
+import { StepFailure, actAndAwaitSnapshot, launchBrowser, masked, readAddress, requestOfTheTest, stepTimeout, until } from './view.mjs';
+
+const [target, requests, staged, watched, screenshots] = process.argv.slice(2);
+if (!target || !requests || !staged || !watched || !screenshots) {
+    console.error('usage: node protection-road.mjs <address file> <request folder> <staged test file> ' +
+                  '<watched folder> <screenshot folder>');
+    process.exit(2);
+}
+// A restart waits for the scanner and for on-access scanning to refuse a probe again.
+const restartTimeout = 90_000;
+let step = 'starting chromium';
+let shot = 0;
+const browser = await launchBrowser('protection road');
+const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
+page.setDefaultTimeout(stepTimeout);
+const problems = [];
+page.on('pageerror', (error) => problems.push(`script error: ${error.message}`));
+
+const win = page.locator('#corvane-window');
+const at = (selector) => win.locator(selector);
+const visible = (selector) => at(selector).isVisible();
+
+async function snap(name) {
+    shot += 1;
+    await page.screenshot({ path: join(screenshots, `${String(shot).padStart(2, '0')}-${name}.png`), fullPage: true });
+}
+async function shown(selector, what) {
+    step = what;
+    await at(selector).waitFor({ state: 'visible' });
+}
+// The suffixes of a switch's elements the page shows ("on enabled", "off disabled", ...).
+async function face(prefix, suffixes) {
+    const seen = [];
+    for (const suffix of suffixes) if (await visible(`${prefix}-${suffix}`)) seen.push(suffix);
+    return seen.join(' ');
+}
+const featureSuffixes = ['on', 'off', 'not-installed', 'not-initialized', 'enabled', 'disabled'];
+const optionSuffixes = ['on', 'off', 'enabled', 'disabled'];
+// Waits until the switch shows `wanted`, naming the switch and what it showed instead.
+async function showsSwitch(prefix, wanted, suffixes = featureSuffixes, timeout = stepTimeout) {
+    await until(`${prefix} does not show "${wanted}"`, async () => (await face(prefix, suffixes)) === wanted,
+                async () => `it shows "${await face(prefix, suffixes)}"`, timeout);
+}
+async function noLightBox(what, timeout = stepTimeout) {
+    await until(`the light box is still shown ${what}`, async () => !(await visible('#light-box')),
+                async () => `holding ${await at('#light-box').innerHTML().then((html) => html.slice(0, 120))}`, timeout);
+}
+// A click on a switch's button: the switch changes only when the service's callback says so, so the road waits for
+// the new face (bounded) and then asks the service itself what it holds.
+async function clickSwitch(prefix, button, wanted, suffixes) {
+    await at(`${prefix}-${button}`).click();
+    await showsSwitch(prefix, wanted, suffixes);
+}
+async function serviceHolds(request, wanted) {
+    const answer = await requestOfTheTest(requests, request);
+    if (answer !== `ok ${wanted}`) throw new StepFailure(`the service holds "${answer}", not "ok ${wanted}"`);
+}
+
+const realTime = '#real-time-protection-real-time-protection';
+const home = '#home-real-time-protection';
+const advancedLink = '#real-time-protection-advanced-settings';
+const deepScan = '#real-time-protection-advanced-settings-deep-scan';
+const historyRows = () => at('#real-time-protection-history-table tr[element-id]');
+const details = () => at('#real-time-protection-history-event-details').inputValue();
+const smartScan = '#web-protection-malware-scanner-advanced-settings-smart-scan';
+
+async function realTimePage(what) {
+    await at('#features-show-real-time').click();
+    await shown('#real-time-protection', what);
+}
+async function dashboard(what) {
+    await at('#features-show-home').click();
+    await shown(home, what);
+}
+
+const rowOf = (id) => at(`#real-time-protection-history-table tr[element-id="${id}"]`);
+// Selects the row and waits for the view's answer, the details of its record in the pane. A row already selected
+// is left as it is: clicking it again changes nothing, so no new snapshot would come.
+async function select(row) {
+    if ((await row.getAttribute('selected')) === null)
+        await actAndAwaitSnapshot(page, () => row.locator('td').nth(1).click());
+    await until('the row is not selected', async () => (await row.getAttribute('selected')) !== null);
+}
+// The ids of the history rows whose details name the file, each row selected in turn.
+async function rowsOf(file) {
+    const ids = [];
+    const count = await historyRows().count();
+    for (let row = 0; row < count; row += 1) {
+        const element = historyRows().nth(row);
+        const id = await element.getAttribute('element-id');
+        await select(element);
+        if ((await details()).includes(file)) ids.push(id);
+    }
+    return ids;
+}
+
+try {
+    mkdirSync(screenshots, { recursive: true });
+    step = 'opening the view';
+    const address = readAddress(target);
+    const response = await page.goto(address);
+    if (!response || !response.ok()) throw new StepFailure(`the view answered ${response ? response.status() : 'nothing'}`);
+    await win.waitFor({ state: 'attached' });
+    await page.locator('#corvane-disconnected').waitFor({ state: 'hidden' });
+    await shown('#features-show-real-time', 'the main window');
+    step = 'the main window without a light box';
+    await noLightBox('in the main window');
+
+    // Real-time protection off from its page, the dashboard following; then on again, the same.
+    await realTimePage('the real-time protection page');
+    step = 'real-time protection shown on';
+    await showsSwitch(realTime, 'on enabled');
+    await snap('real-time-on');
+    step = 'real-time protection turned off';
+    await clickSwitch(realTime, 'enabled', 'off disabled');
+    await until('the advanced settings link is still usable while off', async () => !(await at(advancedLink).isEnabled()));
+    await snap('real-time-off');
+    await dashboard('the dashboard with real-time protection off');
+    step = 'the dashboard following real-time protection off';
+    await showsSwitch(home, 'off disabled');
+    await snap('dashboard-real-time-off');
+    await realTimePage('the real-time protection page again');
+    step = 'real-time protection turned on again';
+    await clickSwitch(realTime, 'disabled', 'on enabled');
+    await until('the advanced settings link is not usable while on', async () => await at(advancedLink).isEnabled());
+    await snap('real-time-on-again');
+    await dashboard('the dashboard with real-time protection on');
+    step = 'the dashboard following real-time protection on';
+    await showsSwitch(home, 'on enabled');
+    await snap('dashboard-real-time-on');
+
+    // Deep scan: switched to the other state, kept over a restart of the service once the page read it again, then
+    // back as it was.
+    await realTimePage('the real-time protection page for its advanced settings');
+    await until('the advanced settings link is not usable', async () => await at(advancedLink).isEnabled());
+    await at(advancedLink).click();
+    await shown(deepScan, 'the real-time advanced settings');
+    step = 'deep scan as the service has it';
+    await until('deep scan shows neither on nor off',
+                async () => ['on enabled', 'off disabled'].includes(await face(deepScan, optionSuffixes)));
+    const deepScanWasOn = (await face(deepScan, optionSuffixes)) === 'on enabled';
+    await serviceHolds('deep-scan', `deep-scan=${deepScanWasOn ? 1 : 0}`);
+    await snap('advanced-settings');
+    if (!deepScanWasOn) {
+        step = 'deep scan switched on';
+        await clickSwitch(deepScan, 'disabled', 'on enabled', optionSuffixes);
+        await serviceHolds('deep-scan', 'deep-scan=1');
+        await snap('deep-scan-on');
+    }
+    step = 'deep scan switched off';
+    await clickSwitch(deepScan, 'enabled', 'off disabled', optionSuffixes);
+    await serviceHolds('deep-scan', 'deep-scan=0');
+    await snap('deep-scan-off');
+    step = 'the service restarted by the test';
+    const restarted = await requestOfTheTest(requests, 'restart-service', restartTimeout);
+    if (restarted !== 'ok deep-scan=0') throw new StepFailure(`after the restart the service holds "${restarted}"`);
+    step = 'the section back on its main page after the restart';
+    await until('the real-time page is not shown again after the restart', async () =>
+                    (await visible('#real-time-protection')) && !(await visible('#light-box')) &&
+                    !(await visible('#corvane-disconnected')),
+                async () => `advanced page ${await visible(deepScan)}, light box ${await visible('#light-box')}`,
+                restartTimeout);
+    await showsSwitch(realTime, 'on enabled');
+    await until('the advanced settings link is not usable', async () => await at(advancedLink).isEnabled());
+    await at(advancedLink).click();
+    await shown(deepScan, 'the real-time advanced settings after the restart');
+    step = 'deep scan still off after the restart';
+    await showsSwitch(deepScan, 'off disabled', optionSuffixes);
+    await snap('deep-scan-still-off');
+    step = 'deep scan switched on again';
+    await clickSwitch(deepScan, 'disabled', 'on enabled', optionSuffixes);
+    await serviceHolds('deep-scan', 'deep-scan=1');
+    await snap('deep-scan-on-again');
+    if (!deepScanWasOn) {
+        step = 'deep scan back off, as it was';
+        await clickSwitch(deepScan, 'enabled', 'off disabled', optionSuffixes);
+        await serviceHolds('deep-scan', 'deep-scan=0');
+    }
+    await at('#real-time-protection-advanced-settings-back').click();
+    await shown('#real-time-protection', 'the real-time page after the advanced settings');
+
+    // The test file copied into the watched folder: its detection in the history, its row and its details.
+    step = 'the history page';
+    await until('the history button is not usable', async () => await at('#real-time-protection-show-history').isEnabled());
+    await at('#real-time-protection-show-history').click();
+    await shown('#real-time-protection-history-table', 'the history page');
+    const rowsBefore = await historyRows().count();
+    await snap('history');
+    step = 'the test file copied into the watched folder';
+    const dropped = join(watched, basename(staged));
+    try {
+        copyFileSync(staged, dropped);
+        // Opened once, as a program would; on-access scanning refuses it or has already taken it away.
+        readFileSync(dropped);
+    } catch (error) {
+        if (!['EPERM', 'EACCES', 'ENOENT'].includes(error.code)) throw error;
+    }
+    step = 'the detection in the history';
+    await until('no new row in the history', async () => (await historyRows().count()) > rowsBefore,
+                async () => `${await historyRows().count()} rows`);
+    await until('the newest row does not read "Infected file detected"',
+                async () => (await historyRows().first().locator('td').nth(1).textContent()).trim() === 'Infected file detected',
+                async () => `"${(await historyRows().first().textContent()).trim()}"`);
+    await until('the newest row has no time', async () =>
+                    (await historyRows().first().locator('td').nth(2).textContent()).trim() !== '');
+    await snap('history-new-row');
+    step = 'the details of the detection';
+    let ours = [];
+    await until('no row\'s details name the copied file', async () => (ours = await rowsOf(dropped)).length > 0);
+    // The first of them selected again: the pane names the file, the threat kind and the quarantine.
+    await select(rowOf(ours[0]));
+    await until('the details do not tell the detection', async () => {
+        const text = await details();
+        return text.startsWith(`${dropped} was detected by Real-Time Protection as Virus.`) &&
+               text.includes('Quarantine action was applied.');
+    }, async () => `"${await details()}"`);
+    await snap('history-details');
+    step = 'the detection deleted from the history';
+    for (const id of ours)
+        await actAndAwaitSnapshot(page, () => rowOf(id).locator('button[type="checkbox"]').click());
+    await until('Delete selected is not usable', async () => await at('#real-time-protection-history-delete-selected').isEnabled());
+    await at('#real-time-protection-history-delete-selected').click();
+    await shown('#message-box-left', 'the delete question');
+    await at('#message-box-left').click();
+    await until('the rows of the copied file are still listed', async () => {
+        for (const id of ours)
+            if ((await rowOf(id).count()) > 0) return false;
+        return true;
+    });
+    await noLightBox('after the deletion');
+    await snap('history-deleted');
+    await at('#real-time-protection-history-back').click();
+    await shown('#real-time-protection', 'the real-time page after the history');
+
+    // Web protection, its advanced settings and its malware scanner's settings: smart scan off, then on.
+    step = 'web protection';
+    await at('#features-show-web-protection').click();
+    await shown('#web-protection', 'the web protection page');
+    step = 'web protection shown on';
+    await showsSwitch('#web-protection-web-protection', 'on enabled');
+    await snap('web-protection');
+    step = 'the web advanced settings';
+    await until('the web advanced settings link is not usable', async () => await at('#web-protection-advanced-settings').isEnabled());
+    await at('#web-protection-advanced-settings').click();
+    await shown('#web-protection-advanced-settings-malware-scanner', 'the web advanced settings');
+    await showsSwitch('#web-protection-advanced-settings-malware-scanner', 'on enabled');
+    await snap('web-advanced-settings');
+    step = 'the malware scanner settings';
+    const scannerLink = '#web-protection-advanced-settings-malware-scanner-advanced-settings';
+    await until('the scanner settings link is not usable', async () => await at(scannerLink).isEnabled());
+    await at(scannerLink).click();
+    await shown(smartScan, 'the malware scanner settings');
+    await showsSwitch(smartScan, 'on enabled', optionSuffixes);
+    await serviceHolds('web-smart-scan', 'smart-scan=1');
+    await snap('malware-scanner-settings');
+    step = 'smart scan switched off';
+    await clickSwitch(smartScan, 'enabled', 'off disabled', optionSuffixes);
+    await serviceHolds('web-smart-scan', 'smart-scan=0');
+    await snap('smart-scan-off');
+    step = 'smart scan switched on again';
+    await clickSwitch(smartScan, 'disabled', 'on enabled', optionSuffixes);
+    await serviceHolds('web-smart-scan', 'smart-scan=1');
+    await snap('smart-scan-on');
+    await at('#web-protection-malware-scanner-advanced-settings-web-protection').click();
+    await shown('#web-protection', 'the web protection page after its settings');
+
+    if (problems.length) throw new StepFailure(problems.join('; '));
+    console.log(`protection road: every switch followed the service and was put back; ${shot} screenshots`);
+    await browser.close();
+    process.exit(0);
+} catch (error) {
+    const line = error instanceof StepFailure ? error.message : error.message.split('\n')[0];
+    console.error(`protection road: ${step}: ${masked(line)}`);
+    for (const problem of problems) console.error(`protection road: the page reported ${masked(problem)}`);
+    await page.screenshot({ path: join(screenshots, 'failure.png'), fullPage: true }).catch(() => {});
+    await browser.close().catch(() => {});
+    process.exit(1);
+}

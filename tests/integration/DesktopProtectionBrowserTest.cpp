@@ -1,0 +1,140 @@
+// The protection pages of the desktop program as a person uses them through its browser view: the real service from
+// a copy of the install tree inside a file system that real-time protection watches (a tmpfs mounted in a mount
+// namespace of the test's own, as root), the real CorvaneDesktop with the view on a loopback port of the program's
+// own network namespace, and headless chromium driven by tests/browser/protection-road.mjs through the real-time
+// switch, the real-time advanced settings across a restart of the service, the history of a detection, and web
+// protection with its advanced and malware-scanner settings. Each step undoes what it changed. The script asks the
+// test, through files in a folder of the run, for what only the test can do: restart the service, or read a
+// setting straight from the service.
+
+#include "BrowserRoad.h"
+#include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
+#include "CorvaneServiceKernel/IRpcWebProtection.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "InstalledService.h"
+#include "RCF/Exception.h"
+#include "RCF/RcfInitDeinit.h"
+#include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+#include "WatchedService.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace IntegrationTests {
+namespace {
+
+namespace fs = boost::filesystem;
+namespace Kernel = CorvaneServiceKernel;
+using namespace std::chrono_literals;
+
+// The script and its installed packages (npm ci), in the source tree.
+const fs::path BrowserTestFolder = CORVANE_BROWSER_TEST_FOLDER;
+// Kept after the run, in the build tree, to look at what the browser showed.
+const fs::path ScreenshotFolder = CORVANE_BROWSER_SCREENSHOTS;
+// The test's time limit. The child in the mount namespace is ended 5 s before it, and the road 20 s before it: a
+// program killed at the limit would leave the service, the desktop and the browser running.
+constexpr std::chrono::seconds TestLimit{CORVANE_ROAD_TIMEOUT};
+
+template <class Interface>
+Kernel::RcfClient<Interface> Direct() {
+    Kernel::RcfClient<Interface> client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Interface>()));
+    client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+    return client;
+}
+
+// A setting as the service holds it, read by `read` on a client of the test's own once the interface answers; what
+// went wrong otherwise.
+template <class Interface, class Read>
+std::string Setting(const std::string& name, Read read) {
+    std::string answer;
+    ServiceProgramsTestSupport::WaitUntil(
+        [&] {
+            try {
+                auto client = Direct<Interface>();
+                answer = "ok " + name + "=" + (read(client) ? "1" : "0");
+                return true;
+            } catch (const RCF::Exception& failure) {
+                answer = "the service did not answer for " + name + ": " + failure.what();
+                return false;
+            }
+        },
+        30s);
+    return answer;
+}
+
+std::string DeepScan() {
+    return Setting<Kernel::IRpcRealTimeProtection>("deep-scan", [](auto& client) { return client.DeepScan(); });
+}
+std::string WebSmartScan() {
+    return Setting<Kernel::IRpcWebProtection>("smart-scan", [](auto& client) { return client.SmartScanEnabled(); });
+}
+
+TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAndEachStepUndoesItsChange) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the real-time protection module needs root";
+    const auto deadline = std::chrono::steady_clock::now() + TestLimit - 20s;
+    const std::string missing = MissingPrerequisite(BrowserTestFolder);
+    ASSERT_TRUE(missing.empty()) << missing;
+
+    InPrivateMount(
+        [&](const fs::path& watched) {
+            const RCF::RcfInitDeinit framework;
+            // The history step needs "Quarantine action was applied.": with nothing stored the action is Disinfect.
+            WatchedService service(watched, "no file is this large", true);
+            CopySkin(service.InstallFolder());
+            WriteWebProtectionData(watched / "install");
+            ASSERT_TRUE(service.Start());
+
+            // The desktop's runtime folder, the browser's profile and the staged test file lie outside the watched
+            // file system: only what the road copies in is scanned.
+            const CorvaneTestSupport::TemporaryFolder outside;
+            const ViewFolders folders(outside.Path());
+            const fs::path staged = fs::canonical(outside.Path()) / "staged" / "test-file.com";
+            CorvaneTestSupport::WriteFile(staged, service.Eicar());
+            const fs::path drop = watched / "drop";
+            fs::create_directories(drop);
+
+            StartedProcess desktop(ServiceProgramsTestSupport::StartProgram(service.InstallFolder() / "CorvaneDesktop",
+                                                                            {}, folders.ProgramEnvironment()));
+            fs::path addressFile;
+            ASSERT_TRUE(WaitForAddressFile(desktop, folders, addressFile));
+
+            const auto answer = [&](const std::string& request) -> std::string {
+                if (request == "restart-service") {
+                    service.Stop();
+                    if (!service.Start()) return "the service did not start again";
+                    return DeepScan();
+                }
+                if (request == "deep-scan") return DeepScan();
+                if (request == "web-smart-scan") return WebSmartScan();
+                return "unknown request " + request;
+            };
+            const fs::path screenshots = ScreenshotFolder / "protection-road";
+            fs::remove_all(screenshots);
+            const std::optional<int> road = RunScript(
+                BrowserTestFolder, "protection-road.mjs", folders, addressFile,
+                {(outside.Path() / "requests").string(), staged.string(), drop.string(), screenshots.string()},
+                deadline, ScriptRequests{outside.Path() / "requests", answer});
+            ASSERT_TRUE(road) << "the protection road did not end in time (screenshots in " << screenshots << ")";
+            EXPECT_EQ(*road, 0) << "screenshots in " << screenshots;
+
+            // What the road left in the service: everything as it found it.
+            EXPECT_TRUE(Direct<Kernel::IRpcRealTimeProtection>().Enabled());
+            EXPECT_EQ(DeepScan(), "ok deep-scan=0");
+            EXPECT_EQ(WebSmartScan(), "ok smart-scan=1");
+            EXPECT_TRUE(Direct<Kernel::IRpcWebProtection>().Enabled());
+            // The view's thread ends with the desktop's loop: the program ends on request, with success.
+            EXPECT_EQ(desktop.Stop(), 0);
+        },
+        false, TestLimit - 5s);
+}
+
+}  // namespace
+}  // namespace IntegrationTests

@@ -7,6 +7,7 @@
 #include "CorvaneTray/Connections.h"
 
 #include <algorithm>
+#include <map>
 
 namespace CorvaneTrayTests {
 namespace {
@@ -25,6 +26,18 @@ class TrayConnectionsTest : public TrayTest {
                 order.push_back(record.interfaceName);
         }
         return order;
+    }
+
+    // Every callback of each interface, with default values, sent to the tray's callback connection, whose
+    // answers run before the next interface's: how many clients took each, by interface and callback id. A
+    // callback the tray's servant refused, or one whose connection went, reaches none.
+    template <class... Interfaces>
+    void EmitEveryCallback(std::map<std::string, std::map<int, std::size_t>>& delivered) {
+        (..., [&] {
+            ASSERT_TRUE(fake_->WaitForCallbackClients<Interfaces>(1)) << Interfaces::getInterfaceName();
+            delivered[Interfaces::getInterfaceName()] = fake_->EmitEachDefault<Interfaces>();
+            RunUntilIdle();
+        }());
     }
 };
 
@@ -139,6 +152,34 @@ TEST_F(TrayConnectionsTest, TheScanHistoryConnectionFirstUsedWhileTheServiceIsDo
     fake_->Start();
     Ping();
     EXPECT_TRUE(CorvaneTray::ScanHistoryClient());
+}
+
+TEST_F(TrayConnectionsTest, EveryCallbackOfTheFourteenInterfacesIsAccepted) {
+    namespace Kernel = CorvaneServiceKernel;
+    Open();
+    ASSERT_TRUE(CorvaneTray::ScanHistoryClient());
+    std::map<std::string, std::map<int, std::size_t>> delivered;
+    // The application's last: its Close and requests follow every other callback.
+    EmitEveryCallback<Kernel::IRpcPinCode, Kernel::IRpcApplicationUpdater, Kernel::IRpcRealTimeProtection,
+                      Kernel::IRpcScanner, Kernel::IRpcGamingMode, Kernel::IRpcWebProtection,
+                      Kernel::IRpcEmailProtection, Kernel::IRpcNetworkProtection, Kernel::IRpcPromo,
+                      Kernel::IRpcNotificationCenter, Kernel::IRpcNotice, Kernel::IRpcAvcEngine,
+                      Kernel::IRpcScannerHistory, IRpcApplication>(delivered);
+    ASSERT_EQ(delivered.size(), 14u);
+    std::size_t callbacks = 0;
+    for (const auto& [name, ids] : delivered) {
+        EXPECT_FALSE(ids.empty()) << name;
+        for (const auto& [id, reached] : ids) {
+            EXPECT_EQ(reached, 1u) << name << " callback " << id;
+            ++callbacks;
+        }
+    }
+    EXPECT_GT(callbacks, 100u);
+    // None dropped on the way, and nothing the tray did in answer failed.
+    EXPECT_EQ(fake_->CallbackClients<Kernel::IRpcScanner>(), 1u);
+    EXPECT_EQ(fake_->CallbackClients<IRpcApplication>(), 1u);
+    EXPECT_EQ(logger_->Count(4000, L""), 0u);
+    EXPECT_EQ(CorvaneTray::Connections().ConnectedCount(), 12u);
 }
 
 }  // namespace

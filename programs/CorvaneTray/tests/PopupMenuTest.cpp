@@ -199,6 +199,33 @@ TEST_F(PopupMenuTest, ARefusedStopIsLoggedAndChangesNothing) {
     EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::ActiveIcon);
 }
 
+TEST_F(PopupMenuTest, ARefusedSwitchOffIsLoggedAndTheSwitchStaysOn) {
+    fake_->Reply<IRpcRealTimeProtection, 2>(true);
+    fake_->Reply<IRpcRealTimeProtection, 4>(true);
+    Open();
+    fake_->Fail<IRpcRealTimeProtection>(3, RCF::RcfError_AccessDenied, "refused");
+    ASSERT_TRUE(Click(Switches[0]));
+    EXPECT_EQ((CallArguments<IRpcRealTimeProtection, 3>()), (std::vector<std::tuple<bool>>{{false}}));
+    EXPECT_EQ(logger_->Count(4000, L"RCF::RemoteException:refused"), 1u);
+    EXPECT_EQ(Enable(Switches[0]), L"true");
+    EXPECT_TRUE(MenuItem(Switches[0])->IsChecked());
+    EXPECT_FALSE(Disabled(Switches[0]));
+}
+
+// The service is there but its scanner module is not: no quick scan, its text still as the scanner's state says.
+TEST_F(PopupMenuTest, WithoutAScannerModuleQuickScanIsDisabledAndShowsTheScannersState) {
+    fake_->Reply<IRpcScanner, 1>(false);
+    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Enum(3));
+    Open();
+    EXPECT_TRUE(Disabled(L"#popup-menu-quick-scan"));
+    EXPECT_EQ(MenuItem(L"#popup-menu-quick-scan")->GetText(), L"See Scan Result");
+    EXPECT_EQ(MenuItem(L"#popup-menu")->GetAttribute("service-started"), L"1");
+    EXPECT_TRUE(Visible(L"#popup-menu-stop-service"));
+    fake_->ClearRecords();
+    Click(L"#popup-menu-quick-scan");
+    EXPECT_EQ(CountCalls<IRpcScanner>(27), 0u);
+}
+
 TEST_F(PopupMenuTest, OpenApplicationStartsTheDesktopWithoutASwitch) {
     Open();
     ASSERT_TRUE(Click(L"#popup-menu-open-application"));

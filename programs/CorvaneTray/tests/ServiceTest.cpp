@@ -1,23 +1,41 @@
 // End to end: the real service from a copy of the install tree and the real tray on a session bus of the test's own,
-// used through the test panel as the session's panel would.
+// used through the test panel as the session's panel would. The copy has what the web protection module needs to
+// start (the anti-phishing list and its location, the malware address store) and the test signature database.
 
+#include "CorvaneCommon/ProductFolder.h"
+#include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneServiceKernel/IRpcApplication.h"
+#include "CorvaneServiceKernel/IRpcEmailProtection.h"
 #include "CorvaneServiceKernel/IRpcGamingMode.h"
+#include "CorvaneServiceKernel/IRpcNetworkProtection.h"
+#include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
+#include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneTestSupport/PrivateSessionBus.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/TestPanel.h"
+#include "CryptHelper/MD5.h"
+#include "DemoClient.h"
 #include "InstallCopy.h"
 #include "InstalledService.h"
+#include "Platform/Registry.h"
 #include "RCF/Exception.h"
+#include "RCF/RcfInitDeinit.h"
+#include "ScanningProgram.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -48,10 +66,68 @@ bool ServiceAnswers() {
     }
 }
 
+template <class Interface>
+bool Initialized() {
+    try {
+        return Client<Interface>().Initialized();
+    } catch (const RCF::Exception&) {
+        // Not serving yet.
+        return false;
+    }
+}
+
+void Exec(const fs::path& database, const std::string& text) {
+    sqlitepp::session session(database.string());
+    session.exec(text);
+}
+
+// What the web protection module needs to start, besides the test signature database for the scanner.
+void PrepareModules(const fs::path& installRoot) {
+    CorvaneDemoClient::WriteDefinitions(installRoot / IntegrationTests::AntimalwareDefinitions / "loc1");
+    CorvaneDemoClient::WriteDefinitionsLocation(0);
+    CorvaneTestSupport::WriteFile(
+        installRoot / "Online Threats Engine" / "3.0.1.23" / "definitions" / "loc1" / "phishing_sig" / "phishing.list",
+        "content corvane-test-phishing-kit\n");
+    CorvaneDefinitionsUpdater::DefinitionsLocations::SaveDefsUpdaterDefsLocation(
+        CorvaneDefinitionsUpdater::ComponentType::AntiPhishing, CorvaneCommon::DefinitionsLocationType::loc1);
+    const fs::path options = CorvaneCommon::DataFolder() / "Options";
+    fs::create_directories(options);
+    std::string listed = CryptHelper::MD5::GetHash(L"http://127.0.0.1/listed");
+    std::transform(listed.begin(), listed.end(), listed.begin(), [](unsigned char c) { return std::tolower(c); });
+    Exec(options / "MalwareUrls.db",
+         "create table if not exists hashes(id text primary key, insert_time datetime default current_timestamp)");
+    Exec(options / "MalwareUrls.db", "insert into hashes(id) values('" + listed + "')");
+}
+
+// One of the menu's switches and the service's own answers about it, to the test's clients.
+struct Switch {
+    std::string label;
+    std::function<bool()> initialized;
+    std::function<bool()> enabled;
+};
+
+template <class Interface>
+Switch SwitchOf(const std::string& label) {
+    return {label, [] { return Initialized<Interface>(); }, [] { return Client<Interface>().Enabled(); }};
+}
+
+// "ne" in the user's own store: 0 while web protection is on, 1 while off; nothing when it is not there.
+std::optional<std::uint32_t> BrowserFlag() {
+    if (!fs::exists(Platform::Registry::Store::UserPath())) return std::nullopt;
+    Platform::Registry::Store store;
+    if (store.OpenUser() != 0) return std::nullopt;
+    Platform::Registry::Value value;
+    if (store.GetValue(L"Software\\AppDataLow\\Software\\corvanebp\\na", L"ne", value) != 0) return std::nullopt;
+    if (value.type != Platform::Registry::ValueType::Dword || value.data.size() != 4) return std::nullopt;
+    return std::uint32_t(value.data[0]) | std::uint32_t(value.data[1]) << 8 | std::uint32_t(value.data[2]) << 16 |
+           std::uint32_t(value.data[3]) << 24;
+}
+
 class TrayServiceTest : public ::testing::Test {
   protected:
     void SetUp() override {
         CorvaneTrayTests::CopyInstallTreeWithSkin(InstallRoot, installRoot_);
+        PrepareModules(installRoot_);
     }
 
     fs::path Folder() const { return installRoot_ / IntegrationTests::InstallFolderName; }
@@ -72,30 +148,80 @@ class TrayServiceTest : public ::testing::Test {
     }
 
     const CorvaneTestSupport::TemporaryFolder folder_;
+    // The user's own store, where the tray and the test both find it.
+    const CorvaneTestSupport::ScopedEnvironment configHome_{"XDG_CONFIG_HOME", (folder_.Path() / "config").string()};
     const fs::path installRoot_ = folder_.Path() / "install";
+    const RCF::RcfInitDeinit framework_;
     std::unique_ptr<CorvaneTestSupport::PrivateSessionBus> bus_ = std::make_unique<CorvaneTestSupport::PrivateSessionBus>();
     std::unique_ptr<CorvaneTestSupport::TestPanel> panel_ = std::make_unique<CorvaneTestSupport::TestPanel>(bus_->Address());
 };
 
-TEST_F(TrayServiceTest, TheTrayFollowsTheRealServiceAndItsSwitchChangesTheService) {
+TEST_F(TrayServiceTest, TheTrayFollowsTheRealServiceThroughItsSwitchesAQuickScanAndARestart) {
+    const fs::path scanned = folder_.Path() / "scanned";
+    fs::create_directories(scanned);
+    CorvaneTestSupport::WriteFile(scanned / "plain.txt", "nothing to find here");
     std::optional<IntegrationTests::RunningService> service(std::in_place, Folder());
     ASSERT_TRUE(service->Started());
     ASSERT_TRUE(WaitUntil(ServiceAnswers));
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(60s));
+    ASSERT_TRUE(WaitUntil(Initialized<Kernel::IRpcWebProtection>));
+    // The test's own program of the session, hearing the scanner; quick scans narrowed to the generated folder.
+    IntegrationTests::ScanningProgram program;
+    program.scanner.ClearScanPaths(CorvaneCommon::ScanType::Quick);
+    program.scanner.AddScanPaths(CorvaneCommon::ScanType::Quick, {StringHelper::ToWide(scanned.string())});
+
     Platform::Processes::Child tray = ServiceProgramsTestSupport::StartProgram(
         Folder() / "CorvaneTray", {}, {"DBUS_SESSION_BUS_ADDRESS=" + bus_->Address()});
     const std::string item = "org.kde.StatusNotifierItem-" + std::to_string(tray.Pid()) + "-1";
     ASSERT_TRUE(panel_->WaitForRegistrations(1));
     ASSERT_TRUE(WaitUntil([&] { return panel_->ItemString(item, "IconName") == "corvane-tray-active"; }, 30s));
 
-    // Gaming mode from the panel: the service's own answer follows, then the menu shows it.
-    const bool before = Client<Kernel::IRpcGamingMode>().Enabled();
-    const auto gaming = Item(item, "Gaming mode", [&](const PanelMenuItem& entry) {
-        return entry.enabled && entry.toggleState == (before ? 1 : 0);
-    });
-    ASSERT_TRUE(gaming);
-    panel_->MenuEvent(item, "/MenuBar", gaming->id, "clicked");
-    EXPECT_TRUE(WaitUntil([&] { return Client<Kernel::IRpcGamingMode>().Enabled() == !before; }, 30s));
-    EXPECT_TRUE(Item(item, "Gaming mode", [&](const PanelMenuItem& entry) { return entry.toggleState == (before ? 0 : 1); }));
+    // Each switch: usable as the service has its module, its toggle as the service answers the test's client.
+    const std::vector<Switch> switches = {SwitchOf<Kernel::IRpcRealTimeProtection>("Real-time protection"),
+                                          SwitchOf<Kernel::IRpcEmailProtection>("E-mail protection"),
+                                          SwitchOf<Kernel::IRpcNetworkProtection>("Network protection"),
+                                          SwitchOf<Kernel::IRpcWebProtection>("Web protection"),
+                                          SwitchOf<Kernel::IRpcGamingMode>("Gaming mode")};
+    const auto shows = [&](const Switch& entry, bool enabled) {
+        const bool usable = entry.initialized();
+        return Item(item, entry.label, [&](const PanelMenuItem& shown) {
+            return shown.enabled == usable && shown.toggleState == (enabled ? 1 : 0);
+        });
+    };
+    std::vector<const Switch*> changeable;
+    for (const Switch& entry : switches) {
+        SCOPED_TRACE(entry.label);
+        EXPECT_TRUE(shows(entry, entry.enabled()));
+        if (entry.initialized()) changeable.push_back(&entry);
+    }
+    // Web protection and gaming mode are always there in this copy; the others as the run lets their modules start.
+    ASSERT_GE(changeable.size(), 2u);
+
+    // A click changes the service's own setting, then the menu shows it; a second click restores it. The
+    // browser-protection flag follows web protection.
+    EXPECT_EQ(BrowserFlag(), std::optional<std::uint32_t>(Client<Kernel::IRpcWebProtection>().Enabled() ? 0 : 1));
+    for (const Switch* entry : changeable) {
+        SCOPED_TRACE(entry->label);
+        const bool before = entry->enabled();
+        for (const bool wanted : {!before, before}) {
+            const auto shown = Item(item, entry->label, [](const PanelMenuItem& found) { return found.enabled; });
+            ASSERT_TRUE(shown);
+            panel_->MenuEvent(item, "/MenuBar", shown->id, "clicked");
+            EXPECT_TRUE(WaitUntil([&] { return entry->enabled() == wanted; }, 30s));
+            EXPECT_TRUE(shows(*entry, wanted));
+            if (entry->label == "Web protection")
+                EXPECT_TRUE(
+                    WaitUntil([&] { return BrowserFlag() == std::optional<std::uint32_t>(wanted ? 0 : 1); }, 30s))
+                    << "flag " << BrowserFlag().value_or(99);
+        }
+    }
+
+    // A quick scan from the menu reaches the test's program as started, manual and quick.
+    const auto quickScan = Item(item, "Quick Scan", [](const PanelMenuItem& found) { return found.enabled; });
+    ASSERT_TRUE(quickScan);
+    panel_->MenuEvent(item, "/MenuBar", quickScan->id, "clicked");
+    EXPECT_TRUE(program.events.WaitFor("ScanStarted 0 0"));
+    EXPECT_FALSE(program.events.WaitForPrefix("ScanDone ").empty());
 
     // The service stops: the disabled icon and the start item; it comes back: the active icon.
     service.reset();

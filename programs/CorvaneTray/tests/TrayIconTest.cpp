@@ -71,11 +71,13 @@ TEST_F(TrayIconTest, WithADirectorTheConnectionSendsTheCurrentLanguageAndAReques
     // The connection made: the current language (English, nothing stored) to both protections.
     EXPECT_EQ((CallArguments<IRpcEmailProtection, 7>()), (std::vector<std::tuple<std::int32_t>>{{0}}));
     EXPECT_EQ((CallArguments<IRpcWebProtection, 10>()), (std::vector<std::tuple<std::int32_t>>{{0}}));
-    Emit<IRpcApplication, 2>(std::uint64_t{7});
+    Emit<IRpcApplication, 2>(std::uint64_t{21});
     const auto director = CorvaneTray::Main::Instance()->LocalizationDirector();
     ASSERT_TRUE(director);
-    EXPECT_EQ(director->CurrentLocale()->Id(), 7u);
-    EXPECT_EQ((CallArguments<IRpcWebProtection, 10>()), (std::vector<std::tuple<std::int32_t>>{{0}, {7}}));
+    EXPECT_EQ(director->CurrentLocale()->Id(), 21u);
+    EXPECT_EQ(logger_->Count(2000, L"Updating service locale. id = 21"), 1u);
+    EXPECT_EQ((CallArguments<IRpcEmailProtection, 7>()), (std::vector<std::tuple<std::int32_t>>{{0}, {21}}));
+    EXPECT_EQ((CallArguments<IRpcWebProtection, 10>()), (std::vector<std::tuple<std::int32_t>>{{0}, {21}}));
 }
 
 TEST_F(TrayIconTest, AProtectionThatRefusesTheLocaleIsLoggedAndTheOtherStillHearsIt) {

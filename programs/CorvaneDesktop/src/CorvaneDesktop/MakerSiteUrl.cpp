@@ -1,23 +1,16 @@
 #include "CorvaneDesktop/MakerSiteUrl.h"
 
-#include "CorvaneDesktop/UtmParameters.h"
-#include "SystemHelper/Environment.h"
-
-#include <boost/format.hpp>
+#include "CorvaneCommon/MakerSiteUrl.h"
 
 namespace CorvaneDesktop {
 
-std::wstring MakerSiteUrl::HomePage() {
-    const std::wstring configured = SystemHelper::Environment::Variable(L"CORVANE_MAKER_SITE");
-    return configured.empty() ? L"http://www.tallomir.example/" : configured;
-}
+// The addresses the tray builds too.
+std::wstring MakerSiteUrl::HomePage() { return CorvaneCommon::MakerSiteUrl::HomePage(); }
 
-std::wstring MakerSiteUrl::Create(const std::wstring& source) { return Create(HomePage(), source); }
+std::wstring MakerSiteUrl::Create(const std::wstring& source) { return CorvaneCommon::MakerSiteUrl::Create(source); }
 
 std::wstring MakerSiteUrl::Create(const std::wstring& page, const std::wstring& source) {
-    return page + (boost::wformat(L"?utm_source=%1%&utm_medium=%2%&utm_campaign=%3%") % source %
-                   UtmParameters::Medium() % UtmParameters::Campaign())
-                      .str();
+    return CorvaneCommon::MakerSiteUrl::Create(page, source);
 }
 
 }  // namespace CorvaneDesktop

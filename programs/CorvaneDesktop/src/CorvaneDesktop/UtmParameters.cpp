@@ -1,16 +1,14 @@
 #include "CorvaneDesktop/UtmParameters.h"
 
-#include "CorvaneUpdaterKernel/PartnerParametersReader.h"
+#include "CorvaneCommon/UtmParameters.h"
 
 namespace CorvaneDesktop {
 
-std::wstring UtmParameters::Partner() {
-    const std::wstring partner = CorvaneUpdaterKernel::PartnerParametersReader::Get(L"partner");
-    return partner.empty() ? L"unknown" : partner;
-}
+// The values the tray's links carry too.
+std::wstring UtmParameters::Partner() { return CorvaneCommon::UtmParameters::Partner(); }
 
-std::wstring UtmParameters::Medium() { return L"med0001"; }
+std::wstring UtmParameters::Medium() { return CorvaneCommon::UtmParameters::Medium(); }
 
-std::wstring UtmParameters::Campaign() { return L"cam00001"; }
+std::wstring UtmParameters::Campaign() { return CorvaneCommon::UtmParameters::Campaign(); }
 
 }  // namespace CorvaneDesktop

@@ -246,6 +246,21 @@ class Host : public RCF::Detail::RawServant {
         return delivered;
     }
 
+    // Callback Id with a default value of each of its argument types.
+    template <int Id>
+    std::size_t EmitDefault() {
+        using Values =
+            typename SignatureTraits<decltype(SignalClient::rcfSignature(RCF::Detail::MethodId<Id>()))>::Values;
+        Values values;
+        return std::apply([this](auto&... value) { return this->template Emit<Id>(value...); }, values);
+    }
+    // Every declared callback in turn, as EmitDefault sends it: how many clients took each, by callback id.
+    std::map<int, std::size_t> EmitEachDefault() {
+        std::map<int, std::size_t> delivered;
+        EmitEachDeclared(delivered, std::make_index_sequence<RCF::Detail::MaxMethodId + 1>());
+        return delivered;
+    }
+
     // Sends a request with any method id, followed by the given argument bytes, to every callback client.
     std::vector<int> SendRaw(std::int32_t methodId, const std::string& argumentBytes) {
         std::vector<std::shared_ptr<SignalClient>> clients;
@@ -287,6 +302,15 @@ class Host : public RCF::Detail::RawServant {
     }
 
   private:
+    template <std::size_t... Id>
+    void EmitEachDeclared(std::map<int, std::size_t>& delivered, std::index_sequence<Id...>) {
+        (EmitIfDeclared<static_cast<int>(Id)>(delivered), ...);
+    }
+    template <int Id>
+    void EmitIfDeclared(std::map<int, std::size_t>& delivered) {
+        if constexpr (SignalClient::rcfDeclared(RCF::Detail::MethodId<Id>())) delivered[Id] = EmitDefault<Id>();
+    }
+
     template <std::size_t... Id>
     void InstallAll(std::index_sequence<Id...>) {
         (Install<static_cast<int>(Id)>(), ...);
@@ -439,6 +463,16 @@ class FakeService {
     template <class I, int Id, class... Arguments>
     std::size_t Emit(Arguments&&... arguments) {
         return HostOf<I>().template Emit<Id>(std::forward<Arguments>(arguments)...);
+    }
+    // Callback Id of I's callback interface with a default value of each argument type; how many took it.
+    template <class I, int Id>
+    std::size_t EmitDefault() {
+        return HostOf<I>().template EmitDefault<Id>();
+    }
+    // Each declared callback of I's callback interface in id order, as EmitDefault sends it: how many took each.
+    template <class I>
+    std::map<int, std::size_t> EmitEachDefault() {
+        return HostOf<I>().EmitEachDefault();
     }
     // Per callback client of I: 0 when it answered, the error id of its remote error, or NoAnswer.
     template <class I>

@@ -1,7 +1,7 @@
 #include "CorvaneUpdaterKernel/PartnerParametersReader.h"
 
+#include "CorvaneCommon/LogComponent.h"
 #include "CorvaneCommon/ProductFolder.h"
-#include "CorvaneDesktop/Main.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 
@@ -20,7 +20,7 @@ namespace {
 const char* const Function = "CorvaneUpdaterKernel::PartnerParametersReader::Get";
 
 void LogError(const std::wstring& message) {
-    CORVANE_LOG_FUNCTION(CorvaneDesktop::Component, Function, Logger::LevelError, message);
+    CORVANE_LOG_FUNCTION(CorvaneCommon::LogComponent(), Function, Logger::LevelError, message);
 }
 
 }  // namespace

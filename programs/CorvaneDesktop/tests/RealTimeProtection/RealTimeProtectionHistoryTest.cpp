@@ -430,6 +430,56 @@ TEST_F(RealTimeProtectionHistoryTest, FailedReadsKeepThePaneAndTheConnectionAFai
     EXPECT_EQ(Shows(1), "1000 Infected file detected 1462270272");
 }
 
+// The pane's fallback is reached through the whole details flow (the row clicked, the record and its object read),
+// so these cases run on the page rather than in the texts table.
+TEST_F(RealTimeProtectionHistoryTest, ARecordWhoseDetailsCannotBeToldSaysSo) {
+    Fill(1);
+    OpenHistory();
+    Added();
+    const auto recordOfType = [this](RecordType::Enum type) {
+        fake_->On<IRpcRealTimeProtectionHistory, 4>([type](std::int32_t& id, Record& record) {
+            record = Record{id, L"20160503T101112", type, 5};
+            return true;
+        });
+    };
+    const struct {
+        const char* name;
+        std::function<void()> script;
+    } cases[] = {
+        {"record type 3", [&] { recordOfType(RecordType::Enum(3)); }},
+        {"an exploit without its image path",
+         [&] {
+             recordOfType(RecordType::AvcEngineExploit);
+             fake_->On<IRpcRealTimeProtectionHistory, 6>([](std::int32_t& id, AvcEngineExploit& object) {
+                 object.Id = id;
+                 object.ImagePath.clear();
+                 object.Action = 1;
+                 return true;
+             });
+         }},
+        {"no such record",
+         [&] { fake_->On<IRpcRealTimeProtectionHistory, 4>([](std::int32_t&, Record&) { return false; }); }},
+        {"no such object",
+         [&] {
+             recordOfType(RecordType::RTPInfectedObject);
+             fake_->On<IRpcRealTimeProtectionHistory, 5>([](std::int32_t&, RTPInfectedObject&) { return false; });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_->ClearScripts();
+        Script();
+        c.script();
+        View().SetEventDetails(L"shown before");
+        const std::size_t logged = Logged(4000, PresenterFunction + "UpdateDetailedViewText");
+        ClickRow(1);
+        EXPECT_EQ(Pane(), L"Details are not available");
+        // Not a failure: nothing is logged as one, and the connection serves the next case.
+        EXPECT_EQ(Logged(4000, PresenterFunction + "UpdateDetailedViewText"), logged);
+    }
+    EXPECT_EQ(Logged(4000, PresenterFunction + "EventDetailText"), 1u);
+}
+
 TEST_F(RealTimeProtectionHistoryTest, ARefusedDeletionIsToldAndTheRowsAndTicksStay) {
     Fill(3);
     fake_->Fail<IRpcRealTimeProtectionHistory>(9, RCF::RcfError_AccessDenied, "needs an administrator");

@@ -158,6 +158,11 @@ TEST_F(RealTimeProtectionHistoryTest, AnEmptyHistoryAsksForNoRecordsForgetsTheTi
     // Emptied again with nothing selected: no second notice.
     Emit<IRpcRealTimeProtectionHistory, 2>();
     EXPECT_EQ(selectionCleared_, 1u);
+    // A window asked for further down an empty history starts at its top, and still asks for no records.
+    const MarkupFrame::TableRequest request = driver_->ScrollTable(Table(), 3);
+    EXPECT_EQ(request.total, 0u);
+    EXPECT_EQ(request.offset, 0u);
+    EXPECT_EQ(CountCalls("IRpcRealTimeProtectionHistory", 3), 0u);
 }
 
 TEST_F(RealTimeProtectionHistoryTest, TheWindowEndsAtTheLastRecordAndRowsWithoutARecordAreBlank) {
@@ -370,6 +375,8 @@ TEST_F(RealTimeProtectionHistoryTest, TheServicesReportsReloadTheTableAndTheDeta
     infected_.ObjectStatus = AntiMalware::ObjectStatus::Deleted;
     fake_->ClearRecords();
     Added();
+    // One reload, one request for the rows.
+    EXPECT_EQ(CountCalls("IRpcRealTimeProtectionHistory", 3), 1u);
     EXPECT_EQ(Shows(1), "2000 Exploit detected 1462270273");
     EXPECT_EQ(Shows(3), "1001 Infected file detected 1462270272 selected");
     EXPECT_EQ(CountCalls("IRpcRealTimeProtectionHistory", 4), 1u);

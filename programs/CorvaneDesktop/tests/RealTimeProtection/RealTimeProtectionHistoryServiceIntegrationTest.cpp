@@ -9,8 +9,11 @@
 #include "CorvaneDesktop/RealTimeProtection/IRealTimeProtectionHistory.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "RCF/RcfInitDeinit.h"
+#include "StringHelper/StringHelper.h"
 #include "WatchedService.h"
 
+#include <boost/date_time/c_local_time_adjustor.hpp>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/filesystem/operations.hpp>
 
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace CorvaneDesktopTests {
@@ -120,6 +124,8 @@ class RealTimeProtectionHistoryServiceTest : public RealTimeProtectionPageTest {
 
 TEST_F(RealTimeProtectionHistoryServiceTest, ADetectionAppearsWithItsDetailsAndGoesWhenDeleted) {
     ASSERT_TRUE(service_->Start());
+    // The program's locale, as the start gives it: record times then read as local dates and times.
+    LoadLocalization();
     Open();
     ASSERT_TRUE(Connect()) << "still shown: " << ShownLightBox();
     ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-real-time"));
@@ -139,7 +145,19 @@ TEST_F(RealTimeProtectionHistoryServiceTest, ADetectionAppearsWithItsDetailsAndG
     while (row < 10 && !Row(row)->HasAttribute("selected")) ++row;
     const std::wstring id = Row(row)->GetAttribute("element-id");
     EXPECT_EQ(Row(row)->Child(1)->GetText(), L"Infected file detected");
-    EXPECT_FALSE(Row(row)->Child(2)->GetText().empty());
+    // The time cell is the service's record time as a local date and time: it names the record's local year, and
+    // is more than the count of seconds a plain locale would give.
+    CorvaneRealTimeProtectionHistory::Record record;
+    const auto client = CorvaneCommon::RealTimeProtectionHistoryServer::Instance()->Client();
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(client->QueryRecord(std::stoi(id), record));
+    const std::wstring time = Row(row)->Child(2)->GetText();
+    EXPECT_EQ(time, StringHelper::LocalTimeText(record.Time));
+    const boost::posix_time::ptime recorded = StringHelper::ParseTimeText(StringHelper::ToNarrow(record.Time));
+    ASSERT_FALSE(recorded.is_special()) << StringHelper::ToNarrow(record.Time);
+    const int year = boost::date_time::c_local_adjustor<boost::posix_time::ptime>::utc_to_local(recorded).date().year();
+    EXPECT_NE(time.find(std::to_wstring(year)), std::wstring::npos) << StringHelper::ToNarrow(time);
+    EXPECT_NE(time.find_first_not_of(L"0123456789"), std::wstring::npos) << StringHelper::ToNarrow(time);
     const std::wstring details = Pane();
     EXPECT_EQ(details.find(dropped.wstring() + L" was detected by Real-Time Protection as Virus."), 0u) << details;
     EXPECT_NE(details.find(L"Quarantine action was applied."), std::wstring::npos) << details;

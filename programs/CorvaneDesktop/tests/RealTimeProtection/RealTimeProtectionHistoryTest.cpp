@@ -158,6 +158,11 @@ TEST_F(RealTimeProtectionHistoryTest, AnEmptyHistoryAsksForNoRecordsForgetsTheTi
     // Emptied again with nothing selected: no second notice.
     Emit<IRpcRealTimeProtectionHistory, 2>();
     EXPECT_EQ(selectionCleared_, 1u);
+    // A window asked for further down an empty history starts at its top, and still asks for no records.
+    const MarkupFrame::TableRequest request = driver_->ScrollTable(Table(), 3);
+    EXPECT_EQ(request.total, 0u);
+    EXPECT_EQ(request.offset, 0u);
+    EXPECT_EQ(CountCalls("IRpcRealTimeProtectionHistory", 3), 0u);
 }
 
 TEST_F(RealTimeProtectionHistoryTest, TheWindowEndsAtTheLastRecordAndRowsWithoutARecordAreBlank) {
@@ -370,6 +375,8 @@ TEST_F(RealTimeProtectionHistoryTest, TheServicesReportsReloadTheTableAndTheDeta
     infected_.ObjectStatus = AntiMalware::ObjectStatus::Deleted;
     fake_->ClearRecords();
     Added();
+    // One reload, one request for the rows.
+    EXPECT_EQ(CountCalls("IRpcRealTimeProtectionHistory", 3), 1u);
     EXPECT_EQ(Shows(1), "2000 Exploit detected 1462270273");
     EXPECT_EQ(Shows(3), "1001 Infected file detected 1462270272 selected");
     EXPECT_EQ(CountCalls("IRpcRealTimeProtectionHistory", 4), 1u);
@@ -428,6 +435,56 @@ TEST_F(RealTimeProtectionHistoryTest, FailedReadsKeepThePaneAndTheConnectionAFai
     Script();
     Added();
     EXPECT_EQ(Shows(1), "1000 Infected file detected 1462270272");
+}
+
+// The pane's fallback is reached through the whole details flow (the row clicked, the record and its object read),
+// so these cases run on the page rather than in the texts table.
+TEST_F(RealTimeProtectionHistoryTest, ARecordWhoseDetailsCannotBeToldSaysSo) {
+    Fill(1);
+    OpenHistory();
+    Added();
+    const auto recordOfType = [this](RecordType::Enum type) {
+        fake_->On<IRpcRealTimeProtectionHistory, 4>([type](std::int32_t& id, Record& record) {
+            record = Record{id, L"20160503T101112", type, 5};
+            return true;
+        });
+    };
+    const struct {
+        const char* name;
+        std::function<void()> script;
+    } cases[] = {
+        {"record type 3", [&] { recordOfType(RecordType::Enum(3)); }},
+        {"an exploit without its image path",
+         [&] {
+             recordOfType(RecordType::AvcEngineExploit);
+             fake_->On<IRpcRealTimeProtectionHistory, 6>([](std::int32_t& id, AvcEngineExploit& object) {
+                 object.Id = id;
+                 object.ImagePath.clear();
+                 object.Action = 1;
+                 return true;
+             });
+         }},
+        {"no such record",
+         [&] { fake_->On<IRpcRealTimeProtectionHistory, 4>([](std::int32_t&, Record&) { return false; }); }},
+        {"no such object",
+         [&] {
+             recordOfType(RecordType::RTPInfectedObject);
+             fake_->On<IRpcRealTimeProtectionHistory, 5>([](std::int32_t&, RTPInfectedObject&) { return false; });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_->ClearScripts();
+        Script();
+        c.script();
+        View().SetEventDetails(L"shown before");
+        const std::size_t logged = Logged(4000, PresenterFunction + "UpdateDetailedViewText");
+        ClickRow(1);
+        EXPECT_EQ(Pane(), L"Details are not available");
+        // Not a failure: nothing is logged as one, and the connection serves the next case.
+        EXPECT_EQ(Logged(4000, PresenterFunction + "UpdateDetailedViewText"), logged);
+    }
+    EXPECT_EQ(Logged(4000, PresenterFunction + "EventDetailText"), 1u);
 }
 
 TEST_F(RealTimeProtectionHistoryTest, ARefusedDeletionIsToldAndTheRowsAndTicksStay) {

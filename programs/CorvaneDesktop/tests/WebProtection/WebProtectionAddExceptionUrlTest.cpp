@@ -3,8 +3,14 @@
 #include "WebProtectionTestSupport.h"
 
 #include "CorvaneDesktop/WebProtection/IWebProtectionAddExceptionUrl.h"
+#include "CorvaneDesktop/WebProtection/WebProtectionAddExceptionUrlView.h"
+#include "DllHelper/DllObject.h"
+#include "MarkupFrame/IElement.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace CorvaneDesktopTests {
 namespace {
@@ -14,6 +20,63 @@ using CorvaneDesktop::View::IWebProtectionAddExceptionUrl;
 const wchar_t* const Dialog = L"WebProtectionAddExceptionUrl";
 const wchar_t* const Input = L"#web-protection-add-exception-url-input";
 const wchar_t* const AddButton = L"#web-protection-add-exception-url-add-url";
+const wchar_t* const CloseButton = L"#web-protection-add-exception-url-close";
+
+// A page element with one id matches one of the dialog's two selectors. This one is the real close button that
+// also matches the add selector, so a click can match both.
+class BothButtons : public MarkupFrame::IElement {
+  public:
+    explicit BothButtons(boost::intrusive_ptr<MarkupFrame::IElement> close) : close_(std::move(close)) {}
+
+    bool Matches(const std::wstring& selector) override { return selector == AddButton || close_->Matches(selector); }
+
+    void AddFrame(const boost::intrusive_ptr<MarkupFrame::IFrame>& frame) override { close_->AddFrame(frame); }
+    void ShowFrame(const boost::intrusive_ptr<MarkupFrame::IFrame>& frame) override { close_->ShowFrame(frame); }
+    bool LoadUrl(std::size_t index, const std::wstring& address) override { return close_->LoadUrl(index, address); }
+    std::wstring GetText() override { return close_->GetText(); }
+    std::string GetTagName() override { return close_->GetTagName(); }
+    void SetText(const std::wstring& text) override { close_->SetText(text); }
+    std::wstring GetHtml() override { return close_->GetHtml(); }
+    void SetHtml(const std::wstring& markup) override { close_->SetHtml(markup); }
+    std::wstring GetAttribute(const std::string& name) override { return close_->GetAttribute(name); }
+    void SetAttribute(const std::string& name, const std::wstring& value) override {
+        close_->SetAttribute(name, value);
+    }
+    void RemoveAttribute(const std::string& name) override { close_->RemoveAttribute(name); }
+    bool HasAttribute(const std::string& name) override { return close_->HasAttribute(name); }
+    boost::intrusive_ptr<MarkupFrame::IElement> QuerySelector(const std::wstring& selector) override {
+        return close_->QuerySelector(selector);
+    }
+    boost::intrusive_ptr<MarkupFrame::IElementList> QuerySelectorAll(const std::wstring& selectors) override {
+        return close_->QuerySelectorAll(selectors);
+    }
+    boost::intrusive_ptr<MarkupFrame::IElement> Parent() override { return close_->Parent(); }
+    boost::intrusive_ptr<MarkupFrame::IElement> Child(std::size_t index) override { return close_->Child(index); }
+    std::size_t ChildCount() override { return close_->ChildCount(); }
+    bool AppendChild(const boost::intrusive_ptr<MarkupFrame::IElement>& child) override {
+        return close_->AppendChild(child);
+    }
+    bool IsVisible() override { return close_->IsVisible(); }
+    bool Show() override { return close_->Show(); }
+    bool Hide() override { return close_->Hide(); }
+    bool IsChecked() override { return close_->IsChecked(); }
+    void SetChecked(bool checked) override { close_->SetChecked(checked); }
+    bool IsDisabled() override { return close_->IsDisabled(); }
+    void SetDisabled(bool disabled) override { close_->SetDisabled(disabled); }
+    std::wstring GetValue() override { return close_->GetValue(); }
+    void SetValue(const std::wstring& value) override { close_->SetValue(value); }
+    void SetProgress(double value) override { close_->SetProgress(value); }
+    double GetProgress() override { return close_->GetProgress(); }
+    boost::intrusive_ptr<MarkupFrame::ISelectElement> AsSelect() override { return close_->AsSelect(); }
+    boost::intrusive_ptr<MarkupFrame::IDateTimeElement> AsDateTime() override { return close_->AsDateTime(); }
+    boost::intrusive_ptr<MarkupFrame::IValueElement> AsValue() override { return close_->AsValue(); }
+    boost::intrusive_ptr<MarkupFrame::ITableElement> AsTable() override { return close_->AsTable(); }
+    bool Remove() override { return close_->Remove(); }
+    void Update() override { close_->Update(); }
+
+  private:
+    const boost::intrusive_ptr<MarkupFrame::IElement> close_;
+};
 
 class WebProtectionAddExceptionUrlTest : public WebProtectionPageTest {
   protected:
@@ -41,7 +104,7 @@ TEST_F(WebProtectionAddExceptionUrlTest, OpenedTwiceItIsQueuedOnceAndEmptiedTwic
     EXPECT_EQ(ShownLightBox(), "WebProtectionAddExceptionUrl");
     EXPECT_EQ(Box().GetUrl(), L"");
     // Queued once: one close takes it away.
-    ASSERT_TRUE(PageTree::Click(Dialog, L"#web-protection-add-exception-url-close"));
+    ASSERT_TRUE(PageTree::Click(Dialog, CloseButton));
     EXPECT_EQ(ShownLightBox(), "none");
 }
 
@@ -54,7 +117,7 @@ TEST_F(WebProtectionAddExceptionUrlTest, AfterAnErrorAClosedAndReopenedDialogIsE
     EXPECT_EQ(StateValid(), L"0");
     EXPECT_EQ(Element(Dialog, L"#web-protection-add-exception-url-error")->GetText(), L"Invalid URL format!");
     // Closing leaves the dialog as it is.
-    ASSERT_TRUE(PageTree::Click(Dialog, L"#web-protection-add-exception-url-close"));
+    ASSERT_TRUE(PageTree::Click(Dialog, CloseButton));
     EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_EQ(StateValid(), L"0");
     EXPECT_EQ(Box().GetUrl(), L"not an address");
@@ -85,6 +148,23 @@ TEST_F(WebProtectionAddExceptionUrlTest, TheAddButtonFollowsTypingAndRaisesOnlyA
     Box().ClearUrl();
     EXPECT_TRUE(AddDisabled());
     EXPECT_EQ(Box().GetUrl(), L"");
+}
+
+TEST_F(WebProtectionAddExceptionUrlTest, AClickMatchingCloseAndAddRaisesCloseFirstThenAdd) {
+    Open();
+    OpenBox();
+    Type(L"example.com");
+    std::vector<std::string> raised;
+    const boost::signals2::scoped_connection closed = Box().ConnectCloseClicked([&] { raised.push_back("close"); });
+    const boost::signals2::scoped_connection added = Box().ConnectAddUrlClicked([&] { raised.push_back("add"); });
+    const auto element = DllHelper::Create<BothButtons>(Element(Dialog, CloseButton));
+    ASSERT_TRUE(element->Matches(CloseButton));
+    ASSERT_TRUE(element->Matches(AddButton));
+    Page<CorvaneDesktop::View::WebProtectionAddExceptionUrl>(Dialog).ButtonClick(element);
+    RunUntilIdle();
+    EXPECT_EQ(raised, (std::vector<std::string>{"close", "add"}));
+    // The close still did its work: the dialog left the light box.
+    EXPECT_EQ(ShownLightBox(), "none");
 }
 
 }  // namespace

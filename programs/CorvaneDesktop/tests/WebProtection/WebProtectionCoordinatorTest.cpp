@@ -4,12 +4,18 @@
 
 #include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
 #include "CorvaneDesktop/Shell/FeaturesView.h"
+#include "CorvaneDesktop/WebProtection/WebProtectionCoordinatorView.h"
 #include "CorvaneServiceKernel/IRpcReset.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/StackHelper.h"
+
+#include <boost/make_shared.hpp>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace CorvaneDesktopTests {
 namespace {
@@ -105,6 +111,59 @@ TEST_F(WebProtectionCoordinatorTest, TheWebButtonAConnectionAResetAndEitherSwitc
     Emit<IRpcWebProtection, 2>(true);
     Emit<IRpcReset, 0>();
     EXPECT_EQ(Displayed(), "WebProtectionAdvancedSettings");
+}
+
+// The section's container with its before-show hook told to the test.
+std::function<void(const std::wstring&)> heardHook;
+class HookedCoordinator : public CorvaneDesktop::View::WebProtectionCoordinator {
+  protected:
+    void BeforeShow(Child child) override {
+        if (heardHook) heardHook(CorvaneDesktopTests::Children.at(child));
+    }
+};
+
+class WebProtectionCoordinatorHookTest : public WebProtectionCoordinatorTest {
+  protected:
+    void SetUp() override {
+        WebProtectionCoordinatorTest::SetUp();
+        MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+            L"WebProtectionCoordinator", [] { return boost::make_shared<HookedCoordinator>(); });
+    }
+    void TearDown() override {
+        heardHook = nullptr;
+        WebProtectionCoordinatorTest::TearDown();
+        MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(L"WebProtectionCoordinator", [] {
+            return boost::make_shared<CorvaneDesktop::View::WebProtectionCoordinator>();
+        });
+    }
+};
+
+TEST_F(WebProtectionCoordinatorHookTest, EachShowOperationRunsTheHookFirstWhileTheOldPageIsStillShown) {
+    ScriptWebProtection(true, true, true);
+    OpenSection();
+    ASSERT_EQ(Displayed(), "WebProtection");
+    std::vector<std::string> heard;
+    heardHook = [&](const std::wstring& child) {
+        heard.push_back(StringHelper::ToNarrow(child) + " over " + Displayed());
+    };
+    Coordinator().ShowParentalControlExcludes();
+    Coordinator().ShowWebProtection();
+    Coordinator().ShowWebProtectionMalwareScannerAdvancedSettings();
+    Coordinator().ShowParentalControlAdvancedSettings();
+    Coordinator().ShowWebProtectionAdvancedSettings();
+    Coordinator().ShowManageParentalControl();
+    // The presenter's way back to the main page goes through the same show operation.
+    Emit<IRpcReset, 2>();
+    EXPECT_EQ(heard, (std::vector<std::string>{
+                         "ParentalControlExcludes over WebProtection",
+                         "WebProtection over ParentalControlExcludes",
+                         "WebProtectionMalwareScannerAdvancedSettings over WebProtection",
+                         "ParentalControlAdvancedSettings over WebProtectionMalwareScannerAdvancedSettings",
+                         "WebProtectionAdvancedSettings over ParentalControlAdvancedSettings",
+                         "ManageParentalControl over WebProtectionAdvancedSettings",
+                         "WebProtection over ManageParentalControl",
+                     }));
+    EXPECT_EQ(Displayed(), "WebProtection");
 }
 
 }  // namespace

@@ -36,5 +36,10 @@ void WebProtectionCoordinator::ShowWebProtectionAdvancedSettings() { ShowChild(A
 
 void WebProtectionCoordinator::ShowManageParentalControl() { ShowChild(ManageParentalControl); }
 
+void WebProtectionCoordinator::ShowChild(Child child) {
+    BeforeShow(child);
+    SectionCoordinator::ShowChild(child);
+}
+
 }  // namespace View
 }  // namespace CorvaneDesktop

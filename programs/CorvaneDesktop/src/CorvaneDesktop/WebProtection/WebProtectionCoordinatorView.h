@@ -33,6 +33,13 @@ class WebProtectionCoordinator : public SectionCoordinator<IWebProtectionCoordin
     void ShowParentalControlAdvancedSettings() override;
     void ShowWebProtectionAdvancedSettings() override;
     void ShowManageParentalControl() override;
+
+  protected:
+    // Runs before the child is shown; does nothing here.
+    virtual void BeforeShow(Child child) {}
+
+  private:
+    void ShowChild(Child child);
 };
 
 }  // namespace View

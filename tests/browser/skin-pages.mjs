@@ -1,6 +1,7 @@
 // Loads every page file of the desktop's skin once through the browser view, as the tests' gallery window
 // (DesktopSkinGallery) shows them in turn, and fails on any refusal of the view's content security policy, any
-// console error, script error or failed load. A screenshot of each page goes to the screenshot folder.
+// console error, script error or failed load, and on a protection switch whose states the stylesheet draws wrong.
+// A screenshot of each page goes to the screenshot folder.
 //
 //   node skin-pages.mjs <address or address file> <screenshot folder>
 //
@@ -46,12 +47,44 @@ const takeRefusals = () => page.evaluate(() => {
     return taken;
 });
 
+// A protection switch drawn as its page would show it in each state, the stylesheet's colour and mark read for its
+// Off: not installed (Off beside the Install button) must read grey with the open circle, a plain Off red with the
+// cross. The presenter's part (which elements a state shows) is mimicked here; the look alone is the stylesheet's.
+// How many switches it read and one line per switch that looks wrong.
+const switchLooks = () => page.evaluate(() => {
+    const wrong = [];
+    let read = 0;
+    for (const install of document.querySelectorAll('#corvane-window [id$="-not-installed"]')) {
+        const prefix = install.id.slice(0, -'-not-installed'.length);
+        // The switch's elements are the button's siblings.
+        const sibling = (state) => install.parentElement.querySelector(`#${CSS.escape(`${prefix}-${state}`)}`);
+        const off = sibling('off');
+        if (!off) continue;
+        ++read;
+        const others = ['on', 'enabled', 'disabled', 'not-initialized'].map(sibling).filter(Boolean);
+        const shown = [off, install, ...others].map((element) => element.hidden);
+        const look = () => `${getComputedStyle(off).color} ${getComputedStyle(off, '::before').content}`;
+        for (const element of others) element.hidden = true;
+        off.hidden = false;
+        install.hidden = false;
+        const notInstalled = look();
+        install.hidden = true;
+        const plainOff = look();
+        [off, install, ...others].forEach((element, i) => { element.hidden = shown[i]; });
+        if (notInstalled !== 'rgb(120, 144, 156) "\u25cb\u00a0"')
+            wrong.push(`${prefix}: not installed shows its Off as ${notInstalled}`);
+        if (plainOff !== 'rgb(198, 40, 40) "\u2716\u00a0"') wrong.push(`${prefix}: Off shows as ${plainOff}`);
+    }
+    return { read, wrong };
+});
+
 // Every skin stylesheet the page links and every image in the window has loaded (or failed).
 const settled = () => page.evaluate(() =>
     Array.from(document.querySelectorAll('link[data-skin]')).every((link) => link.sheet !== null) &&
     Array.from(document.querySelectorAll('#corvane-window img')).every((image) => image.complete));
 
 const problems = [];
+let switchesRead = 0;
 try {
     mkdirSync(screenshots, { recursive: true });
     step = 'opening the view';
@@ -86,6 +119,9 @@ try {
         for (const problem of [...heard, ...(await takeRefusals())]) problems.push(`${name}: ${masked(problem)}`);
         heard = [];
         await page.screenshot({ path: join(screenshots, `${String(shown).padStart(2, '0')}-${name}.png`), fullPage: true });
+        const looks = await switchLooks();
+        switchesRead += looks.read;
+        for (const wrong of looks.wrong) problems.push(`${name}: ${wrong}`);
 
         await win.locator('#gallery-next').click();
         await until(`the gallery did not move on from ${name}`, async () => (await shownFile()) !== file);
@@ -95,11 +131,13 @@ try {
     await page.locator('#corvane-close').click();
     await page.locator('#corvane-disconnected').waitFor({ state: 'visible' });
     await browser.close();
+    if (switchesRead === 0) problems.push('no page showed a protection switch with an Install button to read');
     if (problems.length) {
         for (const problem of problems) console.error(`skin pages: ${problem}`);
         process.exit(1);
     }
-    console.log(`skin pages: ${total} page files loaded with no refusal or error; screenshots in ${screenshots}`);
+    console.log(`skin pages: ${total} page files loaded with no refusal or error, ${switchesRead} protection ` +
+                `switches drawn grey when not installed; screenshots in ${screenshots}`);
     process.exit(0);
 } catch (error) {
     const line = error instanceof StepFailure ? error.message : error.message.split('\n')[0];

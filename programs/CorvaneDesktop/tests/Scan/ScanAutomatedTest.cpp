@@ -363,5 +363,23 @@ TEST_F(ScanAutomatedTest, AFailingSchedulerIsLoggedAndTheClickGoesNoFurther) {
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanAutomated::LoadSettings").size(), 1u);
 }
 
+// As the program starts: the service is there before the pages load.
+class ScanAutomatedAtStartTest : public ScanAutomatedTest {
+  protected:
+    ScanAutomatedAtStartTest() { programOrder_ = true; }
+};
+
+TEST_F(ScanAutomatedAtStartTest, ThePageShowsTheScheduleTheServiceHolds) {
+    period_ = Period::Monthly;
+    type_ = ScanType::Full;
+    time_ = "20240505T120000";
+    monthDays_[14] = 1;
+    Connect();
+    EXPECT_EQ(Find(L"#scan-automated-state")->GetAttribute("state"), L"2");
+    EXPECT_EQ(Selected(L"#scan-automated-scan-type"), ScanType::Full);
+    EXPECT_EQ(ShownTime(), time_from_string("2024-05-05 12:00:00"));
+    EXPECT_EQ(Checked(false), std::vector<int>{15});
+}
+
 }  // namespace
 }  // namespace CorvaneDesktopTests

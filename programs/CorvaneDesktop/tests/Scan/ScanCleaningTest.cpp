@@ -122,5 +122,16 @@ TEST_F(ScanCleaningTest, TheButtonsGoToTheScannerOnlyWhileConnectedAndLeaveThePa
     EXPECT_EQ(Shown(), "ScanCleaning");
 }
 
+// As the program starts while a cleaning is paused: the service is there before the pages load.
+class ScanCleaningAtStartTest : public ScanCleaningTest {
+  protected:
+    ScanCleaningAtStartTest() {
+        programOrder_ = true;
+        fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::CleanPaused);
+    }
+};
+
+TEST_F(ScanCleaningAtStartTest, APausedCleaningShowsTheResumeButtons) { EXPECT_EQ(State(), L"paused"); }
+
 }  // namespace
 }  // namespace CorvaneDesktopTests

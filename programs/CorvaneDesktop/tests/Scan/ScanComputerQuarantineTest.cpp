@@ -280,5 +280,20 @@ TEST_F(ScanComputerQuarantineTest, AFailingStoreIsLoggedAndLeavesTheButtonsDisab
     EXPECT_EQ(Errors("CorvaneDesktop::View::ScanComputerQuarantine::RemoveAllRecords").size(), 1u);
 }
 
+// As the program starts: the service is there before the pages load.
+class ScanComputerQuarantineAtStartTest : public ScanComputerQuarantineTest {
+  protected:
+    ScanComputerQuarantineAtStartTest() { programOrder_ = true; }
+};
+
+TEST_F(ScanComputerQuarantineAtStartTest, ThePageAsksForTheCountAndListsTheRecordsTheServiceReports) {
+    EXPECT_EQ(CountCalls<IRpcQuarantine>(2), 1u);
+    Fill(2);
+    ReportCount();
+    EXPECT_EQ(Shows(1), "guid-0 Threat-0 /q/file-0");
+    EXPECT_EQ(Shows(2), "guid-1 Threat-1 /q/file-1");
+    EXPECT_EQ(Shows(3), "-");
+}
+
 }  // namespace
 }  // namespace CorvaneDesktopTests

@@ -156,5 +156,19 @@ TEST_F(ScanCoordinatorPresenterTest, AFailedQuestionIsLoggedAndLeavesThePage) {
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanCoordinator::CleanFinished").size(), 1u);
 }
 
+// As the program starts while a cleaning runs: the service is there before the pages load.
+class ScanCoordinatorAtStartTest : public ScanCoordinatorPresenterTest {
+  protected:
+    ScanCoordinatorAtStartTest() {
+        programOrder_ = true;
+        fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Cleaning);
+    }
+};
+
+TEST_F(ScanCoordinatorAtStartTest, TheRunningCleaningIsInFront) {
+    Open();
+    EXPECT_EQ(Shown(), "ScanCleaning");
+}
+
 }  // namespace
 }  // namespace CorvaneDesktopTests

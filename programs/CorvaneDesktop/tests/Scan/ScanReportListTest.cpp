@@ -213,5 +213,20 @@ TEST_F(ScanReportListTest, TheTwoLinksLeadToTheComputerScanPage) {
     }
 }
 
+// As the program starts with reports in the history: the service is there before the pages load.
+class ScanReportListAtStartTest : public ScanReportListTest {
+  protected:
+    ScanReportListAtStartTest() {
+        programOrder_ = true;
+        Fill(2);
+    }
+};
+
+TEST_F(ScanReportListAtStartTest, TheReportsOfTheHistoryAreListed) {
+    EXPECT_EQ(Shows(1), "10");
+    EXPECT_EQ(Shows(2), "11");
+    EXPECT_EQ(Shows(3), "-");
+}
+
 }  // namespace
 }  // namespace CorvaneDesktopTests

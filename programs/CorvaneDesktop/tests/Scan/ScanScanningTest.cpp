@@ -245,5 +245,16 @@ TEST_F(ScanScanningTest, TheButtonsGoToTheScannerOnlyWhileConnectedAndLeaveThePa
     EXPECT_EQ(CountCalls<IRpcScanner>(29), 1u);
 }
 
+// As the program starts while a scan is paused: the service is there before the pages load.
+class ScanScanningAtStartTest : public ScanScanningTest {
+  protected:
+    ScanScanningAtStartTest() {
+        programOrder_ = true;
+        fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::ScanPaused);
+    }
+};
+
+TEST_F(ScanScanningAtStartTest, APausedScanShowsTheResumeButtons) { EXPECT_EQ(State(), L"paused"); }
+
 }  // namespace
 }  // namespace CorvaneDesktopTests

@@ -113,6 +113,9 @@ class NamedPage : public MarkupFrame::FrameView,
     void ShowRealTimeProtectionHistory() override { Record("ShowRealTimeProtectionHistory"); }
     void ShowRealTimeProtectionAdvancedSettings() override { Record("ShowRealTimeProtectionAdvancedSettings"); }
 
+    boost::signals2::connection ConnectEnterPinSubmit(const IPinValidation::Slot&) override { return {}; }
+    boost::signals2::connection ConnectInvalidPinSubmit(const IPinValidation::Slot&) override { return {}; }
+    boost::signals2::connection ConnectPinSendingSuccessClose(const IPinValidation::Slot&) override { return {}; }
     boost::signals2::connection ConnectEnterPinForgotKey(const IPinValidation::Slot& slot) override {
         return enterPinForgotKey.connect(slot);
     }
@@ -128,7 +131,12 @@ class NamedPage : public MarkupFrame::FrameView,
     void SetFunction(const boost::function<void()>&) override { Record("SetFunction"); }
     ValidationScenario::Enum GetValidationScenario() override { return scenario; }
     void SetValidationScenario(ValidationScenario::Enum value) override;
-    void SetInputScenario(std::int32_t value) override;
+    void SetInputScenario(InputScenario::Enum value) override;
+    bool IsFunctionSet() override { return false; }
+    void Execute() override { Record("Execute"); }
+    std::wstring GetPin(InputScenario::Enum) override { return std::wstring(); }
+    void SetEmailText(InputScenario::Enum, const std::wstring&) override {}
+    void ShowForgotKey(bool) override {}
 
     ValidationScenario::Enum scenario = ValidationScenario::None;
     // The user leaving the PIN entry, as a test raises it.

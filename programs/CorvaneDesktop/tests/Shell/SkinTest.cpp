@@ -180,6 +180,15 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
          {L"#web-protection-add-exception-url-input", L"#web-protection-add-exception-url-error",
           L"#web-protection-add-exception-url-add-url", L"#web-protection-add-exception-url-close",
           L"div[state-valid]"}},
+        {L"PinValidation.htm",
+         {L"#pin-validation", L"#pin-validation-enter-pin-pin-1", L"#pin-validation-enter-pin-pin-2",
+          L"#pin-validation-enter-pin-pin-3", L"#pin-validation-enter-pin-pin-4", L"#pin-validation-enter-pin-submit",
+          L"#pin-validation-enter-pin-forgot-key", L"#pin-validation-enter-pin-close",
+          L"#pin-validation-invalid-pin-pin-1", L"#pin-validation-invalid-pin-pin-2",
+          L"#pin-validation-invalid-pin-pin-3", L"#pin-validation-invalid-pin-pin-4",
+          L"#pin-validation-invalid-pin-submit", L"#pin-validation-invalid-pin-forgot-key",
+          L"#pin-validation-invalid-pin-close", L"#pin-validation-pin-sending-success-email",
+          L"#pin-validation-pin-sending-success-close"}},
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(StringHelper::ToNarrow(page.first));
@@ -204,9 +213,6 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
 
 TEST_F(SkinTest, EveryPlaceholderPageLoads) {
     const std::map<std::wstring, std::vector<std::wstring>> selectors = {
-        {L"PinValidation",
-         {L"#pin-validation", L"#pin-validation-enter-pin-forgot-key", L"#pin-validation-enter-pin-close",
-          L"#pin-validation-invalid-pin-forgot-key", L"#pin-validation-invalid-pin-close"}},
         {L"PinManagement", {L"#pin-management"}},
         {L"NotificationCenterCoordinator", {L"#content-holder"}},
     };

@@ -1,13 +1,10 @@
 #include "CorvaneDesktop/Shell/Placeholders.h"
 
-#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterNotice.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterPromo.h"
 #include "CorvaneDesktop/Pin/IPinManagement.h"
-#include "CorvaneDesktop/Pin/IPinValidation.h"
 #include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
 #include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
-#include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/StackHelper.h"
@@ -129,62 +126,6 @@ class PinManagement : public LightBox, public IPinManagement {
     }
 };
 
-const wchar_t* const InputScenarios[] = {L"enter-pin", L"invalid-pin", L"pin-sending-success"};
-
-// The PIN entry as far as the built pages use it: the scenario, the input state, the leaving clicks, and the
-// action of a PIN management entry, run when the service reports the entered PIN confirmed.
-class PinValidation : public MarkupFrame::BaseView<MarkupFrame::FrameView, IPinValidation> {
-  public:
-    PinValidation()
-        : BaseView(L"PinValidation.htm",
-                   {L"#pin-validation-enter-pin-forgot-key", L"#pin-validation-enter-pin-close",
-                    L"#pin-validation-invalid-pin-forgot-key", L"#pin-validation-invalid-pin-close"},
-                   MarkupFrame::ClickDispatch::FirstMatch) {
-        const auto callBack = CorvaneCommon::PinCodeServer::Instance()->CallBack();
-        if (callBack)
-            confirmed_ = callBack->ConnectPinCodeConfirmed([this](bool confirmed) { OnConfirmed(confirmed); });
-    }
-
-    boost::signals2::connection ConnectEnterPinForgotKey(const Slot& slot) override { return ConnectClicked(0, slot); }
-    boost::signals2::connection ConnectEnterPinClose(const Slot& slot) override { return ConnectClicked(1, slot); }
-    boost::signals2::connection ConnectInvalidPinForgotKey(const Slot& slot) override {
-        return ConnectClicked(2, slot);
-    }
-    boost::signals2::connection ConnectInvalidPinClose(const Slot& slot) override { return ConnectClicked(3, slot); }
-
-    ValidationScenario::Enum GetValidationScenario() override { return scenario_; }
-    void SetValidationScenario(ValidationScenario::Enum scenario) override {
-        Record("SetValidationScenario " + std::to_string(scenario));
-        scenario_ = scenario;
-    }
-    void SetInputScenario(std::int32_t scenario) override {
-        Record("SetInputScenario " + std::to_string(scenario));
-        if (scenario < 0 || scenario > 2) return;
-        if (const boost::intrusive_ptr<MarkupFrame::IElement> page = FindElement(L"#pin-validation")->Element())
-            page->SetAttribute("scenario", InputScenarios[scenario]);
-    }
-    void SetFunction(const boost::function<void()>& function) override {
-        Record("SetFunction");
-        function_ = function;
-    }
-
-  private:
-    void Record(const std::string& call) { Placeholders::Record(L"PinValidation", call); }
-
-    void OnConfirmed(bool confirmed) {
-        if (!confirmed || scenario_ != ValidationScenario::DesktopPinManagement) return;
-        scenario_ = ValidationScenario::None;
-        const boost::function<void()> function = std::move(function_);
-        function_.clear();
-        Record("Execute");
-        if (function) function();
-    }
-
-    ValidationScenario::Enum scenario_ = ValidationScenario::None;
-    boost::function<void()> function_;
-    boost::signals2::scoped_connection confirmed_;
-};
-
 typedef std::function<boost::shared_ptr<MarkupFrame::IClientFactoryObject>()> Creator;
 
 template <class Page>
@@ -203,7 +144,6 @@ Creator MakeLightBox(const wchar_t* name) {
 const std::vector<std::pair<std::wstring, Creator>>& Table() {
     static const std::vector<std::pair<std::wstring, Creator>> table = [] {
         std::vector<std::pair<std::wstring, Creator>> pages = {
-            {L"PinValidation", Make<PinValidation>()},
             {L"PinManagement", Make<PinManagement>()},
             {L"NotificationCenterCoordinator", Make<NotificationCenterCoordinator>()},
             {L"NotificationCenterPromo",

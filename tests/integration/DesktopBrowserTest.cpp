@@ -64,6 +64,7 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
 
     const RunningService service(installRoot / InstallFolderName);
     ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(MarkPinSetUpCompleted());
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(40s));
 
     StartedProcess desktop(ServiceProgramsTestSupport::StartProgram(installRoot / InstallFolderName / "CorvaneDesktop",
@@ -110,6 +111,7 @@ TEST(DesktopBrowserTest, TheEmailRoadAddsAndRemovesASafeSenderAndTheSupportFormW
 
     const RunningService service(installRoot / InstallFolderName);
     ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(MarkPinSetUpCompleted());
     StartedProcess desktop(ServiceProgramsTestSupport::StartProgram(installRoot / InstallFolderName / "CorvaneDesktop",
                                                                     {}, folders.ProgramEnvironment()));
     fs::path addressFile;

@@ -91,6 +91,7 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
             CopySkin(service.InstallFolder());
             WriteWebProtectionData(watched / "install");
             ASSERT_TRUE(service.Start());
+            ASSERT_TRUE(MarkPinSetUpCompleted());
 
             // The desktop's runtime folder, the browser's profile and the staged test file lie outside the watched
             // file system: only what the road copies in is scanned.

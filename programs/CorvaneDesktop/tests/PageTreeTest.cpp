@@ -64,7 +64,6 @@ TEST_F(PageTreeTest, EveryPlaceholderLightBoxClosesThroughItsOwnClose) {
         {"ParentalControlPresetName", &IApplication::ShowParentalControlPresetName},
         {"FeatureInstallConfirmation", &IApplication::ShowFeatureInstallConfirmation},
         {"HomeCheckEmail", &IApplication::ShowHomeCheckEmail},
-        {"PinManagement", &IApplication::ShowPinManagement},
     };
     for (const auto& [name, show] : boxes) {
         (static_cast<IApplication&>(Window()).*show)();

@@ -7,6 +7,7 @@
 #include "CorvaneDesktop/AppManagement/AppManagementView.h"
 #include "CorvaneDesktop/AppManagement/IAppManagementCoordinator.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Pin/IPinManagement.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "Localization/ILocale.h"
 #include "MarkupFrame/IElementList.h"
@@ -224,8 +225,9 @@ TEST_F(AppManagementTest, WithoutTheServiceOnlyThePinSetUpOpens) {
     EXPECT_TRUE(fake_->Records().empty());
 
     Find(L"#app-management-insert-security-pin")->Show();
+    Element(L"PinManagement", L"#pin-management")->SetAttribute("scenario", L"email-change");
     ASSERT_TRUE(ClickOn(L"#app-management-insert-security-pin"));
-    EXPECT_EQ(Calls(), std::vector<std::string>{"PinManagement SetScenario 0"});
+    EXPECT_EQ(Element(L"PinManagement", L"#pin-management")->GetAttribute("scenario"), L"pin-first-time");
     EXPECT_EQ(ShownLightBox(), "PinManagement");
 }
 
@@ -234,26 +236,15 @@ TEST_F(AppManagementTest, TurningTheLockOnAsksForThePinOnlyWhenOneExistsAndIsNot
     const struct {
         const char* name;
         bool exists, confirmed;
-        std::vector<std::string> calls;
+        const wchar_t* management;  // the PIN management page's scenario afterwards
         std::string shown;
         IPinValidation::ValidationScenario::Enum prompt;
         std::size_t sentAtOnce;
     } rows[] = {
-        {"no PIN",
-         false,
-         false,
-         {"PinManagement SetScenario 0"},
-         "PinManagement",
-         IPinValidation::ValidationScenario::None,
-         0},
-        {"a confirmed PIN", true, true, {}, "none", IPinValidation::ValidationScenario::None, 1},
-        {"a PIN not confirmed",
-         true,
-         false,
-         {},
-         "PinValidation",
-         IPinValidation::ValidationScenario::DesktopPinManagement,
-         0},
+        {"no PIN", false, false, L"pin-first-time", "PinManagement", IPinValidation::ValidationScenario::None, 0},
+        {"a confirmed PIN", true, true, L"pin-migration", "none", IPinValidation::ValidationScenario::None, 1},
+        {"a PIN not confirmed", true, false, L"pin-migration", "PinValidation",
+         IPinValidation::ValidationScenario::DesktopPinManagement, 0},
     };
     OpenSettings();
     IPinValidation& prompt = Page<IPinValidation>(L"PinValidation");
@@ -262,11 +253,12 @@ TEST_F(AppManagementTest, TurningTheLockOnAsksForThePinOnlyWhenOneExistsAndIsNot
         Pin(false, row.exists, row.confirmed);
         Window().HideAllLightBoxes();
         prompt.SetValidationScenario(IPinValidation::ValidationScenario::None);
-        Calls();
+        Page<CorvaneDesktop::View::IPinManagement>(L"PinManagement")
+            .SetScenario(CorvaneDesktop::View::IPinManagement::Scenario::PinMigration);
         fake_->ClearRecords();
         Settings().SetSecurityPinState(4);
         ASSERT_TRUE(ClickOn(L"#app-management-disabled-security-pin"));
-        EXPECT_EQ(Calls(), row.calls);
+        EXPECT_EQ(Element(L"PinManagement", L"#pin-management")->GetAttribute("scenario"), row.management);
         EXPECT_EQ(ShownLightBox(), row.shown);
         EXPECT_EQ(prompt.GetValidationScenario(), row.prompt);
         EXPECT_EQ(CountCalls("IRpcPinCode", 7), row.sentAtOnce);

@@ -64,7 +64,8 @@ class RealTimeProtectionServiceTest : public RealTimeProtectionPageTest {
 
     bool StartService() {
         service_.emplace(watched_ / "install" / IntegrationTests::InstallFolderName);
-        return service_->Started() && CorvaneDemoClient::WaitForScanner(60s);
+        return service_->Started() && IntegrationTests::MarkPinSetUpCompleted() &&
+               CorvaneDemoClient::WaitForScanner(60s);
     }
     // Ping steps until the program is connected, as the worker would run them; false after a minute.
     bool Connect() {

@@ -2,7 +2,6 @@
 
 #include "CorvaneDesktop/Notifications/INotificationCenterNotice.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterPromo.h"
-#include "CorvaneDesktop/Pin/IPinManagement.h"
 #include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
 #include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
 #include "MarkupFrame/FrameView.h"
@@ -110,22 +109,6 @@ class NetworkProtectionCoordinator : public Plain, public INetworkProtectionCoor
     void ShowNetworkProtection() override { Record("ShowNetworkProtection"); }
 };
 
-const wchar_t* const PinManagementScenarios[] = {
-    L"pin-first-time",       L"email-first-time",   L"email-first-time-fail", L"pin-email-first-time-success",
-    L"pin-change",           L"pin-change-success", L"email-change",          L"email-change-fail",
-    L"email-change-success", L"pin-migration"};
-
-class PinManagement : public LightBox, public IPinManagement {
-  public:
-    PinManagement() : LightBox(L"PinManagement") {}
-    void SetScenario(Scenario::Enum scenario) override {
-        Record("SetScenario " + std::to_string(scenario));
-        if (scenario < 0 || scenario > Scenario::PinMigration) return;
-        if (const boost::intrusive_ptr<MarkupFrame::IElement> page = FindElement(L"#pin-management")->Element())
-            page->SetAttribute("scenario", PinManagementScenarios[scenario]);
-    }
-};
-
 typedef std::function<boost::shared_ptr<MarkupFrame::IClientFactoryObject>()> Creator;
 
 template <class Page>
@@ -144,7 +127,6 @@ Creator MakeLightBox(const wchar_t* name) {
 const std::vector<std::pair<std::wstring, Creator>>& Table() {
     static const std::vector<std::pair<std::wstring, Creator>> table = [] {
         std::vector<std::pair<std::wstring, Creator>> pages = {
-            {L"PinManagement", Make<PinManagement>()},
             {L"NotificationCenterCoordinator", Make<NotificationCenterCoordinator>()},
             {L"NotificationCenterPromo",
              [] { return boost::make_shared<Content<INotificationCenterPromo>>(L"NotificationCenterPromo"); }},

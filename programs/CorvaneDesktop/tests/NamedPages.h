@@ -162,4 +162,18 @@ class OpeningShell : public Platform::Shell::IShell {
     std::vector<std::string> opened;
 };
 
+// A shell that records the elevated starts ("<program> <arguments>") and answers with the given result; nothing is
+// elevated.
+class ElevatingShell : public OpeningShell {
+  public:
+    int RunAsAdministrator(const std::string& program, const std::vector<std::string>& arguments) override {
+        std::string line = program;
+        for (const std::string& argument : arguments) line += " " + argument;
+        elevated.push_back(line);
+        return result;
+    }
+    std::vector<std::string> elevated;
+    int result = 0;
+};
+
 }  // namespace CorvaneDesktopTests

@@ -62,7 +62,6 @@ TEST_F(PageTreeTest, EveryPlaceholderLightBoxClosesThroughItsOwnClose) {
     const std::pair<const char*, void (IApplication::*)()> boxes[] = {
         {"NetworkProtectionAddZone", &IApplication::ShowNetworkProtectionAddZone},
         {"ParentalControlPresetName", &IApplication::ShowParentalControlPresetName},
-        {"FeatureInstallConfirmation", &IApplication::ShowFeatureInstallConfirmation},
         {"HomeCheckEmail", &IApplication::ShowHomeCheckEmail},
     };
     for (const auto& [name, show] : boxes) {

@@ -135,8 +135,7 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
             {L"NetworkProtectionCoordinator", Make<NetworkProtectionCoordinator>()},
         };
         // The main window's light boxes.
-        for (const wchar_t* name : {L"NetworkProtectionAddZone", L"ParentalControlPresetName",
-                                    L"FeatureInstallConfirmation", L"HomeCheckEmail"})
+        for (const wchar_t* name : {L"NetworkProtectionAddZone", L"ParentalControlPresetName", L"HomeCheckEmail"})
             pages.emplace_back(name, MakeLightBox(name));
         // The sections' pages.
         for (const wchar_t* name : {L"AppManagementIgnoredNotifications"})

@@ -3,8 +3,9 @@
 // real-time advanced settings switched, kept over a restart of the service (done by the test on request) once the
 // page has read it again, then switched back; the test file copied into the watched folder and its detection in the
 // history, its row and details, then deleted; web protection, its advanced settings and its malware scanner's
-// settings, smart scan switched off and on. Every switch is read as the service's callback left it, and each step
-// undoes what it changed. A screenshot of each step goes to the screenshot folder.
+// settings, smart scan switched off and on; the PIN set from application management, the service restarted,
+// real-time protection turned off behind the PIN typed in the prompt and the dashboard following, then on again and
+// the lock off. Every switch is read as the service's callback left it, and each step undoes what it changed. A screenshot of each step goes to the screenshot folder.
 //
 //   node protection-road.mjs <address file> <request folder> <staged test file> <watched folder> <screenshot folder>
 //
@@ -86,6 +87,17 @@ async function realTimePage(what) {
 async function dashboard(what) {
     await at('#features-show-home').click();
     await shown(home, what);
+}
+
+// The PIN the road sets, typed one digit into each input of a PIN screen; the screen's OK waits for all four.
+const roadPin = '4826';
+const retrievalAddress = 'owner@example.test';
+async function typePin(inputs, submit) {
+    for (let digit = 0; digit < roadPin.length; digit += 1) {
+        await at(`${inputs}-${digit + 1}`).click();
+        await page.keyboard.type(roadPin[digit]);
+    }
+    await until(`${submit} is not enabled after four digits`, async () => await at(submit).isEnabled());
 }
 
 const rowOf = (id) => at(`#real-time-protection-history-table tr[element-id="${id}"]`);
@@ -278,6 +290,80 @@ try {
     await snap('smart-scan-on');
     await at('#web-protection-malware-scanner-advanced-settings-web-protection').click();
     await shown('#web-protection', 'the web protection page after its settings');
+
+    // The PIN set from application management; the service restarted (which ends the set-up's session); real-time
+    // protection turned off, which waits for the PIN typed in the prompt; then on again and the lock off.
+    step = 'the PIN set from application management';
+    await at('#features-show-app').click();
+    await shown('#app-management-insert-security-pin', 'the settings page with Set PIN');
+    await at('#app-management-insert-security-pin').click();
+    await shown('#pin-management-pin-first-time-pin-1', 'the first PIN asked for');
+    await typePin('#pin-management-pin-first-time-pin', '#pin-management-pin-first-time-submit');
+    await snap('pin-typed');
+    await at('#pin-management-pin-first-time-submit').click();
+    await shown('#pin-management-email-first-time-email', 'the retrieval address asked for');
+    await at('#pin-management-email-first-time-email').click();
+    await page.keyboard.type(retrievalAddress);
+    await until('OK is not enabled while typing', async () => await at('#pin-management-email-first-time-submit').isEnabled());
+    await at('#pin-management-email-first-time-submit').click();
+    await shown('#pin-management-pin-email-first-time-success', 'the set-up summary');
+    const summary = [await at('#pin-management-pin-email-first-time-success-pin').textContent(),
+                     await at('#pin-management-pin-email-first-time-success-email').textContent()];
+    if (summary[0] !== roadPin || summary[1] !== retrievalAddress)
+        throw new StepFailure(`the summary shows another PIN or "${summary[1]}"`);
+    await snap('pin-summary');
+    await at('#pin-management-pin-email-first-time-success-close').click();
+    await noLightBox('after the set-up');
+    step = 'the lock on, as application management shows it';
+    await showsSwitch('#app-management-security-pin', 'on', ['on', 'off', 'not-initialized']);
+
+    // Left on the advanced settings: the section's return to its main page says the new connection has started,
+    // so every interface, the PIN lock's callbacks too, is connected again before the switch asks for the PIN.
+    await realTimePage('the real-time protection page before the restart');
+    await until('the advanced settings link is not usable', async () => await at(advancedLink).isEnabled());
+    await at(advancedLink).click();
+    await shown(deepScan, 'the real-time advanced settings before the restart');
+    step = 'the service restarted by the test after the set-up';
+    const again = await requestOfTheTest(requests, 'restart-service', restartTimeout);
+    if (!again.startsWith('ok ')) throw new StepFailure(`after the restart: ${again}`);
+    await until('the real-time page is not shown again after the restart', async () =>
+                    (await visible('#real-time-protection')) && !(await visible('#light-box')) &&
+                    !(await visible('#corvane-disconnected')),
+                async () => `light box ${await visible('#light-box')}`, restartTimeout);
+
+    step = 'real-time protection turned off behind the PIN';
+    await showsSwitch(realTime, 'on enabled');
+    await at(`${realTime}-enabled`).click();
+    await shown('#pin-validation-enter-pin-pin-1', 'the PIN prompt');
+    await snap('pin-prompt');
+    step = 'the PIN typed in the prompt';
+    await typePin('#pin-validation-enter-pin-pin', '#pin-validation-enter-pin-submit');
+    await at('#pin-validation-enter-pin-submit').click();
+    await noLightBox('after the PIN');
+    await showsSwitch(realTime, 'off disabled');
+    await snap('real-time-off-behind-the-pin');
+    await dashboard('the dashboard after the PIN');
+    step = 'the dashboard following real-time protection off behind the PIN';
+    await showsSwitch(home, 'off disabled');
+    await snap('dashboard-off-behind-the-pin');
+
+    step = 'real-time protection on again after the PIN';
+    await realTimePage('the real-time protection page after the PIN');
+    await clickSwitch(realTime, 'disabled', 'on enabled');
+    step = 'the lock turned off again';
+    await at('#features-show-app').click();
+    await shown('#app-management-enabled-security-pin', 'the settings page with the lock on');
+    await at('#app-management-enabled-security-pin').click();
+    // The session the prompt opened may still hold; otherwise the lock's own switch asks for the PIN again.
+    await until('the lock does not go off', async () => {
+        if (await visible('#pin-validation-enter-pin-pin-1')) {
+            await typePin('#pin-validation-enter-pin-pin', '#pin-validation-enter-pin-submit');
+            await at('#pin-validation-enter-pin-submit').click();
+        }
+        return (await face('#app-management-security-pin', ['on', 'off'])) === 'off';
+    });
+    await noLightBox('after the lock went off');
+    await snap('pin-lock-off');
 
     if (problems.length) throw new StepFailure(problems.join('; '));
     console.log(`protection road: every switch followed the service and was put back; ${shot} screenshots`);

@@ -3,11 +3,13 @@
 // namespace of the test's own, as root), the real CorvaneDesktop with the view on a loopback port of the program's
 // own network namespace, and headless chromium driven by tests/browser/protection-road.mjs through the real-time
 // switch, the real-time advanced settings across a restart of the service, the history of a detection, and web
-// protection with its advanced and malware-scanner settings. Each step undoes what it changed. The script asks the
+// protection with its advanced and malware-scanner settings, and the PIN set from application management guarding
+// the real-time switch-off after a restart of the service. Each step undoes what it changed. The script asks the
 // test, through files in a folder of the run, for what only the test can do: restart the service, or read a
 // setting straight from the service.
 
 #include "BrowserRoad.h"
+#include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -131,6 +133,8 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
             EXPECT_EQ(DeepScan(), "ok deep-scan=0");
             EXPECT_EQ(WebSmartScan(), "ok smart-scan=1");
             EXPECT_TRUE(Direct<Kernel::IRpcWebProtection>().Enabled());
+            // The PIN set on the road guards nothing once the road turned the lock off.
+            EXPECT_FALSE(Direct<Kernel::IRpcPinCode>().Enabled());
             // The view's thread ends with the desktop's loop: the program ends on request, with success.
             EXPECT_EQ(desktop.Stop(), 0);
         },

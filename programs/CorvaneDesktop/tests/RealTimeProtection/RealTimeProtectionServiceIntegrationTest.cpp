@@ -2,8 +2,8 @@
 // the install tree in a mount namespace of the test's own, on-access scanning watching a file system mounted there.
 
 #include "RealTimeProtectionTestSupport.h"
+#include "RefusalProgram.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
@@ -66,17 +66,6 @@ class RealTimeProtectionServiceTest : public RealTimeProtectionPageTest {
         service_.emplace(watched_ / "install" / IntegrationTests::InstallFolderName);
         return service_->Started() && CorvaneDemoClient::WaitForScanner(60s);
     }
-    // Ping steps until the program is connected, as the worker would run them; false after a minute.
-    bool Connect() {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            Ping();
-            if (CorvaneCommon::ApplicationServer::Instance()->Client() && ShownLightBox() != "ServiceUnavailable")
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    }
     // Waits until the switch or setting shows that, running what the service's callbacks posted.
     bool Shows(const std::wstring& page, const std::wstring& prefix, const std::vector<const wchar_t*>& suffixes,
                const std::string& drawn) {
@@ -111,7 +100,7 @@ class RealTimeProtectionServiceTest : public RealTimeProtectionPageTest {
 TEST_F(RealTimeProtectionServiceTest, TheSwitchAndTheAdvancedSettingsFollowTheServiceAcrossARestart) {
     ASSERT_TRUE(StartService());
     Open();
-    ASSERT_TRUE(Connect()) << "still shown: " << ShownLightBox();
+    ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
     ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-real-time"));
     ASSERT_TRUE(RealTimeShows("on enabled"));
     ASSERT_TRUE(HomeShows("on enabled"));
@@ -141,7 +130,7 @@ TEST_F(RealTimeProtectionServiceTest, TheSwitchAndTheAdvancedSettingsFollowTheSe
     service_.reset();
     Ping();
     ASSERT_TRUE(StartService());
-    ASSERT_TRUE(Connect()) << "still shown: " << ShownLightBox();
+    ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
     // The section comes back to its main page on the new connection.
     ASSERT_TRUE(driver_->RunUntil([&] { return IsShown(L"RealTimeProtection"); }, 60s));
     EXPECT_FALSE(Direct().DeepScan());
@@ -188,21 +177,14 @@ TEST_F(RealTimeProtectionServiceTest, TheSwitchAndTheAdvancedSettingsFollowTheSe
     EXPECT_TRUE(SettingShows(L"file-size-limit", "off disabled"));
 }
 
-// Where the refusal's program, run as `nobody` by the test below, finds the running service's sockets.
-const char* const ServiceSockets = "CORVANE_TEST_REFUSAL_RPC_DIR";
-
 TEST_F(RealTimeProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatTheSwitchStaysOn) {
-    const fs::path self = fs::read_symlink("/proc/self/exe");
-    if (!IntegrationTests::NobodyMayRun(self)) GTEST_SKIP() << "needs a user nobody who can run " << self.string();
+    if (!NobodyMayRunThisProgram()) GTEST_SKIP() << "needs a user nobody who can run this program";
     ASSERT_TRUE(StartService());
     const pid_t servicePid =
         IntegrationTests::ProcessOf(watched_ / "install" / IntegrationTests::InstallFolderName / "CorvaneService");
     ASSERT_TRUE(Direct().Enabled());
-    ::setenv(ServiceSockets, std::getenv("CORVANE_RPC_DIR"), 1);
     std::string output;
-    const int status = IntegrationTests::RunProgramAsNobody(
-        {self.string(), "--gtest_filter=RealTimeProtectionRefusalProgram.*"}, &output);
-    ::unsetenv(ServiceSockets);
+    const int status = RunAsNobodyAgainstThisService("RealTimeProtectionRefusalProgram.*", &output);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
     EXPECT_TRUE(Direct().Enabled());
@@ -216,31 +198,12 @@ TEST_F(RealTimeProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatThe
 }
 
 // The program the test above runs as `nobody`: the page tree against the service it started, the switch clicked
-// off. Skipped unless run so.
-class RealTimeProtectionRefusalProgram : public RealTimeProtectionPageTest {
-  protected:
-    void SetUp() override {
-        const char* sockets = std::getenv(ServiceSockets);
-        if (!sockets) GTEST_SKIP() << "run as nobody by AUserOutsideTheAdministratorsIsToldThatTheSwitchStaysOn";
-        ::setenv("CORVANE_RPC_DIR", sockets, 1);
-        PageTree::SetUp();
-        fake_.reset();
-    }
-    void TearDown() override {
-        if (std::getenv(ServiceSockets)) PageTree::TearDown();
-    }
-    const RCF::RcfInitDeinit framework_;
-};
+// off.
+using RealTimeProtectionRefusalProgram = RefusalProgram<RealTimeProtectionPageTest>;
 
 TEST_F(RealTimeProtectionRefusalProgram, TheSwitchClickedOff) {
     Open();
-    bool connected = false;
-    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
-         !connected && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(100ms)) {
-        Ping();
-        connected = CorvaneCommon::ApplicationServer::Instance()->Client() && ShownLightBox() != "ServiceUnavailable";
-    }
-    ASSERT_TRUE(connected) << "still shown: " << ShownLightBox();
+    ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
     ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-real-time"));
     const std::vector<const wchar_t*> suffixes = {L"on",      L"off",     L"not-installed", L"not-initialized",
                                                   L"enabled", L"disabled"};

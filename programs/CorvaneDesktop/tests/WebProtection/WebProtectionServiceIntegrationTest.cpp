@@ -3,6 +3,7 @@
 // address row, the packet filter left alone (CORVANE_NETFILTER off), the proxy on a loopback port of its choosing.
 
 #include "WebProtectionTestSupport.h"
+#include "RefusalProgram.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
@@ -190,40 +191,20 @@ TEST_F(WebProtectionServiceTest, ThePagesFollowTheServiceAndADeepScanChangeOutli
     }
 }
 
-// Where the refusal's program, run as `nobody` by the test below, finds the running service's sockets.
-const char* const ServiceSockets = "CORVANE_TEST_WEB_REFUSAL_RPC_DIR";
-
 TEST_F(WebProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatWebProtectionStaysOn) {
-    const fs::path self = fs::read_symlink("/proc/self/exe");
-    if (!IntegrationTests::NobodyMayRun(self)) GTEST_SKIP() << "needs a user nobody who can run " << self.string();
+    if (!NobodyMayRunThisProgram()) GTEST_SKIP() << "needs a user nobody who can run this program";
     ASSERT_TRUE(StartService());
     ASSERT_TRUE(Direct().Enabled());
-    ::setenv(ServiceSockets, std::getenv("CORVANE_RPC_DIR"), 1);
     std::string output;
-    const int status =
-        IntegrationTests::RunProgramAsNobody({self.string(), "--gtest_filter=WebProtectionRefusalProgram.*"}, &output);
-    ::unsetenv(ServiceSockets);
+    const int status = RunAsNobodyAgainstThisService("WebProtectionRefusalProgram.*", &output);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
     EXPECT_TRUE(Direct().Enabled());
 }
 
 // The program the test above runs as `nobody`: the page tree against the service it started, web protection
-// clicked off. Skipped unless run so.
-class WebProtectionRefusalProgram : public WebProtectionPageTest {
-  protected:
-    void SetUp() override {
-        const char* sockets = std::getenv(ServiceSockets);
-        if (!sockets) GTEST_SKIP() << "run as nobody by AUserOutsideTheAdministratorsIsToldThatWebProtectionStaysOn";
-        ::setenv("CORVANE_RPC_DIR", sockets, 1);
-        PageTree::SetUp();
-        fake_.reset();
-    }
-    void TearDown() override {
-        if (std::getenv(ServiceSockets)) PageTree::TearDown();
-    }
-    const RCF::RcfInitDeinit framework_;
-};
+// clicked off.
+using WebProtectionRefusalProgram = RefusalProgram<WebProtectionPageTest>;
 
 TEST_F(WebProtectionRefusalProgram, WebProtectionClickedOff) {
     Open();

@@ -1,6 +1,7 @@
 #include "CorvaneShellExtension/Main.h"
 
 #include "CorvaneShellExtension/ContextMenuScan.h"
+#include "CorvaneShellExtension/Registration.h"
 
 #include <exception>
 
@@ -42,11 +43,29 @@ int Scan(const std::vector<std::string>& arguments, std::ostream& errors) {
     return ExitCode::Failed;
 }
 
+// --register or --unregister, with --user or alone.
+int Registration(bool registering, Scope scope, std::ostream& errors) {
+    try {
+        const Installation installation = Installation::OfThisProgram();
+        if (registering)
+            Register(scope, installation);
+        else
+            Unregister(scope, installation);
+        return ExitCode::Success;
+    } catch (const std::exception& failure) {
+        errors << (registering ? "Couldn't register: " : "Couldn't unregister: ") << failure.what() << '\n';
+        return ExitCode::Failed;
+    }
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& arguments, std::ostream& errors) {
     if (arguments.size() >= 2 && arguments[1] == "--scan")
         return Scan(std::vector<std::string>(arguments.begin() + 2, arguments.end()), errors);
+    const bool user = arguments.size() == 3 && arguments[2] == "--user";
+    if ((arguments.size() == 2 || user) && (arguments[1] == "--register" || arguments[1] == "--unregister"))
+        return Registration(arguments[1] == "--register", user ? Scope::User : Scope::Machine, errors);
     errors << Usage;
     return ExitCode::InvalidCommandLine;
 }

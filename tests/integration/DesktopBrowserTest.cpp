@@ -1,12 +1,13 @@
 // The desktop program as a person uses it through its browser view: the real service from a copy of the install
 // tree, the real CorvaneDesktop with the view on a free loopback port, and headless chromium driven by the browser
 // test's script (tests/browser/scan-road.mjs) through the scan road, from the custom scan of the sample folder to
-// the report of its clean; the e-mail road (tests/browser/email-road.mjs) through the safe list and the support
-// form. And every page file of the installed skin, shown in turn through the same view by a
-// window of the tests' own (DesktopSkinGallery), loaded by chromium (tests/browser/skin-pages.mjs) with no refusal
-// of the view's content security policy and no console error.
+// the report of its clean, then a scan that the file managers' scan handler starts; the e-mail road
+// (tests/browser/email-road.mjs) through the safe list and the support form. And every page file of the installed skin,
+// shown in turn through the same view by a window of the tests' own (DesktopSkinGallery), loaded by chromium
+// (tests/browser/skin-pages.mjs) with no refusal of the view's content security policy and no console error.
 
 #include "BrowserRoad.h"
+#include "ConsoleRun.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -74,11 +75,26 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
     ASSERT_EQ(::stat(addressFile.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
 
+    // After the road's clean, a file manager's scan: the handler run on a new sample folder as a file manager of the
+    // desktop's session runs it, beside the desktop already open.
+    const fs::path selected = fs::canonical(temporary.Path()) / "selected in a file manager";
+    CorvaneDemoClient::WriteEicar(selected / "eicar.com");
+    CorvaneTestSupport::WriteFile(selected / "clean.txt", "nothing to see\n");
+    const auto answer = [&](const std::string& request) -> std::string {
+        if (request != "context-menu-scan") return "unknown request " + request;
+        const CorvaneCommandLineTests::ConsoleRun run =
+            CorvaneCommandLineTests::RunConsoleProgram(installRoot / InstallFolderName / "CorvaneShellExtension",
+                                                       {"--scan", selected.string()}, folders.ProgramEnvironment());
+        if (run.exitCode != 0) return "the handler exited " + std::to_string(run.exitCode) + ": " + run.errors;
+        return "ok " + selected.string();
+    };
     const fs::path screenshots = ScreenshotFolder / "scan-road";
     fs::remove_all(screenshots);
     const std::optional<int> road =
         RunScript(BrowserTestFolder, "scan-road.mjs", folders, addressFile,
-                  {folder.string(), screenshots.string(), std::to_string(samples.planted.size())}, deadline);
+                  {folder.string(), screenshots.string(), std::to_string(samples.planted.size()),
+                   (temporary.Path() / "requests").string()},
+                  deadline, ScriptRequests{temporary.Path() / "requests", answer});
     ASSERT_TRUE(road) << "the scan road did not end in time (screenshots in " << screenshots << ")";
     EXPECT_EQ(*road, 0) << "screenshots in " << screenshots;
 

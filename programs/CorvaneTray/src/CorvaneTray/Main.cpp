@@ -11,6 +11,7 @@
 #include "CorvaneCommon/SafeBrowsing.h"
 #include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
 #include "CorvaneCommon/TerminationWatch.h"
+#include "CorvaneShellExtension/Registration.h"
 #include "CorvaneTray/Connections.h"
 #include "CorvaneTray/Pages.h"
 #include "CorvaneTray/View/IPopupMenu.h"
@@ -87,6 +88,16 @@ int Main::Run() {
 
 void Main::RefreshDesktop() {
     CORVANE_LOG_FUNCTION(Component, "CorvaneTray::Main::RefreshDesktop", Logger::LevelInfo, L"refrash desktop.");
+    RelabelShellEntries(CorvaneCommon::LocalizationOptions::LoadLocale());
+}
+
+void Main::RelabelShellEntries(std::uint64_t localeId) {
+    try {
+        CorvaneShellExtension::RelabelUserEntries(localeId, CorvaneShellExtension::Installation::OfThisProgram());
+    } catch (const std::exception& e) {
+        CORVANE_LOG_FUNCTION(Component, "CorvaneTray::Main::RelabelShellEntries", Logger::LevelError,
+                             L"Couldn't relabel the file managers' scan entries: " << StringHelper::ToWide(e.what()));
+    }
 }
 
 void Main::ConnectServices() { Connections().Connect(); }

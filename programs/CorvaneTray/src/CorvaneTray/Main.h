@@ -38,9 +38,13 @@ class Main : public SingletonHelper::RegistryItem<Main> {
     // Libraries, connections, pages, language, icon, then the loop until it ends. False when start-up failed
     // before the loop ran (logged).
     bool StartTray(const boost::shared_ptr<Logger::ILogger>& logger);
-    // Asks the desktop session to refresh file-association icons; here it writes its line only (no shell of the
-    // session keeps such a cache that a program could flush).
+    // Asks the desktop session to refresh file-association icons: no shell of the session keeps such a cache that
+    // a program could flush, so it writes its line and brings the file managers' scan entries the user registered
+    // to the stored language.
     static void RefreshDesktop();
+    // Rewrites the scan entries the user registered (those present, nothing new) with the label of that language;
+    // a failure is logged at 4000.
+    static void RelabelShellEntries(std::uint64_t localeId);
 
     // The connection set's steps, subscribed to the application connection's signals before any page exists.
     static void ConnectServices();

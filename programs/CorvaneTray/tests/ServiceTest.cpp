@@ -209,10 +209,11 @@ TEST_F(TrayServiceTest, TheTrayFollowsTheRealServiceThroughItsSwitchesAQuickScan
             panel_->MenuEvent(item, "/MenuBar", shown->id, "clicked");
             EXPECT_TRUE(WaitUntil([&] { return entry->enabled() == wanted; }, 30s));
             EXPECT_TRUE(shows(*entry, wanted));
-            if (entry->label == "Web protection")
+            if (entry->label == "Web protection") {
                 EXPECT_TRUE(
                     WaitUntil([&] { return BrowserFlag() == std::optional<std::uint32_t>(wanted ? 0 : 1); }, 30s))
                     << "flag " << BrowserFlag().value_or(99);
+            }
         }
     }
 

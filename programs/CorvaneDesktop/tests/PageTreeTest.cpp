@@ -4,7 +4,6 @@
 
 #include "CorvaneDesktop/Notifications/INotificationCenterPromo.h"
 #include "CorvaneDesktop/Pin/IPinValidation.h"
-#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Shell/ApplicationPresenter.h"
 #include "CorvaneDesktop/Shell/FeaturesView.h"
 
@@ -78,15 +77,10 @@ TEST_F(PageTreeTest, ThePinEntryPlaceholderRunsItsActionOnlyForAConfirmedPinMana
 
 TEST_F(PageTreeTest, ContainerPlaceholdersShowTheirChildren) {
     Open();
-    Page<CorvaneDesktop::View::INotificationCenterCoordinator>(L"NotificationCenterCoordinator")
-        .ShowNotificationCenterNotice();
     ASSERT_TRUE(Click(L"Features", L"#features-show-notification-center"));
-    EXPECT_TRUE(IsShown(L"NotificationCenterNotice"));
-    EXPECT_FALSE(IsShown(L"NotificationCenterPromo"));
+    EXPECT_TRUE(IsShown(L"NotificationCenter"));
     Page<CorvaneDesktop::View::INotificationCenterPromo>(L"NotificationCenterPromo").SetContent(L"http://promo.test/");
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"NotificationCenterCoordinator ShowNotificationCenterNotice",
-                                                 "NotificationCenterCoordinator ShowNotificationCenter",
-                                                 "NotificationCenterPromo SetContent http://promo.test/"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"NotificationCenterPromo SetContent http://promo.test/"}));
 
     // The support centre is built: its pages record nothing.
     ASSERT_TRUE(Click(L"Features", L"#features-show-support-center"));

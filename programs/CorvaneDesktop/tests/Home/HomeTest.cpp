@@ -395,9 +395,9 @@ TEST_F(HomeTest, APromotionOpensOnlyAReachableWebAddress) {
         View().MenuItemClick(Element(L"Home", L"#home-promo-menu-view"));
         RunUntilIdle();
         if (row.opened) {
-            EXPECT_EQ(Calls(), (std::vector<std::string>{
-                                   "NotificationCenterPromo SetContent " + StringHelper::ToNarrow(row.address),
-                                   "NotificationCenterCoordinator ShowNotificationCenterPromo"}));
+            EXPECT_EQ(Calls(), (std::vector<std::string>{"NotificationCenterPromo SetContent " +
+                                                         StringHelper::ToNarrow(row.address)}));
+            EXPECT_TRUE(IsShown(L"NotificationCenterPromo"));
             EXPECT_EQ(ShownLightBox(), "none");
         } else {
             EXPECT_EQ(Calls(), std::vector<std::string>{});

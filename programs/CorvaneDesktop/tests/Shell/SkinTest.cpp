@@ -158,6 +158,7 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
          {L"#message-box-title", L"#message-box-text", L"#message-box-left", L"#message-box-middle",
           L"#message-box-right"}},
         {L"NoInternetConnection.htm", {L"#no-internet-connection-close"}},
+        {L"NotificationCenterCoordinator.htm", {L"#content-holder"}},
         {L"ScanCompleteRebootRequired.htm",
          {L"#scan-complete-reboot-required-reboot-later", L"#scan-complete-reboot-required-reboot-now"}},
         {L"ScanCoordinator.htm", {L"#content-holder"}},
@@ -208,7 +209,6 @@ TEST_F(SkinTest, EveryPlaceholderPageLoads) {
          {L"#pin-validation", L"#pin-validation-enter-pin-forgot-key", L"#pin-validation-enter-pin-close",
           L"#pin-validation-invalid-pin-forgot-key", L"#pin-validation-invalid-pin-close"}},
         {L"PinManagement", {L"#pin-management"}},
-        {L"NotificationCenterCoordinator", {L"#content-holder"}},
     };
     for (const std::wstring& name : CorvaneDesktop::View::Placeholders::Names()) {
         SCOPED_TRACE(StringHelper::ToNarrow(name));

@@ -256,14 +256,15 @@ TEST_F(HomeTest, NotificationsShowTheSummaryTheListAndTheCounterByCount) {
     EXPECT_FALSE(Drawn(L"#home-system-scan-old"));
     EXPECT_TRUE(Drawn(L"#home-promo"));
     EXPECT_FALSE(Drawn(L"#home-notice"));
-    // The questions stop at the first answer that decides: actual, postponed, ignored, dismissed.
-    const std::map<int, std::size_t> expected = {{NotificationType::DefinitionsOutOfDate, 4},
-                                                 {NotificationType::AutomaticDefinitionsUpdateDisabled, 2},
-                                                 {NotificationType::RealTimeProtectionDisabled, 3},
-                                                 {NotificationType::EmailProtectionDisabled, 4},
-                                                 {NotificationType::SystemScanOld, 1},
-                                                 {NotificationType::Promo, 4},
-                                                 {NotificationType::Notice, 1}};
+    // The questions stop at the first answer that decides: actual, postponed, ignored, dismissed. The notification
+    // center's list asks on the same change, stopping likewise: actual, ignored, dismissed (its share second).
+    const std::map<int, std::size_t> expected = {{NotificationType::DefinitionsOutOfDate, 4 + 3},
+                                                 {NotificationType::AutomaticDefinitionsUpdateDisabled, 2 + 3},
+                                                 {NotificationType::RealTimeProtectionDisabled, 3 + 2},
+                                                 {NotificationType::EmailProtectionDisabled, 4 + 3},
+                                                 {NotificationType::SystemScanOld, 1 + 1},
+                                                 {NotificationType::Promo, 4 + 3},
+                                                 {NotificationType::Notice, 1 + 1}};
     std::map<int, std::size_t> asked;
     for (const FakeService::Record& record : fake_->Records())
         for (int id : {1, 3, 4, 5})

@@ -159,6 +159,21 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
           L"#message-box-right"}},
         {L"NoInternetConnection.htm", {L"#no-internet-connection-close"}},
         {L"NotificationCenterCoordinator.htm", {L"#content-holder"}},
+        {L"NotificationCenter.htm",
+         Switches(
+             {L"#notification-center-notifications", L"#notification-center-no-notifications",
+              L"#notification-center-promo-content", L"#notification-center-notice-content",
+              L"#notification-center-software-update-available",
+              L"#notification-center-software-update-available-learn-more",
+              L"#notification-center-software-update-available-view", L"#notification-center-no-definitions",
+              L"#notification-center-no-definitions-learn-more", L"#notification-center-definitions-out-of-date",
+              L"#notification-center-automatic-definitions-update-disabled",
+              L"#notification-center-real-time-protection-disabled", L"#notification-center-email-protection-disabled",
+              L"#notification-center-system-scan-old", L"#notification-center-promo", L"#notification-center-notice"},
+             L"notification-center",
+             {L"definitions-out-of-date", L"automatic-definitions-update-disabled", L"real-time-protection-disabled",
+              L"email-protection-disabled", L"system-scan-old", L"promo", L"notice"},
+             {L"learn-more", L"select"})},
         {L"ScanCompleteRebootRequired.htm",
          {L"#scan-complete-reboot-required-reboot-later", L"#scan-complete-reboot-required-reboot-now"}},
         {L"ScanCoordinator.htm", {L"#content-holder"}},
@@ -241,6 +256,23 @@ TEST_F(SkinTest, TheSafeListTableHasAHeaderAndTenRowsOfTwoCellsAndTheSubjectsCar
     while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
         values.push_back(option->GetAttribute("value"));
     EXPECT_EQ(values, (std::vector<std::wstring>{L"1", L"2", L"3", L"4", L"5", L"6", L"7"}));
+}
+
+TEST_F(SkinTest, EachNotificationDropDownRestsOnItsFirstEntryAndOffersTheFourActionsInOrder) {
+    const boost::intrusive_ptr<MarkupFrame::IElementList> lists =
+        Load(L"NotificationCenter.htm")->QuerySelectorAll(L"select");
+    std::size_t count = 0;
+    while (const boost::intrusive_ptr<MarkupFrame::IElement> list = lists->Next()) {
+        SCOPED_TRACE(StringHelper::ToNarrow(list->GetAttribute("id")));
+        ++count;
+        EXPECT_EQ(list->AsSelect()->SelectedValue(), 0);
+        std::vector<std::wstring> values;
+        const boost::intrusive_ptr<MarkupFrame::IElementList> options = list->QuerySelectorAll(L"option");
+        while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
+            values.push_back(option->GetAttribute("value"));
+        EXPECT_EQ(values, (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4"}));
+    }
+    EXPECT_EQ(count, 7u);
 }
 
 TEST_F(SkinTest, TheLanguageListOffersEachLanguageOfTheProgramUnderItsId) {

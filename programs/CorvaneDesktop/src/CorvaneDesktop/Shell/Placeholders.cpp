@@ -184,7 +184,7 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
              {L"NotificationCenterRealTimeProtectionDisabled", L"NotificationCenterEmailProtectionDisabled",
               L"NotificationCenterAutomaticDefinitionsUpdateDisabled", L"NotificationCenterNoDefinitions",
               L"NotificationCenterSoftwareUpdateAvailable", L"NotificationCenterDefinitionsOutOfDate",
-              L"NotificationCenterSystemScanOld", L"NotificationCenter"})
+              L"NotificationCenterSystemScanOld"})
             pages.emplace_back(name, MakePlain(name));
         // The parental-control pages of the web protection section.
         for (const wchar_t* name :

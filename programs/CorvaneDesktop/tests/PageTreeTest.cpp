@@ -2,7 +2,6 @@
 
 #include "PageTree.h"
 
-#include "CorvaneDesktop/Notifications/INotificationCenterPromo.h"
 #include "CorvaneDesktop/Pin/IPinValidation.h"
 #include "CorvaneDesktop/Shell/ApplicationPresenter.h"
 #include "CorvaneDesktop/Shell/FeaturesView.h"
@@ -75,14 +74,10 @@ TEST_F(PageTreeTest, ThePinEntryPlaceholderRunsItsActionOnlyForAConfirmedPinMana
     EXPECT_EQ(left, (std::vector<std::string>{"enter close", "invalid forgot"}));
 }
 
-TEST_F(PageTreeTest, ContainerPlaceholdersShowTheirChildren) {
+TEST_F(PageTreeTest, BuiltContainersShowTheirPagesAndRecordNothing) {
     Open();
     ASSERT_TRUE(Click(L"Features", L"#features-show-notification-center"));
     EXPECT_TRUE(IsShown(L"NotificationCenter"));
-    Page<CorvaneDesktop::View::INotificationCenterPromo>(L"NotificationCenterPromo").SetContent(L"http://promo.test/");
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"NotificationCenterPromo SetContent http://promo.test/"}));
-
-    // The support centre is built: its pages record nothing.
     ASSERT_TRUE(Click(L"Features", L"#features-show-support-center"));
     EXPECT_TRUE(IsShown(L"SupportCenter"));
     EXPECT_TRUE(Calls().empty());

@@ -396,12 +396,12 @@ TEST_F(HomeTest, APromotionOpensOnlyAReachableWebAddress) {
         View().MenuItemClick(Element(L"Home", L"#home-promo-menu-view"));
         RunUntilIdle();
         if (row.opened) {
-            EXPECT_EQ(Calls(), (std::vector<std::string>{"NotificationCenterPromo SetContent " +
-                                                         StringHelper::ToNarrow(row.address)}));
+            EXPECT_EQ(Element(L"NotificationCenterPromoContent", L"#notification-center-promo-address")->GetText(),
+                      row.address);
             EXPECT_TRUE(IsShown(L"NotificationCenterPromo"));
             EXPECT_EQ(ShownLightBox(), "none");
         } else {
-            EXPECT_EQ(Calls(), std::vector<std::string>{});
+            EXPECT_FALSE(IsShown(L"NotificationCenterPromo"));
             EXPECT_EQ(ShownLightBox(), "NoInternetConnection");
             Window().HideNoInternetConnection();
         }

@@ -335,7 +335,6 @@ TEST_F(NotificationCenterListTest, PromotionAndNoticeOpenTheirPageOnlyAtAReachab
             SCOPED_TRACE(StringHelper::ToNarrow(row + L" " + test.address));
             promo_.DetailUrl = notice_.DetailUrl = test.address;
             for (const bool link : {true, false}) {
-                Calls();
                 ASSERT_TRUE(Click(L"Features", L"#features-show-notification-center"));
                 fake_->ClearRecords();
                 if (link)
@@ -344,12 +343,12 @@ TEST_F(NotificationCenterListTest, PromotionAndNoticeOpenTheirPageOnlyAtAReachab
                     EXPECT_EQ(Choose(row, 1), 0);
                 EXPECT_EQ(IsShown(page), test.opened);
                 EXPECT_EQ(IsShown(List), !test.opened);
+                // The inner page shows the address it was given; an address refused never reaches it.
+                EXPECT_EQ(Element(std::wstring(page) + L"Content", Row(row + L"-address"))->GetText(),
+                          test.opened ? test.address : L"");
                 if (test.opened) {
-                    EXPECT_EQ(Calls(), (std::vector<std::string>{StringHelper::ToNarrow(page) + " SetContent " +
-                                                                 StringHelper::ToNarrow(test.address)}));
                     EXPECT_EQ(ShownLightBox(), "none");
                 } else {
-                    EXPECT_TRUE(Calls().empty());
                     EXPECT_EQ(ShownLightBox(), "NoInternetConnection");
                     Window().HideNoInternetConnection();
                 }

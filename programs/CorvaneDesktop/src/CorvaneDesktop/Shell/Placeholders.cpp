@@ -1,8 +1,6 @@
 #include "CorvaneDesktop/Shell/Placeholders.h"
 
 #include "CorvaneCommon/Detail/PinCodeServerImpl.h"
-#include "CorvaneDesktop/Notifications/INotificationCenterNotice.h"
-#include "CorvaneDesktop/Notifications/INotificationCenterPromo.h"
 #include "CorvaneDesktop/Pin/IPinManagement.h"
 #include "CorvaneDesktop/Pin/IPinValidation.h"
 #include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
@@ -59,13 +57,6 @@ class LightBox : public Plain, public PlaceholderLightBox {
 
   private:
     boost::signals2::signal<void()> close_;
-};
-
-template <class Interface>
-class Content : public Plain, public Interface {
-  public:
-    explicit Content(std::wstring name) : Plain(std::move(name)) {}
-    void SetContent(const std::wstring& address) override { Record("SetContent " + StringHelper::ToNarrow(address)); }
 };
 
 class NetworkProtectionCoordinator : public Plain, public INetworkProtectionCoordinator {
@@ -166,10 +157,6 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
         std::vector<std::pair<std::wstring, Creator>> pages = {
             {L"PinValidation", Make<PinValidation>()},
             {L"PinManagement", Make<PinManagement>()},
-            {L"NotificationCenterPromo",
-             [] { return boost::make_shared<Content<INotificationCenterPromo>>(L"NotificationCenterPromo"); }},
-            {L"NotificationCenterNotice",
-             [] { return boost::make_shared<Content<INotificationCenterNotice>>(L"NotificationCenterNotice"); }},
             {L"NetworkProtectionCoordinator", Make<NetworkProtectionCoordinator>()},
         };
         // The main window's light boxes.

@@ -1,5 +1,6 @@
 // The home dashboard, its view and its presenter, on the whole page tree against the fake service.
 
+#include "LoopbackPort.h"
 #include "PageTree.h"
 
 #include "CorvaneDesktop/Home/HomeView.h"
@@ -7,12 +8,6 @@
 #include "DllHelper/DllObject.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
 
 #include <functional>
 #include <map>
@@ -354,22 +349,9 @@ TEST_F(HomeTest, TheManualUpdateStartsOnlyWhenTheUpdaterIsFree) {
 
 TEST_F(HomeTest, APromotionOpensOnlyAReachableWebAddress) {
     // A port that listens, and one that was closed.
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::wstring open = L"127.0.0.1:" + std::to_wstring(ntohs(address.sin_port));
-    const int closedListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in closedAddress = address;
-    closedAddress.sin_port = 0;
-    ASSERT_EQ(::bind(closedListener, reinterpret_cast<sockaddr*>(&closedAddress), sizeof closedAddress), 0);
-    ::getsockname(closedListener, reinterpret_cast<sockaddr*>(&closedAddress), &length);
-    const std::wstring closed = L"127.0.0.1:" + std::to_wstring(ntohs(closedAddress.sin_port));
-    ::close(closedListener);
+    const LoopbackPort listening(true), closedPort(false);
+    const std::wstring open = listening.HostAndPort();
+    const std::wstring closed = closedPort.HostAndPort();
 
     std::wstring detail;
     fake_->On<IRpcPromo, 2>([&](Promo& promo) {
@@ -407,7 +389,6 @@ TEST_F(HomeTest, APromotionOpensOnlyAReachableWebAddress) {
         }
         EXPECT_TRUE(shell_->opened.empty());
     }
-    ::close(listener);
 }
 
 TEST_F(HomeTest, ANotInstalledFeatureAsksForInstallationOrListsTheProgramsInTheWay) {

@@ -1,5 +1,6 @@
 // The notification center's list, its view and its presenter, on the whole page tree against the fake service.
 
+#include "LoopbackPort.h"
 #include "PageTree.h"
 
 #include "CorvaneDesktop/Notifications/NotificationCenterPresenter.h"
@@ -13,11 +14,6 @@
 #include "RCF/Exception.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -47,35 +43,6 @@ const std::vector<std::pair<NotificationType::Enum, std::wstring>> Rows = {
 // What the service holds of one kind.
 struct Kind {
     bool actual = false, postponed = false, ignored = false, dismissed = false;
-};
-
-// A port of the loopback interface that listens while the object lives, or (closed) one that was just let go.
-class LoopbackPort {
-  public:
-    explicit LoopbackPort(bool listening) : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            throw std::runtime_error("bind");
-        socklen_t length = sizeof address;
-        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        if (listening)
-            ::listen(socket_, 4);
-        else
-            Close();
-    }
-    ~LoopbackPort() { Close(); }
-    std::wstring HostAndPort() const { return L"127.0.0.1:" + std::to_wstring(port_); }
-
-  private:
-    void Close() {
-        if (socket_ >= 0) ::close(socket_);
-        socket_ = -1;
-    }
-    int socket_;
-    int port_ = 0;
 };
 
 class NotificationCenterListTest : public PageTree {

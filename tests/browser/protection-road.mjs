@@ -3,8 +3,9 @@
 // real-time advanced settings switched, kept over a restart of the service (done by the test on request) once the
 // page has read it again, then switched back; the test file copied into the watched folder and its detection in the
 // history, its row and details, then deleted; web protection, its advanced settings and its malware scanner's
-// settings, smart scan switched off and on. Every switch is read as the service's callback left it, and each step
-// undoes what it changed. A screenshot of each step goes to the screenshot folder.
+// settings, smart scan switched off and on; the notification center's old-system-scan row postponed from its
+// drop-down, the dashboard counting one less, and the postponement taken back. Every switch is read as the service's
+// callback left it, and each step undoes what it changed. A screenshot of each step goes to the screenshot folder.
 //
 //   node protection-road.mjs <address file> <request folder> <staged test file> <watched folder> <screenshot folder>
 //
@@ -278,6 +279,42 @@ try {
     await snap('smart-scan-on');
     await at('#web-protection-malware-scanner-advanced-settings-web-protection').click();
     await shown('#web-protection', 'the web protection page after its settings');
+
+    // The notification center: the old-system-scan row listed; Postpone chosen from its drop-down, which rests
+    // again, and the dashboard counting one less; then the postponement taken back by the test.
+    const pendingCount = async () => {
+        const found = /(\d+)/.exec((await at('#home-pending-notifications-count').textContent()) ?? '');
+        return found ? Number(found[1]) : -1;
+    };
+    await dashboard('the dashboard before the notification center');
+    step = 'the dashboard\'s pending count';
+    await until('the dashboard shows no pending count', async () => (await pendingCount()) > 0,
+                async () => `"${await at('#home-pending-notifications-count').textContent()}"`);
+    const pendingBefore = await pendingCount();
+    await at('#features-show-notification-center').click();
+    await shown('#notification-center', 'the notification center');
+    await shown('#notification-center-system-scan-old', 'the old-system-scan row');
+    const scanOldSelect = at('#notification-center-system-scan-old-select');
+    if ((await scanOldSelect.inputValue()) !== '0')
+        throw new StepFailure(`the drop-down rests on "${await scanOldSelect.inputValue()}", not on its first entry`);
+    await snap('notification-center');
+    step = 'Postpone chosen for the old system scan';
+    await actAndAwaitSnapshot(page, () => scanOldSelect.selectOption('2'));
+    await serviceHolds('system-scan-old', 'postponed=1');
+    await until('the drop-down does not rest on its first entry again', async () => (await scanOldSelect.inputValue()) === '0',
+                async () => `it shows "${await scanOldSelect.inputValue()}"`);
+    await until('the postponed row is no longer listed', async () => await visible('#notification-center-system-scan-old'));
+    await snap('system-scan-old-postponed');
+    await dashboard('the dashboard after the postponement');
+    step = 'the dashboard counting one less';
+    await until(`the dashboard does not count ${pendingBefore - 1} pending`,
+                async () => (await pendingCount()) === pendingBefore - 1,
+                async () => `"${await at('#home-pending-notifications-count').textContent()}"`);
+    await snap('dashboard-one-less');
+    step = 'the postponement taken back';
+    await serviceHolds('clear-system-scan-old', 'postponed=0');
+    await until(`the dashboard does not count ${pendingBefore} pending again`, async () => (await pendingCount()) === pendingBefore,
+                async () => `"${await at('#home-pending-notifications-count').textContent()}"`);
 
     if (problems.length) throw new StepFailure(problems.join('; '));
     console.log(`protection road: every switch followed the service and was put back; ${shot} screenshots`);

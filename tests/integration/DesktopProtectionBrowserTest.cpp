@@ -2,12 +2,13 @@
 // a copy of the install tree inside a file system that real-time protection watches (a tmpfs mounted in a mount
 // namespace of the test's own, as root), the real CorvaneDesktop with the view on a loopback port of the program's
 // own network namespace, and headless chromium driven by tests/browser/protection-road.mjs through the real-time
-// switch, the real-time advanced settings across a restart of the service, the history of a detection, and web
-// protection with its advanced and malware-scanner settings. Each step undoes what it changed. The script asks the
-// test, through files in a folder of the run, for what only the test can do: restart the service, or read a
-// setting straight from the service.
+// switch, the real-time advanced settings across a restart of the service, the history of a detection, web
+// protection with its advanced and malware-scanner settings, and the notification center's old-system-scan row. Each
+// step undoes what it changed. The script asks the test, through files in a folder of the run, for what only the test
+// can do: restart the service, read a setting straight from the service, or take back a postponement.
 
 #include "BrowserRoad.h"
+#include "CorvaneServiceKernel/IRpcNotificationCenter.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -25,6 +26,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -73,6 +75,14 @@ std::string Setting(const std::string& name, Read read) {
 std::string DeepScan() {
     return Setting<Kernel::IRpcRealTimeProtection>("deep-scan", [](auto& client) { return client.DeepScan(); });
 }
+// Whether the old-system-scan notification is postponed, after `before` ran on the same client.
+std::string SystemScanOldPostponed(
+    const std::function<void(Kernel::RcfClient<Kernel::IRpcNotificationCenter>&)>& before = {}) {
+    return Setting<Kernel::IRpcNotificationCenter>("postponed", [&](auto& client) {
+        if (before) before(client);
+        return client.Postponed(Kernel::NotificationType::SystemScanOld);
+    });
+}
 std::string WebSmartScan() {
     return Setting<Kernel::IRpcWebProtection>("smart-scan", [](auto& client) { return client.SmartScanEnabled(); });
 }
@@ -114,6 +124,12 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
                 }
                 if (request == "deep-scan") return DeepScan();
                 if (request == "web-smart-scan") return WebSmartScan();
+                if (request == "system-scan-old") return SystemScanOldPostponed();
+                // The postponement the road made, taken back as only a reset would from the pages.
+                if (request == "clear-system-scan-old")
+                    return SystemScanOldPostponed([](auto& client) {
+                        client.Action(Kernel::NotificationType::SystemScanOld, Kernel::NotificationAction::None);
+                    });
                 return "unknown request " + request;
             };
             const fs::path screenshots = ScreenshotFolder / "protection-road";
@@ -130,6 +146,7 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
             EXPECT_EQ(DeepScan(), "ok deep-scan=0");
             EXPECT_EQ(WebSmartScan(), "ok smart-scan=1");
             EXPECT_TRUE(Direct<Kernel::IRpcWebProtection>().Enabled());
+            EXPECT_EQ(SystemScanOldPostponed(), "ok postponed=0");
             // The view's thread ends with the desktop's loop: the program ends on request, with success.
             EXPECT_EQ(desktop.Stop(), 0);
         },

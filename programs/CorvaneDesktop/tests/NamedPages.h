@@ -97,19 +97,15 @@ class NamedPage : public MarkupFrame::FrameView,
     void ShowRealTimeProtection() override { Record("ShowRealTimeProtection"); }
     void ShowSupportCenter() override { Record("ShowSupportCenter"); }
     void ShowNotificationCenter() override { Record("ShowNotificationCenter"); }
-    void ShowNotificationCenterDefinitionsOutOfDate() override { Record("ShowNotificationCenterDefinitionsOutOfDate"); }
-    void ShowNotificationCenterAutomaticDefinitionsUpdateDisabled() override {
-        Record("ShowNotificationCenterAutomaticDefinitionsUpdateDisabled");
-    }
-    void ShowNotificationCenterRealTimeProtectionDisabled() override {
-        Record("ShowNotificationCenterRealTimeProtectionDisabled");
-    }
-    void ShowNotificationCenterEmailProtectionDisabled() override {
-        Record("ShowNotificationCenterEmailProtectionDisabled");
-    }
-    void ShowNotificationCenterSystemScanOld() override { Record("ShowNotificationCenterSystemScanOld"); }
-    void ShowNotificationCenterPromo() override { Record("ShowNotificationCenterPromo"); }
-    void ShowNotificationCenterNotice() override { Record("ShowNotificationCenterNotice"); }
+    void ShowRealTimeProtectionDisabled() override { Record("ShowRealTimeProtectionDisabled"); }
+    void ShowEmailProtectionDisabled() override { Record("ShowEmailProtectionDisabled"); }
+    void ShowAutomaticDefinitionsUpdateDisabled() override { Record("ShowAutomaticDefinitionsUpdateDisabled"); }
+    void ShowNoDefinitions() override { Record("ShowNoDefinitions"); }
+    void ShowSoftwareUpdateAvailable() override { Record("ShowSoftwareUpdateAvailable"); }
+    void ShowNotice() override { Record("ShowNotice"); }
+    void ShowDefinitionsOutOfDate() override { Record("ShowDefinitionsOutOfDate"); }
+    void ShowPromo() override { Record("ShowPromo"); }
+    void ShowSystemScanOld() override { Record("ShowSystemScanOld"); }
     void ShowRealTimeProtectionHistory() override { Record("ShowRealTimeProtectionHistory"); }
     void ShowRealTimeProtectionAdvancedSettings() override { Record("ShowRealTimeProtectionAdvancedSettings"); }
 

@@ -2,9 +2,7 @@
 
 #include "PageTree.h"
 
-#include "CorvaneDesktop/Notifications/INotificationCenterPromo.h"
 #include "CorvaneDesktop/Pin/IPinValidation.h"
-#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Shell/ApplicationPresenter.h"
 #include "CorvaneDesktop/Shell/FeaturesView.h"
 
@@ -76,19 +74,10 @@ TEST_F(PageTreeTest, ThePinEntryPlaceholderRunsItsActionOnlyForAConfirmedPinMana
     EXPECT_EQ(left, (std::vector<std::string>{"enter close", "invalid forgot"}));
 }
 
-TEST_F(PageTreeTest, ContainerPlaceholdersShowTheirChildren) {
+TEST_F(PageTreeTest, BuiltContainersShowTheirPagesAndRecordNothing) {
     Open();
-    Page<CorvaneDesktop::View::INotificationCenterCoordinator>(L"NotificationCenterCoordinator")
-        .ShowNotificationCenterNotice();
     ASSERT_TRUE(Click(L"Features", L"#features-show-notification-center"));
-    EXPECT_TRUE(IsShown(L"NotificationCenterNotice"));
-    EXPECT_FALSE(IsShown(L"NotificationCenterPromo"));
-    Page<CorvaneDesktop::View::INotificationCenterPromo>(L"NotificationCenterPromo").SetContent(L"http://promo.test/");
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"NotificationCenterCoordinator ShowNotificationCenterNotice",
-                                                 "NotificationCenterCoordinator ShowNotificationCenter",
-                                                 "NotificationCenterPromo SetContent http://promo.test/"}));
-
-    // The support centre is built: its pages record nothing.
+    EXPECT_TRUE(IsShown(L"NotificationCenter"));
     ASSERT_TRUE(Click(L"Features", L"#features-show-support-center"));
     EXPECT_TRUE(IsShown(L"SupportCenter"));
     EXPECT_TRUE(Calls().empty());

@@ -158,6 +158,32 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
          {L"#message-box-title", L"#message-box-text", L"#message-box-left", L"#message-box-middle",
           L"#message-box-right"}},
         {L"NoInternetConnection.htm", {L"#no-internet-connection-close"}},
+        {L"NotificationCenterCoordinator.htm", {L"#content-holder"}},
+        {L"NotificationCenterNotice.htm",
+         {L"#notification-center-notice-notification-center", L"#notification-center-notice-back", L"#content-holder"}},
+        {L"NotificationCenterNoticeContent.htm",
+         {L"#notification-center-notice-yes", L"#notification-center-notice-no", L"#notification-center-notice-address",
+          L"html"}},
+        {L"NotificationCenterPromo.htm",
+         {L"#notification-center-promo-notification-center", L"#notification-center-promo-back", L"#content-holder"}},
+        {L"NotificationCenterPromoContent.htm",
+         {L"#notification-center-promo-yes", L"#notification-center-promo-no", L"#notification-center-promo-address",
+          L"html"}},
+        {L"NotificationCenter.htm",
+         Switches(
+             {L"#notification-center-notifications", L"#notification-center-no-notifications",
+              L"#notification-center-promo-content", L"#notification-center-notice-content",
+              L"#notification-center-software-update-available",
+              L"#notification-center-software-update-available-learn-more",
+              L"#notification-center-software-update-available-view", L"#notification-center-no-definitions",
+              L"#notification-center-no-definitions-learn-more", L"#notification-center-definitions-out-of-date",
+              L"#notification-center-automatic-definitions-update-disabled",
+              L"#notification-center-real-time-protection-disabled", L"#notification-center-email-protection-disabled",
+              L"#notification-center-system-scan-old", L"#notification-center-promo", L"#notification-center-notice"},
+             L"notification-center",
+             {L"definitions-out-of-date", L"automatic-definitions-update-disabled", L"real-time-protection-disabled",
+              L"email-protection-disabled", L"system-scan-old", L"promo", L"notice"},
+             {L"learn-more", L"select"})},
         {L"ScanCompleteRebootRequired.htm",
          {L"#scan-complete-reboot-required-reboot-later", L"#scan-complete-reboot-required-reboot-now"}},
         {L"ScanCoordinator.htm", {L"#content-holder"}},
@@ -208,7 +234,6 @@ TEST_F(SkinTest, EveryPlaceholderPageLoads) {
          {L"#pin-validation", L"#pin-validation-enter-pin-forgot-key", L"#pin-validation-enter-pin-close",
           L"#pin-validation-invalid-pin-forgot-key", L"#pin-validation-invalid-pin-close"}},
         {L"PinManagement", {L"#pin-management"}},
-        {L"NotificationCenterCoordinator", {L"#content-holder"}},
     };
     for (const std::wstring& name : CorvaneDesktop::View::Placeholders::Names()) {
         SCOPED_TRACE(StringHelper::ToNarrow(name));
@@ -241,6 +266,23 @@ TEST_F(SkinTest, TheSafeListTableHasAHeaderAndTenRowsOfTwoCellsAndTheSubjectsCar
     while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
         values.push_back(option->GetAttribute("value"));
     EXPECT_EQ(values, (std::vector<std::wstring>{L"1", L"2", L"3", L"4", L"5", L"6", L"7"}));
+}
+
+TEST_F(SkinTest, EachNotificationDropDownRestsOnItsFirstEntryAndOffersTheFourActionsInOrder) {
+    const boost::intrusive_ptr<MarkupFrame::IElementList> lists =
+        Load(L"NotificationCenter.htm")->QuerySelectorAll(L"select");
+    std::size_t count = 0;
+    while (const boost::intrusive_ptr<MarkupFrame::IElement> list = lists->Next()) {
+        SCOPED_TRACE(StringHelper::ToNarrow(list->GetAttribute("id")));
+        ++count;
+        EXPECT_EQ(list->AsSelect()->SelectedValue(), 0);
+        std::vector<std::wstring> values;
+        const boost::intrusive_ptr<MarkupFrame::IElementList> options = list->QuerySelectorAll(L"option");
+        while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
+            values.push_back(option->GetAttribute("value"));
+        EXPECT_EQ(values, (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4"}));
+    }
+    EXPECT_EQ(count, 7u);
 }
 
 TEST_F(SkinTest, TheLanguageListOffersEachLanguageOfTheProgramUnderItsId) {

@@ -1,12 +1,9 @@
 #include "CorvaneDesktop/Shell/Placeholders.h"
 
 #include "CorvaneCommon/Detail/PinCodeServerImpl.h"
-#include "CorvaneDesktop/Notifications/INotificationCenterNotice.h"
-#include "CorvaneDesktop/Notifications/INotificationCenterPromo.h"
 #include "CorvaneDesktop/Pin/IPinManagement.h"
 #include "CorvaneDesktop/Pin/IPinValidation.h"
 #include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
-#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
@@ -30,35 +27,18 @@ std::vector<std::string>& Journal() {
     return journal;
 }
 
-// A page with no operations of its own; a container creates its children and holds them in "#content-holder".
+// A page with no operations of its own.
 class Plain : public MarkupFrame::FrameView {
   public:
-    explicit Plain(std::wstring name, std::vector<std::wstring> children = {})
-        : name_(std::move(name)), childNames_(std::move(children)) {}
+    explicit Plain(std::wstring name) : name_(std::move(name)) {}
 
     std::wstring GetPageFile() override { return name_ + L".htm"; }
 
   protected:
-    void CreateChildren() override {
-        for (const std::wstring& child : childNames_)
-            children_.push_back(MarkupFrame::MarkupFrameFactory::Instance()->CreateChild(child));
-    }
-    void PlaceChildren() override {
-        const boost::shared_ptr<MarkupFrame::Detail::StackHelper> holder = FindElement(L"#content-holder");
-        for (const auto& child : children_) holder->Add(child);
-    }
-
     void Record(const std::string& call) { Placeholders::Record(name_, call); }
-    // Records the call, then shows the child at that position.
-    void ShowChild(std::size_t child, const std::string& call) {
-        Record(call);
-        FindElement(L"#content-holder")->Show(children_.at(child));
-    }
 
   private:
     const std::wstring name_;
-    const std::vector<std::wstring> childNames_;
-    std::vector<boost::shared_ptr<MarkupFrame::IClientFactoryObject>> children_;
 };
 
 // A light box still to come: records its Close and asks whoever holds it to remove it.
@@ -77,34 +57,6 @@ class LightBox : public Plain, public PlaceholderLightBox {
 
   private:
     boost::signals2::signal<void()> close_;
-};
-
-class NotificationCenterCoordinator : public Plain, public INotificationCenterCoordinator {
-  public:
-    NotificationCenterCoordinator()
-        : Plain(L"NotificationCenterCoordinator", {L"NotificationCenterPromo", L"NotificationCenterNotice"}) {}
-    // The notification list and the notices are still to come: only the call is recorded.
-    void ShowNotificationCenter() override { Record("ShowNotificationCenter"); }
-    void ShowNotificationCenterDefinitionsOutOfDate() override { Record("ShowNotificationCenterDefinitionsOutOfDate"); }
-    void ShowNotificationCenterAutomaticDefinitionsUpdateDisabled() override {
-        Record("ShowNotificationCenterAutomaticDefinitionsUpdateDisabled");
-    }
-    void ShowNotificationCenterRealTimeProtectionDisabled() override {
-        Record("ShowNotificationCenterRealTimeProtectionDisabled");
-    }
-    void ShowNotificationCenterEmailProtectionDisabled() override {
-        Record("ShowNotificationCenterEmailProtectionDisabled");
-    }
-    void ShowNotificationCenterSystemScanOld() override { Record("ShowNotificationCenterSystemScanOld"); }
-    void ShowNotificationCenterPromo() override { ShowChild(0, "ShowNotificationCenterPromo"); }
-    void ShowNotificationCenterNotice() override { ShowChild(1, "ShowNotificationCenterNotice"); }
-};
-
-template <class Interface>
-class Content : public Plain, public Interface {
-  public:
-    explicit Content(std::wstring name) : Plain(std::move(name)) {}
-    void SetContent(const std::wstring& address) override { Record("SetContent " + StringHelper::ToNarrow(address)); }
 };
 
 class NetworkProtectionCoordinator : public Plain, public INetworkProtectionCoordinator {
@@ -205,11 +157,6 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
         std::vector<std::pair<std::wstring, Creator>> pages = {
             {L"PinValidation", Make<PinValidation>()},
             {L"PinManagement", Make<PinManagement>()},
-            {L"NotificationCenterCoordinator", Make<NotificationCenterCoordinator>()},
-            {L"NotificationCenterPromo",
-             [] { return boost::make_shared<Content<INotificationCenterPromo>>(L"NotificationCenterPromo"); }},
-            {L"NotificationCenterNotice",
-             [] { return boost::make_shared<Content<INotificationCenterNotice>>(L"NotificationCenterNotice"); }},
             {L"NetworkProtectionCoordinator", Make<NetworkProtectionCoordinator>()},
         };
         // The main window's light boxes.
@@ -218,6 +165,13 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
             pages.emplace_back(name, MakeLightBox(name));
         // The sections' pages.
         for (const wchar_t* name : {L"AppManagementIgnoredNotifications"})
+            pages.emplace_back(name, MakePlain(name));
+        // The notification center's pages of one kind.
+        for (const wchar_t* name :
+             {L"NotificationCenterRealTimeProtectionDisabled", L"NotificationCenterEmailProtectionDisabled",
+              L"NotificationCenterAutomaticDefinitionsUpdateDisabled", L"NotificationCenterNoDefinitions",
+              L"NotificationCenterSoftwareUpdateAvailable", L"NotificationCenterDefinitionsOutOfDate",
+              L"NotificationCenterSystemScanOld"})
             pages.emplace_back(name, MakePlain(name));
         // The parental-control pages of the web protection section.
         for (const wchar_t* name :

@@ -21,7 +21,7 @@ const bool registered = (AnnouncementPage<View::Announcement::Notice>::Register(
 bool StartsWithWithoutCase(const std::wstring& text, const std::wstring& prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::towlower(text[i]) != prefix[i]) return false;
+        if (std::towlower(static_cast<std::wint_t>(text[i])) != static_cast<std::wint_t>(prefix[i])) return false;
     return true;
 }
 

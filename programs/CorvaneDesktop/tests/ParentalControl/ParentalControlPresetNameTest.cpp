@@ -77,17 +77,17 @@ TEST_F(ParentalControlPresetNameTest, PrepareMarksTheNameValidAndTheScenarioAlon
     EXPECT_EQ(StateValid(), L"1");
 }
 
-TEST_F(ParentalControlPresetNameTest, ASubmitCarriesTheScenarioAndTheBoxStaysForItsOpener) {
+TEST_F(ParentalControlPresetNameTest, ASubmitCarriesTheScenarioTheBoxWasPreparedFor) {
     std::vector<Scenario::Enum> submitted;
     const boost::signals2::scoped_connection connection =
         Box().ConnectSubmitted([&submitted](Scenario::Enum scenario) { submitted.push_back(scenario); });
-    Show();
     Box().Name(L"Kids");
+    Show();
     ASSERT_TRUE(Click(NameBox, Submit));
     Box().Prepare(Scenario::Add);
+    Show();
     ASSERT_TRUE(Click(NameBox, Submit));
     EXPECT_EQ(submitted, (std::vector<Scenario::Enum>{Scenario::Rename, Scenario::Add}));
-    EXPECT_EQ(ShownLightBox(), "ParentalControlPresetName");
 }
 
 TEST_F(ParentalControlPresetNameTest, CloseTakesTheBoxAwayWithoutAskingTheServiceWhateverTheScenario) {

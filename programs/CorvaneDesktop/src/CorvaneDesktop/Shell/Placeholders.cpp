@@ -218,9 +218,6 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
         // The sections' pages.
         for (const wchar_t* name : {L"AppManagementIgnoredNotifications"})
             pages.emplace_back(name, MakePlain(name));
-        // The parental-control pages of the web protection section.
-        for (const wchar_t* name : {L"ParentalControlAdvancedSettings"})
-            pages.emplace_back(name, MakePlain(name));
         return pages;
     }();
     return table;

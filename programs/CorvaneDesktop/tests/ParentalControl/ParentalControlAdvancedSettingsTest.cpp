@@ -102,6 +102,17 @@ TEST_F(ParentalControlAdvancedSettingsTest, TheListShowsTheDisplayNamesInTheServ
     EXPECT_FALSE(Element(AdvancedPage, DeleteButton)->IsDisabled());
 }
 
+// The pages built before the service is there: the list is drawn on the connection's Started.
+TEST_F(ParentalControlAdvancedSettingsTest, PagesLoadedBeforeTheServiceCameDrawTheListOnItsStarted) {
+    fake_->Stop();
+    Open();
+    EXPECT_TRUE(Options().empty());
+    fake_->Start();
+    Ping();
+    EXPECT_EQ(Options().size(), 6u);
+    EXPECT_EQ(Chosen(), 2);
+}
+
 TEST_F(ParentalControlAdvancedSettingsTest, ACurrentPresetNotListedChoosesTheFirstAndAnEmptyListNamesNothing) {
     ScriptPresets(Defaults(), L"gone");
     ShowSettings();

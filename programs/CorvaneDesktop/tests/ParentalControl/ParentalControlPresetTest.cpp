@@ -26,8 +26,8 @@ TEST_F(ParentalControlPresetTest, OnlyTheFiveIdentifiersAsWrittenAreDefaultPrese
     EXPECT_EQ(DefaultPreset::FromId(L"49aa38d3-9291-4a96-9335-c990d7a64800"), DefaultPreset::Teen);
     EXPECT_EQ(DefaultPreset::FromId(L"9fab67eb-6f55-4ccc-b66b-673a5c3d811a"), DefaultPreset::ChildrenRestrictive);
     EXPECT_EQ(logger_->Lines().size(), 0u);
-    for (const std::wstring id : {std::wstring(L"9FAB67EB-6F55-4CCC-B66B-673A5C3D811A"), std::wstring(),
-                                  std::wstring(L"{9fab67eb-6f55-4ccc-b66b-673a5c3d811a}")}) {
+    for (const std::wstring& id : {std::wstring(L"9FAB67EB-6F55-4CCC-B66B-673A5C3D811A"), std::wstring(),
+                                   std::wstring(L"{9fab67eb-6f55-4ccc-b66b-673a5c3d811a}")}) {
         SCOPED_TRACE(StringHelper::ToNarrow(id));
         EXPECT_EQ(DefaultPreset::FromId(id), DefaultPreset::Unknown);
         const auto lines = logger_->Find(4000, L"Unknown preset id = " + id);

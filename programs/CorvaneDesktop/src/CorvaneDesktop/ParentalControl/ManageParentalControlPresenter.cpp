@@ -19,12 +19,6 @@ const bool registered = (ManageParentalControl::Register(), true);
 
 auto Client() { return CorvaneCommon::WebProtectionServer::Instance()->Client(); }
 
-// A handler that calls the service: a failed call ends it, logged under its name.
-template <class Step>
-auto Contained(const char* function, Step step) {
-    return [function, step](auto&&... arguments) { ContainRemoteFailure(function, [&] { step(arguments...); }); };
-}
-
 }  // namespace
 
 void ManageParentalControl::Register() {

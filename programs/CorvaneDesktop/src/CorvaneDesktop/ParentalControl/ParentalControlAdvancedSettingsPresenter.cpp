@@ -31,11 +31,6 @@ const bool registered = (ParentalControlAdvancedSettings::Register(), true);
 
 auto Client() { return CorvaneCommon::WebProtectionServer::Instance()->Client(); }
 
-template <class Step>
-auto Contained(const char* function, Step step) {
-    return [function, step](auto&&... arguments) { ContainRemoteFailure(function, [&] { step(arguments...); }); };
-}
-
 }  // namespace
 
 void ParentalControlAdvancedSettings::Register() {

@@ -28,12 +28,6 @@ const wchar_t* const UrlPattern =
 
 auto Client() { return CorvaneCommon::WebProtectionServer::Instance()->Client(); }
 
-// A handler step that calls the service: a failed call ends it, logged under the step's name.
-template <class Step>
-auto Contained(const char* function, Step step) {
-    return [function, step](auto&&... arguments) { ContainRemoteFailure(function, [&] { step(arguments...); }); };
-}
-
 void LogEmptyPreset(const char* function) {
     CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo, L"Preset id is empty");
 }

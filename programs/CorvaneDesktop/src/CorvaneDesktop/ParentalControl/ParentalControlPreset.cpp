@@ -45,7 +45,7 @@ namespace CorvaneDesktop {
 using CorvaneParentalControl::DefaultPreset;
 
 std::wstring ParentalControlPreset::ToString(DefaultPreset::Enum value) {
-    if (value >= DefaultPreset::Adults && value < DefaultPreset::Unknown)
+    if (CorvaneParentalControl::IsDefault(value))
         return Presenter::Translate(CorvaneParentalControl::Defaults[value].english);
     CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::ParentalControlPreset::ToString", Logger::LevelError,
                          L"Unexpected preset " << static_cast<std::int32_t>(value));

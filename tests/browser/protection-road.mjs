@@ -3,7 +3,8 @@
 // real-time advanced settings switched, kept over a restart of the service (done by the test on request) once the
 // page has read it again, then switched back; the test file copied into the watched folder and its detection in the
 // history, its row and details, then deleted; web protection, its advanced settings and its malware scanner's
-// settings, smart scan switched off and on; the notification center's old-system-scan row postponed from its
+// settings, smart scan switched off and on; parental control's presets, a category of the current preset switched on
+// and an excluded address added, both put back; the notification center's old-system-scan row postponed from its
 // drop-down, the dashboard counting one less, and the postponement taken back. Every switch is read as the service's
 // callback left it, and each step undoes what it changed. A screenshot of each step goes to the screenshot folder.
 //
@@ -79,6 +80,7 @@ const deepScan = '#real-time-protection-advanced-settings-deep-scan';
 const historyRows = () => at('#real-time-protection-history-table tr[element-id]');
 const details = () => at('#real-time-protection-history-event-details').inputValue();
 const smartScan = '#web-protection-malware-scanner-advanced-settings-smart-scan';
+const presetList = '#parental-control-advanced-settings-presets-select';
 
 async function realTimePage(what) {
     await at('#features-show-real-time').click();
@@ -280,6 +282,78 @@ try {
     await at('#web-protection-malware-scanner-advanced-settings-web-protection').click();
     await shown('#web-protection', 'the web protection page after its settings');
 
+    // Parental control: the presets list, a category of the current preset switched on and an excluded address
+    // added, each put back; parental control itself switched on for it when it was off, and off again after.
+    step = 'parental control as the service has it';
+    const parental = '#web-protection-parental-control';
+    await until('parental control shows neither on nor off',
+                async () => ['on enabled', 'off disabled'].includes(await face(parental, featureSuffixes)));
+    const parentalWasOn = (await face(parental, featureSuffixes)) === 'on enabled';
+    if (!parentalWasOn) {
+        step = 'parental control switched on';
+        await clickSwitch(parental, 'disabled', 'on enabled');
+    }
+    step = 'the parental control settings';
+    const parentalLink = '#web-protection-parental-control-advanced-settings';
+    await until('the parental control settings link is not usable', async () => await at(parentalLink).isEnabled());
+    await at(parentalLink).click();
+    await shown(presetList, 'the parental control presets');
+    step = 'the five default presets, Teen current';
+    const presetNames = () => at(`${presetList} option`).allTextContents();
+    await until('the list does not hold the five default presets with Teen chosen', async () => {
+        const names = (await presetNames()).map((name) => name.trim());
+        return names.length >= 5 && names[2] === 'Teen (under 18)' && (await at(presetList).inputValue()) === '2';
+    }, async () => `"${(await presetNames()).join('", "')}", chosen ${await at(presetList).inputValue()}`);
+    await snap('parental-control-presets');
+
+    step = 'the current preset on the manage page';
+    await at('#parental-control-advanced-settings-edit').click();
+    await shown('#manage-parental-control-preset-name', 'the manage page');
+    await until('the manage page does not show Teen',
+                async () => (await at('#manage-parental-control-preset-name').textContent()).trim() === 'Teen (under 18)');
+    const category = (n) => at(`button[category_id="${n}"]`);
+    const categoryOn = async (n) => (await category(n).getAttribute('checked')) !== null;
+    await until('category 3 of Teen is not shown on', async () => await categoryOn(3));
+    await serviceHolds('parental', 'category-11=0 excluded=0');
+    step = 'category 11 switched on';
+    await category(11).click();
+    await until('category 11 is not shown on', async () => await categoryOn(11));
+    await serviceHolds('parental', 'category-11=1 excluded=0');
+    await snap('parental-control-category-on');
+    step = 'category 11 switched off again';
+    await category(11).click();
+    await until('category 11 is still shown on', async () => !(await categoryOn(11)));
+    await serviceHolds('parental', 'category-11=0 excluded=0');
+
+    step = 'an excluded address added';
+    await at('#manage-parental-control-exclusion-list').click();
+    await shown('#parental-control-excludes-add-url', 'the excluded addresses');
+    const excluded = () => at('#parental-control-excludes-table tr').filter({ hasText: 'example.org' });
+    await at('#parental-control-excludes-add-url').click();
+    await shown('#web-protection-add-exception-url-input', 'the exception address dialog');
+    await at('#web-protection-add-exception-url-input').fill('example.org');
+    await until('the add button is not usable', async () => await at('#web-protection-add-exception-url-add-url').isEnabled());
+    await at('#web-protection-add-exception-url-add-url').click();
+    await noLightBox('after the address was added');
+    await until('the address is not listed', async () => (await excluded().count()) === 1);
+    await serviceHolds('parental', 'category-11=0 excluded=1');
+    await snap('parental-control-address-excluded');
+    step = 'the excluded address removed';
+    await actAndAwaitSnapshot(page, () => excluded().click());
+    await until('Remove is not usable', async () => await at('#parental-control-excludes-remove-url').isEnabled());
+    await at('#parental-control-excludes-remove-url').click();
+    await shown('#message-box-left', 'the remove question');
+    await at('#message-box-left').click();
+    await until('the address is still listed', async () => (await excluded().count()) === 0);
+    await noLightBox('after the address was removed');
+    await serviceHolds('parental', 'category-11=0 excluded=0');
+    await at('#parental-control-excludes-web-protection').click();
+    await shown('#web-protection', 'the web protection page after parental control');
+    if (!parentalWasOn) {
+        step = 'parental control back off, as it was';
+        await clickSwitch(parental, 'enabled', 'off disabled');
+    }
+
     // The notification center: the old-system-scan row listed; Postpone chosen from its drop-down, which rests
     // again, and the dashboard counting one less; then the postponement taken back by the test.
     const pendingCount = async () => {
@@ -317,7 +391,7 @@ try {
                 async () => `"${await at('#home-pending-notifications-count').textContent()}"`);
 
     if (problems.length) throw new StepFailure(problems.join('; '));
-    console.log(`protection road: every switch followed the service and was put back; ${shot} screenshots`);
+    console.log(`protection road: every switch, parental-control change and postponement followed the service and was put back; ${shot} screenshots`);
     await browser.close();
     process.exit(0);
 } catch (error) {

@@ -3,9 +3,10 @@
 // namespace of the test's own, as root), the real CorvaneDesktop with the view on a loopback port of the program's
 // own network namespace, and headless chromium driven by tests/browser/protection-road.mjs through the real-time
 // switch, the real-time advanced settings across a restart of the service, the history of a detection, web
-// protection with its advanced and malware-scanner settings, and the notification center's old-system-scan row. Each
-// step undoes what it changed. The script asks the test, through files in a folder of the run, for what only the test
-// can do: restart the service, read a setting straight from the service, or take back a postponement.
+// protection with its advanced and malware-scanner settings, parental control's presets, categories and excluded
+// addresses, and the notification center's old-system-scan row. Each step undoes what it changed. The script asks
+// the test, through files in a folder of the run, for what only the test can do: restart the service, read a setting
+// straight from the service, or take back a postponement.
 
 #include "BrowserRoad.h"
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"
@@ -44,6 +45,7 @@ const fs::path ScreenshotFolder = CORVANE_BROWSER_SCREENSHOTS;
 // The test's time limit. The child in the mount namespace is ended 5 s before it, and the road 20 s before it: a
 // program killed at the limit would leave the service, the desktop and the browser running.
 constexpr std::chrono::seconds TestLimit{CORVANE_ROAD_TIMEOUT};
+const std::wstring TeenPreset = L"49aa38d3-9291-4a96-9335-c990d7a64800";
 
 template <class Interface>
 Kernel::RcfClient<Interface> Direct() {
@@ -83,6 +85,30 @@ std::string SystemScanOldPostponed(
         return client.Postponed(Kernel::NotificationType::SystemScanOld);
     });
 }
+
+// What the road changes of parental control: category 11 of Teen, the preset current at the first start, and how
+// many addresses Teen excludes.
+std::string ParentalControl() {
+    std::string answer;
+    ServiceProgramsTestSupport::WaitUntil(
+        [&] {
+            try {
+                auto client = Direct<Kernel::IRpcWebProtection>();
+                Kernel::ParentalControlPreset teen;
+                client.QueryPreset(TeenPreset, teen);
+                const bool on = teen.Categories.size() == 100 && teen.Categories[99 - 11] == '1';
+                answer = std::string("ok category-11=") + (on ? "1" : "0") +
+                         " excluded=" + std::to_string(client.ExcludeUrlsCount(TeenPreset));
+                return true;
+            } catch (const RCF::Exception& failure) {
+                answer = std::string("the service did not answer for parental control: ") + failure.what();
+                return false;
+            }
+        },
+        30s);
+    return answer;
+}
+
 std::string WebSmartScan() {
     return Setting<Kernel::IRpcWebProtection>("smart-scan", [](auto& client) { return client.SmartScanEnabled(); });
 }
@@ -130,6 +156,7 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
                     return SystemScanOldPostponed([](auto& client) {
                         client.Action(Kernel::NotificationType::SystemScanOld, Kernel::NotificationAction::None);
                     });
+                if (request == "parental") return ParentalControl();
                 return "unknown request " + request;
             };
             const fs::path screenshots = ScreenshotFolder / "protection-road";
@@ -147,6 +174,7 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
             EXPECT_EQ(WebSmartScan(), "ok smart-scan=1");
             EXPECT_TRUE(Direct<Kernel::IRpcWebProtection>().Enabled());
             EXPECT_EQ(SystemScanOldPostponed(), "ok postponed=0");
+            EXPECT_EQ(ParentalControl(), "ok category-11=0 excluded=0");
             // The view's thread ends with the desktop's loop: the program ends on request, with success.
             EXPECT_EQ(desktop.Stop(), 0);
         },

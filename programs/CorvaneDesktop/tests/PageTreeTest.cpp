@@ -89,7 +89,6 @@ TEST_F(PageTreeTest, EveryPlaceholderLightBoxClosesThroughItsOwnClose) {
     Open();
     const std::pair<const char*, void (IApplication::*)()> boxes[] = {
         {"NetworkProtectionAddZone", &IApplication::ShowNetworkProtectionAddZone},
-        {"ParentalControlPresetName", &IApplication::ShowParentalControlPresetName},
         {"FeatureInstallConfirmation", &IApplication::ShowFeatureInstallConfirmation},
         {"HomeCheckEmail", &IApplication::ShowHomeCheckEmail},
         {"PinManagement", &IApplication::ShowPinManagement},

@@ -1,6 +1,7 @@
 // The skin's page files of the framework's pages: each loads through the storage library and the page model, and
 // every selector its view binds finds exactly one element.
 
+#include "CorvaneDesktop/ParentalControl/ParentalControlPreset.h"
 #include "CorvaneDesktop/Shell/Placeholders.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "MarkupFrame/IElementList.h"
@@ -19,6 +20,21 @@ std::vector<std::wstring> Switches(std::vector<std::wstring> selectors, const st
                                    const std::vector<const wchar_t*>& suffixes) {
     for (const wchar_t* feature : features)
         for (const wchar_t* suffix : suffixes) selectors.push_back(L"#" + prefix + L"-" + feature + L"-" + suffix);
+    return selectors;
+}
+
+// The manage page's buttons: the page's own, then each category and each group with its container.
+std::vector<std::wstring> ManageSelectors() {
+    std::vector<std::wstring> selectors = {
+        L"#manage-parental-control-preset-name",    L"#manage-parental-control-change-name",
+        L"#manage-parental-control-web-protection", L"#manage-parental-control-parental-control-settings",
+        L"#manage-parental-control-back",           L"#manage-parental-control-exclusion-list"};
+    for (int category = 0; category < 100; ++category)
+        selectors.push_back(L"button[category_id='" + std::to_wstring(category) + L"']");
+    for (int group = 0; group < CorvaneDesktop::ParentalControlPreset::Groups; ++group) {
+        selectors.push_back(L"button[group_id='" + std::to_wstring(group) + L"']");
+        selectors.push_back(L"#manage-parental-control-categories-" + std::to_wstring(group));
+    }
     return selectors;
 }
 
@@ -206,6 +222,22 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
          {L"#web-protection-add-exception-url-input", L"#web-protection-add-exception-url-error",
           L"#web-protection-add-exception-url-add-url", L"#web-protection-add-exception-url-close",
           L"div[state-valid]"}},
+        {L"ManageParentalControl.htm", ManageSelectors()},
+        {L"ParentalControlAdvancedSettings.htm",
+         {L"#parental-control-advanced-settings-presets-select",
+          L"#parental-control-advanced-settings-presets-select popup", L"#parental-control-advanced-settings-back",
+          L"#parental-control-advanced-settings-web-protection", L"#parental-control-advanced-settings-delete",
+          L"#parental-control-advanced-settings-edit", L"#parental-control-advanced-settings-create-new",
+          L"#parental-control-advanced-settings-add-url-to-safelist"}},
+        {L"ParentalControlExcludes.htm",
+         {L"#parental-control-excludes-table", L"#parental-control-excludes-table table",
+          L"#parental-control-excludes-select-all", L"#parental-control-excludes-remove-url",
+          L"#parental-control-excludes-add-url", L"#parental-control-excludes-web-protection",
+          L"#parental-control-excludes-parental-control-settings",
+          L"#parental-control-excludes-manage-parental-control", L"#parental-control-excludes-back"}},
+        {L"ParentalControlPresetName.htm",
+         {L"#parental-control-preset-name-input", L"#parental-control-preset-name-submit",
+          L"#parental-control-preset-name-close", L"div[state-valid]"}},
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(StringHelper::ToNarrow(page.first));
@@ -225,6 +257,23 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
             ASSERT_FALSE(text.empty());
             EXPECT_FALSE(std::iswspace(text.front()) || std::iswspace(text.back())) << StringHelper::ToNarrow(text);
         }
+    }
+}
+
+// A category click updates the group GroupOf names; a group click and the group updates use the container.
+TEST_F(SkinTest, EachCategoryButtonSitsInTheContainerOfItsGroupAndEveryCategoryHasOne) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Load(L"ManageParentalControl.htm");
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->QuerySelectorAll(L"button[category_id]")->Count(), 100u);
+    EXPECT_EQ(document->QuerySelectorAll(L"button[group_id]")->Count(), 20u);
+    for (int category = 0; category < 100; ++category) {
+        const std::wstring group = std::to_wstring(CorvaneDesktop::ParentalControlPreset::GroupOf(category));
+        EXPECT_EQ(document
+                      ->QuerySelectorAll(L"#manage-parental-control-categories-" + group + L" button[category_id='" +
+                                         std::to_wstring(category) + L"']")
+                      ->Count(),
+                  1u)
+            << category;
     }
 }
 

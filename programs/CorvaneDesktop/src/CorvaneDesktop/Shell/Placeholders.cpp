@@ -160,8 +160,7 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
             {L"NetworkProtectionCoordinator", Make<NetworkProtectionCoordinator>()},
         };
         // The main window's light boxes.
-        for (const wchar_t* name : {L"NetworkProtectionAddZone", L"ParentalControlPresetName",
-                                    L"FeatureInstallConfirmation", L"HomeCheckEmail"})
+        for (const wchar_t* name : {L"NetworkProtectionAddZone", L"FeatureInstallConfirmation", L"HomeCheckEmail"})
             pages.emplace_back(name, MakeLightBox(name));
         // The sections' pages.
         for (const wchar_t* name : {L"AppManagementIgnoredNotifications"})
@@ -172,10 +171,6 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
               L"NotificationCenterAutomaticDefinitionsUpdateDisabled", L"NotificationCenterNoDefinitions",
               L"NotificationCenterSoftwareUpdateAvailable", L"NotificationCenterDefinitionsOutOfDate",
               L"NotificationCenterSystemScanOld"})
-            pages.emplace_back(name, MakePlain(name));
-        // The parental-control pages of the web protection section.
-        for (const wchar_t* name :
-             {L"ParentalControlExcludes", L"ParentalControlAdvancedSettings", L"ManageParentalControl"})
             pages.emplace_back(name, MakePlain(name));
         return pages;
     }();

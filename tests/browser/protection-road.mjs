@@ -99,17 +99,18 @@ async function select(row) {
         await actAndAwaitSnapshot(page, () => row.locator('td').nth(1).click());
     await until('the row is not selected', async () => (await row.getAttribute('selected')) !== null);
 }
-// The ids of the history rows whose details name the file, each row selected in turn.
+// The history rows whose details name the file, with those details, each row selected in turn.
 async function rowsOf(file) {
-    const ids = [];
+    const rows = [];
     const count = await historyRows().count();
     for (let row = 0; row < count; row += 1) {
         const element = historyRows().nth(row);
         const id = await element.getAttribute('element-id');
         await select(element);
-        if ((await details()).includes(file)) ids.push(id);
+        const text = await details();
+        if (text.includes(file)) rows.push({ id, text });
     }
-    return ids;
+    return rows;
 }
 
 try {
@@ -223,25 +224,31 @@ try {
                     (await historyRows().first().locator('td').nth(2).textContent()).trim() !== '');
     await snap('history-new-row');
     step = 'the details of the detection';
+    // The copy's write and its open may both be scanned, so the file can have two records, the later one a failed
+    // quarantine of a file already taken away: the record that tells the quarantine is looked for among them.
+    const tellsTheQuarantine = (text) => text.startsWith(`${dropped} was detected by Real-Time Protection as Virus.`) &&
+                                         text.includes('Quarantine action was applied.');
     let ours = [];
-    await until('no row\'s details name the copied file', async () => (ours = await rowsOf(dropped)).length > 0);
-    // The first of them selected again: the pane names the file, the threat kind and the quarantine.
-    await select(rowOf(ours[0]));
-    await until('the details do not tell the detection', async () => {
-        const text = await details();
-        return text.startsWith(`${dropped} was detected by Real-Time Protection as Virus.`) &&
-               text.includes('Quarantine action was applied.');
-    }, async () => `"${await details()}"`);
+    let quarantined;
+    await until('no row\'s details name the copied file and its quarantine', async () => {
+        ours = await rowsOf(dropped);
+        quarantined = ours.find((row) => tellsTheQuarantine(row.text));
+        return quarantined !== undefined;
+    }, async () => ours.map((row) => `"${row.text}"`).join(', ') || 'no row names it');
+    // That row selected again: the pane names the file, the threat kind and the quarantine.
+    await select(rowOf(quarantined.id));
+    await until('the details do not tell the detection', async () => tellsTheQuarantine(await details()),
+                async () => `"${await details()}"`);
     await snap('history-details');
     step = 'the detection deleted from the history';
-    for (const id of ours)
+    for (const { id } of ours)
         await actAndAwaitSnapshot(page, () => rowOf(id).locator('button[type="checkbox"]').click());
     await until('Delete selected is not usable', async () => await at('#real-time-protection-history-delete-selected').isEnabled());
     await at('#real-time-protection-history-delete-selected').click();
     await shown('#message-box-left', 'the delete question');
     await at('#message-box-left').click();
     await until('the rows of the copied file are still listed', async () => {
-        for (const id of ours)
+        for (const { id } of ours)
             if ((await rowOf(id).count()) > 0) return false;
         return true;
     });

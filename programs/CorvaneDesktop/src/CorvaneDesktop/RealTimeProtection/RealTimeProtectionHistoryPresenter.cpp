@@ -8,7 +8,6 @@
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
-#include "MarkupFrame/GuiLoopAction.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/format.hpp>

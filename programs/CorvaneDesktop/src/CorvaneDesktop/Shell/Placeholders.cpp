@@ -5,7 +5,6 @@
 #include "CorvaneDesktop/Notifications/INotificationCenterPromo.h"
 #include "CorvaneDesktop/Pin/IPinManagement.h"
 #include "CorvaneDesktop/Pin/IPinValidation.h"
-#include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
 #include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
@@ -107,12 +106,6 @@ class Content : public Plain, public Interface {
     void SetContent(const std::wstring& address) override { Record("SetContent " + StringHelper::ToNarrow(address)); }
 };
 
-class NetworkProtectionCoordinator : public Plain, public INetworkProtectionCoordinator {
-  public:
-    NetworkProtectionCoordinator() : Plain(L"NetworkProtectionCoordinator") {}
-    void ShowNetworkProtection() override { Record("ShowNetworkProtection"); }
-};
-
 const wchar_t* const PinManagementScenarios[] = {
     L"pin-first-time",       L"email-first-time",   L"email-first-time-fail", L"pin-email-first-time-success",
     L"pin-change",           L"pin-change-success", L"email-change",          L"email-change-fail",
@@ -210,14 +203,16 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
              [] { return boost::make_shared<Content<INotificationCenterPromo>>(L"NotificationCenterPromo"); }},
             {L"NotificationCenterNotice",
              [] { return boost::make_shared<Content<INotificationCenterNotice>>(L"NotificationCenterNotice"); }},
-            {L"NetworkProtectionCoordinator", Make<NetworkProtectionCoordinator>()},
         };
         // The main window's light boxes.
         for (const wchar_t* name : {L"NetworkProtectionAddZone", L"ParentalControlPresetName",
                                     L"FeatureInstallConfirmation", L"HomeCheckEmail"})
             pages.emplace_back(name, MakeLightBox(name));
         // The sections' pages.
-        for (const wchar_t* name : {L"AppManagementIgnoredNotifications"})
+        for (const wchar_t* name : {L"AppManagementIgnoredNotifications"}) pages.emplace_back(name, MakePlain(name));
+        // The network protection section's adapters, zones and rules pages.
+        for (const wchar_t* name : {L"NetworkProtectionApplicationsRules", L"NetworkProtectionAdapterSettings",
+                                    L"NetworkProtectionAddRule", L"NetworkProtectionAdaptersSettings"})
             pages.emplace_back(name, MakePlain(name));
         // The parental-control pages of the web protection section.
         for (const wchar_t* name :

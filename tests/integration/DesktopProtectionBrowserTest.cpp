@@ -2,14 +2,17 @@
 // a copy of the install tree inside a file system that real-time protection watches (a tmpfs mounted in a mount
 // namespace of the test's own, as root), the real CorvaneDesktop with the view on a loopback port of the program's
 // own network namespace, and headless chromium driven by tests/browser/protection-road.mjs through the real-time
-// switch, the real-time advanced settings across a restart of the service, the history of a detection, and web
-// protection with its advanced and malware-scanner settings. Each step undoes what it changed. The script asks the
-// test, through files in a folder of the run, for what only the test can do: restart the service, or read a
-// setting straight from the service.
+// switch, the real-time advanced settings across a restart of the service, the history of a detection, web
+// protection with its advanced and malware-scanner settings, and network protection with its default action. Each
+// step undoes what it changed. The script asks the test, through files in a folder of the run, for what only the
+// test can do: restart the service, read a setting straight from the service, look at the firewall's table, or
+// connect to the second host (a peer namespace on a veth pair, listening on TCP 8000-8002) the firewall filters.
 
 #include "BrowserRoad.h"
+#include "CorvaneServiceKernel/IRpcNetworkProtection.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
+#include "CorvaneTestSupport/NetworkNamespace.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "InstalledService.h"
 #include "RCF/Exception.h"
@@ -21,12 +24,15 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace IntegrationTests {
 namespace {
@@ -77,6 +83,75 @@ std::string WebSmartScan() {
     return Setting<Kernel::IRpcWebProtection>("smart-scan", [](auto& client) { return client.SmartScanEnabled(); });
 }
 
+bool TableListed() { return CorvaneTestSupport::RunProgram({"nft", "list", "table", "inet", "corvane_firewall"}) == 0; }
+
+// The firewall once it is as wanted (its switch and its table in the namespace), or as it still is after 30 s.
+std::string Firewall(bool wanted) {
+    bool enabled = !wanted;
+    bool listed = !wanted;
+    ServiceProgramsTestSupport::WaitUntil(
+        [&] {
+            try {
+                enabled = Direct<Kernel::IRpcNetworkProtection>().Enabled();
+            } catch (const RCF::Exception&) {
+                return false;
+            }
+            listed = TableListed();
+            return enabled == wanted && listed == wanted;
+        },
+        30s);
+    return std::string("ok firewall=") + (enabled ? "1" : "0") + " table=" + (listed ? "1" : "0");
+}
+
+std::string DefaultAction() {
+    try {
+        return "ok default-action=" +
+               std::to_string(static_cast<int>(Direct<Kernel::IRpcNetworkProtection>().DefaultAction()));
+    } catch (const RCF::Exception& failure) {
+        return std::string("the service did not answer for the default action: ") + failure.what();
+    }
+}
+
+// The second host the firewall filters, listening on TCP 8000-8002.
+class Peer {
+  public:
+    Peer() {
+        if (!peer_.Ready()) return;
+        for (const unsigned short port : {8000, 8001, 8002})
+            listening_.push_back(CorvaneTestSupport::ListenTcp(peer_.Socket(AF_INET, SOCK_STREAM), "0.0.0.0", port));
+    }
+    ~Peer() {
+        for (const int socket : listening_)
+            if (socket >= 0) ::close(socket);
+    }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    // What went wrong in making it; empty when it listens.
+    std::string Failure() const {
+        if (!peer_.Ready()) return peer_.Failure();
+        for (const int socket : listening_)
+            if (socket < 0) return "the peer does not listen";
+        return {};
+    }
+    bool Connects(unsigned short port) const {
+        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool connected = CorvaneTestSupport::ConnectTcp(socket, peer_.PeerAddress(), port, 2000);
+        if (socket >= 0) ::close(socket);
+        return connected;
+    }
+    // Whether port 8000 is reached, once it is as wanted or after 30 s.
+    std::string Reached(bool wanted) const {
+        bool reached = !wanted;
+        ServiceProgramsTestSupport::WaitUntil([&] { return (reached = Connects(8000)) == wanted; }, 30s);
+        return std::string("ok peer=") + (reached ? "1" : "0");
+    }
+
+  private:
+    const CorvaneTestSupport::PeerNamespace peer_;
+    std::vector<int> listening_;
+};
+
 TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAndEachStepUndoesItsChange) {
     if (::geteuid() != 0) GTEST_SKIP() << "the real-time protection module needs root";
     const auto deadline = std::chrono::steady_clock::now() + TestLimit - 20s;
@@ -91,6 +166,9 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
             CopySkin(service.InstallFolder());
             WriteWebProtectionData(watched / "install");
             ASSERT_TRUE(service.Start());
+            const Peer peer;
+            ASSERT_EQ(peer.Failure(), "");
+            const std::string defaultActionBefore = DefaultAction();
 
             // The desktop's runtime folder, the browser's profile and the staged test file lie outside the watched
             // file system: only what the road copies in is scanned.
@@ -114,6 +192,10 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
                 }
                 if (request == "deep-scan") return DeepScan();
                 if (request == "web-smart-scan") return WebSmartScan();
+                if (request == "firewall-on" || request == "firewall-off") return Firewall(request == "firewall-on");
+                if (request == "default-action") return DefaultAction();
+                if (request == "peer-refused" || request == "peer-accepted")
+                    return peer.Reached(request == "peer-accepted");
                 return "unknown request " + request;
             };
             const fs::path screenshots = ScreenshotFolder / "protection-road";
@@ -130,6 +212,9 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
             EXPECT_EQ(DeepScan(), "ok deep-scan=0");
             EXPECT_EQ(WebSmartScan(), "ok smart-scan=1");
             EXPECT_TRUE(Direct<Kernel::IRpcWebProtection>().Enabled());
+            EXPECT_EQ(Firewall(true), "ok firewall=1 table=1");
+            EXPECT_EQ(DefaultAction(), defaultActionBefore);
+            EXPECT_TRUE(peer.Connects(8000));
             // The view's thread ends with the desktop's loop: the program ends on request, with success.
             EXPECT_EQ(desktop.Stop(), 0);
         },

@@ -107,19 +107,27 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, StartedReadsEverySettingInOrderAnd
     EXPECT_EQ(Switches(), "on enabled | off disabled | on enabled");
     EXPECT_EQ(ListedAction(), Action::Report);
 
-    // A new connection: the three switches, each after Initialized, then the default action.
-    fake_->Stop();
-    Ping();
+    // A new connection: the three switches, each after Initialized, then the default action; not initialised, no
+    // switch's getter is asked and the default action still is.
+    const auto reconnect = [&] {
+        fake_->Stop();
+        Ping();
+        fake_->Start();
+        fake_->ClearRecords();
+        Ping();
+        std::vector<int> page;
+        for (int id : NetworkIdsCalled())
+            // Identify, and the main page's and the dashboard's questions, aside.
+            if (id != 0 && id != 1 && id != 2 && id != 4) page.push_back(id);
+        return page;
+    };
+    const auto initializedAsked = [&] { return CountCalls("IRpcNetworkProtection", 2); };
+    EXPECT_EQ(reconnect(), std::vector<int>({6, 8, 10, 12}));
+    EXPECT_EQ(initializedAsked(), 2u + 3u) << "the dashboard's, the main page's and one per switch";
     fake_->Reply<IRpcNetworkProtection, 2>(false);
     fake_->Reply<IRpcNetworkProtection, 12>(Action::Deny);
-    fake_->Start();
-    fake_->ClearRecords();
-    Ping();
-    std::vector<int> page;
-    for (int id : NetworkIdsCalled())
-        if (id != 1 && id != 4) page.push_back(id);  // the main page's and the dashboard's questions
-    // Not initialised: no switch's getter is asked, the default action still is.
-    EXPECT_EQ(std::vector<int>(page.end() - 4, page.end()), std::vector<int>({2, 2, 2, 12}));
+    EXPECT_EQ(reconnect(), std::vector<int>{12});
+    EXPECT_EQ(initializedAsked(), 2u + 3u);
     EXPECT_EQ(Switches(), "off not-initialized | off not-initialized | off not-initialized");
     EXPECT_EQ(ListedAction(), Action::Deny);
 

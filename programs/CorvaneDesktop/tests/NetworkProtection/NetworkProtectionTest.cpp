@@ -187,7 +187,9 @@ TEST_F(NetworkProtectionTest, APendingVerdictIsRaisedAndNoPageReacts) {
     const std::string before = Switch();
     fake_->ClearRecords();
     Emit<IRpcNetworkProtection, 8>();
-    EXPECT_TRUE(fake_->Records().empty() || NetworkIdsCalled().empty());
+    // Nothing asks the service anything.
+    for (const FakeService::Record& record : fake_->Records())
+        EXPECT_NE(record.kind, FakeService::Record::Kind::Call) << record.interfaceName << " " << record.methodId;
     EXPECT_EQ(Switch(), before);
     EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_EQ(Calls(), std::vector<std::string>());

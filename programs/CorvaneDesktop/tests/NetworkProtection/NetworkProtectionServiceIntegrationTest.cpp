@@ -12,6 +12,7 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "InstalledService.h"
 #include "MarkupFrame/ISelectElement.h"
+#include "NobodyProgram.h"
 #include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 
@@ -199,39 +200,22 @@ TEST_F(NetworkProtectionServiceTest, ThePagesSwitchTheFirewallChangeItsSettingsA
 const char* const ServiceSockets = "CORVANE_TEST_NETWORK_REFUSAL_RPC_DIR";
 
 TEST_F(NetworkProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatTheFirewallStaysOn) {
-    const fs::path self = fs::read_symlink("/proc/self/exe");
-    if (!IntegrationTests::NobodyMayRun(self)) GTEST_SKIP() << "needs a user nobody who can run " << self.string();
+    CORVANE_SKIP_UNLESS_NOBODY_MAY_RUN_THIS_PROGRAM();
     ASSERT_TRUE(StartService());
     if (!Direct<Kernel::IRpcNetworkProtection>().Enabled()) Direct<Kernel::IRpcNetworkProtection>().Enable(true);
     ASSERT_TRUE(
         ServiceProgramsTestSupport::WaitUntil([] { return Direct<Kernel::IRpcNetworkProtection>().Enabled(); }));
     ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil(TableListed));
-    ::setenv(ServiceSockets, std::getenv("CORVANE_RPC_DIR"), 1);
-    std::string output;
-    const int status = IntegrationTests::RunProgramAsNobody(
-        {self.string(), "--gtest_filter=NetworkProtectionRefusalProgram.*"}, &output);
-    ::unsetenv(ServiceSockets);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    ExpectPassedAsNobody(ServiceSockets, "NetworkProtectionRefusalProgram.*");
     EXPECT_TRUE(Direct<Kernel::IRpcNetworkProtection>().Enabled());
     EXPECT_TRUE(TableListed());
 }
 
 // The program the test above runs as `nobody`: the page tree against the service it started, the firewall
 // clicked off. Skipped unless run so.
-class NetworkProtectionRefusalProgram : public NetworkProtectionPageTest {
+class NetworkProtectionRefusalProgram : public NobodyProgram<NetworkProtectionPageTest> {
   protected:
-    void SetUp() override {
-        const char* sockets = std::getenv(ServiceSockets);
-        if (!sockets) GTEST_SKIP() << "run as nobody by AUserOutsideTheAdministratorsIsToldThatTheFirewallStaysOn";
-        ::setenv("CORVANE_RPC_DIR", sockets, 1);
-        PageTree::SetUp();
-        fake_.reset();
-    }
-    void TearDown() override {
-        if (std::getenv(ServiceSockets)) PageTree::TearDown();
-    }
-    const RCF::RcfInitDeinit framework_;
+    NetworkProtectionRefusalProgram() : NobodyProgram(ServiceSockets) {}
 };
 
 TEST_F(NetworkProtectionRefusalProgram, TheFirewallClickedOff) {

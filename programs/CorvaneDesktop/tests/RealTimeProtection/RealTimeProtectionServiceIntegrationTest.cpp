@@ -7,6 +7,7 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
+#include "NobodyProgram.h"
 #include "RCF/RcfInitDeinit.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -192,19 +193,12 @@ TEST_F(RealTimeProtectionServiceTest, TheSwitchAndTheAdvancedSettingsFollowTheSe
 const char* const ServiceSockets = "CORVANE_TEST_REFUSAL_RPC_DIR";
 
 TEST_F(RealTimeProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatTheSwitchStaysOn) {
-    const fs::path self = fs::read_symlink("/proc/self/exe");
-    if (!IntegrationTests::NobodyMayRun(self)) GTEST_SKIP() << "needs a user nobody who can run " << self.string();
+    CORVANE_SKIP_UNLESS_NOBODY_MAY_RUN_THIS_PROGRAM();
     ASSERT_TRUE(StartService());
     const pid_t servicePid =
         IntegrationTests::ProcessOf(watched_ / "install" / IntegrationTests::InstallFolderName / "CorvaneService");
     ASSERT_TRUE(Direct().Enabled());
-    ::setenv(ServiceSockets, std::getenv("CORVANE_RPC_DIR"), 1);
-    std::string output;
-    const int status = IntegrationTests::RunProgramAsNobody(
-        {self.string(), "--gtest_filter=RealTimeProtectionRefusalProgram.*"}, &output);
-    ::unsetenv(ServiceSockets);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    ExpectPassedAsNobody(ServiceSockets, "RealTimeProtectionRefusalProgram.*");
     EXPECT_TRUE(Direct().Enabled());
     const auto log = ServiceProgramsTestSupport::ReadProgramLog("CorvaneService", servicePid);
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
@@ -217,19 +211,9 @@ TEST_F(RealTimeProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatThe
 
 // The program the test above runs as `nobody`: the page tree against the service it started, the switch clicked
 // off. Skipped unless run so.
-class RealTimeProtectionRefusalProgram : public RealTimeProtectionPageTest {
+class RealTimeProtectionRefusalProgram : public NobodyProgram<RealTimeProtectionPageTest> {
   protected:
-    void SetUp() override {
-        const char* sockets = std::getenv(ServiceSockets);
-        if (!sockets) GTEST_SKIP() << "run as nobody by AUserOutsideTheAdministratorsIsToldThatTheSwitchStaysOn";
-        ::setenv("CORVANE_RPC_DIR", sockets, 1);
-        PageTree::SetUp();
-        fake_.reset();
-    }
-    void TearDown() override {
-        if (std::getenv(ServiceSockets)) PageTree::TearDown();
-    }
-    const RCF::RcfInitDeinit framework_;
+    RealTimeProtectionRefusalProgram() : NobodyProgram(ServiceSockets) {}
 };
 
 TEST_F(RealTimeProtectionRefusalProgram, TheSwitchClickedOff) {

@@ -14,6 +14,7 @@
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneTestSupport/NetworkNamespace.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "FileSystemHelper/Descriptor.h"
 #include "InstalledService.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
@@ -118,27 +119,19 @@ class Peer {
     Peer() {
         if (!peer_.Ready()) return;
         for (const unsigned short port : {8000, 8001, 8002})
-            listening_.push_back(CorvaneTestSupport::ListenTcp(peer_.Socket(AF_INET, SOCK_STREAM), "0.0.0.0", port));
+            listening_.emplace_back(CorvaneTestSupport::ListenTcp(peer_.Socket(AF_INET, SOCK_STREAM), "0.0.0.0", port));
     }
-    ~Peer() {
-        for (const int socket : listening_)
-            if (socket >= 0) ::close(socket);
-    }
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
 
     // What went wrong in making it; empty when it listens.
     std::string Failure() const {
         if (!peer_.Ready()) return peer_.Failure();
-        for (const int socket : listening_)
-            if (socket < 0) return "the peer does not listen";
+        for (const FileSystemHelper::Descriptor& socket : listening_)
+            if (socket.Get() < 0) return "the peer does not listen";
         return {};
     }
     bool Connects(unsigned short port) const {
-        const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const bool connected = CorvaneTestSupport::ConnectTcp(socket, peer_.PeerAddress(), port, 2000);
-        if (socket >= 0) ::close(socket);
-        return connected;
+        const FileSystemHelper::Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        return CorvaneTestSupport::ConnectTcp(socket.Get(), peer_.PeerAddress(), port, 2000);
     }
     // Whether port 8000 is reached, once it is as wanted or after 30 s.
     std::string Reached(bool wanted) const {
@@ -149,7 +142,7 @@ class Peer {
 
   private:
     const CorvaneTestSupport::PeerNamespace peer_;
-    std::vector<int> listening_;
+    std::vector<FileSystemHelper::Descriptor> listening_;
 };
 
 TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAndEachStepUndoesItsChange) {

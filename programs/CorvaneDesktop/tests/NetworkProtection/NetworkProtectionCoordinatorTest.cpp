@@ -1,6 +1,7 @@
 // The network protection section's container, on the whole page tree against the fake service.
 
 #include "NetworkProtectionTestSupport.h"
+#include "SectionHookTestSupport.h"
 
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionCoordinatorView.h"
 #include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
@@ -8,8 +9,6 @@
 #include "CorvaneServiceKernel/IRpcReset.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/StackHelper.h"
-
-#include <boost/make_shared.hpp>
 
 #include <gtest/gtest.h>
 
@@ -147,29 +146,10 @@ TEST_F(NetworkProtectionCoordinatorTest, AnEventAfterTheViewIsGoneDoesNothing) {
     EXPECT_EQ(Displayed(), "NetworkProtectionAdvancedSettings");
 }
 
-// The section's container with its before-show hook told to the test.
-std::function<void(const std::wstring&)> heardHook;
-class HookedCoordinator : public CorvaneDesktop::View::NetworkProtectionCoordinator {
+class NetworkProtectionCoordinatorHookTest
+    : public SectionHookTest<NetworkProtectionCoordinatorTest, CorvaneDesktop::View::NetworkProtectionCoordinator> {
   protected:
-    void BeforeShow(Child child) override {
-        if (heardHook) heardHook(CorvaneDesktopTests::Children.at(child));
-    }
-};
-
-class NetworkProtectionCoordinatorHookTest : public NetworkProtectionCoordinatorTest {
-  protected:
-    void SetUp() override {
-        NetworkProtectionCoordinatorTest::SetUp();
-        MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-            L"NetworkProtectionCoordinator", [] { return boost::make_shared<HookedCoordinator>(); });
-    }
-    void TearDown() override {
-        heardHook = nullptr;
-        NetworkProtectionCoordinatorTest::TearDown();
-        MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(L"NetworkProtectionCoordinator", [] {
-            return boost::make_shared<CorvaneDesktop::View::NetworkProtectionCoordinator>();
-        });
-    }
+    NetworkProtectionCoordinatorHookTest() : SectionHookTest(L"NetworkProtectionCoordinator") {}
 };
 
 TEST_F(NetworkProtectionCoordinatorHookTest, EachShowOperationRunsTheHookFirstWhileTheOldPageIsStillShown) {
@@ -177,8 +157,8 @@ TEST_F(NetworkProtectionCoordinatorHookTest, EachShowOperationRunsTheHookFirstWh
     OpenSection();
     ASSERT_EQ(Displayed(), "NetworkProtection");
     std::vector<std::string> heard;
-    heardHook = [&](const std::wstring& child) {
-        heard.push_back(StringHelper::ToNarrow(child) + " over " + Displayed());
+    HookedCoordinator<CorvaneDesktop::View::NetworkProtectionCoordinator>::Heard() = [&](auto child) {
+        heard.push_back(StringHelper::ToNarrow(Children.at(child)) + " over " + Displayed());
     };
     Coordinator().ShowApplicationsRules();
     Coordinator().ShowAdvancedSettings();

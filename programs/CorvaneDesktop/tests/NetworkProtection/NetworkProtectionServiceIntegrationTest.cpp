@@ -10,6 +10,7 @@
 #include "CorvaneTestSupport/NetworkNamespace.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "FileSystemHelper/Descriptor.h"
 #include "InstalledService.h"
 #include "MarkupFrame/ISelectElement.h"
 #include "NobodyProgram.h"
@@ -53,20 +54,6 @@ Kernel::RcfClient<Interface> Direct() {
     return client;
 }
 
-class Descriptor {
-  public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return descriptor_; }
-
-  private:
-    int descriptor_;
-};
-
 class NetworkProtectionServiceTest : public NetworkProtectionPageTest {
   protected:
     void SetUp() override {
@@ -74,9 +61,8 @@ class NetworkProtectionServiceTest : public NetworkProtectionPageTest {
         peer_ = std::make_unique<CorvaneTestSupport::PeerNamespace>();
         ASSERT_TRUE(peer_->Ready()) << peer_->Failure();
         for (const unsigned short port : {8000, 8001, 8002}) {
-            servers_.push_back(std::make_unique<Descriptor>(
-                CorvaneTestSupport::ListenTcp(peer_->Socket(AF_INET, SOCK_STREAM), "0.0.0.0", port)));
-            ASSERT_GE(servers_.back()->Get(), 0);
+            servers_.emplace_back(CorvaneTestSupport::ListenTcp(peer_->Socket(AF_INET, SOCK_STREAM), "0.0.0.0", port));
+            ASSERT_GE(servers_.back().Get(), 0);
         }
         IntegrationTests::CopyInstallTree(InstallRoot, installRoot_);
         PageTree::SetUp();
@@ -109,7 +95,7 @@ class NetworkProtectionServiceTest : public NetworkProtectionPageTest {
             60s);
     }
     bool Connects(unsigned short port) {
-        const Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const FileSystemHelper::Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         return CorvaneTestSupport::ConnectTcp(socket.Get(), peer_->PeerAddress(), port, 2000);
     }
     bool Shows(const std::wstring& page, const std::wstring& prefix, const std::vector<const wchar_t*>& suffixes,
@@ -130,7 +116,7 @@ class NetworkProtectionServiceTest : public NetworkProtectionPageTest {
     const fs::path installRoot_ = folder_.Path() / "install";
     const RCF::RcfInitDeinit framework_;
     std::unique_ptr<CorvaneTestSupport::PeerNamespace> peer_;
-    std::vector<std::unique_ptr<Descriptor>> servers_;
+    std::vector<FileSystemHelper::Descriptor> servers_;
     std::optional<IntegrationTests::RunningService> service_;
     bool set_ = false;
 };

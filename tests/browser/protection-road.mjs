@@ -4,9 +4,11 @@
 // page has read it again, then switched back; the test file copied into the watched folder and its detection in the
 // history, its row and details, then deleted; web protection, its advanced settings and its malware scanner's
 // settings, smart scan switched off and on; parental control's presets, a category of the current preset switched on
-// and an excluded address added, both put back; the notification center's old-system-scan row postponed from its
-// drop-down, the dashboard counting one less, and the postponement taken back. Every switch is read as the service's
-// callback left it, and each step undoes what it changed. A screenshot of each step goes to the screenshot folder.
+// and an excluded address added, both put back; network protection switched off and on from its page, the firewall's
+// table following, and the default action set to deny on its advanced settings (a connection to the test's second
+// host refused), then set back; the notification center's old-system-scan row postponed from its drop-down, the
+// dashboard counting one less, and the postponement taken back. Every switch is read as the service's callback left
+// it, and each step undoes what it changed. A screenshot of each step goes to the screenshot folder.
 //
 //   node protection-road.mjs <address file> <request folder> <staged test file> <watched folder> <screenshot folder>
 //
@@ -81,6 +83,12 @@ const historyRows = () => at('#real-time-protection-history-table tr[element-id]
 const details = () => at('#real-time-protection-history-event-details').inputValue();
 const smartScan = '#web-protection-malware-scanner-advanced-settings-smart-scan';
 const presetList = '#parental-control-advanced-settings-presets-select';
+const firewall = '#network-protection';
+const firewallLink = '#network-protection-advanced-settings';
+const defaultAction = '#network-protection-advanced-settings-default-action';
+// The list's options stand at the action's number: allow 0, deny 1, report 2.
+const deny = 1;
+const chosenAction = () => at(defaultAction).evaluate((list) => list.selectedIndex);
 
 async function realTimePage(what) {
     await at('#features-show-real-time').click();
@@ -360,6 +368,49 @@ try {
         step = 'parental control back off, as it was';
         await clickSwitch(parental, 'enabled', 'off disabled');
     }
+
+    // Network protection off and on from its page, the firewall's table following (asked of the test); the
+    // default action set to deny, a connection to the second host refused, then set back as it was.
+    step = 'network protection';
+    await at('#features-show-network-protection').click();
+    await shown('#network-protection-firewall', 'the network protection page');
+    step = 'network protection shown on';
+    await showsSwitch(firewall, 'on enabled');
+    await serviceHolds('firewall-on', 'firewall=1 table=1');
+    await snap('network-protection-on');
+    step = 'network protection turned off';
+    await clickSwitch(firewall, 'enabled', 'off disabled');
+    await until('the network advanced settings link is still usable while off',
+                async () => !(await at(firewallLink).isEnabled()));
+    await serviceHolds('firewall-off', 'firewall=0 table=0');
+    await snap('network-protection-off');
+    step = 'network protection turned on again';
+    await clickSwitch(firewall, 'disabled', 'on enabled');
+    await serviceHolds('firewall-on', 'firewall=1 table=1');
+    await snap('network-protection-on-again');
+    step = 'the network advanced settings';
+    await until('the network advanced settings link is not usable', async () => await at(firewallLink).isEnabled());
+    await at(firewallLink).click();
+    await shown(defaultAction, 'the network advanced settings');
+    step = 'the default action as the service has it';
+    const held = await requestOfTheTest(requests, 'default-action');
+    const was = Number(held.split('=')[1]);
+    await until(`the default action list does not show ${was}`, async () => (await chosenAction()) === was,
+                async () => `it shows ${await chosenAction()}`);
+    await snap('network-advanced-settings');
+    step = 'the default action set to deny';
+    await at(defaultAction).selectOption({ index: deny });
+    await serviceHolds('peer-refused', 'peer=0');
+    await serviceHolds('default-action', `default-action=${deny}`);
+    await until('the default action list does not show deny', async () => (await chosenAction()) === deny);
+    await snap('default-action-deny');
+    step = 'the default action set back';
+    await at(defaultAction).selectOption({ index: was });
+    await serviceHolds(was === deny ? 'peer-refused' : 'peer-accepted', `peer=${was === deny ? 0 : 1}`);
+    await serviceHolds('default-action', `default-action=${was}`);
+    await snap('default-action-back');
+    await at('#network-protection-advanced-settings-back').click();
+    await shown('#network-protection-firewall', 'the network protection page after its settings');
 
     // The notification center: the old-system-scan row listed; Postpone chosen from its drop-down, which rests
     // again, and the dashboard counting one less; then the postponement taken back by the test.

@@ -4,15 +4,20 @@
 // own network namespace, and headless chromium driven by tests/browser/protection-road.mjs through the real-time
 // switch, the real-time advanced settings across a restart of the service, the history of a detection, web
 // protection with its advanced and malware-scanner settings, parental control's presets, categories and excluded
-// addresses, and the notification center's old-system-scan row. Each step undoes what it changed. The script asks
-// the test, through files in a folder of the run, for what only the test can do: restart the service, read a setting
-// straight from the service, or take back a postponement.
+// addresses, network protection with its default action, and the notification center's old-system-scan row. Each
+// step undoes what it changed. The script asks the test, through files in a folder of the run, for what only the test
+// can do: restart the service, read a setting straight from the service, look at the firewall's table, connect to
+// the second host (a peer namespace on a veth pair, listening on TCP 8000-8002) the firewall filters, or take back a
+// postponement.
 
 #include "BrowserRoad.h"
+#include "CorvaneServiceKernel/IRpcNetworkProtection.h"
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
+#include "CorvaneTestSupport/NetworkNamespace.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "FileSystemHelper/Descriptor.h"
 #include "InstalledService.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
@@ -23,13 +28,16 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace IntegrationTests {
 namespace {
@@ -113,6 +121,67 @@ std::string WebSmartScan() {
     return Setting<Kernel::IRpcWebProtection>("smart-scan", [](auto& client) { return client.SmartScanEnabled(); });
 }
 
+bool TableListed() { return CorvaneTestSupport::RunProgram({"nft", "list", "table", "inet", "corvane_firewall"}) == 0; }
+
+// The firewall once it is as wanted (its switch and its table in the namespace), or as it still is after 30 s.
+std::string Firewall(bool wanted) {
+    bool enabled = !wanted;
+    bool listed = !wanted;
+    ServiceProgramsTestSupport::WaitUntil(
+        [&] {
+            try {
+                enabled = Direct<Kernel::IRpcNetworkProtection>().Enabled();
+            } catch (const RCF::Exception&) {
+                return false;
+            }
+            listed = TableListed();
+            return enabled == wanted && listed == wanted;
+        },
+        30s);
+    return std::string("ok firewall=") + (enabled ? "1" : "0") + " table=" + (listed ? "1" : "0");
+}
+
+std::string DefaultAction() {
+    try {
+        return "ok default-action=" +
+               std::to_string(static_cast<int>(Direct<Kernel::IRpcNetworkProtection>().DefaultAction()));
+    } catch (const RCF::Exception& failure) {
+        return std::string("the service did not answer for the default action: ") + failure.what();
+    }
+}
+
+// The second host the firewall filters, listening on TCP 8000-8002.
+class Peer {
+  public:
+    Peer() {
+        if (!peer_.Ready()) return;
+        for (const unsigned short port : {8000, 8001, 8002})
+            listening_.emplace_back(CorvaneTestSupport::ListenTcp(peer_.Socket(AF_INET, SOCK_STREAM), "0.0.0.0", port));
+    }
+
+    // What went wrong in making it; empty when it listens.
+    std::string Failure() const {
+        if (!peer_.Ready()) return peer_.Failure();
+        for (const FileSystemHelper::Descriptor& socket : listening_)
+            if (socket.Get() < 0) return "the peer does not listen";
+        return {};
+    }
+    bool Connects(unsigned short port) const {
+        const FileSystemHelper::Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        return CorvaneTestSupport::ConnectTcp(socket.Get(), peer_.PeerAddress(), port, 2000);
+    }
+    // Whether port 8000 is reached, once it is as wanted or after 30 s.
+    std::string Reached(bool wanted) const {
+        bool reached = !wanted;
+        ServiceProgramsTestSupport::WaitUntil([&] { return (reached = Connects(8000)) == wanted; }, 30s);
+        return std::string("ok peer=") + (reached ? "1" : "0");
+    }
+
+  private:
+    const CorvaneTestSupport::PeerNamespace peer_;
+    std::vector<FileSystemHelper::Descriptor> listening_;
+};
+
 TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAndEachStepUndoesItsChange) {
     if (::geteuid() != 0) GTEST_SKIP() << "the real-time protection module needs root";
     const auto deadline = std::chrono::steady_clock::now() + TestLimit - 20s;
@@ -127,6 +196,9 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
             CopySkin(service.InstallFolder());
             WriteWebProtectionData(watched / "install");
             ASSERT_TRUE(service.Start());
+            const Peer peer;
+            ASSERT_EQ(peer.Failure(), "");
+            const std::string defaultActionBefore = DefaultAction();
 
             // The desktop's runtime folder, the browser's profile and the staged test file lie outside the watched
             // file system: only what the road copies in is scanned.
@@ -157,6 +229,10 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
                         client.Action(Kernel::NotificationType::SystemScanOld, Kernel::NotificationAction::None);
                     });
                 if (request == "parental") return ParentalControl();
+                if (request == "firewall-on" || request == "firewall-off") return Firewall(request == "firewall-on");
+                if (request == "default-action") return DefaultAction();
+                if (request == "peer-refused" || request == "peer-accepted")
+                    return peer.Reached(request == "peer-accepted");
                 return "unknown request " + request;
             };
             const fs::path screenshots = ScreenshotFolder / "protection-road";
@@ -175,6 +251,9 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
             EXPECT_TRUE(Direct<Kernel::IRpcWebProtection>().Enabled());
             EXPECT_EQ(SystemScanOldPostponed(), "ok postponed=0");
             EXPECT_EQ(ParentalControl(), "ok category-11=0 excluded=0");
+            EXPECT_EQ(Firewall(true), "ok firewall=1 table=1");
+            EXPECT_EQ(DefaultAction(), defaultActionBefore);
+            EXPECT_TRUE(peer.Connects(8000));
             // The view's thread ends with the desktop's loop: the program ends on request, with success.
             EXPECT_EQ(desktop.Stop(), 0);
         },

@@ -70,6 +70,11 @@ class NamedPage : public MarkupFrame::FrameView,
     void ShowAppManagementIgnoredNotifications() override { Record("ShowAppManagementIgnoredNotifications"); }
     boost::signals2::connection ConnectReady(const Slot&) override { return {}; }
     void ShowNetworkProtection() override { Record("ShowNetworkProtection"); }
+    void ShowApplicationsRules() override { Record("ShowApplicationsRules"); }
+    void ShowAdvancedSettings() override { Record("ShowAdvancedSettings"); }
+    void ShowAdapterSettings() override { Record("ShowAdapterSettings"); }
+    void ShowAddRule() override { Record("ShowAddRule"); }
+    void ShowAdaptersSettings() override { Record("ShowAdaptersSettings"); }
     void ShowWebProtection() override { Record("ShowWebProtection"); }
     boost::signals2::connection ConnectLoaded(const Slot&) override { return {}; }
     void ShowParentalControlExcludes() override { Record("ShowParentalControlExcludes"); }

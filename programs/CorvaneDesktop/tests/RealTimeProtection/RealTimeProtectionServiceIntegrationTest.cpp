@@ -2,11 +2,11 @@
 // the install tree in a mount namespace of the test's own, on-access scanning watching a file system mounted there.
 
 #include "RealTimeProtectionTestSupport.h"
-#include "RefusalProgram.h"
 
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
+#include "NobodyProgram.h"
 #include "RCF/RcfInitDeinit.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -177,16 +177,16 @@ TEST_F(RealTimeProtectionServiceTest, TheSwitchAndTheAdvancedSettingsFollowTheSe
     EXPECT_TRUE(SettingShows(L"file-size-limit", "off disabled"));
 }
 
+// Where the refusal's program, run as `nobody` by the test below, finds the running service's sockets.
+const char* const ServiceSockets = "CORVANE_TEST_REFUSAL_RPC_DIR";
+
 TEST_F(RealTimeProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatTheSwitchStaysOn) {
-    if (!NobodyMayRunThisProgram()) GTEST_SKIP() << "needs a user nobody who can run this program";
+    CORVANE_SKIP_UNLESS_NOBODY_MAY_RUN_THIS_PROGRAM();
     ASSERT_TRUE(StartService());
     const pid_t servicePid =
         IntegrationTests::ProcessOf(watched_ / "install" / IntegrationTests::InstallFolderName / "CorvaneService");
     ASSERT_TRUE(Direct().Enabled());
-    std::string output;
-    const int status = RunAsNobodyAgainstThisService("RealTimeProtectionRefusalProgram.*", &output);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    ExpectPassedAsNobody(ServiceSockets, "RealTimeProtectionRefusalProgram.*");
     EXPECT_TRUE(Direct().Enabled());
     const auto log = ServiceProgramsTestSupport::ReadProgramLog("CorvaneService", servicePid);
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
@@ -198,8 +198,11 @@ TEST_F(RealTimeProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatThe
 }
 
 // The program the test above runs as `nobody`: the page tree against the service it started, the switch clicked
-// off.
-using RealTimeProtectionRefusalProgram = RefusalProgram<RealTimeProtectionPageTest>;
+// off. Skipped unless run so.
+class RealTimeProtectionRefusalProgram : public NobodyProgram<RealTimeProtectionPageTest> {
+  protected:
+    RealTimeProtectionRefusalProgram() : NobodyProgram(ServiceSockets) {}
+};
 
 TEST_F(RealTimeProtectionRefusalProgram, TheSwitchClickedOff) {
     Open();

@@ -5,6 +5,7 @@
 #include "CorvaneDesktop/Shell/Placeholders.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "MarkupFrame/IElementList.h"
+#include "MarkupFrame/ISelectElement.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "StringHelper/StringHelper.h"
 
@@ -101,8 +102,8 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
           L"#email-protection-manage-white-list"}},
         {L"EmailProtectionSafeList.htm",
          {L"#email-protection-safe-list-email-protection", L"#email-protection-safe-list-back",
-          L"#email-protection-safe-list-add", L"#email-protection-safe-list-edit", L"#email-protection-safe-list-remove",
-          L"#email-protection-safe-list-table"}},
+          L"#email-protection-safe-list-add", L"#email-protection-safe-list-edit",
+          L"#email-protection-safe-list-remove", L"#email-protection-safe-list-table"}},
         {L"EmailProtectionAddToList.htm",
          {L"#email-protection-add-to-list-email-protection", L"#email-protection-add-to-list-manage-safe-list",
           L"#email-protection-add-to-list-back", L"#email-protection-add-to-list-save",
@@ -204,6 +205,20 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
          {L"#scan-complete-reboot-required-reboot-later", L"#scan-complete-reboot-required-reboot-now"}},
         {L"ScanCoordinator.htm", {L"#content-holder"}},
         {L"WebProtectionCoordinator.htm", {L"#content-holder"}},
+        {L"NetworkProtectionCoordinator.htm", {L"#content-holder"}},
+        {L"NetworkProtection.htm",
+         {L"#network-protection-on", L"#network-protection-off", L"#network-protection-not-installed",
+          L"#network-protection-not-initialized", L"#network-protection-enabled", L"#network-protection-disabled",
+          L"#network-protection-advanced-settings"}},
+        {L"NetworkProtectionAdvancedSettings.htm",
+         Switches({L"#network-protection-advanced-settings-network-protection",
+                   L"#network-protection-advanced-settings-back",
+                   L"#network-protection-advanced-settings-manage-applications-rules",
+                   L"#network-protection-advanced-settings-manage-adapters-settings",
+                   L"#network-protection-advanced-settings-default-action"},
+                  L"network-protection-advanced-settings",
+                  {L"internet-connection-sharing", L"block-port-scans", L"monitor-process-changes"},
+                  {L"on", L"off", L"not-initialized", L"enabled", L"disabled"})},
         {L"WebProtection.htm",
          Switches({L"#web-protection-advanced-settings", L"#web-protection-parental-control-advanced-settings"},
                   L"web-protection", {L"web-protection", L"anti-phishing", L"parental-control"}, FourStates)},
@@ -332,6 +347,22 @@ TEST_F(SkinTest, EachNotificationDropDownRestsOnItsFirstEntryAndOffersTheFourAct
         EXPECT_EQ(values, (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4"}));
     }
     EXPECT_EQ(count, 7u);
+}
+
+TEST_F(SkinTest, TheFirewallsDefaultActionsStandAtTheirNumbers) {
+    const boost::intrusive_ptr<MarkupFrame::IElement> list =
+        Load(L"NetworkProtectionAdvancedSettings.htm")
+            ->QuerySelector(L"#network-protection-advanced-settings-default-action");
+    ASSERT_TRUE(list);
+    std::vector<std::wstring> texts;
+    const boost::intrusive_ptr<MarkupFrame::IElementList> options = list->QuerySelectorAll(L"option");
+    while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
+        texts.push_back(option->GetText());
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"Allow", L"Deny", L"Report"}));
+    for (std::int32_t action = 0; action < 3; ++action) {
+        EXPECT_TRUE(list->AsSelect()->SetSelectedValue(action));
+        EXPECT_EQ(list->AsSelect()->SelectedValue(), action);
+    }
 }
 
 TEST_F(SkinTest, TheLanguageListOffersEachLanguageOfTheProgramUnderItsId) {

@@ -3,7 +3,6 @@
 // address row, the packet filter left alone (CORVANE_NETFILTER off), the proxy on a loopback port of its choosing.
 
 #include "WebProtectionTestSupport.h"
-#include "RefusalProgram.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
@@ -11,6 +10,7 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
+#include "NobodyProgram.h"
 #include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 
@@ -191,20 +191,23 @@ TEST_F(WebProtectionServiceTest, ThePagesFollowTheServiceAndADeepScanChangeOutli
     }
 }
 
+// Where the refusal's program, run as `nobody` by the test below, finds the running service's sockets.
+const char* const ServiceSockets = "CORVANE_TEST_WEB_REFUSAL_RPC_DIR";
+
 TEST_F(WebProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatWebProtectionStaysOn) {
-    if (!NobodyMayRunThisProgram()) GTEST_SKIP() << "needs a user nobody who can run this program";
+    CORVANE_SKIP_UNLESS_NOBODY_MAY_RUN_THIS_PROGRAM();
     ASSERT_TRUE(StartService());
     ASSERT_TRUE(Direct().Enabled());
-    std::string output;
-    const int status = RunAsNobodyAgainstThisService("WebProtectionRefusalProgram.*", &output);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    ExpectPassedAsNobody(ServiceSockets, "WebProtectionRefusalProgram.*");
     EXPECT_TRUE(Direct().Enabled());
 }
 
 // The program the test above runs as `nobody`: the page tree against the service it started, web protection
-// clicked off.
-using WebProtectionRefusalProgram = RefusalProgram<WebProtectionPageTest>;
+// clicked off. Skipped unless run so.
+class WebProtectionRefusalProgram : public NobodyProgram<WebProtectionPageTest> {
+  protected:
+    WebProtectionRefusalProgram() : NobodyProgram(ServiceSockets) {}
+};
 
 TEST_F(WebProtectionRefusalProgram, WebProtectionClickedOff) {
     Open();

@@ -3,7 +3,6 @@
 #include "CorvaneCommon/Detail/PinCodeServerImpl.h"
 #include "CorvaneDesktop/Pin/IPinManagement.h"
 #include "CorvaneDesktop/Pin/IPinValidation.h"
-#include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
@@ -57,12 +56,6 @@ class LightBox : public Plain, public PlaceholderLightBox {
 
   private:
     boost::signals2::signal<void()> close_;
-};
-
-class NetworkProtectionCoordinator : public Plain, public INetworkProtectionCoordinator {
-  public:
-    NetworkProtectionCoordinator() : Plain(L"NetworkProtectionCoordinator") {}
-    void ShowNetworkProtection() override { Record("ShowNetworkProtection"); }
 };
 
 const wchar_t* const PinManagementScenarios[] = {
@@ -157,13 +150,15 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
         std::vector<std::pair<std::wstring, Creator>> pages = {
             {L"PinValidation", Make<PinValidation>()},
             {L"PinManagement", Make<PinManagement>()},
-            {L"NetworkProtectionCoordinator", Make<NetworkProtectionCoordinator>()},
         };
         // The main window's light boxes.
         for (const wchar_t* name : {L"NetworkProtectionAddZone", L"FeatureInstallConfirmation", L"HomeCheckEmail"})
             pages.emplace_back(name, MakeLightBox(name));
         // The sections' pages.
-        for (const wchar_t* name : {L"AppManagementIgnoredNotifications"})
+        for (const wchar_t* name : {L"AppManagementIgnoredNotifications"}) pages.emplace_back(name, MakePlain(name));
+        // The network protection section's adapters, zones and rules pages.
+        for (const wchar_t* name : {L"NetworkProtectionApplicationsRules", L"NetworkProtectionAdapterSettings",
+                                    L"NetworkProtectionAddRule", L"NetworkProtectionAdaptersSettings"})
             pages.emplace_back(name, MakePlain(name));
         // The notification center's pages of one kind.
         for (const wchar_t* name :

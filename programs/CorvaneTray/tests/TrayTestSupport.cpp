@@ -30,8 +30,8 @@ void TrayTest::SetUp() {
     CorvaneCommon::Detail::SetPingPeriodForTesting(1h);
     // The stub desktop appends its arguments as one line to a file beside it.
     const boost::filesystem::path stub = folder_.Path() / "CorvaneDesktop";
-    CorvaneTestSupport::WriteFile(stub, "#!/bin/sh\necho \"start:$*\" >> \"" + (folder_.Path() / "starts").string() +
-                                            "\"\n");
+    CorvaneTestSupport::WriteFile(stub,
+                                  "#!/bin/sh\necho \"start:$*\" >> \"" + (folder_.Path() / "starts").string() + "\"\n");
     ::chmod(stub.c_str(), 0700);
     CorvaneCommon::DesktopLauncher::SetDesktopPathForTesting(stub);
     PageTest::SetUp();
@@ -70,6 +70,7 @@ void TrayTest::Open() {
         CorvaneTray::Main::Instance()->InitLocales();
     }
     menu_->Create();
+    CorvaneTray::CreateWindows(pages_);
     tray_->SetPopupMenu(menu_);
     tray_->Show();
     if (application->Client())

@@ -153,6 +153,7 @@ bool Main::StartTray(const boost::shared_ptr<Logger::ILogger>& logger) {
         InitLocales();
 
         menu->Create();
+        CreateWindows(pages);
         tray->SetPopupMenu(menu);
         tray->Show();
         if (application->Client())

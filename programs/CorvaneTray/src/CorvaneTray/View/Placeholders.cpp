@@ -19,17 +19,14 @@ class Placeholder : public MarkupFrame::DestroyNotify<MarkupFrame::IClientFactor
 }  // namespace
 
 const std::vector<std::wstring>& PlaceholderPages() {
-    static const std::vector<std::wstring> pages = {
-        L"RealTimeProtectionBaloon", L"RealTimeProtectionBaloonError", L"ThreatDetectedBaloon",
-        L"ScanStartedBaloon",        L"PromotionBalloon",              L"ThreatsBlocked",
-        L"Update",                   L"NetworkProtectionRule",         L"NoticeBalloon",
-        L"ActiveVirusControlBalloon"};
+    static const std::vector<std::wstring> pages = {L"ThreatsBlocked", L"Update", L"NetworkProtectionRule"};
     return pages;
 }
 
 void RegisterPlaceholders() {
     for (const std::wstring& page : PlaceholderPages())
-        MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(page, [] { return boost::make_shared<Placeholder>(); });
+        MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(page,
+                                                                  [] { return boost::make_shared<Placeholder>(); });
 }
 
 }  // namespace View

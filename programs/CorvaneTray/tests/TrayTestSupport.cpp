@@ -6,6 +6,7 @@
 #include "CorvaneTray/Connections.h"
 #include "CorvaneTray/Main.h"
 #include "CorvaneTray/Pages.h"
+#include "CorvaneUpdaterKernel/PartnerParametersReader.h"
 #include "DllHelper/Dll.h"
 #include "Logger/LoggerHolder.h"
 #include "MarkupFrame/ITestDriver.h"
@@ -34,6 +35,9 @@ void TrayTest::SetUp() {
                                   "#!/bin/sh\necho \"start:$*\" >> \"" + (folder_.Path() / "starts").string() + "\"\n");
     ::chmod(stub.c_str(), 0700);
     CorvaneCommon::DesktopLauncher::SetDesktopPathForTesting(stub);
+    // An installation's partner file: the update offer's address carries its value.
+    CorvaneTestSupport::WriteFile(CorvaneUpdaterKernel::PartnerParametersReader::FilePath(),
+                                  R"(<settings><value name="partner" data="corvane"/></settings>)");
     PageTest::SetUp();
     CorvaneTray::RegisterPages();
 }

@@ -1,5 +1,7 @@
 #include "CorvaneTray/Notifier.h"
 
+#include "CorvaneCommon/RemoteCall.h"
+#include "CorvaneCommon/Translation.h"
 #include "CorvaneTray/Main.h"
 #include "DllHelper/Dll.h"
 #include "Logger/Log.h"
@@ -74,6 +76,15 @@ boost::intrusive_ptr<MarkupFrame::IElement> ActionElement(const boost::intrusive
     return nullptr;
 }
 
+bool ContainProtectedChange(const char* function, const std::function<void()>& step) {
+    return CorvaneCommon::ContainRefusedChange(function, step, [] {
+        NotificationContent content;
+        content.summary = CorvaneCommon::Translate("Warning!");
+        content.body = CorvaneCommon::ProtectedChangeRefusalText();
+        Notifier::Instance()->Show(content, 0, -1, nullptr);
+    });
+}
+
 Platform::Notifications* Notifier::Client() {
     if (client_ && !client_->Ended()) return client_.get();
     client_.reset();
@@ -117,7 +128,8 @@ std::uint32_t Notifier::Show(const NotificationContent& content, std::uint32_t r
     try {
         const std::uint32_t id = client->Notify(request);
         if (replacesId != 0 && replacesId != id) owners_.erase(replacesId);
-        owners_[id] = owner;
+        // A notice no one owns is left to the server.
+        if (owner) owners_[id] = owner;
         return id;
     } catch (const std::exception& e) {
         CORVANE_LOG_FUNCTION(Component, Function, Logger::LevelError, StringHelper::ToWide(e.what()));

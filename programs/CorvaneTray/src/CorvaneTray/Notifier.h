@@ -8,6 +8,7 @@
 #include <boost/intrusive_ptr.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,11 @@ boost::intrusive_ptr<MarkupFrame::IElement> ActionElement(const boost::intrusive
 bool ClickAsUser(const boost::intrusive_ptr<MarkupFrame::IElement>& element);
 // The text a user sees of the element.
 std::wstring VisibleText(const boost::intrusive_ptr<MarkupFrame::IElement>& element);
+
+// Runs one step that changes a protection setting: a refusal by the service (administrators only) is one line at
+// 3000 and one desktop notification with the refusal's text, never a silent no-op; other remote failures are
+// contained and logged. False when the step did not complete.
+bool ContainProtectedChange(const char* function, const std::function<void()>& step);
 
 // Who hears of the notifications it showed. Called on the loop's thread.
 class INotificationOwner {

@@ -2,10 +2,11 @@
 
 #include "CorvaneTray/Presenter/Balloons.h"
 #include "CorvaneTray/Presenter/NoticeBalloons.h"
+#include "CorvaneTray/Presenter/PopUps.h"
 #include "CorvaneTray/Presenter/PopupMenu.h"
 #include "CorvaneTray/Presenter/Tray.h"
 #include "CorvaneTray/View/Balloons.h"
-#include "CorvaneTray/View/Placeholders.h"
+#include "CorvaneTray/View/PopUps.h"
 #include "CorvaneTray/View/PopupMenu.h"
 #include "CorvaneTray/View/Tray.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
@@ -65,7 +66,11 @@ void RegisterPages() {
         RegisterWindowPage<View::NoticeBalloon, Presenter::NoticeBalloon>(L"NoticeBalloon");
         RegisterWindowPage<View::ActiveVirusControlBalloon, Presenter::ActiveVirusControlBalloon>(
             L"ActiveVirusControlBalloon");
-        View::RegisterPlaceholders();
+        RegisterWindowPage<View::ThreatsBlocked, Presenter::ThreatsBlocked>(L"ThreatsBlocked");
+        RegisterWindowPage<View::NetworkProtectionRule, Presenter::NetworkProtectionRule>(L"NetworkProtectionRule");
+        registry->RegisterView(L"Update", [] { return boost::make_shared<View::Update>(); });
+        registry->RegisterView(L"UpdateContent", [] { return boost::make_shared<View::UpdateContent>(); });
+        Presenter::Update::RegisterPages();
         return true;
     }();
     (void)registered;

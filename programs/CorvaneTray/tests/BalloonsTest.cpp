@@ -2,8 +2,10 @@
 
 #include "NotificationTestSupport.h"
 
+#include "DllHelper/DllObject.h"
 #include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/ITestDriver.h"
+#include "MessageCatalogue.h"
 #include "StringHelper/StringHelper.h"
 
 namespace CorvaneTrayTests {
@@ -285,6 +287,50 @@ TEST_P(AnnouncementTest, TheSchedulersReCheckAsksInTheTraysLanguageAndViewDetail
 }
 
 INSTANTIATE_TEST_SUITE_P(NoticeAndPromotion, AnnouncementTest, ::testing::Values(0, 1));
+
+}  // namespace
+}  // namespace CorvaneTrayTests
+
+namespace CorvaneTrayTests {
+namespace {
+
+// The tray skin with a German catalogue whose scan sentence lost its placeholder.
+class BrokenGermanSkin : public CorvaneDesktopTest::MemoryStorage {
+  public:
+    explicit BrokenGermanSkin(boost::intrusive_ptr<StorageCommon::IStorage> skin) : skin_(std::move(skin)) {
+        Put(L"locale/de/LC_MESSAGES/CorvaneTray.mo",
+            LocalizationTest::MessageCatalogue({{"%1% scan started", "Suche gestartet"}, {"Quick", "Schnell"}}));
+    }
+    bool Exists(const std::wstring& path) override { return MemoryStorage::Exists(path) || skin_->Exists(path); }
+    std::string Read(const std::wstring& path) override {
+        return MemoryStorage::Exists(path) ? MemoryStorage::Read(path) : skin_->Read(path);
+    }
+
+  private:
+    const boost::intrusive_ptr<StorageCommon::IStorage> skin_;
+};
+
+class BrokenTranslationTest : public BalloonTest {
+  protected:
+    boost::intrusive_ptr<StorageCommon::IStorage> Skin() override {
+        return DllHelper::Create<BrokenGermanSkin>(BalloonTest::Skin());
+    }
+};
+
+TEST_F(BrokenTranslationTest, AScanSentenceWithoutItsPlaceholderIsLoggedAndShowsNothing) {
+    UseLocalization();
+    Open();
+    const auto director = CorvaneTray::Main::Instance()->LocalizationDirector();
+    ASSERT_TRUE(director);
+    ASSERT_TRUE(director->SetCurrentLocale(director->FindLocale("de")->Id()));
+    RunUntilIdle();
+    Emit<IRpcScanner, 6>(ScanMode::Automatic, ScanType::Quick);
+    clock_->Settle();
+    EXPECT_FALSE(Visible(L"ScanStartedBaloon.htm"));
+    const auto lines = logger_->Find(4000, L"");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].function, "CorvaneTray::Presenter::ScanStartedBaloon::AttachEvents");
+}
 
 }  // namespace
 }  // namespace CorvaneTrayTests

@@ -8,6 +8,7 @@
 #include "MarkupFrame/ITestDriver.h"
 #include "Platform/Shell.h"
 #include "StringHelper/StringHelper.h"
+#include "SystemHelper/SessionLock.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -15,6 +16,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace CorvaneTrayTests {
@@ -359,6 +361,71 @@ TEST_F(UpdatePopUpTest, TheServiceIsAskedOnEveryStartAndItsAnswerIsShown) {
     EXPECT_TRUE(Visible(Offer));
     EXPECT_EQ(logger_->Count(2000, L"installed version=11.0. candidat_version=11.1. update popup url="), 1u);
     EXPECT_EQ(logger_->Count(2000, L"new version available. forced=0"), 1u);
+}
+
+}  // namespace
+}  // namespace CorvaneTrayTests
+
+namespace CorvaneTrayTests {
+namespace {
+
+// The tray's own browser view: each pop-up's notification offers its whole content there.
+class TrayBrowserViewTest : public PopUpsTest {
+  protected:
+    void SetUp() override {
+        view_ = std::make_unique<CorvaneTestSupport::ScopedEnvironment>("CORVANE_TRAY_BROWSER_VIEW", "127.0.0.1:0");
+        PopUpsTest::SetUp();
+    }
+    void TearDown() override {
+        PopUpsTest::TearDown();
+        view_.reset();
+    }
+    std::unique_ptr<CorvaneTestSupport::ScopedEnvironment> view_;
+};
+
+TEST_F(TrayBrowserViewTest, DetailsOpensTheViewThroughAPrivateLaunchFileAndTheTokenIsOnNoCommandLine) {
+    Counts(1, 0, 0);
+    Open();
+    CleanDone();
+    const auto seen = Notifications(1);
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_GE(seen[0].actions.size(), 2u);
+    EXPECT_EQ(seen[0].actions[seen[0].actions.size() - 2], "details");
+
+    // Not running yet: nothing is opened.
+    server_->Invoke(seen[0].id, "details");
+    driver_->RunUntil([] { return false; }, 300ms);
+    EXPECT_TRUE(shell_->opened.empty());
+    const boost::filesystem::path folder = SystemHelper::SessionLock::Folder();
+    const std::string address = "http://127.0.0.1:4711/#token=" + std::string(64, 'a');
+    CorvaneTestSupport::WriteFile(folder / ("browser-view-" + std::to_string(::getpid())), address + "\n");
+    server_->Invoke(seen[0].id, "details");
+    ASSERT_TRUE(RunUntil([&] { return !shell_->opened.empty(); }));
+    ASSERT_EQ(shell_->opened.size(), 1u);
+    const boost::filesystem::path launch = shell_->opened[0];
+    EXPECT_EQ(launch.parent_path(), folder);
+    EXPECT_EQ(shell_->opened[0].find("token"), std::string::npos);
+    struct stat status {};
+    ASSERT_EQ(::stat(launch.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_NE(CorvaneTestSupport::ReadFile(launch).find("url=" + address), std::string::npos);
+    // The pop-up stays as it was.
+    EXPECT_TRUE(Visible(Blocked));
+}
+
+TEST(TrayBrowserViewSetting, TheDesktopsInheritedSettingIsDroppedAndTheTraysBecomesThePageLibrarys) {
+    {
+        const CorvaneTestSupport::ScopedEnvironment desktop("CORVANE_BROWSER_VIEW", "127.0.0.1:8080");
+        const CorvaneTestSupport::ScopedEnvironment tray("CORVANE_TRAY_BROWSER_VIEW", std::nullopt);
+        EXPECT_FALSE(CorvaneTray::Main::UseOwnBrowserView());
+        EXPECT_EQ(std::getenv("CORVANE_BROWSER_VIEW"), nullptr);
+    }
+    {
+        const CorvaneTestSupport::ScopedEnvironment desktop("CORVANE_BROWSER_VIEW", "127.0.0.1:8080");
+        const CorvaneTestSupport::ScopedEnvironment tray("CORVANE_TRAY_BROWSER_VIEW", "127.0.0.1:0");
+        EXPECT_TRUE(CorvaneTray::Main::UseOwnBrowserView());
+        EXPECT_EQ(std::string(std::getenv("CORVANE_BROWSER_VIEW")), "127.0.0.1:0");
+    }
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ boost::posix_time::ptime UtcNow() {
 
 template <class Concrete, class View>
 void PopUpPresenter<Concrete, View>::PreparePopUp(const boost::shared_ptr<View>& view) {
+    subscriptions_.clear();
     if (!view) return;
     const boost::intrusive_ptr<MarkupFrame::IWindow> window = view->Window();
     if (window) {
@@ -60,6 +61,11 @@ void PopUpPresenter<Concrete, View>::PreparePopUp(const boost::shared_ptr<View>&
         // The user dismissed the notification: the pop-up closes with it.
         if (reason == Notifier::Dismissed) self->HidePopUp();
     }));
+    // The whole pop-up is in the tray's browser view, while it runs.
+    if (Main::BrowserViewOn())
+        mirror_->AddAction("details", CorvaneCommon::Translate("Details"), [] { Main::OpenBrowserView(); });
+    // A close asked of the window itself (the browser view's close button) is the pop-up's close.
+    if (window) Keep(window->ConnectCloseRequest(this->Guard([self] { self->HidePopUp(); })));
 }
 
 template <class Concrete, class View>
@@ -100,7 +106,6 @@ std::wstring ThreatsBlocked::ReviewPage() {
 
 void ThreatsBlocked::AttachEvents(const boost::shared_ptr<View::IThreatsBlocked>& view) {
     PreparePopUp(view);
-    subscriptions_.clear();
     Keep(view->OnClose(Guard([this] { HidePopUp(); })));
     Keep(view->OnFacebookClick(Guard([this] { OpenLink(SocialPage()); })));
     Keep(view->OnCnetClick(Guard([this] { OpenLink(ReviewPage()); })));
@@ -179,7 +184,6 @@ void NetworkProtectionRule::RegisterPage() { Register(L"NetworkProtectionRule");
 
 void NetworkProtectionRule::AttachEvents(const boost::shared_ptr<View::INetworkProtectionRule>& view) {
     PreparePopUp(view);
-    subscriptions_.clear();
     Keep(view->OnClose(Guard([this] { HidePopUp(); })));
     Keep(view->OnAllow(Guard([this] { AnswerPendingRule(true); })));
     Keep(view->OnDeny(Guard([this] { AnswerPendingRule(false); })));
@@ -296,7 +300,6 @@ void Update::OnContent(const boost::shared_ptr<View::IUpdateContent>& content) {
 
 void Update::AttachEvents(const boost::shared_ptr<View::IUpdate>& view) {
     PreparePopUp(view);
-    subscriptions_.clear();
     Keep(view->OnClose(Guard([this] { HidePopUp(); })));
     if (const auto callBack = CorvaneCommon::ApplicationServer::Instance()->CallBack())
         Keep(callBack->ConnectClose(Guard([this] { HidePopUp(); })));

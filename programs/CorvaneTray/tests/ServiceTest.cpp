@@ -25,6 +25,7 @@
 #include "RCF/RcfInitDeinit.h"
 #include "ScanningProgram.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+#include "WatchedService.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +309,52 @@ TEST_F(TrayServiceTest, AContextMenuScanItsThreatAndItsCleaningAreAnnouncedAsNot
     panel_.reset();
     bus_.reset();
     EXPECT_EQ(ServiceProgramsTestSupport::WaitForExit(tray), 0);
+}
+
+// As root, in a file system watched in a mount namespace of the test's own: a real-time detection the service
+// quarantines is announced with its path.
+TEST(TrayServiceAsRoot, AQuarantinedRealTimeDetectionIsAnnouncedWithItsPath) {
+    IntegrationTests::InPrivateMount([](const fs::path& watched) {
+        IntegrationTests::WatchedService service(watched, "not used", true);
+        // The storage library reads no page through a link: the tray skin's files as copies.
+        for (fs::directory_iterator entry(service.InstallFolder() / "CorvaneTrayDefaultSkin"), end; entry != end;
+             ++entry) {
+            if (!fs::is_symlink(entry->symlink_status())) continue;
+            const fs::path original = fs::read_symlink(entry->path());
+            fs::remove(entry->path());
+            fs::copy_file(original, entry->path());
+        }
+        ASSERT_TRUE(service.Start());
+        CorvaneTestSupport::PrivateSessionBus bus;
+        CorvaneTestSupport::TestNotificationServer server(bus.Address(), {"body"});
+        CorvaneTestSupport::TestPanel panel(bus.Address());
+        Platform::Processes::Child tray = ServiceProgramsTestSupport::StartProgram(
+            service.InstallFolder() / "CorvaneTray", {}, {"DBUS_SESSION_BUS_ADDRESS=" + bus.Address()});
+        // Connected: the tray's icon shows the service.
+        ASSERT_TRUE(WaitUntil([&] {
+            const std::string item = "org.kde.StatusNotifierItem-" + std::to_string(tray.Pid()) + "-1";
+            try {
+                return panel.ItemString(item, "IconName") == "corvane-tray-active";
+            } catch (const std::exception&) {
+                return false;
+            }
+        }, 60s));
+
+        const fs::path planted = watched / "incoming" / "eicar.com";
+        CorvaneTestSupport::WriteFile(planted, service.Eicar());
+        std::optional<CorvaneTestSupport::RecordedNotification> shown;
+        EXPECT_TRUE(WaitUntil([&] {
+            for (const CorvaneTestSupport::RecordedNotification& one : server.Notifications())
+                if (one.summary == "THREAT QUARANTINED!") shown = one;
+            return shown.has_value();
+        }, 60s));
+        if (shown) {
+            EXPECT_EQ(shown->body.rfind(planted.string(), 0), 0u) << shown->body;
+            EXPECT_EQ(shown->expireTimeout, 11000);
+        }
+        ::kill(tray.Pid(), SIGTERM);
+        EXPECT_EQ(ServiceProgramsTestSupport::WaitForExit(tray), 0);
+    });
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
+#include <atomic>
 #include <deque>
 
 #include <netinet/in.h>
@@ -140,6 +141,14 @@ TEST_F(PopUpsTest, GamingModeOrADismissedPopUpShowsNothing) {
 TEST_F(PopUpsTest, ALinkOpensItsPageAndDismissesThePopUpForGood) {
     Counts(1, 0, 0);
     const CorvaneTestSupport::ScopedEnvironment review("CORVANE_MAKER_REVIEW_PAGE", "https://reviews.test/corvane");
+    // The notification center as the service keeps it: dismissed once the action was recorded.
+    auto dismissed = std::make_shared<std::atomic<bool>>(false);
+    fake_->On<IRpcNotificationCenter, 2>(
+        [dismissed](CorvaneServiceKernel::NotificationType::Enum&, CorvaneServiceKernel::NotificationAction::Enum&) {
+            dismissed->store(true);
+        });
+    fake_->On<IRpcNotificationCenter, 5>(
+        [dismissed](CorvaneServiceKernel::NotificationType::Enum&) { return dismissed->load(); });
     Open();
     CleanDone();
     ASSERT_TRUE(Visible(Blocked));
@@ -160,6 +169,10 @@ TEST_F(PopUpsTest, ALinkOpensItsPageAndDismissesThePopUpForGood) {
     EXPECT_TRUE(Visible(Blocked));
     server_->Dismiss(seen[0].id);
     ASSERT_TRUE(RunUntil([&] { return !Visible(Blocked); }));
+    // Later cleanings show it no more.
+    CleanDone();
+    EXPECT_FALSE(Visible(Blocked));
+    EXPECT_EQ(server_->Notifications().size(), 1u);
 }
 
 TEST_F(PopUpsTest, ALanguageChangeKeepsTheCountAndTheServicesCloseHidesIt) {

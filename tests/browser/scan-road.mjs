@@ -7,6 +7,10 @@
 // A screenshot of each step goes to the screenshot folder.
 //
 //   node scan-road.mjs <address or address file> <sample folder> <screenshot folder> [<planted files>]
+//                      [<tray's address file>]
+//
+// With the tray's address file, the road ends in the tray's own view: its threats-blocked pop-up counts the
+// cleaned files.
 //
 // The first argument is the view's address (http://127.0.0.1:<port>/#token=...) or the file the desktop wrote it
 // to; a file keeps the token off command lines other users can read. The token is never printed. Exit code 0 when
@@ -18,8 +22,9 @@ import { join } from 'node:path';
 import { StepFailure, actAndAwaitSnapshot, headerTexts, launchChromium, masked, readAddress, stepTimeout, until } from './view.mjs';
 
 const usage =
-    'usage: node scan-road.mjs <address or address file> <sample folder> <screenshot folder> [<planted files>]';
-const [target, folder, screenshots, plantedText = '3'] = process.argv.slice(2);
+    'usage: node scan-road.mjs <address or address file> <sample folder> <screenshot folder> [<planted files>] ' +
+    '[<tray\'s address file>]';
+const [target, folder, screenshots, plantedText = '3', trayTarget] = process.argv.slice(2);
 if (!target || !folder || !screenshots || !/^[1-9][0-9]?$/.test(plantedText)) {
     console.error(usage);
     process.exit(2);
@@ -274,6 +279,23 @@ try {
                 async () => (await text('#scan-report-details-total')) === String(planted),
                 async () => `total "${await text('#scan-report-details-total')}"`);
     await snap('report-details');
+
+    if (trayTarget) {
+        // The tray's view draws its front-most shown window: the pop-up the clean brought up.
+        step = 'the tray\'s view with the threats-blocked pop-up';
+        const tray = await context.newPage();
+        tray.on('pageerror', (error) => problems.push(`tray script error: ${error.message}`));
+        const answered = await tray.goto(readAddress(trayTarget));
+        if (!answered || !answered.ok()) throw new StepFailure(`the tray's view answered ${answered ? answered.status() : 'nothing'}`);
+        const count = tray.locator('#corvane-window #threats-blocked-threats-count');
+        const wanted = `has blocked ${planted} threat${planted === 1 ? '' : 's'}.`;
+        await until(`the tray's pop-up does not say "${wanted}"`,
+                    async () => ((await count.textContent()) ?? '').trim() === wanted,
+                    async () => `it says "${((await count.textContent().catch(() => '')) ?? '').trim()}"`);
+        shot += 1;
+        await tray.screenshot({ path: join(screenshots, `${String(shot).padStart(2, '0')}-tray-threats-blocked.png`), fullPage: true });
+        await tray.close();
+    }
 
     if (problems.length) throw new StepFailure(problems.join('; '));
     console.log(`scan road: ${planted} detections scanned, quarantined and reported; ${shot} screenshots in ${screenshots}`);

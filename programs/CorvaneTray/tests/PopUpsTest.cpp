@@ -125,7 +125,7 @@ TEST_F(PopUpsTest, ACleaningThatDealtWithThreatsShowsTheirCountOnTopUntilClosed)
     EXPECT_EQ(CountCalls<IRpcNotificationCenter>(2), 0u);
 }
 
-TEST_F(PopUpsTest, GamingModeOrADismissedPopUpShowsNothing) {
+TEST_F(PopUpsTest, GamingModeADismissedPopUpOrAFailingScanHistoryShowsNothing) {
     Counts(1, 0, 0);
     fake_->Reply<IRpcGamingMode, 3>(true);
     Open();
@@ -135,6 +135,12 @@ TEST_F(PopUpsTest, GamingModeOrADismissedPopUpShowsNothing) {
     fake_->Reply<IRpcNotificationCenter, 5>(true);
     CleanDone();
     EXPECT_FALSE(Visible(Blocked));
+    // A scan history that cannot answer: nothing shown, one line.
+    fake_->Reply<IRpcNotificationCenter, 5>(false);
+    fake_->Close<IRpcScannerHistory>(13);
+    CleanDone();
+    EXPECT_FALSE(Visible(Blocked));
+    EXPECT_EQ(logger_->Count(4000, L"RCF::"), 1u);
     EXPECT_FALSE(server_->WaitForNotifications(1, 200ms));
 }
 

@@ -2,6 +2,7 @@
 
 #include "NotificationTestSupport.h"
 
+#include "CorvaneTray/Main.h"
 #include "CorvaneTray/Presenter/PopUps.h"
 #include "CorvaneUpdaterKernel/PartnerParametersReader.h"
 #include "MarkupFrame/IElementList.h"

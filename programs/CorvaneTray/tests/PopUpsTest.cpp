@@ -354,6 +354,10 @@ TEST_F(UpdatePopUpTest, TheOfferShowsOnlyWhenItsPageIsReachableWithItsValuesEnco
     ASSERT_TRUE(ClickOn(L"UpdateContent.htm", L"#update-content-update"));
     EXPECT_EQ(logger_->Count(2000, L"starting application update"), 1u);
     EXPECT_TRUE(Visible(Offer));
+    // The content page's own action event asks the same.
+    EXPECT_TRUE(driver_->Activate(Find(L"UpdateContent.htm", L"#update-content-link")));
+    RunUntilIdle();
+    EXPECT_EQ(logger_->Count(2000, L"starting application update"), 2u);
     ASSERT_TRUE(ClickOn(Offer, L"#update-close"));
     EXPECT_FALSE(Visible(Offer));
 

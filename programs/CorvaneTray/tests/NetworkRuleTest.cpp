@@ -11,6 +11,7 @@
 #include "CorvaneTestSupport/TestPanel.h"
 #include "InstallCopy.h"
 #include "InstalledService.h"
+#include "NetworkProtectionStore.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "sqlitepp/sqlitepp.h"
 
@@ -40,22 +41,7 @@ void StoreAskingFirewall() {
     const fs::path options = DataFolder() / "Options";
     fs::create_directories(options);
     sqlitepp::session store((options / "NetworkProtection.db").string());
-    for (const char* statement : {
-             "create table settings(id integer primary key, enabled integer, default_action integer, "
-             "enabled_monitor_process_changes integer, enabled_isc integer, enabled_block_port_scans integer)",
-             "create table profiles(adapter_name text primary key, flags integer, stealth integer)",
-             "create table zones(id integer primary key, adapter_name text, ip text, action integer)",
-             "create table rules(id integer primary key, action integer, protocol integer, ip_version integer, "
-             "direction integer, local_network text, process_path text)",
-             "create table local_ports_ranges(id integer primary key, rule_id integer, min_value integer, "
-             "max_value integer)",
-             "create table remote_networks(id integer primary key, rule_id integer, ip text)",
-             "create table remote_ports_ranges(id integer primary key, rule_id integer, min_value integer, "
-             "max_value integer)",
-             "create table stealth_and_ics_dropped(id integer)",
-             "insert into settings values(0, 1, 2, 1, 1, 1)",
-         })
-        store.exec(statement);
+    IntegrationTests::CreateNetworkProtectionStore(store, 2);
 }
 
 std::string RuleActionsOf(const std::string& program) {

@@ -9,8 +9,10 @@
 #include "BrowserRoad.h"
 #include "ConsoleRun.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
+#include "CorvaneTestSupport/PrivateSessionBus.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/TestPanel.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
@@ -67,6 +69,17 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
     ASSERT_TRUE(service.Started());
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(40s));
 
+    // The tray first, on a bus of the test's own with its own view: the desktop's start finds it running.
+    CorvaneTestSupport::PrivateSessionBus bus;
+    const CorvaneTestSupport::TestPanel panel(bus.Address());
+    std::vector<std::string> trayEnvironment = folders.ProgramEnvironment();
+    trayEnvironment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.Address());
+    trayEnvironment.push_back("CORVANE_TRAY_BROWSER_VIEW=127.0.0.1:0");
+    StartedProcess tray(
+        ServiceProgramsTestSupport::StartProgram(installRoot / InstallFolderName / "CorvaneTray", {}, trayEnvironment));
+    fs::path trayAddressFile;
+    ASSERT_TRUE(WaitForAddressFile(tray, folders, trayAddressFile));
+
     StartedProcess desktop(ServiceProgramsTestSupport::StartProgram(installRoot / InstallFolderName / "CorvaneDesktop",
                                                                     {}, folders.ProgramEnvironment()));
     fs::path addressFile;
@@ -93,7 +106,7 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
     const std::optional<int> road =
         RunScript(BrowserTestFolder, "scan-road.mjs", folders, addressFile,
                   {folder.string(), screenshots.string(), std::to_string(samples.planted.size()),
-                   (temporary.Path() / "requests").string()},
+                   trayAddressFile.string(), (temporary.Path() / "requests").string()},
                   deadline, ScriptRequests{temporary.Path() / "requests", answer});
     ASSERT_TRUE(road) << "the scan road did not end in time (screenshots in " << screenshots << ")";
     EXPECT_EQ(*road, 0) << "screenshots in " << screenshots;
@@ -101,8 +114,9 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
     // What the clicks in the browser did to the files.
     for (const fs::path& file : samples.planted) EXPECT_FALSE(fs::exists(file)) << file;
     for (const fs::path& file : samples.clean) EXPECT_TRUE(fs::exists(file)) << file;
-    // The view's thread ends with the desktop's loop: the program ends on request, with success.
+    // The view's thread ends with the desktop's loop: the program ends on request, with success; so does the tray.
     EXPECT_EQ(desktop.Stop(), 0);
+    EXPECT_EQ(tray.Stop(), 0);
 }
 
 TEST(DesktopBrowserTest, TheEmailRoadAddsAndRemovesASafeSenderAndTheSupportFormWarnsOfAnEmptyName) {

@@ -82,6 +82,14 @@ class Main : public SingletonHelper::RegistryItem<Main> {
     void ShowRtpHistory();
     void ShowMainApplicationPinCode();
 
+    // The tray's own browser view (CORVANE_TRAY_BROWSER_VIEW): the desktop's setting it inherited is dropped, and
+    // the tray's becomes the page library's while the registry is made. True when the view is on.
+    static bool UseOwnBrowserView();
+    static bool BrowserViewOn();
+    // Opens the browser view through a launch file (0600, in the runtime folder) that forwards to the view's
+    // address with its token, so the token is never on a command line. False when the view is not running.
+    static bool OpenBrowserView();
+
     // Releases the director while its library is still loaded, then the library.
     void Shutdown() override;
 

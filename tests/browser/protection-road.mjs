@@ -3,9 +3,14 @@
 // real-time advanced settings switched, kept over a restart of the service (done by the test on request) once the
 // page has read it again, then switched back; the test file copied into the watched folder and its detection in the
 // history, its row and details, then deleted; web protection, its advanced settings and its malware scanner's
-// settings, smart scan switched off and on; the PIN set from application management, the service restarted,
-// real-time protection turned off behind the PIN typed in the prompt and the dashboard following, then on again and
-// the lock off. Every switch is read as the service's callback left it, and each step undoes what it changed. A screenshot of each step goes to the screenshot folder.
+// settings, smart scan switched off and on; parental control's presets, a category of the current preset switched on
+// and an excluded address added, both put back; network protection switched off and on from its page, the firewall's
+// table following, and the default action set to deny on its advanced settings (a connection to the test's second
+// host refused), then set back; the notification center's old-system-scan row postponed from its drop-down, the
+// dashboard counting one less, and the postponement taken back; the PIN set from application management, the service
+// restarted, real-time protection turned off behind the PIN typed in the prompt and the dashboard following, then on
+// again and the lock off. Every switch is read as the service's callback left it, and each step undoes what it
+// changed. A screenshot of each step goes to the screenshot folder.
 //
 //   node protection-road.mjs <address file> <request folder> <staged test file> <watched folder> <screenshot folder>
 //
@@ -79,6 +84,13 @@ const deepScan = '#real-time-protection-advanced-settings-deep-scan';
 const historyRows = () => at('#real-time-protection-history-table tr[element-id]');
 const details = () => at('#real-time-protection-history-event-details').inputValue();
 const smartScan = '#web-protection-malware-scanner-advanced-settings-smart-scan';
+const presetList = '#parental-control-advanced-settings-presets-select';
+const firewall = '#network-protection';
+const firewallLink = '#network-protection-advanced-settings';
+const defaultAction = '#network-protection-advanced-settings-default-action';
+// The list's options stand at the action's number: allow 0, deny 1, report 2.
+const deny = 1;
+const chosenAction = () => at(defaultAction).evaluate((list) => list.selectedIndex);
 
 async function realTimePage(what) {
     await at('#features-show-real-time').click();
@@ -108,17 +120,18 @@ async function select(row) {
         await actAndAwaitSnapshot(page, () => row.locator('td').nth(1).click());
     await until('the row is not selected', async () => (await row.getAttribute('selected')) !== null);
 }
-// The ids of the history rows whose details name the file, each row selected in turn.
+// The history rows whose details name the file, with those details, each row selected in turn.
 async function rowsOf(file) {
-    const ids = [];
+    const rows = [];
     const count = await historyRows().count();
     for (let row = 0; row < count; row += 1) {
         const element = historyRows().nth(row);
         const id = await element.getAttribute('element-id');
         await select(element);
-        if ((await details()).includes(file)) ids.push(id);
+        const text = await details();
+        if (text.includes(file)) rows.push({ id, text });
     }
-    return ids;
+    return rows;
 }
 
 try {
@@ -232,25 +245,31 @@ try {
                     (await historyRows().first().locator('td').nth(2).textContent()).trim() !== '');
     await snap('history-new-row');
     step = 'the details of the detection';
+    // The copy's write and its open may both be scanned, so the file can have two records, the later one a failed
+    // quarantine of a file already taken away: the record that tells the quarantine is looked for among them.
+    const tellsTheQuarantine = (text) => text.startsWith(`${dropped} was detected by Real-Time Protection as Virus.`) &&
+                                         text.includes('Quarantine action was applied.');
     let ours = [];
-    await until('no row\'s details name the copied file', async () => (ours = await rowsOf(dropped)).length > 0);
-    // The first of them selected again: the pane names the file, the threat kind and the quarantine.
-    await select(rowOf(ours[0]));
-    await until('the details do not tell the detection', async () => {
-        const text = await details();
-        return text.startsWith(`${dropped} was detected by Real-Time Protection as Virus.`) &&
-               text.includes('Quarantine action was applied.');
-    }, async () => `"${await details()}"`);
+    let quarantined;
+    await until('no row\'s details name the copied file and its quarantine', async () => {
+        ours = await rowsOf(dropped);
+        quarantined = ours.find((row) => tellsTheQuarantine(row.text));
+        return quarantined !== undefined;
+    }, async () => ours.map((row) => `"${row.text}"`).join(', ') || 'no row names it');
+    // That row selected again: the pane names the file, the threat kind and the quarantine.
+    await select(rowOf(quarantined.id));
+    await until('the details do not tell the detection', async () => tellsTheQuarantine(await details()),
+                async () => `"${await details()}"`);
     await snap('history-details');
     step = 'the detection deleted from the history';
-    for (const id of ours)
+    for (const { id } of ours)
         await actAndAwaitSnapshot(page, () => rowOf(id).locator('button[type="checkbox"]').click());
     await until('Delete selected is not usable', async () => await at('#real-time-protection-history-delete-selected').isEnabled());
     await at('#real-time-protection-history-delete-selected').click();
     await shown('#message-box-left', 'the delete question');
     await at('#message-box-left').click();
     await until('the rows of the copied file are still listed', async () => {
-        for (const id of ours)
+        for (const { id } of ours)
             if ((await rowOf(id).count()) > 0) return false;
         return true;
     });
@@ -290,6 +309,157 @@ try {
     await snap('smart-scan-on');
     await at('#web-protection-malware-scanner-advanced-settings-web-protection').click();
     await shown('#web-protection', 'the web protection page after its settings');
+
+    // Parental control: the presets list, a category of the current preset switched on and an excluded address
+    // added, each put back; parental control itself switched on for it when it was off, and off again after.
+    step = 'parental control as the service has it';
+    const parental = '#web-protection-parental-control';
+    await until('parental control shows neither on nor off',
+                async () => ['on enabled', 'off disabled'].includes(await face(parental, featureSuffixes)));
+    const parentalWasOn = (await face(parental, featureSuffixes)) === 'on enabled';
+    if (!parentalWasOn) {
+        step = 'parental control switched on';
+        await clickSwitch(parental, 'disabled', 'on enabled');
+    }
+    step = 'the parental control settings';
+    const parentalLink = '#web-protection-parental-control-advanced-settings';
+    await until('the parental control settings link is not usable', async () => await at(parentalLink).isEnabled());
+    await at(parentalLink).click();
+    await shown(presetList, 'the parental control presets');
+    step = 'the five default presets, Teen current';
+    const presetNames = () => at(`${presetList} option`).allTextContents();
+    await until('the list does not hold the five default presets with Teen chosen', async () => {
+        const names = (await presetNames()).map((name) => name.trim());
+        return names.length >= 5 && names[2] === 'Teen (under 18)' && (await at(presetList).inputValue()) === '2';
+    }, async () => `"${(await presetNames()).join('", "')}", chosen ${await at(presetList).inputValue()}`);
+    await snap('parental-control-presets');
+
+    step = 'the current preset on the manage page';
+    await at('#parental-control-advanced-settings-edit').click();
+    await shown('#manage-parental-control-preset-name', 'the manage page');
+    await until('the manage page does not show Teen',
+                async () => (await at('#manage-parental-control-preset-name').textContent()).trim() === 'Teen (under 18)');
+    const category = (n) => at(`button[category_id="${n}"]`);
+    const categoryOn = async (n) => (await category(n).getAttribute('checked')) !== null;
+    await until('category 3 of Teen is not shown on', async () => await categoryOn(3));
+    await serviceHolds('parental', 'category-11=0 excluded=0');
+    step = 'category 11 switched on';
+    await category(11).click();
+    await until('category 11 is not shown on', async () => await categoryOn(11));
+    await serviceHolds('parental', 'category-11=1 excluded=0');
+    await snap('parental-control-category-on');
+    step = 'category 11 switched off again';
+    await category(11).click();
+    await until('category 11 is still shown on', async () => !(await categoryOn(11)));
+    await serviceHolds('parental', 'category-11=0 excluded=0');
+
+    step = 'an excluded address added';
+    await at('#manage-parental-control-exclusion-list').click();
+    await shown('#parental-control-excludes-add-url', 'the excluded addresses');
+    const excluded = () => at('#parental-control-excludes-table tr').filter({ hasText: 'example.org' });
+    await at('#parental-control-excludes-add-url').click();
+    await shown('#web-protection-add-exception-url-input', 'the exception address dialog');
+    await at('#web-protection-add-exception-url-input').fill('example.org');
+    await until('the add button is not usable', async () => await at('#web-protection-add-exception-url-add-url').isEnabled());
+    await at('#web-protection-add-exception-url-add-url').click();
+    await noLightBox('after the address was added');
+    await until('the address is not listed', async () => (await excluded().count()) === 1);
+    await serviceHolds('parental', 'category-11=0 excluded=1');
+    await snap('parental-control-address-excluded');
+    step = 'the excluded address removed';
+    await actAndAwaitSnapshot(page, () => excluded().click());
+    await until('Remove is not usable', async () => await at('#parental-control-excludes-remove-url').isEnabled());
+    await at('#parental-control-excludes-remove-url').click();
+    await shown('#message-box-left', 'the remove question');
+    await at('#message-box-left').click();
+    await until('the address is still listed', async () => (await excluded().count()) === 0);
+    await noLightBox('after the address was removed');
+    await serviceHolds('parental', 'category-11=0 excluded=0');
+    await at('#parental-control-excludes-web-protection').click();
+    await shown('#web-protection', 'the web protection page after parental control');
+    if (!parentalWasOn) {
+        step = 'parental control back off, as it was';
+        await clickSwitch(parental, 'enabled', 'off disabled');
+    }
+
+    // Network protection off and on from its page, the firewall's table following (asked of the test); the
+    // default action set to deny, a connection to the second host refused, then set back as it was.
+    step = 'network protection';
+    await at('#features-show-network-protection').click();
+    await shown('#network-protection-firewall', 'the network protection page');
+    step = 'network protection shown on';
+    await showsSwitch(firewall, 'on enabled');
+    await serviceHolds('firewall-on', 'firewall=1 table=1');
+    await snap('network-protection-on');
+    step = 'network protection turned off';
+    await clickSwitch(firewall, 'enabled', 'off disabled');
+    await until('the network advanced settings link is still usable while off',
+                async () => !(await at(firewallLink).isEnabled()));
+    await serviceHolds('firewall-off', 'firewall=0 table=0');
+    await snap('network-protection-off');
+    step = 'network protection turned on again';
+    await clickSwitch(firewall, 'disabled', 'on enabled');
+    await serviceHolds('firewall-on', 'firewall=1 table=1');
+    await snap('network-protection-on-again');
+    step = 'the network advanced settings';
+    await until('the network advanced settings link is not usable', async () => await at(firewallLink).isEnabled());
+    await at(firewallLink).click();
+    await shown(defaultAction, 'the network advanced settings');
+    step = 'the default action as the service has it';
+    const held = await requestOfTheTest(requests, 'default-action');
+    const was = Number(held.split('=')[1]);
+    await until(`the default action list does not show ${was}`, async () => (await chosenAction()) === was,
+                async () => `it shows ${await chosenAction()}`);
+    await snap('network-advanced-settings');
+    step = 'the default action set to deny';
+    await at(defaultAction).selectOption({ index: deny });
+    await serviceHolds('peer-refused', 'peer=0');
+    await serviceHolds('default-action', `default-action=${deny}`);
+    await until('the default action list does not show deny', async () => (await chosenAction()) === deny);
+    await snap('default-action-deny');
+    step = 'the default action set back';
+    await at(defaultAction).selectOption({ index: was });
+    await serviceHolds(was === deny ? 'peer-refused' : 'peer-accepted', `peer=${was === deny ? 0 : 1}`);
+    await serviceHolds('default-action', `default-action=${was}`);
+    await snap('default-action-back');
+    await at('#network-protection-advanced-settings-back').click();
+    await shown('#network-protection-firewall', 'the network protection page after its settings');
+
+    // The notification center: the old-system-scan row listed; Postpone chosen from its drop-down, which rests
+    // again, and the dashboard counting one less; then the postponement taken back by the test.
+    const pendingCount = async () => {
+        const found = /(\d+)/.exec((await at('#home-pending-notifications-count').textContent()) ?? '');
+        return found ? Number(found[1]) : -1;
+    };
+    await dashboard('the dashboard before the notification center');
+    step = 'the dashboard\'s pending count';
+    await until('the dashboard shows no pending count', async () => (await pendingCount()) > 0,
+                async () => `"${await at('#home-pending-notifications-count').textContent()}"`);
+    const pendingBefore = await pendingCount();
+    await at('#features-show-notification-center').click();
+    await shown('#notification-center', 'the notification center');
+    await shown('#notification-center-system-scan-old', 'the old-system-scan row');
+    const scanOldSelect = at('#notification-center-system-scan-old-select');
+    if ((await scanOldSelect.inputValue()) !== '0')
+        throw new StepFailure(`the drop-down rests on "${await scanOldSelect.inputValue()}", not on its first entry`);
+    await snap('notification-center');
+    step = 'Postpone chosen for the old system scan';
+    await actAndAwaitSnapshot(page, () => scanOldSelect.selectOption('2'));
+    await serviceHolds('system-scan-old', 'postponed=1');
+    await until('the drop-down does not rest on its first entry again', async () => (await scanOldSelect.inputValue()) === '0',
+                async () => `it shows "${await scanOldSelect.inputValue()}"`);
+    await until('the postponed row is no longer listed', async () => await visible('#notification-center-system-scan-old'));
+    await snap('system-scan-old-postponed');
+    await dashboard('the dashboard after the postponement');
+    step = 'the dashboard counting one less';
+    await until(`the dashboard does not count ${pendingBefore - 1} pending`,
+                async () => (await pendingCount()) === pendingBefore - 1,
+                async () => `"${await at('#home-pending-notifications-count').textContent()}"`);
+    await snap('dashboard-one-less');
+    step = 'the postponement taken back';
+    await serviceHolds('clear-system-scan-old', 'postponed=0');
+    await until(`the dashboard does not count ${pendingBefore} pending again`, async () => (await pendingCount()) === pendingBefore,
+                async () => `"${await at('#home-pending-notifications-count').textContent()}"`);
 
     // The PIN set from application management; the service restarted (which ends the set-up's session); real-time
     // protection turned off, which waits for the PIN typed in the prompt; then on again and the lock off.
@@ -366,7 +536,7 @@ try {
     await snap('pin-lock-off');
 
     if (problems.length) throw new StepFailure(problems.join('; '));
-    console.log(`protection road: every switch followed the service and was put back; ${shot} screenshots`);
+    console.log(`protection road: every switch, parental-control change and postponement followed the service and was put back; ${shot} screenshots`);
     await browser.close();
     process.exit(0);
 } catch (error) {

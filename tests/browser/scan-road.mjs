@@ -3,10 +3,16 @@
 // anchors pressed from the keyboard, typing followed without leaving the field, the scan section, the custom scan
 // page, the sample folder added through the folder prompt, archives on and what reaches outside the folder off,
 // the scan, its summary and the caption of its action for all, quarantine for all, the clean, the complete page
-// and the report details.
+// and the report details; then, with the tray's address file, the tray's threats-blocked pop-up in its own view;
+// then, with a request folder, a file manager's scan: the test runs the file managers' scan handler on a new sample
+// folder, and the view follows that scan through to its summary.
 // A screenshot of each step goes to the screenshot folder.
 //
-//   node scan-road.mjs <address or address file> <sample folder> <screenshot folder> [<planted files>]
+//   node scan-road.mjs <address or address file> <sample folder> <screenshot folder> [<planted files>
+//                      [<tray's address file> [<request folder>]]]
+//
+// With the tray's address file, the road's clean ends in the tray's own view: its threats-blocked pop-up counts the
+// cleaned files. With the request folder, a file manager's scan follows.
 //
 // The first argument is the view's address (http://127.0.0.1:<port>/#token=...) or the file the desktop wrote it
 // to; a file keeps the token off command lines other users can read. The token is never printed. Exit code 0 when
@@ -15,11 +21,12 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { StepFailure, actAndAwaitSnapshot, headerTexts, launchChromium, masked, readAddress, stepTimeout, until } from './view.mjs';
+import { StepFailure, actAndAwaitSnapshot, headerTexts, launchChromium, masked, readAddress, requestOfTheTest, stepTimeout,
+         until } from './view.mjs';
 
-const usage =
-    'usage: node scan-road.mjs <address or address file> <sample folder> <screenshot folder> [<planted files>]';
-const [target, folder, screenshots, plantedText = '3'] = process.argv.slice(2);
+const usage = 'usage: node scan-road.mjs <address or address file> <sample folder> <screenshot folder> ' +
+              '[<planted files> [<tray\'s address file> [<request folder>]]]';
+const [target, folder, screenshots, plantedText = '3', trayTarget, requests] = process.argv.slice(2);
 if (!target || !folder || !screenshots || !/^[1-9][0-9]?$/.test(plantedText)) {
     console.error(usage);
     process.exit(2);
@@ -274,6 +281,38 @@ try {
                 async () => (await text('#scan-report-details-total')) === String(planted),
                 async () => `total "${await text('#scan-report-details-total')}"`);
     await snap('report-details');
+
+    if (trayTarget) {
+        // The tray's view draws its front-most shown window: the pop-up the clean brought up.
+        step = 'the tray\'s view with the threats-blocked pop-up';
+        const tray = await context.newPage();
+        tray.on('pageerror', (error) => problems.push(`tray script error: ${error.message}`));
+        const answered = await tray.goto(readAddress(trayTarget));
+        if (!answered || !answered.ok()) throw new StepFailure(`the tray's view answered ${answered ? answered.status() : 'nothing'}`);
+        const count = tray.locator('#corvane-window #threats-blocked-threats-count');
+        const wanted = `has blocked ${planted} threat${planted === 1 ? '' : 's'}.`;
+        await until(`the tray's pop-up does not say "${wanted}"`,
+                    async () => ((await count.textContent()) ?? '').trim() === wanted,
+                    async () => `it says "${((await count.textContent().catch(() => '')) ?? '').trim()}"`);
+        shot += 1;
+        await tray.screenshot({ path: join(screenshots, `${String(shot).padStart(2, '0')}-tray-threats-blocked.png`), fullPage: true });
+        await tray.close();
+    }
+
+    if (requests) {
+        // The test answers with the folder it had the handler scan, once the handler asked for the scan.
+        step = "a file manager's scan";
+        const answer = await requestOfTheTest(requests, 'context-menu-scan');
+        const selected = answer.slice('ok '.length);
+        await shown('#scan-summary', "the summary of the file manager's scan");
+        const found = at('#scan-summary-result-table tr[db-id]');
+        await until(`the summary does not list the one detection in ${selected}`, async () => {
+            if ((await found.count()) !== 1) return false;
+            const path = (await found.first().locator('td').nth(2).textContent())?.trim() ?? '';
+            return path.startsWith(selected + '/');
+        }, async () => `${await found.count()} rows`);
+        await snap('context-menu-scan-summary');
+    }
 
     if (problems.length) throw new StepFailure(problems.join('; '));
     console.log(`scan road: ${planted} detections scanned, quarantined and reported; ${shot} screenshots in ${screenshots}`);

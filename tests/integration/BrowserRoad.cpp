@@ -34,12 +34,14 @@ int StartedProcess::Stop() {
 }
 
 void CopySkin(const fs::path& installFolder) {
-    for (fs::recursive_directory_iterator entry(installFolder / "CorvaneDesktopDefaultSkin"), end; entry != end;
-         ++entry) {
-        if (!fs::is_symlink(entry->path())) continue;
-        const fs::path built = fs::read_symlink(entry->path());
-        fs::remove(entry->path());
-        fs::copy_file(built, entry->path());
+    for (const char* skin : {"CorvaneDesktopDefaultSkin", "CorvaneTrayDefaultSkin"}) {
+        if (!fs::exists(installFolder / skin)) continue;
+        for (fs::recursive_directory_iterator entry(installFolder / skin), end; entry != end; ++entry) {
+            if (!fs::is_symlink(entry->path())) continue;
+            const fs::path built = fs::read_symlink(entry->path());
+            fs::remove(entry->path());
+            fs::copy_file(built, entry->path());
+        }
     }
 }
 

@@ -38,8 +38,8 @@ class StartedProcess {
     int code_ = -1;
 };
 
-// The skin storage reads only files that are no links, so the copy's skin folder gets copies of the built pages in
-// place of the links CopyInstallTree made.
+// The skin storage reads only files that are no links, so the copy's skin folders (the desktop's and the tray's) get
+// copies of the built pages in place of the links CopyInstallTree made.
 void CopySkin(const boost::filesystem::path& installFolder);
 
 // A program with the test's environment and these changes; its output goes to the test's own.

@@ -1,15 +1,18 @@
 // The desktop program as a person uses it through its browser view: the real service from a copy of the install
 // tree, the real CorvaneDesktop with the view on a free loopback port, and headless chromium driven by the browser
 // test's script (tests/browser/scan-road.mjs) through the scan road, from the custom scan of the sample folder to
-// the report of its clean; the e-mail road (tests/browser/email-road.mjs) through the safe list and the support
-// form. And every page file of the installed skin, shown in turn through the same view by a
-// window of the tests' own (DesktopSkinGallery), loaded by chromium (tests/browser/skin-pages.mjs) with no refusal
-// of the view's content security policy and no console error.
+// the report of its clean, then a scan that the file managers' scan handler starts; the e-mail road
+// (tests/browser/email-road.mjs) through the safe list and the support form. And every page file of the installed skin,
+// shown in turn through the same view by a window of the tests' own (DesktopSkinGallery), loaded by chromium
+// (tests/browser/skin-pages.mjs) with no refusal of the view's content security policy and no console error.
 
 #include "BrowserRoad.h"
+#include "ConsoleRun.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
+#include "CorvaneTestSupport/PrivateSessionBus.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/TestPanel.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
@@ -67,6 +70,17 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
     ASSERT_TRUE(MarkPinSetUpCompleted());
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(40s));
 
+    // The tray first, on a bus of the test's own with its own view: the desktop's start finds it running.
+    CorvaneTestSupport::PrivateSessionBus bus;
+    const CorvaneTestSupport::TestPanel panel(bus.Address());
+    std::vector<std::string> trayEnvironment = folders.ProgramEnvironment();
+    trayEnvironment.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus.Address());
+    trayEnvironment.push_back("CORVANE_TRAY_BROWSER_VIEW=127.0.0.1:0");
+    StartedProcess tray(
+        ServiceProgramsTestSupport::StartProgram(installRoot / InstallFolderName / "CorvaneTray", {}, trayEnvironment));
+    fs::path trayAddressFile;
+    ASSERT_TRUE(WaitForAddressFile(tray, folders, trayAddressFile));
+
     StartedProcess desktop(ServiceProgramsTestSupport::StartProgram(installRoot / InstallFolderName / "CorvaneDesktop",
                                                                     {}, folders.ProgramEnvironment()));
     fs::path addressFile;
@@ -75,19 +89,35 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
     ASSERT_EQ(::stat(addressFile.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
 
+    // After the road's clean, a file manager's scan: the handler run on a new sample folder as a file manager of the
+    // desktop's session runs it, beside the desktop already open.
+    const fs::path selected = fs::canonical(temporary.Path()) / "selected in a file manager";
+    CorvaneDemoClient::WriteEicar(selected / "eicar.com");
+    CorvaneTestSupport::WriteFile(selected / "clean.txt", "nothing to see\n");
+    const auto answer = [&](const std::string& request) -> std::string {
+        if (request != "context-menu-scan") return "unknown request " + request;
+        const CorvaneCommandLineTests::ConsoleRun run =
+            CorvaneCommandLineTests::RunConsoleProgram(installRoot / InstallFolderName / "CorvaneShellExtension",
+                                                       {"--scan", selected.string()}, folders.ProgramEnvironment());
+        if (run.exitCode != 0) return "the handler exited " + std::to_string(run.exitCode) + ": " + run.errors;
+        return "ok " + selected.string();
+    };
     const fs::path screenshots = ScreenshotFolder / "scan-road";
     fs::remove_all(screenshots);
     const std::optional<int> road =
         RunScript(BrowserTestFolder, "scan-road.mjs", folders, addressFile,
-                  {folder.string(), screenshots.string(), std::to_string(samples.planted.size())}, deadline);
+                  {folder.string(), screenshots.string(), std::to_string(samples.planted.size()),
+                   trayAddressFile.string(), (temporary.Path() / "requests").string()},
+                  deadline, ScriptRequests{temporary.Path() / "requests", answer});
     ASSERT_TRUE(road) << "the scan road did not end in time (screenshots in " << screenshots << ")";
     EXPECT_EQ(*road, 0) << "screenshots in " << screenshots;
 
     // What the clicks in the browser did to the files.
     for (const fs::path& file : samples.planted) EXPECT_FALSE(fs::exists(file)) << file;
     for (const fs::path& file : samples.clean) EXPECT_TRUE(fs::exists(file)) << file;
-    // The view's thread ends with the desktop's loop: the program ends on request, with success.
+    // The view's thread ends with the desktop's loop: the program ends on request, with success; so does the tray.
     EXPECT_EQ(desktop.Stop(), 0);
+    EXPECT_EQ(tray.Stop(), 0);
 }
 
 TEST(DesktopBrowserTest, TheEmailRoadAddsAndRemovesASafeSenderAndTheSupportFormWarnsOfAnEmptyName) {

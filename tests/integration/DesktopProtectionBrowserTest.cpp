@@ -2,17 +2,24 @@
 // a copy of the install tree inside a file system that real-time protection watches (a tmpfs mounted in a mount
 // namespace of the test's own, as root), the real CorvaneDesktop with the view on a loopback port of the program's
 // own network namespace, and headless chromium driven by tests/browser/protection-road.mjs through the real-time
-// switch, the real-time advanced settings across a restart of the service, the history of a detection, and web
-// protection with its advanced and malware-scanner settings, and the PIN set from application management guarding
-// the real-time switch-off after a restart of the service. Each step undoes what it changed. The script asks the
-// test, through files in a folder of the run, for what only the test can do: restart the service, or read a
-// setting straight from the service.
+// switch, the real-time advanced settings across a restart of the service, the history of a detection, web
+// protection with its advanced and malware-scanner settings, parental control's presets, categories and excluded
+// addresses, network protection with its default action, the notification center's old-system-scan row, and the
+// PIN set from application management guarding the real-time switch-off after another restart. Each step undoes
+// what it changed. The script asks the test, through files in a folder of the run, for what only the test can do:
+// restart the service, read a setting straight from the service, look at the firewall's table, connect to the
+// second host (a peer namespace on a veth pair, listening on TCP 8000-8002) the firewall filters, or take back a
+// postponement.
 
 #include "BrowserRoad.h"
+#include "CorvaneServiceKernel/IRpcNetworkProtection.h"
+#include "CorvaneServiceKernel/IRpcNotificationCenter.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
+#include "CorvaneTestSupport/NetworkNamespace.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "FileSystemHelper/Descriptor.h"
 #include "InstalledService.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
@@ -23,12 +30,16 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace IntegrationTests {
 namespace {
@@ -44,6 +55,7 @@ const fs::path ScreenshotFolder = CORVANE_BROWSER_SCREENSHOTS;
 // The test's time limit. The child in the mount namespace is ended 5 s before it, and the road 20 s before it: a
 // program killed at the limit would leave the service, the desktop and the browser running.
 constexpr std::chrono::seconds TestLimit{CORVANE_ROAD_TIMEOUT};
+const std::wstring TeenPreset = L"49aa38d3-9291-4a96-9335-c990d7a64800";
 
 template <class Interface>
 Kernel::RcfClient<Interface> Direct() {
@@ -75,9 +87,102 @@ std::string Setting(const std::string& name, Read read) {
 std::string DeepScan() {
     return Setting<Kernel::IRpcRealTimeProtection>("deep-scan", [](auto& client) { return client.DeepScan(); });
 }
+// Whether the old-system-scan notification is postponed, after `before` ran on the same client.
+std::string SystemScanOldPostponed(
+    const std::function<void(Kernel::RcfClient<Kernel::IRpcNotificationCenter>&)>& before = {}) {
+    return Setting<Kernel::IRpcNotificationCenter>("postponed", [&](auto& client) {
+        if (before) before(client);
+        return client.Postponed(Kernel::NotificationType::SystemScanOld);
+    });
+}
+
+// What the road changes of parental control: category 11 of Teen, the preset current at the first start, and how
+// many addresses Teen excludes.
+std::string ParentalControl() {
+    std::string answer;
+    ServiceProgramsTestSupport::WaitUntil(
+        [&] {
+            try {
+                auto client = Direct<Kernel::IRpcWebProtection>();
+                Kernel::ParentalControlPreset teen;
+                client.QueryPreset(TeenPreset, teen);
+                const bool on = teen.Categories.size() == 100 && teen.Categories[99 - 11] == '1';
+                answer = std::string("ok category-11=") + (on ? "1" : "0") +
+                         " excluded=" + std::to_string(client.ExcludeUrlsCount(TeenPreset));
+                return true;
+            } catch (const RCF::Exception& failure) {
+                answer = std::string("the service did not answer for parental control: ") + failure.what();
+                return false;
+            }
+        },
+        30s);
+    return answer;
+}
+
 std::string WebSmartScan() {
     return Setting<Kernel::IRpcWebProtection>("smart-scan", [](auto& client) { return client.SmartScanEnabled(); });
 }
+
+bool TableListed() { return CorvaneTestSupport::RunProgram({"nft", "list", "table", "inet", "corvane_firewall"}) == 0; }
+
+// The firewall once it is as wanted (its switch and its table in the namespace), or as it still is after 30 s.
+std::string Firewall(bool wanted) {
+    bool enabled = !wanted;
+    bool listed = !wanted;
+    ServiceProgramsTestSupport::WaitUntil(
+        [&] {
+            try {
+                enabled = Direct<Kernel::IRpcNetworkProtection>().Enabled();
+            } catch (const RCF::Exception&) {
+                return false;
+            }
+            listed = TableListed();
+            return enabled == wanted && listed == wanted;
+        },
+        30s);
+    return std::string("ok firewall=") + (enabled ? "1" : "0") + " table=" + (listed ? "1" : "0");
+}
+
+std::string DefaultAction() {
+    try {
+        return "ok default-action=" +
+               std::to_string(static_cast<int>(Direct<Kernel::IRpcNetworkProtection>().DefaultAction()));
+    } catch (const RCF::Exception& failure) {
+        return std::string("the service did not answer for the default action: ") + failure.what();
+    }
+}
+
+// The second host the firewall filters, listening on TCP 8000-8002.
+class Peer {
+  public:
+    Peer() {
+        if (!peer_.Ready()) return;
+        for (const unsigned short port : {8000, 8001, 8002})
+            listening_.emplace_back(CorvaneTestSupport::ListenTcp(peer_.Socket(AF_INET, SOCK_STREAM), "0.0.0.0", port));
+    }
+
+    // What went wrong in making it; empty when it listens.
+    std::string Failure() const {
+        if (!peer_.Ready()) return peer_.Failure();
+        for (const FileSystemHelper::Descriptor& socket : listening_)
+            if (socket.Get() < 0) return "the peer does not listen";
+        return {};
+    }
+    bool Connects(unsigned short port) const {
+        const FileSystemHelper::Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        return CorvaneTestSupport::ConnectTcp(socket.Get(), peer_.PeerAddress(), port, 2000);
+    }
+    // Whether port 8000 is reached, once it is as wanted or after 30 s.
+    std::string Reached(bool wanted) const {
+        bool reached = !wanted;
+        ServiceProgramsTestSupport::WaitUntil([&] { return (reached = Connects(8000)) == wanted; }, 30s);
+        return std::string("ok peer=") + (reached ? "1" : "0");
+    }
+
+  private:
+    const CorvaneTestSupport::PeerNamespace peer_;
+    std::vector<FileSystemHelper::Descriptor> listening_;
+};
 
 TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAndEachStepUndoesItsChange) {
     if (::geteuid() != 0) GTEST_SKIP() << "the real-time protection module needs root";
@@ -94,6 +199,9 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
             WriteWebProtectionData(watched / "install");
             ASSERT_TRUE(service.Start());
             ASSERT_TRUE(MarkPinSetUpCompleted());
+            const Peer peer;
+            ASSERT_EQ(peer.Failure(), "");
+            const std::string defaultActionBefore = DefaultAction();
 
             // The desktop's runtime folder, the browser's profile and the staged test file lie outside the watched
             // file system: only what the road copies in is scanned.
@@ -117,6 +225,17 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
                 }
                 if (request == "deep-scan") return DeepScan();
                 if (request == "web-smart-scan") return WebSmartScan();
+                if (request == "system-scan-old") return SystemScanOldPostponed();
+                // The postponement the road made, taken back as only a reset would from the pages.
+                if (request == "clear-system-scan-old")
+                    return SystemScanOldPostponed([](auto& client) {
+                        client.Action(Kernel::NotificationType::SystemScanOld, Kernel::NotificationAction::None);
+                    });
+                if (request == "parental") return ParentalControl();
+                if (request == "firewall-on" || request == "firewall-off") return Firewall(request == "firewall-on");
+                if (request == "default-action") return DefaultAction();
+                if (request == "peer-refused" || request == "peer-accepted")
+                    return peer.Reached(request == "peer-accepted");
                 return "unknown request " + request;
             };
             const fs::path screenshots = ScreenshotFolder / "protection-road";
@@ -133,6 +252,11 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
             EXPECT_EQ(DeepScan(), "ok deep-scan=0");
             EXPECT_EQ(WebSmartScan(), "ok smart-scan=1");
             EXPECT_TRUE(Direct<Kernel::IRpcWebProtection>().Enabled());
+            EXPECT_EQ(SystemScanOldPostponed(), "ok postponed=0");
+            EXPECT_EQ(ParentalControl(), "ok category-11=0 excluded=0");
+            EXPECT_EQ(Firewall(true), "ok firewall=1 table=1");
+            EXPECT_EQ(DefaultAction(), defaultActionBefore);
+            EXPECT_TRUE(peer.Connects(8000));
             // The PIN set on the road guards nothing once the road turned the lock off.
             EXPECT_FALSE(Direct<Kernel::IRpcPinCode>().Enabled());
             // The view's thread ends with the desktop's loop: the program ends on request, with success.

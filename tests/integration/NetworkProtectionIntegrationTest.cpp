@@ -7,6 +7,7 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "InstalledService.h"
+#include "NetworkProtectionStore.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "sqlitepp/sqlitepp.h"
 
@@ -104,20 +105,8 @@ class NetworkProtectionIntegration : public ::testing::Test {
         const fs::path options = DataFolder() / "Options";
         fs::create_directories(options);
         sqlitepp::session store((options / "NetworkProtection.db").string());
+        IntegrationTests::CreateNetworkProtectionStore(store, 0);
         for (const char* statement : {
-                 "create table settings(id integer primary key, enabled integer, default_action integer, "
-                 "enabled_monitor_process_changes integer, enabled_isc integer, enabled_block_port_scans integer)",
-                 "create table profiles(adapter_name text primary key, flags integer, stealth integer)",
-                 "create table zones(id integer primary key, adapter_name text, ip text, action integer)",
-                 "create table rules(id integer primary key, action integer, protocol integer, ip_version integer, "
-                 "direction integer, local_network text, process_path text)",
-                 "create table local_ports_ranges(id integer primary key, rule_id integer, min_value integer, "
-                 "max_value integer)",
-                 "create table remote_networks(id integer primary key, rule_id integer, ip text)",
-                 "create table remote_ports_ranges(id integer primary key, rule_id integer, min_value integer, "
-                 "max_value integer)",
-                 "create table stealth_and_ics_dropped(id integer)",
-                 "insert into settings values(0, 1, 0, 1, 1, 1)",
                  "insert into rules values(1, 1, 6, 3, 3, null, null)",
                  "insert into remote_ports_ranges values(null, 1, 8000, 8000)",
              })

@@ -12,11 +12,15 @@ namespace CorvaneDesktopCallBackTests {
 namespace {
 
 using CorvaneCommon::Detail::IncompatiblesServerCallBack;
+using CorvaneCommon::Detail::NetworkProtectionServerCallBack;
 using CorvaneCommon::Detail::RealTimeProtectionServerCallBack;
+using CorvaneCommon::Detail::ResetServerCallBack;
 using CorvaneCommon::Detail::ScannerHistoryServerCallBack;
 using CorvaneCommon::Detail::ScannerServerCallBack;
 using CorvaneServiceKernel::IRpcIncompatiblesSignal;
+using CorvaneServiceKernel::IRpcNetworkProtectionSignal;
 using CorvaneServiceKernel::IRpcRealTimeProtectionSignal;
+using CorvaneServiceKernel::IRpcResetSignal;
 using CorvaneServiceKernel::IRpcScannerHistorySignal;
 using CorvaneServiceKernel::IRpcScannerSignal;
 using ::testing::HasSubstr;
@@ -90,6 +94,40 @@ TEST_F(CallBackBehaviourTest, EveryIdOfTheInterfaceWithoutCallbacksFails) {
     ExpectUnknownId(harness.client, 201);
     ExpectUnknownId(harness.client, -1);
     EXPECT_EQ(ExpectRemoteError([&] { any.First(RCF::Twoway); }).getErrorId(), 37);
+}
+
+TEST_F(CallBackBehaviourTest, EveryIdTheInterfaceWithoutCallbacksCouldCarryFailsWithTheLibrarysError) {
+    Harness<IncompatiblesServerCallBack, IRpcIncompatiblesSignal> harness;
+    for (std::int32_t id = 0; id <= 200; ++id) {
+        const RCF::RemoteException error = ExpectRemoteError([&] {
+            RCF::Detail::OutgoingCall call(harness.client.getClientStub(), id, RCF::Twoway);
+            call.Complete();
+        });
+        EXPECT_EQ(error.getErrorId(), RCF::RcfError_UnknownFunction) << id;
+    }
+}
+
+TEST_F(CallBackBehaviourTest, CallbacksSentInQuickSuccessionAreRaisedInTheOrderSent) {
+    {
+        Harness<NetworkProtectionServerCallBack, IRpcNetworkProtectionSignal> harness;
+        harness.object->ConnectIscEnabled(Record("IscEnabled"));
+        harness.client.IscEnabled(true);
+        harness.client.IscEnabled(false);
+        ASSERT_TRUE(driver_->RunUntil([&] { return journal_.size() >= 2; }, std::chrono::seconds(20)));
+        driver_->RunUntilIdle();
+        EXPECT_EQ(journal_, (std::vector<std::string>{"IscEnabled(true)", "IscEnabled(false)"}));
+    }
+    journal_.clear();
+    Harness<ResetServerCallBack, IRpcResetSignal> harness;
+    harness.object->ConnectResetStarted(Record("ResetStarted"));
+    harness.object->ConnectResetting(Record("Resetting"));
+    harness.object->ConnectResetFinished(Record("ResetFinished"));
+    harness.client.ResetStarted();
+    harness.client.Resetting();
+    harness.client.ResetFinished();
+    ASSERT_TRUE(driver_->RunUntil([&] { return journal_.size() >= 3; }, std::chrono::seconds(20)));
+    driver_->RunUntilIdle();
+    EXPECT_EQ(journal_, (std::vector<std::string>{"ResetStarted()", "Resetting()", "ResetFinished()"}));
 }
 
 TEST_F(CallBackBehaviourTest, AShorterBodyLeavesTheMissingArgumentsAtTheirDefaultsAndABrokenOneRaisesNothing) {

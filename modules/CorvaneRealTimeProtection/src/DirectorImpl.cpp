@@ -12,6 +12,7 @@
 #include "SystemHelper/SafeModeGuard.h"
 
 #include <boost/exception/diagnostic_information.hpp>
+#include <boost/scope_exit.hpp>
 #include <boost/throw_exception.hpp>
 
 #include <algorithm>
@@ -223,6 +224,20 @@ void DirectorImpl<Interface>::CleaningThread() {
             const std::unique_ptr<InfectedObject> object(popped);
             // A detection left unanswered by an earlier object is never reported with this one's outcome.
             current.reset();
+            // Waits (an interruption point) while another thread cleans the same path; released however the
+            // cleaning ends.
+            {
+                boost::unique_lock<boost::mutex> lock(cleaningLock_);
+                cleaningDone_.wait(lock, [&] { return cleaningPaths_.count(object->path) == 0; });
+                cleaningPaths_.insert(object->path);
+            }
+            BOOST_SCOPE_EXIT_ALL(this, &object) {
+                {
+                    const boost::lock_guard<boost::mutex> lock(cleaningLock_);
+                    cleaningPaths_.erase(object->path);
+                }
+                cleaningDone_.notify_all();
+            };
             try {
                 if (object->objectType == Engine::ObjectType::File && PathSignedByMaker(object->path)) {
                     CORVANE_RTP_LOG(Logger::LevelDebug, L"tallomir digital signature is valid. path=" << object->path);

@@ -15,6 +15,8 @@
 
 #include <boost/filesystem/path.hpp>
 #include <boost/lockfree/queue.hpp>
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
 
 #include <cstdint>
@@ -42,6 +44,7 @@ boost::filesystem::path EngineFolder();
 // (both recursive; the timeout lock first when both are needed; neither is held across a file open, since a worker
 // waiting on one would hold an open of someone else's); `infectedObjects_` needs no lock. The scan
 // paths read the settings' copies atomically and the pool without a lock (it does not change after the start).
+// `cleaningLock_` guards `cleaningPaths_`, the paths the cleaning threads are cleaning now.
 template <class Interface>
 class DirectorImpl : public Interface {
   public:
@@ -132,6 +135,12 @@ class DirectorImpl : public Interface {
     boost::lockfree::queue<InfectedObject*, boost::lockfree::fixed_sized<true>> infectedObjects_{16384};
     boost::thread_group cleaningThreads_;
     std::shared_ptr<ProcessHelper::Event> infectedObjectsAvailable_;
+    // A file's write and its opens may each be judged, so one path can be queued more than once: a second
+    // detection waits for the first's cleaning, so two threads never act on one file at once (the later would find
+    // it taken away and record a failed action for a file that was dealt with).
+    boost::mutex cleaningLock_;
+    boost::condition_variable cleaningDone_;
+    std::set<std::wstring> cleaningPaths_;
     std::unique_ptr<ScannersPool> scannersPool_;
 };
 

@@ -573,6 +573,38 @@ TEST_F(CleaningTest, AQuarantinedDetectionIsInTheStoreSignalledAndRecordedOnce) 
     EXPECT_EQ(objects[0].ScanAction, CorvaneAntiMalwareEngine::ScanAction::QuarMove);
 }
 
+// A file's write and its open may both be judged, so one file can be queued twice, and three threads clean: a
+// second detection of a path waits until the first's cleaning is done and then finds nothing left, so the file is
+// quarantined once and no failure is recorded for a file that was taken away.
+TEST_F(CleaningTest, TwoDetectionsOfOneFileAreCleanedOneAfterTheOtherAndNeitherIsRecordedFailed) {
+    UseHistory();
+    director_->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMove);
+    const auto infected = WriteSample("twice.txt", Infected("first"));
+    const std::wstring cleaning = L"cleaning object. path=" + infected.wstring();
+    bool overlapped = false;
+    // Written by the thread that cleans the first detection, before it scans: the file written anew and opened
+    // queues a second detection of it, and the first waits a moment for a second thread to clean the same path.
+    hooks_->When(cleaning, [&] {
+        CorvaneTestSupport::WriteFile(infected, Infected("second, longer"));
+        EXPECT_EQ(Open(infected), 0);
+        for (int i = 0; i < 100 && Logged(Logger::LevelDebug, cleaning) < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        overlapped = Logged(Logger::LevelDebug, cleaning) >= 2;
+    });
+    EXPECT_EQ(Open(infected), 0);
+    WaitForSignals(1);
+    // The second detection's cleaning, after the first's.
+    for (int i = 0; i < 500 && Logged(Logger::LevelDebug, cleaning) < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(overlapped) << "two threads cleaned the file at once";
+    EXPECT_EQ(Logged(Logger::LevelDebug, cleaning), 2u);
+    EXPECT_EQ(WaitForSignals(1), Strings{"ThreatQuarantined " + infected.string() + " []"});
+    const auto objects = HistoryObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].ObjectStatus, CorvaneAntiMalwareEngine::ObjectStatus::Moved);
+}
+
 TEST_F(CleaningTest, ADetectionTheEngineCannotDisinfectIsRecordedOnceWithItsLastStatus) {
     UseHistory();
     const auto infected = WriteSample("recorded.txt", Infected("x"));

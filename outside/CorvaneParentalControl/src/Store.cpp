@@ -167,12 +167,21 @@ void Store::AddPreset(const std::wstring& id, const std::wstring& name, const Ca
 }
 
 void Store::RemovePreset(const std::wstring& id) {
+    bool wasCurrent = false;
     {
         Lock lock(mutex_);
         if (IsDefault(id)) Throw("A default parental control preset cannot be removed");
         if (!Exists(id)) return;
-        if (CurrentPreset() == id) Throw("The current parental control preset cannot be removed");
+        // The desktop can only ever name the current preset for removal: the first-start preset takes its place,
+        // in the same transaction, so that no moment has a current preset that is gone.
+        wasCurrent = CurrentPreset() == id;
         sqlitepp::transaction transaction(*session_);
+        if (wasCurrent) {
+            sqlitepp::statement current(*session_);
+            current << "INSERT OR REPLACE INTO settings(name, value) VALUES(:name, :value)",
+                sqlitepp::use(CurrentPresetName), sqlitepp::use(DefaultCurrentPreset());
+            current.exec();
+        }
         sqlitepp::statement urls(*session_);
         urls << "DELETE FROM exclude_urls WHERE preset_id = :id", sqlitepp::use(id);
         urls.exec();
@@ -181,6 +190,7 @@ void Store::RemovePreset(const std::wstring& id) {
         preset.exec();
         transaction.commit();
     }
+    if (wasCurrent) signals_->currentPresetChanged(DefaultCurrentPreset());
     signals_->presetRemoved(id);
 }
 

@@ -128,11 +128,11 @@ TEST_F(ParentalControlTest, APresetIsAddedChangedAndRemovedWithOneSignalAfterEac
     EXPECT_THROW(preset->UpdateCategories({{Category::Enum(100), true}}), std::exception);
     EXPECT_THROW(preset->UpdateCategories({{Category::Enum(-1), true}}), std::exception);
     director_->Options()->CurrentPreset(id);
-    EXPECT_THROW(presets->Remove(id), std::exception);
-    director_->Options()->CurrentPreset(Teen);
     EXPECT_THROW(presets->Remove(Restrictive), std::exception);
     EXPECT_THROW(director_->Options()->CurrentPreset(L"no-such-preset"), std::exception);
+    // The current preset removed: the first-start preset becomes current first, then it goes.
     presets->Remove(id);
+    EXPECT_EQ(director_->Options()->CurrentPreset(), Teen);
     presets->Remove(id);
 
     const std::wstring stored = L" [Late evenings]";
@@ -141,6 +141,21 @@ TEST_F(ParentalControlTest, APresetIsAddedChangedAndRemovedWithOneSignalAfterEac
                                                   L"current " + Teen + L" [Teen (under 18)]", L"removed " + id}));
     EXPECT_FALSE(presets->Find(id));
     EXPECT_TRUE(presets->Find(Restrictive));
+
+    // A default preset stays, current or not.
+    director_->Options()->CurrentPreset(Restrictive);
+    events_.clear();
+    EXPECT_THROW(presets->Remove(Restrictive), std::exception);
+    EXPECT_EQ(director_->Options()->CurrentPreset(), Restrictive);
+    EXPECT_TRUE(events_.empty());
+    // A user preset that is not current leaves the current one alone.
+    const auto other = presets->Create();
+    other->Name(L"Weekends");
+    presets->Add(other);
+    events_.clear();
+    presets->Remove(other->Id());
+    EXPECT_EQ(events_, std::vector<std::wstring>{L"removed " + other->Id()});
+    EXPECT_EQ(director_->Options()->CurrentPreset(), Restrictive);
 }
 
 TEST_F(ParentalControlTest, CategoriesAreA100BitSetThatSurvivesARestart) {

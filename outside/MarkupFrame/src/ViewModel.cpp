@@ -11,6 +11,7 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include <regex>
+#include <tuple>
 
 namespace MarkupFrame {
 namespace Detail {
@@ -26,6 +27,39 @@ boost::intrusive_ptr<WindowImpl> MainWindow(FactoryState& state) {
         return false;
     });
     return found;
+}
+
+// The window the view draws, with a reference of its own, or null: the main window while it is shown (minimized
+// too, which draws as its bar), else the front-most window that is shown (the latest brought to front, then a
+// top-most one, then the latest made), else the main window for its state. A program whose main window never
+// shows (the tray's is its menu) is drawn by its pop-ups.
+boost::intrusive_ptr<WindowImpl> DrawnWindow(FactoryState& state) {
+    boost::intrusive_ptr<WindowImpl> main = MainWindow(state);
+    if (main) {
+        std::lock_guard<std::mutex> lock(main->Data()->mutex);
+        const WindowState& shown = main->Data()->state;
+        if (shown.visible && !shown.closed) return main;
+    }
+    boost::intrusive_ptr<WindowImpl> front;
+    std::tuple<std::uint64_t, bool, std::size_t> best{0, false, 0};
+    std::size_t made = 0;
+    state.VisitWindows([&](WindowImpl& window) {
+        ++made;
+        if (window.Data()->isMain) return true;
+        std::tuple<std::uint64_t, bool, std::size_t> rank;
+        {
+            std::lock_guard<std::mutex> lock(window.Data()->mutex);
+            const WindowState& shown = window.Data()->state;
+            if (!shown.visible || shown.closed || shown.minimized) return true;
+            rank = {shown.frontOrder, shown.topMost, made};
+        }
+        if (front && rank < best) return true;
+        if (!window.TryAddRef()) return true;
+        front = boost::intrusive_ptr<WindowImpl>(&window, false);
+        best = rank;
+        return true;
+    });
+    return front ? front : main;
 }
 
 // The text of the page's title (the first "title" in its "head").
@@ -75,7 +109,7 @@ std::shared_ptr<Node> ClickTarget(const std::shared_ptr<Node>& pressed) {
 WindowSnapshot ComposeMainWindow(FactoryState& state) {
     WindowSnapshot snapshot;
     snapshot.version = state.ModelVersion();
-    const boost::intrusive_ptr<WindowImpl> window = MainWindow(state);
+    const boost::intrusive_ptr<WindowImpl> window = DrawnWindow(state);
     ViewHandles handles;
     if (window) {
         const std::shared_ptr<WindowData>& data = window->Data();
@@ -122,11 +156,18 @@ bool RunViewAction(FactoryState& state, const ViewAction& action) {
 }
 
 void RequestMainWindowClose(FactoryState& state) {
-    if (const boost::intrusive_ptr<WindowImpl> window = MainWindow(state)) window->RequestClose();
+    const boost::intrusive_ptr<WindowImpl> window = DrawnWindow(state);
+    if (!window) return;
+    // Closing the main window ends the program; another window (a pop-up) is hidden, or its program decides
+    // through its close-request slots, as its own close button does; it is never closed for good from here.
+    if (window->Data()->isMain || !window->Data()->closeRequest.empty())
+        window->RequestClose();
+    else
+        window->Hide();
 }
 
 void RestoreMainWindow(FactoryState& state) {
-    if (const boost::intrusive_ptr<WindowImpl> window = MainWindow(state)) window->Restore();
+    if (const boost::intrusive_ptr<WindowImpl> window = DrawnWindow(state)) window->Restore();
 }
 
 }  // namespace Detail

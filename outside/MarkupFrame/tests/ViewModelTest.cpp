@@ -416,6 +416,46 @@ TEST_F(ViewModelTest, TheCloseButtonAsksTheMainWindowsSlotsOrClosesIt) {
     EXPECT_TRUE(factory_->GetGuiLoop()->Ended());
 }
 
+// A program whose main window is never shown (the tray's is its menu) is drawn by its front-most shown window.
+TEST_F(ViewModelTest, WithoutItsMainWindowTheViewDrawsTheFrontMostShownWindowAndItsCloseHidesIt) {
+    storage_->Put(L"Menu.htm",
+                  R"(<html xmlns="http://www.w3.org/1999/xhtml"><head><title>Menu</title></head><body/></html>)");
+    const intrusive_ptr<IWindow> main = factory_->CreateWindow();
+    main->LoadPage(L"Menu.htm");
+    const intrusive_ptr<IWindow> first = factory_->CreateWindow();
+    first->LoadPage(L"Coordinator.htm");
+    const intrusive_ptr<IWindow> second = factory_->CreateWindow();
+    second->LoadPage(L"Elements.htm");
+    driver_->RunUntilIdle();
+    EXPECT_FALSE(Detail::ComposeMainWindow(State()).shown);
+    first->Show();
+    second->Show();
+    // The latest made, unless another was brought to front.
+    EXPECT_EQ(Detail::ComposeMainWindow(State()).title, "Elements");
+    first->BringToFront();
+    EXPECT_EQ(Detail::ComposeMainWindow(State()).title, "Coordinator");
+
+    // Its close: a window with close-request slots lets them decide; one without is hidden, never closed.
+    int requests = 0;
+    boost::signals2::connection connection = first->ConnectCloseRequest([&] { ++requests; });
+    Detail::RequestMainWindowClose(State());
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(driver_->GetWindowState(first).visible);
+    connection.disconnect();
+    Detail::RequestMainWindowClose(State());
+    EXPECT_FALSE(driver_->GetWindowState(first).visible);
+    EXPECT_FALSE(driver_->GetWindowState(first).closed);
+    EXPECT_EQ(Detail::ComposeMainWindow(State()).title, "Elements");
+    Detail::RequestMainWindowClose(State());
+    EXPECT_FALSE(Detail::ComposeMainWindow(State()).shown);
+    EXPECT_FALSE(factory_->GetGuiLoop()->Ended());
+
+    // The main window shown is drawn before any other.
+    second->Show();
+    main->Show();
+    EXPECT_EQ(Detail::ComposeMainWindow(State()).title, "Menu");
+}
+
 // Every change a view shows moves the version; what changes nothing does not.
 TEST_F(ViewModelTest, EveryChangeOfWhatTheViewShowsMovesTheVersion) {
     OpenWindow();

@@ -2,6 +2,7 @@
 
 #include "InvalidCommandLine.h"
 #include "Logger/Log.h"
+#include "PathHelper/WorkingFolder.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/algorithm/string/classification.hpp>
@@ -9,10 +10,7 @@
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/program_options.hpp>
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <exception>
 #include <sstream>
 
 namespace CorvaneCommandLine {
@@ -106,13 +104,11 @@ void CommandLine::CustomPaths(std::vector<std::wstring>& paths) const {
 }
 
 std::wstring CommandLine::WorkingFolder() const {
-    std::vector<char> folder(4096);
-    while (!::getcwd(folder.data(), folder.size())) {
-        if (errno != ERANGE)
-            throw InvalidCommandLine(std::string("Couldn't read the working folder: ") + std::strerror(errno), help_);
-        folder.resize(folder.size() * 2);
+    try {
+        return StringHelper::ToWide(PathHelper::WorkingFolder());
+    } catch (const std::exception& failure) {
+        throw InvalidCommandLine(failure.what(), help_);
     }
-    return StringHelper::ToWide(folder.data());
 }
 
 }  // namespace CorvaneCommandLine

@@ -70,6 +70,11 @@ class NamedPage : public MarkupFrame::FrameView,
     void ShowAppManagementIgnoredNotifications() override { Record("ShowAppManagementIgnoredNotifications"); }
     boost::signals2::connection ConnectReady(const Slot&) override { return {}; }
     void ShowNetworkProtection() override { Record("ShowNetworkProtection"); }
+    void ShowApplicationsRules() override { Record("ShowApplicationsRules"); }
+    void ShowAdvancedSettings() override { Record("ShowAdvancedSettings"); }
+    void ShowAdapterSettings() override { Record("ShowAdapterSettings"); }
+    void ShowAddRule() override { Record("ShowAddRule"); }
+    void ShowAdaptersSettings() override { Record("ShowAdaptersSettings"); }
     void ShowWebProtection() override { Record("ShowWebProtection"); }
     boost::signals2::connection ConnectLoaded(const Slot&) override { return {}; }
     void ShowParentalControlExcludes() override { Record("ShowParentalControlExcludes"); }
@@ -97,19 +102,15 @@ class NamedPage : public MarkupFrame::FrameView,
     void ShowRealTimeProtection() override { Record("ShowRealTimeProtection"); }
     void ShowSupportCenter() override { Record("ShowSupportCenter"); }
     void ShowNotificationCenter() override { Record("ShowNotificationCenter"); }
-    void ShowNotificationCenterDefinitionsOutOfDate() override { Record("ShowNotificationCenterDefinitionsOutOfDate"); }
-    void ShowNotificationCenterAutomaticDefinitionsUpdateDisabled() override {
-        Record("ShowNotificationCenterAutomaticDefinitionsUpdateDisabled");
-    }
-    void ShowNotificationCenterRealTimeProtectionDisabled() override {
-        Record("ShowNotificationCenterRealTimeProtectionDisabled");
-    }
-    void ShowNotificationCenterEmailProtectionDisabled() override {
-        Record("ShowNotificationCenterEmailProtectionDisabled");
-    }
-    void ShowNotificationCenterSystemScanOld() override { Record("ShowNotificationCenterSystemScanOld"); }
-    void ShowNotificationCenterPromo() override { Record("ShowNotificationCenterPromo"); }
-    void ShowNotificationCenterNotice() override { Record("ShowNotificationCenterNotice"); }
+    void ShowRealTimeProtectionDisabled() override { Record("ShowRealTimeProtectionDisabled"); }
+    void ShowEmailProtectionDisabled() override { Record("ShowEmailProtectionDisabled"); }
+    void ShowAutomaticDefinitionsUpdateDisabled() override { Record("ShowAutomaticDefinitionsUpdateDisabled"); }
+    void ShowNoDefinitions() override { Record("ShowNoDefinitions"); }
+    void ShowSoftwareUpdateAvailable() override { Record("ShowSoftwareUpdateAvailable"); }
+    void ShowNotice() override { Record("ShowNotice"); }
+    void ShowDefinitionsOutOfDate() override { Record("ShowDefinitionsOutOfDate"); }
+    void ShowPromo() override { Record("ShowPromo"); }
+    void ShowSystemScanOld() override { Record("ShowSystemScanOld"); }
     void ShowRealTimeProtectionHistory() override { Record("ShowRealTimeProtectionHistory"); }
     void ShowRealTimeProtectionAdvancedSettings() override { Record("ShowRealTimeProtectionAdvancedSettings"); }
 

@@ -2,8 +2,6 @@
 
 #include "PageTree.h"
 
-#include "CorvaneDesktop/Notifications/INotificationCenterPromo.h"
-#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Shell/ApplicationPresenter.h"
 #include "CorvaneDesktop/Shell/FeaturesView.h"
 
@@ -37,19 +35,10 @@ TEST_F(PageTreeTest, TheTreeLoadsWholeAndFollowsTheService) {
     EXPECT_FALSE(IsShown(L"HomeCoordinator"));
 }
 
-TEST_F(PageTreeTest, ContainerPlaceholdersShowTheirChildren) {
+TEST_F(PageTreeTest, BuiltContainersShowTheirPagesAndRecordNothing) {
     Open();
-    Page<CorvaneDesktop::View::INotificationCenterCoordinator>(L"NotificationCenterCoordinator")
-        .ShowNotificationCenterNotice();
     ASSERT_TRUE(Click(L"Features", L"#features-show-notification-center"));
-    EXPECT_TRUE(IsShown(L"NotificationCenterNotice"));
-    EXPECT_FALSE(IsShown(L"NotificationCenterPromo"));
-    Page<CorvaneDesktop::View::INotificationCenterPromo>(L"NotificationCenterPromo").SetContent(L"http://promo.test/");
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"NotificationCenterCoordinator ShowNotificationCenterNotice",
-                                                 "NotificationCenterCoordinator ShowNotificationCenter",
-                                                 "NotificationCenterPromo SetContent http://promo.test/"}));
-
-    // The support centre is built: its pages record nothing.
+    EXPECT_TRUE(IsShown(L"NotificationCenter"));
     ASSERT_TRUE(Click(L"Features", L"#features-show-support-center"));
     EXPECT_TRUE(IsShown(L"SupportCenter"));
     EXPECT_TRUE(Calls().empty());
@@ -61,7 +50,6 @@ TEST_F(PageTreeTest, EveryPlaceholderLightBoxClosesThroughItsOwnClose) {
     Open();
     const std::pair<const char*, void (IApplication::*)()> boxes[] = {
         {"NetworkProtectionAddZone", &IApplication::ShowNetworkProtectionAddZone},
-        {"ParentalControlPresetName", &IApplication::ShowParentalControlPresetName},
         {"HomeCheckEmail", &IApplication::ShowHomeCheckEmail},
     };
     for (const auto& [name, show] : boxes) {

@@ -194,7 +194,8 @@ TEST_F(PopupMenuTest, ARefusedStopIsLoggedAndChangesNothing) {
     fake_->Fail<IRpcApplication>(5, RCF::RcfError_AccessDenied, "refused");
     ASSERT_TRUE(Click(L"#popup-menu-stop-service"));
     EXPECT_EQ(CountCalls<IRpcApplication>(5), 1u);
-    EXPECT_EQ(logger_->Count(4000, L"RCF::RemoteException:refused"), 1u);
+    EXPECT_EQ(logger_->Count(3000, L"refused: refused"), 1u);
+    EXPECT_EQ(logger_->Count(4000, L""), 0u);
     EXPECT_EQ(MenuItem(L"#popup-menu")->GetAttribute("service-started"), L"1");
     EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::ActiveIcon);
 }
@@ -206,7 +207,8 @@ TEST_F(PopupMenuTest, ARefusedSwitchOffIsLoggedAndTheSwitchStaysOn) {
     fake_->Fail<IRpcRealTimeProtection>(3, RCF::RcfError_AccessDenied, "refused");
     ASSERT_TRUE(Click(Switches[0]));
     EXPECT_EQ((CallArguments<IRpcRealTimeProtection, 3>()), (std::vector<std::tuple<bool>>{{false}}));
-    EXPECT_EQ(logger_->Count(4000, L"RCF::RemoteException:refused"), 1u);
+    EXPECT_EQ(logger_->Count(3000, L"refused: refused"), 1u);
+    EXPECT_EQ(logger_->Count(4000, L""), 0u);
     EXPECT_EQ(Enable(Switches[0]), L"true");
     EXPECT_TRUE(MenuItem(Switches[0])->IsChecked());
     EXPECT_FALSE(Disabled(Switches[0]));

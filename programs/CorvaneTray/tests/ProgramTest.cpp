@@ -9,6 +9,7 @@
 #include "InstalledService.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "StringHelper/StringHelper.h"
+#include "SystemHelper/SessionLock.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <csignal>
 #include <string>
 #include <vector>
@@ -96,6 +98,24 @@ TEST_F(TrayProgramTest, WithoutASessionBusTheTrayLogsOneLineAndEndsWithZeroBefor
     EXPECT_EQ(log[1].level, 2000u);
     EXPECT_THAT(log[1].message, ::testing::StartsWith(L"No session bus to show the icon on"));
     EXPECT_EQ(fake_.Count([](const Record& r) { return r.kind == Record::Kind::Call; }), 0u);
+}
+
+TEST_F(TrayProgramTest, WithItsOwnBrowserViewTheTrayRunsOnWithoutASessionBusAndEndsOnTheSessionsEnd) {
+    auto started = std::make_unique<Started>(
+        StartProgram(Program(), {}, {"CORVANE_TRAY_BROWSER_VIEW=127.0.0.1:0", "CORVANE_BROWSER_VIEW=127.0.0.1:1"}));
+    const pid_t pid = started->child.Pid();
+    EXPECT_TRUE(StartedBy(pid));
+    // The tray's view, not the desktop's inherited address: its address file names a port of its own choosing.
+    const fs::path addressFile = SystemHelper::SessionLock::Folder() / ("browser-view-" + std::to_string(pid));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(addressFile); }, 20s));
+    const std::string address = CorvaneTestSupport::ReadFile(addressFile);
+    EXPECT_EQ(address.rfind("http://127.0.0.1:", 0), 0u);
+    EXPECT_EQ(address.find("http://127.0.0.1:1/"), std::string::npos);
+    ::kill(pid, SIGTERM);
+    int code = -1;
+    ASSERT_TRUE(started->child.WaitFor(20s, code));
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(fs::exists(addressFile));
 }
 
 TEST_F(TrayProgramTest, OnThePanelTheIconFollowsTheServiceActivatesTheDesktopAndItsMenuStartsAScan) {

@@ -9,10 +9,12 @@
 #include "CorvaneServiceKernel/IRpcGamingMode.h"
 #include "CorvaneServiceKernel/IRpcNetworkProtection.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
+#include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneTestSupport/PrivateSessionBus.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/TestNotificationServer.h"
 #include "CorvaneTestSupport/TestPanel.h"
 #include "CryptHelper/MD5.h"
 #include "DemoClient.h"
@@ -23,6 +25,7 @@
 #include "RCF/RcfInitDeinit.h"
 #include "ScanningProgram.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+#include "WatchedService.h"
 #include "sqlitepp/sqlitepp.h"
 
 #include <gtest/gtest.h>
@@ -209,10 +212,11 @@ TEST_F(TrayServiceTest, TheTrayFollowsTheRealServiceThroughItsSwitchesAQuickScan
             panel_->MenuEvent(item, "/MenuBar", shown->id, "clicked");
             EXPECT_TRUE(WaitUntil([&] { return entry->enabled() == wanted; }, 30s));
             EXPECT_TRUE(shows(*entry, wanted));
-            if (entry->label == "Web protection")
+            if (entry->label == "Web protection") {
                 EXPECT_TRUE(
                     WaitUntil([&] { return BrowserFlag() == std::optional<std::uint32_t>(wanted ? 0 : 1); }, 30s))
                     << "flag " << BrowserFlag().value_or(99);
+            }
         }
     }
 
@@ -235,6 +239,123 @@ TEST_F(TrayServiceTest, TheTrayFollowsTheRealServiceThroughItsSwitchesAQuickScan
     panel_.reset();
     bus_.reset();
     EXPECT_EQ(ServiceProgramsTestSupport::WaitForExit(tray), 0);
+}
+
+// The scan road in the tray's notifications: a context-menu scan of a folder with the test file is announced, and
+// so is its threat; the test's client has the report cleaned, and the threats-blocked pop-up says how many; the
+// service stopping takes every open notification down.
+TEST_F(TrayServiceTest, AContextMenuScanItsThreatAndItsCleaningAreAnnouncedAsNotifications) {
+    const fs::path scanned = fs::canonical(folder_.Path()) / "context";
+    CorvaneDemoClient::WriteEicar(scanned / "eicar.com");
+    CorvaneTestSupport::WriteFile(scanned / "plain.txt", "nothing to find here");
+    CorvaneTestSupport::TestNotificationServer server(bus_->Address(), {"body", "actions"});
+    std::optional<IntegrationTests::RunningService> service(std::in_place, Folder());
+    ASSERT_TRUE(service->Started());
+    ASSERT_TRUE(WaitUntil(ServiceAnswers));
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(60s));
+    IntegrationTests::ScanningProgram program;
+
+    Platform::Processes::Child tray = ServiceProgramsTestSupport::StartProgram(
+        Folder() / "CorvaneTray", {}, {"DBUS_SESSION_BUS_ADDRESS=" + bus_->Address()});
+    const std::string item = "org.kde.StatusNotifierItem-" + std::to_string(tray.Pid()) + "-1";
+    ASSERT_TRUE(panel_->WaitForRegistrations(1));
+    ASSERT_TRUE(WaitUntil([&] { return panel_->ItemString(item, "IconName") == "corvane-tray-active"; }, 30s));
+
+    // The scan the file manager's action starts: the paths, then a context-menu scan.
+    const auto summaries = [&] {
+        std::vector<std::string> found;
+        for (const CorvaneTestSupport::RecordedNotification& one : server.Notifications()) found.push_back(one.summary);
+        return found;
+    };
+    const auto has = [&](const std::string& summary) {
+        return WaitUntil([&] {
+            const std::vector<std::string> found = summaries();
+            return std::find(found.begin(), found.end(), summary) != found.end();
+        }, 60s);
+    };
+    program.scanner.ClearScanPaths(CorvaneCommon::ScanType::ContextMenu);
+    program.scanner.AddScanPaths(CorvaneCommon::ScanType::ContextMenu, {StringHelper::ToWide(scanned.string())});
+    program.scanner.StartScanner(CorvaneCommon::ScanType::ContextMenu, program.processId);
+    EXPECT_TRUE(has("Context Menu scan started"));
+    EXPECT_TRUE(has("Threat detected!"));
+    const std::string done = program.events.WaitForPrefix("ScanDone ");
+    ASSERT_FALSE(done.empty());
+    const std::uint64_t reportId = std::stoull(done.substr(std::string("ScanDone ").size()));
+
+    // The test's client has the detection quarantined.
+    Kernel::RcfClient<Kernel::IRpcScannerHistory> history = Client<Kernel::IRpcScannerHistory>();
+    std::vector<Kernel::ScannerHistoryInfectedObject> detections;
+    history.QueryTotalInfectedObjects(reportId, 0, 100, detections);
+    ASSERT_EQ(detections.size(), 1u);
+    history.InfectedObjectScanAction(detections[0].Id, CorvaneAntiMalwareEngine::ScanAction::QuarMove);
+    program.scanner.StartCleaner(reportId, program.processId);
+    EXPECT_FALSE(program.events.WaitForPrefix("CleanDone ").empty());
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const CorvaneTestSupport::RecordedNotification& one : server.Notifications())
+            if (one.body == "has blocked 1 threat.") return true;
+        return false;
+    }, 60s));
+    EXPECT_FALSE(fs::exists(scanned / "eicar.com"));
+
+    // The service stops: what is still open is taken down (the pop-up never expires by itself).
+    const std::size_t closedBefore = server.Closes().size();
+    service.reset();
+    EXPECT_TRUE(server.WaitForCloses(closedBefore + 1, 30s));
+    std::uint32_t popUp = 0;
+    for (const CorvaneTestSupport::RecordedNotification& one : server.Notifications())
+        if (one.body == "has blocked 1 threat.") popUp = one.id;
+    const std::vector<std::uint32_t> closes = server.Closes();
+    EXPECT_NE(std::find(closes.begin(), closes.end(), popUp), closes.end());
+
+    panel_.reset();
+    bus_.reset();
+    EXPECT_EQ(ServiceProgramsTestSupport::WaitForExit(tray), 0);
+}
+
+// As root, in a file system watched in a mount namespace of the test's own: a real-time detection the service
+// quarantines is announced with its path.
+TEST(TrayServiceAsRoot, AQuarantinedRealTimeDetectionIsAnnouncedWithItsPath) {
+    IntegrationTests::InPrivateMount([](const fs::path& watched) {
+        IntegrationTests::WatchedService service(watched, "not used", true);
+        // The storage library reads no page through a link: the tray skin's files as copies.
+        for (fs::directory_iterator entry(service.InstallFolder() / "CorvaneTrayDefaultSkin"), end; entry != end;
+             ++entry) {
+            if (!fs::is_symlink(entry->symlink_status())) continue;
+            const fs::path original = fs::read_symlink(entry->path());
+            fs::remove(entry->path());
+            fs::copy_file(original, entry->path());
+        }
+        ASSERT_TRUE(service.Start());
+        CorvaneTestSupport::PrivateSessionBus bus;
+        CorvaneTestSupport::TestNotificationServer server(bus.Address(), {"body"});
+        CorvaneTestSupport::TestPanel panel(bus.Address());
+        Platform::Processes::Child tray = ServiceProgramsTestSupport::StartProgram(
+            service.InstallFolder() / "CorvaneTray", {}, {"DBUS_SESSION_BUS_ADDRESS=" + bus.Address()});
+        // Connected: the tray's icon shows the service.
+        ASSERT_TRUE(WaitUntil([&] {
+            const std::string item = "org.kde.StatusNotifierItem-" + std::to_string(tray.Pid()) + "-1";
+            try {
+                return panel.ItemString(item, "IconName") == "corvane-tray-active";
+            } catch (const std::exception&) {
+                return false;
+            }
+        }, 60s));
+
+        const fs::path planted = watched / "incoming" / "eicar.com";
+        CorvaneTestSupport::WriteFile(planted, service.Eicar());
+        std::optional<CorvaneTestSupport::RecordedNotification> shown;
+        EXPECT_TRUE(WaitUntil([&] {
+            for (const CorvaneTestSupport::RecordedNotification& one : server.Notifications())
+                if (one.summary == "THREAT QUARANTINED!") shown = one;
+            return shown.has_value();
+        }, 60s));
+        if (shown) {
+            EXPECT_EQ(shown->body.rfind(planted.string(), 0), 0u) << shown->body;
+            EXPECT_EQ(shown->expireTimeout, 11000);
+        }
+        ::kill(tray.Pid(), SIGTERM);
+        EXPECT_EQ(ServiceProgramsTestSupport::WaitForExit(tray), 0);
+    });
 }
 
 }  // namespace

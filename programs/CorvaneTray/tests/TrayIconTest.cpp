@@ -5,11 +5,15 @@
 
 #include "CorvaneCommon/DesktopLauncher.h"
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
-#include "CorvaneTray/Main.h"
+#include "CorvaneCommon/LocalizationOptions.h"
+#include "CorvaneShellExtension/Registration.h"
 #include "CorvaneTestSupport/PrivateSessionBus.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TestPanel.h"
+#include "CorvaneTray/Main.h"
 #include "MarkupFrame/ITestDriver.h"
+
+#include <boost/filesystem/operations.hpp>
 
 #include <unistd.h>
 
@@ -86,6 +90,29 @@ TEST_F(TrayIconTest, AProtectionThatRefusesTheLocaleIsLoggedAndTheOtherStillHear
     Emit<IRpcApplication, 2>(std::uint64_t{7});
     EXPECT_EQ(logger_->Count(4000, L"RCF::RemoteException:refused"), 1u);
     EXPECT_EQ((CallArguments<IRpcWebProtection, 10>()), (std::vector<std::tuple<std::int32_t>>{{7}}));
+}
+
+// The file managers' scan entries the user registered follow the language; nothing is written for a user who
+// registered none.
+TEST_F(TrayIconTest, ALanguageChangeRelabelsTheUsersRegisteredScanEntriesAndWritesNoneForAUserWithout) {
+    const CorvaneTestSupport::TemporaryFolder data;
+    const CorvaneTestSupport::ScopedEnvironment dataHome("XDG_DATA_HOME", data.Path().string());
+    const boost::filesystem::path entry = data.Path() / "applications" / "CorvaneShellExtension.desktop";
+    const auto installation = CorvaneShellExtension::Installation::OfThisProgram();
+    Open();
+    Emit<IRpcApplication, 2>(std::uint64_t{7});
+    EXPECT_TRUE(boost::filesystem::is_empty(data.Path()));
+    CorvaneShellExtension::Register(CorvaneShellExtension::Scope::User, installation);
+    Emit<IRpcApplication, 2>(std::uint64_t{7});
+    EXPECT_EQ(CorvaneTestSupport::ReadFile(entry),
+              CorvaneShellExtension::DesktopEntry(L"Проверить с помощью Corvane", installation));
+    EXPECT_TRUE(boost::filesystem::exists(data.Path() / "nautilus" / "scripts" / "Проверить с помощью Corvane"));
+    EXPECT_FALSE(boost::filesystem::exists(data.Path() / "nautilus" / "scripts" / "Scan with Corvane"));
+    // At start the stored language decides.
+    CorvaneCommon::LocalizationOptions::SaveLocale(1);
+    CorvaneTray::Main::RefreshDesktop();
+    EXPECT_EQ(CorvaneTestSupport::ReadFile(entry),
+              CorvaneShellExtension::DesktopEntry(L"Scannen mit Corvane", installation));
 }
 
 // The openers: the switch, then the page the service asks a running desktop to show.

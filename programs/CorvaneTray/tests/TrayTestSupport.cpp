@@ -6,6 +6,7 @@
 #include "CorvaneTray/Connections.h"
 #include "CorvaneTray/Main.h"
 #include "CorvaneTray/Pages.h"
+#include "CorvaneUpdaterKernel/PartnerParametersReader.h"
 #include "DllHelper/Dll.h"
 #include "Logger/LoggerHolder.h"
 #include "MarkupFrame/ITestDriver.h"
@@ -30,10 +31,13 @@ void TrayTest::SetUp() {
     CorvaneCommon::Detail::SetPingPeriodForTesting(1h);
     // The stub desktop appends its arguments as one line to a file beside it.
     const boost::filesystem::path stub = folder_.Path() / "CorvaneDesktop";
-    CorvaneTestSupport::WriteFile(stub, "#!/bin/sh\necho \"start:$*\" >> \"" + (folder_.Path() / "starts").string() +
-                                            "\"\n");
+    CorvaneTestSupport::WriteFile(stub,
+                                  "#!/bin/sh\necho \"start:$*\" >> \"" + (folder_.Path() / "starts").string() + "\"\n");
     ::chmod(stub.c_str(), 0700);
     CorvaneCommon::DesktopLauncher::SetDesktopPathForTesting(stub);
+    // An installation's partner file: the update offer's address carries its value.
+    CorvaneTestSupport::WriteFile(CorvaneUpdaterKernel::PartnerParametersReader::FilePath(),
+                                  R"(<settings><value name="partner" data="corvane"/></settings>)");
     PageTest::SetUp();
     CorvaneTray::RegisterPages();
 }
@@ -70,6 +74,7 @@ void TrayTest::Open() {
         CorvaneTray::Main::Instance()->InitLocales();
     }
     menu_->Create();
+    CorvaneTray::CreateWindows(pages_);
     tray_->SetPopupMenu(menu_);
     tray_->Show();
     if (application->Client())

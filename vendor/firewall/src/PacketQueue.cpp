@@ -15,11 +15,9 @@
 
 namespace Firewall {
 
-namespace {
+namespace Detail {
 
-// The addresses of an IPv4 or IPv6 packet, and its ports when a TCP or UDP header follows the IP header right
-// away (other protocols, and IPv6 extension headers, leave the ports 0); false for anything else.
-bool Parse(const unsigned char* data, int length, bool inbound, NetfilterSupport::Flow& flow) {
+bool ParsePacket(const unsigned char* data, int length, bool inbound, NetfilterSupport::Flow& flow) {
     if (length < 1) return false;
     const int version = data[0] >> 4;
     NetfilterSupport::Endpoint source;
@@ -53,7 +51,7 @@ bool Parse(const unsigned char* data, int length, bool inbound, NetfilterSupport
     return true;
 }
 
-}  // namespace
+}  // namespace Detail
 
 PacketQueue::PacketQueue(std::uint16_t number, std::function<bool(const QueuedPacket&)> allow)
     : allow_(std::move(allow)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
@@ -100,7 +98,7 @@ int PacketQueue::Handle(nfq_q_handle* queue, ::nfgenmsg*, ::nfq_data* data, void
     unsigned char* payload = nullptr;
     const int length = ::nfq_get_payload(data, &payload);
     bool allowed = true;
-    if (Parse(payload, length, packet.inbound, packet.flow)) {
+    if (Detail::ParsePacket(payload, length, packet.inbound, packet.flow)) {
         try {
             allowed = packetQueue->allow_(packet);
         } catch (...) {

@@ -22,6 +22,13 @@ struct QueuedPacket {
     std::uint32_t interfaceIndex = 0;
 };
 
+namespace Detail {
+// The addresses of an IPv4 or IPv6 packet, and its ports when a TCP or UDP header follows the IP header right
+// away (other protocols, and IPv6 extension headers, leave the ports 0); false for anything else. `data` is the
+// packet's copied range, `length` its size (negative when the queue copied nothing).
+bool ParsePacket(const unsigned char* data, int length, bool inbound, NetfilterSupport::Flow& flow);
+}  // namespace Detail
+
 // The packet marks the queue's verdicts put on a packet it sends back through the table, which turns them into
 // the connection's mark: the flow's later packets are decided in the kernel.
 constexpr std::uint32_t AllowedFlowMark = 0x436F7201u;

@@ -1,6 +1,7 @@
 #include "CorvaneCommon/RemoteCall.h"
 
 #include "CorvaneCommon/LogComponent.h"
+#include "CorvaneCommon/Translation.h"
 #include "Logger/Log.h"
 #include "RCF/Exception.h"
 #include "StringHelper/StringHelper.h"
@@ -18,6 +19,31 @@ bool ContainRemoteFailure(const char* function, const std::function<void()>& ste
         CORVANE_LOG_FUNCTION(LogComponent(), function, Logger::LevelError,
                              L"RCF::Exception:" << StringHelper::ToWide(e.getErrorString()));
     }
+    return false;
+}
+
+bool IsAccessDenied(const std::exception& failure) {
+    const auto* remote = dynamic_cast<const RCF::Exception*>(&failure);
+    return remote && remote->getErrorId() == RCF::RcfError_AccessDenied;
+}
+
+std::wstring ProtectedChangeRefusalText() {
+    return Translate("Only an administrator of this computer can turn off or lower this protection.");
+}
+
+bool ContainRefusedChange(const char* function, const std::function<void()>& step, const std::function<void()>& tell) {
+    try {
+        step();
+        return true;
+    } catch (const RCF::Exception& e) {
+        if (!IsAccessDenied(e)) {
+            // Logged exactly as every other contained failure.
+            return ContainRemoteFailure(function, [] { throw; });
+        }
+        CORVANE_LOG_FUNCTION(LogComponent(), function, Logger::LevelWarning,
+                             L"refused: " << StringHelper::ToWide(e.getErrorString()));
+    }
+    if (tell) tell();
     return false;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <exception>
 #include <functional>
+#include <string>
 
 namespace CorvaneCommon {
 
@@ -9,5 +11,17 @@ namespace CorvaneCommon {
 // ("RCF::RemoteException:" or "RCF::Exception:" followed by the library's error text) and false is returned.
 // Other exceptions pass.
 bool ContainRemoteFailure(const char* function, const std::function<void()>& step);
+
+// Whether the failure is the service refusing the request to this user (remote error 13): lowering protection
+// outside the administrators' group.
+bool IsAccessDenied(const std::exception& failure);
+
+// What the user is told when the service refused to lower a protection, translated.
+std::wstring ProtectedChangeRefusalText();
+
+// Runs one step that changes a protection setting. A refusal (remote error 13) is logged once at level 3000
+// ("refused: " and the service's text) and then told to the user through tell, so it is never a silent no-op;
+// every other remote failure is contained as ContainRemoteFailure does. False when the step did not complete.
+bool ContainRefusedChange(const char* function, const std::function<void()>& step, const std::function<void()>& tell);
 
 }  // namespace CorvaneCommon

@@ -4,6 +4,8 @@
 
 #include <mimetic/mimetic.h>
 
+#include <strings.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -24,6 +26,12 @@ struct Level {
 enum class Segment { None, Body, Preamble, Epilogue };
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The header's own comparison of a type with a literal reads as many bytes of the literal as the type holds, past
+// its end when the type carries a NUL after the literal's letters: the lengths are compared first here.
+bool Names(const mimetic::istring& value, const char* name) {
+    return value.size() == std::strlen(name) && ::strncasecmp(value.data(), name, value.size()) == 0;
+}
 
 enum class LineKind { Field, Continuation, Ignored, NotAField };
 
@@ -118,8 +126,8 @@ void MessageLimits::Walk(const char* begin, const char* end, bool headerOnly, mi
         endField();
         // The type the model will have: the header's own reading of the fields just stored.
         const mimetic::ContentType& type = static_cast<const mimetic::Header&>(current->header()).contentType();
-        const std::string boundary = type.isMultipart() ? type.param("boundary") : std::string();
-        const bool message = type.type() == "message" && type.subtype() == "rfc822";
+        const std::string boundary = Names(type.type(), "multipart") ? type.param("boundary") : std::string();
+        const bool message = Names(type.type(), "message") && Names(type.subtype(), "rfc822");
         if (!boundary.empty() || message) {
             levels.push_back(Level{message ? std::string() : "--" + boundary, current});
             if (levels.size() > MaximumNesting)

@@ -3,6 +3,7 @@
 #include "PageTree.h"
 
 #include "MarkupFrame/IElementList.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,10 @@ class HomeCoordinatorTest : public PageTree {
   protected:
     void SetUp() override {
         PageTree::SetUp();
+        // The notification center's list asks about the same two kinds on the same events: a page without its
+        // view stands in for it.
+        MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+            L"NotificationCenter", [this] { return boost::make_shared<NamedPage>(L"NotificationCenter", journal_); });
         fake_->On<IRpcNotificationCenter, 1>([this](NotificationType::Enum& type) {
             return (type == NotificationType::NoDefinitions && noDefinitions_) ||
                    (type == NotificationType::SoftwareUpdateAvailable && softwareUpdate_);
@@ -43,6 +48,7 @@ class HomeCoordinatorTest : public PageTree {
         return asked;
     }
 
+    std::vector<std::string> journal_;
     bool noDefinitions_ = false;
     bool softwareUpdate_ = false;
 };

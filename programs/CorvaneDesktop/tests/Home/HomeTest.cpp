@@ -1,5 +1,6 @@
 // The home dashboard, its view and its presenter, on the whole page tree against the fake service.
 
+#include "LoopbackPort.h"
 #include "PageTree.h"
 
 #include "CorvaneDesktop/Home/HomeView.h"
@@ -7,12 +8,6 @@
 #include "DllHelper/DllObject.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
 
 #include <functional>
 #include <map>
@@ -256,14 +251,15 @@ TEST_F(HomeTest, NotificationsShowTheSummaryTheListAndTheCounterByCount) {
     EXPECT_FALSE(Drawn(L"#home-system-scan-old"));
     EXPECT_TRUE(Drawn(L"#home-promo"));
     EXPECT_FALSE(Drawn(L"#home-notice"));
-    // The questions stop at the first answer that decides: actual, postponed, ignored, dismissed.
-    const std::map<int, std::size_t> expected = {{NotificationType::DefinitionsOutOfDate, 4},
-                                                 {NotificationType::AutomaticDefinitionsUpdateDisabled, 2},
-                                                 {NotificationType::RealTimeProtectionDisabled, 3},
-                                                 {NotificationType::EmailProtectionDisabled, 4},
-                                                 {NotificationType::SystemScanOld, 1},
-                                                 {NotificationType::Promo, 4},
-                                                 {NotificationType::Notice, 1}};
+    // The questions stop at the first answer that decides: actual, postponed, ignored, dismissed. The notification
+    // center's list asks on the same change, stopping likewise: actual, ignored, dismissed (its share second).
+    const std::map<int, std::size_t> expected = {{NotificationType::DefinitionsOutOfDate, 4 + 3},
+                                                 {NotificationType::AutomaticDefinitionsUpdateDisabled, 2 + 3},
+                                                 {NotificationType::RealTimeProtectionDisabled, 3 + 2},
+                                                 {NotificationType::EmailProtectionDisabled, 4 + 3},
+                                                 {NotificationType::SystemScanOld, 1 + 1},
+                                                 {NotificationType::Promo, 4 + 3},
+                                                 {NotificationType::Notice, 1 + 1}};
     std::map<int, std::size_t> asked;
     for (const FakeService::Record& record : fake_->Records())
         for (int id : {1, 3, 4, 5})
@@ -353,22 +349,9 @@ TEST_F(HomeTest, TheManualUpdateStartsOnlyWhenTheUpdaterIsFree) {
 
 TEST_F(HomeTest, APromotionOpensOnlyAReachableWebAddress) {
     // A port that listens, and one that was closed.
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 4), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    const std::wstring open = L"127.0.0.1:" + std::to_wstring(ntohs(address.sin_port));
-    const int closedListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in closedAddress = address;
-    closedAddress.sin_port = 0;
-    ASSERT_EQ(::bind(closedListener, reinterpret_cast<sockaddr*>(&closedAddress), sizeof closedAddress), 0);
-    ::getsockname(closedListener, reinterpret_cast<sockaddr*>(&closedAddress), &length);
-    const std::wstring closed = L"127.0.0.1:" + std::to_wstring(ntohs(closedAddress.sin_port));
-    ::close(closedListener);
+    const LoopbackPort listening(true), closedPort(false);
+    const std::wstring open = listening.HostAndPort();
+    const std::wstring closed = closedPort.HostAndPort();
 
     std::wstring detail;
     fake_->On<IRpcPromo, 2>([&](Promo& promo) {
@@ -395,18 +378,17 @@ TEST_F(HomeTest, APromotionOpensOnlyAReachableWebAddress) {
         View().MenuItemClick(Element(L"Home", L"#home-promo-menu-view"));
         RunUntilIdle();
         if (row.opened) {
-            EXPECT_EQ(Calls(), (std::vector<std::string>{
-                                   "NotificationCenterPromo SetContent " + StringHelper::ToNarrow(row.address),
-                                   "NotificationCenterCoordinator ShowNotificationCenterPromo"}));
+            EXPECT_EQ(Element(L"NotificationCenterPromoContent", L"#notification-center-promo-address")->GetText(),
+                      row.address);
+            EXPECT_TRUE(IsShown(L"NotificationCenterPromo"));
             EXPECT_EQ(ShownLightBox(), "none");
         } else {
-            EXPECT_EQ(Calls(), std::vector<std::string>{});
+            EXPECT_FALSE(IsShown(L"NotificationCenterPromo"));
             EXPECT_EQ(ShownLightBox(), "NoInternetConnection");
             Window().HideNoInternetConnection();
         }
         EXPECT_TRUE(shell_->opened.empty());
     }
-    ::close(listener);
 }
 
 TEST_F(HomeTest, ANotInstalledFeatureAsksForInstallationOrListsTheProgramsInTheWay) {

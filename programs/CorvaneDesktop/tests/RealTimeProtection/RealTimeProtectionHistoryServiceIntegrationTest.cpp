@@ -3,7 +3,6 @@
 
 #include "RealTimeProtectionTestSupport.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/RealTimeProtectionHistoryServerImpl.h"
 #include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
 #include "CorvaneDesktop/RealTimeProtection/IRealTimeProtectionHistory.h"
@@ -66,17 +65,6 @@ class RealTimeProtectionHistoryServiceTest : public RealTimeProtectionPageTest {
         if (mounted_) ::umount2(watched_.c_str(), MNT_DETACH);
     }
 
-    // Ping steps until the program is connected, as the worker would run them; false after a minute.
-    bool Connect() {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            Ping();
-            if (CorvaneCommon::ApplicationServer::Instance()->Client() && ShownLightBox() != "ServiceUnavailable")
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    }
     boost::intrusive_ptr<MarkupFrame::IElement> Row(std::size_t i) {
         return Element(HistoryPage, L"#real-time-protection-history-table")->AsTable()->Row(i);
     }
@@ -128,7 +116,7 @@ TEST_F(RealTimeProtectionHistoryServiceTest, ADetectionAppearsWithItsDetailsAndG
     // The program's locale, as the start gives it: record times then read as local dates and times.
     LoadLocalization();
     Open();
-    ASSERT_TRUE(Connect()) << "still shown: " << ShownLightBox();
+    ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
     ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-real-time"));
     Page<CorvaneDesktop::View::IRealTimeProtectionCoordinator>(L"RealTimeProtectionCoordinator")
         .ShowRealTimeProtectionHistory();
@@ -189,7 +177,7 @@ TEST_F(RealTimeProtectionHistoryServiceTest, DeletingAsNobodyIsRefusedAndTheRows
     ASSERT_TRUE(service_->Start());
     ASSERT_TRUE(IntegrationTests::MarkPinSetUpCompleted());
     Open();
-    ASSERT_TRUE(Connect()) << "still shown: " << ShownLightBox();
+    ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
     const fs::path dropped = watched_ / "drop" / "eicar-copy.com";
     fs::create_directories(dropped.parent_path());
     fs::copy_file(staged_, dropped);

@@ -3,11 +3,11 @@
 
 #include "RealTimeProtectionTestSupport.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
+#include "NobodyProgram.h"
 #include "RCF/RcfInitDeinit.h"
 #include "StringHelper/StringHelper.h"
 
@@ -69,17 +69,6 @@ class RealTimeProtectionServiceTest : public RealTimeProtectionPageTest {
         return service_->Started() && IntegrationTests::MarkPinSetUpCompleted() &&
                CorvaneDemoClient::WaitForScanner(60s);
     }
-    // Ping steps until the program is connected, as the worker would run them; false after a minute.
-    bool Connect() {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            Ping();
-            if (CorvaneCommon::ApplicationServer::Instance()->Client() && ShownLightBox() != "ServiceUnavailable")
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    }
     // Waits until the switch or setting shows that, running what the service's callbacks posted.
     bool Shows(const std::wstring& page, const std::wstring& prefix, const std::vector<const wchar_t*>& suffixes,
                const std::string& drawn) {
@@ -114,7 +103,7 @@ class RealTimeProtectionServiceTest : public RealTimeProtectionPageTest {
 TEST_F(RealTimeProtectionServiceTest, TheSwitchAndTheAdvancedSettingsFollowTheServiceAcrossARestart) {
     ASSERT_TRUE(StartService());
     Open();
-    ASSERT_TRUE(Connect()) << "still shown: " << ShownLightBox();
+    ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
     ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-real-time"));
     ASSERT_TRUE(RealTimeShows("on enabled"));
     ASSERT_TRUE(HomeShows("on enabled"));
@@ -144,7 +133,7 @@ TEST_F(RealTimeProtectionServiceTest, TheSwitchAndTheAdvancedSettingsFollowTheSe
     service_.reset();
     Ping();
     ASSERT_TRUE(StartService());
-    ASSERT_TRUE(Connect()) << "still shown: " << ShownLightBox();
+    ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
     // The section comes back to its main page on the new connection.
     ASSERT_TRUE(driver_->RunUntil([&] { return IsShown(L"RealTimeProtection"); }, 60s));
     EXPECT_FALSE(Direct().DeepScan());
@@ -191,25 +180,33 @@ TEST_F(RealTimeProtectionServiceTest, TheSwitchAndTheAdvancedSettingsFollowTheSe
     EXPECT_TRUE(SettingShows(L"file-size-limit", "off disabled"));
 }
 
-// Whether any file under the folder holds the text, as bytes or as UTF-16.
-bool AnyFileHolds(const fs::path& folder, const std::string& text) {
+// The first file under the folder that holds the digits as a number of their own (no digit right before or after
+// them, so a longer number that contains them does not count), as bytes or as UTF-16; empty when none does.
+fs::path FileHoldingNumber(const fs::path& folder, const std::string& digits) {
     std::string wide;
-    for (const char c : text) wide += std::string{c, '\0'};
+    for (const char c : digits) wide += std::string{c, '\0'};
+    const auto holds = [](const std::string& bytes, const std::string& text, std::size_t unit) {
+        const auto digitAt = [&](std::size_t at) { return at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9'; };
+        for (std::size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1))
+            if ((at < unit || !digitAt(at - unit)) && !digitAt(at + text.size())) return true;
+        return false;
+    };
     for (fs::recursive_directory_iterator entry(folder), end; entry != end; ++entry) {
         if (!fs::is_regular_file(entry->symlink_status())) continue;
         const std::string bytes = CorvaneTestSupport::ReadFile(entry->path());
-        if (bytes.find(text) != std::string::npos || bytes.find(wide) != std::string::npos) return true;
+        if (holds(bytes, digits, 1) || holds(bytes, wide, 2)) return entry->path();
     }
-    return false;
+    return {};
 }
 
 TEST_F(RealTimeProtectionServiceTest, APinSetInApplicationManagementGuardsTheSwitchOff) {
     ASSERT_TRUE(StartService());
     Open();
-    ASSERT_TRUE(Connect()) << "still shown: " << ShownLightBox();
+    ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
     Kernel::RcfClient<Kernel::IRpcPinCode> pin(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcPinCode>()));
     pin.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
-    const std::wstring typed = L"9753";
+    // A leading zero: no count, id or time the service writes starts so, so the search below finds only the PIN.
+    const std::wstring typed = L"0386";
     const auto typePin = [&](const std::wstring& page, const std::wstring& prefix, const std::wstring& digits) {
         for (std::size_t i = 0; i < digits.size(); ++i)
             ASSERT_TRUE(driver_->Type(Element(page, prefix + std::to_wstring(i + 1)), std::wstring(1, digits[i])));
@@ -272,7 +269,7 @@ TEST_F(RealTimeProtectionServiceTest, APinSetInApplicationManagementGuardsTheSwi
               "on enabled");
 
     // The PIN is nowhere but in the hash: no file of the data folder, no line of the desktop's log.
-    EXPECT_FALSE(AnyFileHolds(watched_ / "appdata", StringHelper::ToNarrow(typed)));
+    EXPECT_EQ(FileHoldingNumber(watched_ / "appdata", StringHelper::ToNarrow(typed)), fs::path());
     for (const auto& line : logger_->Lines()) EXPECT_EQ(line.message.find(typed), std::wstring::npos) << line.function;
 }
 
@@ -280,19 +277,12 @@ TEST_F(RealTimeProtectionServiceTest, APinSetInApplicationManagementGuardsTheSwi
 const char* const ServiceSockets = "CORVANE_TEST_REFUSAL_RPC_DIR";
 
 TEST_F(RealTimeProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatTheSwitchStaysOn) {
-    const fs::path self = fs::read_symlink("/proc/self/exe");
-    if (!IntegrationTests::NobodyMayRun(self)) GTEST_SKIP() << "needs a user nobody who can run " << self.string();
+    CORVANE_SKIP_UNLESS_NOBODY_MAY_RUN_THIS_PROGRAM();
     ASSERT_TRUE(StartService());
     const pid_t servicePid =
         IntegrationTests::ProcessOf(watched_ / "install" / IntegrationTests::InstallFolderName / "CorvaneService");
     ASSERT_TRUE(Direct().Enabled());
-    ::setenv(ServiceSockets, std::getenv("CORVANE_RPC_DIR"), 1);
-    std::string output;
-    const int status = IntegrationTests::RunProgramAsNobody(
-        {self.string(), "--gtest_filter=RealTimeProtectionRefusalProgram.*"}, &output);
-    ::unsetenv(ServiceSockets);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    ExpectPassedAsNobody(ServiceSockets, "RealTimeProtectionRefusalProgram.*");
     EXPECT_TRUE(Direct().Enabled());
     const auto log = ServiceProgramsTestSupport::ReadProgramLog("CorvaneService", servicePid);
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
@@ -305,30 +295,14 @@ TEST_F(RealTimeProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatThe
 
 // The program the test above runs as `nobody`: the page tree against the service it started, the switch clicked
 // off. Skipped unless run so.
-class RealTimeProtectionRefusalProgram : public RealTimeProtectionPageTest {
+class RealTimeProtectionRefusalProgram : public NobodyProgram<RealTimeProtectionPageTest> {
   protected:
-    void SetUp() override {
-        const char* sockets = std::getenv(ServiceSockets);
-        if (!sockets) GTEST_SKIP() << "run as nobody by AUserOutsideTheAdministratorsIsToldThatTheSwitchStaysOn";
-        ::setenv("CORVANE_RPC_DIR", sockets, 1);
-        PageTree::SetUp();
-        fake_.reset();
-    }
-    void TearDown() override {
-        if (std::getenv(ServiceSockets)) PageTree::TearDown();
-    }
-    const RCF::RcfInitDeinit framework_;
+    RealTimeProtectionRefusalProgram() : NobodyProgram(ServiceSockets) {}
 };
 
 TEST_F(RealTimeProtectionRefusalProgram, TheSwitchClickedOff) {
     Open();
-    bool connected = false;
-    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
-         !connected && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(100ms)) {
-        Ping();
-        connected = CorvaneCommon::ApplicationServer::Instance()->Client() && ShownLightBox() != "ServiceUnavailable";
-    }
-    ASSERT_TRUE(connected) << "still shown: " << ShownLightBox();
+    ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
     ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-real-time"));
     const std::vector<const wchar_t*> suffixes = {L"on",      L"off",     L"not-installed", L"not-initialized",
                                                   L"enabled", L"disabled"};

@@ -1,9 +1,11 @@
 // The skin's page files of the framework's pages: each loads through the storage library and the page model, and
 // every selector its view binds finds exactly one element.
 
+#include "CorvaneDesktop/ParentalControl/ParentalControlPreset.h"
 #include "CorvaneDesktop/Shell/Placeholders.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "MarkupFrame/IElementList.h"
+#include "MarkupFrame/ISelectElement.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "StringHelper/StringHelper.h"
 
@@ -19,6 +21,21 @@ std::vector<std::wstring> Switches(std::vector<std::wstring> selectors, const st
                                    const std::vector<const wchar_t*>& suffixes) {
     for (const wchar_t* feature : features)
         for (const wchar_t* suffix : suffixes) selectors.push_back(L"#" + prefix + L"-" + feature + L"-" + suffix);
+    return selectors;
+}
+
+// The manage page's buttons: the page's own, then each category and each group with its container.
+std::vector<std::wstring> ManageSelectors() {
+    std::vector<std::wstring> selectors = {
+        L"#manage-parental-control-preset-name",    L"#manage-parental-control-change-name",
+        L"#manage-parental-control-web-protection", L"#manage-parental-control-parental-control-settings",
+        L"#manage-parental-control-back",           L"#manage-parental-control-exclusion-list"};
+    for (int category = 0; category < 100; ++category)
+        selectors.push_back(L"button[category_id='" + std::to_wstring(category) + L"']");
+    for (int group = 0; group < CorvaneDesktop::ParentalControlPreset::Groups; ++group) {
+        selectors.push_back(L"button[group_id='" + std::to_wstring(group) + L"']");
+        selectors.push_back(L"#manage-parental-control-categories-" + std::to_wstring(group));
+    }
     return selectors;
 }
 
@@ -85,8 +102,8 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
           L"#email-protection-manage-white-list"}},
         {L"EmailProtectionSafeList.htm",
          {L"#email-protection-safe-list-email-protection", L"#email-protection-safe-list-back",
-          L"#email-protection-safe-list-add", L"#email-protection-safe-list-edit", L"#email-protection-safe-list-remove",
-          L"#email-protection-safe-list-table"}},
+          L"#email-protection-safe-list-add", L"#email-protection-safe-list-edit",
+          L"#email-protection-safe-list-remove", L"#email-protection-safe-list-table"}},
         {L"EmailProtectionAddToList.htm",
          {L"#email-protection-add-to-list-email-protection", L"#email-protection-add-to-list-manage-safe-list",
           L"#email-protection-add-to-list-back", L"#email-protection-add-to-list-save",
@@ -158,10 +175,50 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
          {L"#message-box-title", L"#message-box-text", L"#message-box-left", L"#message-box-middle",
           L"#message-box-right"}},
         {L"NoInternetConnection.htm", {L"#no-internet-connection-close"}},
+        {L"NotificationCenterCoordinator.htm", {L"#content-holder"}},
+        {L"NotificationCenterNotice.htm",
+         {L"#notification-center-notice-notification-center", L"#notification-center-notice-back", L"#content-holder"}},
+        {L"NotificationCenterNoticeContent.htm",
+         {L"#notification-center-notice-yes", L"#notification-center-notice-no", L"#notification-center-notice-address",
+          L"html"}},
+        {L"NotificationCenterPromo.htm",
+         {L"#notification-center-promo-notification-center", L"#notification-center-promo-back", L"#content-holder"}},
+        {L"NotificationCenterPromoContent.htm",
+         {L"#notification-center-promo-yes", L"#notification-center-promo-no", L"#notification-center-promo-address",
+          L"html"}},
+        {L"NotificationCenter.htm",
+         Switches(
+             {L"#notification-center-notifications", L"#notification-center-no-notifications",
+              L"#notification-center-promo-content", L"#notification-center-notice-content",
+              L"#notification-center-software-update-available",
+              L"#notification-center-software-update-available-learn-more",
+              L"#notification-center-software-update-available-view", L"#notification-center-no-definitions",
+              L"#notification-center-no-definitions-learn-more", L"#notification-center-definitions-out-of-date",
+              L"#notification-center-automatic-definitions-update-disabled",
+              L"#notification-center-real-time-protection-disabled", L"#notification-center-email-protection-disabled",
+              L"#notification-center-system-scan-old", L"#notification-center-promo", L"#notification-center-notice"},
+             L"notification-center",
+             {L"definitions-out-of-date", L"automatic-definitions-update-disabled", L"real-time-protection-disabled",
+              L"email-protection-disabled", L"system-scan-old", L"promo", L"notice"},
+             {L"learn-more", L"select"})},
         {L"ScanCompleteRebootRequired.htm",
          {L"#scan-complete-reboot-required-reboot-later", L"#scan-complete-reboot-required-reboot-now"}},
         {L"ScanCoordinator.htm", {L"#content-holder"}},
         {L"WebProtectionCoordinator.htm", {L"#content-holder"}},
+        {L"NetworkProtectionCoordinator.htm", {L"#content-holder"}},
+        {L"NetworkProtection.htm",
+         {L"#network-protection-on", L"#network-protection-off", L"#network-protection-not-installed",
+          L"#network-protection-not-initialized", L"#network-protection-enabled", L"#network-protection-disabled",
+          L"#network-protection-advanced-settings"}},
+        {L"NetworkProtectionAdvancedSettings.htm",
+         Switches({L"#network-protection-advanced-settings-network-protection",
+                   L"#network-protection-advanced-settings-back",
+                   L"#network-protection-advanced-settings-manage-applications-rules",
+                   L"#network-protection-advanced-settings-manage-adapters-settings",
+                   L"#network-protection-advanced-settings-default-action"},
+                  L"network-protection-advanced-settings",
+                  {L"internet-connection-sharing", L"block-port-scans", L"monitor-process-changes"},
+                  {L"on", L"off", L"not-initialized", L"enabled", L"disabled"})},
         {L"WebProtection.htm",
          Switches({L"#web-protection-advanced-settings", L"#web-protection-parental-control-advanced-settings"},
                   L"web-protection", {L"web-protection", L"anti-phishing", L"parental-control"}, FourStates)},
@@ -180,6 +237,22 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
          {L"#web-protection-add-exception-url-input", L"#web-protection-add-exception-url-error",
           L"#web-protection-add-exception-url-add-url", L"#web-protection-add-exception-url-close",
           L"div[state-valid]"}},
+        {L"ManageParentalControl.htm", ManageSelectors()},
+        {L"ParentalControlAdvancedSettings.htm",
+         {L"#parental-control-advanced-settings-presets-select",
+          L"#parental-control-advanced-settings-presets-select popup", L"#parental-control-advanced-settings-back",
+          L"#parental-control-advanced-settings-web-protection", L"#parental-control-advanced-settings-delete",
+          L"#parental-control-advanced-settings-edit", L"#parental-control-advanced-settings-create-new",
+          L"#parental-control-advanced-settings-add-url-to-safelist"}},
+        {L"ParentalControlExcludes.htm",
+         {L"#parental-control-excludes-table", L"#parental-control-excludes-table table",
+          L"#parental-control-excludes-select-all", L"#parental-control-excludes-remove-url",
+          L"#parental-control-excludes-add-url", L"#parental-control-excludes-web-protection",
+          L"#parental-control-excludes-parental-control-settings",
+          L"#parental-control-excludes-manage-parental-control", L"#parental-control-excludes-back"}},
+        {L"ParentalControlPresetName.htm",
+         {L"#parental-control-preset-name-input", L"#parental-control-preset-name-submit",
+          L"#parental-control-preset-name-close", L"div[state-valid]"}},
         {L"PinManagement.htm",
          {L"#pin-management",
           L"#pin-management-close",
@@ -259,9 +332,25 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
     }
 }
 
+// A category click updates the group GroupOf names; a group click and the group updates use the container.
+TEST_F(SkinTest, EachCategoryButtonSitsInTheContainerOfItsGroupAndEveryCategoryHasOne) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Load(L"ManageParentalControl.htm");
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->QuerySelectorAll(L"button[category_id]")->Count(), 100u);
+    EXPECT_EQ(document->QuerySelectorAll(L"button[group_id]")->Count(), 20u);
+    for (int category = 0; category < 100; ++category) {
+        const std::wstring group = std::to_wstring(CorvaneDesktop::ParentalControlPreset::GroupOf(category));
+        EXPECT_EQ(document
+                      ->QuerySelectorAll(L"#manage-parental-control-categories-" + group + L" button[category_id='" +
+                                         std::to_wstring(category) + L"']")
+                      ->Count(),
+                  1u)
+            << category;
+    }
+}
+
 TEST_F(SkinTest, EveryPlaceholderPageLoads) {
     const std::map<std::wstring, std::vector<std::wstring>> selectors = {
-        {L"NotificationCenterCoordinator", {L"#content-holder"}},
     };
     for (const std::wstring& name : CorvaneDesktop::View::Placeholders::Names()) {
         SCOPED_TRACE(StringHelper::ToNarrow(name));
@@ -294,6 +383,39 @@ TEST_F(SkinTest, TheSafeListTableHasAHeaderAndTenRowsOfTwoCellsAndTheSubjectsCar
     while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
         values.push_back(option->GetAttribute("value"));
     EXPECT_EQ(values, (std::vector<std::wstring>{L"1", L"2", L"3", L"4", L"5", L"6", L"7"}));
+}
+
+TEST_F(SkinTest, EachNotificationDropDownRestsOnItsFirstEntryAndOffersTheFourActionsInOrder) {
+    const boost::intrusive_ptr<MarkupFrame::IElementList> lists =
+        Load(L"NotificationCenter.htm")->QuerySelectorAll(L"select");
+    std::size_t count = 0;
+    while (const boost::intrusive_ptr<MarkupFrame::IElement> list = lists->Next()) {
+        SCOPED_TRACE(StringHelper::ToNarrow(list->GetAttribute("id")));
+        ++count;
+        EXPECT_EQ(list->AsSelect()->SelectedValue(), 0);
+        std::vector<std::wstring> values;
+        const boost::intrusive_ptr<MarkupFrame::IElementList> options = list->QuerySelectorAll(L"option");
+        while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
+            values.push_back(option->GetAttribute("value"));
+        EXPECT_EQ(values, (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4"}));
+    }
+    EXPECT_EQ(count, 7u);
+}
+
+TEST_F(SkinTest, TheFirewallsDefaultActionsStandAtTheirNumbers) {
+    const boost::intrusive_ptr<MarkupFrame::IElement> list =
+        Load(L"NetworkProtectionAdvancedSettings.htm")
+            ->QuerySelector(L"#network-protection-advanced-settings-default-action");
+    ASSERT_TRUE(list);
+    std::vector<std::wstring> texts;
+    const boost::intrusive_ptr<MarkupFrame::IElementList> options = list->QuerySelectorAll(L"option");
+    while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
+        texts.push_back(option->GetText());
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"Allow", L"Deny", L"Report"}));
+    for (std::int32_t action = 0; action < 3; ++action) {
+        EXPECT_TRUE(list->AsSelect()->SetSelectedValue(action));
+        EXPECT_EQ(list->AsSelect()->SelectedValue(), action);
+    }
 }
 
 TEST_F(SkinTest, TheLanguageListOffersEachLanguageOfTheProgramUnderItsId) {

@@ -136,7 +136,8 @@ TEST_F(WebProtectionAddExceptionUrlTest, TheAddButtonFollowsTypingAndRaisesOnlyA
     EXPECT_FALSE(PageTree::Click(Dialog, AddButton));
     int added = 0;
     const boost::signals2::scoped_connection connection = Box().ConnectAddUrlClicked([&] { ++added; });
-    Type(L"example.com");
+    // Text the exclusions page refuses, so that the box stays.
+    Type(L"not an address");
     EXPECT_FALSE(AddDisabled());
     ASSERT_TRUE(PageTree::Click(Dialog, AddButton));
     EXPECT_EQ(added, 1);

@@ -1,15 +1,13 @@
 // The web protection section's container, on the whole page tree against the fake service.
 
+#include "SectionHookTestSupport.h"
 #include "WebProtectionTestSupport.h"
 
 #include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
 #include "CorvaneDesktop/Shell/FeaturesView.h"
 #include "CorvaneDesktop/WebProtection/WebProtectionCoordinatorView.h"
 #include "CorvaneServiceKernel/IRpcReset.h"
-#include "MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/StackHelper.h"
-
-#include <boost/make_shared.hpp>
 
 #include <gtest/gtest.h>
 
@@ -113,29 +111,10 @@ TEST_F(WebProtectionCoordinatorTest, TheWebButtonAConnectionAResetAndEitherSwitc
     EXPECT_EQ(Displayed(), "WebProtectionAdvancedSettings");
 }
 
-// The section's container with its before-show hook told to the test.
-std::function<void(const std::wstring&)> heardHook;
-class HookedCoordinator : public CorvaneDesktop::View::WebProtectionCoordinator {
+class WebProtectionCoordinatorHookTest
+    : public SectionHookTest<WebProtectionCoordinatorTest, CorvaneDesktop::View::WebProtectionCoordinator> {
   protected:
-    void BeforeShow(Child child) override {
-        if (heardHook) heardHook(CorvaneDesktopTests::Children.at(child));
-    }
-};
-
-class WebProtectionCoordinatorHookTest : public WebProtectionCoordinatorTest {
-  protected:
-    void SetUp() override {
-        WebProtectionCoordinatorTest::SetUp();
-        MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-            L"WebProtectionCoordinator", [] { return boost::make_shared<HookedCoordinator>(); });
-    }
-    void TearDown() override {
-        heardHook = nullptr;
-        WebProtectionCoordinatorTest::TearDown();
-        MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(L"WebProtectionCoordinator", [] {
-            return boost::make_shared<CorvaneDesktop::View::WebProtectionCoordinator>();
-        });
-    }
+    WebProtectionCoordinatorHookTest() : SectionHookTest(L"WebProtectionCoordinator") {}
 };
 
 TEST_F(WebProtectionCoordinatorHookTest, EachShowOperationRunsTheHookFirstWhileTheOldPageIsStillShown) {
@@ -143,8 +122,8 @@ TEST_F(WebProtectionCoordinatorHookTest, EachShowOperationRunsTheHookFirstWhileT
     OpenSection();
     ASSERT_EQ(Displayed(), "WebProtection");
     std::vector<std::string> heard;
-    heardHook = [&](const std::wstring& child) {
-        heard.push_back(StringHelper::ToNarrow(child) + " over " + Displayed());
+    HookedCoordinator<CorvaneDesktop::View::WebProtectionCoordinator>::Heard() = [&](auto child) {
+        heard.push_back(StringHelper::ToNarrow(Children.at(child)) + " over " + Displayed());
     };
     Coordinator().ShowParentalControlExcludes();
     Coordinator().ShowWebProtection();

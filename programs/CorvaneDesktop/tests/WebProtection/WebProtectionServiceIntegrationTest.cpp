@@ -10,6 +10,7 @@
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
+#include "NobodyProgram.h"
 #include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 
@@ -194,35 +195,18 @@ TEST_F(WebProtectionServiceTest, ThePagesFollowTheServiceAndADeepScanChangeOutli
 const char* const ServiceSockets = "CORVANE_TEST_WEB_REFUSAL_RPC_DIR";
 
 TEST_F(WebProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatWebProtectionStaysOn) {
-    const fs::path self = fs::read_symlink("/proc/self/exe");
-    if (!IntegrationTests::NobodyMayRun(self)) GTEST_SKIP() << "needs a user nobody who can run " << self.string();
+    CORVANE_SKIP_UNLESS_NOBODY_MAY_RUN_THIS_PROGRAM();
     ASSERT_TRUE(StartService());
     ASSERT_TRUE(Direct().Enabled());
-    ::setenv(ServiceSockets, std::getenv("CORVANE_RPC_DIR"), 1);
-    std::string output;
-    const int status =
-        IntegrationTests::RunProgramAsNobody({self.string(), "--gtest_filter=WebProtectionRefusalProgram.*"}, &output);
-    ::unsetenv(ServiceSockets);
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    ExpectPassedAsNobody(ServiceSockets, "WebProtectionRefusalProgram.*");
     EXPECT_TRUE(Direct().Enabled());
 }
 
 // The program the test above runs as `nobody`: the page tree against the service it started, web protection
 // clicked off. Skipped unless run so.
-class WebProtectionRefusalProgram : public WebProtectionPageTest {
+class WebProtectionRefusalProgram : public NobodyProgram<WebProtectionPageTest> {
   protected:
-    void SetUp() override {
-        const char* sockets = std::getenv(ServiceSockets);
-        if (!sockets) GTEST_SKIP() << "run as nobody by AUserOutsideTheAdministratorsIsToldThatWebProtectionStaysOn";
-        ::setenv("CORVANE_RPC_DIR", sockets, 1);
-        PageTree::SetUp();
-        fake_.reset();
-    }
-    void TearDown() override {
-        if (std::getenv(ServiceSockets)) PageTree::TearDown();
-    }
-    const RCF::RcfInitDeinit framework_;
+    WebProtectionRefusalProgram() : NobodyProgram(ServiceSockets) {}
 };
 
 TEST_F(WebProtectionRefusalProgram, WebProtectionClickedOff) {

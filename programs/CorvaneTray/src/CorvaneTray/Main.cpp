@@ -11,6 +11,7 @@
 #include "CorvaneCommon/SafeBrowsing.h"
 #include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
 #include "CorvaneCommon/TerminationWatch.h"
+#include "CorvaneShellExtension/Registration.h"
 #include "CorvaneTray/Connections.h"
 #include "CorvaneTray/Pages.h"
 #include "CorvaneTray/View/IPopupMenu.h"
@@ -19,6 +20,7 @@
 #include "Logger/ProgramLogger.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "Platform/SessionBus.h"
+#include "Platform/Shell.h"
 #include "RCF/Exception.h"
 #include "StorageCommon/IStorage.h"
 #include "StringHelper/StringHelper.h"
@@ -28,9 +30,15 @@
 #include <boost/pointer_cast.hpp>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <cstdio>
 #include <exception>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace CorvaneTray {
 
@@ -76,8 +84,10 @@ int Main::Run() {
         CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo, L"Tray already started");
         return 0;
     }
+    const bool browserView = UseOwnBrowserView();
     const std::string missingBus = MissingSessionBus();
-    if (!missingBus.empty()) {
+    // With its own browser view the tray is still of use without a bus: its pop-ups are drawn there.
+    if (!missingBus.empty() && !browserView) {
         CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo,
                              L"No session bus to show the icon on, the tray ends: " << StringHelper::ToWide(missingBus));
         return 0;
@@ -85,8 +95,66 @@ int Main::Run() {
     return StartTray(logger) ? 0 : 1;
 }
 
+bool Main::BrowserViewOn() {
+    const char* value = std::getenv("CORVANE_TRAY_BROWSER_VIEW");
+    return value && *value;
+}
+
+bool Main::UseOwnBrowserView() {
+    // The page library reads its setting when the registry makes its factory, which happens once, after this.
+    ::unsetenv("CORVANE_BROWSER_VIEW");
+    if (!BrowserViewOn()) return false;
+    ::setenv("CORVANE_BROWSER_VIEW", std::getenv("CORVANE_TRAY_BROWSER_VIEW"), 1);
+    return true;
+}
+
+bool Main::OpenBrowserView() {
+    const char* const function = "CorvaneTray::Main::OpenBrowserView";
+    try {
+        const boost::filesystem::path folder = SystemHelper::SessionLock::Folder();
+        const std::string pid = std::to_string(::getpid());
+        std::ifstream addressFile((folder / ("browser-view-" + pid)).string());
+        std::string address;
+        if (!addressFile || !std::getline(addressFile, address) || address.rfind("http://", 0) != 0) return false;
+        // Written under a new name, then renamed over the old one: the file is complete and 0600 from the start.
+        const boost::filesystem::path launch = folder / ("browser-view-" + pid + ".html");
+        const boost::filesystem::path temporary = folder / ("browser-view-" + pid + ".html.new");
+        ::unlink(temporary.c_str());
+        const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (descriptor < 0) throw std::runtime_error("the launch file could not be written");
+        std::string escaped;
+        for (const char c : address)
+            escaped += c == '"' ? std::string("%22") : c == '&' ? std::string("&amp;") : std::string(1, c);
+        const std::string page =
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta http-equiv=\"refresh\" content=\"0; url=" +
+            escaped + "\"><title>Corvane Antivirus</title></head><body></body></html>\n";
+        const bool written = ::write(descriptor, page.data(), page.size()) == static_cast<ssize_t>(page.size());
+        ::close(descriptor);
+        if (!written || ::rename(temporary.c_str(), launch.c_str()) != 0) {
+            ::unlink(temporary.c_str());
+            throw std::runtime_error("the launch file could not be written");
+        }
+        const int opened = Platform::Shell::Current()->Open(launch.string());
+        if (opened != 0) throw std::runtime_error(std::string("the shell did not open it: ") + std::strerror(opened));
+        return true;
+    } catch (const std::exception& e) {
+        CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError, StringHelper::ToWide(e.what()));
+        return false;
+    }
+}
+
 void Main::RefreshDesktop() {
     CORVANE_LOG_FUNCTION(Component, "CorvaneTray::Main::RefreshDesktop", Logger::LevelInfo, L"refrash desktop.");
+    RelabelShellEntries(CorvaneCommon::LocalizationOptions::LoadLocale());
+}
+
+void Main::RelabelShellEntries(std::uint64_t localeId) {
+    try {
+        CorvaneShellExtension::RelabelUserEntries(localeId, CorvaneShellExtension::Installation::OfThisProgram());
+    } catch (const std::exception& e) {
+        CORVANE_LOG_FUNCTION(Component, "CorvaneTray::Main::RelabelShellEntries", Logger::LevelError,
+                             L"Couldn't relabel the file managers' scan entries: " << StringHelper::ToWide(e.what()));
+    }
 }
 
 void Main::ConnectServices() { Connections().Connect(); }
@@ -153,6 +221,7 @@ bool Main::StartTray(const boost::shared_ptr<Logger::ILogger>& logger) {
         InitLocales();
 
         menu->Create();
+        CreateWindows(pages);
         tray->SetPopupMenu(menu);
         tray->Show();
         if (application->Client())

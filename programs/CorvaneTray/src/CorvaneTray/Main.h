@@ -38,9 +38,13 @@ class Main : public SingletonHelper::RegistryItem<Main> {
     // Libraries, connections, pages, language, icon, then the loop until it ends. False when start-up failed
     // before the loop ran (logged).
     bool StartTray(const boost::shared_ptr<Logger::ILogger>& logger);
-    // Asks the desktop session to refresh file-association icons; here it writes its line only (no shell of the
-    // session keeps such a cache that a program could flush).
+    // Asks the desktop session to refresh file-association icons: no shell of the session keeps such a cache that
+    // a program could flush, so it writes its line and brings the file managers' scan entries the user registered
+    // to the stored language.
     static void RefreshDesktop();
+    // Rewrites the scan entries the user registered (those present, nothing new) with the label of that language;
+    // a failure is logged at 4000.
+    static void RelabelShellEntries(std::uint64_t localeId);
 
     // The connection set's steps, subscribed to the application connection's signals before any page exists.
     static void ConnectServices();
@@ -77,6 +81,14 @@ class Main : public SingletonHelper::RegistryItem<Main> {
     void ShowScan();
     void ShowRtpHistory();
     void ShowMainApplicationPinCode();
+
+    // The tray's own browser view (CORVANE_TRAY_BROWSER_VIEW): the desktop's setting it inherited is dropped, and
+    // the tray's becomes the page library's while the registry is made. True when the view is on.
+    static bool UseOwnBrowserView();
+    static bool BrowserViewOn();
+    // Opens the browser view through a launch file (0600, in the runtime folder) that forwards to the view's
+    // address with its token, so the token is never on a command line. False when the view is not running.
+    static bool OpenBrowserView();
 
     // Releases the director while its library is still loaded, then the library.
     void Shutdown() override;

@@ -1,23 +1,52 @@
 #include "CorvaneTray/Pages.h"
 
+#include "CorvaneTray/Presenter/Balloons.h"
+#include "CorvaneTray/Presenter/NoticeBalloons.h"
+#include "CorvaneTray/Presenter/PopUps.h"
 #include "CorvaneTray/Presenter/PopupMenu.h"
 #include "CorvaneTray/Presenter/Tray.h"
-#include "CorvaneTray/View/Placeholders.h"
+#include "CorvaneTray/View/Balloons.h"
+#include "CorvaneTray/View/PopUps.h"
 #include "CorvaneTray/View/PopupMenu.h"
 #include "CorvaneTray/View/Tray.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/make_shared.hpp>
+#include <boost/pointer_cast.hpp>
 
 namespace CorvaneTray {
 
+namespace {
+
+template <class View, class Presenter>
+void RegisterWindowPage(const wchar_t* name) {
+    MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(name, [] { return boost::make_shared<View>(); });
+    Presenter::RegisterPage();
+}
+
+}  // namespace
+
 const std::vector<std::wstring>& PageOrder() {
     static const std::vector<std::wstring> order = [] {
-        std::vector<std::wstring> pages = {L"Tray", L"PopupMenu"};
-        pages.insert(pages.end(), View::PlaceholderPages().begin(), View::PlaceholderPages().end());
-        return pages;
+        return std::vector<std::wstring>{L"Tray",
+                                         L"PopupMenu",
+                                         L"RealTimeProtectionBaloon",
+                                         L"RealTimeProtectionBaloonError",
+                                         L"ThreatDetectedBaloon",
+                                         L"ScanStartedBaloon",
+                                         L"PromotionBalloon",
+                                         L"ThreatsBlocked",
+                                         L"Update",
+                                         L"NetworkProtectionRule",
+                                         L"NoticeBalloon",
+                                         L"ActiveVirusControlBalloon"};
     }();
     return order;
+}
+
+void CreateWindows(const std::vector<boost::shared_ptr<MarkupFrame::IClientFactoryObject>>& pages) {
+    for (const auto& page : pages)
+        if (const auto window = boost::dynamic_pointer_cast<View::IWindowPage>(page)) window->Create();
 }
 
 void RegisterPages() {
@@ -27,7 +56,21 @@ void RegisterPages() {
         Presenter::Tray::RegisterPage();
         registry->RegisterView(L"PopupMenu", [] { return boost::make_shared<View::PopupMenu>(); });
         Presenter::PopupMenu::RegisterPage();
-        View::RegisterPlaceholders();
+        RegisterWindowPage<View::RealTimeProtectionBaloon, Presenter::RealTimeProtectionBaloon>(
+            L"RealTimeProtectionBaloon");
+        RegisterWindowPage<View::RealTimeProtectionBaloonError, Presenter::RealTimeProtectionBaloonError>(
+            L"RealTimeProtectionBaloonError");
+        RegisterWindowPage<View::ThreatDetectedBaloon, Presenter::ThreatDetectedBaloon>(L"ThreatDetectedBaloon");
+        RegisterWindowPage<View::ScanStartedBaloon, Presenter::ScanStartedBaloon>(L"ScanStartedBaloon");
+        RegisterWindowPage<View::PromotionBalloon, Presenter::PromotionBalloon>(L"PromotionBalloon");
+        RegisterWindowPage<View::NoticeBalloon, Presenter::NoticeBalloon>(L"NoticeBalloon");
+        RegisterWindowPage<View::ActiveVirusControlBalloon, Presenter::ActiveVirusControlBalloon>(
+            L"ActiveVirusControlBalloon");
+        RegisterWindowPage<View::ThreatsBlocked, Presenter::ThreatsBlocked>(L"ThreatsBlocked");
+        RegisterWindowPage<View::NetworkProtectionRule, Presenter::NetworkProtectionRule>(L"NetworkProtectionRule");
+        registry->RegisterView(L"Update", [] { return boost::make_shared<View::Update>(); });
+        registry->RegisterView(L"UpdateContent", [] { return boost::make_shared<View::UpdateContent>(); });
+        Presenter::Update::RegisterPages();
         return true;
     }();
     (void)registered;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "MarkupFrame/IClientFactoryObject.h"
+
+#include <boost/shared_ptr.hpp>
+
 #include <string>
 #include <vector>
 
@@ -11,5 +15,8 @@ const std::vector<std::wstring>& PageOrder();
 // Registers every page's view and presenter with the page registry; once per process (later calls do nothing).
 // Explicit rather than static, so that the pages' archive keeps them.
 void RegisterPages();
+
+// The start's one window operation on each balloon and pop-up page: its window made, hidden.
+void CreateWindows(const std::vector<boost::shared_ptr<MarkupFrame::IClientFactoryObject>>& pages);
 
 }  // namespace CorvaneTray

@@ -18,14 +18,6 @@ const bool registered = (EmailProtectionSafeList::Register(), true);
 
 typedef View::IMessageBox::ActionType ActionType;
 
-// A handler step that calls the service: a failed call ends it, logged under the step's name.
-template <class Step>
-auto Contained(const char* function, Step step) {
-    return [function, step](auto&&... arguments) {
-        ContainRemoteFailure(function, [&] { step(arguments...); });
-    };
-}
-
 auto Client() { return CorvaneCommon::EmailProtectionServer::Instance()->Client(); }
 
 }  // namespace

@@ -13,11 +13,11 @@
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
 #include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Shell/AnnouncementOpening.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/Computer.h"
 
 #include <unistd.h>
 
@@ -340,14 +340,7 @@ void Home::OpenAddress(const std::wstring& address, const boost::weak_ptr<Page>&
     const boost::shared_ptr<View::INotificationCenterCoordinator> coordinator = notificationCenter_.lock();
     const boost::shared_ptr<Page> content = page.lock();
     if (!features || !coordinator || !content) return;
-    if (!SystemHelper::Computer::IsInternetConnected(address)) {
-        if (const boost::shared_ptr<View::IApplication> application = application_.lock())
-            application->ShowNoInternetConnection();
-        return;
-    }
-    content->SetContent(address);
-    ((*coordinator).*show)();
-    features->ShowNotificationCenter();
+    if (OpenAnnouncement(address, *content, *coordinator, show, application_)) features->ShowNotificationCenter();
 }
 
 void Home::OpenPromo() {
@@ -355,7 +348,7 @@ void Home::OpenPromo() {
     if (!client) return;
     CorvaneServiceKernel::Promo promo;
     if (!client->CurrentPromo(promo)) return;
-    OpenAddress(promo.DetailUrl, promo_, &View::INotificationCenterCoordinator::ShowNotificationCenterPromo);
+    OpenAddress(promo.DetailUrl, promo_, &View::INotificationCenterCoordinator::ShowPromo);
 }
 
 void Home::OpenNotice() {
@@ -363,7 +356,7 @@ void Home::OpenNotice() {
     if (!client) return;
     CorvaneServiceKernel::Notice notice;
     if (!client->CurrentNotice(notice)) return;
-    OpenAddress(notice.DetailUrl, notice_, &View::INotificationCenterCoordinator::ShowNotificationCenterNotice);
+    OpenAddress(notice.DetailUrl, notice_, &View::INotificationCenterCoordinator::ShowNotice);
 }
 
 void Home::OnScanner(const std::function<void()>& action) {

@@ -1,18 +1,13 @@
 #pragma once
 
-#include <string>
+#include "CorvaneDesktop/Notifications/IAnnouncementPage.h"
 
 namespace CorvaneDesktop {
 namespace View {
 
-// The notification center's notice page, as far as the shell uses it. For the user-interface loop's thread only.
-class INotificationCenterNotice {
-  public:
-    virtual ~INotificationCenterNotice() = default;
-
-    // Shows the page at that address, unless it shows it already.
-    virtual void SetContent(const std::wstring& address) = 0;
-};
+// The notification center's notice pages: "NotificationCenterNotice" and its inner "NotificationCenterNoticeContent".
+typedef IAnnouncementPage<Announcement::Notice> INotificationCenterNotice;
+typedef IAnnouncementContent<Announcement::Notice> INotificationCenterNoticeContent;
 
 }  // namespace View
 }  // namespace CorvaneDesktop

@@ -1,18 +1,13 @@
 #pragma once
 
-#include <string>
+#include "CorvaneDesktop/Notifications/IAnnouncementPage.h"
 
 namespace CorvaneDesktop {
 namespace View {
 
-// The notification center's promo page, as far as the shell uses it. For the user-interface loop's thread only.
-class INotificationCenterPromo {
-  public:
-    virtual ~INotificationCenterPromo() = default;
-
-    // Shows the page at that address, unless it shows it already.
-    virtual void SetContent(const std::wstring& address) = 0;
-};
+// The notification center's promotion pages: "NotificationCenterPromo" and its inner "NotificationCenterPromoContent".
+typedef IAnnouncementPage<Announcement::Promo> INotificationCenterPromo;
+typedef IAnnouncementContent<Announcement::Promo> INotificationCenterPromoContent;
 
 }  // namespace View
 }  // namespace CorvaneDesktop

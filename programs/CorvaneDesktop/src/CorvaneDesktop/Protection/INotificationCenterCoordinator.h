@@ -1,22 +1,46 @@
 #pragma once
 
+#include "MarkupFrame/Presenter.h"
+
+#include <boost/function.hpp>
+#include <boost/signals2/connection.hpp>
+
 namespace CorvaneDesktop {
 namespace View {
 
-// The notification center's container page, as far as the shell uses it. For the user-interface loop's thread only.
+// The notification center's container page: the list and its nine pages of one kind, one at a time. Each show
+// operation brings its page to the front, again when it is in front already; the container chooses no page by
+// itself. For the user-interface loop's thread only.
 class INotificationCenterCoordinator {
   public:
+    typedef boost::function<void()> Slot;
+
     virtual ~INotificationCenterCoordinator() = default;
 
+    virtual boost::signals2::connection ConnectReady(const Slot& slot) = 0;
+    virtual void ShowRealTimeProtectionDisabled() = 0;
+    virtual void ShowEmailProtectionDisabled() = 0;
+    virtual void ShowAutomaticDefinitionsUpdateDisabled() = 0;
+    virtual void ShowNoDefinitions() = 0;
+    virtual void ShowSoftwareUpdateAvailable() = 0;
     virtual void ShowNotificationCenter() = 0;
-    virtual void ShowNotificationCenterDefinitionsOutOfDate() = 0;
-    virtual void ShowNotificationCenterAutomaticDefinitionsUpdateDisabled() = 0;
-    virtual void ShowNotificationCenterRealTimeProtectionDisabled() = 0;
-    virtual void ShowNotificationCenterEmailProtectionDisabled() = 0;
-    virtual void ShowNotificationCenterSystemScanOld() = 0;
-    virtual void ShowNotificationCenterPromo() = 0;
-    virtual void ShowNotificationCenterNotice() = 0;
+    virtual void ShowNotice() = 0;
+    virtual void ShowDefinitionsOutOfDate() = 0;
+    virtual void ShowPromo() = 0;
+    virtual void ShowSystemScanOld() = 0;
 };
 
 }  // namespace View
 }  // namespace CorvaneDesktop
+
+namespace MarkupFrame {
+
+template <>
+struct LoadedEvent<CorvaneDesktop::View::INotificationCenterCoordinator> {
+    static boost::signals2::connection Connect(CorvaneDesktop::View::INotificationCenterCoordinator& view,
+                                               const boost::function<void()>& slot) {
+        return view.ConnectReady(slot);
+    }
+};
+
+}  // namespace MarkupFrame

@@ -1,4 +1,5 @@
 #include "CorvaneDesktop/RealTimeProtection/RealTimeProtectionFileSizeLimitView.h"
+#include "CorvaneDesktop/Shell/PageElement.h"
 
 #include "MarkupFrame/IDocument.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
@@ -38,7 +39,7 @@ boost::signals2::connection RealTimeProtectionFileSizeLimit::ConnectOkClicked(co
 
 void RealTimeProtectionFileSizeLimit::SetMaxFileSize(const std::wstring& megabytes) {
     if (const auto input = Find(Input)) input->SetValue(megabytes);
-    SetStateValid(true);
+    View::SetStateValid(Document(), true);
 }
 
 std::wstring RealTimeProtectionFileSizeLimit::MaxFileSize() {
@@ -46,16 +47,11 @@ std::wstring RealTimeProtectionFileSizeLimit::MaxFileSize() {
     return input ? input->GetValue() : std::wstring();
 }
 
-void RealTimeProtectionFileSizeLimit::ShowInvalid() { SetStateValid(false); }
+void RealTimeProtectionFileSizeLimit::ShowInvalid() { View::SetStateValid(Document(), false); }
 
 boost::intrusive_ptr<MarkupFrame::IElement> RealTimeProtectionFileSizeLimit::Find(const wchar_t* selector) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     return document ? document->QuerySelector(selector) : nullptr;
-}
-
-void RealTimeProtectionFileSizeLimit::SetStateValid(bool valid) {
-    // The page's look shows or hides the error by this attribute.
-    if (const auto holder = Find(L"div[state-valid]")) holder->SetAttribute("state-valid", valid ? L"1" : L"0");
 }
 
 }  // namespace View

@@ -25,7 +25,6 @@ class RealTimeProtectionFileSizeLimit
 
   private:
     boost::intrusive_ptr<MarkupFrame::IElement> Find(const wchar_t* selector);
-    void SetStateValid(bool valid);
 };
 
 }  // namespace View

@@ -8,7 +8,6 @@
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
-#include "MarkupFrame/GuiLoopAction.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/format.hpp>
@@ -311,12 +310,8 @@ std::wstring RealTimeProtectionHistory::LocalTimeString(const std::wstring& time
 
 void RealTimeProtectionHistory::OnMessageBoxAction(ActionType::Enum type) {
     if (type != ActionType::DeleteSelectedHistoryRecords && type != ActionType::DeleteAllHistoryRecords) return;
-    // The box closes itself once this returns; the deletion runs after that, so that a refusal it tells in the
-    // same box is not closed with the question.
     const auto callBack = Connection::Instance()->CallBack();
-    const boost::intrusive_ptr<MarkupFrame::IGuiLoop> loop = callBack ? callBack->GuiLoop() : nullptr;
-    if (!loop) return Delete(type);
-    loop->Post(MarkupFrame::Detail::GuiLoopAction::Create(Guard([this, type] { Delete(type); })));
+    AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this, type] { Delete(type); }));
 }
 
 // The rows change when the service reports the deletion.

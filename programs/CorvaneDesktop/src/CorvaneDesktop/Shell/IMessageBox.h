@@ -35,6 +35,8 @@ class IMessageBox : public IMessageBoxBase {
             DeleteSelectedExcludePaths = 6,
             DeleteSelectedExcludeExtensions = 7,
             DeleteSelectedCustomScanPaths = 8,
+            RemoveParentalControlExcludeUrls = 11,
+            DeleteParentalControlPreset = 13,
             RemoveSafeListElements = 14,
             CleanEmail = 15,
             DeleteSelectedHistoryRecords = 16,

@@ -1,5 +1,7 @@
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 
+#include "MarkupFrame/GuiLoopAction.h"
+
 namespace CorvaneDesktop {
 namespace Presenter {
 
@@ -25,6 +27,11 @@ void AskMessageBox(const boost::weak_ptr<View::IMessageBox>& messageBox,
         box->ShowButton(View::IMessageBox::Middle);
     }
     window->ShowMessageBox();
+}
+
+void AfterQuestionCloses(const boost::intrusive_ptr<MarkupFrame::IGuiLoop>& loop, const boost::function<void()>& step) {
+    if (!loop) return step();
+    loop->Post(MarkupFrame::Detail::GuiLoopAction::Create(step));
 }
 
 }  // namespace Presenter

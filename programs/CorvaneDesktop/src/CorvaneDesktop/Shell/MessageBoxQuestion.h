@@ -4,6 +4,10 @@
 #include "CorvaneDesktop/Shell/IMessageBox.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 
+#include "MarkupFrame/IGuiLoop.h"
+
+#include <boost/function.hpp>
+#include <boost/intrusive_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
 #include <string>
@@ -17,6 +21,10 @@ namespace Presenter {
 void AskMessageBox(const boost::weak_ptr<View::IMessageBox>& messageBox,
                    const boost::weak_ptr<View::IApplication>& application, View::IMessageBox::ActionType::Enum type,
                    const std::wstring& title, const std::wstring& text, const char* rightButton = "No");
+
+// Runs an answer's step once the question box has closed (the box closes itself after its button's signal), so that
+// a refusal the step tells in the same box is not closed with the question. Without a loop it runs at once.
+void AfterQuestionCloses(const boost::intrusive_ptr<MarkupFrame::IGuiLoop>& loop, const boost::function<void()>& step);
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

@@ -1,9 +1,5 @@
 #include "CorvaneDesktop/Shell/Placeholders.h"
 
-#include "CorvaneDesktop/Notifications/INotificationCenterNotice.h"
-#include "CorvaneDesktop/Notifications/INotificationCenterPromo.h"
-#include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
-#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
 #include "MarkupFrame/FrameView.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/StackHelper.h"
@@ -26,35 +22,18 @@ std::vector<std::string>& Journal() {
     return journal;
 }
 
-// A page with no operations of its own; a container creates its children and holds them in "#content-holder".
+// A page with no operations of its own.
 class Plain : public MarkupFrame::FrameView {
   public:
-    explicit Plain(std::wstring name, std::vector<std::wstring> children = {})
-        : name_(std::move(name)), childNames_(std::move(children)) {}
+    explicit Plain(std::wstring name) : name_(std::move(name)) {}
 
     std::wstring GetPageFile() override { return name_ + L".htm"; }
 
   protected:
-    void CreateChildren() override {
-        for (const std::wstring& child : childNames_)
-            children_.push_back(MarkupFrame::MarkupFrameFactory::Instance()->CreateChild(child));
-    }
-    void PlaceChildren() override {
-        const boost::shared_ptr<MarkupFrame::Detail::StackHelper> holder = FindElement(L"#content-holder");
-        for (const auto& child : children_) holder->Add(child);
-    }
-
     void Record(const std::string& call) { Placeholders::Record(name_, call); }
-    // Records the call, then shows the child at that position.
-    void ShowChild(std::size_t child, const std::string& call) {
-        Record(call);
-        FindElement(L"#content-holder")->Show(children_.at(child));
-    }
 
   private:
     const std::wstring name_;
-    const std::vector<std::wstring> childNames_;
-    std::vector<boost::shared_ptr<MarkupFrame::IClientFactoryObject>> children_;
 };
 
 // A light box still to come: records its Close and asks whoever holds it to remove it.
@@ -75,40 +54,6 @@ class LightBox : public Plain, public PlaceholderLightBox {
     boost::signals2::signal<void()> close_;
 };
 
-class NotificationCenterCoordinator : public Plain, public INotificationCenterCoordinator {
-  public:
-    NotificationCenterCoordinator()
-        : Plain(L"NotificationCenterCoordinator", {L"NotificationCenterPromo", L"NotificationCenterNotice"}) {}
-    // The notification list and the notices are still to come: only the call is recorded.
-    void ShowNotificationCenter() override { Record("ShowNotificationCenter"); }
-    void ShowNotificationCenterDefinitionsOutOfDate() override { Record("ShowNotificationCenterDefinitionsOutOfDate"); }
-    void ShowNotificationCenterAutomaticDefinitionsUpdateDisabled() override {
-        Record("ShowNotificationCenterAutomaticDefinitionsUpdateDisabled");
-    }
-    void ShowNotificationCenterRealTimeProtectionDisabled() override {
-        Record("ShowNotificationCenterRealTimeProtectionDisabled");
-    }
-    void ShowNotificationCenterEmailProtectionDisabled() override {
-        Record("ShowNotificationCenterEmailProtectionDisabled");
-    }
-    void ShowNotificationCenterSystemScanOld() override { Record("ShowNotificationCenterSystemScanOld"); }
-    void ShowNotificationCenterPromo() override { ShowChild(0, "ShowNotificationCenterPromo"); }
-    void ShowNotificationCenterNotice() override { ShowChild(1, "ShowNotificationCenterNotice"); }
-};
-
-template <class Interface>
-class Content : public Plain, public Interface {
-  public:
-    explicit Content(std::wstring name) : Plain(std::move(name)) {}
-    void SetContent(const std::wstring& address) override { Record("SetContent " + StringHelper::ToNarrow(address)); }
-};
-
-class NetworkProtectionCoordinator : public Plain, public INetworkProtectionCoordinator {
-  public:
-    NetworkProtectionCoordinator() : Plain(L"NetworkProtectionCoordinator") {}
-    void ShowNetworkProtection() override { Record("ShowNetworkProtection"); }
-};
-
 typedef std::function<boost::shared_ptr<MarkupFrame::IClientFactoryObject>()> Creator;
 
 template <class Page>
@@ -127,22 +72,22 @@ Creator MakeLightBox(const wchar_t* name) {
 const std::vector<std::pair<std::wstring, Creator>>& Table() {
     static const std::vector<std::pair<std::wstring, Creator>> table = [] {
         std::vector<std::pair<std::wstring, Creator>> pages = {
-            {L"NotificationCenterCoordinator", Make<NotificationCenterCoordinator>()},
-            {L"NotificationCenterPromo",
-             [] { return boost::make_shared<Content<INotificationCenterPromo>>(L"NotificationCenterPromo"); }},
-            {L"NotificationCenterNotice",
-             [] { return boost::make_shared<Content<INotificationCenterNotice>>(L"NotificationCenterNotice"); }},
-            {L"NetworkProtectionCoordinator", Make<NetworkProtectionCoordinator>()},
         };
         // The main window's light boxes.
-        for (const wchar_t* name : {L"NetworkProtectionAddZone", L"ParentalControlPresetName", L"HomeCheckEmail"})
+        for (const wchar_t* name : {L"NetworkProtectionAddZone", L"HomeCheckEmail"})
             pages.emplace_back(name, MakeLightBox(name));
         // The sections' pages.
-        for (const wchar_t* name : {L"AppManagementIgnoredNotifications"})
+        for (const wchar_t* name : {L"AppManagementIgnoredNotifications"}) pages.emplace_back(name, MakePlain(name));
+        // The network protection section's adapters, zones and rules pages.
+        for (const wchar_t* name : {L"NetworkProtectionApplicationsRules", L"NetworkProtectionAdapterSettings",
+                                    L"NetworkProtectionAddRule", L"NetworkProtectionAdaptersSettings"})
             pages.emplace_back(name, MakePlain(name));
-        // The parental-control pages of the web protection section.
+        // The notification center's pages of one kind.
         for (const wchar_t* name :
-             {L"ParentalControlExcludes", L"ParentalControlAdvancedSettings", L"ManageParentalControl"})
+             {L"NotificationCenterRealTimeProtectionDisabled", L"NotificationCenterEmailProtectionDisabled",
+              L"NotificationCenterAutomaticDefinitionsUpdateDisabled", L"NotificationCenterNoDefinitions",
+              L"NotificationCenterSoftwareUpdateAvailable", L"NotificationCenterDefinitionsOutOfDate",
+              L"NotificationCenterSystemScanOld"})
             pages.emplace_back(name, MakePlain(name));
         return pages;
     }();

@@ -1,16 +1,14 @@
 // The refusal of a protected change, told to the user. The pages that change protection settings have no message
 // box of their own: this module keeps the links to the shared box and the main window that open it.
 
+#include "CorvaneCommon/RemoteCall.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/IMessageBox.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
-#include "Logger/Log.h"
 #include "MarkupFrame/Presenter.h"
-#include "RCF/Exception.h"
-#include "StringHelper/StringHelper.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {
@@ -40,24 +38,10 @@ const bool registered =
 
 }  // namespace
 
-std::wstring ProtectedChangeRefusalText() {
-    return Translate("Only an administrator of this computer can turn off or lower this protection.");
-}
-
 bool ContainProtectedChange(const char* function, const std::function<void()>& step) {
-    try {
-        step();
-        return true;
-    } catch (const RCF::Exception& e) {
-        if (!IsAccessDenied(e)) {
-            // Logged exactly as every other contained failure.
-            return ContainRemoteFailure(function, [&e] { throw; });
-        }
-        CORVANE_LOG_FUNCTION(Component, function, Logger::LevelWarning,
-                             L"refused: " << StringHelper::ToWide(e.getErrorString()));
-    }
-    if (ProtectedChangeRefusal* const refusal = ProtectedChangeRefusal::Live()) refusal->Tell();
-    return false;
+    return CorvaneCommon::ContainRefusedChange(function, step, [] {
+        if (ProtectedChangeRefusal* const refusal = ProtectedChangeRefusal::Live()) refusal->Tell();
+    });
 }
 
 }  // namespace Presenter

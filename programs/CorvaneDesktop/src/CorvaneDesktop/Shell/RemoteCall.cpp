@@ -1,7 +1,6 @@
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 
 #include "CorvaneCommon/RemoteCall.h"
-#include "RCF/Exception.h"
 
 namespace CorvaneDesktop {
 namespace Presenter {
@@ -11,10 +10,9 @@ bool ContainRemoteFailure(const char* function, const std::function<void()>& ste
     return CorvaneCommon::ContainRemoteFailure(function, step);
 }
 
-bool IsAccessDenied(const std::exception& failure) {
-    const auto* remote = dynamic_cast<const RCF::Exception*>(&failure);
-    return remote && remote->getErrorId() == RCF::RcfError_AccessDenied;
-}
+bool IsAccessDenied(const std::exception& failure) { return CorvaneCommon::IsAccessDenied(failure); }
+
+std::wstring ProtectedChangeRefusalText() { return CorvaneCommon::ProtectedChangeRefusalText(); }
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

@@ -12,6 +12,12 @@ namespace Presenter {
 // "RCF::Exception:" followed by the library's error text) and false is returned. Other exceptions pass.
 bool ContainRemoteFailure(const char* function, const std::function<void()>& step);
 
+// A handler (a slot with any arguments) whose every run is one ContainRemoteFailure step under that function name.
+template <class Step>
+auto Contained(const char* function, Step step) {
+    return [function, step](auto&&... arguments) { ContainRemoteFailure(function, [&] { step(arguments...); }); };
+}
+
 // Whether the failure is the service refusing the request to this user (remote error 13): lowering protection
 // outside the administrators' group.
 bool IsAccessDenied(const std::exception& failure);

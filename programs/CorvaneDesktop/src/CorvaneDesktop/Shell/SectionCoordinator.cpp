@@ -3,6 +3,8 @@
 #include "CorvaneDesktop/AppManagement/IAppManagementCoordinator.h"
 #include "CorvaneDesktop/AppManagement/ISupportCenterCoordinator.h"
 #include "CorvaneDesktop/Protection/IEmailProtectionCoordinator.h"
+#include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
+#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
 #include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
@@ -39,6 +41,8 @@ void SectionCoordinator<Interface>::ShowMain(std::size_t child) {
 
 template class SectionCoordinator<IAppManagementCoordinator>;
 template class SectionCoordinator<IEmailProtectionCoordinator>;
+template class SectionCoordinator<INetworkProtectionCoordinator>;
+template class SectionCoordinator<INotificationCenterCoordinator>;
 template class SectionCoordinator<IRealTimeProtectionCoordinator>;
 template class SectionCoordinator<ISupportCenterCoordinator>;
 template class SectionCoordinator<IWebProtectionCoordinator>;

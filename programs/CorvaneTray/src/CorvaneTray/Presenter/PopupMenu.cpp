@@ -11,6 +11,7 @@
 #include "CorvaneCommon/RemoteCall.h"
 #include "CorvaneCommon/Translation.h"
 #include "CorvaneTray/Main.h"
+#include "CorvaneTray/Notifier.h"
 #include "Logger/Log.h"
 #include "ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
@@ -46,7 +47,7 @@ void RefreshSwitch(const boost::shared_ptr<View::IPopupMenu>& view, Disable disa
 
 template <class Server>
 void Switch(bool enable) {
-    CorvaneCommon::ContainRemoteFailure(Clicked, [enable] {
+    ContainProtectedChange(Clicked, [enable] {
         if (const auto client = Server::Instance()->Client()) client->Enable(enable);
     });
 }
@@ -238,8 +239,8 @@ void PopupMenu::StartService() {
 }
 
 void PopupMenu::StopService() {
-    // Stopping is for administrators: a refusal (access denied) is logged and the menu stays as it was.
-    CorvaneCommon::ContainRemoteFailure(Clicked, [] {
+    // Stopping is for administrators: a refusal (access denied) is told and the menu stays as it was.
+    ContainProtectedChange(Clicked, [] {
         if (const auto client = CorvaneCommon::ApplicationServer::Instance()->Client()) client->StopService();
     });
 }

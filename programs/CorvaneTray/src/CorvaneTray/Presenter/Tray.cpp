@@ -49,6 +49,7 @@ void Tray::PushCurrentLocale() {
 void Tray::OnLocaleChangeRequested(std::uint64_t id) {
     if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
         director->SetCurrentLocale(id);
+    Main::RelabelShellEntries(id);
     UpdateServiceLocale(id);
 }
 

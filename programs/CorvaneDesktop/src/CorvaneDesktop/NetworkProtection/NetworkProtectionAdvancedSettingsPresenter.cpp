@@ -1,0 +1,152 @@
+#include "CorvaneDesktop/NetworkProtection/NetworkProtectionAdvancedSettingsPresenter.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/Detail/NetworkProtectionServerImpl.h"
+#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
+#include "CorvaneDesktop/Shell/FeatureState.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+
+#include <functional>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+typedef NetworkProtectionAdvancedSettings Page;
+typedef View::INetworkProtectionAdvancedSettings V;
+typedef CorvaneCommon::NetworkProtectionServer Connection;
+typedef CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcNetworkProtection> Client;
+
+const bool registered =
+    (Page::Register(L"NetworkProtectionAdvancedSettings"),
+     Page::RegisterHook<View::INetworkProtectionCoordinator>(L"NetworkProtectionCoordinator", &Page::OnCoordinator),
+     true);
+
+#define CORVANE_PAGE_FUNCTION(name) "CorvaneDesktop::Presenter::NetworkProtectionAdvancedSettings::" name
+
+// A setter of the service, sent when the program is connected; a refusal is told to the user. False when it did
+// not complete.
+bool Send(const char* function, const std::function<void(Client&)>& call) {
+    return ContainProtectedChange(function, [&call] {
+        if (const auto client = Connection::Instance()->Client()) call(*client);
+    });
+}
+
+// A switch's state: not initialised, else on or off as its getter answers. None when not connected.
+boost::optional<std::int32_t> SwitchState(bool (Client::*getter)()) {
+    const auto client = Connection::Instance()->Client();
+    if (!client) return boost::none;
+    if (!client->Initialized()) return static_cast<std::int32_t>(View::FeatureState::NotInitialized);
+    return static_cast<std::int32_t>(((*client).*getter)() ? View::FeatureState::Enabled
+                                                           : View::FeatureState::Disabled);
+}
+
+}  // namespace
+
+void NetworkProtectionAdvancedSettings::AttachEvents(const boost::shared_ptr<V>& view) {
+    subscriptions_.clear();
+    const auto setter = [&](boost::signals2::connection (V::*connect)(const V::Slot&), const char* function,
+                            std::function<void(Client&)> call) {
+        Keep(((*view).*connect)(Guard([function, call] { Send(function, call); })));
+    };
+    Keep(view->ConnectNetworkProtectionClicked(
+        Guard([this] { Show(&View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
+    Keep(
+        view->ConnectBackClicked(Guard([this] { Show(&View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
+    setter(&V::ConnectInternetConnectionSharingEnabledClicked, CORVANE_PAGE_FUNCTION("EnableIsc"),
+           [](Client& client) { client.EnableIsc(false); });
+    setter(&V::ConnectInternetConnectionSharingDisabledClicked, CORVANE_PAGE_FUNCTION("EnableIsc"),
+           [](Client& client) { client.EnableIsc(true); });
+    setter(&V::ConnectBlockPortScansEnabledClicked, CORVANE_PAGE_FUNCTION("EnableBlockPortScans"),
+           [](Client& client) { client.EnableBlockPortScans(false); });
+    setter(&V::ConnectBlockPortScansDisabledClicked, CORVANE_PAGE_FUNCTION("EnableBlockPortScans"),
+           [](Client& client) { client.EnableBlockPortScans(true); });
+    setter(&V::ConnectMonitorProcessChangesEnabledClicked, CORVANE_PAGE_FUNCTION("EnableMonitorProcessChanges"),
+           [](Client& client) { client.EnableMonitorProcessChanges(false); });
+    setter(&V::ConnectMonitorProcessChangesDisabledClicked, CORVANE_PAGE_FUNCTION("EnableMonitorProcessChanges"),
+           [](Client& client) { client.EnableMonitorProcessChanges(true); });
+    Keep(view->ConnectDefaultActionSelected(
+        Guard([this](CorvaneNetworkProtection::Action::Enum action) { ChangeDefaultAction(action); })));
+    Keep(view->ConnectManageApplicationsRulesClicked(
+        Guard([this] { Show(&View::INetworkProtectionCoordinator::ShowApplicationsRules); })));
+    Keep(view->ConnectManageAdaptersSettingsClicked(
+        Guard([this] { Show(&View::INetworkProtectionCoordinator::ShowAdaptersSettings); })));
+
+    // A page that loads while the program is connected hears the Started it missed at once (the application
+    // connection's rule for late slots).
+    Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(Guard([this] { UpdateAll(); })));
+    if (const auto callBack = Connection::Instance()->CallBack()) {
+        const auto contained = [this](const char* function, void (Page::*update)()) {
+            return Guard([this, function, update](auto&&...) {
+                ContainRemoteFailure(function, [this, update] { (this->*update)(); });
+            });
+        };
+        Keep(callBack->ConnectIscEnabled(contained(CORVANE_PAGE_FUNCTION("UpdateInternetConnectionSharing"),
+                                                   &Page::UpdateInternetConnectionSharing)));
+        Keep(callBack->ConnectBlockPortScansEnabled(
+            contained(CORVANE_PAGE_FUNCTION("UpdateBlockPortScans"), &Page::UpdateBlockPortScans)));
+        Keep(callBack->ConnectMonitorProcessChangesEnabled(
+            contained(CORVANE_PAGE_FUNCTION("UpdateMonitorProcessChanges"), &Page::UpdateMonitorProcessChanges)));
+        Keep(callBack->ConnectDefaultActionChanged(
+            contained(CORVANE_PAGE_FUNCTION("UpdateDefaultAction"), &Page::UpdateDefaultAction)));
+    }
+}
+
+void NetworkProtectionAdvancedSettings::UpdateAll() {
+    // Each setting on its own: one that cannot be read keeps only its own control as it was.
+    const struct {
+        const char* function;
+        void (Page::*update)();
+    } steps[] = {
+        {CORVANE_PAGE_FUNCTION("UpdateInternetConnectionSharing"), &Page::UpdateInternetConnectionSharing},
+        {CORVANE_PAGE_FUNCTION("UpdateBlockPortScans"), &Page::UpdateBlockPortScans},
+        {CORVANE_PAGE_FUNCTION("UpdateMonitorProcessChanges"), &Page::UpdateMonitorProcessChanges},
+        {CORVANE_PAGE_FUNCTION("UpdateDefaultAction"), &Page::UpdateDefaultAction},
+    };
+    for (const auto& step : steps) ContainRemoteFailure(step.function, [this, &step] { (this->*step.update)(); });
+}
+
+// Each stops when the view is gone or the program is not connected: the view keeps what it shows.
+#define CORVANE_UPDATE_SWITCH(Update, Getter, State)                              \
+    void NetworkProtectionAdvancedSettings::Update() {                            \
+        if (!GetView()) return;                                                   \
+        const boost::optional<std::int32_t> state = SwitchState(&Client::Getter); \
+        const boost::shared_ptr<V> view = GetView();                              \
+        if (state && view) view->State(*state);                                   \
+    }
+
+CORVANE_UPDATE_SWITCH(UpdateInternetConnectionSharing, EnabledIsc, InternetConnectionSharingState)
+CORVANE_UPDATE_SWITCH(UpdateBlockPortScans, EnabledBlockPortScans, BlockPortScansState)
+CORVANE_UPDATE_SWITCH(UpdateMonitorProcessChanges, EnabledMonitorProcessChanges, MonitorProcessChangesState)
+
+#undef CORVANE_UPDATE_SWITCH
+
+void NetworkProtectionAdvancedSettings::UpdateDefaultAction() {
+    if (!GetView()) return;
+    const auto client = Connection::Instance()->Client();
+    if (!client) return;
+    const CorvaneNetworkProtection::Action::Enum action = client->DefaultAction();
+    if (const boost::shared_ptr<V> view = GetView()) view->DefaultAction(action);
+}
+
+void NetworkProtectionAdvancedSettings::ChangeDefaultAction(CorvaneNetworkProtection::Action::Enum action) {
+    ContainRemoteFailure(CORVANE_PAGE_FUNCTION("ChangeDefaultAction"), [this] {
+        // While the change waits for the PIN the list shows what the service holds; the service's own report
+        // brings the choice back once the PIN is confirmed.
+        const auto pin = CorvaneCommon::PinCodeServer::Instance()->Client();
+        if (pin && pin->Enabled() && !pin->PinCodeConfirmed()) UpdateDefaultAction();
+    });
+    const bool sent =
+        Send(CORVANE_PAGE_FUNCTION("DefaultAction"), [action](Client& client) { client.DefaultAction(action); });
+    // A refused or failed change: the list must not show an action the service does not hold.
+    if (!sent) ContainRemoteFailure(CORVANE_PAGE_FUNCTION("UpdateDefaultAction"), [this] { UpdateDefaultAction(); });
+}
+
+void NetworkProtectionAdvancedSettings::Show(void (View::INetworkProtectionCoordinator::*show)()) {
+    if (const boost::shared_ptr<View::INetworkProtectionCoordinator> coordinator = coordinator_.lock())
+        ((*coordinator).*show)();
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

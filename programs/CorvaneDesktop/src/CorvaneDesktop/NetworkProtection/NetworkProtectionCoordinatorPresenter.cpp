@@ -1,0 +1,13 @@
+#include "CorvaneDesktop/NetworkProtection/NetworkProtectionCoordinatorPresenter.h"
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (NetworkProtectionCoordinator::Register(L"NetworkProtectionCoordinator"), true);
+
+}  // namespace
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

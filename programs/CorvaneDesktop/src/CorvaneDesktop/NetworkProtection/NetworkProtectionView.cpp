@@ -1,0 +1,52 @@
+#include "CorvaneDesktop/NetworkProtection/NetworkProtectionView.h"
+
+#include "CorvaneDesktop/Shell/FeatureState.h"
+#include "CorvaneDesktop/Shell/PageElement.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+
+#include <boost/make_shared.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+// The clickable elements, in the order a click is tested.
+enum Selector { AdvancedSettings, NotInstalled, Enabled, Disabled };
+
+const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                             L"NetworkProtection", [] { return boost::make_shared<NetworkProtection>(); }),
+                         true);
+
+}  // namespace
+
+NetworkProtection::NetworkProtection()
+    : BaseView(L"NetworkProtection.htm",
+               {L"#network-protection-advanced-settings", L"#network-protection-not-installed",
+                L"#network-protection-enabled", L"#network-protection-disabled"},
+               MarkupFrame::ClickDispatch::EveryMatch) {}
+
+boost::signals2::connection NetworkProtection::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
+boost::signals2::connection NetworkProtection::ConnectAdvancedSettingsClicked(const Slot& slot) {
+    return ConnectClicked(AdvancedSettings, slot);
+}
+boost::signals2::connection NetworkProtection::ConnectNotInstalledClicked(const Slot& slot) {
+    return ConnectClicked(NotInstalled, slot);
+}
+boost::signals2::connection NetworkProtection::ConnectEnabledClicked(const Slot& slot) {
+    return ConnectClicked(Enabled, slot);
+}
+boost::signals2::connection NetworkProtection::ConnectDisabledClicked(const Slot& slot) {
+    return ConnectClicked(Disabled, slot);
+}
+
+void NetworkProtection::SetState(std::int32_t state) {
+    ShowFeatureSwitch(Document(), L"network-protection", L"", state);
+}
+
+void NetworkProtection::EnableAdvancedSettings(bool enable) {
+    PageElement(Document(), L"#network-protection-advanced-settings").SetDisabled(!enable);
+}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

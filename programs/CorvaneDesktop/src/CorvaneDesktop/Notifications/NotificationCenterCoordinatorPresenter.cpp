@@ -1,0 +1,13 @@
+#include "CorvaneDesktop/Notifications/NotificationCenterCoordinatorPresenter.h"
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (NotificationCenterCoordinator::Register(L"NotificationCenterCoordinator"), true);
+
+}  // namespace
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

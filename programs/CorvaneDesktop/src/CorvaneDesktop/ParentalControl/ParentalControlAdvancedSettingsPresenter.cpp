@@ -1,0 +1,233 @@
+#include "CorvaneDesktop/ParentalControl/ParentalControlAdvancedSettingsPresenter.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
+#include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/MakerSiteUrl.h"
+#include "CorvaneDesktop/ParentalControl/ParentalControlPreset.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
+#include "CorvaneDesktop/UtmParameters.h"
+#include "Localization/ISignals.h"
+#include "Logger/Log.h"
+#include "ProcessHelper/Process.h"
+#include "StringHelper/StringHelper.h"
+
+#include <exception>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+typedef View::IMessageBox::ActionType ActionType;
+typedef View::IParentalControlPresetName::Scenario Scenario;
+
+const bool registered = (ParentalControlAdvancedSettings::Register(), true);
+
+#define CORVANE_PAGE_FUNCTION(name) "CorvaneDesktop::Presenter::ParentalControlAdvancedSettings::" name
+
+auto Client() { return CorvaneCommon::WebProtectionServer::Instance()->Client(); }
+
+}  // namespace
+
+void ParentalControlAdvancedSettings::Register() {
+    Presenter::Register(L"ParentalControlAdvancedSettings");
+    RegisterHook<View::IWebProtectionCoordinator>(L"WebProtectionCoordinator",
+                                                  &ParentalControlAdvancedSettings::OnCoordinator);
+    RegisterHook<View::IApplication>(L"Application", &ParentalControlAdvancedSettings::OnApplication);
+    RegisterHook<View::IManageParentalControl>(L"ManageParentalControl", &ParentalControlAdvancedSettings::OnManage);
+    RegisterHook<View::IMessageBox>(L"MessageBox", &ParentalControlAdvancedSettings::OnMessageBox);
+    RegisterHook<View::IParentalControlPresetName>(L"ParentalControlPresetName",
+                                                   &ParentalControlAdvancedSettings::OnPresetName);
+}
+
+void ParentalControlAdvancedSettings::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& view) {
+    messageBox_ = view;
+    if (view) confirmation_ = view->ConnectLeftButton(Guard([this](ActionType::Enum type) { Confirmed(type); }));
+}
+
+void ParentalControlAdvancedSettings::OnPresetName(const boost::shared_ptr<View::IParentalControlPresetName>& view) {
+    presetName_ = view;
+    if (view)
+        submitted_ = view->ConnectSubmitted(Guard(
+            Contained(CORVANE_PAGE_FUNCTION("SubmitName"), [this](Scenario::Enum scenario) { SubmitName(scenario); })));
+}
+
+void ParentalControlAdvancedSettings::AttachEvents(
+    const boost::shared_ptr<View::IParentalControlAdvancedSettings>& view) {
+    subscriptions_.clear();
+    Keep(view->ConnectBackClicked(Guard([this] { ShowWebProtection(); })));
+    Keep(view->ConnectWebProtectionClicked(Guard([this] { ShowWebProtection(); })));
+    Keep(view->ConnectCreateNewClicked(Guard([this] { CreateNew(); })));
+    Keep(view->ConnectDeleteClicked(Guard([this] { AskDelete(); })));
+    Keep(view->ConnectEditClicked(Guard(Contained(CORVANE_PAGE_FUNCTION("Edit"), [this] { Edit(); }))));
+    Keep(view->ConnectPresetChanged(Guard([this](const std::wstring& presetId) { ChoosePreset(presetId); })));
+    Keep(view->ConnectAddUrlToSafelistClicked(Guard([this] { OpenSubmitUrl(); })));
+
+    const auto update = Guard(Contained(CORVANE_PAGE_FUNCTION("Update"), [this] { Update(); }));
+    Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(update));
+    if (const auto callBack = CorvaneCommon::WebProtectionServer::Instance()->CallBack()) {
+        Keep(callBack->ConnectInitialized([update](bool) { update(); }));
+        Keep(callBack->ConnectCurrentPresetChanged([update](const std::wstring&) { update(); }));
+        Keep(callBack->ConnectPresetRemoved([update](const std::wstring&) { update(); }));
+        Keep(callBack->ConnectPresetUpdated([update](const std::wstring&) { update(); }));
+        Keep(callBack->ConnectPresetAdded(Guard(Contained(
+            CORVANE_PAGE_FUNCTION("PresetAdded"), [this](const std::wstring& presetId) { PresetAdded(presetId); }))));
+    }
+    // The default presets' names are shown in the new language.
+    if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
+        Keep(director->Signals()->ConnectLocaleChanged([update](const auto&...) { update(); }));
+}
+
+void ParentalControlAdvancedSettings::Update() {
+    const boost::shared_ptr<View::IParentalControlAdvancedSettings> view = GetView();
+    const auto client = Client();
+    if (!view || !client) return;
+    std::vector<CorvaneServiceKernel::ParentalControlPreset> presets;
+    client->QueryPresets(presets);
+    for (CorvaneServiceKernel::ParentalControlPreset& preset : presets)
+        ParentalControlPreset::ShowDisplayName(*client, preset);
+    view->Presets(presets);
+    ShowCurrentPreset(*view);
+}
+
+// A default preset cannot be deleted.
+void ParentalControlAdvancedSettings::ShowCurrentPreset(View::IParentalControlAdvancedSettings& view) {
+    const auto client = Client();
+    if (!client) return;
+    const std::wstring current = client->CurrentPreset();
+    view.PresetId(current);
+    view.EnableDelete(!client->IsDefaultPreset(current));
+}
+
+void ParentalControlAdvancedSettings::AskDelete() {
+    AskMessageBox(messageBox_, application_, ActionType::DeleteParentalControlPreset, Translate("Confirm Deletion"),
+                  Translate("Are you sure you want to delete the selected preset? This cannot be undone."));
+}
+
+void ParentalControlAdvancedSettings::Confirmed(ActionType::Enum type) {
+    // Every other number is another page's question.
+    if (type != ActionType::DeleteParentalControlPreset) return;
+    const auto callBack = CorvaneCommon::WebProtectionServer::Instance()->CallBack();
+    AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this] { RemoveSelected(); }));
+}
+
+// The list changes when the service reports the removal.
+void ParentalControlAdvancedSettings::RemoveSelected() {
+    const boost::shared_ptr<View::IParentalControlAdvancedSettings> view = GetView();
+    if (!view || !Client()) return;
+    const std::wstring presetId = view->PresetId();
+    ContainProtectedChange(CORVANE_PAGE_FUNCTION("RemoveSelected"), [&] {
+        if (const auto client = Client()) client->RemovePreset(presetId);
+    });
+}
+
+void ParentalControlAdvancedSettings::CreateNew() {
+    const boost::shared_ptr<View::IApplication> window = application_.lock();
+    const boost::shared_ptr<View::IParentalControlPresetName> box = presetName_.lock();
+    if (!window || !box) return;
+    box->Clear();
+    box->Prepare(Scenario::Add);
+    window->ShowParentalControlPresetName();
+}
+
+void ParentalControlAdvancedSettings::SubmitName(Scenario::Enum scenario) {
+    // The manage page renames.
+    if (scenario != Scenario::Add) return;
+    const boost::shared_ptr<View::IApplication> window = application_.lock();
+    const boost::shared_ptr<View::IParentalControlPresetName> box = presetName_.lock();
+    if (!Client() || !window || !box) return;
+    CorvaneServiceKernel::ParentalControlPreset preset;
+    preset.Name = box->Name();
+    if (!IsNameUnique(preset.Name)) return box->SetInvalid();
+    window->HideParentalControlPresetName();
+    // The list is drawn again, and the manage page opened, when the service reports the addition.
+    ContainProtectedChange(CORVANE_PAGE_FUNCTION("SubmitName"), [&] {
+        if (const auto client = Client()) client->AddPreset(preset);
+    });
+}
+
+// The stored names, never the translated display names of the default presets.
+bool ParentalControlAdvancedSettings::IsNameUnique(const std::wstring& name) {
+    const auto client = Client();
+    if (!client) return true;
+    std::vector<CorvaneServiceKernel::ParentalControlPreset> presets;
+    client->QueryPresets(presets);
+    for (const CorvaneServiceKernel::ParentalControlPreset& preset : presets)
+        if (preset.Name == name) return false;
+    return true;
+}
+
+void ParentalControlAdvancedSettings::ShowWebProtection() {
+    if (const boost::shared_ptr<View::IWebProtectionCoordinator> section = coordinator_.lock())
+        section->ShowWebProtection();
+}
+
+void ParentalControlAdvancedSettings::Edit() {
+    const boost::shared_ptr<View::IParentalControlAdvancedSettings> view = GetView();
+    const auto client = Client();
+    if (!view || !client) return;
+    CorvaneServiceKernel::ParentalControlPreset preset;
+    client->QueryPreset(view->PresetId(), preset);
+    OpenManagePage(preset);
+}
+
+void ParentalControlAdvancedSettings::OpenManagePage(const CorvaneServiceKernel::ParentalControlPreset& preset) {
+    const auto client = Client();
+    const boost::shared_ptr<View::IWebProtectionCoordinator> section = coordinator_.lock();
+    const boost::shared_ptr<View::IManageParentalControl> manage = manage_.lock();
+    if (!client || !section || !manage) return;
+    CorvaneServiceKernel::ParentalControlPreset shown = preset;
+    const bool isDefault = ParentalControlPreset::ShowDisplayName(*client, shown);
+    manage->SetPreset(shown);
+    manage->EnableChangeName(!isDefault);
+    section->ShowManageParentalControl();
+}
+
+// Whichever program added it.
+void ParentalControlAdvancedSettings::PresetAdded(const std::wstring& presetId) {
+    Update();
+    const auto client = Client();
+    if (!client) return;
+    CorvaneServiceKernel::ParentalControlPreset preset;
+    client->QueryPreset(presetId, preset);
+    OpenManagePage(preset);
+}
+
+void ParentalControlAdvancedSettings::ChoosePreset(const std::wstring& presetId) {
+    if (!Client()) return;
+    // A PIN lock that cannot be asked counts as none pending.
+    bool pending = false;
+    ContainRemoteFailure(CORVANE_PAGE_FUNCTION("ChoosePreset"), [&pending] {
+        if (const auto pin = CorvaneCommon::PinCodeServer::Instance()->Client())
+            pending = pin->Enabled() && !pin->PinCodeConfirmed();
+    });
+    // The change waits for the PIN: the list shows the current preset until the service reports it.
+    if (pending)
+        if (const boost::shared_ptr<View::IParentalControlAdvancedSettings> view = GetView())
+            ContainRemoteFailure(CORVANE_PAGE_FUNCTION("ChoosePreset"), [&] { ShowCurrentPreset(*view); });
+    ContainProtectedChange(CORVANE_PAGE_FUNCTION("ChoosePreset"), [&] {
+        if (const auto client = Client()) client->CurrentPreset(presetId);
+    });
+}
+
+std::wstring ParentalControlAdvancedSettings::SubmitUrl() {
+    std::wstring site = MakerSiteUrl::HomePage();
+    if (site.empty() || site.back() != L'/') site += L'/';
+    return MakerSiteUrl::Create(site + L"submiturl.php", UtmParameters::Partner());
+}
+
+void ParentalControlAdvancedSettings::OpenSubmitUrl() {
+    try {
+        ProcessHelper::Process::ShellOpen(nullptr, SubmitUrl());
+    } catch (const std::exception& error) {
+        CORVANE_LOG_FUNCTION(Component, CORVANE_PAGE_FUNCTION("AttachEvents::<lambda_7>"), Logger::LevelError,
+                             StringHelper::ToWide(error.what()));
+    }
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

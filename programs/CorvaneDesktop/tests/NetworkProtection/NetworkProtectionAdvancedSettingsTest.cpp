@@ -1,0 +1,324 @@
+// The firewall's advanced settings page, its view and its presenter, on the whole page tree against the fake
+// service.
+
+#include "NetworkProtectionTestSupport.h"
+
+#include "CorvaneDesktop/NetworkProtection/NetworkProtectionAdvancedSettingsView.h"
+#include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
+#include "CorvaneServiceKernel/IRpcPinCode.h"
+#include "MarkupFrame/ISelectElement.h"
+#include "RCF/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using namespace CorvaneServiceKernel;
+using CorvaneDesktop::View::NetworkProtectionAdvancedSettings;
+using CorvaneNetworkProtection::Action;
+
+const wchar_t* const SettingsPage = L"NetworkProtectionAdvancedSettings";
+const std::wstring SettingsPrefix = L"#network-protection-advanced-settings-";
+const std::vector<const wchar_t*> Suffixes = {L"on", L"off", L"not-initialized", L"enabled", L"disabled"};
+
+class NetworkProtectionAdvancedSettingsTest : public NetworkProtectionPageTest {
+  protected:
+    // The section, then this page through the main page's link.
+    void OpenPage() {
+        ScriptNetworkProtection(true, true, true);
+        OpenSection();
+        ASSERT_TRUE(PageTree::Click(L"NetworkProtection", L"#network-protection-advanced-settings"));
+        ASSERT_TRUE(IsShown(SettingsPage));
+    }
+    // The three switches as the service answers.
+    void ScriptSwitches(bool isc, bool portScans, bool monitor) {
+        fake_->Reply<IRpcNetworkProtection, 6>(isc);
+        fake_->Reply<IRpcNetworkProtection, 8>(portScans);
+        fake_->Reply<IRpcNetworkProtection, 10>(monitor);
+    }
+    bool Click(const std::wstring& suffix) { return PageTree::Click(SettingsPage, SettingsPrefix + suffix); }
+    std::string Switch(const std::wstring& name) { return DrawnOf(SettingsPage, SettingsPrefix + name, Suffixes); }
+    std::string Switches() {
+        return Switch(L"internet-connection-sharing") + " | " + Switch(L"block-port-scans") + " | " +
+               Switch(L"monitor-process-changes");
+    }
+    std::int32_t ListedAction() {
+        return Element(SettingsPage, SettingsPrefix + L"default-action")->AsSelect()->SelectedValue();
+    }
+    bool Choose(std::int32_t action) {
+        const bool chosen = driver_->Select(Element(SettingsPage, SettingsPrefix + L"default-action"), action);
+        RunUntilIdle();
+        return chosen;
+    }
+    NetworkProtectionAdvancedSettings& View() { return Page<NetworkProtectionAdvancedSettings>(SettingsPage); }
+    // The setters sent, "<id> <value>", oldest first.
+    std::vector<std::string> SwitchesSent() {
+        static const std::set<int> setters = {5, 7, 9};
+        std::vector<std::string> sent;
+        for (const FakeService::Record& record : fake_->Records())
+            if (record.Is<IRpcNetworkProtection>(record.methodId) && setters.count(record.methodId))
+                sent.push_back(std::to_string(record.methodId) + " " +
+                               (std::get<0>(std::any_cast<std::tuple<bool>>(record.arguments)) ? "true" : "false"));
+        return sent;
+    }
+    std::vector<Action::Enum> ActionsSent() {
+        std::vector<Action::Enum> sent;
+        for (const auto& arguments : ArgumentsOf<IRpcNetworkProtection, 11>()) sent.push_back(std::get<0>(arguments));
+        return sent;
+    }
+};
+
+TEST(NetworkProtectionAdvancedSettingsSelectors, EachStateHidesThenShowsItsListsAsOneSelectorText) {
+    const std::wstring isc = L"#network-protection-advanced-settings-internet-connection-sharing";
+    const struct {
+        std::int32_t state;
+        std::wstring hidden, shown;
+    } rows[] = {
+        {2, isc + L"-on, " + isc + L"-enabled, " + isc + L"-disabled", isc + L"-off, " + isc + L"-not-initialized"},
+        {3,
+         L"#network-protection-advanced-settings-internet-connection-sharing-off, "
+         L"#network-protection-advanced-settings-internet-connection-sharing-not-initialized, "
+         L"#network-protection-advanced-settings-internet-connection-sharing-disabled",
+         L"#network-protection-advanced-settings-internet-connection-sharing-on, "
+         L"#network-protection-advanced-settings-internet-connection-sharing-enabled"},
+        {4, isc + L"-on, " + isc + L"-enabled, " + isc + L"-not-initialized", isc + L"-off, " + isc + L"-disabled"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.state);
+        const auto lists = NetworkProtectionAdvancedSettings::SwitchSelectors(isc, row.state);
+        ASSERT_TRUE(lists);
+        EXPECT_EQ(lists->first, row.hidden);
+        EXPECT_EQ(lists->second, row.shown);
+    }
+    for (std::int32_t state : {0, 1, 5, -1})
+        EXPECT_FALSE(NetworkProtectionAdvancedSettings::SwitchSelectors(isc, state));
+}
+
+TEST_F(NetworkProtectionAdvancedSettingsTest, StartedReadsEverySettingInOrderAndEachSwitchShowsItsState) {
+    ScriptSwitches(true, false, true);
+    fake_->Reply<IRpcNetworkProtection, 12>(Action::Report);
+    OpenPage();
+    EXPECT_EQ(Switches(), "on enabled | off disabled | on enabled");
+    EXPECT_EQ(ListedAction(), Action::Report);
+
+    // A new connection: the three switches, each after Initialized, then the default action; not initialised, no
+    // switch's getter is asked and the default action still is.
+    const auto reconnect = [&] {
+        fake_->Stop();
+        Ping();
+        fake_->Start();
+        fake_->ClearRecords();
+        Ping();
+        std::vector<int> page;
+        for (int id : NetworkIdsCalled())
+            // Identify, and the main page's and the dashboard's questions, aside.
+            if (id != 0 && id != 1 && id != 2 && id != 4) page.push_back(id);
+        return page;
+    };
+    const auto initializedAsked = [&] { return CountCalls("IRpcNetworkProtection", 2); };
+    EXPECT_EQ(reconnect(), std::vector<int>({6, 8, 10, 12}));
+    EXPECT_EQ(initializedAsked(), 2u + 3u) << "the dashboard's, the main page's and one per switch";
+    fake_->Reply<IRpcNetworkProtection, 2>(false);
+    fake_->Reply<IRpcNetworkProtection, 12>(Action::Deny);
+    EXPECT_EQ(reconnect(), std::vector<int>{12});
+    EXPECT_EQ(initializedAsked(), 2u + 3u);
+    EXPECT_EQ(Switches(), "off not-initialized | off not-initialized | off not-initialized");
+    EXPECT_EQ(ListedAction(), Action::Deny);
+
+    fake_->Reply<IRpcNetworkProtection, 2>(true);
+    fake_->ClearRecords();
+    Emit<IRpcNetworkProtection, 3>(false);
+    EXPECT_EQ(NetworkIdsCalled(), std::vector<int>({2, 6}));
+    EXPECT_EQ(Switches(), "on enabled | off not-initialized | off not-initialized");
+}
+
+TEST_F(NetworkProtectionAdvancedSettingsTest, EachCallbackReReadsItsOwnSettingAndIgnoresWhatItCarries) {
+    ScriptSwitches(false, false, false);
+    fake_->Reply<IRpcNetworkProtection, 12>(Action::Allow);
+    OpenPage();
+    ASSERT_EQ(Switches(), "off disabled | off disabled | off disabled");
+    const struct {
+        const char* name;
+        std::function<void()> raise;
+        std::vector<int> asked;
+        const char* shown;
+    } rows[] = {
+        {"connection sharing",
+         [&] { Emit<IRpcNetworkProtection, 3>(false); },
+         {2, 6},
+         "on enabled | off disabled | off disabled"},
+        {"port-scan blocking",
+         [&] { Emit<IRpcNetworkProtection, 4>(false); },
+         {2, 8},
+         "on enabled | on enabled | off disabled"},
+        {"monitoring", [&] { Emit<IRpcNetworkProtection, 2>(false); }, {2, 10}, "on enabled | on enabled | on enabled"},
+        {"default action",
+         [&] { Emit<IRpcNetworkProtection, 1>(Action::Allow); },
+         {12},
+         "on enabled | on enabled | on enabled"},
+    };
+    ScriptSwitches(true, true, true);
+    fake_->Reply<IRpcNetworkProtection, 12>(Action::Deny);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake_->ClearRecords();
+        row.raise();
+        EXPECT_EQ(NetworkIdsCalled(), row.asked);
+        EXPECT_EQ(Switches(), row.shown);
+    }
+    EXPECT_EQ(ListedAction(), Action::Deny);
+}
+
+TEST_F(NetworkProtectionAdvancedSettingsTest, EachClickSendsTheNegationAndTheSwitchWaitsForTheService) {
+    ScriptSwitches(true, true, false);
+    OpenPage();
+    ASSERT_EQ(Switches(), "on enabled | on enabled | off disabled");
+    const struct {
+        const wchar_t* suffix;
+        const char* sent;
+    } rows[] = {
+        {L"internet-connection-sharing-enabled", "5 false"},
+        {L"block-port-scans-enabled", "7 false"},
+        {L"monitor-process-changes-disabled", "9 true"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(StringHelper::ToNarrow(row.suffix));
+        fake_->ClearRecords();
+        ASSERT_TRUE(Click(row.suffix));
+        EXPECT_EQ(SwitchesSent(), std::vector<std::string>{row.sent});
+        EXPECT_EQ(Switches(), "on enabled | on enabled | off disabled");
+    }
+    // The other face of each switch sends the other value.
+    ScriptSwitches(false, false, true);
+    Emit<IRpcNetworkProtection, 3>(false);
+    Emit<IRpcNetworkProtection, 4>(false);
+    Emit<IRpcNetworkProtection, 2>(true);
+    ASSERT_EQ(Switches(), "off disabled | off disabled | on enabled");
+    fake_->ClearRecords();
+    ASSERT_TRUE(Click(L"internet-connection-sharing-disabled"));
+    ASSERT_TRUE(Click(L"block-port-scans-disabled"));
+    ASSERT_TRUE(Click(L"monitor-process-changes-enabled"));
+    EXPECT_EQ(SwitchesSent(), std::vector<std::string>({"5 true", "7 true", "9 false"}));
+
+    // Not connected: nothing is sent and nothing changes.
+    fake_->Stop();
+    Ping();
+    fake_->ClearRecords();
+    ASSERT_TRUE(Click(L"internet-connection-sharing-disabled"));
+    EXPECT_TRUE(SwitchesSent().empty());
+    EXPECT_EQ(Switches(), "off disabled | off disabled | on enabled");
+}
+
+TEST_F(NetworkProtectionAdvancedSettingsTest, AStateOutsideTheTableIsLoggedOnceAndChangesNothing) {
+    ScriptSwitches(true, false, true);
+    OpenPage();
+    const std::string before = Switches();
+    View().InternetConnectionSharingState(5);
+    View().BlockPortScansState(5);
+    View().MonitorProcessChangesState(5);
+    EXPECT_EQ(Switches(), before);
+    for (const char* function :
+         {"InternetConnectionSharingState", "BlockPortScansState", "MonitorProcessChangesState"}) {
+        std::size_t lines = 0;
+        for (const auto& line : logger_->Find(4000, L"unsupported button state. state=5"))
+            lines +=
+                line.function == std::string("CorvaneDesktop::View::NetworkProtectionAdvancedSettings::") + function;
+        EXPECT_EQ(lines, 1u) << function;
+    }
+}
+
+TEST_F(NetworkProtectionAdvancedSettingsTest, TheDefaultActionWaitsForThePinWithTheServicesActionInTheList) {
+    bool lock = true;
+    bool confirmed = false;
+    fake_->On<IRpcPinCode, 8>([&] { return lock; });
+    fake_->On<IRpcPinCode, 15>([&] { return confirmed; });
+    fake_->Reply<IRpcNetworkProtection, 12>(Action::Allow);
+    OpenPage();
+    ASSERT_EQ(ListedAction(), Action::Allow);
+
+    // The lock on and no PIN confirmed: the list back first, then the choice sent as the list gave it.
+    fake_->ClearRecords();
+    ASSERT_TRUE(Choose(Action::Deny));
+    EXPECT_EQ(NetworkIdsCalled(), std::vector<int>({12, 11}));
+    EXPECT_EQ(ActionsSent(), std::vector<Action::Enum>{Action::Deny});
+    EXPECT_EQ(ListedAction(), Action::Allow);
+    fake_->Reply<IRpcNetworkProtection, 12>(Action::Deny);
+    Emit<IRpcNetworkProtection, 1>(Action::Deny);
+    EXPECT_EQ(ListedAction(), Action::Deny);
+
+    // Confirmed a moment ago, and the lock off: the list keeps the choice, which is sent.
+    for (const bool pinConfirmed : {true, false}) {
+        SCOPED_TRACE(pinConfirmed ? "confirmed" : "lock off");
+        confirmed = pinConfirmed;
+        lock = pinConfirmed;
+        fake_->ClearRecords();
+        ASSERT_TRUE(Choose(pinConfirmed ? Action::Report : Action::Allow));
+        EXPECT_EQ(NetworkIdsCalled(), std::vector<int>{11});
+        EXPECT_EQ(CountCalls("IRpcPinCode", 15), pinConfirmed ? 1u : 0u);
+        EXPECT_EQ(ListedAction(), pinConfirmed ? Action::Report : Action::Allow);
+    }
+
+    // Not connected: the list keeps the user's choice and nothing is sent.
+    fake_->Stop();
+    Ping();
+    ASSERT_TRUE(Choose(Action::Deny));
+    EXPECT_EQ(ListedAction(), Action::Deny);
+}
+
+TEST_F(NetworkProtectionAdvancedSettingsTest, ARefusedOrFailedChangeIsToldAndTheListReadBack) {
+    ScriptSwitches(true, true, true);
+    fake_->Reply<IRpcNetworkProtection, 12>(Action::Allow);
+    OpenPage();
+    const struct {
+        int error;
+        const char* box;
+        std::uint32_t level;
+    } rows[] = {{RCF::RcfError_AccessDenied, "MessageBox", 3000}, {RCF::RcfError_FeatureNotAvailable, "none", 4000}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.error);
+        fake_->Fail<IRpcNetworkProtection>(11, row.error, "action " + std::to_string(row.error));
+        fake_->ClearRecords();
+        ASSERT_TRUE(Choose(Action::Deny));
+        EXPECT_EQ(NetworkIdsCalled(), std::vector<int>({11, 12}));
+        EXPECT_EQ(ListedAction(), Action::Allow);
+        EXPECT_EQ(ShownLightBox(), row.box);
+        EXPECT_EQ(logger_->Count(row.level, L"action " + std::to_wstring(row.error)), 1u);
+        Window().HideAllLightBoxes();
+    }
+    // A refused switch-off is told the same way and the switch stays.
+    fake_->Fail<IRpcNetworkProtection>(7, RCF::RcfError_AccessDenied, "port scans need an administrator");
+    ASSERT_TRUE(Click(L"block-port-scans-enabled"));
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(MessageBoxText(), L"Only an administrator of this computer can turn off or lower this protection.");
+    EXPECT_EQ(Switch(L"block-port-scans"), "on enabled");
+}
+
+TEST_F(NetworkProtectionAdvancedSettingsTest, TheLinksLeadBackAndOnInTheSection) {
+    OpenPage();
+    const struct {
+        const wchar_t* link;
+        const wchar_t* page;
+    } rows[] = {
+        {L"network-protection", L"NetworkProtection"},
+        {L"back", L"NetworkProtection"},
+        {L"manage-applications-rules", L"NetworkProtectionApplicationsRules"},
+        {L"manage-adapters-settings", L"NetworkProtectionAdaptersSettings"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(StringHelper::ToNarrow(row.link));
+        Page<CorvaneDesktop::View::INetworkProtectionCoordinator>(L"NetworkProtectionCoordinator")
+            .ShowAdvancedSettings();
+        ASSERT_TRUE(Click(row.link));
+        EXPECT_TRUE(IsShown(row.page));
+        EXPECT_FALSE(IsShown(SettingsPage));
+    }
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

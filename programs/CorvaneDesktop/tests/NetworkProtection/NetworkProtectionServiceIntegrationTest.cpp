@@ -1,0 +1,225 @@
+// The network protection pages in this process's page tree against the real service with the firewall module,
+// started from a copy of the install tree, as root in the program's own network namespace (the only packet filter
+// it changes), with a second host on a veth pair listening on TCP 8000-8002.
+
+#include "NetworkProtectionTestSupport.h"
+
+#include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
+#include "CorvaneServiceKernel/IRpcPinCode.h"
+#include "CorvaneServiceKernel/IRpcReset.h"
+#include "CorvaneTestSupport/NetworkNamespace.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "FileSystemHelper/Descriptor.h"
+#include "InstalledService.h"
+#include "MarkupFrame/ISelectElement.h"
+#include "NobodyProgram.h"
+#include "RCF/RcfInitDeinit.h"
+#include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+namespace fs = boost::filesystem;
+namespace Kernel = CorvaneServiceKernel;
+using namespace std::chrono_literals;
+using CorvaneNetworkProtection::Action;
+
+const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
+const std::vector<const wchar_t*> FourStates = {L"on",      L"off",     L"not-installed", L"not-initialized",
+                                                L"enabled", L"disabled"};
+const std::vector<const wchar_t*> ThreeStates = {L"on", L"off", L"not-initialized", L"enabled", L"disabled"};
+const std::wstring Settings = L"NetworkProtectionAdvancedSettings";
+const std::wstring SettingsPrefix = L"#network-protection-advanced-settings-";
+
+bool TableListed() { return CorvaneTestSupport::RunProgram({"nft", "list", "table", "inet", "corvane_firewall"}) == 0; }
+
+template <class Interface>
+Kernel::RcfClient<Interface> Direct() {
+    Kernel::RcfClient<Interface> client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Interface>()));
+    client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+    return client;
+}
+
+class NetworkProtectionServiceTest : public NetworkProtectionPageTest {
+  protected:
+    void SetUp() override {
+        CORVANE_REQUIRE_PRIVATE_NETWORK_NAMESPACE();
+        peer_ = std::make_unique<CorvaneTestSupport::PeerNamespace>();
+        ASSERT_TRUE(peer_->Ready()) << peer_->Failure();
+        for (const unsigned short port : {8000, 8001, 8002}) {
+            servers_.emplace_back(CorvaneTestSupport::ListenTcp(peer_->Socket(AF_INET, SOCK_STREAM), "0.0.0.0", port));
+            ASSERT_GE(servers_.back().Get(), 0);
+        }
+        IntegrationTests::CopyInstallTree(InstallRoot, installRoot_);
+        PageTree::SetUp();
+        set_ = true;
+        // The real service serves the sockets here.
+        fake_.reset();
+    }
+    void TearDown() override {
+        service_.reset();
+        if (set_) PageTree::TearDown();
+    }
+
+    // The service started with its PIN lock (a change sent before the kernel hands the servers the lock is
+    // dropped) and the firewall initialised; false after a minute.
+    bool StartService() {
+        service_.emplace(installRoot_ / IntegrationTests::InstallFolderName);
+        if (!service_->Started() || !IntegrationTests::MarkPinSetUpCompleted()) return false;
+        auto client = Kernel::RcfClient<Kernel::IRpcNetworkProtection>(
+            RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcNetworkProtection>()));
+        if (!IntegrationTests::IdentifiedOnceServed(client)) return false;
+        return ServiceProgramsTestSupport::WaitUntil(
+            [] {
+                try {
+                    return Direct<Kernel::IRpcNetworkProtection>().Initialized() &&
+                           Direct<Kernel::IRpcPinCode>().Initialized();
+                } catch (const std::exception&) {
+                    return false;
+                }
+            },
+            60s);
+    }
+    bool Connects(unsigned short port) {
+        const FileSystemHelper::Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        return CorvaneTestSupport::ConnectTcp(socket.Get(), peer_->PeerAddress(), port, 2000);
+    }
+    bool Shows(const std::wstring& page, const std::wstring& prefix, const std::vector<const wchar_t*>& suffixes,
+               const std::string& drawn) {
+        return driver_->RunUntil([&] { return DrawnOf(page, prefix, suffixes) == drawn; }, 60s);
+    }
+    std::string Main() { return DrawnOf(L"NetworkProtection", L"#network-protection", FourStates); }
+    std::int32_t ListedAction() {
+        return Element(Settings, SettingsPrefix + L"default-action")->AsSelect()->SelectedValue();
+    }
+    bool Choose(Action::Enum action) {
+        const bool chosen = driver_->Select(Element(Settings, SettingsPrefix + L"default-action"), action);
+        RunUntilIdle();
+        return chosen;
+    }
+
+    const CorvaneTestSupport::TemporaryFolder folder_;
+    const fs::path installRoot_ = folder_.Path() / "install";
+    const RCF::RcfInitDeinit framework_;
+    std::unique_ptr<CorvaneTestSupport::PeerNamespace> peer_;
+    std::vector<FileSystemHelper::Descriptor> servers_;
+    std::optional<IntegrationTests::RunningService> service_;
+    bool set_ = false;
+};
+
+TEST_F(NetworkProtectionServiceTest, ThePagesSwitchTheFirewallChangeItsSettingsAndComeBackAfterAReset) {
+    ASSERT_TRUE(StartService());
+    Open();
+    ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
+    ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-network-protection"));
+    // After Started the main page shows the firewall as the service has it.
+    const bool wasOn = Direct<Kernel::IRpcNetworkProtection>().Enabled();
+    ASSERT_TRUE(Shows(L"NetworkProtection", L"#network-protection", FourStates, wasOn ? "on enabled" : "off disabled"))
+        << Main();
+    if (!wasOn) {
+        ASSERT_TRUE(PageTree::Click(L"NetworkProtection", L"#network-protection-disabled"));
+        ASSERT_TRUE(Shows(L"NetworkProtection", L"#network-protection", FourStates, "on enabled")) << Main();
+    }
+    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil(TableListed));
+
+    // Switched off from the page: the engine's table leaves the namespace; switched on, it comes back.
+    ASSERT_TRUE(PageTree::Click(L"NetworkProtection", L"#network-protection-enabled"));
+    ASSERT_TRUE(Shows(L"NetworkProtection", L"#network-protection", FourStates, "off disabled")) << Main();
+    EXPECT_FALSE(Direct<Kernel::IRpcNetworkProtection>().Enabled());
+    EXPECT_TRUE(ServiceProgramsTestSupport::WaitUntil([] { return !TableListed(); }));
+    EXPECT_TRUE(Element(L"NetworkProtection", L"#network-protection-advanced-settings")->IsDisabled());
+    ASSERT_TRUE(PageTree::Click(L"NetworkProtection", L"#network-protection-disabled"));
+    ASSERT_TRUE(Shows(L"NetworkProtection", L"#network-protection", FourStates, "on enabled")) << Main();
+    EXPECT_TRUE(ServiceProgramsTestSupport::WaitUntil(TableListed));
+
+    // The advanced settings: the default action Deny refuses a connection to the peer's port, Allow lets it pass.
+    ASSERT_TRUE(PageTree::Click(L"NetworkProtection", L"#network-protection-advanced-settings"));
+    ASSERT_TRUE(IsShown(Settings));
+    const Action::Enum before = Direct<Kernel::IRpcNetworkProtection>().DefaultAction();
+    ASSERT_TRUE(driver_->RunUntil([&] { return ListedAction() == before; }, 60s)) << ListedAction();
+    ASSERT_TRUE(Connects(8000));
+    ASSERT_TRUE(Choose(Action::Deny));
+    EXPECT_TRUE(driver_->RunUntil([&] { return ListedAction() == Action::Deny; }, 60s));
+    EXPECT_TRUE(ServiceProgramsTestSupport::WaitUntil([this] { return !Connects(8000); }, 30s));
+    ASSERT_TRUE(Choose(Action::Allow));
+    EXPECT_TRUE(ServiceProgramsTestSupport::WaitUntil([this] { return Connects(8000); }, 30s));
+    EXPECT_EQ(Direct<Kernel::IRpcNetworkProtection>().DefaultAction(), Action::Allow);
+
+    // Port-scan blocking switched off and on: each time the service's callback brings the page's new state.
+    const std::wstring portScans = SettingsPrefix + L"block-port-scans";
+    const bool blocking = Direct<Kernel::IRpcNetworkProtection>().EnabledBlockPortScans();
+    ASSERT_TRUE(Shows(Settings, portScans, ThreeStates, blocking ? "on enabled" : "off disabled"));
+    for (const bool on : {!blocking, blocking}) {
+        SCOPED_TRACE(on);
+        ASSERT_TRUE(PageTree::Click(Settings, portScans + (on ? L"-disabled" : L"-enabled")));
+        EXPECT_TRUE(Shows(Settings, portScans, ThreeStates, on ? "on enabled" : "off disabled"))
+            << DrawnOf(Settings, portScans, ThreeStates);
+        EXPECT_EQ(Direct<Kernel::IRpcNetworkProtection>().EnabledBlockPortScans(), on);
+    }
+
+    // A reset of all settings from the test's own client: the section back on its main page.
+    ASSERT_TRUE(IsShown(Settings));
+    Direct<Kernel::IRpcReset>().Reset();
+    EXPECT_TRUE(driver_->RunUntil([&] { return IsShown(L"NetworkProtection"); }, 60s));
+    EXPECT_FALSE(IsShown(Settings));
+    // No call of the section's pages failed.
+    for (const auto& line : logger_->Find(4000, L"RCF::"))
+        EXPECT_EQ(line.function.find("CorvaneDesktop::Presenter::NetworkProtection"), std::string::npos)
+            << line.function << ": " << StringHelper::ToNarrow(line.message);
+}
+
+// Where the refusal's program, run as `nobody` by the test below, finds the running service's sockets.
+const char* const ServiceSockets = "CORVANE_TEST_NETWORK_REFUSAL_RPC_DIR";
+
+TEST_F(NetworkProtectionServiceTest, AUserOutsideTheAdministratorsIsToldThatTheFirewallStaysOn) {
+    CORVANE_SKIP_UNLESS_NOBODY_MAY_RUN_THIS_PROGRAM();
+    ASSERT_TRUE(StartService());
+    if (!Direct<Kernel::IRpcNetworkProtection>().Enabled()) Direct<Kernel::IRpcNetworkProtection>().Enable(true);
+    ASSERT_TRUE(
+        ServiceProgramsTestSupport::WaitUntil([] { return Direct<Kernel::IRpcNetworkProtection>().Enabled(); }));
+    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil(TableListed));
+    ExpectPassedAsNobody(ServiceSockets, "NetworkProtectionRefusalProgram.*");
+    EXPECT_TRUE(Direct<Kernel::IRpcNetworkProtection>().Enabled());
+    EXPECT_TRUE(TableListed());
+}
+
+// The program the test above runs as `nobody`: the page tree against the service it started, the firewall
+// clicked off. Skipped unless run so.
+class NetworkProtectionRefusalProgram : public NobodyProgram<NetworkProtectionPageTest> {
+  protected:
+    NetworkProtectionRefusalProgram() : NobodyProgram(ServiceSockets) {}
+};
+
+TEST_F(NetworkProtectionRefusalProgram, TheFirewallClickedOff) {
+    Open();
+    ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
+    // Without definitions the dashboard asks for them in a light box of its own, which the refusal would wait
+    // behind.
+    Window().HideAllLightBoxes();
+    ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-network-protection"));
+    const auto shown = [&] { return DrawnOf(L"NetworkProtection", L"#network-protection", FourStates); };
+    ASSERT_TRUE(driver_->RunUntil([&] { return shown() == "on enabled"; }, 60s)) << shown();
+    ASSERT_TRUE(PageTree::Click(L"NetworkProtection", L"#network-protection-enabled"));
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(MessageBoxText(), L"Only an administrator of this computer can turn off or lower this protection.");
+    driver_->RunUntil([] { return false; }, 1s);
+    EXPECT_EQ(shown(), "on enabled");
+    EXPECT_EQ(logger_->Count(3000, L"refused: "), 1u);
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

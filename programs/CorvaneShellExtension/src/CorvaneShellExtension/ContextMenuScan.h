@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace CorvaneShellExtension {
+
+// What became of a context-menu scan request.
+enum class ScanRequest {
+    // The service took the start; the scan runs on in the service.
+    Started,
+    // The service was reached and refused the start with its reason (a scan runs, or its results wait).
+    Refused,
+    // The service could not be reached, or a call failed or was refused to this caller.
+    NotAvailable,
+};
+
+struct ScanRequestOutcome {
+    ScanRequest request = ScanRequest::NotAvailable;
+    // The service's reason for a refusal; empty otherwise.
+    std::string serviceText;
+};
+
+// The selection as a file manager hands it over: each argument's bytes, an empty one skipped, a relative one made
+// absolute against the working folder, then made wide by the lossless conversion so that a name that is not
+// UTF-8 reaches the service unchanged. No path is cut, however long. Throws ExceptionHelper::Exception when the
+// working folder is needed and cannot be read.
+std::vector<std::wstring> SelectedPaths(const std::vector<std::string>& arguments);
+
+// Replaces the context-menu scan's path list with `paths` and starts that scan for this process, over one client
+// stub of the scanner interface: ClearScanPaths, AddScanPaths, StartScanner, each waiting for its reply; the first
+// failure ends the request. Plain client: no Identify, no callbacks, the framework's default time-outs.
+ScanRequestOutcome StartContextMenuScan(const std::vector<std::wstring>& paths);
+
+// Opens the desktop on its scan page as the tray does: the desktop program from this program's folder with
+// "--show-scan", without waiting, then the service asked to show page 1 to a desktop that runs. A desktop that
+// cannot be started, or a service that cannot be reached, changes nothing: what cannot be done is skipped.
+void ShowScanPage();
+
+}  // namespace CorvaneShellExtension

@@ -1,0 +1,225 @@
+// The handler's request against the fake service: which calls reach the scanner, in which order and with which
+// paths; what the program writes and exits with; and the desktop a stub stands in for.
+
+#include "CorvaneShellExtension/Main.h"
+
+#include "CorvaneCommon/DesktopLauncher.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "FakeService/FakeService.h"
+#include "StringHelper/StringHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/algorithm/string/split.hpp>
+#include <boost/filesystem/operations.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = boost::filesystem;
+using namespace std::chrono_literals;
+using CorvaneServiceKernel::IRpcApplication;
+using CorvaneServiceKernel::IRpcScanner;
+
+const std::string Pid = std::to_string(::getpid());
+
+struct Outcome {
+    int exitCode = -1;
+    std::string errors;
+};
+
+class ScanRequestTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        // The stub desktop appends its arguments as one line to a file beside it.
+        const fs::path stub = folder_.Path() / "CorvaneDesktop";
+        CorvaneTestSupport::WriteFile(
+            stub, "#!/bin/sh\necho \"start:$*\" >> \"" + (folder_.Path() / "starts").string() + "\"\n");
+        ::chmod(stub.c_str(), 0700);
+        CorvaneCommon::DesktopLauncher::SetDesktopPathForTesting(stub);
+    }
+    void TearDown() override { CorvaneCommon::DesktopLauncher::SetDesktopPathForTesting({}); }
+
+    static Outcome Scan(const std::vector<std::string>& paths) {
+        std::vector<std::string> arguments = {"CorvaneShellExtension", "--scan"};
+        arguments.insert(arguments.end(), paths.begin(), paths.end());
+        std::ostringstream errors;
+        Outcome outcome;
+        outcome.exitCode = CorvaneShellExtension::Run(arguments, errors);
+        outcome.errors = errors.str();
+        return outcome;
+    }
+
+    // The scanner's and the page calls as lines, in the order they arrived; each path as its bytes.
+    std::vector<std::string> Calls() const {
+        std::vector<std::string> calls;
+        for (const FakeService::Record& record : fake_->Records()) {
+            if (record.Is<IRpcScanner>(25)) {
+                calls.push_back("ClearScanPaths " + std::to_string(std::get<0>(
+                                                        FakeService::FakeService::Arguments<IRpcScanner, 25>(record))));
+            } else if (record.Is<IRpcScanner>(23)) {
+                const auto arguments = FakeService::FakeService::Arguments<IRpcScanner, 23>(record);
+                std::string call = "AddScanPaths " + std::to_string(std::get<0>(arguments));
+                for (const std::wstring& path : std::get<1>(arguments))
+                    call += " [" + StringHelper::ToNarrow(path) + "]";
+                calls.push_back(call);
+            } else if (record.Is<IRpcScanner>(27)) {
+                const auto arguments = FakeService::FakeService::Arguments<IRpcScanner, 27>(record);
+                calls.push_back("StartScanner " + std::to_string(std::get<0>(arguments)) + " " +
+                                std::to_string(std::get<1>(arguments)));
+            } else if (record.Is<IRpcApplication>(2)) {
+                calls.push_back("ShowPage " + std::to_string(std::get<0>(
+                                                  FakeService::FakeService::Arguments<IRpcApplication, 2>(record))));
+            } else if (record.kind == FakeService::Record::Kind::Call) {
+                calls.push_back(record.interfaceName + "." + std::to_string(record.methodId));
+            }
+        }
+        return calls;
+    }
+
+    // The argument lines the stub desktop was started with, waiting for `count` of them.
+    std::vector<std::string> DesktopStarts(std::size_t count, std::chrono::milliseconds timeout = 20s) const {
+        const fs::path record = folder_.Path() / "starts";
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        std::vector<std::string> lines;
+        for (;;) {
+            lines.clear();
+            if (fs::exists(record)) {
+                const std::string text = CorvaneTestSupport::ReadFile(record);
+                boost::algorithm::split(lines, text, [](char c) { return c == '\n'; });
+                if (!lines.empty() && lines.back().empty()) lines.pop_back();
+            }
+            if (lines.size() >= count || std::chrono::steady_clock::now() > deadline) return lines;
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+
+    const CorvaneTestSupport::TemporaryFolder folder_;
+    const std::unique_ptr<FakeService::FakeService> fake_ = std::make_unique<FakeService::FakeService>();
+};
+
+// Restores the working folder it changed.
+class WorkingFolder {
+  public:
+    explicit WorkingFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+    ~WorkingFolder() { fs::current_path(previous_); }
+
+  private:
+    fs::path previous_;
+};
+
+TEST_F(ScanRequestTest, EachSelectionIsSentWholeInItsOrderThenTheDesktopShowsTheScanPage) {
+    const std::string top = folder_.Path().string();
+    const std::string long300 = "/" + std::string(299, 'a');
+    std::string long5000 = "/x";
+    while (long5000.size() < 5000) long5000 += "/" + std::string(99, 'b');
+    long5000.resize(5000);
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> sent;
+    };
+    const std::vector<Row> rows = {
+        {"one file", {top + "/a.txt"}, {top + "/a.txt"}},
+        {"a folder", {top + "/"}, {top + "/"}},
+        {"three names in order", {"/c", "/a", "/b"}, {"/c", "/a", "/b"}},
+        {"a relative name", {"sub/file one"}, {top + "/sub/file one"}},
+        {"byte 0xFF",
+         {"/tmp/name\xff"
+          "end"},
+         {"/tmp/name\xff"
+          "end"}},
+        {"300 characters", {long300}, {long300}},
+        {"5,000 bytes", {long5000}, {long5000}},
+        {"an empty argument", {"/a", "", "/b"}, {"/a", "/b"}},
+    };
+    const WorkingFolder working(folder_.Path());
+    std::size_t starts = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake_->ClearRecords();
+        const Outcome outcome = Scan(row.arguments);
+        EXPECT_EQ(outcome.exitCode, CorvaneShellExtension::ExitCode::Success);
+        EXPECT_EQ(outcome.errors, "");
+        std::string added = "AddScanPaths 3";
+        for (const std::string& path : row.sent) added += " [" + path + "]";
+        EXPECT_EQ(Calls(),
+                  (std::vector<std::string>{"ClearScanPaths 3", added, "StartScanner 3 " + Pid, "ShowPage 1"}));
+        EXPECT_EQ(DesktopStarts(++starts).size(), starts);
+    }
+    EXPECT_EQ(DesktopStarts(starts), std::vector<std::string>(starts, "start:--show-scan"));
+}
+
+TEST_F(ScanRequestTest, NoPathAtAllIsRefusedWithTheUsageAndNothingIsSentOrStarted) {
+    for (const std::vector<std::string>& paths : {std::vector<std::string>{}, std::vector<std::string>{"", ""}}) {
+        const Outcome outcome = Scan(paths);
+        EXPECT_EQ(outcome.exitCode, CorvaneShellExtension::ExitCode::InvalidCommandLine);
+        EXPECT_EQ(outcome.errors.rfind("No path to scan\nUsage: CorvaneShellExtension --scan PATH...\n", 0), 0u)
+            << outcome.errors;
+    }
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(DesktopStarts(1, 300ms).empty());
+}
+
+TEST_F(ScanRequestTest, ARefusedStartExitsFourWithTheServicesTextAfterTheThreeCallsAndTheDesktopStillOpens) {
+    fake_->Fail<IRpcScanner>(27, RCF::RcfError_UserException, "The scanner is busy");
+    const Outcome outcome = Scan({"/a"});
+    EXPECT_EQ(outcome.exitCode, CorvaneShellExtension::ExitCode::Refused);
+    EXPECT_EQ(outcome.errors, "The scan was not started: The scanner is busy\n");
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"ClearScanPaths 3", "AddScanPaths 3 [/a]", "StartScanner 3 " + Pid,
+                                                 "ShowPage 1"}));
+    EXPECT_EQ(DesktopStarts(1), (std::vector<std::string>{"start:--show-scan"}));
+}
+
+TEST_F(ScanRequestTest, WithTheServiceDownItExitsOneSendsNothingAndTheDesktopStarts) {
+    fake_->Stop();
+    const Outcome outcome = Scan({"/a"});
+    EXPECT_EQ(outcome.exitCode, CorvaneShellExtension::ExitCode::Failed);
+    EXPECT_EQ(outcome.errors, "Corvane Service is not available\n");
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(DesktopStarts(1), (std::vector<std::string>{"start:--show-scan"}));
+}
+
+TEST_F(ScanRequestTest, TheFirstFailingCallEndsTheRequest) {
+    // Another failure than the scanner's refusal is a service the request could not go through.
+    for (const int error : {RCF::RcfError_AccessDenied, RCF::RcfError_UserException}) {
+        fake_->ClearRecords();
+        fake_->Fail<IRpcScanner>(25, error, "no");
+        const Outcome outcome = Scan({"/a"});
+        EXPECT_EQ(Calls(), (std::vector<std::string>{"ClearScanPaths 3", "ShowPage 1"}));
+        if (error == RCF::RcfError_UserException)
+            EXPECT_EQ(outcome.exitCode, CorvaneShellExtension::ExitCode::Refused);
+        else
+            EXPECT_EQ(outcome.exitCode, CorvaneShellExtension::ExitCode::Failed);
+    }
+    fake_->ClearScripts();
+    fake_->ClearRecords();
+    fake_->Fail<IRpcScanner>(23, RCF::RcfError_AccessDenied, "no");
+    EXPECT_EQ(Scan({"/a"}).exitCode, CorvaneShellExtension::ExitCode::Failed);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"ClearScanPaths 3", "AddScanPaths 3 [/a]", "ShowPage 1"}));
+}
+
+TEST_F(ScanRequestTest, AnyOtherCommandLineGetsTheUsageAndExitTwo) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"CorvaneShellExtension"},
+                                                      {"CorvaneShellExtension", "--scna", "/a"},
+                                                      {"CorvaneShellExtension", "/a"},
+                                                      {"CorvaneShellExtension", "--register", "--users"},
+                                                      {"CorvaneShellExtension", "--user", "--register"},
+                                                      {"CorvaneShellExtension", "--unregister", "x"}}) {
+        std::ostringstream errors;
+        EXPECT_EQ(CorvaneShellExtension::Run(arguments, errors), CorvaneShellExtension::ExitCode::InvalidCommandLine);
+        EXPECT_EQ(errors.str().rfind("Usage: ", 0), 0u);
+    }
+    EXPECT_TRUE(Calls().empty());
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+#include "CorvaneTray/Presenter/Balloons.h"
+
+#include "CorvaneCommon/Detail/AvcEngineServerImpl.h"
+#include "CorvaneCommon/Detail/RealTimeProtectionServerImpl.h"
+#include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneCommon/Translation.h"
+#include "Logger/Log.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/format.hpp>
+#include <boost/locale/message.hpp>
+
+#include <exception>
+
+namespace CorvaneTray {
+namespace Presenter {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The path line: the path, and " | " with the threat's name when there is one.
+std::wstring PathLine(const boost::filesystem::path& path, const std::wstring& threatName) {
+    // The path's bytes as they are (a name need not be UTF-8): the page keeps them, the notification mends them.
+    std::wstring line = StringHelper::ToWide(path.string());
+    if (!threatName.empty()) line += L" | " + threatName;
+    return line;
+}
+
+}  // namespace
+
+void ScanStartedBaloon::RegisterPage() { Register(L"ScanStartedBaloon"); }
+
+void ScanStartedBaloon::AttachEvents(const boost::shared_ptr<View::IScanStartedBaloon>& view) {
+    AttachBalloon(view, 5000ms);
+}
+
+void ScanStartedBaloon::AttachOwn(const boost::shared_ptr<View::IScanStartedBaloon>& view) {
+    if (const auto callBack = CorvaneCommon::ScannerServer::Instance()->CallBack()) {
+        Keep(callBack->ConnectScanStarted(
+            Guard([this](CorvaneCommon::ScanMode::Enum mode, CorvaneCommon::ScanType::Enum type) {
+                OnScanStarted(mode, type);
+            })));
+        Keep(callBack->ConnectScanStopped(Run(&ScanStartedBaloon::HideBalloon)));
+        Keep(callBack->ConnectScanFailed(Run(&ScanStartedBaloon::HideBalloon)));
+    }
+    if (view) {
+        Keep(view->OnClose(Run(&ScanStartedBaloon::HideBalloon)));
+        Keep(view->OnViewDetails([] { Main::Instance()->ShowScan(); }));
+    }
+}
+
+void ScanStartedBaloon::OnScanStarted(CorvaneCommon::ScanMode::Enum mode, CorvaneCommon::ScanType::Enum type) {
+    if (GamingMode() || !Display()) return;
+    if (mode != CorvaneCommon::ScanMode::Automatic && type != CorvaneCommon::ScanType::ContextMenu) return;
+    const boost::shared_ptr<View::IScanStartedBaloon> view = GetView();
+    if (!view) return;
+    try {
+        const std::wstring name = CorvaneCommon::ScanType::ToEnglishString(type);
+        const std::wstring typeText =
+            name.empty() ? name
+                         : CorvaneCommon::Translate(StringHelper::ToNarrow(name, StringHelper::CodePageUtf8).c_str());
+        const std::wstring text = boost::str(boost::wformat(CorvaneCommon::Translate("%1% scan started")) % typeText);
+        view->SetText(text);
+        Display()->Show();
+    } catch (const std::exception& e) {
+        CORVANE_LOG_FUNCTION(Component, "CorvaneTray::Presenter::ScanStartedBaloon::AttachEvents", Logger::LevelError,
+                             StringHelper::ToWide(e.what()));
+    }
+}
+
+void ThreatDetectedBaloon::RegisterPage() { Register(L"ThreatDetectedBaloon"); }
+
+void ThreatDetectedBaloon::AttachEvents(const boost::shared_ptr<View::IThreatDetectedBaloon>& view) {
+    AttachBalloon(view, 20000ms);
+}
+
+void ThreatDetectedBaloon::AttachOwn(const boost::shared_ptr<View::IThreatDetectedBaloon>& view) {
+    if (const auto callBack = CorvaneCommon::ScannerServer::Instance()->CallBack())
+        Keep(callBack->ConnectThreatDetected(Run(&ThreatDetectedBaloon::OnThreatDetected)));
+    if (view) {
+        Keep(view->OnClose(Run(&ThreatDetectedBaloon::HideBalloon)));
+        Keep(view->OnViewDetails([] { Main::Instance()->ShowScan(); }));
+    }
+}
+
+void ThreatDetectedBaloon::OnThreatDetected() {
+    if (GamingMode() || !Display() || !GetView()) return;
+    Display()->Show();
+}
+
+void RealTimeProtectionBaloon::RegisterPage() { Register(L"RealTimeProtectionBaloon"); }
+
+void RealTimeProtectionBaloon::AttachEvents(const boost::shared_ptr<View::IRealTimeProtectionBaloon>& view) {
+    AttachBalloon(view, 10000ms);
+}
+
+void RealTimeProtectionBaloon::AttachOwn(const boost::shared_ptr<View::IRealTimeProtectionBaloon>& view) {
+    if (const auto callBack = CorvaneCommon::RealTimeProtectionServer::Instance()->CallBack()) {
+        const auto shown = [this](const char* title) {
+            return Guard([this, title](const boost::filesystem::path& path, const std::wstring& threatName) {
+                ShowBalloon(title, path, threatName);
+            });
+        };
+        Keep(callBack->ConnectThreatQuarantined(shown("THREAT QUARANTINED!")));
+        Keep(callBack->ConnectThreatDisinfected(shown("THREAT DISINFECTED!")));
+        Keep(callBack->ConnectThreatDeleted(shown("THREAT DELETED!")));
+    }
+    if (view) {
+        Keep(view->OnClose(Run(&RealTimeProtectionBaloon::HideBalloon)));
+        Keep(view->OnTextClick([] { Main::Instance()->ShowRtpHistory(); }));
+    }
+}
+
+void RealTimeProtectionBaloon::ShowBalloon(const char* titleKey, const boost::filesystem::path& path,
+                                           const std::wstring& threatName) {
+    if (GamingMode() || path.empty() || !Display()) return;
+    const boost::shared_ptr<View::IRealTimeProtectionBaloon> view = GetView();
+    if (!view) return;
+    view->SetText(CorvaneCommon::Translate(titleKey));
+    view->SetPath(PathLine(path, threatName));
+    Display()->Show();
+}
+
+void RealTimeProtectionBaloonError::RegisterPage() { Register(L"RealTimeProtectionBaloonError"); }
+
+void RealTimeProtectionBaloonError::AttachEvents(const boost::shared_ptr<View::IRealTimeProtectionBaloonError>& view) {
+    AttachBalloon(view, 5000ms);
+}
+
+void RealTimeProtectionBaloonError::AttachOwn(const boost::shared_ptr<View::IRealTimeProtectionBaloonError>& view) {
+    if (const auto callBack = CorvaneCommon::RealTimeProtectionServer::Instance()->CallBack())
+        Keep(callBack->ConnectScanFailed(
+            Guard([this](CorvaneAntiMalwareEngine::ScanAction::Enum action, const boost::filesystem::path& path,
+                         const std::wstring& threatName) { OnScanFailed(action, path, threatName); })));
+    if (view) {
+        Keep(view->OnClose(Run(&RealTimeProtectionBaloonError::HideBalloon)));
+        Keep(view->OnTextClick([] { Main::Instance()->ShowRtpHistory(); }));
+    }
+}
+
+void RealTimeProtectionBaloonError::OnScanFailed(CorvaneAntiMalwareEngine::ScanAction::Enum action,
+                                                 const boost::filesystem::path& path, const std::wstring& threatName) {
+    if (GamingMode() || path.empty() || !Display()) return;
+    const boost::shared_ptr<View::IRealTimeProtectionBaloonError> view = GetView();
+    if (!view) return;
+    std::wstring title;
+    if (action == CorvaneAntiMalwareEngine::ScanAction::QuarMove)
+        title = CorvaneCommon::Translate("Failed to quarantine");
+    else if (action == CorvaneAntiMalwareEngine::ScanAction::Disinfect)
+        title = CorvaneCommon::Translate("Failed to disinfect");
+    else
+        CORVANE_LOG_FUNCTION(Component, "CorvaneTray::Presenter::RealTimeProtectionBaloonError::AttachSignals",
+                             Logger::LevelError, L"Unknown scan action. Action=" << static_cast<std::int32_t>(action));
+    view->SetText(title);
+    view->SetPath(PathLine(path, threatName));
+    Display()->Show();
+}
+
+void ActiveVirusControlBalloon::RegisterPage() { Register(L"ActiveVirusControlBalloon"); }
+
+void ActiveVirusControlBalloon::AttachEvents(const boost::shared_ptr<View::IActiveVirusControlBalloon>& view) {
+    AttachBalloon(view, 20000ms);
+}
+
+void ActiveVirusControlBalloon::AttachOwn(const boost::shared_ptr<View::IActiveVirusControlBalloon>& view) {
+    if (const auto callBack = CorvaneCommon::AvcEngineServer::Instance()->CallBack()) {
+        Keep(callBack->ConnectInfectedProcessKilled(Guard(
+            [this](std::uint32_t processId, const std::wstring& path) { OnInfectedProcessKilled(processId, path); })));
+        Keep(callBack->ConnectExploitAlert(
+            Guard([this](const std::wstring& path, const std::wstring&, const std::wstring&, const std::wstring&, bool,
+                         bool, CorvaneAvcEngine::ExploitAction::Enum action) { OnExploitAlert(path, action); })));
+    }
+    if (view) Keep(view->OnClose(Run(&ActiveVirusControlBalloon::HideBalloon)));
+}
+
+void ActiveVirusControlBalloon::Show(const std::wstring& description, const std::wstring& path) {
+    if (GamingMode() || path.empty() || !Display()) return;
+    const boost::shared_ptr<View::IActiveVirusControlBalloon> view = GetView();
+    if (!view) return;
+    view->SetDescription(description);
+    view->SetPath(path);
+    Display()->Show();
+}
+
+void ActiveVirusControlBalloon::OnInfectedProcessKilled(std::uint32_t, const std::wstring& path) {
+    Show(CorvaneCommon::Translate("Malicious application blocked"), path);
+}
+
+void ActiveVirusControlBalloon::OnExploitAlert(const std::wstring& path, CorvaneAvcEngine::ExploitAction::Enum action) {
+    if (action != CorvaneAvcEngine::ExploitAction::Block && action != CorvaneAvcEngine::ExploitAction::KillProcess)
+        return;
+    Show(CorvaneCommon::Translate("Exploit blocked"), path);
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneTray

@@ -108,6 +108,7 @@ TEST_F(FeatureInstallConfirmationTest, EachNotInstalledElementPreparesItsFeature
          L"Active Virus Control Unavailable"},
         {L"WebProtection", L"#web-protection-parental-control-not-installed", L"Web Protection Unavailable"},
         {L"EmailProtection", L"#email-protection-not-installed", L"Email Protection Unavailable"},
+        {L"NetworkProtection", L"#network-protection-not-installed", L"Network Protection Unavailable"},
         {L"RealTimeProtection", L"#real-time-protection-real-time-protection-not-installed",
          L"Real-Time Protection Unavailable"},
     };

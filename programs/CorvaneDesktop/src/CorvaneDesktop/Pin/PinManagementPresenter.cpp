@@ -47,7 +47,7 @@ void PinManagement::AttachEvents(const boost::shared_ptr<View::IPinManagement>& 
         subscriptions_.emplace_back(connection);
     };
     const auto contained = [this](const boost::function<void()>& handler) {
-        return Guard([handler] { ContainRemoteFailure(Clicked, handler); });
+        return Guard(Contained(Clicked, handler));
     };
     keep(view->ConnectClick(Page::PinFirstTimeSubmitClicked, contained([this] { FirstPin(); })));
     keep(view->ConnectClick(Page::EmailFirstTimeSubmitClicked,

@@ -50,7 +50,7 @@ void PinValidation::AttachEvents(const boost::shared_ptr<View::IPinValidation>& 
     };
     // Each handler that calls the service ends its own step on a failure, logged, and leaves the prompt usable.
     const auto contained = [this](const char* function, const boost::function<void()>& handler) {
-        return Guard([function, handler] { ContainRemoteFailure(function, handler); });
+        return Guard(Contained(function, handler));
     };
     const auto submit = [this](InputScenario::Enum screen) {
         return [this, screen] {
@@ -76,10 +76,9 @@ void PinValidation::AttachEvents(const boost::shared_ptr<View::IPinValidation>& 
     const auto callBack = CorvaneCommon::PinCodeServer::Instance()->CallBack();
     if (!callBack) return;
     // Neither the new PIN (always empty) nor the address is the prompt's business: only whether both exist.
-    keep(callBack->ConnectSecurityPinChanged(Guard(
-        [this](const std::wstring&) { ContainRemoteFailure(ForgotKeyFunction, [this] { UpdateForgotKey(); }); })));
-    keep(callBack->ConnectRetrievalEmailChanged(Guard(
-        [this](const std::wstring&) { ContainRemoteFailure(ForgotKeyFunction, [this] { UpdateForgotKey(); }); })));
+    const auto forgotKey = Guard(Contained(ForgotKeyFunction, [this](const std::wstring&) { UpdateForgotKey(); }));
+    keep(callBack->ConnectSecurityPinChanged(forgotKey));
+    keep(callBack->ConnectRetrievalEmailChanged(forgotKey));
     keep(callBack->ConnectPinCodeRequested(Guard([this] { ShowPinCodeInput(InputScenario::EnterPin); })));
     const auto over = Guard([this] {
         ResetValidationScenario();

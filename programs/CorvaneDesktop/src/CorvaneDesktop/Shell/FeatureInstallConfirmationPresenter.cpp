@@ -26,7 +26,7 @@ const char* const StartFunction =
     "CorvaneDesktop::Presenter::FeatureInstallConfirmation::InstallComponent::<lambda_1>::operator ()";
 
 // The hooked pages whose not-installed clicks prepare an installation, by their place in pageClicks_.
-enum HookedPage { Home, RealTimeProtection, WebProtection, EmailProtection };
+enum HookedPage { Home, RealTimeProtection, WebProtection, EmailProtection, NetworkProtection };
 
 // The features and what installs them; e-mail, web and network protection come with one component.
 const char* const RealTimeText = "Real-Time Protection Unavailable";
@@ -47,8 +47,7 @@ void FeatureInstallConfirmation::Register() {
     RegisterHook<View::IRealTimeProtection>(L"RealTimeProtection", &FeatureInstallConfirmation::OnRealTimeProtection);
     RegisterHook<View::IWebProtection>(L"WebProtection", &FeatureInstallConfirmation::OnWebProtection);
     RegisterHook<View::IEmailProtection>(L"EmailProtection", &FeatureInstallConfirmation::OnEmailProtection);
-    RegisterHook<MarkupFrame::IClientFactoryObject>(L"NetworkProtection",
-                                                    &FeatureInstallConfirmation::OnNetworkProtection);
+    RegisterHook<View::INetworkProtection>(L"NetworkProtection", &FeatureInstallConfirmation::OnNetworkProtection);
     RegisterHook<View::IPinValidation>(L"PinValidation", &FeatureInstallConfirmation::OnPinValidation);
 }
 
@@ -61,64 +60,53 @@ boost::function<void()> FeatureInstallConfirmation::Prepare(const char* text, co
     });
 }
 
+// Each hook connects its page's not-installed clicks when the page is made, so the preparation runs before the
+// page's own handler (connected when it loads) asks the main window for the light box. A later page of the same
+// name takes the place of the earlier one.
 void FeatureInstallConfirmation::OnHome(const boost::shared_ptr<View::IHome>& view) {
+    auto& clicks = pageClicks_[Home];
+    clicks.clear();
     if (!view) return;
-    const boost::weak_ptr<View::IHome> link = view;
-    pageLoads_.emplace_back(view->ConnectLoaded(Guard([this, link] {
-        const boost::shared_ptr<View::IHome> home = link.lock();
-        if (!home) return;
-        auto& clicks = pageClicks_[Home];
-        clicks.clear();
-        clicks.emplace_back(home->ConnectClick(View::IHome::RealTimeProtectionNotInstalledClicked,
-                                               Prepare(RealTimeText, RealTimeArgument)));
-        clicks.emplace_back(
-            home->ConnectClick(View::IHome::EmailProtectionNotInstalledClicked, Prepare(EmailText, FirewallArgument)));
-        clicks.emplace_back(
-            home->ConnectClick(View::IHome::WebProtectionNotInstalledClicked, Prepare(WebText, FirewallArgument)));
-        clicks.emplace_back(home->ConnectClick(View::IHome::NetworkProtectionNotInstalledClicked,
-                                               Prepare(NetworkText, FirewallArgument)));
-    })));
+    clicks.emplace_back(view->ConnectClick(View::IHome::RealTimeProtectionNotInstalledClicked,
+                                           Prepare(RealTimeText, RealTimeArgument)));
+    clicks.emplace_back(
+        view->ConnectClick(View::IHome::EmailProtectionNotInstalledClicked, Prepare(EmailText, FirewallArgument)));
+    clicks.emplace_back(
+        view->ConnectClick(View::IHome::WebProtectionNotInstalledClicked, Prepare(WebText, FirewallArgument)));
+    clicks.emplace_back(
+        view->ConnectClick(View::IHome::NetworkProtectionNotInstalledClicked, Prepare(NetworkText, FirewallArgument)));
 }
 
 void FeatureInstallConfirmation::OnRealTimeProtection(const boost::shared_ptr<View::IRealTimeProtection>& view) {
+    auto& clicks = pageClicks_[RealTimeProtection];
+    clicks.clear();
     if (!view) return;
-    const boost::weak_ptr<View::IRealTimeProtection> link = view;
-    pageLoads_.emplace_back(view->ConnectLoaded(Guard([this, link] {
-        const boost::shared_ptr<View::IRealTimeProtection> page = link.lock();
-        if (!page) return;
-        auto& clicks = pageClicks_[RealTimeProtection];
-        clicks.clear();
-        clicks.emplace_back(
-            page->ConnectRealTimeProtectionNotInstalledClicked(Prepare(RealTimeText, RealTimeArgument)));
-        clicks.emplace_back(page->ConnectActiveVirusControlNotInstalledClicked(
-            Prepare(ActiveVirusControlText, ActiveVirusControlArgument)));
-    })));
+    clicks.emplace_back(view->ConnectRealTimeProtectionNotInstalledClicked(Prepare(RealTimeText, RealTimeArgument)));
+    clicks.emplace_back(view->ConnectActiveVirusControlNotInstalledClicked(
+        Prepare(ActiveVirusControlText, ActiveVirusControlArgument)));
 }
 
 void FeatureInstallConfirmation::OnWebProtection(const boost::shared_ptr<View::IWebProtection>& view) {
+    auto& clicks = pageClicks_[WebProtection];
+    clicks.clear();
     if (!view) return;
-    const boost::weak_ptr<View::IWebProtection> link = view;
-    pageLoads_.emplace_back(view->ConnectLoaded(Guard([this, link] {
-        const boost::shared_ptr<View::IWebProtection> page = link.lock();
-        if (!page) return;
-        auto& clicks = pageClicks_[WebProtection];
-        clicks.clear();
-        // Parental control comes with web protection.
-        clicks.emplace_back(page->ConnectWebProtectionNotInstalledClicked(Prepare(WebText, FirewallArgument)));
-        clicks.emplace_back(page->ConnectParentalControlNotInstalledClicked(Prepare(WebText, FirewallArgument)));
-    })));
+    // Parental control comes with web protection.
+    clicks.emplace_back(view->ConnectWebProtectionNotInstalledClicked(Prepare(WebText, FirewallArgument)));
+    clicks.emplace_back(view->ConnectParentalControlNotInstalledClicked(Prepare(WebText, FirewallArgument)));
 }
 
 void FeatureInstallConfirmation::OnEmailProtection(const boost::shared_ptr<View::IEmailProtection>& view) {
+    auto& clicks = pageClicks_[EmailProtection];
+    clicks.clear();
     if (!view) return;
-    const boost::weak_ptr<View::IEmailProtection> link = view;
-    pageLoads_.emplace_back(view->ConnectLoaded(Guard([this, link] {
-        const boost::shared_ptr<View::IEmailProtection> page = link.lock();
-        if (!page) return;
-        auto& clicks = pageClicks_[EmailProtection];
-        clicks.clear();
-        clicks.emplace_back(page->ConnectNotInstalledClicked(Prepare(EmailText, FirewallArgument)));
-    })));
+    clicks.emplace_back(view->ConnectNotInstalledClicked(Prepare(EmailText, FirewallArgument)));
+}
+
+void FeatureInstallConfirmation::OnNetworkProtection(const boost::shared_ptr<View::INetworkProtection>& view) {
+    auto& clicks = pageClicks_[NetworkProtection];
+    clicks.clear();
+    if (!view) return;
+    clicks.emplace_back(view->ConnectNotInstalledClicked(Prepare(NetworkText, FirewallArgument)));
 }
 
 void FeatureInstallConfirmation::AttachEvents(const boost::shared_ptr<View::IFeatureInstallConfirmation>& view) {

@@ -2,6 +2,7 @@
 
 #include "CorvaneDesktop/EmailProtection/IEmailProtection.h"
 #include "CorvaneDesktop/Home/IHome.h"
+#include "CorvaneDesktop/NetworkProtection/INetworkProtection.h"
 #include "CorvaneDesktop/Pin/IPinValidation.h"
 #include "CorvaneDesktop/RealTimeProtection/IRealTimeProtection.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
@@ -35,9 +36,7 @@ class FeatureInstallConfirmation
     void OnRealTimeProtection(const boost::shared_ptr<View::IRealTimeProtection>& view);
     void OnWebProtection(const boost::shared_ptr<View::IWebProtection>& view);
     void OnEmailProtection(const boost::shared_ptr<View::IEmailProtection>& view);
-    // The network protection page is still to come: the hook holds the page, and its not-installed event joins the
-    // others with that page's view.
-    void OnNetworkProtection(const boost::shared_ptr<MarkupFrame::IClientFactoryObject>&) {}
+    void OnNetworkProtection(const boost::shared_ptr<View::INetworkProtection>& view);
     void OnPinValidation(const boost::shared_ptr<View::IPinValidation>& view) { pinValidation_ = view; }
 
     // Sets the installation OK starts: the updater with that argument.
@@ -66,10 +65,9 @@ class FeatureInstallConfirmation
     boost::weak_ptr<View::IPinValidation> pinValidation_;
     boost::function<bool()> pending_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
-    // Per hooked page: its Loaded, and the not-installed clicks connected on it.
-    std::vector<boost::signals2::scoped_connection> pageLoads_;
+    // Per hooked page: the not-installed clicks connected on it.
     std::vector<std::vector<boost::signals2::scoped_connection>> pageClicks_ =
-        std::vector<std::vector<boost::signals2::scoped_connection>>(4);
+        std::vector<std::vector<boost::signals2::scoped_connection>>(5);
 };
 
 }  // namespace Presenter

@@ -56,11 +56,6 @@ class LightBox : public Plain, public PlaceholderLightBox {
 
 typedef std::function<boost::shared_ptr<MarkupFrame::IClientFactoryObject>()> Creator;
 
-template <class Page>
-Creator Make() {
-    return [] { return boost::make_shared<Page>(); };
-}
-
 Creator MakePlain(const wchar_t* name) {
     return [name] { return boost::make_shared<Plain>(name); };
 }
@@ -71,8 +66,7 @@ Creator MakeLightBox(const wchar_t* name) {
 
 const std::vector<std::pair<std::wstring, Creator>>& Table() {
     static const std::vector<std::pair<std::wstring, Creator>> table = [] {
-        std::vector<std::pair<std::wstring, Creator>> pages = {
-        };
+        std::vector<std::pair<std::wstring, Creator>> pages;
         // The main window's light boxes.
         for (const wchar_t* name : {L"NetworkProtectionAddZone", L"HomeCheckEmail"})
             pages.emplace_back(name, MakeLightBox(name));

@@ -39,6 +39,13 @@ std::vector<std::wstring> ManageSelectors() {
     return selectors;
 }
 
+// A notification center page of one kind: "#notification-center-<id>-<suffix>".
+std::vector<std::wstring> DetailSelectors(const std::wstring& id, const std::vector<const wchar_t*>& suffixes) {
+    std::vector<std::wstring> selectors;
+    for (const wchar_t* suffix : suffixes) selectors.push_back(L"#notification-center-" + id + L"-" + suffix);
+    return selectors;
+}
+
 const std::vector<const wchar_t*> FourStates = {L"on",      L"off",     L"not-installed", L"not-initialized",
                                                 L"enabled", L"disabled"};
 
@@ -298,6 +305,13 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
           L"#pin-management-email-change-fail",
           L"#pin-management-email-change-success",
           L"#pin-management-pin-migration"}},
+        {L"NotificationCenterAutomaticDefinitionsUpdateDisabled.htm",
+         DetailSelectors(L"automatic-definitions-update-disabled",
+                         {L"notification-center", L"back", L"button", L"select"})},
+        {L"NotificationCenterRealTimeProtectionDisabled.htm",
+         DetailSelectors(L"real-time-protection-disabled", {L"notification-center", L"back", L"button", L"select"})},
+        {L"NotificationCenterEmailProtectionDisabled.htm",
+         DetailSelectors(L"email-protection-disabled", {L"notification-center", L"back", L"button", L"select"})},
         {L"FeatureInstallConfirmation.htm",
          {L"#feature-install-confirmation-ok", L"#feature-install-confirmation-cancel",
           L"#feature-install-confirmation-feature-text"}},
@@ -350,8 +364,7 @@ TEST_F(SkinTest, EachCategoryButtonSitsInTheContainerOfItsGroupAndEveryCategoryH
 }
 
 TEST_F(SkinTest, EveryPlaceholderPageLoads) {
-    const std::map<std::wstring, std::vector<std::wstring>> selectors = {
-    };
+    const std::map<std::wstring, std::vector<std::wstring>> selectors = {};
     for (const std::wstring& name : CorvaneDesktop::View::Placeholders::Names()) {
         SCOPED_TRACE(StringHelper::ToNarrow(name));
         const boost::intrusive_ptr<MarkupFrame::IDocument> document = Load(name + L".htm");
@@ -400,6 +413,25 @@ TEST_F(SkinTest, EachNotificationDropDownRestsOnItsFirstEntryAndOffersTheFourAct
         EXPECT_EQ(values, (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4"}));
     }
     EXPECT_EQ(count, 7u);
+}
+
+TEST_F(SkinTest, EachDropDownOfAPageOfOneKindShowsTheFixAtLoadAndOffersTheActionsInOrder) {
+    for (const wchar_t* page :
+         {L"NotificationCenterAutomaticDefinitionsUpdateDisabled", L"NotificationCenterRealTimeProtectionDisabled",
+          L"NotificationCenterEmailProtectionDisabled", L"NotificationCenterDefinitionsOutOfDate",
+          L"NotificationCenterSystemScanOld"}) {
+        SCOPED_TRACE(StringHelper::ToNarrow(page));
+        const boost::intrusive_ptr<MarkupFrame::IElementList> lists =
+            Load(std::wstring(page) + L".htm")->QuerySelectorAll(L"select");
+        ASSERT_EQ(lists->Count(), 1u);
+        const boost::intrusive_ptr<MarkupFrame::IElement> list = lists->Next();
+        EXPECT_EQ(list->AsSelect()->SelectedValue(), 1);
+        std::vector<std::wstring> values;
+        const boost::intrusive_ptr<MarkupFrame::IElementList> options = list->QuerySelectorAll(L"option");
+        while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
+            values.push_back(option->GetAttribute("value"));
+        EXPECT_EQ(values, (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4"}));
+    }
 }
 
 TEST_F(SkinTest, TheFirewallsDefaultActionsStandAtTheirNumbers) {

@@ -78,10 +78,8 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
             pages.emplace_back(name, MakePlain(name));
         // The notification center's pages of one kind.
         for (const wchar_t* name :
-             {L"NotificationCenterRealTimeProtectionDisabled", L"NotificationCenterEmailProtectionDisabled",
-              L"NotificationCenterAutomaticDefinitionsUpdateDisabled", L"NotificationCenterNoDefinitions",
-              L"NotificationCenterSoftwareUpdateAvailable", L"NotificationCenterDefinitionsOutOfDate",
-              L"NotificationCenterSystemScanOld"})
+             {L"NotificationCenterNoDefinitions", L"NotificationCenterSoftwareUpdateAvailable",
+              L"NotificationCenterDefinitionsOutOfDate", L"NotificationCenterSystemScanOld"})
             pages.emplace_back(name, MakePlain(name));
         return pages;
     }();

@@ -23,7 +23,9 @@ bool RegisterKind() {
 
 const bool registered = RegisterKind<NotificationDetail::AutomaticDefinitionsUpdateDisabled>() &&
                         RegisterKind<NotificationDetail::RealTimeProtectionDisabled>() &&
-                        RegisterKind<NotificationDetail::EmailProtectionDisabled>();
+                        RegisterKind<NotificationDetail::EmailProtectionDisabled>() &&
+                        RegisterKind<NotificationDetail::DefinitionsOutOfDate>() &&
+                        RegisterKind<NotificationDetail::NoDefinitions>();
 
 std::uint64_t Widened(std::int32_t index) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(index)); }
 

@@ -316,6 +316,8 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
          DetailSelectors(L"definitions-out-of-date", {L"notification-center", L"back", L"button", L"select"})},
         {L"NotificationCenterNoDefinitions.htm",
          DetailSelectors(L"no-definitions", {L"notification-center", L"back", L"get-latest-definitions-files"})},
+        {L"NotificationCenterSystemScanOld.htm",
+         DetailSelectors(L"system-scan-old", {L"notification-center", L"back", L"button", L"select"})},
         {L"FeatureInstallConfirmation.htm",
          {L"#feature-install-confirmation-ok", L"#feature-install-confirmation-cancel",
           L"#feature-install-confirmation-feature-text"}},

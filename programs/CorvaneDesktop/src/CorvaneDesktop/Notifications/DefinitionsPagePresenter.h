@@ -15,7 +15,10 @@ class DefinitionsPage
     : public NotificationDetailPagePresenter<DefinitionsPage<Kind>, Kind, View::INotificationDetailPage<Kind>> {
   public:
     // The creator under the page's name and the hooks on the container and the main window.
-    static void Register() { DefinitionsPage::RegisterPage(); }
+    static void Register() {
+        DefinitionsPage::RegisterPage();
+        DefinitionsPage::RegisterApplication();
+    }
 
     void ApplyAction(std::uint64_t index);
 

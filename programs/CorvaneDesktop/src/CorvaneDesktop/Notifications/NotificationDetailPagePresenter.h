@@ -48,11 +48,13 @@ class NotificationDetailPagePresenter : public MarkupFrame::Presenter<Concrete, 
   protected:
     typedef MarkupFrame::Presenter<Concrete, Page> Base;
 
-    // The creator under the page's own name, then the hooks on the container and the main window.
+    // The creator under the page's own name, then the hook on the container.
     static void RegisterPage() {
         Base::Register(View::NotificationDetailPageName<Kind>());
         Base::template RegisterHook<View::INotificationCenterCoordinator>(L"NotificationCenterCoordinator",
                                                                           &Concrete::OnCoordinator);
+    }
+    static void RegisterApplication() {
         Base::template RegisterHook<View::IApplication>(L"Application", &Concrete::OnApplication);
     }
 

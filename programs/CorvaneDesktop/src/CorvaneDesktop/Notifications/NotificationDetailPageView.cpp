@@ -25,7 +25,8 @@ const bool registered = RegisterKind<NotificationDetail::AutomaticDefinitionsUpd
                         RegisterKind<NotificationDetail::RealTimeProtectionDisabled>() &&
                         RegisterKind<NotificationDetail::EmailProtectionDisabled>() &&
                         RegisterKind<NotificationDetail::DefinitionsOutOfDate>() &&
-                        RegisterKind<NotificationDetail::NoDefinitions>();
+                        RegisterKind<NotificationDetail::NoDefinitions>() &&
+                        RegisterKind<NotificationDetail::SystemScanOld>();
 
 std::uint64_t Widened(std::int32_t index) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(index)); }
 

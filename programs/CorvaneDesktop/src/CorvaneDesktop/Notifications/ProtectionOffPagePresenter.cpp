@@ -19,6 +19,7 @@ const bool registered = (NotificationCenterAutomaticDefinitionsUpdateDisabled::R
 template <class Kind>
 void ProtectionOffPage<Kind>::Register() {
     ProtectionOffPage::RegisterPage();
+    ProtectionOffPage::RegisterApplication();
     ProtectionOffPage::Base::template RegisterHook<View::IPinValidation>(L"PinValidation",
                                                                          &ProtectionOffPage::OnPinValidation);
 }

@@ -78,7 +78,7 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
             pages.emplace_back(name, MakePlain(name));
         // The notification center's pages of one kind.
         for (const wchar_t* name :
-             {L"NotificationCenterSoftwareUpdateAvailable", L"NotificationCenterSystemScanOld"})
+             {L"NotificationCenterSoftwareUpdateAvailable"})
             pages.emplace_back(name, MakePlain(name));
         return pages;
     }();

@@ -1,7 +1,7 @@
 // The notification center's pages of the definitions' state (out of date, none installed), their view and their
 // presenters, on the whole page tree against the fake service.
 
-#include "PageTree.h"
+#include "Notifications/NotificationPageTestSupport.h"
 
 #include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"
@@ -23,26 +23,12 @@ const wchar_t* const OutOfDate = L"NotificationCenterDefinitionsOutOfDate";
 const wchar_t* const Missing = L"NotificationCenterNoDefinitions";
 const wchar_t* const GetDefinitions = L"#notification-center-no-definitions-get-latest-definitions-files";
 
-class DefinitionsPagesTest : public PageTree {
+class DefinitionsPagesTest : public NotificationPageTree<PageTree> {
   protected:
-    void OpenPage(void (INotificationCenterCoordinator::*show)()) {
-        ASSERT_TRUE(Click(L"Features", L"#features-show-notification-center"));
-        (Page<INotificationCenterCoordinator>(L"NotificationCenterCoordinator").*show)();
-        fake_->ClearRecords();
-    }
-    void OpenOutOfDate() { OpenPage(&INotificationCenterCoordinator::ShowDefinitionsOutOfDate); }
-    void OpenMissing() { OpenPage(&INotificationCenterCoordinator::ShowNoDefinitions); }
+    void OpenOutOfDate() { ShowInCenter(&INotificationCenterCoordinator::ShowDefinitionsOutOfDate); }
+    void OpenMissing() { ShowInCenter(&INotificationCenterCoordinator::ShowNoDefinitions); }
     std::int32_t Choose(std::int32_t entry) {
-        const auto select = Element(OutOfDate, L"#notification-center-definitions-out-of-date-select");
-        EXPECT_TRUE(driver_->Select(select, entry));
-        RunUntilIdle();
-        return select->AsSelect()->SelectedValue();
-    }
-    std::vector<std::string> Actions() {
-        std::vector<std::string> sent;
-        for (const auto& call : ArgumentsOf<IRpcNotificationCenter, 2>())
-            sent.push_back(std::to_string(std::get<0>(call)) + ":" + std::to_string(std::get<1>(call)));
-        return sent;
+        return NotificationPageTree::Choose(OutOfDate, L"#notification-center-definitions-out-of-date-select", entry);
     }
 };
 

@@ -2,6 +2,7 @@
 // protection, e-mail protection), their view and their presenters, on the whole page tree against the fake
 // service: one table over the three pages.
 
+#include "Notifications/NotificationPageTestSupport.h"
 #include "Pin/PinTestSupport.h"
 
 #include "CorvaneCommon/Detail/PinCodeServerImpl.h"
@@ -40,31 +41,18 @@ const struct OffPage {
      "CorvaneDesktop::Presenter::NotificationCenterEmailProtectionDisabled::CallWithPin"},
 };
 
-class ProtectionOffPagesTest : public PinPageTree {
+class ProtectionOffPagesTest : public NotificationPageTree<PinPageTree> {
   protected:
     // The notification center in front with the page in it, and a clean record of the service's calls.
     void OpenPage(const OffPage& page) {
-        ASSERT_TRUE(Click(L"Features", L"#features-show-notification-center"));
-        (Page<INotificationCenterCoordinator>(L"NotificationCenterCoordinator").*page.show)();
+        ShowInCenter(page.show);
         ASSERT_TRUE(IsShown(page.name));
-        fake_->ClearRecords();
     }
     std::wstring Selector(const OffPage& page, const wchar_t* suffix) {
         return std::wstring(L"#notification-center-") + page.id + L"-" + suffix;
     }
-    // The user's choice of an entry of the page's drop-down; the entry it shows afterwards.
     std::int32_t Choose(const OffPage& page, std::int32_t entry) {
-        const auto select = Element(page.name, Selector(page, L"select"));
-        EXPECT_TRUE(driver_->Select(select, entry));
-        RunUntilIdle();
-        return select->AsSelect()->SelectedValue();
-    }
-    // The actions sent, "<kind>:<action>", oldest first.
-    std::vector<std::string> Actions() {
-        std::vector<std::string> sent;
-        for (const auto& call : ArgumentsOf<IRpcNotificationCenter, 2>())
-            sent.push_back(std::to_string(std::get<0>(call)) + ":" + std::to_string(std::get<1>(call)));
-        return sent;
+        return NotificationPageTree::Choose(page.name, Selector(page, L"select"), entry);
     }
     std::string Sent(const OffPage& page, int action) {
         return std::to_string(page.type) + ":" + std::to_string(action);

@@ -1,7 +1,7 @@
 // The notification center's page of an old system scan, its view and its presenter, on the whole page tree
 // against the fake service.
 
-#include "PageTree.h"
+#include "Notifications/NotificationPageTestSupport.h"
 
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
 #include "CorvaneDesktop/Notifications/NotificationCenterSystemScanOldPresenter.h"
@@ -25,7 +25,7 @@ using namespace CorvaneServiceKernel;
 
 const wchar_t* const ScanOld = L"NotificationCenterSystemScanOld";
 
-class SystemScanOldPageTest : public PageTree {
+class SystemScanOldPageTest : public NotificationPageTree<PageTree> {
   protected:
     void SetUp() override {
         PageTree::SetUp();
@@ -33,24 +33,12 @@ class SystemScanOldPageTest : public PageTree {
     }
     // The notification center in front with the page in it, the scan feature on its progress page.
     void OpenPage() {
-        ASSERT_TRUE(Click(L"Features", L"#features-show-notification-center"));
         Page<CorvaneDesktop::View::IScanCoordinator>(L"ScanCoordinator").ShowScanScanning();
-        Page<CorvaneDesktop::View::INotificationCenterCoordinator>(L"NotificationCenterCoordinator")
-            .ShowSystemScanOld();
+        ShowInCenter(&CorvaneDesktop::View::INotificationCenterCoordinator::ShowSystemScanOld);
         ASSERT_TRUE(IsShown(ScanOld));
-        fake_->ClearRecords();
     }
     std::int32_t Choose(std::int32_t entry) {
-        const auto select = Element(ScanOld, L"#notification-center-system-scan-old-select");
-        EXPECT_TRUE(driver_->Select(select, entry));
-        RunUntilIdle();
-        return select->AsSelect()->SelectedValue();
-    }
-    std::vector<std::string> Actions() {
-        std::vector<std::string> sent;
-        for (const auto& call : ArgumentsOf<IRpcNotificationCenter, 2>())
-            sent.push_back(std::to_string(std::get<0>(call)) + ":" + std::to_string(std::get<1>(call)));
-        return sent;
+        return NotificationPageTree::Choose(ScanOld, L"#notification-center-system-scan-old-select", entry);
     }
     // Whether the scan feature is in front, and the scan page it shows.
     bool ScanFeatureShown() { return IsShown(L"ScanCoordinator"); }

@@ -46,6 +46,15 @@ std::vector<std::wstring> DetailSelectors(const std::wstring& id, const std::vec
     return selectors;
 }
 
+// The "value" of each option of a drop-down, in their order.
+std::vector<std::wstring> OptionValues(const boost::intrusive_ptr<MarkupFrame::IElement>& list) {
+    std::vector<std::wstring> values;
+    const boost::intrusive_ptr<MarkupFrame::IElementList> options = list->QuerySelectorAll(L"option");
+    while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
+        values.push_back(option->GetAttribute("value"));
+    return values;
+}
+
 const std::vector<const wchar_t*> FourStates = {L"on",      L"off",     L"not-installed", L"not-initialized",
                                                 L"enabled", L"disabled"};
 
@@ -318,6 +327,8 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
          DetailSelectors(L"no-definitions", {L"notification-center", L"back", L"get-latest-definitions-files"})},
         {L"NotificationCenterSystemScanOld.htm",
          DetailSelectors(L"system-scan-old", {L"notification-center", L"back", L"button", L"select"})},
+        {L"NotificationCenterSoftwareUpdateAvailable.htm",
+         DetailSelectors(L"software-update-available", {L"notification-center", L"back", L"update-now"})},
         {L"FeatureInstallConfirmation.htm",
          {L"#feature-install-confirmation-ok", L"#feature-install-confirmation-cancel",
           L"#feature-install-confirmation-feature-text"}},
@@ -412,11 +423,7 @@ TEST_F(SkinTest, EachNotificationDropDownRestsOnItsFirstEntryAndOffersTheFourAct
         SCOPED_TRACE(StringHelper::ToNarrow(list->GetAttribute("id")));
         ++count;
         EXPECT_EQ(list->AsSelect()->SelectedValue(), 0);
-        std::vector<std::wstring> values;
-        const boost::intrusive_ptr<MarkupFrame::IElementList> options = list->QuerySelectorAll(L"option");
-        while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
-            values.push_back(option->GetAttribute("value"));
-        EXPECT_EQ(values, (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4"}));
+        EXPECT_EQ(OptionValues(list), (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4"}));
     }
     EXPECT_EQ(count, 7u);
 }
@@ -432,11 +439,7 @@ TEST_F(SkinTest, EachDropDownOfAPageOfOneKindShowsTheFixAtLoadAndOffersTheAction
         ASSERT_EQ(lists->Count(), 1u);
         const boost::intrusive_ptr<MarkupFrame::IElement> list = lists->Next();
         EXPECT_EQ(list->AsSelect()->SelectedValue(), 1);
-        std::vector<std::wstring> values;
-        const boost::intrusive_ptr<MarkupFrame::IElementList> options = list->QuerySelectorAll(L"option");
-        while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
-            values.push_back(option->GetAttribute("value"));
-        EXPECT_EQ(values, (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4"}));
+        EXPECT_EQ(OptionValues(list), (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4"}));
     }
 }
 

@@ -76,10 +76,6 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
         for (const wchar_t* name : {L"NetworkProtectionApplicationsRules", L"NetworkProtectionAdapterSettings",
                                     L"NetworkProtectionAddRule", L"NetworkProtectionAdaptersSettings"})
             pages.emplace_back(name, MakePlain(name));
-        // The notification center's pages of one kind.
-        for (const wchar_t* name :
-             {L"NotificationCenterSoftwareUpdateAvailable"})
-            pages.emplace_back(name, MakePlain(name));
         return pages;
     }();
     return table;

@@ -35,6 +35,7 @@ class IMessageBox : public IMessageBoxBase {
             DeleteSelectedExcludePaths = 6,
             DeleteSelectedExcludeExtensions = 7,
             DeleteSelectedCustomScanPaths = 8,
+            RemoveIgnoredNotifications = 10,
             RemoveParentalControlExcludeUrls = 11,
             DeleteParentalControlPreset = 13,
             RemoveSafeListElements = 14,

@@ -70,8 +70,6 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
         // The main window's light boxes.
         for (const wchar_t* name : {L"NetworkProtectionAddZone", L"HomeCheckEmail"})
             pages.emplace_back(name, MakeLightBox(name));
-        // The sections' pages.
-        for (const wchar_t* name : {L"AppManagementIgnoredNotifications"}) pages.emplace_back(name, MakePlain(name));
         // The network protection section's adapters, zones and rules pages.
         for (const wchar_t* name : {L"NetworkProtectionApplicationsRules", L"NetworkProtectionAdapterSettings",
                                     L"NetworkProtectionAddRule", L"NetworkProtectionAdaptersSettings"})

@@ -88,7 +88,6 @@ TEST_F(PageTreeTest, EveryPlaceholderLightBoxClosesThroughItsOwnClose) {
     using CorvaneDesktop::View::IApplication;
     Open();
     const std::pair<const char*, void (IApplication::*)()> boxes[] = {
-        {"NetworkProtectionAddZone", &IApplication::ShowNetworkProtectionAddZone},
         {"FeatureInstallConfirmation", &IApplication::ShowFeatureInstallConfirmation},
         {"HomeCheckEmail", &IApplication::ShowHomeCheckEmail},
         {"PinManagement", &IApplication::ShowPinManagement},

@@ -110,15 +110,17 @@ class NetworkProtectionAdaptersTest : public NetworkProtectionPageTest {
 TEST_F(NetworkProtectionAdaptersTest, TheListFillsTheRowsItHasAndEmptiesTheRest) {
     OpenAdapters();
     EXPECT_EQ(AdapterRow(1), "-|| disabled");
+    // The page has eight data rows.
     const struct {
         std::size_t adapters;
         std::uint64_t scroll;
         std::uint64_t offset;
-        std::vector<std::string> rows;
+        std::vector<std::size_t> rows;
+        std::vector<std::string> shown;
     } cases[] = {
-        {0, 0, 0, {"-|| disabled", "-|| disabled"}},
-        {3, 2, 0, {"0|Adapter 0|kind 0", "2|Adapter 2|kind 2", "-|| disabled"}},
-        {10, 2, 2, {"2|Adapter 2|kind 2", "9|Adapter 9|kind 9"}},
+        {0, 0, 0, {1, 8}, {"-|| disabled", "-|| disabled"}},
+        {3, 2, 0, {1, 3, 4}, {"0|Adapter 0|kind 0", "2|Adapter 2|kind 2", "-|| disabled"}},
+        {10, 2, 2, {1, 8}, {"2|Adapter 2|kind 2", "9|Adapter 9|kind 9"}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.adapters);
@@ -128,13 +130,9 @@ TEST_F(NetworkProtectionAdaptersTest, TheListFillsTheRowsItHasAndEmptiesTheRest)
             driver_->ScrollTable(Element(AdaptersPage, AdaptersTable), row.scroll);
         EXPECT_EQ(request.total, row.adapters);
         EXPECT_EQ(request.offset, row.offset);
-        if (row.adapters == 3) {
-            EXPECT_EQ(std::vector<std::string>({AdapterRow(1), AdapterRow(3), AdapterRow(4)}), row.rows);
-        } else if (row.adapters == 10) {
-            EXPECT_EQ(std::vector<std::string>({AdapterRow(1), AdapterRow(8)}), row.rows);
-        } else {
-            EXPECT_EQ(std::vector<std::string>({AdapterRow(1), AdapterRow(8)}), row.rows);
-        }
+        std::vector<std::string> shown;
+        for (const std::size_t i : row.rows) shown.push_back(AdapterRow(i));
+        EXPECT_EQ(shown, row.shown);
     }
     // A new connection reads the list again.
     SetAdapters(1);

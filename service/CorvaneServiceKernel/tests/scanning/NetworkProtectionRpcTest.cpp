@@ -85,17 +85,17 @@ struct Setter {
 // Each queued method once, as the program calls it.
 const std::vector<Setter>& Setters() {
     static const std::vector<Setter> setters = {
-        {"Enable", [](FirewallProgram& p) { p.client.Enable(false); }, {"Enable 0"}},
-        {"EnableIsc", [](FirewallProgram& p) { p.client.EnableIsc(true); }, {"EnableIsc 1"}},
+        {"Enable", [](FirewallProgram& p) { p.client.Enable(false); }, {"Enable 0"}, {}},
+        {"EnableIsc", [](FirewallProgram& p) { p.client.EnableIsc(true); }, {"EnableIsc 1"}, {}},
         {"EnableBlockPortScans",
          [](FirewallProgram& p) { p.client.EnableBlockPortScans(false); },
-         {"EnableBlockPortScans 0"}},
+         {"EnableBlockPortScans 0"}, {}},
         {"EnableMonitorProcessChanges",
          [](FirewallProgram& p) { p.client.EnableMonitorProcessChanges(false); },
-         {"EnableMonitorProcessChanges 0"}},
+         {"EnableMonitorProcessChanges 0"}, {}},
         {"DefaultAction",
          [](FirewallProgram& p) { p.client.DefaultAction(static_cast<FirewallAction>(42)); },
-         {"DefaultAction 42"}},
+         {"DefaultAction 42"}, {}},
         {"SetProfile",
          [](FirewallProgram& p) { p.client.SetProfile(SampleProfile()); },
          {std::string("Profile (store) ") + SampleProfileText},
@@ -106,14 +106,14 @@ const std::vector<Setter>& Setters() {
          {"CreateRule", std::string("RuleRefusal ") + SampleRuleText}},
         {"SetPendingRuleAction",
          [](FirewallProgram& p) { p.client.SetPendingRuleAction(L"/opt/\u00fc", true); },
-         {"SetPendingRuleAction /opt/<FC> 1"}},
+         {"SetPendingRuleAction /opt/<FC> 1"}, {}},
         {"EditRule",
          [](FirewallProgram& p) { p.client.EditRule(-1, SampleRule()); },
          {std::string("EditRule -1 ") + SampleRuleText},
          {"CreateRule", std::string("RuleRefusal ") + SampleRuleText}},
         {"RemoveRule",
          [](FirewallProgram& p) { p.client.RemoveRule(std::numeric_limits<std::int32_t>::max()); },
-         {"RemoveRule 2147483647"}},
+         {"RemoveRule 2147483647"}, {}},
     };
     return setters;
 }

@@ -5,6 +5,7 @@
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/NetworkProtection/FirewallChange.h"
 #include "CorvaneDesktop/NetworkProtection/NetworkAddress.h"
+#include "CorvaneDesktop/NetworkProtection/SectionPage.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
@@ -51,11 +52,11 @@ void NetworkProtectionAdapterSettings::AttachEvents(
     const boost::shared_ptr<View::INetworkProtectionAdapterSettings>& view) {
     subscriptions_.clear();
     Keep(view->ConnectNetworkProtectionClicked(
-        Guard([this] { Show(&View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
     Keep(view->ConnectAdvancedSettingsClicked(
-        Guard([this] { Show(&View::INetworkProtectionCoordinator::ShowAdvancedSettings); })));
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowAdvancedSettings); })));
     Keep(view->ConnectAdaptersSettingsClicked(
-        Guard([this] { Show(&View::INetworkProtectionCoordinator::ShowAdaptersSettings); })));
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowAdaptersSettings); })));
     Keep(view->ConnectAddZoneClicked(Guard([this] { AddZone(); })));
     Keep(view->ConnectEditZoneClicked(Guard([this] { EditZone(); })));
     Keep(view->ConnectRemoveZoneClicked(Guard([this] { RemoveZone(); })));
@@ -220,10 +221,6 @@ void NetworkProtectionAdapterSettings::Send(const char* function, const CorvaneS
         ContainRemoteFailure(CORVANE_PAGE_FUNCTION("RefreshProfile"), [&] { RefreshProfile(profile.AdapterName); });
 }
 
-void NetworkProtectionAdapterSettings::Show(void (View::INetworkProtectionCoordinator::*show)()) {
-    if (const boost::shared_ptr<View::INetworkProtectionCoordinator> coordinator = coordinator_.lock())
-        ((*coordinator).*show)();
-}
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

@@ -51,7 +51,6 @@ class NetworkProtectionAdapterSettings
     void AttachEvents(const boost::shared_ptr<View::INetworkProtectionAdapterSettings>& view) override;
 
   private:
-    void Show(void (View::INetworkProtectionCoordinator::*show)());
     void RemoveSelected();
     void Send(const char* function, const CorvaneServiceKernel::Profile& profile);
     void Keep(boost::signals2::connection connection) { subscriptions_.emplace_back(connection); }

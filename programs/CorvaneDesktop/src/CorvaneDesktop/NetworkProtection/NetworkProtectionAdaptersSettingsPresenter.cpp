@@ -2,6 +2,7 @@
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/NetworkProtectionServerImpl.h"
+#include "CorvaneDesktop/NetworkProtection/SectionPage.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 
 namespace CorvaneDesktop {
@@ -27,9 +28,9 @@ void NetworkProtectionAdaptersSettings::AttachEvents(
     const boost::shared_ptr<View::INetworkProtectionAdaptersSettings>& view) {
     subscriptions_.clear();
     Keep(view->ConnectNetworkProtectionClicked(
-        Guard([this] { Show(&View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
     Keep(view->ConnectAdvancedSettingsClicked(
-        Guard([this] { Show(&View::INetworkProtectionCoordinator::ShowAdvancedSettings); })));
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowAdvancedSettings); })));
     Keep(view->ConnectAdapterSelected(
         Guard(Contained(CORVANE_PAGE_FUNCTION("OpenAdapterSettings"),
                         [this](const CorvaneServiceKernel::Adapter& adapter) { OpenAdapterSettings(adapter); }))));
@@ -61,10 +62,6 @@ void NetworkProtectionAdaptersSettings::OpenAdapterSettings(const CorvaneService
     coordinator->ShowAdapterSettings();
 }
 
-void NetworkProtectionAdaptersSettings::Show(void (View::INetworkProtectionCoordinator::*show)()) {
-    if (const boost::shared_ptr<View::INetworkProtectionCoordinator> coordinator = coordinator_.lock())
-        ((*coordinator).*show)();
-}
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

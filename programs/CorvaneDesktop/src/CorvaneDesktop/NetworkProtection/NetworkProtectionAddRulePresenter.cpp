@@ -1,6 +1,7 @@
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionAddRulePresenter.h"
 
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/NetworkProtection/SectionPage.h"
 #include "Logger/Log.h"
 
 namespace CorvaneDesktop {
@@ -22,14 +23,14 @@ const wchar_t* const NetworkProtectionAddRule::ProgramFilter = L"Application\0*\
 void NetworkProtectionAddRule::AttachEvents(const boost::shared_ptr<View::INetworkProtectionAddRule>& view) {
     subscriptions_.clear();
     Keep(view->ConnectNetworkProtectionClicked(
-        Guard([this] { Show(&View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
     Keep(view->ConnectAdvancedSettingsClicked(
-        Guard([this] { Show(&View::INetworkProtectionCoordinator::ShowAdvancedSettings); })));
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowAdvancedSettings); })));
     Keep(view->ConnectApplicationsRulesClicked(
-        Guard([this] { Show(&View::INetworkProtectionCoordinator::ShowApplicationsRules); })));
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowApplicationsRules); })));
     Keep(view->ConnectBrowseClicked(Guard([this] { BrowseProgram(); })));
     Keep(view->ConnectCancelClicked(
-        Guard([this] { Show(&View::INetworkProtectionCoordinator::ShowApplicationsRules); })));
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowApplicationsRules); })));
 }
 
 void NetworkProtectionAddRule::BrowseProgram() {
@@ -46,10 +47,6 @@ void NetworkProtectionAddRule::BrowseProgram() {
     view->EnableSave(true);
 }
 
-void NetworkProtectionAddRule::Show(void (View::INetworkProtectionCoordinator::*show)()) {
-    if (const boost::shared_ptr<View::INetworkProtectionCoordinator> coordinator = coordinator_.lock())
-        ((*coordinator).*show)();
-}
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

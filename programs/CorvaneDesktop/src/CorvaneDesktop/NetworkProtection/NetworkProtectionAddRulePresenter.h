@@ -32,7 +32,6 @@ class NetworkProtectionAddRule
     void AttachEvents(const boost::shared_ptr<View::INetworkProtectionAddRule>& view) override;
 
   private:
-    void Show(void (View::INetworkProtectionCoordinator::*show)());
     void Keep(boost::signals2::connection connection) { subscriptions_.emplace_back(connection); }
 
     boost::weak_ptr<View::INetworkProtectionCoordinator> coordinator_;

@@ -6,6 +6,7 @@
 #include "CorvaneDesktop/NetworkProtection/FirewallChange.h"
 #include "CorvaneDesktop/NetworkProtection/NetworkAddress.h"
 #include "CorvaneDesktop/NetworkProtection/RuleTexts.h"
+#include "CorvaneDesktop/NetworkProtection/SectionPage.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
@@ -72,9 +73,9 @@ void NetworkProtectionApplicationsRules::AttachEvents(
     const boost::shared_ptr<View::INetworkProtectionApplicationsRules>& view) {
     subscriptions_.clear();
     Keep(view->ConnectNetworkProtectionClicked(
-        Guard([this] { Show(&View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
     Keep(view->ConnectAdvancedSettingsClicked(
-        Guard([this] { Show(&View::INetworkProtectionCoordinator::ShowAdvancedSettings); })));
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowAdvancedSettings); })));
     Keep(view->ConnectAddRuleClicked(Guard([this] { OpenAddRule(); })));
     Keep(view->ConnectEditRuleClicked(Guard([this] { OpenEditRule(); })));
     Keep(view->ConnectRemoveRuleClicked(Guard([this] { ConfirmRemoveRule(); })));
@@ -166,7 +167,7 @@ bool NetworkProtectionApplicationsRules::StillListed(const Remembered& remembere
     ShowWarningMessage(Translate("Warning!"), Translate("The rules changed meanwhile. Please try again."),
                        ActionType::None);
     if (const boost::shared_ptr<View::INetworkProtectionApplicationsRules> view = GetView()) view->ShowRules(rules);
-    Show(&View::INetworkProtectionCoordinator::ShowApplicationsRules);
+    ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowApplicationsRules);
     return false;
 }
 
@@ -194,7 +195,7 @@ void NetworkProtectionApplicationsRules::SaveRule() {
     });
     if (!unacceptable.empty()) return ShowWarningMessage(Translate("Warning!"), unacceptable, ActionType::None);
     // A change not sent keeps the user's form; the list shows the change when the service reports it.
-    if (sent) Show(&View::INetworkProtectionCoordinator::ShowApplicationsRules);
+    if (sent) ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowApplicationsRules);
 }
 
 void NetworkProtectionApplicationsRules::ShowWarningMessage(const std::wstring& title, const std::wstring& text,
@@ -292,10 +293,6 @@ bool NetworkProtectionApplicationsRules::ReadRuleForm(Rule& rule) {
     return true;
 }
 
-void NetworkProtectionApplicationsRules::Show(void (View::INetworkProtectionCoordinator::*show)()) {
-    if (const boost::shared_ptr<View::INetworkProtectionCoordinator> coordinator = coordinator_.lock())
-        ((*coordinator).*show)();
-}
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

@@ -52,7 +52,6 @@ class NetworkProtectionApplicationsRules
   private:
     typedef std::pair<std::uint64_t, CorvaneServiceKernel::Rule> Remembered;
 
-    void Show(void (View::INetworkProtectionCoordinator::*show)());
     bool Warn(const char* text);
     void RemoveRemembered();
     // Whether the service's list still holds the rule at its position; else the user is told and shown the list.

@@ -262,6 +262,73 @@ TEST_F(NetworkProtectionRulesTest, EachInputProblemGivesItsOneWarningAndSendsNot
     }
 }
 
+TEST_F(NetworkProtectionRulesTest, TheFormIsReadAsTheFirewallTakesIt) {
+    OpenRules();
+    const struct {
+        const char* name;
+        std::function<void()> fill;
+        std::function<void(const Rule&)> check;
+    } rows[] = {
+        {"protocol 255, both sides any",
+         [&] {
+             ASSERT_TRUE(ClickForm(L"protocol-other"));
+             ASSERT_TRUE(Type(FormPage, Form + L"protocol", L"255"));
+         },
+         [](const Rule& rule) {
+             EXPECT_EQ(rule.Protocol, 255u);
+             EXPECT_TRUE(rule.LocalNetwork.Ip.empty());
+             EXPECT_TRUE(rule.LocalPorts.empty() && rule.RemoteNetworks.empty() && rule.RemotePorts.empty());
+         }},
+        {"a local address with three port pieces",
+         [&] {
+             ASSERT_TRUE(ClickForm(L"local-address-specific"));
+             ASSERT_TRUE(Type(FormPage, Form + L"local-address-ip", L"192.168.1.10"));
+             ASSERT_TRUE(Type(FormPage, Form + L"local-address-port", L"80, 443 ,8000-8080"));
+         },
+         [](const Rule& rule) {
+             EXPECT_EQ(rule.LocalNetwork.Ip, "192.168.1.10");
+             ASSERT_EQ(rule.LocalPorts.size(), 3u);
+             EXPECT_EQ(rule.LocalPorts[2].MinValue, 8000u);
+             EXPECT_EQ(rule.LocalPorts[2].MaxValue, 8080u);
+         }},
+        {"hidden fields of an any side",
+         [&] {
+             ASSERT_TRUE(ClickForm(L"remote-address-specific"));
+             ASSERT_TRUE(Type(FormPage, Form + L"remote-address-ip", L"10.0.0.1"));
+             ASSERT_TRUE(Type(FormPage, Form + L"remote-address-port", L"22"));
+             ASSERT_TRUE(ClickForm(L"remote-address-any"));
+         },
+         [](const Rule& rule) { EXPECT_TRUE(rule.RemoteNetworks.empty() && rule.RemotePorts.empty()); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake_->ClearRecords();
+        Coordinator().ShowApplicationsRules();
+        ASSERT_TRUE(ClickRules(L"add-rule"));
+        ASSERT_TRUE(Type(FormPage, Form + L"program-path", L"/usr/bin/curl"));
+        row.fill();
+        ASSERT_TRUE(ClickForm(L"save"));
+        ASSERT_EQ(Added().size(), 1u) << StringHelper::ToNarrow(MessageBoxText());
+        row.check(Added().back());
+    }
+    // A typed -1 reads as the largest number: the protocol warning first.
+    Coordinator().ShowApplicationsRules();
+    ASSERT_TRUE(ClickRules(L"add-rule"));
+    ASSERT_TRUE(ClickForm(L"protocol-other"));
+    ASSERT_TRUE(Type(FormPage, Form + L"protocol", L"-1"));
+    ASSERT_TRUE(Type(FormPage, Form + L"program-path", L"/usr/bin/curl"));
+    ASSERT_TRUE(ClickForm(L"save"));
+    EXPECT_EQ(MessageBoxText(), L"Inputted protocol is invalid. Protocol should be from 0 to 255.");
+    Window().HideAllLightBoxes();
+    // Letters in the number: logged, read as any protocol.
+    ASSERT_TRUE(Type(FormPage, Form + L"protocol", L"abc"));
+    fake_->ClearRecords();
+    ASSERT_TRUE(ClickForm(L"save"));
+    ASSERT_EQ(Added().size(), 1u);
+    EXPECT_EQ(Added().back().Protocol, 0u);
+    EXPECT_EQ(logger_->Find(4000, L"bad lexical cast: source type value could not be interpreted as target").size(), 1u);
+}
+
 TEST_F(NetworkProtectionRulesTest, AddSendsAndShowsTheListAndARefusalKeepsTheForm) {
     OpenRules();
     NewRule(L"10.0.0.1, 10.0.0.2", L"8001");

@@ -2,6 +2,7 @@
 
 #include "NetworkProtectionTestSupport.h"
 
+#include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionAddRulePresenter.h"
 #include "CorvaneDesktop/NetworkProtection/NetworkProtectionApplicationsRulesView.h"
 #include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
@@ -140,6 +141,21 @@ TEST_F(NetworkProtectionRulesTest, TheListShowsEachRulesProgramProtocolAndAction
     Changed({});
     EXPECT_EQ(RuleRow(1), "-||| disabled");
     EXPECT_TRUE(Disabled(RulesPage, Rules + L"remove-rule"));
+}
+
+TEST_F(NetworkProtectionRulesTest, AnotherLanguageReadsTheListAgain) {
+    LoadLocalization();
+    rules_ = {MakeRule(L"/a", 0, Action::Allow)};
+    OpenRules();
+    ASSERT_EQ(RuleRow(1), "0|/a|Any|Allow checked");
+    fake_->ClearRecords();
+    const auto director = CorvaneDesktop::Main::Instance()->LocalizationDirector();
+    ASSERT_TRUE(director);
+    ASSERT_TRUE(director->SetCurrentLocale(1));
+    RunUntilIdle();
+    // The list is asked for again, so its texts are drawn in the new language.
+    EXPECT_GE(CountCalls("IRpcNetworkProtection", 16), 1u);
+    EXPECT_EQ(RuleRow(1), "0|/a|Any|Allow checked");
 }
 
 TEST_F(NetworkProtectionRulesTest, TheFormShowsARuleAsItsFieldsAndReadsItBack) {

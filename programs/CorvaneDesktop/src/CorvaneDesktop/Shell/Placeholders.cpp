@@ -68,14 +68,10 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
     static const std::vector<std::pair<std::wstring, Creator>> table = [] {
         std::vector<std::pair<std::wstring, Creator>> pages;
         // The main window's light boxes.
-        for (const wchar_t* name : {L"NetworkProtectionAddZone", L"HomeCheckEmail"})
+        for (const wchar_t* name : {L"HomeCheckEmail"})
             pages.emplace_back(name, MakeLightBox(name));
         // The sections' pages.
         for (const wchar_t* name : {L"AppManagementIgnoredNotifications"}) pages.emplace_back(name, MakePlain(name));
-        // The network protection section's adapters, zones and rules pages.
-        for (const wchar_t* name : {L"NetworkProtectionApplicationsRules", L"NetworkProtectionAdapterSettings",
-                                    L"NetworkProtectionAddRule", L"NetworkProtectionAdaptersSettings"})
-            pages.emplace_back(name, MakePlain(name));
         // The notification center's pages of one kind.
         for (const wchar_t* name :
              {L"NotificationCenterRealTimeProtectionDisabled", L"NotificationCenterEmailProtectionDisabled",

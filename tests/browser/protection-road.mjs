@@ -502,9 +502,9 @@ try {
     await snap('network-rule-added');
 
     step = 'the warning for a range written high to low';
-    // Texts that differ from the first rule's: the browser view sends a field's text only when it differs from what
-    // it sent last, even after the program emptied the field (the form drops blanks in an address list).
-    await fillRule('/usr/bin/true', `${peerAddress} `, '9000-8000');
+    // The program and the address typed as for the first rule, into the form the program emptied: they reach the
+    // program again.
+    await fillRule('/usr/bin/env', peerAddress, '9000-8000');
     await shown('#message-box-middle', 'the warning');
     await until('the warning does not name the range',
                 async () => (await at('#message-box-text').textContent()).startsWith('A port range goes from the lower port'));

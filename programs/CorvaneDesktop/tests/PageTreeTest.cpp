@@ -49,7 +49,6 @@ TEST_F(PageTreeTest, EveryPlaceholderLightBoxClosesThroughItsOwnClose) {
     using CorvaneDesktop::View::IApplication;
     Open();
     const std::pair<const char*, void (IApplication::*)()> boxes[] = {
-        {"NetworkProtectionAddZone", &IApplication::ShowNetworkProtectionAddZone},
         {"HomeCheckEmail", &IApplication::ShowHomeCheckEmail},
     };
     for (const auto& [name, show] : boxes) {

@@ -235,6 +235,52 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
                   L"network-protection-advanced-settings",
                   {L"internet-connection-sharing", L"block-port-scans", L"monitor-process-changes"},
                   {L"on", L"off", L"not-initialized", L"enabled", L"disabled"})},
+        {L"NetworkProtectionAdaptersSettings.htm",
+         {L"#network-protection-adapters-settings-adapters-table",
+          L"#network-protection-adapters-settings-network-protection",
+          L"#network-protection-adapters-settings-advanced-settings"}},
+        {L"NetworkProtectionAdapterSettings.htm",
+         {L"#network-protection-adapter-settings-network-protection",
+          L"#network-protection-adapter-settings-advanced-settings",
+          L"#network-protection-adapter-settings-adapters-settings", L"#network-protection-adapter-settings-add-zone",
+          L"#network-protection-adapter-settings-edit-zone", L"#network-protection-adapter-settings-remove-zone",
+          L"#network-protection-adapter-settings-bread-crumb-adapter-name",
+          L"#network-protection-adapter-settings-caption-adapter-name",
+          L"#network-protection-adapter-settings-stealth-mode", L"#network-protection-adapter-settings-zones"}},
+        {L"NetworkProtectionAddZone.htm",
+         {L"#network-protection-add-zone-ip", L"#network-protection-add-zone-action",
+          L"#network-protection-add-zone-save", L"#network-protection-add-zone-cancel"}},
+        {L"NetworkProtectionApplicationsRules.htm",
+         {L"#network-protection-applications-rules-table", L"#network-protection-applications-rules-network-protection",
+          L"#network-protection-applications-rules-advanced-settings",
+          L"#network-protection-applications-rules-add-rule", L"#network-protection-applications-rules-edit-rule",
+          L"#network-protection-applications-rules-remove-rule"}},
+        {L"NetworkProtectionAddRule.htm",
+         {L"#network-protection-add-rule-program-path",
+          L"#network-protection-add-rule-browse",
+          L"#network-protection-add-rule-local-address-any",
+          L"#network-protection-add-rule-local-address-specific",
+          L"#network-protection-add-rule-local-address",
+          L"#network-protection-add-rule-local-address-ip",
+          L"#network-protection-add-rule-local-address-port",
+          L"#network-protection-add-rule-remote-address-any",
+          L"#network-protection-add-rule-remote-address-specific",
+          L"#network-protection-add-rule-remote-address",
+          L"#network-protection-add-rule-remote-address-ip",
+          L"#network-protection-add-rule-remote-address-port",
+          L"#network-protection-add-rule-protocol-any",
+          L"#network-protection-add-rule-protocol-tcp",
+          L"#network-protection-add-rule-protocol-udp",
+          L"#network-protection-add-rule-protocol-other",
+          L"#network-protection-add-rule-protocol",
+          L"#network-protection-add-rule-direction",
+          L"#network-protection-add-rule-ip-version",
+          L"#network-protection-add-rule-permission",
+          L"#network-protection-add-rule-save",
+          L"#network-protection-add-rule-cancel",
+          L"#network-protection-add-rule-network-protection",
+          L"#network-protection-add-rule-advanced-settings",
+          L"#network-protection-add-rule-applications-rules"}},
         {L"WebProtection.htm",
          Switches({L"#web-protection-advanced-settings", L"#web-protection-parental-control-advanced-settings"},
                   L"web-protection", {L"web-protection", L"anti-phishing", L"parental-control"}, FourStates)},
@@ -466,6 +512,48 @@ TEST_F(SkinTest, TheFirewallsDefaultActionsStandAtTheirNumbers) {
         EXPECT_TRUE(list->AsSelect()->SetSelectedValue(action));
         EXPECT_EQ(list->AsSelect()->SelectedValue(), action);
     }
+}
+
+TEST_F(SkinTest, TheFirewallFormsOfferTheEnginesNumbersAndEachRowItsCells) {
+    const struct {
+        const wchar_t* page;
+        const wchar_t* list;
+        std::vector<std::wstring> values;
+    } lists[] = {
+        {L"NetworkProtectionAddZone.htm", L"#network-protection-add-zone-action", {L"0", L"1"}},
+        {L"NetworkProtectionAdapterSettings.htm", L"#network-protection-adapter-settings-stealth-mode", {L"0", L"1"}},
+        {L"NetworkProtectionAddRule.htm", L"#network-protection-add-rule-direction", {L"1", L"2", L"3"}},
+        {L"NetworkProtectionAddRule.htm", L"#network-protection-add-rule-ip-version", {L"1", L"2", L"3"}},
+        {L"NetworkProtectionAddRule.htm", L"#network-protection-add-rule-permission", {L"0", L"1", L"2"}},
+    };
+    for (const auto& row : lists) {
+        SCOPED_TRACE(StringHelper::ToNarrow(row.list));
+        const boost::intrusive_ptr<MarkupFrame::IElement> list = Load(row.page)->QuerySelector(row.list);
+        ASSERT_TRUE(list);
+        std::vector<std::wstring> values;
+        const boost::intrusive_ptr<MarkupFrame::IElementList> options = list->QuerySelectorAll(L"option");
+        while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
+            values.push_back(option->GetAttribute("value"));
+        EXPECT_EQ(values, row.values);
+    }
+    EXPECT_EQ(Load(L"NetworkProtectionAddRule.htm")->QuerySelectorAll(L"[name='protocol']")->Count(), 4u);
+    // A new rule's direction and IP version: both.
+    const auto rule = Load(L"NetworkProtectionAddRule.htm");
+    EXPECT_EQ(rule->QuerySelector(L"#network-protection-add-rule-direction")->AsSelect()->SelectedValue(), 3);
+    EXPECT_EQ(rule->QuerySelector(L"#network-protection-add-rule-ip-version")->AsSelect()->SelectedValue(), 3);
+
+    // Each adapter row's button is two levels below its cell; each rule row has three cells.
+    const auto adapters = Load(L"NetworkProtectionAdaptersSettings.htm");
+    const boost::intrusive_ptr<MarkupFrame::IElementList> buttons =
+        adapters->QuerySelectorAll(L"#network-protection-adapters-settings-adapters-table > tr > td button");
+    ASSERT_GT(buttons->Count(), 0u);
+    while (const boost::intrusive_ptr<MarkupFrame::IElement> button = buttons->Next())
+        EXPECT_EQ(button->Parent()->Parent()->Parent()->GetTagName(), "tr");
+    const boost::intrusive_ptr<MarkupFrame::IElementList> rows =
+        Load(L"NetworkProtectionApplicationsRules.htm")
+            ->QuerySelectorAll(L"#network-protection-applications-rules-table > tr");
+    ASSERT_GT(rows->Count(), 1u);
+    while (const boost::intrusive_ptr<MarkupFrame::IElement> row = rows->Next()) EXPECT_EQ(row->ChildCount(), 3u);
 }
 
 TEST_F(SkinTest, TheLanguageListOffersEachLanguageOfTheProgramUnderItsId) {

@@ -3,6 +3,7 @@
 // of the test's own, on-access scanning watching a file system mounted there, no quick or full scan yet.
 
 #include "PageTree.h"
+#include "ServiceClient.h"
 
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
@@ -44,23 +45,6 @@ const bool PrivateMounts = [] {
     return ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }();
-
-// A client of the test's own, once the service serves the interface.
-template <class Interface>
-Kernel::RcfClient<Interface> Direct() {
-    Kernel::RcfClient<Interface> client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Interface>()));
-    ServiceProgramsTestSupport::WaitUntil(
-        [&] {
-            try {
-                client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
-                return true;
-            } catch (const RCF::Exception&) {
-                return false;
-            }
-        },
-        60s);
-    return client;
-}
 
 class NotificationDetailPagesServiceTest : public PageTree {
   protected:

@@ -4,6 +4,7 @@
 
 #include "PageTree.h"
 #include "ServiceClient.h"
+#include "WatchedServicePages.h"
 
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
@@ -39,49 +40,13 @@ using namespace std::chrono_literals;
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 const wchar_t* const CenterList = L"NotificationCenter";
 
-// A mount namespace of this process alone, made before any thread exists (a process with threads cannot leave its
-// namespace); the service the test starts inherits it, so the file system mounted below is seen by nothing else.
-const bool PrivateMounts = [] {
-    return ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
-           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}();
-
-class NotificationDetailPagesServiceTest : public PageTree {
+class NotificationDetailPagesServiceTest : public WatchedServicePages<PageTree> {
   protected:
-    void SetUp() override {
-        if (!PrivateMounts) GTEST_SKIP() << "on-access scanning needs root and a mount namespace of the test's own";
-        fs::create_directories(watched_);
-        ASSERT_EQ(::mount("tmpfs", watched_.c_str(), "tmpfs", 0, "size=512m"), 0);
-        mounted_ = true;
-        ::setenv("CORVANE_COMMON_APPDATA", (watched_ / "appdata").c_str(), 1);
-        ::setenv("CORVANE_ON_ACCESS_MOUNTS", watched_.c_str(), 1);
-        IntegrationTests::CopyInstallTree(InstallRoot, watched_ / "install");
-        CorvaneDemoClient::WriteDefinitions(watched_ / "install" / IntegrationTests::AntimalwareDefinitions / "loc1");
-        CorvaneDemoClient::WriteDefinitionsLocation(0);
-        PageTree::SetUp();
-        // The real service serves the sockets here.
-        fake_.reset();
-    }
-    void TearDown() override {
-        service_.reset();
-        if (PrivateMounts) PageTree::TearDown();
-        if (mounted_) ::umount2(watched_.c_str(), MNT_DETACH);
-    }
+    NotificationDetailPagesServiceTest() : WatchedServicePages(InstallRoot) {}
 
-    bool StartService() {
-        service_.emplace(watched_ / "install" / IntegrationTests::InstallFolderName);
-        return service_->Started() && IntegrationTests::MarkPinSetUpCompleted() &&
-               CorvaneDemoClient::WaitForScanner(60s);
-    }
     bool Until(const std::function<bool()>& condition) { return driver_->RunUntil(condition, 60s); }
     bool RowShown(const wchar_t* row) { return Drawn(CenterList, std::wstring(L"#notification-center-") + row); }
     void ShowList() { ASSERT_TRUE(Click(L"Features", L"#features-show-notification-center")); }
-
-    const CorvaneTestSupport::TemporaryFolder folder_;
-    const fs::path watched_ = folder_.Path() / "watched";
-    bool mounted_ = false;
-    const RCF::RcfInitDeinit framework_;
-    std::optional<IntegrationTests::RunningService> service_;
 };
 
 TEST_F(NotificationDetailPagesServiceTest, TheFixesSwitchProtectionOnAndStartTheScanAndIgnoredKindsComeBack) {

@@ -9,10 +9,12 @@
 // host refused), then set back; its adapters listed, a zone denying the second host on its wire, a rule through the
 // form and the form's warning for a range written high to low, then the rule and the zone removed; the notification
 // center's old-system-scan row postponed from its drop-down, the dashboard counting one less, and the postponement
-// taken back; the PIN set from application management, the service restarted, real-time protection turned off behind
-// the PIN typed in the prompt and the dashboard following, then on again and the lock off. Every switch is read as the
-// service's callback left it, and each step undoes what it changed. A screenshot of each step goes to the screenshot
-// folder.
+// taken back; the old system scan ignored from its own page, found among application management's ignored
+// notifications and taken off them; the PIN set from application management, the service restarted, real-time
+// protection turned off behind the PIN typed in the prompt and the dashboard following; the service restarted again
+// and real-time protection switched on by its notification page's fix behind the PIN, the dashboard following; then
+// the lock off. Every switch is read as the service's callback left it, and each step undoes what it changed. A
+// screenshot of each step goes to the screenshot folder.
 //
 //   node protection-road.mjs <address file> <request folder> <staged test file> <watched folder> <screenshot folder>
 //
@@ -553,7 +555,8 @@ try {
     await at('#features-show-notification-center').click();
     await shown('#notification-center', 'the notification center');
     await shown('#notification-center-system-scan-old', 'the old-system-scan row');
-    const scanOldSelect = at('#notification-center-system-scan-old-select');
+    // The row's drop-down; the old scan's own page has one of the same name.
+    const scanOldSelect = at('#notification-center #notification-center-system-scan-old-select');
     if ((await scanOldSelect.inputValue()) !== '0')
         throw new StepFailure(`the drop-down rests on "${await scanOldSelect.inputValue()}", not on its first entry`);
     await snap('notification-center');
@@ -575,8 +578,48 @@ try {
     await until(`the dashboard does not count ${pendingBefore} pending again`, async () => (await pendingCount()) === pendingBefore,
                 async () => `"${await at('#home-pending-notifications-count').textContent()}"`);
 
+    // The old system scan ignored from its own page: the row leaves the list, application management's ignored
+    // notifications list it, and taken off them there it comes back to the list.
+    const scanOldPage = '#notification-center-system-scan-old-page';
+    const ignoredScanOld = '#app-management-ignored-notifications-system-scan-old';
+    const ignoredRemove = '#app-management-ignored-notifications-remove';
+    await at('#features-show-notification-center').click();
+    await shown('#notification-center-system-scan-old', 'the old-system-scan row before it is ignored');
+    await at('#notification-center-system-scan-old-learn-more').click();
+    await shown(scanOldPage, 'the old-system-scan page');
+    await snap('system-scan-old-page');
+    step = 'Ignore chosen on the old-system-scan page';
+    await actAndAwaitSnapshot(page, () => at(`${scanOldPage} #notification-center-system-scan-old-select`).selectOption('3'));
+    await serviceHolds('system-scan-old-ignored', 'ignored=1');
+    await shown('#notification-center', 'the list after the old scan was ignored');
+    await until('the ignored row is still listed', async () => !(await visible('#notification-center-system-scan-old')));
+    await snap('system-scan-old-ignored');
+    step = 'the old system scan among the ignored notifications';
+    await at('#features-show-app').click();
+    await shown('#app-management-manage-ignored-notifications', 'the settings page with its ignored notifications');
+    await at('#app-management-manage-ignored-notifications').click();
+    await shown(ignoredScanOld, 'the old system scan among the ignored notifications');
+    if (await at(ignoredRemove).isEnabled()) throw new StepFailure('remove is enabled with nothing checked');
+    await at(ignoredScanOld).click();
+    await until('remove is not enabled with the old system scan checked', async () => await at(ignoredRemove).isEnabled());
+    await snap('ignored-notifications');
+    step = 'the old system scan taken off the ignored notifications';
+    await at(ignoredRemove).click();
+    await shown('#message-box-left', 'the confirmation of the removal');
+    await snap('ignored-removal-confirmation');
+    await at('#message-box-left').click();
+    await noLightBox('after the removal was confirmed');
+    await until('the old system scan is still listed as ignored', async () => !(await visible(ignoredScanOld)));
+    await serviceHolds('system-scan-old-ignored', 'ignored=0');
+    await at('#app-management-ignored-notifications-back').click();
+    await shown('#app-management-manage-ignored-notifications', 'application management after the ignored notifications');
+    await at('#features-show-notification-center').click();
+    await shown('#notification-center-system-scan-old', 'the old-system-scan row back in the list');
+    await snap('system-scan-old-back');
+
     // The PIN set from application management; the service restarted (which ends the set-up's session); real-time
-    // protection turned off, which waits for the PIN typed in the prompt; then on again and the lock off.
+    // protection turned off, which waits for the PIN typed in the prompt; then on again from its notification page and
+    // the lock off.
     step = 'the PIN set from application management';
     await at('#features-show-app').click();
     await shown('#app-management-insert-security-pin', 'the settings page with Set PIN');
@@ -631,9 +674,44 @@ try {
     await showsSwitch(home, 'off disabled');
     await snap('dashboard-off-behind-the-pin');
 
-    step = 'real-time protection on again after the PIN';
-    await realTimePage('the real-time protection page after the PIN');
-    await clickSwitch(realTime, 'disabled', 'on enabled');
+    // Real-time protection switched on again from its notification page, behind the PIN: the service restarted by
+    // the test first ends the prompt's session, so the fix asks for the PIN whatever the session had left. Left on
+    // the history page: the section's return to its main page says the new connection has started.
+    await realTimePage('the real-time protection page before the second restart');
+    await until('the history link is not usable', async () => await at('#real-time-protection-show-history').isEnabled());
+    await at('#real-time-protection-show-history').click();
+    await shown('#real-time-protection-history-table', 'the history before the second restart');
+    step = 'the service restarted by the test behind the PIN';
+    const restartedBehindThePin = await requestOfTheTest(requests, 'restart-service-protection-off', restartTimeout);
+    if (restartedBehindThePin !== 'ok real-time=0') throw new StepFailure(`after the restart: ${restartedBehindThePin}`);
+    await until('the real-time page is not shown again after the second restart', async () =>
+                    (await visible('#real-time-protection')) && !(await visible('#light-box')) &&
+                    !(await visible('#corvane-disconnected')),
+                async () => `light box ${await visible('#light-box')}`, restartTimeout);
+    await at('#features-show-notification-center').click();
+    await shown('#notification-center-real-time-protection-disabled', 'the real-time protection row in the list');
+    await at('#notification-center-real-time-protection-disabled-learn-more').click();
+    await shown('#notification-center-real-time-protection-disabled-page', 'the real-time protection notification page');
+    await snap('real-time-protection-disabled-page');
+    step = 'Fix on the real-time protection notification page';
+    await at('#notification-center-real-time-protection-disabled-button').click();
+    await shown('#pin-validation-enter-pin-pin-1', 'the PIN prompt for the fix');
+    await snap('fix-pin-prompt');
+    step = 'the PIN typed in the prompt for the fix';
+    await typePin('#pin-validation-enter-pin-pin', '#pin-validation-enter-pin-submit');
+    await at('#pin-validation-enter-pin-submit').click();
+    await noLightBox('after the PIN for the fix');
+    await shown('#notification-center', 'the list after the fix');
+    await until('the real-time protection row is still listed after the fix',
+                async () => !(await visible('#notification-center-real-time-protection-disabled')));
+    step = 'real-time protection on again after the fix';
+    await realTimePage('the real-time protection page after the fix');
+    await showsSwitch(realTime, 'on enabled');
+    await snap('real-time-on-after-the-fix');
+    await dashboard('the dashboard after the fix');
+    step = 'the dashboard following real-time protection on after the fix';
+    await showsSwitch(home, 'on enabled');
+    await snap('dashboard-on-after-the-fix');
     step = 'the lock turned off again';
     await at('#features-show-app').click();
     await shown('#app-management-enabled-security-pin', 'the settings page with the lock on');
@@ -650,7 +728,7 @@ try {
     await snap('pin-lock-off');
 
     if (problems.length) throw new StepFailure(problems.join('; '));
-    console.log(`protection road: every switch, parental-control change and postponement followed the service and was put back; ${shot} screenshots`);
+    console.log(`protection road: every switch, parental-control change, postponement and ignored notification followed the service and was put back; ${shot} screenshots`);
     await browser.close();
     process.exit(0);
 } catch (error) {

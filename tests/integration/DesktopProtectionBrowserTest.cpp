@@ -5,12 +5,14 @@
 // switch, the real-time advanced settings across a restart of the service, the history of a detection, web
 // protection with its advanced and malware-scanner settings, parental control's presets, categories and excluded
 // addresses, network protection with its default action, its adapters, a zone and an application rule, the
-// notification center's old-system-scan row, and the PIN set from application management guarding the real-time
-// switch-off after another restart. Each step undoes what it changed. The script asks the test, through files in a
-// folder of the run, for what only the test can do: restart the service, read a setting straight from the service,
-// look at the firewall's table, connect to the second host (a peer namespace on a veth pair, listening on TCP
-// 8000-8002) the firewall filters, name its address and wire, count the firewall's rules and the wire's zones, or take
-// back a postponement.
+// notification center's old-system-scan row, the old system scan ignored from its page and taken off application
+// management's ignored notifications, the PIN set from application management guarding the real-time switch-off
+// after another restart, and real-time protection switched on again by its notification page's fix behind the PIN
+// after a third restart. Each step undoes what it changed. The script asks the test, through files in a folder of
+// the run, for what only the test can do: restart the service, read a setting straight from the service, look at
+// the firewall's table, connect to the second host (a peer namespace on a veth pair, listening on TCP 8000-8002) the
+// firewall filters, name its address and wire, count the firewall's rules and the wire's zones, or take back a
+// postponement.
 
 #include "BrowserRoad.h"
 #include "CorvaneServiceKernel/IRpcNetworkProtection.h"
@@ -97,6 +99,11 @@ std::string SystemScanOldPostponed(
     });
 }
 
+// Whether the old-system-scan notification is ignored.
+std::string SystemScanOldIgnored() {
+    return Setting<Kernel::IRpcNotificationCenter>(
+        "ignored", [](auto& client) { return client.Ignored(Kernel::NotificationType::SystemScanOld); });
+}
 // What the road changes of parental control: category 11 of Teen, the preset current at the first start, and how
 // many addresses Teen excludes.
 std::string ParentalControl() {
@@ -241,6 +248,13 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
                     if (!service.Start()) return "the service did not start again";
                     return DeepScan();
                 }
+                // Real-time protection is off behind the PIN: on-access scanning refuses nothing after this start.
+                if (request == "restart-service-protection-off") {
+                    service.Stop();
+                    if (!service.Start(false)) return "the service did not start again";
+                    return Setting<Kernel::IRpcRealTimeProtection>("real-time",
+                                                                   [](auto& client) { return client.Enabled(); });
+                }
                 if (request == "deep-scan") return DeepScan();
                 if (request == "web-smart-scan") return WebSmartScan();
                 if (request == "system-scan-old") return SystemScanOldPostponed();
@@ -249,6 +263,7 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
                     return SystemScanOldPostponed([](auto& client) {
                         client.Action(Kernel::NotificationType::SystemScanOld, Kernel::NotificationAction::None);
                     });
+                if (request == "system-scan-old-ignored") return SystemScanOldIgnored();
                 if (request == "parental") return ParentalControl();
                 if (request == "firewall-on" || request == "firewall-off") return Firewall(request == "firewall-on");
                 if (request == "default-action") return DefaultAction();
@@ -273,6 +288,7 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
             EXPECT_EQ(WebSmartScan(), "ok smart-scan=1");
             EXPECT_TRUE(Direct<Kernel::IRpcWebProtection>().Enabled());
             EXPECT_EQ(SystemScanOldPostponed(), "ok postponed=0");
+            EXPECT_EQ(SystemScanOldIgnored(), "ok ignored=0");
             EXPECT_EQ(ParentalControl(), "ok category-11=0 excluded=0");
             EXPECT_EQ(Firewall(true), "ok firewall=1 table=1");
             EXPECT_EQ(DefaultAction(), defaultActionBefore);

@@ -82,13 +82,13 @@ WatchedService::WatchedService(const fs::path& watched, const std::string& large
     }
 }
 
-bool WatchedService::Start() {
+bool WatchedService::Start(bool onAccess) {
     const fs::path probe = watched_ / "probes" / (std::to_string(++starts_) + ".com");
-    CorvaneTestSupport::WriteFile(probe, eicar_);
+    if (onAccess) CorvaneTestSupport::WriteFile(probe, eicar_);
     service_.emplace(InstallFolder());
     if (!service_->Started() || !CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60))) return false;
     pid_ = ProcessOf(fs::canonical(InstallFolder() / "CorvaneService"));
-    return Refused(probe) && WaitUntil(Answers);
+    return (!onAccess || Refused(probe)) && WaitUntil(Answers);
 }
 
 fs::path WatchedService::InstallFolder() const { return watched_ / "install" / InstallFolderName; }

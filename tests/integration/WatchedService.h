@@ -34,8 +34,8 @@ class WatchedService {
     WatchedService(const boost::filesystem::path& watched, const std::string& large, bool quarantine);
 
     // Starts the service and waits until its on-access scanning refuses the test file, written while no service
-    // ran.
-    bool Start();
+    // ran; with `onAccess` false (real-time protection left off), only until the service answers.
+    bool Start(bool onAccess = true);
     void Stop() { service_.reset(); }
 
     boost::filesystem::path InstallFolder() const;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
@@ -38,6 +41,27 @@ class UpdaterProduct {
         while (std::getline(file, line)) all += (all.empty() ? "" : "|") + line;
         return all;
     }
+};
+
+// A test's installed-products file in a temporary folder, set for the programs while it lives: the updater
+// listed with a program of `program`'s name that records how often it was started, or without it.
+class InstalledUpdater {
+  public:
+    void Install(const char* program) {
+        UpdaterProduct::List(products_, Folder());
+        if (program) UpdaterProduct::WriteRecorder(Folder() / program, "started $#", started_);
+    }
+    // No updater listed at all.
+    void Uninstall() { std::ofstream(products_.string()) << R"({"products": []})"; }
+    boost::filesystem::path Folder() const { return temporary_.Path() / "updater"; }
+    // The recorded starts, once there is one (UpdaterProduct::Read).
+    std::string Started() const { return UpdaterProduct::Read(started_); }
+
+  private:
+    const CorvaneTestSupport::TemporaryFolder temporary_;
+    const boost::filesystem::path products_ = temporary_.Path() / "InstalledProducts.json";
+    const boost::filesystem::path started_ = temporary_.Path() / "started";
+    const CorvaneTestSupport::ScopedEnvironment setting_{"CORVANE_INSTALLED_PRODUCTS", products_.string()};
 };
 
 }  // namespace CorvaneDesktopTests

@@ -12,6 +12,8 @@ namespace CorvaneCommon {
 
 std::wstring ApplicationUpdaterHelper::UpdaterProductName() { return L"CorvaneUpdater"; }
 
+std::wstring ApplicationUpdaterHelper::WebInstallerName() { return L"CorvaneWebInstaller.exe"; }
+
 bool ApplicationUpdaterHelper::StartApplicationUpdate() {
     CORVANE_LOG(LogComponent(), Logger::LevelInfo, L"starting application update");
     const boost::shared_ptr<MsiHelper::Product> updater = MsiHelper::Product::FindByName(UpdaterProductName());
@@ -19,7 +21,8 @@ bool ApplicationUpdaterHelper::StartApplicationUpdate() {
         CORVANE_LOG(LogComponent(), Logger::LevelError, L"updater is not installed");
         return false;
     }
-    const boost::filesystem::path installer = updater->InstallLocation() / "CorvaneWebInstaller";
+    const boost::filesystem::path installer =
+        updater->InstallLocation() / ProcessHelper::ProgramFileName(WebInstallerName());
     CORVANE_LOG(LogComponent(), Logger::LevelInfo, L"web installer path: " << installer.wstring());
     try {
         ProcessHelper::Process::Launch(installer);

@@ -252,12 +252,13 @@ TEST_F(HomeTest, NotificationsShowTheSummaryTheListAndTheCounterByCount) {
     EXPECT_TRUE(Drawn(L"#home-promo"));
     EXPECT_FALSE(Drawn(L"#home-notice"));
     // The questions stop at the first answer that decides: actual, postponed, ignored, dismissed. The notification
-    // center's list asks on the same change, stopping likewise: actual, ignored, dismissed (its share second).
-    const std::map<int, std::size_t> expected = {{NotificationType::DefinitionsOutOfDate, 4 + 3},
-                                                 {NotificationType::AutomaticDefinitionsUpdateDisabled, 2 + 3},
-                                                 {NotificationType::RealTimeProtectionDisabled, 3 + 2},
-                                                 {NotificationType::EmailProtectionDisabled, 4 + 3},
-                                                 {NotificationType::SystemScanOld, 1 + 1},
+    // center's list asks on the same change, stopping likewise: actual, ignored, dismissed (its share second);
+    // application management's ignored notifications ask whether each of their kinds is ignored (the third share).
+    const std::map<int, std::size_t> expected = {{NotificationType::DefinitionsOutOfDate, 4 + 3 + 1},
+                                                 {NotificationType::AutomaticDefinitionsUpdateDisabled, 2 + 3 + 1},
+                                                 {NotificationType::RealTimeProtectionDisabled, 3 + 2 + 1},
+                                                 {NotificationType::EmailProtectionDisabled, 4 + 3 + 1},
+                                                 {NotificationType::SystemScanOld, 1 + 1 + 1},
                                                  {NotificationType::Promo, 4 + 3},
                                                  {NotificationType::Notice, 1 + 1}};
     std::map<int, std::size_t> asked;

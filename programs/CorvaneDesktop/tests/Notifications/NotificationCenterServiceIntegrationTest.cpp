@@ -4,6 +4,7 @@
 
 #include "LoopbackPort.h"
 #include "PageTree.h"
+#include "ServiceClient.h"
 
 #include "CorvaneServiceKernel/IRpcNotice.h"
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"
@@ -37,23 +38,6 @@ using namespace std::chrono_literals;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 const wchar_t* const ListPage = L"NotificationCenter";
-
-// A client of the test's own, once the service serves the interface.
-template <class Interface>
-Kernel::RcfClient<Interface> Direct() {
-    Kernel::RcfClient<Interface> client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Interface>()));
-    ServiceProgramsTestSupport::WaitUntil(
-        [&] {
-            try {
-                client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
-                return true;
-            } catch (const RCF::Exception&) {
-                return false;
-            }
-        },
-        60s);
-    return client;
-}
 
 // The notice service's answer: the fixture's notice with the test's title and detail address.
 SoapTestServer::Answer NoticeAnswer(const std::string& title, const std::string& address) {

@@ -2,6 +2,7 @@
 // the install tree in a mount namespace of the test's own, on-access scanning watching a file system mounted there.
 
 #include "RealTimeProtectionTestSupport.h"
+#include "WatchedServicePages.h"
 
 #include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -35,40 +36,10 @@ using namespace std::chrono_literals;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 
-// A mount namespace of this process alone, made before any thread exists (a process with threads cannot leave its
-// namespace); the service the test starts inherits it, so the file system mounted below is seen by nothing else.
-const bool PrivateMounts = [] {
-    return ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
-           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}();
-
-class RealTimeProtectionServiceTest : public RealTimeProtectionPageTest {
+class RealTimeProtectionServiceTest : public WatchedServicePages<RealTimeProtectionPageTest> {
   protected:
-    void SetUp() override {
-        if (!PrivateMounts) GTEST_SKIP() << "on-access scanning needs root and a mount namespace of the test's own";
-        fs::create_directories(watched_);
-        ASSERT_EQ(::mount("tmpfs", watched_.c_str(), "tmpfs", 0, "size=512m"), 0);
-        mounted_ = true;
-        ::setenv("CORVANE_COMMON_APPDATA", (watched_ / "appdata").c_str(), 1);
-        ::setenv("CORVANE_ON_ACCESS_MOUNTS", watched_.c_str(), 1);
-        IntegrationTests::CopyInstallTree(InstallRoot, watched_ / "install");
-        CorvaneDemoClient::WriteDefinitions(watched_ / "install" / IntegrationTests::AntimalwareDefinitions / "loc1");
-        CorvaneDemoClient::WriteDefinitionsLocation(0);
-        PageTree::SetUp();
-        // The real service serves the sockets here.
-        fake_.reset();
-    }
-    void TearDown() override {
-        service_.reset();
-        if (PrivateMounts) PageTree::TearDown();
-        if (mounted_) ::umount2(watched_.c_str(), MNT_DETACH);
-    }
+    RealTimeProtectionServiceTest() : WatchedServicePages(InstallRoot) {}
 
-    bool StartService() {
-        service_.emplace(watched_ / "install" / IntegrationTests::InstallFolderName);
-        return service_->Started() && IntegrationTests::MarkPinSetUpCompleted() &&
-               CorvaneDemoClient::WaitForScanner(60s);
-    }
     // Waits until the switch or setting shows that, running what the service's callbacks posted.
     bool Shows(const std::wstring& page, const std::wstring& prefix, const std::vector<const wchar_t*>& suffixes,
                const std::string& drawn) {
@@ -92,12 +63,6 @@ class RealTimeProtectionServiceTest : public RealTimeProtectionPageTest {
         client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
         return client;
     }
-
-    const CorvaneTestSupport::TemporaryFolder folder_;
-    const fs::path watched_ = folder_.Path() / "watched";
-    bool mounted_ = false;
-    const RCF::RcfInitDeinit framework_;
-    std::optional<IntegrationTests::RunningService> service_;
 };
 
 TEST_F(RealTimeProtectionServiceTest, TheSwitchAndTheAdvancedSettingsFollowTheServiceAcrossARestart) {

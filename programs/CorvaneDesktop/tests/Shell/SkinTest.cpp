@@ -39,6 +39,22 @@ std::vector<std::wstring> ManageSelectors() {
     return selectors;
 }
 
+// A notification center page of one kind: "#notification-center-<id>-<suffix>".
+std::vector<std::wstring> DetailSelectors(const std::wstring& id, const std::vector<const wchar_t*>& suffixes) {
+    std::vector<std::wstring> selectors;
+    for (const wchar_t* suffix : suffixes) selectors.push_back(L"#notification-center-" + id + L"-" + suffix);
+    return selectors;
+}
+
+// The "value" of each option of a drop-down, in their order.
+std::vector<std::wstring> OptionValues(const boost::intrusive_ptr<MarkupFrame::IElement>& list) {
+    std::vector<std::wstring> values;
+    const boost::intrusive_ptr<MarkupFrame::IElementList> options = list->QuerySelectorAll(L"option");
+    while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
+        values.push_back(option->GetAttribute("value"));
+    return values;
+}
+
 const std::vector<const wchar_t*> FourStates = {L"on",      L"off",     L"not-installed", L"not-initialized",
                                                 L"enabled", L"disabled"};
 
@@ -344,6 +360,30 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
           L"#pin-management-email-change-fail",
           L"#pin-management-email-change-success",
           L"#pin-management-pin-migration"}},
+        {L"NotificationCenterAutomaticDefinitionsUpdateDisabled.htm",
+         DetailSelectors(L"automatic-definitions-update-disabled",
+                         {L"notification-center", L"back", L"button", L"select"})},
+        {L"NotificationCenterRealTimeProtectionDisabled.htm",
+         DetailSelectors(L"real-time-protection-disabled", {L"notification-center", L"back", L"button", L"select"})},
+        {L"NotificationCenterEmailProtectionDisabled.htm",
+         DetailSelectors(L"email-protection-disabled", {L"notification-center", L"back", L"button", L"select"})},
+        {L"NotificationCenterDefinitionsOutOfDate.htm",
+         DetailSelectors(L"definitions-out-of-date", {L"notification-center", L"back", L"button", L"select"})},
+        {L"NotificationCenterNoDefinitions.htm",
+         DetailSelectors(L"no-definitions", {L"notification-center", L"back", L"get-latest-definitions-files"})},
+        {L"NotificationCenterSystemScanOld.htm",
+         DetailSelectors(L"system-scan-old", {L"notification-center", L"back", L"button", L"select"})},
+        {L"NotificationCenterSoftwareUpdateAvailable.htm",
+         DetailSelectors(L"software-update-available", {L"notification-center", L"back", L"update-now"})},
+        {L"AppManagementIgnoredNotifications.htm",
+         {L"#app-management-ignored-notifications-app-management", L"#app-management-ignored-notifications-back",
+          L"#app-management-ignored-notifications-remove", L"#app-management-ignored-notifications-software-update",
+          L"#app-management-ignored-notifications-no-definitions",
+          L"#app-management-ignored-notifications-definitions-out-of-date",
+          L"#app-management-ignored-notifications-automatic-definitions-update-disabled",
+          L"#app-management-ignored-notifications-real-time-protection-disabled",
+          L"#app-management-ignored-notifications-email-protection-disabled",
+          L"#app-management-ignored-notifications-system-scan-old"}},
         {L"FeatureInstallConfirmation.htm",
          {L"#feature-install-confirmation-ok", L"#feature-install-confirmation-cancel",
           L"#feature-install-confirmation-feature-text"}},
@@ -396,8 +436,7 @@ TEST_F(SkinTest, EachCategoryButtonSitsInTheContainerOfItsGroupAndEveryCategoryH
 }
 
 TEST_F(SkinTest, EveryPlaceholderPageLoads) {
-    const std::map<std::wstring, std::vector<std::wstring>> selectors = {
-    };
+    const std::map<std::wstring, std::vector<std::wstring>> selectors = {};
     for (const std::wstring& name : CorvaneDesktop::View::Placeholders::Names()) {
         SCOPED_TRACE(StringHelper::ToNarrow(name));
         const boost::intrusive_ptr<MarkupFrame::IDocument> document = Load(name + L".htm");
@@ -439,13 +478,24 @@ TEST_F(SkinTest, EachNotificationDropDownRestsOnItsFirstEntryAndOffersTheFourAct
         SCOPED_TRACE(StringHelper::ToNarrow(list->GetAttribute("id")));
         ++count;
         EXPECT_EQ(list->AsSelect()->SelectedValue(), 0);
-        std::vector<std::wstring> values;
-        const boost::intrusive_ptr<MarkupFrame::IElementList> options = list->QuerySelectorAll(L"option");
-        while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
-            values.push_back(option->GetAttribute("value"));
-        EXPECT_EQ(values, (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4"}));
+        EXPECT_EQ(OptionValues(list), (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4"}));
     }
     EXPECT_EQ(count, 7u);
+}
+
+TEST_F(SkinTest, EachDropDownOfAPageOfOneKindShowsTheFixAtLoadAndOffersTheActionsInOrder) {
+    for (const wchar_t* page :
+         {L"NotificationCenterAutomaticDefinitionsUpdateDisabled", L"NotificationCenterRealTimeProtectionDisabled",
+          L"NotificationCenterEmailProtectionDisabled", L"NotificationCenterDefinitionsOutOfDate",
+          L"NotificationCenterSystemScanOld"}) {
+        SCOPED_TRACE(StringHelper::ToNarrow(page));
+        const boost::intrusive_ptr<MarkupFrame::IElementList> lists =
+            Load(std::wstring(page) + L".htm")->QuerySelectorAll(L"select");
+        ASSERT_EQ(lists->Count(), 1u);
+        const boost::intrusive_ptr<MarkupFrame::IElement> list = lists->Next();
+        EXPECT_EQ(list->AsSelect()->SelectedValue(), 1);
+        EXPECT_EQ(OptionValues(list), (std::vector<std::wstring>{L"0", L"1", L"2", L"3", L"4"}));
+    }
 }
 
 TEST_F(SkinTest, TheFirewallsDefaultActionsStandAtTheirNumbers) {

@@ -37,6 +37,7 @@ class IMessageBox : public IMessageBoxBase {
             DeleteSelectedExcludeExtensions = 7,
             DeleteSelectedCustomScanPaths = 8,
             RemoveZone = 9,
+            RemoveIgnoredNotifications = 10,
             RemoveParentalControlExcludeUrls = 11,
             DeleteParentalControlPreset = 13,
             RemoveSafeListElements = 14,

@@ -56,10 +56,6 @@ class LightBox : public Plain, public PlaceholderLightBox {
 
 typedef std::function<boost::shared_ptr<MarkupFrame::IClientFactoryObject>()> Creator;
 
-Creator MakePlain(const wchar_t* name) {
-    return [name] { return boost::make_shared<Plain>(name); };
-}
-
 Creator MakeLightBox(const wchar_t* name) {
     return [name] { return boost::make_shared<LightBox>(name); };
 }
@@ -68,17 +64,7 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
     static const std::vector<std::pair<std::wstring, Creator>> table = [] {
         std::vector<std::pair<std::wstring, Creator>> pages;
         // The main window's light boxes.
-        for (const wchar_t* name : {L"HomeCheckEmail"})
-            pages.emplace_back(name, MakeLightBox(name));
-        // The sections' pages.
-        for (const wchar_t* name : {L"AppManagementIgnoredNotifications"}) pages.emplace_back(name, MakePlain(name));
-        // The notification center's pages of one kind.
-        for (const wchar_t* name :
-             {L"NotificationCenterRealTimeProtectionDisabled", L"NotificationCenterEmailProtectionDisabled",
-              L"NotificationCenterAutomaticDefinitionsUpdateDisabled", L"NotificationCenterNoDefinitions",
-              L"NotificationCenterSoftwareUpdateAvailable", L"NotificationCenterDefinitionsOutOfDate",
-              L"NotificationCenterSystemScanOld"})
-            pages.emplace_back(name, MakePlain(name));
+        for (const wchar_t* name : {L"HomeCheckEmail"}) pages.emplace_back(name, MakeLightBox(name));
         return pages;
     }();
     return table;

@@ -1,0 +1,26 @@
+#include "CorvaneDesktop/Notifications/NotificationCenterSoftwareUpdateAvailableView.h"
+
+#include "CorvaneDesktop/Shell/PageElement.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+
+#include <boost/make_shared.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                             L"NotificationCenterSoftwareUpdateAvailable",
+                             [] { return boost::make_shared<NotificationCenterSoftwareUpdateAvailable>(); }),
+                         true);
+
+}  // namespace
+
+void NotificationCenterSoftwareUpdateAvailable::ShowShield(bool on) {
+    PageElement(Document(), L"#notification-center-software-update-available-update-now")
+        .SetAttribute("shield", on ? L"yes" : L"no");
+}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -33,6 +33,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -91,11 +92,33 @@ bool SetNumber(cl_engine* engine, cl_engine_field field, long long value) {
     return cl_engine_set_num(engine, field, value) == CL_SUCCESS;
 }
 
+// The messages that need no answer wait here and go with the next one that does (or the scan's end): the library
+// then wakes once for them all, in their order.
+std::vector<std::string> pending;
+
+// What the running scan has done so far that decides the post-scan answer of an object without inner layers:
+// whether the scan may add to libclamav's cache (the library's verdict when the scan started), whether libclamav
+// reported an error, and whether any inner layer was opened (then every answer is the library's).
+struct ScanState {
+    bool teachesCache = false;
+    bool errorReported = false;
+    bool innerLayers = false;
+} scanState;
+
 // The socket libclamav's messages go to: the library's while the engine compiles, a worker's own while it scans.
 int messageSocket = LibrarySocket;
 
+void Post(const Writer& message);
+
 void RelayMessage(enum cl_msg severity, const char*, const char* message, void*) {
-    Channel::Send(messageSocket, Writer(Kind::Log).Number(severity).Text(message ? message : ""));
+    Writer line(Kind::Log);
+    line.Number(severity).Text(message ? message : "");
+    if (messageSocket != LibrarySocket) {
+        if (severity == CL_MSG_ERROR) scanState.errorReported = true;
+        Post(line);
+        return;
+    }
+    Channel::Send(messageSocket, line);
 }
 
 void InstallWorkerCallbacks(cl_engine* engine);
@@ -140,12 +163,17 @@ bool Stopped() { return stopPage->load(std::memory_order_relaxed) != 0; }
 // The library is gone (or answered nonsense): nothing the worker does any more has a reader.
 [[noreturn]] void Lost() { ::_exit(0); }
 
-void Post(const Writer& message) {
-    if (!Channel::Send(workerSocket, message)) Lost();
+void Post(const Writer& message) { pending.push_back(message.Bytes()); }
+
+void Flush(const Writer& last) {
+    pending.push_back(last.Bytes());
+    const bool sent = Channel::SendAll(workerSocket, pending);
+    pending.clear();
+    if (!sent) Lost();
 }
 
 cl_error_t Ask(const Writer& question) {
-    Post(question);
+    Flush(question);
     Channel::Message answer;
     if (Channel::Receive(workerSocket, answer) != Channel::Receiving::Received) Lost();
     Channel::Reader reader(answer.bytes);
@@ -164,12 +192,21 @@ cl_error_t OnFileInspection(int fd, const char* type, const char**, std::size_t,
         Post(message);
         return Stopped() ? CL_BREAK : CL_CLEAN;
     }
+    scanState.innerLayers = true;
     return Ask(message);
 }
 
 cl_error_t OnPreScan(int, const char*, void*) { return Stopped() ? CL_BREAK : CL_CLEAN; }
 
-cl_error_t OnPostScan(int fd, int, const char*, void*) { return Ask(Writer(Kind::PostScan).Number(fd)); }
+cl_error_t OnPostScan(int fd, int, const char*, void*) {
+    // With no inner layer there is nothing for the library to close or report, and its answer is known here:
+    // whether the scan may still add to the cache (nothing skipped, no stop, no error).
+    if (!scanState.innerLayers) {
+        Post(Writer(Kind::PostScan).Number(fd).Number(1));
+        return scanState.teachesCache && !scanState.errorReported && !Stopped() ? CL_CLEAN : CL_VIRUS;
+    }
+    return Ask(Writer(Kind::PostScan).Number(fd).Number(0));
+}
 
 void OnThreatFound(int fd, const char* threat, void*) {
     if (threat) Post(Writer(Kind::Found).Number(fd).Text(threat));
@@ -225,6 +262,8 @@ Outcome RunScan(const cl_engine* engine, Channel::Message& request) {
     options.heuristic = static_cast<std::uint32_t>(reader.Number());
     options.mail = static_cast<std::uint32_t>(reader.Number());
     options.dev = static_cast<std::uint32_t>(reader.Number());
+    scanState = ScanState{};
+    scanState.teachesCache = reader.Number() != 0;
     const std::string name = reader.Text();
     const std::string_view content = reader.View();
     if (!reader.Ok()) Lost();
@@ -283,7 +322,7 @@ Outcome RunScan(const cl_engine* engine, Channel::Message& request) {
         if (Channel::Receive(socket, request) != Channel::Receiving::Received) Lost();
         if (Channel::Reader(request.bytes).MessageKind() != Kind::Scan) Lost();
         const Outcome outcome = RunScan(engine, request);
-        Post(Writer(Kind::Done).Number(outcome.result).Number(outcome.unmapped ? 1 : 0));
+        Flush(Writer(Kind::Done).Number(outcome.result).Number(outcome.unmapped ? 1 : 0));
     }
 }
 

@@ -75,6 +75,25 @@ bool Send(int socket, const Writer& message, std::initializer_list<int> descript
     return sent == static_cast<ssize_t>(message.Bytes().size());
 }
 
+bool SendAll(int socket, const std::vector<std::string>& messages) {
+    std::vector<iovec> parts(messages.size());
+    std::vector<mmsghdr> headers(messages.size());
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        parts[i] = iovec{const_cast<char*>(messages[i].data()), messages[i].size()};
+        headers[i] = mmsghdr{};
+        headers[i].msg_hdr.msg_iov = &parts[i];
+        headers[i].msg_hdr.msg_iovlen = 1;
+    }
+    for (std::size_t done = 0; done < headers.size();) {
+        const int sent =
+            ::sendmmsg(socket, headers.data() + done, static_cast<unsigned>(headers.size() - done), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        done += static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
 namespace {
 
 // One recvmsg; EAGAIN (with MSG_DONTWAIT) comes back as TimedOut.

@@ -23,12 +23,13 @@ enum class Kind : std::uint32_t {
     Started,  // THREAT_SCANNER_* result, signature count, release time
     Spawned,  // pid (0 when the fork failed)
     // library -> worker
-    Scan,    // Work, size, aging, the five option words, name, inline content; descriptor: the object
+    Scan,    // Work, size, aging, the five option words, whether the scan may add to libclamav's cache as it starts,
+             // name, inline content; descriptor: the object
     Answer,  // the layer callback's result
     // worker -> library
     Inspect,   // fd, type, name, size, level, attributes (answered from level 1 on)
     Found,     // fd, threat
-    PostScan,  // fd (answered)
+    PostScan,  // fd, whether the worker answered it itself (else it waits for the answer)
     Log,       // severity, text (also host -> library while the engine compiles)
     Done,      // cl_error_t, whether the content could not be mapped
 };
@@ -85,6 +86,8 @@ struct Message {
 
 // Sends one message with up to four descriptors; false when the peer is gone or the send failed.
 bool Send(int socket, const Writer& message, std::initializer_list<int> descriptors = {});
+// Sends the messages (each already a Writer's bytes) with one call, in order: the peer wakes once for them all.
+bool SendAll(int socket, const std::vector<std::string>& messages);
 
 enum class Receiving { Received, Ended, Failed, TimedOut };
 // Waits up to timeoutMilliseconds (-1: without end) for one message.

@@ -639,7 +639,7 @@ std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::s
     Channel::Writer order(Channel::Kind::Scan);
     order.Number(static_cast<std::int64_t>(work)).Number(static_cast<std::int64_t>(size)).Number(aging);
     order.Number(options.general).Number(options.parse).Number(options.heuristic).Number(options.mail);
-    order.Number(options.dev).Text(name, PATH_MAX);
+    order.Number(options.dev).Number(TeachesCache() ? 1 : 0).Text(name, PATH_MAX);
     order.Text(work == Channel::Work::Inline ? std::string_view(static_cast<const char*>(data), size)
                                              : std::string_view(),
                Channel::InlineLimit);
@@ -686,9 +686,10 @@ std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::s
             }
             case Channel::Kind::PostScan: {
                 const auto fd = static_cast<int>(reader.Number());
+                const bool answeredThere = reader.Number() != 0;
                 if (!reader.Ok()) break;
                 answer = OnPostScan(fd, CL_CLEAN, nullptr, this);
-                answered = true;
+                answered = !answeredThere;
                 break;
             }
             case Channel::Kind::Found: {

@@ -96,13 +96,15 @@ bool SetNumber(cl_engine* engine, cl_engine_field field, long long value) {
 // then wakes once for them all, in their order.
 std::vector<std::string> pending;
 
-// What the running scan has done so far that decides the post-scan answer of an object without inner layers:
-// whether the scan may add to libclamav's cache (the library's verdict when the scan started), whether libclamav
-// reported an error, and whether any inner layer was opened (then every answer is the library's).
+// What decides the post-scan answers of the running scan, which the worker gives itself: whether the scan may add
+// to libclamav's cache (the library's verdict when the scan started), whether libclamav reported an error, and
+// whether the library skipped an inner layer (or broke one off). With the stop request that is all the library
+// would answer from; what it closes and reports on the callback (the message goes to it all the same) runs before
+// it answers anything else, in order.
 struct ScanState {
     bool teachesCache = false;
     bool errorReported = false;
-    bool innerLayers = false;
+    bool skipped = false;
 } scanState;
 
 // The socket libclamav's messages go to: the library's while the engine compiles, a worker's own while it scans.
@@ -192,20 +194,16 @@ cl_error_t OnFileInspection(int fd, const char* type, const char**, std::size_t,
         Post(message);
         return Stopped() ? CL_BREAK : CL_CLEAN;
     }
-    scanState.innerLayers = true;
-    return Ask(message);
+    const cl_error_t answer = Ask(message);
+    if (answer == CL_BREAK) scanState.skipped = true;
+    return answer;
 }
 
 cl_error_t OnPreScan(int, const char*, void*) { return Stopped() ? CL_BREAK : CL_CLEAN; }
 
 cl_error_t OnPostScan(int fd, int, const char*, void*) {
-    // With no inner layer there is nothing for the library to close or report, and its answer is known here:
-    // whether the scan may still add to the cache (nothing skipped, no stop, no error).
-    if (!scanState.innerLayers) {
-        Post(Writer(Kind::PostScan).Number(fd).Number(1));
-        return scanState.teachesCache && !scanState.errorReported && !Stopped() ? CL_CLEAN : CL_VIRUS;
-    }
-    return Ask(Writer(Kind::PostScan).Number(fd).Number(0));
+    Post(Writer(Kind::PostScan).Number(fd));
+    return scanState.teachesCache && !scanState.skipped && !scanState.errorReported && !Stopped() ? CL_CLEAN : CL_VIRUS;
 }
 
 void OnThreatFound(int fd, const char* threat, void*) {

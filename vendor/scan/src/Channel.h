@@ -29,7 +29,7 @@ enum class Kind : std::uint32_t {
     // worker -> library
     Inspect,   // fd, type, name, size, level, attributes (answered from level 1 on)
     Found,     // fd, threat
-    PostScan,  // fd, whether the worker answered it itself (else it waits for the answer)
+    PostScan,  // fd (the worker answers it itself)
     Log,       // severity, text (also host -> library while the engine compiles)
     Done,      // cl_error_t, whether the content could not be mapped
 };

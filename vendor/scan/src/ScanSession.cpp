@@ -685,11 +685,10 @@ std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::s
                 break;
             }
             case Channel::Kind::PostScan: {
+                // The worker answered it from the same facts (ScanHost's OnPostScan); what it closes and reports
+                // runs here before anything that waits for an answer.
                 const auto fd = static_cast<int>(reader.Number());
-                const bool answeredThere = reader.Number() != 0;
-                if (!reader.Ok()) break;
-                answer = OnPostScan(fd, CL_CLEAN, nullptr, this);
-                answered = !answeredThere;
+                if (reader.Ok()) OnPostScan(fd, CL_CLEAN, nullptr, this);
                 break;
             }
             case Channel::Kind::Found: {

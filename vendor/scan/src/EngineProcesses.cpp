@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
@@ -74,6 +75,16 @@ std::size_t Cores() {
 bool HungUp(int socket) {
     pollfd probe{socket, POLLIN, 0};
     return ::poll(&probe, 1, 0) != 0;
+}
+
+// Counts the forks of this process in each child: processes made before a fork belong to the parent. Cheaper
+// than asking for the pid at every scan.
+std::atomic<unsigned> forks{0};
+
+unsigned ForkGeneration() {
+    static const bool registered = ::pthread_atfork(nullptr, nullptr, [] { ++forks; }) == 0;
+    (void)registered;
+    return forks.load(std::memory_order_relaxed);
 }
 
 // The scan that holds a worker on this thread: a scan started from inside a scan's callback must not wait for a
@@ -151,7 +162,7 @@ void EngineProcesses::Lease::Lose() { lost_ = true; }
 EngineProcesses::EngineProcesses(std::string definitionsFolder, std::string extractionFolder)
     : definitionsFolder_(std::move(definitionsFolder)),
       extractionFolder_(std::move(extractionFolder)),
-      owner_(::getpid()) {
+      forkGeneration_(ForkGeneration()) {
     limit_ = Setting("CORVANE_ENGINE_WORKERS", Cores(), 1, 1024);
     answerBound_ = std::chrono::milliseconds(
         Setting("CORVANE_ENGINE_WORKER_TIMEOUT_MS", static_cast<std::size_t>(answerBound_.count()), 10, 3600000));
@@ -260,7 +271,7 @@ void EngineProcesses::EndHost(Host& host) {
 }
 
 EngineProcesses::~EngineProcesses() {
-    if (::getpid() != owner_) {
+    if (ForkGeneration() != forkGeneration_) {
         // A forked copy of the process that started them: the processes are that process's, and the thread
         // that restarts the host does not exist here.
         if (restarter_.joinable()) restarter_.detach();
@@ -342,17 +353,21 @@ std::unique_ptr<EngineProcesses::Worker> EngineProcesses::Spawn() {
 }
 
 EngineProcesses::Lease EngineProcesses::Acquire() {
-    if (::getpid() != owner_) return Lease();
+    if (ForkGeneration() != forkGeneration_) return Lease();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         if (restarting_) return Lease();
-        while (!idle_.empty()) {
+        if (!idle_.empty()) {
             std::unique_ptr<Worker> worker = std::move(idle_.back());
             idle_.pop_back();
+            const bool current = worker->generation == generation_;
+            lock.unlock();
             // One that ended while idle (or belongs to a host that ended) is not given a scan to fail.
-            if (worker->generation == generation_ && !HungUp(worker->socket.Get()))
-                return Lease(this, std::move(worker));
+            if (current && !HungUp(worker->socket.Get())) return Lease(this, std::move(worker));
+            worker.reset();
+            lock.lock();
             --count_;
+            continue;
         }
         if (count_ < limit_ || leasesHeld > 0) {
             ++count_;
@@ -360,12 +375,14 @@ EngineProcesses::Lease EngineProcesses::Acquire() {
             if (std::unique_ptr<Worker> worker = Spawn()) return Lease(this, std::move(worker));
             lock.lock();
             --count_;
-            idleOrFree_.notify_one();
+            if (waiting_ > 0) idleOrFree_.notify_one();
             lock.unlock();
             if (!HostAlive()) RestartHost();
             return Lease();
         }
+        ++waiting_;
         idleOrFree_.wait(lock);
+        --waiting_;
     }
 }
 
@@ -386,18 +403,24 @@ void EngineProcesses::Return(std::unique_ptr<Worker> worker, bool lost) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             --count_;
-            idleOrFree_.notify_one();
+            if (waiting_ > 0) idleOrFree_.notify_one();
         }
         if (!HostAlive()) RestartHost();
         return;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (worker->generation == generation_) {
-        idle_.push_back(std::move(worker));
-    } else {
-        --count_;
+    bool wake;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (worker->generation == generation_) {
+            idle_.push_back(std::move(worker));
+        } else {
+            --count_;
+        }
+        wake = waiting_ > 0;
     }
-    idleOrFree_.notify_one();
+    // A worker of an ended host closes outside the lock.
+    worker.reset();
+    if (wake) idleOrFree_.notify_one();
 }
 
 }  // namespace ScanEngine

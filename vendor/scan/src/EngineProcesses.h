@@ -110,7 +110,7 @@ class EngineProcesses {
 
     const std::string definitionsFolder_;
     const std::string extractionFolder_;
-    const pid_t owner_;
+    const unsigned forkGeneration_;  // the process's forks when it was made: in a forked copy, another count
     std::size_t limit_ = 1;
     std::chrono::milliseconds answerBound_{180000};
     std::uint32_t signatureCount_ = 0;
@@ -125,7 +125,8 @@ class EngineProcesses {
     std::chrono::steady_clock::time_point nextRestart_{};
     std::thread restarter_;
     std::vector<std::unique_ptr<Worker>> idle_;
-    std::size_t count_ = 0;  // workers alive, idle or leased
+    std::size_t count_ = 0;    // workers alive, idle or leased
+    std::size_t waiting_ = 0;  // scans waiting for a worker
 };
 
 }  // namespace ScanEngine

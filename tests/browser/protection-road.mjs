@@ -6,9 +6,13 @@
 // settings, smart scan switched off and on; parental control's presets, a category of the current preset switched on
 // and an excluded address added, both put back; network protection switched off and on from its page, the firewall's
 // table following, and the default action set to deny on its advanced settings (a connection to the test's second
-// host refused), then set back; the notification center's old-system-scan row postponed from its drop-down, the
-// dashboard counting one less, and the postponement taken back. Every switch is read as the service's callback left
-// it, and each step undoes what it changed. A screenshot of each step goes to the screenshot folder.
+// host refused), then set back; its adapters listed, a zone denying the second host on its wire, a rule through the
+// form and the form's warning for a range written high to low, then the rule and the zone removed; the notification
+// center's old-system-scan row postponed from its drop-down, the dashboard counting one less, and the postponement
+// taken back; the PIN set from application management, the service restarted, real-time protection turned off behind
+// the PIN typed in the prompt and the dashboard following, then on again and the lock off. Every switch is read as the
+// service's callback left it, and each step undoes what it changed. A screenshot of each step goes to the screenshot
+// folder.
 //
 //   node protection-road.mjs <address file> <request folder> <staged test file> <watched folder> <screenshot folder>
 //
@@ -97,6 +101,24 @@ async function realTimePage(what) {
 async function dashboard(what) {
     await at('#features-show-home').click();
     await shown(home, what);
+}
+
+// The PIN the road sets, typed one digit into each input of a PIN screen; the screen's OK waits for all four.
+const roadPin = '4826';
+const retrievalAddress = 'owner@example.test';
+async function typePin(inputs, submit) {
+    for (let digit = 0; digit < roadPin.length; digit += 1) {
+        await at(`${inputs}-${digit + 1}`).click();
+        await page.keyboard.type(roadPin[digit]);
+    }
+    await until(`${submit} is not enabled after four digits`, async () => await at(submit).isEnabled());
+}
+
+// Selects a table row whose check mark is the selection (a click toggles it, then the view marks its choice), and
+// waits for the view to show it selected; a row selected already is left alone.
+async function pick(row) {
+    if ((await row.getAttribute('checked')) === null) await actAndAwaitSnapshot(page, () => row.locator('td').first().click());
+    await until('the row is not selected', async () => (await row.getAttribute('checked')) !== null);
 }
 
 const rowOf = (id) => at(`#real-time-protection-history-table tr[element-id="${id}"]`);
@@ -412,6 +434,111 @@ try {
     await at('#network-protection-advanced-settings-back').click();
     await shown('#network-protection-firewall', 'the network protection page after its settings');
 
+    // The adapters, the second host's wire among them; a zone on that wire denying the second host (refused, asked
+    // of the test); a rule through the form, and the form's warning for a port range written high to low; then the
+    // rule and the zone removed again, the second host reached.
+    step = 'the second host\'s address';
+    const [, peerAddress, peerWire] = (await requestOfTheTest(requests, 'peer-address')).split(' ');
+    const listsBefore = await requestOfTheTest(requests, 'firewall-lists');
+    const zonesBefore = Number(/zones=(\d+)/.exec(listsBefore)?.[1] ?? -1);
+    const rulesBefore = Number(/rules=(\d+)/.exec(listsBefore)?.[1] ?? -1);
+    const adapterRow = (name) => at('#network-protection-adapters-settings-adapters-table tr').filter({ has: page.locator('td', { hasText: new RegExp(`^${name}$`) }) });
+    await at(firewallLink).click();
+    await shown('#network-protection-advanced-settings-manage-adapters-settings', 'the network advanced settings again');
+    await at('#network-protection-advanced-settings-manage-adapters-settings').click();
+    await shown('#network-protection-adapters-settings-adapters-table', 'the adapters');
+    await until('the second host\'s wire and the loopback are not listed',
+                async () => (await adapterRow(peerWire).count()) === 1 && (await adapterRow('lo').count()) === 1);
+    await snap('network-adapters');
+
+    step = 'a zone denying the second host';
+    await adapterRow(peerWire).locator('button').click();
+    await shown('#network-protection-adapter-settings-add-zone', 'the wire\'s settings');
+    await until('the wire\'s name is not the caption',
+                async () => (await at('#network-protection-adapter-settings-caption-adapter-name').textContent()) === peerWire);
+    const zoneRows = () => at('#network-protection-adapter-settings-zones tr').filter({ hasText: peerAddress });
+    await at('#network-protection-adapter-settings-add-zone').click();
+    await shown('#network-protection-add-zone-ip', 'the add-zone box');
+    await until('Save is usable before an address is typed',
+                async () => !(await at('#network-protection-add-zone-save').isEnabled()));
+    await at('#network-protection-add-zone-ip').fill(peerAddress);
+    await until('Save is not usable with an address', async () => await at('#network-protection-add-zone-save').isEnabled());
+    await at('#network-protection-add-zone-action').selectOption('1');
+    await at('#network-protection-add-zone-save').click();
+    await noLightBox('after the zone was saved');
+    await until('the zone is not listed as Deny', async () => (await zoneRows().filter({ hasText: 'Deny' }).count()) === 1);
+    await serviceHolds('peer-refused', 'peer=0');
+    await serviceHolds('firewall-lists', `rules=${rulesBefore} zones=${zonesBefore + 1}`);
+    await snap('network-zone-added');
+
+    step = 'a rule through the form';
+    await at('#network-protection-adapter-settings-advanced-settings').click();
+    await shown('#network-protection-advanced-settings-manage-applications-rules', 'the network advanced settings for the rules');
+    await at('#network-protection-advanced-settings-manage-applications-rules').click();
+    await shown('#network-protection-applications-rules-add-rule', 'the application rules');
+    const ruleRows = () => at('#network-protection-applications-rules-table tr').filter({ hasText: '/usr/bin/env' });
+    const form = (suffix) => at(`#network-protection-add-rule-${suffix}`);
+    async function fillRule(program, address, ports) {
+        // The form as the program filled it first, so that what is typed is not drawn over.
+        await actAndAwaitSnapshot(page, () => at('#network-protection-applications-rules-add-rule').click());
+        await shown('#network-protection-add-rule-program-path', 'the rule form');
+        await until('the form is not empty', async () => (await form('program-path').inputValue()) === '' &&
+                    !(await form('save').isEnabled()));
+        await form('program-path').fill(program);
+        await until('Save is not usable with a program', async () => await form('save').isEnabled());
+        await actAndAwaitSnapshot(page, () => form('protocol-tcp').click());
+        await actAndAwaitSnapshot(page, () => form('remote-address-specific').click());
+        await shown('#network-protection-add-rule-remote-address-ip', 'the remote address fields');
+        await form('remote-address-ip').fill(address);
+        await form('remote-address-port').fill(ports);
+        await form('permission').selectOption('1');
+        await form('save').click();
+    }
+    await fillRule('/usr/bin/env', peerAddress, '8001');
+    await shown('#network-protection-applications-rules-add-rule', 'the application rules after the save');
+    await until('the rule is not listed as TCP, Deny',
+                async () => (await ruleRows().filter({ hasText: 'TCP' }).filter({ hasText: 'Deny' }).count()) === 1);
+    await serviceHolds('firewall-lists', `rules=${rulesBefore + 1} zones=${zonesBefore + 1}`);
+    await snap('network-rule-added');
+
+    step = 'the warning for a range written high to low';
+    // The program and the address typed as for the first rule, into the form the program emptied: they reach the
+    // program again.
+    await fillRule('/usr/bin/env', peerAddress, '9000-8000');
+    await shown('#message-box-middle', 'the warning');
+    await until('the warning does not name the range',
+                async () => (await at('#message-box-text').textContent()).startsWith('A port range goes from the lower port'));
+    await snap('network-rule-reversed-range');
+    await at('#message-box-middle').click();
+    await noLightBox('after the warning');
+    await shown('#network-protection-add-rule-cancel', 'the rule form kept after the warning');
+    await serviceHolds('firewall-lists', `rules=${rulesBefore + 1} zones=${zonesBefore + 1}`);
+    await form('cancel').click();
+
+    step = 'the rule removed';
+    await shown('#network-protection-applications-rules-remove-rule', 'the application rules after the warning');
+    await pick(ruleRows());
+    await at('#network-protection-applications-rules-remove-rule').click();
+    await shown('#message-box-left', 'the rule removal question');
+    await at('#message-box-left').click();
+    await until('the rule is still listed', async () => (await ruleRows().count()) === 0);
+    await serviceHolds('firewall-lists', `rules=${rulesBefore} zones=${zonesBefore + 1}`);
+
+    step = 'the zone removed';
+    await at('#network-protection-applications-rules-advanced-settings').click();
+    await at('#network-protection-advanced-settings-manage-adapters-settings').click();
+    await adapterRow(peerWire).locator('button').click();
+    await until('the zone is not listed on the wire', async () => (await zoneRows().count()) === 1);
+    await pick(zoneRows());
+    await at('#network-protection-adapter-settings-remove-zone').click();
+    await shown('#message-box-left', 'the zone removal question');
+    await at('#message-box-left').click();
+    await until('the zone is still listed', async () => (await zoneRows().count()) === 0);
+    await serviceHolds('peer-accepted', 'peer=1');
+    await serviceHolds('firewall-lists', `rules=${rulesBefore} zones=${zonesBefore}`);
+    await at('#network-protection-adapter-settings-network-protection').click();
+    await shown('#network-protection-firewall', 'the network protection page after its adapters');
+
     // The notification center: the old-system-scan row listed; Postpone chosen from its drop-down, which rests
     // again, and the dashboard counting one less; then the postponement taken back by the test.
     const pendingCount = async () => {
@@ -447,6 +574,80 @@ try {
     await serviceHolds('clear-system-scan-old', 'postponed=0');
     await until(`the dashboard does not count ${pendingBefore} pending again`, async () => (await pendingCount()) === pendingBefore,
                 async () => `"${await at('#home-pending-notifications-count').textContent()}"`);
+
+    // The PIN set from application management; the service restarted (which ends the set-up's session); real-time
+    // protection turned off, which waits for the PIN typed in the prompt; then on again and the lock off.
+    step = 'the PIN set from application management';
+    await at('#features-show-app').click();
+    await shown('#app-management-insert-security-pin', 'the settings page with Set PIN');
+    await at('#app-management-insert-security-pin').click();
+    await shown('#pin-management-pin-first-time-pin-1', 'the first PIN asked for');
+    await typePin('#pin-management-pin-first-time-pin', '#pin-management-pin-first-time-submit');
+    await snap('pin-typed');
+    await at('#pin-management-pin-first-time-submit').click();
+    await shown('#pin-management-email-first-time-email', 'the retrieval address asked for');
+    await at('#pin-management-email-first-time-email').click();
+    await page.keyboard.type(retrievalAddress);
+    await until('OK is not enabled while typing', async () => await at('#pin-management-email-first-time-submit').isEnabled());
+    await at('#pin-management-email-first-time-submit').click();
+    await shown('#pin-management-pin-email-first-time-success', 'the set-up summary');
+    const summary = [await at('#pin-management-pin-email-first-time-success-pin').textContent(),
+                     await at('#pin-management-pin-email-first-time-success-email').textContent()];
+    if (summary[0] !== roadPin || summary[1] !== retrievalAddress)
+        throw new StepFailure(`the summary shows another PIN or "${summary[1]}"`);
+    await snap('pin-summary');
+    await at('#pin-management-pin-email-first-time-success-close').click();
+    await noLightBox('after the set-up');
+    step = 'the lock on, as application management shows it';
+    await showsSwitch('#app-management-security-pin', 'on', ['on', 'off', 'not-initialized']);
+
+    // Left on the advanced settings: the section's return to its main page says the new connection has started,
+    // so every interface, the PIN lock's callbacks too, is connected again before the switch asks for the PIN.
+    await realTimePage('the real-time protection page before the restart');
+    await until('the advanced settings link is not usable', async () => await at(advancedLink).isEnabled());
+    await at(advancedLink).click();
+    await shown(deepScan, 'the real-time advanced settings before the restart');
+    step = 'the service restarted by the test after the set-up';
+    const again = await requestOfTheTest(requests, 'restart-service', restartTimeout);
+    if (!again.startsWith('ok ')) throw new StepFailure(`after the restart: ${again}`);
+    await until('the real-time page is not shown again after the restart', async () =>
+                    (await visible('#real-time-protection')) && !(await visible('#light-box')) &&
+                    !(await visible('#corvane-disconnected')),
+                async () => `light box ${await visible('#light-box')}`, restartTimeout);
+
+    step = 'real-time protection turned off behind the PIN';
+    await showsSwitch(realTime, 'on enabled');
+    await at(`${realTime}-enabled`).click();
+    await shown('#pin-validation-enter-pin-pin-1', 'the PIN prompt');
+    await snap('pin-prompt');
+    step = 'the PIN typed in the prompt';
+    await typePin('#pin-validation-enter-pin-pin', '#pin-validation-enter-pin-submit');
+    await at('#pin-validation-enter-pin-submit').click();
+    await noLightBox('after the PIN');
+    await showsSwitch(realTime, 'off disabled');
+    await snap('real-time-off-behind-the-pin');
+    await dashboard('the dashboard after the PIN');
+    step = 'the dashboard following real-time protection off behind the PIN';
+    await showsSwitch(home, 'off disabled');
+    await snap('dashboard-off-behind-the-pin');
+
+    step = 'real-time protection on again after the PIN';
+    await realTimePage('the real-time protection page after the PIN');
+    await clickSwitch(realTime, 'disabled', 'on enabled');
+    step = 'the lock turned off again';
+    await at('#features-show-app').click();
+    await shown('#app-management-enabled-security-pin', 'the settings page with the lock on');
+    await at('#app-management-enabled-security-pin').click();
+    // The session the prompt opened may still hold; otherwise the lock's own switch asks for the PIN again.
+    await until('the lock does not go off', async () => {
+        if (await visible('#pin-validation-enter-pin-pin-1')) {
+            await typePin('#pin-validation-enter-pin-pin', '#pin-validation-enter-pin-submit');
+            await at('#pin-validation-enter-pin-submit').click();
+        }
+        return (await face('#app-management-security-pin', ['on', 'off'])) === 'off';
+    });
+    await noLightBox('after the lock went off');
+    await snap('pin-lock-off');
 
     if (problems.length) throw new StepFailure(problems.join('; '));
     console.log(`protection road: every switch, parental-control change and postponement followed the service and was put back; ${shot} screenshots`);

@@ -160,13 +160,13 @@ try {
     await shown('#features-show-scan', 'the main window restored');
     if (await page.locator('#corvane-minimized').isVisible()) throw new StepFailure('the minimized bar stayed');
 
-    step = 'a light box still to come closes';
+    step = 'the PIN light box closes through the service';
     await at('#features-show-app').click();
     await shown('#app-management-insert-security-pin', 'the settings page with Set PIN');
     await at('#app-management-insert-security-pin').click();
-    await shown('#placeholder-close', 'the PIN light box with its Close');
-    await snap('placeholder-light-box');
-    await at('#placeholder-close').click();
+    await shown('#pin-management-pin-first-time-cancel', 'the PIN light box with its Cancel');
+    await snap('pin-light-box');
+    await at('#pin-management-pin-first-time-cancel').click();
     await until('the light box is still shown', async () => !(await at('#light-box').isVisible()));
 
     step = 'the scan section';

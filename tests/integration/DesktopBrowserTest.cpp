@@ -67,6 +67,7 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
 
     const RunningService service(installRoot / InstallFolderName);
     ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(MarkPinSetUpCompleted());
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(40s));
 
     // The tray first, on a bus of the test's own with its own view: the desktop's start finds it running.
@@ -140,6 +141,7 @@ TEST(DesktopBrowserTest, TheEmailRoadAddsAndRemovesASafeSenderAndTheSupportFormW
 
     const RunningService service(installRoot / InstallFolderName);
     ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(MarkPinSetUpCompleted());
     StartedProcess desktop(ServiceProgramsTestSupport::StartProgram(installRoot / InstallFolderName / "CorvaneDesktop",
                                                                     {}, folders.ProgramEnvironment()));
     fs::path addressFile;

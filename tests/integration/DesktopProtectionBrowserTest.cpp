@@ -4,15 +4,18 @@
 // own network namespace, and headless chromium driven by tests/browser/protection-road.mjs through the real-time
 // switch, the real-time advanced settings across a restart of the service, the history of a detection, web
 // protection with its advanced and malware-scanner settings, parental control's presets, categories and excluded
-// addresses, network protection with its default action, and the notification center's old-system-scan row. Each
-// step undoes what it changed. The script asks the test, through files in a folder of the run, for what only the test
-// can do: restart the service, read a setting straight from the service, look at the firewall's table, connect to
-// the second host (a peer namespace on a veth pair, listening on TCP 8000-8002) the firewall filters, or take back a
-// postponement.
+// addresses, network protection with its default action, its adapters, a zone and an application rule, the
+// notification center's old-system-scan row, and the PIN set from application management guarding the real-time
+// switch-off after another restart. Each step undoes what it changed. The script asks the test, through files in a
+// folder of the run, for what only the test can do: restart the service, read a setting straight from the service,
+// look at the firewall's table, connect to the second host (a peer namespace on a veth pair, listening on TCP
+// 8000-8002) the firewall filters, name its address and wire, count the firewall's rules and the wire's zones, or take
+// back a postponement.
 
 #include "BrowserRoad.h"
 #include "CorvaneServiceKernel/IRpcNetworkProtection.h"
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"
+#include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneTestSupport/NetworkNamespace.h"
@@ -150,6 +153,20 @@ std::string DefaultAction() {
     }
 }
 
+// The firewall's rules and the zones of the adapter's profile, as the service holds them.
+std::string FirewallLists(const std::string& adapter) {
+    try {
+        auto client = Direct<Kernel::IRpcNetworkProtection>();
+        std::vector<Kernel::Rule> rules;
+        client.QueryRules(0, 0, rules);
+        Kernel::Profile profile;
+        client.GetProfile(adapter, profile);
+        return "ok rules=" + std::to_string(rules.size()) + " zones=" + std::to_string(profile.Zones.size());
+    } catch (const RCF::Exception& failure) {
+        return std::string("the service did not answer for the firewall's lists: ") + failure.what();
+    }
+}
+
 // The second host the firewall filters, listening on TCP 8000-8002.
 class Peer {
   public:
@@ -170,6 +187,8 @@ class Peer {
         const FileSystemHelper::Descriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
         return CorvaneTestSupport::ConnectTcp(socket.Get(), peer_.PeerAddress(), port, 2000);
     }
+    const char* Address() const { return peer_.PeerAddress(); }
+    const std::string& Wire() const { return peer_.LocalName(); }
     // Whether port 8000 is reached, once it is as wanted or after 30 s.
     std::string Reached(bool wanted) const {
         bool reached = !wanted;
@@ -196,9 +215,11 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
             CopySkin(service.InstallFolder());
             WriteWebProtectionData(watched / "install");
             ASSERT_TRUE(service.Start());
+            ASSERT_TRUE(MarkPinSetUpCompleted());
             const Peer peer;
             ASSERT_EQ(peer.Failure(), "");
             const std::string defaultActionBefore = DefaultAction();
+            const std::string listsBefore = FirewallLists(peer.Wire());
 
             // The desktop's runtime folder, the browser's profile and the staged test file lie outside the watched
             // file system: only what the road copies in is scanned.
@@ -233,6 +254,8 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
                 if (request == "default-action") return DefaultAction();
                 if (request == "peer-refused" || request == "peer-accepted")
                     return peer.Reached(request == "peer-accepted");
+                if (request == "peer-address") return std::string("ok ") + peer.Address() + " " + peer.Wire();
+                if (request == "firewall-lists") return FirewallLists(peer.Wire());
                 return "unknown request " + request;
             };
             const fs::path screenshots = ScreenshotFolder / "protection-road";
@@ -253,7 +276,10 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
             EXPECT_EQ(ParentalControl(), "ok category-11=0 excluded=0");
             EXPECT_EQ(Firewall(true), "ok firewall=1 table=1");
             EXPECT_EQ(DefaultAction(), defaultActionBefore);
+            EXPECT_EQ(FirewallLists(peer.Wire()), listsBefore);
             EXPECT_TRUE(peer.Connects(8000));
+            // The PIN set on the road guards nothing once the road turned the lock off.
+            EXPECT_FALSE(Direct<Kernel::IRpcPinCode>().Enabled());
             // The view's thread ends with the desktop's loop: the program ends on request, with success.
             EXPECT_EQ(desktop.Stop(), 0);
         },

@@ -156,6 +156,7 @@ TEST_F(DesktopScanPagesTest, AnExcludedFolderIsLeftOutOfACustomScanAndTheQuarant
     if (::geteuid() != 0) administrators.emplace("CORVANE_ADMINISTRATOR_GROUP", ::getgrgid(::getegid())->gr_name);
     const RunningService service(installRoot / InstallFolderName);
     ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(MarkPinSetUpCompleted());
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(60s));
     const std::uint64_t lastReport = CorvaneDemoClient::LastReportId();
     OpenAndConnect();
@@ -259,6 +260,7 @@ TEST_F(DesktopScanPagesTest, ACustomScanIsFollowedToItsSummaryItsReportAndItsExp
 
     const RunningService service(installRoot / InstallFolderName);
     ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(MarkPinSetUpCompleted());
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(60s));
     const std::uint64_t lastReport = CorvaneDemoClient::LastReportId();
     OpenAndConnect();
@@ -364,6 +366,7 @@ TEST_F(DesktopScanPagesTest, TheWholeScanRoadFromTheCustomScanToTheCleanedReport
     ASSERT_EQ(samples.planted.size(), 3u);
     const RunningService service(installRoot / InstallFolderName);
     ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(MarkPinSetUpCompleted());
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(60s));
     OpenAndConnect();
 
@@ -446,6 +449,7 @@ TEST_F(DesktopScanPagesTest, TheScheduledScanPageChangesTheSchedulersDaysButNeve
     if (::geteuid() != 0) administrators.emplace("CORVANE_ADMINISTRATOR_GROUP", ::getgrgid(::getegid())->gr_name);
     const RunningService service(installRoot / InstallFolderName);
     ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(MarkPinSetUpCompleted());
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(60s));
     OpenAndConnect();
     coordinator_->ShowScanAutomated();

@@ -2,8 +2,10 @@
 
 #include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
+#include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CryptHelper/MD5.h"
+#include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "sqlitepp/sqlitepp.h"
 
@@ -263,6 +265,24 @@ void NobodyProgram::End() {
         pid_ = -1;
     }
     if (reader_.joinable()) reader_.join();
+}
+
+bool MarkPinSetUpCompleted() {
+    namespace Kernel = CorvaneServiceKernel;
+    const RCF::RcfInitDeinit framework;
+    Kernel::RcfClient<Kernel::IRpcPinCode> pin(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcPinCode>()));
+    if (!IdentifiedOnceServed(pin, L"InstalledServiceTestSupport")) return false;
+    try {
+        // With a PIN stored the setter needs a confirmed session: the test left one, and the set-up would be a
+        // migration, which it did not mean to skip.
+        if (pin.PinCodeExists()) return false;
+        pin.PinSetupCompleted(true);
+        return pin.PinSetupCompleted();
+    } catch (const RCF::RemoteException& e) {
+        return e.getErrorId() == RCF::RcfError_FeatureNotAvailable;
+    } catch (const RCF::Exception&) {
+        return false;
+    }
 }
 
 }  // namespace IntegrationTests

@@ -68,6 +68,13 @@ bool IdentifiedOnceServed(Client& client, const std::wstring& program = L"/opt/c
     });
 }
 
+// Marks the PIN lock's first set-up completed through a client of the test's own, while no PIN is stored, so the
+// service never opens the set-up light box over a desktop the test drives (it would, a minute after a desktop's
+// first connection). Every test that runs a desktop or its page tree against the real service calls it first,
+// once the service runs. True when marked, or when the service has no PIN lock to set up; false when the service
+// did not answer within a minute, a PIN is stored already, or the call failed.
+bool MarkPinSetUpCompleted();
+
 // Runs a program (its path first) as `nobody`, in nobody's own group alone, with its standard error on /dev/null and
 // its standard output in `output` when given; its exit status, -1 when it could not run.
 int RunProgramAsNobody(const std::vector<std::string>& words, std::string* output = nullptr);

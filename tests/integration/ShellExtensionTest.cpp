@@ -56,6 +56,7 @@ TEST(ShellExtension, TheHandlersScanRunsInTheServiceAndItsOutcomesAreItsExitCode
     {
         const RunningService service(installFolder);
         ASSERT_TRUE(service.Started());
+        ASSERT_TRUE(MarkPinSetUpCompleted());
         ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
         const RCF::RcfInitDeinit framework;
         ScanningProgram program;

@@ -65,6 +65,10 @@ class DirectorImpl : public Interface {
     void RemoveRule(std::int32_t index) override;
     boost::intrusive_ptr<INetwork> NewNetwork() override;
     boost::intrusive_ptr<IPortRange> NewPortRange() override;
+    std::wstring RuleRefusal(const boost::intrusive_ptr<IRule>& rule) override { return conversion_->Refusal(rule); }
+    std::wstring ProfileRefusal(const boost::intrusive_ptr<IProfile>& profile) override {
+        return conversion_->Refusal(profile);
+    }
 
     // The library's callbacks; the context is the director.
     static void AdapterChangedFct(void* context);

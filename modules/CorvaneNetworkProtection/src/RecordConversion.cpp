@@ -16,10 +16,20 @@ namespace {
 
 constexpr std::uint32_t LargestPort = 65535;
 
-bool PortsFit(const PortRangeList& ranges) {
-    for (const auto& range : ranges)
-        if (range->MinValue() > LargestPort || range->MaxValue() > LargestPort) return false;
-    return true;
+// Why the ranges cannot be taken, or empty.
+std::wstring PortsRefusal(const PortRangeList& ranges) {
+    for (const auto& range : ranges) {
+        if (range->MinValue() > LargestPort || range->MaxValue() > LargestPort) return L"a port bound above 65535";
+        if (range->MinValue() > range->MaxValue())
+            return L"a port range from " + std::to_wstring(range->MinValue()) + L" down to " +
+                   std::to_wstring(range->MaxValue());
+    }
+    return std::wstring();
+}
+
+// TCP, UDP, DCCP, SCTP and UDP-Lite, as the core counts the protocols that have ports; 0 is any protocol.
+bool TakesPorts(std::uint32_t protocol) {
+    return protocol == 0 || protocol == 6 || protocol == 17 || protocol == 33 || protocol == 132 || protocol == 136;
 }
 
 void AddPorts(const FwFunctions& fw, void* list, const PortRangeList& ranges) {
@@ -60,16 +70,44 @@ std::string RecordConversion::IpText(const _FwIp& ip) const {
 }
 
 std::wstring RecordConversion::Refusal(const boost::intrusive_ptr<IRule>& rule) const {
-    if (!PortsFit(rule->LocalPorts()) || !PortsFit(rule->RemotePorts())) return L"a port bound above 65535";
+    if (rule->Action() < FW_ACTION_ALLOW || rule->Action() > FW_ACTION_REPORT)
+        return L"the unknown action " + std::to_wstring(rule->Action());
+    if (rule->Direction() < FW_DIRECTION_INBOUND || rule->Direction() > FW_DIRECTION_BOTH)
+        return L"the unknown direction " + std::to_wstring(rule->Direction());
+    if (rule->IpVersion() < FW_IP_VERSION_4 || rule->IpVersion() > FW_IP_VERSION_BOTH)
+        return L"the unknown IP version " + std::to_wstring(rule->IpVersion());
+    for (const PortRangeList& ranges : {rule->LocalPorts(), rule->RemotePorts()}) {
+        const std::wstring refusal = PortsRefusal(ranges);
+        if (!refusal.empty()) return refusal;
+        if (!ranges.empty() && !TakesPorts(rule->Protocol()))
+            return L"ports for the protocol " + std::to_wstring(rule->Protocol()) + L", which has none";
+    }
     _FwNetwork network{};
     const std::string local = rule->LocalNetwork()->Address();
     if (!local.empty() && !ParseAddress(local, network))
         return L"a local network that is no IPv4 address: " + StringHelper::ToWide(local);
+    if (!local.empty() && rule->IpVersion() == FW_IP_VERSION_6)
+        return L"an IPv4 local address in a rule for IPv6 alone";
     const auto& remote = rule->RemoteNetworks();
     if (remote.empty()) return std::wstring();
     for (const auto& candidate : remote)
         if (ParseAddress(candidate->Address(), network)) return std::wstring();
     return L"no remote network is an IPv4 address";
+}
+
+std::wstring RecordConversion::Refusal(const boost::intrusive_ptr<IProfile>& profile) const {
+    if (profile->Stealth() != FW_STEALTH_ON && profile->Stealth() != FW_STEALTH_OFF)
+        return L"the unknown stealth value " + std::to_wstring(profile->Stealth());
+    _FwNetwork network{};
+    for (const auto& zone : profile->Zones()) {
+        const std::string address = zone->Network()->Address();
+        if (!ParseAddress(address, network))
+            return L"a zone address that is no IPv4 address: " + StringHelper::ToWide(address);
+        // The core reports only for rules and the default action.
+        if (zone->Action() != FW_ACTION_ALLOW && zone->Action() != FW_ACTION_DENY)
+            return L"the zone action " + std::to_wstring(zone->Action()) + L" for " + StringHelper::ToWide(address);
+    }
+    return std::wstring();
 }
 
 bool RecordConversion::Convert(const boost::intrusive_ptr<IRule>& rule, void* coreRule) const {

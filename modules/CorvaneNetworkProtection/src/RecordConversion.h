@@ -25,10 +25,15 @@ class RecordConversion {
     // The text of a core address; empty for the zero address.
     std::string IpText(const _FwIp& ip) const;
 
-    // Why the rule cannot reach the core as it means it (a port above 65535, a local network refused, remote
-    // networks none of which is accepted), or empty when it can. Narrowing such a rule would make it act on other
-    // ports or on every address.
+    // Why the rule cannot reach the core as it means it, or empty when it can: everything the core's update
+    // refuses (an unknown action, direction or IP version, a port range from the higher port to the lower, ports
+    // for a protocol without ports, a local address under IPv6 alone) and what the conversion would narrow (a port
+    // above 65535, a local network refused, remote networks none of which is accepted). Narrowing such a rule
+    // would make it act on other ports or on every address; handing it to the core would fail every update.
     std::wstring Refusal(const boost::intrusive_ptr<IRule>& rule) const;
+    // Why the profile cannot reach the core as it means it (an unknown stealth value, a zone address that is no
+    // IPv4 address, a zone action other than allow and deny), or empty when it can.
+    std::wstring Refusal(const boost::intrusive_ptr<IProfile>& profile) const;
     // Fills a core rule the caller made; false, the core rule untouched, when the rule is refused (Refusal).
     bool Convert(const boost::intrusive_ptr<IRule>& rule, void* coreRule) const;
     void Convert(const void* coreRule, const boost::intrusive_ptr<IRule>& rule) const;

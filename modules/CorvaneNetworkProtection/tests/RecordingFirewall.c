@@ -429,9 +429,16 @@ FAKE_EXPORT uint32_t FwIRule_getProtocol(const void* rule) {
         Record(#name);                             \
         return 0;                                  \
     }
+#define FAKE_BOTH_GETTER(name)                     \
+    FAKE_EXPORT int32_t name(const void* object) { \
+        (void)object;                              \
+        Record(#name);                             \
+        return 3;                                  \
+    }
 FAKE_ZERO_GETTER(FwIRule_getAction)
-FAKE_ZERO_GETTER(FwIRule_getIpVersion)
-FAKE_ZERO_GETTER(FwIRule_getDirection)
+/* Both versions and both directions, as the engine makes a rule from traffic. */
+FAKE_BOTH_GETTER(FwIRule_getIpVersion)
+FAKE_BOTH_GETTER(FwIRule_getDirection)
 FAKE_EXPORT void FwIRule_getLocalNetwork(const void* rule, void* network) {
     (void)rule;
     (void)network;

@@ -347,10 +347,17 @@
   const typing = new Map();
   const sentText = new Map();
 
+  // What the model holds of a text field, as the latest snapshot drew it.
+  function modelText(element) {
+    return element.localName === 'textarea' ? element.textContent : element.getAttribute('value') || '';
+  }
+
   function sendText(element, handle) {
     clearTimeout(typing.get(handle));
     typing.delete(handle);
-    if (sentText.get(handle) === element.value) return;
+    // Nothing new only while the model still holds what was sent: a field the program emptied or filled since is
+    // sent again, even with the text sent last.
+    if (sentText.get(handle) === element.value && modelText(element) === element.value) return;
     sentText.set(handle, element.value);
     send({type: 'action', kind: 'input', handle: handle, value: element.value});
   }

@@ -121,6 +121,7 @@ TEST_F(DesktopServiceTest, TheTreeFollowsTheServiceItsPageRequestsAndItsGamingMo
     {
         IntegrationTests::RunningService service(InstallFolder());
         ASSERT_TRUE(service.Started());
+        ASSERT_TRUE(IntegrationTests::MarkPinSetUpCompleted());
         ASSERT_TRUE(PingUntil([&] { return Connected(); }));
 
         // A page request of another program comes back through the service.
@@ -151,6 +152,7 @@ TEST_F(DesktopServiceTest, TheTreeFollowsTheServiceItsPageRequestsAndItsGamingMo
 
     IntegrationTests::RunningService again(InstallFolder());
     ASSERT_TRUE(again.Started());
+    ASSERT_TRUE(IntegrationTests::MarkPinSetUpCompleted());
     EXPECT_TRUE(PingUntil([&] { return Connected(); }));
 }
 
@@ -159,6 +161,7 @@ TEST_F(DesktopServiceTest, AChosenLanguageIsStoredByTheServiceAndComesBackAsTheL
     Open();
     IntegrationTests::RunningService service(InstallFolder());
     ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(IntegrationTests::MarkPinSetUpCompleted());
     ASSERT_TRUE(PingUntil([&] { return Connected(); }));
     ASSERT_TRUE(Click(L"Features", L"#features-show-app"));
     const auto list = Element(L"AppManagement", L"#app-management-locale");
@@ -182,6 +185,7 @@ TEST_F(DesktopServiceTest, ASecondStartHandsOverToTheWindowHereAndEnds) {
     Open();
     IntegrationTests::RunningService service(InstallFolder());
     ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(IntegrationTests::MarkPinSetUpCompleted());
     ASSERT_TRUE(PingUntil([&] { return Connected(); }));
     // This process is the running desktop of the session.
     const boost::shared_ptr<SystemHelper::SessionLock> lock =

@@ -58,7 +58,7 @@ void NamedPage::SetValidationScenario(ValidationScenario::Enum value) {
     Record("SetValidationScenario " + std::to_string(value));
 }
 
-void NamedPage::SetInputScenario(std::int32_t value) { Record("SetInputScenario " + std::to_string(value)); }
+void NamedPage::SetInputScenario(InputScenario::Enum value) { Record("SetInputScenario " + std::to_string(value)); }
 
 void NamedPage::Record(const std::string& call) { journal_.push_back(StringHelper::ToNarrow(name_) + " " + call); }
 

@@ -114,6 +114,9 @@ class NamedPage : public MarkupFrame::FrameView,
     void ShowRealTimeProtectionHistory() override { Record("ShowRealTimeProtectionHistory"); }
     void ShowRealTimeProtectionAdvancedSettings() override { Record("ShowRealTimeProtectionAdvancedSettings"); }
 
+    boost::signals2::connection ConnectEnterPinSubmit(const IPinValidation::Slot&) override { return {}; }
+    boost::signals2::connection ConnectInvalidPinSubmit(const IPinValidation::Slot&) override { return {}; }
+    boost::signals2::connection ConnectPinSendingSuccessClose(const IPinValidation::Slot&) override { return {}; }
     boost::signals2::connection ConnectEnterPinForgotKey(const IPinValidation::Slot& slot) override {
         return enterPinForgotKey.connect(slot);
     }
@@ -129,7 +132,12 @@ class NamedPage : public MarkupFrame::FrameView,
     void SetFunction(const boost::function<void()>&) override { Record("SetFunction"); }
     ValidationScenario::Enum GetValidationScenario() override { return scenario; }
     void SetValidationScenario(ValidationScenario::Enum value) override;
-    void SetInputScenario(std::int32_t value) override;
+    void SetInputScenario(InputScenario::Enum value) override;
+    bool IsFunctionSet() override { return false; }
+    void Execute() override { Record("Execute"); }
+    std::wstring GetPin(InputScenario::Enum) override { return std::wstring(); }
+    void SetEmailText(InputScenario::Enum, const std::wstring&) override {}
+    void ShowForgotKey(bool) override {}
 
     ValidationScenario::Enum scenario = ValidationScenario::None;
     // The user leaving the PIN entry, as a test raises it.
@@ -153,6 +161,20 @@ class OpeningShell : public Platform::Shell::IShell {
     int RunAsAdministrator(const std::string&, const std::vector<std::string>&) override;
     int Reboot() override;
     std::vector<std::string> opened;
+};
+
+// A shell that records the elevated starts ("<program> <arguments>") and answers with the given result; nothing is
+// elevated.
+class ElevatingShell : public OpeningShell {
+  public:
+    int RunAsAdministrator(const std::string& program, const std::vector<std::string>& arguments) override {
+        std::string line = program;
+        for (const std::string& argument : arguments) line += " " + argument;
+        elevated.push_back(line);
+        return result;
+    }
+    std::vector<std::string> elevated;
+    int result = 0;
 };
 
 }  // namespace CorvaneDesktopTests

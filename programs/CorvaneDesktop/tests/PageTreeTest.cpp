@@ -2,7 +2,6 @@
 
 #include "PageTree.h"
 
-#include "CorvaneDesktop/Pin/IPinValidation.h"
 #include "CorvaneDesktop/Shell/ApplicationPresenter.h"
 #include "CorvaneDesktop/Shell/FeaturesView.h"
 
@@ -36,44 +35,6 @@ TEST_F(PageTreeTest, TheTreeLoadsWholeAndFollowsTheService) {
     EXPECT_FALSE(IsShown(L"HomeCoordinator"));
 }
 
-TEST_F(PageTreeTest, ThePinEntryPlaceholderRunsItsActionOnlyForAConfirmedPinManagementEntry) {
-    using CorvaneDesktop::View::IPinValidation;
-    Open();
-    Ping();
-    IPinValidation& pin = Page<IPinValidation>(L"PinValidation");
-    pin.SetInputScenario(1);
-    EXPECT_EQ(Element(L"PinValidation", L"#pin-validation")->GetAttribute("scenario"), L"invalid-pin");
-
-    int runs = 0;
-    const struct {
-        IPinValidation::ValidationScenario::Enum scenario;
-        bool confirmed;
-        int runs;
-    } rows[] = {{IPinValidation::ValidationScenario::Service, true, 0},
-                {IPinValidation::ValidationScenario::DesktopPinManagement, false, 0},
-                {IPinValidation::ValidationScenario::DesktopPinManagement, true, 1}};
-    for (const auto& row : rows) {
-        runs = 0;
-        pin.SetValidationScenario(row.scenario);
-        pin.SetFunction([&] { ++runs; });
-        Emit<CorvaneServiceKernel::IRpcPinCode, 3>(row.confirmed);
-        EXPECT_EQ(runs, row.runs) << row.scenario << " " << row.confirmed;
-    }
-    // The entry is over: a second confirmation runs nothing.
-    EXPECT_EQ(pin.GetValidationScenario(), IPinValidation::ValidationScenario::None);
-    Emit<CorvaneServiceKernel::IRpcPinCode, 3>(true);
-    EXPECT_EQ(runs, 1);
-    EXPECT_EQ(Calls().back(), "PinValidation Execute");
-
-    std::vector<std::string> left;
-    pin.ConnectEnterPinClose([&] { left.push_back("enter close"); });
-    pin.ConnectInvalidPinForgotKey([&] { left.push_back("invalid forgot"); });
-    Window().ShowPinValidation();
-    ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-close"));
-    ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-invalid-pin-forgot-key"));
-    EXPECT_EQ(left, (std::vector<std::string>{"enter close", "invalid forgot"}));
-}
-
 TEST_F(PageTreeTest, BuiltContainersShowTheirPagesAndRecordNothing) {
     Open();
     ASSERT_TRUE(Click(L"Features", L"#features-show-notification-center"));
@@ -88,10 +49,7 @@ TEST_F(PageTreeTest, EveryPlaceholderLightBoxClosesThroughItsOwnClose) {
     using CorvaneDesktop::View::IApplication;
     Open();
     const std::pair<const char*, void (IApplication::*)()> boxes[] = {
-        {"NetworkProtectionAddZone", &IApplication::ShowNetworkProtectionAddZone},
-        {"FeatureInstallConfirmation", &IApplication::ShowFeatureInstallConfirmation},
         {"HomeCheckEmail", &IApplication::ShowHomeCheckEmail},
-        {"PinManagement", &IApplication::ShowPinManagement},
     };
     for (const auto& [name, show] : boxes) {
         (static_cast<IApplication&>(Window()).*show)();

@@ -61,6 +61,10 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     // A new network object with no address, and a new port range with both bounds 0, for a rule's lists.
     virtual boost::intrusive_ptr<INetwork> NewNetwork() = 0;
     virtual boost::intrusive_ptr<IPortRange> NewPortRange() = 0;
+    // Why the firewall cannot take the rule or the profile as it means it, or empty when it can; nothing changes.
+    // AddRule and EditRule refuse such a rule (logged, no signal); the profile setter leaves such a zone out.
+    virtual std::wstring RuleRefusal(const boost::intrusive_ptr<IRule>& rule) = 0;
+    virtual std::wstring ProfileRefusal(const boost::intrusive_ptr<IProfile>& profile) = 0;
 };
 
 }  // namespace CorvaneNetworkProtection

@@ -7,6 +7,7 @@
 #include "CorvaneDesktop/AppManagement/AppManagementView.h"
 #include "CorvaneDesktop/AppManagement/IAppManagementCoordinator.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Pin/IPinManagement.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "Localization/ILocale.h"
 #include "MarkupFrame/IElementList.h"
@@ -224,49 +225,62 @@ TEST_F(AppManagementTest, WithoutTheServiceOnlyThePinSetUpOpens) {
     EXPECT_TRUE(fake_->Records().empty());
 
     Find(L"#app-management-insert-security-pin")->Show();
+    Element(L"PinManagement", L"#pin-management")->SetAttribute("scenario", L"email-change");
     ASSERT_TRUE(ClickOn(L"#app-management-insert-security-pin"));
-    EXPECT_EQ(Calls(), std::vector<std::string>{"PinManagement SetScenario 0"});
+    EXPECT_EQ(Element(L"PinManagement", L"#pin-management")->GetAttribute("scenario"), L"pin-first-time");
     EXPECT_EQ(ShownLightBox(), "PinManagement");
 }
 
 TEST_F(AppManagementTest, TurningTheLockOnAsksForThePinOnlyWhenOneExistsAndIsNotConfirmed) {
+    using CorvaneDesktop::View::IPinValidation;
     const struct {
         const char* name;
         bool exists, confirmed;
-        std::vector<std::string> calls;
+        const wchar_t* management;  // the PIN management page's scenario afterwards
         std::string shown;
+        IPinValidation::ValidationScenario::Enum prompt;
         std::size_t sentAtOnce;
     } rows[] = {
-        {"no PIN", false, false, {"PinManagement SetScenario 0"}, "PinManagement", 0},
-        {"a confirmed PIN", true, true, {}, "none", 1},
-        {"a PIN not confirmed",
-         true,
-         false,
-         {"PinValidation SetValidationScenario 2", "PinValidation SetInputScenario 0", "PinValidation SetFunction"},
-         "PinValidation",
-         0},
+        {"no PIN", false, false, L"pin-first-time", "PinManagement", IPinValidation::ValidationScenario::None, 0},
+        {"a confirmed PIN", true, true, L"pin-migration", "none", IPinValidation::ValidationScenario::None, 1},
+        {"a PIN not confirmed", true, false, L"pin-migration", "PinValidation",
+         IPinValidation::ValidationScenario::DesktopPinManagement, 0},
     };
     OpenSettings();
+    IPinValidation& prompt = Page<IPinValidation>(L"PinValidation");
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Pin(false, row.exists, row.confirmed);
         Window().HideAllLightBoxes();
-        Page<CorvaneDesktop::View::IPinValidation>(L"PinValidation")
-            .SetValidationScenario(CorvaneDesktop::View::IPinValidation::ValidationScenario::None);
-        Calls();
+        prompt.SetValidationScenario(IPinValidation::ValidationScenario::None);
+        Page<CorvaneDesktop::View::IPinManagement>(L"PinManagement")
+            .SetScenario(CorvaneDesktop::View::IPinManagement::Scenario::PinMigration);
         fake_->ClearRecords();
         Settings().SetSecurityPinState(4);
         ASSERT_TRUE(ClickOn(L"#app-management-disabled-security-pin"));
-        EXPECT_EQ(Calls(), row.calls);
+        EXPECT_EQ(Element(L"PinManagement", L"#pin-management")->GetAttribute("scenario"), row.management);
         EXPECT_EQ(ShownLightBox(), row.shown);
+        EXPECT_EQ(prompt.GetValidationScenario(), row.prompt);
         EXPECT_EQ(CountCalls("IRpcPinCode", 7), row.sentAtOnce);
     }
     EXPECT_EQ(logger_->Count(2000, L"Force pin code check. Showing pin code request."), 1u);
-    // The entry confirmed, the lock goes on.
+    EXPECT_EQ(Element(L"PinValidation", L"#pin-validation")->GetAttribute("scenario"), L"enter-pin");
+    // The service's confirmation of some other entry runs nothing: the prompt's own check decides.
     Emit<IRpcPinCode, 3>(true);
+    EXPECT_EQ(CountCalls("IRpcPinCode", 7), 0u);
+    Window().ShowPinValidation();
+    prompt.SetValidationScenario(IPinValidation::ValidationScenario::DesktopPinManagement);
+    // The PIN typed and confirmed, the lock goes on.
+    fake_->Reply<IRpcPinCode, 15>(true);
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_TRUE(driver_->Type(Element(L"PinValidation", L"#pin-validation-enter-pin-pin-" + std::to_wstring(i)),
+                                  std::to_wstring(i)));
+    ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-submit"));
+    EXPECT_EQ(CountCalls("IRpcPinCode", 8), 0u);
     ASSERT_TRUE(fake_->WaitFor([](const FakeService::Record& r) { return r.Is<IRpcPinCode>(7); }));
     EXPECT_TRUE(std::get<0>(
         FakeService::FakeService::Arguments<IRpcPinCode, 7>(fake_->Records()[fake_->Records().size() - 1])));
+    EXPECT_EQ(ShownLightBox(), "none");
 
     // Turning it off asks the desktop nothing.
     fake_->ClearRecords();

@@ -72,6 +72,7 @@ class EmailProtectionServiceTest : public PageTree {
     void StartService() {
         service_.emplace(installRoot_ / IntegrationTests::InstallFolderName);
         ASSERT_TRUE(service_->Started());
+        ASSERT_TRUE(IntegrationTests::MarkPinSetUpCompleted());
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < deadline &&
                !(CorvaneCommon::ApplicationServer::Instance()->Client() && ShownLightBox() != "ServiceUnavailable")) {

@@ -57,6 +57,7 @@ TEST_F(HomeServiceTest, TheDashboardShowsTheDefinitionsAndAQuickScanAndTheResetR
 
     IntegrationTests::RunningService service(InstallFolder());
     ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(IntegrationTests::MarkPinSetUpCompleted());
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(60s));
     Kernel::RcfClient<Kernel::IRpcScanner> scanner(
         RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScanner>()));

@@ -2,6 +2,7 @@
 // on the whole page tree against the fake service.
 
 #include "PageTree.h"
+#include "UpdaterProduct.h"
 
 #include "CorvaneDesktop/Home/HomeSoftwareUpdateAvailablePresenter.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
@@ -33,19 +34,6 @@ InstallerComponent Component(int id, const std::wstring& version, const std::wst
     return component;
 }
 
-// A shell that records the elevated starts and answers with the given result; nothing is elevated.
-class ElevatingShell : public OpeningShell {
-  public:
-    int RunAsAdministrator(const std::string& program, const std::vector<std::string>& arguments) override {
-        std::string line = program;
-        for (const std::string& argument : arguments) line += " " + argument;
-        elevated.push_back(line);
-        return result;
-    }
-    std::vector<std::string> elevated;
-    int result = 0;
-};
-
 class SoftwareUpdateTest : public PageTree {
   protected:
     void SetUp() override {
@@ -60,25 +48,12 @@ class SoftwareUpdateTest : public PageTree {
     // The updater product installed in the temporary folder, with a web installer that writes its arguments.
     void InstallUpdater(bool withInstaller) {
         const boost::filesystem::path folder = temporary_.Path() / "updater";
-        boost::filesystem::create_directories(folder);
-        std::ofstream(products_.string()) << R"({"products": [{"ProductCode": "{7}", "ProductName": "CorvaneUpdater",
-            "VersionString": "1.0.0.0", "InstallLocation": ")"
-                                          << folder.string() << R"("}]})";
-        if (!withInstaller) return;
-        const boost::filesystem::path installer = folder / "CorvaneWebInstaller";
-        std::ofstream(installer.string()) << "#!/bin/sh\necho \"started $#\" > '" << started_.string() << "'\n";
-        boost::filesystem::permissions(installer, boost::filesystem::owner_all);
+        UpdaterProduct::List(products_, folder);
+        if (withInstaller) UpdaterProduct::WriteRecorder(folder / "CorvaneWebInstaller", "started $#", started_);
     }
 
     // What the web installer wrote, once it ran.
-    std::string Started() {
-        for (int i = 0; i < 500 && !boost::filesystem::exists(started_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream file(started_.string());
-        std::string line;
-        std::getline(file, line);
-        return line;
-    }
+    std::string Started() { return UpdaterProduct::Read(started_); }
 
     // Connected, the tree loaded, and the page chosen by a Home click.
     void OpenPage() {

@@ -117,8 +117,8 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, StartedReadsEverySettingInOrderAnd
         Ping();
         std::vector<int> page;
         for (int id : NetworkIdsCalled())
-            // Identify, and the main page's and the dashboard's questions, aside.
-            if (id != 0 && id != 1 && id != 2 && id != 4) page.push_back(id);
+            // Identify, the main page's and the dashboard's questions, and the adapters' and rules' lists aside.
+            if (id != 0 && id != 1 && id != 2 && id != 4 && id != 13 && id != 16) page.push_back(id);
         return page;
     };
     const auto initializedAsked = [&] { return CountCalls("IRpcNetworkProtection", 2); };

@@ -16,6 +16,8 @@
 #include "NobodyProgram.h"
 #include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+#include "sqlitepp/session.h"
+#include "sqlitepp/statement.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -79,7 +81,7 @@ class NetworkProtectionServiceTest : public NetworkProtectionPageTest {
     // dropped) and the firewall initialised; false after a minute.
     bool StartService() {
         service_.emplace(installRoot_ / IntegrationTests::InstallFolderName);
-        if (!service_->Started()) return false;
+        if (!service_->Started() || !IntegrationTests::MarkPinSetUpCompleted()) return false;
         auto client = Kernel::RcfClient<Kernel::IRpcNetworkProtection>(
             RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcNetworkProtection>()));
         if (!IntegrationTests::IdentifiedOnceServed(client)) return false;
@@ -106,6 +108,7 @@ class NetworkProtectionServiceTest : public NetworkProtectionPageTest {
     std::int32_t ListedAction() {
         return Element(Settings, SettingsPrefix + L"default-action")->AsSelect()->SelectedValue();
     }
+    using NetworkProtectionPageTest::Choose;
     bool Choose(Action::Enum action) {
         const bool chosen = driver_->Select(Element(Settings, SettingsPrefix + L"default-action"), action);
         RunUntilIdle();
@@ -177,6 +180,133 @@ TEST_F(NetworkProtectionServiceTest, ThePagesSwitchTheFirewallChangeItsSettingsA
     EXPECT_TRUE(driver_->RunUntil([&] { return IsShown(L"NetworkProtection"); }, 60s));
     EXPECT_FALSE(IsShown(Settings));
     // No call of the section's pages failed.
+    for (const auto& line : logger_->Find(4000, L"RCF::"))
+        EXPECT_EQ(line.function.find("CorvaneDesktop::Presenter::NetworkProtection"), std::string::npos)
+            << line.function << ": " << StringHelper::ToNarrow(line.message);
+}
+
+fs::path DataFolder() { return fs::path(std::getenv("CORVANE_COMMON_APPDATA")) / "Tallomir" / "Corvane 11"; }
+
+std::int64_t StoredRules() {
+    sqlitepp::session store((DataFolder() / "Options" / "NetworkProtection.db").string());
+    std::int64_t count = -1;
+    sqlitepp::statement statement(store);
+    statement << "select count(*) from rules", sqlitepp::into(count);
+    statement.exec();
+    return count;
+}
+
+TEST_F(NetworkProtectionServiceTest, ZonesAndRulesFromThePagesChangeWhatReachesThePeer) {
+    // The veth end's friendly name is its alias, given in this program's own namespace.
+    ASSERT_EQ(CorvaneTestSupport::RunProgram({"ip", "link", "set", peer_->LocalName(), "alias", "Corvane test wire"}),
+              0);
+    ASSERT_TRUE(StartService());
+    if (!Direct<Kernel::IRpcNetworkProtection>().Enabled()) Direct<Kernel::IRpcNetworkProtection>().Enable(true);
+    Direct<Kernel::IRpcNetworkProtection>().DefaultAction(Action::Allow);
+    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([] {
+        return Direct<Kernel::IRpcNetworkProtection>().Enabled() &&
+               Direct<Kernel::IRpcNetworkProtection>().DefaultAction() == Action::Allow && TableListed();
+    }));
+    Open();
+    ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
+    ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-network-protection"));
+    auto& section = Page<CorvaneDesktop::View::INetworkProtectionCoordinator>(L"NetworkProtectionCoordinator");
+
+    // The adapters: the veth end by its friendly name, and the loopback.
+    section.ShowAdaptersSettings();
+    const std::wstring adapters = L"#network-protection-adapters-settings-adapters-table";
+    const auto rowOf = [&](const std::string& name) -> std::size_t {
+        for (std::size_t i = 1; i < 9; ++i)
+            if (RowOf(L"NetworkProtectionAdaptersSettings", adapters, i, "adapter-index", 2).find("|" + name + "|") !=
+                std::string::npos)
+                return i;
+        return 0;
+    };
+    ASSERT_TRUE(driver_->RunUntil([&] { return rowOf("Corvane test wire") && rowOf("lo"); }, 60s));
+    EXPECT_NE(RowOf(L"NetworkProtectionAdaptersSettings", adapters, rowOf("Corvane test wire"), "adapter-index", 2)
+                  .find("|veth"),
+              std::string::npos);
+    ASSERT_TRUE(driver_->Click(Element(L"NetworkProtectionAdaptersSettings", adapters)
+                                   ->AsTable()
+                                   ->Row(rowOf("Corvane test wire"))
+                                   ->QuerySelector(L"button")));
+    RunUntilIdle();
+    ASSERT_TRUE(IsShown(L"NetworkProtectionAdapterSettings"));
+
+    // A zone denying the peer: shown once the service reports it, and the peer is refused; removed, it passes.
+    const std::wstring zones = L"#network-protection-adapter-settings-zones";
+    const std::string peer = peer_->PeerAddress();
+    ASSERT_TRUE(Connects(8000));
+    // The service here has no definitions: the window's offer to get them would cover the boxes.
+    Window().HideAllLightBoxes();
+    ASSERT_TRUE(PageTree::Click(L"NetworkProtectionAdapterSettings", L"#network-protection-adapter-settings-add-zone"));
+    ASSERT_TRUE(Type(L"NetworkProtectionAddZone", L"#network-protection-add-zone-ip", StringHelper::ToWide(peer)))
+        << ShownLightBox();
+    ASSERT_TRUE(Choose(L"NetworkProtectionAddZone", L"#network-protection-add-zone-action", Action::Deny));
+    ASSERT_TRUE(PageTree::Click(L"NetworkProtectionAddZone", L"#network-protection-add-zone-save"));
+    EXPECT_TRUE(driver_->RunUntil(
+        [&] {
+            return RowOf(L"NetworkProtectionAdapterSettings", zones, 1, "zone-index", 2) ==
+                   "0|" + peer + "|Deny checked";
+        },
+        60s))
+        << RowOf(L"NetworkProtectionAdapterSettings", zones, 1, "zone-index", 2);
+    EXPECT_TRUE(ServiceProgramsTestSupport::WaitUntil([this] { return !Connects(8000); }, 30s));
+    ASSERT_TRUE(
+        PageTree::Click(L"NetworkProtectionAdapterSettings", L"#network-protection-adapter-settings-remove-zone"));
+    ASSERT_TRUE(PageTree::Click(L"MessageBox", L"#message-box-left"));
+    EXPECT_TRUE(driver_->RunUntil(
+        [&] { return RowOf(L"NetworkProtectionAdapterSettings", zones, 1, "zone-index", 2) == "-|| disabled"; }, 60s));
+    EXPECT_TRUE(ServiceProgramsTestSupport::WaitUntil([this] { return Connects(8000); }, 30s));
+
+    // A rule for this program through the form: TCP to the peer's port 8001, denied.
+    section.ShowApplicationsRules();
+    const std::wstring rules = L"#network-protection-applications-rules-table";
+    const std::wstring form = L"#network-protection-add-rule-";
+    const std::wstring program = fs::read_symlink("/proc/self/exe").wstring();
+    const std::int64_t storedBefore = StoredRules();
+    ASSERT_TRUE(Connects(8001));
+    ASSERT_TRUE(
+        PageTree::Click(L"NetworkProtectionApplicationsRules", L"#network-protection-applications-rules-add-rule"));
+    ASSERT_TRUE(Type(L"NetworkProtectionAddRule", form + L"program-path", program));
+    ASSERT_TRUE(PageTree::Click(L"NetworkProtectionAddRule", form + L"protocol-tcp"));
+    ASSERT_TRUE(PageTree::Click(L"NetworkProtectionAddRule", form + L"remote-address-specific"));
+    ASSERT_TRUE(Type(L"NetworkProtectionAddRule", form + L"remote-address-ip", StringHelper::ToWide(peer)));
+    ASSERT_TRUE(Type(L"NetworkProtectionAddRule", form + L"remote-address-port", L"8001"));
+    ASSERT_TRUE(Choose(L"NetworkProtectionAddRule", form + L"permission", Action::Deny));
+    ASSERT_TRUE(PageTree::Click(L"NetworkProtectionAddRule", form + L"save"));
+    const std::string shown = StringHelper::ToNarrow(program);
+    const auto ruleRow = [&] { return RowOf(L"NetworkProtectionApplicationsRules", rules, 1, "rule-index", 3); };
+    EXPECT_TRUE(driver_->RunUntil([&] { return ruleRow() == "0|" + shown + "|TCP|Deny checked"; }, 60s)) << ruleRow();
+    EXPECT_EQ(StoredRules(), storedBefore + 1);
+    EXPECT_TRUE(ServiceProgramsTestSupport::WaitUntil([this] { return !Connects(8001); }, 30s));
+    EXPECT_TRUE(Connects(8000));
+
+    // Edited to Allow, 8001 passes; removed, the rule leaves the store.
+    ASSERT_TRUE(
+        PageTree::Click(L"NetworkProtectionApplicationsRules", L"#network-protection-applications-rules-edit-rule"));
+    ASSERT_TRUE(Choose(L"NetworkProtectionAddRule", form + L"permission", Action::Allow));
+    ASSERT_TRUE(PageTree::Click(L"NetworkProtectionAddRule", form + L"save"));
+    EXPECT_TRUE(driver_->RunUntil([&] { return ruleRow() == "0|" + shown + "|TCP|Allow checked"; }, 60s)) << ruleRow();
+    EXPECT_TRUE(ServiceProgramsTestSupport::WaitUntil([this] { return Connects(8001); }, 30s));
+    ASSERT_TRUE(
+        PageTree::Click(L"NetworkProtectionApplicationsRules", L"#network-protection-applications-rules-remove-rule"));
+    ASSERT_TRUE(PageTree::Click(L"MessageBox", L"#message-box-left"));
+    EXPECT_TRUE(driver_->RunUntil([&] { return ruleRow() == "-||| disabled"; }, 60s)) << ruleRow();
+    EXPECT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] { return StoredRules() == storedBefore; }, 30s));
+
+    // A reversed range from this test's own client: refused with its reason, the store as it was.
+    Kernel::Rule reversed;
+    reversed.Protocol = 6;
+    reversed.RemotePorts = {{9000, 8000}};
+    try {
+        Direct<Kernel::IRpcNetworkProtection>().AddRule(reversed);
+        ADD_FAILURE() << "accepted";
+    } catch (const RCF::RemoteException& error) {
+        EXPECT_EQ(error.getErrorId(), RCF::RcfError_UserException);
+        EXPECT_EQ(error.getErrorString(), "a port range from 9000 down to 8000");
+    }
+    EXPECT_EQ(StoredRules(), storedBefore);
     for (const auto& line : logger_->Find(4000, L"RCF::"))
         EXPECT_EQ(line.function.find("CorvaneDesktop::Presenter::NetworkProtection"), std::string::npos)
             << line.function << ": " << StringHelper::ToNarrow(line.message);

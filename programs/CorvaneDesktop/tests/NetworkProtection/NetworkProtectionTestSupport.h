@@ -3,6 +3,7 @@
 #include "PageTree.h"
 
 #include "CorvaneServiceKernel/IRpcNetworkProtection.h"
+#include "MarkupFrame/ITableElement.h"
 
 #include <string>
 #include <vector>
@@ -46,6 +47,34 @@ class NetworkProtectionPageTest : public PageTree {
 
     // The shared message box as the user sees it.
     std::wstring MessageBoxText() { return Element(L"MessageBox", L"#message-box-text")->GetText(); }
+
+    // Row i of a table: "<attribute>|<cell 0>|...", then " disabled" and " checked" when so; the attribute "-"
+    // when the row has none.
+    std::string RowOf(const std::wstring& page, const std::wstring& table, std::size_t i, const char* attribute,
+                      std::size_t cells) {
+        const auto row = Element(page, table)->AsTable()->Row(i);
+        if (!row) return "no row";
+        std::string text = row->HasAttribute(attribute) ? StringHelper::ToNarrow(row->GetAttribute(attribute)) : "-";
+        for (std::size_t cell = 0; cell < cells; ++cell)
+            text += "|" + StringHelper::ToNarrow(row->Child(cell)->GetText());
+        if (row->IsDisabled()) text += " disabled";
+        if (row->IsChecked()) text += " checked";
+        return text;
+    }
+    // Types into an input of a page as the user does.
+    bool Type(const std::wstring& page, const std::wstring& selector, const std::wstring& text) {
+        const bool typed = driver_->Type(Element(page, selector), text);
+        RunUntilIdle();
+        return typed;
+    }
+    bool Choose(const std::wstring& page, const std::wstring& selector, std::int32_t value) {
+        const bool chosen = driver_->Select(Element(page, selector), value);
+        RunUntilIdle();
+        return chosen;
+    }
+    bool Disabled(const std::wstring& page, const std::wstring& selector) {
+        return Element(page, selector)->IsDisabled();
+    }
 };
 
 }  // namespace CorvaneDesktopTests

@@ -104,6 +104,7 @@ class NotificationCenterServiceTest : public PageTree {
 TEST_F(NotificationCenterServiceTest, TheOldScanRowFollowsItsActionsAndAResetAndANoticeIsShownOpenedAndDismissed) {
     IntegrationTests::RunningService service(InstallFolder());
     ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(IntegrationTests::MarkPinSetUpCompleted());
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(60s));
     auto center = Direct<Kernel::IRpcNotificationCenter>();
     ASSERT_TRUE(Until([&] { return center.Actual(Kernel::NotificationType::SystemScanOld); }));

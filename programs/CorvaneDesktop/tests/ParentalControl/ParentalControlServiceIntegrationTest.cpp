@@ -88,7 +88,7 @@ class ParentalControlServiceTest : public ParentalControlPageTest {
 
     bool StartService() {
         service_.emplace(installRoot_ / IntegrationTests::InstallFolderName);
-        if (!service_->Started()) return false;
+        if (!service_->Started() || !IntegrationTests::MarkPinSetUpCompleted()) return false;
         for (const auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;
              std::this_thread::sleep_for(100ms)) {
             try {

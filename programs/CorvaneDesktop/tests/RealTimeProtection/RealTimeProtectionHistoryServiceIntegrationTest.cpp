@@ -112,6 +112,7 @@ class RealTimeProtectionHistoryServiceTest : public RealTimeProtectionPageTest {
 
 TEST_F(RealTimeProtectionHistoryServiceTest, ADetectionAppearsWithItsDetailsAndGoesWhenDeleted) {
     ASSERT_TRUE(service_->Start());
+    ASSERT_TRUE(IntegrationTests::MarkPinSetUpCompleted());
     // The program's locale, as the start gives it: record times then read as local dates and times.
     LoadLocalization();
     Open();
@@ -174,6 +175,7 @@ bool ReconnectHistoryAsNobody() {
 
 TEST_F(RealTimeProtectionHistoryServiceTest, DeletingAsNobodyIsRefusedAndTheRowsStay) {
     ASSERT_TRUE(service_->Start());
+    ASSERT_TRUE(IntegrationTests::MarkPinSetUpCompleted());
     Open();
     ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
     const fs::path dropped = watched_ / "drop" / "eicar-copy.com";

@@ -3,11 +3,13 @@
 
 #include "RealTimeProtectionTestSupport.h"
 
+#include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DemoClient.h"
 #include "InstalledService.h"
 #include "NobodyProgram.h"
 #include "RCF/RcfInitDeinit.h"
+#include "StringHelper/StringHelper.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -64,7 +66,8 @@ class RealTimeProtectionServiceTest : public RealTimeProtectionPageTest {
 
     bool StartService() {
         service_.emplace(watched_ / "install" / IntegrationTests::InstallFolderName);
-        return service_->Started() && CorvaneDemoClient::WaitForScanner(60s);
+        return service_->Started() && IntegrationTests::MarkPinSetUpCompleted() &&
+               CorvaneDemoClient::WaitForScanner(60s);
     }
     // Waits until the switch or setting shows that, running what the service's callbacks posted.
     bool Shows(const std::wstring& page, const std::wstring& prefix, const std::vector<const wchar_t*>& suffixes,
@@ -175,6 +178,99 @@ TEST_F(RealTimeProtectionServiceTest, TheSwitchAndTheAdvancedSettingsFollowTheSe
     ASSERT_TRUE(PageTree::Click(L"RealTimeProtectionAdvancedSettings",
                                 L"#real-time-protection-advanced-settings-file-size-limit-enabled"));
     EXPECT_TRUE(SettingShows(L"file-size-limit", "off disabled"));
+}
+
+// The first file under the folder that holds the digits as a number of their own (no digit right before or after
+// them, so a longer number that contains them does not count), as bytes or as UTF-16; empty when none does.
+fs::path FileHoldingNumber(const fs::path& folder, const std::string& digits) {
+    std::string wide;
+    for (const char c : digits) wide += std::string{c, '\0'};
+    const auto holds = [](const std::string& bytes, const std::string& text, std::size_t unit) {
+        const auto digitAt = [&](std::size_t at) { return at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9'; };
+        for (std::size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1))
+            if ((at < unit || !digitAt(at - unit)) && !digitAt(at + text.size())) return true;
+        return false;
+    };
+    for (fs::recursive_directory_iterator entry(folder), end; entry != end; ++entry) {
+        if (!fs::is_regular_file(entry->symlink_status())) continue;
+        const std::string bytes = CorvaneTestSupport::ReadFile(entry->path());
+        if (holds(bytes, digits, 1) || holds(bytes, wide, 2)) return entry->path();
+    }
+    return {};
+}
+
+TEST_F(RealTimeProtectionServiceTest, APinSetInApplicationManagementGuardsTheSwitchOff) {
+    ASSERT_TRUE(StartService());
+    Open();
+    ASSERT_TRUE(ConnectToService()) << "still shown: " << ShownLightBox();
+    Kernel::RcfClient<Kernel::IRpcPinCode> pin(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcPinCode>()));
+    pin.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+    // A leading zero: no count, id or time the service writes starts so, so the search below finds only the PIN.
+    const std::wstring typed = L"0386";
+    const auto typePin = [&](const std::wstring& page, const std::wstring& prefix, const std::wstring& digits) {
+        for (std::size_t i = 0; i < digits.size(); ++i)
+            ASSERT_TRUE(driver_->Type(Element(page, prefix + std::to_wstring(i + 1)), std::wstring(1, digits[i])));
+    };
+    const auto screen = [&] { return Element(L"PinValidation", L"#pin-validation")->GetAttribute("scenario"); };
+
+    // The first set-up from application management: four digits, then an address.
+    ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-app"));
+    ASSERT_TRUE(driver_->RunUntil(
+        [&] { return Element(L"AppManagement", L"#app-management-insert-security-pin")->IsVisible(); }, 60s));
+    ASSERT_TRUE(PageTree::Click(L"AppManagement", L"#app-management-insert-security-pin"));
+    ASSERT_EQ(ShownLightBox(), "PinManagement");
+    typePin(L"PinManagement", L"#pin-management-pin-first-time-pin-", typed);
+    ASSERT_TRUE(PageTree::Click(L"PinManagement", L"#pin-management-pin-first-time-submit"));
+    ASSERT_EQ(Element(L"PinManagement", L"#pin-management")->GetAttribute("scenario"), L"email-first-time");
+    ASSERT_TRUE(
+        driver_->Type(Element(L"PinManagement", L"#pin-management-email-first-time-email"), L"owner@example.test"));
+    ASSERT_TRUE(PageTree::Click(L"PinManagement", L"#pin-management-email-first-time-submit"));
+    EXPECT_EQ(Element(L"PinManagement", L"#pin-management-pin-email-first-time-success-pin")->GetText(), typed);
+    EXPECT_EQ(Element(L"PinManagement", L"#pin-management-pin-email-first-time-success-email")->GetText(),
+              L"owner@example.test");
+    EXPECT_TRUE(pin.Enabled());
+    EXPECT_TRUE(pin.PinCodeExists());
+    EXPECT_EQ(pin.RetrievalEmail(), L"owner@example.test");
+    // Closed through the service, which asks every desktop to take the box down.
+    ASSERT_TRUE(PageTree::Click(L"PinManagement", L"#pin-management-pin-email-first-time-success-close"));
+    ASSERT_TRUE(driver_->RunUntil([&] { return ShownLightBox() == "none"; }, 60s)) << ShownLightBox();
+
+    // The set-up's session ended, the switch-off waits for the PIN: a wrong one is turned down, the right one lets
+    // it through.
+    pin.ResetEnteredPin();
+    ASSERT_TRUE(PageTree::Click(L"Features", L"#features-show-real-time"));
+    ASSERT_TRUE(RealTimeShows("on enabled"));
+    ASSERT_TRUE(PageTree::Click(L"RealTimeProtection", L"#real-time-protection-real-time-protection-enabled"));
+    ASSERT_TRUE(driver_->RunUntil([&] { return ShownLightBox() == "PinValidation"; }, 60s)) << ShownLightBox();
+    EXPECT_EQ(screen(), L"enter-pin");
+    typePin(L"PinValidation", L"#pin-validation-enter-pin-pin-", L"1111");
+    ASSERT_TRUE(PageTree::Click(L"PinValidation", L"#pin-validation-enter-pin-submit"));
+    ASSERT_TRUE(
+        driver_->RunUntil([&] { return ShownLightBox() == "PinValidation" && screen() == L"invalid-pin"; }, 60s))
+        << ShownLightBox();
+    EXPECT_TRUE(Direct().Enabled());
+    typePin(L"PinValidation", L"#pin-validation-invalid-pin-pin-", typed);
+    ASSERT_TRUE(PageTree::Click(L"PinValidation", L"#pin-validation-invalid-pin-submit"));
+    EXPECT_TRUE(RealTimeShows("off disabled"));
+    EXPECT_EQ(ShownLightBox(), "none");
+
+    // On again (open to all), the session ended again: a switch-off whose prompt is closed leaves protection on.
+    ASSERT_TRUE(PageTree::Click(L"RealTimeProtection", L"#real-time-protection-real-time-protection-disabled"));
+    ASSERT_TRUE(RealTimeShows("on enabled"));
+    pin.ResetEnteredPin();
+    ASSERT_TRUE(PageTree::Click(L"RealTimeProtection", L"#real-time-protection-real-time-protection-enabled"));
+    ASSERT_TRUE(driver_->RunUntil([&] { return ShownLightBox() == "PinValidation"; }, 60s)) << ShownLightBox();
+    ASSERT_TRUE(PageTree::Click(L"PinValidation", L"#pin-validation-enter-pin-close"));
+    ASSERT_TRUE(driver_->RunUntil([&] { return ShownLightBox() == "none"; }, 60s)) << ShownLightBox();
+    driver_->RunUntil([] { return false; }, 1s);
+    EXPECT_TRUE(Direct().Enabled());
+    EXPECT_EQ(DrawnOf(L"RealTimeProtection", L"#real-time-protection-real-time-protection",
+                      {L"on", L"off", L"not-installed", L"not-initialized", L"enabled", L"disabled"}),
+              "on enabled");
+
+    // The PIN is nowhere but in the hash: no file of the data folder, no line of the desktop's log.
+    EXPECT_EQ(FileHoldingNumber(watched_ / "appdata", StringHelper::ToNarrow(typed)), fs::path());
+    for (const auto& line : logger_->Lines()) EXPECT_EQ(line.message.find(typed), std::wstring::npos) << line.function;
 }
 
 // Where the refusal's program, run as `nobody` by the test below, finds the running service's sockets.

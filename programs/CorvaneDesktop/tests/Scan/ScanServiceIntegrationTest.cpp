@@ -83,6 +83,7 @@ class ScanServiceTest : public PageTree {
         if (::geteuid() != 0) administrators_.emplace("CORVANE_ADMINISTRATOR_GROUP", ::getgrgid(::getegid())->gr_name);
         service_.emplace(InstallFolder());
         ASSERT_TRUE(service_->Started());
+        ASSERT_TRUE(IntegrationTests::MarkPinSetUpCompleted());
         ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(60s));
         IntegrationTests::ScanningProgram earlier;
         report_ = earlier.ScanCustom(samples_, false);

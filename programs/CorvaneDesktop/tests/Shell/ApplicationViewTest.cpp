@@ -434,7 +434,7 @@ TEST_F(ApplicationViewTest, CompatibilityIssuesListsEachProductAndContinuesToThe
     application_->ShowCompatibilityIssues();
     ASSERT_TRUE(driver_->Click(driver_->Find(document, L"#compatibility-issues-cancel")));
     EXPECT_EQ(Visible(), "none");
-    // "FeatureInstallConfirmation" has no view yet: the continue reaches the window and asks for it all the same.
+    // The continue asks the window for the installation confirmation in its queue, behind the message box.
     application_->ShowCompatibilityIssues();
     application_->ShowMessageBox();
     ASSERT_TRUE(driver_->Click(driver_->Find(document, L"#compatibility-issues-continue")));

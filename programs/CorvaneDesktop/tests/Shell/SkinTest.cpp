@@ -219,6 +219,52 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
                   L"network-protection-advanced-settings",
                   {L"internet-connection-sharing", L"block-port-scans", L"monitor-process-changes"},
                   {L"on", L"off", L"not-initialized", L"enabled", L"disabled"})},
+        {L"NetworkProtectionAdaptersSettings.htm",
+         {L"#network-protection-adapters-settings-adapters-table",
+          L"#network-protection-adapters-settings-network-protection",
+          L"#network-protection-adapters-settings-advanced-settings"}},
+        {L"NetworkProtectionAdapterSettings.htm",
+         {L"#network-protection-adapter-settings-network-protection",
+          L"#network-protection-adapter-settings-advanced-settings",
+          L"#network-protection-adapter-settings-adapters-settings", L"#network-protection-adapter-settings-add-zone",
+          L"#network-protection-adapter-settings-edit-zone", L"#network-protection-adapter-settings-remove-zone",
+          L"#network-protection-adapter-settings-bread-crumb-adapter-name",
+          L"#network-protection-adapter-settings-caption-adapter-name",
+          L"#network-protection-adapter-settings-stealth-mode", L"#network-protection-adapter-settings-zones"}},
+        {L"NetworkProtectionAddZone.htm",
+         {L"#network-protection-add-zone-ip", L"#network-protection-add-zone-action",
+          L"#network-protection-add-zone-save", L"#network-protection-add-zone-cancel"}},
+        {L"NetworkProtectionApplicationsRules.htm",
+         {L"#network-protection-applications-rules-table", L"#network-protection-applications-rules-network-protection",
+          L"#network-protection-applications-rules-advanced-settings",
+          L"#network-protection-applications-rules-add-rule", L"#network-protection-applications-rules-edit-rule",
+          L"#network-protection-applications-rules-remove-rule"}},
+        {L"NetworkProtectionAddRule.htm",
+         {L"#network-protection-add-rule-program-path",
+          L"#network-protection-add-rule-browse",
+          L"#network-protection-add-rule-local-address-any",
+          L"#network-protection-add-rule-local-address-specific",
+          L"#network-protection-add-rule-local-address",
+          L"#network-protection-add-rule-local-address-ip",
+          L"#network-protection-add-rule-local-address-port",
+          L"#network-protection-add-rule-remote-address-any",
+          L"#network-protection-add-rule-remote-address-specific",
+          L"#network-protection-add-rule-remote-address",
+          L"#network-protection-add-rule-remote-address-ip",
+          L"#network-protection-add-rule-remote-address-port",
+          L"#network-protection-add-rule-protocol-any",
+          L"#network-protection-add-rule-protocol-tcp",
+          L"#network-protection-add-rule-protocol-udp",
+          L"#network-protection-add-rule-protocol-other",
+          L"#network-protection-add-rule-protocol",
+          L"#network-protection-add-rule-direction",
+          L"#network-protection-add-rule-ip-version",
+          L"#network-protection-add-rule-permission",
+          L"#network-protection-add-rule-save",
+          L"#network-protection-add-rule-cancel",
+          L"#network-protection-add-rule-network-protection",
+          L"#network-protection-add-rule-advanced-settings",
+          L"#network-protection-add-rule-applications-rules"}},
         {L"WebProtection.htm",
          Switches({L"#web-protection-advanced-settings", L"#web-protection-parental-control-advanced-settings"},
                   L"web-protection", {L"web-protection", L"anti-phishing", L"parental-control"}, FourStates)},
@@ -253,6 +299,63 @@ TEST_F(SkinTest, EveryPageLoadsAndHoldsEachSelectorItsViewBindsOnce) {
         {L"ParentalControlPresetName.htm",
          {L"#parental-control-preset-name-input", L"#parental-control-preset-name-submit",
           L"#parental-control-preset-name-close", L"div[state-valid]"}},
+        {L"PinManagement.htm",
+         {L"#pin-management",
+          L"#pin-management-close",
+          L"#pin-management-app-management-link",
+          L"#pin-management-pin-first-time-pin-1",
+          L"#pin-management-pin-first-time-pin-2",
+          L"#pin-management-pin-first-time-pin-3",
+          L"#pin-management-pin-first-time-pin-4",
+          L"#pin-management-pin-first-time-submit",
+          L"#pin-management-pin-first-time-cancel",
+          L"#pin-management-email-first-time-email",
+          L"#pin-management-email-first-time-submit",
+          L"#pin-management-email-first-time-cancel",
+          L"#pin-management-email-first-time-fail-email",
+          L"#pin-management-email-first-time-fail-submit",
+          L"#pin-management-email-first-time-fail-cancel",
+          L"#pin-management-email-change-email",
+          L"#pin-management-email-change-submit",
+          L"#pin-management-email-change-cancel",
+          L"#pin-management-email-change-fail-email",
+          L"#pin-management-email-change-fail-submit",
+          L"#pin-management-email-change-fail-cancel",
+          L"#pin-management-pin-email-first-time-success-pin",
+          L"#pin-management-pin-email-first-time-success-email",
+          L"#pin-management-pin-email-first-time-success-close",
+          L"#pin-management-pin-change-pin-1",
+          L"#pin-management-pin-change-pin-2",
+          L"#pin-management-pin-change-pin-3",
+          L"#pin-management-pin-change-pin-4",
+          L"#pin-management-pin-change-submit",
+          L"#pin-management-pin-change-close",
+          L"#pin-management-pin-change-success-pin",
+          L"#pin-management-pin-change-success-close",
+          L"#pin-management-email-change-success-email",
+          L"#pin-management-email-change-success-close",
+          L"#pin-management-pin-first-time",
+          L"#pin-management-email-first-time",
+          L"#pin-management-email-first-time-fail",
+          L"#pin-management-pin-email-first-time-success",
+          L"#pin-management-pin-change",
+          L"#pin-management-pin-change-success",
+          L"#pin-management-email-change",
+          L"#pin-management-email-change-fail",
+          L"#pin-management-email-change-success",
+          L"#pin-management-pin-migration"}},
+        {L"FeatureInstallConfirmation.htm",
+         {L"#feature-install-confirmation-ok", L"#feature-install-confirmation-cancel",
+          L"#feature-install-confirmation-feature-text"}},
+        {L"PinValidation.htm",
+         {L"#pin-validation", L"#pin-validation-enter-pin-pin-1", L"#pin-validation-enter-pin-pin-2",
+          L"#pin-validation-enter-pin-pin-3", L"#pin-validation-enter-pin-pin-4", L"#pin-validation-enter-pin-submit",
+          L"#pin-validation-enter-pin-forgot-key", L"#pin-validation-enter-pin-close",
+          L"#pin-validation-invalid-pin-pin-1", L"#pin-validation-invalid-pin-pin-2",
+          L"#pin-validation-invalid-pin-pin-3", L"#pin-validation-invalid-pin-pin-4",
+          L"#pin-validation-invalid-pin-submit", L"#pin-validation-invalid-pin-forgot-key",
+          L"#pin-validation-invalid-pin-close", L"#pin-validation-pin-sending-success-email",
+          L"#pin-validation-pin-sending-success-close"}},
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(StringHelper::ToNarrow(page.first));
@@ -294,10 +397,6 @@ TEST_F(SkinTest, EachCategoryButtonSitsInTheContainerOfItsGroupAndEveryCategoryH
 
 TEST_F(SkinTest, EveryPlaceholderPageLoads) {
     const std::map<std::wstring, std::vector<std::wstring>> selectors = {
-        {L"PinValidation",
-         {L"#pin-validation", L"#pin-validation-enter-pin-forgot-key", L"#pin-validation-enter-pin-close",
-          L"#pin-validation-invalid-pin-forgot-key", L"#pin-validation-invalid-pin-close"}},
-        {L"PinManagement", {L"#pin-management"}},
     };
     for (const std::wstring& name : CorvaneDesktop::View::Placeholders::Names()) {
         SCOPED_TRACE(StringHelper::ToNarrow(name));
@@ -363,6 +462,48 @@ TEST_F(SkinTest, TheFirewallsDefaultActionsStandAtTheirNumbers) {
         EXPECT_TRUE(list->AsSelect()->SetSelectedValue(action));
         EXPECT_EQ(list->AsSelect()->SelectedValue(), action);
     }
+}
+
+TEST_F(SkinTest, TheFirewallFormsOfferTheEnginesNumbersAndEachRowItsCells) {
+    const struct {
+        const wchar_t* page;
+        const wchar_t* list;
+        std::vector<std::wstring> values;
+    } lists[] = {
+        {L"NetworkProtectionAddZone.htm", L"#network-protection-add-zone-action", {L"0", L"1"}},
+        {L"NetworkProtectionAdapterSettings.htm", L"#network-protection-adapter-settings-stealth-mode", {L"0", L"1"}},
+        {L"NetworkProtectionAddRule.htm", L"#network-protection-add-rule-direction", {L"1", L"2", L"3"}},
+        {L"NetworkProtectionAddRule.htm", L"#network-protection-add-rule-ip-version", {L"1", L"2", L"3"}},
+        {L"NetworkProtectionAddRule.htm", L"#network-protection-add-rule-permission", {L"0", L"1", L"2"}},
+    };
+    for (const auto& row : lists) {
+        SCOPED_TRACE(StringHelper::ToNarrow(row.list));
+        const boost::intrusive_ptr<MarkupFrame::IElement> list = Load(row.page)->QuerySelector(row.list);
+        ASSERT_TRUE(list);
+        std::vector<std::wstring> values;
+        const boost::intrusive_ptr<MarkupFrame::IElementList> options = list->QuerySelectorAll(L"option");
+        while (const boost::intrusive_ptr<MarkupFrame::IElement> option = options->Next())
+            values.push_back(option->GetAttribute("value"));
+        EXPECT_EQ(values, row.values);
+    }
+    EXPECT_EQ(Load(L"NetworkProtectionAddRule.htm")->QuerySelectorAll(L"[name='protocol']")->Count(), 4u);
+    // A new rule's direction and IP version: both.
+    const auto rule = Load(L"NetworkProtectionAddRule.htm");
+    EXPECT_EQ(rule->QuerySelector(L"#network-protection-add-rule-direction")->AsSelect()->SelectedValue(), 3);
+    EXPECT_EQ(rule->QuerySelector(L"#network-protection-add-rule-ip-version")->AsSelect()->SelectedValue(), 3);
+
+    // Each adapter row's button is two levels below its cell; each rule row has three cells.
+    const auto adapters = Load(L"NetworkProtectionAdaptersSettings.htm");
+    const boost::intrusive_ptr<MarkupFrame::IElementList> buttons =
+        adapters->QuerySelectorAll(L"#network-protection-adapters-settings-adapters-table > tr > td button");
+    ASSERT_GT(buttons->Count(), 0u);
+    while (const boost::intrusive_ptr<MarkupFrame::IElement> button = buttons->Next())
+        EXPECT_EQ(button->Parent()->Parent()->Parent()->GetTagName(), "tr");
+    const boost::intrusive_ptr<MarkupFrame::IElementList> rows =
+        Load(L"NetworkProtectionApplicationsRules.htm")
+            ->QuerySelectorAll(L"#network-protection-applications-rules-table > tr");
+    ASSERT_GT(rows->Count(), 1u);
+    while (const boost::intrusive_ptr<MarkupFrame::IElement> row = rows->Next()) EXPECT_EQ(row->ChildCount(), 3u);
 }
 
 TEST_F(SkinTest, TheLanguageListOffersEachLanguageOfTheProgramUnderItsId) {

@@ -1,10 +1,13 @@
 #include "Rpc/RpcNetworkProtection.h"
 
 #include "CorvaneCommon/ComponentId.h"
+#include "Logger/Log.h"
 #include "Modules.h"
 #include "MsiHelper/Product.h"
+#include "RCF/Exception.h"
 #include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
+#include "StringHelper/StringHelper.h"
 
 #include <stdexcept>
 #include <string>
@@ -121,6 +124,24 @@ void CopyProfile(Firewall::IProfile& profile, Profile& record) {
         zone.Action = object->Action();
         record.Zones.push_back(zone);
     }
+}
+
+// A change the firewall cannot take is refused to its caller (remote error 38, the reason as its text) before it
+// is queued: queued, it would be dropped in the module after the call had answered success.
+void RefuseWhatTheFirewallCannotTake(const char* function, const std::wstring& reason) {
+    if (reason.empty()) return;
+    CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", function, Logger::LevelInfo, L"Change refused: " << reason);
+    throw RCF::Exception(RCF::RcfError_UserException, StringHelper::ToNarrow(reason));
+}
+
+// The rule object of the record, checked: the one the change then hands to the module. None without the module.
+boost::intrusive_ptr<Firewall::IRule> CheckedRule(Firewall::IDirector* director, const Rule& rule,
+                                                  const char* function) {
+    if (!director) return nullptr;
+    const auto object = Given(director->NewRule(), "rule");
+    FillRule(*director, rule, *object);
+    RefuseWhatTheFirewallCannotTake(function, director->RuleRefusal(object));
+    return object;
 }
 
 }  // namespace
@@ -265,26 +286,27 @@ void RpcNetworkProtection::DefaultAction(CorvaneNetworkProtection::Action::Enum 
 
 void RpcNetworkProtection::SetProfile(const Profile& profile) {
     Detail::RequireAdministrator("IRpcNetworkProtection::SetProfile");
+    boost::intrusive_ptr<Firewall::IProfile> object;
+    if (const auto director = Director()) {
+        object = Given(director->NewProfile(profile.AdapterName), "profile");
+        FillProfile(profile, *object);
+        RefuseWhatTheFirewallCannotTake("CorvaneServiceKernel::RpcNetworkProtection::SetProfile",
+                                        director->ProfileRefusal(object));
+    }
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::SetProfile", L"SetProfile",
-                                   [profile](RpcNetworkProtection& self) {
+                                   [object](RpcNetworkProtection& self) {
                                        const auto director = self.Director();
-                                       if (!director) return;
-                                       const auto object =
-                                           Given(director->NewProfile(profile.AdapterName), "profile");
-                                       FillProfile(profile, *object);
-                                       director->Profile(object);
+                                       if (director && object) director->Profile(object);
                                    });
 }
 
 void RpcNetworkProtection::AddRule(const Rule& rule) {
     Detail::RequireAdministrator("IRpcNetworkProtection::AddRule");
+    const auto object = CheckedRule(Director().get(), rule, "CorvaneServiceKernel::RpcNetworkProtection::AddRule");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::AddRule", L"AddRule",
-                                   [rule](RpcNetworkProtection& self) {
+                                   [object](RpcNetworkProtection& self) {
                                        const auto director = self.Director();
-                                       if (!director) return;
-                                       const auto object = Given(director->NewRule(), "rule");
-                                       FillRule(*director, rule, *object);
-                                       director->AddRule(object);
+                                       if (director && object) director->AddRule(object);
                                    });
 }
 
@@ -300,13 +322,11 @@ void RpcNetworkProtection::SetPendingRuleAction(const std::wstring& path, bool a
 
 void RpcNetworkProtection::EditRule(std::int32_t index, const Rule& rule) {
     Detail::RequireAdministrator("IRpcNetworkProtection::EditRule");
+    const auto object = CheckedRule(Director().get(), rule, "CorvaneServiceKernel::RpcNetworkProtection::EditRule");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::EditRule", L"EditRule",
-                                   [index, rule](RpcNetworkProtection& self) {
+                                   [index, object](RpcNetworkProtection& self) {
                                        const auto director = self.Director();
-                                       if (!director) return;
-                                       const auto object = Given(director->NewRule(), "rule");
-                                       FillRule(*director, rule, *object);
-                                       director->EditRule(index, object);
+                                       if (director && object) director->EditRule(index, object);
                                    });
 }
 

@@ -12,6 +12,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -347,6 +348,22 @@ class FakeFirewall : public Firewall::IDirector {
         return DllHelper::Create<FakeFirewallPortRange>(writes);
     }
 
+    // The refusal check journals the object it was asked about; it answers what `refuse` makes of its text.
+    std::wstring RuleRefusal(const boost::intrusive_ptr<Firewall::IRule>& rule) override {
+        const std::string text = boost::static_pointer_cast<FakeFirewallRule>(rule)->Text();
+        journal.Add("RuleRefusal " + text);
+        return Refused(text);
+    }
+    std::wstring ProfileRefusal(const boost::intrusive_ptr<Firewall::IProfile>& profile) override {
+        const std::string text = boost::static_pointer_cast<FakeFirewallProfile>(profile)->Text();
+        journal.Add("ProfileRefusal " + text);
+        return Refused(text);
+    }
+    void Refuse(std::function<std::wstring(const std::string&)> refuse) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        refuse_ = std::move(refuse);
+    }
+
     void QueuePending(const std::wstring& path) {
         std::lock_guard<std::mutex> lock(mutex_);
         pending_.push_back(path);
@@ -357,7 +374,13 @@ class FakeFirewall : public Firewall::IDirector {
     const boost::intrusive_ptr<FakeFirewallSignals> signals;
 
   private:
+    std::wstring Refused(const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return refuse_ ? refuse_(text) : std::wstring();
+    }
+
     std::mutex mutex_;
+    std::function<std::wstring(const std::string&)> refuse_;
     std::vector<boost::intrusive_ptr<FakeFirewallRule>> rules_;
     std::vector<boost::intrusive_ptr<FakeFirewallProfile>> profiles_;
     std::vector<std::wstring> pending_;

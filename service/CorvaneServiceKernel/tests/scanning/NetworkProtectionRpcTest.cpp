@@ -78,37 +78,42 @@ struct Setter {
     std::function<void(FirewallProgram&)> call;
     // What the change makes of the module, in its journal.
     std::vector<std::string> journal;
+    // What its check of the record asks of the module before the change is queued.
+    std::vector<std::string> checked;
 };
 
 // Each queued method once, as the program calls it.
 const std::vector<Setter>& Setters() {
     static const std::vector<Setter> setters = {
-        {"Enable", [](FirewallProgram& p) { p.client.Enable(false); }, {"Enable 0"}},
-        {"EnableIsc", [](FirewallProgram& p) { p.client.EnableIsc(true); }, {"EnableIsc 1"}},
+        {"Enable", [](FirewallProgram& p) { p.client.Enable(false); }, {"Enable 0"}, {}},
+        {"EnableIsc", [](FirewallProgram& p) { p.client.EnableIsc(true); }, {"EnableIsc 1"}, {}},
         {"EnableBlockPortScans",
          [](FirewallProgram& p) { p.client.EnableBlockPortScans(false); },
-         {"EnableBlockPortScans 0"}},
+         {"EnableBlockPortScans 0"}, {}},
         {"EnableMonitorProcessChanges",
          [](FirewallProgram& p) { p.client.EnableMonitorProcessChanges(false); },
-         {"EnableMonitorProcessChanges 0"}},
+         {"EnableMonitorProcessChanges 0"}, {}},
         {"DefaultAction",
          [](FirewallProgram& p) { p.client.DefaultAction(static_cast<FirewallAction>(42)); },
-         {"DefaultAction 42"}},
+         {"DefaultAction 42"}, {}},
         {"SetProfile",
          [](FirewallProgram& p) { p.client.SetProfile(SampleProfile()); },
-         {"CreateProfile eth0", std::string("Profile (store) ") + SampleProfileText}},
+         {std::string("Profile (store) ") + SampleProfileText},
+         {"CreateProfile eth0", std::string("ProfileRefusal ") + SampleProfileText}},
         {"AddRule",
          [](FirewallProgram& p) { p.client.AddRule(SampleRule()); },
-         {"CreateRule", std::string("AddRule ") + SampleRuleText}},
+         {std::string("AddRule ") + SampleRuleText},
+         {"CreateRule", std::string("RuleRefusal ") + SampleRuleText}},
         {"SetPendingRuleAction",
          [](FirewallProgram& p) { p.client.SetPendingRuleAction(L"/opt/\u00fc", true); },
-         {"SetPendingRuleAction /opt/<FC> 1"}},
+         {"SetPendingRuleAction /opt/<FC> 1"}, {}},
         {"EditRule",
          [](FirewallProgram& p) { p.client.EditRule(-1, SampleRule()); },
-         {"CreateRule", std::string("EditRule -1 ") + SampleRuleText}},
+         {std::string("EditRule -1 ") + SampleRuleText},
+         {"CreateRule", std::string("RuleRefusal ") + SampleRuleText}},
         {"RemoveRule",
          [](FirewallProgram& p) { p.client.RemoveRule(std::numeric_limits<std::int32_t>::max()); },
-         {"RemoveRule 2147483647"}},
+         {"RemoveRule 2147483647"}, {}},
     };
     return setters;
 }
@@ -178,11 +183,12 @@ TEST_F(NetworkProtectionRpcTest, GettersAskTheModuleAndEverySetterReachesItThrou
     // Each change: the request line at once, then, once the lock lets it run, the execute line and the module call.
     for (const Setter& setter : Setters()) {
         SCOPED_TRACE(setter.method);
-        const std::vector<std::string> before = firewall->journal.Entries();
+        std::vector<std::string> before = firewall->journal.Entries();
         setter.call(program);
         ASSERT_TRUE(pinCode->WaitForQueued(1));
         EXPECT_EQ(CountLines(L"PinCode::Request - " + Wide(setter.method), Logger::LevelDebug), 1u);
         EXPECT_EQ(CountLines(L"PinCode::Execute - " + Wide(setter.method), Logger::LevelDebug), 0u);
+        before.insert(before.end(), setter.checked.begin(), setter.checked.end());
         EXPECT_EQ(firewall->journal.Entries(), before);
         pinCode->Confirm();
         EXPECT_EQ(CountLines(L"PinCode::Execute - " + Wide(setter.method), Logger::LevelDebug), 1u);
@@ -274,8 +280,58 @@ TEST_F(NetworkProtectionRpcTest, QueuedChangesWaitForTheLockRunInOrderAndADroppe
     ASSERT_TRUE(pinCode->WaitForQueued(2));
     pinCode->Drop();
     pinCode->Confirm();
-    EXPECT_THAT(firewall->journal.Entries(), ElementsAre("RemoveRule 2", "EnableIsc 0"));
-    EXPECT_TRUE(firewall->writes->Entries().empty()) << "not even a rule object was made";
+    // Only the rule's check before it was queued: the dropped change made no rule of its own.
+    EXPECT_THAT(firewall->journal.Entries(),
+                ElementsAre("RemoveRule 2", "EnableIsc 0", "CreateRule", std::string("RuleRefusal ") + SampleRuleText));
+}
+
+TEST_F(NetworkProtectionRpcTest, AChangeTheFirewallCannotTakeIsRefusedWithItsReasonAndNeverQueued) {
+    const auto firewall = UseFirewall();
+    const auto pinCode = UseGatedPinCode();
+    Serve();
+    FirewallProgram program;
+    Listen(program);
+    Connect(program, handles_->networkProtectionRpc);
+    // The module's rule set decides (its own tests hold its cases); here every record the check is asked about is
+    // refused with a reason of its own.
+    firewall->Refuse([](const std::string& text) { return L"cannot take " + std::wstring(text.begin(), text.end()); });
+    Kernel::Rule reversed = SampleRule();
+    reversed.Process.Path = L"/r";
+    reversed.RemotePorts = {{9000, 8000}};
+    Kernel::Profile profile = SampleProfile();
+    profile.Zones = {{{"fe80::1"}, Firewall::Action::Deny}};
+    const struct {
+        const char* method;
+        std::function<void()> call;
+        const char* prefix;
+    } rows[] = {
+        {"AddRule", [&] { program.client.AddRule(reversed); }, "cannot take 1 17 5 9 local"},
+        {"EditRule", [&] { program.client.EditRule(0, reversed); }, "cannot take 1 17 5 9 local"},
+        {"SetProfile", [&] { program.client.SetProfile(profile); }, "cannot take eth0 7 3 fe80::1:1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.method);
+        try {
+            row.call();
+            ADD_FAILURE() << "accepted";
+        } catch (const RCF::RemoteException& error) {
+            EXPECT_EQ(error.getErrorId(), RCF::RcfError_UserException);
+            EXPECT_EQ(error.getErrorString().rfind(row.prefix, 0), 0u) << error.getErrorString();
+        }
+        EXPECT_EQ(CountLines(L"PinCode::Request - " + Wide(row.method), Logger::LevelDebug), 0u);
+    }
+    EXPECT_TRUE(pinCode->Requesters().empty()) << "nothing was queued";
+    for (const std::string& entry : firewall->journal.Entries())
+        EXPECT_TRUE(entry.rfind("AddRule", 0) && entry.rfind("EditRule", 0) && entry.rfind("Profile (store)", 0))
+            << entry;
+    EXPECT_TRUE(callbacks_.Texts().empty());
+
+    // A record the module takes goes on to the PIN lock and the module.
+    firewall->Refuse(nullptr);
+    program.client.AddRule(SampleRule());
+    ASSERT_TRUE(pinCode->WaitForQueued(1));
+    pinCode->Confirm();
+    EXPECT_EQ(firewall->journal.Entries().back(), std::string("AddRule ") + SampleRuleText);
 }
 
 TEST_F(NetworkProtectionRpcTest, WithoutThePinLockNothingChangesAndEachDropIsLoggedOnce) {
@@ -286,7 +342,10 @@ TEST_F(NetworkProtectionRpcTest, WithoutThePinLockNothingChangesAndEachDropIsLog
     Connect(program, handles_->networkProtectionRpc);
     for (const Setter& setter : Setters()) setter.call(program);
     EXPECT_TRUE(program.client.Initialized());
-    EXPECT_TRUE(firewall->journal.Entries().empty());
+    // Each record checked, nothing changed.
+    std::vector<std::string> checked;
+    for (const Setter& setter : Setters()) checked.insert(checked.end(), setter.checked.begin(), setter.checked.end());
+    EXPECT_EQ(firewall->journal.Entries(), checked);
     for (const Setter& setter : Setters())
         EXPECT_EQ(CountLines(L"PinCode module missing: change dropped - " + Wide(setter.method), Logger::LevelWarning),
                   1u)
@@ -340,7 +399,9 @@ TEST_F(NetworkProtectionRpcTest, ARuleReachesTheModuleFieldByFieldInOrderAndCome
                             "PortRange.MinValue 80", "PortRange.MaxValue 80", "Rule.LocalPorts 1024-2048,80-80",
                             "CreatePortRange", "PortRange.MinValue 65535", "PortRange.MaxValue 1",
                             "Rule.RemotePorts 65535-1", "Process.Path /usr/bin/caf<E9>"));
-    EXPECT_THAT(firewall->journal.Entries(), ElementsAre("CreateRule", std::string("AddRule ") + SampleRuleText));
+    // One rule object: checked when asked for, added once the PIN is confirmed.
+    EXPECT_THAT(firewall->journal.Entries(), ElementsAre("CreateRule", std::string("RuleRefusal ") + SampleRuleText,
+                                                         std::string("AddRule ") + SampleRuleText));
 
     Kernel::Rule sent;
     sent.LocalNetwork.Ip = "kept";
@@ -371,7 +432,8 @@ TEST_F(NetworkProtectionRpcTest, AProfileReachesTheModuleFieldByFieldAndGetProfi
                     "Zone.Action 0", "Profile.CreateZone", "Network.Ip 192.168.0.0", "Zone.Action 1",
                     "Profile.CreateZone", "Network.Ip ", "Zone.Action 2", "Profile.Zones 10.0.0.0:0,192.168.0.0:1,:2"));
     EXPECT_THAT(firewall->journal.Entries(),
-                ElementsAre("CreateProfile eth0", std::string("Profile (store) ") + SampleProfileText));
+                ElementsAre("CreateProfile eth0", std::string("ProfileRefusal ") + SampleProfileText,
+                            std::string("Profile (store) ") + SampleProfileText));
 
     Kernel::Profile profile;
     profile.AdapterName = "stale";

@@ -630,8 +630,8 @@ TEST_F(FirewallAdministratorRightsTest, AUserMayOnlyRaiseTheFirewallAndAMemberOf
     }
     Settle(
         "Enable;EnableBlockPortScans;EnableMonitorProcessChanges;EnableIsc;Enable;EnableBlockPortScans;"
-        "EnableMonitorProcessChanges;DefaultAction;DefaultAction;CreateProfile;Profile;CreateRule;AddRule;CreateRule;"
-        "EditRule;RemoveRule;SetPendingRuleAction");
+        "EnableMonitorProcessChanges;DefaultAction;DefaultAction;CreateProfile;ProfileRefusal;Profile;CreateRule;"
+        "RuleRefusal;AddRule;CreateRule;RuleRefusal;EditRule;RemoveRule;SetPendingRuleAction");
     EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), Lowering().size());
 }
 

@@ -6,6 +6,7 @@
 #include "CorvaneCommon/Detail/PinCodeServerImpl.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"
+#include "CorvaneDesktop/Shell/PinRoad.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/UtmParameters.h"
 #include "Localization/ILocale.h"
@@ -271,20 +272,8 @@ void AppManagement::CallWithPinCodeCheck(const boost::function<void()>& action) 
 }
 
 void AppManagement::ForcePinCodeCheck(const boost::function<void()>& action) {
-    const boost::shared_ptr<View::IApplication> window = application_.lock();
-    const boost::shared_ptr<View::IPinValidation> validation = pinValidation_.lock();
-    const auto client = CorvaneCommon::PinCodeServer::Instance()->Client();
-    if (!window || !validation || !client) return;
-    if (client->PinCodeConfirmed()) {
-        action();
-        return;
-    }
-    CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::AppManagement::ForcePinCodeCheck", Logger::LevelInfo,
-                         L"Force pin code check. Showing pin code request.");
-    validation->SetValidationScenario(View::IPinValidation::ValidationScenario::DesktopPinManagement);
-    validation->SetInputScenario(0);
-    validation->SetFunction(action);
-    window->ShowPinValidation();
+    CallWithPin("CorvaneDesktop::Presenter::AppManagement::ForcePinCodeCheck", application_, pinValidation_, action,
+                PinCheck::Forced);
 }
 
 void AppManagement::ShowPinManagement(View::IPinManagement::Scenario::Enum scenario) {

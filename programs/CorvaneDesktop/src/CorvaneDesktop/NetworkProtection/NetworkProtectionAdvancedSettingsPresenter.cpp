@@ -3,6 +3,7 @@
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/NetworkProtectionServerImpl.h"
 #include "CorvaneCommon/Detail/PinCodeServerImpl.h"
+#include "CorvaneDesktop/NetworkProtection/SectionPage.h"
 #include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 
@@ -51,9 +52,9 @@ void NetworkProtectionAdvancedSettings::AttachEvents(const boost::shared_ptr<V>&
         Keep(((*view).*connect)(Guard([function, call] { Send(function, call); })));
     };
     Keep(view->ConnectNetworkProtectionClicked(
-        Guard([this] { Show(&View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
     Keep(
-        view->ConnectBackClicked(Guard([this] { Show(&View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
+        view->ConnectBackClicked(Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
     setter(&V::ConnectInternetConnectionSharingEnabledClicked, CORVANE_PAGE_FUNCTION("EnableIsc"),
            [](Client& client) { client.EnableIsc(false); });
     setter(&V::ConnectInternetConnectionSharingDisabledClicked, CORVANE_PAGE_FUNCTION("EnableIsc"),
@@ -69,9 +70,9 @@ void NetworkProtectionAdvancedSettings::AttachEvents(const boost::shared_ptr<V>&
     Keep(view->ConnectDefaultActionSelected(
         Guard([this](CorvaneNetworkProtection::Action::Enum action) { ChangeDefaultAction(action); })));
     Keep(view->ConnectManageApplicationsRulesClicked(
-        Guard([this] { Show(&View::INetworkProtectionCoordinator::ShowApplicationsRules); })));
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowApplicationsRules); })));
     Keep(view->ConnectManageAdaptersSettingsClicked(
-        Guard([this] { Show(&View::INetworkProtectionCoordinator::ShowAdaptersSettings); })));
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowAdaptersSettings); })));
 
     // A page that loads while the program is connected hears the Started it missed at once (the application
     // connection's rule for late slots).
@@ -143,10 +144,6 @@ void NetworkProtectionAdvancedSettings::ChangeDefaultAction(CorvaneNetworkProtec
     if (!sent) ContainRemoteFailure(CORVANE_PAGE_FUNCTION("UpdateDefaultAction"), [this] { UpdateDefaultAction(); });
 }
 
-void NetworkProtectionAdvancedSettings::Show(void (View::INetworkProtectionCoordinator::*show)()) {
-    if (const boost::shared_ptr<View::INetworkProtectionCoordinator> coordinator = coordinator_.lock())
-        ((*coordinator).*show)();
-}
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

@@ -34,7 +34,6 @@ class NetworkProtectionAdvancedSettings
     void AttachEvents(const boost::shared_ptr<View::INetworkProtectionAdvancedSettings>& view) override;
 
   private:
-    void Show(void (View::INetworkProtectionCoordinator::*show)());
     void Keep(boost::signals2::connection connection) { subscriptions_.emplace_back(connection); }
 
     boost::weak_ptr<View::INetworkProtectionCoordinator> coordinator_;

@@ -1,38 +1,79 @@
 #pragma once
 
+#include "MarkupFrame/Presenter.h"
+
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
 
 #include <cstdint>
+#include <string>
 
 namespace CorvaneDesktop {
 namespace View {
 
-// The PIN entry page, as far as the shell uses it. For the user-interface loop's thread only.
-class IPinValidation {
+class IPinValidationBase {
+  public:
+    typedef boost::function<void()> Slot;
+
+    virtual ~IPinValidationBase() = default;
+
+    virtual boost::signals2::connection ConnectReady(const Slot& slot) = 0;
+    virtual boost::signals2::connection ConnectEnterPinSubmit(const Slot& slot) = 0;
+    virtual boost::signals2::connection ConnectEnterPinForgotKey(const Slot& slot) = 0;
+    virtual boost::signals2::connection ConnectEnterPinClose(const Slot& slot) = 0;
+    virtual boost::signals2::connection ConnectInvalidPinSubmit(const Slot& slot) = 0;
+    virtual boost::signals2::connection ConnectInvalidPinForgotKey(const Slot& slot) = 0;
+    virtual boost::signals2::connection ConnectInvalidPinClose(const Slot& slot) = 0;
+    virtual boost::signals2::connection ConnectPinSendingSuccessClose(const Slot& slot) = 0;
+};
+
+// The PIN prompt: who asked for the PIN (the validation scenario), the screen shown (the input scenario), the
+// action a desktop page left to run once the PIN is confirmed, and the forgotten-PIN screen. The typed PIN is read
+// only when it is sent and never kept. For the user-interface loop's thread only.
+class IPinValidation : public IPinValidationBase {
   public:
     // Who asked for the PIN.
     struct ValidationScenario {
         enum Enum : std::int32_t { Desktop = 0, Service = 1, DesktopPinManagement = 2, None = 3 };
+        // The name the log shows; empty, with a line at 4000, for a value outside the enumeration.
+        static std::wstring ToString(std::int32_t scenario);
+    };
+    // The screen shown.
+    struct InputScenario {
+        enum Enum : std::int32_t { EnterPin = 0, InvalidPin = 1, PinSendingSuccess = 2 };
+        // The page's id of the screen; empty, with a line at 4000, for a value outside the enumeration.
+        static std::wstring ToId(std::int32_t scenario);
     };
 
-    typedef boost::function<void()> Slot;
-
-    virtual ~IPinValidation() = default;
-
-    // Leaving the entry: the close and forgot-key elements of the "enter-pin" and "invalid-pin" states.
-    virtual boost::signals2::connection ConnectEnterPinForgotKey(const Slot& slot) = 0;
-    virtual boost::signals2::connection ConnectEnterPinClose(const Slot& slot) = 0;
-    virtual boost::signals2::connection ConnectInvalidPinForgotKey(const Slot& slot) = 0;
-    virtual boost::signals2::connection ConnectInvalidPinClose(const Slot& slot) = 0;
-
-    virtual ValidationScenario::Enum GetValidationScenario() = 0;
+    // Shows that screen; a PIN screen first loses what its inputs held and waits for new input to submit.
+    virtual void SetInputScenario(InputScenario::Enum scenario) = 0;
     virtual void SetValidationScenario(ValidationScenario::Enum scenario) = 0;
-    // The page's input state; 0 is "enter-pin".
-    virtual void SetInputScenario(std::int32_t scenario) = 0;
-    // What the page runs once the service has confirmed a PIN entered in the "DesktopPinManagement" scenario.
+    virtual ValidationScenario::Enum GetValidationScenario() = 0;
+    // Replaces the action left to run.
     virtual void SetFunction(const boost::function<void()>& function) = 0;
+    virtual bool IsFunctionSet() = 0;
+    // Runs the action left, then drops it (also when it throws); a line at 4000 when none was left.
+    virtual void Execute() = 0;
+    // What the four inputs of a PIN screen hold, joined in page order; empty for another screen.
+    virtual std::wstring GetPin(InputScenario::Enum scenario) = 0;
+    // The address the forgotten PIN went to, on the pin-sending-success screen only.
+    virtual void SetEmailText(InputScenario::Enum scenario, const std::wstring& email) = 0;
+    // Both forgot links.
+    virtual void ShowForgotKey(bool show) = 0;
 };
 
 }  // namespace View
 }  // namespace CorvaneDesktop
+
+namespace MarkupFrame {
+
+// The PIN prompt names its page-ready event ConnectReady.
+template <>
+struct LoadedEvent<CorvaneDesktop::View::IPinValidation> {
+    static boost::signals2::connection Connect(CorvaneDesktop::View::IPinValidation& view,
+                                               const boost::function<void()>& slot) {
+        return view.ConnectReady(slot);
+    }
+};
+
+}  // namespace MarkupFrame

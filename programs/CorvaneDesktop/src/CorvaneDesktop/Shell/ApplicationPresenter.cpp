@@ -172,7 +172,7 @@ void Application::ShowPinCodePage() {
         const View::IPinValidation::ValidationScenario::Enum scenario = pin->GetValidationScenario();
         if (scenario == View::IPinValidation::ValidationScenario::None) {
             pin->SetValidationScenario(View::IPinValidation::ValidationScenario::Service);
-            pin->SetInputScenario(0);
+            pin->SetInputScenario(View::IPinValidation::InputScenario::EnterPin);
             view->ShowPinValidation();
         } else {
             CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError,

@@ -1,6 +1,7 @@
 #include "CorvaneDesktop/Shell/ApplicationView.h"
 
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Pin/IPinManagement.h"
 #include "CorvaneDesktop/Shell/Placeholders.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
@@ -245,7 +246,14 @@ void Application::RefreshLocale() {
 
 void Application::HideAllLightBoxes() {
     lightBoxes_.clear();
+    ForgetPinSummaries();
     ShowLightBox(false);
+}
+
+void Application::ForgetPinSummaries() {
+    const Page& page = children_[PinManagement];
+    if (std::find(lightBoxes_.begin(), lightBoxes_.end(), page) != lightBoxes_.end()) return;
+    if (const auto management = boost::dynamic_pointer_cast<IPinManagement>(page)) management->ClearSummaries();
 }
 
 void Application::SetIcon() {
@@ -280,6 +288,7 @@ void Application::RemoveLightBox(const Page& page) {
 }
 
 void Application::UpdateLightBox() {
+    ForgetPinSummaries();
     if (lightBoxes_.empty()) {
         ShowLightBox(false);
         return;

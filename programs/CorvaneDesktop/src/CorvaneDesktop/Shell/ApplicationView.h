@@ -143,6 +143,8 @@ class Application : public MarkupFrame::BaseView<MarkupFrame::Window, IApplicati
     void RemoveLightBox(const Page& page);
     // Shows the front page of the stack in the light box, or hides the light box when none is requested.
     void UpdateLightBox();
+    // The typed PIN is shown only while the PIN management light box is queued.
+    void ForgetPinSummaries();
     bool ShowLightBox(bool show);
 
     std::array<Page, ChildCount> children_;

@@ -7,7 +7,8 @@ namespace Presenter {
 
 void AskMessageBox(const boost::weak_ptr<View::IMessageBox>& messageBox,
                    const boost::weak_ptr<View::IApplication>& application, View::IMessageBox::ActionType::Enum type,
-                   const std::wstring& title, const std::wstring& text, const char* rightButton) {
+                   const std::wstring& title, const std::wstring& text, const char* rightButton,
+                   const char* middleButton) {
     const boost::shared_ptr<View::IMessageBox> box = messageBox.lock();
     const boost::shared_ptr<View::IApplication> window = application.lock();
     if (!box || !window) return;
@@ -23,7 +24,7 @@ void AskMessageBox(const boost::weak_ptr<View::IMessageBox>& messageBox,
     } else {
         box->HideButton(View::IMessageBox::Right);
         box->HideButton(View::IMessageBox::Left);
-        box->SetButtonText(View::IMessageBox::Middle, Translate("Close"));
+        box->SetButtonText(View::IMessageBox::Middle, Translate(middleButton));
         box->ShowButton(View::IMessageBox::Middle);
     }
     window->ShowMessageBox();

@@ -1,0 +1,226 @@
+#include "CorvaneDesktop/NetworkProtection/NetworkProtectionAdapterSettingsPresenter.h"
+
+#include "CorvaneCommon/Detail/NetworkProtectionServerImpl.h"
+#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/NetworkProtection/FirewallChange.h"
+#include "CorvaneDesktop/NetworkProtection/NetworkAddress.h"
+#include "CorvaneDesktop/NetworkProtection/SectionPage.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
+#include "Logger/Log.h"
+#include "StringHelper/StringHelper.h"
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+typedef NetworkProtectionAdapterSettings Page;
+typedef CorvaneCommon::NetworkProtectionServer Connection;
+typedef View::IMessageBox::ActionType ActionType;
+
+const bool registered =
+    (Page::RegisterHook<View::IMessageBox>(L"MessageBox", &Page::OnMessageBox),
+     Page::Register(L"NetworkProtectionAdapterSettings"),
+     Page::RegisterHook<View::INetworkProtectionCoordinator>(L"NetworkProtectionCoordinator", &Page::OnCoordinator),
+     Page::RegisterHook<View::IApplication>(L"Application", &Page::OnApplication),
+     Page::RegisterHook<View::INetworkProtectionAddZone>(L"NetworkProtectionAddZone", &Page::OnAddZone), true);
+
+#define CORVANE_PAGE_FUNCTION(name) "CorvaneDesktop::Presenter::NetworkProtectionAdapterSettings::" name
+
+void Log(const char* function, const std::wstring& message) {
+    CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError, message);
+}
+
+}  // namespace
+
+void NetworkProtectionAdapterSettings::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& view) {
+    messageBox_ = view;
+    if (view) confirmation_ = view->ConnectLeftButton(Guard([this](ActionType::Enum type) { RemoveConfirmed(type); }));
+}
+
+void NetworkProtectionAdapterSettings::OnAddZone(const boost::shared_ptr<View::INetworkProtectionAddZone>& view) {
+    addZone_ = view;
+    if (!view) return;
+    save_ = view->ConnectSaveClicked(Guard([this] { SaveZone(); }));
+    cancel_ = view->ConnectCancelClicked(Guard([this] { CancelZone(); }));
+}
+
+void NetworkProtectionAdapterSettings::AttachEvents(
+    const boost::shared_ptr<View::INetworkProtectionAdapterSettings>& view) {
+    subscriptions_.clear();
+    Keep(view->ConnectNetworkProtectionClicked(
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
+    Keep(view->ConnectAdvancedSettingsClicked(
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowAdvancedSettings); })));
+    Keep(view->ConnectAdaptersSettingsClicked(
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowAdaptersSettings); })));
+    Keep(view->ConnectAddZoneClicked(Guard([this] { AddZone(); })));
+    Keep(view->ConnectEditZoneClicked(Guard([this] { EditZone(); })));
+    Keep(view->ConnectRemoveZoneClicked(Guard([this] { RemoveZone(); })));
+    Keep(view->ConnectStealthModeChanged(Guard(
+        [this](const std::string& adapterName, std::int32_t stealth) { ChangeStealthMode(adapterName, stealth); })));
+    if (const auto callBack = Connection::Instance()->CallBack())
+        Keep(callBack->ConnectProfileChanged(Guard(Contained(
+            CORVANE_PAGE_FUNCTION("RefreshProfile"), [this](const std::string& name) { RefreshProfile(name); }))));
+}
+
+void NetworkProtectionAdapterSettings::RefreshProfile(const std::string& adapterName) {
+    const auto client = Connection::Instance()->Client();
+    if (!client || !GetView()) return;
+    CorvaneServiceKernel::Profile profile;
+    client->GetProfile(adapterName, profile);
+    // The view takes only its own adapter's profile.
+    if (const boost::shared_ptr<View::INetworkProtectionAdapterSettings> view = GetView()) view->SetProfile(profile);
+}
+
+void NetworkProtectionAdapterSettings::ShowWarningMessage(const std::wstring& title, const std::wstring& text,
+                                                          ActionType::Enum type) {
+    CorvaneDesktop::Presenter::ShowWarningMessage(CORVANE_PAGE_FUNCTION("ShowWarningMessage"), messageBox_,
+                                                  application_, title, text, type, ActionType::RemoveZone);
+}
+
+bool NetworkProtectionAdapterSettings::IsFoundAnother(const std::vector<CorvaneServiceKernel::Zone>& zones,
+                                                      std::uint64_t index, const std::string& text) {
+    if (index >= zones.size()) {
+        Log(CORVANE_PAGE_FUNCTION("IsFoundAnother"), L"selected_zone_index out of range");
+        return false;
+    }
+    const std::string& own = zones[index].Network.Ip;
+    for (std::uint64_t position = 0; position < zones.size(); ++position)
+        if (position != index && (zones[position].Network.Ip == own || zones[position].Network.Ip == text)) return true;
+    return false;
+}
+
+void NetworkProtectionAdapterSettings::AddZone() {
+    const boost::shared_ptr<View::IApplication> window = application_.lock();
+    const boost::shared_ptr<View::INetworkProtectionAddZone> box = addZone_.lock();
+    if (!window || !box) return;
+    adding_ = true;
+    box->SetIpAddress(L"");
+    box->SetZoneAction(CorvaneNetworkProtection::Action::Allow);
+    window->ShowNetworkProtectionAddZone();
+}
+
+void NetworkProtectionAdapterSettings::EditZone() {
+    const boost::shared_ptr<View::IApplication> window = application_.lock();
+    const boost::shared_ptr<View::INetworkProtectionAdapterSettings> view = GetView();
+    const boost::shared_ptr<View::INetworkProtectionAddZone> box = addZone_.lock();
+    if (!window || !view || !box) return;
+    adding_ = false;
+    const boost::optional<std::uint64_t> selected = view->SelectedZoneIndex();
+    const auto& zones = view->CurrentProfile().Zones;
+    if (!selected) return Log(CORVANE_PAGE_FUNCTION("AttachEvents"), L"No selected zone");
+    if (*selected >= zones.size()) return Log(CORVANE_PAGE_FUNCTION("AttachEvents"), L"invalid vector<T> subscript");
+    box->SetIpAddress(StringHelper::ToWide(zones[*selected].Network.Ip));
+    box->SetZoneAction(zones[*selected].Action);
+    window->ShowNetworkProtectionAddZone();
+}
+
+void NetworkProtectionAdapterSettings::RemoveZone() {
+    ShowWarningMessage(Translate("Confirm Deletion"),
+                       Translate("Are you sure you want to delete the selected zone? This cannot be undone."),
+                       ActionType::RemoveZone);
+}
+
+void NetworkProtectionAdapterSettings::RemoveConfirmed(ActionType::Enum type) {
+    if (type != ActionType::RemoveZone) return;
+    // After the question has closed, so that a refusal told in the same box stays.
+    const auto callBack = Connection::Instance()->CallBack();
+    AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this] { RemoveSelected(); }));
+}
+
+void NetworkProtectionAdapterSettings::RemoveSelected() {
+    const boost::shared_ptr<View::INetworkProtectionAdapterSettings> view = GetView();
+    if (!view || !Connection::Instance()->Client()) return;
+    CorvaneServiceKernel::Profile profile = view->CurrentProfile();
+    const boost::optional<std::uint64_t> selected = view->SelectedZoneIndex();
+    if (!selected) return Log(CORVANE_PAGE_FUNCTION("AttachView"), L"No selected row index");
+    if (*selected >= profile.Zones.size())
+        return Log(CORVANE_PAGE_FUNCTION("AttachView"), L"Wrong selected zone index. Index: " +
+                                                            std::to_wstring(*selected) + L". Size: " +
+                                                            std::to_wstring(profile.Zones.size()));
+    profile.Zones.erase(profile.Zones.begin() + static_cast<std::ptrdiff_t>(*selected));
+    Send(CORVANE_PAGE_FUNCTION("RemoveSelected"), profile);
+}
+
+void NetworkProtectionAdapterSettings::SaveZone() {
+    const boost::shared_ptr<View::IApplication> window = application_.lock();
+    if (!window) return;
+    window->HideNetworkProtectionAddZone();
+    const boost::shared_ptr<View::INetworkProtectionAdapterSettings> view = GetView();
+    const boost::shared_ptr<View::INetworkProtectionAddZone> box = addZone_.lock();
+    if (!view || !box || !Connection::Instance()->Client()) return;
+    const std::string text = StringHelper::ToNarrow(box->IpAddress());
+    if (!IsValidIpAddress(text))
+        return ShowWarningMessage(Translate("Warning!"), Translate("Inputted IP address is invalid, please try again."),
+                                  ActionType::None);
+    // The firewall's zones hold IPv4 addresses only: another would be dropped in the service.
+    if (!IsIpv4Address(text))
+        return ShowWarningMessage(Translate("Warning!"), Translate("Only IPv4 addresses can be given here."),
+                                  ActionType::None);
+    const auto action = static_cast<CorvaneNetworkProtection::Action::Enum>(box->ZoneAction());
+    CorvaneServiceKernel::Profile profile = view->CurrentProfile();
+    const auto duplicate = [this] {
+        ShowWarningMessage(Translate("Warning!"), Translate("The rule for this zone has already been created."),
+                           ActionType::None);
+    };
+    if (adding_) {
+        bool listed = false;
+        for (const CorvaneServiceKernel::Zone& zone : profile.Zones) listed = listed || zone.Network.Ip == text;
+        if (listed)
+            duplicate();
+        else
+            profile.Zones.push_back(CorvaneServiceKernel::Zone{CorvaneServiceKernel::Network{text}, action});
+    } else {
+        const boost::optional<std::uint64_t> selected = view->SelectedZoneIndex();
+        if (!selected)
+            Log(CORVANE_PAGE_FUNCTION("AttachEvents"), L"No selected zone");
+        else if (*selected >= profile.Zones.size())
+            Log(CORVANE_PAGE_FUNCTION("AttachEvents"), L"invalid vector<T> subscript");
+        else if (IsFoundAnother(profile.Zones, *selected, text))
+            duplicate();
+        else
+            profile.Zones[*selected] = CorvaneServiceKernel::Zone{CorvaneServiceKernel::Network{text}, action};
+    }
+    // Changed or not, as the page always did: the service reports the profile back either way.
+    Send(CORVANE_PAGE_FUNCTION("SaveZone"), profile);
+}
+
+void NetworkProtectionAdapterSettings::CancelZone() {
+    if (const boost::shared_ptr<View::IApplication> window = application_.lock())
+        window->HideNetworkProtectionAddZone();
+}
+
+void NetworkProtectionAdapterSettings::ChangeStealthMode(const std::string& adapterName, std::int32_t stealth) {
+    ContainRemoteFailure(CORVANE_PAGE_FUNCTION("ChangeStealthMode"), [&] {
+        // While the change waits for the PIN the list shows what the service holds.
+        const auto pin = CorvaneCommon::PinCodeServer::Instance()->Client();
+        if (pin && pin->Enabled() && !pin->PinCodeConfirmed()) RefreshProfile(adapterName);
+    });
+    const boost::shared_ptr<View::INetworkProtectionAdapterSettings> view = GetView();
+    if (!view || !Connection::Instance()->Client()) return;
+    CorvaneServiceKernel::Profile profile = view->CurrentProfile();
+    profile.Stealth = static_cast<CorvaneNetworkProtection::Stealth::Enum>(stealth);
+    Send(CORVANE_PAGE_FUNCTION("ChangeStealthMode"), profile);
+}
+
+void NetworkProtectionAdapterSettings::Send(const char* function, const CorvaneServiceKernel::Profile& profile) {
+    std::wstring unacceptable;
+    const bool sent = SendFirewallChange(
+        function,
+        [&profile] {
+            if (const auto client = Connection::Instance()->Client()) client->SetProfile(profile);
+        },
+        unacceptable);
+    if (!sent && !unacceptable.empty()) ShowWarningMessage(Translate("Warning!"), unacceptable, ActionType::None);
+    // A stealth mode the service did not take must not stay in the list.
+    if (!sent)
+        ContainRemoteFailure(CORVANE_PAGE_FUNCTION("RefreshProfile"), [&] { RefreshProfile(profile.AdapterName); });
+}
+
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

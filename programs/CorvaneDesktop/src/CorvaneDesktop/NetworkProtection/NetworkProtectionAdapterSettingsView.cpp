@@ -1,0 +1,145 @@
+#include "CorvaneDesktop/NetworkProtection/NetworkProtectionAdapterSettingsView.h"
+
+#include "CorvaneDesktop/Action.h"
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/NetworkProtection/ListWindow.h"
+#include "Logger/Log.h"
+#include "MarkupFrame/IDocument.h"
+#include "MarkupFrame/ISelectElement.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+#include "MarkupFrame/PageElements.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/lexical_cast.hpp>
+#include <boost/make_shared.hpp>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+enum Clicked : std::size_t {
+    NetworkProtectionLink,
+    AdvancedSettingsLink,
+    AdaptersSettingsLink,
+    AddZone,
+    EditZone,
+    RemoveZone
+};
+
+const wchar_t* const ZonesTable = L"#network-protection-adapter-settings-zones";
+const wchar_t* const ZoneRow = L"#network-protection-adapter-settings-zones > tr";
+const wchar_t* const StealthMode = L"#network-protection-adapter-settings-stealth-mode";
+const wchar_t* const ZoneButtons =
+    L"#network-protection-adapter-settings-edit-zone, #network-protection-adapter-settings-remove-zone";
+
+const bool registered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+         L"NetworkProtectionAdapterSettings", [] { return boost::make_shared<NetworkProtectionAdapterSettings>(); }),
+     true);
+
+}  // namespace
+
+NetworkProtectionAdapterSettings::NetworkProtectionAdapterSettings()
+    : BaseView(
+          L"NetworkProtectionAdapterSettings.htm",
+          {L"#network-protection-adapter-settings-network-protection",
+           L"#network-protection-adapter-settings-advanced-settings",
+           L"#network-protection-adapter-settings-adapters-settings", L"#network-protection-adapter-settings-add-zone",
+           L"#network-protection-adapter-settings-edit-zone", L"#network-protection-adapter-settings-remove-zone"},
+          MarkupFrame::ClickDispatch::EveryMatch) {}
+
+boost::signals2::connection NetworkProtectionAdapterSettings::ConnectLoaded(const Slot& slot) {
+    return BaseView::ConnectLoaded(slot);
+}
+boost::signals2::connection NetworkProtectionAdapterSettings::ConnectNetworkProtectionClicked(const Slot& slot) {
+    return ConnectClicked(NetworkProtectionLink, slot);
+}
+boost::signals2::connection NetworkProtectionAdapterSettings::ConnectAdvancedSettingsClicked(const Slot& slot) {
+    return ConnectClicked(AdvancedSettingsLink, slot);
+}
+boost::signals2::connection NetworkProtectionAdapterSettings::ConnectAdaptersSettingsClicked(const Slot& slot) {
+    return ConnectClicked(AdaptersSettingsLink, slot);
+}
+boost::signals2::connection NetworkProtectionAdapterSettings::ConnectAddZoneClicked(const Slot& slot) {
+    return ConnectClicked(AddZone, slot);
+}
+boost::signals2::connection NetworkProtectionAdapterSettings::ConnectEditZoneClicked(const Slot& slot) {
+    return ConnectClicked(EditZone, slot);
+}
+boost::signals2::connection NetworkProtectionAdapterSettings::ConnectRemoveZoneClicked(const Slot& slot) {
+    return ConnectClicked(RemoveZone, slot);
+}
+boost::signals2::connection NetworkProtectionAdapterSettings::ConnectStealthModeChanged(const StealthSlot& slot) {
+    return stealthModeChanged_.connect(slot);
+}
+
+void NetworkProtectionAdapterSettings::SetAdapter(const CorvaneServiceKernel::Adapter& adapter) {
+    if (&adapter != &adapter_) adapter_ = adapter;
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    MarkupFrame::Detail::PageElements::SetText(
+        document, L"#network-protection-adapter-settings-bread-crumb-adapter-name", adapter_.FriendlyName);
+    MarkupFrame::Detail::PageElements::SetText(document, L"#network-protection-adapter-settings-caption-adapter-name",
+                                               adapter_.FriendlyName);
+}
+
+void NetworkProtectionAdapterSettings::SetProfile(const CorvaneServiceKernel::Profile& profile) {
+    if (profile.AdapterName != adapter_.Name) return;
+    if (&profile != &profile_) profile_ = profile;
+    ShowStealth();
+    MarkupFrame::Detail::PageElements::RefreshTable(Document(), ZonesTable);
+}
+
+void NetworkProtectionAdapterSettings::ShowStealth() {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (!document) return;
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> element = document->QuerySelector(StealthMode))
+        if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect())
+            list->SetSelectedValue(static_cast<std::int32_t>(profile_.Stealth));
+}
+
+void NetworkProtectionAdapterSettings::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) {
+    if (!element) return;
+    if (!element->Matches(ZoneRow)) return BaseView::ButtonClick(element);
+    try {
+        // The header row and an emptied row carry no index.
+        selection_ = boost::lexical_cast<std::uint32_t>(element->GetAttribute("zone-index"));
+    } catch (const std::exception& error) {
+        CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::View::NetworkProtectionAdapterSettings::ButtonClick",
+                             Logger::LevelError, StringHelper::ToWide(error.what()));
+    }
+    MarkupFrame::Detail::PageElements::RefreshTable(Document(), ZonesTable);
+}
+
+void NetworkProtectionAdapterSettings::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
+    if (!element || !element->Matches(StealthMode)) return;
+    const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect();
+    const std::int32_t chosen = list ? list->SelectedValue() : -1;
+    if (chosen >= 0) stealthModeChanged_(adapter_.Name, chosen);
+}
+
+void NetworkProtectionAdapterSettings::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
+                                                        MarkupFrame::TableRequest& request) {
+    if (!table || !table->Matches(ZonesTable)) return;
+    const std::vector<CorvaneServiceKernel::Zone>& zones = profile_.Zones;
+    const std::vector<std::uint64_t> positions = ListWindow::Positions(request, zones.size());
+    ListWindow::KeepSelection(selection_, zones.size());
+    RowWindow::Draw(
+        table, request, positions,
+        [this, &zones](const boost::intrusive_ptr<MarkupFrame::IElement>& row, std::uint64_t position) {
+            row->SetChecked(selection_ && *selection_ == position);
+            row->SetAttribute("zone-index", std::to_wstring(position));
+            RowWindow::SetCellText(row, 0, StringHelper::ToWide(zones[position].Network.Ip));
+            RowWindow::SetCellText(row, 1, Action::ToString(zones[position].Action));
+        },
+        [](const boost::intrusive_ptr<MarkupFrame::IElement>& row) {
+            row->SetChecked(false);
+            row->RemoveAttribute("zone-index");
+            RowWindow::SetCellText(row, 0, L"");
+            RowWindow::SetCellText(row, 1, L"");
+        });
+    MarkupFrame::Detail::PageElements::SetDisabled(Document(), ZoneButtons, !selection_);
+}
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,298 @@
+#include "CorvaneDesktop/NetworkProtection/NetworkProtectionApplicationsRulesPresenter.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/Detail/NetworkProtectionServerImpl.h"
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/NetworkProtection/FirewallChange.h"
+#include "CorvaneDesktop/NetworkProtection/NetworkAddress.h"
+#include "CorvaneDesktop/NetworkProtection/RuleTexts.h"
+#include "CorvaneDesktop/NetworkProtection/SectionPage.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
+#include "Logger/Log.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/algorithm/string/join.hpp>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+typedef NetworkProtectionApplicationsRules Page;
+typedef CorvaneCommon::NetworkProtectionServer Connection;
+typedef View::IMessageBox::ActionType ActionType;
+typedef CorvaneServiceKernel::Rule Rule;
+
+// The firewall's IP version of IPv6 alone (1 IPv4, 3 both).
+constexpr std::int32_t Ipv6Only = 2;
+
+const bool registered =
+    (Page::RegisterHook<View::IMessageBox>(L"MessageBox", &Page::OnMessageBox),
+     Page::RegisterHook<View::IApplication>(L"Application", &Page::OnApplication),
+     Page::Register(L"NetworkProtectionApplicationsRules"),
+     Page::RegisterHook<View::INetworkProtectionCoordinator>(L"NetworkProtectionCoordinator", &Page::OnCoordinator),
+     Page::RegisterHook<View::INetworkProtectionAddRule>(L"NetworkProtectionAddRule", &Page::OnAddRule), true);
+
+#define CORVANE_PAGE_FUNCTION(name) "CorvaneDesktop::Presenter::NetworkProtectionApplicationsRules::" name
+
+void Log(const char* function, const wchar_t* message) {
+    CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError, message);
+}
+
+bool Same(const CorvaneServiceKernel::PortRange& a, const CorvaneServiceKernel::PortRange& b) {
+    return a.MinValue == b.MinValue && a.MaxValue == b.MaxValue;
+}
+bool Same(const CorvaneServiceKernel::Network& a, const CorvaneServiceKernel::Network& b) { return a.Ip == b.Ip; }
+template <class Item>
+bool Same(const std::vector<Item>& a, const std::vector<Item>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Item& x, const Item& y) { return Same(x, y); });
+}
+bool Same(const Rule& a, const Rule& b) {
+    return a.Action == b.Action && a.Protocol == b.Protocol && a.IpVersion == b.IpVersion &&
+           a.Direction == b.Direction && Same(a.LocalNetwork, b.LocalNetwork) &&
+           Same(a.RemoteNetworks, b.RemoteNetworks) && Same(a.LocalPorts, b.LocalPorts) &&
+           Same(a.RemotePorts, b.RemotePorts) && a.Process.Path == b.Process.Path;
+}
+
+}  // namespace
+
+void NetworkProtectionApplicationsRules::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& view) {
+    messageBox_ = view;
+    if (view)
+        confirmation_ = view->ConnectLeftButton(Guard([this](ActionType::Enum type) { RemoveSelectedRule(type); }));
+}
+
+void NetworkProtectionApplicationsRules::OnAddRule(const boost::shared_ptr<View::INetworkProtectionAddRule>& view) {
+    addRule_ = view;
+    if (view) save_ = view->ConnectSaveClicked(Guard([this] { SaveRule(); }));
+}
+
+void NetworkProtectionApplicationsRules::AttachEvents(
+    const boost::shared_ptr<View::INetworkProtectionApplicationsRules>& view) {
+    subscriptions_.clear();
+    Keep(view->ConnectNetworkProtectionClicked(
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
+    Keep(view->ConnectAdvancedSettingsClicked(
+        Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowAdvancedSettings); })));
+    Keep(view->ConnectAddRuleClicked(Guard([this] { OpenAddRule(); })));
+    Keep(view->ConnectEditRuleClicked(Guard([this] { OpenEditRule(); })));
+    Keep(view->ConnectRemoveRuleClicked(Guard([this] { ConfirmRemoveRule(); })));
+
+    // A page that loads while the program is connected hears the Started it missed at once.
+    const auto update = Guard(Contained(CORVANE_PAGE_FUNCTION("UpdateRules"), [this](auto&&...) { UpdateRules(); }));
+    Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(update));
+    if (const auto callBack = Connection::Instance()->CallBack()) Keep(callBack->ConnectRulesChanged(update));
+    // "Any" and the actions are drawn again in the new language.
+    if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
+        Keep(director->Signals()->ConnectLocaleChanged(update));
+}
+
+void NetworkProtectionApplicationsRules::UpdateRules() {
+    const boost::shared_ptr<View::INetworkProtectionApplicationsRules> view = GetView();
+    const auto client = Connection::Instance()->Client();
+    if (!view || !client) return;
+    std::vector<Rule> rules;
+    client->QueryRules(0, 0, rules);
+    view->ShowRules(rules);
+}
+
+void NetworkProtectionApplicationsRules::OpenAddRule() {
+    adding_ = true;
+    const boost::shared_ptr<View::INetworkProtectionCoordinator> coordinator = coordinator_.lock();
+    if (!coordinator || !addRule_.lock()) return;
+    FillRuleForm(Rule());
+    coordinator->ShowAddRule();
+}
+
+void NetworkProtectionApplicationsRules::OpenEditRule() {
+    adding_ = false;
+    const boost::shared_ptr<View::INetworkProtectionCoordinator> coordinator = coordinator_.lock();
+    const boost::shared_ptr<View::INetworkProtectionApplicationsRules> view = GetView();
+    if (!coordinator || !view || !addRule_.lock()) return;
+    const boost::optional<std::uint64_t> selected = view->SelectedRowIndex();
+    if (!selected) return Log(CORVANE_PAGE_FUNCTION("AttachEvents"), L"No selected rule");
+    if (*selected >= view->Rules().size())
+        return Log(CORVANE_PAGE_FUNCTION("AttachEvents"), L"invalid vector<T> subscript");
+    edited_ = Remembered(*selected, view->Rules()[*selected]);
+    FillRuleForm(edited_->second);
+    coordinator->ShowAddRule();
+}
+
+void NetworkProtectionApplicationsRules::ConfirmRemoveRule() {
+    const boost::shared_ptr<View::INetworkProtectionApplicationsRules> view = GetView();
+    if (!view) return;
+    const boost::optional<std::uint64_t> selected = view->SelectedRowIndex();
+    removed_ = boost::none;
+    if (selected && *selected < view->Rules().size()) removed_ = Remembered(*selected, view->Rules()[*selected]);
+    ShowWarningMessage(
+        Translate("Confirm Deletion"),
+        Translate("Are you sure you want to delete the selected application rule? This cannot be undone."),
+        ActionType::RemoveApplicationRule);
+}
+
+void NetworkProtectionApplicationsRules::RemoveSelectedRule(ActionType::Enum type) {
+    if (type != ActionType::RemoveApplicationRule) return;
+    // After the question has closed, so that what the removal tells in the same box stays.
+    const auto callBack = Connection::Instance()->CallBack();
+    AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this] { RemoveRemembered(); }));
+}
+
+void NetworkProtectionApplicationsRules::RemoveRemembered() {
+    if (!GetView() || !Connection::Instance()->Client()) return;
+    if (!removed_) return Log(CORVANE_PAGE_FUNCTION("AttachView"), L"No selected row index");
+    const Remembered remembered = *removed_;
+    removed_ = boost::none;
+    std::wstring unacceptable;
+    ContainRemoteFailure(CORVANE_PAGE_FUNCTION("RemoveSelectedRule"), [&] {
+        if (!StillListed(remembered)) return;
+        SendFirewallChange(
+            CORVANE_PAGE_FUNCTION("RemoveSelectedRule"),
+            [&] {
+                if (const auto client = Connection::Instance()->Client())
+                    client->RemoveRule(static_cast<std::int32_t>(remembered.first));
+            },
+            unacceptable);
+    });
+    if (!unacceptable.empty()) ShowWarningMessage(Translate("Warning!"), unacceptable, ActionType::None);
+}
+
+bool NetworkProtectionApplicationsRules::StillListed(const Remembered& remembered) {
+    const auto client = Connection::Instance()->Client();
+    if (!client) return false;
+    std::vector<Rule> rules;
+    client->QueryRules(0, 0, rules);
+    if (remembered.first < rules.size() && Same(rules[remembered.first], remembered.second)) return true;
+    ShowWarningMessage(Translate("Warning!"), Translate("The rules changed meanwhile. Please try again."),
+                       ActionType::None);
+    if (const boost::shared_ptr<View::INetworkProtectionApplicationsRules> view = GetView()) view->ShowRules(rules);
+    ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowApplicationsRules);
+    return false;
+}
+
+void NetworkProtectionApplicationsRules::SaveRule() {
+    const boost::shared_ptr<View::INetworkProtectionAddRule> form = addRule_.lock();
+    if (!GetView() || !form || !Connection::Instance()->Client()) return;
+    Rule rule;
+    if (!ReadRuleForm(rule)) return;
+    if (!adding_ && !edited_) return Log(CORVANE_PAGE_FUNCTION("AttachEvents"), L"No selected row");
+    std::wstring unacceptable;
+    bool sent = false;
+    ContainRemoteFailure(CORVANE_PAGE_FUNCTION("SaveRule"), [&] {
+        if (!adding_ && !StillListed(*edited_)) return;
+        sent = SendFirewallChange(
+            CORVANE_PAGE_FUNCTION("SaveRule"),
+            [&] {
+                const auto client = Connection::Instance()->Client();
+                if (!client) return;
+                if (adding_)
+                    client->AddRule(rule);
+                else
+                    client->EditRule(static_cast<std::int32_t>(edited_->first), rule);
+            },
+            unacceptable);
+    });
+    if (!unacceptable.empty()) return ShowWarningMessage(Translate("Warning!"), unacceptable, ActionType::None);
+    // A change not sent keeps the user's form; the list shows the change when the service reports it.
+    if (sent) ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowApplicationsRules);
+}
+
+void NetworkProtectionApplicationsRules::ShowWarningMessage(const std::wstring& title, const std::wstring& text,
+                                                            ActionType::Enum type) {
+    CorvaneDesktop::Presenter::ShowWarningMessage(CORVANE_PAGE_FUNCTION("ShowWarningMessage"), messageBox_,
+                                                  application_, title, text, type, ActionType::RemoveApplicationRule);
+}
+
+bool NetworkProtectionApplicationsRules::Warn(const char* text) {
+    ShowWarningMessage(Translate("Warning!"), Translate(text), ActionType::None);
+    return false;
+}
+
+void NetworkProtectionApplicationsRules::FillRuleForm(const Rule& rule) {
+    const boost::shared_ptr<View::INetworkProtectionAddRule> form = addRule_.lock();
+    if (!form) return;
+    form->ProgramPath(rule.Process.Path);
+    const std::wstring localAddress = StringHelper::ToWide(rule.LocalNetwork.Ip);
+    const std::wstring localPorts = FormatPortRanges(rule.LocalPorts);
+    form->LocalAddress(localAddress);
+    form->LocalPorts(localPorts);
+    form->SpecifyLocalAddress(!localAddress.empty() || !localPorts.empty());
+    std::vector<std::wstring> remote;
+    for (const CorvaneServiceKernel::Network& network : rule.RemoteNetworks)
+        remote.push_back(StringHelper::ToWide(network.Ip));
+    const std::wstring remoteAddress = boost::algorithm::join(remote, L",");
+    const std::wstring remotePorts = FormatPortRanges(rule.RemotePorts);
+    form->RemoteAddress(remoteAddress);
+    form->RemotePorts(remotePorts);
+    form->SpecifyRemoteAddress(!remoteAddress.empty() || !remotePorts.empty());
+    form->Protocol(rule.Protocol);
+    form->Direction(rule.Direction);
+    form->IpVersion(rule.IpVersion);
+    form->Action(rule.Action);
+}
+
+bool NetworkProtectionApplicationsRules::ReadRuleForm(Rule& rule) {
+    const boost::shared_ptr<View::INetworkProtectionAddRule> form = addRule_.lock();
+    if (!form) return false;
+    rule.Protocol = form->Protocol();
+    if (rule.Protocol > 255) return Warn("Inputted protocol is invalid. Protocol should be from 0 to 255.");
+    rule.Process.Path = form->ProgramPath();
+
+    // One side's ports: refused as the firewall would refuse them.
+    const auto readPorts = [this](const std::wstring& text, std::vector<CorvaneServiceKernel::PortRange>& ranges) {
+        switch (ReadPortRanges(text, ranges)) {
+            case PortListProblem::None:
+                return true;
+            case PortListProblem::Reversed:
+                return Warn("A port range goes from the lower port to the higher one, for example 8000-9000.");
+            default:
+                return Warn("Inputted port is invalid, please try again.");
+        }
+    };
+    // Both given, or neither; one without the other names no traffic.
+    const auto pair = [this](const std::wstring& address, const std::wstring& ports) {
+        if (address.empty() && !ports.empty())
+            return Warn("The IP Address field is empty. Please enter the IP address.");
+        if (!address.empty() && ports.empty())
+            return Warn("The Port field is empty. Please enter the port number for this IP address.");
+        return true;
+    };
+
+    rule.LocalNetwork = CorvaneServiceKernel::Network();
+    if (!form->IsLocalAddressAny()) {
+        const std::wstring address = form->LocalAddress();
+        const std::wstring ports = form->LocalPorts();
+        if (!pair(address, ports)) return false;
+        if (!address.empty()) {
+            rule.LocalNetwork.Ip = StringHelper::ToNarrow(address);
+            if (!IsValidIpAddress(rule.LocalNetwork.Ip))
+                return Warn("Inputted IP address is invalid, please try again.");
+            if (!IsIpv4Address(rule.LocalNetwork.Ip)) return Warn("Only IPv4 addresses can be given here.");
+            if (!readPorts(ports, rule.LocalPorts)) return false;
+        }
+    }
+    if (!form->IsRemoteAddressAny()) {
+        const std::wstring address = form->RemoteAddress();
+        const std::wstring ports = form->RemotePorts();
+        if (!pair(address, ports)) return false;
+        if (!address.empty()) {
+            if (!ParseAddressList(address, rule.RemoteNetworks))
+                return Warn("Inputted IP address is invalid, please try again.");
+            for (const CorvaneServiceKernel::Network& network : rule.RemoteNetworks)
+                if (!IsIpv4Address(network.Ip)) return Warn("Only IPv4 addresses can be given here.");
+            if (!readPorts(ports, rule.RemotePorts)) return false;
+        }
+    }
+    rule.Direction = static_cast<CorvaneNetworkProtection::Direction::Enum>(form->Direction());
+    rule.IpVersion = static_cast<CorvaneNetworkProtection::IpVersion::Enum>(form->IpVersion());
+    rule.Action = static_cast<CorvaneNetworkProtection::Action::Enum>(form->Action());
+    // The firewall takes a local address only in the rule's own IP version, which is IPv4 here.
+    if (!rule.LocalNetwork.Ip.empty() && rule.IpVersion == Ipv6Only)
+        return Warn("Only IPv4 addresses can be given here.");
+    return true;
+}
+
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

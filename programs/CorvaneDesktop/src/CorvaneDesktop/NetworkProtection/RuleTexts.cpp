@@ -1,0 +1,84 @@
+#include "CorvaneDesktop/NetworkProtection/RuleTexts.h"
+
+#include "CorvaneDesktop/NetworkProtection/NetworkAddress.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/split.hpp>
+
+#include <algorithm>
+
+namespace CorvaneDesktop {
+
+namespace {
+
+constexpr std::uint32_t LargestPort = 65535;
+
+std::wstring WithoutBlanks(std::wstring text) {
+    text.erase(std::remove(text.begin(), text.end(), L' '), text.end());
+    return text;
+}
+
+std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator) {
+    std::vector<std::wstring> pieces;
+    boost::algorithm::split(pieces, text, [separator](wchar_t c) { return c == separator; });
+    return pieces;
+}
+
+// A port: decimal digits only, 1 to 65535.
+bool ReadPort(const std::wstring& text, std::uint32_t& port) {
+    if (text.empty()) return false;
+    std::uint32_t value = 0;
+    for (const wchar_t c : text) {
+        if (c < L'0' || c > L'9') return false;
+        // Leading zeros aside, a sixth digit is past the largest port already.
+        value = std::min<std::uint32_t>(value * 10 + static_cast<std::uint32_t>(c - L'0'), LargestPort + 1);
+    }
+    if (value < 1 || value > LargestPort) return false;
+    port = value;
+    return true;
+}
+
+}  // namespace
+
+PortListProblem ReadPortRanges(const std::wstring& text, std::vector<CorvaneServiceKernel::PortRange>& ranges) {
+    const std::wstring compact = WithoutBlanks(text);
+    if (compact.empty()) return PortListProblem::Invalid;
+    for (const std::wstring& piece : Split(compact, L',')) {
+        const std::vector<std::wstring> parts = Split(piece, L'-');
+        if (parts.size() > 2) return PortListProblem::Invalid;
+        CorvaneServiceKernel::PortRange range;
+        if (!ReadPort(parts.front(), range.MinValue) || !ReadPort(parts.back(), range.MaxValue))
+            return PortListProblem::Invalid;
+        if (range.MinValue > range.MaxValue) return PortListProblem::Reversed;
+        ranges.push_back(range);
+    }
+    return PortListProblem::None;
+}
+
+bool ParsePortRanges(const std::wstring& text, std::vector<CorvaneServiceKernel::PortRange>& ranges) {
+    return ReadPortRanges(text, ranges) == PortListProblem::None;
+}
+
+std::wstring FormatPortRanges(const std::vector<CorvaneServiceKernel::PortRange>& ranges) {
+    std::wstring text;
+    for (const CorvaneServiceKernel::PortRange& range : ranges) {
+        if (!text.empty()) text += L",";
+        text += std::to_wstring(range.MinValue);
+        if (range.MinValue < range.MaxValue) text += L"-" + std::to_wstring(range.MaxValue);
+    }
+    return text;
+}
+
+bool ParseAddressList(const std::wstring& text, std::vector<CorvaneServiceKernel::Network>& networks) {
+    const std::wstring compact = WithoutBlanks(text);
+    if (compact.empty()) return false;
+    for (const std::wstring& piece : Split(compact, L',')) {
+        const std::string address = StringHelper::ToNarrow(piece);
+        if (!Presenter::IsValidIpAddress(address)) return false;
+        networks.push_back(CorvaneServiceKernel::Network{address});
+    }
+    return true;
+}
+
+}  // namespace CorvaneDesktop

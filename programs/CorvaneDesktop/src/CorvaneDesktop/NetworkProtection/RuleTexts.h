@@ -1,0 +1,31 @@
+#pragma once
+
+#include "CorvaneServiceKernel/Network.h"
+#include "CorvaneServiceKernel/PortRange.h"
+
+#include <string>
+#include <vector>
+
+namespace CorvaneDesktop {
+
+// What is wrong with a port list text, the first problem in the list's order.
+enum class PortListProblem {
+    None,
+    // Empty, a piece that is no port or range of ports from 1 to 65535.
+    Invalid,
+    // A range written from the higher port to the lower one, which the firewall refuses.
+    Reversed
+};
+
+// A port list: pieces separated by ",", each one port or two joined by "-", every port 1 to 65535, blanks
+// (U+0020) anywhere ignored. Each piece is appended as one range; on a problem the ranges before it stay appended.
+PortListProblem ReadPortRanges(const std::wstring& text, std::vector<CorvaneServiceKernel::PortRange>& ranges);
+// True when ReadPortRanges finds no problem.
+bool ParsePortRanges(const std::wstring& text, std::vector<CorvaneServiceKernel::PortRange>& ranges);
+// "<min>-<max>" for a range whose first port is below its last, else the first port; joined by ",".
+std::wstring FormatPortRanges(const std::vector<CorvaneServiceKernel::PortRange>& ranges);
+// An address list: addresses separated by ",", blanks ignored, each one that Presenter::IsValidIpAddress accepts,
+// appended without its blanks; false at the first that is not (those before it stay appended).
+bool ParseAddressList(const std::wstring& text, std::vector<CorvaneServiceKernel::Network>& networks);
+
+}  // namespace CorvaneDesktop

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "CorvaneDesktop/Pin/IPinManagement.h"
+#include "MarkupFrame/BaseView.h"
+#include "MarkupFrame/FrameView.h"
+
+namespace CorvaneDesktop {
+namespace View {
+
+// Page "PinManagement": the root "#pin-management" whose "scenario" names the part shown, the ten parts with
+// their inputs, buttons and summary texts, the close button and the link to application management. A click raises
+// the event of every selector it matches. The submits follow typing (no script of the page does it): a new PIN's
+// submit is enabled while each of its four inputs holds exactly one decimal digit, an address's while its input is
+// not empty. For the user-interface loop's thread only.
+class PinManagement : public MarkupFrame::BaseView<MarkupFrame::FrameView, IPinManagement> {
+  public:
+    PinManagement();
+
+    boost::signals2::connection OnPageReady(const Slot& slot) override;
+    boost::signals2::connection ConnectClick(Click click, const Slot& slot) override;
+
+    void SetScenario(Scenario::Enum scenario) override;
+    void SetPin(Scenario::Enum scenario, const std::wstring& pin) override;
+    std::wstring GetPin(Scenario::Enum scenario) override;
+    void SetEmailValue(Scenario::Enum scenario, const std::wstring& email) override;
+    std::wstring GetEmailValue(Scenario::Enum scenario) override;
+    void SetEmailText(Scenario::Enum scenario, const std::wstring& email) override;
+    void ClearSummaries() override;
+
+    void InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
+};
+
+}  // namespace View
+}  // namespace CorvaneDesktop

@@ -1,0 +1,233 @@
+#include "CorvaneDesktop/Pin/PinValidationPresenter.h"
+
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
+#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
+#include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "Localization/ILocale.h"
+#include "Logger/Log.h"
+#include "Platform/Soap.h"
+#include "StringHelper/StringHelper.h"
+#include "SystemHelper/Computer.h"
+
+#include <cstdint>
+
+namespace CorvaneDesktop {
+namespace Presenter {
+
+namespace {
+
+const bool registered = (PinValidation::Register(), true);
+
+typedef View::IPinValidation::ValidationScenario ValidationScenario;
+typedef View::IPinValidation::InputScenario InputScenario;
+
+const char* const Attached = "CorvaneDesktop::Presenter::PinValidation::AttachEvents";
+const char* const SubmitFunction = "CorvaneDesktop::Presenter::PinValidation::SubmitPin";
+const char* const ResendFunction = "CorvaneDesktop::Presenter::PinValidation::ResendPin";
+const char* const CancelFunction = "CorvaneDesktop::Presenter::PinValidation::CancelPinCodeInput";
+const char* const ForgotKeyFunction = "CorvaneDesktop::Presenter::PinValidation::UpdateForgotKey";
+
+#ifndef CORVANE_PRODUCT_EDITION
+#define CORVANE_PRODUCT_EDITION 2
+#endif
+
+}  // namespace
+
+void PinValidation::Register() {
+    Presenter::Register(L"PinValidation");
+    RegisterHook<View::IApplication>(L"Application", &PinValidation::OnApplication);
+}
+
+std::wstring PinValidation::ReachabilityAddress() {
+    return StringHelper::ToWide(Platform::Soap::ReadSettings("parental_control").endpoint);
+}
+
+void PinValidation::AttachEvents(const boost::shared_ptr<View::IPinValidation>& view) {
+    subscriptions_.clear();
+    const auto keep = [this](const boost::signals2::connection& connection) {
+        subscriptions_.emplace_back(connection);
+    };
+    // Each handler that calls the service ends its own step on a failure, logged, and leaves the prompt usable.
+    const auto contained = [this](const char* function, const boost::function<void()>& handler) {
+        return Guard(Contained(function, handler));
+    };
+    const auto submit = [this](InputScenario::Enum screen) {
+        return [this, screen] {
+            if (const boost::shared_ptr<View::IPinValidation> live = GetView()) SubmitPin(live, live->GetPin(screen));
+        };
+    };
+
+    keep(view->ConnectEnterPinSubmit(contained(SubmitFunction, submit(InputScenario::EnterPin))));
+    keep(view->ConnectEnterPinForgotKey(contained(ResendFunction, [this] { ResendPin(); })));
+    keep(view->ConnectEnterPinClose(contained(CancelFunction, [this] { CancelPinCodeInput(); })));
+    keep(view->ConnectInvalidPinSubmit(contained(SubmitFunction, submit(InputScenario::InvalidPin))));
+    keep(view->ConnectInvalidPinForgotKey(contained(ResendFunction, [this] { ResendPin(); })));
+    keep(view->ConnectInvalidPinClose(contained(CancelFunction, [this] { CancelPinCodeInput(); })));
+    keep(view->ConnectPinSendingSuccessClose(Guard([this] { ClosePinValidation(); })));
+
+    const auto application = CorvaneCommon::ApplicationServer::Instance();
+    keep(application->OnStarted(contained(ForgotKeyFunction, [this] { UpdateForgotKey(); })));
+    keep(application->OnDisconnected(Guard([this] {
+        CORVANE_LOG_FUNCTION(Component, Attached, Logger::LevelInfo, L"Reset validation scenario");
+        ResetValidationScenario();
+    })));
+
+    const auto callBack = CorvaneCommon::PinCodeServer::Instance()->CallBack();
+    if (!callBack) return;
+    // Neither the new PIN (always empty) nor the address is the prompt's business: only whether both exist.
+    const auto forgotKey = Guard(Contained(ForgotKeyFunction, [this](const std::wstring&) { UpdateForgotKey(); }));
+    keep(callBack->ConnectSecurityPinChanged(forgotKey));
+    keep(callBack->ConnectRetrievalEmailChanged(forgotKey));
+    keep(callBack->ConnectPinCodeRequested(Guard([this] { ShowPinCodeInput(InputScenario::EnterPin); })));
+    const auto over = Guard([this] {
+        ResetValidationScenario();
+        ClosePinValidation();
+    });
+    keep(callBack->ConnectPinCodeEnterCanceled(over));
+    keep(callBack->ConnectPinCodeEnterTimeout(over));
+    keep(callBack->ConnectPinCodeConfirmed(Guard([this](bool confirmed) {
+        CORVANE_LOG_FUNCTION(Component, Attached, Logger::LevelInfo,
+                             L"Pin code is " << (confirmed ? L"confirmed" : L"not confirmed"));
+        if (!confirmed) {
+            ShowPinCodeInput(InputScenario::InvalidPin);
+            return;
+        }
+        ResetValidationScenario();
+        ClosePinValidation();
+    })));
+}
+
+void PinValidation::SubmitPin(const boost::shared_ptr<View::IPinValidation>& view, const std::wstring& pin) {
+    const auto client = CorvaneCommon::PinCodeServer::Instance()->Client();
+    if (!view || !client) return;
+    const ValidationScenario::Enum scenario = view->GetValidationScenario();
+    CORVANE_LOG_FUNCTION(Component, SubmitFunction, Logger::LevelInfo,
+                         L"Submit pin code. Validation scenario = " << ValidationScenario::ToString(scenario));
+    bool confirmed = false;
+    switch (scenario) {
+        case ValidationScenario::Desktop:
+            client->ForcePinCode(pin);
+            // A lock that is off takes any PIN.
+            confirmed = !client->Enabled() || client->PinCodeConfirmed();
+            break;
+        case ValidationScenario::DesktopPinManagement:
+            client->ForcePinCode(pin);
+            confirmed = client->PinCodeConfirmed();
+            break;
+        case ValidationScenario::Service:
+            client->EnterPinCode(pin);
+            // The service answers later with PinCodeConfirmed.
+            ResetValidationScenario();
+            ClosePinValidation();
+            return;
+        default:
+            CORVANE_LOG_FUNCTION(Component, SubmitFunction, Logger::LevelError,
+                                 L"Unknown validation scenario = " << static_cast<std::int32_t>(scenario));
+            ClosePinValidation();
+            return;
+    }
+    if (!confirmed) {
+        CORVANE_LOG_FUNCTION(Component, SubmitFunction, Logger::LevelInfo, L"Pin code is not confirmed");
+        view->SetInputScenario(InputScenario::InvalidPin);
+        return;
+    }
+    CORVANE_LOG_FUNCTION(Component, SubmitFunction, Logger::LevelInfo, L"Pin code is confirmed");
+    // The action's own failure is its line alone: the PIN was confirmed, so the prompt goes all the same.
+    ContainRemoteFailure(SubmitFunction, [&] { view->Execute(); });
+    ResetValidationScenario();
+    ClosePinValidation();
+}
+
+void PinValidation::ResendPin() {
+    const boost::shared_ptr<View::IPinValidation> view = GetView();
+    const auto client = CorvaneCommon::PinCodeServer::Instance()->Client();
+    if (!view || !client) return;
+    const ValidationScenario::Enum scenario = view->GetValidationScenario();
+    CORVANE_LOG_FUNCTION(Component, ResendFunction, Logger::LevelInfo,
+                         L"Resend pin code. Validation scenario = " << static_cast<std::int32_t>(scenario));
+    if (scenario == ValidationScenario::Service) client->Reject();
+    ResetValidationScenario();
+    const std::wstring email = client->RetrievalEmail();
+    if (!SystemHelper::Computer::IsInternetConnected(ReachabilityAddress())) {
+        if (const boost::shared_ptr<View::IApplication> window = application_.lock()) {
+            window->HidePinValidation();
+            window->ShowNoInternetConnection();
+        }
+        return;
+    }
+    std::wstring language = L"en";
+    if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
+        if (const boost::intrusive_ptr<Localization::ILocale> locale = director->CurrentLocale())
+            language = StringHelper::ToWide(locale->Code());
+    // The service mails a recovery PIN of its own to the stored address; the PIN and the address sent are not read.
+    client->SendPinCode(std::string(), email, language, CORVANE_PRODUCT_EDITION);
+    view->SetEmailText(InputScenario::PinSendingSuccess, email);
+    view->SetInputScenario(InputScenario::PinSendingSuccess);
+}
+
+void PinValidation::CancelPinCodeInput() {
+    const boost::shared_ptr<View::IPinValidation> view = GetView();
+    if (!view) return;
+    const ValidationScenario::Enum scenario = view->GetValidationScenario();
+    CORVANE_LOG_FUNCTION(Component, CancelFunction, Logger::LevelInfo,
+                         L"Cancel pin code input. ValidationScenario = " << ValidationScenario::ToString(scenario));
+    const auto client = CorvaneCommon::PinCodeServer::Instance()->Client();
+    switch (scenario) {
+        case ValidationScenario::Service:
+            // The prompt stays until the service answers with PinCodeEnterCanceled.
+            if (client) client->Cancel();
+            return;
+        case ValidationScenario::Desktop:
+        case ValidationScenario::DesktopPinManagement:
+            if (client) client->ResetEnteredPin();
+            ResetValidationScenario();
+            ClosePinValidation();
+            return;
+        default:
+            CORVANE_LOG_FUNCTION(Component, CancelFunction, Logger::LevelError,
+                                 L"Unknown validation scenario = " << static_cast<std::int32_t>(scenario));
+            ClosePinValidation();
+            return;
+    }
+}
+
+void PinValidation::ShowPinCodeInput(InputScenario::Enum scenario) {
+    const char* const function = "CorvaneDesktop::Presenter::PinValidation::ShowPinCodeInput";
+    CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo,
+                         L"Show pin code request InputScenario = " << static_cast<std::int32_t>(scenario)
+                                                                   << L" ValidationScenario = " << L"Service");
+    const boost::shared_ptr<View::IPinValidation> view = GetView();
+    const boost::shared_ptr<View::IApplication> window = application_.lock();
+    if (!view || !window) return;
+    const ValidationScenario::Enum current = view->GetValidationScenario();
+    if (current != ValidationScenario::None)
+        CORVANE_LOG_FUNCTION(
+            Component, function, Logger::LevelInfo,
+            L"Pin validation scenario has been already set to " << ValidationScenario::ToString(current));
+    view->SetValidationScenario(ValidationScenario::Service);
+    view->SetInputScenario(scenario);
+    window->ShowPinValidation();
+}
+
+void PinValidation::ClosePinValidation() {
+    if (const boost::shared_ptr<View::IApplication> window = application_.lock()) window->HidePinValidation();
+}
+
+void PinValidation::ResetValidationScenario() {
+    if (const boost::shared_ptr<View::IPinValidation> view = GetView())
+        view->SetValidationScenario(ValidationScenario::None);
+}
+
+void PinValidation::UpdateForgotKey() {
+    const boost::shared_ptr<View::IPinValidation> view = GetView();
+    if (!view) return;
+    bool offered = false;
+    // The PIN is never given back: whether one exists is asked as such.
+    if (const auto client = CorvaneCommon::PinCodeServer::Instance()->Client())
+        offered = client->PinCodeExists() && !client->RetrievalEmail().empty();
+    view->ShowForgotKey(offered);
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

@@ -1,0 +1,339 @@
+// The PIN management light box, its view and its presenter, on the whole page tree against the fake service: the
+// scenarios and their moves, the first set-up road, the PIN road before a change, and the close through the
+// service.
+
+#include "PinTestSupport.h"
+
+#include "CorvaneDesktop/Pin/IPinManagement.h"
+#include "CorvaneServiceKernel/IRpcApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using namespace CorvaneServiceKernel;
+using CorvaneDesktop::View::IPinManagement;
+typedef IPinManagement::Scenario Scenario;
+
+const wchar_t* const Management = L"PinManagement";
+
+class PinManagementTest : public PinPageTree {
+  protected:
+    void SetUp() override {
+        PinPageTree::SetUp();
+        Open();
+        Ping();
+        Calls();
+        fake_->ClearRecords();
+    }
+
+    IPinManagement& Box() { return Page<IPinManagement>(Management); }
+    // The light box in that scenario, as application management opens it.
+    void Show(Scenario::Enum scenario) {
+        Box().SetScenario(scenario);
+        Window().ShowPinManagement();
+    }
+    std::wstring Shown() { return Element(Management, L"#pin-management")->GetAttribute("scenario"); }
+    std::wstring Text(const wchar_t* selector) { return Element(Management, selector)->GetText(); }
+    bool Press(const std::wstring& selector) { return Click(Management, L"#pin-management-" + selector); }
+
+  public:
+    // What the user types into a part's PIN inputs and address input.
+    void TypeNewPin(const std::wstring& part, const std::vector<std::wstring>& digits) {
+        TypeInto(Management, L"#pin-management-" + part + L"-pin", digits);
+    }
+    void TypeAddress(const std::wstring& part, const std::wstring& email) {
+        ASSERT_TRUE(driver_->Type(Element(Management, L"#pin-management-" + part + L"-email"), email));
+    }
+
+  protected:
+    // The service's relay of a ShowLightbox to this desktop.
+    void LightBoxRequest(int lightBox) { Emit<IRpcApplication, 4>(static_cast<Lightbox::Enum>(lightBox), false); }
+};
+
+TEST_F(PinManagementTest, EachSubmitMovesToItsNextScenario) {
+    const struct {
+        const char* name;
+        Scenario::Enum from;
+        std::function<void(PinManagementTest&)> enter;
+        const wchar_t* submit;
+        const wchar_t* to;
+        int serviceMethod;  // the one change the service gets, or -1
+    } rows[] = {
+        {"a first PIN, no address stored", Scenario::PinFirstTime,
+         [](PinManagementTest& t) {
+             t.TypeNewPin(L"pin-first-time", {L"1", L"2", L"3", L"4"});
+         },
+         L"pin-first-time-submit", L"email-first-time", 12},
+        {"a first address", Scenario::EmailFirstTime,
+         [](PinManagementTest& t) { t.TypeAddress(L"email-first-time", L"owner@example.test"); },
+         L"email-first-time-submit", L"pin-email-first-time-success", 9},
+        {"a first address that is none", Scenario::EmailFirstTime,
+         [](PinManagementTest& t) { t.TypeAddress(L"email-first-time", L"owner"); }, L"email-first-time-submit",
+         L"email-first-time-fail", -1},
+        {"its retry, still none", Scenario::EmailFirstTimeFail,
+         [](PinManagementTest& t) { t.TypeAddress(L"email-first-time-fail", L"owner@"); },
+         L"email-first-time-fail-submit", L"email-first-time-fail", -1},
+        {"its retry, an address", Scenario::EmailFirstTimeFail,
+         [](PinManagementTest& t) { t.TypeAddress(L"email-first-time-fail", L"owner@example.test"); },
+         L"email-first-time-fail-submit", L"pin-email-first-time-success", 9},
+        {"a PIN change", Scenario::PinChange,
+         [](PinManagementTest& t) {
+             t.TypeNewPin(L"pin-change", {L"9", L"8", L"7", L"6"});
+         },
+         L"pin-change-submit", L"pin-change-success", 12},
+        {"an address change", Scenario::EmailChange,
+         [](PinManagementTest& t) { t.TypeAddress(L"email-change", L"new@example.test"); }, L"email-change-submit",
+         L"email-change-success", 9},
+        {"an address change that is none", Scenario::EmailChange,
+         [](PinManagementTest& t) { t.TypeAddress(L"email-change", L"new at example"); }, L"email-change-submit",
+         L"email-change-fail", -1},
+        {"its retry, still none", Scenario::EmailChangeFail,
+         [](PinManagementTest& t) { t.TypeAddress(L"email-change-fail", L"new@"); }, L"email-change-fail-submit",
+         L"email-change-fail", -1},
+        {"its retry, through the service's lock", Scenario::EmailChangeFail,
+         [](PinManagementTest& t) { t.TypeAddress(L"email-change-fail", L"new@example.test"); },
+         L"email-change-fail-submit", L"email-change-success", 10},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Show(row.from);
+        row.enter(*this);
+        fake_->ClearRecords();
+        ASSERT_TRUE(Press(row.submit));
+        EXPECT_EQ(Shown(), row.to);
+        for (const int method : {9, 10, 12})
+            EXPECT_EQ(CountCalls("IRpcPinCode", method), method == row.serviceMethod ? 1u : 0u) << method;
+        EXPECT_EQ(ShownLightBox(), "PinManagement");
+    }
+    // A refused address stays in the retry's input, whose submit is usable at once.
+    Show(Scenario::EmailChange);
+    TypeAddress(L"email-change", L"typed wrong");
+    ASSERT_TRUE(Press(L"email-change-submit"));
+    EXPECT_EQ(Box().GetEmailValue(Scenario::EmailChangeFail), L"typed wrong");
+    EXPECT_FALSE(Element(Management, L"#pin-management-email-change-fail-submit")->IsDisabled());
+}
+
+TEST_F(PinManagementTest, TheFirstPinShowsTheTypedPinWithTheStoredOrTheGivenAddress) {
+    // An address is stored already: straight to the summary.
+    fake_->Reply<IRpcPinCode, 11>(std::wstring(L"kept@example.test"));
+    Show(Scenario::PinFirstTime);
+    TypeNewPin(L"pin-first-time", {L"2", L"5", L"8", L"0"});
+    ASSERT_TRUE(Press(L"pin-first-time-submit"));
+    EXPECT_EQ(Shown(), L"pin-email-first-time-success");
+    EXPECT_EQ(Text(L"#pin-management-pin-email-first-time-success-pin"), L"2580");
+    EXPECT_EQ(Text(L"#pin-management-pin-email-first-time-success-email"), L"kept@example.test");
+    // Stored, taken as entered, then the lock on.
+    EXPECT_EQ(std::get<0>((ArgumentsOf<IRpcPinCode, 12>().at(0))), L"2580");
+    EXPECT_EQ(std::get<0>((ArgumentsOf<IRpcPinCode, 3>().at(0))), L"2580");
+    EXPECT_TRUE(std::get<0>((ArgumentsOf<IRpcPinCode, 7>().at(0))));
+    EXPECT_EQ(fake_->Records().back().Is<IRpcPinCode>(7), true);
+
+    // None stored: the address is asked, and the summary shows the PIN typed, not the service's empty answer.
+    fake_->Reply<IRpcPinCode, 11>(std::wstring());
+    Show(Scenario::PinFirstTime);
+    TypeNewPin(L"pin-first-time", {L"1", L"3", L"5", L"7"});
+    ASSERT_TRUE(Press(L"pin-first-time-submit"));
+    ASSERT_EQ(Shown(), L"email-first-time");
+    TypeAddress(L"email-first-time", L"given@example.test");
+    ASSERT_TRUE(Press(L"email-first-time-submit"));
+    EXPECT_EQ(Shown(), L"pin-email-first-time-success");
+    EXPECT_EQ(Text(L"#pin-management-pin-email-first-time-success-pin"), L"1357");
+    EXPECT_EQ(Text(L"#pin-management-pin-email-first-time-success-email"), L"given@example.test");
+    EXPECT_EQ(CountCalls("IRpcPinCode", 14), 0u);
+
+    // The summary's texts go with the light box.
+    LightBoxRequest(1);
+    EXPECT_EQ(ShownLightBox(), "none");
+    EXPECT_EQ(Text(L"#pin-management-pin-email-first-time-success-pin"), L"");
+    EXPECT_EQ(Text(L"#pin-management-pin-email-first-time-success-email"), L"");
+    Show(Scenario::PinChange);
+    TypeNewPin(L"pin-change", {L"4", L"4", L"4", L"4"});
+    ASSERT_TRUE(Press(L"pin-change-submit"));
+    EXPECT_EQ(Text(L"#pin-management-pin-change-success-pin"), L"4444");
+    Window().HideAllLightBoxes();
+    EXPECT_EQ(Text(L"#pin-management-pin-change-success-pin"), L"");
+
+    for (const wchar_t* pin : {L"2580", L"1357", L"4444"}) EXPECT_FALSE(Logged(pin)) << StringHelper::ToNarrow(pin);
+}
+
+TEST_F(PinManagementTest, OnlyFourDigitsMakeANewPinAndTheSubmitFollowsTyping) {
+    for (const auto& part : {std::make_pair(Scenario::PinFirstTime, L"pin-first-time"),
+                             std::make_pair(Scenario::PinChange, L"pin-change")}) {
+        SCOPED_TRACE(StringHelper::ToNarrow(part.second));
+        const std::wstring submit = std::wstring(L"#pin-management-") + part.second + L"-submit";
+        const struct {
+            std::vector<std::wstring> digits;
+            bool usable;
+        } typed[] = {{{L"1", L"2", L"a", L"4"}, false},
+                     {{L"1", L"2", L"3", L""}, false},
+                     {{L"", L"", L"", L""}, false},
+                     {{L"12", L"3", L"4", L""}, false},
+                     {{L"1", L"2", L"3", L"4"}, true}};
+        Show(part.first);
+        EXPECT_TRUE(Element(Management, submit)->IsDisabled());
+        for (const auto& row : typed) {
+            TypeNewPin(part.second, row.digits);
+            EXPECT_EQ(!Element(Management, submit)->IsDisabled(), row.usable);
+        }
+        // What the inputs hold is checked again on the click: "12a4", "123" and nothing send nothing.
+        for (const std::vector<std::wstring>& digits :
+             {std::vector<std::wstring>{L"1", L"2", L"a", L"4"}, std::vector<std::wstring>{L"1", L"2", L"3", L""},
+              std::vector<std::wstring>{L"", L"", L"", L""}}) {
+            TypeNewPin(part.second, digits);
+            Element(Management, submit)->SetDisabled(false);
+            fake_->ClearRecords();
+            ASSERT_TRUE(Click(Management, submit));
+            EXPECT_TRUE(fake_->Records().empty());
+            EXPECT_EQ(Shown(), part.second);
+        }
+        // Entered again, the part is empty.
+        TypeNewPin(part.second, {L"1", L"2", L"3", L"4"});
+        Show(part.first);
+        EXPECT_EQ(Box().GetPin(part.first), L"");
+        EXPECT_TRUE(Element(Management, submit)->IsDisabled());
+    }
+    // An address's submit follows its input.
+    Show(Scenario::EmailChange);
+    TypeAddress(L"email-change", L"a");
+    EXPECT_FALSE(Element(Management, L"#pin-management-email-change-submit")->IsDisabled());
+    TypeAddress(L"email-change", L"");
+    EXPECT_TRUE(Element(Management, L"#pin-management-email-change-submit")->IsDisabled());
+}
+
+TEST_F(PinManagementTest, AChangeWithTheLockOnAndNoSessionWaitsForThePrompt) {
+    Lock(true, false);
+    Show(Scenario::PinChange);
+    TypeNewPin(L"pin-change", {L"5", L"6", L"7", L"8"});
+    ASSERT_TRUE(Press(L"pin-change-submit"));
+    EXPECT_EQ(ShownLightBox(), "PinValidation");
+    EXPECT_EQ(logger_->Count(2000, L"Show pin code request"), 1u);
+    EXPECT_EQ(logger_->Find(2000, L"Show pin code request").at(0).function,
+              "CorvaneDesktop::Presenter::PinManagement::CallWithPin");
+    EXPECT_EQ(CountCalls("IRpcPinCode", 12), 0u);
+
+    // Cancelled there: nothing changed, and the change's part is still shown.
+    ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-close"));
+    EXPECT_EQ(CountCalls("IRpcPinCode", 12), 0u);
+    EXPECT_EQ(ShownLightBox(), "PinManagement");
+    EXPECT_EQ(Shown(), L"pin-change");
+
+    // Given there: the new PIN is read when the change runs.
+    ASSERT_TRUE(Press(L"pin-change-submit"));
+    for (int i = 1; i <= 4; ++i)
+        Element(Management, L"#pin-management-pin-change-pin-" + std::to_wstring(i))->SetValue(std::to_wstring(9 - i));
+    Lock(true, true);
+    TypePin(L"enter-pin", L"5678");
+    ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-submit"));
+    EXPECT_EQ(std::get<0>((ArgumentsOf<IRpcPinCode, 12>().at(0))), L"8765");
+    EXPECT_EQ(Shown(), L"pin-change-success");
+    EXPECT_EQ(ShownLightBox(), "PinManagement");
+}
+
+TEST_F(PinManagementTest, TheSetUpIsAskedOnceOnStartedAndOfferedOnTheServicesRequest) {
+    // Started with the set-up not completed: the request goes to the service.
+    fake_->Reply<IRpcPinCode, 17>(false);
+    fake_->Stop();
+    Ping();
+    fake_->Start();
+    fake_->ClearRecords();
+    logger_->Clear();
+    Ping();
+    EXPECT_EQ(CountCalls("IRpcPinCode", 21), 1u);
+    EXPECT_EQ(logger_->Count(2000, L"Pincode setup isn't completed"), 1u);
+
+    const struct {
+        const char* name;
+        bool exists;
+        const wchar_t* shown;
+    } rows[] = {{"no PIN yet", false, L"pin-first-time"}, {"a PIN from before", true, L"pin-migration"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Window().HideAllLightBoxes();
+        Box().SetScenario(Scenario::EmailChange);
+        fake_->Reply<IRpcPinCode, 16>(row.exists);
+        fake_->ClearRecords();
+        Emit<IRpcPinCode, 9>();
+        EXPECT_EQ(Shown(), row.shown);
+        EXPECT_EQ(ShownLightBox(), "PinManagement");
+        ASSERT_EQ((ArgumentsOf<IRpcPinCode, 18>().size()), 1u);
+        EXPECT_TRUE(std::get<0>((ArgumentsOf<IRpcPinCode, 18>()[0])));
+    }
+    EXPECT_EQ(logger_->Count(2000, L"PinCode setup scenario = PinMigration"), 1u);
+
+    // Completed: both only log.
+    fake_->Reply<IRpcPinCode, 17>(true);
+    Window().HideAllLightBoxes();
+    fake_->ClearRecords();
+    logger_->Clear();
+    Emit<IRpcPinCode, 9>();
+    fake_->Stop();
+    Ping();
+    fake_->Start();
+    Ping();
+    EXPECT_EQ(ShownLightBox(), "none");
+    EXPECT_EQ(CountCalls("IRpcPinCode", 18) + CountCalls("IRpcPinCode", 21), 0u);
+    EXPECT_EQ(logger_->Count(2000, L"Pincode setup is already completed"), 2u);
+}
+
+TEST_F(PinManagementTest, TheLightBoxClosesThroughTheServiceInEveryDesktop) {
+    const std::vector<const wchar_t*> closers = {L"pin-first-time-cancel",
+                                                 L"email-first-time-cancel",
+                                                 L"email-first-time-fail-cancel",
+                                                 L"pin-email-first-time-success-close",
+                                                 L"pin-change-close",
+                                                 L"pin-change-success-close",
+                                                 L"email-change-cancel",
+                                                 L"email-change-fail-cancel",
+                                                 L"email-change-success-close",
+                                                 L"close",
+                                                 L"app-management-link"};
+    for (const wchar_t* closer : closers) {
+        SCOPED_TRACE(StringHelper::ToNarrow(closer));
+        Show(Scenario::PinMigration);
+        fake_->ClearRecords();
+        ASSERT_TRUE(Press(closer));
+        const auto sent = ArgumentsOf<IRpcApplication, 7>();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(static_cast<int>(std::get<0>(sent[0])), 1);
+        EXPECT_FALSE(std::get<1>(sent[0]));
+        // Still there until the service's request comes back; another light box's request leaves it.
+        EXPECT_EQ(ShownLightBox(), "PinManagement");
+        LightBoxRequest(0);
+        EXPECT_EQ(ShownLightBox(), "PinManagement");
+        LightBoxRequest(1);
+        EXPECT_EQ(ShownLightBox(), "none");
+    }
+    // The link also shows application management.
+    EXPECT_TRUE(IsShown(L"AppManagement"));
+    EXPECT_EQ(Element(L"Features", L"#features-show-app")->GetAttribute("active"), L"true");
+}
+
+TEST_F(PinManagementTest, ValuesOutsideTheTablesChangeNothingAndAreLogged) {
+    EXPECT_EQ(Scenario::ToId(10), L"");
+    EXPECT_EQ(logger_->Count(4000, L"Wrong scenario 10"), 1u);
+    Box().SetPin(Scenario::PinChange, L"1");
+    Box().SetEmailValue(Scenario::PinChange, L"x");
+    Box().SetEmailText(Scenario::EmailChange, L"x");
+    EXPECT_EQ(Box().GetPin(Scenario::EmailChange), L"");
+    EXPECT_EQ(Box().GetEmailValue(Scenario::PinMigration), L"");
+    for (const wchar_t* line :
+         {L"Wrong scenario for set pin. Scenario: 4", L"Wrong scenario for set email value. Scenario: 4",
+          L"Wrong scenario for set email text. Scenario: 6", L"Wrong scenario for get pin. Scenario: 6",
+          L"Wrong scenario for get email value. Scenario: 9"})
+        EXPECT_EQ(logger_->Count(4000, line), 1u) << StringHelper::ToNarrow(line);
+    // A failing call ends its step: the part stays and nothing is half shown.
+    fake_->Fail<IRpcPinCode>(FakeService::AllMethods, RCF::RcfError_FeatureNotAvailable, "not built");
+    Show(Scenario::PinFirstTime);
+    TypeNewPin(L"pin-first-time", {L"1", L"2", L"3", L"4"});
+    ASSERT_TRUE(Press(L"pin-first-time-submit"));
+    EXPECT_EQ(Shown(), L"pin-first-time");
+    EXPECT_EQ(logger_->Count(4000, L"RCF::RemoteException:"), 1u);
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

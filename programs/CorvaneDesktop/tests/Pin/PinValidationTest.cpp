@@ -1,0 +1,361 @@
+// The PIN prompt, its view and its presenter, in the main window's light box of the whole page tree, against the
+// fake service: the three validation scenarios, the service's prompt callbacks, the forgot links and the mail-out.
+
+#include "PinTestSupport.h"
+
+#include "CorvaneCommon/Detail/PinCodeServerImpl.h"
+#include "CorvaneDesktop/Pin/PinValidationView.h"
+#include "CorvaneDesktop/Shell/PinRoad.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <tuple>
+
+namespace CorvaneDesktopTests {
+namespace {
+
+using namespace CorvaneServiceKernel;
+using CorvaneDesktop::View::IPinValidation;
+typedef IPinValidation::ValidationScenario ValidationScenario;
+typedef IPinValidation::InputScenario InputScenario;
+
+// A loopback TCP port: listening (a connect succeeds) or, once closed, refusing.
+class LoopbackPort {
+  public:
+    explicit LoopbackPort(bool listening) {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), length);
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        if (listening) {
+            ::listen(socket_, 4);
+        } else {
+            ::close(socket_);
+            socket_ = -1;
+        }
+    }
+    ~LoopbackPort() {
+        if (socket_ >= 0) ::close(socket_);
+    }
+    int Port() const { return port_; }
+
+  private:
+    int socket_ = -1;
+    int port_ = 0;
+};
+
+class PinValidationTest : public PinPageTree {
+  protected:
+    void SetUp() override {
+        PinPageTree::SetUp();
+        Open();
+        Ping();
+        Calls();
+    }
+
+    enum class PinCheckKind { Desktop, PinManagement };
+
+    // A desktop page's action left behind the PIN as the road leaves it.
+    void Guard(PinCheckKind kind = PinCheckKind::Desktop) {
+        CorvaneDesktop::Presenter::CallWithPin(
+            "test", WindowLink(), PromptLink(), [this] { ++runs_; },
+            kind == PinCheckKind::Desktop ? CorvaneDesktop::Presenter::PinCheck::WhenLocked
+                                          : CorvaneDesktop::Presenter::PinCheck::Forced);
+        RunUntilIdle();
+    }
+
+    bool Submit(const std::wstring& screen) {
+        return Click(L"PinValidation", L"#pin-validation-" + screen + L"-submit");
+    }
+
+    // The settings file that names the address the forgot link's internet check tries.
+    void ReachabilityPort(int port) {
+        CorvaneTestSupport::WriteFile(settings_, "{\"parental_control\": {\"endpoint\": \"http://127.0.0.1:" +
+                                                     std::to_string(port) + "/parentalcontrol.asmx\"}}");
+    }
+
+    int runs_ = 0;
+    const CorvaneTestSupport::TemporaryFolder temporary_;
+    const boost::filesystem::path settings_ = temporary_.Path() / "WebServices.json";
+    const CorvaneTestSupport::ScopedEnvironment settingsFile_{"CORVANE_WEB_SERVICES", settings_.string()};
+};
+
+TEST_F(PinValidationTest, ADesktopCheckForcesThePinAndRunsTheActionOnceConfirmed) {
+    const struct {
+        const char* name;
+        bool enabled, confirmed;
+        PinCheckKind kind;
+        int runs;
+        std::size_t enabledAsked, confirmedAsked;
+    } rows[] = {
+        {"desktop, lock off: any PIN", false, false, PinCheckKind::Desktop, 1, 1, 0},
+        {"desktop, lock on, right PIN", true, true, PinCheckKind::Desktop, 1, 1, 1},
+        {"desktop, lock on, wrong PIN", true, false, PinCheckKind::Desktop, 0, 1, 1},
+        {"application management: the switch is never asked", false, true, PinCheckKind::PinManagement, 1, 0, 1},
+        {"application management, wrong PIN", true, false, PinCheckKind::PinManagement, 0, 0, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        runs_ = 0;
+        Window().HideAllLightBoxes();
+        Prompt().SetValidationScenario(ValidationScenario::None);
+        Lock(true, false);
+        Guard(row.kind);
+        ASSERT_EQ(ShownLightBox(), "PinValidation");
+        EXPECT_EQ(Screen(), L"enter-pin");
+        EXPECT_TRUE(Prompt().IsFunctionSet());
+
+        Lock(row.enabled, row.confirmed);
+        fake_->ClearRecords();
+        TypePin(L"enter-pin", L"4711");
+        ASSERT_TRUE(Submit(L"enter-pin"));
+        EXPECT_EQ(runs_, row.runs);
+        ASSERT_EQ((ArgumentsOf<IRpcPinCode, 3>().size()), 1u);
+        EXPECT_EQ(std::get<0>((ArgumentsOf<IRpcPinCode, 3>()[0])), L"4711");
+        EXPECT_EQ(CountCalls("IRpcPinCode", 8), row.enabledAsked);
+        EXPECT_EQ(CountCalls("IRpcPinCode", 15), row.confirmedAsked);
+        if (row.runs) {
+            EXPECT_EQ(ShownLightBox(), "none");
+            EXPECT_EQ(Prompt().GetValidationScenario(), ValidationScenario::None);
+            EXPECT_FALSE(Prompt().IsFunctionSet());
+        } else {
+            // A rejected PIN keeps the check and its action: the user tries again.
+            EXPECT_EQ(ShownLightBox(), "PinValidation");
+            EXPECT_EQ(Screen(), L"invalid-pin");
+            EXPECT_TRUE(Prompt().IsFunctionSet());
+            EXPECT_TRUE(SubmitDisabled(L"PinValidation", L"#pin-validation-invalid-pin-submit"));
+            Lock(true, true);
+            TypePin(L"invalid-pin", L"1234");
+            ASSERT_TRUE(Submit(L"invalid-pin"));
+            EXPECT_EQ(runs_, 1);
+            EXPECT_EQ(ShownLightBox(), "none");
+            // Gone once it ran: another confirmation runs nothing.
+            Prompt().Execute();
+            EXPECT_EQ(runs_, 1);
+        }
+    }
+    EXPECT_EQ(logger_->Count(4000, L"Function didn't set"), 2u);
+    EXPECT_FALSE(Logged(L"4711"));
+    EXPECT_FALSE(Logged(L"1234"));
+}
+
+TEST_F(PinValidationTest, TheSubmitFollowsTypingAndAScreenShownAgainIsEmpty) {
+    Lock(true, false);
+    Guard();
+    const wchar_t* const submit = L"#pin-validation-enter-pin-submit";
+    EXPECT_TRUE(SubmitDisabled(L"PinValidation", submit));
+    EXPECT_FALSE(Submit(L"enter-pin"));
+    TypePin(L"enter-pin", L"7");
+    EXPECT_FALSE(SubmitDisabled(L"PinValidation", submit));
+    // The service judges what was typed: a PIN of the migration need not be four digits.
+    TypeInto(L"PinValidation", L"#pin-validation-enter-pin-pin", {L"", L"x"});
+    EXPECT_FALSE(SubmitDisabled(L"PinValidation", submit));
+    TypeInto(L"PinValidation", L"#pin-validation-enter-pin-pin", {L"", L""});
+    EXPECT_TRUE(SubmitDisabled(L"PinValidation", submit));
+
+    // The service asks again while the prompt is shown: the same screen, empty.
+    TypePin(L"enter-pin", L"12");
+    Emit<IRpcPinCode, 0>();
+    EXPECT_EQ(Prompt().GetPin(InputScenario::EnterPin), L"");
+    EXPECT_TRUE(SubmitDisabled(L"PinValidation", submit));
+    EXPECT_EQ(Prompt().GetValidationScenario(), ValidationScenario::Service);
+    EXPECT_EQ(logger_->Count(2000, L"Pin validation scenario has been already set to Desktop"), 1u);
+    Emit<IRpcPinCode, 0>();
+    EXPECT_EQ(logger_->Count(2000, L"Pin validation scenario has been already set to Service"), 1u);
+}
+
+TEST_F(PinValidationTest, AServiceRejectionDuringADesktopCheckTurnsItIntoAServiceCheck) {
+    Lock(true, false);
+    Guard();
+    Emit<IRpcPinCode, 3>(false);
+    EXPECT_EQ(Prompt().GetValidationScenario(), ValidationScenario::Service);
+    EXPECT_EQ(Screen(), L"invalid-pin");
+    EXPECT_EQ(logger_->Count(2000, L"Pin code is not confirmed"), 1u);
+    EXPECT_EQ(logger_->Count(2000, L"Pin validation scenario has been already set to Desktop"), 1u);
+
+    // In the service's check the PIN is entered, not forced, and the prompt goes at once.
+    fake_->ClearRecords();
+    TypePin(L"invalid-pin", L"9999");
+    ASSERT_TRUE(Submit(L"invalid-pin"));
+    EXPECT_EQ(std::get<0>((ArgumentsOf<IRpcPinCode, 2>().at(0))), L"9999");
+    EXPECT_EQ(CountCalls("IRpcPinCode", 3), 0u);
+    EXPECT_EQ(ShownLightBox(), "none");
+    EXPECT_EQ(runs_, 0);
+    // Its answer: a right PIN closes the prompt, a wrong one opens it on the invalid-pin screen.
+    Emit<IRpcPinCode, 3>(false);
+    EXPECT_EQ(ShownLightBox(), "PinValidation");
+    Emit<IRpcPinCode, 3>(true);
+    EXPECT_EQ(ShownLightBox(), "none");
+    EXPECT_EQ(Prompt().GetValidationScenario(), ValidationScenario::None);
+}
+
+TEST_F(PinValidationTest, ClosingCancelsAsTheScenarioSays) {
+    // The service's check: Cancel, and the prompt waits for the service's answer.
+    Emit<IRpcPinCode, 0>();
+    ASSERT_EQ(ShownLightBox(), "PinValidation");
+    fake_->ClearRecords();
+    ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-close"));
+    EXPECT_EQ(CountCalls("IRpcPinCode", 5), 1u);
+    EXPECT_EQ(ShownLightBox(), "PinValidation");
+    Emit<IRpcPinCode, 1>();
+    EXPECT_EQ(ShownLightBox(), "none");
+    EXPECT_EQ(Prompt().GetValidationScenario(), ValidationScenario::None);
+
+    // A desktop check: the session ends, the prompt goes and the action never runs.
+    Lock(true, false);
+    Guard();
+    fake_->ClearRecords();
+    ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-close"));
+    EXPECT_EQ(CountCalls("IRpcPinCode", 4), 1u);
+    EXPECT_EQ(CountCalls("IRpcPinCode", 5), 0u);
+    EXPECT_EQ(ShownLightBox(), "none");
+    EXPECT_EQ(runs_, 0);
+
+    // The service's time-out closes it too.
+    Emit<IRpcPinCode, 0>();
+    Emit<IRpcPinCode, 2>();
+    EXPECT_EQ(ShownLightBox(), "none");
+
+    // Shown with no scenario: logged, and closed.
+    Window().ShowPinValidation();
+    ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-close"));
+    EXPECT_EQ(logger_->Count(4000, L"Unknown validation scenario = 3"), 1u);
+    EXPECT_EQ(ShownLightBox(), "none");
+}
+
+TEST_F(PinValidationTest, ALostConnectionResetsTheScenarioAndKeepsThePrompt) {
+    Emit<IRpcPinCode, 0>();
+    fake_->Stop();
+    Ping();
+    EXPECT_EQ(Prompt().GetValidationScenario(), ValidationScenario::None);
+    EXPECT_EQ(logger_->Count(2000, L"Reset validation scenario"), 1u);
+    // The main window puts its service page alone in the light box; the prompt itself hid nothing, and a close
+    // there now only logs the missing scenario and hides it.
+    EXPECT_EQ(ShownLightBox(), "ServiceUnavailable");
+    Window().ShowPinValidation();
+    EXPECT_EQ(ShownLightBox(), "PinValidation");
+    ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-close"));
+    EXPECT_EQ(logger_->Count(4000, L"Unknown validation scenario = 3"), 1u);
+    EXPECT_EQ(ShownLightBox(), "ServiceUnavailable");
+}
+
+TEST_F(PinValidationTest, TheForgotLinksNeedAPinAndAnAddressAndFollowTheService) {
+    const auto shown = [this] {
+        return Drawn(L"PinValidation", L"#pin-validation-enter-pin-forgot-key") &&
+               Drawn(L"PinValidation", L"#pin-validation-invalid-pin-forgot-key");
+    };
+    EXPECT_FALSE(shown());
+    fake_->Reply<IRpcPinCode, 16>(true);
+    fake_->Reply<IRpcPinCode, 11>(std::wstring(L"owner@example.test"));
+    Emit<IRpcPinCode, 8>(std::wstring());
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(CountCalls("IRpcPinCode", 14), 0u);
+
+    fake_->Reply<IRpcPinCode, 11>(std::wstring());
+    Emit<IRpcPinCode, 7>(std::wstring());
+    EXPECT_FALSE(shown());
+    fake_->Reply<IRpcPinCode, 11>(std::wstring(L"owner@example.test"));
+    fake_->Reply<IRpcPinCode, 16>(false);
+    Emit<IRpcPinCode, 7>(std::wstring(L"owner@example.test"));
+    EXPECT_FALSE(shown());
+
+    // Evaluated again on every new connection; without one they go.
+    fake_->Reply<IRpcPinCode, 16>(true);
+    fake_->Stop();
+    Ping();
+    fake_->Start();
+    Ping();
+    EXPECT_TRUE(shown());
+}
+
+TEST_F(PinValidationTest, AForgottenPinIsMailedOnlyWhenTheInternetAnswers) {
+    fake_->Reply<IRpcPinCode, 16>(true);
+    fake_->Reply<IRpcPinCode, 11>(std::wstring(L"owner@example.test"));
+    {
+        const LoopbackPort closed(false);
+        ReachabilityPort(closed.Port());
+        Lock(true, false);
+        Guard();
+        Emit<IRpcPinCode, 8>(std::wstring());
+        fake_->ClearRecords();
+        ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-forgot-key"));
+        EXPECT_EQ(ShownLightBox(), "NoInternetConnection");
+        EXPECT_EQ(CountCalls("IRpcPinCode", 20), 0u);
+        // A desktop check neither runs nor drops its action; the service's pending change is not touched.
+        EXPECT_EQ(runs_, 0);
+        EXPECT_TRUE(Prompt().IsFunctionSet());
+        EXPECT_EQ(CountCalls("IRpcPinCode", 19), 0u);
+    }
+    Window().HideAllLightBoxes();
+
+    const LoopbackPort listening(true);
+    ReachabilityPort(listening.Port());
+    Emit<IRpcPinCode, 0>();
+    fake_->ClearRecords();
+    ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-forgot-key"));
+    // In the service's check its pending change is dropped first.
+    EXPECT_EQ(CountCalls("IRpcPinCode", 19), 1u);
+    const auto sent = ArgumentsOf<IRpcPinCode, 20>();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(std::get<0>(sent[0]), "");
+    EXPECT_EQ(std::get<1>(sent[0]), L"owner@example.test");
+    EXPECT_EQ(std::get<2>(sent[0]), L"en");
+    EXPECT_EQ(Screen(), L"pin-sending-success");
+    EXPECT_EQ(Element(L"PinValidation", L"#pin-validation-pin-sending-success-email")->GetText(),
+              L"owner@example.test");
+    EXPECT_EQ(Prompt().GetValidationScenario(), ValidationScenario::None);
+    ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-pin-sending-success-close"));
+    EXPECT_EQ(ShownLightBox(), "none");
+}
+
+TEST_F(PinValidationTest, ValuesOutsideTheTablesGiveEmptyTextsAndALine) {
+    EXPECT_EQ(ValidationScenario::ToString(7), L"");
+    EXPECT_EQ(logger_->Count(4000, L"Wrong scenario 7"), 1u);
+    EXPECT_EQ(InputScenario::ToId(5), L"");
+    EXPECT_EQ(logger_->Count(4000, L"Wrong scenario 5"), 1u);
+    EXPECT_EQ(ValidationScenario::ToString(2), L"DesktopPinManagement");
+    EXPECT_EQ(InputScenario::ToId(2), L"pin-sending-success");
+    EXPECT_EQ(Prompt().GetPin(InputScenario::PinSendingSuccess), L"");
+    EXPECT_EQ(logger_->Count(4000, L"Wrong scenario for get pin. Scenario: 2"), 1u);
+    Prompt().SetEmailText(InputScenario::EnterPin, L"x@example.test");
+    EXPECT_EQ(logger_->Count(4000, L"Wrong scenario for set email text. Scenario: 0"), 1u);
+}
+
+TEST_F(PinValidationTest, AFailingCallEndsItsStepAndTheActionIsDroppedAfterItsLine) {
+    Lock(true, false);
+    Guard();
+    fake_->Fail<IRpcPinCode>(3, RCF::RcfError_FeatureNotAvailable, "not built");
+    TypePin(L"enter-pin", L"1111");
+    ASSERT_TRUE(Submit(L"enter-pin"));
+    EXPECT_EQ(logger_->Count(4000, L"RCF::RemoteException:"), 1u);
+    EXPECT_EQ(ShownLightBox(), "PinValidation");
+    EXPECT_EQ(runs_, 0);
+
+    // A deferred action whose call fails: its line, dropped, and the prompt goes.
+    fake_->ClearScripts();
+    Lock(true, true);
+    Prompt().SetFunction([this] {
+        fake_->Fail<IRpcPinCode>(7, RCF::RcfError_FeatureNotAvailable, "not built");
+        if (const auto client = CorvaneCommon::PinCodeServer::Instance()->Client())
+            client->EnableWithoutPinRequest(true);
+    });
+    TypePin(L"enter-pin", L"1111");
+    ASSERT_TRUE(Submit(L"enter-pin"));
+    EXPECT_EQ(logger_->Count(4000, L"RCF::RemoteException:"), 2u);
+    EXPECT_FALSE(Prompt().IsFunctionSet());
+    EXPECT_EQ(ShownLightBox(), "none");
+}
+
+}  // namespace
+}  // namespace CorvaneDesktopTests

@@ -46,6 +46,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -988,9 +989,19 @@ void MemoryWithFullSet(const fs::path& root, const fs::path& definitions, const 
               << (one.ok && eight.ok && ratio <= 1.5 ? "met" : "NOT met") << "); resident sum " << rssRatio << '\n';
 }
 
+// The cores this process may run on (as the scan engine counts them), so that a run pinned with taskset divides the
+// floor by the cores it really had.
+std::size_t AvailableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&set));
+    return std::max(1u, boost::thread::hardware_concurrency());
+}
+
 int ThreeTrees(std::size_t rounds, const fs::path& realTree, std::size_t tinyCount, std::size_t randomCount,
                bool memory) {
-    const std::size_t cores = std::max(1u, boost::thread::hardware_concurrency());
+    const std::size_t cores = AvailableCores();
     const fs::path root = PrepareBenchFolder("scan-trees");
     if (root.empty()) return 1;
     const fs::path temporary = fs::path("/dev/shm") / (root.filename().string() + "-temp");

@@ -46,6 +46,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -58,6 +59,7 @@
 #include <future>
 #include <iomanip>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -172,6 +174,11 @@ struct Result {
     long peakKiB = 0;
     double cpuSeconds = 0;
     bool ok = false;
+    // The memory case: peaks of the sums over the measuring process and every process below it (the scan engine's
+    // host and workers), sampled while it runs. The resident sum counts the pages the workers share with their
+    // host once per process; the proportional one shares each such page out among them.
+    long treeRssKiB = 0;
+    long treePssKiB = 0;
 };
 
 double CpuSeconds(const struct rusage& usage) {
@@ -260,6 +267,65 @@ boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector> LoadEngine(boost::shar
         library, [](CorvaneAntiMalwareEngine::IParameters& parameters) {
             parameters.DefinitionsLocation(CorvaneCommon::DefinitionsLocationType::loc1);
         });
+}
+
+// The resident and proportional memory of this process and of every process below it, in KiB.
+std::pair<long, long> TreeMemory() {
+    std::map<pid_t, pid_t> parents;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
+        if (pid <= 0) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(in, line) || line.rfind(')') == std::string::npos) continue;
+        parents[pid] = static_cast<pid_t>(std::atoi(line.c_str() + line.rfind(')') + 4));
+    }
+    const auto below = [&](pid_t pid) {
+        for (int hops = 0; pid > 1 && hops < 64; ++hops) {
+            if (pid == ::getpid()) return true;
+            const auto parent = parents.find(pid);
+            if (parent == parents.end()) return false;
+            pid = parent->second;
+        }
+        return false;
+    };
+    long rss = 0, pss = 0;
+    for (const auto& [pid, parent] : parents) {
+        if (!below(pid)) continue;
+        std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+        std::string key;
+        long value = 0;
+        std::string unit;
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            if (!(fields >> key >> value)) continue;
+            if (key == "Rss:") rss += value;
+            if (key == "Pss:") pss += value;
+        }
+    }
+    return {rss, pss};
+}
+
+// Runs the work while a thread samples TreeMemory() every 50 ms, keeping the peaks in the result.
+template <class Work>
+Result SamplingTreeMemory(const Work& work) {
+    std::atomic<bool> done{false};
+    std::atomic<long> rssPeak{0}, pssPeak{0};
+    std::thread sampler([&] {
+        while (!done.load()) {
+            const auto [rss, pss] = TreeMemory();
+            rssPeak = std::max(rssPeak.load(), rss);
+            pssPeak = std::max(pssPeak.load(), pss);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    Result result = work();
+    done = true;
+    sampler.join();
+    result.treeRssKiB = rssPeak;
+    result.treePssKiB = pssPeak;
+    return result;
 }
 
 Result EngineDirect(const Tree& tree, std::size_t threads) {
@@ -902,20 +968,40 @@ void MemoryWithFullSet(const fs::path& root, const fs::path& definitions, const 
     asTree.bytes = tree.bytes;
     const std::string load = LoadAverage();
     ::setenv("CORVANE_ENGINE_TEMP", (root / "memory-temp").c_str(), 1);
-    const Result one = InChild([&] { return EngineDirect(asTree, 1); });
-    const Result eight = InChild([&] { return EngineDirect(asTree, 8); });
+    const Result one = InChild([&] { return SamplingTreeMemory([&] { return EngineDirect(asTree, 1); }); });
+    const Result eight = InChild([&] { return SamplingTreeMemory([&] { return EngineDirect(asTree, 8); }); });
     ::unsetenv("CORVANE_ENGINE_TEMP");
-    std::cout << "  one worker: peak " << one.peakKiB / 1024 << " MiB (" << std::fixed << std::setprecision(1) << one.seconds
-              << " s); eight workers: peak " << eight.peakKiB / 1024 << " MiB (" << eight.seconds << " s); load "
-              << load << '\n';
-    const double ratio = static_cast<double>(eight.peakKiB) / static_cast<double>(std::max(1l, one.peakKiB));
-    std::cout << "  eight / one = " << ratio << " (goal <= 1.5: " << (one.ok && eight.ok && ratio <= 1.5 ? "met" : "NOT met")
-              << ")\n";
+    // The engine's host and workers are processes of their own: the largest single process is what wait4 gives,
+    // and the sums over all of them are sampled (resident counts each shared page once per process).
+    const auto show = [](const char* name, const Result& result) {
+        std::cout << "  " << name << ": " << std::fixed << std::setprecision(1) << result.seconds
+                  << " s; largest process " << result.peakKiB / 1024 << " MiB; all processes: resident "
+                  << result.treeRssKiB / 1024 << " MiB, proportional " << result.treePssKiB / 1024 << " MiB\n";
+    };
+    show("one worker", one);
+    show("eight workers", eight);
+    std::cout << "  load " << load << '\n';
+    const double ratio =
+        static_cast<double>(eight.treePssKiB) / static_cast<double>(std::max(1l, one.treePssKiB));
+    const double rssRatio =
+        static_cast<double>(eight.treeRssKiB) / static_cast<double>(std::max(1l, one.treeRssKiB));
+    std::cout << std::setprecision(2) << "  eight / one, proportional = " << ratio << " (goal <= 1.5: "
+              << (one.ok && eight.ok && ratio <= 1.5 ? "met" : "NOT met") << "); resident sum " << rssRatio << '\n';
+}
+
+// The cores this process may run on (as the scan engine counts them), so that a run pinned with taskset divides the
+// floor by the cores it really had.
+std::size_t AvailableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&set));
+    return std::max(1u, boost::thread::hardware_concurrency());
 }
 
 int ThreeTrees(std::size_t rounds, const fs::path& realTree, std::size_t tinyCount, std::size_t randomCount,
                bool memory) {
-    const std::size_t cores = std::max(1u, boost::thread::hardware_concurrency());
+    const std::size_t cores = AvailableCores();
     const fs::path root = PrepareBenchFolder("scan-trees");
     if (root.empty()) return 1;
     const fs::path temporary = fs::path("/dev/shm") / (root.filename().string() + "-temp");

@@ -112,7 +112,6 @@ TEST_F(RealEngineTest, EveryPlantedFileIsReportedOnceAndNothingElse) {
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
 }
 
-
 // What a scan reports on content the engine opens or cannot look at in full: every object that holds a threat and
 // every object not fully scanned, by its path, its status and its threat's name, exactly as the scan has always
 // given them. Whatever carries the workers' scans to the engine (threads, processes, a queue of another shape)
@@ -129,8 +128,9 @@ TEST_F(RealEngineTest, DetectionsAndNotFullyScannedObjectsStayExactlyTheSame) {
     Write(tree_ / "mail" / "clean.eml", MailWithAttachment("invoice.txt", "the figures of the quarter\n"));
     Write(tree_ / "protected" / "secret.zip", ZipArchive({{"secret.txt", "hidden text"}}, "a password"));
     Write(tree_ / "protected" / "mixed.zip",
-          ZipArchive({{"readme.txt", "hello"}, {"eicar.com", eicar}, {"secret.zip",
-                      ZipArchive({{"secret.txt", "hidden text"}}, "a password")}}));
+          ZipArchive({{"readme.txt", "hello"},
+                      {"eicar.com", eicar},
+                      {"secret.zip", ZipArchive({{"secret.txt", "hidden text"}}, "a password")}}));
     // Over the engine's size limit (32 MiB): scanned up to it, reported as not fully scanned.
     Write(tree_ / "large" / "oversized.log", std::string(4096, 'x'));
     fs::resize_file(tree_ / "large" / "oversized.log", (32u << 20) + 4096);
@@ -170,10 +170,11 @@ TEST_F(RealEngineTest, DetectionsAndNotFullyScannedObjectsStayExactlyTheSame) {
     EXPECT_EQ(found, expected);
 }
 
-
 // New definitions arrive while a custom scan runs (as the kernel reloads the engine when the updater reports
 // them): the scan goes on and ends done with every detection of the set it started on, objects scanned after the
-// reload are judged by the new set, and the next scan uses the new set throughout.
+// reload are judged by the new set, and the next scan uses the new set throughout. The scan also reads a real
+// folder of the machine that nobody here wrote (its documentation, compressed change logs among it), so the reload
+// falls among the engine's processes opening real archives, not only the generated files.
 TEST_F(RealEngineTest, AReloadDuringAScanLetsItFinishCompleteAndTheNextScanUsesTheNewSet) {
     const std::string eicar = Eicar();
     const std::string marker = "a line of text, then CORVANE-RELOAD-MARKER, then more text\n";
@@ -198,27 +199,35 @@ TEST_F(RealEngineTest, AReloadDuringAScanLetsItFinishCompleteAndTheNextScanUsesT
     std::sort(marked.begin(), marked.end());
     MakeDirector();
     director_->Scanner()->Options(ScanType::Custom)->ScanArchives(true);
-    SetCustomPaths({tree_});
+    const fs::path realTree = "/usr/share/doc";
+    std::vector<fs::path> scanned = {tree_};
+    if (fs::is_directory(realTree)) scanned.push_back(realTree);
+    SetCustomPaths(scanned);
 
     director_->Scanner()->Start(CorvaneCommon::ScanMode::Manual, ScanType::Custom, 42);
     // Held while the definitions change, so the reload certainly falls inside the run.
     director_->Scanner()->Pause();
     modules_.engine->ReloadEngine(CorvaneCommon::DefinitionsLocationType::loc2);
     const auto beforeResume = recorder_->Names();
-    EXPECT_EQ(std::count(beforeResume.begin(), beforeResume.end(), "ScanDone"), 0) << "the scan ended before the reload";
+    EXPECT_EQ(std::count(beforeResume.begin(), beforeResume.end(), "ScanDone"), 0)
+        << "the scan ended before the reload";
     director_->Scanner()->Resume();
     ASSERT_TRUE(recorder_->WaitForEnd());
     director_->Scanner()->Join();
     const auto names = recorder_->Names();
     EXPECT_EQ(names.back(), "ScanDone");
 
+    // Only the generated tree's objects (any threat when none is named): what the machine's own folder holds is not
+    // this test's to know.
     const auto detections = [&](const boost::intrusive_ptr<CorvaneScannerHistory::IReport>& report,
                                 const wchar_t* threat) {
         CorvaneScannerHistory::IInfectedObjects::Objects objects;
-        report->InfectedObjects()->QueryTotal(0, 1000, objects);
+        report->InfectedObjects()->QueryTotal(0, 100000, objects);
         std::vector<std::wstring> paths;
         for (const auto& object : objects)
-            if (object->ThreatName() == threat) paths.push_back(object->ObjectPath());
+            if ((!threat || object->ThreatName() == threat) &&
+                object->ObjectPath().rfind(tree_.wstring() + L"/", 0) == 0)
+                paths.push_back(object->ObjectPath());
         std::sort(paths.begin(), paths.end());
         return paths;
     };
@@ -226,7 +235,8 @@ TEST_F(RealEngineTest, AReloadDuringAScanLetsItFinishCompleteAndTheNextScanUsesT
     ASSERT_TRUE(first);
     EXPECT_EQ(detections(first, EicarThreat), planted) << "both sets detect these: none may be missed";
     // The marked files scanned before the reload are clean to the old set; none is reported as anything else.
-    EXPECT_EQ(first->InfectedObjects()->TotalCount(), planted.size() + detections(first, L"Corvane.Test.Reload.UNOFFICIAL").size());
+    EXPECT_EQ(detections(first, nullptr).size(),
+              planted.size() + detections(first, L"Corvane.Test.Reload.UNOFFICIAL").size());
 
     ASSERT_EQ(RunCustomScan().back(), "ScanDone");
     const auto reports = ListedReports(modules_.history);

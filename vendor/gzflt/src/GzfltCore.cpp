@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace Gzflt {
@@ -255,6 +256,14 @@ std::int32_t GzfltCore::SetOption(std::uint32_t option, std::uint64_t value) {
         // Ids grow with every scan: the smallest is the oldest.
         if (failedScans_.size() > FailedScansLimit) failedScans_.erase(failedScans_.begin());
     }
+    if (option == GZFLT_OPTION_TRUST_PROCESS_GROUP) {
+        if (value == 0 || value > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max()))
+            return GZFLT_STATUS_INVALID_ARGUMENT;
+        std::lock_guard<std::mutex> guard(trustedLock_);
+        trusted_.insert(static_cast<pid_t>(value));
+        anyTrusted_ = true;
+        return 0;
+    }
     const std::int32_t status = options_.Set(option, value);
     if (status != 0) return status;
     if (OptionStore::ClearsCache(option, value)) ClearCache();
@@ -268,6 +277,23 @@ std::int32_t GzfltCore::SetOptionData(std::uint32_t option, const void* data, st
     const std::int32_t status = options_.SetText(option, data, length);
     if (status == 0 && OptionStore::ClearsCache(option, 1)) ClearCache();
     return status;
+}
+
+bool GzfltCore::OwnOrTrusted(pid_t pid) {
+    if (pid == ownProcess_) return true;
+    if (!anyTrusted_.load()) return false;
+    const pid_t group = ::getpgid(pid);
+    if (group <= 0) return false;
+    std::lock_guard<std::mutex> guard(trustedLock_);
+    if (trusted_.count(group) == 0) return false;
+    // Only while the leader runs as a child of this process: a group whose leader ended (its pid free for
+    // another process) is forgotten, so it needs no removal.
+    siginfo_t leader{};
+    if (::waitid(P_PID, static_cast<id_t>(group), &leader, WEXITED | WNOHANG | WNOWAIT) == 0 && leader.si_pid == 0)
+        return true;
+    trusted_.erase(group);
+    anyTrusted_ = !trusted_.empty();
+    return false;
 }
 
 void GzfltCore::ClearCache() {
@@ -567,7 +593,7 @@ void GzfltCore::SpareReader() {
         auto pending = std::make_shared<Pending>();
         pending->event = event;
         pending->since = std::chrono::steady_clock::now();
-        if (event.pid == ownProcess_) {
+        if (OwnOrTrusted(event.pid)) {
             Answer(*pending, true);
             continue;
         }
@@ -813,7 +839,7 @@ GzfltCore::Pending::~Pending() {
 bool GzfltCore::PassesUnscanned(const Event& event, const struct stat& status, bool* regular) {
     *regular = S_ISREG(status.st_mode);
     // An empty file has no content to judge: the usual first open of a file, by its creator.
-    if (event.pid == ownProcess_ || !*regular || status.st_size == 0) return true;
+    if (OwnOrTrusted(event.pid) || !*regular || status.st_size == 0) return true;
     const std::uint64_t limit = options_.Value(GZFLT_OPTION_MAX_FILE_SIZE);
     if (limit != 0 && static_cast<std::uint64_t>(status.st_size) > limit) return true;
     return options_.HasExcludedPrograms() && options_.ExcludedProgram(source_->Program(event.pid));

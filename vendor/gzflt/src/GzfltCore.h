@@ -153,6 +153,8 @@ class GzfltCore {
     static bool ChangedSince(int descriptor, const struct stat& before);
     bool Answer(Pending& pending, bool allow);
     void Forget(const std::shared_ptr<Pending>& pending);
+    // The host itself, or a process it was told to trust.
+    bool OwnOrTrusted(pid_t pid);
     // Tests 1-4 and 6 of a permission event: true when the file is let through without a scan.
     bool PassesUnscanned(const Event& event, const struct stat& status, bool* regular);
     void FillRequest(GzScanRequest* request, std::uint32_t reason, const Event* event, const struct stat* status);
@@ -175,6 +177,10 @@ class GzfltCore {
     const std::uint32_t normalThreads_;
     const std::uint32_t lowThreads_ = 2;
     const pid_t ownProcess_;
+    // Processes whose opens pass as the host's own do (GZFLT_OPTION_TRUST_PROCESS).
+    std::mutex trustedLock_;
+    std::set<pid_t> trusted_;
+    std::atomic<bool> anyTrusted_{false};
 
     std::mutex featureLock_;
     std::set<std::uint32_t> initialised_;

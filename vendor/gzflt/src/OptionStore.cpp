@@ -35,6 +35,7 @@ bool KnownNumber(std::uint32_t option) {
         case GZFLT_OPTION_START_WORKER_THREADS:
         case GZFLT_OPTION_START_REQUEST_THREADS:
         case GZFLT_OPTION_SCAN_FAILED:
+        case GZFLT_OPTION_TRUST_PROCESS_GROUP:
             return true;
         default:
             return false;

@@ -90,6 +90,10 @@ extern "C" {
  * that failed (its value the request's scan id, set during the scan-object callback; its verdict is not cached). */
 #define GZFLT_OPTION_EXCLUDE_PROGRAMS ((uint32_t)0x4101)
 #define GZFLT_OPTION_SCAN_FAILED ((uint32_t)0x4102)
+/* The library's own: a process group whose opens pass unscanned, as the host's own do, for as long as its leader
+ * (the value, a pid) is a running child of the host. The scan engine names the group of its own processes so,
+ * whose opens (its definitions, the members it extracts) must not wait for a scan by the engine. */
+#define GZFLT_OPTION_TRUST_PROCESS_GROUP ((uint32_t)0x4103)
 
 /* Largest text a variable-length option accepts, in bytes. */
 #define GZFLT_MAX_OPTION_TEXT_BYTES ((uint32_t)65536)

@@ -6,7 +6,6 @@
 
 #include <boost/filesystem/operations.hpp>
 
-#include <clamav.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -22,49 +21,6 @@
 namespace ScanEngine {
 
 namespace {
-
-bool EndsWith(const std::string& text, const char* suffix) {
-    const std::size_t length = std::strlen(suffix);
-    return text.size() > length && text.compare(text.size() - length, length, suffix) == 0;
-}
-
-bool IsContainerDatabase(const std::string& name) { return EndsWith(name, ".cvd") || EndsWith(name, ".cld"); }
-
-// The signature files libclamav reads from a folder, bytecode (.cbc) left out as it is never loaded.
-bool IsSignatureDatabase(const std::string& name) {
-    static const char* const extensions[] = {".cvd", ".cld", ".cud",  ".db",  ".hdb",  ".hsb",  ".hdu", ".hsu",
-                                             ".mdb", ".msb", ".mdu",  ".msu", ".ndb",  ".ndu",  ".ldb", ".ldu",
-                                             ".idb", ".cdb", ".crb",  ".pdb", ".gdb",  ".wdb",  ".ftm", ".fp",
-                                             ".sfp", ".ign", ".ign2", ".yar", ".yara", ".pwdb", ".imp"};
-    for (const char* extension : extensions)
-        if (EndsWith(name, extension)) return true;
-    return false;
-}
-
-// When the definitions were released: the newest build time of the signed containers, or else the newest
-// modification time of the signature files.
-std::uint32_t ReleaseTimeOf(const std::string& folder) {
-    DIR* directory = ::opendir(folder.c_str());
-    if (!directory) return 0;
-    std::uint32_t built = 0;
-    std::uint32_t modified = 0;
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string name = entry->d_name;
-        if (!IsSignatureDatabase(name)) continue;
-        const std::string path = folder + "/" + name;
-        struct stat status {};
-        if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
-        modified = std::max(modified, static_cast<std::uint32_t>(status.st_mtime));
-        if (IsContainerDatabase(name)) {
-            if (cl_cvd* header = cl_cvdhead(path.c_str())) {
-                built = std::max(built, static_cast<std::uint32_t>(header->stime));
-                cl_cvdfree(header);
-            }
-        }
-    }
-    ::closedir(directory);
-    return built ? built : modified;
-}
 
 const char* const FolderPrefix = "engine-";
 
@@ -83,16 +39,16 @@ UniqueFd LockFolder(const boost::filesystem::path& path) {
     return folder;
 }
 
-bool SetNumber(cl_engine* engine, cl_engine_field field, long long value) {
-    return cl_engine_set_num(engine, field, value) == CL_SUCCESS;
-}
-
 }  // namespace
 
 std::atomic<int> CompiledEngine::liveCount_{0};
 
-CompiledEngine::CompiledEngine(cl_engine* engine, boost::filesystem::path temporaryFolder, UniqueFd folderLock)
-    : engine_(engine), temporaryFolder_(std::move(temporaryFolder)), folderLock_(std::move(folderLock)) {
+CompiledEngine::CompiledEngine(std::unique_ptr<EngineProcesses> processes, boost::filesystem::path temporaryFolder,
+                               UniqueFd folderLock)
+    : processes_(std::move(processes)),
+      owner_(::getpid()),
+      temporaryFolder_(std::move(temporaryFolder)),
+      folderLock_(std::move(folderLock)) {
     ++liveCount_;
 }
 
@@ -144,9 +100,13 @@ bool CompiledEngine::PrepareTemporaryFolder() const {
 }
 
 CompiledEngine::~CompiledEngine() {
-    cl_engine_free(engine_);
-    boost::system::error_code ignored;
-    boost::filesystem::remove_all(temporaryFolder_, ignored);
+    // The processes go first: nothing extracts into the folder once it is removed.
+    processes_.reset();
+    // A forked copy of the process that made the folder leaves it to that process.
+    if (::getpid() == owner_) {
+        boost::system::error_code ignored;
+        boost::filesystem::remove_all(temporaryFolder_, ignored);
+    }
     --liveCount_;
 }
 
@@ -160,40 +120,25 @@ std::int32_t CompiledEngine::Build(const std::string& definitionsFolder, const b
     const boost::filesystem::path temporaryFolder = pattern;
     UniqueFd folderLock = LockFolder(temporaryFolder);
 
-    cl_engine* handle = folderLock.Valid() ? cl_engine_new() : nullptr;
-    if (!handle) {
+    const auto removeFolder = [&] {
         boost::system::error_code ignored;
-        boost::filesystem::remove(temporaryFolder, ignored);
-        return folderLock.Valid() ? THREAT_SCANNER_ALLOCATING_ENGINE : THREAT_SCANNER_TMP_PATH;
-    }
-    // From here the engine object owns the handle and the folder, whatever happens next.
-    std::shared_ptr<CompiledEngine> built(new CompiledEngine(handle, temporaryFolder, std::move(folderLock)));
-
-    if (cl_engine_set_str(handle, CL_ENGINE_TMPDIR, temporaryFolder.c_str()) != CL_SUCCESS)
+        boost::filesystem::remove_all(temporaryFolder, ignored);
+    };
+    if (!folderLock.Valid()) {
+        removeFolder();
         return THREAT_SCANNER_TMP_PATH;
-    // libclamav's own defaults would let one archive make it extract 400 MiB; these bound every scan call. What
-    // a limit keeps from being scanned is reported, never taken for clean (ScanSession).
-    if (!SetNumber(handle, CL_ENGINE_MAX_SCANSIZE, MaxScanSize) ||
-        !SetNumber(handle, CL_ENGINE_MAX_FILESIZE, MaxFileSize) ||
-        !SetNumber(handle, CL_ENGINE_MAX_RECURSION, MaxRecursion) ||
-        !SetNumber(handle, CL_ENGINE_MAX_FILES, MaxFiles) ||
-        !SetNumber(handle, CL_ENGINE_MAX_SCANTIME, MaxScanTimeMilliseconds))
-        return THREAT_SCANNER_LOADING_ENGINE;
-    // libclamav's cache of clean content stays on: identical inner copies (the members of a nested archive) are
-    // then scanned once. It is keyed by content alone, so only a scan that looked at everything may add to it;
-    // the others keep their verdicts out of it (ScanSession). It goes with the engine, so a reload starts afresh.
-
-    unsigned int signatures = 0;
-    if (cl_load(definitionsFolder.c_str(), handle, &signatures, CL_DB_STDOPT & ~CL_DB_BYTECODE) != CL_SUCCESS ||
-        signatures == 0)
-        return THREAT_SCANNER_LOADING_ENGINE;
-    ScanSession::InstallCallbacks(handle);
-    const cl_error_t compiled = cl_engine_compile(handle);
-    if (compiled == CL_EMEM) return THREAT_SCANNER_NO_MEMORY;
-    if (compiled != CL_SUCCESS) return THREAT_SCANNER_LOADING_ENGINE;
-
+    }
+    std::unique_ptr<EngineProcesses> processes;
+    if (const std::int32_t result = EngineProcesses::Start(definitionsFolder, temporaryFolder.string(), processes);
+        result != THREAT_SCANNER_SUCCESS) {
+        removeFolder();
+        return result;
+    }
+    const std::uint32_t signatures = processes->SignatureCount();
+    const std::uint32_t released = processes->ReleaseTime();
+    std::shared_ptr<CompiledEngine> built(new CompiledEngine(std::move(processes), temporaryFolder, std::move(folderLock)));
     built->signatureCount_ = signatures;
-    built->releaseTime_ = ReleaseTimeOf(definitionsFolder);
+    built->releaseTime_ = released;
     engine = std::move(built);
     return THREAT_SCANNER_SUCCESS;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EngineLimits.h"
+#include "EngineProcesses.h"
 #include "UniqueFd.h"
 
 #include <boost/filesystem/path.hpp>
@@ -10,13 +12,12 @@
 #include <mutex>
 #include <string>
 
-struct cl_engine;
-
 namespace ScanEngine {
 
-// One libclamav engine compiled from the signature databases of a definitions folder. Scans share it read-only
-// from any number of threads; each scan holds a reference, so an engine retired by a reload lives until its last
-// scan ends. Freeing it also removes the folder where it extracted archive members.
+// One libclamav engine compiled from the signature databases of a definitions folder, in processes of its own
+// (EngineProcesses): scans from any number of threads each take one of its workers. Each scan holds a reference,
+// so an engine retired by a reload lives (with its processes) until its last scan ends. Freeing it ends its
+// processes and removes the folder where they extracted archive members.
 //
 // The engine holds an exclusive flock on its extraction folder for its whole life: a folder whose lock can be
 // taken belongs to no live engine (its process ended, even by kill -9), so a later start may remove it.
@@ -25,11 +26,8 @@ class CompiledEngine {
   public:
     // The limits of one scan call, the same for every instance (instance options can only narrow them). They
     // bound what a bomb can make the engine extract into its temporary folder: at most MaxScanSize per scan.
-    static constexpr std::uint64_t MaxScanSize = 40ull << 20;
-    static constexpr std::uint64_t MaxFileSize = 32ull << 20;
-    static constexpr std::uint32_t MaxRecursion = 16;
-    static constexpr std::uint32_t MaxFiles = 10000;
-    static constexpr std::uint32_t MaxScanTimeMilliseconds = 120000;
+    static constexpr std::uint64_t MaxScanSize = EngineLimits::MaxScanSize;
+    static constexpr std::uint64_t MaxFileSize = EngineLimits::MaxFileSize;
 
     // Builds the engine of a definitions folder (bytes of its path); its extracted files go to a new folder
     // below temporaryRoot. A THREAT_SCANNER_* result; on 0 the engine is set.
@@ -40,7 +38,7 @@ class CompiledEngine {
     CompiledEngine(const CompiledEngine&) = delete;
     CompiledEngine& operator=(const CompiledEngine&) = delete;
 
-    const cl_engine* Handle() const { return engine_; }
+    EngineProcesses& Processes() const { return *processes_; }
     const boost::filesystem::path& TemporaryFolder() const { return temporaryFolder_; }
 
     // Makes sure the extraction folder is there and is still the engine's own 0700 folder, making it (and its
@@ -63,9 +61,11 @@ class CompiledEngine {
     static int LiveCount() { return liveCount_.load(); }
 
   private:
-    CompiledEngine(cl_engine* engine, boost::filesystem::path temporaryFolder, UniqueFd folderLock);
+    CompiledEngine(std::unique_ptr<EngineProcesses> processes, boost::filesystem::path temporaryFolder,
+                   UniqueFd folderLock);
 
-    cl_engine* engine_;
+    std::unique_ptr<EngineProcesses> processes_;
+    const pid_t owner_;
     boost::filesystem::path temporaryFolder_;
     mutable std::mutex folderMutex_;
     mutable UniqueFd folderLock_;

@@ -2,28 +2,18 @@
 
 #include "CorvaneCommon/ProductFolder.h"
 #include "EngineLog.h"
+#include "EngineProcesses.h"
 #include "ScanSession.h"
 #include "VendorSdk/ThreatScanner.h"
 
 #include <boost/filesystem/operations.hpp>
 
-#include <clamav.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace ScanEngine {
 
 namespace {
-
-std::int32_t InitializeLibrary() {
-    static std::once_flag once;
-    static cl_error_t result = CL_SUCCESS;
-    std::call_once(once, [] {
-        cl_set_clcb_msg(ScanSession::OnLibraryMessage);
-        result = cl_init(CL_INIT_DEFAULT);
-    });
-    return result == CL_SUCCESS ? THREAT_SCANNER_SUCCESS : THREAT_SCANNER_COULD_NOT_INITIALIZE;
-}
 
 const QuarantineStoreHandle* UsableStore(void* handle) {
     const auto* store = static_cast<const QuarantineStoreHandle*>(handle);
@@ -62,7 +52,6 @@ std::int32_t EngineHost::PrepareTemporaryRoot(const boost::filesystem::path& roo
 std::int32_t EngineHost::Initialize(const std::string& definitionsFolder, void* quarantineHandle,
                                     const std::string& temporaryRoot) {
     std::lock_guard<std::mutex> start(startMutex_);
-    if (const std::int32_t result = InitializeLibrary(); result != THREAT_SCANNER_SUCCESS) return result;
     const boost::filesystem::path root =
         temporaryRoot.empty() ? TemporaryRoot() : boost::filesystem::path(temporaryRoot);
     // libclamav resolves a relative folder against the working folder, which is no folder of the engine's.
@@ -94,6 +83,7 @@ std::int32_t EngineHost::Initialize(const std::string& definitionsFolder, void* 
 void EngineHost::MinifilterIntegration(_GZFLT_FUNCTIONS* functions) {
     std::lock_guard<std::mutex> start(startMutex_);
     minifilter_ = functions;
+    TrustedProcesses::Get().Minifilter(functions);
 }
 
 std::int32_t EngineHost::Uninitialize() {

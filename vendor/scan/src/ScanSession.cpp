@@ -1,12 +1,19 @@
 #include "ScanSession.h"
 
+#include "EngineLimits.h"
 #include "EngineLog.h"
+#include "EngineProcesses.h"
 #include "Utf16Text.h"
 
 #include <clamav.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <string_view>
 
 #include <algorithm>
 #include <array>
@@ -109,36 +116,6 @@ cl_scan_options ScanOptionsOf(const InstanceOptions& options) {
     return scan;
 }
 
-// libclamav's own map of a descriptor (and of a handle, with aging) reads the content into a fresh anonymous mapping
-// that it faults in, ages and unmaps under one lock of the whole process: every scanning thread waits behind the
-// page faults and unmaps of the others, and the scans of many threads run little faster than one. Content up to
-// this size is given to libclamav as memory of the scan's own instead (a file read in whole, or a handle's map
-// without aging). That map keeps up to 8 MiB of content in memory anyway, so this costs no more memory; larger
-// content still goes through it, which bounds what a scan holds.
-constexpr std::size_t InMemoryLimit = 8u << 20;
-// A stop request ends reading the content in at the next of these steps.
-constexpr std::size_t ReadStep = 1u << 20;
-
-// What libclamav reads through for ScanThroughReads: the descriptor, and the stop request, so a stop ends the
-// scan of a large object at its next read instead of after the whole object has been matched.
-struct ReadSource {
-    int descriptor;
-    const std::atomic<bool>* stopRequested;
-};
-
-off_t ReadAt(void* handle, void* buffer, std::size_t count, off_t offset) {
-    const auto& source = *static_cast<const ReadSource*>(handle);
-    if (source.stopRequested->load()) {
-        errno = ECANCELED;
-        return -1;
-    }
-    ssize_t read;
-    do {
-        read = ::pread(source.descriptor, buffer, count, offset);
-    } while (read < 0 && errno == EINTR);
-    return read;
-}
-
 }  // namespace
 
 struct ScanSession::Layer {
@@ -195,13 +172,6 @@ ScanSession::ScanSession(CThreatScannerStruct& instance, const ScanSettings& set
 }
 
 ScanSession::~ScanSession() = default;
-
-void ScanSession::InstallCallbacks(cl_engine* engine) {
-    cl_engine_set_clcb_file_inspection(engine, &ScanSession::OnFileInspection);
-    cl_engine_set_clcb_pre_scan(engine, &ScanSession::OnPreScan);
-    cl_engine_set_clcb_post_scan(engine, &ScanSession::OnPostScan);
-    cl_engine_set_clcb_virus_found(engine, &ScanSession::OnThreatFound);
-}
 
 void ScanSession::HoldFile(HeldFile file) { file_.emplace(std::move(file)); }
 
@@ -617,67 +587,148 @@ std::int32_t ScanSession::ScanDescriptor(int descriptor, const std::string& name
     // libclamav would not look at a file over its size limit at all; its beginning is scanned.
     if (regular && static_cast<std::uint64_t>(status.st_size) > CompiledEngine::MaxFileSize)
         return ScanThroughReads(descriptor, static_cast<std::size_t>(status.st_size));
-    if (regular && static_cast<std::uint64_t>(status.st_size) <= InMemoryLimit) {
+    if (regular && static_cast<std::uint64_t>(status.st_size) <= EngineLimits::InMemoryLimit) {
         const auto size = static_cast<std::size_t>(status.st_size);
         if (size == 0) return Finish(CL_CLEAN);  // nothing to match
-        // Not zeroed: every byte scanned is read first.
-        if (std::unique_ptr<char[]> content{new (std::nothrow) char[size]}) {
-            std::size_t length = 0;
-            while (length < size) {
-                if (Stopped()) return Finish(CL_BREAK);
-                const ssize_t read = ::pread(descriptor, content.get() + length, std::min(size - length, ReadStep),
-                                             static_cast<off_t>(length));
-                if (read < 0 && errno == EINTR) continue;
-                if (read < 0) return Finish(CL_EREAD);
-                if (read == 0) break;  // the file shrank meanwhile: its content ends here
-                length += static_cast<std::size_t>(read);
-            }
-            if (length == 0) return Finish(CL_CLEAN);
-            return ScanMap(cl_fmap_open_memory(content.get(), length), name);
-        }
+        if (!ReadyToExtract()) return Finish(CL_ETMPDIR);
+        return RunInWorker(Channel::Work::ReadWhole, descriptor, size, 0, name);
     }
     if (!ReadyToExtract()) return Finish(CL_ETMPDIR);
-    cl_scan_options options = ScanOptionsOf(settings_.options);
-    const char* threat = nullptr;
-    unsigned long scanned = 0;
-    const CurrentSession current(this);
     const int engineReads = engineDescriptor ? engineDescriptor() : descriptor;
-    const cl_error_t result = cl_scandesc_callback(engineReads, name.empty() ? nullptr : name.c_str(), &threat, &scanned,
-                                                   engine_->Handle(), &options, this);
-    return Finish(result);
+    return RunInWorker(Channel::Work::Descriptor, engineReads, 0, 0, name);
 }
 
 std::int32_t ScanSession::ScanMemory(const void* data, std::size_t size) {
     if (size == 0) return Finish(CL_CLEAN);  // nothing to match
-    return ScanMap(cl_fmap_open_memory(data, WithinSizeLimit(size)), ToUtf8(request_.reportedPath));
+    size = WithinSizeLimit(size);
+    if (!ReadyToExtract()) return Finish(CL_ETMPDIR);
+    if (size <= Channel::InlineLimit)
+        return RunInWorker(Channel::Work::Inline, -1, size, 0, ToUtf8(request_.reportedPath), data);
+    // Larger content goes to the worker as a memory file: one copy, and no message of that size.
+    const UniqueFd content(::memfd_create("scan-content", MFD_CLOEXEC));
+    if (!content.Valid()) return THREAT_SCANNER_NO_MEMORY;
+    for (std::size_t written = 0; written < size;) {
+        const ssize_t step = ::write(content.Get(), static_cast<const char*>(data) + written, size - written);
+        if (step < 0 && errno == EINTR) continue;
+        if (step <= 0) return THREAT_SCANNER_NO_MEMORY;
+        written += static_cast<std::size_t>(step);
+    }
+    return RunInWorker(Channel::Work::Memory, content.Get(), size, 0, ToUtf8(request_.reportedPath));
 }
 
 std::int32_t ScanSession::ScanThroughReads(int descriptor, std::size_t size) {
     if (size == 0) return Finish(CL_CLEAN);
     size = WithinSizeLimit(size);
-    ReadSource source{descriptor, &instance_.stopRequested};
+    if (!ReadyToExtract()) return Finish(CL_ETMPDIR);
     // Without aging libclamav reads into a buffer of its own; aging bounds the memory of larger content.
-    const int aging = size > InMemoryLimit ? 1 : 0;
-    return ScanMap(cl_fmap_open_handle(&source, 0, size, ReadAt, aging), ToUtf8(request_.reportedPath));
+    const int aging = size > EngineLimits::InMemoryLimit ? 1 : 0;
+    return RunInWorker(Channel::Work::ThroughReads, descriptor, size, aging, ToUtf8(request_.reportedPath));
 }
 
-std::int32_t ScanSession::ScanMap(cl_fmap_t* map, const std::string& name) {
-    if (!map) return THREAT_SCANNER_NO_MEMORY;
-    if (!ReadyToExtract()) {
-        cl_fmap_close(map);
-        return Finish(CL_ETMPDIR);
+std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::size_t size, int aging,
+                                      const std::string& name, const void* data) {
+    EngineProcesses::Lease worker = engine_->Processes().Acquire();
+    if (!worker) {
+        EngineLog::Get().Write(EngineLog::Error,
+                               "no scanning process could be had. path=" + ToUtf8(request_.reportedPath));
+        engineError_ = true;
+        errorName_ = "NoWorker";
+        return Finish(CL_EREAD);
     }
-    cl_scan_options options = ScanOptionsOf(settings_.options);
-    const char* threat = nullptr;
-    unsigned long scanned = 0;
-    cl_error_t result;
-    {
-        const CurrentSession current(this);
-        result = cl_scanmap_callback(map, name.empty() ? nullptr : name.c_str(), &threat, &scanned, engine_->Handle(),
-                                     &options, this);
+    const cl_scan_options options = ScanOptionsOf(settings_.options);
+    Channel::Writer order(Channel::Kind::Scan);
+    order.Number(static_cast<std::int64_t>(work)).Number(static_cast<std::int64_t>(size)).Number(aging);
+    order.Number(options.general).Number(options.parse).Number(options.heuristic).Number(options.mail);
+    order.Number(options.dev).Number(TeachesCache() ? 1 : 0).Text(name, PATH_MAX);
+    order.Text(work == Channel::Work::Inline ? std::string_view(static_cast<const char*>(data), size)
+                                             : std::string_view(),
+               Channel::InlineLimit);
+
+    const CurrentSession current(this);
+    const int socket = worker.Socket();
+    const auto bound = engine_->Processes().AnswerBound();
+    worker.SetStop(Stopped());
+    bool sent = descriptor >= 0 ? Channel::Send(socket, order, {descriptor}) : Channel::Send(socket, order);
+    auto lastHeard = std::chrono::steady_clock::now();
+    const char* lostBecause = "ended in the middle of a scan";
+    // A stop request reaches the worker through its stop page within one of these.
+    constexpr int Slice = 20;
+    while (sent) {
+        Channel::Message message;
+        const Channel::Receiving received = Channel::Receive(socket, message, Slice);
+        if (received == Channel::Receiving::TimedOut) {
+            worker.SetStop(Stopped());
+            if (std::chrono::steady_clock::now() - lastHeard > bound) {
+                lostBecause = "stopped answering and was ended";
+                break;
+            }
+            continue;
+        }
+        if (received != Channel::Receiving::Received) break;
+        lastHeard = std::chrono::steady_clock::now();
+        Channel::Reader reader(message.bytes);
+        cl_error_t answer = CL_CLEAN;
+        bool answered = false;
+        bool known = true;
+        switch (reader.MessageKind()) {
+            case Channel::Kind::Inspect: {
+                const auto fd = static_cast<int>(reader.Number());
+                const std::string type = reader.Text();
+                const std::string inner = reader.Text();
+                const auto innerSize = static_cast<std::size_t>(reader.Number());
+                const auto level = static_cast<std::uint32_t>(reader.Number());
+                const auto attributes = static_cast<std::uint32_t>(reader.Number());
+                if (!reader.Ok()) break;
+                answer = OnFileInspection(fd, type.c_str(), nullptr, 0, inner.c_str(), innerSize, nullptr, level,
+                                          attributes, this);
+                answered = level > 0;
+                break;
+            }
+            case Channel::Kind::PostScan: {
+                // The worker answered it from the same facts (ScanHost's OnPostScan); what it closes and reports
+                // runs here before anything that waits for an answer.
+                const auto fd = static_cast<int>(reader.Number());
+                if (reader.Ok()) OnPostScan(fd, CL_CLEAN, nullptr, this);
+                break;
+            }
+            case Channel::Kind::Found: {
+                const auto fd = static_cast<int>(reader.Number());
+                const std::string threat = reader.Text();
+                if (reader.Ok()) OnThreatFound(fd, threat.c_str(), this);
+                break;
+            }
+            case Channel::Kind::Log: {
+                const auto severity = static_cast<cl_msg>(reader.Number());
+                const std::string text = reader.Text();
+                if (reader.Ok()) OnLibraryMessage(severity, nullptr, text.c_str(), nullptr);
+                break;
+            }
+            case Channel::Kind::Done: {
+                const auto result = static_cast<cl_error_t>(reader.Number());
+                const bool unmapped = reader.Number() != 0;
+                if (!reader.Ok()) break;
+                worker.Release();  // idle again before the last reports are made
+                if (unmapped) return THREAT_SCANNER_NO_MEMORY;
+                return Finish(result);
+            }
+            default:
+                known = false;
+        }
+        if (!known || !reader.Ok()) {
+            lostBecause = "sent what was not asked for and was ended";
+            break;
+        }
+        worker.SetStop(Stopped());
+        if (answered && !Channel::Send(socket, Channel::Writer(Channel::Kind::Answer).Number(answer))) break;
     }
-    cl_fmap_close(map);
-    return Finish(result);
+    EngineLog::Get().Write(EngineLog::Error, std::string("a scanning process ") + lostBecause +
+                                                 ". pid=" + std::to_string(worker.Pid()) +
+                                                 ". path=" + ToUtf8(request_.reportedPath));
+    worker.Lose();
+    worker.Release();
+    engineError_ = true;
+    errorName_ = "WorkerLost";
+    return Finish(CL_EREAD);
 }
 
 std::int32_t ScanSession::ReportNotScanned(std::int32_t scanFlags) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Channel.h"
 #include "CompiledEngine.h"
 #include "HeldFile.h"
 #include "ScannerInstance.h"
@@ -30,10 +31,10 @@ struct ScanRequest {
     std::int32_t pid = 0;
 };
 
-// One scan call: runs libclamav on the object, follows the layers it opens (the object, its archive members,
-// mail parts and unpacked content), reports each to the instance's scan callback on the calling thread and
-// carries out the actions the callback answers. Lives on the stack of the call; libclamav's callbacks reach it
-// through their context pointer, on the same thread.
+// One scan call: has a scanning worker of the engine run libclamav on the object, follows the layers libclamav
+// opens there (the object, its archive members, mail parts and unpacked content), which the worker relays as
+// messages, reports each to the instance's scan callback on the calling thread and carries out the actions the
+// callback answers. Lives on the stack of the call; the relayed callbacks reach it on the same thread.
 class ScanSession {
   public:
     ScanSession(CThreatScannerStruct& instance, const ScanSettings& settings,
@@ -42,10 +43,8 @@ class ScanSession {
     ScanSession(const ScanSession&) = delete;
     ScanSession& operator=(const ScanSession&) = delete;
 
-    // Registers the layer callbacks with a libclamav engine before it is compiled.
-    static void InstallCallbacks(cl_engine* engine);
-    // libclamav's messages, for the whole process: they go to the engine's log, and an error during a scan
-    // fails that scan (libclamav answers clean when it could not make its temporary folder, for one).
+    // libclamav's messages, relayed from the engine's processes: they go to the engine's log, and an error during
+    // a scan fails that scan (libclamav answers clean when it could not make its temporary folder, for one).
     static void OnLibraryMessage(enum cl_msg severity, const char* fullMessage, const char* message, void* context);
 
     // The file the scan opened; actions act on it.
@@ -88,8 +87,10 @@ class ScanSession {
     static cl_error_t OnPostScan(int fd, int result, const char* threat, void* context);
     static void OnThreatFound(int fd, const char* threat, void* context);
 
-    // Scans the content of a map and closes it; a null map is a failed allocation.
-    std::int32_t ScanMap(cl_fmap_t* map, const std::string& name);
+    // Has a worker scan the content, relaying its layer callbacks here, and finishes the call. A worker that ends
+    // or stops answering costs the object: it is not fully scanned.
+    std::int32_t RunInWorker(Channel::Work work, int descriptor, std::size_t size, int aging, const std::string& name,
+                             const void* data = nullptr);
     // Content beyond libclamav's size limit is not scanned: the object is scanned up to it and reported as not
     // fully scanned.
     std::size_t WithinSizeLimit(std::uint64_t size);

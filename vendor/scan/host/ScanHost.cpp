@@ -1,0 +1,427 @@
+// The scan engine's host program: started by the scan engine library (never forked from the service, whose
+// threads may hold libclamav's locks), it compiles one definitions folder and then forks the scanning workers the
+// library asks for. The workers share the compiled engine copy-on-write and each runs libclamav alone in its own
+// process: libclamav's process-wide locks (its descriptor maps above all) then hold up nobody else. A worker only
+// runs libclamav; every layer callback goes back to the library as a message, and the library decides (reports,
+// actions, limits, stop) as it does for a scan on its own thread.
+//
+// Descriptor 3 is the socket to the library; when the library ends it, the host ends its workers and exits.
+
+#include "Channel.h"
+#include "EngineLimits.h"
+#include "VendorSdk/ThreatScanner.h"
+
+#include <clamav.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ScanEngine;
+using Channel::Kind;
+using Channel::Writer;
+
+constexpr int LibrarySocket = 3;
+
+// ---- Compiling ---------------------------------------------------------------------------------------------------
+
+bool EndsWith(const std::string& text, const char* suffix) {
+    const std::size_t length = std::strlen(suffix);
+    return text.size() > length && text.compare(text.size() - length, length, suffix) == 0;
+}
+
+bool IsContainerDatabase(const std::string& name) { return EndsWith(name, ".cvd") || EndsWith(name, ".cld"); }
+
+// The signature files libclamav reads from a folder, bytecode (.cbc) left out as it is never loaded.
+bool IsSignatureDatabase(const std::string& name) {
+    static const char* const extensions[] = {".cvd", ".cld", ".cud",  ".db",  ".hdb",  ".hsb",  ".hdu", ".hsu",
+                                             ".mdb", ".msb", ".mdu",  ".msu", ".ndb",  ".ndu",  ".ldb", ".ldu",
+                                             ".idb", ".cdb", ".crb",  ".pdb", ".gdb",  ".wdb",  ".ftm", ".fp",
+                                             ".sfp", ".ign", ".ign2", ".yar", ".yara", ".pwdb", ".imp"};
+    for (const char* extension : extensions)
+        if (EndsWith(name, extension)) return true;
+    return false;
+}
+
+// When the definitions were released: the newest build time of the signed containers, or else the newest
+// modification time of the signature files.
+std::uint32_t ReleaseTimeOf(const std::string& folder) {
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory) return 0;
+    std::uint32_t built = 0;
+    std::uint32_t modified = 0;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string name = entry->d_name;
+        if (!IsSignatureDatabase(name)) continue;
+        const std::string path = folder + "/" + name;
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+        modified = std::max(modified, static_cast<std::uint32_t>(status.st_mtime));
+        if (IsContainerDatabase(name)) {
+            if (cl_cvd* header = cl_cvdhead(path.c_str())) {
+                built = std::max(built, static_cast<std::uint32_t>(header->stime));
+                cl_cvdfree(header);
+            }
+        }
+    }
+    ::closedir(directory);
+    return built ? built : modified;
+}
+
+bool SetNumber(cl_engine* engine, cl_engine_field field, long long value) {
+    return cl_engine_set_num(engine, field, value) == CL_SUCCESS;
+}
+
+// The messages that need no answer wait here and go with the next one that does (or the scan's end): the library
+// then wakes once for them all, in their order.
+std::vector<std::string> pending;
+
+// What decides the post-scan answers of the running scan, which the worker gives itself: whether the scan may add
+// to libclamav's cache (the library's verdict when the scan started), whether libclamav reported an error, and
+// whether the library skipped an inner layer (or broke one off). With the stop request that is all the library
+// would answer from; what it closes and reports on the callback (the message goes to it all the same) runs before
+// it answers anything else, in order.
+struct ScanState {
+    bool teachesCache = false;
+    bool errorReported = false;
+    bool skipped = false;
+} scanState;
+
+// The socket libclamav's messages go to: the library's while the engine compiles, a worker's own while it scans.
+int messageSocket = LibrarySocket;
+
+void Post(const Writer& message);
+
+void RelayMessage(enum cl_msg severity, const char*, const char* message, void*) {
+    Writer line(Kind::Log);
+    line.Number(severity).Text(message ? message : "");
+    if (messageSocket != LibrarySocket) {
+        if (severity == CL_MSG_ERROR) scanState.errorReported = true;
+        Post(line);
+        return;
+    }
+    Channel::Send(messageSocket, line);
+}
+
+void InstallWorkerCallbacks(cl_engine* engine);
+
+std::int32_t Compile(const std::string& definitions, const std::string& extractionFolder, cl_engine*& compiled,
+                     unsigned int& signatures) {
+    if (cl_init(CL_INIT_DEFAULT) != CL_SUCCESS) return THREAT_SCANNER_COULD_NOT_INITIALIZE;
+    cl_engine* engine = cl_engine_new();
+    if (!engine) return THREAT_SCANNER_ALLOCATING_ENGINE;
+    compiled = engine;
+    if (cl_engine_set_str(engine, CL_ENGINE_TMPDIR, extractionFolder.c_str()) != CL_SUCCESS)
+        return THREAT_SCANNER_TMP_PATH;
+    // libclamav's own defaults would let one archive make it extract 400 MiB; these bound every scan call. What
+    // a limit keeps from being scanned is reported, never taken for clean (the library's ScanSession).
+    if (!SetNumber(engine, CL_ENGINE_MAX_SCANSIZE, EngineLimits::MaxScanSize) ||
+        !SetNumber(engine, CL_ENGINE_MAX_FILESIZE, EngineLimits::MaxFileSize) ||
+        !SetNumber(engine, CL_ENGINE_MAX_RECURSION, EngineLimits::MaxRecursion) ||
+        !SetNumber(engine, CL_ENGINE_MAX_FILES, EngineLimits::MaxFiles) ||
+        !SetNumber(engine, CL_ENGINE_MAX_SCANTIME, EngineLimits::MaxScanTimeMilliseconds))
+        return THREAT_SCANNER_LOADING_ENGINE;
+    // libclamav's cache of clean content stays on: identical inner copies (the members of a nested archive) are
+    // then scanned once. It is keyed by content alone, so only a scan that looked at everything may add to it
+    // (the library answers the post-scan callback accordingly). Each worker has its own copy of it.
+    if (cl_load(definitions.c_str(), engine, &signatures, CL_DB_STDOPT & ~CL_DB_BYTECODE) != CL_SUCCESS ||
+        signatures == 0)
+        return THREAT_SCANNER_LOADING_ENGINE;
+    InstallWorkerCallbacks(engine);
+    const cl_error_t result = cl_engine_compile(engine);
+    if (result == CL_EMEM) return THREAT_SCANNER_NO_MEMORY;
+    if (result != CL_SUCCESS) return THREAT_SCANNER_LOADING_ENGINE;
+    return THREAT_SCANNER_SUCCESS;
+}
+
+// ---- A worker ----------------------------------------------------------------------------------------------------
+
+// The worker's socket to the library, and the page where the library mirrors the running scan's stop request.
+int workerSocket = -1;
+const std::atomic<std::uint32_t>* stopPage = nullptr;
+
+bool Stopped() { return stopPage->load(std::memory_order_relaxed) != 0; }
+
+// The library is gone (or answered nonsense): nothing the worker does any more has a reader.
+[[noreturn]] void Lost() { ::_exit(0); }
+
+void Post(const Writer& message) { pending.push_back(message.Bytes()); }
+
+void Flush(const Writer& last) {
+    pending.push_back(last.Bytes());
+    const bool sent = Channel::SendAll(workerSocket, pending);
+    pending.clear();
+    if (!sent) Lost();
+}
+
+cl_error_t Ask(const Writer& question) {
+    Flush(question);
+    Channel::Message answer;
+    if (Channel::Receive(workerSocket, answer) != Channel::Receiving::Received) Lost();
+    Channel::Reader reader(answer.bytes);
+    const std::int64_t result = reader.Number();
+    if (reader.MessageKind() != Kind::Answer || !reader.Ok()) Lost();
+    return static_cast<cl_error_t>(result);
+}
+
+cl_error_t OnFileInspection(int fd, const char* type, const char**, std::size_t, const char* name, std::size_t size,
+                            const char*, std::uint32_t level, std::uint32_t attributes, void*) {
+    Writer message(Kind::Inspect);
+    message.Number(fd).Text(type ? type : "").Text(name ? name : "").Number(static_cast<std::int64_t>(size));
+    message.Number(level).Number(attributes);
+    // The scanned object itself: the library only records it, and the answer is the stop request.
+    if (level == 0) {
+        Post(message);
+        return Stopped() ? CL_BREAK : CL_CLEAN;
+    }
+    const cl_error_t answer = Ask(message);
+    if (answer == CL_BREAK) scanState.skipped = true;
+    return answer;
+}
+
+cl_error_t OnPreScan(int, const char*, void*) { return Stopped() ? CL_BREAK : CL_CLEAN; }
+
+cl_error_t OnPostScan(int fd, int, const char*, void*) {
+    Post(Writer(Kind::PostScan).Number(fd));
+    return scanState.teachesCache && !scanState.skipped && !scanState.errorReported && !Stopped() ? CL_CLEAN : CL_VIRUS;
+}
+
+void OnThreatFound(int fd, const char* threat, void*) {
+    if (threat) Post(Writer(Kind::Found).Number(fd).Text(threat));
+}
+
+void InstallWorkerCallbacks(cl_engine* engine) {
+    cl_engine_set_clcb_file_inspection(engine, &OnFileInspection);
+    cl_engine_set_clcb_pre_scan(engine, &OnPreScan);
+    cl_engine_set_clcb_post_scan(engine, &OnPostScan);
+    cl_engine_set_clcb_virus_found(engine, &OnThreatFound);
+}
+
+struct ReadSource {
+    int descriptor;
+};
+
+off_t ReadAt(void* handle, void* buffer, std::size_t count, off_t offset) {
+    const auto& source = *static_cast<const ReadSource*>(handle);
+    // A stop ends the scan of a large object at its next read instead of after the whole object was matched.
+    if (Stopped()) {
+        errno = ECANCELED;
+        return -1;
+    }
+    ssize_t read;
+    do {
+        read = ::pread(source.descriptor, buffer, count, offset);
+    } while (read < 0 && errno == EINTR);
+    return read;
+}
+
+struct Outcome {
+    cl_error_t result = CL_CLEAN;
+    bool unmapped = false;  // the content could not be mapped (no memory)
+};
+
+Outcome ScanMap(cl_fmap_t* map, const cl_engine* engine, const char* name, cl_scan_options& options) {
+    if (!map) return Outcome{CL_EMEM, true};
+    const char* threat = nullptr;
+    unsigned long scanned = 0;
+    const cl_error_t result = cl_scanmap_callback(map, name, &threat, &scanned, engine, &options, nullptr);
+    cl_fmap_close(map);
+    return Outcome{result, false};
+}
+
+Outcome RunScan(const cl_engine* engine, Channel::Message& request) {
+    Channel::Reader reader(request.bytes);
+    const auto work = static_cast<Channel::Work>(reader.Number());
+    const auto size = static_cast<std::size_t>(reader.Number());
+    const int aging = static_cast<int>(reader.Number());
+    cl_scan_options options{};
+    options.general = static_cast<std::uint32_t>(reader.Number());
+    options.parse = static_cast<std::uint32_t>(reader.Number());
+    options.heuristic = static_cast<std::uint32_t>(reader.Number());
+    options.mail = static_cast<std::uint32_t>(reader.Number());
+    options.dev = static_cast<std::uint32_t>(reader.Number());
+    scanState = ScanState{};
+    scanState.teachesCache = reader.Number() != 0;
+    const std::string name = reader.Text();
+    const std::string_view content = reader.View();
+    if (!reader.Ok()) Lost();
+    const char* const nameOrNull = name.empty() ? nullptr : name.c_str();
+    const int descriptor = request.descriptors.empty() ? -1 : request.descriptors.front().Get();
+    if (work != Channel::Work::Inline && descriptor < 0) Lost();
+
+    switch (work) {
+        case Channel::Work::Inline:
+            return ScanMap(cl_fmap_open_memory(content.data(), content.size()), engine, nameOrNull, options);
+        case Channel::Work::Memory: {
+            void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
+            if (mapping == MAP_FAILED) return Outcome{CL_EMEM, true};
+            const Outcome outcome = ScanMap(cl_fmap_open_memory(mapping, size), engine, nameOrNull, options);
+            ::munmap(mapping, size);
+            return outcome;
+        }
+        case Channel::Work::ReadWhole: {
+            // Not zeroed: every byte scanned is read first.
+            const std::unique_ptr<char[]> data{new (std::nothrow) char[size]};
+            if (!data) return Outcome{CL_EMEM, true};
+            std::size_t length = 0;
+            while (length < size) {
+                if (Stopped()) return Outcome{CL_BREAK, false};
+                const ssize_t read =
+                    ::pread(descriptor, data.get() + length, std::min(size - length, EngineLimits::ReadStep),
+                            static_cast<off_t>(length));
+                if (read < 0 && errno == EINTR) continue;
+                if (read < 0) return Outcome{CL_EREAD, false};
+                if (read == 0) break;  // the file shrank meanwhile: its content ends here
+                length += static_cast<std::size_t>(read);
+            }
+            if (length == 0) return Outcome{CL_CLEAN, false};
+            return ScanMap(cl_fmap_open_memory(data.get(), length), engine, nameOrNull, options);
+        }
+        case Channel::Work::ThroughReads: {
+            ReadSource source{descriptor};
+            // Without aging libclamav reads into a buffer of its own; aging bounds the memory of larger content.
+            return ScanMap(cl_fmap_open_handle(&source, 0, size, ReadAt, aging), engine, nameOrNull, options);
+        }
+        case Channel::Work::Descriptor: {
+            const char* threat = nullptr;
+            unsigned long scanned = 0;
+            return Outcome{cl_scandesc_callback(descriptor, nameOrNull, &threat, &scanned, engine, &options, nullptr),
+                           false};
+        }
+    }
+    Lost();
+}
+
+[[noreturn]] void RunWorker(const cl_engine* engine, int socket) {
+    workerSocket = socket;
+    messageSocket = socket;
+    for (;;) {
+        Channel::Message request;
+        if (Channel::Receive(socket, request) != Channel::Receiving::Received) Lost();
+        if (Channel::Reader(request.bytes).MessageKind() != Kind::Scan) Lost();
+        const Outcome outcome = RunScan(engine, request);
+        Flush(Writer(Kind::Done).Number(outcome.result).Number(outcome.unmapped ? 1 : 0));
+    }
+}
+
+// ---- The host ----------------------------------------------------------------------------------------------------
+
+std::set<pid_t> workers;
+
+void ReapWorkers() {
+    for (;;) {
+        const pid_t ended = ::waitpid(-1, nullptr, WNOHANG);
+        if (ended <= 0) return;
+        workers.erase(ended);
+    }
+}
+
+pid_t Spawn(const cl_engine* engine, Channel::Message& request) {
+    if (request.descriptors.size() != 2) return 0;
+    const int socket = request.descriptors[0].Get();
+    void* page =
+        ::mmap(nullptr, sizeof(std::atomic<std::uint32_t>), PROT_READ, MAP_SHARED, request.descriptors[1].Get(), 0);
+    if (page == MAP_FAILED) return 0;
+    const pid_t host = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // A worker lives as long as its host: one whose host was killed has nobody to answer to.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != host) ::_exit(0);
+        ::close(LibrarySocket);
+        ::prctl(PR_SET_NAME, "scanworker");
+        // libclamav names each scan's folder from the C library's random numbers, whose state every worker got
+        // from the host: without a seed of their own, workers scanning at the same moment would pick the same
+        // folder in the extraction folder they share, and one would remove the other's.
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        std::srand(static_cast<unsigned>(::getpid()) * 2654435761u ^ static_cast<unsigned>(now.tv_nsec));
+        stopPage = static_cast<const std::atomic<std::uint32_t>*>(page);
+        RunWorker(engine, socket);
+    }
+    ::munmap(page, sizeof(std::atomic<std::uint32_t>));
+    if (child > 0) workers.insert(child);
+    return child > 0 ? child : 0;
+}
+
+[[noreturn]] void EndHost() {
+    for (const pid_t worker : workers) ::kill(worker, SIGKILL);
+    while (!workers.empty()) {
+        const pid_t ended = ::waitpid(-1, nullptr, 0);
+        if (ended < 0) break;
+        workers.erase(ended);
+    }
+    // The compiled engine is not freed: the process ends, and its pages with it.
+    ::_exit(0);
+}
+
+}  // namespace
+
+int main() {
+    // Whatever the library's process had open stays there.
+    ::syscall(SYS_close_range, LibrarySocket + 1, ~0u, 0);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    Channel::Message start;
+    if (Channel::Receive(LibrarySocket, start) != Channel::Receiving::Received) return 1;
+    Channel::Reader reader(start.bytes);
+    const std::string definitions = reader.Text();
+    const std::string extractionFolder = reader.Text();
+    if (reader.MessageKind() != Kind::Start || !reader.Ok()) return 1;
+
+    cl_set_clcb_msg(RelayMessage);
+    cl_engine* engine = nullptr;
+    unsigned int signatures = 0;
+    const std::int32_t result = Compile(definitions, extractionFolder, engine, signatures);
+    if (!Channel::Send(LibrarySocket, Writer(Kind::Started)
+                                          .Number(result)
+                                          .Number(signatures)
+                                          .Number(result == THREAT_SCANNER_SUCCESS ? ReleaseTimeOf(definitions) : 0)) ||
+        result != THREAT_SCANNER_SUCCESS)
+        return 0;
+
+    for (;;) {
+        Channel::Message request;
+        // Ended workers are reaped at least once a second.
+        const Channel::Receiving received = Channel::Receive(LibrarySocket, request, 1000);
+        ReapWorkers();
+        if (received == Channel::Receiving::TimedOut) continue;
+        if (received != Channel::Receiving::Received) EndHost();
+        Channel::Reader message(request.bytes);
+        switch (message.MessageKind()) {
+            case Kind::SpawnWorker: {
+                const pid_t worker = Spawn(engine, request);
+                request.descriptors.clear();
+                if (!Channel::Send(LibrarySocket, Writer(Kind::Spawned).Number(worker))) EndHost();
+                break;
+            }
+            case Kind::KillWorker: {
+                const auto worker = static_cast<pid_t>(message.Number());
+                // Only a child not yet reaped: its pid cannot have gone to another process.
+                if (message.Ok() && workers.count(worker)) ::kill(worker, SIGKILL);
+                break;
+            }
+            default:  // End, or what no library sends
+                EndHost();
+        }
+    }
+}

@@ -1,0 +1,426 @@
+#include "EngineProcesses.h"
+
+#include "Channel.h"
+#include "EngineLog.h"
+#include "ScanSession.h"
+#include "VendorSdk/Minifilter.h"
+#include "VendorSdk/ThreatScanner.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+extern char** environ;
+
+namespace ScanEngine {
+
+namespace {
+
+constexpr const char* HostProgramName = "scanhost";
+// How long the host may take to fork a worker, and to end once its socket is closed.
+constexpr int SpawnMilliseconds = 10000;
+constexpr int EndMilliseconds = 5000;
+// A host that could not be started again is tried again after this long.
+constexpr std::chrono::seconds RestartPause{5};
+
+// The host program lies beside the library itself (the real file, whatever link the library was loaded through).
+std::string HostProgram() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&HostProgram), &info) == 0 || !info.dli_fname) return std::string();
+    char resolved[PATH_MAX];
+    if (!::realpath(info.dli_fname, resolved)) return std::string();
+    return (boost::filesystem::path(resolved).parent_path() / HostProgramName).string();
+}
+
+std::size_t Setting(const char* name, std::size_t fallback, std::size_t low, std::size_t high) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return fallback;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (*end || value < low || value > high) {
+        EngineLog::Get().Write(EngineLog::Warning,
+                               std::string("ignored an invalid setting. name=") + name + ". value=" + text);
+        return fallback;
+    }
+    return static_cast<std::size_t>(value);
+}
+
+std::size_t Cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<std::size_t>(CPU_COUNT(&set));
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<std::size_t>(online) : 1;
+}
+
+// Whether the peer of an idle socket is gone (or sent what nobody asked for).
+bool HungUp(int socket) {
+    pollfd probe{socket, POLLIN, 0};
+    return ::poll(&probe, 1, 0) != 0;
+}
+
+// Counts the forks of this process in each child: processes made before a fork belong to the parent. Cheaper
+// than asking for the pid at every scan.
+std::atomic<unsigned> forks{0};
+
+unsigned ForkGeneration() {
+    static const bool registered = ::pthread_atfork(nullptr, nullptr, [] { ++forks; }) == 0;
+    (void)registered;
+    return forks.load(std::memory_order_relaxed);
+}
+
+// The scan that holds a worker on this thread: a scan started from inside a scan's callback must not wait for a
+// worker that its own caller holds.
+thread_local int leasesHeld = 0;
+
+}  // namespace
+
+TrustedProcesses& TrustedProcesses::Get() {
+    static TrustedProcesses trusted;
+    return trusted;
+}
+
+void TrustedProcesses::Add(pid_t host) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pids_.push_back(host);
+    if (minifilter_) minifilter_->SetOption(GZFLT_OPTION_TRUST_PROCESS_GROUP, static_cast<std::uint64_t>(host));
+}
+
+void TrustedProcesses::Remove(pid_t host) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = std::find(pids_.begin(), pids_.end(), host);
+    if (found != pids_.end()) pids_.erase(found);
+}
+
+void TrustedProcesses::Minifilter(_GZFLT_FUNCTIONS* functions) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    minifilter_ = functions;
+    if (minifilter_)
+        for (const pid_t host : pids_)
+            minifilter_->SetOption(GZFLT_OPTION_TRUST_PROCESS_GROUP, static_cast<std::uint64_t>(host));
+}
+
+struct EngineProcesses::Worker {
+    UniqueFd socket;
+    pid_t pid = 0;
+    std::atomic<std::uint32_t>* stop = nullptr;
+    std::uint64_t generation = 0;
+
+    ~Worker() {
+        if (stop) ::munmap(stop, sizeof(*stop));
+    }
+};
+
+// ---- Leases -------------------------------------------------------------------------------------------------------
+
+EngineProcesses::Lease::Lease(EngineProcesses* owner, std::unique_ptr<Worker> worker)
+    : owner_(owner), worker_(std::move(worker)) {
+    ++leasesHeld;
+}
+
+EngineProcesses::Lease::Lease(Lease&& other) noexcept
+    : owner_(other.owner_), worker_(std::move(other.worker_)), lost_(other.lost_) {}
+
+EngineProcesses::Lease::~Lease() { Release(); }
+
+void EngineProcesses::Lease::Release() {
+    if (!worker_) return;
+    --leasesHeld;
+    owner_->Return(std::move(worker_), lost_);
+}
+
+int EngineProcesses::Lease::Socket() const { return worker_->socket.Get(); }
+
+pid_t EngineProcesses::Lease::Pid() const { return worker_->pid; }
+
+void EngineProcesses::Lease::SetStop(bool stopped) const {
+    worker_->stop->store(stopped ? 1 : 0, std::memory_order_relaxed);
+}
+
+void EngineProcesses::Lease::Lose() { lost_ = true; }
+
+// ---- The host ---------------------------------------------------------------------------------------------------
+
+EngineProcesses::EngineProcesses(std::string definitionsFolder, std::string extractionFolder)
+    : definitionsFolder_(std::move(definitionsFolder)),
+      extractionFolder_(std::move(extractionFolder)),
+      forkGeneration_(ForkGeneration()) {
+    limit_ = Setting("CORVANE_ENGINE_WORKERS", Cores(), 1, 1024);
+    answerBound_ = std::chrono::milliseconds(
+        Setting("CORVANE_ENGINE_WORKER_TIMEOUT_MS", static_cast<std::size_t>(answerBound_.count()), 10, 3600000));
+}
+
+std::int32_t EngineProcesses::Start(const std::string& definitionsFolder, const std::string& extractionFolder,
+                                    std::unique_ptr<EngineProcesses>& processes) {
+    std::unique_ptr<EngineProcesses> started(new EngineProcesses(definitionsFolder, extractionFolder));
+    const std::int32_t result =
+        StartHost(definitionsFolder, extractionFolder, started->host_, started->signatureCount_, started->releaseTime_);
+    if (result == THREAT_SCANNER_SUCCESS) processes = std::move(started);
+    return result;
+}
+
+std::int32_t EngineProcesses::StartHost(const std::string& definitionsFolder, const std::string& extractionFolder,
+                                        Host& host, std::uint32_t& signatures, std::uint32_t& releaseTime) {
+    const std::string program = HostProgram();
+    int pair[2];
+    if (program.empty() || ::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
+        return THREAT_SCANNER_COULD_NOT_INITIALIZE;
+    UniqueFd mine(pair[0]);
+    UniqueFd theirs(pair[1]);
+    // The host finds its socket at 3; a descriptor already there would keep its close-on-exec mark.
+    if (theirs.Get() == 3) theirs = UniqueFd(::fcntl(theirs.Get(), F_DUPFD_CLOEXEC, 4));
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawn_file_actions_adddup2(&actions, theirs.Get(), 3);
+    // Whatever this process ignores or blocks (a child's end, broken pipes) is not the host's business.
+    sigset_t all;
+    sigset_t none;
+    ::sigfillset(&all);
+    ::sigemptyset(&none);
+    ::posix_spawnattr_setsigdefault(&attributes, &all);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    // A process group of its own, which its workers join: the minifilter knows the engine's processes by it.
+    ::posix_spawnattr_setpgroup(&attributes, 0);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    char name[] = "scanhost";
+    char* arguments[] = {name, nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, arguments, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+    theirs.Reset();
+    if (spawned != 0) {
+        EngineLog::Get().Write(EngineLog::Error, "the engine host could not be started. path=" + program +
+                                                     ". error: " + std::to_string(spawned));
+        return THREAT_SCANNER_COULD_NOT_INITIALIZE;
+    }
+    host.pid = pid;
+    // Before it opens anything of its own.
+    TrustedProcesses::Get().Add(pid);
+    host.control = std::move(mine);
+    host.pidfd.Reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+
+    std::int32_t result = THREAT_SCANNER_LOADING_ENGINE;
+    if (Channel::Send(
+            host.control.Get(),
+            Channel::Writer(Channel::Kind::Start).Text(definitionsFolder, PATH_MAX).Text(extractionFolder, PATH_MAX))) {
+        for (;;) {
+            Channel::Message message;
+            if (Channel::Receive(host.control.Get(), message) != Channel::Receiving::Received) break;
+            Channel::Reader reader(message.bytes);
+            if (reader.MessageKind() == Channel::Kind::Log) {
+                const auto severity = static_cast<cl_msg>(reader.Number());
+                const std::string text = reader.Text();
+                if (reader.Ok()) ScanSession::OnLibraryMessage(severity, nullptr, text.c_str(), nullptr);
+                continue;
+            }
+            const std::int64_t answer = reader.Number();
+            const std::int64_t count = reader.Number();
+            const std::int64_t released = reader.Number();
+            if (reader.MessageKind() == Channel::Kind::Started && reader.Ok()) {
+                result = static_cast<std::int32_t>(answer);
+                signatures = static_cast<std::uint32_t>(count);
+                releaseTime = static_cast<std::uint32_t>(released);
+            }
+            break;
+        }
+    }
+    if (result != THREAT_SCANNER_SUCCESS) EndHost(host);
+    return result;
+}
+
+void EngineProcesses::EndHost(Host& host) {
+    if (host.pid <= 0) return;
+    // The host ends its workers, waits for them and exits when told to, or once its socket closes (a forked copy
+    // of this process may hold the socket open).
+    Channel::Send(host.control.Get(), Channel::Writer(Channel::Kind::End));
+    host.control.Reset();
+    bool ended = false;
+    if (host.pidfd.Valid()) {
+        pollfd exit{host.pidfd.Get(), POLLIN, 0};
+        ended = ::poll(&exit, 1, EndMilliseconds) > 0;
+        if (!ended) ::syscall(SYS_pidfd_send_signal, host.pidfd.Get(), SIGKILL, nullptr, 0);
+    }
+    int status = 0;
+    while (::waitpid(host.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    host.pidfd.Reset();
+    TrustedProcesses::Get().Remove(host.pid);
+    host.pid = -1;
+}
+
+EngineProcesses::~EngineProcesses() {
+    if (ForkGeneration() != forkGeneration_) {
+        // A forked copy of the process that started them: the processes are that process's, and the thread
+        // that restarts the host does not exist here.
+        if (restarter_.joinable()) restarter_.detach();
+        return;
+    }
+    if (restarter_.joinable()) restarter_.join();
+    idle_.clear();
+    EndHost(host_);
+}
+
+bool EngineProcesses::HostAlive() {
+    std::lock_guard<std::mutex> control(controlMutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !restarting_ && host_.control.Valid() && !HungUp(host_.control.Get());
+}
+
+void EngineProcesses::RestartHost() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (restarting_ || std::chrono::steady_clock::now() < nextRestart_) return;
+    restarting_ = true;
+    if (restarter_.joinable()) restarter_.join();  // the last restart has ended: restarting_ was cleared
+    EngineLog::Get().Write(EngineLog::Error,
+                           "the engine host ended; it is started again. pid=" + std::to_string(host_.pid));
+    restarter_ = std::thread([this] {
+        Host fresh;
+        std::uint32_t signatures = 0;
+        std::uint32_t released = 0;
+        const std::int32_t result = StartHost(definitionsFolder_, extractionFolder_, fresh, signatures, released);
+        Host ended;
+        {
+            std::lock_guard<std::mutex> control(controlMutex_);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (result == THREAT_SCANNER_SUCCESS) {
+                ended = std::move(host_);
+                host_ = std::move(fresh);
+                ++generation_;
+            } else {
+                nextRestart_ = std::chrono::steady_clock::now() + RestartPause;
+            }
+            restarting_ = false;
+            idleOrFree_.notify_all();
+        }
+        EndHost(ended);
+        EngineLog::Get().Write(result == THREAT_SCANNER_SUCCESS ? EngineLog::Information : EngineLog::Error,
+                               "engine host started again. result=" + std::to_string(result));
+    });
+}
+
+// ---- Workers ----------------------------------------------------------------------------------------------------
+
+std::unique_ptr<EngineProcesses::Worker> EngineProcesses::Spawn() {
+    std::lock_guard<std::mutex> control(controlMutex_);
+    auto worker = std::make_unique<Worker>();
+    int hostSocket;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (restarting_ || !host_.control.Valid()) return nullptr;
+        hostSocket = host_.control.Get();
+        worker->generation = generation_;
+    }
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return nullptr;
+    worker->socket.Reset(pair[0]);
+    const UniqueFd theirs(pair[1]);
+    const UniqueFd page(::memfd_create("scan-stop", MFD_CLOEXEC));
+    if (!page.Valid() || ::ftruncate(page.Get(), sizeof(*worker->stop)) != 0) return nullptr;
+    void* mapping = ::mmap(nullptr, sizeof(*worker->stop), PROT_READ | PROT_WRITE, MAP_SHARED, page.Get(), 0);
+    if (mapping == MAP_FAILED) return nullptr;
+    worker->stop = new (mapping) std::atomic<std::uint32_t>(0);
+    if (!Channel::Send(hostSocket, Channel::Writer(Channel::Kind::SpawnWorker), {theirs.Get(), page.Get()}))
+        return nullptr;
+    Channel::Message reply;
+    if (Channel::Receive(hostSocket, reply, SpawnMilliseconds) != Channel::Receiving::Received) return nullptr;
+    Channel::Reader reader(reply.bytes);
+    const std::int64_t pid = reader.Number();
+    if (reader.MessageKind() != Channel::Kind::Spawned || !reader.Ok() || pid <= 0) return nullptr;
+    worker->pid = static_cast<pid_t>(pid);
+    return worker;
+}
+
+EngineProcesses::Lease EngineProcesses::Acquire() {
+    if (ForkGeneration() != forkGeneration_) return Lease();
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        if (restarting_) return Lease();
+        if (!idle_.empty()) {
+            std::unique_ptr<Worker> worker = std::move(idle_.back());
+            idle_.pop_back();
+            const bool current = worker->generation == generation_;
+            lock.unlock();
+            // One that ended while idle (or belongs to a host that ended) is not given a scan to fail.
+            if (current && !HungUp(worker->socket.Get())) return Lease(this, std::move(worker));
+            worker.reset();
+            lock.lock();
+            --count_;
+            continue;
+        }
+        if (count_ < limit_ || leasesHeld > 0) {
+            ++count_;
+            lock.unlock();
+            if (std::unique_ptr<Worker> worker = Spawn()) return Lease(this, std::move(worker));
+            lock.lock();
+            --count_;
+            if (waiting_ > 0) idleOrFree_.notify_one();
+            lock.unlock();
+            if (!HostAlive()) RestartHost();
+            return Lease();
+        }
+        ++waiting_;
+        idleOrFree_.wait(lock);
+        --waiting_;
+    }
+}
+
+void EngineProcesses::Return(std::unique_ptr<Worker> worker, bool lost) {
+    if (lost) {
+        {
+            std::lock_guard<std::mutex> control(controlMutex_);
+            bool current;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                current = !restarting_ && worker->generation == generation_ && host_.control.Valid();
+            }
+            // The host ends it (only its own child, not yet reaped); its socket closes here.
+            if (current)
+                Channel::Send(host_.control.Get(), Channel::Writer(Channel::Kind::KillWorker).Number(worker->pid));
+        }
+        worker.reset();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            --count_;
+            if (waiting_ > 0) idleOrFree_.notify_one();
+        }
+        if (!HostAlive()) RestartHost();
+        return;
+    }
+    bool wake;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (worker->generation == generation_) {
+            idle_.push_back(std::move(worker));
+        } else {
+            --count_;
+        }
+        wake = waiting_ > 0;
+    }
+    // A worker of an ended host closes outside the lock.
+    worker.reset();
+    if (wake) idleOrFree_.notify_one();
+}
+
+}  // namespace ScanEngine

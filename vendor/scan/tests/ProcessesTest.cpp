@@ -1,0 +1,380 @@
+// libclamav runs in the engine's own processes: a host program that compiles the definitions and the scanning
+// workers it forks. A worker that ends or hangs costs only the object it held; a host that ends is started again
+// while scans meanwhile fail (never clean); the processes go with the engine and with the process that started
+// them; many threads get exactly what one thread gets, and a reload while they scan keeps every verdict whole.
+
+#include "ScanEngineTestSupport.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace ScanEngineTests {
+namespace {
+
+constexpr std::uint32_t Warning = 3000;
+constexpr std::uint32_t Error = 4000;
+
+struct ProcessEntry {
+    pid_t pid = 0;
+    pid_t parent = 0;
+    char state = '?';
+    std::string name;
+};
+
+std::vector<ProcessEntry> LiveProcesses() {
+    std::vector<ProcessEntry> processes;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return processes;
+    while (const dirent* entry = ::readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0) continue;
+        std::ifstream in("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        if (!std::getline(in, line)) continue;
+        const std::size_t open = line.find('(');
+        const std::size_t close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 > line.size()) continue;
+        ProcessEntry process;
+        process.pid = pid;
+        process.name = line.substr(open + 1, close - open - 1);
+        process.state = line[close + 2];
+        process.parent = static_cast<pid_t>(std::atoi(line.c_str() + close + 4));
+        if (process.state != 'Z') processes.push_back(process);
+    }
+    ::closedir(proc);
+    return processes;
+}
+
+// The engine hosts a process started, and their workers.
+struct EngineTree {
+    std::vector<pid_t> hosts;
+    std::vector<pid_t> workers;
+    std::vector<pid_t> All() const {
+        std::vector<pid_t> all = hosts;
+        all.insert(all.end(), workers.begin(), workers.end());
+        return all;
+    }
+};
+
+EngineTree EngineProcessesOf(pid_t starter) {
+    const std::vector<ProcessEntry> processes = LiveProcesses();
+    EngineTree tree;
+    for (const ProcessEntry& process : processes)
+        if (process.parent == starter && process.name == "scanhost") tree.hosts.push_back(process.pid);
+    for (const ProcessEntry& process : processes)
+        if (process.name == "scanworker" &&
+            std::find(tree.hosts.begin(), tree.hosts.end(), process.parent) != tree.hosts.end())
+            tree.workers.push_back(process.pid);
+    return tree;
+}
+
+// No such process any more, or one that has ended and waits to be reaped.
+bool Gone(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return true;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+bool AllGoneWithin(const std::vector<pid_t>& pids, std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        if (std::all_of(pids.begin(), pids.end(), Gone)) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Sets an environment variable for the engine starts of one test.
+class ScopedSetting {
+  public:
+    ScopedSetting(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
+    ~ScopedSetting() { ::unsetenv(name_); }
+    ScopedSetting(const ScopedSetting&) = delete;
+    ScopedSetting& operator=(const ScopedSetting&) = delete;
+
+  private:
+    const char* name_;
+};
+
+using ScanEngineProcessesTest = ScanEngineTest;
+
+struct LossCase {
+    const char* name;
+    int signal;
+    const char* answerBound;  // CORVANE_ENGINE_WORKER_TIMEOUT_MS, or null for the default
+    const char* logged;
+};
+
+void PrintTo(const LossCase& sample, std::ostream* out) { *out << sample.name; }
+
+class ScanEngineWorkerLossTest : public ScanEngineTest, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(ScanEngineWorkerLossTest, CostsOnlyTheObjectItHeld) {
+    const LossCase& sample = GetParam();
+    std::optional<ScopedSetting> bound;
+    if (sample.answerBound) {
+        bound.emplace("CORVANE_ENGINE_WORKER_TIMEOUT_MS", sample.answerBound);
+        ASSERT_EQ(THREAT_SCANNER_SUCCESS, Start(firstDefinitions_));
+    }
+    SetOption(THREAT_SCANNER_OPTION_REPORT_CLEAN_ARCHIVE_MEMBERS, 1);
+    const boost::filesystem::path archive =
+        Write("mixed.zip", ZipArchive({{"first.txt", "the first member of the archive\n"}, {"eicar.com", Eicar()}}));
+    const boost::filesystem::path clean = Write("clean.txt", "a perfectly ordinary text file\n");
+    // The worker is held up in the middle of the archive: the first member is reported, the threat is not yet
+    // found.
+    std::vector<pid_t> hit;
+    recorder_.answer = [&, first = true](const Record&) mutable {
+        if (first) {
+            first = false;
+            hit = EngineProcessesOf(::getpid()).workers;
+            for (const pid_t worker : hit) ::kill(worker, sample.signal);
+        }
+        return THREAT_SCANNER_ACTION_NONE;
+    };
+
+    const ScanResult lost = Scan(archive);
+
+    recorder_.answer = nullptr;
+    ASSERT_EQ(1u, hit.size()) << "one scan on one thread uses one worker";
+    EXPECT_EQ(THREAT_SCANNER_SUCCESS, lost.result);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, lost.status);
+    ASSERT_FALSE(recorder_.records.empty());
+    EXPECT_EQ(Text(archive), recorder_.records.back().objectPath);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, recorder_.records.back().objectStatus);
+    EXPECT_NE(0, recorder_.records.back().scanStatusFlags & THREAT_SCANNER_SCAN_FLAG_READ_FAILED);
+    EXPECT_TRUE(log_.Holds(Error, sample.logged)) << log_.All();
+    EXPECT_TRUE(log_.Holds(Warning, "not fully scanned: WorkerLost")) << log_.All();
+    EXPECT_TRUE(AllGoneWithin(hit, std::chrono::seconds(5))) << "the lost worker was ended";
+
+    const ScanResult again = Scan(archive);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, again.status) << "a new worker scans the next objects";
+    EXPECT_EQ(EicarThreat, again.threatName);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_CLEAN, Scan(clean).status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Workers, ScanEngineWorkerLossTest,
+    ::testing::Values(LossCase{"Killed", SIGKILL, nullptr, "a scanning process ended in the middle of a scan"},
+                      LossCase{"Hung", SIGSTOP, "300", "a scanning process stopped answering and was ended"}),
+    [](const ::testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ScanEngineProcessesTest, AnEndedHostIsStartedAgainAndScansMeanwhileAreNeverClean) {
+    const boost::filesystem::path eicar = Write("eicar.com", Eicar());
+    const boost::filesystem::path clean = Write("clean.txt", "a perfectly ordinary text file\n");
+    ASSERT_EQ(THREAT_SCANNER_STATUS_INFECTED, Scan(eicar).status);
+    const EngineTree before = EngineProcessesOf(::getpid());
+    ASSERT_EQ(1u, before.hosts.size());
+    ASSERT_EQ(1u, before.workers.size());
+
+    ASSERT_EQ(0, ::kill(before.hosts.front(), SIGKILL));
+    EXPECT_TRUE(AllGoneWithin(before.workers, std::chrono::seconds(5))) << "workers go with their host";
+
+    int failed = 0;
+    bool recovered = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!recovered && std::chrono::steady_clock::now() < deadline) {
+        const ScanResult scan = Scan(eicar);
+        ASSERT_EQ(THREAT_SCANNER_SUCCESS, scan.result);
+        recovered = scan.status == THREAT_SCANNER_STATUS_INFECTED;
+        if (!recovered) {
+            EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, scan.status) << "never clean";
+            ++failed;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    EXPECT_TRUE(recovered) << log_.All();
+    EXPECT_GE(failed, 1);
+    EXPECT_TRUE(log_.Holds(Error, "the engine host ended; it is started again")) << log_.All();
+    const EngineTree after = EngineProcessesOf(::getpid());
+    ASSERT_EQ(1u, after.hosts.size());
+    EXPECT_NE(before.hosts.front(), after.hosts.front());
+    EXPECT_EQ(THREAT_SCANNER_STATUS_CLEAN, Scan(clean).status);
+}
+
+TEST_F(ScanEngineProcessesTest, ProcessesGoWithTheEngine) {
+    const boost::filesystem::path eicar = Write("eicar.com", Eicar());
+    std::vector<std::thread> threads;
+    std::vector<Recorder> recorders(3);
+    std::vector<CThreatScannerStruct*> instances;
+    for (Recorder& recorder : recorders) instances.push_back(NewInstance(recorder));
+    for (CThreatScannerStruct* instance : instances)
+        threads.emplace_back(
+            [&, instance] { EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, Scan(eicar, instance).status); });
+    for (std::thread& thread : threads) thread.join();
+    const EngineTree running = EngineProcessesOf(::getpid());
+    ASSERT_EQ(1u, running.hosts.size());
+    ASSERT_FALSE(running.workers.empty());
+
+    ASSERT_EQ(THREAT_SCANNER_SUCCESS, Engine().Uninitialize());
+
+    for (const pid_t pid : running.All()) EXPECT_TRUE(Gone(pid)) << pid << " outlived the engine";
+}
+
+struct EndCase {
+    const char* name;
+    bool killed;
+};
+
+void PrintTo(const EndCase& sample, std::ostream* out) { *out << sample.name; }
+
+class ScanEngineStarterEndTest : public ScanEngineTest, public ::testing::WithParamInterface<EndCase> {};
+
+// The process that started the engine (the service) ends without ending the engine.
+TEST_P(ScanEngineStarterEndTest, ProcessesGoWithTheProcessThatStartedThem) {
+    const boost::filesystem::path eicar = Write("eicar.com", Eicar());
+    int report[2];
+    ASSERT_EQ(0, ::pipe(report));
+    const pid_t starter = ::fork();
+    ASSERT_GE(starter, 0);
+    if (starter == 0) {
+        ::close(report[0]);
+        if (Start(firstDefinitions_) != THREAT_SCANNER_SUCCESS || Scan(eicar).status != THREAT_SCANNER_STATUS_INFECTED)
+            ::_exit(2);
+        const std::vector<pid_t> pids = EngineProcessesOf(::getpid()).All();
+        (void)!::write(report[1], pids.data(), pids.size() * sizeof(pid_t));
+        if (GetParam().killed) ::kill(::getpid(), SIGKILL);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::vector<pid_t> pids(16);
+    const ssize_t got = ::read(report[0], pids.data(), pids.size() * sizeof(pid_t));
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(starter, ::waitpid(starter, &status, 0));
+    ASSERT_GT(got, 0) << "the starting process did not scan";
+    pids.resize(static_cast<std::size_t>(got) / sizeof(pid_t));
+    EXPECT_GE(pids.size(), 2u) << "a host and a worker";
+
+    EXPECT_TRUE(AllGoneWithin(pids, std::chrono::seconds(10)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Starter, ScanEngineStarterEndTest,
+                         ::testing::Values(EndCase{"Exited", false}, EndCase{"Killed", true}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// Every record of every sample, in order, is the same whichever thread scans it and however many scan at once
+// (more threads than workers: scans wait for one).
+TEST_F(ScanEngineProcessesTest, ManyThreadsGetExactlyWhatOneThreadGets) {
+    const ScopedSetting workers("CORVANE_ENGINE_WORKERS", "3");
+    ASSERT_EQ(THREAT_SCANNER_SUCCESS, Start(firstDefinitions_));
+    const std::vector<boost::filesystem::path> samples = {
+        Write("nested.zip", ZipArchive({{"inner.zip", ZipArchive({{"eicar.com", Eicar()}})}, {"note.txt", "note"}})),
+        Write("message.eml", MailWithAttachment("note.com", Eicar())),
+        Write("locked.zip", ZipArchive({{"eicar.com", Eicar()}}, "secret")),
+        Write("marker.txt", FirstFolderMarker()),
+        Write("clean.txt", "a perfectly ordinary text file\n"),
+        Write("large.bin", std::string(9 << 20, 'x') + Eicar()),
+    };
+    const auto scanAll = [&](CThreatScannerStruct* instance, Recorder& recorder, std::size_t rotation) {
+        std::vector<std::string> outcomes(samples.size());
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const std::size_t pick = (i + rotation) % samples.size();
+            recorder.records.clear();
+            const ScanResult scan = Scan(samples[pick], instance);
+            outcomes[pick] = std::to_string(scan.result) + " " + std::to_string(scan.status) + " " +
+                             ::testing::PrintToString(scan.threatName) + " " +
+                             ::testing::PrintToString(recorder.records);
+        }
+        return outcomes;
+    };
+    SetOption(THREAT_SCANNER_OPTION_REPORT_CLEAN_ARCHIVE_MEMBERS, 1);
+    const std::vector<std::string> alone = scanAll(instance_, recorder_, 0);
+
+    constexpr std::size_t Threads = 12;
+    constexpr std::size_t Rounds = 3;
+    std::vector<Recorder> recorders(Threads);
+    std::vector<CThreatScannerStruct*> instances;
+    for (Recorder& recorder : recorders) {
+        instances.push_back(NewInstance(recorder));
+        SetOption(THREAT_SCANNER_OPTION_REPORT_CLEAN_ARCHIVE_MEMBERS, 1, instances.back());
+    }
+    std::atomic<std::size_t> workersSeen{0};
+    std::vector<std::vector<std::string>> outcomes(Threads * Rounds);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            for (std::size_t round = 0; round < Rounds; ++round) {
+                outcomes[t * Rounds + round] = scanAll(instances[t], recorders[t], t + round);
+                const std::size_t seen = EngineProcessesOf(::getpid()).workers.size();
+                for (std::size_t most = workersSeen.load();
+                     seen > most && !workersSeen.compare_exchange_weak(most, seen);) {
+                }
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+
+    for (const std::vector<std::string>& outcome : outcomes)
+        for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(alone[i], outcome[i]) << samples[i];
+    EXPECT_LE(workersSeen.load(), 3u);
+}
+
+// Threads scan without a pause while the definitions are reloaded: every scan answers on one set or the other,
+// none fails, every scan that starts after the reload uses the new set, and the old set's processes go with its
+// last scan.
+TEST_F(ScanEngineProcessesTest, ReloadWhileThreadsScanKeepsEveryVerdictWhole) {
+    const boost::filesystem::path eicar = Write("eicar.com", Eicar());
+    const boost::filesystem::path marker = Write("marker.txt", SecondFolderMarker());
+    constexpr int Threads = 6;
+    std::vector<Recorder> recorders(Threads);
+    std::vector<CThreatScannerStruct*> instances;
+    for (Recorder& recorder : recorders) instances.push_back(NewInstance(recorder));
+    std::atomic<bool> reloaded{false};
+    std::atomic<bool> done{false};
+    std::atomic<int> scans{0}, broken{0}, oldAfterReload{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            while (!done.load()) {
+                const bool after = reloaded.load();
+                const ScanResult first = Scan(eicar, instances[t]);
+                const ScanResult second = Scan(marker, instances[t]);
+                ++scans;
+                const bool answered =
+                    first.result == THREAT_SCANNER_SUCCESS && second.result == THREAT_SCANNER_SUCCESS &&
+                    (first.status == THREAT_SCANNER_STATUS_INFECTED || first.status == THREAT_SCANNER_STATUS_CLEAN) &&
+                    (second.status == THREAT_SCANNER_STATUS_INFECTED || second.status == THREAT_SCANNER_STATUS_CLEAN);
+                const bool newSet =
+                    first.status == THREAT_SCANNER_STATUS_CLEAN && second.status == THREAT_SCANNER_STATUS_INFECTED;
+                // Both clean: the first scan used the new set and the second the old one.
+                const bool backwards =
+                    first.status == THREAT_SCANNER_STATUS_CLEAN && second.status == THREAT_SCANNER_STATUS_CLEAN;
+                if (!answered || backwards) ++broken;
+                if (after && !newSet) ++oldAfterReload;
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const int before = scans.load();
+    const std::int32_t reload = Start(secondDefinitions_);
+    reloaded = true;
+    std::size_t mostHosts = 0;
+    for (int i = 0; i < 20; ++i) {
+        mostHosts = std::max(mostHosts, EngineProcessesOf(::getpid()).hosts.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    done = true;
+    for (std::thread& thread : threads) thread.join();
+
+    EXPECT_EQ(THREAT_SCANNER_SUCCESS, reload);
+    EXPECT_GT(before, 0) << "scans ran before the reload";
+    EXPECT_GT(scans.load(), before) << "and after it";
+    EXPECT_EQ(0, broken.load());
+    EXPECT_EQ(0, oldAfterReload.load()) << "a scan started after the reload used the old set";
+    EXPECT_LE(mostHosts, 2u) << "at most two sets alive";
+    EXPECT_EQ(1u, EngineProcessesOf(::getpid()).hosts.size()) << "the old set went with its last scan";
+}
+
+}  // namespace
+}  // namespace ScanEngineTests

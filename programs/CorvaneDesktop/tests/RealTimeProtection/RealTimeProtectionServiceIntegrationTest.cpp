@@ -2,6 +2,7 @@
 // the install tree in a mount namespace of the test's own, on-access scanning watching a file system mounted there.
 
 #include "RealTimeProtectionTestSupport.h"
+#include "ServiceClient.h"
 #include "WatchedServicePages.h"
 
 #include "CorvaneServiceKernel/IRpcPinCode.h"
@@ -57,11 +58,9 @@ class RealTimeProtectionServiceTest : public WatchedServicePages<RealTimeProtect
         return Shows(L"RealTimeProtectionAdvancedSettings", L"#real-time-protection-advanced-settings-" + setting,
                      {L"on", L"off", L"enabled", L"disabled"}, drawn);
     }
+    // The service answers its scanner before every module serves its socket: the client waits for this one.
     Kernel::RcfClient<Kernel::IRpcRealTimeProtection> Direct() {
-        Kernel::RcfClient<Kernel::IRpcRealTimeProtection> client(
-            RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcRealTimeProtection>()));
-        client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
-        return client;
+        return CorvaneDesktopTests::Direct<Kernel::IRpcRealTimeProtection>();
     }
 };
 

@@ -107,9 +107,7 @@ class SignedStartTest : public ::testing::Test {
 TEST_F(SignedStartTest, TheServiceStartsTheSignedTrayInTheUsersSessionAndItTurnsActive) {
     IntegrationTests::RunningService service(folder);
     ASSERT_TRUE(service.Started());
-    // As long as the other waits on a service that starts: on a loaded machine the tray's start in the session,
-    // its bus connection and its first registration can take ten times a quiet machine's two seconds.
-    ASSERT_TRUE(panel_->WaitForRegistrations(1, 60s));
+    ASSERT_TRUE(panel_->WaitForRegistrations(1));
     pid_t tray = 0;
     ASSERT_TRUE(WaitUntil([&] { return (tray = IntegrationTests::ProcessOf(folder / "CorvaneTray")) > 0; }));
     struct stat status {};

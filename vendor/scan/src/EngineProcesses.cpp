@@ -62,13 +62,18 @@ std::size_t Setting(const char* name, std::size_t fallback, std::size_t low, std
     return static_cast<std::size_t>(value);
 }
 
+// The hardware threads of the machine, and never fewer than the service may run on. A caller that scans on one
+// thread per hardware thread (the scanner does) keeps a worker for each of them even where the service is held to
+// fewer cores: while one worker's answer waits for its thread to wake, another worker uses the core.
 std::size_t Cores() {
+    std::size_t cores = 1;
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    if (online > 0) cores = static_cast<std::size_t>(online);
     cpu_set_t set;
     CPU_ZERO(&set);
     if (::sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<std::size_t>(CPU_COUNT(&set));
-    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? static_cast<std::size_t>(online) : 1;
+        cores = std::max(cores, static_cast<std::size_t>(CPU_COUNT(&set)));
+    return cores;
 }
 
 // Whether the peer of an idle socket is gone (or sent what nobody asked for).

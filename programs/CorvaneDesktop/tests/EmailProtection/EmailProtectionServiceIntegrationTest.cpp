@@ -122,7 +122,8 @@ class EmailProtectionServiceTest : public PageTree {
 TEST_F(EmailProtectionServiceTest, ASafeSenderIsAddedEditedAndRemovedThroughThePages) {
     Start();
     ASSERT_TRUE(Click(L"Features", L"#features-show-email-protection"));
-    Page<CorvaneDesktop::View::IEmailProtectionCoordinator>(L"EmailProtectionCoordinator").ShowEmailProtectionSafeList();
+    Page<CorvaneDesktop::View::IEmailProtectionCoordinator>(L"EmailProtectionCoordinator")
+        .ShowEmailProtectionSafeList();
     RunUntilIdle();
     ASSERT_TRUE(Until([&] { return Row(1) == "-"; }));
 
@@ -165,8 +166,11 @@ TEST_F(EmailProtectionServiceTest, ATicketThatCannotReachTheSupportStaffEndsAsFa
             return shown == "MessageBox";
         },
         120s));
-    // The loading box while the service tried, then the outcome.
-    EXPECT_NE(std::find(seen.begin(), seen.end(), "Loading"), seen.end());
+    // The loading box while the service tried, then the outcome. The service's start and failure can come in one
+    // turn of the loop, so that no look between turns sees the box; the text the start wrote into it stays.
+    EXPECT_TRUE(std::find(seen.begin(), seen.end(), "Loading") != seen.end() ||
+                Element(L"Loading", L"#loading-text")->GetText() == L"Sending is in process")
+        << "seen: " << seen.size();
     EXPECT_EQ(Message(), "Sending failed! | Sending of your ticket could not be completed, please try again.");
     EXPECT_EQ(Element(L"SupportCenter", L"#support-center-name")->GetValue(), L"Ann");
     EXPECT_EQ(Element(L"SupportCenter", L"#support-center-description")->GetValue(), L"Slow.");
@@ -198,8 +202,8 @@ TEST_F(EmailProtectionServiceTest, TheLevelChosenOnThePageOutlivesARestartOfTheS
     EXPECT_TRUE(PingUntil([&] {
         return Element(L"EmailProtection", L"#email-protection-protection-level-select")->AsSelect()->SelectedValue() ==
                    2 &&
-               Element(L"EmailProtection", L"#email-protection-protection-level-text")->GetAttribute(
-                   "protection-level") == L"2";
+               Element(L"EmailProtection", L"#email-protection-protection-level-text")
+                       ->GetAttribute("protection-level") == L"2";
     }));
     EXPECT_EQ(LevelInForce(), 2);
 }

@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -387,66 +386,51 @@ TEST_P(PerApplicationTest, ARuleFollowsTheProgramItWasMadeForWhenItsFileChanges)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.action == FW_ACTION_DENY ? "deny" : "allow") + ", monitoring " +
                      std::to_string(c.monitor) + ", " + NameOf(c.change));
-        // What the probes saw. A case runs again when the core applied its table again meanwhile (an adapter
-        // report): on the xtables road the new table is without its queue rule for a moment, which the default
-        // action decides, and that moment is not what this case is about.
-        bool before = false, afterwards = false, freshConnected = false;
-        const auto adapterReports = [&] {
-            const std::vector<std::string> entries = core_->Journal().Entries();
-            return std::count_if(entries.begin(), entries.end(),
-                                 [](const std::string& entry) { return entry != "unmatched"; });
-        };
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            // A core of its own for every case: no rule of an earlier case, nor a file it freed, is in the way.
-            core_.reset();
-            core_ = std::make_unique<TestCore>();
-            // The first adapter report applies the table again.
-            ASSERT_TRUE(core_->Journal().WaitForQuietAfter("adapters", 300, 10000));
-            const boost::filesystem::path folder = folder_.Path() / ("case" + std::to_string(number++));
-            boost::filesystem::create_directories(folder / "elsewhere");
-            const boost::filesystem::path program = folder / "probe";
-            boost::filesystem::copy_file(CONNECT_PROBE, program);
-            programs_.push_back(program.string());
-            FwCore_setDefaultAction(core_->Handle(), c.action == FW_ACTION_DENY ? FW_ACTION_ALLOW : FW_ACTION_DENY);
-            FwCore_setMonitorProcessChanges(core_->Handle(), c.monitor);
-            AddProgramRule(programs_.size() - 1, c.action);
-            Update();
-            const auto reportsBefore = adapterReports();
+        // A core of its own for every case: no rule of an earlier case, nor a file it freed, is in the way.
+        core_.reset();
+        core_ = std::make_unique<TestCore>();
+        // The first adapter report applies the table again; on the xtables road a new table is without its queue
+        // rule for a moment, which a default deny would decide.
+        ASSERT_TRUE(core_->Journal().WaitForQuietAfter("adapters", 300, 10000));
+        const boost::filesystem::path folder = folder_.Path() / ("case" + std::to_string(number++));
+        boost::filesystem::create_directories(folder / "elsewhere");
+        const boost::filesystem::path program = folder / "probe";
+        boost::filesystem::copy_file(CONNECT_PROBE, program);
+        programs_.push_back(program.string());
+        FwCore_setDefaultAction(core_->Handle(), c.action == FW_ACTION_DENY ? FW_ACTION_ALLOW : FW_ACTION_DENY);
+        FwCore_setMonitorProcessChanges(core_->Handle(), c.monitor);
+        AddProgramRule(programs_.size() - 1, c.action);
+        Update();
 
-            RunningProbe running(program.string(), peer_->PeerAddress(), 8000);
-            before = running.Connects();
-            boost::filesystem::path started = program;
-            switch (c.change) {
-                case FileChange::Unchanged:
-                    break;
-                case FileChange::Upgraded:
-                    // As a package manager does: the new file beside the old, then renamed over it.
-                    boost::filesystem::copy_file(CONNECT_PROBE, folder / "probe.new");
-                    boost::filesystem::rename(folder / "probe.new", program);
-                    break;
-                case FileChange::Renamed:
-                    started = folder / "renamed";
-                    boost::filesystem::rename(program, started);
-                    break;
-                case FileChange::Removed:
-                    // By the program itself: a denied program does not free itself that way.
-                    ASSERT_TRUE(running.RemovesItsFile());
-                    ASSERT_FALSE(boost::filesystem::exists(program));
-                    break;
-                case FileChange::CopiedElsewhere:
-                    started = folder / "elsewhere" / "probe";
-                    boost::filesystem::copy_file(program, started);
-                    break;
-            }
-            afterwards = running.Connects();
-            if (c.fresh >= 0) freshConnected = RunProgram({started.string(), peer_->PeerAddress(), "8000"}) == 0;
-            if (adapterReports() == reportsBefore) break;
-            std::cerr << "the table was applied again during the case; it runs again\n";
+        RunningProbe running(program.string(), peer_->PeerAddress(), 8000);
+        ASSERT_EQ(running.Connects(), c.action == FW_ACTION_ALLOW) << "before the change";
+        boost::filesystem::path started = program;
+        switch (c.change) {
+            case FileChange::Unchanged:
+                break;
+            case FileChange::Upgraded:
+                // As a package manager does: the new file beside the old, then renamed over it.
+                boost::filesystem::copy_file(CONNECT_PROBE, folder / "probe.new");
+                boost::filesystem::rename(folder / "probe.new", program);
+                break;
+            case FileChange::Renamed:
+                started = folder / "renamed";
+                boost::filesystem::rename(program, started);
+                break;
+            case FileChange::Removed:
+                // By the program itself: a denied program does not free itself that way.
+                ASSERT_TRUE(running.RemovesItsFile());
+                ASSERT_FALSE(boost::filesystem::exists(program));
+                break;
+            case FileChange::CopiedElsewhere:
+                started = folder / "elsewhere" / "probe";
+                boost::filesystem::copy_file(program, started);
+                break;
         }
-        EXPECT_EQ(before, c.action == FW_ACTION_ALLOW) << "before the change";
-        EXPECT_EQ(afterwards, c.running) << "the running process";
+        EXPECT_EQ(running.Connects(), c.running) << "the running process";
         if (c.fresh >= 0) {
-            EXPECT_EQ(freshConnected, c.fresh == 1) << "a process started after the change";
+            EXPECT_EQ(RunProgram({started.string(), peer_->PeerAddress(), "8000"}) == 0, c.fresh == 1)
+                << "a process started after the change";
         }
     }
 }

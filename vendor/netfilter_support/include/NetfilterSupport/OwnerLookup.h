@@ -45,8 +45,10 @@ struct Owner {
 // not held during the walk.
 class OwnerLookup {
   public:
-    // A walk of /proc gives up after this long, and the owner counts as not found.
-    explicit OwnerLookup(std::chrono::milliseconds walkLimit = std::chrono::milliseconds(200));
+    // A walk of /proc gives up after this long, and the owner counts as not found. An owner not found is no
+    // program to its rules, so a program's deny rule lets its connection go by: with a few thousand processes
+    // on a busy machine a walk took longer than 200 ms, and one second leaves room for that.
+    explicit OwnerLookup(std::chrono::milliseconds walkLimit = std::chrono::milliseconds(1000));
     ~OwnerLookup();
     OwnerLookup(const OwnerLookup&) = delete;
     OwnerLookup& operator=(const OwnerLookup&) = delete;

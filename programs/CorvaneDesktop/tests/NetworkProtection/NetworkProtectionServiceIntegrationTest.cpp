@@ -15,6 +15,7 @@
 #include "MarkupFrame/ISelectElement.h"
 #include "NobodyProgram.h"
 #include "RCF/RcfInitDeinit.h"
+#include "ServiceClient.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "sqlitepp/session.h"
 #include "sqlitepp/statement.h"
@@ -48,13 +49,6 @@ const std::wstring Settings = L"NetworkProtectionAdvancedSettings";
 const std::wstring SettingsPrefix = L"#network-protection-advanced-settings-";
 
 bool TableListed() { return CorvaneTestSupport::RunProgram({"nft", "list", "table", "inet", "corvane_firewall"}) == 0; }
-
-template <class Interface>
-Kernel::RcfClient<Interface> Direct() {
-    Kernel::RcfClient<Interface> client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Interface>()));
-    client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
-    return client;
-}
 
 class NetworkProtectionServiceTest : public NetworkProtectionPageTest {
   protected:

@@ -10,6 +10,7 @@
 #include "RCF/RcfInitDeinit.h"
 #include "StringHelper/StringHelper.h"
 #include "WatchedService.h"
+#include "WatchedServicePages.h"
 
 #include <boost/date_time/c_local_time_adjustor.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -36,13 +37,6 @@ namespace fs = boost::filesystem;
 using namespace std::chrono_literals;
 
 const wchar_t* const HistoryPage = L"RealTimeProtectionHistory";
-
-// A mount namespace of this process alone, made before any thread exists (a process with threads cannot leave its
-// namespace); the service the test starts inherits it, so the file system mounted below is seen by nothing else.
-const bool PrivateMounts = [] {
-    return ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
-           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}();
 
 class RealTimeProtectionHistoryServiceTest : public RealTimeProtectionPageTest {
   protected:

@@ -32,16 +32,42 @@ corvane_compile_alone(service/CorvaneServiceKernel
     src/Rpc/RpcScannerScheduler.cpp src/Rpc/RpcNetworkProtection.cpp src/Rpc/RpcWebProtection.cpp
     src/WindowsSentrivoDbHelper.cpp src/WindowsSentrivoWrapper.cpp src/WscStatus.cpp)
 corvane_compile_alone(service/CorvaneService src/Service.cpp)
-# The page model's browser view server: its state, its WebSocket sessions and its HTTP sessions in three files (in
-# one, about a minute of processor time, it made the build's longest step in a batch).
-corvane_compile_alone(outside/MarkupFrame src/BrowserViewHttp.cpp src/BrowserViewServer.cpp src/BrowserViewSocket.cpp)
+# The desktop tests' fake service: its hosts of the interfaces in three files, which one batch would add up again.
+corvane_compile_alone(tests/fake_service src/HostsAToH.cpp src/HostsIToQ.cpp src/HostsRToW.cpp)
+# The page model's browser view server: its state, its WebSocket sessions and its HTTP sessions apart (in one file,
+# about a minute of processor time, it made the build's longest step in a batch), the WebSocket sessions in three
+# files of their own (in one, over half a minute of optimising).
+corvane_compile_alone(outside/MarkupFrame src/BrowserViewHttp.cpp src/BrowserViewServer.cpp src/BrowserViewSocket.cpp
+    src/BrowserViewSocketAccept.cpp src/BrowserViewSocketRead.cpp)
 # The browser view beside the factory's state in one batch draws a false use-after-free warning from GCC 12 (an
 # intrusive pointer's copy, inlined): alone it compiles clean.
 corvane_compile_alone(outside/MarkupFrame src/BrowserView.cpp)
+
+# Batches of four where eight made one of the build's longest steps (half a minute on eight cores): the kernel's
+# interface servers, the tray's start and pages, and the kernel's scanning server tests; and the HTTP proxy's client
+# connection alone.
+set_target_properties(CorvaneServiceKernelHosting CorvaneTrayCore CorvaneServiceKernelScanningTests
+    PROPERTIES UNITY_BUILD_BATCH_SIZE 4)
+corvane_compile_alone(vendor/httproxy src/ClientConnection.cpp)
 
 # Archives that the deliverables take single objects from stay file by file: a batch object would bring every file
 # of its batch into each library that needs one of them, with its dependencies and its unique symbols, which keep
 # a module library from unloading.
 set_target_properties(CorvaneCommonAll PROPERTIES UNITY_BUILD OFF)
-# Every page of the desktop program registers itself through a file-local constant of the same name.
-set_target_properties(CorvaneDesktopPages PROPERTIES UNITY_BUILD OFF)
+# The desktop's pages, each a few seconds of instantiating the same page-model and signal templates, compile in
+# batches. The batches take the pages in turn (page i in batch i mod n), not as the list runs: the list runs by area,
+# and the heaviest presenters lie close together in it (two areas' batches of eight took half a minute each, the
+# build's tail). A new page joins a batch by itself.
+if(CMAKE_UNITY_BUILD AND CMAKE_UNITY_BUILD_BATCH_SIZE GREATER 1)
+    get_target_property(pages CorvaneDesktopPages SOURCES)
+    list(LENGTH pages count)
+    math(EXPR batches "(${count} + ${CMAKE_UNITY_BUILD_BATCH_SIZE} - 1) / ${CMAKE_UNITY_BUILD_BATCH_SIZE}")
+    set(index 0)
+    foreach(page IN LISTS pages)
+        math(EXPR batch "${index} % ${batches}")
+        set_source_files_properties("${CMAKE_SOURCE_DIR}/programs/CorvaneDesktop/${page}"
+            DIRECTORY "${CMAKE_SOURCE_DIR}/programs/CorvaneDesktop" PROPERTIES UNITY_GROUP "pages${batch}")
+        math(EXPR index "${index} + 1")
+    endforeach()
+    set_target_properties(CorvaneDesktopPages PROPERTIES UNITY_BUILD_MODE GROUP)
+endif()

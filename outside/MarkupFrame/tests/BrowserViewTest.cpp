@@ -1,13 +1,10 @@
 // The browser view's server, without a browser: who may talk to it, what it serves, the messages it sends and
 // takes, and its thread's life with the loop. A plain HTTP and WebSocket client plays the browser.
 
+#include "BrowserViewTestClient.h"
 #include "MarkupFrameTestSupport.h"
 
-#include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
 #include <boost/filesystem/operations.hpp>
 
 #include <nlohmann/json.hpp>
@@ -50,125 +47,6 @@ std::size_t ThreadCount() {
     for (boost::filesystem::directory_iterator entry("/proc/self/task"), end; entry != end; ++entry) ++count;
     return count;
 }
-
-struct Reply {
-    unsigned status = 0;
-    http::response<http::string_body> response;
-    std::string Header(const std::string& name) const {
-        const auto found = response.find(name);
-        return found == response.end() ? std::string() : std::string(found->value());
-    }
-};
-
-// One request on a connection of its own; headers replace the defaults (Host: the bound address).
-Reply Request(std::uint16_t port, const std::string& target, std::vector<std::pair<std::string, std::string>> headers,
-              const std::string& body = std::string(), http::verb method = http::verb::get) {
-    asio::io_context context;
-    beast::tcp_stream stream(context);
-    stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-    http::request<http::string_body> request(method, target, 11);
-    request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
-    for (const auto& [name, value] : headers) {
-        if (value.empty())
-            request.erase(name);
-        else
-            request.set(name, value);
-    }
-    request.body() = body;
-    if (!body.empty()) request.prepare_payload();
-    request.keep_alive(false);
-    http::write(stream, request);
-    beast::flat_buffer buffer;
-    Reply reply;
-    beast::error_code error;
-    http::read(stream, buffer, reply.response, error);
-    if (error && error != http::error::end_of_stream) throw beast::system_error(error);
-    reply.status = reply.response.result_int();
-    return reply;
-}
-
-// The browser's socket. Next waits a while for one message.
-class Socket {
-  public:
-    // With a token, the socket's first message is the page's hello that carries it.
-    Socket(std::uint16_t port, const std::string& token, const std::string& origin,
-           const std::string& target = "/socket")
-        : socket_(context_) {
-        beast::get_lowest_layer(socket_).connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-        socket_.set_option(websocket::stream_base::decorator([origin](websocket::request_type& request) {
-            if (!origin.empty()) request.set(http::field::origin, origin);
-        }));
-        socket_.read_message_max(16u << 20);
-        socket_.handshake("127.0.0.1:" + std::to_string(port), target);
-        if (!token.empty()) Send(json{{"type", "hello"}, {"token", token}});
-    }
-
-    void Send(const std::string& text) {
-        socket_.text(true);
-        socket_.write(asio::buffer(text));
-    }
-    void Send(const json& message) { Send(message.dump()); }
-
-    // The next message; nothing when the socket closed (closed() then says so) or none came in time.
-    std::optional<json> Next(std::chrono::milliseconds time = 10s) {
-        if (closed_) return std::nullopt;
-        bool done = false;
-        beast::error_code error;
-        socket_.async_read(buffer_, [&](beast::error_code code, std::size_t) {
-            done = true;
-            error = code;
-        });
-        context_.restart();
-        context_.run_for(time);
-        if (!done) {
-            beast::get_lowest_layer(socket_).close();
-            context_.restart();
-            context_.run();
-            closed_ = true;
-            timedOut_ = true;
-            return std::nullopt;
-        }
-        if (error) {
-            closed_ = true;
-            return std::nullopt;
-        }
-        json message = json::parse(beast::buffers_to_string(buffer_.data()));
-        buffer_.consume(buffer_.size());
-        return message;
-    }
-
-    // The next message of the type, skipping others.
-    std::optional<json> NextOfType(const std::string& type) {
-        for (;;) {
-            std::optional<json> message = Next();
-            if (!message || (*message)["type"] == type) return message;
-        }
-    }
-
-    // The next snapshot that satisfies the test, skipping others; nothing when none came in time.
-    std::optional<json> NextSnapshot(const std::function<bool(const json&)>& wanted,
-                                     std::chrono::milliseconds time = 10s) {
-        const auto deadline = std::chrono::steady_clock::now() + time;
-        for (;;) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return std::nullopt;
-            std::optional<json> message = Next(left);
-            if (!message) return std::nullopt;
-            if ((*message)["type"] == "snapshot" && wanted(*message)) return message;
-        }
-    }
-
-    bool closed() const { return closed_; }
-    bool timedOut() const { return timedOut_; }
-
-  private:
-    asio::io_context context_;
-    websocket::stream<beast::tcp_stream> socket_;
-    beast::flat_buffer buffer_;
-    bool closed_ = false;
-    bool timedOut_ = false;
-};
 
 bool Holds(const json& snapshot, const std::string& text) {
     return snapshot["html"].get<std::string>().find(text) != std::string::npos;

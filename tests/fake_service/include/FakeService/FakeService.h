@@ -394,6 +394,34 @@ using ServedData =
              CorvaneServiceKernel::RpcScannerSchedulerData, CorvaneServiceKernel::RpcTimeData,
              CorvaneServiceKernel::RpcWebProtectionData>;
 
+// Each interface's host is compiled once, in the library's files by first letter (src/Hosts*.cpp), not wherever a
+// fake is made: all of them in one file made the longest compile of the build.
+extern template class Host<CorvaneServiceKernel::RpcApplicationData>;
+extern template class Host<CorvaneServiceKernel::RpcApplicationUpdaterData>;
+extern template class Host<CorvaneServiceKernel::RpcAvcEngineData>;
+extern template class Host<CorvaneServiceKernel::RpcDefinitionsUpdaterData>;
+extern template class Host<CorvaneServiceKernel::RpcDefinitionsUpdaterSchedulerData>;
+extern template class Host<CorvaneServiceKernel::RpcEmailProtectionData>;
+extern template class Host<CorvaneServiceKernel::RpcFeedbackData>;
+extern template class Host<CorvaneServiceKernel::RpcGamingModeData>;
+extern template class Host<CorvaneServiceKernel::RpcHalvenetData>;
+extern template class Host<CorvaneServiceKernel::RpcIgnoreListData>;
+extern template class Host<CorvaneServiceKernel::RpcIncompatiblesData>;
+extern template class Host<CorvaneServiceKernel::RpcNetworkProtectionData>;
+extern template class Host<CorvaneServiceKernel::RpcNoticeData>;
+extern template class Host<CorvaneServiceKernel::RpcNotificationCenterData>;
+extern template class Host<CorvaneServiceKernel::RpcPinCodeData>;
+extern template class Host<CorvaneServiceKernel::RpcPromoData>;
+extern template class Host<CorvaneServiceKernel::RpcQuarantineData>;
+extern template class Host<CorvaneServiceKernel::RpcRealTimeProtectionData>;
+extern template class Host<CorvaneServiceKernel::RpcRealTimeProtectionHistoryData>;
+extern template class Host<CorvaneServiceKernel::RpcResetData>;
+extern template class Host<CorvaneServiceKernel::RpcScannerData>;
+extern template class Host<CorvaneServiceKernel::RpcScannerHistoryData>;
+extern template class Host<CorvaneServiceKernel::RpcScannerSchedulerData>;
+extern template class Host<CorvaneServiceKernel::RpcTimeData>;
+extern template class Host<CorvaneServiceKernel::RpcWebProtectionData>;
+
 template <class List>
 struct Hosts;
 template <class... Data>

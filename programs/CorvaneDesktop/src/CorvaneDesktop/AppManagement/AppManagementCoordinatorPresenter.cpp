@@ -5,7 +5,8 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (AppManagementCoordinator::Register(L"AppManagementCoordinator"), true);
+const bool AppManagementCoordinatorPresenterRegistered =
+    (AppManagementCoordinator::Register(L"AppManagementCoordinator"), true);
 
 }  // namespace
 

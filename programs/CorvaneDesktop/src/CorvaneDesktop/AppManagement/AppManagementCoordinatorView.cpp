@@ -9,7 +9,7 @@ namespace View {
 
 namespace {
 
-const bool registered =
+const bool AppManagementCoordinatorViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"AppManagementCoordinator", [] { return boost::make_shared<AppManagementCoordinator>(); }),
      true);

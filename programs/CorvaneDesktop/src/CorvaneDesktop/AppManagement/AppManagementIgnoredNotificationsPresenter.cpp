@@ -16,12 +16,12 @@ namespace Presenter {
 namespace {
 
 using CorvaneServiceKernel::NotificationType;
-typedef View::IAppManagementIgnoredNotifications Page;
+typedef View::IAppManagementIgnoredNotifications AppManagementIgnoredNotificationsPage;
 
-const bool registered = (AppManagementIgnoredNotifications::Register(), true);
+const bool AppManagementIgnoredNotificationsPresenterRegistered = (AppManagementIgnoredNotifications::Register(), true);
 
 // The kind of each row, in the rows' order.
-const NotificationType::Enum Kinds[Page::RowCount] = {
+const NotificationType::Enum Kinds[AppManagementIgnoredNotificationsPage::RowCount] = {
     NotificationType::SoftwareUpdateAvailable,
     NotificationType::NoDefinitions,
     NotificationType::DefinitionsOutOfDate,
@@ -59,8 +59,8 @@ void AppManagementIgnoredNotifications::AttachEvents(
     keep(view->ConnectAppManagementClicked(Guard([this] { ShowAppManagement(); })));
     keep(view->ConnectBackClicked(Guard([this] { ShowAppManagement(); })));
     keep(view->ConnectRemoveClicked(Guard([this] { ConfirmRemove(); })));
-    for (std::size_t row = 0; row < Page::RowCount; ++row)
-        keep(view->ConnectRowClicked(static_cast<Page::Row>(row), Guard([this](bool) {
+    for (std::size_t row = 0; row < AppManagementIgnoredNotificationsPage::RowCount; ++row)
+        keep(view->ConnectRowClicked(static_cast<AppManagementIgnoredNotificationsPage::Row>(row), Guard([this](bool) {
                                          if (const auto page = GetView()) page->UpdateButtons();
                                      })));
     if (const auto center = CorvaneCommon::NotificationCenterServer::Instance()->CallBack())
@@ -78,12 +78,14 @@ void AppManagementIgnoredNotifications::Update() {
     const auto client = CorvaneCommon::NotificationCenterServer::Instance()->Client();
     if (!view || !client) return;
     // Every answer first: a question that fails leaves every row as it was, not half of them updated.
-    std::array<bool, Page::RowCount> ignored{};
+    std::array<bool, AppManagementIgnoredNotificationsPage::RowCount> ignored{};
     if (!ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagementIgnoredNotifications::Update", [&] {
-            for (std::size_t row = 0; row < Page::RowCount; ++row) ignored[row] = client->Ignored(Kinds[row]);
+            for (std::size_t row = 0; row < AppManagementIgnoredNotificationsPage::RowCount; ++row)
+                ignored[row] = client->Ignored(Kinds[row]);
         }))
         return;
-    for (std::size_t row = 0; row < Page::RowCount; ++row) view->SetIgnored(static_cast<Page::Row>(row), ignored[row]);
+    for (std::size_t row = 0; row < AppManagementIgnoredNotificationsPage::RowCount; ++row)
+        view->SetIgnored(static_cast<AppManagementIgnoredNotificationsPage::Row>(row), ignored[row]);
 }
 
 void AppManagementIgnoredNotifications::ConfirmRemove() {
@@ -97,8 +99,8 @@ void AppManagementIgnoredNotifications::RemoveSelected() {
     const auto client = CorvaneCommon::NotificationCenterServer::Instance()->Client();
     if (!view || !client) return;
     ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagementIgnoredNotifications::RemoveSelected", [&] {
-        for (std::size_t row = 0; row < Page::RowCount; ++row)
-            if (view->IsChecked(static_cast<Page::Row>(row)))
+        for (std::size_t row = 0; row < AppManagementIgnoredNotificationsPage::RowCount; ++row)
+            if (view->IsChecked(static_cast<AppManagementIgnoredNotificationsPage::Row>(row)))
                 client->Action(Kinds[row], CorvaneServiceKernel::NotificationAction::None);
     });
 }

@@ -10,7 +10,7 @@ namespace View {
 
 namespace {
 
-const bool registered =
+const bool AppManagementIgnoredNotificationsViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"AppManagementIgnoredNotifications", [] { return boost::make_shared<AppManagementIgnoredNotifications>(); }),
      true);

@@ -27,9 +27,9 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (AppManagement::Register(), true);
+const bool AppManagementPresenterRegistered = (AppManagement::Register(), true);
 
-const char* const Clicked = "CorvaneDesktop::Presenter::AppManagement::AttachEvents";
+const char* const AppManagementClicked = "CorvaneDesktop::Presenter::AppManagement::AttachEvents";
 
 // The program's version as the page shows it.
 const wchar_t* const ApplicationVersion = L"11,12,945,9202";
@@ -65,7 +65,7 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
     };
     // A page handler whose call fails logs it and leaves the page usable.
     const auto contained = [this](const boost::function<void()>& handler) {
-        return Guard([handler] { ContainRemoteFailure(Clicked, handler); });
+        return Guard([handler] { ContainRemoteFailure(AppManagementClicked, handler); });
     };
     const auto application = CorvaneCommon::ApplicationServer::Instance();
     const auto pin = CorvaneCommon::PinCodeServer::Instance();
@@ -110,7 +110,7 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
         contained([this] { ShowPinManagement(View::IPinManagement::Scenario::PinFirstTime); })));
     keep(view->OnVisitHalvenetClicked(Guard([this] { OpenHalvenetPage(); })));
     keep(view->OnHalvenetSwitched(Guard([this, halvenet](bool enable) {
-        ContainRemoteFailure(Clicked, [this, halvenet, enable] {
+        ContainRemoteFailure(AppManagementClicked, [this, halvenet, enable] {
             const auto client = halvenet->Client();
             if (GetView() && client) client->Enable(enable);
         });

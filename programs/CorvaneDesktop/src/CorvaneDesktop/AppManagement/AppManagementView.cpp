@@ -13,12 +13,12 @@ namespace View {
 
 namespace {
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"AppManagement", [] { return boost::make_shared<AppManagement>(); }),
-                         true);
+const bool AppManagementViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                                              L"AppManagement", [] { return boost::make_shared<AppManagement>(); }),
+                                          true);
 
 // The clickable selectors, in the order their events are tested and raised.
-enum Click : std::size_t {
+enum AppManagementClick : std::size_t {
     InsertSecurityPin,
     ChangeSecurityPin,
     EnabledSecurityPin,

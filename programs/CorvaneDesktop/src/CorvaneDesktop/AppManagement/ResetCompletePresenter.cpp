@@ -8,7 +8,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (ResetComplete::Register(L"ResetComplete"), true);
+const bool ResetCompletePresenterRegistered = (ResetComplete::Register(L"ResetComplete"), true);
 
 }  // namespace
 

@@ -9,9 +9,9 @@ namespace View {
 
 namespace {
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"ResetComplete", [] { return boost::make_shared<ResetComplete>(); }),
-                         true);
+const bool ResetCompleteViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                                              L"ResetComplete", [] { return boost::make_shared<ResetComplete>(); }),
+                                          true);
 
 }  // namespace
 

@@ -9,7 +9,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered =
+const bool ResetConfirmationPresenterRegistered =
     (ResetConfirmation::Register(L"ResetConfirmation"),
      ResetConfirmation::RegisterHook<View::IApplication>(L"Application", &ResetConfirmation::OnApplication), true);
 

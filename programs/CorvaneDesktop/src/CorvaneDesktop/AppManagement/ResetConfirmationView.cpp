@@ -9,9 +9,10 @@ namespace View {
 
 namespace {
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"ResetConfirmation", [] { return boost::make_shared<ResetConfirmation>(); }),
-                         true);
+const bool ResetConfirmationViewRegistered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(L"ResetConfirmation",
+                                                               [] { return boost::make_shared<ResetConfirmation>(); }),
+     true);
 
 }  // namespace
 

@@ -5,7 +5,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (Resetting::Register(L"Resetting"), true);
+const bool ResettingPresenterRegistered = (Resetting::Register(L"Resetting"), true);
 
 }  // namespace
 

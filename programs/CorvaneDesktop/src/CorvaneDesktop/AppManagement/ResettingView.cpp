@@ -9,9 +9,9 @@ namespace View {
 
 namespace {
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"Resetting", [] { return boost::make_shared<Resetting>(); }),
-                         true);
+const bool ResettingViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                                          L"Resetting", [] { return boost::make_shared<Resetting>(); }),
+                                      true);
 
 }  // namespace
 

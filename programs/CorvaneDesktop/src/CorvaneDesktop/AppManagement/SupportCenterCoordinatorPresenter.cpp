@@ -5,7 +5,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (SupportCenterCoordinator::Register(), true);
+const bool SupportCenterCoordinatorPresenterRegistered = (SupportCenterCoordinator::Register(), true);
 
 }  // namespace
 

@@ -9,7 +9,7 @@ namespace View {
 
 namespace {
 
-const bool registered =
+const bool SupportCenterCoordinatorViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"SupportCenterCoordinator", [] { return boost::make_shared<SupportCenterCoordinator>(); }),
      true);

@@ -21,7 +21,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (SupportCenter::Register(), true);
+const bool SupportCenterPresenterRegistered = (SupportCenter::Register(), true);
 
 std::wstring Trimmed(const std::wstring& text) { return boost::algorithm::trim_copy(text, std::locale()); }
 

@@ -11,7 +11,7 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t {
+enum SupportCenterSupportCenterClicked : std::size_t {
     ViewSoftwareManualClicked,
     ViewFaqClicked,
     IdentityProtectionClicked,
@@ -21,14 +21,14 @@ enum Clicked : std::size_t {
 };
 
 const wchar_t* const NameInput = L"#support-center-name";
-const wchar_t* const EmailInput = L"#support-center-email";
+const wchar_t* const SupportCenterEmailInput = L"#support-center-email";
 const wchar_t* const DescriptionText = L"#support-center-description";
 const wchar_t* const SendLogsBox = L"#support-center-send-logs";
 const wchar_t* const ProblemSelect = L"#support-center-problem";
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"SupportCenter", [] { return boost::make_shared<SupportCenter>(); }),
-                         true);
+const bool SupportCenterViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                                              L"SupportCenter", [] { return boost::make_shared<SupportCenter>(); }),
+                                          true);
 
 }  // namespace
 
@@ -70,7 +70,7 @@ std::wstring SupportCenter::Name() {
 }
 
 std::wstring SupportCenter::Email() {
-    const auto element = Find(EmailInput);
+    const auto element = Find(SupportCenterEmailInput);
     return element ? element->GetValue() : std::wstring();
 }
 
@@ -94,7 +94,7 @@ std::int32_t SupportCenter::Problem() {
 
 void SupportCenter::ClearForm() {
     if (const auto element = Find(NameInput)) element->SetValue(L"");
-    if (const auto element = Find(EmailInput)) element->SetValue(L"");
+    if (const auto element = Find(SupportCenterEmailInput)) element->SetValue(L"");
     if (const auto element = Find(DescriptionText)) element->SetValue(L"");
     if (const auto element = Find(SendLogsBox)) element->SetChecked(true);
     if (const auto element = Find(ProblemSelect))

@@ -5,7 +5,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (EmailProtectionAddToList::Register(), true);
+const bool EmailProtectionAddToListPresenterRegistered = (EmailProtectionAddToList::Register(), true);
 
 }  // namespace
 

@@ -10,12 +10,18 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t { EmailProtectionClicked, ManageSafeListClicked, BackClicked, SaveClicked, CancelClicked };
+enum EmailProtectionAddToListClicked : std::size_t {
+    EmailProtectionAddToListEmailProtectionClicked,
+    ManageSafeListClicked,
+    EmailProtectionAddToListBackClicked,
+    SaveClicked,
+    CancelClicked
+};
 
-const wchar_t* const EmailInput = L"#email-protection-add-to-list-email";
+const wchar_t* const EmailProtectionAddToListEmailInput = L"#email-protection-add-to-list-email";
 const wchar_t* const DescriptionInput = L"#email-protection-add-to-list-description";
 
-const bool registered =
+const bool EmailProtectionAddToListViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"EmailProtectionAddToList", [] { return boost::make_shared<EmailProtectionAddToList>(); }),
      true);
@@ -31,13 +37,13 @@ EmailProtectionAddToList::EmailProtectionAddToList()
 
 boost::signals2::connection EmailProtectionAddToList::OnPageReady(const Slot& slot) { return ConnectLoaded(slot); }
 boost::signals2::connection EmailProtectionAddToList::OnEmailProtectionClicked(const Slot& slot) {
-    return ConnectClicked(EmailProtectionClicked, slot);
+    return ConnectClicked(EmailProtectionAddToListEmailProtectionClicked, slot);
 }
 boost::signals2::connection EmailProtectionAddToList::OnManageSafeListClicked(const Slot& slot) {
     return ConnectClicked(ManageSafeListClicked, slot);
 }
 boost::signals2::connection EmailProtectionAddToList::OnBackClicked(const Slot& slot) {
-    return ConnectClicked(BackClicked, slot);
+    return ConnectClicked(EmailProtectionAddToListBackClicked, slot);
 }
 boost::signals2::connection EmailProtectionAddToList::OnSaveClicked(const Slot& slot) {
     return ConnectClicked(SaveClicked, slot);
@@ -59,8 +65,10 @@ std::wstring EmailProtectionAddToList::Value(const wchar_t* selector) {
     return {};
 }
 
-void EmailProtectionAddToList::SetEmail(const std::wstring& email) { SetValue(EmailInput, email); }
-std::wstring EmailProtectionAddToList::Email() { return Value(EmailInput); }
+void EmailProtectionAddToList::SetEmail(const std::wstring& email) {
+    SetValue(EmailProtectionAddToListEmailInput, email);
+}
+std::wstring EmailProtectionAddToList::Email() { return Value(EmailProtectionAddToListEmailInput); }
 void EmailProtectionAddToList::SetDescription(const std::wstring& description) {
     SetValue(DescriptionInput, description);
 }

@@ -12,7 +12,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (EmailProtection::Register(), true);
+const bool EmailProtectionPresenterRegistered = (EmailProtection::Register(), true);
 
 const char* const UpdateName = "CorvaneDesktop::Presenter::EmailProtection::Update";
 

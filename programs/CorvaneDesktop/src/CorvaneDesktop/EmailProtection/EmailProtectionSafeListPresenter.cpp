@@ -14,11 +14,11 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (EmailProtectionSafeList::Register(), true);
+const bool EmailProtectionSafeListPresenterRegistered = (EmailProtectionSafeList::Register(), true);
 
-typedef View::IMessageBox::ActionType ActionType;
+typedef View::IMessageBox::ActionType EmailProtectionSafeListActionType;
 
-auto Client() { return CorvaneCommon::EmailProtectionServer::Instance()->Client(); }
+auto EmailProtectionSafeListClient() { return CorvaneCommon::EmailProtectionServer::Instance()->Client(); }
 
 }  // namespace
 
@@ -43,7 +43,7 @@ void EmailProtectionSafeList::OnMessageBox(const boost::shared_ptr<View::IMessag
     if (messageBox)
         confirmation_ = messageBox->ConnectLeftButton(
             Guard(Contained("CorvaneDesktop::Presenter::EmailProtectionSafeList::Confirmed",
-                            [this](ActionType::Enum type) { Confirmed(type); })));
+                            [this](EmailProtectionSafeListActionType::Enum type) { Confirmed(type); })));
 }
 
 void EmailProtectionSafeList::AttachEvents(const boost::shared_ptr<View::IEmailProtectionSafeList>& view) {
@@ -57,22 +57,21 @@ void EmailProtectionSafeList::AttachEvents(const boost::shared_ptr<View::IEmailP
         Guard(Contained("CorvaneDesktop::Presenter::EmailProtectionSafeList::StartEdit", [this] { StartEdit(); }))));
     keep(view->OnRemoveClicked(Guard([this] {
         ShowMessage(Translate("Warning"), Translate("Are you sure you want to remove selected element(s)?"),
-                    ActionType::RemoveSafeListElements);
+                    EmailProtectionSafeListActionType::RemoveSafeListElements);
     })));
     keep(view->OnAddClicked(Guard([this] { StartAdd(); })));
     // Without a connection the list is empty; a count that fails writes nothing, and the table stays as drawn. A
     // batch that cannot be had draws the rows empty.
-    keep(view->OnCountRequested(Contained("CorvaneDesktop::Presenter::EmailProtectionSafeList::CountRequested",
-                                          [](std::uint64_t* count) {
-                                              const auto client = Client();
-                                              *count = client ? client->WhiteListElementsCount() : 0;
-                                          })));
-    keep(view->OnRowsRequested(
-        Contained("CorvaneDesktop::Presenter::EmailProtectionSafeList::RowsRequested",
-                  [](std::uint64_t position, std::uint64_t count,
-                     std::vector<CorvaneServiceKernel::WhiteListElement>* batch) {
-                      if (const auto client = Client()) client->QueryWhiteList(position, count, *batch);
-                  })));
+    keep(view->OnCountRequested(
+        Contained("CorvaneDesktop::Presenter::EmailProtectionSafeList::CountRequested", [](std::uint64_t* count) {
+            const auto client = EmailProtectionSafeListClient();
+            *count = client ? client->WhiteListElementsCount() : 0;
+        })));
+    keep(view->OnRowsRequested(Contained(
+        "CorvaneDesktop::Presenter::EmailProtectionSafeList::RowsRequested",
+        [](std::uint64_t position, std::uint64_t count, std::vector<CorvaneServiceKernel::WhiteListElement>* batch) {
+            if (const auto client = EmailProtectionSafeListClient()) client->QueryWhiteList(position, count, *batch);
+        })));
     keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(Guard([this] { RefreshTable(); })));
 
     const auto callBack = CorvaneCommon::EmailProtectionServer::Instance()->CallBack();
@@ -114,7 +113,7 @@ void EmailProtectionSafeList::StartAdd() {
 
 void EmailProtectionSafeList::StartEdit() {
     const boost::shared_ptr<View::IEmailProtectionSafeList> view = GetView();
-    const auto client = Client();
+    const auto client = EmailProtectionSafeListClient();
     if (!view || !client) return;
     std::vector<std::uint64_t> ids;
     view->GetSelectedElements(ids);
@@ -136,10 +135,10 @@ void EmailProtectionSafeList::StartEdit() {
     coordinator->ShowEmailProtectionAddToList();
 }
 
-void EmailProtectionSafeList::Confirmed(ActionType::Enum type) {
-    if (type != ActionType::RemoveSafeListElements) return;
+void EmailProtectionSafeList::Confirmed(EmailProtectionSafeListActionType::Enum type) {
+    if (type != EmailProtectionSafeListActionType::RemoveSafeListElements) return;
     const boost::shared_ptr<View::IEmailProtectionSafeList> view = GetView();
-    const auto client = Client();
+    const auto client = EmailProtectionSafeListClient();
     if (!view || !client) return;
     std::vector<std::uint64_t> ids;
     view->GetSelectedElements(ids);
@@ -157,19 +156,19 @@ bool EmailProtectionSafeList::ValidateInput(View::IEmailProtectionAddToList& add
     else if (!CorvaneCommon::Detail::EmailValidator<CorvaneCommon::EmailValidatorTag>::Valid(email))
         warning = "Email is not valid!";
     if (!warning) return true;
-    ShowMessage(Translate("Warning"), Translate(warning), ActionType::None);
+    ShowMessage(Translate("Warning"), Translate(warning), EmailProtectionSafeListActionType::None);
     return false;
 }
 
 bool EmailProtectionSafeList::Duplicate(const CorvaneServiceKernel::WhiteListElement& element) {
-    const auto client = Client();
+    const auto client = EmailProtectionSafeListClient();
     if (!client || !client->ElementInWhiteList(element)) return false;
-    ShowMessage(Translate("Warning"), Translate("This email already exists"), ActionType::None);
+    ShowMessage(Translate("Warning"), Translate("This email already exists"), EmailProtectionSafeListActionType::None);
     return true;
 }
 
 void EmailProtectionSafeList::SaveElement() {
-    const auto client = Client();
+    const auto client = EmailProtectionSafeListClient();
     const boost::shared_ptr<View::IEmailProtectionAddToList> addToList = addToList_.lock();
     if (!client || !addToList) return;
     if (editMode_ == EditMode::Add) {
@@ -192,7 +191,8 @@ void EmailProtectionSafeList::SaveElement() {
     }
 }
 
-void EmailProtectionSafeList::ShowMessage(const std::wstring& title, const std::wstring& text, ActionType::Enum type) {
+void EmailProtectionSafeList::ShowMessage(const std::wstring& title, const std::wstring& text,
+                                          EmailProtectionSafeListActionType::Enum type) {
     AskMessageBox(messageBox_, application_, type, title, text);
 }
 

@@ -18,14 +18,20 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t { EmailProtectionClicked, BackClicked, AddClicked, EditClicked, RemoveClicked };
+enum EmailProtectionSafeListClicked : std::size_t {
+    EmailProtectionSafeListEmailProtectionClicked,
+    EmailProtectionSafeListBackClicked,
+    EmailProtectionSafeListAddClicked,
+    EditClicked,
+    EmailProtectionSafeListRemoveClicked
+};
 
-const wchar_t* const TableSelector = L"#email-protection-safe-list-table";
-const wchar_t* const RowSelector = L"#email-protection-safe-list-table > tr";
+const wchar_t* const EmailProtectionSafeListTableSelector = L"#email-protection-safe-list-table";
+const wchar_t* const EmailProtectionSafeListRowSelector = L"#email-protection-safe-list-table > tr";
 const char* const CheckedQuery = "SELECT checked FROM white_list where id=:id";
 const std::uint64_t UnknownCount = std::numeric_limits<std::uint64_t>::max();
 
-const bool registered =
+const bool EmailProtectionSafeListViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"EmailProtectionSafeList", [] { return boost::make_shared<EmailProtectionSafeList>(); }),
      true);
@@ -58,19 +64,19 @@ EmailProtectionSafeList::EmailProtectionSafeList()
 
 boost::signals2::connection EmailProtectionSafeList::OnPageReady(const Slot& slot) { return ConnectLoaded(slot); }
 boost::signals2::connection EmailProtectionSafeList::OnEmailProtectionClicked(const Slot& slot) {
-    return ConnectClicked(EmailProtectionClicked, slot);
+    return ConnectClicked(EmailProtectionSafeListEmailProtectionClicked, slot);
 }
 boost::signals2::connection EmailProtectionSafeList::OnBackClicked(const Slot& slot) {
-    return ConnectClicked(BackClicked, slot);
+    return ConnectClicked(EmailProtectionSafeListBackClicked, slot);
 }
 boost::signals2::connection EmailProtectionSafeList::OnAddClicked(const Slot& slot) {
-    return ConnectClicked(AddClicked, slot);
+    return ConnectClicked(EmailProtectionSafeListAddClicked, slot);
 }
 boost::signals2::connection EmailProtectionSafeList::OnEditClicked(const Slot& slot) {
     return ConnectClicked(EditClicked, slot);
 }
 boost::signals2::connection EmailProtectionSafeList::OnRemoveClicked(const Slot& slot) {
-    return ConnectClicked(RemoveClicked, slot);
+    return ConnectClicked(EmailProtectionSafeListRemoveClicked, slot);
 }
 boost::signals2::connection EmailProtectionSafeList::OnCountRequested(const CountSlot& slot) {
     return countRequested_.connect(slot);
@@ -113,11 +119,13 @@ void EmailProtectionSafeList::ClearTable() {
     }
 }
 
-void EmailProtectionSafeList::RefreshTable() { MarkupFrame::Detail::PageElements::RefreshTable(Document(), TableSelector); }
+void EmailProtectionSafeList::RefreshTable() {
+    MarkupFrame::Detail::PageElements::RefreshTable(Document(), EmailProtectionSafeListTableSelector);
+}
 
 void EmailProtectionSafeList::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) {
     if (!element) return;
-    if (!element->Matches(RowSelector)) {
+    if (!element->Matches(EmailProtectionSafeListRowSelector)) {
         BaseView::ButtonClick(element);
         return;
     }
@@ -138,7 +146,7 @@ void EmailProtectionSafeList::ButtonClick(boost::intrusive_ptr<MarkupFrame::IEle
 
 void EmailProtectionSafeList::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
                                                MarkupFrame::TableRequest& request) {
-    if (!table || !table->Matches(TableSelector)) return;
+    if (!table || !table->Matches(EmailProtectionSafeListTableSelector)) return;
     // Left as it is when no handler could count: a count that failed must not empty the table and forget the marks.
     std::uint64_t total = UnknownCount;
     countRequested_(&total);

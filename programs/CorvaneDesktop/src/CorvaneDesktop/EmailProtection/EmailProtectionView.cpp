@@ -13,13 +13,19 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t { NotInstalledClicked, EnabledClicked, DisabledClicked, ManageWhiteListClicked };
+enum EmailProtectionClicked : std::size_t {
+    NotInstalledClicked,
+    EnabledClicked,
+    DisabledClicked,
+    ManageWhiteListClicked
+};
 
 const wchar_t* const LevelSelect = L"#email-protection-protection-level-select";
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"EmailProtection", [] { return boost::make_shared<EmailProtection>(); }),
-                         true);
+const bool EmailProtectionViewRegistered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(L"EmailProtection",
+                                                               [] { return boost::make_shared<EmailProtection>(); }),
+     true);
 
 }  // namespace
 

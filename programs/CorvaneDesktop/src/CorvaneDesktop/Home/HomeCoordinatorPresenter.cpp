@@ -9,7 +9,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered =
+const bool HomeCoordinatorPresenterRegistered =
     (HomeCoordinator::Register(L"HomeCoordinator"),
      HomeCoordinator::RegisterHook<View::IFeatures>(L"Features", &HomeCoordinator::OnFeatures), true);
 

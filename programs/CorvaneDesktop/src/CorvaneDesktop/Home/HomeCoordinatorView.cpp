@@ -10,9 +10,10 @@ namespace View {
 
 namespace {
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"HomeCoordinator", [] { return boost::make_shared<HomeCoordinator>(); }),
-                         true);
+const bool HomeCoordinatorViewRegistered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(L"HomeCoordinator",
+                                                               [] { return boost::make_shared<HomeCoordinator>(); }),
+     true);
 
 }  // namespace
 

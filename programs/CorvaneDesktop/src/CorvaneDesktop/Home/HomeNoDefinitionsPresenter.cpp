@@ -8,7 +8,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered =
+const bool HomeNoDefinitionsPresenterRegistered =
     (HomeNoDefinitions::Register(L"HomeNoDefinitions"),
      HomeNoDefinitions::RegisterHook<View::IApplication>(L"Application", &HomeNoDefinitions::OnApplication), true);
 

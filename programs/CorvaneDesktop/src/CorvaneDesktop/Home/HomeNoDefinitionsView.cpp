@@ -9,9 +9,10 @@ namespace View {
 
 namespace {
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"HomeNoDefinitions", [] { return boost::make_shared<HomeNoDefinitions>(); }),
-                         true);
+const bool HomeNoDefinitionsViewRegistered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(L"HomeNoDefinitions",
+                                                               [] { return boost::make_shared<HomeNoDefinitions>(); }),
+     true);
 
 }  // namespace
 

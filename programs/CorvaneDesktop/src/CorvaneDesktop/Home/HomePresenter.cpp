@@ -31,7 +31,7 @@ namespace {
 using CorvaneServiceKernel::NotificationAction;
 using CorvaneServiceKernel::NotificationType;
 
-const bool registered =
+const bool HomePresenterRegistered =
     (Home::Register(L"Home"), Home::RegisterHook<View::IFeatures>(L"Features", &Home::OnFeatures),
      Home::RegisterHook<View::IApplication>(L"Application", &Home::OnApplication),
      Home::RegisterHook<View::ICompatibilityIssues>(L"CompatibilityIssues", &Home::OnCompatibilityIssues),
@@ -44,15 +44,15 @@ const bool registered =
      true);
 
 // A scan finished whose results the user has yet to see.
-constexpr std::int32_t ScannerResultsPending = 3;
+constexpr std::int32_t HomeScannerResultsPending = 3;
 // The definitions updater runs nothing (its pages show it as checking).
 constexpr std::int32_t UpdaterFree = 2;
 
 // A feature's state from its protection interface: installed, initialized, then on or off, each asked only when
 // the answer before it did not decide.
-template <class Connection>
+template <class HomeConnection>
 void UpdateFeatureState(const boost::shared_ptr<View::IHome>& view, void (View::IHome::*set)(std::int32_t)) {
-    const auto client = Connection::Instance()->Client();
+    const auto client = HomeConnection::Instance()->Client();
     if (!view || !client) return;
     std::int32_t state = View::IHome::NotInstalled;
     if (client->Installed()) {
@@ -62,9 +62,9 @@ void UpdateFeatureState(const boost::shared_ptr<View::IHome>& view, void (View::
     ((*view).*set)(state);
 }
 
-template <class Connection>
-void Enable(bool enable) {
-    if (const auto client = Connection::Instance()->Client()) client->Enable(enable);
+template <class HomeConnection>
+void HomeEnable(bool enable) {
+    if (const auto client = HomeConnection::Instance()->Client()) client->Enable(enable);
 }
 
 }  // namespace
@@ -126,14 +126,18 @@ void Home::AttachViewEvents(View::IHome& view) {
     for (V::Click event : {V::RealTimeProtectionNotInstalledClicked, V::WebProtectionNotInstalledClicked,
                            V::EmailProtectionNotInstalledClicked, V::NetworkProtectionNotInstalledClicked})
         click(event, installFeature, [this] { InstallFeature(); });
-    click(V::RealTimeProtectionEnabledClicked, enable, [] { Enable<CorvaneCommon::RealTimeProtectionServer>(false); });
-    click(V::RealTimeProtectionDisabledClicked, enable, [] { Enable<CorvaneCommon::RealTimeProtectionServer>(true); });
-    click(V::WebProtectionEnabledClicked, enable, [] { Enable<CorvaneCommon::WebProtectionServer>(false); });
-    click(V::WebProtectionDisabledClicked, enable, [] { Enable<CorvaneCommon::WebProtectionServer>(true); });
-    click(V::EmailProtectionEnabledClicked, enable, [] { Enable<CorvaneCommon::EmailProtectionServer>(false); });
-    click(V::EmailProtectionDisabledClicked, enable, [] { Enable<CorvaneCommon::EmailProtectionServer>(true); });
-    click(V::NetworkProtectionEnabledClicked, enable, [] { Enable<CorvaneCommon::NetworkProtectionServer>(false); });
-    click(V::NetworkProtectionDisabledClicked, enable, [] { Enable<CorvaneCommon::NetworkProtectionServer>(true); });
+    click(V::RealTimeProtectionEnabledClicked, enable,
+          [] { HomeEnable<CorvaneCommon::RealTimeProtectionServer>(false); });
+    click(V::RealTimeProtectionDisabledClicked, enable,
+          [] { HomeEnable<CorvaneCommon::RealTimeProtectionServer>(true); });
+    click(V::WebProtectionEnabledClicked, enable, [] { HomeEnable<CorvaneCommon::WebProtectionServer>(false); });
+    click(V::WebProtectionDisabledClicked, enable, [] { HomeEnable<CorvaneCommon::WebProtectionServer>(true); });
+    click(V::EmailProtectionEnabledClicked, enable, [] { HomeEnable<CorvaneCommon::EmailProtectionServer>(false); });
+    click(V::EmailProtectionDisabledClicked, enable, [] { HomeEnable<CorvaneCommon::EmailProtectionServer>(true); });
+    click(V::NetworkProtectionEnabledClicked, enable,
+          [] { HomeEnable<CorvaneCommon::NetworkProtectionServer>(false); });
+    click(V::NetworkProtectionDisabledClicked, enable,
+          [] { HomeEnable<CorvaneCommon::NetworkProtectionServer>(true); });
 
     Keep(view.ConnectMenu(V::DefinitionsOutOfDateFixClicked,
                           Contained("CorvaneDesktop::Presenter::Home::ApplyNotificationAction", [this] {
@@ -363,7 +367,7 @@ void Home::OnScanner(const std::function<void()>& action) {
     const boost::shared_ptr<View::IScanCoordinator> scan = scan_.lock();
     const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
     if (scan && client) {
-        if (static_cast<std::int32_t>(client->CurrentState()) == ScannerResultsPending)
+        if (static_cast<std::int32_t>(client->CurrentState()) == HomeScannerResultsPending)
             scan->ShowScanSummary();
         else
             action();

@@ -19,10 +19,11 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (HomeSoftwareUpdateAvailable::Register(L"HomeSoftwareUpdateAvailable"),
-                         HomeSoftwareUpdateAvailable::RegisterHook<View::IApplication>(
-                             L"Application", &HomeSoftwareUpdateAvailable::OnApplication),
-                         true);
+const bool HomeSoftwareUpdateAvailablePresenterRegistered =
+    (HomeSoftwareUpdateAvailable::Register(L"HomeSoftwareUpdateAvailable"),
+     HomeSoftwareUpdateAvailable::RegisterHook<View::IApplication>(L"Application",
+                                                                   &HomeSoftwareUpdateAvailable::OnApplication),
+     true);
 
 const char* const Refreshing = "CorvaneDesktop::Presenter::HomeSoftwareUpdateAvailable::Refresh";
 

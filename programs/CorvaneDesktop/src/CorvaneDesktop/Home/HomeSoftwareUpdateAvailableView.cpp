@@ -10,7 +10,7 @@ namespace View {
 
 namespace {
 
-const bool registered =
+const bool HomeSoftwareUpdateAvailableViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"HomeSoftwareUpdateAvailable", [] { return boost::make_shared<HomeSoftwareUpdateAvailable>(); }),
      true);

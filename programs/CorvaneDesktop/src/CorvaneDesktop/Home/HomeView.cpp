@@ -11,12 +11,12 @@ namespace View {
 
 namespace {
 
-const bool registered =
+const bool HomeViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(L"Home", [] { return boost::make_shared<Home>(); }),
      true);
 
 // In the order of IHome::Click.
-std::vector<std::wstring> ClickSelectors() {
+std::vector<std::wstring> HomeClickSelectors() {
     return {L"#home-manual-definitions-update",
             L"#home-view-all",
             L"#home-definitions-out-of-date-view",
@@ -68,7 +68,7 @@ const wchar_t* const MenuSelectors[IHome::MenuCount] = {
 
 }  // namespace
 
-Home::Home() : BaseView(L"Home.htm", ClickSelectors(), MarkupFrame::ClickDispatch::EveryMatch) {}
+Home::Home() : BaseView(L"Home.htm", HomeClickSelectors(), MarkupFrame::ClickDispatch::EveryMatch) {}
 
 boost::signals2::connection Home::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
 

@@ -19,7 +19,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered =
+const bool NoDefinitionsPresenterRegistered =
     (NoDefinitions::Register(L"NoDefinitions"),
      NoDefinitions::RegisterHook<View::IApplication>(L"Application", &NoDefinitions::OnApplication), true);
 

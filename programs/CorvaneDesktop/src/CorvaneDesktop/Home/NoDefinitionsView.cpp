@@ -10,9 +10,9 @@ namespace View {
 
 namespace {
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"NoDefinitions", [] { return boost::make_shared<NoDefinitions>(); }),
-                         true);
+const bool NoDefinitionsViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                                              L"NoDefinitions", [] { return boost::make_shared<NoDefinitions>(); }),
+                                          true);
 
 }  // namespace
 

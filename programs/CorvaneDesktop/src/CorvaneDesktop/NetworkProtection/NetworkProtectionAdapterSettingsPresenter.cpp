@@ -17,20 +17,25 @@ namespace Presenter {
 
 namespace {
 
-typedef NetworkProtectionAdapterSettings Page;
-typedef CorvaneCommon::NetworkProtectionServer Connection;
-typedef View::IMessageBox::ActionType ActionType;
+typedef NetworkProtectionAdapterSettings NetworkProtectionAdapterSettingsPage;
+typedef CorvaneCommon::NetworkProtectionServer NetworkProtectionAdapterSettingsConnection;
+typedef View::IMessageBox::ActionType NetworkProtectionAdapterSettingsActionType;
 
-const bool registered =
-    (Page::RegisterHook<View::IMessageBox>(L"MessageBox", &Page::OnMessageBox),
-     Page::Register(L"NetworkProtectionAdapterSettings"),
-     Page::RegisterHook<View::INetworkProtectionCoordinator>(L"NetworkProtectionCoordinator", &Page::OnCoordinator),
-     Page::RegisterHook<View::IApplication>(L"Application", &Page::OnApplication),
-     Page::RegisterHook<View::INetworkProtectionAddZone>(L"NetworkProtectionAddZone", &Page::OnAddZone), true);
+const bool NetworkProtectionAdapterSettingsPresenterRegistered =
+    (NetworkProtectionAdapterSettingsPage::RegisterHook<View::IMessageBox>(
+         L"MessageBox", &NetworkProtectionAdapterSettingsPage::OnMessageBox),
+     NetworkProtectionAdapterSettingsPage::Register(L"NetworkProtectionAdapterSettings"),
+     NetworkProtectionAdapterSettingsPage::RegisterHook<View::INetworkProtectionCoordinator>(
+         L"NetworkProtectionCoordinator", &NetworkProtectionAdapterSettingsPage::OnCoordinator),
+     NetworkProtectionAdapterSettingsPage::RegisterHook<View::IApplication>(
+         L"Application", &NetworkProtectionAdapterSettingsPage::OnApplication),
+     NetworkProtectionAdapterSettingsPage::RegisterHook<View::INetworkProtectionAddZone>(
+         L"NetworkProtectionAddZone", &NetworkProtectionAdapterSettingsPage::OnAddZone),
+     true);
 
 #define CORVANE_PAGE_FUNCTION(name) "CorvaneDesktop::Presenter::NetworkProtectionAdapterSettings::" name
 
-void Log(const char* function, const std::wstring& message) {
+void NetworkProtectionAdapterSettingsLog(const char* function, const std::wstring& message) {
     CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError, message);
 }
 
@@ -38,7 +43,9 @@ void Log(const char* function, const std::wstring& message) {
 
 void NetworkProtectionAdapterSettings::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& view) {
     messageBox_ = view;
-    if (view) confirmation_ = view->ConnectLeftButton(Guard([this](ActionType::Enum type) { RemoveConfirmed(type); }));
+    if (view)
+        confirmation_ = view->ConnectLeftButton(
+            Guard([this](NetworkProtectionAdapterSettingsActionType::Enum type) { RemoveConfirmed(type); }));
 }
 
 void NetworkProtectionAdapterSettings::OnAddZone(const boost::shared_ptr<View::INetworkProtectionAddZone>& view) {
@@ -62,13 +69,13 @@ void NetworkProtectionAdapterSettings::AttachEvents(
     Keep(view->ConnectRemoveZoneClicked(Guard([this] { RemoveZone(); })));
     Keep(view->ConnectStealthModeChanged(Guard(
         [this](const std::string& adapterName, std::int32_t stealth) { ChangeStealthMode(adapterName, stealth); })));
-    if (const auto callBack = Connection::Instance()->CallBack())
+    if (const auto callBack = NetworkProtectionAdapterSettingsConnection::Instance()->CallBack())
         Keep(callBack->ConnectProfileChanged(Guard(Contained(
             CORVANE_PAGE_FUNCTION("RefreshProfile"), [this](const std::string& name) { RefreshProfile(name); }))));
 }
 
 void NetworkProtectionAdapterSettings::RefreshProfile(const std::string& adapterName) {
-    const auto client = Connection::Instance()->Client();
+    const auto client = NetworkProtectionAdapterSettingsConnection::Instance()->Client();
     if (!client || !GetView()) return;
     CorvaneServiceKernel::Profile profile;
     client->GetProfile(adapterName, profile);
@@ -77,15 +84,17 @@ void NetworkProtectionAdapterSettings::RefreshProfile(const std::string& adapter
 }
 
 void NetworkProtectionAdapterSettings::ShowWarningMessage(const std::wstring& title, const std::wstring& text,
-                                                          ActionType::Enum type) {
+                                                          NetworkProtectionAdapterSettingsActionType::Enum type) {
     CorvaneDesktop::Presenter::ShowWarningMessage(CORVANE_PAGE_FUNCTION("ShowWarningMessage"), messageBox_,
-                                                  application_, title, text, type, ActionType::RemoveZone);
+                                                  application_, title, text, type,
+                                                  NetworkProtectionAdapterSettingsActionType::RemoveZone);
 }
 
 bool NetworkProtectionAdapterSettings::IsFoundAnother(const std::vector<CorvaneServiceKernel::Zone>& zones,
                                                       std::uint64_t index, const std::string& text) {
     if (index >= zones.size()) {
-        Log(CORVANE_PAGE_FUNCTION("IsFoundAnother"), L"selected_zone_index out of range");
+        NetworkProtectionAdapterSettingsLog(CORVANE_PAGE_FUNCTION("IsFoundAnother"),
+                                            L"selected_zone_index out of range");
         return false;
     }
     const std::string& own = zones[index].Network.Ip;
@@ -112,8 +121,11 @@ void NetworkProtectionAdapterSettings::EditZone() {
     adding_ = false;
     const boost::optional<std::uint64_t> selected = view->SelectedZoneIndex();
     const auto& zones = view->CurrentProfile().Zones;
-    if (!selected) return Log(CORVANE_PAGE_FUNCTION("AttachEvents"), L"No selected zone");
-    if (*selected >= zones.size()) return Log(CORVANE_PAGE_FUNCTION("AttachEvents"), L"invalid vector<T> subscript");
+    if (!selected)
+        return NetworkProtectionAdapterSettingsLog(CORVANE_PAGE_FUNCTION("AttachEvents"), L"No selected zone");
+    if (*selected >= zones.size())
+        return NetworkProtectionAdapterSettingsLog(CORVANE_PAGE_FUNCTION("AttachEvents"),
+                                                   L"invalid vector<T> subscript");
     box->SetIpAddress(StringHelper::ToWide(zones[*selected].Network.Ip));
     box->SetZoneAction(zones[*selected].Action);
     window->ShowNetworkProtectionAddZone();
@@ -122,26 +134,27 @@ void NetworkProtectionAdapterSettings::EditZone() {
 void NetworkProtectionAdapterSettings::RemoveZone() {
     ShowWarningMessage(Translate("Confirm Deletion"),
                        Translate("Are you sure you want to delete the selected zone? This cannot be undone."),
-                       ActionType::RemoveZone);
+                       NetworkProtectionAdapterSettingsActionType::RemoveZone);
 }
 
-void NetworkProtectionAdapterSettings::RemoveConfirmed(ActionType::Enum type) {
-    if (type != ActionType::RemoveZone) return;
+void NetworkProtectionAdapterSettings::RemoveConfirmed(NetworkProtectionAdapterSettingsActionType::Enum type) {
+    if (type != NetworkProtectionAdapterSettingsActionType::RemoveZone) return;
     // After the question has closed, so that a refusal told in the same box stays.
-    const auto callBack = Connection::Instance()->CallBack();
+    const auto callBack = NetworkProtectionAdapterSettingsConnection::Instance()->CallBack();
     AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this] { RemoveSelected(); }));
 }
 
 void NetworkProtectionAdapterSettings::RemoveSelected() {
     const boost::shared_ptr<View::INetworkProtectionAdapterSettings> view = GetView();
-    if (!view || !Connection::Instance()->Client()) return;
+    if (!view || !NetworkProtectionAdapterSettingsConnection::Instance()->Client()) return;
     CorvaneServiceKernel::Profile profile = view->CurrentProfile();
     const boost::optional<std::uint64_t> selected = view->SelectedZoneIndex();
-    if (!selected) return Log(CORVANE_PAGE_FUNCTION("AttachView"), L"No selected row index");
+    if (!selected)
+        return NetworkProtectionAdapterSettingsLog(CORVANE_PAGE_FUNCTION("AttachView"), L"No selected row index");
     if (*selected >= profile.Zones.size())
-        return Log(CORVANE_PAGE_FUNCTION("AttachView"), L"Wrong selected zone index. Index: " +
-                                                            std::to_wstring(*selected) + L". Size: " +
-                                                            std::to_wstring(profile.Zones.size()));
+        return NetworkProtectionAdapterSettingsLog(CORVANE_PAGE_FUNCTION("AttachView"),
+                                                   L"Wrong selected zone index. Index: " + std::to_wstring(*selected) +
+                                                       L". Size: " + std::to_wstring(profile.Zones.size()));
     profile.Zones.erase(profile.Zones.begin() + static_cast<std::ptrdiff_t>(*selected));
     Send(CORVANE_PAGE_FUNCTION("RemoveSelected"), profile);
 }
@@ -152,20 +165,20 @@ void NetworkProtectionAdapterSettings::SaveZone() {
     window->HideNetworkProtectionAddZone();
     const boost::shared_ptr<View::INetworkProtectionAdapterSettings> view = GetView();
     const boost::shared_ptr<View::INetworkProtectionAddZone> box = addZone_.lock();
-    if (!view || !box || !Connection::Instance()->Client()) return;
+    if (!view || !box || !NetworkProtectionAdapterSettingsConnection::Instance()->Client()) return;
     const std::string text = StringHelper::ToNarrow(box->IpAddress());
     if (!IsValidIpAddress(text))
         return ShowWarningMessage(Translate("Warning!"), Translate("Inputted IP address is invalid, please try again."),
-                                  ActionType::None);
+                                  NetworkProtectionAdapterSettingsActionType::None);
     // The firewall's zones hold IPv4 addresses only: another would be dropped in the service.
     if (!IsIpv4Address(text))
         return ShowWarningMessage(Translate("Warning!"), Translate("Only IPv4 addresses can be given here."),
-                                  ActionType::None);
+                                  NetworkProtectionAdapterSettingsActionType::None);
     const auto action = static_cast<CorvaneNetworkProtection::Action::Enum>(box->ZoneAction());
     CorvaneServiceKernel::Profile profile = view->CurrentProfile();
     const auto duplicate = [this] {
         ShowWarningMessage(Translate("Warning!"), Translate("The rule for this zone has already been created."),
-                           ActionType::None);
+                           NetworkProtectionAdapterSettingsActionType::None);
     };
     if (adding_) {
         bool listed = false;
@@ -177,9 +190,9 @@ void NetworkProtectionAdapterSettings::SaveZone() {
     } else {
         const boost::optional<std::uint64_t> selected = view->SelectedZoneIndex();
         if (!selected)
-            Log(CORVANE_PAGE_FUNCTION("AttachEvents"), L"No selected zone");
+            NetworkProtectionAdapterSettingsLog(CORVANE_PAGE_FUNCTION("AttachEvents"), L"No selected zone");
         else if (*selected >= profile.Zones.size())
-            Log(CORVANE_PAGE_FUNCTION("AttachEvents"), L"invalid vector<T> subscript");
+            NetworkProtectionAdapterSettingsLog(CORVANE_PAGE_FUNCTION("AttachEvents"), L"invalid vector<T> subscript");
         else if (IsFoundAnother(profile.Zones, *selected, text))
             duplicate();
         else
@@ -201,7 +214,7 @@ void NetworkProtectionAdapterSettings::ChangeStealthMode(const std::string& adap
         if (pin && pin->Enabled() && !pin->PinCodeConfirmed()) RefreshProfile(adapterName);
     });
     const boost::shared_ptr<View::INetworkProtectionAdapterSettings> view = GetView();
-    if (!view || !Connection::Instance()->Client()) return;
+    if (!view || !NetworkProtectionAdapterSettingsConnection::Instance()->Client()) return;
     CorvaneServiceKernel::Profile profile = view->CurrentProfile();
     profile.Stealth = static_cast<CorvaneNetworkProtection::Stealth::Enum>(stealth);
     Send(CORVANE_PAGE_FUNCTION("ChangeStealthMode"), profile);
@@ -212,10 +225,12 @@ void NetworkProtectionAdapterSettings::Send(const char* function, const CorvaneS
     const bool sent = SendFirewallChange(
         function,
         [&profile] {
-            if (const auto client = Connection::Instance()->Client()) client->SetProfile(profile);
+            if (const auto client = NetworkProtectionAdapterSettingsConnection::Instance()->Client())
+                client->SetProfile(profile);
         },
         unacceptable);
-    if (!sent && !unacceptable.empty()) ShowWarningMessage(Translate("Warning!"), unacceptable, ActionType::None);
+    if (!sent && !unacceptable.empty())
+        ShowWarningMessage(Translate("Warning!"), unacceptable, NetworkProtectionAdapterSettingsActionType::None);
     // A stealth mode the service did not take must not stay in the list.
     if (!sent)
         ContainRemoteFailure(CORVANE_PAGE_FUNCTION("RefreshProfile"), [&] { RefreshProfile(profile.AdapterName); });
@@ -224,3 +239,5 @@ void NetworkProtectionAdapterSettings::Send(const char* function, const CorvaneS
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop
+
+#undef CORVANE_PAGE_FUNCTION

@@ -18,9 +18,9 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t {
-    NetworkProtectionLink,
-    AdvancedSettingsLink,
+enum NetworkProtectionAdapterSettingsClicked : std::size_t {
+    NetworkProtectionAdapterSettingsNetworkProtectionLink,
+    NetworkProtectionAdapterSettingsAdvancedSettingsLink,
     AdaptersSettingsLink,
     AddZone,
     EditZone,
@@ -33,7 +33,7 @@ const wchar_t* const StealthMode = L"#network-protection-adapter-settings-stealt
 const wchar_t* const ZoneButtons =
     L"#network-protection-adapter-settings-edit-zone, #network-protection-adapter-settings-remove-zone";
 
-const bool registered =
+const bool NetworkProtectionAdapterSettingsViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"NetworkProtectionAdapterSettings", [] { return boost::make_shared<NetworkProtectionAdapterSettings>(); }),
      true);
@@ -53,10 +53,10 @@ boost::signals2::connection NetworkProtectionAdapterSettings::ConnectLoaded(cons
     return BaseView::ConnectLoaded(slot);
 }
 boost::signals2::connection NetworkProtectionAdapterSettings::ConnectNetworkProtectionClicked(const Slot& slot) {
-    return ConnectClicked(NetworkProtectionLink, slot);
+    return ConnectClicked(NetworkProtectionAdapterSettingsNetworkProtectionLink, slot);
 }
 boost::signals2::connection NetworkProtectionAdapterSettings::ConnectAdvancedSettingsClicked(const Slot& slot) {
-    return ConnectClicked(AdvancedSettingsLink, slot);
+    return ConnectClicked(NetworkProtectionAdapterSettingsAdvancedSettingsLink, slot);
 }
 boost::signals2::connection NetworkProtectionAdapterSettings::ConnectAdaptersSettingsClicked(const Slot& slot) {
     return ConnectClicked(AdaptersSettingsLink, slot);

@@ -10,14 +10,15 @@ namespace Presenter {
 
 namespace {
 
-typedef NetworkProtectionAdaptersSettings Page;
-typedef CorvaneCommon::NetworkProtectionServer Connection;
+typedef NetworkProtectionAdaptersSettings NetworkProtectionAdaptersSettingsPage;
+typedef CorvaneCommon::NetworkProtectionServer NetworkProtectionAdaptersSettingsConnection;
 
-const bool registered =
-    (Page::Register(L"NetworkProtectionAdaptersSettings"),
-     Page::RegisterHook<View::INetworkProtectionCoordinator>(L"NetworkProtectionCoordinator", &Page::OnCoordinator),
-     Page::RegisterHook<View::INetworkProtectionAdapterSettings>(L"NetworkProtectionAdapterSettings",
-                                                                 &Page::OnAdapterSettings),
+const bool NetworkProtectionAdaptersSettingsPresenterRegistered =
+    (NetworkProtectionAdaptersSettingsPage::Register(L"NetworkProtectionAdaptersSettings"),
+     NetworkProtectionAdaptersSettingsPage::RegisterHook<View::INetworkProtectionCoordinator>(
+         L"NetworkProtectionCoordinator", &NetworkProtectionAdaptersSettingsPage::OnCoordinator),
+     NetworkProtectionAdaptersSettingsPage::RegisterHook<View::INetworkProtectionAdapterSettings>(
+         L"NetworkProtectionAdapterSettings", &NetworkProtectionAdaptersSettingsPage::OnAdapterSettings),
      true);
 
 #define CORVANE_PAGE_FUNCTION(name) "CorvaneDesktop::Presenter::NetworkProtectionAdaptersSettings::" name
@@ -38,11 +39,12 @@ void NetworkProtectionAdaptersSettings::AttachEvents(
     // A page that loads while the program is connected hears the Started it missed at once.
     const auto update = Guard(Contained(CORVANE_PAGE_FUNCTION("UpdateAdapters"), [this] { UpdateAdapters(); }));
     Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(update));
-    if (const auto callBack = Connection::Instance()->CallBack()) Keep(callBack->ConnectAdapterChanged(update));
+    if (const auto callBack = NetworkProtectionAdaptersSettingsConnection::Instance()->CallBack())
+        Keep(callBack->ConnectAdapterChanged(update));
 }
 
 void NetworkProtectionAdaptersSettings::UpdateAdapters() {
-    const auto client = Connection::Instance()->Client();
+    const auto client = NetworkProtectionAdaptersSettingsConnection::Instance()->Client();
     if (!client || !GetView()) return;
     std::vector<CorvaneServiceKernel::Adapter> adapters;
     client->QueryAdapters(0, 0, adapters);
@@ -53,7 +55,7 @@ void NetworkProtectionAdaptersSettings::UpdateAdapters() {
 void NetworkProtectionAdaptersSettings::OpenAdapterSettings(const CorvaneServiceKernel::Adapter& adapter) {
     const boost::shared_ptr<View::INetworkProtectionCoordinator> coordinator = coordinator_.lock();
     const boost::shared_ptr<View::INetworkProtectionAdapterSettings> settings = adapterSettings_.lock();
-    const auto client = Connection::Instance()->Client();
+    const auto client = NetworkProtectionAdaptersSettingsConnection::Instance()->Client();
     if (!coordinator || !settings || !client) return;
     CorvaneServiceKernel::Profile profile;
     client->GetProfile(adapter.Name, profile);
@@ -65,3 +67,5 @@ void NetworkProtectionAdaptersSettings::OpenAdapterSettings(const CorvaneService
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop
+
+#undef CORVANE_PAGE_FUNCTION

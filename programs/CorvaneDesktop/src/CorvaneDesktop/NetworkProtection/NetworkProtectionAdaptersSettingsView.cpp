@@ -17,12 +17,16 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t { NetworkProtectionLink, AdvancedSettingsLink };
+enum NetworkProtectionAdaptersSettingsClicked : std::size_t {
+    NetworkProtectionAdaptersSettingsNetworkProtectionLink,
+    NetworkProtectionAdaptersSettingsAdvancedSettingsLink
+};
 
 const wchar_t* const AdaptersTable = L"#network-protection-adapters-settings-adapters-table";
-const wchar_t* const RowButton = L"#network-protection-adapters-settings-adapters-table > tr > td button";
+const wchar_t* const NetworkProtectionAdaptersSettingsRowButton =
+    L"#network-protection-adapters-settings-adapters-table > tr > td button";
 
-const bool registered =
+const bool NetworkProtectionAdaptersSettingsViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"NetworkProtectionAdaptersSettings", [] { return boost::make_shared<NetworkProtectionAdaptersSettings>(); }),
      true);
@@ -39,10 +43,10 @@ boost::signals2::connection NetworkProtectionAdaptersSettings::ConnectLoaded(con
     return BaseView::ConnectLoaded(slot);
 }
 boost::signals2::connection NetworkProtectionAdaptersSettings::ConnectNetworkProtectionClicked(const Slot& slot) {
-    return ConnectClicked(NetworkProtectionLink, slot);
+    return ConnectClicked(NetworkProtectionAdaptersSettingsNetworkProtectionLink, slot);
 }
 boost::signals2::connection NetworkProtectionAdaptersSettings::ConnectAdvancedSettingsClicked(const Slot& slot) {
-    return ConnectClicked(AdvancedSettingsLink, slot);
+    return ConnectClicked(NetworkProtectionAdaptersSettingsAdvancedSettingsLink, slot);
 }
 boost::signals2::connection NetworkProtectionAdaptersSettings::ConnectAdapterSelected(const AdapterSlot& slot) {
     return adapterSelected_.connect(slot);
@@ -55,7 +59,7 @@ void NetworkProtectionAdaptersSettings::ShowAdapters(const std::vector<CorvaneSe
 
 void NetworkProtectionAdaptersSettings::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) {
     if (!element) return;
-    if (!element->Matches(RowButton)) return BaseView::ButtonClick(element);
+    if (!element->Matches(NetworkProtectionAdaptersSettingsRowButton)) return BaseView::ButtonClick(element);
     try {
         // The button sits two levels below its cell: the row is its third ancestor.
         boost::intrusive_ptr<MarkupFrame::IElement> row = element;

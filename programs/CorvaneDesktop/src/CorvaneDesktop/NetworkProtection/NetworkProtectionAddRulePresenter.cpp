@@ -9,12 +9,15 @@ namespace Presenter {
 
 namespace {
 
-typedef NetworkProtectionAddRule Page;
+typedef NetworkProtectionAddRule NetworkProtectionAddRulePage;
 
-const bool registered =
-    (Page::Register(L"NetworkProtectionAddRule"),
-     Page::RegisterHook<View::INetworkProtectionCoordinator>(L"NetworkProtectionCoordinator", &Page::OnCoordinator),
-     Page::RegisterHook<View::IApplication>(L"Application", &Page::OnApplication), true);
+const bool NetworkProtectionAddRulePresenterRegistered =
+    (NetworkProtectionAddRulePage::Register(L"NetworkProtectionAddRule"),
+     NetworkProtectionAddRulePage::RegisterHook<View::INetworkProtectionCoordinator>(
+         L"NetworkProtectionCoordinator", &NetworkProtectionAddRulePage::OnCoordinator),
+     NetworkProtectionAddRulePage::RegisterHook<View::IApplication>(L"Application",
+                                                                    &NetworkProtectionAddRulePage::OnApplication),
+     true);
 
 }  // namespace
 

@@ -16,7 +16,14 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t { NetworkProtectionLink, AdvancedSettingsLink, ApplicationsRulesLink, Browse, Save, Cancel };
+enum NetworkProtectionAddRuleClicked : std::size_t {
+    NetworkProtectionAddRuleNetworkProtectionLink,
+    NetworkProtectionAddRuleAdvancedSettingsLink,
+    ApplicationsRulesLink,
+    Browse,
+    NetworkProtectionAddRuleSave,
+    NetworkProtectionAddRuleCancel
+};
 
 const std::wstring Prefix = L"#network-protection-add-rule-";
 const std::wstring LocalSide = L"local-address";
@@ -27,7 +34,7 @@ const struct {
     std::uint32_t protocol;
 } ProtocolRadios[] = {{L"protocol-any", 0}, {L"protocol-tcp", 6}, {L"protocol-udp", 17}};
 
-const bool registered =
+const bool NetworkProtectionAddRuleViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"NetworkProtectionAddRule", [] { return boost::make_shared<NetworkProtectionAddRule>(); }),
      true);
@@ -52,10 +59,10 @@ boost::signals2::connection NetworkProtectionAddRule::ConnectLoaded(const Slot& 
     return BaseView::ConnectLoaded(slot);
 }
 boost::signals2::connection NetworkProtectionAddRule::ConnectNetworkProtectionClicked(const Slot& slot) {
-    return ConnectClicked(NetworkProtectionLink, slot);
+    return ConnectClicked(NetworkProtectionAddRuleNetworkProtectionLink, slot);
 }
 boost::signals2::connection NetworkProtectionAddRule::ConnectAdvancedSettingsClicked(const Slot& slot) {
-    return ConnectClicked(AdvancedSettingsLink, slot);
+    return ConnectClicked(NetworkProtectionAddRuleAdvancedSettingsLink, slot);
 }
 boost::signals2::connection NetworkProtectionAddRule::ConnectApplicationsRulesClicked(const Slot& slot) {
     return ConnectClicked(ApplicationsRulesLink, slot);
@@ -64,10 +71,10 @@ boost::signals2::connection NetworkProtectionAddRule::ConnectBrowseClicked(const
     return ConnectClicked(Browse, slot);
 }
 boost::signals2::connection NetworkProtectionAddRule::ConnectSaveClicked(const Slot& slot) {
-    return ConnectClicked(Save, slot);
+    return ConnectClicked(NetworkProtectionAddRuleSave, slot);
 }
 boost::signals2::connection NetworkProtectionAddRule::ConnectCancelClicked(const Slot& slot) {
-    return ConnectClicked(Cancel, slot);
+    return ConnectClicked(NetworkProtectionAddRuleCancel, slot);
 }
 
 boost::intrusive_ptr<MarkupFrame::IElement> NetworkProtectionAddRule::Find(const std::wstring& suffix) {

@@ -5,7 +5,8 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (NetworkProtectionAddZone::Register(L"NetworkProtectionAddZone"), true);
+const bool NetworkProtectionAddZonePresenterRegistered =
+    (NetworkProtectionAddZone::Register(L"NetworkProtectionAddZone"), true);
 
 }  // namespace
 

@@ -11,12 +11,12 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t { Save, Cancel };
+enum NetworkProtectionAddZoneClicked : std::size_t { NetworkProtectionAddZoneSave, NetworkProtectionAddZoneCancel };
 
 const wchar_t* const AddressField = L"#network-protection-add-zone-ip";
 const wchar_t* const ActionList = L"#network-protection-add-zone-action";
 
-const bool registered =
+const bool NetworkProtectionAddZoneViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"NetworkProtectionAddZone", [] { return boost::make_shared<NetworkProtectionAddZone>(); }),
      true);
@@ -32,10 +32,10 @@ boost::signals2::connection NetworkProtectionAddZone::ConnectLoaded(const Slot& 
     return BaseView::ConnectLoaded(slot);
 }
 boost::signals2::connection NetworkProtectionAddZone::ConnectSaveClicked(const Slot& slot) {
-    return ConnectClicked(Save, slot);
+    return ConnectClicked(NetworkProtectionAddZoneSave, slot);
 }
 boost::signals2::connection NetworkProtectionAddZone::ConnectCancelClicked(const Slot& slot) {
-    return ConnectClicked(Cancel, slot);
+    return ConnectClicked(NetworkProtectionAddZoneCancel, slot);
 }
 
 boost::intrusive_ptr<MarkupFrame::IElement> NetworkProtectionAddZone::Find(const wchar_t* selector) {

@@ -14,29 +14,32 @@ namespace Presenter {
 
 namespace {
 
-typedef NetworkProtectionAdvancedSettings Page;
-typedef View::INetworkProtectionAdvancedSettings V;
-typedef CorvaneCommon::NetworkProtectionServer Connection;
-typedef CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcNetworkProtection> Client;
+typedef NetworkProtectionAdvancedSettings NetworkProtectionAdvancedSettingsPage;
+typedef View::INetworkProtectionAdvancedSettings NetworkProtectionAdvancedSettingsV;
+typedef CorvaneCommon::NetworkProtectionServer NetworkProtectionAdvancedSettingsConnection;
+typedef CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcNetworkProtection>
+    NetworkProtectionAdvancedSettingsClient;
 
-const bool registered =
-    (Page::Register(L"NetworkProtectionAdvancedSettings"),
-     Page::RegisterHook<View::INetworkProtectionCoordinator>(L"NetworkProtectionCoordinator", &Page::OnCoordinator),
+const bool NetworkProtectionAdvancedSettingsPresenterRegistered =
+    (NetworkProtectionAdvancedSettingsPage::Register(L"NetworkProtectionAdvancedSettings"),
+     NetworkProtectionAdvancedSettingsPage::RegisterHook<View::INetworkProtectionCoordinator>(
+         L"NetworkProtectionCoordinator", &NetworkProtectionAdvancedSettingsPage::OnCoordinator),
      true);
 
 #define CORVANE_PAGE_FUNCTION(name) "CorvaneDesktop::Presenter::NetworkProtectionAdvancedSettings::" name
 
 // A setter of the service, sent when the program is connected; a refusal is told to the user. False when it did
 // not complete.
-bool Send(const char* function, const std::function<void(Client&)>& call) {
+bool NetworkProtectionAdvancedSettingsSend(const char* function,
+                                           const std::function<void(NetworkProtectionAdvancedSettingsClient&)>& call) {
     return ContainProtectedChange(function, [&call] {
-        if (const auto client = Connection::Instance()->Client()) call(*client);
+        if (const auto client = NetworkProtectionAdvancedSettingsConnection::Instance()->Client()) call(*client);
     });
 }
 
 // A switch's state: not initialised, else on or off as its getter answers. None when not connected.
-boost::optional<std::int32_t> SwitchState(bool (Client::*getter)()) {
-    const auto client = Connection::Instance()->Client();
+boost::optional<std::int32_t> SwitchState(bool (NetworkProtectionAdvancedSettingsClient::*getter)()) {
+    const auto client = NetworkProtectionAdvancedSettingsConnection::Instance()->Client();
     if (!client) return boost::none;
     if (!client->Initialized()) return static_cast<std::int32_t>(View::FeatureState::NotInitialized);
     return static_cast<std::int32_t>(((*client).*getter)() ? View::FeatureState::Enabled
@@ -45,28 +48,36 @@ boost::optional<std::int32_t> SwitchState(bool (Client::*getter)()) {
 
 }  // namespace
 
-void NetworkProtectionAdvancedSettings::AttachEvents(const boost::shared_ptr<V>& view) {
+void NetworkProtectionAdvancedSettings::AttachEvents(
+    const boost::shared_ptr<NetworkProtectionAdvancedSettingsV>& view) {
     subscriptions_.clear();
-    const auto setter = [&](boost::signals2::connection (V::*connect)(const V::Slot&), const char* function,
-                            std::function<void(Client&)> call) {
-        Keep(((*view).*connect)(Guard([function, call] { Send(function, call); })));
+    const auto setter = [&](boost::signals2::connection (NetworkProtectionAdvancedSettingsV::*connect)(
+                                const NetworkProtectionAdvancedSettingsV::Slot&),
+                            const char* function, std::function<void(NetworkProtectionAdvancedSettingsClient&)> call) {
+        Keep(((*view).*connect)(Guard([function, call] { NetworkProtectionAdvancedSettingsSend(function, call); })));
     };
     Keep(view->ConnectNetworkProtectionClicked(
         Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
     Keep(
         view->ConnectBackClicked(Guard([this] { ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowNetworkProtection); })));
-    setter(&V::ConnectInternetConnectionSharingEnabledClicked, CORVANE_PAGE_FUNCTION("EnableIsc"),
-           [](Client& client) { client.EnableIsc(false); });
-    setter(&V::ConnectInternetConnectionSharingDisabledClicked, CORVANE_PAGE_FUNCTION("EnableIsc"),
-           [](Client& client) { client.EnableIsc(true); });
-    setter(&V::ConnectBlockPortScansEnabledClicked, CORVANE_PAGE_FUNCTION("EnableBlockPortScans"),
-           [](Client& client) { client.EnableBlockPortScans(false); });
-    setter(&V::ConnectBlockPortScansDisabledClicked, CORVANE_PAGE_FUNCTION("EnableBlockPortScans"),
-           [](Client& client) { client.EnableBlockPortScans(true); });
-    setter(&V::ConnectMonitorProcessChangesEnabledClicked, CORVANE_PAGE_FUNCTION("EnableMonitorProcessChanges"),
-           [](Client& client) { client.EnableMonitorProcessChanges(false); });
-    setter(&V::ConnectMonitorProcessChangesDisabledClicked, CORVANE_PAGE_FUNCTION("EnableMonitorProcessChanges"),
-           [](Client& client) { client.EnableMonitorProcessChanges(true); });
+    setter(&NetworkProtectionAdvancedSettingsV::ConnectInternetConnectionSharingEnabledClicked,
+           CORVANE_PAGE_FUNCTION("EnableIsc"),
+           [](NetworkProtectionAdvancedSettingsClient& client) { client.EnableIsc(false); });
+    setter(&NetworkProtectionAdvancedSettingsV::ConnectInternetConnectionSharingDisabledClicked,
+           CORVANE_PAGE_FUNCTION("EnableIsc"),
+           [](NetworkProtectionAdvancedSettingsClient& client) { client.EnableIsc(true); });
+    setter(&NetworkProtectionAdvancedSettingsV::ConnectBlockPortScansEnabledClicked,
+           CORVANE_PAGE_FUNCTION("EnableBlockPortScans"),
+           [](NetworkProtectionAdvancedSettingsClient& client) { client.EnableBlockPortScans(false); });
+    setter(&NetworkProtectionAdvancedSettingsV::ConnectBlockPortScansDisabledClicked,
+           CORVANE_PAGE_FUNCTION("EnableBlockPortScans"),
+           [](NetworkProtectionAdvancedSettingsClient& client) { client.EnableBlockPortScans(true); });
+    setter(&NetworkProtectionAdvancedSettingsV::ConnectMonitorProcessChangesEnabledClicked,
+           CORVANE_PAGE_FUNCTION("EnableMonitorProcessChanges"),
+           [](NetworkProtectionAdvancedSettingsClient& client) { client.EnableMonitorProcessChanges(false); });
+    setter(&NetworkProtectionAdvancedSettingsV::ConnectMonitorProcessChangesDisabledClicked,
+           CORVANE_PAGE_FUNCTION("EnableMonitorProcessChanges"),
+           [](NetworkProtectionAdvancedSettingsClient& client) { client.EnableMonitorProcessChanges(true); });
     Keep(view->ConnectDefaultActionSelected(
         Guard([this](CorvaneNetworkProtection::Action::Enum action) { ChangeDefaultAction(action); })));
     Keep(view->ConnectManageApplicationsRulesClicked(
@@ -77,20 +88,24 @@ void NetworkProtectionAdvancedSettings::AttachEvents(const boost::shared_ptr<V>&
     // A page that loads while the program is connected hears the Started it missed at once (the application
     // connection's rule for late slots).
     Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(Guard([this] { UpdateAll(); })));
-    if (const auto callBack = Connection::Instance()->CallBack()) {
-        const auto contained = [this](const char* function, void (Page::*update)()) {
+    if (const auto callBack = NetworkProtectionAdvancedSettingsConnection::Instance()->CallBack()) {
+        const auto contained = [this](const char* function, void (NetworkProtectionAdvancedSettingsPage::*update)()) {
             return Guard([this, function, update](auto&&...) {
                 ContainRemoteFailure(function, [this, update] { (this->*update)(); });
             });
         };
-        Keep(callBack->ConnectIscEnabled(contained(CORVANE_PAGE_FUNCTION("UpdateInternetConnectionSharing"),
-                                                   &Page::UpdateInternetConnectionSharing)));
+        Keep(callBack->ConnectIscEnabled(
+            contained(CORVANE_PAGE_FUNCTION("UpdateInternetConnectionSharing"),
+                      &NetworkProtectionAdvancedSettingsPage::UpdateInternetConnectionSharing)));
         Keep(callBack->ConnectBlockPortScansEnabled(
-            contained(CORVANE_PAGE_FUNCTION("UpdateBlockPortScans"), &Page::UpdateBlockPortScans)));
+            contained(CORVANE_PAGE_FUNCTION("UpdateBlockPortScans"),
+                      &NetworkProtectionAdvancedSettingsPage::UpdateBlockPortScans)));
         Keep(callBack->ConnectMonitorProcessChangesEnabled(
-            contained(CORVANE_PAGE_FUNCTION("UpdateMonitorProcessChanges"), &Page::UpdateMonitorProcessChanges)));
+            contained(CORVANE_PAGE_FUNCTION("UpdateMonitorProcessChanges"),
+                      &NetworkProtectionAdvancedSettingsPage::UpdateMonitorProcessChanges)));
         Keep(callBack->ConnectDefaultActionChanged(
-            contained(CORVANE_PAGE_FUNCTION("UpdateDefaultAction"), &Page::UpdateDefaultAction)));
+            contained(CORVANE_PAGE_FUNCTION("UpdateDefaultAction"),
+                      &NetworkProtectionAdvancedSettingsPage::UpdateDefaultAction)));
     }
 }
 
@@ -98,23 +113,25 @@ void NetworkProtectionAdvancedSettings::UpdateAll() {
     // Each setting on its own: one that cannot be read keeps only its own control as it was.
     const struct {
         const char* function;
-        void (Page::*update)();
+        void (NetworkProtectionAdvancedSettingsPage::*update)();
     } steps[] = {
-        {CORVANE_PAGE_FUNCTION("UpdateInternetConnectionSharing"), &Page::UpdateInternetConnectionSharing},
-        {CORVANE_PAGE_FUNCTION("UpdateBlockPortScans"), &Page::UpdateBlockPortScans},
-        {CORVANE_PAGE_FUNCTION("UpdateMonitorProcessChanges"), &Page::UpdateMonitorProcessChanges},
-        {CORVANE_PAGE_FUNCTION("UpdateDefaultAction"), &Page::UpdateDefaultAction},
+        {CORVANE_PAGE_FUNCTION("UpdateInternetConnectionSharing"),
+         &NetworkProtectionAdvancedSettingsPage::UpdateInternetConnectionSharing},
+        {CORVANE_PAGE_FUNCTION("UpdateBlockPortScans"), &NetworkProtectionAdvancedSettingsPage::UpdateBlockPortScans},
+        {CORVANE_PAGE_FUNCTION("UpdateMonitorProcessChanges"),
+         &NetworkProtectionAdvancedSettingsPage::UpdateMonitorProcessChanges},
+        {CORVANE_PAGE_FUNCTION("UpdateDefaultAction"), &NetworkProtectionAdvancedSettingsPage::UpdateDefaultAction},
     };
     for (const auto& step : steps) ContainRemoteFailure(step.function, [this, &step] { (this->*step.update)(); });
 }
 
 // Each stops when the view is gone or the program is not connected: the view keeps what it shows.
-#define CORVANE_UPDATE_SWITCH(Update, Getter, State)                              \
-    void NetworkProtectionAdvancedSettings::Update() {                            \
-        if (!GetView()) return;                                                   \
-        const boost::optional<std::int32_t> state = SwitchState(&Client::Getter); \
-        const boost::shared_ptr<V> view = GetView();                              \
-        if (state && view) view->State(*state);                                   \
+#define CORVANE_UPDATE_SWITCH(Update, Getter, State)                                                               \
+    void NetworkProtectionAdvancedSettings::Update() {                                                             \
+        if (!GetView()) return;                                                                                    \
+        const boost::optional<std::int32_t> state = SwitchState(&NetworkProtectionAdvancedSettingsClient::Getter); \
+        const boost::shared_ptr<NetworkProtectionAdvancedSettingsV> view = GetView();                              \
+        if (state && view) view->State(*state);                                                                    \
     }
 
 CORVANE_UPDATE_SWITCH(UpdateInternetConnectionSharing, EnabledIsc, InternetConnectionSharingState)
@@ -125,10 +142,10 @@ CORVANE_UPDATE_SWITCH(UpdateMonitorProcessChanges, EnabledMonitorProcessChanges,
 
 void NetworkProtectionAdvancedSettings::UpdateDefaultAction() {
     if (!GetView()) return;
-    const auto client = Connection::Instance()->Client();
+    const auto client = NetworkProtectionAdvancedSettingsConnection::Instance()->Client();
     if (!client) return;
     const CorvaneNetworkProtection::Action::Enum action = client->DefaultAction();
-    if (const boost::shared_ptr<V> view = GetView()) view->DefaultAction(action);
+    if (const boost::shared_ptr<NetworkProtectionAdvancedSettingsV> view = GetView()) view->DefaultAction(action);
 }
 
 void NetworkProtectionAdvancedSettings::ChangeDefaultAction(CorvaneNetworkProtection::Action::Enum action) {
@@ -138,8 +155,9 @@ void NetworkProtectionAdvancedSettings::ChangeDefaultAction(CorvaneNetworkProtec
         const auto pin = CorvaneCommon::PinCodeServer::Instance()->Client();
         if (pin && pin->Enabled() && !pin->PinCodeConfirmed()) UpdateDefaultAction();
     });
-    const bool sent =
-        Send(CORVANE_PAGE_FUNCTION("DefaultAction"), [action](Client& client) { client.DefaultAction(action); });
+    const bool sent = NetworkProtectionAdvancedSettingsSend(
+        CORVANE_PAGE_FUNCTION("DefaultAction"),
+        [action](NetworkProtectionAdvancedSettingsClient& client) { client.DefaultAction(action); });
     // A refused or failed change: the list must not show an action the service does not hold.
     if (!sent) ContainRemoteFailure(CORVANE_PAGE_FUNCTION("UpdateDefaultAction"), [this] { UpdateDefaultAction(); });
 }
@@ -147,3 +165,5 @@ void NetworkProtectionAdvancedSettings::ChangeDefaultAction(CorvaneNetworkProtec
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop
+
+#undef CORVANE_PAGE_FUNCTION

@@ -19,9 +19,9 @@ namespace View {
 namespace {
 
 // The clickable elements, in the order a click is tested.
-enum Selector {
-    NetworkProtectionClicked,
-    BackClicked,
+enum NetworkProtectionAdvancedSettingsSelector {
+    NetworkProtectionAdvancedSettingsNetworkProtectionClicked,
+    NetworkProtectionAdvancedSettingsBackClicked,
     InternetConnectionSharingEnabled,
     InternetConnectionSharingDisabled,
     BlockPortScansEnabled,
@@ -39,7 +39,7 @@ const wchar_t* const DefaultActionList = L"#network-protection-advanced-settings
 
 #define CORVANE_VIEW_FUNCTION(name) "CorvaneDesktop::View::NetworkProtectionAdvancedSettings::" name
 
-const bool registered =
+const bool NetworkProtectionAdvancedSettingsViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"NetworkProtectionAdvancedSettings", [] { return boost::make_shared<NetworkProtectionAdvancedSettings>(); }),
      true);
@@ -87,10 +87,10 @@ boost::signals2::connection NetworkProtectionAdvancedSettings::ConnectLoaded(con
     return BaseView::ConnectLoaded(slot);
 }
 boost::signals2::connection NetworkProtectionAdvancedSettings::ConnectNetworkProtectionClicked(const Slot& slot) {
-    return ConnectClicked(NetworkProtectionClicked, slot);
+    return ConnectClicked(NetworkProtectionAdvancedSettingsNetworkProtectionClicked, slot);
 }
 boost::signals2::connection NetworkProtectionAdvancedSettings::ConnectBackClicked(const Slot& slot) {
-    return ConnectClicked(BackClicked, slot);
+    return ConnectClicked(NetworkProtectionAdvancedSettingsBackClicked, slot);
 }
 boost::signals2::connection NetworkProtectionAdvancedSettings::ConnectInternetConnectionSharingEnabledClicked(
     const Slot& slot) {
@@ -165,3 +165,5 @@ void NetworkProtectionAdvancedSettings::SelectStateChanged(boost::intrusive_ptr<
 
 }  // namespace View
 }  // namespace CorvaneDesktop
+
+#undef CORVANE_VIEW_FUNCTION

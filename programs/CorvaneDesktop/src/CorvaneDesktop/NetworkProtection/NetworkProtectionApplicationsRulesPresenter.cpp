@@ -20,24 +20,29 @@ namespace Presenter {
 
 namespace {
 
-typedef NetworkProtectionApplicationsRules Page;
-typedef CorvaneCommon::NetworkProtectionServer Connection;
-typedef View::IMessageBox::ActionType ActionType;
+typedef NetworkProtectionApplicationsRules NetworkProtectionApplicationsRulesPage;
+typedef CorvaneCommon::NetworkProtectionServer NetworkProtectionApplicationsRulesConnection;
+typedef View::IMessageBox::ActionType NetworkProtectionApplicationsRulesActionType;
 typedef CorvaneServiceKernel::Rule Rule;
 
 // The firewall's IP version of IPv6 alone (1 IPv4, 3 both).
 constexpr std::int32_t Ipv6Only = 2;
 
-const bool registered =
-    (Page::RegisterHook<View::IMessageBox>(L"MessageBox", &Page::OnMessageBox),
-     Page::RegisterHook<View::IApplication>(L"Application", &Page::OnApplication),
-     Page::Register(L"NetworkProtectionApplicationsRules"),
-     Page::RegisterHook<View::INetworkProtectionCoordinator>(L"NetworkProtectionCoordinator", &Page::OnCoordinator),
-     Page::RegisterHook<View::INetworkProtectionAddRule>(L"NetworkProtectionAddRule", &Page::OnAddRule), true);
+const bool NetworkProtectionApplicationsRulesPresenterRegistered =
+    (NetworkProtectionApplicationsRulesPage::RegisterHook<View::IMessageBox>(
+         L"MessageBox", &NetworkProtectionApplicationsRulesPage::OnMessageBox),
+     NetworkProtectionApplicationsRulesPage::RegisterHook<View::IApplication>(
+         L"Application", &NetworkProtectionApplicationsRulesPage::OnApplication),
+     NetworkProtectionApplicationsRulesPage::Register(L"NetworkProtectionApplicationsRules"),
+     NetworkProtectionApplicationsRulesPage::RegisterHook<View::INetworkProtectionCoordinator>(
+         L"NetworkProtectionCoordinator", &NetworkProtectionApplicationsRulesPage::OnCoordinator),
+     NetworkProtectionApplicationsRulesPage::RegisterHook<View::INetworkProtectionAddRule>(
+         L"NetworkProtectionAddRule", &NetworkProtectionApplicationsRulesPage::OnAddRule),
+     true);
 
 #define CORVANE_PAGE_FUNCTION(name) "CorvaneDesktop::Presenter::NetworkProtectionApplicationsRules::" name
 
-void Log(const char* function, const wchar_t* message) {
+void NetworkProtectionApplicationsRulesLog(const char* function, const wchar_t* message) {
     CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError, message);
 }
 
@@ -61,7 +66,8 @@ bool Same(const Rule& a, const Rule& b) {
 void NetworkProtectionApplicationsRules::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& view) {
     messageBox_ = view;
     if (view)
-        confirmation_ = view->ConnectLeftButton(Guard([this](ActionType::Enum type) { RemoveSelectedRule(type); }));
+        confirmation_ = view->ConnectLeftButton(
+            Guard([this](NetworkProtectionApplicationsRulesActionType::Enum type) { RemoveSelectedRule(type); }));
 }
 
 void NetworkProtectionApplicationsRules::OnAddRule(const boost::shared_ptr<View::INetworkProtectionAddRule>& view) {
@@ -83,7 +89,8 @@ void NetworkProtectionApplicationsRules::AttachEvents(
     // A page that loads while the program is connected hears the Started it missed at once.
     const auto update = Guard(Contained(CORVANE_PAGE_FUNCTION("UpdateRules"), [this](auto&&...) { UpdateRules(); }));
     Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(update));
-    if (const auto callBack = Connection::Instance()->CallBack()) Keep(callBack->ConnectRulesChanged(update));
+    if (const auto callBack = NetworkProtectionApplicationsRulesConnection::Instance()->CallBack())
+        Keep(callBack->ConnectRulesChanged(update));
     // "Any" and the actions are drawn again in the new language.
     if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
         Keep(director->Signals()->ConnectLocaleChanged(update));
@@ -91,7 +98,7 @@ void NetworkProtectionApplicationsRules::AttachEvents(
 
 void NetworkProtectionApplicationsRules::UpdateRules() {
     const boost::shared_ptr<View::INetworkProtectionApplicationsRules> view = GetView();
-    const auto client = Connection::Instance()->Client();
+    const auto client = NetworkProtectionApplicationsRulesConnection::Instance()->Client();
     if (!view || !client) return;
     std::vector<Rule> rules;
     client->QueryRules(0, 0, rules);
@@ -112,9 +119,11 @@ void NetworkProtectionApplicationsRules::OpenEditRule() {
     const boost::shared_ptr<View::INetworkProtectionApplicationsRules> view = GetView();
     if (!coordinator || !view || !addRule_.lock()) return;
     const boost::optional<std::uint64_t> selected = view->SelectedRowIndex();
-    if (!selected) return Log(CORVANE_PAGE_FUNCTION("AttachEvents"), L"No selected rule");
+    if (!selected)
+        return NetworkProtectionApplicationsRulesLog(CORVANE_PAGE_FUNCTION("AttachEvents"), L"No selected rule");
     if (*selected >= view->Rules().size())
-        return Log(CORVANE_PAGE_FUNCTION("AttachEvents"), L"invalid vector<T> subscript");
+        return NetworkProtectionApplicationsRulesLog(CORVANE_PAGE_FUNCTION("AttachEvents"),
+                                                     L"invalid vector<T> subscript");
     edited_ = Remembered(*selected, view->Rules()[*selected]);
     FillRuleForm(edited_->second);
     coordinator->ShowAddRule();
@@ -129,19 +138,20 @@ void NetworkProtectionApplicationsRules::ConfirmRemoveRule() {
     ShowWarningMessage(
         Translate("Confirm Deletion"),
         Translate("Are you sure you want to delete the selected application rule? This cannot be undone."),
-        ActionType::RemoveApplicationRule);
+        NetworkProtectionApplicationsRulesActionType::RemoveApplicationRule);
 }
 
-void NetworkProtectionApplicationsRules::RemoveSelectedRule(ActionType::Enum type) {
-    if (type != ActionType::RemoveApplicationRule) return;
+void NetworkProtectionApplicationsRules::RemoveSelectedRule(NetworkProtectionApplicationsRulesActionType::Enum type) {
+    if (type != NetworkProtectionApplicationsRulesActionType::RemoveApplicationRule) return;
     // After the question has closed, so that what the removal tells in the same box stays.
-    const auto callBack = Connection::Instance()->CallBack();
+    const auto callBack = NetworkProtectionApplicationsRulesConnection::Instance()->CallBack();
     AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this] { RemoveRemembered(); }));
 }
 
 void NetworkProtectionApplicationsRules::RemoveRemembered() {
-    if (!GetView() || !Connection::Instance()->Client()) return;
-    if (!removed_) return Log(CORVANE_PAGE_FUNCTION("AttachView"), L"No selected row index");
+    if (!GetView() || !NetworkProtectionApplicationsRulesConnection::Instance()->Client()) return;
+    if (!removed_)
+        return NetworkProtectionApplicationsRulesLog(CORVANE_PAGE_FUNCTION("AttachView"), L"No selected row index");
     const Remembered remembered = *removed_;
     removed_ = boost::none;
     std::wstring unacceptable;
@@ -150,22 +160,23 @@ void NetworkProtectionApplicationsRules::RemoveRemembered() {
         SendFirewallChange(
             CORVANE_PAGE_FUNCTION("RemoveSelectedRule"),
             [&] {
-                if (const auto client = Connection::Instance()->Client())
+                if (const auto client = NetworkProtectionApplicationsRulesConnection::Instance()->Client())
                     client->RemoveRule(static_cast<std::int32_t>(remembered.first));
             },
             unacceptable);
     });
-    if (!unacceptable.empty()) ShowWarningMessage(Translate("Warning!"), unacceptable, ActionType::None);
+    if (!unacceptable.empty())
+        ShowWarningMessage(Translate("Warning!"), unacceptable, NetworkProtectionApplicationsRulesActionType::None);
 }
 
 bool NetworkProtectionApplicationsRules::StillListed(const Remembered& remembered) {
-    const auto client = Connection::Instance()->Client();
+    const auto client = NetworkProtectionApplicationsRulesConnection::Instance()->Client();
     if (!client) return false;
     std::vector<Rule> rules;
     client->QueryRules(0, 0, rules);
     if (remembered.first < rules.size() && Same(rules[remembered.first], remembered.second)) return true;
     ShowWarningMessage(Translate("Warning!"), Translate("The rules changed meanwhile. Please try again."),
-                       ActionType::None);
+                       NetworkProtectionApplicationsRulesActionType::None);
     if (const boost::shared_ptr<View::INetworkProtectionApplicationsRules> view = GetView()) view->ShowRules(rules);
     ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowApplicationsRules);
     return false;
@@ -173,10 +184,11 @@ bool NetworkProtectionApplicationsRules::StillListed(const Remembered& remembere
 
 void NetworkProtectionApplicationsRules::SaveRule() {
     const boost::shared_ptr<View::INetworkProtectionAddRule> form = addRule_.lock();
-    if (!GetView() || !form || !Connection::Instance()->Client()) return;
+    if (!GetView() || !form || !NetworkProtectionApplicationsRulesConnection::Instance()->Client()) return;
     Rule rule;
     if (!ReadRuleForm(rule)) return;
-    if (!adding_ && !edited_) return Log(CORVANE_PAGE_FUNCTION("AttachEvents"), L"No selected row");
+    if (!adding_ && !edited_)
+        return NetworkProtectionApplicationsRulesLog(CORVANE_PAGE_FUNCTION("AttachEvents"), L"No selected row");
     std::wstring unacceptable;
     bool sent = false;
     ContainRemoteFailure(CORVANE_PAGE_FUNCTION("SaveRule"), [&] {
@@ -184,7 +196,7 @@ void NetworkProtectionApplicationsRules::SaveRule() {
         sent = SendFirewallChange(
             CORVANE_PAGE_FUNCTION("SaveRule"),
             [&] {
-                const auto client = Connection::Instance()->Client();
+                const auto client = NetworkProtectionApplicationsRulesConnection::Instance()->Client();
                 if (!client) return;
                 if (adding_)
                     client->AddRule(rule);
@@ -193,19 +205,22 @@ void NetworkProtectionApplicationsRules::SaveRule() {
             },
             unacceptable);
     });
-    if (!unacceptable.empty()) return ShowWarningMessage(Translate("Warning!"), unacceptable, ActionType::None);
+    if (!unacceptable.empty())
+        return ShowWarningMessage(Translate("Warning!"), unacceptable,
+                                  NetworkProtectionApplicationsRulesActionType::None);
     // A change not sent keeps the user's form; the list shows the change when the service reports it.
     if (sent) ShowSectionPage(coordinator_, &View::INetworkProtectionCoordinator::ShowApplicationsRules);
 }
 
 void NetworkProtectionApplicationsRules::ShowWarningMessage(const std::wstring& title, const std::wstring& text,
-                                                            ActionType::Enum type) {
+                                                            NetworkProtectionApplicationsRulesActionType::Enum type) {
     CorvaneDesktop::Presenter::ShowWarningMessage(CORVANE_PAGE_FUNCTION("ShowWarningMessage"), messageBox_,
-                                                  application_, title, text, type, ActionType::RemoveApplicationRule);
+                                                  application_, title, text, type,
+                                                  NetworkProtectionApplicationsRulesActionType::RemoveApplicationRule);
 }
 
 bool NetworkProtectionApplicationsRules::Warn(const char* text) {
-    ShowWarningMessage(Translate("Warning!"), Translate(text), ActionType::None);
+    ShowWarningMessage(Translate("Warning!"), Translate(text), NetworkProtectionApplicationsRulesActionType::None);
     return false;
 }
 
@@ -296,3 +311,5 @@ bool NetworkProtectionApplicationsRules::ReadRuleForm(Rule& rule) {
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop
+
+#undef CORVANE_PAGE_FUNCTION

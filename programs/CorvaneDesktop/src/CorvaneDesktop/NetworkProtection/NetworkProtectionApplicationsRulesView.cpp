@@ -18,17 +18,24 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t { NetworkProtectionLink, AdvancedSettingsLink, AddRule, EditRule, RemoveRule };
+enum NetworkProtectionApplicationsRulesClicked : std::size_t {
+    NetworkProtectionApplicationsRulesNetworkProtectionLink,
+    NetworkProtectionApplicationsRulesAdvancedSettingsLink,
+    AddRule,
+    EditRule,
+    RemoveRule
+};
 
 const wchar_t* const RulesTable = L"#network-protection-applications-rules-table";
 const wchar_t* const RuleRow = L"#network-protection-applications-rules-table > tr";
 const wchar_t* const RuleButtons =
     L"#network-protection-applications-rules-edit-rule, #network-protection-applications-rules-remove-rule";
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"NetworkProtectionApplicationsRules",
-                             [] { return boost::make_shared<NetworkProtectionApplicationsRules>(); }),
-                         true);
+const bool NetworkProtectionApplicationsRulesViewRegistered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+         L"NetworkProtectionApplicationsRules",
+         [] { return boost::make_shared<NetworkProtectionApplicationsRules>(); }),
+     true);
 
 }  // namespace
 
@@ -57,10 +64,10 @@ boost::signals2::connection NetworkProtectionApplicationsRules::ConnectLoaded(co
     return BaseView::ConnectLoaded(slot);
 }
 boost::signals2::connection NetworkProtectionApplicationsRules::ConnectNetworkProtectionClicked(const Slot& slot) {
-    return ConnectClicked(NetworkProtectionLink, slot);
+    return ConnectClicked(NetworkProtectionApplicationsRulesNetworkProtectionLink, slot);
 }
 boost::signals2::connection NetworkProtectionApplicationsRules::ConnectAdvancedSettingsClicked(const Slot& slot) {
-    return ConnectClicked(AdvancedSettingsLink, slot);
+    return ConnectClicked(NetworkProtectionApplicationsRulesAdvancedSettingsLink, slot);
 }
 boost::signals2::connection NetworkProtectionApplicationsRules::ConnectAddRuleClicked(const Slot& slot) {
     return ConnectClicked(AddRule, slot);

@@ -5,7 +5,8 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (NetworkProtectionCoordinator::Register(L"NetworkProtectionCoordinator"), true);
+const bool NetworkProtectionCoordinatorPresenterRegistered =
+    (NetworkProtectionCoordinator::Register(L"NetworkProtectionCoordinator"), true);
 
 }  // namespace
 

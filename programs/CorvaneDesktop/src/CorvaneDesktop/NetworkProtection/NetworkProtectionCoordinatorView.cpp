@@ -9,7 +9,7 @@ namespace View {
 
 namespace {
 
-const bool registered =
+const bool NetworkProtectionCoordinatorViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"NetworkProtectionCoordinator", [] { return boost::make_shared<NetworkProtectionCoordinator>(); }),
      true);

@@ -11,9 +11,9 @@ namespace Presenter {
 
 namespace {
 
-typedef CorvaneCommon::NetworkProtectionServer Connection;
+typedef CorvaneCommon::NetworkProtectionServer NetworkProtectionConnection;
 
-const bool registered =
+const bool NetworkProtectionPresenterRegistered =
     (NetworkProtection::Register(L"NetworkProtection"),
      NetworkProtection::RegisterHook<View::IApplication>(L"Application", &NetworkProtection::OnApplication),
      NetworkProtection::RegisterHook<View::ICompatibilityIssues>(L"CompatibilityIssues",
@@ -37,7 +37,7 @@ void NetworkProtection::AttachEvents(const boost::shared_ptr<View::INetworkProte
     // connected hears the Started it missed at once (the application connection's rule for late slots).
     const auto update = Guard([this] { UpdateState(); });
     Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(update));
-    if (const auto callBack = Connection::Instance()->CallBack())
+    if (const auto callBack = NetworkProtectionConnection::Instance()->CallBack())
         Keep(callBack->ConnectEnabled([update](bool) { update(); }));
     ShowNotInitialized();
 }
@@ -51,7 +51,7 @@ void NetworkProtection::UpdateState() {
     if (!GetView()) return;
     ContainRemoteFailure(CORVANE_PAGE_FUNCTION("UpdateState"), [this] {
         // Installed, Initialized, Enabled, each asked only when the one before did not decide.
-        const auto state = QueryFeatureState<Connection>();
+        const auto state = QueryFeatureState<NetworkProtectionConnection>();
         const boost::shared_ptr<View::INetworkProtection> view = GetView();
         if (!state || !view) return;
         view->SetState(*state);
@@ -73,9 +73,11 @@ void NetworkProtection::OfferInstallation() {
 void NetworkProtection::Enable(bool enable) {
     // Switching off lowers protection, which the service leaves to administrators.
     ContainProtectedChange(enable ? CORVANE_PAGE_FUNCTION("TurnOn") : CORVANE_PAGE_FUNCTION("TurnOff"), [enable] {
-        if (const auto client = Connection::Instance()->Client()) client->Enable(enable);
+        if (const auto client = NetworkProtectionConnection::Instance()->Client()) client->Enable(enable);
     });
 }
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop
+
+#undef CORVANE_PAGE_FUNCTION

@@ -12,11 +12,12 @@ namespace View {
 namespace {
 
 // The clickable elements, in the order a click is tested.
-enum Selector { AdvancedSettings, NotInstalled, Enabled, Disabled };
+enum NetworkProtectionSelector { NetworkProtectionNetworkProtectionAdvancedSettings, NotInstalled, Enabled, Disabled };
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"NetworkProtection", [] { return boost::make_shared<NetworkProtection>(); }),
-                         true);
+const bool NetworkProtectionViewRegistered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(L"NetworkProtection",
+                                                               [] { return boost::make_shared<NetworkProtection>(); }),
+     true);
 
 }  // namespace
 
@@ -28,7 +29,7 @@ NetworkProtection::NetworkProtection()
 
 boost::signals2::connection NetworkProtection::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
 boost::signals2::connection NetworkProtection::ConnectAdvancedSettingsClicked(const Slot& slot) {
-    return ConnectClicked(AdvancedSettings, slot);
+    return ConnectClicked(NetworkProtectionNetworkProtectionAdvancedSettings, slot);
 }
 boost::signals2::connection NetworkProtection::ConnectNotInstalledClicked(const Slot& slot) {
     return ConnectClicked(NotInstalled, slot);

@@ -13,10 +13,10 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (AnnouncementPage<View::Announcement::Notice>::Register(),
-                         AnnouncementContent<View::Announcement::Notice>::Register(),
-                         AnnouncementPage<View::Announcement::Promo>::Register(),
-                         AnnouncementContent<View::Announcement::Promo>::Register(), true);
+const bool AnnouncementPagePresenterRegistered = (AnnouncementPage<View::Announcement::Notice>::Register(),
+                                                  AnnouncementContent<View::Announcement::Notice>::Register(),
+                                                  AnnouncementPage<View::Announcement::Promo>::Register(),
+                                                  AnnouncementContent<View::Announcement::Promo>::Register(), true);
 
 bool StartsWithWithoutCase(const std::wstring& text, const std::wstring& prefix) {
     if (text.size() < prefix.size()) return false;

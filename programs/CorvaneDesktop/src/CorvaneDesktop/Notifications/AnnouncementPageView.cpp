@@ -13,56 +13,60 @@ namespace {
 
 const wchar_t* const ContentHolder = L"#content-holder";
 
-template <class Kind>
-bool RegisterKind() {
+template <class AnnouncementPageKind>
+bool AnnouncementPageRegisterKind() {
     const boost::intrusive_ptr<MarkupFrame::MarkupFrameFactory> registry = MarkupFrame::MarkupFrameFactory::Instance();
-    registry->RegisterView(AnnouncementPageName<Kind>(), [] { return boost::make_shared<AnnouncementPage<Kind>>(); });
-    registry->RegisterView(AnnouncementContentName<Kind>(),
-                           [] { return boost::make_shared<AnnouncementContent<Kind>>(); });
+    registry->RegisterView(AnnouncementPageName<AnnouncementPageKind>(),
+                           [] { return boost::make_shared<AnnouncementPage<AnnouncementPageKind>>(); });
+    registry->RegisterView(AnnouncementContentName<AnnouncementPageKind>(),
+                           [] { return boost::make_shared<AnnouncementContent<AnnouncementPageKind>>(); });
     return true;
 }
 
-const bool registered = RegisterKind<Announcement::Notice>() && RegisterKind<Announcement::Promo>();
+const bool AnnouncementPageViewRegistered =
+    AnnouncementPageRegisterKind<Announcement::Notice>() && AnnouncementPageRegisterKind<Announcement::Promo>();
 
 }  // namespace
 
-template <class Kind>
-AnnouncementPage<Kind>::AnnouncementPage()
-    : MarkupFrame::BaseView<MarkupFrame::FrameView, IAnnouncementPage<Kind>>(
-          AnnouncementPageName<Kind>() + L".htm",
-          {AnnouncementSelector<Kind>(L"notification-center"), AnnouncementSelector<Kind>(L"back")},
+template <class AnnouncementPageKind>
+AnnouncementPage<AnnouncementPageKind>::AnnouncementPage()
+    : MarkupFrame::BaseView<MarkupFrame::FrameView, IAnnouncementPage<AnnouncementPageKind>>(
+          AnnouncementPageName<AnnouncementPageKind>() + L".htm",
+          {AnnouncementSelector<AnnouncementPageKind>(L"notification-center"),
+           AnnouncementSelector<AnnouncementPageKind>(L"back")},
           MarkupFrame::ClickDispatch::EveryMatch) {}
 
-template <class Kind>
-void AnnouncementPage<Kind>::ShowContent() {
+template <class AnnouncementPageKind>
+void AnnouncementPage<AnnouncementPageKind>::ShowContent() {
     BeforeShowContent();
     this->FindElement(ContentHolder)->Show(content_);
 }
 
-template <class Kind>
-void AnnouncementPage<Kind>::SetContent(const std::wstring& address) {
+template <class AnnouncementPageKind>
+void AnnouncementPage<AnnouncementPageKind>::SetContent(const std::wstring& address) {
     if (address == currentContent_) return;
     SetElementContent(this->FindElement(ContentHolder)->Element(), content_, address);
     currentContent_ = address;
 }
 
-template <class Kind>
-void AnnouncementPage<Kind>::CreateChildren() {
-    content_ = MarkupFrame::MarkupFrameFactory::Instance()->CreateChild(AnnouncementContentName<Kind>());
+template <class AnnouncementPageKind>
+void AnnouncementPage<AnnouncementPageKind>::CreateChildren() {
+    content_ =
+        MarkupFrame::MarkupFrameFactory::Instance()->CreateChild(AnnouncementContentName<AnnouncementPageKind>());
 }
 
-template <class Kind>
-void AnnouncementPage<Kind>::PlaceChildren() {
+template <class AnnouncementPageKind>
+void AnnouncementPage<AnnouncementPageKind>::PlaceChildren() {
     this->FindElement(ContentHolder)->Add(content_);
 }
 
-template <class Kind>
-AnnouncementContent<Kind>::AnnouncementContent()
-    : MarkupFrame::BaseView<MarkupFrame::FrameView, IAnnouncementContent<Kind>>(
-          AnnouncementContentName<Kind>() + L".htm", {}, MarkupFrame::ClickDispatch::FirstMatch) {}
+template <class AnnouncementPageKind>
+AnnouncementContent<AnnouncementPageKind>::AnnouncementContent()
+    : MarkupFrame::BaseView<MarkupFrame::FrameView, IAnnouncementContent<AnnouncementPageKind>>(
+          AnnouncementContentName<AnnouncementPageKind>() + L".htm", {}, MarkupFrame::ClickDispatch::FirstMatch) {}
 
-template <class Kind>
-void AnnouncementContent<Kind>::SetHtml(const std::wstring& markup) {
+template <class AnnouncementPageKind>
+void AnnouncementContent<AnnouncementPageKind>::SetHtml(const std::wstring& markup) {
     if (markup == currentHtml_) return;
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = this->Document();
     if (!document) return;
@@ -71,23 +75,23 @@ void AnnouncementContent<Kind>::SetHtml(const std::wstring& markup) {
     currentHtml_ = markup;
 }
 
-template <class Kind>
-void AnnouncementContent<Kind>::ShowDocument(const std::wstring& address) {
+template <class AnnouncementPageKind>
+void AnnouncementContent<AnnouncementPageKind>::ShowDocument(const std::wstring& address) {
     // The address comes from a web service: text, never markup.
     if (const boost::intrusive_ptr<MarkupFrame::IElement> shown =
-            this->FindElement(AnnouncementSelector<Kind>(L"address"))->Element())
+            this->FindElement(AnnouncementSelector<AnnouncementPageKind>(L"address"))->Element())
         shown->SetText(address);
     if (const boost::intrusive_ptr<MarkupFrame::IElement> yes =
-            this->FindElement(AnnouncementSelector<Kind>(L"yes"))->Element())
+            this->FindElement(AnnouncementSelector<AnnouncementPageKind>(L"yes"))->Element())
         yes->SetAttribute("url", address);
 }
 
-template <class Kind>
-void AnnouncementContent<Kind>::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) {
+template <class AnnouncementPageKind>
+void AnnouncementContent<AnnouncementPageKind>::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) {
     if (!element) return;
-    if (element->Matches(AnnouncementSelector<Kind>(L"yes")))
+    if (element->Matches(AnnouncementSelector<AnnouncementPageKind>(L"yes")))
         yes_(element->GetAttribute("url"));
-    else if (element->Matches(AnnouncementSelector<Kind>(L"no")))
+    else if (element->Matches(AnnouncementSelector<AnnouncementPageKind>(L"no")))
         no_();
 }
 

@@ -7,9 +7,9 @@ namespace Presenter {
 
 namespace {
 
-constexpr std::uint64_t Fix = 1;
+constexpr std::uint64_t DefinitionsPageFix = 1;
 
-const bool registered =
+const bool DefinitionsPagePresenterRegistered =
     (NotificationCenterDefinitionsOutOfDate::Register(), NotificationCenterNoDefinitions::Register(), true);
 
 }  // namespace
@@ -21,7 +21,7 @@ void DefinitionsPage<Kind>::AttachEvents(const boost::shared_ptr<View::INotifica
     this->Keep(view->ConnectButtonClicked(this->Guard([this] {
         // Without definitions the one button asks for them.
         if (std::is_same<Kind, View::NotificationDetail::NoDefinitions>::value)
-            ApplyAction(Fix);
+            ApplyAction(DefinitionsPageFix);
         else if (const auto page = this->GetView())
             ApplyAction(page->SelectedIndex());
     })));
@@ -32,7 +32,7 @@ void DefinitionsPage<Kind>::ApplyAction(std::uint64_t index) {
     const boost::shared_ptr<View::IApplication> application = this->application_.lock();
     const boost::shared_ptr<View::INotificationCenterCoordinator> coordinator = this->coordinator_.lock();
     if (!application || !coordinator || !this->SendAction(index)) return;
-    if (index == Fix) application->ShowNoDefinitions();
+    if (index == DefinitionsPageFix) application->ShowNoDefinitions();
     coordinator->ShowNotificationCenter();
 }
 

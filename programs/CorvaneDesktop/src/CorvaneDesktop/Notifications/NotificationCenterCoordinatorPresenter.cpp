@@ -5,7 +5,8 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (NotificationCenterCoordinator::Register(L"NotificationCenterCoordinator"), true);
+const bool NotificationCenterCoordinatorPresenterRegistered =
+    (NotificationCenterCoordinator::Register(L"NotificationCenterCoordinator"), true);
 
 }  // namespace
 

@@ -22,7 +22,7 @@ const wchar_t* const ChildNames[NotificationCenterCoordinator::ChildCount] = {
     L"NotificationCenterSystemScanOld",
 };
 
-const bool registered =
+const bool NotificationCenterCoordinatorViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"NotificationCenterCoordinator", [] { return boost::make_shared<NotificationCenterCoordinator>(); }),
      true);

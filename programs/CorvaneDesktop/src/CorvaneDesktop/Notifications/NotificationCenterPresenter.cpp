@@ -19,14 +19,14 @@ namespace {
 
 using CorvaneServiceKernel::NotificationType;
 
-const bool registered = (NotificationCenter::Register(), true);
+const bool NotificationCenterPresenterRegistered = (NotificationCenter::Register(), true);
 
 // A finished scan whose results wait for the user.
-constexpr std::int32_t ScannerResultsPending = 3;
-constexpr std::uint64_t Fix = 1;
+constexpr std::int32_t NotificationCenterScannerResultsPending = 3;
+constexpr std::uint64_t NotificationCenterFix = 1;
 
 // The rows in their order, with the view's operation that shows or hides each.
-const struct Row {
+const struct NotificationCenterRow {
     NotificationType::Enum type;
     void (View::INotificationCenter::*show)(bool);
 } Rows[] = {
@@ -169,7 +169,9 @@ bool NotificationCenter::ApplyAction(NotificationType::Enum type, std::int32_t a
 }
 
 void NotificationCenter::SelectDefinitionsOutOfDate(std::uint64_t index) {
-    if (!ApplyAction(NotificationType::DefinitionsOutOfDate, static_cast<std::int32_t>(index)) || index != Fix) return;
+    if (!ApplyAction(NotificationType::DefinitionsOutOfDate, static_cast<std::int32_t>(index)) ||
+        index != NotificationCenterFix)
+        return;
     if (const boost::shared_ptr<View::IApplication> application = application_.lock()) application->ShowNoDefinitions();
 }
 
@@ -181,24 +183,24 @@ void NotificationCenter::SelectSystemScanOld(std::uint64_t index) {
         std::int32_t state = 0;
         done = ContainRemoteFailure("CorvaneDesktop::Presenter::NotificationCenter::SelectSystemScanOld",
                                     [&] { state = static_cast<std::int32_t>(scanner->CurrentState()); });
-        if (done && state == ScannerResultsPending)
+        if (done && state == NotificationCenterScannerResultsPending)
             scan->ShowScanSummary();
         else if (done)
             done = ApplyAction(NotificationType::SystemScanOld, static_cast<std::int32_t>(index));
     }
-    if (!done || index != Fix) return;
+    if (!done || index != NotificationCenterFix) return;
     if (const boost::shared_ptr<View::IFeatures> features = features_.lock()) features->ShowScan();
 }
 
 void NotificationCenter::SelectPromo(std::uint64_t index) {
-    if (index == Fix)
+    if (index == NotificationCenterFix)
         OpenPromo();
     else
         ApplyAction(NotificationType::Promo, static_cast<std::int32_t>(index));
 }
 
 void NotificationCenter::SelectNotice(std::uint64_t index) {
-    if (index == Fix)
+    if (index == NotificationCenterFix)
         OpenNotice();
     else
         ApplyAction(NotificationType::Notice, static_cast<std::int32_t>(index));
@@ -234,7 +236,7 @@ void NotificationCenter::ClearUserActions() {
     const auto client = CorvaneCommon::NotificationCenterServer::Instance()->Client();
     if (!client) return;
     // Each kind on its own: one that fails keeps the others from nothing.
-    for (const Row& row : Rows)
+    for (const NotificationCenterRow& row : Rows)
         ContainRemoteFailure("CorvaneDesktop::Presenter::NotificationCenter::ClearUserActions", [&] {
             if (client->Ignored(row.type) || client->Postponed(row.type))
                 client->Action(row.type, CorvaneServiceKernel::NotificationAction::None);

@@ -9,7 +9,8 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (NotificationCenterSoftwareUpdateAvailable::Register(), true);
+const bool NotificationCenterSoftwareUpdateAvailablePresenterRegistered =
+    (NotificationCenterSoftwareUpdateAvailable::Register(), true);
 
 }  // namespace
 

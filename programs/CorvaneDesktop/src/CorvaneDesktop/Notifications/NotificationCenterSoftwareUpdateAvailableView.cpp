@@ -10,10 +10,11 @@ namespace View {
 
 namespace {
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"NotificationCenterSoftwareUpdateAvailable",
-                             [] { return boost::make_shared<NotificationCenterSoftwareUpdateAvailable>(); }),
-                         true);
+const bool NotificationCenterSoftwareUpdateAvailableViewRegistered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+         L"NotificationCenterSoftwareUpdateAvailable",
+         [] { return boost::make_shared<NotificationCenterSoftwareUpdateAvailable>(); }),
+     true);
 
 }  // namespace
 

@@ -9,11 +9,11 @@ namespace Presenter {
 
 namespace {
 
-constexpr std::uint64_t Fix = 1;
+constexpr std::uint64_t NotificationCenterSystemScanOldFix = 1;
 // A finished scan whose results wait for the user.
-constexpr std::int32_t ScannerResultsPending = 3;
+constexpr std::int32_t NotificationCenterSystemScanOldScannerResultsPending = 3;
 
-const bool registered = (NotificationCenterSystemScanOld::Register(), true);
+const bool NotificationCenterSystemScanOldPresenterRegistered = (NotificationCenterSystemScanOld::Register(), true);
 
 }  // namespace
 
@@ -43,12 +43,12 @@ void NotificationCenterSystemScanOld::ApplyAction(std::uint64_t index) {
         if (!ContainRemoteFailure(FunctionName("ApplyAction"),
                                   [&] { state = static_cast<std::int32_t>(scanner->CurrentState()); }))
             return;
-        if (state == ScannerResultsPending)
+        if (state == NotificationCenterSystemScanOldScannerResultsPending)
             scan->ShowScanSummary();
         else if (!SendAction(index))
             return;
     }
-    if (index == Fix) features->ShowScan();
+    if (index == NotificationCenterSystemScanOldFix) features->ShowScan();
     coordinator->ShowNotificationCenter();
 }
 

@@ -12,9 +12,10 @@ namespace View {
 
 namespace {
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"NotificationCenter", [] { return boost::make_shared<NotificationCenter>(); }),
-                         true);
+const bool NotificationCenterViewRegistered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(L"NotificationCenter",
+                                                               [] { return boost::make_shared<NotificationCenter>(); }),
+     true);
 
 const wchar_t* const Selects[NotificationCenter::SelectCount] = {
     L"#notification-center-definitions-out-of-date-select",

@@ -14,45 +14,50 @@ namespace {
 // The entry a drop-down shows between choices: the fix.
 constexpr std::int32_t RestingEntry = 1;
 
-template <class Kind>
-bool RegisterKind() {
+template <class NotificationDetailPageKind>
+bool NotificationDetailPageRegisterKind() {
     MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-        NotificationDetailPageName<Kind>(), [] { return boost::make_shared<NotificationDetailPage<Kind>>(); });
+        NotificationDetailPageName<NotificationDetailPageKind>(),
+        [] { return boost::make_shared<NotificationDetailPage<NotificationDetailPageKind>>(); });
     return true;
 }
 
-const bool registered = RegisterKind<NotificationDetail::AutomaticDefinitionsUpdateDisabled>() &&
-                        RegisterKind<NotificationDetail::RealTimeProtectionDisabled>() &&
-                        RegisterKind<NotificationDetail::EmailProtectionDisabled>() &&
-                        RegisterKind<NotificationDetail::DefinitionsOutOfDate>() &&
-                        RegisterKind<NotificationDetail::NoDefinitions>() &&
-                        RegisterKind<NotificationDetail::SystemScanOld>();
+const bool NotificationDetailPageViewRegistered =
+    NotificationDetailPageRegisterKind<NotificationDetail::AutomaticDefinitionsUpdateDisabled>() &&
+    NotificationDetailPageRegisterKind<NotificationDetail::RealTimeProtectionDisabled>() &&
+    NotificationDetailPageRegisterKind<NotificationDetail::EmailProtectionDisabled>() &&
+    NotificationDetailPageRegisterKind<NotificationDetail::DefinitionsOutOfDate>() &&
+    NotificationDetailPageRegisterKind<NotificationDetail::NoDefinitions>() &&
+    NotificationDetailPageRegisterKind<NotificationDetail::SystemScanOld>();
 
 std::uint64_t Widened(std::int32_t index) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(index)); }
 
 }  // namespace
 
-template <class Kind, class Interface>
-NotificationDetailPage<Kind, Interface>::NotificationDetailPage()
+template <class NotificationDetailPageKind, class Interface>
+NotificationDetailPage<NotificationDetailPageKind, Interface>::NotificationDetailPage()
     : MarkupFrame::BaseView<MarkupFrame::FrameView, Interface>(
-          NotificationDetailPageName<Kind>() + L".htm",
-          {NotificationDetailSelector<Kind>(L"notification-center"), NotificationDetailSelector<Kind>(L"back"),
-           NotificationDetailSelector<Kind>(NotificationDetailKind<Kind>::Button)},
+          NotificationDetailPageName<NotificationDetailPageKind>() + L".htm",
+          {NotificationDetailSelector<NotificationDetailPageKind>(L"notification-center"),
+           NotificationDetailSelector<NotificationDetailPageKind>(L"back"),
+           NotificationDetailSelector<NotificationDetailPageKind>(
+               NotificationDetailKind<NotificationDetailPageKind>::Button)},
           MarkupFrame::ClickDispatch::EveryMatch) {}
 
-template <class Kind, class Interface>
-std::uint64_t NotificationDetailPage<Kind, Interface>::SelectedIndex() {
+template <class NotificationDetailPageKind, class Interface>
+std::uint64_t NotificationDetailPage<NotificationDetailPageKind, Interface>::SelectedIndex() {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = this->Document();
     if (!document) return 0;
     const boost::intrusive_ptr<MarkupFrame::IElement> element =
-        document->QuerySelector(NotificationDetailSelector<Kind>(L"select"));
+        document->QuerySelector(NotificationDetailSelector<NotificationDetailPageKind>(L"select"));
     const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element ? element->AsSelect() : nullptr;
     return list ? Widened(list->SelectedValue()) : 0;
 }
 
-template <class Kind, class Interface>
-void NotificationDetailPage<Kind, Interface>::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
-    if (!element || !element->Matches(NotificationDetailSelector<Kind>(L"select"))) return;
+template <class NotificationDetailPageKind, class Interface>
+void NotificationDetailPage<NotificationDetailPageKind, Interface>::SelectStateChanged(
+    boost::intrusive_ptr<MarkupFrame::IElement> element) {
+    if (!element || !element->Matches(NotificationDetailSelector<NotificationDetailPageKind>(L"select"))) return;
     const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect();
     if (!list) return;
     selectChanged_(Widened(list->SelectedValue()));

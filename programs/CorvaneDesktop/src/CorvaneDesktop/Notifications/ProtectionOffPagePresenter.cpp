@@ -8,11 +8,11 @@ namespace Presenter {
 
 namespace {
 
-constexpr std::uint64_t Fix = 1;
+constexpr std::uint64_t ProtectionOffPageFix = 1;
 
-const bool registered = (NotificationCenterAutomaticDefinitionsUpdateDisabled::Register(),
-                         NotificationCenterRealTimeProtectionDisabled::Register(),
-                         NotificationCenterEmailProtectionDisabled::Register(), true);
+const bool ProtectionOffPagePresenterRegistered = (NotificationCenterAutomaticDefinitionsUpdateDisabled::Register(),
+                                                   NotificationCenterRealTimeProtectionDisabled::Register(),
+                                                   NotificationCenterEmailProtectionDisabled::Register(), true);
 
 }  // namespace
 
@@ -37,7 +37,7 @@ template <class Kind>
 void ProtectionOffPage<Kind>::ApplyAction(std::uint64_t index) {
     // Guarded: an action the PIN prompt still holds does nothing once this presenter is gone.
     const boost::function<void()> action = this->Guard([this, index] { Send(index); });
-    if (index == Fix)
+    if (index == ProtectionOffPageFix)
         CallWithPin(action);
     else
         action();

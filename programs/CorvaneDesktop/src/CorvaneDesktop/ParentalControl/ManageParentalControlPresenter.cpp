@@ -11,13 +11,13 @@ namespace Presenter {
 
 namespace {
 
-typedef View::IParentalControlPresetName::Scenario Scenario;
+typedef View::IParentalControlPresetName::Scenario ManageParentalControlScenario;
 
-const bool registered = (ManageParentalControl::Register(), true);
+const bool ManageParentalControlPresenterRegistered = (ManageParentalControl::Register(), true);
 
 #define CORVANE_PAGE_FUNCTION(name) "CorvaneDesktop::Presenter::ManageParentalControl::" name
 
-auto Client() { return CorvaneCommon::WebProtectionServer::Instance()->Client(); }
+auto ManageParentalControlClient() { return CorvaneCommon::WebProtectionServer::Instance()->Client(); }
 
 }  // namespace
 
@@ -32,8 +32,9 @@ void ManageParentalControl::Register() {
 void ManageParentalControl::OnPresetName(const boost::shared_ptr<View::IParentalControlPresetName>& view) {
     presetName_ = view;
     if (view)
-        submitted_ = view->ConnectSubmitted(Guard(
-            Contained(CORVANE_PAGE_FUNCTION("SubmitName"), [this](Scenario::Enum scenario) { SubmitName(scenario); })));
+        submitted_ = view->ConnectSubmitted(
+            Guard(Contained(CORVANE_PAGE_FUNCTION("SubmitName"),
+                            [this](ManageParentalControlScenario::Enum scenario) { SubmitName(scenario); })));
 }
 
 void ManageParentalControl::AttachEvents(const boost::shared_ptr<View::IManageParentalControl>& view) {
@@ -59,7 +60,7 @@ void ManageParentalControl::AttachEvents(const boost::shared_ptr<View::IManagePa
 }
 
 void ManageParentalControl::Update() {
-    const auto client = Client();
+    const auto client = ManageParentalControlClient();
     const boost::shared_ptr<View::IManageParentalControl> view = GetView();
     if (!client || !view) return;
     const std::wstring presetId = view->PresetId();
@@ -83,21 +84,21 @@ void ManageParentalControl::UpdateCategories(const CorvaneServiceKernel::Categor
     if (!view) return;
     const std::wstring presetId = view->PresetId();
     ContainProtectedChange(CORVANE_PAGE_FUNCTION("UpdateCategories"), [&] {
-        if (const auto client = Client()) client->UpdatePresetCategories(presetId, categories);
+        if (const auto client = ManageParentalControlClient()) client->UpdatePresetCategories(presetId, categories);
     });
 }
 
 void ManageParentalControl::ChangeName() {
     const boost::shared_ptr<View::IApplication> window = application_.lock();
     const boost::shared_ptr<View::IParentalControlPresetName> box = presetName_.lock();
-    const auto client = Client();
+    const auto client = ManageParentalControlClient();
     const boost::shared_ptr<View::IManageParentalControl> view = GetView();
     if (!window || !box || !client || !view) return;
     CorvaneServiceKernel::ParentalControlPreset preset;
     client->QueryPreset(view->PresetId(), preset);
     // The stored name, never a translated display name.
     box->Name(preset.Name);
-    box->Prepare(Scenario::Rename);
+    box->Prepare(ManageParentalControlScenario::Rename);
     window->ShowParentalControlPresetName();
 }
 
@@ -111,19 +112,19 @@ void ManageParentalControl::ShowExclusionList() {
     section->ShowParentalControlExcludes();
 }
 
-void ManageParentalControl::SubmitName(Scenario::Enum scenario) {
+void ManageParentalControl::SubmitName(ManageParentalControlScenario::Enum scenario) {
     // The advanced settings page names new presets.
-    if (scenario != Scenario::Rename) return;
+    if (scenario != ManageParentalControlScenario::Rename) return;
     const boost::shared_ptr<View::IParentalControlPresetName> box = presetName_.lock();
     const boost::shared_ptr<View::IManageParentalControl> view = GetView();
     const boost::shared_ptr<View::IApplication> window = application_.lock();
-    if (!box || !Client() || !view || !window) return;
+    if (!box || !ManageParentalControlClient() || !view || !window) return;
     const std::wstring name = box->Name();
     if (!IsNameUnique(name)) return box->SetInvalid();
     window->HideParentalControlPresetName();
     const std::wstring presetId = view->PresetId();
     ContainProtectedChange(CORVANE_PAGE_FUNCTION("SubmitName"), [&] {
-        if (const auto client = Client()) client->UpdatePresetName(presetId, name);
+        if (const auto client = ManageParentalControlClient()) client->UpdatePresetName(presetId, name);
     });
 }
 
@@ -131,7 +132,7 @@ void ManageParentalControl::SubmitName(Scenario::Enum scenario) {
 bool ManageParentalControl::IsNameUnique(const std::wstring& name) {
     const boost::shared_ptr<View::IManageParentalControl> view = GetView();
     const std::wstring presetId = view ? view->PresetId() : std::wstring();
-    const auto client = Client();
+    const auto client = ManageParentalControlClient();
     if (!client) return true;
     std::vector<CorvaneServiceKernel::ParentalControlPreset> presets;
     client->QueryPresets(presets);
@@ -147,3 +148,5 @@ void ManageParentalControl::PresetUpdated(const std::wstring& presetId) {
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop
+
+#undef CORVANE_PAGE_FUNCTION

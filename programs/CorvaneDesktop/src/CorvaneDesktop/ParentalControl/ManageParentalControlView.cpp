@@ -18,14 +18,21 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t { WebProtection, ParentalControlSettings, Back, ChangeName, ExclusionList };
+enum ManageParentalControlClicked : std::size_t {
+    ManageParentalControlWebProtection,
+    ManageParentalControlParentalControlSettings,
+    ManageParentalControlBack,
+    ChangeName,
+    ExclusionList
+};
 
 const wchar_t* const CategoryButton = L"button[category_id]";
 const wchar_t* const GroupButton = L"button[group_id]";
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"ManageParentalControl", [] { return boost::make_shared<ManageParentalControl>(); }),
-                         true);
+const bool ManageParentalControlViewRegistered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+         L"ManageParentalControl", [] { return boost::make_shared<ManageParentalControl>(); }),
+     true);
 
 #define CORVANE_VIEW_FUNCTION(name) "CorvaneDesktop::View::ManageParentalControl::" name
 
@@ -53,12 +60,14 @@ boost::signals2::connection ManageParentalControl::ConnectLoaded(const Slot& slo
     return BaseView::ConnectLoaded(slot);
 }
 boost::signals2::connection ManageParentalControl::ConnectWebProtection(const Slot& slot) {
-    return ConnectClicked(WebProtection, slot);
+    return ConnectClicked(ManageParentalControlWebProtection, slot);
 }
 boost::signals2::connection ManageParentalControl::ConnectParentalControlSettings(const Slot& slot) {
-    return ConnectClicked(ParentalControlSettings, slot);
+    return ConnectClicked(ManageParentalControlParentalControlSettings, slot);
 }
-boost::signals2::connection ManageParentalControl::ConnectBack(const Slot& slot) { return ConnectClicked(Back, slot); }
+boost::signals2::connection ManageParentalControl::ConnectBack(const Slot& slot) {
+    return ConnectClicked(ManageParentalControlBack, slot);
+}
 boost::signals2::connection ManageParentalControl::ConnectChangeName(const Slot& slot) {
     return ConnectClicked(ChangeName, slot);
 }
@@ -163,3 +172,5 @@ void ManageParentalControl::UpdateGroups() {
 
 }  // namespace View
 }  // namespace CorvaneDesktop
+
+#undef CORVANE_VIEW_FUNCTION

@@ -22,14 +22,14 @@ namespace Presenter {
 
 namespace {
 
-typedef View::IMessageBox::ActionType ActionType;
-typedef View::IParentalControlPresetName::Scenario Scenario;
+typedef View::IMessageBox::ActionType ParentalControlAdvancedSettingsActionType;
+typedef View::IParentalControlPresetName::Scenario ParentalControlAdvancedSettingsScenario;
 
-const bool registered = (ParentalControlAdvancedSettings::Register(), true);
+const bool ParentalControlAdvancedSettingsPresenterRegistered = (ParentalControlAdvancedSettings::Register(), true);
 
 #define CORVANE_PAGE_FUNCTION(name) "CorvaneDesktop::Presenter::ParentalControlAdvancedSettings::" name
 
-auto Client() { return CorvaneCommon::WebProtectionServer::Instance()->Client(); }
+auto ParentalControlAdvancedSettingsClient() { return CorvaneCommon::WebProtectionServer::Instance()->Client(); }
 
 }  // namespace
 
@@ -46,14 +46,17 @@ void ParentalControlAdvancedSettings::Register() {
 
 void ParentalControlAdvancedSettings::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& view) {
     messageBox_ = view;
-    if (view) confirmation_ = view->ConnectLeftButton(Guard([this](ActionType::Enum type) { Confirmed(type); }));
+    if (view)
+        confirmation_ = view->ConnectLeftButton(
+            Guard([this](ParentalControlAdvancedSettingsActionType::Enum type) { Confirmed(type); }));
 }
 
 void ParentalControlAdvancedSettings::OnPresetName(const boost::shared_ptr<View::IParentalControlPresetName>& view) {
     presetName_ = view;
     if (view)
-        submitted_ = view->ConnectSubmitted(Guard(
-            Contained(CORVANE_PAGE_FUNCTION("SubmitName"), [this](Scenario::Enum scenario) { SubmitName(scenario); })));
+        submitted_ = view->ConnectSubmitted(
+            Guard(Contained(CORVANE_PAGE_FUNCTION("SubmitName"),
+                            [this](ParentalControlAdvancedSettingsScenario::Enum scenario) { SubmitName(scenario); })));
 }
 
 void ParentalControlAdvancedSettings::AttachEvents(
@@ -84,7 +87,7 @@ void ParentalControlAdvancedSettings::AttachEvents(
 
 void ParentalControlAdvancedSettings::Update() {
     const boost::shared_ptr<View::IParentalControlAdvancedSettings> view = GetView();
-    const auto client = Client();
+    const auto client = ParentalControlAdvancedSettingsClient();
     if (!view || !client) return;
     std::vector<CorvaneServiceKernel::ParentalControlPreset> presets;
     client->QueryPresets(presets);
@@ -96,7 +99,7 @@ void ParentalControlAdvancedSettings::Update() {
 
 // A default preset cannot be deleted.
 void ParentalControlAdvancedSettings::ShowCurrentPreset(View::IParentalControlAdvancedSettings& view) {
-    const auto client = Client();
+    const auto client = ParentalControlAdvancedSettingsClient();
     if (!client) return;
     const std::wstring current = client->CurrentPreset();
     view.PresetId(current);
@@ -104,13 +107,14 @@ void ParentalControlAdvancedSettings::ShowCurrentPreset(View::IParentalControlAd
 }
 
 void ParentalControlAdvancedSettings::AskDelete() {
-    AskMessageBox(messageBox_, application_, ActionType::DeleteParentalControlPreset, Translate("Confirm Deletion"),
+    AskMessageBox(messageBox_, application_, ParentalControlAdvancedSettingsActionType::DeleteParentalControlPreset,
+                  Translate("Confirm Deletion"),
                   Translate("Are you sure you want to delete the selected preset? This cannot be undone."));
 }
 
-void ParentalControlAdvancedSettings::Confirmed(ActionType::Enum type) {
+void ParentalControlAdvancedSettings::Confirmed(ParentalControlAdvancedSettingsActionType::Enum type) {
     // Every other number is another page's question.
-    if (type != ActionType::DeleteParentalControlPreset) return;
+    if (type != ParentalControlAdvancedSettingsActionType::DeleteParentalControlPreset) return;
     const auto callBack = CorvaneCommon::WebProtectionServer::Instance()->CallBack();
     AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this] { RemoveSelected(); }));
 }
@@ -118,10 +122,10 @@ void ParentalControlAdvancedSettings::Confirmed(ActionType::Enum type) {
 // The list changes when the service reports the removal.
 void ParentalControlAdvancedSettings::RemoveSelected() {
     const boost::shared_ptr<View::IParentalControlAdvancedSettings> view = GetView();
-    if (!view || !Client()) return;
+    if (!view || !ParentalControlAdvancedSettingsClient()) return;
     const std::wstring presetId = view->PresetId();
     ContainProtectedChange(CORVANE_PAGE_FUNCTION("RemoveSelected"), [&] {
-        if (const auto client = Client()) client->RemovePreset(presetId);
+        if (const auto client = ParentalControlAdvancedSettingsClient()) client->RemovePreset(presetId);
     });
 }
 
@@ -130,29 +134,29 @@ void ParentalControlAdvancedSettings::CreateNew() {
     const boost::shared_ptr<View::IParentalControlPresetName> box = presetName_.lock();
     if (!window || !box) return;
     box->Clear();
-    box->Prepare(Scenario::Add);
+    box->Prepare(ParentalControlAdvancedSettingsScenario::Add);
     window->ShowParentalControlPresetName();
 }
 
-void ParentalControlAdvancedSettings::SubmitName(Scenario::Enum scenario) {
+void ParentalControlAdvancedSettings::SubmitName(ParentalControlAdvancedSettingsScenario::Enum scenario) {
     // The manage page renames.
-    if (scenario != Scenario::Add) return;
+    if (scenario != ParentalControlAdvancedSettingsScenario::Add) return;
     const boost::shared_ptr<View::IApplication> window = application_.lock();
     const boost::shared_ptr<View::IParentalControlPresetName> box = presetName_.lock();
-    if (!Client() || !window || !box) return;
+    if (!ParentalControlAdvancedSettingsClient() || !window || !box) return;
     CorvaneServiceKernel::ParentalControlPreset preset;
     preset.Name = box->Name();
     if (!IsNameUnique(preset.Name)) return box->SetInvalid();
     window->HideParentalControlPresetName();
     // The list is drawn again, and the manage page opened, when the service reports the addition.
     ContainProtectedChange(CORVANE_PAGE_FUNCTION("SubmitName"), [&] {
-        if (const auto client = Client()) client->AddPreset(preset);
+        if (const auto client = ParentalControlAdvancedSettingsClient()) client->AddPreset(preset);
     });
 }
 
 // The stored names, never the translated display names of the default presets.
 bool ParentalControlAdvancedSettings::IsNameUnique(const std::wstring& name) {
-    const auto client = Client();
+    const auto client = ParentalControlAdvancedSettingsClient();
     if (!client) return true;
     std::vector<CorvaneServiceKernel::ParentalControlPreset> presets;
     client->QueryPresets(presets);
@@ -168,7 +172,7 @@ void ParentalControlAdvancedSettings::ShowWebProtection() {
 
 void ParentalControlAdvancedSettings::Edit() {
     const boost::shared_ptr<View::IParentalControlAdvancedSettings> view = GetView();
-    const auto client = Client();
+    const auto client = ParentalControlAdvancedSettingsClient();
     if (!view || !client) return;
     CorvaneServiceKernel::ParentalControlPreset preset;
     client->QueryPreset(view->PresetId(), preset);
@@ -176,7 +180,7 @@ void ParentalControlAdvancedSettings::Edit() {
 }
 
 void ParentalControlAdvancedSettings::OpenManagePage(const CorvaneServiceKernel::ParentalControlPreset& preset) {
-    const auto client = Client();
+    const auto client = ParentalControlAdvancedSettingsClient();
     const boost::shared_ptr<View::IWebProtectionCoordinator> section = coordinator_.lock();
     const boost::shared_ptr<View::IManageParentalControl> manage = manage_.lock();
     if (!client || !section || !manage) return;
@@ -190,7 +194,7 @@ void ParentalControlAdvancedSettings::OpenManagePage(const CorvaneServiceKernel:
 // Whichever program added it.
 void ParentalControlAdvancedSettings::PresetAdded(const std::wstring& presetId) {
     Update();
-    const auto client = Client();
+    const auto client = ParentalControlAdvancedSettingsClient();
     if (!client) return;
     CorvaneServiceKernel::ParentalControlPreset preset;
     client->QueryPreset(presetId, preset);
@@ -198,7 +202,7 @@ void ParentalControlAdvancedSettings::PresetAdded(const std::wstring& presetId) 
 }
 
 void ParentalControlAdvancedSettings::ChoosePreset(const std::wstring& presetId) {
-    if (!Client()) return;
+    if (!ParentalControlAdvancedSettingsClient()) return;
     // A PIN lock that cannot be asked counts as none pending.
     bool pending = false;
     ContainRemoteFailure(CORVANE_PAGE_FUNCTION("ChoosePreset"), [&pending] {
@@ -210,7 +214,7 @@ void ParentalControlAdvancedSettings::ChoosePreset(const std::wstring& presetId)
         if (const boost::shared_ptr<View::IParentalControlAdvancedSettings> view = GetView())
             ContainRemoteFailure(CORVANE_PAGE_FUNCTION("ChoosePreset"), [&] { ShowCurrentPreset(*view); });
     ContainProtectedChange(CORVANE_PAGE_FUNCTION("ChoosePreset"), [&] {
-        if (const auto client = Client()) client->CurrentPreset(presetId);
+        if (const auto client = ParentalControlAdvancedSettingsClient()) client->CurrentPreset(presetId);
     });
 }
 
@@ -231,3 +235,5 @@ void ParentalControlAdvancedSettings::OpenSubmitUrl() {
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop
+
+#undef CORVANE_PAGE_FUNCTION

@@ -18,11 +18,18 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t { Back, WebProtection, Delete, Edit, CreateNew, AddUrlToSafelist };
+enum ParentalControlAdvancedSettingsClicked : std::size_t {
+    ParentalControlAdvancedSettingsBack,
+    ParentalControlAdvancedSettingsWebProtection,
+    Delete,
+    Edit,
+    CreateNew,
+    AddUrlToSafelist
+};
 
-const wchar_t* const Select = L"#parental-control-advanced-settings-presets-select";
+const wchar_t* const ParentalControlAdvancedSettingsSelect = L"#parental-control-advanced-settings-presets-select";
 
-const bool registered =
+const bool ParentalControlAdvancedSettingsViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"ParentalControlAdvancedSettings", [] { return boost::make_shared<ParentalControlAdvancedSettings>(); }),
      true);
@@ -75,10 +82,10 @@ boost::signals2::connection ParentalControlAdvancedSettings::ConnectLoaded(const
     return BaseView::ConnectLoaded(slot);
 }
 boost::signals2::connection ParentalControlAdvancedSettings::ConnectBackClicked(const Slot& slot) {
-    return ConnectClicked(Back, slot);
+    return ConnectClicked(ParentalControlAdvancedSettingsBack, slot);
 }
 boost::signals2::connection ParentalControlAdvancedSettings::ConnectWebProtectionClicked(const Slot& slot) {
-    return ConnectClicked(WebProtection, slot);
+    return ConnectClicked(ParentalControlAdvancedSettingsWebProtection, slot);
 }
 boost::signals2::connection ParentalControlAdvancedSettings::ConnectDeleteClicked(const Slot& slot) {
     return ConnectClicked(Delete, slot);
@@ -104,7 +111,8 @@ std::wstring ParentalControlAdvancedSettings::OptionMarkup(std::size_t position,
 
 void ParentalControlAdvancedSettings::Presets(const std::vector<CorvaneServiceKernel::ParentalControlPreset>& presets) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
-    const auto list = document ? document->QuerySelector(std::wstring(Select) + L" popup") : nullptr;
+    const auto list =
+        document ? document->QuerySelector(std::wstring(ParentalControlAdvancedSettingsSelect) + L" popup") : nullptr;
     if (!list) return;
     try {
         std::wstring markup;
@@ -119,7 +127,7 @@ void ParentalControlAdvancedSettings::Presets(const std::vector<CorvaneServiceKe
 
 void ParentalControlAdvancedSettings::PresetId(const std::wstring& presetId) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
-    const auto select = document ? document->QuerySelector(Select) : nullptr;
+    const auto select = document ? document->QuerySelector(ParentalControlAdvancedSettingsSelect) : nullptr;
     const auto list = select ? select->QuerySelector(L"popup") : nullptr;
     if (!list) return;
     int position = 0;
@@ -137,7 +145,7 @@ void ParentalControlAdvancedSettings::PresetId(const std::wstring& presetId) {
 
 std::wstring ParentalControlAdvancedSettings::PresetId() {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
-    const auto select = document ? document->QuerySelector(Select) : nullptr;
+    const auto select = document ? document->QuerySelector(ParentalControlAdvancedSettingsSelect) : nullptr;
     const auto facet = select ? select->AsSelect() : nullptr;
     if (!facet) return std::wstring();
     const auto option = OptionWith(select, "value", std::to_wstring(facet->SelectedValue()));
@@ -149,8 +157,10 @@ void ParentalControlAdvancedSettings::EnableDelete(bool enable) {
 }
 
 void ParentalControlAdvancedSettings::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
-    if (element && element->Matches(Select)) presetChanged_(PresetId());
+    if (element && element->Matches(ParentalControlAdvancedSettingsSelect)) presetChanged_(PresetId());
 }
 
 }  // namespace View
 }  // namespace CorvaneDesktop
+
+#undef CORVANE_VIEW_FUNCTION

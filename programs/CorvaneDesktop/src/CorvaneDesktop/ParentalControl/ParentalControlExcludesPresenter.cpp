@@ -17,16 +17,16 @@ namespace Presenter {
 
 namespace {
 
-typedef View::IMessageBox::ActionType ActionType;
+typedef View::IMessageBox::ActionType ParentalControlExcludesActionType;
 
-const bool registered = (ParentalControlExcludes::Register(), true);
+const bool ParentalControlExcludesPresenterRegistered = (ParentalControlExcludes::Register(), true);
 
 #define CORVANE_PAGE_FUNCTION(name) "CorvaneDesktop::Presenter::ParentalControlExcludes::" name
 
 const wchar_t* const UrlPattern =
     LR"PATTERN((([\w]+:)?//)?(([\d\w]|%[a-fA-F\d]{2,2})+(:([\d\w]|%[a-fA-F\d]{2,2})+)?@)?([\d\w][-\d\w]{0,253}[\d\w]\.)+[\w]{2,4}(:[\d]+)?(/([-+_~.\d\w]|%[a-fA-F\d]{2,2})*)*(\?(&?([-+_~.\d\w]|%[a-fA-F\d]{2,2})=?)*)?(#([-+_~.\d\w]|%[a-fA-F\d]{2,2})*)?)PATTERN";
 
-auto Client() { return CorvaneCommon::WebProtectionServer::Instance()->Client(); }
+auto ParentalControlExcludesClient() { return CorvaneCommon::WebProtectionServer::Instance()->Client(); }
 
 void LogEmptyPreset(const char* function) {
     CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo, L"Preset id is empty");
@@ -52,7 +52,8 @@ void ParentalControlExcludes::OnMessageBox(const boost::shared_ptr<View::IMessag
     messageBox_ = view;
     if (view)
         confirmation_ = view->ConnectLeftButton(
-            Guard(Contained(CORVANE_PAGE_FUNCTION("Confirmed"), [this](ActionType::Enum type) { Confirmed(type); })));
+            Guard(Contained(CORVANE_PAGE_FUNCTION("Confirmed"),
+                            [this](ParentalControlExcludesActionType::Enum type) { Confirmed(type); })));
 }
 
 void ParentalControlExcludes::AttachEvents(const boost::shared_ptr<View::IParentalControlExcludes>& view) {
@@ -71,7 +72,7 @@ void ParentalControlExcludes::AttachEvents(const boost::shared_ptr<View::IParent
     Keep(view->ConnectCountRequested(
         Guard(Contained(CORVANE_PAGE_FUNCTION("CountRequested"), [this](std::uint64_t* count) {
             const boost::shared_ptr<View::IParentalControlExcludes> page = GetView();
-            const auto client = Client();
+            const auto client = ParentalControlExcludesClient();
             if (!page || !client) return;
             const std::wstring presetId = page->PresetId();
             if (presetId.empty()) return LogEmptyPreset(CORVANE_PAGE_FUNCTION("CountRequested"));
@@ -81,7 +82,7 @@ void ParentalControlExcludes::AttachEvents(const boost::shared_ptr<View::IParent
         CORVANE_PAGE_FUNCTION("RowsRequested"),
         [this](std::uint64_t offset, std::uint64_t count, std::vector<CorvaneParentalControl::ExcludeUrl>* records) {
             const boost::shared_ptr<View::IParentalControlExcludes> page = GetView();
-            const auto client = Client();
+            const auto client = ParentalControlExcludesClient();
             if (!page || !client) return;
             const std::wstring presetId = page->PresetId();
             if (presetId.empty()) return LogEmptyPreset(CORVANE_PAGE_FUNCTION("RowsRequested"));
@@ -132,13 +133,13 @@ void ParentalControlExcludes::AddUrl() {
     const boost::shared_ptr<View::IParentalControlExcludes> page = GetView();
     const boost::shared_ptr<View::IApplication> window = application_.lock();
     const boost::shared_ptr<View::IWebProtectionAddExceptionUrl> box = addExceptionUrl_.lock();
-    if (!page || !window || !box || !Client()) return;
+    if (!page || !window || !box || !ParentalControlExcludesClient()) return;
     // Tested without its blanks, asked about and sent with them.
     const std::wstring url = box->GetUrl();
     if (!WellFormed(url)) return box->ShowError(Translate("Invalid URL format!"));
     const std::wstring presetId = page->PresetId();
     ContainProtectedChange(CORVANE_PAGE_FUNCTION("AddUrl"), [&] {
-        const auto client = Client();
+        const auto client = ParentalControlExcludesClient();
         if (!client) return;
         if (client->ExcludeUrlExsists(presetId, url))
             return box->ShowError(Translate("Such exception url already exists"));
@@ -149,28 +150,30 @@ void ParentalControlExcludes::AddUrl() {
 }
 
 void ParentalControlExcludes::AskRemove() {
-    AskMessageBox(messageBox_, application_, ActionType::RemoveParentalControlExcludeUrls,
+    AskMessageBox(messageBox_, application_, ParentalControlExcludesActionType::RemoveParentalControlExcludeUrls,
                   Translate("Confirm Deletion"),
                   Translate("Are you sure you want to remove the selected URL(s)? This cannot be undone."));
 }
 
-void ParentalControlExcludes::Confirmed(ActionType::Enum type) {
-    if (type != ActionType::RemoveParentalControlExcludeUrls) return;
+void ParentalControlExcludes::Confirmed(ParentalControlExcludesActionType::Enum type) {
+    if (type != ParentalControlExcludesActionType::RemoveParentalControlExcludeUrls) return;
     const auto callBack = CorvaneCommon::WebProtectionServer::Instance()->CallBack();
     AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this] { RemoveSelected(); }));
 }
 
 void ParentalControlExcludes::RemoveSelected() {
     const boost::shared_ptr<View::IParentalControlExcludes> page = GetView();
-    if (!page || !Client()) return;
+    if (!page || !ParentalControlExcludesClient()) return;
     std::vector<std::uint64_t> ids;
     page->GetSelectedUrls(ids);
     const std::wstring presetId = page->PresetId();
     // The rows go when the service reports the removal.
     ContainProtectedChange(CORVANE_PAGE_FUNCTION("RemoveSelected"), [&] {
-        if (const auto client = Client()) client->DeleteExcludeUrls(presetId, ids);
+        if (const auto client = ParentalControlExcludesClient()) client->DeleteExcludeUrls(presetId, ids);
     });
 }
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop
+
+#undef CORVANE_PAGE_FUNCTION

@@ -17,20 +17,28 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t { WebProtection, ParentalControlSettings, ManageParentalControl, Back, AddUrl, RemoveUrl };
+enum ParentalControlExcludesClicked : std::size_t {
+    ParentalControlExcludesWebProtection,
+    ParentalControlExcludesParentalControlSettings,
+    ParentalControlExcludesManageParentalControl,
+    ParentalControlExcludesBack,
+    ParentalControlExcludesAddUrl,
+    RemoveUrl
+};
 
 const wchar_t* const Holder = L"#parental-control-excludes-table";
-const wchar_t* const TableSelector = L"#parental-control-excludes-table table";
-const wchar_t* const RowSelector = L"#parental-control-excludes-table table > tr";
+const wchar_t* const ParentalControlExcludesTableSelector = L"#parental-control-excludes-table table";
+const wchar_t* const ParentalControlExcludesRowSelector = L"#parental-control-excludes-table table > tr";
 const wchar_t* const SelectAllRow = L"#parental-control-excludes-select-all";
 const char* const InsertTick =
     "insert or replace into exclude_urls(id, preset_id, checked) values(:id, :preset_id, :checked)";
 // How many records select-all asks for at a time.
 const std::uint64_t SelectAllPage = 100;
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"ParentalControlExcludes", [] { return boost::make_shared<ParentalControlExcludes>(); }),
-                         true);
+const bool ParentalControlExcludesViewRegistered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+         L"ParentalControlExcludes", [] { return boost::make_shared<ParentalControlExcludes>(); }),
+     true);
 
 #define CORVANE_VIEW_FUNCTION(name) "CorvaneDesktop::View::ParentalControlExcludes::" name
 
@@ -58,19 +66,19 @@ boost::signals2::connection ParentalControlExcludes::ConnectLoaded(const Slot& s
     return BaseView::ConnectLoaded(slot);
 }
 boost::signals2::connection ParentalControlExcludes::ConnectWebProtectionClicked(const Slot& slot) {
-    return ConnectClicked(WebProtection, slot);
+    return ConnectClicked(ParentalControlExcludesWebProtection, slot);
 }
 boost::signals2::connection ParentalControlExcludes::ConnectParentalControlSettingsClicked(const Slot& slot) {
-    return ConnectClicked(ParentalControlSettings, slot);
+    return ConnectClicked(ParentalControlExcludesParentalControlSettings, slot);
 }
 boost::signals2::connection ParentalControlExcludes::ConnectManageParentalControlClicked(const Slot& slot) {
-    return ConnectClicked(ManageParentalControl, slot);
+    return ConnectClicked(ParentalControlExcludesManageParentalControl, slot);
 }
 boost::signals2::connection ParentalControlExcludes::ConnectBackClicked(const Slot& slot) {
-    return ConnectClicked(Back, slot);
+    return ConnectClicked(ParentalControlExcludesBack, slot);
 }
 boost::signals2::connection ParentalControlExcludes::ConnectAddUrlClicked(const Slot& slot) {
-    return ConnectClicked(AddUrl, slot);
+    return ConnectClicked(ParentalControlExcludesAddUrl, slot);
 }
 boost::signals2::connection ParentalControlExcludes::ConnectRemoveUrlClicked(const Slot& slot) {
     return ConnectClicked(RemoveUrl, slot);
@@ -147,7 +155,7 @@ void ParentalControlExcludes::RefreshTable() { MarkupFrame::Detail::PageElements
 
 void ParentalControlExcludes::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) {
     if (!element) return;
-    if (!element->Matches(RowSelector)) {
+    if (!element->Matches(ParentalControlExcludesRowSelector)) {
         BaseView::ButtonClick(element);
         return;
     }
@@ -168,7 +176,7 @@ void ParentalControlExcludes::ButtonClick(boost::intrusive_ptr<MarkupFrame::IEle
 
 void ParentalControlExcludes::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
                                                MarkupFrame::TableRequest& request) {
-    if (!table || !table->Matches(TableSelector)) return;
+    if (!table || !table->Matches(ParentalControlExcludesTableSelector)) return;
     const std::uint64_t total = Count();
     request.total = total;
     const std::uint64_t rows = RowWindow::Fit(request, total);
@@ -216,3 +224,5 @@ void ParentalControlExcludes::UpdateButtons() {
 
 }  // namespace View
 }  // namespace CorvaneDesktop
+
+#undef CORVANE_VIEW_FUNCTION

@@ -5,7 +5,8 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (ParentalControlPresetName::RegisterWithApplication(L"ParentalControlPresetName"), true);
+const bool ParentalControlPresetNamePresenterRegistered =
+    (ParentalControlPresetName::RegisterWithApplication(L"ParentalControlPresetName"), true);
 
 }  // namespace
 

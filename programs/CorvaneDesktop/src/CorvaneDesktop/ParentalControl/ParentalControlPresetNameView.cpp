@@ -11,10 +11,10 @@ namespace View {
 
 namespace {
 
-const wchar_t* const Input = L"#parental-control-preset-name-input";
+const wchar_t* const ParentalControlPresetNameInput = L"#parental-control-preset-name-input";
 const wchar_t* const SubmitButton = L"#parental-control-preset-name-submit";
 
-const bool registered =
+const bool ParentalControlPresetNameViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"ParentalControlPresetName", [] { return boost::make_shared<ParentalControlPresetName>(); }),
      true);
@@ -42,14 +42,15 @@ void ParentalControlPresetName::Clear() { Name(std::wstring()); }
 
 void ParentalControlPresetName::Name(const std::wstring& name) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
-    if (const auto input = document ? document->QuerySelector(Input) : nullptr) input->SetValue(name);
+    if (const auto input = document ? document->QuerySelector(ParentalControlPresetNameInput) : nullptr)
+        input->SetValue(name);
     // Only the typing treats blanks as empty: a name put in by an opener is its own.
     DisableSubmit(name.empty());
 }
 
 std::wstring ParentalControlPresetName::Name() {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
-    const auto input = document ? document->QuerySelector(Input) : nullptr;
+    const auto input = document ? document->QuerySelector(ParentalControlPresetNameInput) : nullptr;
     return input ? input->GetValue() : std::wstring();
 }
 
@@ -71,7 +72,7 @@ void ParentalControlPresetName::ButtonClick(boost::intrusive_ptr<MarkupFrame::IE
 
 void ParentalControlPresetName::InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
     // The button waits for more than blanks, and comes back with the first other character.
-    if (element && element->Matches(Input)) DisableSubmit(Blank(element->GetValue()));
+    if (element && element->Matches(ParentalControlPresetNameInput)) DisableSubmit(Blank(element->GetValue()));
 }
 
 void ParentalControlPresetName::DisableSubmit(bool disabled) {

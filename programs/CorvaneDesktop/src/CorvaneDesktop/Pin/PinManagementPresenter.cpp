@@ -14,12 +14,12 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (PinManagement::Register(), true);
+const bool PinManagementPresenterRegistered = (PinManagement::Register(), true);
 
-typedef View::IPinManagement::Scenario Scenario;
-typedef View::IPinManagement Page;
+typedef View::IPinManagement::Scenario PinManagementScenario;
+typedef View::IPinManagement PinManagementPage;
 
-const char* const Clicked = "CorvaneDesktop::Presenter::PinManagement::AttachEvents";
+const char* const PinManagementClicked = "CorvaneDesktop::Presenter::PinManagement::AttachEvents";
 const char* const SetupRequestedFunction = "CorvaneDesktop::Presenter::PinManagement::AttachEvents::SetupRequested";
 const char* const RequestSetupFunction = "CorvaneDesktop::Presenter::PinManagement::RequestPinCodeSetup";
 const char* const CloseFunction = "CorvaneDesktop::Presenter::PinManagement::CloseLightbox";
@@ -47,24 +47,25 @@ void PinManagement::AttachEvents(const boost::shared_ptr<View::IPinManagement>& 
         subscriptions_.emplace_back(connection);
     };
     const auto contained = [this](const boost::function<void()>& handler) {
-        return Guard(Contained(Clicked, handler));
+        return Guard(Contained(PinManagementClicked, handler));
     };
-    keep(view->ConnectClick(Page::PinFirstTimeSubmitClicked, contained([this] { FirstPin(); })));
-    keep(view->ConnectClick(Page::EmailFirstTimeSubmitClicked,
-                            contained([this] { FirstAddress(Scenario::EmailFirstTime); })));
-    keep(view->ConnectClick(Page::EmailFirstTimeFailSubmitClicked,
-                            contained([this] { FirstAddress(Scenario::EmailFirstTimeFail); })));
-    keep(view->ConnectClick(Page::PinChangeSubmitClicked, contained([this] { ChangePin(); })));
-    keep(view->ConnectClick(Page::EmailChangeSubmitClicked,
-                            contained([this] { ChangeAddress(Scenario::EmailChange); })));
-    keep(view->ConnectClick(Page::EmailChangeFailSubmitClicked,
-                            contained([this] { ChangeAddress(Scenario::EmailChangeFail); })));
-    keep(view->ConnectClick(Page::AppManagementLinkClicked, contained([this] { ShowAppManagement(); })));
-    for (const Page::Click click :
-         {Page::PinFirstTimeCancelClicked, Page::EmailFirstTimeCancelClicked, Page::EmailFirstTimeFailCancelClicked,
-          Page::PinEmailFirstTimeSuccessCloseClicked, Page::PinChangeCloseClicked, Page::PinChangeSuccessCloseClicked,
-          Page::EmailChangeCancelClicked, Page::EmailChangeFailCancelClicked, Page::EmailChangeSuccessCloseClicked,
-          Page::CloseClicked})
+    keep(view->ConnectClick(PinManagementPage::PinFirstTimeSubmitClicked, contained([this] { FirstPin(); })));
+    keep(view->ConnectClick(PinManagementPage::EmailFirstTimeSubmitClicked,
+                            contained([this] { FirstAddress(PinManagementScenario::EmailFirstTime); })));
+    keep(view->ConnectClick(PinManagementPage::EmailFirstTimeFailSubmitClicked,
+                            contained([this] { FirstAddress(PinManagementScenario::EmailFirstTimeFail); })));
+    keep(view->ConnectClick(PinManagementPage::PinChangeSubmitClicked, contained([this] { ChangePin(); })));
+    keep(view->ConnectClick(PinManagementPage::EmailChangeSubmitClicked,
+                            contained([this] { ChangeAddress(PinManagementScenario::EmailChange); })));
+    keep(view->ConnectClick(PinManagementPage::EmailChangeFailSubmitClicked,
+                            contained([this] { ChangeAddress(PinManagementScenario::EmailChangeFail); })));
+    keep(view->ConnectClick(PinManagementPage::AppManagementLinkClicked, contained([this] { ShowAppManagement(); })));
+    for (const PinManagementPage::Click click :
+         {PinManagementPage::PinFirstTimeCancelClicked, PinManagementPage::EmailFirstTimeCancelClicked,
+          PinManagementPage::EmailFirstTimeFailCancelClicked, PinManagementPage::PinEmailFirstTimeSuccessCloseClicked,
+          PinManagementPage::PinChangeCloseClicked, PinManagementPage::PinChangeSuccessCloseClicked,
+          PinManagementPage::EmailChangeCancelClicked, PinManagementPage::EmailChangeFailCancelClicked,
+          PinManagementPage::EmailChangeSuccessCloseClicked, PinManagementPage::CloseClicked})
         keep(view->ConnectClick(click, Guard([] { CloseLightbox(); })));
 
     const auto application = CorvaneCommon::ApplicationServer::Instance();
@@ -84,7 +85,7 @@ void PinManagement::FirstPin() {
     const boost::shared_ptr<View::IPinManagement> view = GetView();
     const auto client = CorvaneCommon::PinCodeServer::Instance()->Client();
     if (!view || !client) return;
-    const std::wstring pin = view->GetPin(Scenario::PinFirstTime);
+    const std::wstring pin = view->GetPin(PinManagementScenario::PinFirstTime);
     // An empty PIN would be taken as none and the lock switched on over nothing.
     if (!View::PinInputs::IsNewPin(pin)) return;
     const std::wstring email = client->RetrievalEmail();
@@ -92,30 +93,30 @@ void PinManagement::FirstPin() {
     client->ForcePinCode(pin);
     if (email.empty()) {
         firstPin_ = pin;
-        view->SetScenario(Scenario::EmailFirstTime);
+        view->SetScenario(PinManagementScenario::EmailFirstTime);
     } else {
-        view->SetPin(Scenario::PinEmailFirstTimeSuccess, pin);
-        view->SetEmailText(Scenario::PinEmailFirstTimeSuccess, email);
-        view->SetScenario(Scenario::PinEmailFirstTimeSuccess);
+        view->SetPin(PinManagementScenario::PinEmailFirstTimeSuccess, pin);
+        view->SetEmailText(PinManagementScenario::PinEmailFirstTimeSuccess, email);
+        view->SetScenario(PinManagementScenario::PinEmailFirstTimeSuccess);
     }
     client->EnableWithoutPinRequest(true);
 }
 
-void PinManagement::FirstAddress(Scenario::Enum from) {
+void PinManagement::FirstAddress(PinManagementScenario::Enum from) {
     const boost::shared_ptr<View::IPinManagement> view = GetView();
     if (!view) return;
     const std::wstring email = view->GetEmailValue(from);
     if (!ValidAddress(email)) {
         // The retry shows what was typed; a retry that is still not valid stays as it is.
-        if (from == Scenario::EmailFirstTime) {
-            view->SetEmailValue(Scenario::EmailFirstTimeFail, email);
-            view->SetScenario(Scenario::EmailFirstTimeFail);
+        if (from == PinManagementScenario::EmailFirstTime) {
+            view->SetEmailValue(PinManagementScenario::EmailFirstTimeFail, email);
+            view->SetScenario(PinManagementScenario::EmailFirstTimeFail);
         }
         return;
     }
-    if (from == Scenario::EmailFirstTimeFail) {
-        view->SetScenario(Scenario::EmailFirstTime);
-        view->SetEmailValue(Scenario::EmailFirstTime, email);
+    if (from == PinManagementScenario::EmailFirstTimeFail) {
+        view->SetScenario(PinManagementScenario::EmailFirstTime);
+        view->SetEmailValue(PinManagementScenario::EmailFirstTime, email);
     }
     CallWithPin([this, email] { StoreFirstAddress(email); });
 }
@@ -123,25 +124,25 @@ void PinManagement::FirstAddress(Scenario::Enum from) {
 void PinManagement::ChangePin() {
     const boost::shared_ptr<View::IPinManagement> view = GetView();
     // The new PIN is read again when the change runs, after the PIN check.
-    if (!view || !View::PinInputs::IsNewPin(view->GetPin(Scenario::PinChange))) return;
+    if (!view || !View::PinInputs::IsNewPin(view->GetPin(PinManagementScenario::PinChange))) return;
     CallWithPin([this] { StoreNewPin(); });
 }
 
-void PinManagement::ChangeAddress(Scenario::Enum from) {
+void PinManagement::ChangeAddress(PinManagementScenario::Enum from) {
     const boost::shared_ptr<View::IPinManagement> view = GetView();
     if (!view) return;
     const std::wstring email = view->GetEmailValue(from);
     if (!ValidAddress(email)) {
-        if (from == Scenario::EmailChange) {
-            view->SetEmailValue(Scenario::EmailChangeFail, email);
-            view->SetScenario(Scenario::EmailChangeFail);
+        if (from == PinManagementScenario::EmailChange) {
+            view->SetEmailValue(PinManagementScenario::EmailChangeFail, email);
+            view->SetScenario(PinManagementScenario::EmailChangeFail);
         }
         return;
     }
-    const bool retry = from == Scenario::EmailChangeFail;
+    const bool retry = from == PinManagementScenario::EmailChangeFail;
     if (retry) {
-        view->SetScenario(Scenario::EmailChange);
-        view->SetEmailValue(Scenario::EmailChange, email);
+        view->SetScenario(PinManagementScenario::EmailChange);
+        view->SetEmailValue(PinManagementScenario::EmailChange, email);
     }
     // From the retry the address goes through the service's own PIN lock.
     CallWithPin([this, email, retry] { StoreNewAddress(email, retry); });
@@ -165,9 +166,9 @@ void PinManagement::StoreFirstAddress(const std::wstring& email) {
         // The service never gives the PIN back: the summary shows the one typed in this set-up, if any.
         std::wstring pin;
         pin.swap(firstPin_);
-        view->SetEmailText(Scenario::PinEmailFirstTimeSuccess, email);
-        view->SetPin(Scenario::PinEmailFirstTimeSuccess, pin);
-        view->SetScenario(Scenario::PinEmailFirstTimeSuccess);
+        view->SetEmailText(PinManagementScenario::PinEmailFirstTimeSuccess, email);
+        view->SetPin(PinManagementScenario::PinEmailFirstTimeSuccess, pin);
+        view->SetScenario(PinManagementScenario::PinEmailFirstTimeSuccess);
     });
 }
 
@@ -175,14 +176,14 @@ void PinManagement::StoreNewPin() {
     ContainRemoteFailure("CorvaneDesktop::Presenter::PinManagement::StoreNewPin", [this] {
         const boost::shared_ptr<View::IPinManagement> view = GetView();
         if (!view) return;
-        const std::wstring pin = view->GetPin(Scenario::PinChange);
+        const std::wstring pin = view->GetPin(PinManagementScenario::PinChange);
         if (!View::PinInputs::IsNewPin(pin)) return;
         if (const auto client = CorvaneCommon::PinCodeServer::Instance()->Client()) {
             client->SetPinWithoutPinRequest(pin);
             client->ForcePinCode(pin);
         }
-        view->SetPin(Scenario::PinChangeSuccess, pin);
-        view->SetScenario(Scenario::PinChangeSuccess);
+        view->SetPin(PinManagementScenario::PinChangeSuccess, pin);
+        view->SetScenario(PinManagementScenario::PinChangeSuccess);
     });
 }
 
@@ -196,8 +197,8 @@ void PinManagement::StoreNewAddress(const std::wstring& email, bool throughLock)
             else
                 client->RetrievalEmailWithoutPinRequest(email);
         }
-        view->SetEmailText(Scenario::EmailChangeSuccess, email);
-        view->SetScenario(Scenario::EmailChangeSuccess);
+        view->SetEmailText(PinManagementScenario::EmailChangeSuccess, email);
+        view->SetScenario(PinManagementScenario::EmailChangeSuccess);
     });
 }
 
@@ -219,11 +220,11 @@ void PinManagement::SetupRequested() {
                                  L"Pincode setup is already completed");
             return;
         }
-        Scenario::Enum scenario = Scenario::PinFirstTime;
+        PinManagementScenario::Enum scenario = PinManagementScenario::PinFirstTime;
         if (client->PinCodeExists()) {
             CORVANE_LOG_FUNCTION(Component, SetupRequestedFunction, Logger::LevelInfo,
                                  L"PinCode setup scenario = PinMigration");
-            scenario = Scenario::PinMigration;
+            scenario = PinManagementScenario::PinMigration;
         } else {
             CORVANE_LOG_FUNCTION(Component, SetupRequestedFunction, Logger::LevelInfo,
                                  L"PinCode setup scenario = PinFirstTime");

@@ -64,9 +64,9 @@ void WrongScenario(const char* function, const wchar_t* what, IPinManagement::Sc
                          L"Wrong scenario for " << what << L". Scenario: " << static_cast<std::int32_t>(scenario));
 }
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"PinManagement", [] { return boost::make_shared<PinManagement>(); }),
-                         true);
+const bool PinManagementViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                                              L"PinManagement", [] { return boost::make_shared<PinManagement>(); }),
+                                          true);
 
 }  // namespace
 

@@ -17,7 +17,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (PinValidation::Register(), true);
+const bool PinValidationPresenterRegistered = (PinValidation::Register(), true);
 
 typedef View::IPinValidation::ValidationScenario ValidationScenario;
 typedef View::IPinValidation::InputScenario InputScenario;

@@ -15,7 +15,7 @@ namespace View {
 
 namespace {
 
-enum Selector {
+enum PinValidationSelector {
     EnterPinSubmit,
     EnterPinForgotKey,
     EnterPinClose,
@@ -34,9 +34,9 @@ const wchar_t* const InvalidPinInputs =
 const wchar_t* const EnterPinSubmitButton = L"#pin-validation-enter-pin-submit";
 const wchar_t* const InvalidPinSubmitButton = L"#pin-validation-invalid-pin-submit";
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"PinValidation", [] { return boost::make_shared<PinValidation>(); }),
-                         true);
+const bool PinValidationViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                                              L"PinValidation", [] { return boost::make_shared<PinValidation>(); }),
+                                          true);
 
 }  // namespace
 

@@ -5,8 +5,9 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (EmailProtectionCoordinator::Register(L"EmailProtectionCoordinator"),
-                         RealTimeProtectionCoordinator::Register(L"RealTimeProtectionCoordinator"), true);
+const bool ProtectionCoordinatorsPresenterRegistered =
+    (EmailProtectionCoordinator::Register(L"EmailProtectionCoordinator"),
+     RealTimeProtectionCoordinator::Register(L"RealTimeProtectionCoordinator"), true);
 
 }  // namespace
 

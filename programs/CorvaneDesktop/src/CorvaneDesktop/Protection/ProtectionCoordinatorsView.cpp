@@ -9,7 +9,7 @@ namespace View {
 
 namespace {
 
-const bool registered =
+const bool ProtectionCoordinatorsViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"EmailProtectionCoordinator", [] { return boost::make_shared<EmailProtectionCoordinator>(); }),
      MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(

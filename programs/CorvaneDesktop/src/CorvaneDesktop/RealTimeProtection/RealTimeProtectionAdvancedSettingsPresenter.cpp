@@ -17,18 +17,23 @@ namespace Presenter {
 
 namespace {
 
-typedef RealTimeProtectionAdvancedSettings Page;
-typedef CorvaneCommon::RealTimeProtectionServer Connection;
+typedef RealTimeProtectionAdvancedSettings RealTimeProtectionAdvancedSettingsPage;
+typedef CorvaneCommon::RealTimeProtectionServer RealTimeProtectionAdvancedSettingsConnection;
 typedef CorvaneCommon::Detail::RealTimeProtectionServerCallBack CallBack;
-typedef CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcRealTimeProtection> Client;
+typedef CorvaneServiceKernel::RcfClient<CorvaneServiceKernel::IRpcRealTimeProtection>
+    RealTimeProtectionAdvancedSettingsClient;
 
-const bool registered =
-    (Page::Register(L"RealTimeProtectionAdvancedSettings"),
-     Page::RegisterHook<View::IRealTimeProtectionCoordinator>(L"RealTimeProtectionCoordinator", &Page::OnCoordinator),
-     Page::RegisterHook<View::IApplication>(L"Application", &Page::OnApplication),
-     Page::RegisterHook<View::IRealTimeProtectionFileSizeLimit>(L"RealTimeProtectionFileSizeLimit",
-                                                                &Page::OnFileSizeLimit),
-     Page::RegisterHook<View::IMessageBox>(L"MessageBox", &Page::OnMessageBox), true);
+const bool RealTimeProtectionAdvancedSettingsPresenterRegistered =
+    (RealTimeProtectionAdvancedSettingsPage::Register(L"RealTimeProtectionAdvancedSettings"),
+     RealTimeProtectionAdvancedSettingsPage::RegisterHook<View::IRealTimeProtectionCoordinator>(
+         L"RealTimeProtectionCoordinator", &RealTimeProtectionAdvancedSettingsPage::OnCoordinator),
+     RealTimeProtectionAdvancedSettingsPage::RegisterHook<View::IApplication>(
+         L"Application", &RealTimeProtectionAdvancedSettingsPage::OnApplication),
+     RealTimeProtectionAdvancedSettingsPage::RegisterHook<View::IRealTimeProtectionFileSizeLimit>(
+         L"RealTimeProtectionFileSizeLimit", &RealTimeProtectionAdvancedSettingsPage::OnFileSizeLimit),
+     RealTimeProtectionAdvancedSettingsPage::RegisterHook<View::IMessageBox>(
+         L"MessageBox", &RealTimeProtectionAdvancedSettingsPage::OnMessageBox),
+     true);
 
 #define CORVANE_PAGE_FUNCTION(name) "CorvaneDesktop::Presenter::RealTimeProtectionAdvancedSettings::" name
 
@@ -42,9 +47,10 @@ const char* const EmailsWarning =
 
 // A setter of the service, sent when the program is connected; a refusal is told to the user. False when it did
 // not complete.
-bool Send(const char* function, const std::function<void(Client&)>& call) {
+bool RealTimeProtectionAdvancedSettingsSend(
+    const char* function, const std::function<void(RealTimeProtectionAdvancedSettingsClient&)>& call) {
     return ContainProtectedChange(function, [&call] {
-        if (const auto client = Connection::Instance()->Client()) call(*client);
+        if (const auto client = RealTimeProtectionAdvancedSettingsConnection::Instance()->Client()) call(*client);
     });
 }
 
@@ -63,38 +69,38 @@ void RealTimeProtectionAdvancedSettings::AttachEvents(
     subscriptions_.clear();
     typedef View::IRealTimeProtectionAdvancedSettings V;
     const auto setter = [&](boost::signals2::connection (V::*connect)(const V::Slot&), const char* function,
-                            std::function<void(Client&)> call) {
-        Keep(((*view).*connect)(Guard([function, call] { Send(function, call); })));
+                            std::function<void(RealTimeProtectionAdvancedSettingsClient&)> call) {
+        Keep(((*view).*connect)(Guard([function, call] { RealTimeProtectionAdvancedSettingsSend(function, call); })));
     };
     Keep(view->ConnectActionChanged(Guard([this](std::int32_t action) { OnActionChanged(action); })));
     Keep(view->ConnectRealTimeProtectionClicked(Guard([this] { ShowRealTimeProtection(); })));
     Keep(view->ConnectBackClicked(Guard([this] { ShowRealTimeProtection(); })));
     setter(&V::ConnectScanArchivedFilesEnabledClicked, CORVANE_PAGE_FUNCTION("ScanArchivedFiles"),
-           [](Client& client) { client.ScanArchivedFiles(false); });
+           [](RealTimeProtectionAdvancedSettingsClient& client) { client.ScanArchivedFiles(false); });
     Keep(view->ConnectScanArchivedFilesDisabledClicked(Guard(
         [this] { ShowWarningMessage(ArchivedFilesWarning, View::IMessageBox::ActionType::EnableScanArchivedFiles); })));
     setter(&V::ConnectScanEmailsEnabledClicked, CORVANE_PAGE_FUNCTION("ScanEmails"),
-           [](Client& client) { client.ScanEmails(false); });
+           [](RealTimeProtectionAdvancedSettingsClient& client) { client.ScanEmails(false); });
     Keep(view->ConnectScanEmailsDisabledClicked(
         Guard([this] { ShowWarningMessage(EmailsWarning, View::IMessageBox::ActionType::EnableScanEmails); })));
     setter(&V::ConnectDeepScanEnabledClicked, CORVANE_PAGE_FUNCTION("DeepScan"),
-           [](Client& client) { client.DeepScan(false); });
+           [](RealTimeProtectionAdvancedSettingsClient& client) { client.DeepScan(false); });
     setter(&V::ConnectDeepScanDisabledClicked, CORVANE_PAGE_FUNCTION("DeepScan"),
-           [](Client& client) { client.DeepScan(true); });
+           [](RealTimeProtectionAdvancedSettingsClient& client) { client.DeepScan(true); });
     setter(&V::ConnectSmartScanEnabledClicked, CORVANE_PAGE_FUNCTION("SmartScan"),
-           [](Client& client) { client.SmartScan(false); });
+           [](RealTimeProtectionAdvancedSettingsClient& client) { client.SmartScan(false); });
     setter(&V::ConnectSmartScanDisabledClicked, CORVANE_PAGE_FUNCTION("SmartScan"),
-           [](Client& client) { client.SmartScan(true); });
+           [](RealTimeProtectionAdvancedSettingsClient& client) { client.SmartScan(true); });
     setter(&V::ConnectScanBootSectorsEnabledClicked, CORVANE_PAGE_FUNCTION("ScanBootSectors"),
-           [](Client& client) { client.ScanBootSectors(false); });
+           [](RealTimeProtectionAdvancedSettingsClient& client) { client.ScanBootSectors(false); });
     setter(&V::ConnectScanBootSectorsDisabledClicked, CORVANE_PAGE_FUNCTION("ScanBootSectors"),
-           [](Client& client) { client.ScanBootSectors(true); });
+           [](RealTimeProtectionAdvancedSettingsClient& client) { client.ScanBootSectors(true); });
     setter(&V::ConnectScanNetworkFilesEnabledClicked, CORVANE_PAGE_FUNCTION("ScanNetworkFiles"),
-           [](Client& client) { client.ScanNetworkFiles(false); });
+           [](RealTimeProtectionAdvancedSettingsClient& client) { client.ScanNetworkFiles(false); });
     setter(&V::ConnectScanNetworkFilesDisabledClicked, CORVANE_PAGE_FUNCTION("ScanNetworkFiles"),
-           [](Client& client) { client.ScanNetworkFiles(true); });
+           [](RealTimeProtectionAdvancedSettingsClient& client) { client.ScanNetworkFiles(true); });
     setter(&V::ConnectFileSizeLimitEnabledClicked, CORVANE_PAGE_FUNCTION("EnableFileSizeLimit"),
-           [](Client& client) { client.EnableFileSizeLimit(false); });
+           [](RealTimeProtectionAdvancedSettingsClient& client) { client.EnableFileSizeLimit(false); });
     Keep(view->ConnectFileSizeLimitDisabledClicked(Guard([this] {
         ContainRemoteFailure(CORVANE_PAGE_FUNCTION("OnFileSizeLimitOn"), [this] { OnFileSizeLimitOn(); });
     })));
@@ -102,7 +108,8 @@ void RealTimeProtectionAdvancedSettings::AttachEvents(
         [this] { ContainRemoteFailure(CORVANE_PAGE_FUNCTION("OnChooseFileSize"), [this] { OnChooseFileSize(); }); })));
 
     const auto updateAll = Guard([this] { UpdateAll(); });
-    if (const boost::shared_ptr<CallBack> callBack = Connection::Instance()->CallBack()) {
+    if (const boost::shared_ptr<CallBack> callBack =
+            RealTimeProtectionAdvancedSettingsConnection::Instance()->CallBack()) {
         const auto show = [this](void (V::*state)(bool)) {
             return Guard([this, state](bool on) {
                 if (const boost::shared_ptr<V> live = GetView()) ((*live).*state)(on);
@@ -127,16 +134,19 @@ void RealTimeProtectionAdvancedSettings::UpdateAll() {
     // Each setting on its own: one that cannot be read keeps only its own control as it was.
     const struct {
         const char* function;
-        void (Page::*update)();
+        void (RealTimeProtectionAdvancedSettingsPage::*update)();
     } steps[] = {
-        {CORVANE_PAGE_FUNCTION("UpdateScanAction"), &Page::UpdateScanAction},
-        {CORVANE_PAGE_FUNCTION("UpdateScanArchivedFiles"), &Page::UpdateScanArchivedFiles},
-        {CORVANE_PAGE_FUNCTION("UpdateScanEmails"), &Page::UpdateScanEmails},
-        {CORVANE_PAGE_FUNCTION("UpdateDeepScan"), &Page::UpdateDeepScan},
-        {CORVANE_PAGE_FUNCTION("UpdateSmartScan"), &Page::UpdateSmartScan},
-        {CORVANE_PAGE_FUNCTION("UpdateScanBootSectors"), &Page::UpdateScanBootSectors},
-        {CORVANE_PAGE_FUNCTION("UpdateScanNetworkFiles"), &Page::UpdateScanNetworkFiles},
-        {CORVANE_PAGE_FUNCTION("UpdateFileSizeLimit"), &Page::UpdateFileSizeLimit},
+        {CORVANE_PAGE_FUNCTION("UpdateScanAction"), &RealTimeProtectionAdvancedSettingsPage::UpdateScanAction},
+        {CORVANE_PAGE_FUNCTION("UpdateScanArchivedFiles"),
+         &RealTimeProtectionAdvancedSettingsPage::UpdateScanArchivedFiles},
+        {CORVANE_PAGE_FUNCTION("UpdateScanEmails"), &RealTimeProtectionAdvancedSettingsPage::UpdateScanEmails},
+        {CORVANE_PAGE_FUNCTION("UpdateDeepScan"), &RealTimeProtectionAdvancedSettingsPage::UpdateDeepScan},
+        {CORVANE_PAGE_FUNCTION("UpdateSmartScan"), &RealTimeProtectionAdvancedSettingsPage::UpdateSmartScan},
+        {CORVANE_PAGE_FUNCTION("UpdateScanBootSectors"),
+         &RealTimeProtectionAdvancedSettingsPage::UpdateScanBootSectors},
+        {CORVANE_PAGE_FUNCTION("UpdateScanNetworkFiles"),
+         &RealTimeProtectionAdvancedSettingsPage::UpdateScanNetworkFiles},
+        {CORVANE_PAGE_FUNCTION("UpdateFileSizeLimit"), &RealTimeProtectionAdvancedSettingsPage::UpdateFileSizeLimit},
     };
     for (const auto& step : steps) ContainRemoteFailure(step.function, [this, &step] { (this->*step.update)(); });
 }
@@ -144,7 +154,7 @@ void RealTimeProtectionAdvancedSettings::UpdateAll() {
 // Each reads one setting and hands it to the view; the call is made even when the view is gone.
 #define CORVANE_UPDATE_SETTING(Update, Getter, State)                                                             \
     void RealTimeProtectionAdvancedSettings::Update() {                                                           \
-        const auto client = Connection::Instance()->Client();                                                     \
+        const auto client = RealTimeProtectionAdvancedSettingsConnection::Instance()->Client();                   \
         if (!client) return;                                                                                      \
         const bool on = client->Getter();                                                                         \
         if (const boost::shared_ptr<View::IRealTimeProtectionAdvancedSettings> view = GetView()) view->State(on); \
@@ -161,7 +171,7 @@ CORVANE_UPDATE_SETTING(UpdateFileSizeLimit, FileSizeLimitEnabled, FileSizeLimitS
 #undef CORVANE_UPDATE_SETTING
 
 void RealTimeProtectionAdvancedSettings::UpdateScanAction() {
-    const auto client = Connection::Instance()->Client();
+    const auto client = RealTimeProtectionAdvancedSettingsConnection::Instance()->Client();
     if (!client) return;
     const CorvaneAntiMalwareEngine::ScanAction::Enum action = client->ScanAction();
     if (const boost::shared_ptr<View::IRealTimeProtectionAdvancedSettings> view = GetView())
@@ -175,9 +185,10 @@ void RealTimeProtectionAdvancedSettings::OnActionChanged(std::int32_t action) {
         const auto pin = CorvaneCommon::PinCodeServer::Instance()->Client();
         if (pin && pin->Enabled() && !pin->PinCodeConfirmed()) UpdateScanAction();
     });
-    const bool sent = Send(CORVANE_PAGE_FUNCTION("ScanAction"), [action](Client& client) {
-        client.ScanAction(static_cast<CorvaneAntiMalwareEngine::ScanAction::Enum>(action));
-    });
+    const bool sent = RealTimeProtectionAdvancedSettingsSend(
+        CORVANE_PAGE_FUNCTION("ScanAction"), [action](RealTimeProtectionAdvancedSettingsClient& client) {
+            client.ScanAction(static_cast<CorvaneAntiMalwareEngine::ScanAction::Enum>(action));
+        });
     // A refused or failed change: the list must not show an action the service does not hold.
     if (!sent) ContainRemoteFailure(CORVANE_PAGE_FUNCTION("UpdateScanAction"), [this] { UpdateScanAction(); });
 }
@@ -194,9 +205,13 @@ void RealTimeProtectionAdvancedSettings::ShowWarningMessage(const char* text,
 
 void RealTimeProtectionAdvancedSettings::OnMessageBoxAction(View::IMessageBox::ActionType::Enum type) {
     if (type == View::IMessageBox::ActionType::EnableScanArchivedFiles)
-        Send(CORVANE_PAGE_FUNCTION("ScanArchivedFiles"), [](Client& client) { client.ScanArchivedFiles(true); });
+        RealTimeProtectionAdvancedSettingsSend(
+            CORVANE_PAGE_FUNCTION("ScanArchivedFiles"),
+            [](RealTimeProtectionAdvancedSettingsClient& client) { client.ScanArchivedFiles(true); });
     else if (type == View::IMessageBox::ActionType::EnableScanEmails)
-        Send(CORVANE_PAGE_FUNCTION("ScanEmails"), [](Client& client) { client.ScanEmails(true); });
+        RealTimeProtectionAdvancedSettingsSend(
+            CORVANE_PAGE_FUNCTION("ScanEmails"),
+            [](RealTimeProtectionAdvancedSettingsClient& client) { client.ScanEmails(true); });
 }
 
 void RealTimeProtectionAdvancedSettings::OpenFileSizeLimit(const std::wstring& megabytes) {
@@ -209,20 +224,22 @@ void RealTimeProtectionAdvancedSettings::OpenFileSizeLimit(const std::wstring& m
 
 void RealTimeProtectionAdvancedSettings::OnChooseFileSize() {
     if (!application_.lock() || !fileSizeLimit_.lock()) return;
-    const auto client = Connection::Instance()->Client();
+    const auto client = RealTimeProtectionAdvancedSettingsConnection::Instance()->Client();
     if (!client) return;
     OpenFileSizeLimit(ConvertMaxFileSize(client->MaxFileSize()));
 }
 
 void RealTimeProtectionAdvancedSettings::OnFileSizeLimitOn() {
-    const auto client = Connection::Instance()->Client();
+    const auto client = RealTimeProtectionAdvancedSettingsConnection::Instance()->Client();
     if (!client) return;
     // A limit of no size would scan nothing: the size is chosen first, and the limit stays off meanwhile.
     if (client->MaxFileSize() == 0) {
         OpenFileSizeLimit(L"0");
         return;
     }
-    Send(CORVANE_PAGE_FUNCTION("EnableFileSizeLimit"), [](Client& c) { c.EnableFileSizeLimit(true); });
+    RealTimeProtectionAdvancedSettingsSend(
+        CORVANE_PAGE_FUNCTION("EnableFileSizeLimit"),
+        [](RealTimeProtectionAdvancedSettingsClient& c) { c.EnableFileSizeLimit(true); });
 }
 
 std::wstring RealTimeProtectionAdvancedSettings::ConvertMaxFileSize(std::uint64_t bytes) {
@@ -238,3 +255,5 @@ std::wstring RealTimeProtectionAdvancedSettings::ConvertMaxFileSize(std::uint64_
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop
+
+#undef CORVANE_PAGE_FUNCTION

@@ -13,17 +13,17 @@ namespace View {
 namespace {
 
 // The clickable elements, in the order a click is tested.
-enum Selector {
-    RealTimeProtection,
-    Back,
-    ScanArchivedFilesEnabled,
-    ScanArchivedFilesDisabled,
+enum RealTimeProtectionAdvancedSettingsSelector {
+    RealTimeProtectionAdvancedSettingsRealTimeProtection,
+    RealTimeProtectionAdvancedSettingsBack,
+    RealTimeProtectionAdvancedSettingsScanArchivedFilesEnabled,
+    RealTimeProtectionAdvancedSettingsScanArchivedFilesDisabled,
     ScanEmailsEnabled,
     ScanEmailsDisabled,
-    DeepScanEnabled,
-    DeepScanDisabled,
-    SmartScanEnabled,
-    SmartScanDisabled,
+    RealTimeProtectionAdvancedSettingsDeepScanEnabled,
+    RealTimeProtectionAdvancedSettingsDeepScanDisabled,
+    RealTimeProtectionAdvancedSettingsSmartScanEnabled,
+    RealTimeProtectionAdvancedSettingsSmartScanDisabled,
     ScanBootSectorsEnabled,
     ScanBootSectorsDisabled,
     ScanNetworkFilesEnabled,
@@ -33,16 +33,17 @@ enum Selector {
     FileSizeLimitDisabled
 };
 
-const wchar_t* const Page = L"real-time-protection-advanced-settings";
-const wchar_t* const Action = L"#real-time-protection-advanced-settings-action";
+const wchar_t* const RealTimeProtectionAdvancedSettingsPage = L"real-time-protection-advanced-settings";
+const wchar_t* const RealTimeProtectionAdvancedSettingsAction = L"#real-time-protection-advanced-settings-action";
 const wchar_t* const ChooseFileSizeSelector = L"#real-time-protection-advanced-settings-choose-file-size";
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"RealTimeProtectionAdvancedSettings",
-                             [] { return boost::make_shared<RealTimeProtectionAdvancedSettings>(); }),
-                         true);
+const bool RealTimeProtectionAdvancedSettingsViewRegistered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+         L"RealTimeProtectionAdvancedSettings",
+         [] { return boost::make_shared<RealTimeProtectionAdvancedSettings>(); }),
+     true);
 
-std::vector<std::wstring> ClickSelectors() {
+std::vector<std::wstring> RealTimeProtectionAdvancedSettingsClickSelectors() {
     std::vector<std::wstring> selectors = {L"#real-time-protection-advanced-settings-real-time-protection",
                                            L"#real-time-protection-advanced-settings-back"};
     for (const wchar_t* setting : {L"scan-archived-files", L"scan-emails", L"deep-scan", L"smart-scan",
@@ -59,24 +60,25 @@ std::vector<std::wstring> ClickSelectors() {
 }  // namespace
 
 RealTimeProtectionAdvancedSettings::RealTimeProtectionAdvancedSettings()
-    : BaseView(L"RealTimeProtectionAdvancedSettings.htm", ClickSelectors(), MarkupFrame::ClickDispatch::EveryMatch) {}
+    : BaseView(L"RealTimeProtectionAdvancedSettings.htm", RealTimeProtectionAdvancedSettingsClickSelectors(),
+               MarkupFrame::ClickDispatch::EveryMatch) {}
 
 boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectReady(const Slot& slot) {
     return ConnectLoaded(slot);
 }
 boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectRealTimeProtectionClicked(const Slot& slot) {
-    return ConnectClicked(RealTimeProtection, slot);
+    return ConnectClicked(RealTimeProtectionAdvancedSettingsRealTimeProtection, slot);
 }
 boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectBackClicked(const Slot& slot) {
-    return ConnectClicked(Back, slot);
+    return ConnectClicked(RealTimeProtectionAdvancedSettingsBack, slot);
 }
 boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectScanArchivedFilesEnabledClicked(
     const Slot& slot) {
-    return ConnectClicked(ScanArchivedFilesEnabled, slot);
+    return ConnectClicked(RealTimeProtectionAdvancedSettingsScanArchivedFilesEnabled, slot);
 }
 boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectScanArchivedFilesDisabledClicked(
     const Slot& slot) {
-    return ConnectClicked(ScanArchivedFilesDisabled, slot);
+    return ConnectClicked(RealTimeProtectionAdvancedSettingsScanArchivedFilesDisabled, slot);
 }
 boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectScanEmailsEnabledClicked(const Slot& slot) {
     return ConnectClicked(ScanEmailsEnabled, slot);
@@ -85,16 +87,16 @@ boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectScanEmail
     return ConnectClicked(ScanEmailsDisabled, slot);
 }
 boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectDeepScanEnabledClicked(const Slot& slot) {
-    return ConnectClicked(DeepScanEnabled, slot);
+    return ConnectClicked(RealTimeProtectionAdvancedSettingsDeepScanEnabled, slot);
 }
 boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectDeepScanDisabledClicked(const Slot& slot) {
-    return ConnectClicked(DeepScanDisabled, slot);
+    return ConnectClicked(RealTimeProtectionAdvancedSettingsDeepScanDisabled, slot);
 }
 boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectSmartScanEnabledClicked(const Slot& slot) {
-    return ConnectClicked(SmartScanEnabled, slot);
+    return ConnectClicked(RealTimeProtectionAdvancedSettingsSmartScanEnabled, slot);
 }
 boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectSmartScanDisabledClicked(const Slot& slot) {
-    return ConnectClicked(SmartScanDisabled, slot);
+    return ConnectClicked(RealTimeProtectionAdvancedSettingsSmartScanDisabled, slot);
 }
 boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectScanBootSectorsEnabledClicked(const Slot& slot) {
     return ConnectClicked(ScanBootSectorsEnabled, slot);
@@ -127,13 +129,14 @@ boost::signals2::connection RealTimeProtectionAdvancedSettings::ConnectActionCha
 void RealTimeProtectionAdvancedSettings::ScanActionState(std::int32_t action) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     if (!document) return;
-    if (const boost::intrusive_ptr<MarkupFrame::IElement> element = document->QuerySelector(Action))
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> element =
+            document->QuerySelector(RealTimeProtectionAdvancedSettingsAction))
         if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect())
             list->SetSelectedValue(action);
 }
 
 void RealTimeProtectionAdvancedSettings::ShowSetting(const wchar_t* setting, bool on) {
-    ShowOptionSwitch(Document(), Page, setting, on);
+    ShowOptionSwitch(Document(), RealTimeProtectionAdvancedSettingsPage, setting, on);
 }
 
 void RealTimeProtectionAdvancedSettings::ScanArchivedFilesState(bool on) { ShowSetting(L"scan-archived-files", on); }
@@ -149,7 +152,7 @@ void RealTimeProtectionAdvancedSettings::FileSizeLimitState(bool on) {
 }
 
 void RealTimeProtectionAdvancedSettings::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
-    if (!element || !element->Matches(Action)) return;
+    if (!element || !element->Matches(RealTimeProtectionAdvancedSettingsAction)) return;
     if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> list = element->AsSelect())
         actionChanged_(list->SelectedValue());
 }

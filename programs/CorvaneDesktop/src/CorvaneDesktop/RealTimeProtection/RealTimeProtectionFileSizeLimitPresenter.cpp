@@ -15,7 +15,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered =
+const bool RealTimeProtectionFileSizeLimitPresenterRegistered =
     (RealTimeProtectionFileSizeLimit::RegisterWithApplication(L"RealTimeProtectionFileSizeLimit"), true);
 
 const char* const ConvertName = "CorvaneDesktop::Presenter::RealTimeProtectionFileSizeLimit::ConvertMaxFileSize";

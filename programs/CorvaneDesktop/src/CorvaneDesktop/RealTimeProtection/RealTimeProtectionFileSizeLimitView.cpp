@@ -11,11 +11,14 @@ namespace View {
 
 namespace {
 
-enum Selector { Cancel, Ok };
+enum RealTimeProtectionFileSizeLimitSelector {
+    RealTimeProtectionFileSizeLimitCancel,
+    RealTimeProtectionFileSizeLimitOk
+};
 
-const wchar_t* const Input = L"#real-time-protection-file-size-limit-input";
+const wchar_t* const RealTimeProtectionFileSizeLimitInput = L"#real-time-protection-file-size-limit-input";
 
-const bool registered =
+const bool RealTimeProtectionFileSizeLimitViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"RealTimeProtectionFileSizeLimit", [] { return boost::make_shared<RealTimeProtectionFileSizeLimit>(); }),
      true);
@@ -31,19 +34,19 @@ boost::signals2::connection RealTimeProtectionFileSizeLimit::ConnectReady(const 
     return ConnectLoaded(slot);
 }
 boost::signals2::connection RealTimeProtectionFileSizeLimit::ConnectCancelClicked(const Slot& slot) {
-    return ConnectClicked(Cancel, slot);
+    return ConnectClicked(RealTimeProtectionFileSizeLimitCancel, slot);
 }
 boost::signals2::connection RealTimeProtectionFileSizeLimit::ConnectOkClicked(const Slot& slot) {
-    return ConnectClicked(Ok, slot);
+    return ConnectClicked(RealTimeProtectionFileSizeLimitOk, slot);
 }
 
 void RealTimeProtectionFileSizeLimit::SetMaxFileSize(const std::wstring& megabytes) {
-    if (const auto input = Find(Input)) input->SetValue(megabytes);
+    if (const auto input = Find(RealTimeProtectionFileSizeLimitInput)) input->SetValue(megabytes);
     View::SetStateValid(Document(), true);
 }
 
 std::wstring RealTimeProtectionFileSizeLimit::MaxFileSize() {
-    const auto input = Find(Input);
+    const auto input = Find(RealTimeProtectionFileSizeLimitInput);
     return input ? input->GetValue() : std::wstring();
 }
 

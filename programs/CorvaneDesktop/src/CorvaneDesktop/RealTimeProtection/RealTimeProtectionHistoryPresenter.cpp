@@ -19,10 +19,10 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (RealTimeProtectionHistory::Register(), true);
+const bool RealTimeProtectionHistoryPresenterRegistered = (RealTimeProtectionHistory::Register(), true);
 
-typedef View::IMessageBox::ActionType ActionType;
-typedef CorvaneCommon::RealTimeProtectionHistoryServer Connection;
+typedef View::IMessageBox::ActionType RealTimeProtectionHistoryActionType;
+typedef CorvaneCommon::RealTimeProtectionHistoryServer RealTimeProtectionHistoryConnection;
 
 #define CORVANE_PAGE_FUNCTION(name) "CorvaneDesktop::Presenter::RealTimeProtectionHistory::" name
 
@@ -59,8 +59,8 @@ void RealTimeProtectionHistory::Register() {
 void RealTimeProtectionHistory::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messageBox) {
     messageBox_ = messageBox;
     if (messageBox)
-        confirmation_ =
-            messageBox->ConnectLeftButton(Guard([this](ActionType::Enum type) { OnMessageBoxAction(type); }));
+        confirmation_ = messageBox->ConnectLeftButton(
+            Guard([this](RealTimeProtectionHistoryActionType::Enum type) { OnMessageBoxAction(type); }));
 }
 
 void RealTimeProtectionHistory::AttachEvents(const boost::shared_ptr<View::IRealTimeProtectionHistory>& view) {
@@ -72,12 +72,13 @@ void RealTimeProtectionHistory::AttachEvents(const boost::shared_ptr<View::IReal
     keep(view->ConnectBackClicked(Guard([this] { ShowRealTimeProtection(); })));
     keep(view->ConnectRealTimeProtectionClicked(Guard([this] { ShowRealTimeProtection(); })));
     keep(view->ConnectDeleteSelectedClicked(Guard([this] {
-        AskMessageBox(messageBox_, application_, ActionType::DeleteSelectedHistoryRecords,
+        AskMessageBox(messageBox_, application_, RealTimeProtectionHistoryActionType::DeleteSelectedHistoryRecords,
                       Translate("Confirm Deletion"),
                       Translate("Are you sure you want to delete selected record(s)? This cannot be undone."));
     })));
     keep(view->ConnectDeleteAllClicked(Guard([this] {
-        AskMessageBox(messageBox_, application_, ActionType::DeleteAllHistoryRecords, Translate("Confirm Deletion"),
+        AskMessageBox(messageBox_, application_, RealTimeProtectionHistoryActionType::DeleteAllHistoryRecords,
+                      Translate("Confirm Deletion"),
                       Translate("Are you sure you want to delete all records? This cannot be undone."));
     })));
     keep(view->ConnectRowSelected(Guard([this](std::int32_t id) { OnRowSelected(id); })));
@@ -101,7 +102,7 @@ void RealTimeProtectionHistory::AttachEvents(const boost::shared_ptr<View::IReal
     if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
         keep(director->Signals()->ConnectLocaleChanged(
             Guard([this](const boost::intrusive_ptr<Localization::ILocale>&) { Refresh(); })));
-    if (const auto callBack = Connection::Instance()->CallBack()) {
+    if (const auto callBack = RealTimeProtectionHistoryConnection::Instance()->CallBack()) {
         keep(callBack->ConnectRecordAdded(Guard([this](const CorvaneRealTimeProtectionHistory::Record&) { Refresh(); })));
         keep(callBack->ConnectRecordsDeleted(
             Guard([this](const std::vector<std::int32_t>& ids) { RecordsDeleted(ids); })));
@@ -110,7 +111,7 @@ void RealTimeProtectionHistory::AttachEvents(const boost::shared_ptr<View::IReal
 }
 
 void RealTimeProtectionHistory::OnTotalRecordsCountRequested(std::uint64_t* count) {
-    const auto client = Connection::Instance()->Client();
+    const auto client = RealTimeProtectionHistoryConnection::Instance()->Client();
     if (!client) return;
     // A failed count leaves 0: the table shows an empty history rather than rows it cannot vouch for.
     std::uint64_t total = 0;
@@ -121,7 +122,7 @@ void RealTimeProtectionHistory::OnTotalRecordsCountRequested(std::uint64_t* coun
 
 void RealTimeProtectionHistory::OnRecordsRequested(std::uint64_t offset, std::uint64_t count,
                                                    std::vector<CorvaneRealTimeProtectionHistory::Record>* records) {
-    const auto client = Connection::Instance()->Client();
+    const auto client = RealTimeProtectionHistoryConnection::Instance()->Client();
     if (!client) return;
     // A failed read answers no records, never part of a block.
     if (!ContainRemoteFailure(CORVANE_PAGE_FUNCTION("OnRecordsRequested"),
@@ -130,14 +131,14 @@ void RealTimeProtectionHistory::OnRecordsRequested(std::uint64_t offset, std::ui
 }
 
 void RealTimeProtectionHistory::OnRowSelected(std::int32_t id) {
-    if (Connection::Instance()->Client()) UpdateDetailedViewText(id);
+    if (RealTimeProtectionHistoryConnection::Instance()->Client()) UpdateDetailedViewText(id);
 }
 
 void RealTimeProtectionHistory::UpdateDetailedViewText(std::int32_t id) {
     const char* const function = CORVANE_PAGE_FUNCTION("UpdateDetailedViewText");
     CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo, L"Update details for record id = " << id);
     const boost::shared_ptr<View::IRealTimeProtectionHistory> view = GetView();
-    const auto client = Connection::Instance()->Client();
+    const auto client = RealTimeProtectionHistoryConnection::Instance()->Client();
     if (!view || !client) return;
     std::wstring text = Translate("Details are not available");
     // A failed call leaves the pane as it was.
@@ -152,7 +153,7 @@ void RealTimeProtectionHistory::UpdateDetailedViewText(std::int32_t id) {
 }
 
 std::wstring RealTimeProtectionHistory::EventDetailText(const CorvaneRealTimeProtectionHistory::Record& record) {
-    const auto client = Connection::Instance()->Client();
+    const auto client = RealTimeProtectionHistoryConnection::Instance()->Client();
     if (!client) return {};
     using namespace CorvaneRealTimeProtectionHistory;
     switch (record.Type) {
@@ -308,19 +309,21 @@ std::wstring RealTimeProtectionHistory::LocalTimeString(const std::wstring& time
     return text;
 }
 
-void RealTimeProtectionHistory::OnMessageBoxAction(ActionType::Enum type) {
-    if (type != ActionType::DeleteSelectedHistoryRecords && type != ActionType::DeleteAllHistoryRecords) return;
-    const auto callBack = Connection::Instance()->CallBack();
+void RealTimeProtectionHistory::OnMessageBoxAction(RealTimeProtectionHistoryActionType::Enum type) {
+    if (type != RealTimeProtectionHistoryActionType::DeleteSelectedHistoryRecords &&
+        type != RealTimeProtectionHistoryActionType::DeleteAllHistoryRecords)
+        return;
+    const auto callBack = RealTimeProtectionHistoryConnection::Instance()->CallBack();
     AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this, type] { Delete(type); }));
 }
 
 // The rows change when the service reports the deletion.
-void RealTimeProtectionHistory::Delete(ActionType::Enum type) {
-    const auto client = Connection::Instance()->Client();
-    if (type == ActionType::DeleteAllHistoryRecords) {
+void RealTimeProtectionHistory::Delete(RealTimeProtectionHistoryActionType::Enum type) {
+    const auto client = RealTimeProtectionHistoryConnection::Instance()->Client();
+    if (type == RealTimeProtectionHistoryActionType::DeleteAllHistoryRecords) {
         if (client)
             ContainProtectedChange(CORVANE_PAGE_FUNCTION("OnMessageBoxAction"), [&] { client->DeleteAllRecords(); });
-    } else if (type == ActionType::DeleteSelectedHistoryRecords) {
+    } else if (type == RealTimeProtectionHistoryActionType::DeleteSelectedHistoryRecords) {
         const boost::shared_ptr<View::IRealTimeProtectionHistory> view = GetView();
         if (!view || !client) return;
         std::vector<std::int32_t> ids;
@@ -351,3 +354,5 @@ void RealTimeProtectionHistory::ShowRealTimeProtection() {
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop
+
+#undef CORVANE_PAGE_FUNCTION

@@ -17,15 +17,20 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t { RealTimeProtectionClicked, BackClicked, DeleteSelectedClicked, DeleteAllClicked };
+enum RealTimeProtectionHistoryClicked : std::size_t {
+    RealTimeProtectionClicked,
+    RealTimeProtectionHistoryBackClicked,
+    RealTimeProtectionHistoryDeleteSelectedClicked,
+    RealTimeProtectionHistoryDeleteAllClicked
+};
 
-const wchar_t* const Table = L"#real-time-protection-history-table";
-const wchar_t* const Row = L"#real-time-protection-history-table > tr";
+const wchar_t* const RealTimeProtectionHistoryTable = L"#real-time-protection-history-table";
+const wchar_t* const RealTimeProtectionHistoryRow = L"#real-time-protection-history-table > tr";
 const wchar_t* const CheckBox = L"button[type='checkbox']";
 const wchar_t* const Details = L"#real-time-protection-history-event-details";
 const char* const ElementId = "element-id";
 
-const bool registered =
+const bool RealTimeProtectionHistoryViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"RealTimeProtectionHistory", [] { return boost::make_shared<RealTimeProtectionHistory>(); }),
      true);
@@ -60,13 +65,13 @@ boost::signals2::connection RealTimeProtectionHistory::ConnectRealTimeProtection
     return ConnectClicked(RealTimeProtectionClicked, slot);
 }
 boost::signals2::connection RealTimeProtectionHistory::ConnectBackClicked(const Slot& slot) {
-    return ConnectClicked(BackClicked, slot);
+    return ConnectClicked(RealTimeProtectionHistoryBackClicked, slot);
 }
 boost::signals2::connection RealTimeProtectionHistory::ConnectDeleteSelectedClicked(const Slot& slot) {
-    return ConnectClicked(DeleteSelectedClicked, slot);
+    return ConnectClicked(RealTimeProtectionHistoryDeleteSelectedClicked, slot);
 }
 boost::signals2::connection RealTimeProtectionHistory::ConnectDeleteAllClicked(const Slot& slot) {
-    return ConnectClicked(DeleteAllClicked, slot);
+    return ConnectClicked(RealTimeProtectionHistoryDeleteAllClicked, slot);
 }
 boost::signals2::connection RealTimeProtectionHistory::ConnectTotalRecordsCountRequested(const CountSlot& slot) {
     return totalRecordsCountRequested_.connect(slot);
@@ -101,7 +106,7 @@ void RealTimeProtectionHistory::ButtonClick(boost::intrusive_ptr<MarkupFrame::IE
             RowSelectionStore::LogError(function, error);
         }
         UpdateButtons();
-    } else if (element->Matches(Row)) {
+    } else if (element->Matches(RealTimeProtectionHistoryRow)) {
         try {
             const std::int32_t id = ElementIdOf(element);
             if (const boost::intrusive_ptr<MarkupFrame::IElement> row = GetRow(id))
@@ -122,7 +127,7 @@ void RealTimeProtectionHistory::ButtonClick(boost::intrusive_ptr<MarkupFrame::IE
 
 void RealTimeProtectionHistory::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
                                                  MarkupFrame::TableRequest& request) {
-    if (!table || !table->Matches(Table)) return;
+    if (!table || !table->Matches(RealTimeProtectionHistoryTable)) return;
     std::uint64_t count = 0;
     totalRecordsCountRequested_(&count);
     request.total = count;
@@ -259,7 +264,7 @@ void RealTimeProtectionHistory::SetEventDetails(const std::wstring& text) {
 }
 
 void RealTimeProtectionHistory::RefreshTable() {
-    MarkupFrame::Detail::PageElements::RefreshTable(Document(), Table);
+    MarkupFrame::Detail::PageElements::RefreshTable(Document(), RealTimeProtectionHistoryTable);
 }
 
 }  // namespace View

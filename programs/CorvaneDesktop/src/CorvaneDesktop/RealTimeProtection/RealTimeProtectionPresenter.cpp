@@ -14,7 +14,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered =
+const bool RealTimeProtectionPresenterRegistered =
     (RealTimeProtection::Register(L"RealTimeProtection"),
      RealTimeProtection::RegisterHook<View::IApplication>(L"Application", &RealTimeProtection::OnApplication),
      RealTimeProtection::RegisterHook<View::ICompatibilityIssues>(L"CompatibilityIssues",
@@ -30,16 +30,16 @@ const char* const UpdateActiveVirusControlName =
 const char* const UpdateShowHistoryName = "CorvaneDesktop::Presenter::RealTimeProtection::UpdateShowHistory";
 
 // Installed, then initialised: whether a feature can have a history, asked no further than needed.
-template <class Connection>
+template <class RealTimeProtectionConnection>
 bool Ready() {
-    const auto client = Connection::Instance()->Client();
+    const auto client = RealTimeProtectionConnection::Instance()->Client();
     return client && client->Installed() && client->Initialized();
 }
 
-template <class Connection>
-void Enable(const char* function, bool enable) {
+template <class RealTimeProtectionConnection>
+void RealTimeProtectionEnable(const char* function, bool enable) {
     ContainProtectedChange(function, [enable] {
-        if (const auto client = Connection::Instance()->Client()) client->Enable(enable);
+        if (const auto client = RealTimeProtectionConnection::Instance()->Client()) client->Enable(enable);
     });
 }
 
@@ -121,13 +121,13 @@ void RealTimeProtection::RequestFeatureInstallation() {
 }
 
 void RealTimeProtection::EnableRealTimeProtection(bool enable) {
-    Enable<CorvaneCommon::RealTimeProtectionServer>(
+    RealTimeProtectionEnable<CorvaneCommon::RealTimeProtectionServer>(
         "CorvaneDesktop::Presenter::RealTimeProtection::EnableRealTimeProtection", enable);
 }
 
 void RealTimeProtection::EnableActiveVirusControl(bool enable) {
-    Enable<CorvaneCommon::AvcEngineServer>("CorvaneDesktop::Presenter::RealTimeProtection::EnableActiveVirusControl",
-                                           enable);
+    RealTimeProtectionEnable<CorvaneCommon::AvcEngineServer>(
+        "CorvaneDesktop::Presenter::RealTimeProtection::EnableActiveVirusControl", enable);
 }
 
 void RealTimeProtection::ShowAdvancedSettings() {

@@ -12,8 +12,8 @@ namespace View {
 namespace {
 
 // The clickable elements, in the order a click is tested.
-enum Selector {
-    AdvancedSettings,
+enum RealTimeProtectionSelector {
+    RealTimeProtectionRealTimeProtectionAdvancedSettings,
     RealTimeProtectionNotInstalled,
     RealTimeProtectionEnabled,
     RealTimeProtectionDisabled,
@@ -23,11 +23,12 @@ enum Selector {
     ShowHistory
 };
 
-const wchar_t* const Page = L"real-time-protection";
+const wchar_t* const RealTimeProtectionPage = L"real-time-protection";
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"RealTimeProtection", [] { return boost::make_shared<RealTimeProtection>(); }),
-                         true);
+const bool RealTimeProtectionViewRegistered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(L"RealTimeProtection",
+                                                               [] { return boost::make_shared<RealTimeProtection>(); }),
+     true);
 
 }  // namespace
 
@@ -45,7 +46,7 @@ boost::signals2::connection RealTimeProtection::ConnectLoaded(const Slot& slot) 
     return BaseView::ConnectLoaded(slot);
 }
 boost::signals2::connection RealTimeProtection::ConnectAdvancedSettingsClicked(const Slot& slot) {
-    return ConnectClicked(AdvancedSettings, slot);
+    return ConnectClicked(RealTimeProtectionRealTimeProtectionAdvancedSettings, slot);
 }
 boost::signals2::connection RealTimeProtection::ConnectRealTimeProtectionNotInstalledClicked(const Slot& slot) {
     return ConnectClicked(RealTimeProtectionNotInstalled, slot);
@@ -73,11 +74,11 @@ void RealTimeProtection::ShowRealTimeProtection(std::int32_t state) {
     // Not for an unknown value: the link follows only a state the switch shows.
     if (state < FeatureState::NotInstalled || state > FeatureState::Disabled) return;
     PageElement(Document(), L"#real-time-protection-advanced-settings").SetDisabled(state != FeatureState::Enabled);
-    ShowFeatureSwitch(Document(), Page, L"real-time-protection", state);
+    ShowFeatureSwitch(Document(), RealTimeProtectionPage, L"real-time-protection", state);
 }
 
 void RealTimeProtection::ShowActiveVirusControl(std::int32_t state) {
-    ShowFeatureSwitch(Document(), Page, L"active-virus-control", state);
+    ShowFeatureSwitch(Document(), RealTimeProtectionPage, L"active-virus-control", state);
 }
 
 void RealTimeProtection::EnableShowHistory(bool enable) {

@@ -9,7 +9,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (GeneralScanner::Register(), true);
+const bool GeneralScannerRegistered = (GeneralScanner::Register(), true);
 
 }  // namespace
 

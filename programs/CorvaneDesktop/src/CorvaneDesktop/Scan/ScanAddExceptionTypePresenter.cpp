@@ -14,7 +14,8 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (ScanAddExceptionType::RegisterWithApplication(L"ScanAddExceptionType"), true);
+const bool ScanAddExceptionTypePresenterRegistered =
+    (ScanAddExceptionType::RegisterWithApplication(L"ScanAddExceptionType"), true);
 
 }  // namespace
 

@@ -11,13 +11,14 @@ namespace View {
 
 namespace {
 
-enum Selector { Close, Add };
+enum ScanAddExceptionTypeSelector { ScanAddExceptionTypeClose, Add };
 
-const wchar_t* const Input = L"#scan-add-exception-type-type";
+const wchar_t* const ScanAddExceptionTypeInput = L"#scan-add-exception-type-type";
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"ScanAddExceptionType", [] { return boost::make_shared<ScanAddExceptionType>(); }),
-                         true);
+const bool ScanAddExceptionTypeViewRegistered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+         L"ScanAddExceptionType", [] { return boost::make_shared<ScanAddExceptionType>(); }),
+     true);
 
 }  // namespace
 
@@ -28,11 +29,13 @@ ScanAddExceptionType::ScanAddExceptionType()
 boost::signals2::connection ScanAddExceptionType::ConnectLoaded(const Slot& slot) {
     return BaseView::ConnectLoaded(slot);
 }
-boost::signals2::connection ScanAddExceptionType::ConnectClose(const Slot& slot) { return ConnectClicked(Close, slot); }
+boost::signals2::connection ScanAddExceptionType::ConnectClose(const Slot& slot) {
+    return ConnectClicked(ScanAddExceptionTypeClose, slot);
+}
 boost::signals2::connection ScanAddExceptionType::ConnectAdd(const Slot& slot) { return ConnectClicked(Add, slot); }
 
 std::wstring ScanAddExceptionType::Extension() {
-    const boost::intrusive_ptr<MarkupFrame::IElement> input = Find(Input);
+    const boost::intrusive_ptr<MarkupFrame::IElement> input = Find(ScanAddExceptionTypeInput);
     if (!input) return {};
     // Whatever the user typed, as typed: what counts as the same extension is the ignore list's decision.
     const std::wstring text = input->GetValue();
@@ -41,7 +44,7 @@ std::wstring ScanAddExceptionType::Extension() {
 }
 
 void ScanAddExceptionType::ClearExtension() {
-    const boost::intrusive_ptr<MarkupFrame::IElement> input = Find(Input);
+    const boost::intrusive_ptr<MarkupFrame::IElement> input = Find(ScanAddExceptionTypeInput);
     if (!input) return;
     input->SetValue(std::wstring());
     EnableAdd(false);
@@ -62,7 +65,7 @@ void ScanAddExceptionType::ShowError(const std::wstring& text) {
 }
 
 void ScanAddExceptionType::InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
-    if (element && element->Matches(Input)) EnableAdd(!element->GetValue().empty());
+    if (element && element->Matches(ScanAddExceptionTypeInput)) EnableAdd(!element->GetValue().empty());
 }
 
 boost::intrusive_ptr<MarkupFrame::IElement> ScanAddExceptionType::Find(const wchar_t* selector) {

@@ -20,7 +20,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (ScanAutomated::Register(), true);
+const bool ScanAutomatedPresenterRegistered = (ScanAutomated::Register(), true);
 
 const char* const LoadSettingsFunction = "CorvaneDesktop::Presenter::ScanAutomated::LoadSettings";
 

@@ -15,7 +15,7 @@ namespace View {
 
 namespace {
 
-enum Selector { ScanComputerLink, BackLink };
+enum ScanAutomatedSelector { ScanComputerLink, BackLink };
 
 const wchar_t* const WeekDayGroup = L"#scan-automated-week-day-";
 const wchar_t* const MonthDayGroup = L"#scan-automated-month-day-";
@@ -28,9 +28,9 @@ const std::size_t WeekDayOrder[] = {1, 5, 2, 6, 3, 7, 4};
 
 std::wstring DaySelector(const wchar_t* group, std::uint64_t day) { return group + std::to_wstring(day); }
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"ScanAutomated", [] { return boost::make_shared<ScanAutomated>(); }),
-                         true);
+const bool ScanAutomatedViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                                              L"ScanAutomated", [] { return boost::make_shared<ScanAutomated>(); }),
+                                          true);
 
 }  // namespace
 

@@ -9,7 +9,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (ScanCleaning::Register(), true);
+const bool ScanCleaningPresenterRegistered = (ScanCleaning::Register(), true);
 
 }  // namespace
 

@@ -13,11 +13,11 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t { PauseClicked, ResumeClicked, StopClicked };
+enum ScanCleaningClicked : std::size_t { ScanCleaningPauseClicked, ScanCleaningResumeClicked, ScanCleaningStopClicked };
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"ScanCleaning", [] { return boost::make_shared<ScanCleaning>(); }),
-                         true);
+const bool ScanCleaningViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                                             L"ScanCleaning", [] { return boost::make_shared<ScanCleaning>(); }),
+                                         true);
 
 }  // namespace
 
@@ -28,13 +28,13 @@ ScanCleaning::ScanCleaning()
 
 boost::signals2::connection ScanCleaning::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
 boost::signals2::connection ScanCleaning::ConnectPauseClean(const Slot& slot) {
-    return ConnectClicked(PauseClicked, slot);
+    return ConnectClicked(ScanCleaningPauseClicked, slot);
 }
 boost::signals2::connection ScanCleaning::ConnectResumeClean(const Slot& slot) {
-    return ConnectClicked(ResumeClicked, slot);
+    return ConnectClicked(ScanCleaningResumeClicked, slot);
 }
 boost::signals2::connection ScanCleaning::ConnectStopClean(const Slot& slot) {
-    return ConnectClicked(StopClicked, slot);
+    return ConnectClicked(ScanCleaningStopClicked, slot);
 }
 
 void ScanCleaning::SetProgress(CorvaneServiceKernel::ScannerProgress progress) {

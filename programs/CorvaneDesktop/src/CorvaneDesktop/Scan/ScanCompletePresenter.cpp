@@ -12,7 +12,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (ScanComplete::Register(), true);
+const bool ScanCompletePresenterRegistered = (ScanComplete::Register(), true);
 
 }  // namespace
 

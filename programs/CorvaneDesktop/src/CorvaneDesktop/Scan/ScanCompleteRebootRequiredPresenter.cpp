@@ -12,7 +12,8 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (ScanCompleteRebootRequired::RegisterWithApplication(L"ScanCompleteRebootRequired"), true);
+const bool ScanCompleteRebootRequiredPresenterRegistered =
+    (ScanCompleteRebootRequired::RegisterWithApplication(L"ScanCompleteRebootRequired"), true);
 
 }  // namespace
 

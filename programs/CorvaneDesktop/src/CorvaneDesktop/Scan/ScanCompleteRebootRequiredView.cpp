@@ -9,9 +9,9 @@ namespace View {
 
 namespace {
 
-enum Selector { RebootLater, RebootNow };
+enum ScanCompleteRebootRequiredSelector { RebootLater, RebootNow };
 
-const bool registered =
+const bool ScanCompleteRebootRequiredViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"ScanCompleteRebootRequired", [] { return boost::make_shared<ScanCompleteRebootRequired>(); }),
      true);

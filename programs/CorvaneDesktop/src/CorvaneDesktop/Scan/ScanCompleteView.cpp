@@ -16,11 +16,11 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t { ScanComputerClicked, BackClicked, ViewReportClicked };
+enum ScanCompleteClicked : std::size_t { ScanCompleteScanComputerClicked, ScanCompleteBackClicked, ViewReportClicked };
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"ScanComplete", [] { return boost::make_shared<ScanComplete>(); }),
-                         true);
+const bool ScanCompleteViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                                             L"ScanComplete", [] { return boost::make_shared<ScanComplete>(); }),
+                                         true);
 
 // The service's UTC time text in any form it writes; not-a-date-time for an empty or unreadable one, which is
 // logged.
@@ -44,9 +44,11 @@ ScanComplete::ScanComplete()
 
 boost::signals2::connection ScanComplete::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
 boost::signals2::connection ScanComplete::ConnectScanComputer(const Slot& slot) {
-    return ConnectClicked(ScanComputerClicked, slot);
+    return ConnectClicked(ScanCompleteScanComputerClicked, slot);
 }
-boost::signals2::connection ScanComplete::ConnectBack(const Slot& slot) { return ConnectClicked(BackClicked, slot); }
+boost::signals2::connection ScanComplete::ConnectBack(const Slot& slot) {
+    return ConnectClicked(ScanCompleteBackClicked, slot);
+}
 boost::signals2::connection ScanComplete::ConnectViewReport(const Slot& slot) {
     return ConnectClicked(ViewReportClicked, slot);
 }

@@ -22,7 +22,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (ScanComputerDefinitions::Register(), true);
+const bool ScanComputerDefinitionsPresenterRegistered = (ScanComputerDefinitions::Register(), true);
 
 typedef View::IScanComputerDefinitions::AutomaticState AutomaticState;
 

@@ -15,9 +15,9 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t {
-    ScanComputerClicked,
-    BackClicked,
+enum ScanComputerDefinitionsClicked : std::size_t {
+    ScanComputerDefinitionsScanComputerClicked,
+    ScanComputerDefinitionsBackClicked,
     AutomaticUpdateEnabledClicked,
     AutomaticUpdateDisabledClicked,
     CheckForUpdatesClicked
@@ -25,9 +25,10 @@ enum Clicked : std::size_t {
 
 const wchar_t* const Interval = L"#scan-computer-definitions-interval";
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"ScanComputerDefinitions", [] { return boost::make_shared<ScanComputerDefinitions>(); }),
-                         true);
+const bool ScanComputerDefinitionsViewRegistered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+         L"ScanComputerDefinitions", [] { return boost::make_shared<ScanComputerDefinitions>(); }),
+     true);
 
 }  // namespace
 
@@ -41,10 +42,10 @@ ScanComputerDefinitions::ScanComputerDefinitions()
 
 boost::signals2::connection ScanComputerDefinitions::Ready(const Slot& slot) { return ConnectLoaded(slot); }
 boost::signals2::connection ScanComputerDefinitions::ScanComputerClick(const Slot& slot) {
-    return ConnectClicked(ScanComputerClicked, slot);
+    return ConnectClicked(ScanComputerDefinitionsScanComputerClicked, slot);
 }
 boost::signals2::connection ScanComputerDefinitions::BackClick(const Slot& slot) {
-    return ConnectClicked(BackClicked, slot);
+    return ConnectClicked(ScanComputerDefinitionsBackClicked, slot);
 }
 boost::signals2::connection ScanComputerDefinitions::AutomaticUpdateEnabledClick(const Slot& slot) {
     return ConnectClicked(AutomaticUpdateEnabledClicked, slot);

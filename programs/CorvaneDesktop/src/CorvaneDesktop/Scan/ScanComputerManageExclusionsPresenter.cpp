@@ -11,9 +11,9 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (ScanComputerManageExclusions::Register(), true);
+const bool ScanComputerManageExclusionsPresenterRegistered = (ScanComputerManageExclusions::Register(), true);
 
-typedef View::IMessageBox::ActionType ActionType;
+typedef View::IMessageBox::ActionType ScanComputerManageExclusionsActionType;
 
 }  // namespace
 
@@ -29,7 +29,7 @@ void ScanComputerManageExclusions::Register() {
 void ScanComputerManageExclusions::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messageBox) {
     messageBox_ = messageBox;
     if (messageBox)
-        confirmation_ = messageBox->ConnectLeftButton(Guard([this](ActionType::Enum type) {
+        confirmation_ = messageBox->ConnectLeftButton(Guard([this](ScanComputerManageExclusionsActionType::Enum type) {
             ContainRemoteFailure("CorvaneDesktop::Presenter::ScanComputerManageExclusions::Confirmed",
                                  [&] { Confirmed(type); });
         }));
@@ -50,12 +50,14 @@ void ScanComputerManageExclusions::AttachEvents(const boost::shared_ptr<View::IS
         ContainRemoteFailure("CorvaneDesktop::Presenter::ScanComputerManageExclusions::AddPath", [this] { AddPath(); });
     })));
     keep(view->DeletePathClick(Guard([this] {
-        AskMessageBox(messageBox_, application_, ActionType::DeleteSelectedExcludePaths, Translate("Confirm Deletion"),
+        AskMessageBox(messageBox_, application_, ScanComputerManageExclusionsActionType::DeleteSelectedExcludePaths,
+                      Translate("Confirm Deletion"),
                       Translate("Are you sure you want to remove the selected path(s)? This cannot be undone."));
     })));
     keep(view->AddExtensionClick(Guard([this] { ShowAddExtension(); })));
     keep(view->DeleteExtensionClick(Guard([this] {
-        AskMessageBox(messageBox_, application_, ActionType::DeleteSelectedExcludeExtensions,
+        AskMessageBox(messageBox_, application_,
+                      ScanComputerManageExclusionsActionType::DeleteSelectedExcludeExtensions,
                       Translate("Confirm Deletion"),
                       Translate("Are you sure you want to remove the selected extension(s)? This cannot be undone."));
     })));
@@ -107,7 +109,7 @@ void ScanComputerManageExclusions::AddPath() {
     if (!client) return;
     const std::wstring path = StringHelper::ToWide(folder.string());
     if (client->IsExcludePathExists(path)) {
-        AskMessageBox(messageBox_, application_, ActionType::None, Translate("Warning"),
+        AskMessageBox(messageBox_, application_, ScanComputerManageExclusionsActionType::None, Translate("Warning"),
                       Translate("This path is already excluded"));
         return;
     }
@@ -123,13 +125,15 @@ void ScanComputerManageExclusions::ShowAddExtension() {
     application->ShowScanAddExceptionType();
 }
 
-void ScanComputerManageExclusions::Confirmed(ActionType::Enum type) {
-    if (type != ActionType::DeleteSelectedExcludePaths && type != ActionType::DeleteSelectedExcludeExtensions) return;
+void ScanComputerManageExclusions::Confirmed(ScanComputerManageExclusionsActionType::Enum type) {
+    if (type != ScanComputerManageExclusionsActionType::DeleteSelectedExcludePaths &&
+        type != ScanComputerManageExclusionsActionType::DeleteSelectedExcludeExtensions)
+        return;
     const auto client = CorvaneCommon::IgnoreListServer::Instance()->Client();
     const boost::shared_ptr<View::IScanComputerManageExclusions> view = GetView();
     if (!client || !view) return;
     std::vector<std::uint64_t> ids;
-    if (type == ActionType::DeleteSelectedExcludePaths) {
+    if (type == ScanComputerManageExclusionsActionType::DeleteSelectedExcludePaths) {
         view->GetSelectedPaths(ids);
         client->DeleteExcludePaths(ids);
     } else {

@@ -10,9 +10,9 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t {
-    ScanComputerClicked,
-    BackClicked,
+enum ScanComputerManageExclusionsClicked : std::size_t {
+    ScanComputerManageExclusionsScanComputerClicked,
+    ScanComputerManageExclusionsBackClicked,
     AddPathClicked,
     DeletePathClicked,
     AddExtensionClicked,
@@ -29,7 +29,7 @@ std::vector<std::pair<std::uint64_t, std::wstring>> Entries(const std::vector<En
     return entries;
 }
 
-const bool registered =
+const bool ScanComputerManageExclusionsViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"ScanComputerManageExclusions", [] { return boost::make_shared<ScanComputerManageExclusions>(); }),
      true);
@@ -48,10 +48,10 @@ boost::signals2::connection ScanComputerManageExclusions::ConnectLoaded(const Sl
     return BaseView::ConnectLoaded(slot);
 }
 boost::signals2::connection ScanComputerManageExclusions::ScanComputerClick(const Slot& slot) {
-    return ConnectClicked(ScanComputerClicked, slot);
+    return ConnectClicked(ScanComputerManageExclusionsScanComputerClicked, slot);
 }
 boost::signals2::connection ScanComputerManageExclusions::BackClick(const Slot& slot) {
-    return ConnectClicked(BackClicked, slot);
+    return ConnectClicked(ScanComputerManageExclusionsBackClicked, slot);
 }
 boost::signals2::connection ScanComputerManageExclusions::AddPathClick(const Slot& slot) {
     return ConnectClicked(AddPathClicked, slot);

@@ -13,7 +13,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (ScanComputer::Register(), true);
+const bool ScanComputerPresenterRegistered = (ScanComputer::Register(), true);
 
 }  // namespace
 

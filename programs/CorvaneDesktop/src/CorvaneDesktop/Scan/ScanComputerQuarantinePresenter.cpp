@@ -17,9 +17,9 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (ScanComputerQuarantine::Register(), true);
+const bool ScanComputerQuarantinePresenterRegistered = (ScanComputerQuarantine::Register(), true);
 
-typedef View::IMessageBox::ActionType ActionType;
+typedef View::IMessageBox::ActionType ScanComputerQuarantineActionType;
 
 // The four calls whose failures the page catches itself: logged, the page left as it was.
 template <class Call>
@@ -43,7 +43,8 @@ void ScanComputerQuarantine::Register() {
 void ScanComputerQuarantine::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messageBox) {
     messageBox_ = messageBox;
     if (messageBox)
-        confirmation_ = messageBox->ConnectLeftButton(Guard([this](ActionType::Enum type) { Confirmed(type); }));
+        confirmation_ = messageBox->ConnectLeftButton(
+            Guard([this](ScanComputerQuarantineActionType::Enum type) { Confirmed(type); }));
 }
 
 void ScanComputerQuarantine::AttachEvents(const boost::shared_ptr<View::IScanComputerQuarantine>& view) {
@@ -63,12 +64,13 @@ void ScanComputerQuarantine::AttachEvents(const boost::shared_ptr<View::IScanCom
         RecordsRequest(offset, count, records);
     })));
     keep(view->DeleteClick(Guard([this] {
-        AskMessageBox(messageBox_, application_, ActionType::DeleteSelectedQuarantineRecords,
+        AskMessageBox(messageBox_, application_, ScanComputerQuarantineActionType::DeleteSelectedQuarantineRecords,
                       Translate("Confirm Deletion"),
                       Translate("Are you sure you want to delete selected file(s)? This cannot be undone."));
     })));
     keep(view->DeleteAllClick(Guard([this] {
-        AskMessageBox(messageBox_, application_, ActionType::DeleteAllQuarantineRecords, Translate("Confirm Deletion"),
+        AskMessageBox(messageBox_, application_, ScanComputerQuarantineActionType::DeleteAllQuarantineRecords,
+                      Translate("Confirm Deletion"),
                       Translate("Are you sure you want to delete all files? This cannot be undone."));
     })));
     keep(view->RestoreClick(Guard([this] { Restore(); })));
@@ -107,13 +109,13 @@ void ScanComputerQuarantine::Restore() {
     Caught("CorvaneDesktop::Presenter::ScanComputerQuarantine::AttachEvents", [&] { client->RestoreRecords(records); });
 }
 
-void ScanComputerQuarantine::Confirmed(ActionType::Enum type) {
+void ScanComputerQuarantine::Confirmed(ScanComputerQuarantineActionType::Enum type) {
     const auto client = CorvaneCommon::QuarantineServer::Instance()->Client();
     if (!client) return;
-    if (type == ActionType::DeleteAllQuarantineRecords) {
+    if (type == ScanComputerQuarantineActionType::DeleteAllQuarantineRecords) {
         Caught("CorvaneDesktop::Presenter::ScanComputerQuarantine::AttachView",
                [&] { client->DeleteAllRecords(static_cast<std::uint32_t>(getpid())); });
-    } else if (type == ActionType::DeleteSelectedQuarantineRecords) {
+    } else if (type == ScanComputerQuarantineActionType::DeleteSelectedQuarantineRecords) {
         const boost::shared_ptr<View::IScanComputerQuarantine> view = GetView();
         if (!view) return;
         std::vector<std::wstring> ids;

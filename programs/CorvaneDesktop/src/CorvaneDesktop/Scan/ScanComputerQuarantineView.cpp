@@ -16,13 +16,20 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t { ScanComputerClicked, BackClicked, RestoreClicked, DeleteClicked, DeleteAllClicked };
+enum ScanComputerQuarantineClicked : std::size_t {
+    ScanComputerQuarantineScanComputerClicked,
+    ScanComputerQuarantineBackClicked,
+    RestoreClicked,
+    DeleteClicked,
+    ScanComputerQuarantineDeleteAllClicked
+};
 
-const wchar_t* const Table = L"#scan-computer-quarantine-table table";
-const wchar_t* const Row = L"#scan-computer-quarantine-table table > tr";
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"ScanComputerQuarantine", [] { return boost::make_shared<ScanComputerQuarantine>(); }),
-                         true);
+const wchar_t* const ScanComputerQuarantineTable = L"#scan-computer-quarantine-table table";
+const wchar_t* const ScanComputerQuarantineRow = L"#scan-computer-quarantine-table table > tr";
+const bool ScanComputerQuarantineViewRegistered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+         L"ScanComputerQuarantine", [] { return boost::make_shared<ScanComputerQuarantine>(); }),
+     true);
 
 }  // namespace
 
@@ -40,10 +47,10 @@ boost::signals2::connection ScanComputerQuarantine::ConnectLoaded(const Slot& sl
     return BaseView::ConnectLoaded(slot);
 }
 boost::signals2::connection ScanComputerQuarantine::ScanComputerClick(const Slot& slot) {
-    return ConnectClicked(ScanComputerClicked, slot);
+    return ConnectClicked(ScanComputerQuarantineScanComputerClicked, slot);
 }
 boost::signals2::connection ScanComputerQuarantine::BackClick(const Slot& slot) {
-    return ConnectClicked(BackClicked, slot);
+    return ConnectClicked(ScanComputerQuarantineBackClicked, slot);
 }
 boost::signals2::connection ScanComputerQuarantine::RestoreClick(const Slot& slot) {
     return ConnectClicked(RestoreClicked, slot);
@@ -52,7 +59,7 @@ boost::signals2::connection ScanComputerQuarantine::DeleteClick(const Slot& slot
     return ConnectClicked(DeleteClicked, slot);
 }
 boost::signals2::connection ScanComputerQuarantine::DeleteAllClick(const Slot& slot) {
-    return ConnectClicked(DeleteAllClicked, slot);
+    return ConnectClicked(ScanComputerQuarantineDeleteAllClicked, slot);
 }
 boost::signals2::connection ScanComputerQuarantine::RecordsCountRequest(const CountSlot& slot) {
     return countRequest_.connect(slot);
@@ -71,7 +78,7 @@ void ScanComputerQuarantine::Ready() {
 
 void ScanComputerQuarantine::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) {
     if (!element) return;
-    if (element->Matches(Row) && store_) {
+    if (element->Matches(ScanComputerQuarantineRow) && store_) {
         try {
             // The page model has toggled the row's check mark before it reports the click.
             const boost::intrusive_ptr<MarkupFrame::IElement> pathCell = element->Child(1);
@@ -91,7 +98,7 @@ void ScanComputerQuarantine::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElem
 
 void ScanComputerQuarantine::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
                                               MarkupFrame::TableRequest& request) {
-    if (!table || !table->Matches(Table)) return;
+    if (!table || !table->Matches(ScanComputerQuarantineTable)) return;
     std::uint64_t total = 0;
     countRequest_(&total);
     request.total = total;

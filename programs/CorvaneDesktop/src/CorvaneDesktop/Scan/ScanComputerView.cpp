@@ -14,7 +14,7 @@ namespace View {
 namespace {
 
 // The clickable elements, in the order a click is tested against them; every match raises its event.
-enum Clicked : std::size_t {
+enum ScanComputerClicked : std::size_t {
     StartQuickScan,
     StartFullScan,
     StartCustomScan,
@@ -32,9 +32,9 @@ const wchar_t* const ScanControls =
     L"#scan-computer-start-custom-scan, #scan-computer-show-report-list, #scan-computer-show-quarantine, "
     L"#scan-computer-show-manage-exclusions";
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"ScanComputer", [] { return boost::make_shared<ScanComputer>(); }),
-                         true);
+const bool ScanComputerViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                                             L"ScanComputer", [] { return boost::make_shared<ScanComputer>(); }),
+                                         true);
 
 }  // namespace
 

@@ -10,7 +10,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (ScanCoordinator::Register(), true);
+const bool ScanCoordinatorPresenterRegistered = (ScanCoordinator::Register(), true);
 
 }  // namespace
 

@@ -9,28 +9,29 @@ namespace View {
 
 namespace {
 
-const wchar_t* const ChildNames[] = {L"ScanSummary",
-                                     L"ScanScanning",
-                                     L"ScanComplete",
-                                     L"ScanComputerQuarantine",
-                                     L"ScanComputer",
-                                     L"ScanCleaning",
-                                     L"ScanReportDetails",
-                                     L"ScanComputerManageExclusions",
-                                     L"ScanComputerDefinitions",
-                                     L"ScanReportList",
-                                     L"ScanAutomated",
-                                     L"ScanCustom"};
+const wchar_t* const ScanCoordinatorChildNames[] = {L"ScanSummary",
+                                                    L"ScanScanning",
+                                                    L"ScanComplete",
+                                                    L"ScanComputerQuarantine",
+                                                    L"ScanComputer",
+                                                    L"ScanCleaning",
+                                                    L"ScanReportDetails",
+                                                    L"ScanComputerManageExclusions",
+                                                    L"ScanComputerDefinitions",
+                                                    L"ScanReportList",
+                                                    L"ScanAutomated",
+                                                    L"ScanCustom"};
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"ScanCoordinator", [] { return boost::make_shared<ScanCoordinator>(); }),
-                         true);
+const bool ScanCoordinatorViewRegistered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(L"ScanCoordinator",
+                                                               [] { return boost::make_shared<ScanCoordinator>(); }),
+     true);
 
 }  // namespace
 
 ScanCoordinator::ScanCoordinator() : BaseView(L"ScanCoordinator.htm", {}, MarkupFrame::ClickDispatch::FirstMatch) {}
 
-const wchar_t* ScanCoordinator::ChildName(Child child) { return ChildNames[child]; }
+const wchar_t* ScanCoordinator::ChildName(Child child) { return ScanCoordinatorChildNames[child]; }
 
 boost::signals2::connection ScanCoordinator::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
 
@@ -50,7 +51,7 @@ void ScanCoordinator::ShowScanCustom() { ShowChild(ScanCustom); }
 void ScanCoordinator::CreateChildren() {
     const boost::intrusive_ptr<MarkupFrame::MarkupFrameFactory> registry = MarkupFrame::MarkupFrameFactory::Instance();
     for (std::size_t child = 0; child < ChildCount; ++child)
-        children_[child] = registry->CreateChild(ChildNames[child]);
+        children_[child] = registry->CreateChild(ScanCoordinatorChildNames[child]);
 }
 
 void ScanCoordinator::PlaceChildren() {

@@ -13,9 +13,9 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (ScanCustom::Register(), true);
+const bool ScanCustomPresenterRegistered = (ScanCustom::Register(), true);
 
-typedef View::IMessageBox::ActionType ActionType;
+typedef View::IMessageBox::ActionType ScanCustomActionType;
 const CorvaneCommon::ScanType::Enum Custom = CorvaneCommon::ScanType::Custom;
 
 }  // namespace
@@ -30,7 +30,7 @@ void ScanCustom::Register() {
 void ScanCustom::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messageBox) {
     messageBox_ = messageBox;
     if (messageBox)
-        confirmation_ = messageBox->ConnectLeftButton(Guard([this](ActionType::Enum type) {
+        confirmation_ = messageBox->ConnectLeftButton(Guard([this](ScanCustomActionType::Enum type) {
             ContainRemoteFailure("CorvaneDesktop::Presenter::ScanCustom::DeleteSelectedPaths",
                                  [&] { DeleteSelectedPaths(type); });
         }));
@@ -74,7 +74,7 @@ void ScanCustom::AttachEvents(const boost::shared_ptr<View::IScanCustom>& view) 
     keep(view->BootSectorsOptionClick(option([](Stub& client, bool on) { client.ScanBootSectors(Custom, on); })));
     keep(view->AddClick(contained("CorvaneDesktop::Presenter::ScanCustom::AddPath", [this] { AddPath(); })));
     keep(view->RemoveClick(Guard([this] {
-        AskMessageBox(messageBox_, application_, ActionType::DeleteSelectedCustomScanPaths,
+        AskMessageBox(messageBox_, application_, ScanCustomActionType::DeleteSelectedCustomScanPaths,
                       Translate("Confirm Deletion"),
                       Translate("Are you sure you want to remove the selected path(s)? This cannot be undone."));
     })));
@@ -155,8 +155,8 @@ void ScanCustom::AddPath() {
     client->AddScanPaths(Custom, std::vector<std::wstring>{StringHelper::ToWide(folder.string())});
 }
 
-void ScanCustom::DeleteSelectedPaths(ActionType::Enum type) {
-    if (type != ActionType::DeleteSelectedCustomScanPaths) return;
+void ScanCustom::DeleteSelectedPaths(ScanCustomActionType::Enum type) {
+    if (type != ScanCustomActionType::DeleteSelectedCustomScanPaths) return;
     const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
     if (!client) return;
     const boost::shared_ptr<View::IScanCustom> view = GetView();

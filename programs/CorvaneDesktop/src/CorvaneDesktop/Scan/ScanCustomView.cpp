@@ -16,7 +16,13 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t { ScanComputerClicked, BackClicked, AddClicked, RemoveClicked, StartScanClicked };
+enum ScanCustomClicked : std::size_t {
+    ScanCustomScanComputerClicked,
+    ScanCustomBackClicked,
+    ScanCustomAddClicked,
+    ScanCustomRemoveClicked,
+    StartScanClicked
+};
 
 const wchar_t* const OptionSelectors[] = {
     L"#scan-custom-archives-option",  L"#scan-custom-rootkits-option", L"#scan-custom-email-option",
@@ -29,9 +35,9 @@ const wchar_t* const ObjectOptions[] = {L"#scan-custom-processes-option", L"#sca
 
 const wchar_t* const PathTable = L"#scan-custom-path-table";
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"ScanCustom", [] { return boost::make_shared<ScanCustom>(); }),
-                         true);
+const bool ScanCustomViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                                           L"ScanCustom", [] { return boost::make_shared<ScanCustom>(); }),
+                                       true);
 
 }  // namespace
 
@@ -50,11 +56,17 @@ ScanCustom::~ScanCustom() {
 
 boost::signals2::connection ScanCustom::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
 boost::signals2::connection ScanCustom::ScanComputerClick(const Slot& slot) {
-    return ConnectClicked(ScanComputerClicked, slot);
+    return ConnectClicked(ScanCustomScanComputerClicked, slot);
 }
-boost::signals2::connection ScanCustom::BackClick(const Slot& slot) { return ConnectClicked(BackClicked, slot); }
-boost::signals2::connection ScanCustom::AddClick(const Slot& slot) { return ConnectClicked(AddClicked, slot); }
-boost::signals2::connection ScanCustom::RemoveClick(const Slot& slot) { return ConnectClicked(RemoveClicked, slot); }
+boost::signals2::connection ScanCustom::BackClick(const Slot& slot) {
+    return ConnectClicked(ScanCustomBackClicked, slot);
+}
+boost::signals2::connection ScanCustom::AddClick(const Slot& slot) {
+    return ConnectClicked(ScanCustomAddClicked, slot);
+}
+boost::signals2::connection ScanCustom::RemoveClick(const Slot& slot) {
+    return ConnectClicked(ScanCustomRemoveClicked, slot);
+}
 boost::signals2::connection ScanCustom::StartScanClick(const Slot& slot) {
     return ConnectClicked(StartScanClicked, slot);
 }

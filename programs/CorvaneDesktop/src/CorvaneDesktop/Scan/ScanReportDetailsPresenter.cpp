@@ -21,7 +21,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (ScanReportDetails::Register(), true);
+const bool ScanReportDetailsPresenterRegistered = (ScanReportDetails::Register(), true);
 
 // The service's UTC time text, in any form it writes; throws when it cannot be read.
 boost::posix_time::ptime ReportTime(const std::wstring& text) {

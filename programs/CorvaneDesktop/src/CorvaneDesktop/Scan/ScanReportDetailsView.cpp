@@ -22,9 +22,13 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t { ScanComputerClicked, ScannedReportListClicked, BackClicked };
+enum ScanReportDetailsClicked : std::size_t {
+    ScanReportDetailsScanComputerClicked,
+    ScannedReportListClicked,
+    ScanReportDetailsBackClicked
+};
 
-const wchar_t* const Table = L"#scan-report-details-table table";
+const wchar_t* const ScanReportDetailsTable = L"#scan-report-details-table table";
 
 std::wstring Count(std::uint64_t value) {
     std::wostringstream text;
@@ -39,9 +43,10 @@ std::wstring StatusCaption(CorvaneAntiMalwareEngine::ObjectStatus::Enum status) 
     return name.empty() ? name : boost::locale::translate(name).str(std::locale());
 }
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"ScanReportDetails", [] { return boost::make_shared<ScanReportDetails>(); }),
-                         true);
+const bool ScanReportDetailsViewRegistered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(L"ScanReportDetails",
+                                                               [] { return boost::make_shared<ScanReportDetails>(); }),
+     true);
 
 }  // namespace
 
@@ -53,12 +58,14 @@ ScanReportDetails::ScanReportDetails()
 
 boost::signals2::connection ScanReportDetails::Ready(const Slot& slot) { return ConnectLoaded(slot); }
 boost::signals2::connection ScanReportDetails::ScanComputerClick(const Slot& slot) {
-    return ConnectClicked(ScanComputerClicked, slot);
+    return ConnectClicked(ScanReportDetailsScanComputerClicked, slot);
 }
 boost::signals2::connection ScanReportDetails::ScannedReportListClick(const Slot& slot) {
     return ConnectClicked(ScannedReportListClicked, slot);
 }
-boost::signals2::connection ScanReportDetails::BackClick(const Slot& slot) { return ConnectClicked(BackClicked, slot); }
+boost::signals2::connection ScanReportDetails::BackClick(const Slot& slot) {
+    return ConnectClicked(ScanReportDetailsBackClicked, slot);
+}
 boost::signals2::connection ScanReportDetails::InfectedObjectsRequest(const ObjectsSlot& slot) {
     return objectsRequest_.connect(slot);
 }
@@ -86,7 +93,7 @@ void ScanReportDetails::ShowReport(const ReportSummary& summary) {
 
 void ScanReportDetails::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
                                          MarkupFrame::TableRequest& request) {
-    if (!table || !table->Matches(Table)) return;
+    if (!table || !table->Matches(ScanReportDetailsTable)) return;
     request.total = total_.value_or(0);
     const std::uint64_t rows = request.lastRow + 1 - request.firstRow;
     if (!total_ || rows >= *total_) request.offset = 0;

@@ -12,9 +12,9 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (ScanReportList::Register(), true);
+const bool ScanReportListPresenterRegistered = (ScanReportList::Register(), true);
 
-typedef View::IMessageBox::ActionType ActionType;
+typedef View::IMessageBox::ActionType ScanReportListActionType;
 
 }  // namespace
 
@@ -28,7 +28,7 @@ void ScanReportList::Register() {
 void ScanReportList::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messageBox) {
     messageBox_ = messageBox;
     if (messageBox)
-        confirmation_ = messageBox->ConnectLeftButton(Guard([this](ActionType::Enum type) {
+        confirmation_ = messageBox->ConnectLeftButton(Guard([this](ScanReportListActionType::Enum type) {
             ContainRemoteFailure("CorvaneDesktop::Presenter::ScanReportList::AttachView",
                                  [this, type] { Confirmed(type); });
         }));
@@ -49,11 +49,13 @@ void ScanReportList::AttachEvents(const boost::shared_ptr<View::IScanReportList>
     keep(view->ScanComputerClick(showScanComputer));
     keep(view->BackClick(showScanComputer));
     keep(view->DeleteAllClick(Guard([this] {
-        AskMessageBox(messageBox_, application_, ActionType::DeleteAllScanReports, Translate("Confirm Deletion"),
+        AskMessageBox(messageBox_, application_, ScanReportListActionType::DeleteAllScanReports,
+                      Translate("Confirm Deletion"),
                       Translate("Are you sure you want to delete all scan reports? This cannot be undone."));
     })));
     keep(view->DeleteSelectedClick(Guard([this] {
-        AskMessageBox(messageBox_, application_, ActionType::DeleteSelectedScanReports, Translate("Confirm Deletion"),
+        AskMessageBox(messageBox_, application_, ScanReportListActionType::DeleteSelectedScanReports,
+                      Translate("Confirm Deletion"),
                       Translate("Are you sure you want to delete the selected scan report(s)? This cannot be undone."));
     })));
     // A failed request leaves the table empty.
@@ -91,10 +93,10 @@ void ScanReportList::Refresh() {
 }
 
 // The table changes when the service reports the deletion.
-void ScanReportList::Confirmed(ActionType::Enum type) {
-    if (type == ActionType::DeleteAllScanReports) {
+void ScanReportList::Confirmed(ScanReportListActionType::Enum type) {
+    if (type == ScanReportListActionType::DeleteAllScanReports) {
         if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client()) client->DeleteAllReports();
-    } else if (type == ActionType::DeleteSelectedScanReports) {
+    } else if (type == ScanReportListActionType::DeleteSelectedScanReports) {
         const boost::shared_ptr<View::IScanReportList> view = GetView();
         if (!view) return;
         std::vector<std::uint64_t> ids;

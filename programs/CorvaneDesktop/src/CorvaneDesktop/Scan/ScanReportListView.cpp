@@ -21,11 +21,16 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t { ScanComputerClicked, BackClicked, DeleteAllClicked, DeleteSelectedClicked };
+enum ScanReportListClicked : std::size_t {
+    ScanReportListScanComputerClicked,
+    ScanReportListBackClicked,
+    ScanReportListDeleteAllClicked,
+    ScanReportListDeleteSelectedClicked
+};
 
-const wchar_t* const Table = L"#scan-report-list-table table";
-const wchar_t* const Row = L"#scan-report-list-table table > tr";
-const wchar_t* const RowButton = L"#scan-report-list-table table tr td button";
+const wchar_t* const ScanReportListTable = L"#scan-report-list-table table";
+const wchar_t* const ScanReportListRow = L"#scan-report-list-table table > tr";
+const wchar_t* const ScanReportListRowButton = L"#scan-report-list-table table tr td button";
 
 // A row's report id; a text that is no decimal number throws.
 std::uint64_t ReportId(const boost::intrusive_ptr<MarkupFrame::IElement>& row) {
@@ -35,9 +40,9 @@ std::uint64_t ReportId(const boost::intrusive_ptr<MarkupFrame::IElement>& row) {
     return std::stoull(text);
 }
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"ScanReportList", [] { return boost::make_shared<ScanReportList>(); }),
-                         true);
+const bool ScanReportListViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                                               L"ScanReportList", [] { return boost::make_shared<ScanReportList>(); }),
+                                           true);
 
 }  // namespace
 
@@ -52,14 +57,16 @@ ScanReportList::~ScanReportList() { store_.reset(); }
 
 boost::signals2::connection ScanReportList::Ready(const Slot& slot) { return ConnectLoaded(slot); }
 boost::signals2::connection ScanReportList::ScanComputerClick(const Slot& slot) {
-    return ConnectClicked(ScanComputerClicked, slot);
+    return ConnectClicked(ScanReportListScanComputerClicked, slot);
 }
-boost::signals2::connection ScanReportList::BackClick(const Slot& slot) { return ConnectClicked(BackClicked, slot); }
+boost::signals2::connection ScanReportList::BackClick(const Slot& slot) {
+    return ConnectClicked(ScanReportListBackClicked, slot);
+}
 boost::signals2::connection ScanReportList::DeleteAllClick(const Slot& slot) {
-    return ConnectClicked(DeleteAllClicked, slot);
+    return ConnectClicked(ScanReportListDeleteAllClicked, slot);
 }
 boost::signals2::connection ScanReportList::DeleteSelectedClick(const Slot& slot) {
-    return ConnectClicked(DeleteSelectedClicked, slot);
+    return ConnectClicked(ScanReportListDeleteSelectedClicked, slot);
 }
 boost::signals2::connection ScanReportList::ReportsCountRequest(const CountSlot& slot) {
     return countRequest_.connect(slot);
@@ -79,7 +86,7 @@ void ScanReportList::Ready() {
 void ScanReportList::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) {
     if (!element) return;
     const char* const function = "CorvaneDesktop::View::ScanReportList::ButtonClick";
-    if (element->Matches(Row)) {
+    if (element->Matches(ScanReportListRow)) {
         try {
             // The page model has toggled the row's check mark before it reports the click.
             const std::uint64_t id = ReportId(element);
@@ -94,7 +101,7 @@ void ScanReportList::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> ele
             RowSelectionStore::LogError(function, error);
         }
         UpdateButtons();
-    } else if (element->Matches(RowButton)) {
+    } else if (element->Matches(ScanReportListRowButton)) {
         // The button sits three levels below its row.
         boost::intrusive_ptr<MarkupFrame::IElement> row = element;
         for (int level = 0; level < 3 && row; ++level) row = row->Parent();
@@ -111,7 +118,7 @@ void ScanReportList::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> ele
 
 void ScanReportList::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
                                       MarkupFrame::TableRequest& request) {
-    if (!table || !table->Matches(Table)) return;
+    if (!table || !table->Matches(ScanReportListTable)) return;
     std::uint64_t total = 0;
     countRequest_(&total);
     request.total = total;
@@ -158,7 +165,9 @@ void ScanReportList::GetSelectedReports(std::vector<std::uint64_t>& ids) {
     }
 }
 
-void ScanReportList::RefreshTable() { MarkupFrame::Detail::PageElements::RefreshTable(Document(), Table); }
+void ScanReportList::RefreshTable() {
+    MarkupFrame::Detail::PageElements::RefreshTable(Document(), ScanReportListTable);
+}
 
 void ScanReportList::DeleteReports(const std::vector<std::uint64_t>& ids) {
     if (store_) {

@@ -19,7 +19,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (ScanScanning::Register(), true);
+const bool ScanScanningPresenterRegistered = (ScanScanning::Register(), true);
 
 // The caption, or the translated "Unknown" with one error line when making it fails.
 template <class Make>

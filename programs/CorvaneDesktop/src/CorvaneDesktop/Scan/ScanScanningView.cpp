@@ -14,11 +14,11 @@ namespace View {
 
 namespace {
 
-enum Clicked : std::size_t { PauseClicked, ResumeClicked, StopClicked };
+enum ScanScanningClicked : std::size_t { ScanScanningPauseClicked, ScanScanningResumeClicked, ScanScanningStopClicked };
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"ScanScanning", [] { return boost::make_shared<ScanScanning>(); }),
-                         true);
+const bool ScanScanningViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                                             L"ScanScanning", [] { return boost::make_shared<ScanScanning>(); }),
+                                         true);
 
 }  // namespace
 
@@ -29,13 +29,13 @@ ScanScanning::ScanScanning()
 
 boost::signals2::connection ScanScanning::ConnectReady(const Slot& slot) { return ConnectLoaded(slot); }
 boost::signals2::connection ScanScanning::ConnectPauseScan(const Slot& slot) {
-    return ConnectClicked(PauseClicked, slot);
+    return ConnectClicked(ScanScanningPauseClicked, slot);
 }
 boost::signals2::connection ScanScanning::ConnectResumeScan(const Slot& slot) {
-    return ConnectClicked(ResumeClicked, slot);
+    return ConnectClicked(ScanScanningResumeClicked, slot);
 }
 boost::signals2::connection ScanScanning::ConnectStopScan(const Slot& slot) {
-    return ConnectClicked(StopClicked, slot);
+    return ConnectClicked(ScanScanningStopClicked, slot);
 }
 
 void ScanScanning::SetScanMode(const std::wstring& text) {

@@ -16,9 +16,9 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (ScanSummary::Register(), true);
+const bool ScanSummaryPresenterRegistered = (ScanSummary::Register(), true);
 
-typedef View::IMessageBox::ActionType ActionType;
+typedef View::IMessageBox::ActionType ScanSummaryActionType;
 using CorvaneAntiMalwareEngine::ScanAction;
 
 }  // namespace
@@ -32,7 +32,7 @@ void ScanSummary::Register() {
 void ScanSummary::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messageBox) {
     messageBox_ = messageBox;
     if (messageBox)
-        continued_ = messageBox->ConnectRightButton(Guard([this](ActionType::Enum type) {
+        continued_ = messageBox->ConnectRightButton(Guard([this](ScanSummaryActionType::Enum type) {
             ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::OnMessageBoxRightButton",
                                  [this, type] { OnMessageBoxRightButton(type); });
         }));
@@ -145,7 +145,7 @@ void ScanSummary::AskEmailCleanConfirmation() {
     box->SetText(Translate("Corvane detected that your emails may have been infected with malware.") + L" " +
                  Translate("Attempting to clean them might result in their loss.") + L" " +
                  Translate("Make sure that you backup your important emails before continuing."));
-    box->SetActionType(ActionType::CleanEmail);
+    box->SetActionType(ScanSummaryActionType::CleanEmail);
     box->HideButton(View::IMessageBox::Middle);
     box->SetButtonText(View::IMessageBox::Left, Translate("Cancel"));
     box->SetButtonText(View::IMessageBox::Right, Translate("Continue"));
@@ -154,8 +154,8 @@ void ScanSummary::AskEmailCleanConfirmation() {
     window->ShowMessageBox();
 }
 
-void ScanSummary::OnMessageBoxRightButton(ActionType::Enum type) {
-    if (type != ActionType::CleanEmail) return;
+void ScanSummary::OnMessageBoxRightButton(ScanSummaryActionType::Enum type) {
+    if (type != ScanSummaryActionType::CleanEmail) return;
     if (!cleanReport_) {
         CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::ScanSummary::AttachView", Logger::LevelError,
                              L"Report didn't set");

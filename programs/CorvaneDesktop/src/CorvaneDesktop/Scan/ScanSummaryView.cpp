@@ -31,9 +31,9 @@ using CorvaneAntiMalwareEngine::ScanAction;
 const wchar_t* const ResultTable = L"#scan-summary-result-table";
 const wchar_t* const ActionToAll = L"#scan-summary-set-action-to-all";
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"ScanSummary", [] { return boost::make_shared<ScanSummary>(); }),
-                         true);
+const bool ScanSummaryViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                                            L"ScanSummary", [] { return boost::make_shared<ScanSummary>(); }),
+                                        true);
 
 // The caption key of an action the lists offer; empty, with an error line, for another.
 std::string ConvertToSelectCaptionText(std::int32_t value) {

@@ -28,7 +28,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (Application::Register(), true);
+const bool ApplicationPresenterRegistered = (Application::Register(), true);
 
 boost::optional<std::vector<std::string>>& Arguments() {
     static boost::optional<std::vector<std::string>> arguments;

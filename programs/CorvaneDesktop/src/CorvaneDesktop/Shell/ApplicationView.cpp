@@ -17,38 +17,38 @@ namespace View {
 namespace {
 
 // The window's own clickable elements, in the order their events are raised; every match raises its event.
-enum Selector : std::size_t {
+enum ApplicationSelector : std::size_t {
     MinimizeClicked,
     CloseClicked,
     TallomirClicked,
-    NotificationCenterClicked,
+    ApplicationNotificationCenterClicked,
     InfoClicked,
     FaqClicked
 };
 
-const wchar_t* const ChildNames[] = {L"NetworkProtectionAddZone",
-                                     L"Resetting",
-                                     L"RealTimeProtectionFileSizeLimit",
-                                     L"Features",
-                                     L"ResetConfirmation",
-                                     L"WebProtectionAddExceptionUrl",
-                                     L"MessageBox",
-                                     L"Loading",
-                                     L"ParentalControlPresetName",
-                                     L"NoInternetConnection",
-                                     L"ResetComplete",
-                                     L"PinManagement",
-                                     L"ApplicationFeatureUnavailable",
-                                     L"FeatureInstallConfirmation",
-                                     L"ServiceUnavailable",
-                                     L"NoDefinitions",
-                                     L"ScanAddExceptionType",
-                                     L"CompatibilityIssues",
-                                     L"HomeCheckEmail",
-                                     L"PinValidation",
-                                     L"About",
-                                     L"AppChangeEmail",
-                                     L"ScanCompleteRebootRequired"};
+const wchar_t* const ApplicationChildNames[] = {L"NetworkProtectionAddZone",
+                                                L"Resetting",
+                                                L"RealTimeProtectionFileSizeLimit",
+                                                L"Features",
+                                                L"ResetConfirmation",
+                                                L"WebProtectionAddExceptionUrl",
+                                                L"MessageBox",
+                                                L"Loading",
+                                                L"ParentalControlPresetName",
+                                                L"NoInternetConnection",
+                                                L"ResetComplete",
+                                                L"PinManagement",
+                                                L"ApplicationFeatureUnavailable",
+                                                L"FeatureInstallConfirmation",
+                                                L"ServiceUnavailable",
+                                                L"NoDefinitions",
+                                                L"ScanAddExceptionType",
+                                                L"CompatibilityIssues",
+                                                L"HomeCheckEmail",
+                                                L"PinValidation",
+                                                L"About",
+                                                L"AppChangeEmail",
+                                                L"ScanCompleteRebootRequired"};
 
 // The light-box pages in the order they are added to "#content-holder".
 const Application::Child AttachOrder[] = {Application::AppChangeEmail,
@@ -77,7 +77,7 @@ const Application::Child AttachOrder[] = {Application::AppChangeEmail,
 // The window icon: the icon group resource of the program's own module.
 const std::uint32_t IconResource = 1003;
 
-const bool registered = (Application::Register(), true);
+const bool ApplicationViewRegistered = (Application::Register(), true);
 
 }  // namespace
 
@@ -93,13 +93,13 @@ void Application::Register() {
     });
 }
 
-const wchar_t* Application::ChildName(Child child) { return ChildNames[child]; }
+const wchar_t* Application::ChildName(Child child) { return ApplicationChildNames[child]; }
 
 void Application::CreateChildren() {
     const boost::intrusive_ptr<MarkupFrame::MarkupFrameFactory> registry = MarkupFrame::MarkupFrameFactory::Instance();
     placeholderCloses_.clear();
     for (std::size_t child = 0; child < ChildCount; ++child) {
-        children_[child] = registry->CreateChild(ChildNames[child]);
+        children_[child] = registry->CreateChild(ApplicationChildNames[child]);
         if (const auto box = boost::dynamic_pointer_cast<PlaceholderLightBox>(children_[child]))
             placeholderCloses_.emplace_back(box->ConnectClose([this, child] { RemoveLightBox(children_[child]); }));
     }
@@ -148,7 +148,7 @@ boost::signals2::connection Application::OnTallomirClicked(const Slot& slot) {
     return ConnectClicked(TallomirClicked, slot);
 }
 boost::signals2::connection Application::OnNotificationCenterClicked(const Slot& slot) {
-    return ConnectClicked(NotificationCenterClicked, slot);
+    return ConnectClicked(ApplicationNotificationCenterClicked, slot);
 }
 boost::signals2::connection Application::OnInfoClicked(const Slot& slot) { return ConnectClicked(InfoClicked, slot); }
 boost::signals2::connection Application::OnFaqClicked(const Slot& slot) { return ConnectClicked(FaqClicked, slot); }

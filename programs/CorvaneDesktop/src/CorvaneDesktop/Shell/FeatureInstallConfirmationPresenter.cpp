@@ -20,13 +20,19 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (FeatureInstallConfirmation::Register(), true);
+const bool FeatureInstallConfirmationPresenterRegistered = (FeatureInstallConfirmation::Register(), true);
 
 const char* const StartFunction =
     "CorvaneDesktop::Presenter::FeatureInstallConfirmation::InstallComponent::<lambda_1>::operator ()";
 
 // The hooked pages whose not-installed clicks prepare an installation, by their place in pageClicks_.
-enum HookedPage { Home, RealTimeProtection, WebProtection, EmailProtection, NetworkProtection };
+enum HookedPage {
+    FeatureInstallConfirmationHome,
+    FeatureInstallConfirmationRealTimeProtection,
+    FeatureInstallConfirmationWebProtection,
+    FeatureInstallConfirmationEmailProtection,
+    FeatureInstallConfirmationNetworkProtection
+};
 
 // The features and what installs them; e-mail, web and network protection come with one component.
 const char* const RealTimeText = "Real-Time Protection Unavailable";
@@ -64,7 +70,7 @@ boost::function<void()> FeatureInstallConfirmation::Prepare(const char* text, co
 // page's own handler (connected when it loads) asks the main window for the light box. A later page of the same
 // name takes the place of the earlier one.
 void FeatureInstallConfirmation::OnHome(const boost::shared_ptr<View::IHome>& view) {
-    auto& clicks = pageClicks_[Home];
+    auto& clicks = pageClicks_[FeatureInstallConfirmationHome];
     clicks.clear();
     if (!view) return;
     clicks.emplace_back(view->ConnectClick(View::IHome::RealTimeProtectionNotInstalledClicked,
@@ -78,7 +84,7 @@ void FeatureInstallConfirmation::OnHome(const boost::shared_ptr<View::IHome>& vi
 }
 
 void FeatureInstallConfirmation::OnRealTimeProtection(const boost::shared_ptr<View::IRealTimeProtection>& view) {
-    auto& clicks = pageClicks_[RealTimeProtection];
+    auto& clicks = pageClicks_[FeatureInstallConfirmationRealTimeProtection];
     clicks.clear();
     if (!view) return;
     clicks.emplace_back(view->ConnectRealTimeProtectionNotInstalledClicked(Prepare(RealTimeText, RealTimeArgument)));
@@ -87,7 +93,7 @@ void FeatureInstallConfirmation::OnRealTimeProtection(const boost::shared_ptr<Vi
 }
 
 void FeatureInstallConfirmation::OnWebProtection(const boost::shared_ptr<View::IWebProtection>& view) {
-    auto& clicks = pageClicks_[WebProtection];
+    auto& clicks = pageClicks_[FeatureInstallConfirmationWebProtection];
     clicks.clear();
     if (!view) return;
     // Parental control comes with web protection.
@@ -96,14 +102,14 @@ void FeatureInstallConfirmation::OnWebProtection(const boost::shared_ptr<View::I
 }
 
 void FeatureInstallConfirmation::OnEmailProtection(const boost::shared_ptr<View::IEmailProtection>& view) {
-    auto& clicks = pageClicks_[EmailProtection];
+    auto& clicks = pageClicks_[FeatureInstallConfirmationEmailProtection];
     clicks.clear();
     if (!view) return;
     clicks.emplace_back(view->ConnectNotInstalledClicked(Prepare(EmailText, FirewallArgument)));
 }
 
 void FeatureInstallConfirmation::OnNetworkProtection(const boost::shared_ptr<View::INetworkProtection>& view) {
-    auto& clicks = pageClicks_[NetworkProtection];
+    auto& clicks = pageClicks_[FeatureInstallConfirmationNetworkProtection];
     clicks.clear();
     if (!view) return;
     clicks.emplace_back(view->ConnectNotInstalledClicked(Prepare(NetworkText, FirewallArgument)));

@@ -11,9 +11,9 @@ namespace View {
 
 namespace {
 
-enum Selector { Cancel, Ok };
+enum FeatureInstallConfirmationSelector { FeatureInstallConfirmationCancel, FeatureInstallConfirmationOk };
 
-const bool registered =
+const bool FeatureInstallConfirmationViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"FeatureInstallConfirmation", [] { return boost::make_shared<FeatureInstallConfirmation>(); }),
      true);
@@ -29,10 +29,10 @@ boost::signals2::connection FeatureInstallConfirmation::ConnectLoaded(const Slot
     return BaseView::ConnectLoaded(slot);
 }
 boost::signals2::connection FeatureInstallConfirmation::ConnectCancelClicked(const Slot& slot) {
-    return ConnectClicked(Cancel, slot);
+    return ConnectClicked(FeatureInstallConfirmationCancel, slot);
 }
 boost::signals2::connection FeatureInstallConfirmation::ConnectOkClicked(const Slot& slot) {
-    return ConnectClicked(Ok, slot);
+    return ConnectClicked(FeatureInstallConfirmationOk, slot);
 }
 
 void FeatureInstallConfirmation::SetShield(bool shield) {

@@ -9,7 +9,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (Features::Register(), true);
+const bool FeaturesPresenterRegistered = (Features::Register(), true);
 
 // Locks the link and runs the operation; a page that is gone skips only this step.
 template <class View, class Owner>

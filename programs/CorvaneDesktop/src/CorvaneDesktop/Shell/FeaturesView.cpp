@@ -9,15 +9,15 @@ namespace View {
 
 namespace {
 
-const wchar_t* const ChildNames[] = {L"RealTimeProtectionCoordinator",
-                                     L"EmailProtectionCoordinator",
-                                     L"SupportCenterCoordinator",
-                                     L"NotificationCenterCoordinator",
-                                     L"HomeCoordinator",
-                                     L"AppManagementCoordinator",
-                                     L"NetworkProtectionCoordinator",
-                                     L"WebProtectionCoordinator",
-                                     L"ScanCoordinator"};
+const wchar_t* const FeaturesChildNames[] = {L"RealTimeProtectionCoordinator",
+                                             L"EmailProtectionCoordinator",
+                                             L"SupportCenterCoordinator",
+                                             L"NotificationCenterCoordinator",
+                                             L"HomeCoordinator",
+                                             L"AppManagementCoordinator",
+                                             L"NetworkProtectionCoordinator",
+                                             L"WebProtectionCoordinator",
+                                             L"ScanCoordinator"};
 
 const wchar_t* const ButtonOf[] = {L"#features-show-real-time",
                                    L"#features-show-email-protection",
@@ -30,21 +30,21 @@ const wchar_t* const ButtonOf[] = {L"#features-show-real-time",
                                    L"#features-show-scan"};
 
 // The click events, in the order the buttons are tested.
-enum Clicked : std::size_t {
+enum FeaturesClicked : std::size_t {
     HomeClicked,
     ScanClicked,
     RealTimeClicked,
     WebProtectionClicked,
-    EmailProtectionClicked,
-    NetworkProtectionClicked,
+    FeaturesEmailProtectionClicked,
+    FeaturesNetworkProtectionClicked,
     AppClicked,
-    SupportCenterClicked,
-    NotificationCenterClicked
+    FeaturesSupportCenterClicked,
+    FeaturesNotificationCenterClicked
 };
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"Features", [] { return boost::make_shared<Features>(); }),
-                         true);
+const bool FeaturesViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                                         L"Features", [] { return boost::make_shared<Features>(); }),
+                                     true);
 
 }  // namespace
 
@@ -56,12 +56,12 @@ Features::Features()
            L"#features-show-app", L"#features-show-support-center", L"#features-show-notification-center"},
           MarkupFrame::ClickDispatch::EveryMatch) {}
 
-const wchar_t* Features::ChildName(Child child) { return ChildNames[child]; }
+const wchar_t* Features::ChildName(Child child) { return FeaturesChildNames[child]; }
 
 void Features::CreateChildren() {
     const boost::intrusive_ptr<MarkupFrame::MarkupFrameFactory> registry = MarkupFrame::MarkupFrameFactory::Instance();
     for (std::size_t child = 0; child < ChildCount; ++child)
-        children_[child] = registry->CreateChild(ChildNames[child]);
+        children_[child] = registry->CreateChild(FeaturesChildNames[child]);
 }
 
 void Features::PlaceChildren() {
@@ -95,17 +95,17 @@ boost::signals2::connection Features::OnWebProtectionClicked(const Slot& slot) {
     return ConnectClicked(WebProtectionClicked, slot);
 }
 boost::signals2::connection Features::OnEmailProtectionClicked(const Slot& slot) {
-    return ConnectClicked(EmailProtectionClicked, slot);
+    return ConnectClicked(FeaturesEmailProtectionClicked, slot);
 }
 boost::signals2::connection Features::OnNetworkProtectionClicked(const Slot& slot) {
-    return ConnectClicked(NetworkProtectionClicked, slot);
+    return ConnectClicked(FeaturesNetworkProtectionClicked, slot);
 }
 boost::signals2::connection Features::OnAppClicked(const Slot& slot) { return ConnectClicked(AppClicked, slot); }
 boost::signals2::connection Features::OnSupportCenterClicked(const Slot& slot) {
-    return ConnectClicked(SupportCenterClicked, slot);
+    return ConnectClicked(FeaturesSupportCenterClicked, slot);
 }
 boost::signals2::connection Features::OnNotificationCenterClicked(const Slot& slot) {
-    return ConnectClicked(NotificationCenterClicked, slot);
+    return ConnectClicked(FeaturesNotificationCenterClicked, slot);
 }
 
 void Features::Show(Child child) {

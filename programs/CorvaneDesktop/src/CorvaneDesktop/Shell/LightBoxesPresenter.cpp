@@ -15,9 +15,10 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (About::RegisterWithApplication(L"About"), AppChangeEmail::Register(L"AppChangeEmail"),
-                         ApplicationFeatureUnavailable::RegisterWithApplication(L"ApplicationFeatureUnavailable"),
-                         CompatibilityIssues::RegisterWithApplication(L"CompatibilityIssues"), true);
+const bool LightBoxesPresenterRegistered =
+    (About::RegisterWithApplication(L"About"), AppChangeEmail::Register(L"AppChangeEmail"),
+     ApplicationFeatureUnavailable::RegisterWithApplication(L"ApplicationFeatureUnavailable"),
+     CompatibilityIssues::RegisterWithApplication(L"CompatibilityIssues"), true);
 
 }  // namespace
 

@@ -15,9 +15,9 @@ void RegisterView(const wchar_t* name) {
     MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(name, [] { return boost::make_shared<View>(); });
 }
 
-const bool registered = (RegisterView<About>(L"About"), RegisterView<AppChangeEmail>(L"AppChangeEmail"),
-                         RegisterView<ApplicationFeatureUnavailable>(L"ApplicationFeatureUnavailable"),
-                         RegisterView<CompatibilityIssues>(L"CompatibilityIssues"), true);
+const bool LightBoxesViewRegistered = (RegisterView<About>(L"About"), RegisterView<AppChangeEmail>(L"AppChangeEmail"),
+                                       RegisterView<ApplicationFeatureUnavailable>(L"ApplicationFeatureUnavailable"),
+                                       RegisterView<CompatibilityIssues>(L"CompatibilityIssues"), true);
 
 }  // namespace
 

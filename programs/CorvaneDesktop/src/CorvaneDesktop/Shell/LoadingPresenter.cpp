@@ -5,7 +5,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (Loading::Register(L"Loading"), true);
+const bool LoadingPresenterRegistered = (Loading::Register(L"Loading"), true);
 
 }  // namespace
 

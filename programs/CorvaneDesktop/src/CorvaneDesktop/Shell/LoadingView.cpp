@@ -10,9 +10,9 @@ namespace View {
 
 namespace {
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"Loading", [] { return boost::make_shared<Loading>(); }),
-                         true);
+const bool LoadingViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                                        L"Loading", [] { return boost::make_shared<Loading>(); }),
+                                    true);
 
 }  // namespace
 

@@ -5,7 +5,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (MessageBox::RegisterWithApplication(L"MessageBox"), true);
+const bool MessageBoxPresenterRegistered = (MessageBox::RegisterWithApplication(L"MessageBox"), true);
 
 }  // namespace
 

@@ -14,9 +14,9 @@ const wchar_t* const ButtonSelectors[] = {L"#message-box-left", L"#message-box-m
 
 bool IsButton(int button) { return button >= IMessageBox::Left && button <= IMessageBox::Right; }
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"MessageBox", [] { return boost::make_shared<MessageBox>(); }),
-                         true);
+const bool MessageBoxViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                                           L"MessageBox", [] { return boost::make_shared<MessageBox>(); }),
+                                       true);
 
 }  // namespace
 

@@ -5,7 +5,8 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (NoInternetConnection::RegisterWithApplication(L"NoInternetConnection"), true);
+const bool NoInternetConnectionPresenterRegistered =
+    (NoInternetConnection::RegisterWithApplication(L"NoInternetConnection"), true);
 
 }  // namespace
 

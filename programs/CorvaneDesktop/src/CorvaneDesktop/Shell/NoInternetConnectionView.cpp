@@ -9,9 +9,10 @@ namespace View {
 
 namespace {
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"NoInternetConnection", [] { return boost::make_shared<NoInternetConnection>(); }),
-                         true);
+const bool NoInternetConnectionViewRegistered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+         L"NoInternetConnection", [] { return boost::make_shared<NoInternetConnection>(); }),
+     true);
 
 }  // namespace
 

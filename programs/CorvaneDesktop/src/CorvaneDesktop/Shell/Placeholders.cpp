@@ -60,7 +60,7 @@ Creator MakeLightBox(const wchar_t* name) {
     return [name] { return boost::make_shared<LightBox>(name); };
 }
 
-const std::vector<std::pair<std::wstring, Creator>>& Table() {
+const std::vector<std::pair<std::wstring, Creator>>& PlaceholdersTable() {
     static const std::vector<std::pair<std::wstring, Creator>> table = [] {
         std::vector<std::pair<std::wstring, Creator>> pages;
         // The main window's light boxes.
@@ -70,8 +70,8 @@ const std::vector<std::pair<std::wstring, Creator>>& Table() {
     return table;
 }
 
-const bool registered = [] {
-    for (const auto& page : Table()) {
+const bool PlaceholdersRegistered = [] {
+    for (const auto& page : PlaceholdersTable()) {
         const Creator creator = page.second;
         MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(page.first, [creator] { return creator(); });
     }
@@ -83,7 +83,7 @@ const bool registered = [] {
 const std::vector<std::wstring>& Placeholders::Names() {
     static const std::vector<std::wstring> names = [] {
         std::vector<std::wstring> list;
-        for (const auto& page : Table()) list.push_back(page.first);
+        for (const auto& page : PlaceholdersTable()) list.push_back(page.first);
         return list;
     }();
     return names;

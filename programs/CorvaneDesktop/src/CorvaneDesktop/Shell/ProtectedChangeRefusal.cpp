@@ -31,7 +31,7 @@ class ProtectedChangeRefusal : public MarkupFrame::Presenter<ProtectedChangeRefu
     boost::weak_ptr<View::IApplication> application_;
 };
 
-const bool registered =
+const bool ProtectedChangeRefusalRegistered =
     (ProtectedChangeRefusal::RegisterHook<View::IMessageBox>(L"MessageBox", &ProtectedChangeRefusal::OnMessageBox),
      ProtectedChangeRefusal::RegisterHook<View::IApplication>(L"Application", &ProtectedChangeRefusal::OnApplication),
      true);

@@ -5,7 +5,7 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (ServiceUnavailable::Register(L"ServiceUnavailable"), true);
+const bool ServiceUnavailablePresenterRegistered = (ServiceUnavailable::Register(L"ServiceUnavailable"), true);
 
 }  // namespace
 

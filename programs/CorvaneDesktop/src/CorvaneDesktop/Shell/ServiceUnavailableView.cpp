@@ -9,9 +9,10 @@ namespace View {
 
 namespace {
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"ServiceUnavailable", [] { return boost::make_shared<ServiceUnavailable>(); }),
-                         true);
+const bool ServiceUnavailableViewRegistered =
+    (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(L"ServiceUnavailable",
+                                                               [] { return boost::make_shared<ServiceUnavailable>(); }),
+     true);
 
 }  // namespace
 

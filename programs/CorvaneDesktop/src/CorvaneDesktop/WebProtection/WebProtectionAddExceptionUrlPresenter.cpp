@@ -5,10 +5,13 @@ namespace Presenter {
 
 namespace {
 
-typedef WebProtectionAddExceptionUrl Page;
+typedef WebProtectionAddExceptionUrl WebProtectionAddExceptionUrlPage;
 
-const bool registered = (Page::Register(L"WebProtectionAddExceptionUrl"),
-                         Page::RegisterHook<View::IApplication>(L"Application", &Page::OnApplication), true);
+const bool WebProtectionAddExceptionUrlPresenterRegistered =
+    (WebProtectionAddExceptionUrlPage::Register(L"WebProtectionAddExceptionUrl"),
+     WebProtectionAddExceptionUrlPage::RegisterHook<View::IApplication>(
+         L"Application", &WebProtectionAddExceptionUrlPage::OnApplication),
+     true);
 
 }  // namespace
 

@@ -11,12 +11,12 @@ namespace View {
 
 namespace {
 
-enum Selector { Close, AddUrl };
+enum WebProtectionAddExceptionUrlSelector { WebProtectionAddExceptionUrlClose, WebProtectionAddExceptionUrlAddUrl };
 
-const wchar_t* const Input = L"#web-protection-add-exception-url-input";
+const wchar_t* const WebProtectionAddExceptionUrlInput = L"#web-protection-add-exception-url-input";
 const wchar_t* const AddButton = L"#web-protection-add-exception-url-add-url";
 
-const bool registered =
+const bool WebProtectionAddExceptionUrlViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"WebProtectionAddExceptionUrl", [] { return boost::make_shared<WebProtectionAddExceptionUrl>(); }),
      true);
@@ -31,21 +31,23 @@ boost::signals2::connection WebProtectionAddExceptionUrl::ConnectLoaded(const Sl
     return BaseView::ConnectLoaded(slot);
 }
 boost::signals2::connection WebProtectionAddExceptionUrl::ConnectCloseClicked(const Slot& slot) {
-    return ConnectClicked(Close, slot);
+    return ConnectClicked(WebProtectionAddExceptionUrlClose, slot);
 }
 boost::signals2::connection WebProtectionAddExceptionUrl::ConnectAddUrlClicked(const Slot& slot) {
-    return ConnectClicked(AddUrl, slot);
+    return ConnectClicked(WebProtectionAddExceptionUrlAddUrl, slot);
 }
 
 std::wstring WebProtectionAddExceptionUrl::GetUrl() {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
-    const boost::intrusive_ptr<MarkupFrame::IElement> input = document ? document->QuerySelector(Input) : nullptr;
+    const boost::intrusive_ptr<MarkupFrame::IElement> input =
+        document ? document->QuerySelector(WebProtectionAddExceptionUrlInput) : nullptr;
     return input ? input->GetValue() : std::wstring();
 }
 
 void WebProtectionAddExceptionUrl::ClearUrl() {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
-    if (const boost::intrusive_ptr<MarkupFrame::IElement> input = document ? document->QuerySelector(Input) : nullptr)
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> input =
+            document ? document->QuerySelector(WebProtectionAddExceptionUrlInput) : nullptr)
         input->SetValue(std::wstring());
     PageElement(document, AddButton).SetDisabled(true);
 }
@@ -64,7 +66,8 @@ void WebProtectionAddExceptionUrl::ShowError(const std::wstring& text) {
 }
 
 void WebProtectionAddExceptionUrl::InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {
-    if (element && element->Matches(Input)) PageElement(Document(), AddButton).SetDisabled(element->GetValue().empty());
+    if (element && element->Matches(WebProtectionAddExceptionUrlInput))
+        PageElement(Document(), AddButton).SetDisabled(element->GetValue().empty());
 }
 
 }  // namespace View

@@ -12,11 +12,13 @@ namespace Presenter {
 namespace {
 
 using namespace WebProtectionRemote;
-typedef WebProtectionAdvancedSettings Page;
+typedef WebProtectionAdvancedSettings WebProtectionAdvancedSettingsPage;
 
-const bool registered =
-    (Page::Register(L"WebProtectionAdvancedSettings"),
-     Page::RegisterHook<View::IWebProtectionCoordinator>(L"WebProtectionCoordinator", &Page::OnCoordinator), true);
+const bool WebProtectionAdvancedSettingsPresenterRegistered =
+    (WebProtectionAdvancedSettingsPage::Register(L"WebProtectionAdvancedSettings"),
+     WebProtectionAdvancedSettingsPage::RegisterHook<View::IWebProtectionCoordinator>(
+         L"WebProtectionCoordinator", &WebProtectionAdvancedSettingsPage::OnCoordinator),
+     true);
 
 #define CORVANE_PAGE_FUNCTION(name) "CorvaneDesktop::Presenter::WebProtectionAdvancedSettings::" name
 
@@ -92,3 +94,5 @@ void WebProtectionAdvancedSettings::Update() {
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop
+
+#undef CORVANE_PAGE_FUNCTION

@@ -12,8 +12,8 @@ namespace View {
 namespace {
 
 // The clickable elements, in the order a click is tested.
-enum Selector {
-    WebProtection,
+enum WebProtectionAdvancedSettingsSelector {
+    WebProtectionAdvancedSettingsWebProtection,
     AntiPhishingNotInstalled,
     AntiPhishingEnabled,
     AntiPhishingDisabled,
@@ -26,9 +26,9 @@ enum Selector {
     MalwareUrlsDisabled
 };
 
-const wchar_t* const Page = L"web-protection-advanced-settings";
+const wchar_t* const WebProtectionAdvancedSettingsPage = L"web-protection-advanced-settings";
 
-const bool registered =
+const bool WebProtectionAdvancedSettingsViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"WebProtectionAdvancedSettings", [] { return boost::make_shared<WebProtectionAdvancedSettings>(); }),
      true);
@@ -54,7 +54,7 @@ boost::signals2::connection WebProtectionAdvancedSettings::ConnectLoaded(const S
     return BaseView::ConnectLoaded(slot);
 }
 boost::signals2::connection WebProtectionAdvancedSettings::ConnectWebProtectionClicked(const Slot& slot) {
-    return ConnectClicked(WebProtection, slot);
+    return ConnectClicked(WebProtectionAdvancedSettingsWebProtection, slot);
 }
 boost::signals2::connection WebProtectionAdvancedSettings::ConnectAntiPhishingNotInstalledClicked(const Slot& slot) {
     return ConnectClicked(AntiPhishingNotInstalled, slot);
@@ -89,15 +89,15 @@ boost::signals2::connection WebProtectionAdvancedSettings::ConnectMalwareUrlsDis
 }
 
 void WebProtectionAdvancedSettings::ShowAntiPhishing(std::int32_t state) {
-    ShowFeatureSwitch(Document(), Page, L"anti-phishing", state);
+    ShowFeatureSwitch(Document(), WebProtectionAdvancedSettingsPage, L"anti-phishing", state);
 }
 
 void WebProtectionAdvancedSettings::ShowMalwareScanner(std::int32_t state) {
-    ShowFeatureSwitch(Document(), Page, L"malware-scanner", state);
+    ShowFeatureSwitch(Document(), WebProtectionAdvancedSettingsPage, L"malware-scanner", state);
 }
 
 void WebProtectionAdvancedSettings::ShowMalwareUrls(std::int32_t state) {
-    ShowFeatureSwitch(Document(), Page, L"malware-urls", state);
+    ShowFeatureSwitch(Document(), WebProtectionAdvancedSettingsPage, L"malware-urls", state);
 }
 
 void WebProtectionAdvancedSettings::EnableMalwareScannerAdvancedSettings(bool enable) {

@@ -5,7 +5,8 @@ namespace Presenter {
 
 namespace {
 
-const bool registered = (WebProtectionCoordinator::Register(L"WebProtectionCoordinator"), true);
+const bool WebProtectionCoordinatorPresenterRegistered =
+    (WebProtectionCoordinator::Register(L"WebProtectionCoordinator"), true);
 
 }  // namespace
 

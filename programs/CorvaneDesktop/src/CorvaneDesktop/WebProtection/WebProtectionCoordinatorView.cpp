@@ -9,7 +9,7 @@ namespace View {
 
 namespace {
 
-const bool registered =
+const bool WebProtectionCoordinatorViewRegistered =
     (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
          L"WebProtectionCoordinator", [] { return boost::make_shared<WebProtectionCoordinator>(); }),
      true);

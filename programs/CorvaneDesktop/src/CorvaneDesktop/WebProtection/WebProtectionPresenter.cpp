@@ -14,13 +14,14 @@ namespace {
 
 using namespace WebProtectionRemote;
 
-const bool registered = (WebProtection::Register(L"WebProtection"),
-                         WebProtection::RegisterHook<View::IWebProtectionCoordinator>(L"WebProtectionCoordinator",
-                                                                                      &WebProtection::OnCoordinator),
-                         WebProtection::RegisterHook<View::IApplication>(L"Application", &WebProtection::OnApplication),
-                         WebProtection::RegisterHook<View::ICompatibilityIssues>(L"CompatibilityIssues",
-                                                                                 &WebProtection::OnCompatibilityIssues),
-                         true);
+const bool WebProtectionPresenterRegistered =
+    (WebProtection::Register(L"WebProtection"),
+     WebProtection::RegisterHook<View::IWebProtectionCoordinator>(L"WebProtectionCoordinator",
+                                                                  &WebProtection::OnCoordinator),
+     WebProtection::RegisterHook<View::IApplication>(L"Application", &WebProtection::OnApplication),
+     WebProtection::RegisterHook<View::ICompatibilityIssues>(L"CompatibilityIssues",
+                                                             &WebProtection::OnCompatibilityIssues),
+     true);
 
 #define CORVANE_PAGE_FUNCTION(name) "CorvaneDesktop::Presenter::WebProtection::" name
 
@@ -101,3 +102,5 @@ void WebProtection::ShowParentalControlAdvancedSettings() {
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop
+
+#undef CORVANE_PAGE_FUNCTION

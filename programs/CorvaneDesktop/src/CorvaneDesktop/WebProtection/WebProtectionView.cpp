@@ -12,22 +12,22 @@ namespace View {
 namespace {
 
 // The clickable elements, in the order a click is tested.
-enum Selector {
+enum WebProtectionSelector {
     WebProtectionNotInstalled,
     WebProtectionEnabled,
     WebProtectionDisabled,
-    AdvancedSettings,
+    WebProtectionWebProtectionAdvancedSettings,
     ParentalControlNotInstalled,
     ParentalControlEnabled,
     ParentalControlDisabled,
-    ParentalControlAdvancedSettings
+    WebProtectionParentalControlAdvancedSettings
 };
 
-const wchar_t* const Page = L"web-protection";
+const wchar_t* const WebProtectionPage = L"web-protection";
 
-const bool registered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
-                             L"WebProtection", [] { return boost::make_shared<WebProtection>(); }),
-                         true);
+const bool WebProtectionViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
+                                              L"WebProtection", [] { return boost::make_shared<WebProtection>(); }),
+                                          true);
 
 }  // namespace
 
@@ -50,7 +50,7 @@ boost::signals2::connection WebProtection::ConnectWebProtectionDisabledClicked(c
     return ConnectClicked(WebProtectionDisabled, slot);
 }
 boost::signals2::connection WebProtection::ConnectAdvancedSettingsClicked(const Slot& slot) {
-    return ConnectClicked(AdvancedSettings, slot);
+    return ConnectClicked(WebProtectionWebProtectionAdvancedSettings, slot);
 }
 boost::signals2::connection WebProtection::ConnectParentalControlNotInstalledClicked(const Slot& slot) {
     return ConnectClicked(ParentalControlNotInstalled, slot);
@@ -62,19 +62,19 @@ boost::signals2::connection WebProtection::ConnectParentalControlDisabledClicked
     return ConnectClicked(ParentalControlDisabled, slot);
 }
 boost::signals2::connection WebProtection::ConnectParentalControlAdvancedSettingsClicked(const Slot& slot) {
-    return ConnectClicked(ParentalControlAdvancedSettings, slot);
+    return ConnectClicked(WebProtectionParentalControlAdvancedSettings, slot);
 }
 
 void WebProtection::ShowWebProtection(std::int32_t state) {
-    ShowFeatureSwitch(Document(), Page, L"web-protection", state);
+    ShowFeatureSwitch(Document(), WebProtectionPage, L"web-protection", state);
 }
 
 void WebProtection::ShowAntiPhishing(std::int32_t state) {
-    ShowFeatureSwitch(Document(), Page, L"anti-phishing", state);
+    ShowFeatureSwitch(Document(), WebProtectionPage, L"anti-phishing", state);
 }
 
 void WebProtection::ShowParentalControl(std::int32_t state) {
-    ShowFeatureSwitch(Document(), Page, L"parental-control", state);
+    ShowFeatureSwitch(Document(), WebProtectionPage, L"parental-control", state);
 }
 
 void WebProtection::EnableParentalControlAdvancedSettings(bool enable) {

@@ -54,20 +54,11 @@ corvane_compile_alone(vendor/httproxy src/ClientConnection.cpp)
 # of its batch into each library that needs one of them, with its dependencies and its unique symbols, which keep
 # a module library from unloading.
 set_target_properties(CorvaneCommonAll PROPERTIES UNITY_BUILD OFF)
-# The desktop's pages, each a few seconds of instantiating the same page-model and signal templates, compile in
-# batches. The batches take the pages in turn (page i in batch i mod n), not as the list runs: the list runs by area,
-# and the heaviest presenters lie close together in it (two areas' batches of eight took half a minute each, the
-# build's tail). A new page joins a batch by itself.
-if(CMAKE_UNITY_BUILD AND CMAKE_UNITY_BUILD_BATCH_SIZE GREATER 1)
-    get_target_property(pages CorvaneDesktopPages SOURCES)
-    list(LENGTH pages count)
-    math(EXPR batches "(${count} + ${CMAKE_UNITY_BUILD_BATCH_SIZE} - 1) / ${CMAKE_UNITY_BUILD_BATCH_SIZE}")
-    set(index 0)
-    foreach(page IN LISTS pages)
-        math(EXPR batch "${index} % ${batches}")
-        set_source_files_properties("${CMAKE_SOURCE_DIR}/programs/CorvaneDesktop/${page}"
-            DIRECTORY "${CMAKE_SOURCE_DIR}/programs/CorvaneDesktop" PROPERTIES UNITY_GROUP "pages${batch}")
-        math(EXPR index "${index} + 1")
-    endforeach()
-    set_target_properties(CorvaneDesktopPages PROPERTIES UNITY_BUILD_MODE GROUP)
-endif()
+# The desktop's pages compile in batches, as every target does: each page is a few seconds of instantiating the same
+# page-model and signal templates, which a batch does once. The six heaviest presenters compile alone: beside their
+# area's other pages their batches took half a minute each, the build's longest steps.
+corvane_compile_alone(programs/CorvaneDesktop src/CorvaneDesktop/Home/HomePresenter.cpp
+    src/CorvaneDesktop/Home/HomeSoftwareUpdateAvailablePresenter.cpp
+    src/CorvaneDesktop/ParentalControl/ParentalControlExcludesPresenter.cpp
+    src/CorvaneDesktop/Scan/ScanAutomatedPresenter.cpp src/CorvaneDesktop/Scan/ScanComputerDefinitionsPresenter.cpp
+    src/CorvaneDesktop/Scan/ScanCustomPresenter.cpp)

@@ -44,8 +44,8 @@ corvane_compile_alone(outside/MarkupFrame src/BrowserViewHttp.cpp src/BrowserVie
 corvane_compile_alone(outside/MarkupFrame src/BrowserView.cpp)
 
 # Batches of four where eight made one of the build's longest steps (half a minute on eight cores): the kernel's
-# interface servers, the tray's start and pages, and the kernel's scanning server tests; and the HTTP proxy's client
-# connection alone.
+# interface servers, the tray's start and pages, and the kernel's scanning server tests (its two largest files
+# alone); and the HTTP proxy's client connection alone.
 set_target_properties(CorvaneServiceKernelHosting CorvaneTrayCore CorvaneServiceKernelScanningTests
     PROPERTIES UNITY_BUILD_BATCH_SIZE 4)
 corvane_compile_alone(vendor/httproxy src/ClientConnection.cpp)

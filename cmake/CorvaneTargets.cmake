@@ -62,7 +62,8 @@ endfunction()
 # corvane_test(<name> SOURCES ... [ALONE ...] [LINK ...] [LABELS ...] [NETWORK_NAMESPACE] [TIMEOUT <seconds>])
 # A GoogleTest program of one component. Its main gives every test run fresh data and socket folders. Its test
 # files are compiled in batches (below); those named under ALONE, whose file-local helpers share names with
-# another file's, are compiled alone. With NETWORK_NAMESPACE its main, run as root, enters a network namespace of
+# another file's or that take long enough alone to make one of the build's longest steps in a batch, are compiled
+# alone. With NETWORK_NAMESPACE its main, run as root, enters a network namespace of
 # its own before anything else and leaves CORVANE_NETFILTER on there: the only place packet-filter tests run. Each
 # test case is given TIMEOUT seconds (120 unless named), for the few roads that run many steps in one case.
 function(corvane_test name)

@@ -1,5 +1,4 @@
 #include "BrowserViewSocketSession.h"
-#include "Logger/Log.h"
 
 namespace MarkupFrame {
 namespace Detail {

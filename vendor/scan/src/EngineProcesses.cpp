@@ -377,10 +377,12 @@ EngineProcesses::Lease EngineProcesses::Acquire() {
             // The worker this thread held last, if it is idle: the scheduler wakes a worker near the thread that
             // woke it before, so a thread and its worker keep to the processors whose caches hold their state
             // (on small files, where the round trip outweighs the scan, any idle worker cost a fifth more).
-            const auto last = std::find_if(idle_.begin(), idle_.end(), [this](const std::unique_ptr<Worker>& idle) {
-                return lastHeld.owner == this && idle->pid == lastHeld.pid;
-            });
-            if (last != idle_.end()) std::iter_swap(last, idle_.end() - 1);
+            if (lastHeld.owner == this) {
+                const auto last = std::find_if(idle_.begin(), idle_.end(), [](const std::unique_ptr<Worker>& idle) {
+                    return idle->pid == lastHeld.pid;
+                });
+                if (last != idle_.end()) std::iter_swap(last, idle_.end() - 1);
+            }
             std::unique_ptr<Worker> worker = std::move(idle_.back());
             idle_.pop_back();
             lastHeld = LastHeld{this, worker->pid};

@@ -45,10 +45,13 @@ corvane_compile_alone(outside/MarkupFrame src/BrowserView.cpp)
 
 # Batches of four where eight made one of the build's longest steps (half a minute on eight cores): the kernel's
 # interface servers, the tray's start and pages, and the kernel's scanning server tests (its two largest files
-# alone); and the HTTP proxy's client connection alone.
+# alone).
 set_target_properties(CorvaneServiceKernelHosting CorvaneTrayCore CorvaneServiceKernelScanningTests
     PROPERTIES UNITY_BUILD_BATCH_SIZE 4)
-corvane_compile_alone(vendor/httproxy src/ClientConnection.cpp)
+# The HTTP proxy's client connection in two files, its requests and answers apart from the site's connection, the
+# bodies' relay and the tunnels (in one, about 20 s of processor time, it was the product's longest step): a batch
+# would add them up again.
+corvane_compile_alone(vendor/httproxy src/ClientConnection.cpp src/ClientConnectionRelay.cpp)
 
 # Archives that the deliverables take single objects from stay file by file: a batch object would bring every file
 # of its batch into each library that needs one of them, with its dependencies and its unique symbols, which keep

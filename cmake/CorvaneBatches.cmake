@@ -57,11 +57,59 @@ corvane_compile_alone(vendor/httproxy src/ClientConnection.cpp src/ClientConnect
 # of its batch into each library that needs one of them, with its dependencies and its unique symbols, which keep
 # a module library from unloading.
 set_target_properties(CorvaneCommonAll PROPERTIES UNITY_BUILD OFF)
-# The desktop's pages compile in batches, as every target does: each page is a few seconds of instantiating the same
-# page-model and signal templates, which a batch does once. The six heaviest presenters compile alone: beside their
-# area's other pages their batches took half a minute each, the build's longest steps.
+# The desktop's pages compile in batches: each page is a few seconds of instantiating the same page-model and signal
+# templates, which a batch does once. The six heaviest presenters compile alone: beside their area's other pages
+# their batches took half a minute each, the build's longest steps.
 corvane_compile_alone(programs/CorvaneDesktop src/CorvaneDesktop/Home/HomePresenter.cpp
     src/CorvaneDesktop/Home/HomeSoftwareUpdateAvailablePresenter.cpp
     src/CorvaneDesktop/ParentalControl/ParentalControlExcludesPresenter.cpp
     src/CorvaneDesktop/Scan/ScanAutomatedPresenter.cpp src/CorvaneDesktop/Scan/ScanComputerDefinitionsPresenter.cpp
     src/CorvaneDesktop/Scan/ScanCustomPresenter.cpp)
+
+# The other pages in batches of one area's files, six to a batch, the area's files shared evenly among its batches:
+# an area's pages call the same service clients, which a batch of them instantiates once, where batches of eight in
+# file order mixed two areas and took up to 21 s each, the build's longest steps. Over a precompiled header of the
+# page model, the signals and the service connection that every page reads (made once for the target, 240 MB), a
+# batch of six costs what one of eight did without it.
+function(corvane_batch_by_folder target size)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    set(areas)
+    foreach(source IN LISTS sources)
+        get_source_file_property(alone "${folder}/${source}" TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+        if(NOT alone)
+            get_filename_component(area "${source}" DIRECTORY)
+            string(MAKE_C_IDENTIFIER "${area}" area)
+            list(APPEND areas ${area})
+            list(APPEND area_${area} "${source}")
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES areas)
+    foreach(area IN LISTS areas)
+        list(LENGTH area_${area} count)
+        math(EXPR batches "(${count} + ${size} - 1) / ${size}")
+        math(EXPR per_batch "(${count} + ${batches} - 1) / ${batches}")
+        set(index 0)
+        foreach(source IN LISTS area_${area})
+            math(EXPR batch "${index} / ${per_batch}")
+            set_source_files_properties("${folder}/${source}" TARGET_DIRECTORY ${target}
+                PROPERTIES UNITY_GROUP "${area}_${batch}")
+            math(EXPR index "${index} + 1")
+        endforeach()
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+endfunction()
+
+if(CORVANE_BATCHED_BUILD AND CORVANE_BATCH_SIZE GREATER 1)
+    corvane_batch_by_folder(CorvaneDesktopPages 6)
+    target_precompile_headers(CorvaneDesktopPages PRIVATE
+        <array> <functional> <sstream> <stdexcept> <string> <vector>
+        <boost/format.hpp> <boost/function.hpp> <boost/intrusive_ptr.hpp> <boost/lexical_cast.hpp>
+        <boost/locale/message.hpp> <boost/make_shared.hpp> <boost/optional.hpp> <boost/signals2/connection.hpp>
+        <boost/signals2/signal.hpp> <boost/weak_ptr.hpp>
+        [["MarkupFrame/BaseView.h"]] [["MarkupFrame/FrameView.h"]] [["MarkupFrame/IDocument.h"]]
+        [["MarkupFrame/IElement.h"]] [["MarkupFrame/MarkupFrameFactory.h"]] [["MarkupFrame/PageElements.h"]]
+        [["MarkupFrame/Presenter.h"]] [["CorvaneCommon/Detail/ApplicationServerImpl.h"]]
+        [["CorvaneDesktop/Main.h"]] [["CorvaneDesktop/Shell/IApplication.h"]] [["CorvaneDesktop/Shell/RemoteCall.h"]]
+        [["Logger/Log.h"]] [["StringHelper/StringHelper.h"]])
+endif()

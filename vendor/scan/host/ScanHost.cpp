@@ -14,6 +14,7 @@
 #include <clamav.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -312,13 +313,42 @@ Outcome RunScan(const cl_engine* engine, Channel::Message& request) {
     Lost();
 }
 
+// The engine's extraction folder, which the library made and keeps, and the folder of this worker's own within it
+// (empty where it could not be made: the worker then extracts into the shared one).
+std::string extractionFolder;
+std::string ownFolder;
+
+std::string FolderOf(pid_t worker) { return extractionFolder + "/worker-" + std::to_string(worker); }
+
+// libclamav makes, opens up and removes a folder for every object it scans: in one folder shared by every worker
+// each of those waits for that folder's lock while another worker's is made or removed. Each worker extracts into a
+// folder of its own instead, which the host removes when the worker has ended.
+void TakeOwnFolder(const cl_engine* engine) {
+    const std::string folder = FolderOf(::getpid());
+    if ((::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ||
+        // The compiled engine is this process's copy: setting its folder touches no other worker's.
+        cl_engine_set_str(const_cast<cl_engine*>(engine), CL_ENGINE_TMPDIR, folder.c_str()) != CL_SUCCESS)
+        return;
+    ownFolder = folder;
+}
+
+// The library makes the engine's folder again when it was removed under a running engine, and this worker's with
+// it is gone: looked up before every scan (a lookup, unlike an attempt to make it, takes no lock of the folder).
+void KeepOwnFolder() {
+    struct stat status {};
+    if (!ownFolder.empty() && ::lstat(ownFolder.c_str(), &status) != 0 && errno == ENOENT)
+        ::mkdir(ownFolder.c_str(), 0700);
+}
+
 [[noreturn]] void RunWorker(const cl_engine* engine, int socket) {
     workerSocket = socket;
     messageSocket = socket;
+    TakeOwnFolder(engine);
     for (;;) {
         Channel::Message request;
         if (Channel::Receive(socket, request) != Channel::Receiving::Received) Lost();
         if (Channel::Reader(request.bytes).MessageKind() != Kind::Scan) Lost();
+        KeepOwnFolder();
         const Outcome outcome = RunScan(engine, request);
         Flush(Writer(Kind::Done).Number(outcome.result).Number(outcome.unmapped ? 1 : 0));
     }
@@ -328,11 +358,21 @@ Outcome RunScan(const cl_engine* engine, Channel::Message& request) {
 
 std::set<pid_t> workers;
 
+// What an ended worker left in its folder: a worker killed in a scan leaves what it had extracted.
+void RemoveFolderOf(pid_t worker) {
+    const std::string folder = FolderOf(worker);
+    const auto removeEntry = [](const char* path, const struct stat*, int, FTW*) {
+        ::remove(path);
+        return 0;  // the rest all the same
+    };
+    ::nftw(folder.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
 void ReapWorkers() {
     for (;;) {
         const pid_t ended = ::waitpid(-1, nullptr, WNOHANG);
         if (ended <= 0) return;
-        workers.erase(ended);
+        if (workers.erase(ended)) RemoveFolderOf(ended);
     }
 }
 
@@ -350,8 +390,9 @@ pid_t Spawn(const cl_engine* engine, Channel::Message& request) {
         ::close(LibrarySocket);
         ::prctl(PR_SET_NAME, "scanworker");
         // libclamav names each scan's folder from the C library's random numbers, whose state every worker got
-        // from the host: without a seed of their own, workers scanning at the same moment would pick the same
-        // folder in the extraction folder they share, and one would remove the other's.
+        // from the host: without a seed of their own, workers scanning at the same moment into the shared
+        // extraction folder (where one could not make its own) would pick the same folder, and one would remove the
+        // other's.
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
         std::srand(static_cast<unsigned>(::getpid()) * 2654435761u ^ static_cast<unsigned>(now.tv_nsec));
@@ -385,7 +426,7 @@ int main() {
     if (Channel::Receive(LibrarySocket, start) != Channel::Receiving::Received) return 1;
     Channel::Reader reader(start.bytes);
     const std::string definitions = reader.Text();
-    const std::string extractionFolder = reader.Text();
+    extractionFolder = reader.Text();
     if (reader.MessageKind() != Kind::Start || !reader.Ok()) return 1;
 
     cl_set_clcb_msg(RelayMessage);

@@ -2,7 +2,9 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -76,10 +78,35 @@ bool Send(int socket, const Writer& message, std::initializer_list<int> descript
 }
 
 bool SendAll(int socket, const std::vector<std::string>& messages) {
-    std::vector<iovec> parts(messages.size());
-    std::vector<mmsghdr> headers(messages.size());
+    // Consecutive messages go in one bundle as long as it fits in a record; one that fits in none with another
+    // goes alone, as it is.
+    std::vector<std::string> records;
+    std::size_t bundled = 0;
+    const auto close = [&](std::size_t end) {
+        if (end - bundled == 1) {
+            records.push_back(messages[bundled]);
+        } else if (end > bundled) {
+            Writer bundle(Kind::Bundle);
+            for (std::size_t i = bundled; i < end; ++i) bundle.Text(messages[i], MaxMessage);
+            records.push_back(bundle.Bytes());
+        }
+        bundled = end;
+    };
+    constexpr std::size_t Overhead = 2 * sizeof(std::int64_t);
+    std::size_t size = sizeof(std::int64_t);
     for (std::size_t i = 0; i < messages.size(); ++i) {
-        parts[i] = iovec{const_cast<char*>(messages[i].data()), messages[i].size()};
+        if (size + messages[i].size() + Overhead > MaxMessage) {
+            close(i);
+            size = sizeof(std::int64_t);
+        }
+        size += messages[i].size() + sizeof(std::int64_t);
+    }
+    close(messages.size());
+
+    std::vector<iovec> parts(records.size());
+    std::vector<mmsghdr> headers(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        parts[i] = iovec{const_cast<char*>(records[i].data()), records[i].size()};
         headers[i] = mmsghdr{};
         headers[i].msg_hdr.msg_iov = &parts[i];
         headers[i].msg_hdr.msg_iovlen = 1;
@@ -144,6 +171,42 @@ Receiving Receive(int socket, Message& message, int timeoutMilliseconds) {
     if (events < 0) return Receiving::Failed;
     if (events == 0) return Receiving::TimedOut;
     return ReceiveOnce(socket, message, MSG_DONTWAIT);
+}
+
+bool SetReceiveTimeout(int socket, int milliseconds) {
+    const timeval bound{milliseconds / 1000, (milliseconds % 1000) * 1000};
+    return ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof(bound)) == 0;
+}
+
+Receiving Inbox::Next(int socket, Message& message) {
+    message.bytes.clear();
+    message.descriptors.clear();
+    if (next_ < queued_.size()) {
+        message.bytes = std::move(queued_[next_++]);
+        return Receiving::Received;
+    }
+    queued_.clear();
+    next_ = 0;
+    const Receiving received = ReceiveOnce(socket, message, 0);
+    if (received != Receiving::Received || Reader(message.bytes).MessageKind() != Kind::Bundle) return received;
+    Reader bundle(message.bytes);
+    while (bundle.Ok() && !bundle.AtEnd()) {
+        const std::string_view part = bundle.View();
+        if (bundle.Ok()) queued_.emplace_back(part);
+    }
+    // A bundle is read whole or not at all: a cut one, one holding no message, a part too short for a kind or
+    // another bundle, or one that came with descriptors.
+    const bool whole =
+        bundle.Ok() && !queued_.empty() && std::none_of(queued_.begin(), queued_.end(), [](const std::string& part) {
+            return part.size() < sizeof(std::int64_t) || Reader(part).MessageKind() == Kind::Bundle;
+        });
+    if (!whole || !message.descriptors.empty()) {
+        queued_.clear();
+        message.bytes.clear();
+        return Receiving::Failed;
+    }
+    message.bytes = std::move(queued_[next_++]);
+    return Receiving::Received;
 }
 
 }  // namespace ScanEngine::Channel

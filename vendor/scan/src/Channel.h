@@ -32,6 +32,7 @@ enum class Kind : std::uint32_t {
     PostScan,  // fd (the worker answers it itself)
     Log,       // severity, text (also host -> library while the engine compiles)
     Done,      // cl_error_t, whether the content could not be mapped
+    Bundle,    // worker -> library: several of the above in one record, in their order (texts)
 };
 
 // What a worker is asked to scan, and how the content reaches libclamav.
@@ -71,6 +72,8 @@ class Reader {
     std::string_view View();
     // Every read so far found what it asked for.
     bool Ok() const { return ok_; }
+    // Everything the message holds has been read.
+    bool AtEnd() const { return at_ == end_; }
 
   private:
     const char* at_;
@@ -86,11 +89,28 @@ struct Message {
 
 // Sends one message with up to four descriptors; false when the peer is gone or the send failed.
 bool Send(int socket, const Writer& message, std::initializer_list<int> descriptors = {});
-// Sends the messages (each already a Writer's bytes) with one call, in order: the peer wakes once for them all.
+// Sends the messages (each already a Writer's bytes, none with descriptors) in order, as few records as they fit
+// in (bundles): the peer wakes once for them all and takes them with one receive. An Inbox reads them.
 bool SendAll(int socket, const std::vector<std::string>& messages);
 
 enum class Receiving { Received, Ended, Failed, TimedOut };
 // Waits up to timeoutMilliseconds (-1: without end) for one message.
 Receiving Receive(int socket, Message& message, int timeoutMilliseconds = -1);
+
+// Bounds every blocking receive on the socket (SO_RCVTIMEO): such a receive then takes one call where a wait with
+// a timeout takes three (a look, the wait, the receive).
+bool SetReceiveTimeout(int socket, int milliseconds);
+
+// What one peer sends with SendAll, a message at a time, in order: a bundle's messages come out one by one.
+class Inbox {
+  public:
+    // The next message, waiting at most the socket's receive timeout (TimedOut) for a record to arrive; a bundle
+    // that does not read whole is Failed.
+    Receiving Next(int socket, Message& message);
+
+  private:
+    std::vector<std::string> queued_;
+    std::size_t next_ = 0;
+};
 
 }  // namespace ScanEngine::Channel

@@ -36,6 +36,8 @@ namespace {
 constexpr const char* HostProgramName = "scanhost";
 // How long the host may take to fork a worker, and to end once its socket is closed.
 constexpr int SpawnMilliseconds = 10000;
+// How long a scan waits for its worker at a time before it passes on a stop request and looks at the answer bound.
+constexpr int AnswerSliceMilliseconds = 20;
 constexpr int EndMilliseconds = 5000;
 // A host that could not be started again is tried again after this long.
 constexpr std::chrono::seconds RestartPause{5};
@@ -341,6 +343,7 @@ std::unique_ptr<EngineProcesses::Worker> EngineProcesses::Spawn() {
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return nullptr;
     worker->socket.Reset(pair[0]);
     const UniqueFd theirs(pair[1]);
+    if (!Channel::SetReceiveTimeout(pair[0], AnswerSliceMilliseconds)) return nullptr;
     const UniqueFd page(::memfd_create("scan-stop", MFD_CLOEXEC));
     if (!page.Valid() || ::ftruncate(page.Get(), sizeof(*worker->stop)) != 0) return nullptr;
     void* mapping = ::mmap(nullptr, sizeof(*worker->stop), PROT_READ | PROT_WRITE, MAP_SHARED, page.Get(), 0);

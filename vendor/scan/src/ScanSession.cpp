@@ -651,11 +651,11 @@ std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::s
     bool sent = descriptor >= 0 ? Channel::Send(socket, order, {descriptor}) : Channel::Send(socket, order);
     auto lastHeard = std::chrono::steady_clock::now();
     const char* lostBecause = "ended in the middle of a scan";
-    // A stop request reaches the worker through its stop page within one of these.
-    constexpr int Slice = 20;
+    // A stop request reaches the worker through its stop page within one receive timeout of its socket.
+    Channel::Inbox inbox;
     while (sent) {
         Channel::Message message;
-        const Channel::Receiving received = Channel::Receive(socket, message, Slice);
+        const Channel::Receiving received = inbox.Next(socket, message);
         if (received == Channel::Receiving::TimedOut) {
             worker.SetStop(Stopped());
             if (std::chrono::steady_clock::now() - lastHeard > bound) {
@@ -664,6 +664,7 @@ std::int32_t ScanSession::RunInWorker(Channel::Work work, int descriptor, std::s
             }
             continue;
         }
+        if (received == Channel::Receiving::Failed) lostBecause = "sent what was not asked for and was ended";
         if (received != Channel::Receiving::Received) break;
         lastHeard = std::chrono::steady_clock::now();
         Channel::Reader reader(message.bytes);

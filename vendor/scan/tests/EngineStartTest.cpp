@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <string>
+#include <vector>
+
 namespace ScanEngineTests {
 namespace {
 
@@ -66,10 +69,18 @@ TEST_F(ScanEngineStartTest, ExtractionFolderIsPrivateAndGoesWithTheEngine) {
     ASSERT_EQ(0, ::lstat(EngineFolders()[0].c_str(), &status));
     EXPECT_EQ(0700u, status.st_mode & 07777);
 
-    // Archives are extracted there while they are scanned, and nothing is left afterwards.
+    // Archives are extracted there while they are scanned (each worker below a folder of its own), and nothing is
+    // left afterwards.
     EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED,
               Scan(Write("outer.zip", ZipArchive({{"inner.zip", ZipArchive({{"eicar.com", Eicar()}})}}))).status);
-    EXPECT_TRUE(boost::filesystem::is_empty(EngineFolders()[0]));
+    std::vector<std::string> left;
+    for (const auto& entry : boost::filesystem::recursive_directory_iterator(EngineFolders()[0])) {
+        const std::string name = entry.path().filename().string();
+        if (!boost::filesystem::is_directory(entry.symlink_status()) || name.rfind("worker-", 0) != 0 ||
+            entry.path().parent_path() != EngineFolders()[0] || !boost::filesystem::is_empty(entry.path()))
+            left.push_back(entry.path().string());
+    }
+    EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
 
     ASSERT_EQ(THREAT_SCANNER_SUCCESS, Engine().Uninitialize());
     EXPECT_TRUE(EngineFolders().empty());

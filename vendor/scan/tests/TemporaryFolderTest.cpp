@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 namespace ScanEngineTests {
 namespace {
@@ -72,6 +75,56 @@ TEST_F(ScanEngineTemporaryFolderTest, RemovedFolderIsMadeAgainBeforeTheScan) {
     EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, scan.status) << log_.All();
     EXPECT_TRUE(log_.Holds(Warning, "made again")) << log_.All();
     EXPECT_FALSE(EngineFolder().empty());
+}
+
+// Workers extracting side by side into one folder waited for its lock on every object: each has its own, and
+// what a worker killed in the middle of an archive had extracted goes with it.
+TEST_F(ScanEngineTemporaryFolderTest, EachWorkerExtractsIntoAFolderOfItsOwnThatGoesWithIt) {
+    ASSERT_EQ(THREAT_SCANNER_SUCCESS, Start(firstDefinitions_, nullptr, root_));
+    SetOption(THREAT_SCANNER_OPTION_REPORT_CLEAN_ARCHIVE_MEMBERS, 1);
+    const boost::filesystem::path mixed =
+        Write("mixed.zip", ZipArchive({{"first.txt", "the first member of the archive\n"}, {"eicar.com", Eicar()}}));
+    const boost::filesystem::path engineFolder = EngineFolder();
+    const auto entries = [](const boost::filesystem::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : boost::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+    // Looked at while the worker is held in the middle of the archive, its first member extracted.
+    std::vector<std::string> shared;
+    std::vector<std::string> own;
+    pid_t worker = 0;
+    recorder_.answer = [&, first = true](const Record&) mutable {
+        if (first) {
+            first = false;
+            shared = entries(engineFolder);
+            if (shared.size() == 1 && shared.front().rfind("worker-", 0) == 0) {
+                own = entries(engineFolder / shared.front());
+                worker = static_cast<pid_t>(std::atoi(shared.front().c_str() + 7));
+                if (worker > 0) ::kill(worker, SIGKILL);
+            }
+        }
+        return THREAT_SCANNER_ACTION_NONE;
+    };
+
+    const ScanResult lost = Scan(mixed);
+
+    recorder_.answer = nullptr;
+    ASSERT_EQ(1u, shared.size()) << ::testing::PrintToString(shared);
+    ASSERT_GT(worker, 0) << shared.front();
+    EXPECT_FALSE(own.empty()) << "the archive's scan extracted elsewhere";
+    EXPECT_EQ(THREAT_SCANNER_STATUS_SCAN_FAILED, lost.status);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (boost::filesystem::exists(engineFolder / shared.front()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(boost::filesystem::exists(engineFolder / shared.front())) << "the killed worker's folder stayed";
+
+    const ScanResult again = Scan(mixed);
+    EXPECT_EQ(THREAT_SCANNER_STATUS_INFECTED, again.status) << log_.All();
+    const std::vector<std::string> after = entries(engineFolder);
+    ASSERT_EQ(1u, after.size()) << ::testing::PrintToString(after);
+    EXPECT_NE(shared.front(), after.front()) << "a new worker, a new folder";
 }
 
 TEST_F(ScanEngineTemporaryFolderTest, FolderThatIsNotTheEnginesOwnFailsTheScan) {

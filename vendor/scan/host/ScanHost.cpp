@@ -363,7 +363,7 @@ void RemoveFolderOf(pid_t worker) {
     const std::string folder = FolderOf(worker);
     const auto removeEntry = [](const char* path, const struct stat*, int, FTW*) {
         ::remove(path);
-        return 0;  // the rest all the same
+        return 0;  // on past what could not be removed
     };
     ::nftw(folder.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }

@@ -82,7 +82,7 @@ bool SendAll(int socket, const std::vector<std::string>& messages) {
     // goes alone, as it is.
     std::vector<std::string> records;
     std::size_t bundled = 0;
-    const auto close = [&](std::size_t end) {
+    const auto endRecord = [&](std::size_t end) {
         if (end - bundled == 1) {
             records.push_back(messages[bundled]);
         } else if (end > bundled) {
@@ -96,12 +96,12 @@ bool SendAll(int socket, const std::vector<std::string>& messages) {
     std::size_t size = sizeof(std::int64_t);
     for (std::size_t i = 0; i < messages.size(); ++i) {
         if (size + messages[i].size() + Overhead > MaxMessage) {
-            close(i);
+            endRecord(i);
             size = sizeof(std::int64_t);
         }
         size += messages[i].size() + sizeof(std::int64_t);
     }
-    close(messages.size());
+    endRecord(messages.size());
 
     std::vector<iovec> parts(records.size());
     std::vector<mmsghdr> headers(records.size());

@@ -943,10 +943,14 @@ TreeVerdict CompareOnTree(const TreeFiles& tree, const fs::path& database, const
     } else {
         std::cout << "  clamscan is missing: no comparison with it\n";
     }
-    // The generated trees know their planted files; the real tree's count is whatever the engine finds there.
-    verdict.detectionsOk = tree.planted == 0 || (floor.last.detections == tree.planted &&
-                                                 service.last.detections >= tree.planted &&
-                                                 (!haveClamscan || clamscan.last.detections == tree.planted));
+    // The generated trees know their planted files; the real tree's count is whatever the engine finds there. A side
+    // left out (CORVANE_BENCH_SIDES) found nothing because it did not run.
+    const auto foundPlanted = [&](const Side& side, bool orMore) {
+        return side.seconds.empty() || side.last.detections == tree.planted ||
+               (orMore && side.last.detections > tree.planted);
+    };
+    verdict.detectionsOk = tree.planted == 0 || (foundPlanted(floor, false) && foundPlanted(service, true) &&
+                                                 (!haveClamscan || foundPlanted(clamscan, false)));
     std::cout << "  detections " << (verdict.detectionsOk ? "as expected" : "NOT as expected")
               << (tree.planted ? " (" + std::to_string(tree.planted) + " planted)" : std::string()) << '\n';
     return verdict;

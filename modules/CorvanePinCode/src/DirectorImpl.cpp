@@ -20,6 +20,7 @@
 #include <atomic>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -28,6 +29,9 @@ namespace CorvanePinCode {
 namespace Detail {
 
 namespace {
+
+// Whether this thread is a mail-out's worker (whose answer's handlers may ask for the next mail-out).
+thread_local bool onMailOutWorker = false;
 
 const wchar_t* const Component = L"CorvanePinCode";
 
@@ -191,11 +195,28 @@ void DirectorImpl::SendPin(const std::string&, const std::wstring& email, const 
         return;
     }
     try {
-        boost::lock_guard<boost::mutex> lock(threadsMutex_);
-        // The earlier mail-out released the busy flag as its last step: it has ended or is about to.
-        if (mailOutWorker_.joinable()) mailOutWorker_.join();
+        // The earlier mail-out released the busy flag before its answer: it has ended or is raising the answer,
+        // maybe to a handler that asks again here on that worker's own thread, which must neither join itself nor
+        // wait for the lock that Join holds while it joins that thread (it then ends by itself).
+        boost::unique_lock<boost::mutex> lock(threadsMutex_, boost::defer_lock);
+        if (!onMailOutWorker) {
+            lock.lock();
+        } else if (!lock.try_lock()) {
+            core_->mailOutBusy = false;
+            CORVANE_LOG(Component, Logger::LevelInfo, L"send pin is busy");
+            return;
+        }
+        if (mailOutWorker_.joinable()) {
+            if (onMailOutWorker)
+                mailOutWorker_.detach();
+            else
+                mailOutWorker_.join();
+        }
         const boost::shared_ptr<Core> core = core_;
-        mailOutWorker_ = boost::thread([core, language, product] { core->MailOut(language, product); });
+        mailOutWorker_ = boost::thread([core, language, product] {
+            onMailOutWorker = true;
+            core->MailOut(language, product);
+        });
     } catch (const std::exception& e) {
         core_->mailOutBusy = false;
         CORVANE_LOG(Component, Logger::LevelError,
@@ -518,8 +539,9 @@ void DirectorImpl::Core::SetupLoop() {
 }
 
 void DirectorImpl::Core::MailOut(std::wstring language, std::int32_t product) {
+    std::optional<bool> sent;
     try {
-        bool sent = false;
+        sent = false;
         std::wstring address;
         if (options->MayMailOut(address)) {
             std::string recovery = RandomFourDigits();
@@ -529,7 +551,18 @@ void DirectorImpl::Core::MailOut(std::wstring language, std::int32_t product) {
                    options->RecordMailOut(hash);
             OPENSSL_cleanse(&recovery[0], recovery.size());
         }
-        if (sent)
+    } catch (...) {
+        sent.reset();
+        CORVANE_LOG(
+            Component, Logger::LevelError,
+            L"The mail-out failed. " << StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+    }
+    // Free before the answer goes out: a program that asks again as soon as it hears the answer is not turned away
+    // as busy by the mail-out that has just answered it.
+    mailOutBusy = false;
+    if (!sent) return;
+    try {
+        if (*sent)
             signals->pinCodeSendSucceeded();
         else
             signals->pinCodeSendFailed();
@@ -538,7 +571,6 @@ void DirectorImpl::Core::MailOut(std::wstring language, std::int32_t product) {
             Component, Logger::LevelError,
             L"The mail-out failed. " << StringHelper::ToWide(boost::current_exception_diagnostic_information()));
     }
-    mailOutBusy = false;
 }
 
 }  // namespace Detail

@@ -9,8 +9,13 @@
 
 #include <gmock/gmock.h>
 #include <boost/beast/core/detail/base64.hpp>
+#include <boost/signals2/connection.hpp>
 
 #include <sys/stat.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
 
 namespace PinCodeTests {
 namespace {
@@ -189,6 +194,22 @@ TEST_F(MailOutTest, NoAddressNoMailAndTwoAtOnceGiveOneAnswer) {
     EXPECT_EQ(events_->Count("sent"), 1u);
     EXPECT_EQ(events_->Count("send failed"), 1u) << "only the first request without an address";
     EXPECT_EQ(Logged(Logger::LevelInfo, L"send pin is busy"), 1u);
+    EXPECT_EQ(server_.RequestCount(), 1u);
+}
+
+// A program that asks again the moment it hears an answer (here on the answer's own thread, the earliest it can)
+// gets an answer to that request too: the mail-out that answered is no longer busy.
+TEST_F(MailOutTest, AskingAgainOnHearingTheAnswerIsAnsweredToo) {
+    server_.Enqueue(Path, Answer("sent-true.xml"));
+    std::atomic<bool> first{true};
+    boost::signals2::scoped_connection again(director_->Signals()->PinCodeSendSucceeded([&] {
+        if (first.exchange(false)) director_->SendPin("", L"", L"de", 2);
+    }));
+    director_->SendPin("", L"", L"de", 2);
+    ASSERT_TRUE(WaitForAnswers(2)) << ::testing::PrintToString(events_->All());
+    EXPECT_EQ((std::vector<std::string>{"sent", "send failed"}), events_->All())
+        << "the second within the quarter hour";
+    EXPECT_EQ(Logged(Logger::LevelInfo, L"send pin is busy"), 0u);
     EXPECT_EQ(server_.RequestCount(), 1u);
 }
 

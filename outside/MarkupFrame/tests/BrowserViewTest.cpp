@@ -48,6 +48,18 @@ std::size_t ThreadCount() {
     return count;
 }
 
+// The thread count once it has come down to `expected`, or as it stands after a while: a joined thread can still be
+// listed for a moment, since a join returns as the thread's exit clears its id, before the exit is done.
+std::size_t ThreadCountSettledAt(std::size_t expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::size_t count = ThreadCount();
+    while (count != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        count = ThreadCount();
+    }
+    return count;
+}
+
 bool Holds(const json& snapshot, const std::string& text) {
     return snapshot["html"].get<std::string>().find(text) != std::string::npos;
 }
@@ -457,7 +469,7 @@ TEST_F(BrowserViewTest, NothingIsSentOnceTheLoopEndedAndTheServersThreadIsJoined
     ASSERT_TRUE(socket->Next());
 
     StopLoop();
-    EXPECT_EQ(ThreadCount(), threadsBefore);
+    EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore);
     // Changes now reach no browser: the socket is closed, and no new one is taken.
     const intrusive_ptr<IElement> name = window_->FindElement(L"#name");
     EXPECT_TRUE(driver_->Type(name, L"after the end"));

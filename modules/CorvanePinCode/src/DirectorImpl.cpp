@@ -539,6 +539,12 @@ void DirectorImpl::Core::SetupLoop() {
 }
 
 void DirectorImpl::Core::MailOut(std::wstring language, std::int32_t product) {
+    // Called within a handler: what it names is the exception being handled.
+    const auto logFailure = [] {
+        CORVANE_LOG(
+            Component, Logger::LevelError,
+            L"The mail-out failed. " << StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+    };
     std::optional<bool> sent;
     try {
         sent = false;
@@ -553,9 +559,7 @@ void DirectorImpl::Core::MailOut(std::wstring language, std::int32_t product) {
         }
     } catch (...) {
         sent.reset();
-        CORVANE_LOG(
-            Component, Logger::LevelError,
-            L"The mail-out failed. " << StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+        logFailure();
     }
     // Free before the answer goes out: a program that asks again as soon as it hears the answer is not turned away
     // as busy by the mail-out that has just answered it.
@@ -567,9 +571,7 @@ void DirectorImpl::Core::MailOut(std::wstring language, std::int32_t product) {
         else
             signals->pinCodeSendFailed();
     } catch (...) {
-        CORVANE_LOG(
-            Component, Logger::LevelError,
-            L"The mail-out failed. " << StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+        logFailure();
     }
 }
 

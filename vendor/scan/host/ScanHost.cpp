@@ -317,6 +317,8 @@ Outcome RunScan(const cl_engine* engine, Channel::Message& request) {
 // (empty where it could not be made: the worker then extracts into the shared one).
 std::string extractionFolder;
 std::string ownFolder;
+// Held open so that the look before every scan is an fstat, not a walk of the folder's path.
+int ownFolderHandle = -1;
 
 std::string FolderOf(pid_t worker) { return extractionFolder + "/worker-" + std::to_string(worker); }
 
@@ -330,14 +332,19 @@ void TakeOwnFolder(const cl_engine* engine) {
         cl_engine_set_str(const_cast<cl_engine*>(engine), CL_ENGINE_TMPDIR, folder.c_str()) != CL_SUCCESS)
         return;
     ownFolder = folder;
+    ownFolderHandle = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 // The library makes the engine's folder again when it was removed under a running engine, and this worker's with
-// it is gone: looked up before every scan (a lookup, unlike an attempt to make it, takes no lock of the folder).
+// it is gone (its held handle then names a folder with no links left): looked at before every scan, and made
+// again where it went (a look, unlike an attempt to make it, takes no lock of the parent).
 void KeepOwnFolder() {
+    if (ownFolder.empty()) return;
     struct stat status {};
-    if (!ownFolder.empty() && ::lstat(ownFolder.c_str(), &status) != 0 && errno == ENOENT)
-        ::mkdir(ownFolder.c_str(), 0700);
+    if (ownFolderHandle >= 0 && ::fstat(ownFolderHandle, &status) == 0 && status.st_nlink > 0) return;
+    if (::mkdir(ownFolder.c_str(), 0700) != 0 && errno != EEXIST) return;
+    if (ownFolderHandle >= 0) ::close(ownFolderHandle);
+    ownFolderHandle = ::open(ownFolder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 [[noreturn]] void RunWorker(const cl_engine* engine, int socket) {

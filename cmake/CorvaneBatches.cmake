@@ -112,4 +112,19 @@ if(CORVANE_BATCHED_BUILD AND CORVANE_BATCH_SIZE GREATER 1)
         [["MarkupFrame/Presenter.h"]] [["CorvaneCommon/Detail/ApplicationServerImpl.h"]]
         [["CorvaneDesktop/Main.h"]] [["CorvaneDesktop/Shell/IApplication.h"]] [["CorvaneDesktop/Shell/RemoteCall.h"]]
         [["Logger/Log.h"]] [["StringHelper/StringHelper.h"]])
+    # The kernel's interface servers all read the module set (every module's interface) and the protected-change
+    # and signal-wiring helpers, and each connection class's client reads the remote-call client and its base: a
+    # header of those per target, made once, took 15-20% off both targets' processor time. The page model's
+    # browser view (Asio and Beast) and the tray's batches were measured the same way and gained nothing.
+    target_precompile_headers(CorvaneServiceKernelHosting PRIVATE
+        <string> <utility> <vector> <boost/enable_shared_from_this.hpp> <boost/intrusive_ptr.hpp>
+        <boost/make_shared.hpp> <boost/shared_ptr.hpp> <boost/signals2/connection.hpp> <boost/signals2/signal.hpp>
+        [["Logger/Log.h"]] [["StringHelper/StringHelper.h"]] [["RCF/Exception.h"]] [["Modules.h"]]
+        [["Rpc/CallerIdentity.h"]] [["Rpc/ProtectedChange.h"]] [["Rpc/RpcImplData.h"]] [["Rpc/SignalsEmiter.h"]])
+    target_precompile_headers(CorvaneCommonDesktop PRIVATE
+        <mutex> <string> <vector> <boost/filesystem/path.hpp> <boost/function.hpp> <boost/intrusive_ptr.hpp>
+        <boost/make_shared.hpp> <boost/shared_ptr.hpp> <boost/signals2/signal.hpp>
+        [["CorvaneServiceKernel/RPCClient.h"]] [["CorvaneCommon/Detail/ServerImplBase.h"]]
+        [["CorvaneCommon/LogComponent.h"]] [["Logger/Log.h"]] [["MarkupFrame/IGuiLoop.h"]]
+        [["StringHelper/StringHelper.h"]])
 endif()

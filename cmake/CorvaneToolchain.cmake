@@ -71,9 +71,9 @@ if(CORVANE_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_C_COMPILER_LAUNCHER})
 endif()
 
-# corvane_optimize_lightly(<target>...): -O1 in place of -O2 for code whose speed no one can see: the desktop's and
-# the tray's pages and the service clients they share run while a person looks at a page, and wait on the service
-# or on that person. Optimising their template-heavy glue at -O2 took a fifth more of the build's processor time
+# corvane_optimize_lightly(<target>...): -O1 in place of -O2 for code whose speed no one can see: the desktop's
+# pages, the tray and the service clients they share run while a person looks at a page, and wait on the service
+# or on that person. Optimising their template-heavy glue at -O2 took a fifth more of their compile time
 # (the pages 15-25%, the clients about 25%) for nothing a user notices. Debug builds keep their own level.
 function(corvane_optimize_lightly)
     foreach(target IN LISTS ARGN)

@@ -145,6 +145,13 @@ bool PageTree::ConnectToService() {
 
 bool PageTree::IsShown(const std::wstring& name) { return driver_->IsShown(Element(name, L"body")); }
 
+std::string PageTree::ShownBox() {
+    const std::string shown = ShownLightBox();
+    if (shown != "MessageBox") return shown;
+    return shown + " " + StringHelper::ToNarrow(Element(L"MessageBox", L"#message-box-title")->GetText()) + " | " +
+           StringHelper::ToNarrow(Element(L"MessageBox", L"#message-box-text")->GetText());
+}
+
 std::string PageTree::ShownLightBox() {
     if (!driver_->IsShown(driver_->Find(WindowDocument(), L"#light-box"))) return "none";
     std::string shown;

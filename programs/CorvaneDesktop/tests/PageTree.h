@@ -104,6 +104,11 @@ class PageTree : public CorvaneDesktopTest::PageTest {
     // The main window's light box children a user sees, "+" between several, or "none" when the light box is
     // hidden.
     std::string ShownLightBox();
+    // The same, and for the message box its title and text: "MessageBox <title> | <text>".
+    std::string ShownBox();
+    // What ShownBox says while the service's refusal to lower a protection is told.
+    static constexpr const char* Refusal =
+        "MessageBox Warning! | Only an administrator of this computer can turn off or lower this protection.";
 
     // Whether the element is drawn (the page's own state, whatever its ancestors).
     bool Drawn(const std::wstring& name, const std::wstring& selector) {

@@ -291,6 +291,24 @@ TEST_F(RulePopUpTest, EveryRefusedChangeIsOneNotificationAndOneLine) {
     EXPECT_TRUE(Visible(Rule));
 }
 
+// Gaming mode holds back every user's balloons: switching it on from the menu is an administrator's, and a refusal
+// is a notification of its own while the item stays off.
+TEST_F(PopUpsTest, ARefusedGamingModeIsToldByANotificationAndTheItemStaysOff) {
+    fake_->Reply<IRpcGamingMode, 1>(true);
+    fake_->Reply<IRpcGamingMode, 3>(false);
+    Open();
+    fake_->Fail<IRpcGamingMode>(2, RCF::RcfError_AccessDenied, "needs an administrator");
+    ASSERT_TRUE(Click(L"#popup-menu-gaming-mode"));
+    EXPECT_EQ((CallArguments<IRpcGamingMode, 2>()), (std::vector<std::tuple<bool>>{{true}}));
+    const auto seen = Notifications(1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].summary, "Warning!");
+    EXPECT_EQ(seen[0].body, "Only an administrator of this computer can turn off or lower this protection.");
+    EXPECT_FALSE(MenuItem(L"#popup-menu-gaming-mode")->IsChecked());
+    EXPECT_EQ(logger_->Count(3000, L"needs an administrator"), 1u);
+    EXPECT_EQ(logger_->Count(4000, L""), 0u);
+}
+
 // The update offer.
 class UpdatePopUpTest : public PopUpsTest {
   protected:

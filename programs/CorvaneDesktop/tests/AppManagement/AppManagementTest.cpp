@@ -12,6 +12,7 @@
 #include "Localization/ILocale.h"
 #include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/ISelectElement.h"
+#include "RCF/Exception.h"
 
 #include <gtest/gtest.h>
 
@@ -431,6 +432,20 @@ TEST_F(AppManagementTest, GamingModeSwitchesThroughTheServiceAndFollowsItsCallba
     ASSERT_TRUE(ClickOn(L"#app-management-enabled-gaming-mode"));
     ASSERT_EQ(CountCalls("IRpcGamingMode", 2), 1u);
     EXPECT_FALSE(std::get<0>(FakeService::FakeService::Arguments<IRpcGamingMode, 2>(fake_->Records().back())));
+}
+
+// Gaming mode silences every user's warnings: switching it on is an administrator's, and a refusal is told.
+TEST_F(AppManagementTest, ARefusedGamingModeIsToldAndTheSwitchStaysOff) {
+    fake_->Reply<IRpcGamingMode, 1>(true);
+    fake_->Reply<IRpcGamingMode, 3>(false);
+    OpenSettings();
+    fake_->Fail<IRpcGamingMode>(2, RCF::RcfError_AccessDenied, "needs an administrator");
+    ASSERT_TRUE(ClickOn(L"#app-management-disabled-gaming-mode"));
+    EXPECT_EQ(CountCalls("IRpcGamingMode", 2), 1u);
+    EXPECT_EQ(ShownBox(), Refusal);
+    EXPECT_EQ(Visible(GamingMode), "gaming-mode-off+disabled-gaming-mode");
+    EXPECT_EQ(logger_->Count(3000, L"needs an administrator"), 1u);
+    EXPECT_EQ(logger_->Count(4000, L"RCF::"), 0u);
 }
 
 TEST_F(AppManagementTest, AReconnectionRefreshesThePageOnceAfterTheOtherConnections) {

@@ -149,10 +149,7 @@ TEST_F(EmailProtectionTest, SwitchingIsSentAndARefusalIsTold) {
     Emit<IRpcEmailProtection, 0>(true);
     fake_->Fail<IRpcEmailProtection>(3, RCF::RcfError_AccessDenied, "needs an administrator");
     ASSERT_TRUE(Click(MainPage, L"#email-protection-enabled"));
-    EXPECT_EQ(ShownLightBox(), "MessageBox");
-    EXPECT_EQ(Element(L"MessageBox", L"#message-box-title")->GetText(), L"Warning!");
-    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
-              L"Only an administrator of this computer can turn off or lower this protection.");
+    EXPECT_EQ(ShownBox(), Refusal);
     EXPECT_EQ(State(), "on enabled | level+ list+ 1/1");
     EXPECT_EQ(logger_->Find(3000, L"needs an administrator").size(), 1u);
     ASSERT_TRUE(Click(L"MessageBox", L"#message-box-middle"));
@@ -167,6 +164,21 @@ TEST_F(EmailProtectionTest, SwitchingIsSentAndARefusalIsTold) {
     EXPECT_TRUE(std::get<0>(sent[0]));
     // Nothing changes before the service reports.
     EXPECT_EQ(State(), "off disabled | level- list- 1/1");
+}
+
+// A lower level is an administrator's: the refusal is told and the list goes back to the level in force.
+TEST_F(EmailProtectionTest, ARefusedLevelIsToldAndTheListShowsTheLevelInForce) {
+    Script(true, true, true, 2);
+    OpenSection();
+    Emit<IRpcEmailProtection, 0>(true);
+    fake_->Fail<IRpcEmailProtection>(5, RCF::RcfError_AccessDenied, "needs an administrator");
+    ASSERT_TRUE(driver_->Select(Element(MainPage, LevelSelect), 0));
+    RunUntilIdle();
+    EXPECT_EQ(LevelsSent(), std::vector<int>{0});
+    EXPECT_EQ(ShownBox(), Refusal);
+    EXPECT_EQ(State(), "on enabled | level+ list+ 2/2");
+    EXPECT_EQ(logger_->Find(3000, L"needs an administrator").size(), 1u);
+    EXPECT_EQ(logger_->Count(4000, L"RCF::"), 0u);
 }
 
 TEST_F(EmailProtectionTest, TheSafeListButtonOpensTheSafeList) {

@@ -292,11 +292,20 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, ARefusedOrFailedChangeIsToldAndThe
         Window().HideAllLightBoxes();
     }
     // A refused switch-off is told the same way and the switch stays.
-    fake_->Fail<IRpcNetworkProtection>(7, RCF::RcfError_AccessDenied, "port scans need an administrator");
-    ASSERT_TRUE(Click(L"block-port-scans-enabled"));
-    EXPECT_EQ(ShownLightBox(), "MessageBox");
-    EXPECT_EQ(MessageBoxText(), L"Only an administrator of this computer can turn off or lower this protection.");
-    EXPECT_EQ(Switch(L"block-port-scans"), "on enabled");
+    const struct {
+        int method;
+        const wchar_t* name;
+    } switches[] = {{7, L"block-port-scans"}, {5, L"internet-connection-sharing"}};
+    for (const auto& refused : switches) {
+        SCOPED_TRACE(StringHelper::ToNarrow(refused.name));
+        fake_->Fail<IRpcNetworkProtection>(refused.method, RCF::RcfError_AccessDenied, "needs an administrator");
+        ASSERT_TRUE(Click(std::wstring(refused.name) + L"-enabled"));
+        EXPECT_EQ(ShownLightBox(), "MessageBox");
+        EXPECT_EQ(MessageBoxText(), L"Only an administrator of this computer can turn off or lower this protection.");
+        EXPECT_EQ(Switch(refused.name), "on enabled");
+        Window().HideAllLightBoxes();
+    }
+    EXPECT_EQ(logger_->Count(3000, L"needs an administrator"), 2u);
 }
 
 TEST_F(NetworkProtectionAdvancedSettingsTest, TheLinksLeadBackAndOnInTheSection) {

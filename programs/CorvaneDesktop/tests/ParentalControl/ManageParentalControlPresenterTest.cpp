@@ -141,6 +141,18 @@ TEST_F(ManageParentalControlPresenterTest, ACategoryClickIsSentAndShownOnlyWhenT
     EXPECT_EQ(Element(ManagePage, L"#manage-parental-control-preset-name")->GetText(), L"Kids renamed");
 }
 
+// A category switched off is an administrator's: the refusal is told and the page keeps what the preset filters.
+TEST_F(ManageParentalControlPresenterTest, ARefusedCategoryChangeIsToldAndThePageStays) {
+    OpenSection();
+    ShowManage(L"u1", L"Kids", Text({3}));
+    fake_->Fail<IRpcWebProtection>(16, RCF::RcfError_AccessDenied, "needs an administrator");
+    ASSERT_TRUE(Click(ManagePage, L"button[category_id='3']"));
+    EXPECT_EQ((ArgumentsOf<IRpcWebProtection, 16>().size()), 1u);
+    EXPECT_EQ(ShownBox(), Refusal);
+    EXPECT_EQ(CheckedCategories(), std::vector<int>{3});
+    EXPECT_EQ(logger_->Count(3000, L"needs an administrator"), 1u);
+}
+
 TEST_F(ManageParentalControlPresenterTest, WithoutAPresetUpdateLogsAndAsksNothing) {
     OpenSection();
     fake_->ClearRecords();

@@ -214,6 +214,31 @@ TEST_F(ParentalControlAdvancedSettingsTest, DeleteAsksFirstAndOnlyItsOwnYesRemov
     EXPECT_EQ(ShownLightBox(), "none");
 }
 
+// A laxer preset and a removal are an administrator's: each refusal is told, and the list shows the preset in force.
+TEST_F(ParentalControlAdvancedSettingsTest, ARefusedChoiceOrRemovalIsToldAndTheListShowsThePresetInForce) {
+    fake_->Fail<IRpcWebProtection>(11, RCF::RcfError_AccessDenied, "needs an administrator");
+    fake_->Fail<IRpcWebProtection>(19, RCF::RcfError_AccessDenied, "needs an administrator");
+    ShowSettings();
+    Choose(0);
+    EXPECT_EQ(CurrentSent(), std::vector<std::wstring>{DefaultIds[0]});
+    EXPECT_EQ(ShownBox(), Refusal);
+    EXPECT_EQ(Chosen(), 2);
+    ASSERT_TRUE(Click(L"MessageBox", L"#message-box-middle"));
+
+    std::vector<CorvaneServiceKernel::ParentalControlPreset> presets = Defaults();
+    presets.push_back(Preset(L"u1", L"Kids"));
+    ScriptPresets(presets, L"u1");
+    Emit<IRpcWebProtection, 4>(std::wstring(L"u1"));
+    ASSERT_TRUE(Click(AdvancedPage, DeleteButton));
+    ASSERT_TRUE(Click(L"MessageBox", L"#message-box-left"));
+    RunUntilIdle();
+    EXPECT_EQ(Removed(), std::vector<std::wstring>{L"u1"});
+    EXPECT_EQ(ShownBox(), Refusal);
+    EXPECT_EQ(Chosen(), 5);
+    EXPECT_EQ(logger_->Count(3000, L"needs an administrator"), 2u);
+    EXPECT_EQ(logger_->Count(4000, L"RCF::"), 0u);
+}
+
 TEST_F(ParentalControlAdvancedSettingsTest, ANewNameIsCheckedAgainstTheStoredNamesAndSentAsTyped) {
     std::vector<CorvaneServiceKernel::ParentalControlPreset> presets = Defaults();
     presets[2].Name = L"Teen stored";

@@ -302,6 +302,21 @@ TEST_F(ParentalControlExcludesTest, AWellFormedNewAddressIsSentAsTypedAndTheDial
     EXPECT_EQ(ShownLightBox(), "none");
 }
 
+// An excluded address is let through the filter, an administrator's change: the dialog makes way for the refusal.
+TEST_F(ParentalControlExcludesTest, ARefusedAddressIsToldInPlaceOfTheDialog) {
+    Fill(L"p1", 1);
+    ShowPreset(L"p1");
+    fake_->Fail<IRpcWebProtection>(24, RCF::RcfError_AccessDenied, "needs an administrator");
+    TypeAddress(L"new.org");
+    ASSERT_TRUE(Add());
+    EXPECT_EQ((ArgumentsOf<IRpcWebProtection, 24>().size()), 1u);
+    EXPECT_EQ(ShownBox(), Refusal);
+    EXPECT_EQ(Address(1), L"site0.example");
+    EXPECT_EQ(logger_->Count(3000, L"needs an administrator"), 1u);
+    ASSERT_TRUE(Click(L"MessageBox", L"#message-box-middle"));
+    EXPECT_EQ(ShownLightBox(), "none");
+}
+
 TEST_F(ParentalControlExcludesTest, WithoutAPresetNothingIsAskedAndTheTableIsEmpty) {
     ShowPreset(L"");
     EXPECT_EQ(CountCalls("IRpcWebProtection", 21), 0u);

@@ -6,6 +6,7 @@
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneServiceKernel/ParentalControlPreset.h"
 #include "MarkupFrame/IElementList.h"
+#include "RCF/Exception.h"
 #include "StringHelper/StringHelper.h"
 
 #include <algorithm>

@@ -157,6 +157,10 @@ void RpcEmailProtection::Enable(bool enable) {
 }
 
 void RpcEmailProtection::AggresivityLevel(SpamLevel level) {
+    // A lower level lets more spam through; the module takes a number no level has as the lowest.
+    using Level = CorvaneAntiSpam::ProtectionLevel;
+    const SpamLevel taken = level == Level::Medium || level == Level::High ? level : Level::Low;
+    if (taken < AggresivityLevel()) Detail::RequireAdministrator("IRpcEmailProtection::AggresivityLevel");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcEmailProtection::AggresivityLevel",
                                    L"AggresivityLevel", [level](RpcEmailProtection& self) {
                                        if (const auto options = self.AntiSpamOptions())

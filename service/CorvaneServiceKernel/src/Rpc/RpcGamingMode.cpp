@@ -1,6 +1,7 @@
 #include "Rpc/RpcGamingMode.h"
 
 #include "Modules.h"
+#include "Rpc/CallerIdentity.h"
 #include "Rpc/ProtectedChange.h"
 
 namespace CorvaneServiceKernel {
@@ -34,7 +35,9 @@ bool RpcGamingMode::Enabled() {
     return options && options->Enabled();
 }
 
+// Gaming mode holds back every user's notifications, threat warnings included: only an administrator switches it on.
 void RpcGamingMode::Enable(bool enable) {
+    if (enable) Detail::RequireAdministrator("IRpcGamingMode::Enable");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcGamingMode::Enable", L"Enable",
                                    [enable](RpcGamingMode& self) {
                                        const auto gamingMode = self.GamingMode();

@@ -250,6 +250,7 @@ void RpcNetworkProtection::Enable(bool enable) {
 
 // Connection sharing is no protection: switching it off stays open to every user.
 void RpcNetworkProtection::EnableIsc(bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcNetworkProtection::EnableIsc");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcNetworkProtection::EnableIsc", L"EnableIsc",
                                    [enable](RpcNetworkProtection& self) {
                                        if (const auto director = self.Director()) director->EnableIsc(enable);

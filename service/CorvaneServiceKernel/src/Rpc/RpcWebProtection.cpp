@@ -8,8 +8,12 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstdint>
 #include <cwctype>
+#include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace CorvaneServiceKernel {
 
@@ -42,14 +46,62 @@ ParentalControlPreset Record(Parental::IPreset& preset) {
     return record;
 }
 
-// Only the first 100 characters count, the last of them bit 0; any character but '0' or '1' among them, or after
-// them, fails with std::invalid_argument before the preset is touched. The record's id is not the preset's to take.
-void FillIn(Parental::IPreset& preset, const ParentalControlPreset& record) {
-    const std::string& text = record.Categories;
+// A record's categories: only the first 100 characters count, the last of them bit 0; any character but '0' or '1'
+// among them, or after them, fails with std::invalid_argument.
+Parental::Categories CategoriesOf(const std::string& text) {
     if (text.find_first_not_of("01") != std::string::npos)
         throw std::invalid_argument("a preset's categories hold a character other than '0' or '1'");
-    preset.Categories(Parental::Categories(text, 0, std::min<std::size_t>(text.size(), Parental::Categories().size())));
+    return Parental::Categories(text, 0, std::min<std::size_t>(text.size(), Parental::Categories().size()));
+}
+
+// Fails as CategoriesOf does before the preset is touched. The record's id is not the preset's to take.
+void FillIn(Parental::IPreset& preset, const ParentalControlPreset& record) {
+    preset.Categories(CategoriesOf(record.Categories));
     preset.Name(record.Name);
+}
+
+// Whether `preset` filters a category that `categories` leaves out.
+bool FiltersMoreThan(Parental::IPreset& preset, const Parental::Categories& categories) {
+    return (preset.Categories() & ~categories).any();
+}
+
+// Whether making the preset `id` current lets through a page the current preset keeps from the user: the current
+// preset filters a category the other does not, or the other excludes an address the current one does not. The
+// addresses are compared as stored, so one written another way (a sub-domain, other letter case) counts as new. An
+// unknown id lets nothing through: the module refuses it.
+bool LetsMoreThrough(Parental::IDirector& director, const std::wstring& id) {
+    const auto options = director.Options();
+    const auto presets = director.Presets();
+    if (!options || !presets) return false;
+    const std::wstring currentId = options->CurrentPreset();
+    if (id == currentId) return false;
+    const PresetObject next = presets->Find(id);
+    if (!next) return false;
+    const PresetObject current = presets->Find(currentId);
+    if (!current) return false;
+    if (FiltersMoreThan(*current, next->Categories())) return true;
+    const auto nextUrls = next->ExcludeUrls();
+    const auto currentUrls = current->ExcludeUrls();
+    if (!nextUrls) return false;
+    std::vector<Parental::ExcludeUrl> urls;
+    for (std::uint64_t offset = 0;; offset += urls.size()) {
+        urls.clear();
+        nextUrls->Query(offset, 1000, urls);
+        if (urls.empty()) return false;
+        for (const Parental::ExcludeUrl& url : urls)
+            if (!currentUrls || !currentUrls->Exists(url.Url)) return true;
+    }
+}
+
+// Whether the change switches off a category the preset filters now. One outside 0 to 99 is none of them (the
+// module refuses the whole change for it).
+bool TurnsOff(Parental::IPreset& preset, const CategoryMap& categories) {
+    const Parental::Categories filtered = preset.Categories();
+    for (const auto& [category, on] : categories)
+        if (!on && category >= 0 && static_cast<std::size_t>(category) < filtered.size() &&
+            filtered.test(static_cast<std::size_t>(category)))
+            return true;
+    return false;
 }
 
 // A name any local program chose, fit for one log line: no control characters, at most 200 characters.
@@ -367,8 +419,12 @@ void RpcWebProtection::DeepScanEnable(bool enable) {
                                    });
 }
 
-// Parental control: presets and their exclusions stay open to every local user, behind the PIN lock.
+// Parental control holds for the users it restricts: what lets more pages through is an administrator's (a laxer
+// current preset, a category switched off, a preset removed, an address excluded); what filters more, and the names,
+// stay open to every local user. The PIN lock applies to all of them.
 void RpcWebProtection::CurrentPreset(const std::wstring& id) {
+    if (const auto director = ParentalControl(); director && LetsMoreThrough(*director, id))
+        Detail::RequireAdministrator("IRpcWebProtection::CurrentPreset");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::CurrentPreset", L"CurrentPreset",
                                    Detail::ProtectedChangeLog::NoLines(), [id](RpcWebProtection& self) {
                                        const auto director = self.ParentalControl();
@@ -378,6 +434,10 @@ void RpcWebProtection::CurrentPreset(const std::wstring& id) {
 }
 
 void RpcWebProtection::UpdatePreset(const std::wstring& id, const ParentalControlPreset& preset) {
+    // Categories that do not read change nothing when the change runs.
+    if (const auto found = FindPreset(id); found && preset.Categories.find_first_not_of("01") == std::string::npos &&
+                                           FiltersMoreThan(*found, CategoriesOf(preset.Categories)))
+        Detail::RequireAdministrator("IRpcWebProtection::UpdatePreset");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::UpdatePreset", L"UpdatePreset",
                                    Detail::ProtectedChangeLog::NoLines(), [id, preset](RpcWebProtection& self) {
                                        if (const auto found = self.FindPreset(id)) FillIn(*found, preset);
@@ -385,6 +445,8 @@ void RpcWebProtection::UpdatePreset(const std::wstring& id, const ParentalContro
 }
 
 void RpcWebProtection::UpdatePresetCategories(const std::wstring& id, const CategoryMap& categories) {
+    if (const auto found = FindPreset(id); found && TurnsOff(*found, categories))
+        Detail::RequireAdministrator("IRpcWebProtection::UpdatePresetCategories");
     Detail::RequestProtectedChange(
         *this, "CorvaneServiceKernel::RpcWebProtection::UpdatePresetCategories", L"UpdatePresetCategories",
         Detail::ProtectedChangeLog::Lines(std::wstring(), L". Id = " + id), [id, categories](RpcWebProtection& self) {
@@ -416,7 +478,10 @@ void RpcWebProtection::AddPreset(const ParentalControlPreset& preset) {
         });
 }
 
+// Removing the current preset makes the first-start preset current, whichever it was; any other removal takes
+// away a preset an administrator may have chosen to make current.
 void RpcWebProtection::RemovePreset(const std::wstring& id) {
+    Detail::RequireAdministrator("IRpcWebProtection::RemovePreset");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::RemovePreset", L"RemovePreset",
                                    Detail::ProtectedChangeLog::Lines(std::wstring(), L". Id = " + LoggedName(id)),
                                    [id](RpcWebProtection& self) {
@@ -426,7 +491,9 @@ void RpcWebProtection::RemovePreset(const std::wstring& id) {
                                    });
 }
 
+// An excluded address is let through the filter.
 void RpcWebProtection::AddExcludeUrls(const std::wstring& id, const std::vector<std::wstring>& urls) {
+    Detail::RequireAdministrator("IRpcWebProtection::AddExcludeUrls");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::AddExcludeUrls", L"AddExcludeUrls",
                                    Detail::ProtectedChangeLog::Lines(std::wstring(), L". Id = " + LoggedName(id)),
                                    [id, urls](RpcWebProtection& self) {

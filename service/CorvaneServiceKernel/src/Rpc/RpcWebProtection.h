@@ -21,9 +21,9 @@ extern template class Detail::SignalsEmiterImpl<RpcWebProtectionImplData>;
 
 // The server object of IRpcWebProtection: web protection's switches, its malware scanner's options, and parental
 // control's presets with their excluded addresses. Reads go to the module set on every call; every change waits for
-// the PIN lock and reaches its module when it runs, and a change that switches a protection off is refused to a
-// caller outside the administrators first. The web protection module's twelve signals and its scanner's five go to
-// every recorded program.
+// the PIN lock and reaches its module when it runs, and a change that switches a protection off or lets parental
+// control filter less is refused to a caller outside the administrators first. The web protection module's twelve
+// signals and its scanner's five go to every recorded program.
 //
 // Threads: the methods run on the interface server's threads, queued changes on the PIN lock's action worker, the
 // relays on whichever thread raised the signal. The connections change only in AttachSignals (before the object

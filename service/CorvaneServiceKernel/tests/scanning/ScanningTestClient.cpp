@@ -35,6 +35,12 @@
 //     ScanningTestClient web <Enable|PhishingDetectionEnable|AdultContentDetectionEnable|MalwareScannerEnable|
 //                             MalwareUrlsDetectionEnable|ScanArchivesEnable|ScanPackedEnable|DeepScanEnable> <0|1>
 //     ScanningTestClient web AddPreset <name>
+//     ScanningTestClient web <CurrentPreset|RemovePreset|ClearExcludeUrls> <preset id>
+//     ScanningTestClient web UpdatePresetCategories <preset id> <category> <0|1>
+//     ScanningTestClient web UpdatePreset <preset id> <categories text>
+//     ScanningTestClient web AddExcludeUrls <preset id> <address>
+//     ScanningTestClient gaming Enable <0|1>
+//     ScanningTestClient email AggresivityLevel <number>
 //     ScanningTestClient notification <type number> <action number>
 //     ScanningTestClient web-listen      (opens its callback connection, writes "ready", then each Enabled callback
 //                                         as "Enabled <0|1>", until its input ends)
@@ -43,6 +49,7 @@
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
 #include "CorvaneServiceKernel/IRpcEmailProtection.h"
+#include "CorvaneServiceKernel/IRpcGamingMode.h"
 #include "CorvaneServiceKernel/IRpcHalvenet.h"
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "CorvaneServiceKernel/IRpcNetworkProtection.h"
@@ -260,8 +267,31 @@ int Run(const std::vector<std::string>& words) {
             Kernel::ParentalControlPreset preset;
             preset.Name = StringHelper::ToWide(word(2));
             client.AddPreset(preset);
-        } else
+        } else if (method == "CurrentPreset")
+            client.CurrentPreset(StringHelper::ToWide(word(2)));
+        else if (method == "RemovePreset")
+            client.RemovePreset(StringHelper::ToWide(word(2)));
+        else if (method == "ClearExcludeUrls")
+            client.ClearExcludeUrls(StringHelper::ToWide(word(2)));
+        else if (method == "UpdatePresetCategories")
+            client.UpdatePresetCategories(
+                StringHelper::ToWide(word(2)),
+                {{static_cast<CorvaneParentalControl::Category::Enum>(std::stoi(word(3))), number(4) != 0}});
+        else if (method == "UpdatePreset") {
+            Kernel::ParentalControlPreset preset;
+            preset.Categories = word(3);
+            client.UpdatePreset(StringHelper::ToWide(word(2)), preset);
+        } else if (method == "AddExcludeUrls")
+            client.AddExcludeUrls(StringHelper::ToWide(word(2)), {StringHelper::ToWide(word(3))});
+        else
             return UnknownCommand;
+    } else if (what == "gaming") {
+        if (word(1) != "Enable") return UnknownCommand;
+        Client<Kernel::IRpcGamingMode>().Enable(number(2) != 0);
+    } else if (what == "email") {
+        if (word(1) != "AggresivityLevel") return UnknownCommand;
+        Client<Kernel::IRpcEmailProtection>().AggresivityLevel(
+            static_cast<CorvaneAntiSpam::ProtectionLevel::Enum>(std::stoi(word(2))));
     } else if (what == "clear-scan-paths") {
         Client<Kernel::IRpcScanner>().ClearScanPaths(static_cast<CorvaneCommon::ScanType::Enum>(number(1)));
     } else if (what == "firewall") {

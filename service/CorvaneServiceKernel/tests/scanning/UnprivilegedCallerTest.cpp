@@ -485,8 +485,8 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMaySwitchOffEmailProtectionBeh
                   1u);
 }
 
-// Web protection: switching it or one of its checks off is kept to administrators; switching on and parental control
-// stay open to every user.
+// Web protection: switching it or one of its checks off is kept to administrators; switching on and adding a
+// parental-control preset stay open to every user.
 TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMaySwitchOffWebProtectionOrOneOfItsChecks) {
     const auto group = GroupNobodyLacks(gid_);
     if (!group) GTEST_SKIP() << "no group that user nobody lacks";
@@ -539,6 +539,131 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMaySwitchOffWebProtectionOrOne
     EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), lowering.size());
 }
 
+// The anti-spam level: a lower one is an administrator's, and a number no level has counts as the lowest (the
+// module takes it as such). The fake's level is the highest.
+TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayLowerTheAntiSpamLevel) {
+    const auto group = GroupNobodyLacks(gid_);
+    if (!group) GTEST_SKIP() << "no group that user nobody lacks";
+    const CorvaneTestSupport::ScopedEnvironment setting("CORVANE_ADMINISTRATOR_GROUP", group->first);
+    const auto email = DllHelper::Create<FakeEmailProtection>();
+    modules_->SetEmailProtection(email);
+    UsePinCode();
+    Serve();
+    for (const char* level : {"0", "1", "3", "-1"}) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(RunAsNobody({"email", "AggresivityLevel", level}), RCF::RcfError_AccessDenied);
+    }
+    EXPECT_EQ(RunAsNobody({"email", "AggresivityLevel", "2"}), 0);
+    EXPECT_EQ(RunAsNobody({"email", "AggresivityLevel", "0"}, {group->second}), 0);
+    ASSERT_TRUE(email->journal.WaitFor(2));
+    EXPECT_THAT(email->journal.Entries(), ElementsAre("AntiSpam.AggresivityLevel 2", "AntiSpam.AggresivityLevel 0"));
+    EXPECT_EQ(
+        CountLinesContaining(L"Refused IRpcEmailProtection::AggresivityLevel from process ", Logger::LevelWarning), 4u);
+}
+
+// Parental control on the real module: what lets more pages through is an administrator's, what filters more stays
+// open. A preset is laxer than the current one when it leaves out a category the current one filters or excludes an
+// address the current one does not.
+TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayLetParentalControlFilterLess) {
+    namespace Parental = CorvaneParentalControl;
+    const auto group = GroupNobodyLacks(gid_);
+    if (!group) GTEST_SKIP() << "no group that user nobody lacks";
+    const CorvaneTestSupport::ScopedEnvironment setting("CORVANE_ADMINISTRATOR_GROUP", group->first);
+    boost::filesystem::remove_all(CorvaneCommon::DataFolder() / "Options");
+    modules_->SetWebProtection(DllHelper::Create<FakeWebProtection>(true));
+    const boost::intrusive_ptr<Parental::IDirector> parental = DllHelper::Create<Parental::Detail::DirectorImpl>(
+        boost::intrusive_ptr<Parental::IParameters>(DllHelper::Create<Parental::Detail::ParametersImpl>()));
+    modules_->SetParentalControl(parental);
+    UsePinCode();
+    Serve();
+    const auto presets = parental->Presets();
+    const auto options = parental->Options();
+    const std::wstring teen = L"49aa38d3-9291-4a96-9335-c990d7a64800";
+    const std::wstring adults = L"0054c7e9-5d63-4dfc-9e4b-750a2eec065b";
+    const std::wstring young = L"d235b586-cff1-442f-b929-6d7b093a8c4e";
+    const std::wstring permissive = L"d3633ebf-81e8-464b-9ba9-afe69b820ed0";
+    const Parental::Categories teenCategories = presets->Find(teen)->Categories();
+    const auto add = [&](Parental::Categories categories, std::vector<std::wstring> excluded) {
+        const auto preset = presets->Create();
+        preset->Categories(categories);
+        preset->Name(preset->Id());
+        presets->Add(preset);
+        if (!excluded.empty()) presets->Find(preset->Id())->ExcludeUrls()->Add(excluded);
+        return preset->Id();
+    };
+    const std::wstring wider = add(Parental::Categories(teenCategories).set(20), {L"a.example"});
+    const std::wstring excluding = add(teenCategories, {L"a.example"});
+    const std::wstring crosswise = add(Parental::Categories().set(0).set(50), {});
+    const std::wstring widerElsewhere = add(Parental::Categories(teenCategories).set(20), {L"b.example"});
+    const auto narrow = [](const std::wstring& text) { return StringHelper::ToNarrow(text); };
+
+    const struct {
+        const char* name;
+        std::wstring from, to;
+        bool refused;
+    } choices[] = {
+        {"no categories", teen, adults, true},
+        {"fewer categories", teen, young, true},
+        {"a default preset filtering more", teen, permissive, false},
+        {"the current one", teen, teen, false},
+        {"the same categories and an exclusion", teen, excluding, true},
+        {"other categories", teen, crosswise, true},
+        {"more categories and an exclusion", teen, wider, true},
+        {"the same categories without the exclusion", excluding, teen, false},
+        {"more categories, the same exclusion", excluding, wider, false},
+        {"more categories, another exclusion", excluding, widerElsewhere, true},
+        {"an unknown preset", teen, L"no such preset", false},
+    };
+    std::size_t refusals = 0;
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.name);
+        options->CurrentPreset(choice.from);
+        EXPECT_EQ(RunAsNobody({"web", "CurrentPreset", narrow(choice.to)}),
+                  choice.refused ? RCF::RcfError_AccessDenied : 0);
+        refusals += choice.refused;
+        if (choice.refused || !presets->Find(choice.to)) {
+            EXPECT_EQ(options->CurrentPreset(), choice.from);
+        } else {
+            EXPECT_TRUE(WaitUntil([&] { return options->CurrentPreset() == choice.to; }));
+        }
+    }
+    options->CurrentPreset(teen);
+
+    // Categories: off where the preset filters is refused; elsewhere, and on, open.
+    EXPECT_EQ(RunAsNobody({"web", "UpdatePresetCategories", narrow(teen), "3", "0"}), RCF::RcfError_AccessDenied);
+    EXPECT_EQ(RunAsNobody({"web", "UpdatePreset", narrow(teen), "1"}), RCF::RcfError_AccessDenied);
+    refusals += 2;
+    EXPECT_EQ(presets->Find(teen)->Categories(), teenCategories);
+    EXPECT_EQ(RunAsNobody({"web", "UpdatePresetCategories", narrow(teen), "50", "0"}), 0);
+    EXPECT_EQ(RunAsNobody({"web", "UpdatePresetCategories", narrow(teen), "150", "0"}), 0);
+    EXPECT_EQ(RunAsNobody({"web", "UpdatePresetCategories", narrow(teen), "50", "1"}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return presets->Find(teen)->Categories().test(50); }));
+    EXPECT_EQ(RunAsNobody({"web", "UpdatePreset", narrow(wider), std::string(100, '1')}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return presets->Find(wider)->Categories().all(); }));
+
+    // A removal and an added exclusion are refused; clearing the exclusions stays open.
+    EXPECT_EQ(RunAsNobody({"web", "RemovePreset", narrow(crosswise)}), RCF::RcfError_AccessDenied);
+    EXPECT_EQ(RunAsNobody({"web", "AddExcludeUrls", narrow(teen), "b.example"}), RCF::RcfError_AccessDenied);
+    refusals += 2;
+    EXPECT_EQ(RunAsNobody({"web", "ClearExcludeUrls", narrow(excluding)}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return presets->Find(excluding)->ExcludeUrls()->Count() == 0; }));
+    EXPECT_TRUE(presets->Find(crosswise));
+    EXPECT_FALSE(presets->Find(teen)->ExcludeUrls()->Exists(L"b.example"));
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpcWebProtection::", Logger::LevelWarning), refusals);
+
+    // A member of the administrators' group may do each.
+    const std::vector<gid_t> administrator = {group->second};
+    EXPECT_EQ(RunAsNobody({"web", "CurrentPreset", narrow(adults)}, administrator), 0);
+    EXPECT_TRUE(WaitUntil([&] { return options->CurrentPreset() == adults; }));
+    EXPECT_EQ(RunAsNobody({"web", "UpdatePresetCategories", narrow(teen), "3", "0"}, administrator), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !presets->Find(teen)->Categories().test(3); }));
+    EXPECT_EQ(RunAsNobody({"web", "RemovePreset", narrow(crosswise)}, administrator), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !presets->Find(crosswise); }));
+    EXPECT_EQ(RunAsNobody({"web", "AddExcludeUrls", narrow(teen), "b.example"}, administrator), 0);
+    EXPECT_TRUE(WaitUntil([&] { return presets->Find(teen)->ExcludeUrls()->Exists(L"b.example"); }));
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpcWebProtection::", Logger::LevelWarning), refusals);
+}
+
 TEST_F(AdministratorRightsTest, OnlyTheGroupTheSettingNamesCountsAndAnUnknownNameMakesNoOneAMember) {
     {
         // By default the administrators are the members of `sudo`.
@@ -587,6 +712,7 @@ class FirewallAdministratorRightsTest : public UnprivilegedCallerTest {
         return {{"firewall", "Enable", "0"},
                 {"firewall", "EnableBlockPortScans", "0"},
                 {"firewall", "EnableMonitorProcessChanges", "0"},
+                {"firewall", "EnableIsc", "0"},
                 {"firewall", "DefaultAction", "1"},
                 {"firewall", "DefaultAction", "0"},
                 {"firewall", "SetProfile"},
@@ -617,21 +743,20 @@ TEST_F(FirewallAdministratorRightsTest, AUserMayOnlyRaiseTheFirewallAndAMemberOf
          std::vector<std::vector<std::string>>{{"firewall", "Enable", "1"},
                                                {"firewall", "EnableBlockPortScans", "1"},
                                                {"firewall", "EnableMonitorProcessChanges", "1"},
-                                               {"firewall", "EnableIsc", "0"},
                                                {"firewall", "Enabled"}}) {
         SCOPED_TRACE(request[1]);
         EXPECT_EQ(RunAsNobody(request), 0);
     }
-    Settle("Enable;EnableBlockPortScans;EnableMonitorProcessChanges;EnableIsc");
+    Settle("Enable;EnableBlockPortScans;EnableMonitorProcessChanges");
 
     for (const std::vector<std::string>& request : Lowering()) {
         SCOPED_TRACE(request[1] + (request.size() > 2 ? " " + request[2] : std::string()));
         EXPECT_EQ(RunAsNobody(request, {administrators_.second}), 0);
     }
     Settle(
-        "Enable;EnableBlockPortScans;EnableMonitorProcessChanges;EnableIsc;Enable;EnableBlockPortScans;"
-        "EnableMonitorProcessChanges;DefaultAction;DefaultAction;CreateProfile;ProfileRefusal;Profile;CreateRule;"
-        "RuleRefusal;AddRule;CreateRule;RuleRefusal;EditRule;RemoveRule;SetPendingRuleAction");
+        "Enable;EnableBlockPortScans;EnableMonitorProcessChanges;Enable;EnableBlockPortScans;"
+        "EnableMonitorProcessChanges;EnableIsc;DefaultAction;DefaultAction;CreateProfile;ProfileRefusal;Profile;"
+        "CreateRule;RuleRefusal;AddRule;CreateRule;RuleRefusal;EditRule;RemoveRule;SetPendingRuleAction");
     EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), Lowering().size());
 }
 

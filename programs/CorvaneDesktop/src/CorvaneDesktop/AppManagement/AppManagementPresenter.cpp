@@ -85,8 +85,11 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
     keep(view->OnEnabledGamingModeClicked(contained([gamingMode] {
         if (const auto client = gamingMode->Client()) client->Enable(false);
     })));
-    keep(view->OnDisabledGamingModeClicked(contained([gamingMode] {
-        if (const auto client = gamingMode->Client()) client->Enable(true);
+    // Gaming mode silences every user's warnings, which the service leaves to administrators: a refusal is told.
+    keep(view->OnDisabledGamingModeClicked(Guard([gamingMode] {
+        ContainProtectedChange(AppManagementClicked, [gamingMode] {
+            if (const auto client = gamingMode->Client()) client->Enable(true);
+        });
     })));
     keep(view->OnDisabledSecurityPinClicked(contained([this, pin] {
         const auto client = pin->Client();

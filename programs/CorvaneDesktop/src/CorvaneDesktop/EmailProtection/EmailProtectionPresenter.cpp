@@ -15,6 +15,7 @@ namespace {
 const bool EmailProtectionPresenterRegistered = (EmailProtection::Register(), true);
 
 const char* const UpdateName = "CorvaneDesktop::Presenter::EmailProtection::Update";
+const char* const ChangeProtectionLevelName = "CorvaneDesktop::Presenter::EmailProtection::ChangeProtectionLevel";
 
 }  // namespace
 
@@ -29,8 +30,7 @@ void EmailProtection::Register() {
 void EmailProtection::AttachEvents(const boost::shared_ptr<View::IEmailProtection>& view) {
     subscriptions_.clear();
     Keep(view->ConnectProtectionLevelChanged(Guard([this](std::int32_t level) {
-        ContainRemoteFailure("CorvaneDesktop::Presenter::EmailProtection::ChangeProtectionLevel",
-                             [&] { ChangeProtectionLevel(level); });
+        ContainRemoteFailure(ChangeProtectionLevelName, [&] { ChangeProtectionLevel(level); });
     })));
     Keep(view->ConnectNotInstalledClicked(Guard([this] { RequestFeatureInstallation(); })));
     Keep(view->ConnectEnabledClicked(Guard([this] { Enable(false); })));
@@ -77,7 +77,12 @@ void EmailProtection::ChangeProtectionLevel(std::int32_t level) {
         waitsForPin = pin->Enabled() && !pin->PinCodeConfirmed();
     // The list shows the level in force until the service reports the change, which waits for the PIN.
     if (waitsForPin && GetView()) UpdateProtectionLevel();
-    client->AggresivityLevel(static_cast<CorvaneAntiSpam::ProtectionLevel::Enum>(level));
+    // A lower level is an administrator's: a refusal is told, and the list goes back to the level in force, as it
+    // does after any change that was not made.
+    const auto chosen = static_cast<CorvaneAntiSpam::ProtectionLevel::Enum>(level);
+    if (!ContainProtectedChange(ChangeProtectionLevelName, [&client, chosen] { client->AggresivityLevel(chosen); }) &&
+        GetView())
+        UpdateProtectionLevel();
 }
 
 void EmailProtection::Enable(bool enable) {

@@ -213,9 +213,13 @@ void ParentalControlAdvancedSettings::ChoosePreset(const std::wstring& presetId)
     if (pending)
         if (const boost::shared_ptr<View::IParentalControlAdvancedSettings> view = GetView())
             ContainRemoteFailure(CORVANE_PAGE_FUNCTION("ChoosePreset"), [&] { ShowCurrentPreset(*view); });
-    ContainProtectedChange(CORVANE_PAGE_FUNCTION("ChoosePreset"), [&] {
+    const bool sent = ContainProtectedChange(CORVANE_PAGE_FUNCTION("ChoosePreset"), [&] {
         if (const auto client = ParentalControlAdvancedSettingsClient()) client->CurrentPreset(presetId);
     });
+    // A choice that was not made (a laxer preset is an administrator's) leaves the list on the preset in force.
+    if (!sent)
+        if (const boost::shared_ptr<View::IParentalControlAdvancedSettings> view = GetView())
+            ContainRemoteFailure(CORVANE_PAGE_FUNCTION("ChoosePreset"), [&] { ShowCurrentPreset(*view); });
 }
 
 std::wstring ParentalControlAdvancedSettings::SubmitUrl() {

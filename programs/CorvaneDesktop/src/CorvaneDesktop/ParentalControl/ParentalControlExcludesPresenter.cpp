@@ -10,6 +10,7 @@
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/regex.hpp>
 
+#include <exception>
 #include <locale>
 
 namespace CorvaneDesktop {
@@ -143,7 +144,13 @@ void ParentalControlExcludes::AddUrl() {
         if (!client) return;
         if (client->ExcludeUrlExsists(presetId, url))
             return box->ShowError(Translate("Such exception url already exists"));
-        client->AddExcludeUrls(presetId, std::vector<std::wstring>{url});
+        try {
+            client->AddExcludeUrls(presetId, std::vector<std::wstring>{url});
+        } catch (const std::exception& failure) {
+            // An excluded address is an administrator's: the dialog makes way for the refusal.
+            if (IsAccessDenied(failure)) window->HideWebProtectionAddExceptionUrl();
+            throw;
+        }
         // The list is drawn again when the service reports the addition.
         window->HideWebProtectionAddExceptionUrl();
     });

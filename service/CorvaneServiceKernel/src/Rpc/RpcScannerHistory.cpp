@@ -53,10 +53,12 @@ ScannerHistoryReport Record(CorvaneScannerHistory::IReport& report) {
     return record;
 }
 
-// The detection's parent containers and inner object are not carried, and the record's fourth text stays empty.
+// The detection's parent containers and inner object are not carried; the record's fourth text names why the
+// engine could not judge the object, when the scan recorded why.
 ScannerHistoryInfectedObject Record(CorvaneScannerHistory::IInfectedObject& object) {
     ScannerHistoryInfectedObject record;
     record.Id = object.Id();
+    record.ExtraText = CorvaneScannerHistory::NotJudgedReason::ToString(object.NotJudged());
     record.ObjectType = object.ObjectType();
     record.ObjectPath = object.ObjectPath();
     record.ObjectStatus = object.ObjectStatus();

@@ -1,9 +1,10 @@
 // Drives the desktop program's browser view in Debian's chromium through a custom scan of a folder that holds the
 // test file and a clean file larger than the engine scans in full: the summary lists one threat, with its action
-// list, and apart from it one file the engine could not judge, with why and no action control, typed as no threat;
-// a quick scan asked for while that threat waits is turned down with why and the way back to it; the clean, and the
-// complete page whose counts add up (one quarantined, one not judged) and that shows a job done. A screenshot of
-// each step goes to the screenshot folder.
+// list, and apart from it one file the engine could not judge, with why and no action control, typed as no threat.
+// The threat set to Disinfect (which the engine cannot do to the test file) and cleaned: the complete page counts
+// it failed, its counts add up, and it asks for attention. A scan asked for on the home page while the threat waits
+// is turned down with why and the way back to it; the threat quarantined: the complete page shows a job done, the
+// report's counts and its list of files not judged. A screenshot of each step goes to the screenshot folder.
 //
 //   node not-judged-road.mjs <address file> <sample folder> <large file's name> <screenshot folder>
 //
@@ -104,10 +105,29 @@ try {
         throw new StepFailure('the file not judged is among the threats');
     await snap('summary');
 
-    step = 'a quick scan while the threat waits';
-    await at('#features-show-scan').click();
-    await shown('#scan-computer-start-quick-scan', 'the scan computer page');
-    await at('#scan-computer-start-quick-scan').click();
+    step = 'the threat to be disinfected, which the engine cannot do to the test file';
+    await act(() => threats.first().locator('select').selectOption('3'));
+    await until('the row does not show Disinfect',
+                async () => (await threats.first().locator('select').inputValue()) === '3');
+    await at('#scan-summary-clean').click();
+    await shown('#scan-complete', 'the scan complete page after the failed disinfection');
+    const counts = async () => Object.fromEntries(await Promise.all(
+        ['deleted', 'quarantined', 'disinfected', 'ignored', 'failed', 'not-judged', 'total'].map(
+            async (name) => [name, Number(await text(`#scan-complete-${name}`))])));
+    const addsUp = (c) => c.deleted + c.quarantined + c.disinfected + c.ignored + c.failed + c['not-judged'] === c.total;
+    await until('the complete page does not count one failed and one not judged', async () => {
+        const c = await counts();
+        return c.failed === 1 && c['not-judged'] === 1 && c.total === 2 && addsUp(c);
+    }, async () => JSON.stringify(await counts()));
+    if ((await at('#scan-complete').getAttribute('state')) !== 'attention' ||
+        (await text('#scan-complete-title')) !== 'Threats remain' || !(await at('#scan-complete-attention').isVisible()))
+        throw new StepFailure('the complete page does not ask for attention while the threat is still there');
+    await snap('scan-complete-threat-remains');
+
+    step = 'a scan from the home page while the threat waits';
+    await at('#features-show-home').click();
+    await shown('#home-scan-now', 'the home page');
+    await at('#home-scan-now').click();
     await shown('#message-box-text', 'the box that says why');
     await until('the box does not say why', async () => (await text('#message-box-text')) ===
                     'The scan was not started: the threats the last scan found wait to be cleaned',
@@ -117,20 +137,17 @@ try {
     await shown('#scan-summary', 'the summary through the box\'s link');
     await until('the summary lost its threat', async () => (await threats.count()) === 1);
 
-    step = 'the clean';
+    step = 'the threat to quarantine, and the clean';
+    await act(() => threats.first().locator('select').selectOption('9'));
+    await until('the row does not show Quarantine',
+                async () => (await threats.first().locator('select').inputValue()) === '9');
     await at('#scan-summary-clean').click();
     await shown('#scan-complete', 'the scan complete page');
-    const counts = async () => Object.fromEntries(await Promise.all(
-        ['deleted', 'quarantined', 'disinfected', 'ignored', 'failed', 'not-judged', 'total'].map(
-            async (name) => [name, Number(await text(`#scan-complete-${name}`))])));
     await until('the complete page does not count one quarantined and one not judged', async () => {
         const c = await counts();
-        return c.quarantined === 1 && c['not-judged'] === 1 && c.total === 2 && c.failed === 0;
+        return c.quarantined === 1 && c['not-judged'] === 1 && c.total === 2 && c.failed === 0 && addsUp(c);
     }, async () => JSON.stringify(await counts()));
-    const c = await counts();
-    const sum = c.deleted + c.quarantined + c.disinfected + c.ignored + c.failed + c['not-judged'];
-    if (sum !== c.total) throw new StepFailure(`the counts add up to ${sum}, not ${c.total}`);
-    if ((await at('#scan-complete').getAttribute('state')) !== 'done')
+    if ((await at('#scan-complete').getAttribute('state')) !== 'done' || (await text('#scan-complete-title')) !== 'Scan complete')
         throw new StepFailure('the complete page asks for attention with no threat left');
     await snap('scan-complete');
 

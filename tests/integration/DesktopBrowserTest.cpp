@@ -128,8 +128,8 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
 }
 
 // A folder with the test file and a clean file larger than the engine scans in full (32 MiB; the file is sparse):
-// one threat with its action list, one file not judged with why and no action control, a quick scan turned down
-// while the threat waits, the clean, and counts that add up.
+// one threat with its action list, one file not judged with why and no action control, the home page's scan turned
+// down while the threat waits, the clean, and counts that add up.
 TEST(DesktopBrowserTest, AScanOfALargeCleanFileAndTheTestFileShowsOneThreatAndOneFileNotJudged) {
     const auto deadline = std::chrono::steady_clock::now() + 100s;
     const std::string missing = MissingPrerequisite(BrowserTestFolder);

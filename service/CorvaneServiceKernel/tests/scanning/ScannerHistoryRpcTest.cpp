@@ -226,11 +226,13 @@ TEST_F(ScannerHistoryRpcTest, ScanActionChangesReachEveryProgramTheCallerInclude
     const auto report = AddReport(ScanType::Full, L"20240103T101010");
     const std::uint64_t infected = AddDetection(*report, ObjectStatus::Infected, ScanAction::QuarMove, L"/a");
     const std::uint64_t ignored = AddDetection(*report, ObjectStatus::Suspicious, ScanAction::Skip, L"/b");
+    const std::uint64_t notJudged = AddDetection(*report, ObjectStatus::ScanFailed, ScanAction::None, L"/c");
     Serve();
     HistoryProgram program;
     Listen(program);
     Connect(program, handles_->scannerHistoryRpc);
 
+    program.client.InfectedObjectScanAction(notJudged, ScanAction::Delete);
     program.client.InfectedObjectScanAction(infected, ScanAction::Delete);
     program.client.InfectedObjectScanAction(424242, ScanAction::Delete);
     program.client.NonProcessedInfectedObjectsScanAction(report->Id(), ScanAction::Disinfect);
@@ -242,6 +244,8 @@ TEST_F(ScannerHistoryRpcTest, ScanActionChangesReachEveryProgramTheCallerInclude
     EXPECT_EQ(report->InfectedObjects()->Find(ignored)->ScanAction(), ScanAction::Disinfect)
         << "an ignored detection is not processed any more";
     EXPECT_EQ(program.client.NonProcessedInfectedObjectsCount(report->Id()), 2u);
+    // An object the engine could not judge keeps no action, whatever a program asks.
+    EXPECT_EQ(report->InfectedObjects()->Find(notJudged)->ScanAction(), ScanAction::None);
 }
 
 TEST_F(ScannerHistoryRpcTest, DeletionsWaitForThePinLockAndAreAnnounced) {

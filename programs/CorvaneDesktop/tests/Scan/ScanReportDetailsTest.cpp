@@ -4,6 +4,7 @@
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "MarkupFrame/ITableElement.h"
 #include "MarkupFrame/TableRequest.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
 #include "ScanPagesTestSupport.h"
 #include "StringHelper/StringHelper.h"
 
@@ -246,6 +247,28 @@ TEST_F(ScanReportDetailsTest, ObjectsNotJudgedAreListedApartAndEveryStatusReadsI
         EXPECT_EQ(Find(selector)->GetText(), text) << StringHelper::ToNarrow(selector);
     const std::wstring page = Find(L"#scan-report-details")->GetText();
     for (const wchar_t* raw : {L"ScanFailed", L"Moved"}) EXPECT_EQ(page.find(raw), std::wstring::npos) << raw;
+}
+
+// Nothing tells the report of a restore from the quarantine: an object it has in the quarantine whose file is
+// back at its path reads restored, and is counted with the files left as they are, not as quarantined.
+TEST_F(ScanReportDetailsTest, AQuarantinedFileBackAtItsPathReadsRestored) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const boost::filesystem::path back = folder.Path() / "restored.exe";
+    CorvaneTestSupport::WriteFile(back, "back again");
+    Fill(3);
+    for (auto& object : objects_) object.ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::Moved;
+    objects_[0].ObjectPath = StringHelper::ToWide(back.string());
+    // Still there until the next restart: never restored.
+    objects_[2].ObjectPath = objects_[0].ObjectPath;
+    objects_[2].ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::MovedReboot;
+    Presenter().ShowReport(DetailsReport);
+    RunUntilIdle();
+    EXPECT_EQ(Shows(1), StringHelper::ToNarrow(objects_[0].ObjectPath) + " Threat-0 Restored from the quarantine");
+    EXPECT_EQ(Shows(2), "/s/file-1 Threat-1 Quarantined");
+    EXPECT_EQ(Shows(3), StringHelper::ToNarrow(objects_[0].ObjectPath) + " Threat-2 Quarantined at the next restart");
+    EXPECT_EQ(Find(L"#scan-report-details-quarantined")->GetText(), L"2");
+    EXPECT_EQ(Find(L"#scan-report-details-ignored")->GetText(), L"1");
+    EXPECT_EQ(Find(L"#scan-report-details-total")->GetText(), L"3");
 }
 
 TEST_F(ScanReportDetailsTest, TheExportProposesTheNameAndPassesTheChosenPathUnchanged) {

@@ -2,9 +2,12 @@
 
 #include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
 #include "CorvaneDesktop/Shell/Translation.h"
+#include "StringHelper/StringHelper.h"
 
 #include <algorithm>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace CorvaneDesktop {
 namespace View {
@@ -23,6 +26,10 @@ bool ScanOutcome::IsNotJudged(const ScannerHistoryInfectedObject& object) {
            object.ScanAction == ScanAction::None;
 }
 
+bool ScanOutcome::IsRestored(const ScannerHistoryInfectedObject& object) {
+    return object.ObjectStatus == ObjectStatus::Moved && object.ExtraText == Presenter::RestoredNote;
+}
+
 bool ScanOutcome::IsActionable(const ScannerHistoryInfectedObject& object) {
     return object.ObjectStatus == ObjectStatus::Infected || object.ObjectStatus == ObjectStatus::Suspicious;
 }
@@ -34,6 +41,7 @@ ScanOutcome::Kind ScanOutcome::KindOf(const ScannerHistoryInfectedObject& object
         case ObjectStatus::DeletedReboot:
             return Deleted;
         case ObjectStatus::Moved:
+            return IsRestored(object) ? Ignored : Quarantined;
         case ObjectStatus::MovedReboot:
             return Quarantined;
         case ObjectStatus::Disinfected:
@@ -81,7 +89,7 @@ std::wstring ScanOutcome::StatusWords(const ScannerHistoryInfectedObject& object
         case ObjectStatus::Deleted:
             return Presenter::Translate("Deleted");
         case ObjectStatus::Moved:
-            return Presenter::Translate("Quarantined");
+            return Presenter::Translate(IsRestored(object) ? "Restored from the quarantine" : "Quarantined");
         case ObjectStatus::Hidden:
             return Presenter::Translate("Hidden");
         case ObjectStatus::UpdateFailed:
@@ -129,6 +137,8 @@ ScanOutcome::Counts ScanOutcome::Count(const std::vector<ScannerHistoryInfectedO
 
 namespace Presenter {
 
+const wchar_t* const RestoredNote = L"Restored";
+
 std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> LoadReportObjects(std::uint64_t report) {
     const std::uint64_t batch = 500;
     std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects;
@@ -140,6 +150,14 @@ std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> LoadReportObject
         client->QueryTotalInfectedObjects(report, objects.size(), std::min(batch, total - objects.size()), read);
         // Objects deleted meanwhile: the list ends where the service's does.
         if (read.empty()) break;
+        for (CorvaneServiceKernel::ScannerHistoryInfectedObject& object : read) {
+            // Nothing tells the report of a restore; a file at the path is what the quarantine gave back. A file
+            // waiting for a restart to go (MovedReboot) is still there and was never restored.
+            struct stat status {};
+            if (object.ObjectStatus == CorvaneAntiMalwareEngine::ObjectStatus::Moved &&
+                ::lstat(StringHelper::ToNarrow(object.ObjectPath).c_str(), &status) == 0)
+                object.ExtraText = RestoredNote;
+        }
         objects.insert(objects.end(), read.begin(), read.end());
     }
     return objects;

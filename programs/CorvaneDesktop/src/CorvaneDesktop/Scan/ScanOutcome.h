@@ -20,7 +20,7 @@ struct ScanOutcome {
         Quarantined,
         // Disinfected, or no longer found infected and kept.
         Disinfected,
-        // The user chose to leave it.
+        // The user chose to leave it, or restored it from the quarantine.
         Ignored,
         // The chosen action did not leave the object clean or gone.
         Failed,
@@ -31,6 +31,9 @@ struct ScanOutcome {
     // The scan records an object it could not judge with action None, and no action of the user's can give a
     // detection that action (the pages never offer it and the service keeps it to administrators).
     static bool IsNotJudged(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
+    // A detection moved to the quarantine whose file is back at its path: restored since (the report keeps Moved;
+    // LoadReportObjects notes it).
+    static bool IsRestored(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
     // A detection that waits for an action: the only rows the pages offer an action for.
     static bool IsActionable(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
     static Kind KindOf(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
@@ -65,8 +68,13 @@ struct ScanOutcome {
 
 namespace Presenter {
 
+// The note LoadReportObjects leaves in a restored object's record.
+extern const wchar_t* const RestoredNote;
+
 // Every object of the report, read from the service a batch at a time (a full scan's report may hold thousands);
-// none without a connection. A remote failure passes to the caller.
+// none without a connection. A remote failure passes to the caller. An object the report has in the quarantine
+// (Moved) whose path leads to a file again, as this user sees it, was restored since: the record's fourth text,
+// empty for such an object, then reads RestoredNote.
 std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> LoadReportObjects(std::uint64_t report);
 
 }  // namespace Presenter

@@ -2,9 +2,9 @@
 
 #include "CorvaneDesktop/Scan/ScanReportDetailsPresenter.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
 #include "MarkupFrame/ITableElement.h"
 #include "MarkupFrame/TableRequest.h"
-#include "CorvaneTestSupport/TemporaryFolder.h"
 #include "ScanPagesTestSupport.h"
 #include "StringHelper/StringHelper.h"
 

@@ -1,7 +1,8 @@
 // The desktop program as a person uses it through its browser view: the real service from a copy of the install
 // tree, the real CorvaneDesktop with the view on a free loopback port, and headless chromium driven by the browser
 // test's script (tests/browser/scan-road.mjs) through the scan road, from the custom scan of the sample folder to
-// the report of its clean, then a scan that the file managers' scan handler starts; the e-mail road
+// the report of its clean, then a scan that the file managers' scan handler starts; a scan of a file the engine
+// cannot judge beside a threat (tests/browser/not-judged-road.mjs); the e-mail road
 // (tests/browser/email-road.mjs) through the safe list and the support form. And every page file of the installed skin,
 // shown in turn through the same view by a window of the tests' own (DesktopSkinGallery), loaded by chromium
 // (tests/browser/skin-pages.mjs) with no refusal of the view's content security policy and no console error.
@@ -42,6 +43,16 @@ const fs::path ScreenshotFolder = CORVANE_BROWSER_SCREENSHOTS;
 const fs::path InstallFolder = CORVANE_INSTALL_DIR;
 const fs::path SkinGallery = CORVANE_SKIN_GALLERY;
 
+// A copy of the install tree below the folder, with the skin and the engine's test definitions.
+fs::path InstallWithDefinitions(const CorvaneTestSupport::TemporaryFolder& temporary) {
+    const fs::path installRoot = temporary.Path() / "install";
+    CopyInstallTree(InstallRoot, installRoot);
+    CopySkin(installRoot / InstallFolderName);
+    CorvaneDemoClient::WriteDefinitions(installRoot / AntimalwareDefinitions / "loc1");
+    CorvaneDemoClient::WriteDefinitionsLocation(0);
+    return installRoot;
+}
+
 TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlantedFile) {
     // The test program's time limit is 120 s; a program killed at it would leave the desktop, the browser and the
     // service running, so the road gets what is left of 100 s.
@@ -50,11 +61,7 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
     ASSERT_TRUE(missing.empty()) << missing;
 
     const CorvaneTestSupport::TemporaryFolder temporary;
-    const fs::path installRoot = temporary.Path() / "install";
-    CopyInstallTree(InstallRoot, installRoot);
-    CopySkin(installRoot / InstallFolderName);
-    CorvaneDemoClient::WriteDefinitions(installRoot / AntimalwareDefinitions / "loc1");
-    CorvaneDemoClient::WriteDefinitionsLocation(0);
+    const fs::path installRoot = InstallWithDefinitions(temporary);
     // Named as the service reports paths: links resolved, as the summary must show them.
     const fs::path folder = fs::canonical(temporary.Path()) / "samples";
     const CorvaneDemoClient::Samples samples = CorvaneDemoClient::WriteSamples(folder);
@@ -120,17 +127,51 @@ TEST(DesktopBrowserTest, TheScanRoadThroughTheBrowserViewQuarantinesEveryPlanted
     EXPECT_EQ(tray.Stop(), 0);
 }
 
+// A folder with the test file and a clean file larger than the engine scans in full (32 MiB; the file is sparse):
+// one threat with its action list, one file not judged with why and no action control, the home page's scan turned
+// down while the threat waits, the clean, and counts that add up.
+TEST(DesktopBrowserTest, AScanOfALargeCleanFileAndTheTestFileShowsOneThreatAndOneFileNotJudged) {
+    const auto deadline = std::chrono::steady_clock::now() + 100s;
+    const std::string missing = MissingPrerequisite(BrowserTestFolder);
+    ASSERT_TRUE(missing.empty()) << missing;
+
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path installRoot = InstallWithDefinitions(temporary);
+    const fs::path folder = fs::canonical(temporary.Path()) / "samples";
+    CorvaneDemoClient::WriteEicar(folder / "eicar.com");
+    const std::string large = "large.log";
+    CorvaneTestSupport::WriteFile(folder / large, std::string(4096, 'x'));
+    fs::resize_file(folder / large, (32u << 20) + 4096);
+    const ViewFolders folders(temporary.Path());
+
+    const RunningService service(installRoot / InstallFolderName);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(MarkPinSetUpCompleted());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(40s));
+    StartedProcess desktop(ServiceProgramsTestSupport::StartProgram(installRoot / InstallFolderName / "CorvaneDesktop",
+                                                                    {}, folders.ProgramEnvironment()));
+    fs::path addressFile;
+    ASSERT_TRUE(WaitForAddressFile(desktop, folders, addressFile));
+
+    const fs::path screenshots = ScreenshotFolder / "not-judged-road";
+    fs::remove_all(screenshots);
+    const std::optional<int> road = RunScript(BrowserTestFolder, "not-judged-road.mjs", folders, addressFile,
+                                              {folder.string(), large, screenshots.string()}, deadline);
+    ASSERT_TRUE(road) << "the road did not end in time (screenshots in " << screenshots << ")";
+    EXPECT_EQ(*road, 0) << "screenshots in " << screenshots;
+    // The threat went to quarantine; the file not judged was not touched.
+    EXPECT_FALSE(fs::exists(folder / "eicar.com"));
+    EXPECT_EQ(fs::file_size(folder / large), (32u << 20) + 4096);
+    EXPECT_EQ(desktop.Stop(), 0);
+}
+
 TEST(DesktopBrowserTest, TheEmailRoadAddsAndRemovesASafeSenderAndTheSupportFormWarnsOfAnEmptyName) {
     const auto deadline = std::chrono::steady_clock::now() + 100s;
     const std::string missing = MissingPrerequisite(BrowserTestFolder);
     ASSERT_TRUE(missing.empty()) << missing;
 
     const CorvaneTestSupport::TemporaryFolder temporary;
-    const fs::path installRoot = temporary.Path() / "install";
-    CopyInstallTree(InstallRoot, installRoot);
-    CopySkin(installRoot / InstallFolderName);
-    CorvaneDemoClient::WriteDefinitions(installRoot / AntimalwareDefinitions / "loc1");
-    CorvaneDemoClient::WriteDefinitionsLocation(0);
+    const fs::path installRoot = InstallWithDefinitions(temporary);
     // E-mail protection able to start: the anti-spam rules and their location record, the proxy on a free port.
     std::ofstream((installRoot / "Antispam Engine" / "2.4.4263.0" / "definitions" / "loc1" / "antispam.rules").string())
         << "body 10 cheap watches\n";

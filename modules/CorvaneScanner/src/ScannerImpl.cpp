@@ -10,6 +10,7 @@
 #include "PathHelpers.h"
 #include "StringHelper/StringHelper.h"
 #include "ThreadPriority.h"
+#include "VendorSdk/ThreatScanner.h"
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/filesystem/operations.hpp>
@@ -57,6 +58,24 @@ std::wstring Quoted(const std::string& path) {
         quoted += character;
     }
     return quoted + L"\"";
+}
+
+// The engine's record flags of the last object a scan call on this thread reported as a whole: the engine reports
+// the scanned object last, on the calling thread, before the call returns.
+thread_local std::int32_t lastObjectFlags = 0;
+
+// Why the engine gave no verdict on an object, from its record's flags: the limit it reached, or content it could
+// not read.
+CorvaneScannerHistory::NotJudgedReason::Enum NotJudgedReasonOf(ObjectStatus::Enum status, std::int32_t flags) {
+    using CorvaneScannerHistory::NotJudgedReason;
+    if (status == ObjectStatus::PasswordProtected) return NotJudgedReason::PasswordProtected;
+    if (flags & THREAT_SCANNER_SCAN_FLAG_SIZE_LIMIT) return NotJudgedReason::TooLarge;
+    if (flags & THREAT_SCANNER_SCAN_FLAG_DEPTH_LIMIT) return NotJudgedReason::TooDeep;
+    if (flags & THREAT_SCANNER_SCAN_FLAG_COUNT_LIMIT) return NotJudgedReason::TooManyObjects;
+    if (flags & THREAT_SCANNER_SCAN_FLAG_TIME_LIMIT) return NotJudgedReason::TooLong;
+    if (flags & (THREAT_SCANNER_SCAN_FLAG_READ_FAILED | THREAT_SCANNER_SCAN_FLAG_OPEN_FAILED))
+        return NotJudgedReason::Unreadable;
+    return NotJudgedReason::Unknown;
 }
 
 // The extension as the file-system library takes it: the file name from its last dot, dot included.

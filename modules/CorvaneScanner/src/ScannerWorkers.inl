@@ -47,7 +47,10 @@ boost::signals2::connection ScannerImpl<Interface>::AttachMalwareScannerSignalsN
                                         Diagnostic());
                 }
             }
-            if (details) context.progress_->ObjectPath(details->ObjectPath());
+            if (details) {
+                context.progress_->ObjectPath(details->ObjectPath());
+                if (details->InnerObject().empty()) lastObjectFlags = details->ScanStatusFlags();
+            }
             if (paused_) Pause(context);
         });
 }
@@ -445,6 +448,7 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
             const int error = errno;
             BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't open file. Path: " + file, error));
         }
+        lastObjectFlags = 0;
         engine->ScanObjectByHandle(HandleOf(descriptor.Get()), path, 0, status, threatType, threatName,
                                    static_cast<std::int32_t>(context.process_id_), true);
         if (IsDetection(status)) {
@@ -458,8 +462,10 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
         } else if (status == ObjectStatus::ScanFailed || status == ObjectStatus::PasswordProtected) {
             // Not scanned in full (a limit of the engine, protected content, content it could not read): listed,
             // so the user sees what was not looked at. Nothing is done to it.
-            if (const auto record = AddInfectedObject(context, path, status, threatType, threatName, descriptor.Get()))
+            if (const auto record = AddInfectedObject(context, path, status, threatType, threatName, descriptor.Get())) {
                 record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::None);
+                record->NotJudged(NotJudgedReasonOf(status, lastObjectFlags));
+            }
         }
     } catch (const boost::exception&) {
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanFile", Logger::LevelError, Diagnostic());

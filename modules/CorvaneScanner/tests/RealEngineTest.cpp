@@ -170,6 +170,44 @@ TEST_F(RealEngineTest, DetectionsAndNotFullyScannedObjectsStayExactlyTheSame) {
     EXPECT_EQ(found, expected);
 }
 
+// An object the engine could not judge is recorded with no action and with why: the limit it reached, or protected
+// content; a detection has no such reason.
+TEST_F(RealEngineTest, AnObjectNotScannedInFullIsRecordedWithWhy) {
+    using CorvaneAntiMalwareEngine::ObjectStatus;
+    using CorvaneScannerHistory::NotJudgedReason;
+    const std::string eicar = Eicar();
+    Write(tree_ / "eicar.com", eicar);
+    Write(tree_ / "large.log", std::string(4096, 'x'));
+    fs::resize_file(tree_ / "large.log", (32u << 20) + 4096);
+    std::string deep = ZipArchive({{"eicar.com", eicar}});
+    for (int level = 0; level < 20; ++level) deep = ZipArchive({{"level.zip", deep}});
+    Write(tree_ / "deep.zip", deep);
+    Write(tree_ / "secret.zip", ZipArchive({{"secret.txt", "hidden text"}}, "a password"));
+
+    MakeDirector();
+    director_->Scanner()->Options(ScanType::Custom)->ScanArchives(true);
+    SetCustomPaths({tree_});
+    ASSERT_EQ(RunCustomScan().back(), "ScanDone");
+    const auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    CorvaneScannerHistory::IInfectedObjects::Objects objects;
+    report->InfectedObjects()->QueryTotal(0, 100, objects);
+    std::vector<
+        std::tuple<std::wstring, ObjectStatus::Enum, CorvaneAntiMalwareEngine::ScanAction::Enum, NotJudgedReason::Enum>>
+        found;
+    for (const auto& object : objects)
+        found.emplace_back(fs::path(object->ObjectPath()).filename().wstring(), object->ObjectStatus(),
+                           object->ScanAction(), object->NotJudged());
+    std::sort(found.begin(), found.end());
+    using CorvaneAntiMalwareEngine::ScanAction;
+    const decltype(found) expected = {
+        {L"deep.zip", ObjectStatus::ScanFailed, ScanAction::None, NotJudgedReason::TooDeep},
+        {L"eicar.com", ObjectStatus::Infected, ScanAction::QuarMoveArch, NotJudgedReason::Unknown},
+        {L"large.log", ObjectStatus::ScanFailed, ScanAction::None, NotJudgedReason::TooLarge},
+        {L"secret.zip", ObjectStatus::PasswordProtected, ScanAction::None, NotJudgedReason::PasswordProtected}};
+    EXPECT_EQ(found, expected);
+}
+
 // New definitions arrive while a custom scan runs (as the kernel reloads the engine when the updater reports
 // them): the scan goes on and ends done with every detection of the set it started on, objects scanned after the
 // reload are judged by the new set, and the next scan uses the new set throughout. The scan also reads a real

@@ -193,6 +193,19 @@ void InfectedObjectImpl<Interface>::ThreatName(const std::wstring& value) {
 }
 
 template <class Interface>
+NotJudgedReason::Enum InfectedObjectImpl<Interface>::NotJudged() {
+    return static_cast<NotJudgedReason::Enum>(
+        Read<std::int32_t>("NotJudged", "select not_judged_reason from infected_objects where id=:id", L"No reason",
+                           NotJudgedReason::Unknown));
+}
+
+template <class Interface>
+void InfectedObjectImpl<Interface>::NotJudged(NotJudgedReason::Enum value) {
+    Write("NotJudged", "update infected_objects set not_judged_reason=:not_judged_reason where id=:id",
+          {UseEnum(value)});
+}
+
+template <class Interface>
 CorvaneAntiMalwareEngine::ScanAction::Enum InfectedObjectImpl<Interface>::ScanAction() {
     return static_cast<CorvaneAntiMalwareEngine::ScanAction::Enum>(
         Read<std::int32_t>("ScanAction", "select scan_action from infected_objects where id=:id", L"No scan action",

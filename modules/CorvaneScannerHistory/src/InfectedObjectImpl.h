@@ -51,6 +51,8 @@ class InfectedObjectImpl : public Interface {
     void ScanAction(CorvaneAntiMalwareEngine::ScanAction::Enum value) override;
     FileIdentity Identity() override;
     void Identity(const FileIdentity& value) override;
+    NotJudgedReason::Enum NotJudged() override;
+    void NotJudged(NotJudgedReason::Enum value) override;
     bool WriteFailed() override { return writeFailed_; }
 
   private:

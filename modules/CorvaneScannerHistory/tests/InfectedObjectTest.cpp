@@ -45,6 +45,8 @@ TEST_F(InfectedObjectTest, ColumnsKeepWhatWasWritten) {
     object->ThreatType(ThreatType::ArchBomb);
     object->ThreatName(L"Zip.Bomb-1");
     object->ScanAction(ScanAction::Skip);
+    EXPECT_EQ(CorvaneScannerHistory::NotJudgedReason::Unknown, object->NotJudged());
+    object->NotJudged(CorvaneScannerHistory::NotJudgedReason::PasswordProtected);
 
     const auto again = report_->InfectedObjects()->Find(object->Id());
     EXPECT_EQ(ObjectType::MimeMessage, again->ObjectType());
@@ -58,6 +60,7 @@ TEST_F(InfectedObjectTest, ColumnsKeepWhatWasWritten) {
     EXPECT_EQ(ThreatType::ArchBomb, again->ThreatType());
     EXPECT_EQ(L"Zip.Bomb-1", again->ThreatName());
     EXPECT_EQ(ScanAction::Skip, again->ScanAction());
+    EXPECT_EQ(CorvaneScannerHistory::NotJudgedReason::PasswordProtected, again->NotJudged());
 
     // An empty text is stored as empty text, not NULL: the finders rely on that.
     again->InnerObject(L"");

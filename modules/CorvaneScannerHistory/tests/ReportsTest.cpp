@@ -238,6 +238,37 @@ TEST_F(ReportsTest, OldDatabaseGainsTheIdentityColumns) {
     EXPECT_EQ(L"/new", added->ObjectPath());
     EXPECT_FALSE(added->Identity().Known());
     EXPECT_EQ(2u, objects->TotalCount());
+    // Nor did it keep why an object was not judged: the old row reads unknown, a new row keeps the reason.
+    EXPECT_EQ(CorvaneScannerHistory::NotJudgedReason::Unknown, old->NotJudged());
+    added->NotJudged(CorvaneScannerHistory::NotJudgedReason::TooLarge);
+    EXPECT_EQ(CorvaneScannerHistory::NotJudgedReason::TooLarge, objects->Find(added->Id())->NotJudged());
+    EXPECT_THAT(Logged(Logger::LevelError, L""), IsEmpty());
+}
+
+// A database that kept identities but not why an object was not judged gains that column alone.
+TEST_F(ReportsTest, ADatabaseWithIdentitiesGainsTheReasonColumn) {
+    boost::filesystem::create_directories(DatabasePath().parent_path());
+    {
+        sqlitepp::session old(DatabasePath().string());
+        old.exec(
+            "create table reports(id integer primary key, scan_mode integer, scan_type integer, start_time text, "
+            "end_time text, locked integer);"
+            "insert into reports values(7, 0, 2, '20150101T000000', '20150101T001000', 0);"
+            "create table infected_objects(id integer primary key, report_id integer, object_type integer, "
+            "object_path text, parent_containers text,inner_object text, object_status integer, threat_type "
+            "integer, threat_name text, scan_action integer, object_device integer not null default 0, "
+            "object_inode integer not null default 0, object_stamp_kind integer not null default 0, object_stamp "
+            "integer not null default 0);"
+            "insert into infected_objects values(3, 7, 0, '/old/large.iso', '', '', 0, 0, '', 1, 5, 6, 1, 9)");
+    }
+    auto director = MakeDirector();
+    const auto old = director->Reports()->Find(7)->InfectedObjects()->Find(3);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(6u, old->Identity().Inode);
+    EXPECT_EQ(CorvaneScannerHistory::NotJudgedReason::Unknown, old->NotJudged());
+    old->NotJudged(CorvaneScannerHistory::NotJudgedReason::TooDeep);
+    EXPECT_EQ(CorvaneScannerHistory::NotJudgedReason::TooDeep, old->NotJudged());
+    EXPECT_FALSE(old->WriteFailed());
     EXPECT_THAT(Logged(Logger::LevelError, L""), IsEmpty());
 }
 

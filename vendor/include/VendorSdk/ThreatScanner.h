@@ -142,7 +142,8 @@ extern "C" {
  *   Besides these the engine keeps limits of its own for every scan call (nesting, inner objects, bytes, time).
  *   An object whose content was not scanned in full because a limit was reached is never clean: it is reported
  *   SCAN_FAILED with THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED (infected or suspicious when a threat was found in
- *   what was scanned), and the engine's log names the limit (MaxFiles, MaxLevels, MaxBytes). A file larger than
+ *   what was scanned), and the engine's log names the limit (MaxFiles, MaxLevels, MaxBytes), as does the flag
+ *   beside it (THREAT_SCANNER_SCAN_FLAG_SIZE_LIMIT and the three after it). A file larger than
  *   the engine's size limit is scanned up to that size. An archive the engine takes for a bomb is SUSPICIOUS with
  *   threat type ARCH_BOMB; protected content it cannot open makes the object PASSWORD_PROTECTED.
  * - REPORT_CLEAN_ARCHIVE_MEMBERS (default 0): report clean inner objects too.
@@ -353,6 +354,11 @@ typedef struct _ScanCbkParams {
 #define THREAT_SCANNER_SCAN_FLAG_OBJECT_CHANGED 0x200      /* the path no longer leads to the scanned file */
 #define THREAT_SCANNER_SCAN_FLAG_ACTION_FAILED 0x400       /* the file system or the store refused the action */
 #define THREAT_SCANNER_SCAN_FLAG_COPIED_TO_QUARANTINE 0x800
+/* With LIMIT_EXCEEDED, the first limit the scan reached: */
+#define THREAT_SCANNER_SCAN_FLAG_SIZE_LIMIT 0x1000  /* MaxBytes: content larger than the engine reads */
+#define THREAT_SCANNER_SCAN_FLAG_DEPTH_LIMIT 0x2000 /* MaxLevels: containers nested deeper than it opens */
+#define THREAT_SCANNER_SCAN_FLAG_COUNT_LIMIT 0x4000 /* MaxFiles: more inner objects than it looks at */
+#define THREAT_SCANNER_SCAN_FLAG_TIME_LIMIT 0x8000  /* MaxScanTime: longer than a scan call may take */
 
 /* The scan callback: the record, the action answered for it, the context given at registration. */
 typedef void (*ThreatScannerScanCallback2)(_ScanCbkParams* params, int32_t* action, void* context);

@@ -57,6 +57,15 @@ const char* LimitName(const std::string& finding) {
     return "MaxBytes";
 }
 
+// The flag that names the first limit reached, by the name NoteLimit was given; none for a finding without one.
+std::int32_t LimitFlag(const std::string& name) {
+    if (name == "MaxBytes") return THREAT_SCANNER_SCAN_FLAG_SIZE_LIMIT;
+    if (name == "MaxLevels") return THREAT_SCANNER_SCAN_FLAG_DEPTH_LIMIT;
+    if (name == "MaxFiles") return THREAT_SCANNER_SCAN_FLAG_COUNT_LIMIT;
+    if (name == "MaxScanTime") return THREAT_SCANNER_SCAN_FLAG_TIME_LIMIT;
+    return 0;
+}
+
 // libclamav reports more than threats through its detection callback: its heuristics also name content it could
 // not look into. Those are facts about the object, not threats.
 enum class Finding { Threat, Suspicious, PasswordProtected, LimitExceeded };
@@ -778,7 +787,8 @@ std::int32_t ScanSession::Finish(cl_error_t scanResult) {
             report.status = THREAT_SCANNER_STATUS_PASSWORD_PROTECTED;
         }
     }
-    if (limitExceeded_ || root.limitExceeded) report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED;
+    if (limitExceeded_ || root.limitExceeded)
+        report.scanFlags |= THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED | LimitFlag(limitName_);
     if (limitExceeded_ || root.limitExceeded || engineError_)
         EngineLog::Get().Write(EngineLog::Warning, "not fully scanned: " +
                                                        (!limitName_.empty()   ? limitName_

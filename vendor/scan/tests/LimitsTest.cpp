@@ -41,6 +41,7 @@ struct LimitCase {
     std::function<boost::filesystem::path(const boost::filesystem::path& folder)> make;
     std::int32_t status;
     const char* limit;  // the result name the log line carries
+    std::int32_t flag;  // the flag that names it in the record
 };
 
 void PrintTo(const LimitCase& sample, std::ostream* out) { *out << sample.name; }
@@ -59,6 +60,10 @@ TEST_P(ScanEngineLimitTest, IsReportedAsNotFullyScannedAndNamedInTheLog) {
     EXPECT_EQ(u"", object.innerObject);
     EXPECT_EQ(GetParam().status, object.objectStatus);
     EXPECT_NE(0, object.scanStatusFlags & THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED) << object;
+    // The record names the one limit the log names, so a program can tell the user why in words.
+    const std::int32_t limits = THREAT_SCANNER_SCAN_FLAG_SIZE_LIMIT | THREAT_SCANNER_SCAN_FLAG_DEPTH_LIMIT |
+                                THREAT_SCANNER_SCAN_FLAG_COUNT_LIMIT | THREAT_SCANNER_SCAN_FLAG_TIME_LIMIT;
+    EXPECT_EQ(GetParam().flag, object.scanStatusFlags & limits) << object;
     EXPECT_TRUE(log_.Holds(Warning, std::string("not fully scanned: ") + GetParam().limit)) << log_.All();
 }
 
@@ -68,12 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const boost::filesystem::path& folder) {
                                     return WriteLargeFile(folder / "large.bin", FirstFolderMarker());
                                 },
-                                THREAT_SCANNER_STATUS_INFECTED, "MaxBytes"},
+                                THREAT_SCANNER_STATUS_INFECTED, "MaxBytes", THREAT_SCANNER_SCAN_FLAG_SIZE_LIMIT},
                       LimitCase{"LargeCleanFile",
                                 [](const boost::filesystem::path& folder) {
                                     return WriteLargeFile(folder / "large.bin", "nothing to see\n");
                                 },
-                                THREAT_SCANNER_STATUS_SCAN_FAILED, "MaxBytes"},
+                                THREAT_SCANNER_STATUS_SCAN_FAILED, "MaxBytes", THREAT_SCANNER_SCAN_FLAG_SIZE_LIMIT},
                       LimitCase{"ArchiveOfMoreThanTheScanSize",
                                 [](const boost::filesystem::path& folder) {
                                     const boost::filesystem::path path = folder / "zeros.zip";
@@ -82,21 +87,21 @@ INSTANTIATE_TEST_SUITE_P(
                                                           {"more.bin", std::string(24 << 20, '\0')}}));
                                     return path;
                                 },
-                                THREAT_SCANNER_STATUS_SCAN_FAILED, "MaxBytes"},
+                                THREAT_SCANNER_STATUS_SCAN_FAILED, "MaxBytes", THREAT_SCANNER_SCAN_FLAG_SIZE_LIMIT},
                       LimitCase{"NestedDeeperThanTheEngineLooks",
                                 [](const boost::filesystem::path& folder) {
                                     const boost::filesystem::path path = folder / "deep.zip";
                                     CorvaneTestSupport::WriteFile(path, NestedZips(20, "eicar.com", Eicar()));
                                     return path;
                                 },
-                                THREAT_SCANNER_STATUS_SCAN_FAILED, "MaxLevels"},
+                                THREAT_SCANNER_STATUS_SCAN_FAILED, "MaxLevels", THREAT_SCANNER_SCAN_FLAG_DEPTH_LIMIT},
                       LimitCase{"MoreMembersThanTheEngineLooksAt",
                                 [](const boost::filesystem::path& folder) {
                                     const boost::filesystem::path path = folder / "many.zip";
                                     CorvaneTestSupport::WriteFile(path, ManyMembers(10050));
                                     return path;
                                 },
-                                THREAT_SCANNER_STATUS_SCAN_FAILED, "MaxFiles"}),
+                                THREAT_SCANNER_STATUS_SCAN_FAILED, "MaxFiles", THREAT_SCANNER_SCAN_FLAG_COUNT_LIMIT}),
     [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 using ScanEngineCacheTest = ScanEngineTest;

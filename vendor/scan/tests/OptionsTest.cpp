@@ -126,13 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    THREAT_SCANNER_SCAN_FLAG_INNER_THREAT},
                       OptionEffect{"DepthLimitBelowTheThreat", THREAT_SCANNER_OPTION_MAX_ARCHIVE_DEPTH_LEVEL, 2,
                                    NestedEicar, THREAT_SCANNER_STATUS_INFECTED, THREAT_SCANNER_STATUS_SCAN_FAILED,
-                                   THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED},
+                                   THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED | THREAT_SCANNER_SCAN_FLAG_DEPTH_LIMIT},
                       OptionEffect{"MemberSizeLimit", THREAT_SCANNER_OPTION_MAX_ARCHIVE_FILE_SIZE, 60,
                                    [] {
                                        return ZipArchive({{"eicar.com", Eicar()}});
                                    },
                                    THREAT_SCANNER_STATUS_INFECTED, THREAT_SCANNER_STATUS_SCAN_FAILED,
-                                   THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED}),
+                                   THREAT_SCANNER_SCAN_FLAG_LIMIT_EXCEEDED | THREAT_SCANNER_SCAN_FLAG_SIZE_LIMIT}),
     [](const ::testing::TestParamInfo<OptionEffect>& info) { return std::string(info.param.name); });
 
 using ScanEngineStopTest = ScanEngineTest;

@@ -6,6 +6,7 @@
 #include "CorvaneAntiMalwareEngine/ThreatType.h"
 #include "CorvaneCommon/Visibility.h"
 #include "CorvaneScannerHistory/FileIdentity.h"
+#include "CorvaneScannerHistory/NotJudgedReason.h"
 #include "DllHelper/DllObject.h"
 
 #include <cstdint>
@@ -48,6 +49,10 @@ class CORVANE_VISIBLE IInfectedObject : public DllHelper::IDllObject {
     // later. Failure value: an unknown identity.
     virtual FileIdentity Identity() = 0;
     virtual void Identity(const FileIdentity& value) = 0;
+    // Why the engine could not judge the object, for one the scan recorded as not scanned in full. Failure value
+    // Unknown.
+    virtual NotJudgedReason::Enum NotJudged() = 0;
+    virtual void NotJudged(NotJudgedReason::Enum value) = 0;
     // Whether a write through this object (its creation included) failed since the object was made: the
     // database refused it (a full disk, say) and the detection is not recorded as it was told.
     virtual bool WriteFailed() = 0;

@@ -305,7 +305,7 @@ TEST_F(HomeTest, AnEmptyLastScanAndNoSignaturesShowNotAvailable) {
     }
 }
 
-TEST_F(HomeTest, ScanNowStartsAQuickScanUnlessResultsArePendingAndAlwaysShowsTheScanFeature) {
+TEST_F(HomeTest, ScanNowStartsAQuickScanOrSaysWhyNotAndAlwaysShowsTheScanFeature) {
     std::int32_t state = 0;
     fake_->On<IRpcScanner, 26>([&] { return static_cast<CorvaneScanner::State::Enum>(state); });
     Open();
@@ -319,7 +319,15 @@ TEST_F(HomeTest, ScanNowStartsAQuickScanUnlessResultsArePendingAndAlwaysShowsThe
         ASSERT_TRUE(Click(L"Home", L"#home-scan-now"));
         const auto started = ArgumentsOf<IRpcScanner, 27>();
         if (row == 3) {
+            // Turned down, and told why, with the way to the threats that wait.
             EXPECT_TRUE(started.empty());
+            EXPECT_EQ(ShownLightBox(), "MessageBox");
+            EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
+                      L"The scan was not started: the threats the last scan found wait to be cleaned");
+            EXPECT_EQ(Element(L"MessageBox", L"#message-box-right")->GetText(), L"Show the threats");
+            EXPECT_FALSE(IsShown(L"ScanSummary"));
+            ASSERT_TRUE(Click(L"MessageBox", L"#message-box-right"));
+            EXPECT_EQ(ShownLightBox(), "none");
             EXPECT_TRUE(IsShown(L"ScanSummary"));
         } else {
             ASSERT_EQ(started.size(), 1u);
@@ -329,6 +337,19 @@ TEST_F(HomeTest, ScanNowStartsAQuickScanUnlessResultsArePendingAndAlwaysShowsThe
         EXPECT_TRUE(IsShown(L"ScanCoordinator"));
         EXPECT_FALSE(IsShown(L"Home"));
     }
+}
+
+TEST_F(HomeTest, AScanNowTheServiceTurnsDownSaysTheServicesReason) {
+    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Idle);
+    fake_->Fail<IRpcScanner>(27, RCF::RcfError_UserException, "the scan could not be recorded");
+    Open();
+    Ping();
+    ASSERT_TRUE(Click(L"Home", L"#home-scan-now"));
+    EXPECT_EQ(CountCalls("IRpcScanner", 27), 1u);
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
+              L"The scan was not started: the scan could not be recorded");
+    EXPECT_TRUE(IsShown(L"ScanCoordinator"));
 }
 
 TEST_F(HomeTest, TheManualUpdateStartsOnlyWhenTheUpdaterIsFree) {

@@ -15,9 +15,12 @@
 namespace CorvaneDesktopTests {
 namespace {
 
+using CorvaneAntiMalwareEngine::ObjectStatus;
+using CorvaneAntiMalwareEngine::ScanAction;
 using CorvaneDesktop::View::ScanCoordinator;
 using CorvaneServiceKernel::IRpcScanner;
 using CorvaneServiceKernel::IRpcScannerHistory;
+using CorvaneServiceKernel::ScannerHistoryInfectedObject;
 using CorvaneServiceKernel::ScannerHistoryReport;
 
 class ScanCompleteTest : public ScanPageTest {
@@ -31,13 +34,12 @@ class ScanCompleteTest : public ScanPageTest {
             report = reports_[id];
             report.Id = id;
         });
-        // Each count is its method id plus ten times the report's cleanings, so a test sees which went where.
-        fake_->On<IRpcScannerHistory, 7>([this](std::uint64_t& id) { return Count(7, id); });
-        fake_->On<IRpcScannerHistory, 11>([this](std::uint64_t& id) { return Count(11, id); });
-        fake_->On<IRpcScannerHistory, 13>([this](std::uint64_t& id) { return Count(13, id); });
-        fake_->On<IRpcScannerHistory, 15>([this](std::uint64_t& id) { return Count(15, id); });
-        fake_->On<IRpcScannerHistory, 17>([this](std::uint64_t& id) { return Count(17, id); });
-        fake_->On<IRpcScannerHistory, 19>([this](std::uint64_t& id) { return Count(19, id); });
+        fake_->On<IRpcScannerHistory, 7>([this](std::uint64_t& id) { return std::uint64_t(objects_[id].size()); });
+        fake_->On<IRpcScannerHistory, 8>([this](std::uint64_t& id, std::uint64_t& offset, std::uint64_t& limit,
+                                                std::vector<ScannerHistoryInfectedObject>& objects) {
+            const auto& all = objects_[id];
+            for (std::uint64_t i = offset; i < all.size() && i < offset + limit; ++i) objects.push_back(all[i]);
+        });
         ScannerHistoryReport report;
         report.ScanMode = CorvaneCommon::ScanMode::Automatic;
         report.ScanType = CorvaneCommon::ScanType::Full;
@@ -54,15 +56,27 @@ class ScanCompleteTest : public ScanPageTest {
         tzset();
     }
 
-    std::uint64_t Count(int method, std::uint64_t id) { return method + 10 * cleaned_[id]; }
+    // count objects of the report with that status and action.
+    void Add(std::uint64_t report, std::size_t count, ObjectStatus::Enum status, ScanAction::Enum action) {
+        for (std::size_t i = 0; i < count; ++i) {
+            ScannerHistoryInfectedObject object;
+            object.Id = 1000 * report + objects_[report].size();
+            object.ObjectPath = L"/s/" + std::to_wstring(object.Id);
+            object.ThreatName = action == ScanAction::None ? L"" : L"Eicar-Test-Signature";
+            object.ObjectStatus = status;
+            object.ScanAction = action;
+            objects_[report].push_back(object);
+        }
+    }
     std::wstring Text(const std::wstring& selector) {
         return Element(ScanCoordinator::ScanComplete, L"#scan-complete-" + selector)->GetText();
     }
-    // Mode, type, date-time, duration, then the counts: deleted, quarantined, failed, ignored, total, disinfected.
+    // Mode, type, date-time, duration, then the counts: deleted, quarantined, failed, ignored, total, disinfected,
+    // not judged.
     std::vector<std::wstring> Shows() {
         std::vector<std::wstring> shown;
         for (const wchar_t* element : {L"mode", L"type", L"date-time", L"duration", L"deleted", L"quarantined",
-                                       L"failed", L"ignored", L"total", L"disinfected"})
+                                       L"failed", L"ignored", L"total", L"disinfected", L"not-judged"})
             shown.push_back(Text(element));
         return shown;
     }
@@ -76,31 +90,66 @@ class ScanCompleteTest : public ScanPageTest {
     }
 
     std::map<std::uint64_t, ScannerHistoryReport> reports_;
-    std::map<std::uint64_t, int> cleaned_;
+    std::map<std::uint64_t, std::vector<ScannerHistoryInfectedObject>> objects_;
 };
 
 TEST_F(ScanCompleteTest, EachStoppedOrEndedScanOrCleaningShowsItsReport) {
     const std::wstring started = StringHelper::LocalTimeText(std::wstring(L"20160315T101500"));
     ASSERT_FALSE(started.empty());
+    Add(12, 2, ObjectStatus::Deleted, ScanAction::Delete);
+    Add(12, 3, ObjectStatus::Moved, ScanAction::QuarMoveArch);
     Emit<IRpcScanner, 11>(std::uint64_t(12));  // ScanDone
-    EXPECT_EQ(Shows(), (std::vector<std::wstring>{L"Automatic", L"Full", started, L"01:15:05", L"17", L"13", L"15",
-                                                  L"11", L"7", L"19"}));
-    cleaned_[12] = 1;
+    EXPECT_EQ(Shows(), (std::vector<std::wstring>{L"Automatic", L"Full", started, L"01:15:05", L"2", L"3", L"0", L"0",
+                                                  L"5", L"0", L"0"}));
+    Add(12, 1, ObjectStatus::MovedReboot, ScanAction::QuarMoveArch);
     Emit<IRpcScanner, 19>(std::uint64_t(12));  // CleanDone
-    EXPECT_EQ(Text(L"quarantined"), L"23");
-    EXPECT_EQ(Text(L"total"), L"17");
+    EXPECT_EQ(Text(L"quarantined"), L"4");
+    EXPECT_EQ(Text(L"total"), L"6");
     EXPECT_EQ(CountCalls<IRpcScannerHistory>(4), 2u);
 
     // Stopped ones too, each with its own report.
     for (const std::uint64_t id : {20, 21}) {
         reports_[id].ScanType = CorvaneCommon::ScanType::Custom;
-        cleaned_[id] = static_cast<int>(id);
+        Add(id, id - 19, ObjectStatus::Disinfected, ScanAction::Disinfect);
     }
     Emit<IRpcScanner, 10>(std::uint64_t(20));  // ScanStopped
     EXPECT_EQ(Text(L"type"), L"Custom");
-    EXPECT_EQ(Text(L"total"), L"207");
+    EXPECT_EQ(Text(L"total"), L"1");
     Emit<IRpcScanner, 18>(std::uint64_t(21));  // CleanStopped
-    EXPECT_EQ(Text(L"total"), L"217");
+    EXPECT_EQ(Text(L"total"), L"2");
+    EXPECT_EQ(Text(L"disinfected"), L"2");
+}
+
+// Row 1 Disinfect (the engine cannot disinfect the test file: it stays, infected), row 2 Quarantine, row 3 Delete,
+// one object ignored, one the engine could not judge, one whose file was gone: each counted once, the counts add
+// up to the total, and the threats still there make the page ask for attention, never show a job done.
+TEST_F(ScanCompleteTest, AfterAFailedDisinfectionTheCountsAddUpAndTheRemainingThreatNeedsAttention) {
+    Add(12, 1, ObjectStatus::Infected, ScanAction::Disinfect);
+    Add(12, 1, ObjectStatus::Moved, ScanAction::QuarMoveArch);
+    Add(12, 1, ObjectStatus::Deleted, ScanAction::Delete);
+    Add(12, 1, ObjectStatus::Infected, ScanAction::Skip);
+    Add(12, 1, ObjectStatus::ScanFailed, ScanAction::None);
+    Add(12, 1, ObjectStatus::ScanFailed, ScanAction::QuarMoveArch);
+    Emit<IRpcScanner, 19>(std::uint64_t(12));  // CleanDone
+    const std::vector<std::wstring> shown = Shows();
+    EXPECT_EQ(std::vector<std::wstring>(shown.begin() + 4, shown.end()),
+              (std::vector<std::wstring>{L"1", L"1", L"2", L"1", L"6", L"0", L"1"}));
+    std::uint64_t sum = 0;
+    for (const wchar_t* part : {L"deleted", L"quarantined", L"disinfected", L"ignored", L"failed", L"not-judged"})
+        sum += std::stoull(Text(part));
+    EXPECT_EQ(sum, std::stoull(Text(L"total")));
+    EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete")->GetAttribute("state"), L"attention");
+    EXPECT_EQ(Text(L"title"), L"Threats remain");
+    EXPECT_FALSE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-attention")->HasAttribute("hidden"));
+
+    // Once nothing is left to do the page says the job is done.
+    objects_[12][0].ObjectStatus = ObjectStatus::Deleted;
+    objects_[12].pop_back();
+    Emit<IRpcScanner, 19>(std::uint64_t(12));
+    EXPECT_EQ(Text(L"failed"), L"0");
+    EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete")->GetAttribute("state"), L"done");
+    EXPECT_EQ(Text(L"title"), L"Scan complete");
+    EXPECT_TRUE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-attention")->HasAttribute("hidden"));
 }
 
 TEST_F(ScanCompleteTest, TheDurationIsEndMinusStartInWholeSecondsAndAnEmptyTimeKeepsItsText) {
@@ -132,7 +181,7 @@ TEST_F(ScanCompleteTest, TheDurationIsEndMinusStartInWholeSecondsAndAnEmptyTimeK
     EXPECT_EQ(Text(L"date-time"), StringHelper::LocalTimeText(std::wstring(L"20170101T000000")));
     EXPECT_EQ(Text(L"duration"), L"00:01:00");
     EXPECT_EQ(Text(L"type"), L"Quick");
-    EXPECT_EQ(Text(L"deleted"), L"17");
+    EXPECT_EQ(Text(L"deleted"), L"0");
 }
 
 TEST_F(ScanCompleteTest, ViewReportOpensTheShownReportAndBothLinksLeadBack) {
@@ -144,6 +193,7 @@ TEST_F(ScanCompleteTest, ViewReportOpensTheShownReportAndBothLinksLeadBack) {
     Click(L"#scan-complete-view-report");
     EXPECT_EQ(requested, std::vector<std::uint64_t>{0});
 
+    Add(12, 7, ObjectStatus::Deleted, ScanAction::Delete);
     Emit<IRpcScanner, 11>(std::uint64_t(12));
     coordinator_->ShowScanComplete();
     Click(L"#scan-complete-view-report");
@@ -159,10 +209,11 @@ TEST_F(ScanCompleteTest, ViewReportOpensTheShownReportAndBothLinksLeadBack) {
 }
 
 TEST_F(ScanCompleteTest, WithoutTheServiceOrWithAFailingOneThePageKeepsWhatItShows) {
+    Add(12, 2, ObjectStatus::Deleted, ScanAction::Delete);
     Emit<IRpcScanner, 11>(std::uint64_t(12));
     const std::vector<std::wstring> shown = Shows();
-    fake_->Fail<IRpcScannerHistory>(13, RCF::RcfError_FeatureNotAvailable, "not built");
-    cleaned_[12] = 1;
+    fake_->Fail<IRpcScannerHistory>(8, RCF::RcfError_FeatureNotAvailable, "not built");
+    Add(12, 1, ObjectStatus::Deleted, ScanAction::Delete);
     Emit<IRpcScanner, 19>(std::uint64_t(12));
     EXPECT_EQ(Shows(), shown);
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanComplete::Update").size(), 1u);

@@ -71,7 +71,7 @@ class ScanComputerTest : public ScanPageTest {
     }
 };
 
-TEST_F(ScanComputerTest, QuickAndFullScansStartUnlessAFinishedScansResultsWait) {
+TEST_F(ScanComputerTest, QuickAndFullScansStart) {
     const auto self = static_cast<std::uint32_t>(getpid());
     fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Idle);
     Click(L"#scan-computer-start-quick-scan");
@@ -80,11 +80,18 @@ TEST_F(ScanComputerTest, QuickAndFullScansStartUnlessAFinishedScansResultsWait) 
                             {CorvaneCommon::ScanType::Quick, self}, {CorvaneCommon::ScanType::Full, self}}));
     // The page waits for the service's ScanStarted.
     EXPECT_EQ(Shown(), "ScanComputer");
+}
 
-    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::ThreatsPending);
-    Click(L"#scan-computer-start-quick-scan");
-    EXPECT_EQ(Starts().size(), 2u);
-    EXPECT_EQ(Shown(), "ScanSummary");
+TEST_F(ScanComputerTest, ATurnedDownQuickOrFullScanSaysWhy) {
+    for (const wchar_t* start : {L"#scan-computer-start-quick-scan", L"#scan-computer-start-full-scan"}) {
+        SCOPED_TRACE(StringHelper::ToNarrow(start));
+        fake_->ClearScripts();
+        coordinator_->ShowScanComputer();
+        ExpectTurnedDownStartsSayWhy([this, start] {
+            coordinator_->ShowScanComputer();
+            Click(start);
+        });
+    }
 }
 
 TEST_F(ScanComputerTest, WithoutTheServiceAScanClickDoesNothing) {

@@ -275,14 +275,10 @@ TEST_F(ScanCustomTest, AddSendsTheChosenFolderUnlessTheDialogIsCancelled) {
     EXPECT_EQ(folders_->asked, 2);
 }
 
-TEST_F(ScanCustomTest, StartShowsTheWaitingResultsInsteadOrStartsACustomScan) {
+TEST_F(ScanCustomTest, StartStartsACustomScan) {
     options_[L"#scan-custom-processes-option"] = true;
     Connect();
     ASSERT_FALSE(Disabled(L"start-scan"));
-    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::ThreatsPending);
-    Click(L"#scan-custom-start-scan");
-    EXPECT_EQ(Shown(), "ScanSummary");
-    EXPECT_EQ(CountCalls<IRpcScanner>(27), 0u);
     coordinator_->ShowScanCustom();
     fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Idle);
     Click(L"#scan-custom-start-scan");
@@ -293,6 +289,43 @@ TEST_F(ScanCustomTest, StartShowsTheWaitingResultsInsteadOrStartsACustomScan) {
     EXPECT_EQ(Shown(), "ScanCustom");
     Click(L"#scan-custom-back");
     EXPECT_EQ(Shown(), "ScanComputer");
+}
+
+TEST_F(ScanCustomTest, ATurnedDownStartSaysWhy) {
+    Fill(1);
+    paths_[0].Path = L"/";
+    Connect();
+    ExpectTurnedDownStartsSayWhy([this] {
+        coordinator_->ShowScanCustom();
+        Click(L"#scan-custom-start-scan");
+    });
+}
+
+// Paths none of which is there: the scan would end complete having looked at nothing, so it is not started and the
+// user is told why; one path there, or a system area to scan, is enough to start.
+TEST_F(ScanCustomTest, AScanOfOnlyMissingPathsIsNotStartedAndSaysSo) {
+    Fill(2);
+    paths_[0].Path = L"/nonexistent-corvane-path/a";
+    paths_[1].Path = L"/etc/passwd/not-a-folder";
+    Connect();
+    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Idle);
+    Box().Calls();
+    Click(L"#scan-custom-start-scan");
+    EXPECT_EQ(CountCalls<IRpcScanner>(27), 0u);
+    EXPECT_EQ(Box().Calls(),
+              (std::vector<std::string>{"SetActionType 0", "SetTitle The scan was not started",
+                                        "SetText The scan was not started: none of the paths to scan "
+                                        "is there",
+                                        "HideButton 0", "HideButton 2", "SetButtonText 1 Close", "ShowButton 1"}));
+    EXPECT_EQ(LightBox(), "MessageBox");
+
+    options_[L"#scan-custom-processes-option"] = true;
+    Click(L"#scan-custom-start-scan");
+    EXPECT_EQ(CountCalls<IRpcScanner>(27), 1u);
+    options_.clear();
+    paths_[1].Path = L"/etc";
+    Click(L"#scan-custom-start-scan");
+    EXPECT_EQ(CountCalls<IRpcScanner>(27), 2u);
 }
 
 TEST_F(ScanCustomTest, AFailingStoreIsLoggedAndTheTableStillFollows) {

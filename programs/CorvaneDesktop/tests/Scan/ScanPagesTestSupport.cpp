@@ -3,6 +3,8 @@
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneDesktop/Connections.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
+#include "CorvaneServiceKernel/IRpcScannerHistory.h"
 #include "DllHelper/DllObject.h"
 #include "Logger/LoggerHolder.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
@@ -201,6 +203,48 @@ std::vector<std::wstring> ScanPageTest::Errors(const std::string& function) {
     for (const auto& line : logger_->Lines())
         if (line.level == Logger::LevelError && line.function == function) errors.push_back(line.message);
     return errors;
+}
+
+void ScanPageTest::ExpectTurnedDownStartsSayWhy(const std::function<void()>& start) {
+    using CorvaneServiceKernel::IRpcScanner;
+    using CorvaneServiceKernel::IRpcScannerHistory;
+    const std::size_t starts = CountCalls<IRpcScanner>(27);
+    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::ThreatsPending);
+    Box().Calls();
+    start();
+    EXPECT_EQ(CountCalls<IRpcScanner>(27), starts);
+    EXPECT_EQ(Box().Calls(),
+              (std::vector<std::string>{"SetActionType 20", "SetTitle The scan was not started",
+                                        "SetText The scan was not started: the threats the last scan found wait to "
+                                        "be cleaned",
+                                        "HideButton 1", "SetButtonText 0 Close", "SetButtonText 2 Show the threats",
+                                        "ShowButton 0", "ShowButton 2"}));
+    EXPECT_EQ(LightBox(), "MessageBox");
+    EXPECT_NE(Shown(), "ScanSummary");
+    const std::size_t asked = CountCalls<IRpcScannerHistory>(28);
+    Box().Answer(CorvaneDesktop::View::IMessageBox::Right);
+    driver_->RunUntilIdle();
+    EXPECT_EQ(Shown(), "ScanSummary");
+    EXPECT_EQ(CountCalls<IRpcScannerHistory>(28), asked + 1) << "the summary is read anew";
+
+    // Closing the box does nothing more.
+    coordinator_->ShowScanComputer();
+    start();
+    Box().Calls();
+    Box().Answer(CorvaneDesktop::View::IMessageBox::Left);
+    driver_->RunUntilIdle();
+    EXPECT_NE(Shown(), "ScanSummary");
+
+    // The service turns the start down itself: its reason, and only Close.
+    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Idle);
+    fake_->Fail<IRpcScanner>(27, RCF::RcfError_UserException, "a scan is running");
+    start();
+    EXPECT_EQ(CountCalls<IRpcScanner>(27), starts + 1);
+    EXPECT_EQ(Box().Calls(),
+              (std::vector<std::string>{"SetActionType 0", "SetTitle The scan was not started",
+                                        "SetText The scan was not started: a scan is running", "HideButton 0",
+                                        "HideButton 2", "SetButtonText 1 Close", "ShowButton 1"}));
+    EXPECT_EQ(LightBox(), "MessageBox");
 }
 
 }  // namespace CorvaneDesktopTests

@@ -15,6 +15,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/signals2/signal.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,10 @@ class ScanPageTest : public CorvaneDesktopTest::PageTest {
     boost::intrusive_ptr<MarkupFrame::IElement> AddExceptionTypeElement(const std::wstring& selector);
     // The log lines at 4000 of that function.
     std::vector<std::wstring> Errors(const std::string& function);
+    // A scan start (the click given) turned down says why: while the last scan's threats wait, without asking the
+    // service to start, in the box with the way to them (which shows the summary read anew); then, when the
+    // service itself turns the start down, with its reason. The service keeps refusing afterwards.
+    void ExpectTurnedDownStartsSayWhy(const std::function<void()>& start);
 
     bool german_ = false;
     bool programOrder_ = false;

@@ -2,6 +2,7 @@
 
 #include "CorvaneDesktop/Scan/ScanReportDetailsPresenter.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
 #include "MarkupFrame/ITableElement.h"
 #include "MarkupFrame/TableRequest.h"
 #include "ScanPagesTestSupport.h"
@@ -163,11 +164,13 @@ TEST_F(ScanReportDetailsTest, AReportShowsItsCaptionsDurationAndSixCountsAndCome
         {L"#scan-report-details-date-time", StringHelper::LocalTimeText(std::wstring(L"20160305T130000"))},
         {L"#scan-report-details-duration", L"100:00:00.500000"},
         {L"#scan-report-details-total", L"3"},
-        {L"#scan-report-details-ignored", L"1"},
-        {L"#scan-report-details-quarantined", L"2"},
-        {L"#scan-report-details-failed", L"3"},
-        {L"#scan-report-details-deleted", L"4"},
-        {L"#scan-report-disinfected", L"5"}};
+        {L"#scan-report-details-threats", L"3"},
+        {L"#scan-report-details-ignored", L"0"},
+        {L"#scan-report-details-quarantined", L"0"},
+        {L"#scan-report-details-failed", L"0"},
+        {L"#scan-report-details-deleted", L"3"},
+        {L"#scan-report-disinfected", L"0"},
+        {L"#scan-report-details-not-judged-count", L"0"}};
     for (const auto& [selector, text] : shown)
         EXPECT_EQ(Find(selector)->GetText(), text) << StringHelper::ToNarrow(selector);
 
@@ -179,7 +182,9 @@ TEST_F(ScanReportDetailsTest, AReportShowsItsCaptionsDurationAndSixCountsAndCome
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanReportDetails::ShowReport").size(), 1u);
 }
 
-TEST_F(ScanReportDetailsTest, TheTableReadsTheWindowInViewOnly) {
+// The report is read whole when it is shown (its lists are drawn apart), a batch at a time; the table draws the
+// window in view from it.
+TEST_F(ScanReportDetailsTest, TheReportIsReadWholeInBatchesAndTheTableDrawsTheWindowInView) {
     // Before any report: no request, all rows empty.
     const auto before = driver_->RequestRows(Table());
     EXPECT_EQ(before.total, 0u);
@@ -189,24 +194,81 @@ TEST_F(ScanReportDetailsTest, TheTableReadsTheWindowInViewOnly) {
     Fill(3);
     objects_[1].ObjectPath = L"\\\\?\\C:\\b.exe";
     Presenter().ShowReport(DetailsReport);
+    EXPECT_EQ(asked_, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 3}}));
     asked_.clear();
     const auto small = driver_->ScrollTable(Table(), 5);
     EXPECT_EQ(small.total, 3u);
     EXPECT_EQ(small.offset, 0u);
-    ASSERT_EQ(asked_.size(), 1u);
-    EXPECT_EQ(asked_[0], (std::pair<std::uint64_t, std::uint64_t>{0, 10}));
+    EXPECT_TRUE(asked_.empty());
     EXPECT_EQ(Shows(1), "/s/file-0 Threat-0 Deleted");
     EXPECT_EQ(Shows(2), "C:\\b.exe Threat-1 Deleted");
     for (std::size_t i = 4; i <= 10; ++i) EXPECT_EQ(Shows(i), "-") << i;
 
-    Fill(100);
-    Presenter().ShowReport(DetailsReport);
+    Fill(1100);
     asked_.clear();
+    Presenter().ShowReport(DetailsReport);
+    EXPECT_EQ(asked_, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 500}, {500, 500}, {1000, 100}}));
     const auto large = driver_->ScrollTable(Table(), 40);
     EXPECT_EQ(large.offset, 40u);
-    ASSERT_EQ(asked_.size(), 1u);
-    EXPECT_EQ(asked_[0], (std::pair<std::uint64_t, std::uint64_t>{40, 10}));
     EXPECT_EQ(Shows(1), "/s/file-40 Threat-40 Deleted");
+}
+
+// Objects the engine could not judge are listed apart with why, counted as not judged and not as threats; every
+// status reads in words, "ScanFailed" and "Moved" never.
+TEST_F(ScanReportDetailsTest, ObjectsNotJudgedAreListedApartAndEveryStatusReadsInWords) {
+    Fill(4);
+    objects_[0].ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::Moved;
+    objects_[1].ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::ScanFailed;
+    objects_[1].ScanAction = CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch;
+    objects_[2].ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::Infected;
+    objects_[2].ScanAction = CorvaneAntiMalwareEngine::ScanAction::Disinfect;
+    objects_[3].ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::ScanFailed;
+    objects_[3].ScanAction = CorvaneAntiMalwareEngine::ScanAction::None;
+    objects_[3].ThreatName.clear();
+    objects_[3].ExtraText = L"TooLarge";
+    Presenter().ShowReport(DetailsReport);
+    RunUntilIdle();
+    EXPECT_EQ(Shows(1), "/s/file-0 Threat-0 Quarantined");
+    EXPECT_EQ(Shows(2), "/s/file-1 Threat-1 Action failed");
+    EXPECT_EQ(Shows(3), "/s/file-2 Threat-2 Infected");
+    EXPECT_EQ(Shows(4), "-");
+    const auto notJudged = Find(L"#scan-report-details-not-judged table")->AsTable();
+    EXPECT_EQ(StringHelper::ToNarrow(notJudged->Row(1)->Child(0)->GetText() + L" | " +
+                                     notJudged->Row(1)->Child(1)->GetText()),
+              "/s/file-3 | too large to scan fully");
+    EXPECT_TRUE(notJudged->Row(2)->IsDisabled());
+    EXPECT_FALSE(Find(L"#scan-report-details-not-judged")->HasAttribute("hidden"));
+    const std::vector<std::pair<std::wstring, std::wstring>> counts = {{L"#scan-report-details-threats", L"3"},
+                                                                       {L"#scan-report-details-quarantined", L"1"},
+                                                                       {L"#scan-report-details-failed", L"2"},
+                                                                       {L"#scan-report-details-not-judged-count", L"1"},
+                                                                       {L"#scan-report-details-total", L"4"}};
+    for (const auto& [selector, text] : counts)
+        EXPECT_EQ(Find(selector)->GetText(), text) << StringHelper::ToNarrow(selector);
+    const std::wstring page = Find(L"#scan-report-details")->GetText();
+    for (const wchar_t* raw : {L"ScanFailed", L"Moved"}) EXPECT_EQ(page.find(raw), std::wstring::npos) << raw;
+}
+
+// Nothing tells the report of a restore from the quarantine: an object it has in the quarantine whose file is
+// back at its path reads restored, and is counted with the files left as they are, not as quarantined.
+TEST_F(ScanReportDetailsTest, AQuarantinedFileBackAtItsPathReadsRestored) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const boost::filesystem::path back = folder.Path() / "restored.exe";
+    CorvaneTestSupport::WriteFile(back, "back again");
+    Fill(3);
+    for (auto& object : objects_) object.ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::Moved;
+    objects_[0].ObjectPath = StringHelper::ToWide(back.string());
+    // Still there until the next restart: never restored.
+    objects_[2].ObjectPath = objects_[0].ObjectPath;
+    objects_[2].ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::MovedReboot;
+    Presenter().ShowReport(DetailsReport);
+    RunUntilIdle();
+    EXPECT_EQ(Shows(1), StringHelper::ToNarrow(objects_[0].ObjectPath) + " Threat-0 Restored from the quarantine");
+    EXPECT_EQ(Shows(2), "/s/file-1 Threat-1 Quarantined");
+    EXPECT_EQ(Shows(3), StringHelper::ToNarrow(objects_[0].ObjectPath) + " Threat-2 Quarantined at the next restart");
+    EXPECT_EQ(Find(L"#scan-report-details-quarantined")->GetText(), L"2");
+    EXPECT_EQ(Find(L"#scan-report-details-ignored")->GetText(), L"1");
+    EXPECT_EQ(Find(L"#scan-report-details-total")->GetText(), L"3");
 }
 
 TEST_F(ScanReportDetailsTest, TheExportProposesTheNameAndPassesTheChosenPathUnchanged) {

@@ -81,6 +81,17 @@ class ScanSummaryTest : public ScanPageTest {
         return shown + " | " + StringHelper::ToNarrow(state) + " " +
                StringHelper::ToNarrow(cell->QuerySelector(L"p")->GetText());
     }
+    // The not-judged list's rows with data, as "path | why", and whether any of its cells holds a control.
+    std::vector<std::string> NotJudgedRows() {
+        std::vector<std::string> rows;
+        const auto table = Find(L"#scan-summary-not-judged-table")->AsTable();
+        for (std::size_t i = 1; i < table->RowCount(); ++i) {
+            const auto row = table->Row(i);
+            if (row->IsDisabled()) continue;
+            rows.push_back(StringHelper::ToNarrow(row->Child(0)->GetText() + L" | " + row->Child(1)->GetText()));
+        }
+        return rows;
+    }
     std::vector<std::string> Rows() {
         std::vector<std::string> rows;
         const auto table = Find(L"#scan-summary-result-table")->AsTable();
@@ -144,10 +155,10 @@ TEST_F(ScanSummaryTest, AnEndedScanShowsItsObjectsAProcessedOneByItsStatus) {
                                              "102 Adware Threat-2 C:\\a.exe | select 11"};
         expected.resize(Rows().size(), "-");
         EXPECT_EQ(Rows(), expected) << stopped;
-        // The rows in view outnumber the objects: the window starts at the first.
+        // The report is read whole (by this page and by the complete page), so that its lists can be drawn apart.
         ASSERT_FALSE(asked_.empty());
-        EXPECT_EQ(asked_.back().first, 0u);
-        EXPECT_EQ(asked_.back().second, Rows().size());
+        for (const auto& asked : asked_)
+            EXPECT_EQ(asked, (std::pair<std::uint64_t, std::uint64_t>{0, 3})) << stopped;
     }
 }
 
@@ -280,6 +291,83 @@ TEST_F(ScanSummaryTest, WithoutTheServiceCleanAndTheChoicesSendNothing) {
     RunUntilIdle();
     EXPECT_TRUE(fake_->Records().empty());
     EXPECT_TRUE(Box().Calls().empty());
+}
+
+ScannerHistoryInfectedObject NotJudged(std::uint64_t id, const std::wstring& path, ObjectStatus::Enum status) {
+    ScannerHistoryInfectedObject object;
+    object.Id = id;
+    object.ObjectPath = path;
+    object.ObjectStatus = status;
+    // As the scan records it: the engine's default type, no threat, no action.
+    object.ThreatType = CorvaneAntiMalwareEngine::ThreatType::Virus;
+    object.ScanAction = ScanAction::None;
+    return object;
+}
+
+// Objects the engine could not judge are listed apart, without type, threat or action control, with why in words;
+// a detection whose action failed stays among the threats, in words; the action for all and Clean concern the
+// threats alone.
+TEST_F(ScanSummaryTest, ObjectsNotJudgedAreListedApartWithTheirReasonAndNoActionAndCleanSendsNoneOfThem) {
+    Fill(2);
+    objects_.insert(objects_.begin() + 1, NotJudged(200, L"/s/large.iso", ObjectStatus::ScanFailed));
+    objects_[1].ExtraText = L"TooLarge";
+    objects_.push_back(NotJudged(201, L"/s/secret.zip", ObjectStatus::PasswordProtected));
+    objects_.push_back(NotJudged(202, L"/s/deep.zip", ObjectStatus::ScanFailed));
+    objects_.back().ExtraText = L"TooDeep";
+    objects_.push_back(NotJudged(203, L"/s/broken.exe", ObjectStatus::ScanFailed));
+    objects_.back().ExtraText = L"Unreadable";
+    // A report written before the reason was kept.
+    objects_.push_back(NotJudged(204, L"/s/older.iso", ObjectStatus::ScanFailed));
+    ScannerHistoryInfectedObject failed = objects_[0];
+    failed.Id = 300;
+    failed.ObjectPath = L"/s/gone";
+    failed.ObjectStatus = ObjectStatus::ScanFailed;
+    failed.ScanAction = ScanAction::Delete;
+    objects_.push_back(failed);
+    Emit<IRpcScanner, 11>(SummaryReport);
+
+    std::vector<std::string> threats = {"100 Virus Threat-0 /s/file-0 | select 9",
+                                        "101 Virus Threat-1 /s/file-1 | select 9",
+                                        "300 Virus Threat-0 /s/gone | text Action failed"};
+    threats.resize(Rows().size(), "-");
+    EXPECT_EQ(Rows(), threats);
+    EXPECT_EQ(NotJudgedRows(),
+              (std::vector<std::string>{"/s/large.iso | too large to scan fully",
+                                        "/s/secret.zip | could not be read: protected by a password",
+                                        "/s/deep.zip | too deeply nested", "/s/broken.exe | could not be read",
+                                        "/s/older.iso | not scanned in full"}));
+    EXPECT_FALSE(Find(L"#scan-summary-not-judged")->HasAttribute("hidden"));
+    EXPECT_FALSE(Find(L"#scan-summary-not-judged-table")->QuerySelector(L"select"));
+    const std::wstring listed = Find(L"#scan-summary-not-judged-table")->GetText();
+    EXPECT_EQ(listed.find(L"Virus"), std::wstring::npos);
+    EXPECT_EQ(listed.find(L"ScanFailed"), std::wstring::npos);
+
+    fake_->ClearRecords();
+    Select(Find(L"#scan-summary-set-action-to-all"), 11);
+    ASSERT_TRUE(driver_->Click(Find(L"#scan-summary-clean")));
+    RunUntilIdle();
+    // No action of the user's reaches an object not judged: the action for all is the report's, for its threats.
+    EXPECT_EQ(CountCalls<IRpcScannerHistory>(21), 0u);
+    EXPECT_EQ(CountCalls<IRpcScannerHistory>(22), 1u);
+    EXPECT_EQ(CleanCalls(), (std::vector<std::string>{"ConfirmEmailClean 0", "StartCleaner 41 own"}));
+
+    // A report with nothing of the kind hides the list.
+    Fill(1);
+    Emit<IRpcScanner, 11>(SummaryReport);
+    EXPECT_TRUE(Find(L"#scan-summary-not-judged")->HasAttribute("hidden"));
+    EXPECT_TRUE(NotJudgedRows().empty());
+}
+
+// The rows are reused as the window moves and reports change: a threat whose action the list does not offer
+// shows no entry chosen, never the choice of the object drawn there before.
+TEST_F(ScanSummaryTest, AnActionTheListDoesNotOfferLeavesNoEarlierChoiceOnShow) {
+    Fill(1);
+    objects_[0].ScanAction = ScanAction::Delete;
+    Emit<IRpcScanner, 11>(SummaryReport);
+    EXPECT_EQ(Shows(1), "100 Virus Threat-0 /s/file-0 | select 5");
+    objects_[0].ScanAction = ScanAction::QuarMove;
+    Emit<IRpcScanner, 11>(SummaryReport);
+    EXPECT_EQ(Shows(1), "100 Virus Threat-0 /s/file-0 | select -1");
 }
 
 // As the program starts while a finished scan's threats wait for the user: the service is there before the pages

@@ -17,7 +17,9 @@ struct ScannerHistoryInfectedObject {
     std::uint64_t Id = 0;
     CorvaneAntiMalwareEngine::ObjectType::Enum ObjectType = CorvaneAntiMalwareEngine::ObjectType::File;
     std::wstring ObjectPath;
-    // The kernel never fills it; it stays in the record because peers expect a text in this place.
+    // For an object the engine could not judge, why, by the name of the scan history's reason ("TooLarge",
+    // "TooDeep", "TooManyObjects", "TooLong", "Unreadable", "PasswordProtected"); empty otherwise and for objects
+    // recorded before the reason was kept. Peers that read no text here lose nothing: the record keeps its shape.
     std::wstring ExtraText;
     CorvaneAntiMalwareEngine::ObjectStatus::Enum ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::Clean;
     CorvaneAntiMalwareEngine::ThreatType::Enum ThreatType = CorvaneAntiMalwareEngine::ThreatType::Virus;

@@ -53,10 +53,12 @@ ScannerHistoryReport Record(CorvaneScannerHistory::IReport& report) {
     return record;
 }
 
-// The detection's parent containers and inner object are not carried, and the record's fourth text stays empty.
+// The detection's parent containers and inner object are not carried; the record's fourth text names why the
+// engine could not judge the object, when the scan recorded why.
 ScannerHistoryInfectedObject Record(CorvaneScannerHistory::IInfectedObject& object) {
     ScannerHistoryInfectedObject record;
     record.Id = object.Id();
+    record.ExtraText = CorvaneScannerHistory::NotJudgedReason::ToString(object.NotJudged());
     record.ObjectType = object.ObjectType();
     record.ObjectPath = object.ObjectPath();
     record.ObjectStatus = object.ObjectStatus();
@@ -275,6 +277,15 @@ void RpcScannerHistory::InfectedObjectScanAction(std::uint64_t infectedObjectId,
     const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> object =
         objects ? objects->Find(infectedObjectId) : nullptr;
     if (!object) return;
+    // An object the engine could not judge is no threat: it takes no action, so nothing ever reads it as one.
+    const CorvaneAntiMalwareEngine::ObjectStatus::Enum status = object->ObjectStatus();
+    if ((status == CorvaneAntiMalwareEngine::ObjectStatus::ScanFailed ||
+         status == CorvaneAntiMalwareEngine::ObjectStatus::PasswordProtected) &&
+        object->ScanAction() == CorvaneAntiMalwareEngine::ScanAction::None) {
+        CORVANE_LOG_FUNCTION(Component, "CorvaneServiceKernel::RpcScannerHistory::InfectedObjectScanAction",
+                             Logger::LevelInfo, L"Not judged, no action set. Id: " << infectedObjectId);
+        return;
+    }
     object->ScanAction(action);
     // The module raises nothing for one detection's change: this callback is the programs' only notice of it.
     EmitSignalIf([infectedObjectId, action](Client& client) {

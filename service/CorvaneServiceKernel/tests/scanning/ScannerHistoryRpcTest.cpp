@@ -91,7 +91,8 @@ TEST_F(ScannerHistoryRpcTest, ReportsAndTheirDetectionsAreReadRemotely) {
     const std::uint64_t infected = AddDetection(*full, ObjectStatus::Infected, ScanAction::QuarMove, L"/a");
     AddDetection(*full, ObjectStatus::Suspicious, ScanAction::Skip, L"/b");
     AddDetection(*full, ObjectStatus::MovedReboot, ScanAction::QuarMove, L"/c");
-    AddDetection(*full, ObjectStatus::ScanFailed, ScanAction::None, L"/d");
+    const std::uint64_t notJudged = AddDetection(*full, ObjectStatus::ScanFailed, ScanAction::None, L"/d");
+    full->InfectedObjects()->Find(notJudged)->NotJudged(CorvaneScannerHistory::NotJudgedReason::TooDeep);
     AddDetection(*full, ObjectStatus::DeletedReboot, ScanAction::Delete, L"/e");
     AddDetection(*full, ObjectStatus::Disinfected, ScanAction::Disinfect, L"/f");
     AddDetection(*full, ObjectStatus::Infected, ScanAction::Delete, L"/g");
@@ -199,11 +200,17 @@ TEST_F(ScannerHistoryRpcTest, ReportsAndTheirDetectionsAreReadRemotely) {
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].Id, infected);
     EXPECT_EQ(first[0].ObjectType, CorvaneAntiMalwareEngine::ObjectType::File);
-    EXPECT_EQ(first[0].ExtraText, L"") << "never filled";
+    EXPECT_EQ(first[0].ExtraText, L"") << "a detection was judged";
     EXPECT_EQ(first[0].ObjectStatus, ObjectStatus::Infected);
     EXPECT_EQ(first[0].ThreatType, CorvaneAntiMalwareEngine::ThreatType::Rootkit);
     EXPECT_EQ(first[0].ThreatName, L"Threat of /a");
     EXPECT_EQ(first[0].ScanAction, ScanAction::QuarMove);
+    // An object the engine could not judge carries why, by name.
+    std::vector<Kernel::ScannerHistoryInfectedObject> fourth;
+    client.QueryTotalInfectedObjects(full->Id(), 3, 1, fourth);
+    ASSERT_EQ(fourth.size(), 1u);
+    EXPECT_EQ(fourth[0].ObjectPath, L"/d");
+    EXPECT_EQ(fourth[0].ExtraText, L"TooDeep");
 
     EXPECT_TRUE(client.RebootNeeded(full->Id()));
     EXPECT_FALSE(client.RebootNeeded(quick->Id()));
@@ -219,11 +226,13 @@ TEST_F(ScannerHistoryRpcTest, ScanActionChangesReachEveryProgramTheCallerInclude
     const auto report = AddReport(ScanType::Full, L"20240103T101010");
     const std::uint64_t infected = AddDetection(*report, ObjectStatus::Infected, ScanAction::QuarMove, L"/a");
     const std::uint64_t ignored = AddDetection(*report, ObjectStatus::Suspicious, ScanAction::Skip, L"/b");
+    const std::uint64_t notJudged = AddDetection(*report, ObjectStatus::ScanFailed, ScanAction::None, L"/c");
     Serve();
     HistoryProgram program;
     Listen(program);
     Connect(program, handles_->scannerHistoryRpc);
 
+    program.client.InfectedObjectScanAction(notJudged, ScanAction::Delete);
     program.client.InfectedObjectScanAction(infected, ScanAction::Delete);
     program.client.InfectedObjectScanAction(424242, ScanAction::Delete);
     program.client.NonProcessedInfectedObjectsScanAction(report->Id(), ScanAction::Disinfect);
@@ -235,6 +244,8 @@ TEST_F(ScannerHistoryRpcTest, ScanActionChangesReachEveryProgramTheCallerInclude
     EXPECT_EQ(report->InfectedObjects()->Find(ignored)->ScanAction(), ScanAction::Disinfect)
         << "an ignored detection is not processed any more";
     EXPECT_EQ(program.client.NonProcessedInfectedObjectsCount(report->Id()), 2u);
+    // An object the engine could not judge keeps no action, whatever a program asks.
+    EXPECT_EQ(report->InfectedObjects()->Find(notJudged)->ScanAction(), ScanAction::None);
 }
 
 TEST_F(ScannerHistoryRpcTest, DeletionsWaitForThePinLockAndAreAnnounced) {

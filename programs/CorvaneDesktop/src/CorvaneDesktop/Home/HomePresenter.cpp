@@ -13,13 +13,12 @@
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
 #include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Scan/ScanStart.h"
 #include "CorvaneDesktop/Shell/AnnouncementOpening.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
-
-#include <unistd.h>
 
 #include <sstream>
 
@@ -375,11 +374,11 @@ void Home::OnScanner(const std::function<void()>& action) {
     if (const boost::shared_ptr<View::IFeatures> features = features_.lock()) features->ShowScan();
 }
 
+// A scan turned down (the last scan's threats waiting, among others) is told, with the way to the threats.
 void Home::ScanNow() {
-    OnScanner([] {
-        if (const auto client = CorvaneCommon::ScannerServer::Instance()->Client())
-            client->StartScanner(CorvaneCommon::ScanType::Quick, static_cast<std::uint32_t>(::getpid()));
-    });
+    if (scan_.lock())
+        StartScanOrTell("CorvaneDesktop::Presenter::Home::ScanNow", CorvaneCommon::ScanType::Quick, scan_);
+    if (const boost::shared_ptr<View::IFeatures> features = features_.lock()) features->ShowScan();
 }
 
 void Home::FixSystemScanOld() {

@@ -9,7 +9,8 @@
 namespace CorvaneDesktop {
 namespace View {
 
-// What the scan complete page shows of one report.
+// What the scan complete page shows of one report. Each object is counted once, by what became of it, so that the
+// counts add up to the total; a threat still there (waiting, or an action that failed) is counted as failed.
 struct ScanCompleteInfo {
     std::wstring ScanModeText;
     std::wstring ScanTypeText;
@@ -23,6 +24,8 @@ struct ScanCompleteInfo {
     std::uint64_t QuarantinedInfectedObjects = 0;
     std::uint64_t DeletedInfectedObjects = 0;
     std::uint64_t DisinfectedObjects = 0;
+    // The objects the engine could not judge: no threats, nothing done to them.
+    std::uint64_t NotJudgedObjects = 0;
 };
 
 class IScanCompleteBase {
@@ -42,7 +45,8 @@ class IScanComplete : public IScanCompleteBase {
     typedef boost::function<void(std::uint64_t)> ReportSlot;
 
     // Keeps the record and writes the page: the start as a local date and time, the duration as end minus start
-    // in whole seconds; an element whose time is empty or unreadable keeps its text.
+    // in whole seconds; an element whose time is empty or unreadable keeps its text. Failed objects make the page
+    // ask for the user's attention.
     virtual void SetReport(const ScanCompleteInfo& info) = 0;
     // The view-report click, with the id of the last record given (0 before any).
     virtual boost::signals2::connection ConnectViewReportRequested(const ReportSlot& slot) = 0;

@@ -13,7 +13,8 @@
 namespace CorvaneDesktop {
 namespace View {
 
-// One report as the details page shows it: the texts ready to show and the counts.
+// One report as the details page shows it: the texts ready to show and the counts, each object counted once by
+// what became of it (Total is the sum of the others; Threats is Total less NotJudged).
 struct ReportSummary {
     std::wstring ScanMode;
     std::wstring ScanType;
@@ -26,6 +27,8 @@ struct ReportSummary {
     std::uint64_t Quarantined = 0;
     std::uint64_t Deleted = 0;
     std::uint64_t Disinfected = 0;
+    std::uint64_t NotJudged = 0;
+    std::uint64_t Threats = 0;
 };
 
 class IScanReportDetailsBase {
@@ -39,12 +42,13 @@ class IScanReportDetailsBase {
     virtual boost::signals2::connection BackClick(const Slot& slot) = 0;
 };
 
-// Page "ScanReportDetails": one report of the scan history, its infected objects a window at a time, and its
-// export.
+// Page "ScanReportDetails": one report of the scan history, its threats and, apart, the objects the engine could
+// not judge, each list a window at a time, and its export.
 class IScanReportDetails : public IScanReportDetailsBase {
   public:
-    // Appends at most count objects of the report from position offset.
-    typedef boost::function<void(std::uint64_t, std::uint64_t, std::uint64_t,
+    enum List { Threats, NotJudged };
+    // Appends at most count objects of that list of the report from position offset.
+    typedef boost::function<void(std::uint64_t, List, std::uint64_t, std::uint64_t,
                                  std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>*)>
         ObjectsSlot;
     typedef boost::function<void(std::uint64_t)> ReportSlot;

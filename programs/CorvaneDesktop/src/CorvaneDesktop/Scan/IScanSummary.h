@@ -21,20 +21,23 @@ class IScanSummaryBase {
     virtual boost::signals2::connection ConnectReady(const Slot& slot) = 0;
 };
 
-// Page "ScanSummary": the detected objects of one report, read a window at a time, an action per object and one
-// for all unprocessed objects, and the Clean button.
+// Page "ScanSummary": the objects of one report in two lists, the threats (an action for each one still to process,
+// and one for all of them) and, apart, the objects the engine could not judge (their reason, no action), read a
+// window at a time; and the Clean button.
 class IScanSummary : public IScanSummaryBase {
   public:
-    // Fills the list with at most limit objects of the report from position offset.
-    typedef boost::function<void(std::uint64_t report, std::uint64_t offset, std::uint64_t limit,
+    enum List { Threats, NotJudged };
+    // Fills the list with at most limit objects of that list of the report from position offset.
+    typedef boost::function<void(std::uint64_t report, List list, std::uint64_t offset, std::uint64_t limit,
                                  std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>* objects)>
         TableDataSlot;
     typedef boost::function<void(std::uint64_t id, CorvaneAntiMalwareEngine::ScanAction::Enum action)> ActionSlot;
     typedef boost::function<void(std::uint64_t report)> ReportSlot;
 
-    // Shows that report's objects and resets the action for all.
-    virtual void SetReport(std::uint64_t report, std::uint64_t count) = 0;
-    virtual void RefreshTable() = 0;
+    // Shows that report's objects, so many in each list, and resets the action for all.
+    virtual void SetReport(std::uint64_t report, std::uint64_t threats, std::uint64_t notJudged) = 0;
+    // The lists' sizes again, then both lists.
+    virtual void RefreshTable(std::uint64_t threats, std::uint64_t notJudged) = 0;
     // Translates the action-for-all caption again.
     virtual void RefreshCaption() = 0;
     virtual boost::signals2::connection ConnectTableDataRequest(const TableDataSlot& slot) = 0;

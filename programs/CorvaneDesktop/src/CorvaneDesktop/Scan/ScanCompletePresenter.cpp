@@ -2,6 +2,7 @@
 
 #include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneDesktop/Scan/ScanReportDetailsPresenter.h"
 #include "CorvaneDesktop/ScanMode.h"
 #include "CorvaneDesktop/ScanType.h"
@@ -62,12 +63,15 @@ void ScanComplete::Update(std::uint64_t reportId) {
     info.StartTime = report.StartTime;
     info.EndTime = report.EndTime;
     info.ReportId = reportId;
-    info.TotalInfectedObjects = client->TotalInfectedObjectsCount(reportId);
-    info.IgnoredInfectedObjects = client->IgnoredInfectedObjectsCount(reportId);
-    info.QuarantinedInfectedObjects = client->QuarantinedInfectedObjectsCount(reportId);
-    info.FailedInfectedObjects = client->FailedInfectedObjectsCount(reportId);
-    info.DeletedInfectedObjects = client->DeletedInfectedObjectsCount(reportId);
-    info.DisinfectedObjects = client->DisinfectedObjectsCount(reportId);
+    // The service's counts by kind overlap; the page counts each object by what became of it.
+    const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(LoadReportObjects(reportId));
+    info.TotalInfectedObjects = counts.Total;
+    info.IgnoredInfectedObjects = counts.Ignored;
+    info.QuarantinedInfectedObjects = counts.Quarantined;
+    info.FailedInfectedObjects = counts.Failed;
+    info.DeletedInfectedObjects = counts.Deleted;
+    info.DisinfectedObjects = counts.Disinfected;
+    info.NotJudgedObjects = counts.NotJudged;
     view->SetReport(info);
 }
 

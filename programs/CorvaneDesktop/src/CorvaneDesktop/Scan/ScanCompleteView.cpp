@@ -2,8 +2,10 @@
 
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/IDocument.h"
+#include "MarkupFrame/IElement.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/PageElements.h"
 #include "StringHelper/StringHelper.h"
@@ -80,8 +82,19 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
         {L"#scan-complete-failed", info.FailedInfectedObjects},
         {L"#scan-complete-ignored", info.IgnoredInfectedObjects},
         {L"#scan-complete-total", info.TotalInfectedObjects},
-        {L"#scan-complete-disinfected", info.DisinfectedObjects}};
+        {L"#scan-complete-disinfected", info.DisinfectedObjects},
+        {L"#scan-complete-not-judged", info.NotJudgedObjects}};
     for (const auto& [selector, count] : counts) PageElements::SetText(document, selector, std::to_wstring(count));
+    // A threat still there is never shown as a job done.
+    const bool attention = info.FailedInfectedObjects > 0;
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> page = document->QuerySelector(L"#scan-complete"))
+        page->SetAttribute("state", attention ? L"attention" : L"done");
+    PageElements::SetText(document, L"#scan-complete-title",
+                          Presenter::Translate(attention ? "Threats remain" : "Scan complete"));
+    if (attention)
+        PageElements::Show(document, L"#scan-complete-attention");
+    else
+        PageElements::Hide(document, L"#scan-complete-attention");
 }
 
 }  // namespace View

@@ -4,9 +4,8 @@
 #include "CorvaneCommon/Detail/QuarantineServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerSchedulerServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneDesktop/Scan/ScanStart.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
-
-#include <unistd.h>
 
 namespace CorvaneDesktop {
 namespace Presenter {
@@ -63,17 +62,8 @@ void ScanComputer::AttachEvents(const boost::shared_ptr<View::IScanComputer>& vi
 }
 
 void ScanComputer::StartScan(CorvaneCommon::ScanType::Enum type) {
-    const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock();
-    if (!coordinator) return;
-    const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
-    if (!client) return;
-    // The results of the last scan wait for the user's decision: they come first.
-    if (client->CurrentState() == CorvaneScanner::State::ThreatsPending) {
-        coordinator->ShowScanSummary();
-        return;
-    }
-    // The coordinator shows the scanning page when the service reports the start.
-    client->StartScanner(type, static_cast<std::uint32_t>(getpid()));
+    // The results of the last scan wait for the user's decision: the user is told so, with the way to them.
+    StartScanOrTell("CorvaneDesktop::Presenter::ScanComputer::StartScan", type, coordinator_);
 }
 
 void ScanComputer::ShowQuarantine() {

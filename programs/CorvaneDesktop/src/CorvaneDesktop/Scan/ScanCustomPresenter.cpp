@@ -2,11 +2,15 @@
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneDesktop/Scan/ScanStart.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "StringHelper/StringHelper.h"
 
-#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
 
 namespace CorvaneDesktop {
 namespace Presenter {
@@ -17,6 +21,23 @@ const bool ScanCustomPresenterRegistered = (ScanCustom::Register(), true);
 
 typedef View::IMessageBox::ActionType ScanCustomActionType;
 const CorvaneCommon::ScanType::Enum Custom = CorvaneCommon::ScanType::Custom;
+const char* const NoPathThereReason = "none of the paths to scan is there";
+
+// A scan of paths none of which is there, and of no system area, would end "complete" having looked at nothing.
+// Only a path this user is told is not there (no such entry, or a file on its way) counts as missing: one the user
+// may not look at is still the service's to scan.
+bool AnythingToScan(CorvaneCommon::ScannerServer::Stub& client) {
+    if (client.ScanProcesses(Custom) || client.ScanCookies(Custom) || client.ScanRegistry(Custom) ||
+        client.ScanBootSectors(Custom))
+        return true;
+    std::vector<CorvaneScanner::ScanPath> paths;
+    client.QueryScanPaths(Custom, 0, client.ScanPathsCount(Custom), paths);
+    return paths.empty() || std::any_of(paths.begin(), paths.end(), [](const CorvaneScanner::ScanPath& path) {
+               struct stat status {};
+               return ::lstat(StringHelper::ToNarrow(path.Path).c_str(), &status) == 0 ||
+                      (errno != ENOENT && errno != ENOTDIR);
+           });
+}
 
 }  // namespace
 
@@ -169,15 +190,14 @@ void ScanCustom::DeleteSelectedPaths(ScanCustomActionType::Enum type) {
 }
 
 void ScanCustom::StartScan() {
-    const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock();
-    if (!coordinator) return;
+    if (!coordinator_.lock()) return;
     const auto client = CorvaneCommon::ScannerServer::Instance()->Client();
     if (!client) return;
-    if (client->CurrentState() == CorvaneScanner::State::ThreatsPending) {
-        coordinator->ShowScanSummary();
+    if (client->CurrentState() != CorvaneScanner::State::ThreatsPending && !AnythingToScan(*client)) {
+        TellScanNotStarted(NoPathThereReason);
         return;
     }
-    client->StartScanner(Custom, static_cast<std::uint32_t>(getpid()));
+    StartScanOrTell("CorvaneDesktop::Presenter::ScanCustom::StartScan", Custom, coordinator_);
 }
 
 }  // namespace Presenter

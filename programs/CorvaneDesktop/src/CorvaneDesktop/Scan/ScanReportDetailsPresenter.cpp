@@ -2,6 +2,7 @@
 
 #include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "CorvaneDesktop/ScanMode.h"
 #include "CorvaneDesktop/ScanType.h"
@@ -82,11 +83,9 @@ void ScanReportDetails::AttachEvents(const boost::shared_ptr<View::IScanReportDe
     keep(view->BackClick(show(&View::IScanCoordinator::ShowScanReportList)));
     keep(view->DownloadReportClick(Guard([this](std::uint64_t report) { ReportExportAction(report); })));
     keep(view->InfectedObjectsRequest(
-        Guard([this](std::uint64_t report, std::uint64_t offset, std::uint64_t count,
-                     std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>* objects) {
-            // A failed read leaves the rows empty.
-            ContainRemoteFailure("CorvaneDesktop::Presenter::ScanReportDetails::QueryInfectedObjects",
-                                 [&] { QueryInfectedObjects(report, offset, count, objects); });
+        Guard([this](std::uint64_t report, View::IScanReportDetails::List list, std::uint64_t offset,
+                     std::uint64_t count, std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>* objects) {
+            QueryInfectedObjects(report, list, offset, count, objects);
         })));
 }
 
@@ -109,12 +108,24 @@ void ScanReportDetails::ShowReport(std::uint64_t reportId) {
                              StringHelper::ToWide(error.what()));
     }
     summary.ReportId = reportId;
-    summary.Total = client->TotalInfectedObjectsCount(reportId);
-    summary.Ignored = client->IgnoredInfectedObjectsCount(reportId);
-    summary.Quarantined = client->QuarantinedInfectedObjectsCount(reportId);
-    summary.Failed = client->FailedInfectedObjectsCount(reportId);
-    summary.Deleted = client->DeletedInfectedObjectsCount(reportId);
-    summary.Disinfected = client->DisinfectedObjectsCount(reportId);
+    // The service's counts by kind overlap; the page counts each object once, by what became of it, and lists the
+    // objects the engine could not judge apart from the threats.
+    report_.reset();
+    threats_.clear();
+    notJudged_.clear();
+    std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects = LoadReportObjects(reportId);
+    const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(objects);
+    for (CorvaneServiceKernel::ScannerHistoryInfectedObject& object : objects)
+        (View::ScanOutcome::IsNotJudged(object) ? notJudged_ : threats_).push_back(std::move(object));
+    report_ = reportId;
+    summary.Total = counts.Total;
+    summary.Ignored = counts.Ignored;
+    summary.Quarantined = counts.Quarantined;
+    summary.Failed = counts.Failed;
+    summary.Deleted = counts.Deleted;
+    summary.Disinfected = counts.Disinfected;
+    summary.NotJudged = counts.NotJudged;
+    summary.Threats = counts.Threats();
     view->ShowReport(summary);
     if (const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock())
         coordinator->ShowScanReportDetails();
@@ -141,10 +152,13 @@ void ScanReportDetails::ReportExportAction(std::uint64_t reportId) {
     }
 }
 
-void ScanReportDetails::QueryInfectedObjects(std::uint64_t report, std::uint64_t offset, std::uint64_t count,
+void ScanReportDetails::QueryInfectedObjects(std::uint64_t report, View::IScanReportDetails::List list,
+                                             std::uint64_t offset, std::uint64_t count,
                                              std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>* objects) {
-    if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client())
-        client->QueryTotalInfectedObjects(report, offset, count, *objects);
+    if (report != report_) return;
+    const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& from =
+        list == View::IScanReportDetails::NotJudged ? notJudged_ : threats_;
+    for (std::uint64_t i = offset; i < from.size() && i - offset < count; ++i) objects->push_back(from[i]);
 }
 
 }  // namespace Presenter

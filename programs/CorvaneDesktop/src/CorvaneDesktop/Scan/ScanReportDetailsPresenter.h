@@ -10,6 +10,7 @@
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,9 @@ class ScanReportDetails : public MarkupFrame::Presenter<ScanReportDetails, View:
 
     void ShowReport(std::uint64_t report);
     void ReportExportAction(std::uint64_t report);
-    void QueryInfectedObjects(std::uint64_t report, std::uint64_t offset, std::uint64_t count,
+    // The view's window of one list, from the objects read when the report was shown.
+    void QueryInfectedObjects(std::uint64_t report, View::IScanReportDetails::List list, std::uint64_t offset,
+                              std::uint64_t count,
                               std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>* objects);
 
   protected:
@@ -49,6 +52,9 @@ class ScanReportDetails : public MarkupFrame::Presenter<ScanReportDetails, View:
     boost::weak_ptr<View::IScanCoordinator> coordinator_;
     boost::weak_ptr<View::IApplication> application_;
     boost::signals2::scoped_connection reportClick_;
+    std::optional<std::uint64_t> report_;
+    std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> threats_;
+    std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> notJudged_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
 };
 

@@ -1,7 +1,7 @@
 #include "CorvaneDesktop/Scan/ScanReportDetailsView.h"
 
-#include "CorvaneAntiMalwareEngine/ObjectStatus.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "CorvaneDesktop/Shell/RowWindow.h"
 #include "Logger/Log.h"
@@ -11,7 +11,6 @@
 #include "MarkupFrame/MarkupFrameFactory.h"
 #include "MarkupFrame/PageElements.h"
 
-#include <boost/locale/message.hpp>
 #include <boost/make_shared.hpp>
 
 #include <locale>
@@ -29,18 +28,13 @@ enum ScanReportDetailsClicked : std::size_t {
 };
 
 const wchar_t* const ScanReportDetailsTable = L"#scan-report-details-table table";
+const wchar_t* const NotJudgedTable = L"#scan-report-details-not-judged table";
 
 std::wstring Count(std::uint64_t value) {
     std::wostringstream text;
     text.imbue(std::locale());
     text << value;
     return text.str();
-}
-
-// The status's name is the message id of its caption.
-std::wstring StatusCaption(CorvaneAntiMalwareEngine::ObjectStatus::Enum status) {
-    const std::wstring name = CorvaneAntiMalwareEngine::ObjectStatus::ToString(status);
-    return name.empty() ? name : boost::locale::translate(name).str(std::locale());
 }
 
 const bool ScanReportDetailsViewRegistered =
@@ -75,7 +69,8 @@ boost::signals2::connection ScanReportDetails::DownloadReportClick(const ReportS
 
 void ScanReportDetails::ShowReport(const ReportSummary& summary) {
     report_ = summary.ReportId;
-    total_ = summary.Total;
+    threats_ = summary.Threats;
+    notJudged_ = summary.NotJudged;
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     using MarkupFrame::Detail::PageElements;
     PageElements::SetText(document, L"#scan-report-details-scan-mode", summary.ScanMode);
@@ -88,25 +83,39 @@ void ScanReportDetails::ShowReport(const ReportSummary& summary) {
     PageElements::SetText(document, L"#scan-report-details-ignored", Count(summary.Ignored));
     PageElements::SetText(document, L"#scan-report-details-total", Count(summary.Total));
     PageElements::SetText(document, L"#scan-report-disinfected", Count(summary.Disinfected));
+    PageElements::SetText(document, L"#scan-report-details-threats", Count(summary.Threats));
+    PageElements::SetText(document, L"#scan-report-details-not-judged-count", Count(summary.NotJudged));
+    if (summary.NotJudged == 0)
+        PageElements::Hide(document, L"#scan-report-details-not-judged");
+    else
+        PageElements::Show(document, L"#scan-report-details-not-judged");
     PageElements::RefreshTable(document, L"#scan-report-details-table");
+    PageElements::RefreshTable(document, L"#scan-report-details-not-judged");
 }
 
 void ScanReportDetails::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
                                          MarkupFrame::TableRequest& request) {
-    if (!table || !table->Matches(ScanReportDetailsTable)) return;
-    request.total = total_.value_or(0);
+    if (!table) return;
+    const bool threats = table->Matches(ScanReportDetailsTable);
+    if (!threats && !table->Matches(NotJudgedTable)) return;
+    const std::uint64_t total = threats ? threats_ : notJudged_;
+    request.total = total;
     const std::uint64_t rows = request.lastRow + 1 - request.firstRow;
-    if (!total_ || rows >= *total_) request.offset = 0;
+    if (rows >= total) request.offset = 0;
     std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects;
-    if (report_) objectsRequest_(*report_, request.offset, rows, &objects);
+    if (report_) objectsRequest_(*report_, threats ? Threats : NotJudged, request.offset, rows, &objects);
 
     RowWindow::Draw(
         table, request, objects,
-        [](const boost::intrusive_ptr<MarkupFrame::IElement>& row,
-           const CorvaneServiceKernel::ScannerHistoryInfectedObject& object) {
+        [threats](const boost::intrusive_ptr<MarkupFrame::IElement>& row,
+                  const CorvaneServiceKernel::ScannerHistoryInfectedObject& object) {
             RowWindow::SetCellText(row, 0, ScanTexts::ShownPath(object.ObjectPath));
-            RowWindow::SetCellText(row, 1, object.ThreatName);
-            RowWindow::SetCellText(row, 2, StatusCaption(object.ObjectStatus));
+            if (threats) {
+                RowWindow::SetCellText(row, 1, object.ThreatName);
+                RowWindow::SetCellText(row, 2, ScanOutcome::StatusWords(object));
+            } else {
+                RowWindow::SetCellText(row, 1, ScanOutcome::NotJudgedReason(object));
+            }
         },
         [](const boost::intrusive_ptr<MarkupFrame::IElement>& row) {
             for (std::size_t cell = 0; cell < 3; ++cell) RowWindow::SetCellText(row, cell, std::wstring());

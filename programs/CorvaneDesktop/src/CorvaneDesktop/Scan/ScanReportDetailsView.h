@@ -31,8 +31,9 @@ class ScanReportDetails : public MarkupFrame::BaseView<MarkupFrame::FrameView, I
 
   private:
     std::optional<std::uint64_t> report_;
-    std::optional<std::uint64_t> total_;
-    boost::signals2::signal<void(std::uint64_t, std::uint64_t, std::uint64_t,
+    std::uint64_t threats_ = 0;
+    std::uint64_t notJudged_ = 0;
+    boost::signals2::signal<void(std::uint64_t, List, std::uint64_t, std::uint64_t,
                                  std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>*)>
         objectsRequest_;
     boost::signals2::signal<void(std::uint64_t)> downloadClick_;

@@ -4,6 +4,7 @@
 #include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Localization/ISignals.h"
@@ -48,7 +49,7 @@ void ScanSummary::AttachEvents(const boost::shared_ptr<View::IScanSummary>& view
         ContainRemoteFailure(showReport, [this, report] { ShowReport(report); });
     });
     const auto refresh = Guard([this](std::uint64_t, ScanAction::Enum) {
-        if (const boost::shared_ptr<View::IScanSummary> live = GetView()) live->RefreshTable();
+        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::Reload", [this] { Reload(); });
     });
 
     if (const auto callBack = CorvaneCommon::ScannerServer::Instance()->CallBack()) {
@@ -66,11 +67,9 @@ void ScanSummary::AttachEvents(const boost::shared_ptr<View::IScanSummary>& view
                 if (const boost::shared_ptr<View::IScanSummary> live = GetView()) live->RefreshCaption();
             })));
     keep(view->ConnectTableDataRequest(
-        Guard([this](std::uint64_t report, std::uint64_t offset, std::uint64_t limit,
+        Guard([this](std::uint64_t report, View::IScanSummary::List list, std::uint64_t offset, std::uint64_t limit,
                      std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>* objects) {
-            // A failed read leaves the rows empty.
-            ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::QueryInfectedObjects",
-                                 [&] { QueryInfectedObjects(report, offset, limit, objects); });
+            QueryInfectedObjects(report, list, offset, limit, objects);
         })));
     keep(view->ConnectCleanClicked(Guard([this](std::uint64_t report) {
         ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::Clean", [this, report] { Clean(report); });
@@ -89,12 +88,27 @@ void ScanSummary::AttachEvents(const boost::shared_ptr<View::IScanSummary>& view
 }
 
 void ScanSummary::ShowReport(std::uint64_t report) {
-    const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client();
-    if (!client) return;
+    if (!CorvaneCommon::ScannerHistoryServer::Instance()->Client()) return;
     const boost::shared_ptr<View::IScanSummary> view = GetView();
     if (!view) return;
-    const std::uint64_t count = client->TotalInfectedObjectsCount(report);
-    view->SetReport(report, count);
+    Load(report);
+    view->SetReport(report, threats_.size(), notJudged_.size());
+}
+
+void ScanSummary::Reload() {
+    const boost::shared_ptr<View::IScanSummary> view = GetView();
+    if (!view || !report_) return;
+    Load(*report_);
+    view->RefreshTable(threats_.size(), notJudged_.size());
+}
+
+// A failed read leaves the lists empty rather than the last report's objects under this report.
+void ScanSummary::Load(std::uint64_t report) {
+    report_ = report;
+    threats_.clear();
+    notJudged_.clear();
+    for (CorvaneServiceKernel::ScannerHistoryInfectedObject& object : LoadReportObjects(report))
+        (View::ScanOutcome::IsNotJudged(object) ? notJudged_ : threats_).push_back(std::move(object));
 }
 
 void ScanSummary::ShowLastReport() {
@@ -108,10 +122,13 @@ void ScanSummary::ShowLastReport() {
     if (history->LastReportId(report)) ShowReport(report);
 }
 
-void ScanSummary::QueryInfectedObjects(std::uint64_t report, std::uint64_t offset, std::uint64_t limit,
+void ScanSummary::QueryInfectedObjects(std::uint64_t report, View::IScanSummary::List list, std::uint64_t offset,
+                                       std::uint64_t limit,
                                        std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>* objects) {
-    if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client())
-        client->QueryTotalInfectedObjects(report, offset, limit, *objects);
+    if (report != report_) return;
+    const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& from =
+        list == View::IScanSummary::NotJudged ? notJudged_ : threats_;
+    for (std::uint64_t i = offset; i < from.size() && i - offset < limit; ++i) objects->push_back(from[i]);
 }
 
 // The table follows the service's change callbacks, not the choice itself.

@@ -28,8 +28,12 @@ class ScanSummary : public MarkupFrame::Presenter<ScanSummary, View::IScanSummar
 
     void ShowReport(std::uint64_t report);
     void ShowLastReport();
-    void QueryInfectedObjects(std::uint64_t report, std::uint64_t offset, std::uint64_t limit,
+    // The view's window of one list, from the objects last read.
+    void QueryInfectedObjects(std::uint64_t report, View::IScanSummary::List list, std::uint64_t offset,
+                              std::uint64_t limit,
                               std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>* objects);
+    // Reads the shown report's objects again (an action changed) and redraws both lists.
+    void Reload();
     void SetInfectedObjectScanAction(std::uint64_t id, CorvaneAntiMalwareEngine::ScanAction::Enum action);
     void SetNonProcessedInfectedObjectsScanAction(std::uint64_t report,
                                                   CorvaneAntiMalwareEngine::ScanAction::Enum action);
@@ -46,10 +50,17 @@ class ScanSummary : public MarkupFrame::Presenter<ScanSummary, View::IScanSummar
     ScanSummary() = default;
     ~ScanSummary() override = default;
 
+    void Load(std::uint64_t report);
+
     boost::weak_ptr<View::IApplication> application_;
     boost::weak_ptr<View::IMessageBox> messageBox_;
     // The report of the last Clean on this page, cleaned again when the user consents to e-mail cleaning.
     std::optional<std::uint64_t> cleanReport_;
+    // The shown report's objects, read whole so that the objects the engine could not judge are listed apart from
+    // the threats.
+    std::optional<std::uint64_t> report_;
+    std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> threats_;
+    std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> notJudged_;
     boost::signals2::scoped_connection continued_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
 };

@@ -1,8 +1,8 @@
 #include "CorvaneDesktop/Scan/ScanSummaryView.h"
 
-#include "CorvaneAntiMalwareEngine/ObjectStatus.h"
 #include "CorvaneAntiMalwareEngine/ThreatType.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "CorvaneDesktop/Shell/RowWindow.h"
 #include "CorvaneDesktop/Shell/Translation.h"
@@ -25,10 +25,11 @@ namespace View {
 
 namespace {
 
-using CorvaneAntiMalwareEngine::ObjectStatus;
 using CorvaneAntiMalwareEngine::ScanAction;
 
 const wchar_t* const ResultTable = L"#scan-summary-result-table";
+const wchar_t* const NotJudgedTable = L"#scan-summary-not-judged-table";
+const wchar_t* const NotJudgedSection = L"#scan-summary-not-judged";
 const wchar_t* const ActionToAll = L"#scan-summary-set-action-to-all";
 
 const bool ScanSummaryViewRegistered = (MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
@@ -76,16 +77,26 @@ boost::signals2::connection ScanSummary::ConnectCleanClicked(const ReportSlot& s
     return cleanClicked_.connect(slot);
 }
 
-void ScanSummary::SetReport(std::uint64_t report, std::uint64_t count) {
+void ScanSummary::SetReport(std::uint64_t report, std::uint64_t threats, std::uint64_t notJudged) {
     report_ = report;
-    count_ = count;
     // Each report starts with the recommended action for all.
     captionKey_ = ConvertToSelectCaptionText(ScanAction::Default);
     UpdateCaption();
-    RefreshTable();
+    RefreshTable(threats, notJudged);
 }
 
-void ScanSummary::RefreshTable() { MarkupFrame::Detail::PageElements::RefreshTable(Document(), ResultTable); }
+void ScanSummary::RefreshTable(std::uint64_t threats, std::uint64_t notJudged) {
+    threats_ = threats;
+    notJudged_ = notJudged;
+    using MarkupFrame::Detail::PageElements;
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (notJudged == 0)
+        PageElements::Hide(document, NotJudgedSection);
+    else
+        PageElements::Show(document, NotJudgedSection);
+    PageElements::RefreshTable(document, ResultTable);
+    PageElements::RefreshTable(document, NotJudgedTable);
+}
 
 void ScanSummary::RefreshCaption() { UpdateCaption(); }
 
@@ -102,16 +113,25 @@ void ScanSummary::UpdateCaption() {
 
 void ScanSummary::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> table,
                                    MarkupFrame::TableRequest& request) {
-    if (!table || !table->Matches(ResultTable)) return;
-    const std::uint64_t total = count_.value_or(0);
+    if (!table) return;
+    if (table->Matches(ResultTable)) DrawThreats(table, request);
+    if (table->Matches(NotJudgedTable)) DrawNotJudged(table, request);
+}
+
+std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> ScanSummary::Window(
+    List list, std::uint64_t total, MarkupFrame::TableRequest& request) {
     request.total = total;
     const std::uint64_t rows = request.lastRow + 1 - request.firstRow;
     if (rows >= total) request.offset = 0;
     std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects;
-    if (report_) tableDataRequest_(*report_, request.offset, rows, &objects);
+    if (report_) tableDataRequest_(*report_, list, request.offset, rows, &objects);
+    return objects;
+}
 
+void ScanSummary::DrawThreats(const boost::intrusive_ptr<MarkupFrame::IElement>& table,
+                              MarkupFrame::TableRequest& request) {
     RowWindow::Draw(
-        table, request, objects,
+        table, request, Window(Threats, threats_, request),
         [](const boost::intrusive_ptr<MarkupFrame::IElement>& row,
            const CorvaneServiceKernel::ScannerHistoryInfectedObject& object) {
             row->SetAttribute("db-id", std::to_wstring(object.Id));
@@ -120,17 +140,19 @@ void ScanSummary::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> t
             RowWindow::SetCellText(row, 2, ScanTexts::ShownPath(object.ObjectPath));
             const boost::intrusive_ptr<MarkupFrame::IElement> action = row->Child(3);
             if (!action) return;
-            // Objects not yet processed get the choice; the others show what became of them.
-            if (object.ObjectStatus == ObjectStatus::ScanFailed || object.ObjectStatus == ObjectStatus::Infected ||
-                object.ObjectStatus == ObjectStatus::Suspicious) {
+            // Threats not yet processed get the choice, which the action for all covers too; the others show
+            // what became of them.
+            if (ScanOutcome::IsActionable(object)) {
                 action->SetAttribute("state", L"select");
                 if (const boost::intrusive_ptr<MarkupFrame::IElement> list = action->QuerySelector(L"select"))
                     if (const boost::intrusive_ptr<MarkupFrame::ISelectElement> select = list->AsSelect())
-                        select->SetSelectedValue(object.ScanAction);
+                        // The rows are reused as the window moves: an action the list does not offer must not
+                        // leave the row before's choice on show.
+                        if (!select->SetSelectedValue(object.ScanAction)) select->SetSelectedValue(-1);
             } else {
                 action->SetAttribute("state", L"text");
                 if (const boost::intrusive_ptr<MarkupFrame::IElement> text = action->QuerySelector(L"p"))
-                    text->SetText(ObjectStatus::ToString(object.ObjectStatus));
+                    text->SetText(ScanOutcome::StatusWords(object));
             }
         },
         [](const boost::intrusive_ptr<MarkupFrame::IElement>& row) {
@@ -138,6 +160,24 @@ void ScanSummary::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> t
             for (std::size_t cell = 0; cell < 3; ++cell) RowWindow::SetCellText(row, cell, std::wstring());
             if (const boost::intrusive_ptr<MarkupFrame::IElement> action = row->Child(3))
                 action->SetAttribute("state", std::wstring());
+        });
+}
+
+// An object the engine could not judge is no threat the page knows of: no type, no threat, no action; why it was
+// not judged instead.
+void ScanSummary::DrawNotJudged(const boost::intrusive_ptr<MarkupFrame::IElement>& table,
+                                MarkupFrame::TableRequest& request) {
+    RowWindow::Draw(
+        table, request, Window(NotJudged, notJudged_, request),
+        [](const boost::intrusive_ptr<MarkupFrame::IElement>& row,
+           const CorvaneServiceKernel::ScannerHistoryInfectedObject& object) {
+            row->SetAttribute("db-id", std::to_wstring(object.Id));
+            RowWindow::SetCellText(row, 0, ScanTexts::ShownPath(object.ObjectPath));
+            RowWindow::SetCellText(row, 1, ScanOutcome::NotJudgedReason(object));
+        },
+        [](const boost::intrusive_ptr<MarkupFrame::IElement>& row) {
+            row->RemoveAttribute("db-id");
+            for (std::size_t cell = 0; cell < 2; ++cell) RowWindow::SetCellText(row, cell, std::wstring());
         });
 }
 

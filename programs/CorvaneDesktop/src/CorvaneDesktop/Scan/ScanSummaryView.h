@@ -19,8 +19,8 @@ class ScanSummary : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanSu
     ScanSummary();
 
     boost::signals2::connection ConnectReady(const Slot& slot) override;
-    void SetReport(std::uint64_t report, std::uint64_t count) override;
-    void RefreshTable() override;
+    void SetReport(std::uint64_t report, std::uint64_t threats, std::uint64_t notJudged) override;
+    void RefreshTable(std::uint64_t threats, std::uint64_t notJudged) override;
     void RefreshCaption() override;
     boost::signals2::connection ConnectTableDataRequest(const TableDataSlot& slot) override;
     boost::signals2::connection ConnectScanActionSelected(const ActionSlot& slot) override;
@@ -34,10 +34,16 @@ class ScanSummary : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanSu
 
   private:
     void UpdateCaption();
+    // The list's objects in the request's window, the window moved to the start when the list fits in it.
+    std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> Window(List list, std::uint64_t total,
+                                                                           MarkupFrame::TableRequest& request);
+    void DrawThreats(const boost::intrusive_ptr<MarkupFrame::IElement>& table, MarkupFrame::TableRequest& request);
+    void DrawNotJudged(const boost::intrusive_ptr<MarkupFrame::IElement>& table, MarkupFrame::TableRequest& request);
 
     std::optional<std::uint64_t> report_;
-    std::optional<std::uint64_t> count_;
-    boost::signals2::signal<void(std::uint64_t, std::uint64_t, std::uint64_t,
+    std::uint64_t threats_ = 0;
+    std::uint64_t notJudged_ = 0;
+    boost::signals2::signal<void(std::uint64_t, List, std::uint64_t, std::uint64_t,
                                  std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>*)>
         tableDataRequest_;
     boost::signals2::signal<void(std::uint64_t, CorvaneAntiMalwareEngine::ScanAction::Enum)> actionSelected_;

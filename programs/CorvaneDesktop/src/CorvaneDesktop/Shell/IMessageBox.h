@@ -45,7 +45,9 @@ class IMessageBox : public IMessageBoxBase {
             DeleteSelectedHistoryRecords = 16,
             DeleteAllHistoryRecords = 17,
             EnableScanArchivedFiles = 18,
-            EnableScanEmails = 19
+            EnableScanEmails = 19,
+            // A scan turned down while the last scan's threats wait: the right button shows them.
+            ShowWaitingThreats = 20
         };
     };
     typedef boost::function<void(ActionType::Enum)> ButtonSlot;

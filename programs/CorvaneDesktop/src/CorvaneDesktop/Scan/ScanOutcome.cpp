@@ -1,0 +1,167 @@
+#include "CorvaneDesktop/Scan/ScanOutcome.h"
+
+#include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
+#include "CorvaneDesktop/Shell/Translation.h"
+#include "StringHelper/StringHelper.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <sys/stat.h>
+
+namespace CorvaneDesktop {
+namespace View {
+
+namespace {
+
+using CorvaneAntiMalwareEngine::ObjectStatus;
+using CorvaneAntiMalwareEngine::ScanAction;
+using CorvaneServiceKernel::ScannerHistoryInfectedObject;
+
+}  // namespace
+
+bool ScanOutcome::IsNotJudged(const ScannerHistoryInfectedObject& object) {
+    return (object.ObjectStatus == ObjectStatus::ScanFailed ||
+            object.ObjectStatus == ObjectStatus::PasswordProtected) &&
+           object.ScanAction == ScanAction::None;
+}
+
+bool ScanOutcome::IsRestored(const ScannerHistoryInfectedObject& object) {
+    return object.ObjectStatus == ObjectStatus::Moved && object.ExtraText == Presenter::RestoredNote;
+}
+
+bool ScanOutcome::IsActionable(const ScannerHistoryInfectedObject& object) {
+    return object.ObjectStatus == ObjectStatus::Infected || object.ObjectStatus == ObjectStatus::Suspicious;
+}
+
+ScanOutcome::Kind ScanOutcome::KindOf(const ScannerHistoryInfectedObject& object) {
+    if (IsNotJudged(object)) return NotJudged;
+    switch (object.ObjectStatus) {
+        case ObjectStatus::Deleted:
+        case ObjectStatus::DeletedReboot:
+            return Deleted;
+        case ObjectStatus::Moved:
+            return IsRestored(object) ? Ignored : Quarantined;
+        case ObjectStatus::MovedReboot:
+            return Quarantined;
+        case ObjectStatus::Disinfected:
+        case ObjectStatus::Clean:
+            return Disinfected;
+        case ObjectStatus::Infected:
+        case ObjectStatus::Suspicious:
+            return object.ScanAction == ScanAction::Skip ? Ignored : Waiting;
+        default:
+            // A detection the cleaner could not act on (gone, changed, unreadable) or an action that failed.
+            return object.ScanAction == ScanAction::Skip ? Ignored : Failed;
+    }
+}
+
+std::wstring ScanOutcome::NotJudgedReason(const ScannerHistoryInfectedObject& object) {
+    // The service names the reason in the record's fourth text; a report written before it kept the reason has
+    // the engine's verdict alone.
+    static const std::pair<const wchar_t*, const char*> reasons[] = {
+        {L"TooLarge", "too large to scan fully"},
+        {L"TooDeep", "too deeply nested"},
+        {L"TooManyObjects", "holds too many files to scan fully"},
+        {L"TooLong", "took too long to scan fully"},
+        {L"Unreadable", "could not be read"},
+        {L"PasswordProtected", "could not be read: protected by a password"}};
+    for (const auto& [name, words] : reasons)
+        if (object.ExtraText == name) return Presenter::Translate(words);
+    if (object.ObjectStatus == ObjectStatus::PasswordProtected)
+        return Presenter::Translate("could not be read: protected by a password");
+    return Presenter::Translate("not scanned in full");
+}
+
+std::wstring ScanOutcome::StatusWords(const ScannerHistoryInfectedObject& object) {
+    if (IsNotJudged(object)) return Presenter::Translate("Not judged");
+    switch (object.ObjectStatus) {
+        case ObjectStatus::ScanFailed:
+            return Presenter::Translate("Action failed");
+        case ObjectStatus::Clean:
+            return Presenter::Translate("No longer infected");
+        case ObjectStatus::Disinfected:
+            return Presenter::Translate("Disinfected");
+        case ObjectStatus::Infected:
+            return Presenter::Translate("Infected");
+        case ObjectStatus::Suspicious:
+            return Presenter::Translate("Suspicious");
+        case ObjectStatus::Deleted:
+            return Presenter::Translate("Deleted");
+        case ObjectStatus::Moved:
+            return Presenter::Translate(IsRestored(object) ? "Restored from the quarantine" : "Quarantined");
+        case ObjectStatus::Hidden:
+            return Presenter::Translate("Hidden");
+        case ObjectStatus::UpdateFailed:
+            return Presenter::Translate("Action failed");
+        case ObjectStatus::DeletedReboot:
+            return Presenter::Translate("Deleted at the next restart");
+        case ObjectStatus::PasswordProtected:
+            return Presenter::Translate("Could not be read");
+        case ObjectStatus::MovedReboot:
+            return Presenter::Translate("Quarantined at the next restart");
+    }
+    return Presenter::Translate("Unknown");
+}
+
+ScanOutcome::Counts ScanOutcome::Count(const std::vector<ScannerHistoryInfectedObject>& objects) {
+    Counts counts;
+    counts.Total = objects.size();
+    for (const ScannerHistoryInfectedObject& object : objects) {
+        switch (KindOf(object)) {
+            case Deleted:
+                ++counts.Deleted;
+                break;
+            case Quarantined:
+                ++counts.Quarantined;
+                break;
+            case Disinfected:
+                ++counts.Disinfected;
+                break;
+            case Ignored:
+                ++counts.Ignored;
+                break;
+            case Waiting:
+            case Failed:
+                ++counts.Failed;
+                break;
+            case NotJudged:
+                ++counts.NotJudged;
+                break;
+        }
+    }
+    return counts;
+}
+
+}  // namespace View
+
+namespace Presenter {
+
+const wchar_t* const RestoredNote = L"Restored";
+
+std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> LoadReportObjects(std::uint64_t report) {
+    const std::uint64_t batch = 500;
+    std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects;
+    const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client();
+    if (!client) return objects;
+    const std::uint64_t total = client->TotalInfectedObjectsCount(report);
+    while (objects.size() < total) {
+        std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> read;
+        client->QueryTotalInfectedObjects(report, objects.size(), std::min(batch, total - objects.size()), read);
+        // Objects deleted meanwhile: the list ends where the service's does.
+        if (read.empty()) break;
+        for (CorvaneServiceKernel::ScannerHistoryInfectedObject& object : read) {
+            // Nothing tells the report of a restore; a file at the path is what the quarantine gave back. A file
+            // waiting for a restart to go (MovedReboot) is still there and was never restored.
+            struct stat status {};
+            if (object.ObjectStatus == CorvaneAntiMalwareEngine::ObjectStatus::Moved &&
+                ::lstat(StringHelper::ToNarrow(object.ObjectPath).c_str(), &status) == 0)
+                object.ExtraText = RestoredNote;
+        }
+        objects.insert(objects.end(), read.begin(), read.end());
+    }
+    return objects;
+}
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

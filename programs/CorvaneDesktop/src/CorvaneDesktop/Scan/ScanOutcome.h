@@ -1,0 +1,81 @@
+#pragma once
+
+#include "CorvaneServiceKernel/ScannerHistoryInfectedObject.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace CorvaneDesktop {
+namespace View {
+
+// What the scan pages tell of each object of a report. The service's counts by kind overlap (an ignored object
+// is also infected, an object the engine could not judge is also "failed"); the pages count each object once, by
+// what became of it, so that the counts add up to the total.
+struct ScanOutcome {
+    enum Kind {
+        // Still infected or suspicious, the action not yet carried out: a threat waiting for the user.
+        Waiting,
+        Deleted,
+        Quarantined,
+        // Disinfected, or no longer found infected and kept.
+        Disinfected,
+        // The user chose to leave it, or restored it from the quarantine.
+        Ignored,
+        // The chosen action did not leave the object clean or gone.
+        Failed,
+        // The engine gave no verdict on it (not scanned in full, or unreadable); nothing is done to it.
+        NotJudged,
+    };
+
+    // The scan records an object it could not judge with action None, and no action of the user's can give a
+    // detection that action (the pages never offer it and the service keeps it to administrators).
+    static bool IsNotJudged(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
+    // A detection moved to the quarantine whose file is back at its path: restored since (the report keeps Moved;
+    // LoadReportObjects notes it).
+    static bool IsRestored(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
+    // A detection that waits for an action: the only rows the pages offer an action for.
+    static bool IsActionable(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
+    static Kind KindOf(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
+
+    // Why an object was not judged, in words, translated: the service's reason, or for an older report what its
+    // status tells.
+    static std::wstring NotJudgedReason(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
+    // The status of an object in words, translated; never the enumerator's name.
+    static std::wstring StatusWords(const CorvaneServiceKernel::ScannerHistoryInfectedObject& object);
+
+    struct Counts {
+        std::uint64_t Total = 0;
+        std::uint64_t Deleted = 0;
+        std::uint64_t Quarantined = 0;
+        std::uint64_t Disinfected = 0;
+        std::uint64_t Ignored = 0;
+        // Waiting threats are counted here once a clean ran: the threat is still there.
+        std::uint64_t Failed = 0;
+        std::uint64_t NotJudged = 0;
+        // Total less the objects not judged.
+        std::uint64_t Threats() const { return Total - NotJudged; }
+        // Objects a scan as the caller could not open are counted by the report, not listed: they are not judged.
+        void AddNotReadableByCaller(std::uint64_t count) {
+            Total += count;
+            NotJudged += count;
+        }
+    };
+    static Counts Count(const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& objects);
+};
+
+}  // namespace View
+
+namespace Presenter {
+
+// The note LoadReportObjects leaves in a restored object's record.
+extern const wchar_t* const RestoredNote;
+
+// Every object of the report, read from the service a batch at a time (a full scan's report may hold thousands);
+// none without a connection. A remote failure passes to the caller. An object the report has in the quarantine
+// (Moved) whose path leads to a file again, as this user sees it, was restored since: the record's fourth text,
+// empty for such an object, then reads RestoredNote.
+std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> LoadReportObjects(std::uint64_t report);
+
+}  // namespace Presenter
+}  // namespace CorvaneDesktop

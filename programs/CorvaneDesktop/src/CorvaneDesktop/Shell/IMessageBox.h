@@ -45,7 +45,10 @@ class IMessageBox : public IMessageBoxBase {
             DeleteSelectedHistoryRecords = 16,
             DeleteAllHistoryRecords = 17,
             EnableScanArchivedFiles = 18,
-            EnableScanEmails = 19
+            EnableScanEmails = 19,
+            // Asked by the pages before an entry that turns protection off or lets a threat back.
+            ExcludeWholeFileSystem = 20,
+            RestoreInfectedQuarantineRecords = 21
         };
     };
     typedef boost::function<void(ActionType::Enum)> ButtonSlot;

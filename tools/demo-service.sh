@@ -4,8 +4,9 @@
 # (no root needed), as an installed suite runs: every product of the install tree listed as installed (the build's
 # InstalledProducts.json), so every protection page can be used. The definitions come through the definitions
 # updater: a throwaway signer publishes, as signed sets in a served folder, a signature database that detects the
-# EICAR test file (with a version file), the anti-spam engine's rules (which e-mail protection and anti-phishing
-# need to start) and empty sets for the online-threats and behavioural engines; the loopback definitions server
+# EICAR test file (with a version file), the anti-spam engine's rules (which e-mail protection needs to start), a
+# phishing list naming one host of the reserved domain "test" (anti-phishing starts only with a list) and empty
+# sets for the behavioural engine; the loopback definitions server
 # serves them, and the service starts with that server and that signer's anchor. "CorvaneCommandLine --updatedefs"
 # starts the update; the demo client waits until the scanner exists.
 #
@@ -79,10 +80,11 @@ demo_service_start() {
     mkdir -p "$served/Plugins"
     printf 'Version: 1.0.0\n' > "$served/Plugins/update.txt"
     local set
-    echo "Definitions of the other engines: the anti-spam rules, empty sets for the online-threats and behavioural" \
-        "engines"
+    echo "Definitions of the other engines: the anti-spam rules, a phishing list of one host of the reserved domain" \
+        "\"test\", empty sets for the behavioural engine"
     "$client" antispam-definitions "$demo/served/as-thin-sdk-win-x86_64"
     for set in ot-sdk-win-x86_64 antiphishing_sig avc3_sig avc3_exc; do mkdir -p "$demo/served/$set"; done
+    printf 'host phishing.demo.test\n' > "$demo/served/antiphishing_sig/phishing.list"
     for set in av64bit as-thin-sdk-win-x86_64 ot-sdk-win-x86_64 antiphishing_sig avc3_sig avc3_exc; do
         "$definitions_server" --publish "$demo/served/$set" --key "$demo/signer/signer-key.pem" \
             --certificate "$demo/signer/signer-certificate.pem" --version 1.0.0 --sequence 1

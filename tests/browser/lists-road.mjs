@@ -74,10 +74,9 @@ try {
     step = 'the languages offered';
     await at('#features-show-app').click();
     await shown('#app-management-locale', 'the settings page');
+    // What the list offers, as any browser's list pop-up (and a script) reads it: its options.
     const offered = await at('#app-management-locale').evaluate((list) =>
-        Array.from(list.options)
-            .filter((option) => !option.disabled && getComputedStyle(option).display !== 'none')
-            .map((option) => option.textContent.trim()));
+        Array.from(list.options).map((option) => option.textContent.trim()));
     if (offered.length !== 1 || offered[0] !== 'English')
         throw new StepFailure(`the list offers ${JSON.stringify(offered)}, where only English has texts`);
     await snap('languages');

@@ -257,6 +257,11 @@
   // list) is its first entry, one nobody can choose; an anchor without an address, which the pages use as an
   // action, takes the focus like a button (and Enter or Space press it, see the keys below).
   function completeControls(parsed) {
+    // An entry the model hides is not offered: left out of the list, since browsers' own list pop-ups (a native
+    // one, or the list's options as scripts and assistive tools read them) may still offer a hidden option.
+    for (const option of Array.from(parsed.querySelectorAll('select option[hidden], select optgroup[hidden]'))) {
+      option.remove();
+    }
     for (const select of Array.from(parsed.querySelectorAll('select[data-caption]'))) {
       const caption = parsed.createElement('option');
       caption.textContent = select.getAttribute('data-caption');
@@ -594,8 +599,8 @@
 
   // A box over the window (the view's own path prompt, or a page's element marked aria-modal="true", the
   // desktop's light box) holds the keyboard while it shows: Tab and Shift+Tab go round its controls, focus that
-  // leaves it comes back, and Escape presses its Cancel or Close (its shown control whose id ends in "-cancel" or
-  // "-close"), as a click would; the program decides what that does. When the box goes, the focus goes back where
+  // leaves it comes back, and Escape presses its Cancel or Close (its first shown control marked data-cancels or
+  // whose id ends in "-cancel" or "-close"), as a click would; the program decides what that does. When the box goes, the focus goes back where
   // it was before it opened.
   const focusable = 'a[tabindex], a[href], button, input, select, textarea, [tabindex]';
   let boxShown = null;
@@ -643,7 +648,7 @@
   }
 
   function boxCancel(box) {
-    for (const control of Array.from(box.querySelectorAll('[id$="-cancel"], [id$="-close"]'))) {
+    for (const control of Array.from(box.querySelectorAll('[data-cancels], [id$="-cancel"], [id$="-close"]'))) {
       if (control.closest('[aria-modal="true"], #corvane-dialog') !== box) continue;
       if (!isDrawn(control) || control.disabled || control.hasAttribute('disabled')) continue;
       return control;

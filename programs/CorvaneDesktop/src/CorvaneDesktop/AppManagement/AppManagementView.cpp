@@ -81,11 +81,6 @@ AppManagement::AppManagement()
            L"#app-management-reset-all", L"#app-management-visit-halvenet"},
           MarkupFrame::ClickDispatch::EveryMatch) {}
 
-void AppManagement::Ready() {
-    HideLocales();
-    BaseView::Ready();
-}
-
 void AppManagement::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) {
     BaseView::ButtonClick(element);
     // The click is reported before the box changes: the user asks for the other state.
@@ -148,15 +143,9 @@ void AppManagement::SelectLocale(std::uint32_t id) {
 }
 
 void AppManagement::HideLocale(std::uint64_t id) {
-    hiddenLocales_.insert(id);
-    HideLocales();
-}
-
-void AppManagement::HideLocales() {
-    for (const std::uint64_t id : hiddenLocales_)
-        if (const boost::intrusive_ptr<MarkupFrame::IElement> option =
-                Element(std::wstring(Locale) + L" option[value=" + std::to_wstring(id) + L"]"))
-            option->Hide();
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> option =
+            Element(std::wstring(Locale) + L" option[value=" + std::to_wstring(id) + L"]"))
+        option->Hide();
 }
 
 void AppManagement::SetApplicationVersion(const MsiHelper::Version& version) {

@@ -6,9 +6,6 @@
 
 #include <boost/signals2/signal.hpp>
 
-#include <cstdint>
-#include <set>
-
 namespace CorvaneDesktop {
 namespace View {
 
@@ -18,7 +15,6 @@ class AppManagement : public MarkupFrame::BaseView<MarkupFrame::FrameView, IAppM
   public:
     AppManagement();
 
-    void Ready() override;
     void ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
     void SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
 
@@ -57,12 +53,9 @@ class AppManagement : public MarkupFrame::BaseView<MarkupFrame::FrameView, IAppM
     boost::intrusive_ptr<MarkupFrame::IElement> Element(const std::wstring& selector);
     void Show(const std::wstring& selector, bool show);
     void Enable(const std::wstring& selector, bool enable);
-    void HideLocales();
 
     boost::signals2::signal<void(bool)> halvenetSwitched_;
     boost::signals2::signal<void(std::uint64_t)> localeChanged_;
-    // The languages without texts: the presenter names them when it is made, before the page has loaded.
-    std::set<std::uint64_t> hiddenLocales_;
 };
 
 }  // namespace View

@@ -600,8 +600,8 @@
   // A box over the window (the view's own path prompt, or a page's element marked aria-modal="true", the
   // desktop's light box) holds the keyboard while it shows: Tab and Shift+Tab go round its controls, focus that
   // leaves it comes back, and Escape presses its Cancel or Close (its first shown control marked data-cancels or
-  // whose id ends in "-cancel" or "-close"), as a click would; the program decides what that does. When the box goes, the focus goes back where
-  // it was before it opened.
+  // whose id ends in "-cancel" or "-close"), as a click would; the program decides what that does. When the box
+  // goes, the focus goes back where it was before it opened.
   const focusable = 'a[tabindex], a[href], button, input, select, textarea, [tabindex]';
   let boxShown = null;
   let focusBeforeBox = null;
@@ -664,7 +664,8 @@
       event.preventDefault();
       if (controls.length === 0) return;
       const at = controls.indexOf(document.activeElement);
-      const next = event.shiftKey ? (at <= 0 ? controls.length - 1 : at - 1) : (at < 0 || at === controls.length - 1 ? 0 : at + 1);
+      const last = controls.length - 1;
+      const next = event.shiftKey ? (at <= 0 ? last : at - 1) : (at < 0 || at === last ? 0 : at + 1);
       controls[next].focus();
     } else if (event.key === 'Escape') {
       event.preventDefault();

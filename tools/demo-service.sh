@@ -1,11 +1,19 @@
 # The running service that tools/demo and tools/desktop work against, sourced by both from the repository's root.
 #
 # The real service is started by its helper from the install folder on a private data folder and socket folder
-# (no root needed). The definitions come through the definitions updater: a throwaway signer publishes a signature
-# database that detects the EICAR test file (with a version file) as a signed set in a served folder, the loopback
-# definitions server serves it, and the service starts with that server, that signer's anchor and an
-# installed-products file listing the anti-malware engine only. "CorvaneCommandLine --updatedefs" starts the
-# update; the demo client waits until the scanner exists. The sample folder holds clean files and the EICAR test
+# (no root needed), as an installed suite runs: every product of the install tree listed as installed (the build's
+# InstalledProducts.json), so every protection page can be used. The definitions come through the definitions
+# updater: a throwaway signer publishes, as signed sets in a served folder, a signature database that detects the
+# EICAR test file (with a version file), the anti-spam engine's rules (which e-mail protection needs to start), a
+# phishing list naming one host of the reserved domain "test" (anti-phishing starts only with a list) and empty
+# sets for the behavioural engine; the loopback definitions server
+# serves them, and the service starts with that server and that signer's anchor. "CorvaneCommandLine --updatedefs"
+# starts the update; the demo client waits until the scanner exists.
+#
+# Before the service starts, real-time protection's watching and the firewall's filtering are switched off in their
+# settings, as a user switches them off on their pages, so nothing the demo does changes the machine it runs on
+# (its files watched, its packet filter); a user turns them on again on the Real-time protection and Network
+# protection pages. The proxies leave the packet filter alone (CORVANE_NETFILTER=off). The sample folder holds clean files and the EICAR test
 # file, plain and zipped, all written at run time (the test file is put together from two halves, so the
 # repository holds no sample).
 #
@@ -71,12 +79,18 @@ demo_service_start() {
     "$client" definitions "$served"
     mkdir -p "$served/Plugins"
     printf 'Version: 1.0.0\n' > "$served/Plugins/update.txt"
-    "$definitions_server" --publish "$served" --key "$demo/signer/signer-key.pem" \
-        --certificate "$demo/signer/signer-certificate.pem" --version 1.0.0 --sequence 1
-    cat > "$demo/InstalledProducts.json" <<PRODUCTS
-{"products": [{"ProductCode": "{6E3B0C52-6A2F-4D1E-9B1A-0C8D11000002}", "ProductName": "AntimalwareEngine",
-  "VersionString": "3.0.129.0"}]}
-PRODUCTS
+    local set
+    echo "Definitions of the other engines: the anti-spam rules, a phishing list of one host of the reserved domain" \
+        "\"test\", empty sets for the behavioural engine"
+    "$client" antispam-definitions "$demo/served/as-thin-sdk-win-x86_64"
+    for set in ot-sdk-win-x86_64 antiphishing_sig avc3_sig avc3_exc; do mkdir -p "$demo/served/$set"; done
+    printf 'host phishing.demo.test\n' > "$demo/served/antiphishing_sig/phishing.list"
+    for set in av64bit as-thin-sdk-win-x86_64 ot-sdk-win-x86_64 antiphishing_sig avc3_sig avc3_exc; do
+        "$definitions_server" --publish "$demo/served/$set" --key "$demo/signer/signer-key.pem" \
+            --certificate "$demo/signer/signer-certificate.pem" --version 1.0.0 --sequence 1
+    done
+    echo "Real-time protection's watching and the firewall's filtering switched off in their settings"
+    "$client" protection-off
 
     server_pid=""
     # Set before the starts, so a start that fails half-way leaves no service or server behind either.
@@ -93,10 +107,9 @@ PRODUCTS
     echo "Definitions server on http://127.0.0.1:$port"
     export CORVANE_DEFINITIONS_SERVER="http://127.0.0.1:$port" \
         CORVANE_DEFINITIONS_TRUST_ANCHOR="$demo/signer/anchor.pem" \
-        CORVANE_INSTALLED_PRODUCTS="$demo/InstalledProducts.json"
-    # On-access scanning watches nothing of the machine the service runs on, and the firewall and the proxies leave
-    # its packet filter alone.
-    export CORVANE_ON_ACCESS_MOUNTS= CORVANE_NETFILTER=off
+        CORVANE_INSTALLED_PRODUCTS="$install/InstalledProducts.json"
+    # The proxies of web and e-mail protection leave the machine's packet filter alone.
+    export CORVANE_NETFILTER=off
 
     echo "Starting the service from $install (data folder $CORVANE_COMMON_APPDATA)"
     "$install/CorvaneServiceHelper" --service-start

@@ -242,6 +242,14 @@ TEST_F(DesktopScanPagesTest, AnExcludedFolderIsLeftOutOfACustomScanAndTheQuarant
     ASSERT_TRUE(driver_->Click(Find(ScanCoordinator::ScanComputerQuarantine, records)->AsTable()->Row(1)));
     RunUntilIdle();
     Click(ScanCoordinator::ScanComputerQuarantine, L"#scan-computer-quarantine-restore");
+    // The file is known infected: restoring it is asked first, naming its threat.
+    const auto box = application_->GetChild(CorvaneDesktop::View::Application::MessageBox)->GetFrame()->GetDocument();
+    ASSERT_TRUE(RunUntil([&] {
+        return driver_->Find(box, L"#message-box-text")->GetText().find(CorvaneDemoClient::EicarThreatName) !=
+               std::wstring::npos;
+    }));
+    EXPECT_FALSE(fs::exists(plain));
+    ASSERT_TRUE(driver_->Click(driver_->Find(box, L"#message-box-left")));
     ASSERT_TRUE(RunUntil([&] {
         return fs::exists(plain) &&
                Find(ScanCoordinator::ScanComputerQuarantine, records)->AsTable()->Row(1)->GetAttribute("guid").empty();

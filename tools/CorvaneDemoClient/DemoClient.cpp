@@ -138,6 +138,37 @@ void WriteDefinitionsLocation(std::int64_t index) {
         throw std::runtime_error("couldn't record the definitions location in " + Locations::DatabasePath().string());
 }
 
+void WriteAntispamDefinitions(const boost::filesystem::path& definitionsFolder) {
+    boost::filesystem::create_directories(definitionsFolder);
+    const boost::filesystem::path file = definitionsFolder / "antispam.rules";
+    std::ofstream rules(file.string(), std::ios::binary | std::ios::trunc);
+    rules << "body 10 cheap watches\n";
+    if (!rules.flush()) throw std::runtime_error("couldn't write " + file.string());
+}
+
+void SwitchProtectionOff() {
+    CorvaneCommon::CreateDataFolderTree();
+    const boost::filesystem::path options = CorvaneCommon::DataFolder() / "Options";
+    boost::filesystem::create_directories(options);
+    // The tables as the modules create them; a store they made before keeps its other rows.
+    sqlitepp::session realTime((options / "RealTimeProtection.db").string());
+    realTime.exec(
+        "create table if not exists options(id integer primary key, enabled integer, scan_files integer, "
+        "scan_network_files integer)");
+    realTime.exec(
+        "insert into options(id, enabled, scan_files, scan_network_files) values(1, 0, 1, 1) "
+        "on conflict(id) do update set enabled=0");
+    sqlitepp::session firewall;
+    // Rules name programs and addresses: the service's user alone reads the store, as the module opens it.
+    firewall.open_private((options / "NetworkProtection.db").string());
+    firewall.exec(
+        "create table if not exists settings(id integer primary key, enabled integer, default_action integer, "
+        "enabled_monitor_process_changes integer, enabled_isc integer, enabled_block_port_scans integer)");
+    firewall.exec(
+        "insert into settings(id, enabled, default_action, enabled_monitor_process_changes, enabled_isc, "
+        "enabled_block_port_scans) values(0, 0, 0, 1, 1, 1) on conflict(id) do update set enabled=0");
+}
+
 bool WaitForScanner(std::chrono::milliseconds limit) {
     const RCF::RcfInitDeinit framework;
     return WaitUntil(limit, [] {

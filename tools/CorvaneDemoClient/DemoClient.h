@@ -50,6 +50,16 @@ extern const wchar_t* const EicarThreatName;
 // Throws sqlitepp::exception or ExceptionHelper::Exception when the database cannot be written.
 void WriteDefinitionsLocation(std::int64_t index);
 
+// Writes the anti-spam engine's rule set (one rule, "antispam.rules") into a definitions folder, creating it: what
+// e-mail protection and anti-phishing need to start.
+void WriteAntispamDefinitions(const boost::filesystem::path& definitionsFolder);
+
+// Switches real-time protection's watching and the firewall's filtering off in their settings, before the service
+// starts, as a user's switches on the protection pages store them (Options/RealTimeProtection.db, row 1 of
+// `options`; Options/NetworkProtection.db, row 0 of `settings`); every other setting keeps its default. Throws
+// sqlitepp::exception when a store cannot be written.
+void SwitchProtectionOff();
+
 // Waits until the service's scanner module exists (its interface answers Initialized with true); false when the
 // time ran out first.
 bool WaitForScanner(std::chrono::milliseconds limit);

@@ -5,6 +5,9 @@
 //   CorvaneDemoClient samples <folder>              write the sample folder (clean files, planted test files)
 //   CorvaneDemoClient definitions <folder>          write the signature database of the test file there
 //   CorvaneDemoClient location loc1                 record loc1 as the definitions folder in use
+//   CorvaneDemoClient antispam-definitions <folder> write the anti-spam rule set there
+//   CorvaneDemoClient protection-off                switch real-time protection and the firewall off in their
+//                                                   settings (before the service starts)
 //   CorvaneDemoClient wait-scanner <seconds>        wait until the service's scanner is there
 //   CorvaneDemoClient custom-scan-archives on|off   look into archives in custom scans, or not
 //   CorvaneDemoClient last-report-id                print the newest scan report's id (0: none)
@@ -27,6 +30,8 @@ const char* const Usage =
     "usage: CorvaneDemoClient samples <folder>\n"
     "       CorvaneDemoClient definitions <folder>\n"
     "       CorvaneDemoClient location loc1|loc2|loc3\n"
+    "       CorvaneDemoClient antispam-definitions <folder>\n"
+    "       CorvaneDemoClient protection-off\n"
     "       CorvaneDemoClient wait-scanner <seconds>\n"
     "       CorvaneDemoClient custom-scan-archives on|off\n"
     "       CorvaneDemoClient last-report-id\n"
@@ -52,6 +57,14 @@ int Run(const std::vector<std::string>& words) {
     if (command == "location" && words.size() == 2 &&
         (words[1] == "loc1" || words[1] == "loc2" || words[1] == "loc3")) {
         CorvaneDemoClient::WriteDefinitionsLocation(words[1][3] - '1');
+        return 0;
+    }
+    if (command == "antispam-definitions" && words.size() == 2) {
+        CorvaneDemoClient::WriteAntispamDefinitions(words[1]);
+        return 0;
+    }
+    if (command == "protection-off" && words.size() == 1) {
+        CorvaneDemoClient::SwitchProtectionOff();
         return 0;
     }
     if (command == "wait-scanner" && words.size() == 2 && ReadNumber(words[1], seconds)) {

@@ -19,6 +19,8 @@
 #include <atomic>
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace ParentalControlTests {
@@ -31,6 +33,7 @@ using CorvaneParentalControl::Detail::DirectorImpl;
 const std::wstring Adults = L"0054c7e9-5d63-4dfc-9e4b-750a2eec065b";
 const std::wstring Teen = L"49aa38d3-9291-4a96-9335-c990d7a64800";
 const std::wstring Restrictive = L"9fab67eb-6f55-4ccc-b66b-673a5c3d811a";
+const fs::path ShippedHostLists = CORVANE_SHIPPED_HOST_LISTS;
 
 class ParentalControlTest : public ::testing::Test {
   protected:
@@ -234,6 +237,29 @@ TEST_F(ParentalControlTest, AHostIsBlockedByItsOwnOrAParentsCategoryUnlessExclud
     EXPECT_FALSE(director_->IsHostBlocked(L"adult.example"));
     EXPECT_TRUE(director_->IsHostBlocked(L"games.example"));
     EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"Skipped line"), 2u);
+}
+
+// The shipped host lists: read whole (no line skipped), each host in the category it is listed under, and every
+// category from 0 to 99 with a host.
+TEST_F(ParentalControlTest, TheShippedHostListsGiveEveryCategoryItsHostsAndReadWhole) {
+    Detail::HostCategories hosts(ShippedHostLists);
+    std::ifstream file(ShippedHostLists);
+    ASSERT_TRUE(file) << ShippedHostLists;
+    Categories listed;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string host;
+        int category = -1;
+        ASSERT_TRUE(words >> host >> category) << line;
+        ASSERT_GE(category, 0) << line;
+        ASSERT_LT(category, 100) << line;
+        EXPECT_TRUE(host.size() > 5 && host.compare(host.size() - 5, 5, ".test") == 0) << host;
+        EXPECT_TRUE(hosts.Of(host).test(static_cast<std::size_t>(category))) << line;
+        listed.set(static_cast<std::size_t>(category));
+    }
+    EXPECT_TRUE(listed.all());
+    EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"Skipped line"), 0u);
 }
 
 TEST_F(ParentalControlTest, AResetRestoresTheDefaultsAndTheCurrentPreset) {

@@ -57,7 +57,7 @@ std::optional<ViewAction::Kind> ActionKind(const std::string& kind) {
     static const std::pair<const char*, ViewAction::Kind> kinds[] = {
         {"click", ViewAction::Kind::Click},       {"select", ViewAction::Kind::Select},
         {"input", ViewAction::Kind::Input},       {"menu", ViewAction::Kind::MenuItem},
-        {"datetime", ViewAction::Kind::DateTime},
+        {"datetime", ViewAction::Kind::DateTime}, {"scroll", ViewAction::Kind::Scroll},
     };
     for (const auto& [name, value] : kinds)
         if (kind == name) return value;

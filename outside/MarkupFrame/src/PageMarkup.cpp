@@ -27,8 +27,9 @@ constexpr std::array<const char*, 18> addressAttributes{
     "href", "src",    "action", "formaction", "xlink:href", "poster",   "background", "data",     "codebase",
     "cite", "srcset", "ping",   "lowsrc",     "dynsrc",     "longdesc", "usemap",     "manifest", "archive"};
 // Attributes the view's form writes itself; a page's own are left out.
-constexpr std::array<const char*, 6> viewAttributes{"data-handle",   "data-tag",      "data-page",
-                                                    "data-datetime", "data-progress", "data-caption"};
+constexpr std::array<const char*, 9> viewAttributes{"data-handle",   "data-tag",      "data-page",
+                                                    "data-datetime", "data-progress", "data-caption",
+                                                    "data-offset",   "data-total",    "data-rows"};
 // Elements a browser would drop inside a page; written as div elements.
 constexpr std::array<const char*, 3> documentElements{"html", "head", "body"};
 
@@ -121,6 +122,7 @@ class PageWriter : public MarkupForm {
         }
         if (IsDateTimeInput(element)) WriteAttribute("data-datetime", element.Attribute("value"), out);
         if (element.name == "progress") WriteAttribute("data-progress", element.Attribute("value"), out);
+        if (element.name == "table") WriteTableState(element, out);
     }
 
     void WriteEmptyEnd(const Node& element, std::string& out) override {
@@ -178,6 +180,16 @@ class PageWriter : public MarkupForm {
         std::size_t position = 0;
         const std::shared_ptr<Node> chosen = ChosenOption(self, position);
         WriteAttribute("value", std::to_string(chosen ? OptionValue(*chosen, position) : NothingChosenValue), out);
+    }
+
+    // Where a table's data stands (the data position of its first data row and the data total, as its view left
+    // them) and how many data rows it has, so the browser can scroll it through the model and say what is out of
+    // sight.
+    static void WriteTableState(const Node& table, std::string& out) {
+        const std::size_t children = ElementChildCount(table);
+        WriteAttribute("data-offset", std::to_string(table.tableOffset), out);
+        WriteAttribute("data-total", std::to_string(table.tableTotal), out);
+        WriteAttribute("data-rows", std::to_string(children > 0 ? children - 1 : 0), out);
     }
 
     const PageForm form_;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace MarkupFrame {
@@ -215,11 +216,10 @@ TableRequest TestDriverImpl::RequestRows(const boost::intrusive_ptr<IElement>& t
 
 TableRequest TestDriverImpl::ScrollTable(const boost::intrusive_ptr<IElement>& table, std::uint64_t offset) {
     return Invoke([&] {
-        const std::shared_ptr<Node> node = SelfOrDescendant(PageNode(table), "table");
-        if (!node) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("The element holds no table"));
-        if (node->tableOffset != offset) NoteModelChange();
-        node->tableOffset = offset;
-        return PageOf(node)->RequestRows(node);
+        UserActions actions(*state_);
+        const std::optional<TableRequest> request = actions.ScrollTable(PageNode(table), offset, false);
+        if (!request) BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("The element holds no table"));
+        return *request;
     });
 }
 

@@ -158,5 +158,15 @@ bool UserActions::ChooseMenuItem(const std::shared_ptr<Node>& node) {
     return true;
 }
 
+std::optional<TableRequest> UserActions::ScrollTable(const std::shared_ptr<Node>& node, std::uint64_t offset,
+                                                     bool asUser) {
+    const std::shared_ptr<Node> table = node ? SelfOrDescendant(node, "table") : nullptr;
+    const std::shared_ptr<PageState> page = table ? PageOf(table) : nullptr;
+    if (!page || (asUser && !Shown(table))) return std::nullopt;
+    if (table->tableOffset != offset) NoteModelChange();
+    table->tableOffset = offset;
+    return page->RequestRows(table);
+}
+
 }  // namespace Detail
 }  // namespace MarkupFrame

@@ -2,6 +2,7 @@
 
 #include "FactoryState.h"
 #include "MarkupFrame/IViewEvent.h"
+#include "MarkupFrame/TableRequest.h"
 #include "Node.h"
 
 #include <boost/date_time/posix_time/ptime.hpp>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace MarkupFrame {
@@ -35,6 +37,10 @@ class UserActions {
     bool Select(const std::shared_ptr<Node>& node, std::int32_t value);
     bool SetDateTime(const std::shared_ptr<Node>& node, const boost::posix_time::ptime& value);
     bool ChooseMenuItem(const std::shared_ptr<Node>& node);
+    // The table (the node or the first inside it) shows its data from the position: the table keeps the offset
+    // and asks its view for its rows, which may lower it. Empty when there is no table; a browser's scroll of a
+    // table the user cannot reach does nothing (the test driver scrolls any table it names).
+    std::optional<TableRequest> ScrollTable(const std::shared_ptr<Node>& node, std::uint64_t offset, bool asUser);
 
     // Hands an event on the node to its page's view; call's answer, or false when the page has no view.
     bool Deliver(const std::shared_ptr<Node>& node, const char* event,

@@ -10,6 +10,9 @@
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <regex>
 #include <tuple>
 
@@ -88,6 +91,16 @@ bool ReadDateTime(const std::string& text, boost::posix_time::ptime& value) {
     return !value.is_special();
 }
 
+// A table's data position as the browser sends it: decimal digits only, within 64 bits.
+std::optional<std::uint64_t> ReadOffset(const std::string& text) {
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE) return std::nullopt;
+    return static_cast<std::uint64_t>(value);
+}
+
 // The element a press on the node clicks. A browser names the innermost element under the pointer, where the page
 // means the control around it: anything inside a button or link is that button or link; else the nearest element,
 // from the one pressed up, that is a control (an input, list, option, label, list item or table row) or carries an
@@ -150,6 +163,10 @@ bool RunViewAction(FactoryState& state, const ViewAction& action) {
         case ViewAction::Kind::DateTime: {
             boost::posix_time::ptime value;
             return ReadDateTime(action.value, value) && actions.SetDateTime(node, value);
+        }
+        case ViewAction::Kind::Scroll: {
+            const std::optional<std::uint64_t> offset = ReadOffset(action.value);
+            return offset && actions.ScrollTable(node, *offset, true).has_value();
         }
     }
     return false;

@@ -15,14 +15,15 @@ class FactoryState;
 
 // One user action from the browser, naming an element by its handle (the "data-handle" of the snapshot).
 struct ViewAction {
-    enum class Kind { Click, Select, Input, MenuItem, DateTime };
+    enum class Kind { Click, Select, Input, MenuItem, DateTime, Scroll };
     Kind kind = Kind::Click;
     std::uint64_t handle = 0;
     // Select: the chosen option's value in decimal (the "value" the snapshot gives the option); Input: the new
     // text (UTF-8); DateTime: "YYYY-MM-DDTHH:MM:SS" or "YYYY-MM-DDTHH:MM" as a datetime-local input gives it
-    // (local time, as the page's date-time facet keeps it), empty to clear it; empty otherwise. A check box is
-    // a Click, which names the element pressed (the innermost under the pointer): the model clicks the control it
-    // is part of (RunViewAction).
+    // (local time, as the page's date-time facet keeps it), empty to clear it; Scroll: the data position the
+    // table's first data row is to show, in decimal (the browser's wheel, keys and scroll bar); empty otherwise. A
+    // check box is a Click, which names the element pressed (the innermost under the pointer): the model clicks the
+    // control it is part of (RunViewAction).
     std::string value;
 };
 

@@ -11,6 +11,7 @@
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
+#include <algorithm>
 #include <set>
 #include <thread>
 
@@ -325,6 +326,50 @@ TEST_F(ViewModelTest, TheViewsChoicesTypingDatesAndMenuItemsReachThePage) {
     EXPECT_EQ(Compose().Attribute("#period", "value"), "30");
     EXPECT_TRUE(Act(ViewAction::Kind::DateTime, "#scan-time", ""));
     EXPECT_EQ(view_.Take(), std::vector<std::string>{"InputChanged #scan-time "});
+}
+
+// A table's window on its data is the model's: the snapshot says where it stands and how many rows it has, and the
+// browser's scroll moves it as the driver's ScrollTable does, through the page's view, which may lower it.
+TEST_F(ViewModelTest, TheBrowsersScrollMovesATablesWindowThroughItsView) {
+    OpenWindow();
+    view_.onTable = [](IElement&, TableRequest& request) {
+        request.total = 20;
+        request.offset = std::min<std::uint64_t>(request.offset, 17);
+    };
+    driver_->RequestRows(Element(L"#records"));
+    view_.Take();
+    ReadSnapshot shown = Compose();
+    EXPECT_EQ(shown.Attribute("#records", "data-offset"), "0");
+    EXPECT_EQ(shown.Attribute("#records", "data-total"), "20");
+    EXPECT_EQ(shown.Attribute("#records", "data-rows"), "3");
+
+    EXPECT_TRUE(Act(ViewAction::Kind::Scroll, "#records", "12"));
+    EXPECT_EQ(view_.Take(), std::vector<std::string>{"TableDataRequest #records rows 1-3 offset 12"});
+    EXPECT_EQ(Compose().Attribute("#records", "data-offset"), "12");
+    // Past the end: the view lowers it, and the table keeps what it left.
+    EXPECT_TRUE(Act(ViewAction::Kind::Scroll, "#records", "99"));
+    EXPECT_EQ(Compose().Attribute("#records", "data-offset"), "17");
+    // An element holding the table scrolls it.
+    EXPECT_TRUE(Act(ViewAction::Kind::Scroll, "#table-holder", "0"));
+    EXPECT_EQ(Compose().Attribute("#records", "data-offset"), "0");
+    view_.Take();
+
+    for (const char* value :
+         {"", "-1", "+3", "1e3", " 4", "4 ", "0x10", "99999999999999999999", "184467440737095516160"}) {
+        SCOPED_TRACE(value);
+        EXPECT_FALSE(Act(ViewAction::Kind::Scroll, "#records", value));
+    }
+    EXPECT_FALSE(Act(ViewAction::Kind::Scroll, "#name", "3")) << "no table";
+    EXPECT_EQ(view_.Take(), std::vector<std::string>());
+    // A table the user cannot see does not scroll from the browser.
+    const std::uint64_t handle = Compose().Handle("#records");
+    Element(L"#table-holder")->Hide();
+    ViewAction hidden;
+    hidden.kind = ViewAction::Kind::Scroll;
+    hidden.handle = handle;
+    hidden.value = "5";
+    EXPECT_FALSE(Detail::RunViewAction(State(), hidden));
+    EXPECT_EQ(view_.Take(), std::vector<std::string>());
 }
 
 TEST_F(ViewModelTest, ActionsOnWhatTheUserCannotReachOrCannotReadAreDropped) {

@@ -25,6 +25,8 @@
   let socket = null;
   let retryDelay = 250;
   let openDialog = null;
+  // The table scroll bar the pointer is dragging, whose value snapshots leave alone meanwhile.
+  let draggedScrollBar = null;
 
   // The run's token comes in the address's fragment, which the browser sends to no server; the tab keeps it (a
   // reload or a reconnection needs it again) and the address bar loses it. It goes only into this page's own
@@ -128,6 +130,8 @@
       const type = (element.getAttribute('type') || 'text').toLowerCase();
       if (type === 'checkbox' || type === 'radio') {
         element.checked = element.hasAttribute('checked');
+      } else if (element === draggedScrollBar) {
+        // The user's hand is on it; the model follows the bar, not the other way round.
       } else if (!isBeingTyped(element)) {
         const value = element.hasAttribute('data-datetime') ?
             browserDateTime(type, element.getAttribute('data-datetime')) : element.getAttribute('value') || '';
@@ -253,6 +257,11 @@
   // list) is its first entry, one nobody can choose; an anchor without an address, which the pages use as an
   // action, takes the focus like a button (and Enter or Space press it, see the keys below).
   function completeControls(parsed) {
+    // An entry the model hides is not offered: left out of the list, since browsers' own list pop-ups (a native
+    // one, or the list's options as scripts and assistive tools read them) may still offer a hidden option.
+    for (const option of Array.from(parsed.querySelectorAll('select option[hidden], select optgroup[hidden]'))) {
+      option.remove();
+    }
     for (const select of Array.from(parsed.querySelectorAll('select[data-caption]'))) {
       const caption = parsed.createElement('option');
       caption.textContent = select.getAttribute('data-caption');
@@ -282,10 +291,13 @@
       sanitize(parsed);
       applyStylesheets(parsed);
       completeControls(parsed);
+      addTableScrollBars(parsed);
       // The pages' html, head and body come as div elements (data-tag), so the whole window is the body here.
       morphChildren(windowArea, Array.from(parsed.body.childNodes));
     }
     document.body.dataset.version = String(message.version);
+    fitTableScrollBars();
+    followOpenBox();
   }
 
   // ---- Actions ----
@@ -304,6 +316,10 @@
 
   windowArea.addEventListener('click', (event) => {
     if (!(event.target instanceof Element)) return;
+    if (event.target.closest('.corvane-table-scroll, .corvane-table-count')) {
+      onTableScrollBarClick(event);
+      return;
+    }
     const handled = event.target.closest('[data-handle]');
     if (!inWindow(handled)) return;
     let element = event.target.closest(clickable);
@@ -397,6 +413,329 @@
   });
   document.getElementById('corvane-restore').addEventListener('click', () => {
     send({type: 'window', command: 'restore'});
+  });
+
+  // ---- Tables ----
+
+  // A table shows a window of its data: its data rows are filled by the program from a data position. The model
+  // writes where the window stands (data-offset), how much data there is (data-total) and how many data rows the
+  // table has (data-rows); scrolling asks the model to move the window ("scroll" with the new position), as a
+  // wheel, Page Down or a scroll bar moves it in the desktop's own window. The browser never moves rows itself.
+  const wheelRows = 3;
+  // Where each table was asked to go and not yet shown there: the next step starts from it, so quick wheel turns
+  // add up instead of repeating the position the last snapshot drew.
+  const wantedOffsets = new Map();
+
+  function tableWindow(table) {
+    const number = (name) => {
+      const value = Number(table.getAttribute(name));
+      return Number.isSafeInteger(value) && value >= 0 ? value : 0;
+    };
+    const total = number('data-total');
+    const rows = number('data-rows');
+    return {offset: number('data-offset'), total: total, rows: rows, last: Math.max(0, total - rows)};
+  }
+
+  function scrollsTable(table) {
+    if (!table || table.localName !== 'table' || !table.hasAttribute('data-handle')) return false;
+    const shown = tableWindow(table);
+    return shown.rows > 0 && shown.total > shown.rows;
+  }
+
+  function rowsText(shown) {
+    const first = Math.min(shown.offset + 1, shown.total);
+    const last = Math.min(shown.offset + shown.rows, shown.total);
+    return 'Rows ' + first + '\u2013' + last + ' of ' + shown.total;
+  }
+
+  // After each scrollable table: its scroll bar (up, the bar, down) and the count of what it holds, neither
+  // handled by the model (they are the view's own, matched by position from one snapshot to the next).
+  function addTableScrollBars(parsed) {
+    for (const table of Array.from(parsed.querySelectorAll('table[data-handle]'))) {
+      if (!scrollsTable(table)) continue;
+      const shown = tableWindow(table);
+      table.setAttribute('data-scrolls', '');
+      if (!table.hasAttribute('tabindex')) table.setAttribute('tabindex', '0');
+      const handle = table.getAttribute('data-handle');
+      const bar = parsed.createElement('div');
+      bar.className = 'corvane-table-scroll';
+      bar.setAttribute('data-for', handle);
+      const button = (direction, label, text) => {
+        const element = parsed.createElement('button');
+        element.setAttribute('type', 'button');
+        element.setAttribute('tabindex', '-1');
+        element.setAttribute('data-scroll', direction);
+        element.setAttribute('aria-label', label);
+        element.textContent = text;
+        return element;
+      };
+      const range = parsed.createElement('input');
+      range.setAttribute('type', 'range');
+      range.setAttribute('min', '0');
+      range.setAttribute('max', String(shown.last));
+      range.setAttribute('step', '1');
+      range.setAttribute('value', String(Math.min(shown.offset, shown.last)));
+      range.setAttribute('aria-label', rowsText(shown));
+      bar.append(button('up', 'Scroll up', '\u25b2'), range, button('down', 'Scroll down', '\u25bc'));
+      const count = parsed.createElement('div');
+      count.className = 'corvane-table-count';
+      count.setAttribute('data-for', handle);
+      count.textContent = rowsText(shown);
+      table.after(bar, count);
+    }
+  }
+
+  // The bar runs the table's height, beside it (its size is the table's, known only once drawn).
+  function fitTableScrollBars() {
+    for (const bar of Array.from(windowArea.querySelectorAll('.corvane-table-scroll'))) {
+      const table = bar.previousElementSibling;
+      if (!table || table.localName !== 'table') continue;
+      bar.style.height = table.offsetHeight + 'px';
+    }
+    for (const [handle, wanted] of Array.from(wantedOffsets)) {
+      const table = tableOfHandle(handle);
+      if (!table || tableWindow(table).offset === wanted.offset || Date.now() - wanted.at > 1000) {
+        wantedOffsets.delete(handle);
+      }
+    }
+  }
+
+  function tableOfHandle(handle) {
+    const found = windowArea.querySelector('table[data-handle="' + handle + '"]');
+    return found && scrollsTable(found) ? found : null;
+  }
+
+  // Moves the table's window to the position (kept within the data), through the program; false when it is there.
+  function scrollTableTo(table, offset) {
+    const shown = tableWindow(table);
+    const handle = table.getAttribute('data-handle');
+    const target = Math.max(0, Math.min(shown.last, Math.round(offset)));
+    const from = wantedOffsets.has(handle) ? wantedOffsets.get(handle).offset : shown.offset;
+    if (target === from) return false;
+    wantedOffsets.set(handle, {offset: target, at: Date.now()});
+    send({type: 'action', kind: 'scroll', handle: Number(handle), value: String(target)});
+    return true;
+  }
+
+  function scrollTableBy(table, rows) {
+    const handle = table.getAttribute('data-handle');
+    const from = wantedOffsets.has(handle) ? wantedOffsets.get(handle).offset : tableWindow(table).offset;
+    return scrollTableTo(table, from + rows);
+  }
+
+  function onTableScrollBarClick(event) {
+    event.preventDefault();
+    const button = event.target.closest('button[data-scroll]');
+    const holder = event.target.closest('[data-for]');
+    const table = holder && tableOfHandle(holder.getAttribute('data-for'));
+    if (!button || !table) return;
+    scrollTableBy(table, button.getAttribute('data-scroll') === 'up' ? -1 : 1);
+  }
+
+  function barTable(element) {
+    if (!(element instanceof Element) || element.localName !== 'input') return null;
+    const bar = element.closest('.corvane-table-scroll');
+    return bar ? tableOfHandle(bar.getAttribute('data-for')) : null;
+  }
+
+  windowArea.addEventListener('input', (event) => {
+    const table = barTable(event.target);
+    if (table) scrollTableTo(table, Number(event.target.value));
+  });
+  windowArea.addEventListener('pointerdown', (event) => {
+    if (barTable(event.target)) draggedScrollBar = event.target;
+  });
+  document.addEventListener('pointerup', () => {
+    const bar = draggedScrollBar;
+    draggedScrollBar = null;
+    if (bar && bar.isConnected) syncState(bar);
+  });
+
+  // The wheel over a table that holds more than it shows moves its window, a few rows a notch; at either end the
+  // page scrolls as usual.
+  windowArea.addEventListener('wheel', (event) => {
+    if (!(event.target instanceof Element) || event.ctrlKey || event.deltaY === 0) return;
+    const holder = event.target.closest('table[data-scrolls], .corvane-table-scroll');
+    const table = holder && (holder.localName === 'table' ? holder : tableOfHandle(holder.getAttribute('data-for')));
+    if (!table || !scrollsTable(table)) return;
+    const notches = event.deltaMode === WheelEvent.DOM_DELTA_PAGE ? tableWindow(table).rows :
+        event.deltaMode === WheelEvent.DOM_DELTA_LINE ? Math.round(event.deltaY) || Math.sign(event.deltaY) :
+        Math.sign(event.deltaY) * wheelRows;
+    const rows = event.deltaMode === WheelEvent.DOM_DELTA_PAGE ? Math.sign(event.deltaY) * notches : notches;
+    if (scrollTableBy(table, rows)) event.preventDefault();
+  }, {passive: false});
+
+  // Keys on a scrollable table (focused, or a row of it; not a list or text field inside it, which keep their own
+  // keys): arrows move one row, Page Up and Page Down a table's height, Home and End to either end.
+  function tableScrollKey(event) {
+    const element = event.target;
+    if (!(element instanceof Element) || event.altKey || event.ctrlKey || event.metaKey) return false;
+    if (element.closest('select, textarea, .corvane-table-scroll') || isTextField(element)) return false;
+    const table = element.closest('table[data-scrolls]');
+    if (!table || !scrollsTable(table)) return false;
+    const shown = tableWindow(table);
+    const page = Math.max(1, shown.rows - 1);
+    const moves = {
+      ArrowDown: () => scrollTableBy(table, 1),
+      ArrowUp: () => scrollTableBy(table, -1),
+      PageDown: () => scrollTableBy(table, page),
+      PageUp: () => scrollTableBy(table, -page),
+      Home: () => scrollTableTo(table, 0),
+      End: () => scrollTableTo(table, shown.last),
+    };
+    if (!Object.prototype.hasOwnProperty.call(moves, event.key)) return false;
+    moves[event.key]();
+    // The page itself does not move under a table that took the key, even at its ends.
+    event.preventDefault();
+    return true;
+  }
+
+  windowArea.addEventListener('keydown', (event) => {
+    if (!event.defaultPrevented) tableScrollKey(event);
+  });
+  window.addEventListener('resize', fitTableScrollBars);
+
+  // ---- Boxes and the keyboard ----
+
+  // A box over the window (the view's own path prompt, or a page's element marked aria-modal="true", the
+  // desktop's light box) holds the keyboard while it shows: Tab and Shift+Tab go round its controls, focus that
+  // leaves it comes back, and Escape presses its Cancel or Close (its first shown control marked data-cancels or
+  // whose id ends in "-cancel" or "-close"), as a click would; the program decides what that does. When the box
+  // goes, the focus goes back where it was before it opened.
+  const focusable = 'a[tabindex], a[href], button, input, select, textarea, [tabindex]';
+  let boxShown = null;
+  let focusBeforeBox = null;
+
+  function isDrawn(element) {
+    return element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden';
+  }
+
+  function openBox() {
+    if (!dialog.hidden) return dialog;
+    for (const box of Array.from(windowArea.querySelectorAll('[aria-modal="true"]'))) {
+      if (!box.hidden && !box.closest('[hidden]') && isDrawn(box)) return box;
+    }
+    return null;
+  }
+
+  function focusablesOf(box) {
+    return Array.from(box.querySelectorAll(focusable)).filter((element) =>
+      element.tabIndex >= 0 && !element.disabled && !element.hasAttribute('disabled') && isDrawn(element));
+  }
+
+  // Called after every snapshot: a box that just opened takes the focus, one that closed gives it back.
+  function followOpenBox() {
+    const box = openBox();
+    if (box === boxShown && (!box || box.contains(document.activeElement))) return;
+    if (box && !boxShown) focusBeforeBox = document.activeElement;
+    if (!box && boxShown) {
+      boxShown = null;
+      const back = focusBeforeBox;
+      focusBeforeBox = null;
+      if (back && back.isConnected && isDrawn(back) && !openBox()) back.focus();
+      return;
+    }
+    boxShown = box;
+    if (box && !box.contains(document.activeElement)) {
+      const first = focusablesOf(box)[0];
+      if (first) {
+        first.focus();
+      } else {
+        if (!box.hasAttribute('tabindex')) box.setAttribute('tabindex', '-1');
+        box.focus();
+      }
+    }
+  }
+
+  function boxCancel(box) {
+    for (const control of Array.from(box.querySelectorAll('[data-cancels], [id$="-cancel"], [id$="-close"]'))) {
+      if (control.closest('[aria-modal="true"], #corvane-dialog') !== box) continue;
+      if (!isDrawn(control) || control.disabled || control.hasAttribute('disabled')) continue;
+      return control;
+    }
+    return null;
+  }
+
+  document.addEventListener('keydown', (event) => {
+    const box = openBox();
+    if (!box || event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.key === 'Tab') {
+      const controls = focusablesOf(box);
+      event.preventDefault();
+      if (controls.length === 0) return;
+      const at = controls.indexOf(document.activeElement);
+      const last = controls.length - 1;
+      const next = event.shiftKey ? (at <= 0 ? last : at - 1) : (at < 0 || at === last ? 0 : at + 1);
+      controls[next].focus();
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      if (event.repeat) return;
+      if (box === dialog) {
+        answerDialog(null);
+        return;
+      }
+      const cancel = boxCancel(box);
+      if (cancel && inWindow(cancel) && cancel.hasAttribute('data-handle')) sendClick(cancel);
+    }
+  }, true);
+
+  document.addEventListener('focusin', (event) => {
+    const box = openBox();
+    if (!box || !(event.target instanceof Element) || box.contains(event.target)) return;
+    const first = focusablesOf(box)[0];
+    if (first) first.focus();
+  });
+
+  // Digit boxes (a one-character field marked inputmode="numeric", the PIN's) take a digit and move on to the next
+  // such box beside them; Backspace in an empty one goes back to the one before.
+  function isDigitBox(element) {
+    return element instanceof Element && element.localName === 'input' &&
+        element.getAttribute('inputmode') === 'numeric' && element.getAttribute('maxlength') === '1';
+  }
+
+  function neighbourDigitBox(element, step) {
+    const boxes = Array.from(element.parentElement ? element.parentElement.children : []).filter(isDigitBox);
+    return boxes[boxes.indexOf(element) + step] || null;
+  }
+
+  windowArea.addEventListener('beforeinput', (event) => {
+    const element = event.target;
+    if (!isDigitBox(element) || !event.inputType.startsWith('insert')) return;
+    if (!/^[0-9]$/.test(event.data || '')) {
+      event.preventDefault();
+    } else if (element.value.length >= 1 && element.selectionStart === element.selectionEnd) {
+      // A box that holds its digit takes the new one in its place.
+      event.preventDefault();
+      element.value = event.data;
+      element.dispatchEvent(new Event('input', {bubbles: true}));
+    }
+  });
+
+  windowArea.addEventListener('input', (event) => {
+    const element = event.target;
+    if (!isDigitBox(element)) return;
+    // Whatever reached the field other than by typing (a paste, say) keeps its last digit only.
+    const digits = element.value.replace(/[^0-9]/g, '');
+    if (digits !== element.value) element.value = digits.slice(-1);
+    if (element.value.length !== 1) return;
+    const next = neighbourDigitBox(element, 1);
+    // The digit goes to the program first (as leaving the field sends it), then the focus moves on.
+    element.dispatchEvent(new Event('change', {bubbles: true}));
+    if (next) {
+      next.focus();
+      next.select();
+    }
+  });
+
+  windowArea.addEventListener('keydown', (event) => {
+    const element = event.target;
+    if (!isDigitBox(element) || event.key !== 'Backspace' || element.value !== '') return;
+    const previous = neighbourDigitBox(element, -1);
+    if (previous) {
+      event.preventDefault();
+      previous.focus();
+      previous.select();
+    }
   });
 
   // ---- Dialogs ----

@@ -17,10 +17,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -185,10 +187,9 @@ class RegistrationTest : public testing::Test {
         CorvaneTestSupport::WriteFile(
             handler_, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + received_.string() + "\"\n");
         ::chmod(handler_.c_str(), 0755);
-        fs::create_directories(installation_.IconPath().parent_path());
-        fs::copy_file(fs::path(CORVANE_INSTALL_DIR) / "share" / "icons" / "hicolor" / "scalable" / "apps" /
-                          "corvane-tray-active.svg",
-                      installation_.IconPath());
+        // The install folder's own "share" is the built install tree's: the icon the entries name is there only
+        // where the install tree keeps it.
+        fs::create_symlink(fs::path(CORVANE_INSTALL_DIR) / "share", installFolder_ / "share");
     }
 
     static std::string Read(const fs::path& path) { return CorvaneTestSupport::ReadFile(path); }
@@ -213,7 +214,7 @@ class RegistrationTest : public testing::Test {
     }
 
     const CorvaneTestSupport::TemporaryFolder folder_;
-    const fs::path top_ = folder_.Path() / "Program Files $HOME 'q'";
+    const fs::path top_ = folder_.Path() / "Program Files 100% $HOME 'q'";
     const fs::path installFolder_ = top_ / "Corvane" / "11";
     const Installation installation_{installFolder_};
     const fs::path handler_ = installation_.HandlerPath();
@@ -273,6 +274,35 @@ TEST_F(RegistrationTest, EveryDesktopEntryPassesTheValidatorSilently) {
     }
 }
 
+// The entries name the tray's icon where the install tree has it, below the install folder.
+TEST_F(RegistrationTest, TheIconTheEntriesNameIsTheInstallTreesOwn) {
+    const Installation built{fs::path(CORVANE_INSTALL_DIR)};
+    EXPECT_TRUE(fs::is_regular_file(built.IconPath())) << built.IconPath();
+    CorvaneShellExtension::Register(Scope::User, installation_);
+    const KeyFile entry = ReadKeyFile(Read(data_ / "applications" / "CorvaneShellExtension.desktop"));
+    const fs::path icon = entry.at("Desktop Entry").at("Icon");
+    EXPECT_EQ(icon, installFolder_ / "share" / "icons" / "hicolor" / "scalable" / "apps" / "corvane-tray-active.svg");
+    EXPECT_TRUE(fs::is_regular_file(icon)) << icon;
+    EXPECT_TRUE(fs::is_regular_file(
+        ReadKeyFile(Read(data_ / "nemo" / "actions" / "corvane-scan.nemo_action")).at("Nemo Action").at("Icon-Name")));
+}
+
+// GLib's own launcher (as a file manager of the session starts the entry) runs the handler with the chosen files, from
+// an install path with blanks, a '%', a '$' and a quote.
+TEST_F(RegistrationTest, TheDesktopEntryLaunchedAsAFileManagerDoesHandsTheHandlerTheFiles) {
+    CorvaneShellExtension::Register(Scope::User, installation_);
+    const fs::path chosen = folder_.Path() / "a 50% file";
+    CorvaneTestSupport::WriteFile(chosen, "x");
+    const CorvaneCommandLineTests::ConsoleRun run = CorvaneCommandLineTests::RunConsoleProgram(
+        "/usr/bin/gio",
+        {"launch", (data_ / "applications" / "CorvaneShellExtension.desktop").string(), chosen.string(), "/etc"});
+    ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
+    // gio leaves the handler running on its own.
+    for (int wait = 0; wait < 200 && (!fs::exists(received_) || Lines(Read(received_)).size() < 3); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(Lines(Read(received_)), (std::vector<std::string>{"--scan", chosen.string(), "/etc"}));
+}
+
 TEST_F(RegistrationTest, TheEntriesReadBackGroupByGroupAndEachCommandNamesTheHandlerAndScan) {
     CorvaneShellExtension::Register(Scope::User, installation_);
     const std::string icon = installation_.IconPath().string();
@@ -290,9 +320,12 @@ TEST_F(RegistrationTest, TheEntriesReadBackGroupByGroupAndEachCommandNamesTheHan
     const auto& action = entry.at("Desktop Action scan");
     EXPECT_EQ(action.at("Name"), "Scan with Corvane");
     EXPECT_EQ(action.at("Icon"), icon);
+    // The handler's path holds a '%': the shell starts it (see LaunchedAsAFileManagerDoes).
     const std::vector<std::string> expected = {handler_.string(), "--scan", "%F"};
-    EXPECT_EQ(DesktopExecWords(main.at("Exec")), expected);
-    EXPECT_EQ(DesktopExecWords(action.at("Exec")), expected);
+    const std::vector<std::string> throughTheShell = {"/bin/sh", "-c", "exec \"$0\" --scan \"$@\"", handler_.string(),
+                                                      "%F"};
+    EXPECT_EQ(DesktopExecWords(main.at("Exec")), throughTheShell);
+    EXPECT_EQ(DesktopExecWords(action.at("Exec")), throughTheShell);
 
     const KeyFile nemo = ReadKeyFile(Read(data_ / "nemo" / "actions" / "corvane-scan.nemo_action"));
     ASSERT_EQ(nemo.size(), 1u);
@@ -310,7 +343,15 @@ TEST_F(RegistrationTest, QuotingHoldsForEveryCharacterAPathMayCarry) {
     const Installation installation(odd / "Corvane" / "11");
     const std::vector<std::string> expected = {installation.HandlerPath().string(), "--scan", "%F"};
     const KeyFile entry = ReadKeyFile(CorvaneShellExtension::DesktopEntry(L"Scan with Corvane", installation));
-    EXPECT_EQ(DesktopExecWords(entry.at("Desktop Entry").at("Exec")), expected);
+    EXPECT_EQ(DesktopExecWords(entry.at("Desktop Entry").at("Exec")),
+              (std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" --scan \"$@\"",
+                                        installation.HandlerPath().string(), "%F"}));
+    // Without a '%' the handler is the command itself.
+    const Installation plain(folder_.Path() / "a\"b`c$d\\e'g h;j&k|l*m?n<o>p(q)r#s~t" / "Corvane" / "11");
+    EXPECT_EQ(DesktopExecWords(ReadKeyFile(CorvaneShellExtension::DesktopEntry(L"Scan with Corvane", plain))
+                                   .at("Desktop Entry")
+                                   .at("Exec")),
+              (std::vector<std::string>{plain.HandlerPath().string(), "--scan", "%F"}));
     EXPECT_EQ(entry.at("Desktop Entry").at("Icon"), installation.IconPath().string());
     const KeyFile nemo = ReadKeyFile(CorvaneShellExtension::NemoAction(L"Scan with Corvane", installation));
     EXPECT_EQ(NemoWords(nemo.at("Nemo Action").at("Exec")), expected);

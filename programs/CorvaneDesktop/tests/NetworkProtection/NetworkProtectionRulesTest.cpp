@@ -263,6 +263,13 @@ TEST_F(NetworkProtectionRulesTest, EachInputProblemGivesItsOneWarningAndSendsNot
              ASSERT_TRUE(Choose(FormPage, Form + L"ip-version", 2));
          },
          L"Only IPv4 addresses can be given here."},
+        // A rule for a program the firewall can never see run.
+        {"relative program", [&] { ASSERT_TRUE(Type(FormPage, Form + L"program-path", L"not/absolute")); },
+         L"The program is named by its full path, starting with \"/\", for example /usr/bin/firefox. Choose it with "
+         L"Browse."},
+        {"program without its folder", [&] { ASSERT_TRUE(Type(FormPage, Form + L"program-path", L"curl")); },
+         L"The program is named by its full path, starting with \"/\", for example /usr/bin/firefox. Choose it with "
+         L"Browse."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

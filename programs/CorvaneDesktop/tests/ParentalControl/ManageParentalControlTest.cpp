@@ -4,10 +4,13 @@
 #include "ParentalControlTestSupport.h"
 
 #include "CorvaneDesktop/ParentalControl/ManageParentalControlView.h"
+#include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,45 @@ TEST_F(ManageParentalControlViewTest, APresetShowsItsNameItsCategoriesAndTheGrou
     EXPECT_EQ(CheckedCategories(), (std::vector<int>{1, 2, 3, 14, 15, 16, 17, 18, 19, 73}));
     EXPECT_EQ(CheckedGroups(), std::vector<int>{4});
     EXPECT_TRUE(maps_.empty());
+}
+
+// The names a parent reads are those of the parental-control module's host lists: every group and category of the
+// lists under its own name, each category inside its group's container, and no button the lists do not name.
+TEST_F(ManageParentalControlViewTest, EveryGroupAndCategoryCarriesTheNameOfTheModulesHostLists) {
+    std::ifstream lists(CORVANE_PARENTAL_CONTROL_HOST_LISTS);
+    ASSERT_TRUE(lists) << CORVANE_PARENTAL_CONTROL_HOST_LISTS;
+    const std::regex group(R"(# group (\d+): (.+))");
+    const std::regex category(R"(# category (\d+): (.+))");
+    std::size_t groups = 0;
+    std::size_t categories = 0;
+    std::string current;
+    for (std::string line; std::getline(lists, line);) {
+        std::smatch match;
+        if (std::regex_match(line, match, group)) {
+            current = match[1];
+            ++groups;
+            const auto button = Element(ManagePage, L"button[group_id='" + StringHelper::ToWide(current) + L"']");
+            ASSERT_TRUE(button) << line;
+            EXPECT_EQ(StringHelper::ToNarrow(button->GetText()), match[2].str());
+        } else if (std::regex_match(line, match, category)) {
+            ++categories;
+            const std::wstring selector = L"#manage-parental-control-categories-" + StringHelper::ToWide(current) +
+                                          L" button[category_id='" + StringHelper::ToWide(match[1].str()) + L"']";
+            const auto button = Element(ManagePage, selector);
+            ASSERT_TRUE(button) << line << " (group " << current << ")";
+            EXPECT_EQ(StringHelper::ToNarrow(button->GetText()), match[2].str());
+        }
+    }
+    EXPECT_EQ(groups, 20u);
+    EXPECT_EQ(categories, 100u);
+    const auto count = [this](const wchar_t* selector) {
+        std::size_t found = 0;
+        const auto buttons = Element(ManagePage, L"#manage-parental-control-groups")->QuerySelectorAll(selector);
+        while (buttons->Next()) ++found;
+        return found;
+    };
+    EXPECT_EQ(count(L"button[group_id]"), groups);
+    EXPECT_EQ(count(L"button[category_id]"), categories);
 }
 
 TEST_F(ManageParentalControlViewTest, AMalformedCategoriesTextIsRefusedAndThePageStaysAsItWas) {

@@ -2,6 +2,7 @@
 
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "ScanPagesTestSupport.h"
+#include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ class ScanAddExceptionTypeTest : public ScanPageTest {
 
 TEST_F(ScanAddExceptionTypeTest, ANewExtensionIsAskedOnceSentExactlyAsTypedAndTheBoxCloses) {
     Connect();
-    for (const std::wstring text : {L"tmp", L".TMP", L"  tmp ", L"*.b?k"}) {
+    for (const std::wstring text : {L"tmp", L".TMP", L"  tmp ", L"tar_gz"}) {
         fake_->ClearRecords();
         OpenBox();
         EXPECT_TRUE(AddDisabled());
@@ -76,6 +77,39 @@ TEST_F(ScanAddExceptionTypeTest, ANewExtensionIsAskedOnceSentExactlyAsTypedAndTh
         }),
                   2u);
     }
+}
+
+// What the exclusion list could never match is refused in the box, with the reason, and the service hears nothing.
+TEST_F(ScanAddExceptionTypeTest, AnExtensionTheListCouldNeverMatchIsRefusedWithItsReason) {
+    Connect();
+    const std::wstring tooLong(33, L'x');
+    const std::pair<std::wstring, const wchar_t*> rows[] = {
+        {L"*", L"The exclusion list takes the extension itself, without wildcards such as \"*\" or \"?\"."},
+        {L"*.bak", L"The exclusion list takes the extension itself, without wildcards such as \"*\" or \"?\"."},
+        {L"b?k", L"The exclusion list takes the extension itself, without wildcards such as \"*\" or \"?\"."},
+        {L"a/b", L"An extension is the end of a file name: it holds no \"/\" or \"\\\"."},
+        {L"a\\b", L"An extension is the end of a file name: it holds no \"/\" or \"\\\"."},
+        {L"tar.gz",
+         L"Only what follows a file name's last dot counts: type the extension without dots, such as \"gz\"."},
+        {L".", L"Type the extension, such as \"exe\"."},
+        {tooLong, L"An extension is at most 32 characters long."},
+        {std::wstring(L"a\tb"), L"An extension holds no control characters."},
+    };
+    OpenBox();
+    for (const auto& [text, reason] : rows) {
+        SCOPED_TRACE(StringHelper::ToNarrow(text));
+        Type(text);
+        ASSERT_TRUE(Click(L"#scan-add-exception-type-add"));
+        EXPECT_EQ(AddExceptionTypeElement(L"#scan-add-exception-type-error")->GetText(), reason);
+        EXPECT_EQ(StateValid(), L"0");
+        EXPECT_EQ(LightBox(), "ScanAddExceptionType");
+    }
+    EXPECT_TRUE(Asked().empty());
+    EXPECT_TRUE(Sent().empty());
+    // 32 characters are taken.
+    Type(std::wstring(32, L'x'));
+    ASSERT_TRUE(Click(L"#scan-add-exception-type-add"));
+    EXPECT_EQ(Sent(), std::vector<std::vector<std::wstring>>{{std::wstring(32, L'x')}});
 }
 
 TEST_F(ScanAddExceptionTypeTest, AnExcludedExtensionShowsTheErrorKeepsTheBoxOpenAndReopensCleared) {

@@ -1,5 +1,6 @@
 // The exclusions page, view and presenter, against the fake service.
 
+#include "CorvaneDesktop/Scan/RiskyEntries.h"
 #include "CorvaneDesktop/Scan/ScanComputerManageExclusionsView.h"
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "ScanPagesTestSupport.h"
@@ -139,6 +140,73 @@ TEST_F(ScanComputerManageExclusionsTest, AFolderIsAddedUnlessExcludedAlreadyAndS
     folders_->folder.clear();
     Click(L"#scan-computer-manage-exclusions-add-path");
     EXPECT_EQ(CountCalls<IRpcIgnoreList>(13), 2u);
+}
+
+// "/" or a mount point turns scanning off for a whole file system: asked first, naming what it turns off, and only
+// "Yes" sends it. /proc is a mount point of every process's table.
+TEST_F(ScanComputerManageExclusionsTest, AWholeFileSystemIsExcludedOnlyAfterTheUserConfirmsWhatItTurnsOff) {
+    Connect();
+    const struct {
+        const char* folder;
+        const char* text;
+    } rows[] = {
+        {"/",
+         "SetText Excluding / turns scanning off for every file on this computer: no scan, custom or scheduled, "
+         "looks at any file. Do you want to exclude it?"},
+        {"/proc",
+         "SetText /proc is where a whole file system is mounted: excluding it turns scanning off for every "
+         "file on that file system. Do you want to exclude it?"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folder);
+        fake_->ClearRecords();
+        Box().Calls();
+        folders_->folder = row.folder;
+        Click(L"#scan-computer-manage-exclusions-add-path");
+        const std::vector<std::string> asked = Box().Calls();
+        ASSERT_GE(asked.size(), 3u);
+        EXPECT_EQ(asked[0], "SetActionType 20");
+        EXPECT_EQ(asked[1], "SetTitle Turn scanning off?");
+        EXPECT_EQ(asked[2], row.text);
+        EXPECT_EQ(LightBox(), "MessageBox");
+        EXPECT_EQ(CountCalls<IRpcIgnoreList>(9), 0u);
+        Box().Answer(IMessageBox::Right);
+        EXPECT_EQ(CountCalls<IRpcIgnoreList>(9), 0u);
+        Click(L"#scan-computer-manage-exclusions-add-path");
+        Box().Answer(IMessageBox::Left);
+        ASSERT_EQ((CallsOf<IRpcIgnoreList, 9>().size()), 1u);
+        EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList, 9>()[0]),
+                  std::vector<std::wstring>{StringHelper::ToWide(row.folder)});
+        // The answer is spent: another "Yes" adds nothing more.
+        Box().SetActionType(IMessageBox::ActionType::ExcludeWholeFileSystem);
+        Box().Answer(IMessageBox::Left);
+        EXPECT_EQ(CountCalls<IRpcIgnoreList>(9), 1u);
+    }
+}
+
+TEST(RiskyEntriesTest, TheMountTableNamesTheFoldersThatAreWholeFileSystems) {
+    using CorvaneDesktop::RiskyEntries::Excluded;
+    using CorvaneDesktop::RiskyEntries::WhatExcluding;
+    const std::string table =
+        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "30 22 0:26 / /home rw shared:2 - ext4 /dev/sda2 rw\n"
+        "31 22 0:27 / /media/usb\\040stick rw - vfat /dev/sdb1 rw\n";
+    const std::pair<const char*, Excluded> cases[] = {
+        {"/", Excluded::WholeSystem},
+        {"//", Excluded::WholeSystem},
+        {"/home", Excluded::WholeFileSystem},
+        {"/home/", Excluded::WholeFileSystem},
+        {"/home/./", Excluded::WholeFileSystem},
+        {"/media/usb stick", Excluded::WholeFileSystem},
+        {"/home/user", Excluded::Folder},
+        {"/media/usb\\040stick", Excluded::Folder},
+        {"/media", Excluded::Folder},
+        {"home", Excluded::Folder},
+        {"", Excluded::Folder},
+    };
+    for (const auto& [path, expected] : cases) EXPECT_EQ(WhatExcluding(path, table), expected) << path;
+    EXPECT_EQ(WhatExcluding("/proc"), Excluded::WholeFileSystem);
+    EXPECT_EQ(WhatExcluding("/proc/self"), Excluded::Folder);
 }
 
 TEST_F(ScanComputerManageExclusionsTest, CheckedEntriesAreDeletedAfterYesAndGoWhenTheServiceReportsIt) {

@@ -159,7 +159,21 @@ TEST_F(ScanComputerQuarantineTest, RestoreSendsTheCheckedRecordsAndRowsGoOnlyWhe
     ReportCount();
     ClickRow(1);
     ClickRow(2);
+    // Restoring lets the threat back: the question names it first, and only "Yes" restores.
+    Box().Calls();
     Click(L"#scan-computer-quarantine-restore");
+    const std::vector<std::string> asked = Box().Calls();
+    ASSERT_GE(asked.size(), 3u);
+    EXPECT_EQ(asked[0], "SetActionType 21");
+    EXPECT_EQ(asked[2],
+              "SetText The selected files are infected with: T. Restored, they go back where they were and can harm "
+              "this computer again. Do you want to restore them?");
+    EXPECT_EQ(LightBox(), "MessageBox");
+    EXPECT_TRUE(Restored().empty());
+    Box().Answer(CorvaneDesktop::View::IMessageBox::Right);
+    EXPECT_TRUE(Restored().empty());
+    Click(L"#scan-computer-quarantine-restore");
+    Box().Answer(CorvaneDesktop::View::IMessageBox::Left);
     EXPECT_EQ(Restored(),
               (std::vector<std::pair<std::wstring, std::wstring>>{{L"a", L"/home/u/a.exe"}, {L"b", L"/home/u/b.exe"}}));
     EXPECT_EQ(Shows(1), "a T /home/u/a.exe checked");
@@ -248,6 +262,7 @@ TEST_F(ScanComputerQuarantineTest, FailuresOfTheFourCallsAreLoggedAndThePageStay
     driver_->ScrollTable(Table(), 0);
     EXPECT_EQ(Shows(1), "-");
     Click(L"#scan-computer-quarantine-restore");
+    Box().Answer(CorvaneDesktop::View::IMessageBox::Left);
     Box().SetActionType(CorvaneDesktop::View::IMessageBox::ActionType::DeleteSelectedQuarantineRecords);
     Box().Answer(CorvaneDesktop::View::IMessageBox::Left);
     Box().SetActionType(CorvaneDesktop::View::IMessageBox::ActionType::DeleteAllQuarantineRecords);

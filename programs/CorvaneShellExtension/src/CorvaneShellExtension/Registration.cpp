@@ -85,6 +85,15 @@ std::string DesktopExecArgument(const std::string& argument) {
     return quoted + "\"";
 }
 
+// The desktop entry's command. GLib's loader looks the program up as written, before it reads "%%" as one '%', and
+// refuses an entry whose program it does not find; a handler whose path holds a '%' is therefore started by the
+// shell, which gets the path as an argument (where "%%" has become '%' by the time it runs).
+std::string DesktopExec(const std::string& handler) {
+    if (handler.find('%') == std::string::npos) return DesktopExecArgument(handler) + " --scan %F";
+    return "/bin/sh -c " + DesktopExecArgument("exec \"$0\" --scan \"$@\"") + " " + DesktopExecArgument(handler) +
+           " %F";
+}
+
 // One word for a POSIX shell (and GLib's argument parser, which reads the same quotes): within single quotes,
 // where nothing is special, each single quote closed, escaped and opened again.
 std::string ShellWord(const std::string& word) {
@@ -248,7 +257,7 @@ fs::path DataFolder(Scope scope, const Installation& installation) {
 }
 
 std::string DesktopEntry(const std::wstring& label, const Installation& installation) {
-    const std::string exec = KeyFileValue(DesktopExecArgument(Utf8(installation.HandlerPath())) + " --scan %F");
+    const std::string exec = KeyFileValue(DesktopExec(Utf8(installation.HandlerPath())));
     const std::string icon = KeyFileValue(Utf8(installation.IconPath()));
     const std::string name = Label(label);
     return "[Desktop Entry]\n"

@@ -16,9 +16,11 @@ class Installation {
     static Installation OfThisProgram();
 
     boost::filesystem::path HandlerPath() const { return folder_ / "CorvaneShellExtension"; }
+    // Where the machine-wide entries go: "share" beside the product's folder, two levels above the install folder.
     boost::filesystem::path ShareFolder() const { return folder_.parent_path().parent_path() / "share"; }
+    // The tray's icon, where the install tree keeps it: below the install folder's own "share".
     boost::filesystem::path IconPath() const {
-        return ShareFolder() / "icons" / "hicolor" / "scalable" / "apps" / "corvane-tray-active.svg";
+        return folder_ / "share" / "icons" / "hicolor" / "scalable" / "apps" / "corvane-tray-active.svg";
     }
 
   private:

@@ -253,6 +253,11 @@ bool NetworkProtectionApplicationsRules::ReadRuleForm(Rule& rule) {
     rule.Protocol = form->Protocol();
     if (rule.Protocol > 255) return Warn("Inputted protocol is invalid. Protocol should be from 0 to 255.");
     rule.Process.Path = form->ProgramPath();
+    // The firewall knows a program by the absolute path it runs from; any other text names no program it will see.
+    if (rule.Process.Path.empty() || rule.Process.Path[0] != L'/')
+        return Warn(
+            "The program is named by its full path, starting with \"/\", for example /usr/bin/firefox. "
+            "Choose it with Browse.");
 
     // One side's ports: refused as the firewall would refuse them.
     const auto readPorts = [this](const std::wstring& text, std::vector<CorvaneServiceKernel::PortRange>& ranges) {

@@ -41,6 +41,8 @@ class IScanComputerQuarantine : public IScanComputerQuarantineBase {
     virtual void GetSelectedRecords(std::vector<std::pair<std::wstring, std::wstring>>& records) = 0;
     // Appends the id of every checked record.
     virtual void GetSelectedRecords(std::vector<std::wstring>& ids) = 0;
+    // Appends the threat names the checked records show, each once, in the order of their names; none is empty.
+    virtual void GetSelectedThreats(std::vector<std::wstring>& threats) = 0;
     // Forget the check marks of these records, or of all; the table is not redrawn.
     virtual void RemoveRecords(const std::vector<std::wstring>& ids) = 0;
     virtual void RemoveAllRecords() = 0;

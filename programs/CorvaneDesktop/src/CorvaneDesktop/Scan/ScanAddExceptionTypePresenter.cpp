@@ -2,10 +2,12 @@
 
 #include "CorvaneCommon/Detail/IgnoreListServerImpl.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Scan/RiskyEntries.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "Logger/Log.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,13 @@ void ScanAddExceptionType::AttachEvents(const boost::shared_ptr<View::IScanAddEx
 void ScanAddExceptionType::Add() {
     const boost::shared_ptr<View::IScanAddExceptionType> view = GetView();
     if (!view) return;
+    // An extension the list could never match is refused here, with the reason, before the service hears of it.
+    if (const std::wstring typed = view->Extension(); !typed.empty()) {
+        if (const std::optional<const char*> refusal = RiskyEntries::ExtensionRefusal(typed)) {
+            view->ShowError(Translate(*refusal));
+            return;
+        }
+    }
     const auto client = CorvaneCommon::IgnoreListServer::Instance()->Client();
     if (!client) return;
     // An empty text is asked too: the service answers for it like for any other.

@@ -2,6 +2,7 @@
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/IgnoreListServerImpl.h"
+#include "CorvaneDesktop/Scan/RiskyEntries.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "StringHelper/StringHelper.h"
@@ -113,6 +114,20 @@ void ScanComputerManageExclusions::AddPath() {
                       Translate("This path is already excluded"));
         return;
     }
+    // A folder that is the whole system or a whole file system turns scanning off for all it holds: asked first.
+    const RiskyEntries::Excluded excluded = RiskyEntries::WhatExcluding(folder.string());
+    if (excluded != RiskyEntries::Excluded::Folder) {
+        pendingPath_ = path;
+        AskMessageBox(messageBox_, application_, ScanComputerManageExclusionsActionType::ExcludeWholeFileSystem,
+                      Translate("Turn scanning off?"),
+                      excluded == RiskyEntries::Excluded::WholeSystem
+                          ? Translate("Excluding / turns scanning off for every file on this computer: no scan, "
+                                      "custom or scheduled, looks at any file. Do you want to exclude it?")
+                          : path + L" " +
+                                Translate("is where a whole file system is mounted: excluding it turns scanning off "
+                                          "for every file on that file system. Do you want to exclude it?"));
+        return;
+    }
     // The row shows when the service reports the addition.
     client->AddExcludePaths(std::vector<std::wstring>{path});
 }
@@ -126,6 +141,14 @@ void ScanComputerManageExclusions::ShowAddExtension() {
 }
 
 void ScanComputerManageExclusions::Confirmed(ScanComputerManageExclusionsActionType::Enum type) {
+    if (type == ScanComputerManageExclusionsActionType::ExcludeWholeFileSystem) {
+        const std::wstring path = pendingPath_;
+        pendingPath_.clear();
+        const auto client = CorvaneCommon::IgnoreListServer::Instance()->Client();
+        if (!client || path.empty()) return;
+        client->AddExcludePaths(std::vector<std::wstring>{path});
+        return;
+    }
     if (type != ScanComputerManageExclusionsActionType::DeleteSelectedExcludePaths &&
         type != ScanComputerManageExclusionsActionType::DeleteSelectedExcludeExtensions)
         return;

@@ -10,6 +10,7 @@
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include <string>
 #include <vector>
 
 namespace CorvaneDesktop {
@@ -53,6 +54,8 @@ class ScanComputerManageExclusions
     boost::weak_ptr<View::IScanAddExceptionType> addExtension_;
     boost::signals2::scoped_connection confirmation_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
+    // The folder whose exclusion the user is being asked about.
+    std::wstring pendingPath_;
 };
 
 }  // namespace Presenter

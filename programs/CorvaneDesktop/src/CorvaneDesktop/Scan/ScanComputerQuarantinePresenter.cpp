@@ -100,6 +100,21 @@ void ScanComputerQuarantine::RecordsRequest(std::uint32_t offset, std::uint32_t 
 }
 
 void ScanComputerQuarantine::Restore() {
+    const boost::shared_ptr<View::IScanComputerQuarantine> view = GetView();
+    if (!view) return;
+    std::vector<std::wstring> threats;
+    view->GetSelectedThreats(threats);
+    if (threats.empty()) return RestoreSelected();
+    std::wstring named;
+    for (const std::wstring& threat : threats) named += (named.empty() ? L"" : L", ") + threat;
+    AskMessageBox(messageBox_, application_, ScanComputerQuarantineActionType::RestoreInfectedQuarantineRecords,
+                  Translate("Restore infected files"),
+                  Translate("The selected files are infected with: ") + named + L". " +
+                      Translate("Restored, they go back where they were and can harm this computer again. Do you "
+                                "want to restore them?"));
+}
+
+void ScanComputerQuarantine::RestoreSelected() {
     const auto client = CorvaneCommon::QuarantineServer::Instance()->Client();
     const boost::shared_ptr<View::IScanComputerQuarantine> view = GetView();
     if (!client || !view) return;
@@ -110,6 +125,7 @@ void ScanComputerQuarantine::Restore() {
 }
 
 void ScanComputerQuarantine::Confirmed(ScanComputerQuarantineActionType::Enum type) {
+    if (type == ScanComputerQuarantineActionType::RestoreInfectedQuarantineRecords) return RestoreSelected();
     const auto client = CorvaneCommon::QuarantineServer::Instance()->Client();
     if (!client) return;
     if (type == ScanComputerQuarantineActionType::DeleteAllQuarantineRecords) {

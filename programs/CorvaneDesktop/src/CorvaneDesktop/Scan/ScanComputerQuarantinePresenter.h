@@ -40,7 +40,9 @@ class ScanComputerQuarantine : public MarkupFrame::Presenter<ScanComputerQuarant
     void CountRequest(std::uint64_t* count);
     void RecordsRequest(std::uint32_t offset, std::uint32_t count,
                         std::vector<CorvaneServiceKernel::QuarantineRecord>* records);
+    // Asks first when a checked record names its threat: restoring puts that threat back where it was.
     void Restore();
+    void RestoreSelected();
     void Confirmed(View::IMessageBox::ActionType::Enum type);
     void RecordsDeleted(const std::vector<std::wstring>& ids);
     void AllRecordsDeleted();

@@ -71,8 +71,8 @@ boost::signals2::connection ScanComputerQuarantine::RecordsRequest(const Records
 void ScanComputerQuarantine::Ready() {
     store_ = RowSelectionStore::Open(
         "CorvaneDesktop::View::ScanComputerQuarantine::Ready",
-        "create table if not exists noname (guid text primary key not null, path text not null, checked integer "
-        "not null)");
+        "create table if not exists noname (guid text primary key not null, path text not null, threat text not null "
+        "default '', checked integer not null)");
     BaseView::Ready();
 }
 
@@ -81,12 +81,15 @@ void ScanComputerQuarantine::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElem
     if (element->Matches(ScanComputerQuarantineRow) && store_) {
         try {
             // The page model has toggled the row's check mark before it reports the click.
+            const boost::intrusive_ptr<MarkupFrame::IElement> threatCell = element->Child(0);
             const boost::intrusive_ptr<MarkupFrame::IElement> pathCell = element->Child(1);
             const bool checked = element->IsChecked();
             sqlitepp::statement insert(*store_);
-            insert << "insert or replace into noname(guid, path, checked) values(:guid, :path, :checked)",
+            insert << "insert or replace into noname(guid, path, threat, checked) values(:guid, :path, :threat, "
+                      ":checked)",
                 sqlitepp::use(element->GetAttribute("guid")),
-                sqlitepp::use(pathCell ? pathCell->GetText() : std::wstring()), sqlitepp::use(checked);
+                sqlitepp::use(pathCell ? pathCell->GetText() : std::wstring()),
+                sqlitepp::use(threatCell ? threatCell->GetText() : std::wstring()), sqlitepp::use(checked);
             insert.exec();
         } catch (const std::exception& error) {
             RowSelectionStore::LogError("CorvaneDesktop::View::ScanComputerQuarantine::ButtonClick", error);
@@ -159,6 +162,19 @@ void ScanComputerQuarantine::GetSelectedRecords(std::vector<std::wstring>& ids) 
         while (select.exec()) ids.push_back(guid);
     } catch (const std::exception& error) {
         RowSelectionStore::LogError("CorvaneDesktop::View::ScanComputerQuarantine::GetSelectedRecords", error);
+    }
+}
+
+void ScanComputerQuarantine::GetSelectedThreats(std::vector<std::wstring>& threats) {
+    if (!store_) return;
+    try {
+        std::wstring threat;
+        sqlitepp::statement select(*store_);
+        select << "select distinct threat from noname where checked=1 and threat<>'' order by threat",
+            sqlitepp::into(threat);
+        while (select.exec()) threats.push_back(threat);
+    } catch (const std::exception& error) {
+        RowSelectionStore::LogError("CorvaneDesktop::View::ScanComputerQuarantine::GetSelectedThreats", error);
     }
 }
 

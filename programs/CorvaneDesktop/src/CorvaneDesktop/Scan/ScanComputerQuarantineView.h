@@ -33,6 +33,7 @@ class ScanComputerQuarantine : public MarkupFrame::BaseView<MarkupFrame::FrameVi
     boost::signals2::connection RecordsRequest(const RecordsSlot& slot) override;
     void GetSelectedRecords(std::vector<std::pair<std::wstring, std::wstring>>& records) override;
     void GetSelectedRecords(std::vector<std::wstring>& ids) override;
+    void GetSelectedThreats(std::vector<std::wstring>& threats) override;
     void RemoveRecords(const std::vector<std::wstring>& ids) override;
     void RemoveAllRecords() override;
     void RefreshTable() override;

@@ -47,7 +47,10 @@ class IMessageBox : public IMessageBoxBase {
             EnableScanArchivedFiles = 18,
             EnableScanEmails = 19,
             // A scan turned down while the last scan's threats wait: the right button shows them.
-            ShowWaitingThreats = 20
+            ShowWaitingThreats = 20,
+            // Asked by the pages before an entry that turns protection off or lets a threat back.
+            ExcludeWholeFileSystem = 21,
+            RestoreInfectedQuarantineRecords = 22
         };
     };
     typedef boost::function<void(ActionType::Enum)> ButtonSlot;

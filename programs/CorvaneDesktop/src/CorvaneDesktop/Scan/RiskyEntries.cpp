@@ -1,0 +1,81 @@
+#include "CorvaneDesktop/Scan/RiskyEntries.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace CorvaneDesktop {
+namespace RiskyEntries {
+
+namespace {
+
+// The mount table writes blanks, tabs, new lines and backslashes in its paths as three octal digits.
+std::string Unescaped(const std::string& field) {
+    std::string text;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            const std::string digits = field.substr(i + 1, 3);
+            if (digits.find_first_not_of("01234567") == std::string::npos) {
+                text += static_cast<char>(std::stoi(digits, nullptr, 8));
+                i += 3;
+                continue;
+            }
+        }
+        text += field[i];
+    }
+    return text;
+}
+
+// The path without repeated or trailing slashes, "." parts dropped ("/" stays "/").
+std::string Lexical(const std::string& path) {
+    std::string result;
+    std::istringstream parts(path);
+    for (std::string part; std::getline(parts, part, '/');) {
+        if (part.empty() || part == ".") continue;
+        result += '/';
+        result += part;
+    }
+    return result.empty() && !path.empty() && path[0] == '/' ? "/" : result;
+}
+
+}  // namespace
+
+Excluded WhatExcluding(const std::string& path, const std::string& mountInfo) {
+    if (path.empty() || path[0] != '/') return Excluded::Folder;
+    const std::string folder = Lexical(path);
+    if (folder == "/") return Excluded::WholeSystem;
+    std::istringstream lines(mountInfo);
+    for (std::string line; std::getline(lines, line);) {
+        // mount id, parent id, major:minor, root, mount point, ...
+        std::istringstream fields(line);
+        std::string field;
+        for (int skipped = 0; skipped < 4 && fields >> field; ++skipped) {
+        }
+        if (fields >> field && Lexical(Unescaped(field)) == folder) return Excluded::WholeFileSystem;
+    }
+    return Excluded::Folder;
+}
+
+Excluded WhatExcluding(const std::string& path) {
+    std::ifstream file("/proc/self/mountinfo");
+    const std::string table((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return WhatExcluding(path, table);
+}
+
+std::optional<const char*> ExtensionRefusal(const std::wstring& extension) {
+    const std::wstring text = !extension.empty() && extension[0] == L'.' ? extension.substr(1) : extension;
+    if (text.empty()) return "Type the extension, such as \"exe\".";
+    if (text.size() > LongestExtension) return "An extension is at most 32 characters long.";
+    if (text.find_first_of(L"/\\") != std::wstring::npos)
+        return "An extension is the end of a file name: it holds no \"/\" or \"\\\".";
+    if (text.find_first_of(L"*?[]") != std::wstring::npos)
+        return "The exclusion list takes the extension itself, without wildcards such as \"*\" or \"?\".";
+    if (text.find(L'.') != std::wstring::npos)
+        return "Only what follows a file name's last dot counts: type the extension without dots, such as \"gz\".";
+    for (const wchar_t c : text)
+        if (c < 0x20 || c == 0x7f) return "An extension holds no control characters.";
+    return std::nullopt;
+}
+
+}  // namespace RiskyEntries
+}  // namespace CorvaneDesktop

@@ -740,6 +740,20 @@ TEST_F(DetectionSafety, ScansAndCleansForAUserActWithThatUsersOwnAccess) {
         EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr("threat detected"))) << output;
         for (const std::string& secret : secrets) EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr(secret)));
     }
+    // The suite's own programs, run by nobody: the file manager's scan action and the command line.
+    const fs::path shellExtension = installFolder_ / "CorvaneShellExtension";
+    const fs::path commandLine = installFolder_ / "CorvaneCommandLine";
+    for (const auto& [program_, arguments] : std::vector<std::pair<fs::path, std::vector<std::string>>>{
+             {shellExtension, {"--scan", closed.string()}}, {commandLine, {"--custom", byName.string()}}}) {
+        if (!NobodyMayRun(program_)) continue;
+        const std::size_t reports = program.Reports().size();
+        std::vector<std::string> words{program_.string()};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        EXPECT_EQ(RunProgramAsNobody(words), 0) << program_;
+        ASSERT_TRUE(WaitUntil([&] { return program.Reports().size() > reports; }, std::chrono::seconds(120)));
+        EXPECT_EQ(program.Reports().back().NotReadableByCaller, 1u) << program_;
+        EXPECT_TRUE(program.Detections(program.Reports().back().Id).empty()) << program_;
+    }
     // Nobody hangs up as soon as the scan has started: the scan goes on with nobody's access all the same.
     const std::size_t before = program.Reports().size();
     ASSERT_EQ(asNobody({"scan", "Custom", byName.string()}), 0);

@@ -14,6 +14,8 @@
 //    Clean.
 //  - One user's waiting threats hold only that user's own scans; stopping, pausing or resuming a scan or a clean is
 //    for the user who started it or an administrator.
+//  - A custom or context-menu scan, and a clean, that a user who is no administrator asks for act with that user's
+//    own access: nothing else is scanned, named or touched, and the report counts what the user could not read.
 #include "ConsoleRun.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"

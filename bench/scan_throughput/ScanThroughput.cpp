@@ -43,10 +43,11 @@
 #include <zlib.h>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -179,6 +180,8 @@ struct Result {
     // host once per process; the proportional one shares each such page out among them.
     long treeRssKiB = 0;
     long treePssKiB = 0;
+    // A scan run for a user: what the report counts as not readable by that user.
+    std::uint64_t notReadable = 0;
 };
 
 double CpuSeconds(const struct rusage& usage) {
@@ -370,7 +373,9 @@ Result EngineDirect(const Tree& tree, std::size_t threads) {
     return result;
 }
 
-Result ScannerScan(const fs::path& root) {
+// As the service runs a console scan (its own), or, with a caller, as it runs a custom scan for a user who is no
+// administrator (every open with that user's access).
+Result ScannerScan(const fs::path& root, const CorvaneScanner::Caller* caller = nullptr) {
     boost::shared_ptr<DllHelper::Dll> engineLibrary;
     auto engine = LoadEngine(engineLibrary);
     const auto historyLibrary = boost::make_shared<DllHelper::Dll>(SCANNER_HISTORY_LIBRARY);
@@ -394,16 +399,22 @@ Result ScannerScan(const fs::path& root) {
     boost::signals2::scoped_connection done(signals->ScanDone([&](std::uint64_t id) { ended.set_value({true, id}); }));
     boost::signals2::scoped_connection failed(signals->ScanFailed([&] { ended.set_value({false, 0}); }));
     const auto start = std::chrono::steady_clock::now();
-    scanner->Start(CorvaneCommon::ScanMode::Manual, CorvaneCommon::ScanType::Custom,
-                   static_cast<std::uint32_t>(::getpid()));
+    if (caller)
+        scanner->StartAsCaller(CorvaneCommon::ScanMode::Manual, CorvaneCommon::ScanType::Custom,
+                               static_cast<std::uint32_t>(::getpid()), *caller);
+    else
+        scanner->Start(CorvaneCommon::ScanMode::Manual, CorvaneCommon::ScanType::Custom,
+                       static_cast<std::uint32_t>(::getpid()));
     const auto [ok, id] = ended.get_future().get();
     Result result;
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     scanner->Join();
     result.ok = ok;
     if (ok)
-        if (const auto report = history->Reports()->Find(id))
+        if (const auto report = history->Reports()->Find(id)) {
             result.detections = report->InfectedObjects()->TotalCount();
+            result.notReadable = report->NotReadableByCaller();
+        }
     done.disconnect();
     failed.disconnect();
     director.reset();
@@ -1003,6 +1014,29 @@ std::size_t AvailableCores() {
     return std::max(1u, boost::thread::hardware_concurrency());
 }
 
+// The signatures and the three trees of the comparisons: the test string, and a few thousand synthetic signatures
+// of each kind, so the engine hashes every object and runs its pattern matcher as with a real set, while loading
+// stays short for the clamscan processes; the real tree, listed, and the two generated ones. False when the
+// signature script failed.
+bool PrepareTrees(const fs::path& root, const fs::path& database, const fs::path& realTree, std::size_t tinyCount,
+                  std::size_t randomCount, std::vector<TreeFiles>& trees) {
+    WriteFile(database / "bench.ndb", "Corvane.Bench.Eicar:0:*:" + Hex(Eicar()) + "\n");
+    const std::string script = (fs::path(SCAN_THROUGHPUT_SOURCE_DIR) / "make-signatures").string();
+    if (std::system(("python3 '" + script + "' '" + database.string() + "' 5000 2000").c_str()) != 0) {
+        std::cout << "the signature script failed\n";
+        return false;
+    }
+    std::cout << "cores " << AvailableCores() << ", load " << LoadAverage() << "; generating the trees ..."
+              << std::endl;
+    if (!realTree.empty()) trees.push_back(ListTree("real tree " + realTree.string(), realTree));
+    if (tinyCount) trees.push_back(GenerateFlat(std::to_string(tinyCount) + " files of 0-4 KiB", root / "tiny",
+                                                tinyCount, 0, 4096, false, 0xD1B54A32D192ED03ull));
+    if (randomCount) trees.push_back(GenerateFlat(std::to_string(randomCount) + " files of 1-64 KiB, random",
+                                                  root / "random", randomCount, 1024, 65536, true,
+                                                  0x9E3779B97F4A7C15ull));
+    return true;
+}
+
 int ThreeTrees(std::size_t rounds, const fs::path& realTree, std::size_t tinyCount, std::size_t randomCount,
                bool memory) {
     const std::size_t cores = AvailableCores();
@@ -1011,22 +1045,8 @@ int ThreeTrees(std::size_t rounds, const fs::path& realTree, std::size_t tinyCou
     const fs::path temporary = fs::path("/dev/shm") / (root.filename().string() + "-temp");
     const fs::path definitions = root / "engine" / "definitions";
     const fs::path database = definitions / "loc1";
-    // The test string, and a few thousand synthetic signatures of each kind, so the engine hashes every object
-    // and runs its pattern matcher as with a real set, while loading stays short for the clamscan processes.
-    WriteFile(database / "bench.ndb", "Corvane.Bench.Eicar:0:*:" + Hex(Eicar()) + "\n");
-    const std::string script = (fs::path(SCAN_THROUGHPUT_SOURCE_DIR) / "make-signatures").string();
-    if (std::system(("python3 '" + script + "' '" + database.string() + "' 5000 2000").c_str()) != 0) {
-        std::cout << "the signature script failed\n";
-        return 1;
-    }
-    std::cout << "cores " << cores << ", load " << LoadAverage() << "; generating the trees ..." << std::endl;
     std::vector<TreeFiles> trees;
-    if (!realTree.empty()) trees.push_back(ListTree("real tree " + realTree.string(), realTree));
-    if (tinyCount) trees.push_back(GenerateFlat(std::to_string(tinyCount) + " files of 0-4 KiB", root / "tiny",
-                                                tinyCount, 0, 4096, false, 0xD1B54A32D192ED03ull));
-    if (randomCount) trees.push_back(GenerateFlat(std::to_string(randomCount) + " files of 1-64 KiB, random",
-                                                  root / "random", randomCount, 1024, 65536, true,
-                                                  0x9E3779B97F4A7C15ull));
+    if (!PrepareTrees(root, database, realTree, tinyCount, randomCount, trees)) return 1;
     bool allMet = true, detections = true;
     for (const TreeFiles& tree : trees) {
         if (rounds == 0) break;  // the memory case alone
@@ -1045,18 +1065,92 @@ int ThreeTrees(std::size_t rounds, const fs::path& realTree, std::size_t tinyCou
     return detections ? 0 : 1;
 }
 
+// ---- A user's custom scan against an administrator's, on the same three trees ----------------------------------
+//
+// The same custom scan through the scanner module, once as the service runs it for an administrator and once for
+// `nobody` (every open of the scanner made with nobody's access), the two sides taking turns within each round and
+// the order turning each round. The trees lie in a folder nobody may search; the real tree's objects that nobody may
+// not read are counted by the user's scan (and not scanned), the administrator's scans them.
+int CallerAgainstAdministrator(std::size_t rounds, const fs::path& realTree, std::size_t tinyCount,
+                               std::size_t randomCount) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) {
+        std::cout << "needs root and a user nobody\n";
+        return 1;
+    }
+    CorvaneScanner::Caller caller;
+    caller.uid = nobody->pw_uid;
+    caller.gid = nobody->pw_gid;
+    caller.groups = {nobody->pw_gid};
+    const fs::path root = PrepareBenchFolder("scan-caller");
+    if (root.empty() || ::chmod(root.c_str(), 0755) != 0) return 1;
+    const fs::path temporary = fs::path("/dev/shm") / (root.filename().string() + "-temp");
+    const fs::path database = root / "engine" / "definitions" / "loc1";
+    std::vector<TreeFiles> trees;
+    if (!PrepareTrees(root, database, realTree, tinyCount, randomCount, trees)) return 1;
+    ::setenv("CORVANE_ENGINE_TEMP", temporary.c_str(), 1);
+    bool allMet = true;
+    for (const TreeFiles& tree : trees) {
+        std::cout << "\n== " << tree.name << ": " << tree.files.size() << " files, " << std::fixed
+                  << std::setprecision(1) << tree.bytes / 1e6 << " MB, " << rounds << " rounds" << std::endl;
+        Side administrator("administrator"), user("user (nobody)");
+        for (std::size_t round = 0; round < rounds; ++round) {
+            for (std::size_t turn = 0; turn < 2; ++turn) {
+                const bool asUser = (round + turn) % 2 == 1;
+                Side& side = asUser ? user : administrator;
+                const std::string load = LoadAverage();
+                const Result result = InChild([&] { return ScannerScan(tree.root, asUser ? &caller : nullptr); });
+                side.seconds.push_back(result.seconds);
+                side.cpu.push_back(result.cpuSeconds);
+                side.last = result;
+                side.ok = side.ok && result.ok;
+                std::cout << "  round " << round + 1 << ' ' << std::left << std::setw(15) << side.name << std::right
+                          << std::setprecision(2) << std::setw(8) << result.seconds << " s  cpu " << std::setw(7)
+                          << result.cpuSeconds << " s  detections " << result.detections << "  not readable "
+                          << result.notReadable << (result.ok ? "" : "  (FAILED)") << "  load " << load << std::endl;
+            }
+        }
+        const double ratio = Median(user.seconds) / Median(administrator.seconds);
+        const bool met = administrator.ok && user.ok && ratio <= 1.1;
+        allMet = allMet && met;
+        std::cout << std::setprecision(3) << "  median (best): administrator " << Median(administrator.seconds)
+                  << " s (" << Best(administrator.seconds) << "), user " << Median(user.seconds) << " s ("
+                  << Best(user.seconds) << "); processor time, median: administrator " << Median(administrator.cpu)
+                  << " s, user " << Median(user.cpu) << " s\n  user / administrator = " << ratio
+                  << " (goal <= 1.1: " << (met ? "met" : "NOT met") << ")" << std::endl;
+    }
+    ::unsetenv("CORVANE_ENGINE_TEMP");
+    std::cout << "\nuser's scan goal " << (allMet ? "met on every tree" : "NOT met on every tree")
+              << "; load at the end " << LoadAverage() << '\n';
+    if (::chdir("/") != 0) return 1;
+    boost::system::error_code ignored;
+    fs::remove_all(temporary, ignored);
+    if (!std::getenv("CORVANE_KEEP_BENCH_TREE")) fs::remove_all(root, ignored);
+    return allMet ? 0 : 3;
+}
+
 }  // namespace
 
 //     scan_throughput [trees [rounds, default 3] [real tree, default /usr/share; "-" for none]
 //                            [tiny files, default 30000] [random files, default 20000]]
 //     scan_throughput memory
+//     scan_throughput caller [rounds, default 5] [real tree, default /usr/share; "-" for none] [tiny files]
+//                            [random files]
 //     scan_throughput generated [small files] [threads] [tiny files]
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "trees";
     if (mode == "generated") return GeneratedTreeCases(argc - 1, argv + 1);
     if (mode == "memory") return ThreeTrees(0, fs::path(), 0, 20000, true);
+    if (mode == "caller") {
+        const std::size_t rounds = argc > 2 ? std::max<std::size_t>(1, std::strtoull(argv[2], nullptr, 10)) : 5;
+        const std::string real = argc > 3 ? argv[3] : "/usr/share";
+        return CallerAgainstAdministrator(rounds, real == "-" ? fs::path() : fs::path(real),
+                                          argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 30000,
+                                          argc > 5 ? std::strtoull(argv[5], nullptr, 10) : 20000);
+    }
     if (mode != "trees") {
         std::cerr << "usage: scan_throughput [trees [rounds] [real tree|-] [tiny files] [random files]] | memory | "
+                     "caller [rounds] [real tree|-] [tiny files] [random files] | "
                      "generated [small files] [threads] [tiny files]\n";
         return 2;
     }

@@ -14,6 +14,8 @@
 //    Clean.
 //  - One user's waiting threats hold only that user's own scans; stopping, pausing or resuming a scan or a clean is
 //    for the user who started it or an administrator.
+//  - A custom or context-menu scan, and a clean, that a user who is no administrator asks for act with that user's
+//    own access: nothing else is scanned, named or touched, and the report counts what the user could not read.
 #include "ConsoleRun.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
@@ -34,6 +36,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sched.h>
 #include <signal.h>
@@ -673,6 +676,152 @@ TEST_F(DetectionSafety, ARestoreIsRefusedOnTheCallWhenItCouldNotHappen) {
             return WaitUntil([&] { return fs::exists(secret); }, std::chrono::seconds(2));
         },
         std::chrono::seconds(60)));
+}
+
+// Scans and cleans that `nobody` asks for act with nobody's own access. Root's test files: a 0600 one in a 0700
+// folder, a 0600 one named directly, a 0644 one in a folder nobody may list but not search; none of them is named
+// to nobody (report, detections, callbacks, the list of reports), each counts as not readable by the caller, also
+// when nobody hangs up as soon as the scan has started. Nobody may not clean root's report (13), and in nobody's
+// own report of root's readable files neither a delete nor a move to the quarantine takes a file nobody may not
+// remove. The control: the same user with the administrators' group gets root's files scanned, deleted and moved.
+TEST_F(DetectionSafety, ScansAndCleansForAUserActWithThatUsersOwnAccess) {
+    if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run " << TestClient;
+    const struct group* administrators = ::getgrgid(0);
+    ASSERT_NE(administrators, nullptr);
+    // A group nobody is not in names the administrators; the control joins it.
+    const CorvaneTestSupport::ScopedEnvironment administratorGroup("CORVANE_ADMINISTRATOR_GROUP",
+                                                                   std::string(administrators->gr_name));
+    const fs::path closed = shared_ / "rootonly";
+    const fs::path inClosed = closed / "payroll-2026.com";
+    const fs::path byName = shared_ / "open" / "salary-2026.com";
+    const fs::path unsearchable = shared_ / "listonly";
+    const fs::path inUnsearchable = unsearchable / "ledger-2026.com";
+    const fs::path readable = shared_ / "readable";
+    const fs::path toDelete = readable / "notice-delete.com";
+    const fs::path toMove = readable / "notice-move.com";
+    for (const fs::path& file : {inClosed, byName, inUnsearchable, toDelete, toMove})
+        CorvaneTestSupport::WriteFile(file, Eicar());
+    for (const auto& [path, mode] : std::vector<std::pair<fs::path, mode_t>>{{inClosed, 0600},
+                                                                             {closed, 0700},
+                                                                             {byName, 0600},
+                                                                             {byName.parent_path(), 0755},
+                                                                             {inUnsearchable, 0644},
+                                                                             {unsearchable, 0744},
+                                                                             {toDelete, 0644},
+                                                                             {toMove, 0644},
+                                                                             {readable, 0755}})
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    const std::vector<std::string> secrets = {"payroll-2026", "salary-2026", "ledger-2026"};
+
+    const auto asNobody = [](std::vector<std::string> words, std::string* output = nullptr,
+                             const std::vector<gid_t>& groups = {}) {
+        words.insert(words.begin(), TestClient);
+        return RunProgramAsNobody(words, output, groups);
+    };
+    const auto asAdministrator = [&](std::vector<std::string> words, std::string* output = nullptr) {
+        return asNobody(std::move(words), output, {0});
+    };
+    const std::string contextMenu = std::to_string(static_cast<int>(ScanType::ContextMenu));
+    const std::string custom = std::to_string(static_cast<int>(ScanType::Custom));
+
+    const Service service(installFolder_);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+    Program program;
+
+    // Nobody's scans, watched: nothing of root's is named, and each object is counted once.
+    for (const auto& [type, path] : std::vector<std::pair<std::string, fs::path>>{{contextMenu, closed},
+                                                                                  {custom, closed},
+                                                                                  {contextMenu, byName},
+                                                                                  {custom, unsearchable},
+                                                                                  {contextMenu, inUnsearchable}}) {
+        std::string output;
+        ASSERT_EQ(asNobody({"scan", "Watch", type, path.string()}, &output), 0) << path;
+        EXPECT_THAT(output, ::testing::HasSubstr(" not readable 1\n")) << path << "\n" << output;
+        EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr("detection "))) << output;
+        EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr("threat detected"))) << output;
+        for (const std::string& secret : secrets) EXPECT_THAT(output, ::testing::Not(::testing::HasSubstr(secret)));
+    }
+    // The suite's own programs, run by nobody: the file manager's scan action and the command line.
+    const fs::path shellExtension = installFolder_ / "CorvaneShellExtension";
+    const fs::path commandLine = installFolder_ / "CorvaneCommandLine";
+    for (const auto& [program_, arguments] : std::vector<std::pair<fs::path, std::vector<std::string>>>{
+             {shellExtension, {"--scan", closed.string()}}, {commandLine, {"--custom", byName.string()}}}) {
+        if (!NobodyMayRun(program_)) continue;
+        const std::size_t reports = program.Reports().size();
+        std::vector<std::string> words{program_.string()};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        EXPECT_EQ(RunProgramAsNobody(words), 0) << program_;
+        ASSERT_TRUE(WaitUntil([&] { return program.Reports().size() > reports; }, std::chrono::seconds(120)));
+        EXPECT_EQ(program.Reports().back().NotReadableByCaller, 1u) << program_;
+        EXPECT_TRUE(program.Detections(program.Reports().back().Id).empty()) << program_;
+    }
+    // Nobody hangs up as soon as the scan has started: the scan goes on with nobody's access all the same.
+    const std::size_t before = program.Reports().size();
+    ASSERT_EQ(asNobody({"scan", "Custom", byName.string()}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return program.Reports().size() > before; }, std::chrono::seconds(120)));
+    const Kernel::ScannerHistoryReport hungUp = program.Reports().back();
+    EXPECT_EQ(hungUp.NotReadableByCaller, 1u);
+    EXPECT_TRUE(program.Detections(hungUp.Id).empty());
+    for (const Kernel::ScannerHistoryReport& report : program.Reports())
+        EXPECT_TRUE(program.Detections(report.Id).empty()) << "nothing of nobody's scans is listed";
+    for (const fs::path& file : {inClosed, byName, inUnsearchable}) EXPECT_TRUE(fs::exists(file)) << file;
+
+    // Root's own scan finds the file; nobody may not clean root's report, whatever action it chose.
+    const std::uint64_t rootsReport = program.Scan(closed);
+    ASSERT_EQ(program.Detections(rootsReport).size(), 1u);
+    EXPECT_EQ(program.Reports().back().NotReadableByCaller, 0u) << "an administrator's scan counts nothing";
+    ASSERT_EQ(asNobody({"report-scan-action", std::to_string(rootsReport),
+                        std::to_string(static_cast<int>(ScanAction::Delete))}),
+              0);
+    EXPECT_EQ(asNobody({"scan", "Clean", std::to_string(rootsReport)}), RCF::RcfError_AccessDenied);
+    EXPECT_TRUE(fs::exists(inClosed));
+    EXPECT_EQ(program.history.NonProcessedInfectedObjectsCount(rootsReport), 1u);
+
+    // Nobody's own report of root's files that nobody may read: neither the delete nor the move takes them.
+    ASSERT_EQ(asNobody({"scan", "Custom", readable.string()}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return program.Reports().back().Id > rootsReport; }, std::chrono::seconds(120)));
+    const std::uint64_t nobodysReport = program.Reports().back().Id;
+    ASSERT_TRUE(WaitUntil([&] { return program.Detections(nobodysReport).size() == 2; }, std::chrono::seconds(120)));
+    for (const auto& detection : program.Detections(nobodysReport))
+        ASSERT_EQ(
+            asNobody({"scan-action", std::to_string(detection.Id),
+                      std::to_string(static_cast<int>(StringHelper::ToNarrow(detection.ObjectPath) == toDelete.string()
+                                                          ? ScanAction::Delete
+                                                          : ScanAction::QuarMoveArch))}),
+            0);
+    ASSERT_EQ(asNobody({"scan", "Clean", std::to_string(nobodysReport)}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return program.history.NonProcessedInfectedObjectsCount(nobodysReport) == 0; },
+                          std::chrono::seconds(120)));
+    EXPECT_TRUE(fs::exists(toDelete));
+    EXPECT_TRUE(fs::exists(toMove));
+    for (const auto& detection : program.Detections(nobodysReport))
+        EXPECT_EQ(detection.ObjectStatus, ObjectStatus::ScanFailed) << StringHelper::ToNarrow(detection.ObjectPath);
+    Kernel::RcfClient<Kernel::IRpcQuarantine> quarantine(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcQuarantine>()));
+    quarantine.Identify(static_cast<std::uint32_t>(::getpid()), L"DetectionSafetyTest");
+    const auto quarantined = [&] {
+        std::vector<Kernel::QuarantineRecord> records;
+        quarantine.QueryRecords(0, 100, records);
+        return records.size();
+    };
+    EXPECT_EQ(quarantined(), 0u);
+
+    // The control: the same user, as a member of the administrators' group, scans and cleans as the service.
+    EXPECT_EQ(asAdministrator({"scan", "Clean", std::to_string(rootsReport)}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return program.history.NonProcessedInfectedObjectsCount(rootsReport) == 0; },
+                          std::chrono::seconds(120)));
+    EXPECT_FALSE(fs::exists(inClosed)) << "deleted";
+    std::string output;
+    ASSERT_EQ(asAdministrator({"scan", "Watch", contextMenu, byName.string()}, &output), 0);
+    EXPECT_THAT(output, ::testing::HasSubstr("detection " + byName.string())) << output;
+    EXPECT_THAT(output, ::testing::HasSubstr(" not readable 0\n")) << output;
+    const std::uint64_t administratorsReport = program.Reports().back().Id;
+    ASSERT_EQ(asAdministrator({"scan", "Clean", std::to_string(administratorsReport)}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return program.history.NonProcessedInfectedObjectsCount(administratorsReport) == 0; },
+                          std::chrono::seconds(120)));
+    EXPECT_FALSE(fs::exists(byName)) << "moved to the quarantine";
+    EXPECT_EQ(quarantined(), 1u);
 }
 
 }  // namespace

@@ -154,11 +154,14 @@ RunningService::~RunningService() {
         << SocketCount() << " sockets left";
 }
 
-int RunProgramAsNobody(const std::vector<std::string>& words, std::string* output) {
+int RunProgramAsNobody(const std::vector<std::string>& words, std::string* output,
+                       const std::vector<gid_t>& moreGroups) {
     const struct passwd* nobody = ::getpwnam("nobody");
     if (!nobody || words.empty()) return -1;
     const uid_t uid = nobody->pw_uid;
     const gid_t gid = nobody->pw_gid;
+    std::vector<gid_t> groups{gid};
+    groups.insert(groups.end(), moreGroups.begin(), moreGroups.end());
     std::vector<std::string> copy = words;
     std::vector<char*> argv;
     for (std::string& word : copy) argv.push_back(word.data());
@@ -169,7 +172,7 @@ int RunProgramAsNobody(const std::vector<std::string>& words, std::string* outpu
     if (child == 0) {
         const int quiet = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (quiet < 0 || ::dup2(channel[1], STDOUT_FILENO) < 0 || ::dup2(quiet, STDERR_FILENO) < 0) ::_exit(125);
-        if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

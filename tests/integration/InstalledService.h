@@ -75,9 +75,11 @@ bool IdentifiedOnceServed(Client& client, const std::wstring& program = L"/opt/c
 // did not answer within a minute, a PIN is stored already, or the call failed.
 bool MarkPinSetUpCompleted();
 
-// Runs a program (its path first) as `nobody`, in nobody's own group alone, with its standard error on /dev/null and
-// its standard output in `output` when given; its exit status, -1 when it could not run.
-int RunProgramAsNobody(const std::vector<std::string>& words, std::string* output = nullptr);
+// Runs a program (its path first) as `nobody`, in nobody's own group alone (and `moreGroups` beside it), with its
+// standard error on /dev/null and its standard output in `output` when given; its exit status, -1 when it could not
+// run.
+int RunProgramAsNobody(const std::vector<std::string>& words, std::string* output = nullptr,
+                       const std::vector<gid_t>& moreGroups = {});
 // Whether `nobody` can run the program: the test runs as root and the program lies within nobody's reach.
 bool NobodyMayRun(const boost::filesystem::path& program);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/fanotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,34 @@ TEST(ForkedChildTest, OnlyTheNamedDescriptorsStayOpen) {
     ::close(pipe[0]);
     ::close(pipe[1]);
     ::close(high);
+}
+
+// What the work saw of itself in the child: its identity, and whether the named descriptor (and only it) was open.
+int ReportIdentity(void* argument) {
+    const int kept = *static_cast<const int*>(argument);
+    gid_t groups[4] = {};
+    const int count = ::getgroups(4, groups);
+    if (::fcntl(kept, F_GETFD) == -1) return -1;
+    return static_cast<int>(::getuid() == ::geteuid() ? ::getuid() : 0xFFFF) * 16 + (count == 1 ? 1 : 0) +
+           (count == 1 && groups[0] == ::getgid() ? 2 : 0);
+}
+
+// The work runs with the identity asked for (user, group and the groups alone), with the named descriptor, and its
+// answer comes back; the parent keeps its own identity. A process that is not root may only run as itself.
+TEST(ForkedChildTest, TheWorkRunsAsTheUserAskedForAndAnswers) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and a user nobody";
+    const int kept = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(kept, 0);
+    const unsigned groups[] = {nobody->pw_gid};
+    const ProcessHelper::ChildIdentity identity{nobody->pw_uid, nobody->pw_gid, groups, 1};
+    int keptCopy = kept;
+    int result = -2;
+    ASSERT_EQ(ProcessHelper::RunAsUser(identity, &kept, 1, &ReportIdentity, &keptCopy, result),
+              ProcessHelper::ChildOutcome::Done);
+    EXPECT_EQ(result, static_cast<int>(nobody->pw_uid) * 16 + 3);
+    EXPECT_EQ(::geteuid(), 0u);
+    ::close(kept);
 }
 
 }  // namespace

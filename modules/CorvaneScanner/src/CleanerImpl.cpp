@@ -76,6 +76,17 @@ void CleanerImpl<Interface>::Start(std::uint64_t reportId, std::uint32_t process
 
 template <class Interface>
 bool CleanerImpl<Interface>::StartFor(std::uint64_t reportId, std::uint32_t processId, std::uint32_t owner) {
+    return StartRun(reportId, processId, owner, std::nullopt);
+}
+
+template <class Interface>
+bool CleanerImpl<Interface>::StartAsCaller(std::uint64_t reportId, std::uint32_t processId, const Caller& caller) {
+    return StartRun(reportId, processId, caller.uid, caller);
+}
+
+template <class Interface>
+bool CleanerImpl<Interface>::StartRun(std::uint64_t reportId, std::uint32_t processId, std::uint32_t owner,
+                                      std::optional<Caller> caller) {
     CORVANE_SCANNER_LOG(CleanerFunction, "Start", Logger::LevelInfo, L"Start clean");
     if (busy_.exchange(true)) {
         CORVANE_SCANNER_LOG(CleanerFunction, "Start", Logger::LevelInfo, L"Cleaner is busy");
@@ -85,7 +96,8 @@ bool CleanerImpl<Interface>::StartFor(std::uint64_t reportId, std::uint32_t proc
     try {
         std::lock_guard<std::mutex> lock(threadMutex_);
         if (cleanThread_.joinable()) cleanThread_.join();
-        cleanThread_ = boost::thread([this, reportId, processId] { StartInternal(reportId, processId); });
+        cleanThread_ = boost::thread(
+            [this, reportId, processId, caller = std::move(caller)] { StartInternal(reportId, processId, caller); });
     } catch (...) {
         busy_ = false;
         throw;
@@ -116,7 +128,8 @@ void CleanerImpl<Interface>::ConfirmEmailClean(bool confirmed) {
 // ---- The run ----------------------------------------------------------------------------------------------------
 
 template <class Interface>
-void CleanerImpl<Interface>::StartInternal(std::uint64_t reportId, std::uint32_t processId) {
+void CleanerImpl<Interface>::StartInternal(std::uint64_t reportId, std::uint32_t processId,
+                                           const std::optional<Caller>& caller) {
     enum class End { Confirmation, Stopped, Done, Failed };
     End end = End::Failed;
     std::uint64_t endedReportId = 0;
@@ -137,6 +150,7 @@ void CleanerImpl<Interface>::StartInternal(std::uint64_t reportId, std::uint32_t
             Context& run = *context;
             run.report_id_ = reportId;
             run.process_id_ = processId;
+            run.caller_ = caller;
             InitReport(run);
             run.total_files_count_ = run.report_->InfectedObjects()->NonProcessedCount();
             InitProgress(run);
@@ -311,6 +325,9 @@ void CleanerImpl<Interface>::Pause(Context& context) {
 
 template <class Interface>
 void CleanerImpl<Interface>::RunCleaningThread(Context& context) {
+    // A caller's clean opens each detection's file with the caller's access: what the caller cannot read now is
+    // not touched.
+    const OpensAsCaller asCaller(context.caller_ ? &*context.caller_ : nullptr);
     try {
         // The connection goes before the engine scanner whose signal it is connected to.
         const EnginePtr engine = CreateMalwareScanner();
@@ -391,9 +408,11 @@ void CleanerImpl<Interface>::ObjectReported(
                         break;
                     case ObjectStatus::Infected:
                         ProcessInfectedObject(context, found, answer);
+                        GateForCaller(context, details, found, answer);
                         break;
                     case ObjectStatus::Suspicious:
                         ProcessSuspiciousObject(context, found, answer);
+                        GateForCaller(context, details, found, answer);
                         break;
                     default:
                         // What the engine made of the object when it applied the action.
@@ -493,6 +512,8 @@ ObjectStatus::Enum CleanerImpl<Interface>::CleanFile(Context& context, const Eng
     CORVANE_SCANNER_LOG(CleanerFunction, "CleanFile", Logger::LevelInfo, L"Clean file. Path: " << path);
     if (beforeCleanFile_) beforeCleanFile_(held.Path());
     ObjectStatus::Enum status = ObjectStatus::ScanFailed;
+    context.held_ = &held;
+    context.removal_.reset();
     try {
         ThreatType::Enum threatType = ThreatType::Virus;
         std::wstring threatName;
@@ -504,6 +525,8 @@ ObjectStatus::Enum CleanerImpl<Interface>::CleanFile(Context& context, const Eng
         CORVANE_SCANNER_LOG(CleanerFunction, "CleanFile", Logger::LevelError, Diagnostic());
         status = ObjectStatus::ScanFailed;
     }
+    context.held_ = nullptr;
+    RemoveCallersFile(context, held);
     return status;
 }
 
@@ -553,6 +576,57 @@ void CleanerImpl<Interface>::ProcessCleanObject(const Context& context, const In
                                                                << static_cast<std::int32_t>(object->ScanAction()));
     CORVANE_SCANNER_LOG(CleanerFunction, "ProcessCleanObject", Logger::LevelInfo, L"Object no longer infected. Kept");
     object->ObjectStatus(ObjectStatus::Clean);
+}
+
+// ---- A caller's clean -------------------------------------------------------------------------------------------
+
+template <class Interface>
+void CleanerImpl<Interface>::GateForCaller(
+    Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
+    const InfectedObjectPtr& object, ScanAction::Enum& action) {
+    if (!context.caller_ || !context.held_) return;
+    switch (action) {
+        case ScanAction::Delete:
+            // The engine deletes no part of a container alone; the caller's child would take the whole file.
+            if (!details->InnerObject().empty()) return;
+            context.removal_ = object;
+            action = ScanAction::None;
+            return;
+        case ScanAction::QuarMove:
+        case ScanAction::QuarMoveArch:
+            if (context.held_->MayRemoveAsCaller(*context.caller_)) return;
+            CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelWarning,
+                                L"Not moved to the quarantine: user " << context.caller_->uid
+                                                                      << L" may not remove the file. Path: "
+                                                                      << object->ObjectPath());
+            object->ObjectStatus(ObjectStatus::ScanFailed);
+            action = ScanAction::None;
+            return;
+        default:
+            return;
+    }
+}
+
+template <class Interface>
+void CleanerImpl<Interface>::RemoveCallersFile(Context& context, const HeldObject& held) {
+    if (!context.removal_) return;
+    const InfectedObjectPtr object = std::move(context.removal_);
+    context.removal_.reset();
+    switch (held.RemoveAsCaller(*context.caller_)) {
+        case HeldObject::Removal::Removed:
+            object->ObjectStatus(ObjectStatus::Deleted);
+            return;
+        case HeldObject::Removal::Changed:
+            CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelWarning,
+                                L"Not deleted: the object changed. Path: " << object->ObjectPath());
+            break;
+        case HeldObject::Removal::Failed:
+            CORVANE_SCANNER_LOG(CleanerFunction, "RunCleaningThread", Logger::LevelWarning,
+                                L"Not deleted: user " << context.caller_->uid << L" may not remove the file. Path: "
+                                                      << object->ObjectPath());
+            break;
+    }
+    object->ObjectStatus(ObjectStatus::ScanFailed);
 }
 
 template class CleanerImpl<ICleaner>;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace CorvaneScanner {
@@ -63,6 +64,12 @@ class CleanerImpl : public Interface {
         // reports on that thread too): whether the held file is another one than the scan found, and its identity.
         bool object_changed_ = false;
         CorvaneScannerHistory::FileIdentity held_identity_;
+        // The user the clean acts for (StartAsCaller); none for an administrator's or the service's clean.
+        std::optional<Caller> caller_;
+        // While the engine scans a detection's file: the file held, and, for a caller, the detection whose file
+        // the caller's own child deletes once the engine is done with it.
+        const HeldObject* held_ = nullptr;
+        boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> removal_;
     };
 
     explicit CleanerImpl(boost::intrusive_ptr<IParameters> parameters);
@@ -74,6 +81,7 @@ class CleanerImpl : public Interface {
     void Start(std::uint64_t reportId, std::uint32_t processId) override;
     bool StartFor(std::uint64_t reportId, std::uint32_t processId, std::uint32_t owner) override;
     std::uint32_t Owner() override { return owner_; }
+    bool StartAsCaller(std::uint64_t reportId, std::uint32_t processId, const Caller& caller) override;
     void Pause() override;
     void Resume() override;
     void ConfirmEmailClean(bool confirmed) override;
@@ -97,7 +105,14 @@ class CleanerImpl : public Interface {
     typedef boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner> EnginePtr;
     typedef boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> InfectedObjectPtr;
 
-    void StartInternal(std::uint64_t reportId, std::uint32_t processId);
+    bool StartRun(std::uint64_t reportId, std::uint32_t processId, std::uint32_t owner, std::optional<Caller> caller);
+    void StartInternal(std::uint64_t reportId, std::uint32_t processId, const std::optional<Caller>& caller);
+    // For a caller's clean, the action the engine is handed for a detection of the held file: a delete is left to
+    // the caller's own child (RemoveCallersFile), a move to the quarantine is handed on only where the caller could
+    // remove the file, and refused (ScanFailed) otherwise.
+    void GateForCaller(Context& context, const boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails>& details,
+                       const InfectedObjectPtr& object, CorvaneAntiMalwareEngine::ScanAction::Enum& action);
+    void RemoveCallersFile(Context& context, const HeldObject& held);
     bool EmailsWillBeLost(std::uint64_t reportId);
     void InitReport(Context& context);
     void InitProgress(Context& context);

@@ -29,6 +29,11 @@ DirectoryWalk::Kind KindOf(mode_t mode) {
 
 bool Look(int folder, const char* name, DirectoryWalk::Kind& kind, ObjectIdentity& identity) {
     struct statx status {};
+    const AsCaller caller;
+    if (caller.Refused()) {
+        errno = EACCES;
+        return false;
+    }
     if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_INO | STATX_MNT_ID, &status) !=
         0)
         return false;
@@ -61,6 +66,14 @@ std::shared_ptr<const UniqueFd> Hold(UniqueFd descriptor) {
         delete held;
         --heldFolders;
     });
+}
+
+// What the walk's caller may not open is only counted, never named in an error; anything else is an access error.
+void ReportUnopened(const DirectoryWalk::Visitor& visitor, const std::string& path, int error) {
+    if (visitor.notReadable && OpensAsCaller::RefusedToCaller(error))
+        visitor.notReadable();
+    else
+        visitor.accessError(ErrorText(path, error));
 }
 
 std::string Join(const std::string& folder, const char* name) {
@@ -102,7 +115,7 @@ void DirectoryWalk::Walk(const Folder& top, const Visitor& visitor) {
 
         UniqueFd descriptor = OpenPlaced(folder.path, folder.place, O_RDONLY | O_DIRECTORY | O_NONBLOCK);
         if (!descriptor.Valid()) {
-            visitor.accessError(ErrorText(folder.path, errno));
+            ReportUnopened(visitor, folder.path, errno);
             continue;
         }
         struct stat opened {};
@@ -161,7 +174,7 @@ void DirectoryWalk::Walk(const Folder& top, const Visitor& visitor) {
                 case DT_UNKNOWN:
                     // A folder's own identity tells whether it is a mount point.
                     if (!Look(folderFd, name, entryKind, identity)) {
-                        visitor.accessError(ErrorText(path, errno));
+                        ReportUnopened(visitor, path, errno);
                         continue;
                     }
                     break;

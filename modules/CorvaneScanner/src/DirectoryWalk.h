@@ -37,6 +37,9 @@ class DirectoryWalk {
         std::function<bool()> stopped;
         // A folder or entry that cannot be read: the error's text.
         std::function<void(const std::string& error)> accessError;
+        // A folder or entry the caller the thread's opens are made for (OpensAsCaller) may not open. Unset: an
+        // accessError.
+        std::function<void()> notReadable;
         // A folder on another mount than the walk's, which the walk does not enter: its path and why. Nothing is
         // asked of the mount itself (a FUSE server could take for ever to answer). Unset: an accessError.
         std::function<void(const std::string& path, const std::string& why)> mountPoint;

@@ -27,6 +27,81 @@ UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
 
 namespace {
 
+// The calling thread's caller, while an OpensAsCaller lives on it.
+struct ThreadCaller {
+    bool active = false;
+    // The identity could not be taken: every open is refused.
+    bool refused = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+thread_local ThreadCaller threadCaller;
+
+// Raw system calls change the calling thread alone; the C library's setgroups changes every thread of the process.
+bool SetThreadGroups(const std::vector<gid_t>& groups) {
+    return ::syscall(SYS_setgroups, groups.size(), groups.data()) == 0;
+}
+
+// setfsuid and setfsgid answer the previous value whether or not they changed it; asking again with -1 tells.
+bool TakesFileSystemIdentity(uid_t uid, gid_t gid) {
+    const long previousGid = ::syscall(SYS_setfsgid, gid);
+    const bool gidTaken = ::syscall(SYS_setfsgid, static_cast<gid_t>(-1)) == static_cast<long>(gid);
+    const long previousUid = ::syscall(SYS_setfsuid, uid);
+    const bool uidTaken = ::syscall(SYS_setfsuid, static_cast<uid_t>(-1)) == static_cast<long>(uid);
+    ::syscall(SYS_setfsuid, previousUid);
+    ::syscall(SYS_setfsgid, previousGid);
+    return gidTaken && uidTaken;
+}
+
+}  // namespace
+
+OpensAsCaller::OpensAsCaller(const Caller* caller) {
+    if (!caller || threadCaller.active) return;
+    const long count = ::syscall(SYS_getgroups, 0, nullptr);
+    if (count >= 0) {
+        groups_.resize(static_cast<std::size_t>(count));
+        if (::syscall(SYS_getgroups, count, groups_.data()) != count) groups_.clear();
+    }
+    const std::vector<gid_t> callerGroups(caller->groups.begin(), caller->groups.end());
+    threadCaller.active = true;
+    threadCaller.uid = caller->uid;
+    threadCaller.gid = caller->gid;
+    threadCaller.refused =
+        count < 0 || !SetThreadGroups(callerGroups) || !TakesFileSystemIdentity(caller->uid, caller->gid);
+    active_ = true;
+}
+
+OpensAsCaller::~OpensAsCaller() {
+    if (!active_) return;
+    SetThreadGroups(groups_);
+    threadCaller = ThreadCaller();
+}
+
+bool OpensAsCaller::Active() { return threadCaller.active; }
+
+bool OpensAsCaller::RefusedToCaller(int error) { return threadCaller.active && (error == EACCES || error == EPERM); }
+
+AsCaller::AsCaller() {
+    if (!threadCaller.active) return;
+    if (threadCaller.refused) {
+        refused_ = true;
+        return;
+    }
+    gid_ = ::syscall(SYS_setfsgid, threadCaller.gid);
+    uid_ = ::syscall(SYS_setfsuid, threadCaller.uid);
+    switched_ = true;
+}
+
+AsCaller::~AsCaller() {
+    if (!switched_) return;
+    const int error = errno;
+    ::syscall(SYS_setfsuid, uid_);
+    ::syscall(SYS_setfsgid, gid_);
+    errno = error;
+}
+
+namespace {
+
 // Without openat2 (an older kernel, or a sandbox that refuses it) the path is walked one folder at a time.
 std::atomic<bool> openat2Missing{false};
 
@@ -61,9 +136,7 @@ UniqueFd OpenByComponents(const std::string& path, int flags) {
     return OpenNames(start.Get(), names, flags);
 }
 
-}  // namespace
-
-UniqueFd OpenWithoutLinks(const std::string& path, int flags) {
+UniqueFd OpenWithoutLinksHere(const std::string& path, int flags) {
     if (!openat2Missing.load(std::memory_order_relaxed)) {
         open_how how{};
         how.flags = static_cast<std::uint64_t>(flags | O_NOFOLLOW | O_CLOEXEC);
@@ -81,7 +154,7 @@ UniqueFd OpenWithoutLinks(const std::string& path, int flags) {
     return OpenByComponents(path, flags);
 }
 
-UniqueFd OpenBelow(int folder, const std::string& relative, int flags) {
+UniqueFd OpenBelowHere(int folder, const std::string& relative, int flags) {
     const std::vector<std::string> names = Names(relative);
     for (const std::string& name : names)
         if (name == "..") {
@@ -91,9 +164,32 @@ UniqueFd OpenBelow(int folder, const std::string& relative, int flags) {
     return OpenNames(folder, names, flags);
 }
 
+// The opens proper, made with the thread's caller identity when it has one.
+template <class Open>
+UniqueFd WithCallerIdentity(Open open) {
+    const AsCaller identity;
+    if (identity.Refused()) {
+        errno = EACCES;
+        return UniqueFd();
+    }
+    return open();
+}
+
+}  // namespace
+
+UniqueFd OpenWithoutLinks(const std::string& path, int flags) {
+    return WithCallerIdentity([&] { return OpenWithoutLinksHere(path, flags); });
+}
+
+UniqueFd OpenBelow(int folder, const std::string& relative, int flags) {
+    return WithCallerIdentity([&] { return OpenBelowHere(folder, relative, flags); });
+}
+
 UniqueFd OpenPlaced(const std::string& path, const ObjectPlace& place, int flags) {
-    if (place.folder && place.folder->Valid()) return OpenBelow(place.folder->Get(), place.relative, flags);
-    return OpenWithoutLinks(path, flags);
+    return WithCallerIdentity([&] {
+        if (place.folder && place.folder->Valid()) return OpenBelowHere(place.folder->Get(), place.relative, flags);
+        return OpenWithoutLinksHere(path, flags);
+    });
 }
 
 UniqueFd OpenRegularFileForReading(const std::string& path, const ObjectPlace& place) {

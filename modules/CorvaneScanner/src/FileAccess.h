@@ -1,11 +1,14 @@
 #pragma once
 
+#include "CorvaneScanner/Caller.h"
+
 #include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace CorvaneScanner {
 namespace Detail {
@@ -27,6 +30,47 @@ class UniqueFd {
 
   private:
     int fd_ = -1;
+};
+
+// While it lives, every open and look of this file, of DirectoryWalk and of HeldObject on the calling thread is made
+// with the caller's file-system identity: the kernel checks it as the caller's own open (modes, ACLs, every folder
+// on the way), so what the caller could not open fails with EACCES. The thread's supplementary groups are the
+// caller's for the object's life (they grant a root thread nothing); its file-system user and group are the
+// caller's only for the duration of each system call, so the thread's other work (the engine, the history, the
+// logs) stays the service's. Where the identity cannot be taken (a service that is not root) every such open fails
+// with EACCES: nothing is opened with more access than the caller's. A null caller changes nothing. One per thread.
+class OpensAsCaller {
+  public:
+    explicit OpensAsCaller(const Caller* caller);
+    ~OpensAsCaller();
+    OpensAsCaller(const OpensAsCaller&) = delete;
+    OpensAsCaller& operator=(const OpensAsCaller&) = delete;
+
+    // Whether the calling thread's opens are made for a caller.
+    static bool Active();
+    // Whether an open failed because the thread's caller may not open it (EACCES or EPERM under a caller).
+    static bool RefusedToCaller(int error);
+
+  private:
+    bool active_ = false;
+    std::vector<gid_t> groups_;
+};
+
+// One system call's span of the thread's caller identity (nothing without an OpensAsCaller on the thread).
+// Refused() tells that the identity could not be taken: the call must not be made.
+class AsCaller {
+  public:
+    AsCaller();
+    ~AsCaller();
+    AsCaller(const AsCaller&) = delete;
+    AsCaller& operator=(const AsCaller&) = delete;
+    bool Refused() const { return refused_; }
+
+  private:
+    bool switched_ = false;
+    bool refused_ = false;
+    long uid_ = 0;
+    long gid_ = 0;
 };
 
 // Opens a path without following a link in any of its components (O_NOFOLLOW and O_CLOEXEC are added to the

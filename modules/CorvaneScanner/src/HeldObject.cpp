@@ -1,5 +1,7 @@
 #include "HeldObject.h"
 
+#include "ProcessHelper/ForkedChild.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,7 +69,8 @@ HeldObject::Opening HeldObject::Open(const std::string& path, HeldObject& object
     if (S_ISLNK(entry.st_mode)) return fail(ELOOP);
     // A FIFO or a device is never opened: opening one can block or change the device.
     if (!S_ISREG(entry.st_mode)) return fail(EINVAL);
-    UniqueFd file(::openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // With the thread's caller's access when it has one (OpensAsCaller), as the folders on the way were opened.
+    UniqueFd file = OpenBelow(folder.Get(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (!file.Valid()) return fail(errno);
     struct stat opened {};
     if (::fstat(file.Get(), &opened) != 0) return fail(errno);
@@ -100,6 +103,64 @@ bool HeldObject::StillAt() const {
 HeldObject::Removal HeldObject::Remove(const UnlinkAt& unlinkAt) const {
     if (!StillAt()) return Removal::Changed;
     return unlinkAt(folder_.Get(), name_.c_str(), 0) == 0 ? Removal::Removed : Removal::Failed;
+}
+
+namespace {
+
+// What the caller's child works on, made before the fork.
+struct ChildRemoval {
+    int folder;
+    const char* name;
+    dev_t device;
+    ino_t inode;
+    bool remove;
+};
+
+enum ChildAnswer : int { Allowed = 0, NotHeld = 1, NotAllowed = 2 };
+
+int RemoveInChild(void* argument) {
+    const ChildRemoval& plan = *static_cast<const ChildRemoval*>(argument);
+    struct stat entry {};
+    if (::fstatat(plan.folder, plan.name, &entry, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(entry.st_mode) ||
+        entry.st_dev != plan.device || entry.st_ino != plan.inode)
+        return NotHeld;
+    if (plan.remove) return ::unlinkat(plan.folder, plan.name, 0) == 0 ? Allowed : NotAllowed;
+    if (::faccessat(plan.folder, ".", W_OK | X_OK, 0) != 0) return NotAllowed;
+    struct stat folder {};
+    if (::fstat(plan.folder, &folder) != 0) return NotAllowed;
+    const uid_t caller = ::getuid();
+    if ((folder.st_mode & S_ISVTX) && caller != entry.st_uid && caller != folder.st_uid) return NotAllowed;
+    return Allowed;
+}
+
+int RunRemovalAsCaller(const Caller& caller, ChildRemoval& plan) {
+    const ProcessHelper::ChildIdentity identity{caller.uid, caller.gid, caller.groups.data(), caller.groups.size()};
+    int answer = NotAllowed;
+    if (ProcessHelper::RunAsUser(identity, &plan.folder, 1, &RemoveInChild, &plan, answer) !=
+        ProcessHelper::ChildOutcome::Done)
+        return NotAllowed;
+    return answer;
+}
+
+}  // namespace
+
+HeldObject::Removal HeldObject::RemoveAsCaller(const Caller& caller) const {
+    if (!StillAt()) return Removal::Changed;
+    ChildRemoval plan{folder_.Get(), name_.c_str(), device_, inode_, true};
+    switch (RunRemovalAsCaller(caller, plan)) {
+        case Allowed:
+            return Removal::Removed;
+        case NotHeld:
+            return Removal::Changed;
+        default:
+            return Removal::Failed;
+    }
+}
+
+bool HeldObject::MayRemoveAsCaller(const Caller& caller) const {
+    if (!StillAt()) return false;
+    ChildRemoval plan{folder_.Get(), name_.c_str(), device_, inode_, false};
+    return RunRemovalAsCaller(caller, plan) == Allowed;
 }
 
 }  // namespace Detail

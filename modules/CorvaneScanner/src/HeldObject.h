@@ -51,6 +51,15 @@ class HeldObject {
     enum class Removal { Removed, Changed, Failed };
     Removal Remove(const UnlinkAt& unlinkAt) const;
 
+    // The same, done by a forked child that holds the caller's identity (ProcessHelper::RunAsUser): the kernel's
+    // own check decides whether the caller may remove the entry (write and search on its folder, the sticky bit's
+    // owner rule, read-only mounts, ACLs). Changed when the entry is no longer the held file.
+    Removal RemoveAsCaller(const Caller& caller) const;
+    // Whether the caller could remove the entry, asked in such a child without changing anything: search and write
+    // on the held folder (the kernel's check for the caller's real identity) and, in a sticky folder, the caller
+    // owning the file or the folder. False too when the entry is no longer the held file.
+    bool MayRemoveAsCaller(const Caller& caller) const;
+
   private:
     std::string path_;
     int error_ = 0;

@@ -178,6 +178,19 @@ void ScannerImpl<Interface>::Start(CorvaneCommon::ScanMode::Enum scanMode, Corva
 template <class Interface>
 bool ScannerImpl<Interface>::StartFor(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                                       std::uint32_t processId, std::uint32_t owner) {
+    return StartRun(scanMode, scanType, processId, owner, std::nullopt);
+}
+
+template <class Interface>
+bool ScannerImpl<Interface>::StartAsCaller(CorvaneCommon::ScanMode::Enum scanMode,
+                                           CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId,
+                                           const Caller& caller) {
+    return StartRun(scanMode, scanType, processId, caller.uid, caller);
+}
+
+template <class Interface>
+bool ScannerImpl<Interface>::StartRun(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                                      std::uint32_t processId, std::uint32_t owner, std::optional<Caller> caller) {
     CORVANE_SCANNER_LOG(ScannerFunction, "Start", Logger::LevelInfo,
                         L"Start scan. Scan type: " << CorvaneCommon::ScanType::ToEnglishString(scanType));
     if (busy_.exchange(true)) {
@@ -193,8 +206,8 @@ bool ScannerImpl<Interface>::StartFor(CorvaneCommon::ScanMode::Enum scanMode, Co
         if (scanThread_.joinable()) scanThread_.join();
         const auto prepared = std::make_shared<std::promise<void>>();
         report = prepared->get_future();
-        scanThread_ = boost::thread([this, scanMode, scanType, processId, prepared] {
-            StartInternal(scanMode, scanType, processId, prepared);
+        scanThread_ = boost::thread([this, scanMode, scanType, processId, caller = std::move(caller), prepared] {
+            StartInternal(scanMode, scanType, processId, caller, prepared);
         });
     } catch (...) {
         busy_ = false;
@@ -253,6 +266,7 @@ void ScannerImpl<Interface>::Reset() {
 template <class Interface>
 void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMode,
                                            CorvaneCommon::ScanType::Enum scanType, std::uint32_t processId,
+                                           std::optional<Caller> caller,
                                            const std::shared_ptr<std::promise<void>>& prepared) {
     bool reported = false;
     enum class End { Done, Stopped, Reseted, Failed };
@@ -270,6 +284,7 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         run.scan_mode_ = scanMode;
         run.scan_type_ = scanType;
         run.process_id_ = processId;
+        run.caller_ = std::move(caller);
 
         InitExclusions(run);
         InitScanPaths(run);
@@ -516,6 +531,7 @@ void ScannerImpl<Interface>::InitReport(Context& context) {
     context.report_->ScanMode(context.scan_mode_);
     context.report_->ScanType(context.scan_type_);
     context.report_->StartTime(CurrentTime());
+    context.report_->Owner(owner_);
     if (context.report_->WriteFailed()) {
         context.history_failed_ = true;
         BOOST_THROW_EXCEPTION(ExceptionHelper::Exception("Couldn't write report"));
@@ -562,6 +578,7 @@ void ScannerImpl<Interface>::SaveReport(Context& context) {
         CORVANE_SCANNER_LOG(ScannerFunction, "SaveReport", Logger::LevelError, Wide(error.what()));
         context.report_->EndTime(std::wstring());
     }
+    if (context.caller_) context.report_->NotReadableByCaller(context.not_readable_.load());
     context.report_->Locked(false);
     // A report the history did not take as the run wrote it (a detection lost, no end time, still locked) is
     // no scan result: the run ends failed instead of announcing a report that does not exist.

@@ -26,6 +26,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -106,6 +107,10 @@ class ScannerImpl : public Interface {
         // Set when the history refused a write of the run: its report is not what the scan found, so the run
         // ends failed.
         std::atomic<bool> history_failed_{false};
+        // The user the run's opens are made for (StartAsCaller); none for an administrator's or the service's run.
+        std::optional<Caller> caller_;
+        // What the caller could not open: counted, never listed.
+        std::atomic<std::uint64_t> not_readable_{0};
     };
 
     ScannerImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<Clock> clock);
@@ -120,6 +125,8 @@ class ScannerImpl : public Interface {
     bool StartFor(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                   std::uint32_t processId, std::uint32_t owner) override;
     std::uint32_t Owner() override { return owner_; }
+    bool StartAsCaller(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                       std::uint32_t processId, const Caller& caller) override;
     void Pause() override;
     void Resume() override;
     void Reset() override;
@@ -145,9 +152,15 @@ class ScannerImpl : public Interface {
     void AfterWorkersForTesting(RunHook hook) { afterWorkers_ = std::move(hook); }
 
   private:
+    bool StartRun(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                  std::uint32_t processId, std::uint32_t owner, std::optional<Caller> caller);
     // `prepared` is kept once the run's report exists, or gets the exception that ended the run before.
     void StartInternal(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
-                       std::uint32_t processId, const std::shared_ptr<std::promise<void>>& prepared);
+                       std::uint32_t processId, std::optional<Caller> caller,
+                       const std::shared_ptr<std::promise<void>>& prepared);
+    // Whether a pass that looks at the machine as a whole is left out: a run for a caller reads only what the
+    // caller could.
+    bool WholeMachinePassLeftOut(const Context& context, const wchar_t* pass);
     void InitExclusions(Context& context);
     void AddExcludePath(Context& context, const boost::filesystem::path& path);
     void InitScanPaths(Context& context);

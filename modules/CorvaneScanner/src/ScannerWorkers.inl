@@ -195,6 +195,7 @@ bool ScannerImpl<Interface>::IsIdentityExcluded(Context& context, const ObjectId
 template <class Interface>
 void ScannerImpl<Interface>::CalculateTotalFilesCount(Context& context) {
     SetThreadPriority();
+    const OpensAsCaller asCaller(context.caller_ ? &*context.caller_ : nullptr);
     try {
         while (!stopped_) {
             WorkItem* taken = nullptr;
@@ -294,6 +295,7 @@ void ScannerImpl<Interface>::CalculateFilesCountInDirectory(Context& context, co
 template <class Interface>
 void ScannerImpl<Interface>::ScanFiles(Context& context) {
     SetThreadPriority();
+    const OpensAsCaller asCaller(context.caller_ ? &*context.caller_ : nullptr);
     bool counted = true;
     EnginePtr engine;
     boost::signals2::scoped_connection connection;
@@ -380,6 +382,7 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
         CORVANE_SCANNER_LOG(ScannerFunction, "ScanDirectory", Logger::LevelDebug,
                             L"error accessing file. " << Wide(error));
     };
+    visitor.notReadable = [&context] { ++context.not_readable_; };
     // What a scan leaves out must show at the default level: a user's own mount (FUSE, tmpfs) below a scanned
     // folder would otherwise hide its content from every scan without a trace. Once per mount point and scan.
     visitor.mountPoint = [&context](const std::string& path, const std::string& why) {
@@ -446,6 +449,12 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
         const UniqueFd descriptor = OpenRegularFileForReading(file, place);
         if (!descriptor.Valid()) {
             const int error = errno;
+            if (OpensAsCaller::RefusedToCaller(error)) {
+                // Not the caller's to read: not scanned for them, and counted instead of named.
+                ++context.not_readable_;
+                ++context.scanned_files_count_;
+                return;
+            }
             BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't open file. Path: " + file, error));
         }
         lastObjectFlags = 0;
@@ -498,10 +507,22 @@ void ScannerImpl<Interface>::ScanFileHandle(Context& context, const EnginePtr& e
 
 // ---- System pass ------------------------------------------------------------------------------------------------
 
+// The engine itself reads what these passes look at (processes, devices, the rootkit engine's own walk), as the
+// service: nothing there could be opened with the caller's access, so a run for a caller leaves them out.
+template <class Interface>
+bool ScannerImpl<Interface>::WholeMachinePassLeftOut(const Context& context, const wchar_t* pass) {
+    if (!context.caller_) return false;
+    CORVANE_SCANNER_LOG(ScannerFunction, "StartInternal", Logger::LevelInfo,
+                        L"The " << pass << L" pass is left out: the scan runs for user " << context.caller_->uid
+                                << L", who is no administrator");
+    return true;
+}
+
 template <class Interface>
 void ScannerImpl<Interface>::RunSystemScan(Context& context) {
     const boost::intrusive_ptr<IOptions> options = Options(context.scan_type_);
     if (!options->ScanProcesses() && !options->ScanRegistry() && !options->ScanCookies()) return;
+    if (WholeMachinePassLeftOut(context, L"system")) return;
     CORVANE_SCANNER_LOG(ScannerFunction, "RunSystemScan", Logger::LevelInfo, L"Run system scan");
     ++context.worker_threads_;
     context.system_thread_ = boost::thread([this, &context] { SystemScan(context); });
@@ -569,7 +590,7 @@ void ScannerImpl<Interface>::ScanProcesses(Context& context, const EnginePtr& en
 
 template <class Interface>
 void ScannerImpl<Interface>::RunBootSectorsScan(Context& context) {
-    if (!Options(context.scan_type_)->ScanBootSectors()) return;
+    if (!Options(context.scan_type_)->ScanBootSectors() || WholeMachinePassLeftOut(context, L"boot-sector")) return;
     CORVANE_SCANNER_LOG(ScannerFunction, "RunBootSectorsScan", Logger::LevelInfo, L"Run boot sectors scan");
     ++context.worker_threads_;
     context.boot_sectors_thread_ = boost::thread([this, &context] { BootSectorsScan(context); });
@@ -607,7 +628,9 @@ void ScannerImpl<Interface>::BootSectorsScan(Context& context) {
 
 template <class Interface>
 void ScannerImpl<Interface>::RunRootkitScan(Context& context) {
-    if (context.paths_.empty() || !Options(context.scan_type_)->ScanRootkits()) return;
+    if (context.paths_.empty() || !Options(context.scan_type_)->ScanRootkits() ||
+        WholeMachinePassLeftOut(context, L"rootkit"))
+        return;
     CORVANE_SCANNER_LOG(ScannerFunction, "RunRootkitScan", Logger::LevelInfo, L"Run rootkit scan");
     // Counted before it runs, so the scanning workers started next wait for what it may still find.
     ++context.worker_threads_;

@@ -309,9 +309,12 @@ void CleanerFixture::MakeDirector() {
     cleanerRecorder_ = std::make_unique<CleanerSignalRecorder>(director_->Cleaner()->CleanerSignals());
 }
 
-std::vector<std::string> CleanerFixture::RunClean(std::uint64_t reportId) {
+std::vector<std::string> CleanerFixture::RunClean(std::uint64_t reportId, const CorvaneScanner::Caller* caller) {
     const std::size_t ends = cleanerRecorder_->Ends();
-    director_->Cleaner()->Start(reportId, 77);
+    if (caller)
+        director_->Cleaner()->StartAsCaller(reportId, 77, *caller);
+    else
+        director_->Cleaner()->Start(reportId, 77);
     EXPECT_TRUE(ScannerTests::WaitFor([&] { return cleanerRecorder_->Ends() > ends; }));
     director_->Cleaner()->Join();
     return cleanerRecorder_->Names();

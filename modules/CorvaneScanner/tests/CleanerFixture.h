@@ -141,7 +141,7 @@ class CleanerFixture : public ScannerFixture {
     void MakeDirector();
     CorvaneScanner::Detail::CleanerImpl<CorvaneScanner::ICleaner>& Cleaner() { return *director_->CleanerForTesting(); }
     // Starts a clean of the report and waits until the run has ended; the signals of all runs so far.
-    std::vector<std::string> RunClean(std::uint64_t reportId);
+    std::vector<std::string> RunClean(std::uint64_t reportId, const CorvaneScanner::Caller* caller = nullptr);
 
     std::shared_ptr<ScriptedEngineControl> scripted_ = std::make_shared<ScriptedEngineControl>();
     std::unique_ptr<CleanerSignalRecorder> cleanerRecorder_;

@@ -16,6 +16,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -643,6 +644,83 @@ TEST_F(CleanerRunTest, EngineErrorsAreLoggedAndTheRunGoesOn) {
     EXPECT_EQ(logger_->Find(Logger::LevelError, L"Couldn't scan object by handle. Error: Failed").size(), 2u);
     // Nothing is known of them: they stay to be cleaned again.
     EXPECT_EQ(report.report->InfectedObjects()->NonProcessedCount(), 2u);
+}
+
+// A clean for a caller (no administrator) opens each file with the caller's access and removes a file only where the
+// caller could: root's readable files in root's folder stay whatever the action (the engine is handed none), root's
+// unreadable file is not even scanned, and the caller's own file in a sticky folder is deleted by the caller's child
+// or handed to the engine to be moved. The same report cleaned for the service: the engine gets every action.
+TEST_F(CleanerRunTest, ACleanForACallerRemovesOnlyWhatTheCallerCould) {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root and a user nobody";
+    CorvaneScanner::Caller caller;
+    caller.uid = nobody->pw_uid;
+    caller.gid = nobody->pw_gid;
+    caller.groups = {nobody->pw_gid};
+    const fs::path roots = tree_ / "roots";
+    const fs::path shared = tree_ / "shared";
+    struct Case {
+        fs::path path;
+        ScanAction::Enum action;
+        ObjectStatus::Enum expected;
+        std::optional<ScanAction::Enum> answered;  // none: not scanned at all
+        bool stays;
+    };
+    const std::vector<Case> cases = {
+        {roots / "readable-delete.com", ScanAction::Delete, ObjectStatus::ScanFailed, ScanAction::None, true},
+        {roots / "readable-move.com", ScanAction::QuarMoveArch, ObjectStatus::ScanFailed, ScanAction::None, true},
+        {roots / "private.com", ScanAction::Delete, ObjectStatus::ScanFailed, std::nullopt, true},
+        {shared / "own-delete.com", ScanAction::Delete, ObjectStatus::Deleted, ScanAction::None, false},
+        {shared / "own-move.com", ScanAction::QuarMoveArch, ObjectStatus::Moved, ScanAction::QuarMoveArch, true},
+    };
+    std::vector<Detection> detections;
+    for (const Case& item : cases) {
+        Write(item.path, "x");
+        detections.push_back({item.path, item.action});
+    }
+    for (const auto& [path, mode] : std::vector<std::pair<fs::path, mode_t>>{{folder_.Path(), 0755},
+                                                                             {tree_, 0755},
+                                                                             {roots, 0755},
+                                                                             {roots / "readable-delete.com", 0644},
+                                                                             {roots / "readable-move.com", 0644},
+                                                                             {roots / "private.com", 0600},
+                                                                             {shared, 01777}})
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    for (const char* own : {"own-delete.com", "own-move.com"})
+        ASSERT_EQ(::chown((shared / own).c_str(), caller.uid, caller.gid), 0);
+    const MadeReport report = MakeReport(modules_.history, detections);
+    Verdict(ObjectStatus::Infected);
+    // The scripted engine removes nothing itself: what it reports after an action is only recorded.
+    scripted_->outcome = [](ScanAction::Enum action) -> std::optional<ObjectStatus::Enum> {
+        if (action == ScanAction::QuarMoveArch) return ObjectStatus::Moved;
+        if (action == ScanAction::Delete) return ObjectStatus::Deleted;
+        return std::nullopt;
+    };
+    MakeDirector();
+    EXPECT_EQ(RunClean(report.Id(), &caller).back(), "CleanDone");
+
+    std::map<std::wstring, ScanAction::Enum> answers;
+    for (const auto& [object, action] : scripted_->Answers()) answers.emplace(object, action);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].path.string());
+        EXPECT_EQ(report.objects[i]->ObjectStatus(), cases[i].expected);
+        const auto answer = answers.find(WidePath(cases[i].path));
+        if (cases[i].answered)
+            EXPECT_TRUE(answer != answers.end() && answer->second == *cases[i].answered);
+        else
+            EXPECT_TRUE(answer == answers.end());
+        EXPECT_EQ(fs::exists(cases[i].path), cases[i].stays);
+    }
+    EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"may not remove the file"), 2u);
+
+    // The service's clean of the same files hands the engine every recorded action.
+    Write(shared / "own-delete.com", "x");
+    const MadeReport again = MakeReport(modules_.history, detections);
+    scripted_->answers.clear();
+    EXPECT_EQ(RunClean(again.Id()).back(), "CleanDone");
+    answers.clear();
+    for (const auto& [object, action] : scripted_->Answers()) answers.emplace(object, action);
+    for (const Case& item : cases) EXPECT_EQ(answers[WidePath(item.path)], item.action) << item.path;
 }
 
 }  // namespace

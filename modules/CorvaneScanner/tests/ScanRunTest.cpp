@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -772,6 +774,78 @@ TEST_F(ScanRunTest, APassThatThrowsAnythingEndsFailedAndTheRunGoesOn) {
     for (const wchar_t* pass : {L"System scan failed", L"Boot sectors scan failed", L"Rootkit scan failed"})
         EXPECT_EQ(logger_->Count(Logger::LevelError, pass), 1u) << pass;
     EXPECT_EQ(engine_->Scanned(), std::vector<std::wstring>{(tree_ / "plain.txt").wstring()});
+}
+
+// The user nobody, as a run for a caller takes it; none when the test does not run as root or there is no nobody.
+std::optional<CorvaneScanner::Caller> Nobody() {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) return std::nullopt;
+    CorvaneScanner::Caller caller;
+    caller.uid = nobody->pw_uid;
+    caller.gid = nobody->pw_gid;
+    caller.groups = {nobody->pw_gid};
+    return caller;
+}
+
+// A run for a caller scans only what the caller may open for reading and counts the rest once each, without naming
+// it: a closed folder, a file nobody may read, the files of a folder nobody may list but not search, a file named
+// directly in a closed folder. The passes over the whole machine are left out. The same tree for the service: all.
+TEST_F(ScanRunTest, ARunForACallerReadsWithTheCallersAccessAndCountsWhatItCouldNot) {
+    const std::optional<CorvaneScanner::Caller> nobody = Nobody();
+    if (!nobody) GTEST_SKIP() << "needs root and a user nobody";
+    Write(tree_ / "bad-open.bin", "x");
+    Write(tree_ / "open.txt", "x");
+    Write(tree_ / "bad-private.bin", "x");
+    Write(tree_ / "closed" / "bad-closed.bin", "x");
+    Write(tree_ / "closed" / "deeper" / "bad-deeper.bin", "x");
+    Write(tree_ / "listonly" / "bad-listed.bin", "x");
+    Write(tree_ / "listonly" / "listed.txt", "x");
+    Write(folder_.Path() / "elsewhere" / "bad-named.bin", "x");
+    for (const auto& [path, mode] :
+         std::vector<std::pair<fs::path, mode_t>>{{folder_.Path(), 0755},
+                                                  {tree_, 0755},
+                                                  {tree_ / "bad-open.bin", 0644},
+                                                  {tree_ / "open.txt", 0644},
+                                                  {tree_ / "bad-private.bin", 0600},
+                                                  {tree_ / "closed", 0700},
+                                                  {tree_ / "listonly", 0744},
+                                                  {tree_ / "listonly" / "bad-listed.bin", 0644},
+                                                  {folder_.Path() / "elsewhere", 0700}})
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    MakeDirector();
+    SetCustomPaths({tree_, folder_.Path() / "elsewhere" / "bad-named.bin"});
+    Scanner().Options(ScanType::Custom)->ScanProcesses(true);
+    engine_->verdict = InfectedWhenNamed(L"bad");
+
+    const auto names = RunCustomScan(&*nobody);
+    EXPECT_EQ(names.back(), "ScanDone");
+    std::vector<std::wstring> scanned = engine_->Scanned();
+    std::sort(scanned.begin(), scanned.end());
+    EXPECT_EQ(scanned, (std::vector<std::wstring>{(tree_ / "bad-open.bin").wstring(), (tree_ / "open.txt").wstring()}));
+    EXPECT_TRUE(engine_->scannedByPath.empty()) << "no system pass";
+    EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"The system pass is left out"), 1u);
+    auto report = OnlyReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(DetectedPaths(report), std::vector<std::wstring>{(tree_ / "bad-open.bin").wstring()});
+    // The closed folder, the private file, the two files nobody may not reach in the list-only folder, the file named
+    // in a closed folder.
+    EXPECT_EQ(report->NotReadableByCaller(), 5u);
+    EXPECT_EQ(report->Owner(), nobody->uid);
+    for (const wchar_t* hidden : {L"bad-closed", L"bad-deeper", L"bad-private", L"bad-listed", L"bad-named"}) {
+        EXPECT_EQ(logger_->Count(Logger::LevelInfo, hidden), 0u) << hidden;
+        EXPECT_EQ(logger_->Count(Logger::LevelError, hidden), 0u) << hidden;
+    }
+    modules_.history->Reports()->DeleteAll();
+
+    engine_->scanned.clear();
+    Scanner().Options(ScanType::Custom)->ScanProcesses(false);
+    EXPECT_EQ(RunCustomScan().back(), "ScanDone");
+    EXPECT_EQ(engine_->Scanned().size(), 8u) << "the service reads everything";
+    report = OnlyReport();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(DetectedPaths(report).size(), 6u);
+    EXPECT_EQ(report->NotReadableByCaller(), 0u);
+    EXPECT_EQ(report->Owner(), CorvaneScanner::ServiceOwner);
 }
 
 }  // namespace

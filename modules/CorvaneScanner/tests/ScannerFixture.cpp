@@ -42,8 +42,12 @@ void ScannerFixture::SetCustomPaths(const std::vector<boost::filesystem::path>& 
     scanPaths->Add(texts);
 }
 
-std::vector<std::string> ScannerFixture::RunCustomScan() {
-    director_->Scanner()->Start(CorvaneCommon::ScanMode::Manual, CorvaneCommon::ScanType::Custom, 42);
+std::vector<std::string> ScannerFixture::RunCustomScan(const CorvaneScanner::Caller* caller) {
+    if (caller)
+        director_->Scanner()->StartAsCaller(CorvaneCommon::ScanMode::Manual, CorvaneCommon::ScanType::Custom, 42,
+                                            *caller);
+    else
+        director_->Scanner()->Start(CorvaneCommon::ScanMode::Manual, CorvaneCommon::ScanType::Custom, 42);
     EXPECT_TRUE(recorder_->WaitForEnd());
     director_->Scanner()->Join();
     return recorder_->Names();

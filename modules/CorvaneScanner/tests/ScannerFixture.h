@@ -26,8 +26,8 @@ class ScannerFixture : public ::testing::Test {
     void MakeDirector();
     CorvaneScanner::Detail::ScannerImpl<CorvaneScanner::IScanner>& Scanner() { return *director_->ScannerForTesting(); }
     void SetCustomPaths(const std::vector<boost::filesystem::path>& paths);
-    // Starts a custom scan and waits for its end; the signals it raised.
-    std::vector<std::string> RunCustomScan();
+    // Starts a custom scan (for the caller when one is given) and waits for its end; the signals it raised.
+    std::vector<std::string> RunCustomScan(const CorvaneScanner::Caller* caller = nullptr);
     // The only listed report.
     boost::intrusive_ptr<CorvaneScannerHistory::IReport> OnlyReport();
     // The object paths of a report's detections.

@@ -34,7 +34,7 @@ std::uint64_t ReportImpl<Interface>::CreateReport(sqlitepp::session& session) {
     std::uint64_t id = 0;
     try {
         sqlitepp::statement statement(session);
-        statement << "insert into reports values(null, null, null, null, null, null) returning id", sqlitepp::into(id);
+        statement << "insert into reports(id) values(null) returning id", sqlitepp::into(id);
         created = statement.exec();
         // The row is committed only when the statement runs to its end, after the id came back: a full disk
         // fails there, and the id would name a row that was never written.
@@ -196,6 +196,32 @@ bool ReportImpl<Interface>::RebootNeeded() {
 template <class Interface>
 void ReportImpl<Interface>::ScanStopped() {
     Write("ScanStopped", "insert into canceled_scans(id) values(:id)", nullptr);
+}
+
+// Stored as a wider number: the service's own owner (0xFFFFFFFF) is no negative number in the column.
+template <class Interface>
+std::uint32_t ReportImpl<Interface>::Owner() {
+    const std::int64_t owner = Read<std::int64_t>("Owner", "select ifnull(owner, -1) from reports where id=:id", -1);
+    return owner < 0 || owner > 0xFFFFFFFFll ? IReport::UnknownOwner : static_cast<std::uint32_t>(owner);
+}
+
+template <class Interface>
+void ReportImpl<Interface>::Owner(std::uint32_t value) {
+    const sqlitepp::use_binder bound = sqlitepp::use(static_cast<std::int64_t>(value));
+    Write("Owner", "update reports set owner=:owner where id=:id", &bound);
+}
+
+template <class Interface>
+std::uint64_t ReportImpl<Interface>::NotReadableByCaller() {
+    const std::int64_t count =
+        Read<std::int64_t>("NotReadableByCaller", "select ifnull(not_readable, 0) from reports where id=:id", 0);
+    return count < 0 ? 0 : static_cast<std::uint64_t>(count);
+}
+
+template <class Interface>
+void ReportImpl<Interface>::NotReadableByCaller(std::uint64_t value) {
+    const sqlitepp::use_binder bound = sqlitepp::use(static_cast<std::int64_t>(value));
+    Write("NotReadableByCaller", "update reports set not_readable=:not_readable where id=:id", &bound);
 }
 
 template class ReportImpl<IReport>;

@@ -49,6 +49,10 @@ class ReportImpl : public Interface {
     bool RebootNeeded() override;
     void ScanStopped() override;
     bool WriteFailed() override { return writeFailed_; }
+    std::uint32_t Owner() override;
+    void Owner(std::uint32_t value) override;
+    std::uint64_t NotReadableByCaller() override;
+    void NotReadableByCaller(std::uint64_t value) override;
 
   private:
     static std::uint64_t CreateReport(sqlitepp::session& session);

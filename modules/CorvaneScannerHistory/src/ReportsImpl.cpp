@@ -24,25 +24,31 @@ void ReportsImpl<Interface>::CreateTable(sqlitepp::session& session) {
     try {
         session.exec(
             "create table if not exists reports(id integer primary key, scan_mode integer, scan_type integer, "
-            "start_time text, end_time text, locked integer)");
+            "start_time text, end_time text, locked integer, owner integer, not_readable integer)");
         session.exec("create table if not exists canceled_scans(id integer primary key)");
     } catch (const std::exception& error) {
         REPORTS_LOG("CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
     }
 }
 
-// Databases written before reports had a scan mode lack the column; their rows read it as empty.
+// Databases written before reports had a scan mode, an owner or the count of objects the scan's user could not read
+// lack those columns; their rows read them as empty.
 template <class Interface>
 void ReportsImpl<Interface>::UpdateTable(sqlitepp::session& session) {
-    try {
-        sqlitepp::statement statement(session);
-        statement << "select scan_mode from reports";
-        statement.exec();
-    } catch (const std::exception&) {
+    static const char* const columns[][2] = {{"scan_mode", "alter table reports add scan_mode integer"},
+                                             {"owner", "alter table reports add owner integer"},
+                                             {"not_readable", "alter table reports add not_readable integer"}};
+    for (const auto& column : columns) {
         try {
-            session.exec("alter table reports add scan_mode integer");
-        } catch (const std::exception& error) {
-            REPORTS_LOG("UpdateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
+            sqlitepp::statement statement(session);
+            statement << std::string("select ") + column[0] + " from reports";
+            statement.exec();
+        } catch (const std::exception&) {
+            try {
+                session.exec(column[1]);
+            } catch (const std::exception& error) {
+                REPORTS_LOG("UpdateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
+            }
         }
     }
 }

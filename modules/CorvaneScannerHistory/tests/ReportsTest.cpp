@@ -177,8 +177,8 @@ TEST_F(ReportsTest, FindAndFindByInfectedObjectId) {
     EXPECT_EQ(director->Signals().get(), director->Signals().get());
 }
 
-// A database from before reports had a scan mode gains the column; its rows read it as Manual. A database
-// that has it is left alone.
+// A database from before reports had a scan mode, an owner and a count of what the scan's user could not read
+// gains the columns; its rows read them as Manual, an unknown owner and 0. A database that has them is left alone.
 TEST_F(ReportsTest, OldDatabaseGainsTheScanModeColumn) {
     boost::filesystem::create_directories(DatabasePath().parent_path());
     {
@@ -195,6 +195,15 @@ TEST_F(ReportsTest, OldDatabaseGainsTheScanModeColumn) {
         ASSERT_TRUE(report);
         EXPECT_EQ(mode, report->ScanMode());
         EXPECT_EQ(ScanType::Full, report->ScanType());
+        // Nor did it keep owners or counts: an unknown owner, nothing left out.
+        if (mode == CorvaneCommon::ScanMode::Manual) {
+            EXPECT_EQ(report->Owner(), CorvaneScannerHistory::IReport::UnknownOwner);
+            EXPECT_EQ(report->NotReadableByCaller(), 0u);
+            report->Owner(0xFFFFFFFFu);
+            report->NotReadableByCaller(0x100000007ull);
+        }
+        EXPECT_EQ(report->Owner(), 0xFFFFFFFFu) << "the service's own scans keep their owner";
+        EXPECT_EQ(report->NotReadableByCaller(), 0x100000007ull);
         report->ScanMode(CorvaneCommon::ScanMode::Automatic);
         EXPECT_EQ(CorvaneCommon::ScanMode::Automatic, report->ScanMode());
         EXPECT_EQ(1u, director->Reports()->Count());

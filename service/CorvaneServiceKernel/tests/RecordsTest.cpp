@@ -161,7 +161,7 @@ auto WireFields(const Kernel::ScannerProgress& r) {
     return std::tie(r.ScanMode, r.ScanType, r.ObjectPath, r.Elapsed, r.Position, r.Estimated);
 }
 auto WireFields(const Kernel::ScannerHistoryReport& r) {
-    return std::tie(r.Id, r.ScanMode, r.ScanType, r.StartTime, r.EndTime);
+    return std::tie(r.Id, r.ScanMode, r.ScanType, r.StartTime, r.EndTime, r.NotReadableByCaller);
 }
 auto WireFields(const Kernel::ScannerHistoryInfectedObject& r) {
     return std::tie(r.Id, r.ObjectType, r.ObjectPath, r.ExtraText, r.ObjectStatus, r.ThreatType, r.ThreatName,
@@ -337,6 +337,7 @@ Kernel::ScannerHistoryReport Sample() {
     r.ScanType = CorvaneCommon::ScanType::Full;
     r.StartTime = L"20240102T030405";
     r.EndTime = L"20240102T040506.000123";
+    r.NotReadableByCaller = 0x0102030405060708ull;
     return r;
 }
 
@@ -688,7 +689,7 @@ INSTANTIATE_TEST_SUITE_P(
         DefaultCase{"ScannerProgress", EncodeDefault<Kernel::ScannerProgress>(),
                     Bytes().I32(0).I32(0).Text("").U64(0).Double(0).U64(0)},
         DefaultCase{"ScannerHistoryReport", EncodeDefault<Kernel::ScannerHistoryReport>(),
-                    Bytes().U64(0).I32(0).I32(0).Text("").Text("")},
+                    Bytes().U64(0).I32(0).I32(0).Text("").Text("").U64(0)},
         // A clean file with action None, not a virus with action Default.
         DefaultCase{"ScannerHistoryInfectedObject", EncodeDefault<Kernel::ScannerHistoryInfectedObject>(),
                     Bytes().U64(0).I32(0).Text("").Text("").I32(1).I32(0).Text("").I32(1)},

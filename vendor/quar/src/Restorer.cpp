@@ -96,19 +96,6 @@ std::int32_t FinishFile(const RestorePlan& plan, int file) {
     return QUAR_ERROR_NONE;
 }
 
-// Takes the caller's identity in the child (fork-safe). The raw system calls change only this thread, the only
-// one a forked child has; the C library's wrappers would try to reach threads that exist only in the parent.
-std::int32_t TakeIdentity(const QuarCaller& caller, const std::vector<gid_t>& groups) {
-    if (::geteuid() != 0) {
-        // Without root the identity cannot change: acting for anyone but ourselves is refused.
-        return caller.uid == ::geteuid() && caller.gid == ::getegid() ? QUAR_ERROR_NONE : QUAR_ERROR_ACCESS_DENIED;
-    }
-    if (::syscall(SYS_setgroups, groups.size(), groups.data()) != 0) return QUAR_ERROR_ACCESS_DENIED;
-    if (::syscall(SYS_setresgid, caller.gid, caller.gid, caller.gid) != 0) return QUAR_ERROR_ACCESS_DENIED;
-    if (::syscall(SYS_setresuid, caller.uid, caller.uid, caller.uid) != 0) return QUAR_ERROR_ACCESS_DENIED;
-    return ::geteuid() == caller.uid && ::getegid() == caller.gid ? QUAR_ERROR_NONE : QUAR_ERROR_ACCESS_DENIED;
-}
-
 }  // namespace
 
 std::int32_t WriteRestoredFile(RestorePlan& plan) noexcept {
@@ -163,43 +150,32 @@ std::int32_t CheckDestination(RestorePlan& plan) noexcept {
 
 namespace {
 
-// Runs the work in a child process that has taken the caller's identity; its result comes back through a pipe.
+struct ChildJob {
+    RestorePlan* plan;
+    std::int32_t (*work)(RestorePlan&) noexcept;
+};
+
+int RunChildJob(void* argument) {
+    const ChildJob& job = *static_cast<ChildJob*>(argument);
+    return job.work(*job.plan);
+}
+
+// Runs the work in a child process that has taken the caller's identity (only a root store can take another
+// user's; acting for anyone but itself is refused otherwise).
 std::int32_t RunAsCaller(RestorePlan& plan, const QuarCaller& caller, const std::vector<gid_t>& groups,
                          std::int32_t (*work)(RestorePlan&) noexcept) {
-    int channel[2];
-    if (::pipe2(channel, O_CLOEXEC) != 0) return ErrorFromErrno(errno);
-    const pid_t child = ::fork();
-    if (child < 0) {
-        const int error = errno;
-        ::close(channel[0]);
-        ::close(channel[1]);
-        return ErrorFromErrno(error);
+    const ProcessHelper::ChildIdentity identity{caller.uid, caller.gid, groups.data(), groups.size()};
+    ChildJob job{&plan, work};
+    int result = 0;
+    switch (ProcessHelper::RunAsUser(identity, &plan.content, 1, &RunChildJob, &job, result)) {
+        case ProcessHelper::ChildOutcome::Done:
+            return result;
+        case ProcessHelper::ChildOutcome::IdentityRefused:
+            return QUAR_ERROR_ACCESS_DENIED;
+        case ProcessHelper::ChildOutcome::NotRun:
+            break;
     }
-    if (child == 0) {
-        // An inherited fanotify group would keep a dead service's group alive and make the child's opens wait.
-        const int keep[] = {channel[1], plan.content};
-        ProcessHelper::CloseDescriptorsExcept(keep, 2);
-        std::int32_t result = TakeIdentity(caller, groups);
-        if (result == QUAR_ERROR_NONE) result = work(plan);
-        ssize_t ignored = ::write(channel[1], &result, sizeof(result));
-        static_cast<void>(ignored);
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    // The answer comes through the pipe, not the exit status: a service that ignores SIGCHLD never sees one.
-    std::int32_t result = QUAR_ERROR_IO;
-    std::size_t received = 0;
-    auto* bytes = reinterpret_cast<unsigned char*>(&result);
-    while (received < sizeof(result)) {
-        const ssize_t read = ::read(channel[0], bytes + received, sizeof(result) - received);
-        if (read < 0 && errno == EINTR) continue;
-        if (read <= 0) break;
-        received += static_cast<std::size_t>(read);
-    }
-    ::close(channel[0]);
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    return received == sizeof(result) ? result : QUAR_ERROR_IO;
+    return result == ECHILD ? QUAR_ERROR_IO : ErrorFromErrno(result);
 }
 
 }  // namespace

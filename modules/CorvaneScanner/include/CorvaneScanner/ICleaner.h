@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneCommon/Visibility.h"
+#include "CorvaneScanner/Caller.h"
 #include "CorvaneScanner/ICleanerSignals.h"
 #include "CorvaneScanner/State.h"
 #include "DllHelper/DllObject.h"
@@ -38,6 +39,12 @@ class CORVANE_VISIBLE ICleaner : public DllHelper::IDllObject {
     virtual void Resume() = 0;
     // Whether a clean may touch mail stores; kept for every later run until changed.
     virtual void ConfirmEmailClean(bool confirmed) = 0;
+    // Start for a user who is no administrator: as StartFor with the caller's uid; each detection's file is opened
+    // with the caller's access, and a file is deleted, or moved to the quarantine, only where the caller could
+    // remove it (see the cleaner's design notes).
+    virtual bool StartAsCaller(std::uint64_t reportId, std::uint32_t processId, const Caller& caller) {
+        return StartFor(reportId, processId, caller.uid);
+    }
 };
 
 typedef boost::intrusive_ptr<ICleaner> ICleanerPtr;

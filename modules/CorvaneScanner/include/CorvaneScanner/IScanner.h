@@ -3,6 +3,7 @@
 #include "CorvaneCommon/ScanMode.h"
 #include "CorvaneCommon/ScanType.h"
 #include "CorvaneCommon/Visibility.h"
+#include "CorvaneScanner/Caller.h"
 #include "CorvaneScanner/IOptions.h"
 #include "CorvaneScanner/IScannerSignals.h"
 #include "CorvaneScanner/State.h"
@@ -47,6 +48,14 @@ class CORVANE_VISIBLE IScanner : public DllHelper::IDllObject {
     virtual void Resume() = 0;
     // Ends a running scan like Stop, but the run ends with ScanReseted and its report is not saved.
     virtual void Reset() = 0;
+    // Start for a user who is no administrator: as StartFor with the caller's uid, and every file and folder the
+    // run opens is opened with the caller's access. What the caller could not open for reading is not scanned, is
+    // named nowhere and only counted (IReport::NotReadableByCaller); the passes that look at the machine as a
+    // whole (system, boot sectors, rootkits) are left out.
+    virtual bool StartAsCaller(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
+                               std::uint32_t processId, const Caller& caller) {
+        return StartFor(scanMode, scanType, processId, caller.uid);
+    }
 };
 
 typedef boost::intrusive_ptr<IScanner> IScannerPtr;

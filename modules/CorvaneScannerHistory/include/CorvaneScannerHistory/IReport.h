@@ -46,6 +46,16 @@ class CORVANE_VISIBLE IReport : public DllHelper::IDllObject {
     // Whether a write through this object failed since the object was made: the database refused it (a full
     // disk, say), so the report is not what its writer told it.
     virtual bool WriteFailed() = 0;
+
+    // The user id of whoever's scan made the report (the scanner's service owner, 0xFFFFFFFF, for the service's own
+    // scans). Failure value, and the value of a report written before owners were kept: UnknownOwner.
+    static constexpr std::uint32_t UnknownOwner = 0xFFFFFFFEu;
+    virtual std::uint32_t Owner() = 0;
+    virtual void Owner(std::uint32_t value) = 0;
+    // How many objects the scan left out because the user it ran for could not open them for reading. They are
+    // counted here only, never listed. Failure value 0 (and 0 for a report written before the count was kept).
+    virtual std::uint64_t NotReadableByCaller() = 0;
+    virtual void NotReadableByCaller(std::uint64_t value) = 0;
 };
 
 }  // namespace CorvaneScannerHistory

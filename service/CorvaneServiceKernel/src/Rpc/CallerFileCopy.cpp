@@ -29,22 +29,8 @@ struct Plan {
     const char* folder;
     const char* name;
     const char* temporaryName;
-    uid_t uid;
-    gid_t gid;
-    const gid_t* groups;
-    std::size_t groupCount;
     int source;
 };
-
-// Raw system calls: the C library's set*id functions coordinate every thread of the process, which in a forked
-// child of a threaded process may wait for threads that no longer exist.
-int TakeIdentity(const Plan& plan) {
-    if (::geteuid() != 0) return plan.uid == ::geteuid() ? 0 : EPERM;
-    if (::syscall(SYS_setgroups, plan.groupCount, plan.groups) != 0) return errno;
-    if (::syscall(SYS_setresgid, plan.gid, plan.gid, plan.gid) != 0) return errno;
-    if (::syscall(SYS_setresuid, plan.uid, plan.uid, plan.uid) != 0) return errno;
-    return 0;
-}
 
 int WriteAll(int target, const char* bytes, ssize_t count) {
     while (count > 0) {
@@ -73,8 +59,8 @@ int Copy(int source, int target) {
 }
 
 // The child's work; 0 or the errno of the step that failed.
-int CopyInChild(const Plan& plan) {
-    if (const int error = TakeIdentity(plan)) return error;
+int CopyInChild(void* argument) {
+    const Plan& plan = *static_cast<const Plan*>(argument);
     const int folder = ::open(plan.folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return errno;
     const int target = ::openat(folder, plan.temporaryName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -117,37 +103,16 @@ void CopyFileAsCaller(const CallerIdentity& caller, int source, const std::strin
     const std::vector<gid_t> groups(caller.groups.begin(), caller.groups.end());
     if (::lseek(source, 0, SEEK_SET) < 0) Fail(destination, errno);
 
-    const Plan plan{folder.c_str(), name.c_str(),  temporaryName.c_str(), caller.uid,
-                    caller.gid,     groups.data(), groups.size(),         source};
-    int answer[2];
-    if (::pipe2(answer, O_CLOEXEC) != 0) Fail(destination, errno);
-    const pid_t child = ::fork();
-    if (child < 0) {
-        const int error = errno;
-        ::close(answer[0]);
-        ::close(answer[1]);
-        Fail(destination, error);
-    }
-    if (child == 0) {
-        // An inherited fanotify group would keep a dead service's group alive and make the child's opens wait.
-        const int keep[] = {answer[1], plan.source};
-        ProcessHelper::CloseDescriptorsExcept(keep, 2);
-        const int error = CopyInChild(plan);
-        ssize_t ignored = ::write(answer[1], &error, sizeof error);
-        (void)ignored;
-        ::_exit(0);
-    }
-
-    ::close(answer[1]);
-    // The answer comes through the pipe, not the exit status: a service that ignores SIGCHLD gets none.
+    Plan plan{folder.c_str(), name.c_str(), temporaryName.c_str(), source};
+    const ProcessHelper::ChildIdentity identity{caller.uid, caller.gid, groups.data(), groups.size()};
     int error = 0;
-    ssize_t read = -1;
-    do {
-        read = ::read(answer[0], &error, sizeof error);
-    } while (read < 0 && errno == EINTR);
-    ::close(answer[0]);
-    if (read != static_cast<ssize_t>(sizeof error)) error = ECHILD;
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    switch (ProcessHelper::RunAsUser(identity, &plan.source, 1, &CopyInChild, &plan, error)) {
+        case ProcessHelper::ChildOutcome::Done:
+        case ProcessHelper::ChildOutcome::NotRun:
+            break;
+        case ProcessHelper::ChildOutcome::IdentityRefused:
+            error = EPERM;
+            break;
     }
     if (error) Fail(destination, error);
 }

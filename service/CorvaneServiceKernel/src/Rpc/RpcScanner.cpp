@@ -6,6 +6,9 @@
 #include "CorvaneScanner/ICleaner.h"
 #include "CorvaneScanner/IProgress.h"
 #include "CorvaneScanner/IScanner.h"
+#include "CorvaneScannerHistory/IDirector.h"
+#include "CorvaneScannerHistory/IReport.h"
+#include "CorvaneScannerHistory/IReports.h"
 #include "Logger/Log.h"
 #include "Modules.h"
 #include "ProcessHelper/Process.h"
@@ -53,6 +56,16 @@ std::wstring ReadVersion(const boost::filesystem::path& updateFile) {
 // custom and context-menu sets are set up by the program that starts such a scan, right before it does.
 bool SharedScanType(CorvaneCommon::ScanType::Enum scanType) {
     return scanType != CorvaneCommon::ScanType::Custom && scanType != CorvaneCommon::ScanType::ContextMenu;
+}
+
+// The identity a run asked for by a user who is no administrator acts with (kept by the run, whatever the program
+// does after asking).
+CorvaneScanner::Caller RunCaller(const Detail::CallerIdentity& caller) {
+    CorvaneScanner::Caller identity;
+    identity.uid = caller.uid;
+    identity.gid = caller.gid;
+    identity.groups = caller.groups;
+    return identity;
 }
 
 ScannerProgress MakeScannerProgress(const CorvaneScanner::IProgress& progress) {
@@ -374,7 +387,8 @@ void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCo
     // so a program that only asked for the scan (the command line) does not take it for started. Two calls may
     // both find the module idle; the module's own busy flag then lets one scan start and answers the other with
     // ScannerBusy.
-    const std::uint32_t caller = Detail::CurrentCaller().uid;
+    const Detail::CallerIdentity identity = Detail::CurrentCaller();
+    const std::uint32_t caller = identity.uid;
     const CorvaneScanner::State::Enum state = director->CurrentStateFor(caller, false);
     if (state != CorvaneScanner::State::Idle) {
         const std::string reason = RefusedStartReason(state);
@@ -382,7 +396,13 @@ void RpcScanner::StartWhenIdle(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCo
                              Logger::LevelInfo, L"Scan not started: " << StringHelper::ToWide(reason));
         throw RCF::Exception(RCF::RcfError_UserException, reason);
     }
-    if (const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = director->Scanner())
+    const boost::intrusive_ptr<CorvaneScanner::IScanner> scanner = director->Scanner();
+    if (!scanner) return;
+    // The custom and context-menu sets hold whatever paths the program that starts such a scan put there; a run of
+    // them for a user who is no administrator reads only what that user could read.
+    if (!SharedScanType(scanType) && !Detail::IsAdministrator(identity))
+        scanner->StartAsCaller(scanMode, scanType, processId, RunCaller(identity));
+    else
         scanner->StartFor(scanMode, scanType, processId, caller);
 }
 
@@ -431,12 +451,30 @@ void RpcScanner::ResumeScanner() {
     OnOwnScanner("IRpcScanner::ResumeScanner", [](CorvaneScanner::IScanner& scanner) { scanner.Resume(); });
 }
 
-// Cleaning raises protection, so any user may clean any report; the clean is then the caller's.
+// An administrator may clean any report, as the service. Anyone else cleans only the reports of their own scans, and
+// the clean then acts with their access alone: a report of another user's scan names files the caller may not
+// touch, so it is refused as the other guards refuse.
 void RpcScanner::StartCleaner(std::uint64_t reportId, std::uint32_t processId) {
-    const std::uint32_t caller = Detail::CurrentCaller().uid;
-    OnCleaner([reportId, processId, caller](CorvaneScanner::ICleaner& cleaner) {
-        cleaner.StartFor(reportId, processId, caller);
+    const Detail::CallerIdentity caller = Detail::CurrentCaller();
+    if (Detail::IsAdministrator(caller)) {
+        OnCleaner([reportId, processId, &caller](CorvaneScanner::ICleaner& cleaner) {
+            cleaner.StartFor(reportId, processId, caller.uid);
+        });
+        return;
+    }
+    if (ReportOwner(reportId) != caller.uid)
+        Detail::RefuseCaller("IRpcScanner::StartCleaner", caller, L"the report is not of the caller's own scan");
+    OnCleaner([reportId, processId, &caller](CorvaneScanner::ICleaner& cleaner) {
+        cleaner.StartAsCaller(reportId, processId, RunCaller(caller));
     });
+}
+
+std::uint32_t RpcScanner::ReportOwner(std::uint64_t reportId) const {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IDirector> history =
+        modules ? modules->ScannerHistory() : boost::intrusive_ptr<CorvaneScannerHistory::IDirector>();
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = history ? history->Reports() : nullptr;
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report = reports ? reports->Find(reportId) : nullptr;
+    return report ? report->Owner() : CorvaneScannerHistory::IReport::UnknownOwner;
 }
 
 void RpcScanner::StopCleaner() {

@@ -129,6 +129,9 @@ class RpcScanner final : public Detail::SignalsEmiterImpl<RpcScannerImplData>,
     template <class Operation>
     void OnOwnCleaner(const char* method, Operation operation);
     static void RequireRunOwner(std::uint32_t owner, const char* method);
+    // The user whose scan made the report, as the scan history keeps it; UnknownOwner when there is no such report
+    // (or no history).
+    std::uint32_t ReportOwner(std::uint64_t reportId) const;
 
     std::mutex attachMutex_;
     // One per relayed signal: the scanner's fourteen, then the cleaner's eight. Destroyed last member first.

@@ -50,6 +50,7 @@ ScannerHistoryReport Record(CorvaneScannerHistory::IReport& report) {
     record.ScanType = report.ScanType();
     record.StartTime = report.StartTime();
     record.EndTime = report.EndTime();
+    record.NotReadableByCaller = report.NotReadableByCaller();
     return record;
 }
 

@@ -19,6 +19,12 @@
 //     ScanningTestClient scan <StopScanner|PauseScanner|ResumeScanner|StopCleaner|PauseCleaner|ResumeCleaner>
 //     ScanningTestClient scan Custom <path>           (sets the custom scan's one path and starts it)
 //     ScanningTestClient scan Clean <report id>
+//     ScanningTestClient scan Watch <scan type number> <path>
+//                                                     (sets that type's one path, starts the scan with its callback
+//                                                      connection open and writes each progress callback's path
+//                                                      and each threat callback; once the scan has ended, its
+//                                                      report's count of what the caller could not read, its
+//                                                      detections and the ids of the listed reports)
 //     ScanningTestClient scan CurrentState            (writes the number)
 //     ScanningTestClient scan LastReportId            (writes the id, 0 when there is none)
 //     ScanningTestClient firewall <Enable|EnableIsc|EnableBlockPortScans|EnableMonitorProcessChanges> <0|1>
@@ -66,8 +72,11 @@
 #include "RCF/ScriptedServant.h"
 #include "StringHelper/StringHelper.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -85,6 +94,58 @@ Kernel::RcfClient<Interface> Client() {
     Kernel::RcfClient<Interface> client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Interface>()));
     client.Identify(static_cast<std::uint32_t>(::getpid()), L"ScanningTestClient");
     return client;
+}
+
+// The "scan Watch" command: 0 once the scan ended and everything was written, 1 when it did not end within two
+// minutes.
+int WatchScan(Kernel::RcfClient<Kernel::IRpcScanner>& client, CorvaneCommon::ScanType::Enum type,
+              const std::string& path) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+    std::uint64_t reportId = 0;
+    const auto end = [&](std::uint64_t id) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ended = true;
+        reportId = id;
+        changed.notify_all();
+    };
+    const auto line = [&](const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::cout << text << std::endl;
+    };
+    RCF::ScriptedServant<Kernel::IRpcScannerSignal> signals;
+    signals.on<7>([&](const Kernel::ScannerProgress& progress) {
+        line("progress " + StringHelper::ToNarrow(progress.ObjectPath));
+    });
+    signals.on<10>([&](std::uint64_t id) { end(id); });
+    signals.on<11>([&](std::uint64_t id) { end(id); });
+    signals.on<12>([&] { end(0); });
+    signals.on<21>([&] { line("threat detected"); });
+    RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
+    server.bind<Kernel::IRpcScannerSignal>(signals);
+    server.start();
+    RCF::createCallbackConnection(client, server);
+    client.ClearScanPaths(type);
+    client.AddScanPaths(type, {StringHelper::ToWide(path)});
+    client.StartScanner(type, static_cast<std::uint32_t>(::getpid()));
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!changed.wait_for(lock, std::chrono::minutes(2), [&] { return ended; })) return 1;
+    }
+    auto history = Client<Kernel::IRpcScannerHistory>();
+    Kernel::ScannerHistoryReport report;
+    history.QueryReport(reportId, report);
+    line("report " + std::to_string(report.Id) + " not readable " + std::to_string(report.NotReadableByCaller));
+    std::vector<Kernel::ScannerHistoryInfectedObject> objects;
+    history.QueryTotalInfectedObjects(reportId, 0, 100000, objects);
+    for (const Kernel::ScannerHistoryInfectedObject& object : objects)
+        line("detection " + StringHelper::ToNarrow(object.ObjectPath) + " " +
+             StringHelper::ToNarrow(object.ThreatName));
+    std::vector<Kernel::ScannerHistoryReport> reports;
+    history.QueryReports(0, 1000, reports);
+    for (const Kernel::ScannerHistoryReport& listed : reports) line("listed " + std::to_string(listed.Id));
+    return 0;
 }
 
 int Run(const std::vector<std::string>& words) {
@@ -130,6 +191,8 @@ int Run(const std::vector<std::string>& words) {
             client.StartScanner(CorvaneCommon::ScanType::Custom, pid);
         } else if (operation == "Clean") {
             client.StartCleaner(number(2), pid);
+        } else if (operation == "Watch") {
+            return WatchScan(client, static_cast<CorvaneCommon::ScanType::Enum>(number(2)), word(3));
         } else if (operation == "CurrentState") {
             std::cout << static_cast<std::int32_t>(client.CurrentState()) << '\n';
         } else if (operation == "LastReportId") {

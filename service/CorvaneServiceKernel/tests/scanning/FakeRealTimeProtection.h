@@ -115,9 +115,10 @@ class FakeRealTimeProtection : public CorvaneRealTimeProtection::IDirector {
     void ScanEmails(bool v) override { journal.Add("ScanEmails " + std::to_string(v)); }
     void ScanBootSectors(bool v) override { journal.Add("ScanBootSectors " + std::to_string(v)); }
     void ScanArchivedFiles(bool v) override { journal.Add("ScanArchivedFiles " + std::to_string(v)); }
+    // The value first: a test that saw the journal's entry reads the getter at once.
     void ScanAction(Action::Enum v) override {
-        journal.Add("ScanAction " + std::to_string(v));
         action = v;
+        journal.Add("ScanAction " + std::to_string(v));
     }
     void Stop() override {}
     void Join() override {}

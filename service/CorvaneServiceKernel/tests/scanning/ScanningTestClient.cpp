@@ -53,6 +53,8 @@
 //                                         quarantine and e-mail protection, writes "ready", then every callback that
 //                                         names a file or an entry, as "<interface> <callback> <arguments>", until
 //                                         its input ends)
+//     ScanningTestClient scanner-listen  (the same for the scanner's progress callbacks: "scanner
+//                                         <ScanProgressChanged|CleanProgressChanged> '<file>'")
 
 #include "CorvaneServiceKernel/IRpcAvcEngine.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
@@ -120,6 +122,28 @@ int Reading(const std::vector<std::string>& words) {
             client.RemoveFromWhiteList({std::stoull(word(2))});
         } else {
             return UnknownCommand;
+        }
+        return 0;
+    }
+    if (words[0] == "scanner-listen") {
+        RCF::ScriptedServant<Kernel::IRpcScannerSignal> scanner;
+        std::mutex mutex;
+        const auto progress = [&mutex](std::string name) {
+            return [&mutex, name](const Kernel::ScannerProgress& progress) {
+                std::lock_guard<std::mutex> lock(mutex);
+                std::cout << "scanner " << name << " '" << Text(progress.ObjectPath) << "'" << std::endl;
+            };
+        };
+        scanner.on<7>(progress("ScanProgressChanged"));
+        scanner.on<15>(progress("CleanProgressChanged"));
+        RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
+        server.bind<Kernel::IRpcScannerSignal>(scanner);
+        server.start();
+        auto client = Client<Kernel::IRpcScanner>();
+        RCF::createCallbackConnection(client, server);
+        std::cout << "ready" << std::endl;
+        std::string line;
+        while (std::getline(std::cin, line)) {
         }
         return 0;
     }
@@ -247,7 +271,8 @@ int Run(const std::vector<std::string>& words) {
     const std::string what = words.empty() ? std::string() : words[0];
     const auto word = [&words](std::size_t index) { return index < words.size() ? words[index] : std::string(); };
     const auto number = [&word](std::size_t index) { return std::stoull(word(index)); };
-    if (what == "reading" || what == "reading-listen" || what == "safe-list") return Reading(words);
+    if (what == "reading" || what == "reading-listen" || what == "scanner-listen" || what == "safe-list")
+        return Reading(words);
     if (what == "export") {
         Client<Kernel::IRpcScannerHistory>().ExportReport(number(1), StringHelper::ToWide(word(2)));
     } else if (what == "restore") {

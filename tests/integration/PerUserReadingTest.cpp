@@ -165,7 +165,7 @@ struct Folders {
         ::chmod(root.c_str(), 0700);
         fs::create_directories(nobody);
         const struct passwd* account = ::getpwnam("nobody");
-        if (account) EXPECT_EQ(::chown(nobody.c_str(), account->pw_uid, account->pw_gid), 0);
+        EXPECT_TRUE(account && ::chown(nobody.c_str(), account->pw_uid, account->pw_gid) == 0);
         ::chmod(nobody.c_str(), 0755);
     }
     fs::path root;

@@ -10,6 +10,7 @@ corvane_static_library(CorvaneServiceKernelHosting
         src/Notifications/NotificationTime.cpp
         src/Rpc/CallerFileCopy.cpp
         src/Rpc/CallerIdentity.cpp
+        src/Rpc/CallerView.cpp
         src/Rpc/RpcHandles.cpp
         src/Rpc/RpcHandlesProtection.cpp
         src/Rpc/RpcHandlesScanning.cpp

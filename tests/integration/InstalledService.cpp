@@ -192,6 +192,12 @@ int RunProgramAsNobody(const std::vector<std::string>& words, std::string* outpu
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string NobodysGroupName() {
+    const struct passwd* nobody = ::getpwnam("nobody");
+    const struct group* group = nobody ? ::getgrgid(nobody->pw_gid) : nullptr;
+    return group ? std::string(group->gr_name) : std::string();
+}
+
 bool NobodyMayRun(const fs::path& program) {
     if (::geteuid() != 0) return false;
     const struct passwd* nobody = ::getpwnam("nobody");

@@ -82,6 +82,8 @@ int RunProgramAsNobody(const std::vector<std::string>& words, std::string* outpu
                        const std::vector<gid_t>& moreGroups = {});
 // Whether `nobody` can run the program: the test runs as root and the program lies within nobody's reach.
 bool NobodyMayRun(const boost::filesystem::path& program);
+// The name of nobody's own group, for a test that makes it the administrators' group; empty when there is none.
+std::string NobodysGroupName();
 
 // Starts the service with its helper from an install folder and stops it however the test ends, so no service
 // outlives its test run.

@@ -642,10 +642,9 @@ TEST(ProtectionClientAsRoot, AUserOutsideTheAdministratorsGroupCannotLowerProtec
         // With nobody's own group as the administrators' group, its switch-off goes through the PIN lock.
         program.reset();
         service.Stop();
-        const struct group* nogroup = ::getgrgid(::getpwnam("nobody")->pw_gid);
-        ASSERT_NE(nogroup, nullptr);
-        const CorvaneTestSupport::ScopedEnvironment administrators("CORVANE_ADMINISTRATOR_GROUP",
-                                                                   std::string(nogroup->gr_name));
+        const std::string nogroup = NobodysGroupName();
+        ASSERT_FALSE(nogroup.empty());
+        const CorvaneTestSupport::ScopedEnvironment administrators("CORVANE_ADMINISTRATOR_GROUP", nogroup);
         ASSERT_TRUE(service.Start());
         program.emplace(callbacks);
         const std::size_t restarted = callbacks.Count();

@@ -259,6 +259,29 @@ TEST_F(LoggerFileTest, ComponentAndFunctionKeepTheirText) {
     EXPECT_EQ(lines[0].text, L"[Module Name: Corvane\u00C9. Function Name: Ns::Caf\u00E9. Line: 3] m");
 }
 
+// A control character in a message (a file name from outside, say) never breaks the line or reaches a terminal raw:
+// each is written as an escape, in the component and the function too, and the line stays one line; text without
+// one, backslashes and the characters beyond the controls included, stays as it is.
+TEST_F(LoggerFileTest, ControlCharactersAreWrittenEscapedAndTheLineStaysOne) {
+    Create();
+    const std::vector<std::pair<std::wstring, std::wstring>> cases = {
+        {L"/home/nb/a\nb.com. status=3", L"/home/nb/a\\nb.com. status=3"},
+        {L"cr\rtab\tnul" + std::wstring(1, L'\0') + L"end", L"cr\\rtab\\tnul\\x00end"},
+        {L"\x1b[31mred\x7f\x01", L"\\x1b[31mred\\x7f\\x01"},
+        {L"c1\u0085\u009b line\u2028para\u2029", L"c1\\u0085\\u009b line\\u2028para\\u2029"},
+        {L"C:\\path\\n stays caf\u00E9 \u00A0 \U0001F600 \xDCFF",
+         L"C:\\path\\n stays caf\u00E9 \u00A0 \U0001F600 \xDCFF"},
+    };
+    for (const auto& [message, written] : cases) Write(Logger::LevelInfo, message);
+    logger_->Write(L"Corvane\nTest", "Ns::\rMethod", 7, Logger::LevelInfo, L"m");
+
+    const std::vector<LogLine> lines = ReadParsedLines(Path());
+    ASSERT_EQ(lines.size(), cases.size() + 1);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(lines[i].text, Body(L"CorvaneTest", "Ns::Class::Method", 42, cases[i].second)) << i;
+    EXPECT_EQ(lines.back().text, L"[Module Name: Corvane\\nTest. Function Name: Ns::\\rMethod. Line: 7] m");
+}
+
 // The size limit: the check comes before a write, a position equal to the limit does not start the file over,
 // a position past it does, through the open file (same inode), with a new byte-order mark.
 struct SizeRuleCase {

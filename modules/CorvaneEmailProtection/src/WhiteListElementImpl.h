@@ -14,9 +14,12 @@ class WhiteListElementImpl : public IWhiteListElement {
     std::wstring Description() const override { return description_; }
     void Id(std::uint64_t id) override { id_ = id; }
     std::uint64_t Id() const override { return id_; }
+    void Owner(std::uint32_t owner) override { owner_ = owner; }
+    std::uint32_t Owner() const override { return owner_; }
 
   private:
     std::uint64_t id_ = 0;
+    std::uint32_t owner_ = 0;
     std::wstring email_;
     std::wstring description_;
 };

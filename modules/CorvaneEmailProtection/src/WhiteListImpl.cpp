@@ -25,9 +25,10 @@ void LogError(const char* operation, const std::exception& e) {
 
 // Row ids are 64-bit: read them as such, never through a 32-bit value.
 boost::intrusive_ptr<IWhiteListElement> MakeElement(std::int64_t id, const std::wstring& email,
-                                                    const std::wstring& description) {
+                                                    const std::wstring& description, std::int64_t owner) {
     const auto element = DllHelper::Create<WhiteListElementImpl>();
     element->Id(static_cast<std::uint64_t>(id));
+    element->Owner(static_cast<std::uint32_t>(owner));
     element->Email(email);
     element->Description(description);
     return element;
@@ -56,7 +57,14 @@ void WhiteListImpl::CreateTable() {
     try {
         session->exec(
             "CREATE TABLE IF NOT EXISTS white_list(\n\tid INTEGER PRIMARY KEY,\n\temail TEXT NOT NULL,\n\tdescription "
-            "TEXT\n)");
+            "TEXT,\n\towner INTEGER\n)");
+        // A list made before owners were kept gets the column; its rows have none and read as root's.
+        std::int64_t owners = 0;
+        sqlitepp::statement st(*session);
+        st << "SELECT COUNT(*) FROM pragma_table_info('white_list') WHERE name='owner'", sqlitepp::into(owners);
+        st.exec();
+        st.finalize();
+        if (owners == 0) session->exec("ALTER TABLE white_list ADD COLUMN owner INTEGER");
     } catch (const std::exception& e) {
         LogError("CreateTable", e);
     }
@@ -70,10 +78,11 @@ boost::intrusive_ptr<IWhiteListElement> WhiteListImpl::Query(std::uint64_t id) {
     try {
         std::wstring email;
         std::wstring description;
+        std::int64_t owner = 0;
         sqlitepp::statement st(*session);
-        st << "SELECT email, description FROM white_list WHERE id=:id", sqlitepp::into(email),
-            sqlitepp::into(description), sqlitepp::use(id);
-        if (st.exec()) return MakeElement(static_cast<std::int64_t>(id), email, description);
+        st << "SELECT email, description, IFNULL(owner, 0) FROM white_list WHERE id=:id", sqlitepp::into(email),
+            sqlitepp::into(description), sqlitepp::into(owner), sqlitepp::use(id);
+        if (st.exec()) return MakeElement(static_cast<std::int64_t>(id), email, description, owner);
         CORVANE_EMAIL_PROTECTION_LOG(WhiteListFunction("Query"), Logger::LevelInfo,
                                      L"White list element with id = " << id << L" not found");
     } catch (const std::exception& e) {
@@ -93,12 +102,14 @@ void WhiteListImpl::Query(std::uint64_t offset, std::uint64_t limit,
         std::int64_t id = 0;
         std::wstring email;
         std::wstring description;
+        std::int64_t owner = 0;
         // Ordered, so that consecutive pages neither repeat nor skip an entry.
         sqlitepp::statement st(*session);
-        st << "SELECT id, email, description FROM white_list ORDER BY id LIMIT :limit OFFSET :offset",
-            sqlitepp::into(id), sqlitepp::into(email), sqlitepp::into(description), sqlitepp::use(limit),
-            sqlitepp::use(offset);
-        while (st.exec()) elements.push_back(MakeElement(id, email, description));
+        st << "SELECT id, email, description, IFNULL(owner, 0) FROM white_list ORDER BY id LIMIT :limit OFFSET "
+              ":offset",
+            sqlitepp::into(id), sqlitepp::into(email), sqlitepp::into(description), sqlitepp::into(owner),
+            sqlitepp::use(limit), sqlitepp::use(offset);
+        while (st.exec()) elements.push_back(MakeElement(id, email, description, owner));
     } catch (const std::exception& e) {
         LogError("Query", e);
     }
@@ -171,8 +182,9 @@ bool WhiteListImpl::AddInternal(const boost::intrusive_ptr<IWhiteListElement>& e
     if (!session) return false;
     try {
         sqlitepp::statement insert(*session);
-        insert << "INSERT INTO white_list (email, description) VALUES(:email, :description)",
-            sqlitepp::use(element->Email()), sqlitepp::use(element->Description());
+        insert << "INSERT INTO white_list (email, description, owner) VALUES(:email, :description, :owner)",
+            sqlitepp::use(element->Email()), sqlitepp::use(element->Description()),
+            sqlitepp::use(static_cast<std::int64_t>(element->Owner()));
         insert.exec();
         std::int64_t id = 0;
         sqlitepp::statement last(*session);

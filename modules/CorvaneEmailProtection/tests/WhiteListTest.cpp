@@ -149,9 +149,9 @@ TEST_F(WhiteListTest, UpdateAndQueryById) {
 
 TEST_F(WhiteListTest, PagesFollowIdOrderAndCarry64BitIds) {
     // Rows stored out of id order, one beyond 32 bits.
-    session_->exec("INSERT INTO white_list VALUES(5000000000, 'big@example.test', '')");
-    session_->exec("INSERT INTO white_list VALUES(7, 'seven@example.test', '')");
-    session_->exec("INSERT INTO white_list VALUES(3, 'three@example.test', '')");
+    session_->exec("INSERT INTO white_list(id, email, description) VALUES(5000000000, 'big@example.test', '')");
+    session_->exec("INSERT INTO white_list(id, email, description) VALUES(7, 'seven@example.test', '')");
+    session_->exec("INSERT INTO white_list(id, email, description) VALUES(3, 'three@example.test', '')");
     std::vector<boost::intrusive_ptr<IWhiteListElement>> elements;
     list_->Query(0, 2, elements);
     list_->Query(2, 2, elements);
@@ -164,6 +164,42 @@ TEST_F(WhiteListTest, PagesFollowIdOrderAndCarry64BitIds) {
 
     const std::uint64_t next = Add(L"next@example.test");
     EXPECT_EQ(next, 5000000001u);
+}
+
+// Each element keeps the user who listed it: Add stores it, the pages and the lookup give it, Update leaves it. A
+// list made before owners were kept gets the column at its next open, and its rows read as root's.
+TEST_F(WhiteListTest, OwnersAreStoredByAddKeptByUpdateAndOlderListsReadAsRoots) {
+    const auto element = Element(L"mine@example.test");
+    element->Owner(65534);
+    list_->Add(element);
+    ASSERT_TRUE(list_->Query(element->Id()));
+    EXPECT_EQ(list_->Query(element->Id())->Owner(), 65534u);
+    const auto changed = Element(L"changed@example.test");
+    changed->Id(element->Id());
+    list_->Update(changed);
+    std::vector<boost::intrusive_ptr<IWhiteListElement>> elements;
+    list_->Query(0, 10, elements);
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0]->Email(), L"changed@example.test");
+    EXPECT_EQ(elements[0]->Owner(), 65534u);
+
+    const auto older = boost::make_shared<sqlitepp::session>((folder_.Path() / "Older.db").string());
+    older->exec("CREATE TABLE white_list(id INTEGER PRIMARY KEY, email TEXT NOT NULL, description TEXT)");
+    older->exec("INSERT INTO white_list VALUES(4, 'old@example.test', 'from before')");
+    const auto list = DllHelper::Create<WhiteListImpl>(older, signals_, nullptr);
+    ASSERT_TRUE(list->Query(4));
+    EXPECT_EQ(list->Query(4)->Owner(), 0u);
+    EXPECT_EQ(list->Query(4)->Description(), L"from before");
+    const auto added = list->CreateElement();
+    added->Email(L"new@example.test");
+    added->Owner(1000);
+    list->Add(added);
+    ASSERT_TRUE(list->Query(added->Id()));
+    EXPECT_EQ(list->Query(added->Id())->Owner(), 1000u);
+    // Opened again, the column is there already and nothing is lost.
+    const auto again = DllHelper::Create<WhiteListImpl>(older, signals_, nullptr);
+    EXPECT_EQ(again->TotalCount(), 2u);
+    EXPECT_EQ(logger_->Count(Logger::LevelError, L""), 0u);
 }
 
 TEST_F(WhiteListTest, ClearAnnouncesEvenWhenEmpty) {

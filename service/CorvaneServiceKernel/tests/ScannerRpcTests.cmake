@@ -28,3 +28,6 @@ target_include_directories(CorvaneServiceKernelScannerRpcTests PRIVATE
     ${CMAKE_SOURCE_DIR}
     ${CMAKE_CURRENT_SOURCE_DIR}
     ${CMAKE_SOURCE_DIR}/common/all/tests)
+target_compile_definitions(CorvaneServiceKernelScannerRpcTests PRIVATE
+    CORVANE_SCANNING_TEST_CLIENT="$<TARGET_FILE:ScanningTestClient>")
+add_dependencies(CorvaneServiceKernelScannerRpcTests ScanningTestClient)

@@ -62,6 +62,34 @@ std::string Utf16LittleEndian(const std::wstring& text) {
     return bytes;
 }
 
+// Text from outside (file names, addresses, names a peer sent) reaches the log inside messages; a control character
+// in it would end the line early, forging the next one, or drive the terminal that shows the file. Each is written
+// as an escape instead: \n, \r and \t, \xHH for the other C0 controls and DEL, \uHHHH for the C1 controls and the
+// line and paragraph separators U+2028 and U+2029. Everything else, backslashes included, stays as it is, so an
+// ordinary line reads exactly as before.
+void AppendEscaped(std::wstring& text, const std::wstring& part) {
+    static const wchar_t Digits[] = L"0123456789abcdef";
+    for (const wchar_t character : part) {
+        const std::uint32_t code = static_cast<std::uint32_t>(character);
+        if (code == L'\n') {
+            text += L"\\n";
+        } else if (code == L'\r') {
+            text += L"\\r";
+        } else if (code == L'\t') {
+            text += L"\\t";
+        } else if (code < 0x20 || code == 0x7F) {
+            text += L"\\x";
+            text += Digits[code >> 4];
+            text += Digits[code & 0xF];
+        } else if ((code >= 0x80 && code < 0xA0) || code == 0x2028 || code == 0x2029) {
+            text += L"\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) text += Digits[(code >> shift) & 0xF];
+        } else {
+            text += character;
+        }
+    }
+}
+
 // "%level% [%index%] tid=%thread% %time% ", all of it ASCII.
 std::string LineHead(std::uint32_t level, std::uint64_t index) {
     const boost::posix_time::ptime now = boost::posix_time::microsec_clock::local_time();
@@ -120,13 +148,13 @@ void LoggerImpl::Write(const std::wstring& component, const std::string& functio
         std::wstring text;
         text.reserve(component.size() + function.size() + message.size() + 64);
         text += L"[Module Name: ";
-        text += component;
+        AppendEscaped(text, component);
         text += L". Function Name: ";
-        text += StringHelper::ToWide(function);
+        AppendEscaped(text, StringHelper::ToWide(function));
         text += L". Line: ";
         text += std::to_wstring(line);
         text += L"] ";
-        text += message;
+        AppendEscaped(text, message);
         text += L'\n';
         const std::string body = Utf16LittleEndian(text);
 

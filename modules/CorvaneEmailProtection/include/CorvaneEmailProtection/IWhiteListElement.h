@@ -18,6 +18,10 @@ class CORVANE_VISIBLE IWhiteListElement : public DllHelper::IDllObject {
     // The row id; 0 for an element that was never stored.
     virtual void Id(std::uint64_t id) = 0;
     virtual std::uint64_t Id() const = 0;
+    // The user who listed the sender, kept by Add and left as it is by Update; 0 (root) for an element listed
+    // before the list kept its owners.
+    virtual void Owner(std::uint32_t owner) = 0;
+    virtual std::uint32_t Owner() const = 0;
 };
 
 }  // namespace CorvaneEmailProtection

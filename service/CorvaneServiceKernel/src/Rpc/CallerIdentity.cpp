@@ -62,8 +62,13 @@ std::uint32_t RequesterUid() {
 }
 
 CallerIdentity CurrentCaller() {
-    const RCF::PeerCredentials& peer = RCF::getCurrentRcfSession().getPeerCredentials();
-    if (!peer.known) throw RCF::Exception(RCF::RcfError_AccessDenied, "the caller's credentials are unknown");
+    const std::optional<CallerIdentity> caller = IdentityOf(RCF::getCurrentRcfSession().getPeerCredentials());
+    if (!caller) throw RCF::Exception(RCF::RcfError_AccessDenied, "the caller's credentials are unknown");
+    return *caller;
+}
+
+std::optional<CallerIdentity> IdentityOf(const RCF::PeerCredentials& peer) {
+    if (!peer.known) return std::nullopt;
     CallerIdentity caller;
     caller.pid = peer.pid;
     caller.uid = peer.uid;

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
+
+namespace RCF {
+struct PeerCredentials;
+}
 
 namespace CorvaneServiceKernel {
 namespace Detail {
@@ -23,6 +28,10 @@ struct CallerIdentity {
 // reused by another user's process gives no groups at all, which grants the least. Throws RCF::Exception when
 // the thread serves no call, and RCF::Exception (13) when the caller's credentials are unknown.
 CallerIdentity CurrentCaller();
+
+// The identity of the process at the other end of a connection with these peer credentials, read as CurrentCaller
+// reads it; nothing when the credentials are unknown.
+std::optional<CallerIdentity> IdentityOf(const RCF::PeerCredentials& peer);
 
 // The user id of the program whose call the calling thread serves. The PIN lock binds its sessions and the changes
 // it queues to it. Throws RCF::Exception (13) when the thread serves no call or the caller's credentials are

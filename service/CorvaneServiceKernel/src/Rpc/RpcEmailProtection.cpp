@@ -3,9 +3,12 @@
 #include "InstalledComponents.h"
 #include "Modules.h"
 #include "Rpc/CallerIdentity.h"
+#include "Rpc/CallerView.h"
 #include "Rpc/ProtectedChange.h"
+#include "StringHelper/StringHelper.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace CorvaneServiceKernel {
@@ -85,17 +88,55 @@ void RpcEmailProtection::AttachSignals() {
     if (const auto antiSpamSignals = antiSpam ? antiSpam->Signals() : nullptr)
         aggresivityLevelChanged_ = antiSpamSignals->AggresivityLevelChanged(ForwardEmail<SpamLevel>(
             *this, [](EmailProtectionClient& c, SpamLevel v) { c.AggresivityLevelChanged(RCF::Oneway, v); }));
-    whiteListElementAdded_ = signals->WhiteListElementAdded(ForwardEmail<std::uint64_t>(
-        *this, [](EmailProtectionClient& c, std::uint64_t v) { c.WhiteListElementAdded(RCF::Oneway, v); }));
+    whiteListElementAdded_ =
+        signals->WhiteListElementAdded(Detail::Relay(*this, [](RpcEmailProtection& self, std::uint64_t id) {
+            self.EmitForElement(id,
+                                [id](EmailProtectionClient& client) { client.WhiteListElementAdded(RCF::Oneway, id); });
+        }));
     whiteListElementsRemoved_ = signals->WhiteListElementsRemoved(ForwardEmail<std::vector<std::uint64_t>>(
         *this, [](EmailProtectionClient& c, const std::vector<std::uint64_t>& v) {
             c.WhiteListElementsRemoved(RCF::Oneway, v);
         }));
-    whiteListElementUpdated_ = signals->WhiteListElementUpdated(ForwardEmail<std::uint64_t>(
-        *this, [](EmailProtectionClient& c, std::uint64_t v) { c.WhiteListElementUpdated(RCF::Oneway, v); }));
+    whiteListElementUpdated_ =
+        signals->WhiteListElementUpdated(Detail::Relay(*this, [](RpcEmailProtection& self, std::uint64_t id) {
+            self.EmitForElement(
+                id, [id](EmailProtectionClient& client) { client.WhiteListElementUpdated(RCF::Oneway, id); });
+        }));
     whiteListCleared_ = signals->WhiteListCleared(Detail::Relay(*this, [](RpcEmailProtection& self) {
         self.EmitSignalIf([](EmailProtectionClient& client) { client.WhiteListCleared(RCF::Oneway); });
     }));
+}
+
+void RpcEmailProtection::EmitForElement(std::uint64_t id, const Send& send) {
+    const auto list = WhiteList();
+    const ModuleElement element = list ? list->Query(id) : nullptr;
+    EmitSignalTo(
+        [&element](const Detail::Viewer& viewer) {
+            return viewer.SeesEverything() || (element && viewer.MaySeeOwn(element->Owner()));
+        },
+        send);
+}
+
+std::vector<ModuleElement> RpcEmailProtection::Visible(const Detail::Viewer& viewer) const {
+    std::vector<ModuleElement> visible;
+    const auto list = WhiteList();
+    if (!list) return visible;
+    std::vector<ModuleElement> all;
+    list->Query(0, std::numeric_limits<std::uint64_t>::max(), all);
+    for (const ModuleElement& element : all)
+        if (element && viewer.MaySeeOwn(element->Owner())) visible.push_back(element);
+    return visible;
+}
+
+void RpcEmailProtection::RequireOwnElements(const char* method, const std::vector<std::uint64_t>& ids) const {
+    const Detail::CallerIdentity caller = Detail::CurrentCaller();
+    if (Detail::IsAdministrator(caller)) return;
+    const auto list = WhiteList();
+    if (!list) return;
+    // An id the list does not hold changes nothing, so it is no other user's element either.
+    for (const std::uint64_t id : ids)
+        if (const ModuleElement element = list->Query(id); element && element->Owner() != caller.uid)
+            Detail::RefuseCaller(method, caller, L"the safe-list element is another user's");
 }
 
 bool RpcEmailProtection::Installed() { return IsEmailProtectionInstalled(); }
@@ -121,8 +162,17 @@ void RpcEmailProtection::QueryWhiteList(std::uint64_t offset, std::uint64_t limi
                                         std::vector<WhiteListElement>& elements) {
     const auto list = WhiteList();
     if (!list) return;
+    limit = std::min(limit, MaxElementsPerQuery);
     std::vector<ModuleElement> found;
-    list->Query(offset, std::min(limit, MaxElementsPerQuery), found);
+    const Detail::Viewer viewer = Detail::CurrentViewer();
+    if (viewer.SeesEverything()) {
+        list->Query(offset, limit, found);
+    } else {
+        // A page of the caller's own elements, so its pages neither skip nor repeat one.
+        const std::vector<ModuleElement> visible = Visible(viewer);
+        for (std::uint64_t index = offset; index < visible.size() && index - offset < limit; ++index)
+            found.push_back(visible[index]);
+    }
     for (const ModuleElement& element : found) {
         if (!element) continue;
         elements.emplace_back();
@@ -132,12 +182,15 @@ void RpcEmailProtection::QueryWhiteList(std::uint64_t offset, std::uint64_t limi
 
 std::uint64_t RpcEmailProtection::WhiteListElementsCount() {
     const auto list = WhiteList();
-    return list ? list->TotalCount() : 0;
+    if (!list) return 0;
+    const Detail::Viewer viewer = Detail::CurrentViewer();
+    return viewer.SeesEverything() ? list->TotalCount() : Visible(viewer).size();
 }
 
 void RpcEmailProtection::QueryWhiteListElement(std::uint64_t id, WhiteListElement& element) {
     const auto list = WhiteList();
-    if (const ModuleElement found = list ? list->Query(id) : nullptr) FillIn(element, *found);
+    const ModuleElement found = list ? list->Query(id) : nullptr;
+    if (found && Detail::CurrentViewer().MaySeeOwn(found->Owner())) FillIn(element, *found);
 }
 
 bool RpcEmailProtection::ElementInWhiteList(const WhiteListElement& element) {
@@ -145,7 +198,12 @@ bool RpcEmailProtection::ElementInWhiteList(const WhiteListElement& element) {
     const ModuleElement probe = list ? list->CreateElement() : nullptr;
     if (!probe) return false;
     FillIn(*probe, element);
-    return list->Exists(probe);
+    const Detail::Viewer viewer = Detail::CurrentViewer();
+    if (viewer.SeesEverything()) return list->Exists(probe);
+    // Whether the caller listed it: another user's sender is none of its business.
+    const std::vector<ModuleElement> own = Visible(viewer);
+    return std::any_of(own.begin(), own.end(),
+                       [&element](const ModuleElement& listed) { return listed->Email() == element.Email; });
 }
 
 void RpcEmailProtection::Enable(bool enable) {
@@ -169,32 +227,47 @@ void RpcEmailProtection::AggresivityLevel(SpamLevel level) {
 }
 
 void RpcEmailProtection::UpdateWhiteListElement(const WhiteListElement& element) {
+    RequireOwnElements("IRpcEmailProtection::UpdateWhiteListElement", {element.Id});
+    const Detail::Viewer viewer = Detail::CurrentViewer();
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcEmailProtection::UpdateWhiteListElement",
-                                   L"UpdateWhiteListElement", [element](RpcEmailProtection& self) {
+                                   L"UpdateWhiteListElement", [element, viewer](RpcEmailProtection& self) {
                                        const auto list = self.WhiteList();
-                                       // Only an element that exists is changed; it keeps its id.
+                                       // Only an element that exists is changed; it keeps its id and its owner.
                                        const ModuleElement found = list ? list->Query(element.Id) : nullptr;
-                                       if (!found) return;
+                                       if (!found || !viewer.MaySeeOwn(found->Owner())) return;
                                        FillIn(*found, element);
                                        list->Update(found);
                                    });
 }
 
 void RpcEmailProtection::AddToWhiteList(const WhiteListElement& element) {
+    const std::uint32_t owner = Detail::CurrentCaller().uid;
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcEmailProtection::AddToWhiteList", L"AddToWhiteList",
-                                   [element](RpcEmailProtection& self) {
+                                   [element, owner](RpcEmailProtection& self) {
                                        const auto list = self.WhiteList();
                                        const ModuleElement added = list ? list->CreateElement() : nullptr;
                                        if (!added) return;
                                        FillIn(*added, element);
+                                       added->Owner(owner);
                                        list->Add(added);
                                    });
 }
 
 void RpcEmailProtection::RemoveFromWhiteList(const std::vector<std::uint64_t>& ids) {
+    RequireOwnElements("IRpcEmailProtection::RemoveFromWhiteList", ids);
+    const Detail::Viewer viewer = Detail::CurrentViewer();
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcEmailProtection::RemoveFromWhiteList",
-                                   L"RemoveFromWhiteList", [ids](RpcEmailProtection& self) {
-                                       if (const auto list = self.WhiteList()) list->Remove(ids);
+                                   L"RemoveFromWhiteList", [ids, viewer](RpcEmailProtection& self) {
+                                       const auto list = self.WhiteList();
+                                       if (!list) return;
+                                       if (viewer.SeesEverything()) return list->Remove(ids);
+                                       // What became another user's while the change waited stays.
+                                       std::vector<std::uint64_t> own;
+                                       for (const std::uint64_t id : ids) {
+                                           const ModuleElement element = list->Query(id);
+                                           if (!element || viewer.MaySeeOwn(element->Owner())) own.push_back(id);
+                                       }
+                                       if (!own.empty()) list->Remove(own);
                                    });
 }
 

@@ -2,6 +2,7 @@
 
 #include "CorvaneEmailProtection/IDirector.h"
 #include "CorvaneServiceKernel/IRpcEmailProtection.h"
+#include "Rpc/CallerView.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -11,6 +12,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace CorvaneServiceKernel {
@@ -21,7 +23,13 @@ extern template class Detail::SignalsEmiterImpl<RpcEmailProtectionImplData>;
 // the e-mail protection module, which holds the anti-spam engine it was made with), the interface language, and
 // the sender safe list. Reads go to the module on every call; the switch, the level and the safe list's changes
 // wait for the PIN lock, and switching protection off is refused to a caller outside the administrators first.
-// The modules' six signals go to every recorded program.
+// The modules' six signals go to every recorded program, but an element's addition and change only to those whose
+// user may see the element.
+//
+// Whose the safe list's elements are: each keeps the user who added it (root's for the elements from before owners
+// were kept). An administrator sees and changes every element; any other user sees only its own, in the pages, the
+// count, the single lookup and ElementInWhiteList, and changes or removes only its own: a request naming another
+// user's element is refused whole (13), and the queued change checks the owners again when it runs.
 //
 // Threads: the methods run on the interface server's threads, queued changes on the PIN lock's action worker, the
 // relays on whichever module thread raised the signal. The connections change only in AttachSignals (before the
@@ -63,6 +71,13 @@ class RpcEmailProtection final : public Detail::SignalsEmiterImpl<RpcEmailProtec
     boost::intrusive_ptr<CorvaneEmailProtection::IOptions> Options() const;
     boost::intrusive_ptr<CorvaneEmailProtection::IWhiteList> WhiteList() const;
     boost::intrusive_ptr<CorvaneAntiSpam::IOptions> AntiSpamOptions() const;
+    // The elements of the list the viewer may see, in id order.
+    std::vector<boost::intrusive_ptr<CorvaneEmailProtection::IWhiteListElement>> Visible(
+        const Detail::Viewer& viewer) const;
+    // Refuses the call (13) when a listed element of `ids` is not the caller's and the caller is no administrator.
+    void RequireOwnElements(const char* method, const std::vector<std::uint64_t>& ids) const;
+    // Sends an element's addition or change to the programs whose user may see that element.
+    void EmitForElement(std::uint64_t id, const Send& send);
 
     boost::signals2::scoped_connection enabled_;
     boost::signals2::scoped_connection aggresivityLevelChanged_;

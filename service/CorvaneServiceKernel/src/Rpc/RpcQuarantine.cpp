@@ -5,10 +5,12 @@
 #include "Modules.h"
 #include "RCF/Exception.h"
 #include "Rpc/CallerIdentity.h"
+#include "Rpc/CallerView.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
 
 #include <limits>
+#include <optional>
 #include <set>
 
 namespace CorvaneServiceKernel {
@@ -36,10 +38,33 @@ void RpcQuarantine::AttachSignals() {
     allRecordsDeleted_ = signals->AllRecordsDeleted(Detail::Relay(*this, [](RpcQuarantine& self) {
         self.EmitSignalIf([](RcfClient<IRpcQuarantineSignal>& client) { client.AllRecordsDeleted(RCF::Oneway); });
     }));
+    // The count a program gets is of the records its user may see; the list behind the others' counts is read once,
+    // at the first program that needs it.
     totalRecordsCount_ = signals->TotalRecordsCount(Detail::Relay(*this, [](RpcQuarantine& self, std::uint64_t count) {
-        self.EmitSignalIf(
-            [count](RcfClient<IRpcQuarantineSignal>& client) { client.TotalRecordsCount(RCF::Oneway, count); });
+        std::optional<Records> records;
+        self.EmitSignalFor([&](const Detail::Viewer& viewer, RcfClient<IRpcQuarantineSignal>& client) {
+            std::uint64_t shown = count;
+            if (!viewer.SeesEverything()) {
+                if (!records) records = self.AllRecords();
+                shown = Visible(viewer, *records).size();
+            }
+            client.TotalRecordsCount(RCF::Oneway, shown);
+        });
     }));
+}
+
+RpcQuarantine::Records RpcQuarantine::AllRecords() const {
+    Records records;
+    if (const boost::intrusive_ptr<CorvaneQuarantine::IDirector> quarantine = Quarantine())
+        quarantine->QueryRecords(0, std::numeric_limits<std::uint32_t>::max(), records);
+    return records;
+}
+
+RpcQuarantine::Records RpcQuarantine::Visible(const Detail::Viewer& viewer, const Records& records) {
+    Records visible;
+    for (const boost::intrusive_ptr<CorvaneQuarantine::IRecord>& record : records)
+        if (record && viewer.MaySee(record->Owner(), record->Path().string())) visible.push_back(record);
+    return visible;
 }
 
 bool RpcQuarantine::OwnedByCaller(const std::vector<std::wstring>& ids) const {
@@ -67,8 +92,16 @@ void RpcQuarantine::QueryRecords(std::uint32_t first, std::uint32_t count, std::
     records.clear();
     const boost::intrusive_ptr<CorvaneQuarantine::IDirector> quarantine = Quarantine();
     if (!quarantine) return;
-    std::vector<boost::intrusive_ptr<CorvaneQuarantine::IRecord>> found;
-    quarantine->QueryRecords(first, count, found);
+    Records found;
+    const Detail::Viewer viewer = Detail::CurrentViewer();
+    if (viewer.SeesEverything()) {
+        quarantine->QueryRecords(first, count, found);
+    } else {
+        // A page of what the caller may see, so its pages neither skip nor repeat its own records.
+        const Records visible = Visible(viewer, AllRecords());
+        for (std::size_t index = first; index < visible.size() && index - first < count; ++index)
+            found.push_back(visible[index]);
+    }
     records.reserve(found.size());
     for (const boost::intrusive_ptr<CorvaneQuarantine::IRecord>& record : found) {
         if (!record) continue;

@@ -4,6 +4,7 @@
 #include "CorvaneQuarantine/IDirector.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "Rpc/CallerIdentity.h"
+#include "Rpc/CallerView.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -30,6 +31,10 @@ extern template class Detail::SignalsEmiterImpl<RpcQuarantineImplData>;
 // and one refused pair refuses the whole request. A restore that fails once queued (the write fails) is logged and
 // its record stays listed: only restored ids go out as RecordsDeleted.
 //
+// Who sees what: an administrator every record; any other user only the records of files it owned when they were
+// quarantined or could read where they were (Viewer), in the pages and in the count its program gets (the count
+// callback is worked out for each program's user). Such a caller's pages are worked out from the whole store.
+//
 // Threads: the methods run on the interface server's threads; queued changes on the PIN lock's action worker;
 // the relay on the quarantine's job and count threads. The object keeps no state of its own besides its
 // connections, which only AttachSignals changes (before the object serves).
@@ -51,7 +56,13 @@ class RpcQuarantine final : public Detail::SignalsEmiterImpl<RpcQuarantineImplDa
     void DeleteAllRecords(std::uint32_t processId);
 
   private:
+    typedef std::vector<boost::intrusive_ptr<CorvaneQuarantine::IRecord>> Records;
+
     boost::intrusive_ptr<CorvaneQuarantine::IDirector> Quarantine() const;
+    // Every record of the store, in its order.
+    Records AllRecords() const;
+    // The records of `records` the viewer may see, in their order.
+    static Records Visible(const Detail::Viewer& viewer, const Records& records);
     // Whether every record of `ids` that the store holds was quarantined from a file of the calling user.
     bool OwnedByCaller(const std::vector<std::wstring>& ids) const;
     // Answers the refusal of one pair of a restore request (an RCF::Exception), or returns when the store would do

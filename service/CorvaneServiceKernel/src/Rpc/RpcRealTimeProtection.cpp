@@ -32,13 +32,19 @@ auto Forward(RpcRealTimeProtection& object, Send send) {
     });
 }
 
-// A detection's handler: the file's path as its text, the inner object as it is.
+// Whether a program's user may be told of a detection in `file`: other users' files are nobody else's business.
+auto MaySee(const boost::filesystem::path& file) {
+    return [&file](const Detail::Viewer& viewer) { return viewer.MaySeePath(file.string()); };
+}
+
+// A detection's handler: the file's path as its text, the inner object as it is, to the programs whose user may see
+// the file.
 template <class Send>
 auto ForwardThreat(RpcRealTimeProtection& object, Send send) {
     return Detail::Relay(
         object, [send](RpcRealTimeProtection& self, const boost::filesystem::path& file, const std::wstring& inner) {
             const std::wstring path = PathText(file);
-            self.EmitSignalIf([&send, &path, &inner](Client& client) { send(client, path, inner); });
+            self.EmitSignalTo(MaySee(file), [&send, &path, &inner](Client& client) { send(client, path, inner); });
         });
 }
 
@@ -86,8 +92,9 @@ void RpcRealTimeProtection::AttachSignals() {
         signals->ScanFailed(Detail::Relay(*this, [](RpcRealTimeProtection& self, ScanActionValue action,
                                                     const boost::filesystem::path& file, const std::wstring& inner) {
             const std::wstring path = PathText(file);
-            self.EmitSignalIf(
-                [action, &path, &inner](Client& client) { client.ScanFailed(RCF::Oneway, action, path, inner); });
+            self.EmitSignalTo(MaySee(file), [action, &path, &inner](Client& client) {
+                client.ScanFailed(RCF::Oneway, action, path, inner);
+            });
         }));
     scanArchivedFiles_ = signals->ScanArchivedFiles(
         Forward<bool>(*this, [](Client& c, bool v) { c.ScanArchivedFiles(RCF::Oneway, v); }));

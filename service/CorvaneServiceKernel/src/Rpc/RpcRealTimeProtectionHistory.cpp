@@ -2,9 +2,12 @@
 
 #include "Modules.h"
 #include "Rpc/CallerIdentity.h"
+#include "Rpc/CallerView.h"
 #include "Rpc/ProtectedChange.h"
+#include "StringHelper/StringHelper.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace CorvaneServiceKernel {
 
@@ -24,6 +27,27 @@ bool Find(const boost::intrusive_ptr<CorvaneRealTimeProtectionHistory::IDirector
     return director && director->QueryObject(Widened(id), object);
 }
 
+// The file a detail names: the detected file, or the image of the process the behaviour engine judged.
+std::string NamedFile(const CorvaneRealTimeProtectionHistory::RTPInfectedObject& object) {
+    return StringHelper::ToNarrow(object.ObjectPath);
+}
+template <class Process>
+std::string NamedFile(const Process& process) {
+    return StringHelper::ToNarrow(process.ImagePath);
+}
+
+// The detail for a caller who may see the file it names; false for any other, as for a detail there is not.
+template <class Object>
+bool FindFor(const Detail::Viewer& viewer,
+             const boost::intrusive_ptr<CorvaneRealTimeProtectionHistory::IDirector>& director, std::int32_t id,
+             Object& object) {
+    Object found;
+    if (!Find(director, id, found)) return false;
+    if (!viewer.MaySeePath(NamedFile(found))) return false;
+    object = std::move(found);
+    return true;
+}
+
 }  // namespace
 
 RpcRealTimeProtectionHistory::RpcRealTimeProtectionHistory() = default;
@@ -41,7 +65,12 @@ void RpcRealTimeProtectionHistory::AttachSignals() {
     if (!signals) return;
     recordAdded_ = signals->RecordAdded(Detail::Relay(
         *this, [](RpcRealTimeProtectionHistory& self, const CorvaneRealTimeProtectionHistory::Record& record) {
-            self.EmitSignalIf([&record](Client& client) { client.RecordAdded(RCF::Oneway, record); });
+            const std::optional<std::string> path = self.PathOf(record);
+            self.EmitSignalTo(
+                [&path](const Detail::Viewer& viewer) {
+                    return viewer.SeesEverything() || (path && viewer.MaySeePath(*path));
+                },
+                [&record](Client& client) { client.RecordAdded(RCF::Oneway, record); });
         }));
     recordsDeleted_ = signals->RecordsDeleted(
         Detail::Relay(*this, [](RpcRealTimeProtectionHistory& self, const std::vector<std::int32_t>& ids) {
@@ -54,34 +83,91 @@ void RpcRealTimeProtectionHistory::AttachSignals() {
 
 bool RpcRealTimeProtectionHistory::Initialized() { return !!Director(); }
 
+std::optional<std::string> RpcRealTimeProtectionHistory::PathOf(
+    const CorvaneRealTimeProtectionHistory::Record& record) const {
+    namespace History = CorvaneRealTimeProtectionHistory;
+    const auto director = Director();
+    switch (record.Type) {
+        case History::RecordType::RTPInfectedObject: {
+            History::RTPInfectedObject object;
+            if (Find(director, record.ObjectId, object)) return NamedFile(object);
+            break;
+        }
+        case History::RecordType::AvcEngineExploit: {
+            History::AvcEngineExploit exploit;
+            if (Find(director, record.ObjectId, exploit)) return NamedFile(exploit);
+            break;
+        }
+        case History::RecordType::AvcEngineInfectedProcess: {
+            History::AvcEngineInfectedProcess process;
+            if (Find(director, record.ObjectId, process)) return NamedFile(process);
+            break;
+        }
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+bool RpcRealTimeProtectionHistory::Visible(const Detail::Viewer& viewer,
+                                           const CorvaneRealTimeProtectionHistory::Record& record) const {
+    if (viewer.SeesEverything()) return true;
+    const std::optional<std::string> path = PathOf(record);
+    return path && viewer.MaySeePath(*path);
+}
+
+std::vector<CorvaneRealTimeProtectionHistory::Record> RpcRealTimeProtectionHistory::VisibleRecords(
+    const Detail::Viewer& viewer) const {
+    std::vector<CorvaneRealTimeProtectionHistory::Record> all;
+    if (const auto director = Director()) director->QueryRecords(0, std::numeric_limits<std::uint64_t>::max(), all);
+    std::vector<CorvaneRealTimeProtectionHistory::Record> visible;
+    for (CorvaneRealTimeProtectionHistory::Record& record : all)
+        if (Visible(viewer, record)) visible.push_back(std::move(record));
+    return visible;
+}
+
 std::uint64_t RpcRealTimeProtectionHistory::TotalRecordsCount() {
     const auto director = Director();
-    return director ? director->TotalRecordsCount() : 0;
+    if (!director) return 0;
+    const Detail::Viewer viewer = Detail::CurrentViewer();
+    return viewer.SeesEverything() ? director->TotalRecordsCount() : VisibleRecords(viewer).size();
 }
 
 void RpcRealTimeProtectionHistory::QueryRecords(std::uint64_t offset, std::uint64_t limit,
                                                 std::vector<CorvaneRealTimeProtectionHistory::Record>& records) {
-    if (const auto director = Director()) director->QueryRecords(offset, std::min(limit, MaxRecordsPerQuery), records);
+    const auto director = Director();
+    if (!director) return;
+    limit = std::min(limit, MaxRecordsPerQuery);
+    const Detail::Viewer viewer = Detail::CurrentViewer();
+    if (viewer.SeesEverything()) return director->QueryRecords(offset, limit, records);
+    // The caller's page is a page of what it may see, so its pages neither skip nor repeat its own entries.
+    const std::vector<CorvaneRealTimeProtectionHistory::Record> visible = VisibleRecords(viewer);
+    for (std::uint64_t index = offset; index < visible.size() && index - offset < limit; ++index)
+        records.push_back(visible[index]);
 }
 
 bool RpcRealTimeProtectionHistory::QueryRecord(std::int32_t id, CorvaneRealTimeProtectionHistory::Record& record) {
     const auto director = Director();
-    return director && director->QueryRecord(Widened(id), record);
+    CorvaneRealTimeProtectionHistory::Record found;
+    if (!director || !director->QueryRecord(Widened(id), found)) return false;
+    if (!Visible(Detail::CurrentViewer(), found)) return false;
+    record = std::move(found);
+    return true;
 }
 
 bool RpcRealTimeProtectionHistory::QueryObject(std::int32_t id,
                                                CorvaneRealTimeProtectionHistory::RTPInfectedObject& object) {
-    return Find(Director(), id, object);
+    return FindFor(Detail::CurrentViewer(), Director(), id, object);
 }
 
 bool RpcRealTimeProtectionHistory::QueryObject(std::int32_t id,
                                                CorvaneRealTimeProtectionHistory::AvcEngineExploit& exploit) {
-    return Find(Director(), id, exploit);
+    return FindFor(Detail::CurrentViewer(), Director(), id, exploit);
 }
 
 bool RpcRealTimeProtectionHistory::QueryObject(std::int32_t id,
                                                CorvaneRealTimeProtectionHistory::AvcEngineInfectedProcess& process) {
-    return Find(Director(), id, process);
+    return FindFor(Detail::CurrentViewer(), Director(), id, process);
 }
 
 void RpcRealTimeProtectionHistory::DeleteRecords(const std::vector<std::int32_t>& ids) {

@@ -2,6 +2,7 @@
 
 #include "CorvaneRealTimeProtectionHistory/IDirector.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
+#include "Rpc/CallerView.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -10,6 +11,8 @@
 #include <boost/signals2/connection.hpp>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace CorvaneServiceKernel {
@@ -18,7 +21,12 @@ extern template class Detail::SignalsEmiterImpl<RpcRealTimeProtectionHistoryImpl
 
 // The server object of IRpcRealTimeProtectionHistory: the records of real-time protection and of the behaviour
 // engine, page by page and one by one, and their deletion. Reads go to the module on every call; deletions are
-// kept to administrators and wait for the PIN lock. The module's three signals go to every recorded program.
+// kept to administrators and wait for the PIN lock. The module's three signals go to every recorded program, but
+// RecordAdded only to those whose user may see the record.
+//
+// Who sees what: an administrator every record; any other user only the records of files it could read (Viewer:
+// the detected file, or the process's image), in the pages, the count, the single lookups and RecordAdded alike.
+// Such a caller's pages and count are worked out from the whole history on every call.
 //
 // Threads: the methods run on the interface server's threads, queued deletions on the PIN lock's action worker, the
 // relays on the thread that changed the history. The connections change only in AttachSignals (before the object
@@ -50,6 +58,11 @@ class RpcRealTimeProtectionHistory final : public Detail::SignalsEmiterImpl<RpcR
 
   private:
     boost::intrusive_ptr<CorvaneRealTimeProtectionHistory::IDirector> Director() const;
+    // The file a record's detail names; nothing when the detail is not there.
+    std::optional<std::string> PathOf(const CorvaneRealTimeProtectionHistory::Record& record) const;
+    bool Visible(const Detail::Viewer& viewer, const CorvaneRealTimeProtectionHistory::Record& record) const;
+    // Every record the viewer may see, newest first.
+    std::vector<CorvaneRealTimeProtectionHistory::Record> VisibleRecords(const Detail::Viewer& viewer) const;
 
     boost::signals2::scoped_connection recordAdded_;
     boost::signals2::scoped_connection recordsDeleted_;

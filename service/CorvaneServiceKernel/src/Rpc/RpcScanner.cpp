@@ -14,6 +14,7 @@
 #include "ProcessHelper/Process.h"
 #include "RCF/Exception.h"
 #include "Rpc/CallerIdentity.h"
+#include "Rpc/CallerView.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
@@ -77,6 +78,16 @@ ScannerProgress MakeScannerProgress(const CorvaneScanner::IProgress& progress) {
     record.Position = progress.Position();
     record.Estimated = progress.Estimated();
     return record;
+}
+
+// The progress a program's user is shown: the file being scanned only when that user could read it, as a scan
+// of another user's folders names that user's files.
+const ScannerProgress& ProgressFor(const Detail::Viewer& viewer, const ScannerProgress& record,
+                                   ScannerProgress& withoutPath) {
+    if (record.ObjectPath.empty() || viewer.MaySeePath(StringHelper::ToNarrow(record.ObjectPath))) return record;
+    withoutPath = record;
+    withoutPath.ObjectPath.clear();
+    return withoutPath;
 }
 
 // Why a scan does not start in the state the scanner module is in.
@@ -189,7 +200,10 @@ void RpcScanner::AttachSignals() {
             Detail::Relay(*this, [](RpcScanner& self, const boost::intrusive_ptr<CorvaneScanner::IProgress>& progress) {
                 if (!progress) return;
                 const ScannerProgress record = MakeScannerProgress(*progress);
-                self.EmitSignalIf([&record](SignalClient& client) { client.ScanProgressChanged(RCF::Oneway, record); });
+                self.EmitSignalFor([&record](const Detail::Viewer& viewer, SignalClient& client) {
+                    ScannerProgress withoutPath;
+                    client.ScanProgressChanged(RCF::Oneway, ProgressFor(viewer, record, withoutPath));
+                });
             }));
         scanPaused_ = scannerSignals->ScanPaused(Detail::Relay(*this, [](RpcScanner& self) {
             self.EmitSignalIf([](SignalClient& client) { client.ScanPaused(RCF::Oneway); });
@@ -226,8 +240,10 @@ void RpcScanner::AttachSignals() {
             Detail::Relay(*this, [](RpcScanner& self, const boost::intrusive_ptr<CorvaneScanner::IProgress>& progress) {
                 if (!progress) return;
                 const ScannerProgress record = MakeScannerProgress(*progress);
-                self.EmitSignalIf(
-                    [&record](SignalClient& client) { client.CleanProgressChanged(RCF::Oneway, record); });
+                self.EmitSignalFor([&record](const Detail::Viewer& viewer, SignalClient& client) {
+                    ScannerProgress withoutPath;
+                    client.CleanProgressChanged(RCF::Oneway, ProgressFor(viewer, record, withoutPath));
+                });
             }));
         cleanPaused_ = cleanerSignals->CleanPaused(Detail::Relay(*this, [](RpcScanner& self) {
             self.EmitSignalIf([](SignalClient& client) { client.CleanPaused(RCF::Oneway); });

@@ -9,6 +9,7 @@
 #include "RCF/Exception.h"
 #include "Rpc/CallerFileCopy.h"
 #include "Rpc/CallerIdentity.h"
+#include "Rpc/CallerView.h"
 #include "Rpc/ProtectedChange.h"
 #include "StringHelper/StringHelper.h"
 
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -178,31 +180,51 @@ bool RpcScannerHistory::LastReportId(std::uint64_t& reportId) {
     return true;
 }
 
-std::uint64_t RpcScannerHistory::Count(std::uint64_t reportId, CountOperation operation) {
+boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> RpcScannerHistory::Detections(
+    std::uint64_t reportId) const {
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
-    if (!reports) return 0;
-    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report = reports->Find(reportId);
-    if (!report) return 0;
-    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects = report->InfectedObjects();
-    return objects ? ((*objects).*operation)() : 0;
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report = reports ? reports->Find(reportId) : nullptr;
+    return report ? report->InfectedObjects() : nullptr;
+}
+
+CorvaneScannerHistory::IInfectedObjects::Objects RpcScannerHistory::Visible(
+    const Detail::Viewer& viewer, CorvaneScannerHistory::IInfectedObjects& detections, ListOperation operation) {
+    CorvaneScannerHistory::IInfectedObjects::Objects all;
+    (detections.*operation)(0, std::numeric_limits<std::uint64_t>::max(), all);
+    CorvaneScannerHistory::IInfectedObjects::Objects visible;
+    for (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& object : all)
+        if (object && viewer.MaySeePath(StringHelper::ToNarrow(object->ObjectPath()))) visible.push_back(object);
+    return visible;
+}
+
+std::uint64_t RpcScannerHistory::Count(std::uint64_t reportId, CountOperation count, ListOperation list) {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> detections = Detections(reportId);
+    if (!detections) return 0;
+    const Detail::Viewer viewer = Detail::CurrentViewer();
+    return viewer.SeesEverything() ? ((*detections).*count)() : Visible(viewer, *detections, list).size();
 }
 
 void RpcScannerHistory::List(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
                              std::vector<ScannerHistoryInfectedObject>& objects, ListOperation operation) {
-    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
-    if (!reports) return;
-    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report = reports->Find(reportId);
-    if (!report) return;
-    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> detections = report->InfectedObjects();
+    const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> detections = Detections(reportId);
     if (!detections) return;
     CorvaneScannerHistory::IInfectedObjects::Objects found;
-    ((*detections).*operation)(offset, limit, found);
+    const Detail::Viewer viewer = Detail::CurrentViewer();
+    if (viewer.SeesEverything()) {
+        ((*detections).*operation)(offset, limit, found);
+    } else {
+        // A page of what the caller may see, so its pages neither skip nor repeat its own detections.
+        const CorvaneScannerHistory::IInfectedObjects::Objects visible = Visible(viewer, *detections, operation);
+        for (std::uint64_t index = offset; index < visible.size() && index - offset < limit; ++index)
+            found.push_back(visible[index]);
+    }
     for (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& object : found)
         if (object) objects.push_back(Record(*object));
 }
 
 std::uint64_t RpcScannerHistory::TotalInfectedObjectsCount(std::uint64_t reportId) {
-    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::TotalCount);
+    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::TotalCount,
+                 &CorvaneScannerHistory::IInfectedObjects::QueryTotal);
 }
 
 void RpcScannerHistory::QueryTotalInfectedObjects(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
@@ -211,7 +233,8 @@ void RpcScannerHistory::QueryTotalInfectedObjects(std::uint64_t reportId, std::u
 }
 
 std::uint64_t RpcScannerHistory::NonProcessedInfectedObjectsCount(std::uint64_t reportId) {
-    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::NonProcessedCount);
+    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::NonProcessedCount,
+                 &CorvaneScannerHistory::IInfectedObjects::QueryNonProcessed);
 }
 
 void RpcScannerHistory::QueryNonProcessedInfectedObjects(std::uint64_t reportId, std::uint64_t offset,
@@ -221,7 +244,8 @@ void RpcScannerHistory::QueryNonProcessedInfectedObjects(std::uint64_t reportId,
 }
 
 std::uint64_t RpcScannerHistory::IgnoredInfectedObjectsCount(std::uint64_t reportId) {
-    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::IgnoredCount);
+    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::IgnoredCount,
+                 &CorvaneScannerHistory::IInfectedObjects::QueryIgnored);
 }
 
 void RpcScannerHistory::QueryIgnoredInfectedObjects(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
@@ -230,7 +254,8 @@ void RpcScannerHistory::QueryIgnoredInfectedObjects(std::uint64_t reportId, std:
 }
 
 std::uint64_t RpcScannerHistory::QuarantinedInfectedObjectsCount(std::uint64_t reportId) {
-    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::QuarantinedCount);
+    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::QuarantinedCount,
+                 &CorvaneScannerHistory::IInfectedObjects::QueryQuarantined);
 }
 
 void RpcScannerHistory::QueryQuarantinedInfectedObjects(std::uint64_t reportId, std::uint64_t offset,
@@ -240,7 +265,8 @@ void RpcScannerHistory::QueryQuarantinedInfectedObjects(std::uint64_t reportId, 
 }
 
 std::uint64_t RpcScannerHistory::FailedInfectedObjectsCount(std::uint64_t reportId) {
-    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::FailedCount);
+    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::FailedCount,
+                 &CorvaneScannerHistory::IInfectedObjects::QueryFailed);
 }
 
 void RpcScannerHistory::QueryFailedInfectedObjects(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
@@ -249,7 +275,8 @@ void RpcScannerHistory::QueryFailedInfectedObjects(std::uint64_t reportId, std::
 }
 
 std::uint64_t RpcScannerHistory::DeletedInfectedObjectsCount(std::uint64_t reportId) {
-    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::DeletedCount);
+    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::DeletedCount,
+                 &CorvaneScannerHistory::IInfectedObjects::QueryDeleted);
 }
 
 void RpcScannerHistory::QueryDeletedInfectedObjects(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
@@ -258,7 +285,8 @@ void RpcScannerHistory::QueryDeletedInfectedObjects(std::uint64_t reportId, std:
 }
 
 std::uint64_t RpcScannerHistory::DisinfectedObjectsCount(std::uint64_t reportId) {
-    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::DisinfectedCount);
+    return Count(reportId, &CorvaneScannerHistory::IInfectedObjects::DisinfectedCount,
+                 &CorvaneScannerHistory::IInfectedObjects::QueryDisinfected);
 }
 
 void RpcScannerHistory::QueryDisinfectedObjects(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
@@ -355,6 +383,15 @@ void RpcScannerHistory::ExportReport(std::uint64_t reportId, const std::wstring&
     const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
     if (!reports) throw RCF::Exception(RCF::RcfError_UserException, "The scan history is not available");
     const Detail::CallerIdentity caller = Detail::CurrentCaller();
+    // The exported report lists every detection of the scan: a caller who may not see all of them gets none.
+    const Detail::Viewer viewer(caller);
+    if (!viewer.SeesEverything()) {
+        const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> detections = Detections(reportId);
+        if (detections && Visible(viewer, *detections, &CorvaneScannerHistory::IInfectedObjects::QueryTotal).size() !=
+                              detections->TotalCount())
+            Detail::RefuseCaller("IRpcScannerHistory::ExportReport", caller,
+                                 L"the report names files the caller could not read");
+    }
     const std::string destination = StringHelper::ToNarrow(path);
     std::string failure;
     try {

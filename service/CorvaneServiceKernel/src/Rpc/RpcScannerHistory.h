@@ -2,6 +2,7 @@
 
 #include "CorvaneScannerHistory/IDirector.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "Rpc/CallerView.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
 
@@ -27,6 +28,10 @@ extern template class Detail::SignalsEmiterImpl<RpcScannerHistoryImplData>;
 // The export writes where the program asked, so it writes as that program's user: the module writes the report
 // into a private folder of the service, and a child process with the caller's identity copies it to the
 // destination (see CopyFileAsCaller).
+//
+// Who sees what: reports (their times and kinds name no file) are every user's; the detections in them, and their
+// counts, an administrator sees all of, any other user those of files it could read (Viewer). The export of a
+// report that names a file such a caller could not read is refused (13), as the report lists every detection.
 //
 // Threads: the methods run on the interface server's threads, queued deletions on the PIN lock's action worker,
 // the relay on the thread that changed the history (scan and clean threads, the PIN worker, a server thread).
@@ -89,7 +94,15 @@ class RpcScannerHistory final : public Detail::SignalsEmiterImpl<RpcScannerHisto
         std::uint64_t, std::uint64_t, CorvaneScannerHistory::IInfectedObjects::Objects&);
 
     boost::intrusive_ptr<CorvaneScannerHistory::IReports> Reports() const;
-    std::uint64_t Count(std::uint64_t reportId, CountOperation operation);
+    // The detections of a report; empty when there is no such report.
+    boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> Detections(std::uint64_t reportId) const;
+    // The detections of the kind `operation` lists that the viewer may see, in the module's order.
+    static CorvaneScannerHistory::IInfectedObjects::Objects Visible(const Detail::Viewer& viewer,
+                                                                    CorvaneScannerHistory::IInfectedObjects& detections,
+                                                                    ListOperation operation);
+    // The number of detections of a kind the caller may see: the module's own count (`count`) for an
+    // administrator, those of `list` it may see for anyone else.
+    std::uint64_t Count(std::uint64_t reportId, CountOperation count, ListOperation list);
     void List(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
               std::vector<ScannerHistoryInfectedObject>& objects, ListOperation operation);
     // Whether the report's scan ended 72 hours ago or more; an empty report, or an end time that cannot be read,

@@ -7,6 +7,7 @@
 #include "RCF/Exception.h"
 #include "RCF/Interface.h"
 #include "RCF/RcfSession.h"
+#include "Rpc/CallerView.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/container/flat_map.hpp>
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,10 +64,17 @@ class SignalsEmiterImpl {
         // The login session of the program's process (/proc/<pid>/sessionid); empty when it has none or the
         // process was gone by then.
         std::string sessionId;
+        // Who the program runs as, from the callback connection's peer credentials when it was recorded: what a
+        // callback naming a file or an entry may show it (EmitSignalTo). Nothing when they were unknown.
+        std::optional<CallerIdentity> user;
     };
 
     typedef boost::container::flat_map<std::uint32_t, CallbackClient> Clients;
     typedef std::function<void(SignalClient&)> Send;
+    // The callback for one program, made for what its user may be shown.
+    typedef std::function<void(const Viewer&, SignalClient&)> SendFor;
+    // Whether a program whose user is that viewer gets a callback.
+    typedef std::function<bool(const Viewer&)> Audience;
 
     SignalsEmiterImpl(const SignalsEmiterImpl&) = delete;
     SignalsEmiterImpl& operator=(const SignalsEmiterImpl&) = delete;
@@ -118,6 +127,7 @@ class SignalsEmiterImpl {
         client.client = boost::make_shared<SignalClient>(std::move(transport), std::string());
         client.processPath = identity->processPath;
         client.sessionId = ProcessHelper::Process::SessionId(processId);
+        client.user = IdentityOf(session->getPeerCredentials());
         clients[processId] = std::move(client);
     }
 
@@ -138,13 +148,27 @@ class SignalsEmiterImpl {
     // program that is gone (sub-system error 232: it hung up, or the framework dropped it for not reading its
     // callbacks) is removed afterwards.
     void EmitSignalIf(const Send& send) {
+        EmitSignalFor([&send](const Viewer&, SignalClient& client) { send(client); });
+    }
+
+    // A callback that names a file or an entry (or counts them): only the programs whose user `audience` admits get
+    // it, as EmitSignalIf sends.
+    void EmitSignalTo(const Audience& audience, const Send& send) {
+        EmitSignalFor([&audience, &send](const Viewer& viewer, SignalClient& client) {
+            if (audience(viewer)) send(client);
+        });
+    }
+
+    // Every recorded program gets what `send` makes for its user, as EmitSignalIf sends: for a callback whose
+    // arguments depend on what the user may be shown.
+    void EmitSignalFor(const SendFor& send) {
         boost::unique_lock<boost::recursive_mutex> lock(mutex);
         ++emissions_;
         for (typename Clients::value_type& entry : clients) {
             CallbackClient& client = entry.second;
             if (client.deleteTag) continue;
             try {
-                send(*client.client);
+                send(client.user ? Viewer(*client.user) : Viewer(), *client.client);
             } catch (const RCF::RemoteException& e) {
                 CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelWarning,
                             L"RCF::RemoteException:" << StringHelper::ToWide(e.getErrorString()));

@@ -4,10 +4,24 @@
 
 #include "ScannerRpcTestSupport.h"
 
+#include "CorvaneTestSupport/TemporaryFolder.h"
 #include "RCF/Exception.h"
+#include "StringHelper/StringHelper.h"
 
+#include <boost/filesystem/operations.hpp>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace ScannerRpcTests {
 namespace {
@@ -413,6 +427,106 @@ TEST_F(ScannerRpcTest, TheRelayEndsWithTheServerObject) {
     // The module goes on raising events; they reach no one.
     fake_.scannerSignals->scanDone(1);
     fake_.cleanerSignals->cleanProgressChanged(MakeProgress(ScanMode::Manual, ScanType::Quick, L"", 0, 0, 0));
+}
+
+// The test client run as `nobody`, listening to the scanner's progress callbacks; its lines as they come.
+class NobodyListener {
+  public:
+    NobodyListener() {
+        const struct passwd* nobody = ::getpwnam("nobody");
+        int out[2];
+        int in[2];
+        if (!nobody || ::pipe(out) != 0 || ::pipe(in) != 0) return;
+        const gid_t gid = nobody->pw_gid;
+        const uid_t uid = nobody->pw_uid;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            for (const int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+            if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+            ::execl(CORVANE_SCANNING_TEST_CLIENT, CORVANE_SCANNING_TEST_CLIENT, "scanner-listen", nullptr);
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        input_ = in[1];
+        reader_ = std::thread([this, fd = out[0]] {
+            std::string line;
+            char c = 0;
+            while (::read(fd, &c, 1) == 1) {
+                if (c != '\n') {
+                    line += c;
+                    continue;
+                }
+                std::lock_guard<std::mutex> lock(mutex_);
+                lines_.push_back(line);
+                line.clear();
+            }
+            ::close(fd);
+        });
+    }
+    ~NobodyListener() {
+        if (input_ >= 0) ::close(input_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+        if (reader_.joinable()) reader_.join();
+    }
+    bool Heard(const std::string& line) {
+        return WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+        });
+    }
+    std::vector<std::string> Lines() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
+    pid_t Pid() const { return pid_; }
+
+  private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    std::thread reader_;
+    std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// The progress names the file being scanned: a program of a user outside the administrators' group gets it only for
+// a file that user could read, and the progress without it for any other; root's program gets it whole.
+TEST_F(ScannerRpcTest, TheProgressNamesTheFileOnlyToAProgramWhoseUserCouldReadIt) {
+    if (::geteuid() != 0 || !::getpwnam("nobody")) GTEST_SKIP() << "needs root and a user nobody";
+    UseFakeScanner();
+    Serve();
+    ScannerProgram program;
+    Connect(program);
+    const CorvaneTestSupport::TemporaryFolder folder;
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    const boost::filesystem::path closed = folder.Path() / "closed";
+    boost::filesystem::create_directories(closed);
+    ASSERT_EQ(::chmod(closed.c_str(), 0700), 0);
+    const std::string secret = (closed / "secret.bin").string();
+    const std::string open = (folder.Path() / "open.bin").string();
+    CorvaneTestSupport::WriteFile(open, "x");
+    NobodyListener nobody;
+    if (!nobody.Heard("ready")) GTEST_SKIP() << "user nobody cannot run " << CORVANE_SCANNING_TEST_CLIENT;
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<std::uint32_t> recorded = Object()->RecordedProcessIdsForTesting();
+        return std::find(recorded.begin(), recorded.end(), static_cast<std::uint32_t>(nobody.Pid())) != recorded.end();
+    }));
+
+    FakeScannerSignals& scanner = *fake_.scannerSignals;
+    scanner.scanProgressChanged(MakeProgress(ScanMode::Manual, ScanType::Full, StringHelper::ToWide(secret), 1, 2, 3));
+    scanner.scanProgressChanged(MakeProgress(ScanMode::Manual, ScanType::Full, StringHelper::ToWide(open), 1, 2, 3));
+    fake_.cleanerSignals->cleanProgressChanged(
+        MakeProgress(ScanMode::Manual, ScanType::Full, StringHelper::ToWide(secret), 1, 2, 3));
+    EXPECT_TRUE(nobody.Heard("scanner ScanProgressChanged ''"));
+    EXPECT_TRUE(nobody.Heard("scanner ScanProgressChanged '" + open + "'"));
+    EXPECT_TRUE(nobody.Heard("scanner CleanProgressChanged ''"));
+    for (const std::string& line : nobody.Lines()) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    ASSERT_TRUE(callbacks_.WaitFor(3));
+    EXPECT_THAT(callbacks_.Texts(), ElementsAre("ScanProgressChanged 0 1 '" + secret + "' 1 2 3",
+                                                "ScanProgressChanged 0 1 '" + open + "' 1 2 3",
+                                                "CleanProgressChanged 0 1 '" + secret + "' 1 2 3"));
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 
 #include <functional>
 #include <limits>
+#include <string>
+
+#include <unistd.h>
 
 namespace ScanningTests {
 // Named, so that the batched build keeps these helpers apart from the other files' ones.
@@ -49,7 +52,7 @@ const std::vector<Setter>& Setters() {
         {L"AddToWhiteList",
          [](EmailProgram& p) { p.client.AddToWhiteList(Record(77, L"new@example.org", L"ignored id")); },
          {"CreateElement", "Description=ignored id", "Email=new@example.org", "Id=77",
-          "Add 77|new@example.org|ignored id"}},
+          "Owner=" + std::to_string(::getuid()), "Add 77|new@example.org|ignored id"}},
         {L"UpdateWhiteListElement",
          [](EmailProgram& p) { p.client.UpdateWhiteListElement(Record(9, L"c@example.org", L"changed")); },
          {"Query 9", "Description=changed", "Email=c@example.org", "Id=9", "Update 9|c@example.org|changed"}},

@@ -84,10 +84,16 @@ class FakeElement : public CorvaneEmailProtection::IWhiteListElement {
         id_ = id;
     }
     std::uint64_t Id() const override { return id_; }
+    void Owner(std::uint32_t owner) override {
+        journal_.Add("Owner=" + std::to_string(owner));
+        owner_ = owner;
+    }
+    std::uint32_t Owner() const override { return owner_; }
 
   private:
     Journal& journal_;
     std::uint64_t id_;
+    std::uint32_t owner_ = 0;
     std::wstring email_;
     std::wstring description_;
 };

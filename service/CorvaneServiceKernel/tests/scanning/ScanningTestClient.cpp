@@ -50,6 +50,23 @@
 //     ScanningTestClient notification <type number> <action number>
 //     ScanningTestClient web-listen      (opens its callback connection, writes "ready", then each Enabled callback
 //                                         as "Enabled <0|1>", until its input ends)
+//
+// What the caller is shown, one line each ("<kind> <fields>"), then "count <n>" as the interface counts them:
+//
+//     ScanningTestClient reading quarantine              ("record <path>|<threat>"; the count from its callback)
+//     ScanningTestClient reading realtime-history        ("record <path>|<threat>", by the records' details)
+//     ScanningTestClient reading realtime-object <detail id>   ("record <path>|<threat>" or nothing, "count" 0|1)
+//     ScanningTestClient reading scan-report <report id>       ("object <path>|<threat>" of every detection)
+//     ScanningTestClient reading safe-list               ("element <id>|<e-mail>")
+//     ScanningTestClient reading safe-list-element <id>  ("element <id>|<e-mail>" or nothing, "count" 0|1)
+//     ScanningTestClient reading safe-list-has <e-mail>  ("count" 0|1: ElementInWhiteList)
+//     ScanningTestClient safe-list <Add <e-mail>|Update <id> <e-mail>|Remove <id>>
+//     ScanningTestClient reading-listen  (opens the callback connections of real-time protection, its history, the
+//                                         quarantine and e-mail protection, writes "ready", then every callback that
+//                                         names a file or an entry, as "<interface> <callback> <arguments>", until
+//                                         its input ends)
+//     ScanningTestClient scanner-listen  (the same for the scanner's progress callbacks: "scanner
+//                                         <ScanProgressChanged|CleanProgressChanged> '<file>'")
 
 #include "CorvaneServiceKernel/IRpcAvcEngine.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
@@ -77,6 +94,7 @@
 #include <exception>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,10 +166,178 @@ int WatchScan(Kernel::RcfClient<Kernel::IRpcScanner>& client, CorvaneCommon::Sca
     return 0;
 }
 
+std::string Text(const std::wstring& text) { return StringHelper::ToNarrow(text); }
+
+// The reading commands; UnknownCommand for any other.
+int Reading(const std::vector<std::string>& words) {
+    const std::string what = words.size() > 1 ? words[1] : std::string();
+    const auto word = [&words](std::size_t index) { return index < words.size() ? words[index] : std::string(); };
+    std::uint64_t count = 0;
+    if (words[0] == "safe-list") {
+        auto client = Client<Kernel::IRpcEmailProtection>();
+        Kernel::WhiteListElement element;
+        if (what == "Add") {
+            element.Email = StringHelper::ToWide(word(2));
+            client.AddToWhiteList(element);
+        } else if (what == "Update") {
+            element.Id = std::stoull(word(2));
+            element.Email = StringHelper::ToWide(word(3));
+            client.UpdateWhiteListElement(element);
+        } else if (what == "Remove") {
+            client.RemoveFromWhiteList({std::stoull(word(2))});
+        } else {
+            return UnknownCommand;
+        }
+        return 0;
+    }
+    if (words[0] == "scanner-listen") {
+        RCF::ScriptedServant<Kernel::IRpcScannerSignal> scanner;
+        std::mutex mutex;
+        const auto progress = [&mutex](std::string name) {
+            return [&mutex, name](const Kernel::ScannerProgress& progress) {
+                std::lock_guard<std::mutex> lock(mutex);
+                std::cout << "scanner " << name << " '" << Text(progress.ObjectPath) << "'" << std::endl;
+            };
+        };
+        scanner.on<7>(progress("ScanProgressChanged"));
+        scanner.on<15>(progress("CleanProgressChanged"));
+        RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
+        server.bind<Kernel::IRpcScannerSignal>(scanner);
+        server.start();
+        auto client = Client<Kernel::IRpcScanner>();
+        RCF::createCallbackConnection(client, server);
+        std::cout << "ready" << std::endl;
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+        return 0;
+    }
+    if (words[0] == "reading-listen") {
+        RCF::ScriptedServant<Kernel::IRpcRealTimeProtectionSignal> realTime;
+        RCF::ScriptedServant<Kernel::IRpcRealTimeProtectionHistorySignal> history;
+        RCF::ScriptedServant<Kernel::IRpcQuarantineSignal> quarantine;
+        RCF::ScriptedServant<Kernel::IRpcEmailProtectionSignal> email;
+        std::mutex mutex;
+        const auto write = [&mutex](const std::string& line) {
+            std::lock_guard<std::mutex> lock(mutex);
+            std::cout << line << std::endl;
+        };
+        const auto detection = [&write](std::string name) {
+            return [&write, name](const std::wstring& path, const std::wstring&) { write(name + " " + Text(path)); };
+        };
+        realTime.on<3>(detection("rtp ThreatQuarantined"));
+        realTime.on<4>(detection("rtp ThreatDisinfected"));
+        realTime.on<5>(detection("rtp ThreatDeleted"));
+        realTime.on<6>([&write](CorvaneAntiMalwareEngine::ScanAction::Enum, const std::wstring& path,
+                                const std::wstring&) { write("rtp ScanFailed " + Text(path)); });
+        history.on<0>([&write](const CorvaneRealTimeProtectionHistory::Record& record) {
+            write("history RecordAdded " + std::to_string(record.ObjectId));
+        });
+        quarantine.on<2>(
+            [&write](std::uint64_t total) { write("quarantine TotalRecordsCount " + std::to_string(total)); });
+        email.on<3>([&write](std::uint64_t id) { write("email WhiteListElementAdded " + std::to_string(id)); });
+        email.on<5>([&write](std::uint64_t id) { write("email WhiteListElementUpdated " + std::to_string(id)); });
+        RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
+        server.bind<Kernel::IRpcRealTimeProtectionSignal>(realTime);
+        server.bind<Kernel::IRpcRealTimeProtectionHistorySignal>(history);
+        server.bind<Kernel::IRpcQuarantineSignal>(quarantine);
+        server.bind<Kernel::IRpcEmailProtectionSignal>(email);
+        server.start();
+        auto realTimeClient = Client<Kernel::IRpcRealTimeProtection>();
+        auto historyClient = Client<Kernel::IRpcRealTimeProtectionHistory>();
+        auto quarantineClient = Client<Kernel::IRpcQuarantine>();
+        auto emailClient = Client<Kernel::IRpcEmailProtection>();
+        RCF::createCallbackConnection(realTimeClient, server);
+        RCF::createCallbackConnection(historyClient, server);
+        RCF::createCallbackConnection(quarantineClient, server);
+        RCF::createCallbackConnection(emailClient, server);
+        write("ready");
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+        return 0;
+    }
+    if (what == "quarantine") {
+        // The count comes back as a callback, to this program's own callback connection.
+        RCF::ScriptedServant<Kernel::IRpcQuarantineSignal> signals;
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::optional<std::uint64_t> total;
+        signals.on<2>([&](std::uint64_t value) {
+            std::lock_guard<std::mutex> lock(mutex);
+            total = value;
+            arrived.notify_all();
+        });
+        RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
+        server.bind<Kernel::IRpcQuarantineSignal>(signals);
+        server.start();
+        auto client = Client<Kernel::IRpcQuarantine>();
+        RCF::createCallbackConnection(client, server);
+        std::vector<Kernel::QuarantineRecord> records;
+        client.QueryRecords(0, 1000, records);
+        for (const Kernel::QuarantineRecord& record : records)
+            std::cout << "record " << Text(record.Path) << '|' << Text(record.ThreatName) << '\n';
+        client.TotalRecordsCount();
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!arrived.wait_for(lock, std::chrono::seconds(30), [&] { return total.has_value(); })) return 1;
+        count = *total;
+    } else if (what == "realtime-history" || what == "realtime-object") {
+        auto client = Client<Kernel::IRpcRealTimeProtectionHistory>();
+        std::vector<std::int32_t> details;
+        if (what == "realtime-object") {
+            details.push_back(static_cast<std::int32_t>(std::stol(word(2))));
+        } else {
+            std::vector<CorvaneRealTimeProtectionHistory::Record> records;
+            client.QueryRecords(0, 1000, records);
+            for (const CorvaneRealTimeProtectionHistory::Record& record : records)
+                if (record.Type == CorvaneRealTimeProtectionHistory::RecordType::RTPInfectedObject)
+                    details.push_back(record.ObjectId);
+            count = client.TotalRecordsCount();
+        }
+        for (const std::int32_t id : details) {
+            CorvaneRealTimeProtectionHistory::RTPInfectedObject object;
+            if (!client.QueryObject(id, object)) continue;
+            std::cout << "record " << Text(object.ObjectPath) << '|' << Text(object.ThreatName) << '\n';
+            if (what == "realtime-object") count = 1;
+        }
+    } else if (what == "scan-report") {
+        auto client = Client<Kernel::IRpcScannerHistory>();
+        std::vector<Kernel::ScannerHistoryInfectedObject> objects;
+        client.QueryTotalInfectedObjects(std::stoull(word(2)), 0, 1000, objects);
+        for (const Kernel::ScannerHistoryInfectedObject& object : objects)
+            std::cout << "object " << Text(object.ObjectPath) << '|' << Text(object.ThreatName) << '\n';
+        count = client.TotalInfectedObjectsCount(std::stoull(word(2)));
+    } else if (what == "safe-list") {
+        auto client = Client<Kernel::IRpcEmailProtection>();
+        std::vector<Kernel::WhiteListElement> elements;
+        client.QueryWhiteList(0, 1000, elements);
+        for (const Kernel::WhiteListElement& element : elements)
+            std::cout << "element " << element.Id << '|' << Text(element.Email) << '\n';
+        count = client.WhiteListElementsCount();
+    } else if (what == "safe-list-element") {
+        Kernel::WhiteListElement element;
+        Client<Kernel::IRpcEmailProtection>().QueryWhiteListElement(std::stoull(word(2)), element);
+        if (!element.Email.empty()) {
+            std::cout << "element " << element.Id << '|' << Text(element.Email) << '\n';
+            count = 1;
+        }
+    } else if (what == "safe-list-has") {
+        Kernel::WhiteListElement element;
+        element.Email = StringHelper::ToWide(word(2));
+        count = Client<Kernel::IRpcEmailProtection>().ElementInWhiteList(element) ? 1 : 0;
+    } else {
+        return UnknownCommand;
+    }
+    std::cout << "count " << count << std::endl;
+    return 0;
+}
+
 int Run(const std::vector<std::string>& words) {
     const std::string what = words.empty() ? std::string() : words[0];
     const auto word = [&words](std::size_t index) { return index < words.size() ? words[index] : std::string(); };
     const auto number = [&word](std::size_t index) { return std::stoull(word(index)); };
+    if (what == "reading" || what == "reading-listen" || what == "scanner-listen" || what == "safe-list")
+        return Reading(words);
     if (what == "export") {
         Client<Kernel::IRpcScannerHistory>().ExportReport(number(1), StringHelper::ToWide(word(2)));
     } else if (what == "restore") {

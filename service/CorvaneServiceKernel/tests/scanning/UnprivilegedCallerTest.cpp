@@ -70,26 +70,39 @@ class UnprivilegedCallerTest : public ScanningFixture {
 
     // Runs the test client as `nobody` (its own group, and `extraGroups` as supplementary groups of that process
     // alone) and returns its exit status.
-    int RunAsNobody(const std::vector<std::string>& arguments, const std::vector<gid_t>& extraGroups = {}) {
+    // With `output`, the client's standard output is kept there.
+    int RunAsNobody(const std::vector<std::string>& arguments, const std::vector<gid_t>& extraGroups = {},
+                    std::string* output = nullptr) {
         std::vector<gid_t> groups = {gid_};
         groups.insert(groups.end(), extraGroups.begin(), extraGroups.end());
-        return RunAs(uid_, gid_, groups, arguments);
+        return RunAs(uid_, gid_, groups, arguments, output);
     }
 
     int RunAsRoot(const std::vector<std::string>& arguments) { return RunAs(0, 0, {0}, arguments); }
 
-    int RunAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::vector<std::string>& arguments) {
+    int RunAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::vector<std::string>& arguments,
+              std::string* output = nullptr) {
         std::vector<std::string> words = {CORVANE_SCANNING_TEST_CLIENT};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
+        int pipe[2] = {-1, -1};
+        if (output && ::pipe(pipe) != 0) return -1;
         const pid_t child = ::fork();
         if (child == 0) {
+            if (output && ::dup2(pipe[1], STDOUT_FILENO) < 0) ::_exit(126);
             if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
                 ::_exit(126);
             ::execv(argv[0], argv.data());
             ::_exit(127);
+        }
+        if (output) {
+            ::close(pipe[1]);
+            char buffer[4096];
+            for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof(buffer))) > 0;)
+                output->append(buffer, static_cast<std::size_t>(got));
+            ::close(pipe[0]);
         }
         int status = 0;
         if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
@@ -407,6 +420,38 @@ TEST_F(AdministratorRightsTest, RaisingProtectionAndTheUsersOwnQuarantinedFilesS
     ASSERT_TRUE(WaitUntil([&] { return updateScheduler_->options->Interval() == 12; }));
     EXPECT_EQ(Action(), CorvaneAntiMalwareEngine::ScanAction::QuarMove);
     EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), 0u);
+}
+
+// The detections of a scan report name files: a user outside the administrators' group is shown, and counted, only
+// those of files it could read, and may not export a report that names another; a member of the group is shown all.
+TEST_F(AdministratorRightsTest, AScanReportShowsAUserOnlyTheDetectionsOfFilesItCouldRead) {
+    const CorvaneTestSupport::ScopedEnvironment setting("CORVANE_ADMINISTRATOR_GROUP", administrators_.first);
+    const boost::filesystem::path closed = target_.Path() / "closed";
+    ASSERT_TRUE(boost::filesystem::create_directory(closed));
+    ASSERT_EQ(::chmod(closed.c_str(), 0700), 0);
+    const boost::filesystem::path secret = closed / "root-secret.com";
+    const boost::filesystem::path own = theirs_ / "own.com";
+    for (const boost::filesystem::path& file : {secret, own}) {
+        CorvaneTestSupport::WriteFile(file, "x");
+        const auto object = report_->InfectedObjects()->Add();
+        object->ObjectPath(StringHelper::ToWide(file.string()));
+        object->ThreatName(L"Threat");
+        object->ObjectStatus(CorvaneAntiMalwareEngine::ObjectStatus::Infected);
+    }
+    const std::string report = std::to_string(report_->Id());
+
+    std::string output;
+    ASSERT_EQ(RunAsNobody({"reading", "scan-report", report}, {}, &output), 0);
+    EXPECT_EQ(output, "object " + own.string() + "|Threat\ncount 1\n")
+        << "neither root's file nor the detection without a path";
+    EXPECT_EQ(RunAsNobody({"export", report, (theirs_ / "report.xml").string()}), RCF::RcfError_AccessDenied);
+    EXPECT_FALSE(boost::filesystem::exists(theirs_ / "report.xml"));
+    EXPECT_EQ(CountLinesContaining(L"Refused IRpcScannerHistory::ExportReport", Logger::LevelWarning), 1u);
+
+    output.clear();
+    ASSERT_EQ(RunAsNobody({"reading", "scan-report", report}, {administrators_.second}, &output), 0);
+    EXPECT_NE(output.find(secret.string()), std::string::npos) << output;
+    EXPECT_NE(output.find("count 3\n"), std::string::npos) << output;
 }
 
 // The real-time scan action: a user may choose only what takes a detected file away with this engine (moving it

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Rpc/CallerIdentity.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace CorvaneServiceKernel {
+namespace Detail {
+
+// What one user may be shown of the stores that hold facts about every user's files and entries (the quarantine,
+// the histories, the e-mail safe list) and of the callbacks that name such a file or entry. An administrator (as
+// IsAdministrator decides) is shown everything; any other user only the entries they made and the files they could
+// read now (CouldRead). A viewer without an identity (a program whose credentials were unknown) is shown nothing of
+// that kind.
+//
+// Threads: one thread at a time; the administrator check is made at the first question and kept.
+class Viewer {
+  public:
+    Viewer() = default;
+    explicit Viewer(CallerIdentity identity) : identity_(std::move(identity)) {}
+
+    bool SeesEverything() const;
+    // Whether an entry made by user `owner` may be shown.
+    bool MaySeeOwn(std::uint32_t owner) const;
+    // Whether facts about the file at `path` (its name's bytes) may be shown.
+    bool MaySeePath(const std::string& path) const;
+    // The entry made by `owner` about the file at `path`: the viewer's own, or of a file it could read.
+    bool MaySee(std::uint32_t owner, const std::string& path) const;
+
+  private:
+    std::optional<CallerIdentity> identity_;
+    mutable std::optional<bool> administrator_;
+};
+
+// The viewer of the program whose call the calling thread serves (CurrentCaller's rules and errors).
+Viewer CurrentViewer();
+
+// Whether `caller` could read the file at `path` now by the permission bits, as the system would decide an open by
+// a process of that user, group and groups without privileges: search on every folder from the root down, the
+// folders resolved as the system resolves them (links followed), then read on the file itself, or its ownership
+// (an owner may always give itself read). A file that is gone (quarantined, deleted) counts as readable when the
+// caller could list the folder it was in (read and search), since its name was there for that user to see; a
+// folder that is gone too counts as unreadable. Access control lists are not consulted; only root passes whatever
+// the bits say. A path that is not absolute is unreadable.
+bool CouldRead(const CallerIdentity& caller, const std::string& path);
+
+}  // namespace Detail
+}  // namespace CorvaneServiceKernel

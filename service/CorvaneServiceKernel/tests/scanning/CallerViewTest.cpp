@@ -1,0 +1,112 @@
+// Whether a user could read a file now, as the kernel decides what a caller outside the administrators' group is
+// shown of other users' files: the permission bits of every folder down to the file and of the file itself, for
+// the caller's user, group and groups, links resolved, and the folder's for a file that is gone. Needs root, to
+// make files of other users and groups.
+
+#include "Rpc/CallerView.h"
+
+#include "CorvaneTestSupport/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <boost/filesystem/operations.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = boost::filesystem;
+using CorvaneServiceKernel::Detail::CallerIdentity;
+using CorvaneServiceKernel::Detail::CouldRead;
+
+constexpr std::uint32_t User = 65534;
+constexpr std::uint32_t OwnGroup = 65534;
+constexpr std::uint32_t OtherGroup = 4242;
+
+CallerIdentity Caller(std::vector<std::uint32_t> groups = {}) {
+    CallerIdentity caller;
+    caller.uid = User;
+    caller.gid = OwnGroup;
+    caller.groups = std::move(groups);
+    return caller;
+}
+
+class CouldReadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "only root makes files of other users";
+        ASSERT_EQ(::chmod(folder_.Path().c_str(), 0755), 0);
+    }
+
+    // A folder or file below the test's folder with that mode, owner and group.
+    fs::path Make(const std::string& name, mode_t mode, bool folder, uid_t owner = 0, gid_t group = 0) {
+        const fs::path path = folder_.Path() / name;
+        if (folder)
+            fs::create_directories(path);
+        else
+            CorvaneTestSupport::WriteFile(path, "x");
+        EXPECT_EQ(::chown(path.c_str(), owner, group), 0);
+        EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+        return path;
+    }
+
+    CorvaneTestSupport::TemporaryFolder folder_;
+};
+
+TEST_F(CouldReadTest, FollowsThePermissionBitsOfEveryFolderAndOfTheFileForTheCallersClass) {
+    Make("open", 0755, true);
+    Make("closed", 0700, true);
+    Make("search", 0711, true);
+    Make("group", 0750, true, 0, OtherGroup);
+    struct Case {
+        fs::path file;
+        CallerIdentity caller;
+        bool readable;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {Make("open/public", 0644, false), Caller(), true, "others may read"},
+        {Make("open/private", 0600, false), Caller(), false, "only its owner may read"},
+        {Make("open/mine", 0000, false, User, OwnGroup), Caller(), true, "an owner may always give itself read"},
+        {Make("closed/public", 0644, false), Caller(), false, "no search on the folder"},
+        {Make("search/public", 0644, false), Caller(), true, "search is enough, listing is not needed"},
+        {Make("group/public", 0644, false), Caller({OtherGroup}), true, "a supplementary group gives search"},
+        {folder_.Path() / "group" / "public", Caller(), false, "without the group: no search"},
+        {Make("open/groupless", 0604, false, 0, OtherGroup), Caller({OtherGroup}), false,
+         "the group's class applies, not the others'"},
+        {Make("open/own-group", 0640, false, 0, OwnGroup), Caller(), true, "the primary group's class"},
+        {folder_.Path() / "open" / "gone.com", Caller(), true, "gone from a folder the caller may list"},
+        {folder_.Path() / "search" / "gone.com", Caller(), false, "gone from a folder it may not list"},
+        {folder_.Path() / "closed" / "gone.com", Caller(), false, "gone from a folder it may not enter"},
+        {folder_.Path() / "no-folder" / "gone.com", Caller(), false, "its folder is gone too"},
+        {fs::path("open/public"), Caller(), false, "a relative path"},
+        {fs::path(), Caller(), false, "no path"},
+    };
+    for (const Case& entry : cases)
+        EXPECT_EQ(CouldRead(entry.caller, entry.file.string()), entry.readable) << entry.why << ": " << entry.file;
+
+    CallerIdentity root;
+    EXPECT_TRUE(CouldRead(root, (folder_.Path() / "closed" / "public").string())) << "root passes whatever the bits";
+}
+
+TEST_F(CouldReadTest, ALinkIsJudgedWhereItLeads) {
+    Make("open", 0755, true);
+    Make("closed", 0700, true);
+    const fs::path hidden = Make("closed/secret", 0644, false);
+    const fs::path link = folder_.Path() / "open" / "link";
+    fs::create_symlink(hidden, link);
+    EXPECT_FALSE(CouldRead(Caller(), link.string())) << "the link's target lies in a folder the caller may not enter";
+    const fs::path folderLink = folder_.Path() / "open" / "into-closed";
+    fs::create_directory_symlink(folder_.Path() / "closed", folderLink);
+    EXPECT_FALSE(CouldRead(Caller(), (folderLink / "secret").string()));
+    EXPECT_FALSE(CouldRead(Caller(), (folderLink / "gone.com").string()));
+    const fs::path visible = Make("open/public", 0644, false);
+    const fs::path back = folder_.Path() / "open" / "back";
+    fs::create_symlink(visible, back);
+    EXPECT_TRUE(CouldRead(Caller(), back.string()));
+}
+
+}  // namespace

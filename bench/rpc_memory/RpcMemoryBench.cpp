@@ -488,7 +488,10 @@ int main(int argc, char** argv) {
         idleSeconds, moreDescriptors, moreDescriptors <= 5 ? "met" : "NOT MET", moreMiB,
         moreMiB <= 64 ? "met" : "NOT MET");
     if (moreDescriptors > 0) ListNewDescriptors(pid, startTargets);
-    measure("callback connections of 16 programs that ended", true, [&] { CallbackConnections(all, 16, uid, gid); });
+    const auto beforeCallbacks = DescriptorTargets(pid);
+    const Sample callbacks =
+        measure("callback connections of 16 programs that ended", true, [&] { CallbackConnections(all, 16, uid, gid); });
+    if (callbacks.descriptors > static_cast<long>(beforeCallbacks.size())) ListNewDescriptors(pid, beforeCallbacks);
     const Interface* scanner = nullptr;
     for (const Interface& target : interfaces)
         if (target.name == "IRpcScanner") scanner = &target;

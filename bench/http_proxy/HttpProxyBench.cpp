@@ -2,9 +2,14 @@
 // through the message table, as the web protection module does:
 //   (a) 1 KiB responses over one keep-alive client connection: requests per second, and the latency added;
 //   (b) 512 KiB bodies, offered to the callback: requests per second;
-//   (c) 20 MiB bodies, above the limit and streamed: MB/s.
+//   (c) 20 MiB bodies, above the limit and streamed: MB/s;
+//   (e) 500 slow 1 MiB posts of one user at once (more than its share of the slots; each about 3 s): how each ended,
+//       and the process's descriptors and resident memory before them and 30 s after the last (the allocator set as
+//       the service sets it).
 
 #include "BenchOrigin.h"
+#include "ProcessHelper/MemoryUse.h"
+#include "SlowUpload.h"
 #include "VendorSdk/HttpProxy.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -22,6 +27,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace asio = boost::asio;
 namespace http = boost::beast::http;
@@ -55,9 +61,51 @@ int32_t ReadLikeTheModule(void*, _BdpMessage message) {
     return 1;
 }
 
+std::size_t ResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
+void SlowPosts(unsigned short proxy, unsigned short origin) {
+    using HttpProxyTest::OpenDescriptors;
+    const std::string url = "http://127.0.0.1:" + std::to_string(origin) + "/5";
+    const std::size_t descriptorsBefore = OpenDescriptors();
+    const std::size_t residentBefore = ResidentBytes();
+    std::atomic<int> served{0}, refused{0}, reset{0}, unsent{0}, connected{0};
+    std::vector<std::thread> clients;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 500; ++i)
+        clients.emplace_back([&] {
+            const int status = HttpProxyTest::SlowPost(proxy, url, 1 << 20, connected, 500);
+            ++(status == 200 ? served : status == 503 ? refused : status == 0 ? reset : unsent);
+        });
+    for (auto& client : clients) client.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::size_t descriptorsAfter = OpenDescriptors();
+    const std::size_t residentAfter = ResidentBytes();
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+    const std::size_t descriptorsIdle = OpenDescriptors();
+    const std::size_t residentIdle = ResidentBytes();
+    const long moreDescriptors = static_cast<long>(descriptorsIdle) - static_cast<long>(descriptorsBefore);
+    const double moreMiB = (static_cast<double>(residentIdle) - static_cast<double>(residentBefore)) / (1 << 20);
+    std::printf("%-30s %.1f s: %d answered 200, %d answered 503, %d reset before an answer, %d cut off sending (goal: "
+                "every one answered) %s\n",
+                "(e) 500 slow 1 MiB posts", seconds, served.load(), refused.load(), reset.load(), unsent.load(),
+                served + refused == 500 ? "met" : "NOT MET");
+    std::printf("%-30s descriptors %zu before, %zu right after, %zu 30 s after (%+ld, goal within 40) %s\n", "",
+                descriptorsBefore, descriptorsAfter, descriptorsIdle, moreDescriptors,
+                moreDescriptors <= 40 ? "met" : "NOT MET");
+    std::printf("%-30s resident %.1f MiB before, %.1f right after, %.1f 30 s after (%+.1f MiB, goal within 32) %s\n", "",
+                static_cast<double>(residentBefore) / (1 << 20), static_cast<double>(residentAfter) / (1 << 20),
+                static_cast<double>(residentIdle) / (1 << 20), moreMiB, moreMiB <= 32 ? "met" : "NOT MET");
+}
+
 }  // namespace
 
 int main() {
+    ProcessHelper::LimitRetainedMemory();
     char folder[] = "/tmp/bench-http-proxy-XXXXXX";
     if (!::mkdtemp(folder)) return 1;
     const std::string portFile = std::string(folder) + "/address";
@@ -102,6 +150,7 @@ int main() {
         if (one.size == 1024)
             std::printf("%-30s added latency per small request: %.1f us\n", "", (proxied - direct) / one.count * 1e6);
     }
+    SlowPosts(proxy, origin.Port());
     BDP_PROXY_CLEANUP_C();
     std::remove(portFile.c_str());
     ::rmdir(folder);

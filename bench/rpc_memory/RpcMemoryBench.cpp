@@ -3,7 +3,8 @@
 // nobody. Prints the resident memory before, at its peak, right after and after an idle pause. Needs root (to start
 // the service and to drop the clients to nobody).
 //
-//     bench_rpc_memory [mutated inputs in all] [mutated inputs per interface] [idle seconds]
+//     bench_rpc_memory [mutated inputs in all] [mutated inputs per interface] [idle seconds] [clients of the mutated
+//     inputs in all]
 //
 // CORVANE_BENCH_INSTALL_ROOT names another build's install tree to run instead of this build's.
 //
@@ -53,9 +54,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -286,6 +290,28 @@ void MutatedCalls(const std::vector<const Interface*>& targets, std::size_t inpu
     });
 }
 
+// Each of `clients` programs identifies itself on every interface, turns that connection into its callback
+// connection, as the desktop does to receive events, and ends without a word.
+void CallbackConnections(const std::vector<const Interface*>& targets, int clients, uid_t uid, gid_t gid) {
+    RunClients(clients, uid, gid, [&](int) {
+        std::string identify(4, '\0');
+        PutU32(identify, 0, static_cast<std::uint32_t>(::getpid()));
+        std::string path = "/bench/program";
+        SF::Archive out(identify);
+        out& path;
+        for (const Interface* target : targets) {
+            const int fd = ConnectLocal(target->socket);
+            if (fd < 0) continue;
+            // The request kind is the body's first byte: 4 asks to turn the connection around.
+            std::string turn = Request(2, target->name, 0, std::string());
+            turn[4] = 4;
+            if (SendAll(fd, Request(1, target->name, 0, identify)) && ReadReply(fd, 5000) && SendAll(fd, turn))
+                ReadReply(fd, 5000);
+            // Left open until the program ends, as a program that is killed leaves it.
+        }
+    });
+}
+
 // `calls` well-formed calls each from `clients` clients carrying a 5 MiB text (IRpcScanner's Identify: a process
 // id and a program path).
 void LargeCalls(const Interface& scanner, int clients, int calls, uid_t uid, gid_t gid) {
@@ -307,13 +333,67 @@ void LargeCalls(const Interface& scanner, int clients, int calls, uid_t uid, gid
 
 double MiB(std::size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
 
-void Row(const std::string& what, std::size_t before, std::size_t peak, std::size_t after, std::size_t idle,
+// The service's open descriptors.
+long Descriptors(pid_t pid) {
+    long count = 0;
+    const fs::path folder = "/proc/" + std::to_string(pid) + "/fd";
+    boost::system::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) ++count;
+    return count;
+}
+
+// The service's descriptors and what each names ("socket:[inode]" for a socket).
+std::map<std::string, std::string> DescriptorTargets(pid_t pid) {
+    std::map<std::string, std::string> targets;
+    const fs::path folder = "/proc/" + std::to_string(pid) + "/fd";
+    boost::system::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        boost::system::error_code unreadable;
+        targets[entry->path().filename().string()] = fs::read_symlink(entry->path(), unreadable).string();
+    }
+    return targets;
+}
+
+// Lists the descriptors the service holds now and did not at `start`, with the local socket's line of
+// /proc/net/unix (its flags, type, state and path) for each socket: what a growth is made of.
+void ListNewDescriptors(pid_t pid, const std::map<std::string, std::string>& start) {
+    std::map<std::string, std::string> unix;
+    std::ifstream table("/proc/net/unix");
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string skip, inode;
+        for (int i = 0; i < 6; ++i) fields >> skip;
+        fields >> inode;
+        unix["socket:[" + inode + "]"] = line;
+    }
+    for (const auto& [fd, target] : DescriptorTargets(pid)) {
+        const auto before = start.find(fd);
+        if (before != start.end() && before->second == target) continue;
+        const auto line = unix.find(target);
+        std::printf("  new descriptor %s: %s %s\n", fd.c_str(), target.c_str(),
+                    line != unix.end() ? line->second.c_str() : "");
+    }
+}
+
+struct Sample {
+    std::size_t resident = 0;
+    long descriptors = 0;
+};
+
+Sample Take(pid_t pid) { return {ResidentBytes(pid), Descriptors(pid)}; }
+
+void Row(const std::string& what, const Sample& before, std::size_t peak, const Sample& after, const Sample& idle,
          bool idleMeasured) {
-    std::printf("%-44s %9.1f %9.1f %9.1f", what.c_str(), MiB(before), MiB(peak), MiB(after));
+    std::printf("%-44s %9.1f %9.1f %9.1f", what.c_str(), MiB(before.resident), MiB(peak), MiB(after.resident));
     if (idleMeasured)
-        std::printf(" %9.1f  %+8.1f\n", MiB(idle), MiB(idle) - MiB(before));
+        std::printf(" %9.1f  %+8.1f", MiB(idle.resident), MiB(idle.resident) - MiB(before.resident));
     else
-        std::printf("         -         -\n");
+        std::printf("         -         -");
+    std::printf("  %6ld %6ld", before.descriptors, after.descriptors);
+    if (idleMeasured)
+        std::printf(" %6ld %+6ld\n", idle.descriptors, idle.descriptors - before.descriptors);
+    else
+        std::printf("      -      -\n");
     std::fflush(stdout);
 }
 
@@ -334,6 +414,7 @@ int main(int argc, char** argv) {
     const std::size_t totalInputs = argc > 1 ? std::stoul(argv[1]) : 1000000;
     const std::size_t perInterface = argc > 2 ? std::stoul(argv[2]) : 20000;
     const int idleSeconds = argc > 3 ? std::stoi(argv[3]) : 30;
+    const int mutatingClients = argc > 4 ? std::stoi(argv[4]) : 4;
 
     const fs::path installRoot = fs::path(CorvaneTestSupport::CreateRunRoot()) / "install";
     ::setenv("CORVANE_NETFILTER", "off", 1);
@@ -364,27 +445,29 @@ int main(int argc, char** argv) {
     const char* tunables = std::getenv("GLIBC_TUNABLES");
     std::printf("service pid %d, %zu interfaces; GLIBC_TUNABLES=%s\n", static_cast<int>(pid), interfaces.size(),
                 tunables ? tunables : "(none)");
-    std::printf("%-44s %9s %9s %9s %9s  %8s\n", "resident memory, MiB", "before", "peak", "after", "idle",
-                "idle-before");
+    std::printf("%-44s %9s %9s %9s %9s  %8s  %6s %6s %6s %6s\n", "resident memory, MiB; descriptors", "before", "peak",
+                "after", "idle", "idle-before", "fds", "after", "idle", "+");
 
+    const Sample first = Take(pid);
+    const auto startTargets = DescriptorTargets(pid);
     const auto measure = [&](const std::string& what, bool idle, const std::function<void()>& work) {
-        const std::size_t before = ResidentBytes(pid);
+        const Sample before = Take(pid);
         std::size_t peak = 0;
-        std::size_t after = 0;
         const auto began = Clock::now();
         {
             PeakSampler sampler(pid);
             work();
             peak = sampler.Peak();
         }
-        after = ResidentBytes(pid);
+        const Sample after = Take(pid);
         const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-        std::size_t rested = 0;
+        Sample rested;
         if (idle) {
             std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
-            rested = ResidentBytes(pid);
+            rested = Take(pid);
         }
         Row(what + " (" + std::to_string(static_cast<int>(seconds + 0.5)) + " s)", before, peak, after, rested, idle);
+        return rested;
     };
 
     for (const Interface& target : interfaces) {
@@ -393,8 +476,22 @@ int main(int argc, char** argv) {
     }
     std::vector<const Interface*> all;
     for (const Interface& target : interfaces) all.push_back(&target);
-    measure("all, " + std::to_string(totalInputs) + " mutated, 4 clients", true,
-            [&] { MutatedCalls(all, totalInputs, 4, uid, gid); });
+    const Sample mutated =
+        measure("all, " + std::to_string(totalInputs) + " mutated, " + std::to_string(mutatingClients) + " clients",
+                true, [&] { MutatedCalls(all, totalInputs, mutatingClients, uid, gid); });
+    // Against the start, before any of the calls: every connection of the clients has ended.
+    const long moreDescriptors = mutated.descriptors - first.descriptors;
+    const double moreMiB = MiB(mutated.resident) - MiB(first.resident);
+    std::printf(
+        "after the mutated calls and %d s idle, against the start: %+ld descriptors (goal within 5) %s, "
+        "%+.1f MiB resident (goal within 64) %s\n",
+        idleSeconds, moreDescriptors, moreDescriptors <= 5 ? "met" : "NOT MET", moreMiB,
+        moreMiB <= 64 ? "met" : "NOT MET");
+    if (moreDescriptors > 0) ListNewDescriptors(pid, startTargets);
+    const auto beforeCallbacks = DescriptorTargets(pid);
+    const Sample callbacks =
+        measure("callback connections of 16 programs that ended", true, [&] { CallbackConnections(all, 16, uid, gid); });
+    if (callbacks.descriptors > static_cast<long>(beforeCallbacks.size())) ListNewDescriptors(pid, beforeCallbacks);
     const Interface* scanner = nullptr;
     for (const Interface& target : interfaces)
         if (target.name == "IRpcScanner") scanner = &target;

@@ -51,6 +51,18 @@ class Writer {
             std::lock_guard<std::mutex> lock(mutex_);
             incoming_.push_back(std::move(queue));
         }
+        Wake();
+    }
+
+    void Watch(std::weak_ptr<CallbackQueue> queue) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            watchedIncoming_.push_back(std::move(queue));
+        }
+        Wake();
+    }
+
+    void Wake() {
         const std::uint64_t one = 1;
         while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
         }
@@ -64,12 +76,16 @@ class Writer {
 
     void Run() {
         std::vector<std::shared_ptr<CallbackQueue>> queues;
+        std::vector<std::weak_ptr<CallbackQueue>> watched;
+        std::vector<std::shared_ptr<CallbackQueue>> idle;
         std::vector<pollfd> descriptors;
         for (;;) {
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 for (std::shared_ptr<CallbackQueue>& queue : incoming_) queues.push_back(std::move(queue));
                 incoming_.clear();
+                for (std::weak_ptr<CallbackQueue>& queue : watchedIncoming_) watched.push_back(std::move(queue));
+                watchedIncoming_.clear();
             }
             // What can be written now goes out; a queue that is idle (or dropped) leaves the writer.
             queues.erase(std::remove_if(queues.begin(), queues.end(),
@@ -82,18 +98,37 @@ class Writer {
                 const Deadline stall = queue->StallDeadline();
                 if (!stall.IsNever() && (next.IsNever() || stall.PollTimeout() < next.PollTimeout())) next = stall;
             }
+            // The idle connections are watched for their program's hang-up (a queue that goes or closes leaves).
+            idle.clear();
+            watched.erase(std::remove_if(watched.begin(), watched.end(),
+                                         [&](const std::weak_ptr<CallbackQueue>& weak) {
+                                             const std::shared_ptr<CallbackQueue> queue = weak.lock();
+                                             if (!queue) return true;
+                                             const int fd = queue->IdleFd();
+                                             if (fd == CallbackQueue::Closed) return true;
+                                             if (fd >= 0) {
+                                                 descriptors.push_back(pollfd{fd, POLLRDHUP, 0});
+                                                 idle.push_back(queue);
+                                             }
+                                             return false;
+                                         }),
+                          watched.end());
             if (::poll(descriptors.data(), descriptors.size(), next.PollTimeout()) < 0 && errno != EINTR) continue;
             if (descriptors[0].revents & POLLIN) {
                 std::uint64_t count = 0;
                 while (::read(wake_, &count, sizeof count) < 0 && errno == EINTR) {
                 }
             }
+            const std::size_t firstIdle = descriptors.size() - idle.size();
+            for (std::size_t i = 0; i < idle.size(); ++i)
+                if (descriptors[firstIdle + i].revents) idle[i]->CloseIfHungUp();
         }
     }
 
     const int wake_;
     std::mutex mutex_;
     std::vector<std::shared_ptr<CallbackQueue>> incoming_;
+    std::vector<std::weak_ptr<CallbackQueue>> watchedIncoming_;
 };
 
 }  // namespace
@@ -218,8 +253,30 @@ ClientTransportAutoPtr CallbackQueue::Lend(const Deadline& deadline, const std::
 }
 
 void CallbackQueue::Return(ClientTransportAutoPtr transport) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        transport_ = std::move(transport);
+    }
+    // Back among the idle connections the writer watches.
+    Writer::Instance().Wake();
+}
+
+void CallbackQueue::Watch() { Writer::Instance().Watch(weak_from_this()); }
+
+int CallbackQueue::IdleFd() {
     std::lock_guard<std::mutex> lock(mutex_);
-    transport_ = std::move(transport);
+    if (dropped_ || (transport_ && !transport_->getConnection().IsOpen())) return Closed;
+    // Lent to a call, or with frames the writer sends: not watched meanwhile.
+    if (!transport_ || scheduled_) return -1;
+    return transport_->getConnection().Fd();
+}
+
+void CallbackQueue::CloseIfHungUp() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Looked at again here, on the queue's own descriptor: the one polled may have been closed and its number
+    // reused meanwhile.
+    if (dropped_ || scheduled_ || !transport_ || !transport_->getConnection().IsOpen()) return;
+    if (transport_->getConnection().PeerHungUp()) transport_->close();
 }
 
 bool CallbackQueue::Connected() {

@@ -23,7 +23,8 @@ namespace RCF::Detail {
 //
 // Threads: Push, Lend, Return, Connected, Release and Close come from the stub under its call lock; the writer
 // flushes from its own thread. `mutex_` guards everything below it; the writer touches the connection only while
-// frames wait, and the stub only while none does.
+// frames wait, and the stub only while none does, but for one thing: the writer also watches an idle connection
+// (neither lent nor with frames waiting) and closes it, under `mutex_`, as soon as its program hangs up.
 class CallbackQueue : public std::enable_shared_from_this<CallbackQueue> {
   public:
     explicit CallbackQueue(ClientTransportAutoPtr transport);
@@ -49,6 +50,16 @@ class CallbackQueue : public std::enable_shared_from_this<CallbackQueue> {
     ClientTransportAutoPtr Release();
     // Closes the connection now; waiting frames are dropped.
     void Close();
+
+    // Has the writer close the connection as soon as its program hangs up, while no frame waits: a program that
+    // ended does not hold a socket of the service until the next callback finds it gone.
+    void Watch();
+    // The writer's watch: the descriptor to watch for the program's hang-up, -1 while the connection is lent or
+    // frames wait, Closed once it is closed or dropped (the watch ends).
+    static constexpr int Closed = -2;
+    int IdleFd();
+    // Closes the idle connection when its program hung up.
+    void CloseIfHungUp();
 
     // The writer's part. Writes what the socket takes of the waiting frames; drops the program when it read
     // nothing for its stall time, or its connection failed. Returns whether frames still wait (the writer then

@@ -61,7 +61,10 @@ ClientStub::Impl::Impl(std::string interfaceName_, std::optional<UnixLocalEndpoi
       connectTimeoutMs(defaultConnectTimeoutMs),
       remoteCallTimeoutMs(endpoint ? defaultRemoteCallTimeoutMs.load() : defaultCallbackSendTimeoutMs.load()),
       semantics(endpoint ? RemoteCallSemantics::Twoway : RemoteCallSemantics::Oneway) {
-    if (!endpoint) callbacks = std::make_shared<Detail::CallbackQueue>(std::move(transport));
+    if (!endpoint) {
+        callbacks = std::make_shared<Detail::CallbackQueue>(std::move(transport));
+        callbacks->Watch();
+    }
 }
 
 std::string ClientStub::Impl::Describe() const {

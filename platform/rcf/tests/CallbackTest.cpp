@@ -1,6 +1,7 @@
 // Callback connections: a client program turns its connection around, the service's hook builds a stub of the
 // callback interface on it, and callbacks flow back in order.
 
+#include "Connection.h"
 #include "Logger/LoggerHolder.h"
 #include "RCF/Exception.h"
 #include "RcfTestSupport.h"
@@ -11,7 +12,9 @@
 #include <gmock/gmock.h>
 
 #include <stdexcept>
+#include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace RcfTest {
@@ -79,12 +82,14 @@ class Callbacks : public ServerFixture {
             [this](RCF::RcfSessionPtr session, RCF::ClientTransportAutoPtr transport) {
                 if (throwFromHook) throw std::runtime_error("refused");
                 if (leaveTransport) return;
+                const int fd = transport->getConnection().Fd();
                 auto stub = std::make_shared<SignalStub>(std::move(transport), "");
                 const std::uint32_t number = service.ConnectionNumber();
                 std::lock_guard<std::mutex> lock(mutex_);
                 stubs_.push_back(stub);
                 hookConnections_.push_back(number);
                 hookPeers_.push_back(session->getPeerCredentials().pid);
+                hookFds_.push_back(fd);
                 changed_.notify_all();
             });
     }
@@ -102,6 +107,11 @@ class Callbacks : public ServerFixture {
         std::lock_guard<std::mutex> lock(mutex_);
         return hookPeers_.at(index);
     }
+    // The service's descriptor of the callback connection.
+    int HookFd(std::size_t index) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return hookFds_.at(index);
+    }
     // Lets the stub go with the test's own reference.
     void ForgetStub(std::size_t index) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -117,6 +127,7 @@ class Callbacks : public ServerFixture {
     std::vector<std::shared_ptr<SignalStub>> stubs_;
     std::vector<std::uint32_t> hookConnections_;
     std::vector<std::int32_t> hookPeers_;
+    std::vector<int> hookFds_;
 };
 
 TEST_F(Callbacks, CallbacksArriveInOrderAndTheClientMovesToAFreshConnection) {
@@ -274,6 +285,34 @@ TEST_F(Callbacks, ACallbackClientThatIsGoneGivesSubSystemError232) {
         FAIL() << "a callback reached a program that is gone";
     } catch (const RCF::Exception& e) {
         EXPECT_EQ(e.getErrorId(), RCF::RcfError_PeerDisconnect);
+        EXPECT_EQ(e.getSubSystemError(), 232);
+    }
+}
+
+// A program that ends without another callback coming: the service's end of its callback connection is closed
+// when it hangs up, not kept until a callback finds it gone (a service that seldom calls back would hold one per
+// program that ever came). The stub still tells the next caller the program is gone.
+TEST_F(Callbacks, TheServicesEndOfAGoneProgramsCallbackConnectionIsClosedWithoutACallback) {
+    ClientProgram program(pipeName);
+    RCF::createCallbackConnection(program.client, *program.callbackServer);
+    const std::shared_ptr<SignalStub> signal = WaitForStub(0);
+    ASSERT_TRUE(signal);
+    // The service's end, told by its socket's inode (a closed descriptor's number may be taken again).
+    const int fd = HookFd(0);
+    struct stat socket {};
+    ASSERT_EQ(::fstat(fd, &socket), 0);
+    const auto open = [&] {
+        struct stat now {};
+        return ::fstat(fd, &now) == 0 && now.st_ino == socket.st_ino && now.st_dev == socket.st_dev;
+    };
+    program.callbackServer.reset();
+    for (int i = 0; i < 100 && open(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(open()) << "the service still holds the connection of a program that is gone";
+    EXPECT_FALSE(signal->getClientStub().isConnected());
+    try {
+        signal->Event(1);
+        FAIL() << "a callback reached a program that is gone";
+    } catch (const RCF::Exception& e) {
         EXPECT_EQ(e.getSubSystemError(), 232);
     }
 }

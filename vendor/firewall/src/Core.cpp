@@ -196,13 +196,22 @@ bool Core::Apply(const CoreState& applying, const std::vector<Adapter>& listed) 
         }
         tablePresent_ = true;
         if (queue) {
-            {
+            // The same rules applied again for the adapters' sake keep their matcher: what the deny rules' paths
+            // named since the update, and what monitoring recorded, stand until the next update.
+            bool again = &applying == &applied_ && matcherIsApplied_;
+            if (again) {
+                std::lock_guard<std::mutex> lock(matcherMutex_);
+                again = matcher_ != nullptr;
+            }
+            if (!again) {
                 // The real paths are read before the queue thread is held up for the swap.
                 std::string ignored;
-                auto matcher = std::make_shared<const Matcher>(CompileRules(applying, ignored), applying.settings);
+                auto matcher =
+                    std::make_shared<const Matcher>(CompileRules(applying, ignored), applying.settings, true);
                 std::lock_guard<std::mutex> lock(matcherMutex_);
                 matcher_ = std::move(matcher);
                 matchedExecutables_.clear();
+                matcherIsApplied_ = &applying == &applied_;
             }
             if (!native && (!AddQueueRule(table_, QueueChainInbound, queueNumber_, error) ||
                             !AddQueueRule(table_, QueueChainOutbound, queueNumber_, error))) {
@@ -361,6 +370,8 @@ int32_t Core::Update() {
         return FW_ERROR_INTERNAL_ERROR;
     }
     applied_ = std::move(applying);
+    // The matcher Apply made, if any, is the applied state's now.
+    matcherIsApplied_ = true;
     return 0;
 }
 

@@ -106,6 +106,8 @@ class Core {
     std::unique_ptr<PacketFilter> packetFilter_;  // applyMutex_
     CoreState applied_;                           // applyMutex_
     bool tablePresent_ = false;                   // applyMutex_
+    // Whether matcher_ was made from applied_ (not from a state being tried), so applying it again may keep it.
+    bool matcherIsApplied_ = false;  // applyMutex_
 
     std::unique_ptr<AdapterWatcher> watcher_;
 

@@ -40,20 +40,28 @@ bool HasPorts(int protocol) {
     return protocol == 6 || protocol == 17 || protocol == 33 || protocol == 132 || protocol == 136;
 }
 
-bool SameProgram(const CompiledRule& rule, const RunningProgram& program) {
-    if (rule.program.empty() || rule.program == program.path) return true;
-    return rule.action == FW_ACTION_DENY && rule.executable && program.executable &&
-           rule.executable->SameFile(*program.executable);
+bool SameProgram(const CompiledRule& rule, std::size_t index, const RunningProgram& program,
+                 const PathHistory* history) {
+    if (rule.program.empty()) return true;
+    if (rule.program == program.path) {
+        // The file it was started from is the path's too, wherever it goes next.
+        if (history && rule.action == FW_ACTION_DENY && program.executable) history->Record(index, *program.executable);
+        return true;
+    }
+    if (rule.action != FW_ACTION_DENY || !program.executable) return false;
+    if (rule.executable && rule.executable->SameFile(*program.executable)) return true;
+    return history && history->Named(index, *program.executable);
 }
 
-bool Matches(const CompiledRule& rule, const QueuedPacket& packet, const RunningProgram& program) {
+bool Matches(const CompiledRule& rule, std::size_t index, const QueuedPacket& packet, const RunningProgram& program,
+             const PathHistory* history) {
     if (!(packet.inbound ? rule.inbound : rule.outbound)) return false;
     if (!(packet.flow.local.family == AF_INET ? rule.ipv4 : rule.ipv6)) return false;
     const uint32_t protocol = static_cast<uint32_t>(packet.flow.protocol);
     if (!rule.protocols.empty() &&
         std::find(rule.protocols.begin(), rule.protocols.end(), protocol) == rule.protocols.end())
         return false;
-    if (!SameProgram(rule, program)) return false;
+    if (!SameProgram(rule, index, program, history)) return false;
     if (rule.hasLocal && !Contains(rule.local, IpOf(packet.flow.local))) return false;
     if (!rule.remote.empty()) {
         bool any = false;
@@ -67,10 +75,16 @@ bool Matches(const CompiledRule& rule, const QueuedPacket& packet, const Running
 
 }  // namespace
 
-Matcher::Matcher(std::vector<CompiledRule> rules, const Settings& settings)
+Matcher::Matcher(std::vector<CompiledRule> rules, const Settings& settings, bool followPaths)
     : rules_(std::move(rules)),
       defaultAction_(settings.defaultAction),
-      monitorProcessChanges_(settings.monitorProcessChanges != 0) {}
+      monitorProcessChanges_(settings.monitorProcessChanges != 0) {
+    if (!followPaths) return;
+    history_ = std::make_unique<PathHistory>(rules_);
+    if (history_->Empty()) history_.reset();
+}
+
+Matcher::~Matcher() = default;
 
 RunningProgram ProgramOf(pid_t pid, const std::string& linkTarget) {
     RunningProgram program;
@@ -85,7 +99,7 @@ RunningProgram ProgramOf(pid_t pid, const std::string& linkTarget) {
 
 Matcher::Decision Matcher::Decide(const QueuedPacket& packet, const RunningProgram& program) const {
     for (std::size_t index = 0; index < rules_.size(); ++index)
-        if (Matches(rules_[index], packet, program))
+        if (Matches(rules_[index], index, packet, program, history_.get()))
             return {rules_[index].action, true, index, !rules_[index].program.empty()};
     return Unmatched();
 }

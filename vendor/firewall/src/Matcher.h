@@ -1,10 +1,12 @@
 #pragma once
 
 #include "PacketQueue.h"
+#include "PathHistory.h"
 #include "TableCompiler.h"
 
 #include <sys/types.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,13 +42,18 @@ class Matcher {
         bool namesProgram = false;
     };
 
-    // The rules as the compiler read them (CompileRules) and the state's default action.
-    Matcher(std::vector<CompiledRule> rules, const Settings& settings);
+    // The rules as the compiler read them (CompileRules) and the state's default action. With `followPaths` the
+    // deny rules' paths are watched from now on (PathHistory).
+    Matcher(std::vector<CompiledRule> rules, const Settings& settings, bool followPaths = false);
+    ~Matcher();
+    Matcher(const Matcher&) = delete;
+    Matcher& operator=(const Matcher&) = delete;
 
     // A rule naming a program matches a process started from that path. A deny rule also matches every process
-    // that runs the file the path named when the rule was compiled, wherever that file is now: a denied program
-    // does not free itself by renaming its file. Allow and report rules do not follow a file that left their
-    // path (its inode may be reused for another file).
+    // that runs a file the path named since the rule was compiled (the one named then, and with `followPaths` each
+    // that took the path later), wherever that file is now: a denied program does not free itself by renaming its
+    // file, nor by an upgrade that renames its new file. Allow and report rules do not follow a file that left
+    // their path (its inode may be reused for another file).
     Decision Decide(const QueuedPacket& packet, const RunningProgram& program) const;
     // The file the matching rule's path named when it was compiled, if there was one.
     const std::optional<ExecutableIdentity>& CompiledExecutable(std::size_t rule) const {
@@ -61,6 +68,7 @@ class Matcher {
     std::vector<CompiledRule> rules_;
     _FwAction defaultAction_ = FW_ACTION_ALLOW;
     bool monitorProcessChanges_ = false;
+    std::unique_ptr<PathHistory> history_;
 };
 
 }  // namespace Firewall

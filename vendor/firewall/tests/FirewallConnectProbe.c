@@ -2,13 +2,14 @@
  * "listen" and a port it listens on that port instead, says so with one byte on its standard output, and waits to
  * be ended. With "repeat", an address and a port it stays running and connects once for every byte on its standard
  * input, answering '1' (connected) or '0' on its standard output, until its input ends: a program whose file
- * changes under it. The byte 'u' makes it remove its own file instead ('1' when it did). Copies of it at different
- * paths are different programs to the firewall. */
+ * changes under it. The byte 'u' makes it remove its own file instead ('1' when it did), and 'm' rename it to
+ * its name with "-moved" added. Copies of it at different paths are different programs to the firewall. */
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -61,6 +62,15 @@ int main(int argc, char** argv) {
                 if (length <= 0) return 1;
                 self[length] = '\0';
                 answer = unlink(self) == 0 ? '1' : '0';
+            } else if (asked == 'm') {
+                /* A program that renames its own file, to its name with "-moved" added. */
+                char self[4096];
+                char moved[4200];
+                const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+                if (length <= 0) return 1;
+                self[length] = '\0';
+                snprintf(moved, sizeof(moved), "%s-moved", self);
+                answer = rename(self, moved) == 0 ? '1' : '0';
             } else {
                 answer = Connect(argv[2], argv[3]) == 0 ? '1' : '0';
             }

@@ -326,6 +326,8 @@ class RunningProbe {
     bool Connects() { return Ask('c'); }
     // True when the running process removed its own file.
     bool RemovesItsFile() { return Ask('u'); }
+    // True when the running process renamed its own file (to its name with "-moved" added).
+    bool RenamesItsFile() { return Ask('m'); }
 
   private:
     bool Ask(char what) {
@@ -339,7 +341,7 @@ class RunningProbe {
 };
 
 // What happens to a program's file after its rule was made, and which process connects afterwards.
-enum class FileChange { Unchanged, Upgraded, Renamed, Removed, CopiedElsewhere };
+enum class FileChange { Unchanged, Upgraded, UpgradedThenRenamedByTheNewProcess, Renamed, Removed, CopiedElsewhere };
 
 const char* NameOf(FileChange change) {
     switch (change) {
@@ -347,6 +349,8 @@ const char* NameOf(FileChange change) {
             return "unchanged";
         case FileChange::Upgraded:
             return "upgraded";
+        case FileChange::UpgradedThenRenamedByTheNewProcess:
+            return "upgraded, then renamed by the process started from the new file";
         case FileChange::Renamed:
             return "renamed";
         case FileChange::Removed:
@@ -360,7 +364,9 @@ const char* NameOf(FileChange change) {
 // A rule follows the program it was made for: a deny rule keeps denying every process that runs the file its path
 // named, or that was started from its path, whatever happened to the file since; an allow rule allows what is
 // started from its path (and, with process changes monitored, only the file it was made for: an upgrade asks
-// again). A copy elsewhere is another program. The table matches the one in the project's design notes.
+// again). A copy elsewhere is another program. The table matches the one in the project's design notes, for both
+// settings of process monitoring; upgrades are always done as package managers do, a new file renamed over the
+// path, and the process started from the new file may rename that file before its first connection.
 TEST_P(PerApplicationTest, ARuleFollowsTheProgramItWasMadeForWhenItsFileChanges) {
     struct Case {
         _FwAction action;
@@ -373,6 +379,7 @@ TEST_P(PerApplicationTest, ARuleFollowsTheProgramItWasMadeForWhenItsFileChanges)
     for (const int32_t monitor : {0, 1}) {
         cases.push_back({FW_ACTION_DENY, monitor, FileChange::Unchanged, false, 0});
         cases.push_back({FW_ACTION_DENY, monitor, FileChange::Upgraded, false, 0});
+        cases.push_back({FW_ACTION_DENY, monitor, FileChange::UpgradedThenRenamedByTheNewProcess, false, 0});
         cases.push_back({FW_ACTION_DENY, monitor, FileChange::Renamed, false, 0});
         cases.push_back({FW_ACTION_DENY, monitor, FileChange::Removed, false, -1});
         cases.push_back({FW_ACTION_DENY, monitor, FileChange::CopiedElsewhere, false, 1});
@@ -413,6 +420,19 @@ TEST_P(PerApplicationTest, ARuleFollowsTheProgramItWasMadeForWhenItsFileChanges)
                 boost::filesystem::copy_file(CONNECT_PROBE, folder / "probe.new");
                 boost::filesystem::rename(folder / "probe.new", program);
                 break;
+            case FileChange::UpgradedThenRenamedByTheNewProcess: {
+                boost::filesystem::copy_file(CONNECT_PROBE, folder / "probe.new");
+                boost::filesystem::rename(folder / "probe.new", program);
+                // Started from the new file, which it renames before its first connection: it left the path
+                // before the firewall saw it, and its file is not the one compiled with the rule.
+                RunningProbe upgraded(program.string(), peer_->PeerAddress(), 8000);
+                ASSERT_TRUE(upgraded.RenamesItsFile());
+                ASSERT_FALSE(boost::filesystem::exists(program));
+                EXPECT_FALSE(upgraded.Connects()) << "the process started from the new file, renamed";
+                // And once more from the renamed file, as a fresh process.
+                started = folder / "probe-moved";
+                break;
+            }
             case FileChange::Renamed:
                 started = folder / "renamed";
                 boost::filesystem::rename(program, started);

@@ -228,11 +228,17 @@ void ClientConnection::Serve() {
         // bad input, answered as such, never the end of the service.
         Refuse(400, ReasonOf(400), true);
     }
-    // Closed here, not when the proxy reaps the finished connection: the client sees the end at once.
-    error_code ignored;
-    client_.socket().shutdown(tcp::socket::shutdown_both, ignored);
-    client_.socket().close(ignored);
     DropUpstream();
+    // Closed here, not when the proxy reaps the finished connection: the client sees the end at once. A refused
+    // client may still be sending its request: closing with its bytes unread would reset the connection and destroy
+    // the answer before it is read, so the proxy reads on and discards them before it closes.
+    error_code ignored;
+    if (refused_ && !proxy_.Stopping()) {
+        proxy_.Drain(client_.socket().release(ignored));
+    } else {
+        client_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        client_.socket().close(ignored);
+    }
     if (admitted) proxy_.Leave(user);
 }
 
@@ -242,6 +248,7 @@ bool ClientConnection::WriteRaw(const std::string& bytes) {
 }
 
 bool ClientConnection::Refuse(int status, const char* reason, bool close) {
+    if (close) refused_ = true;
     const std::string body = std::to_string(status) + " " + reason + "\n";
     WriteRaw("HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: text/plain\r\nContent-Length: " +
              std::to_string(body.size()) + "\r\nConnection: " + (close ? "close" : "keep-alive") + "\r\n\r\n" + body);

@@ -99,6 +99,8 @@ class ClientConnection {
     // Transparent connections: the address the client's program connected to.
     std::optional<boost::asio::ip::tcp::endpoint> original_;
     boost::asio::ip::tcp::endpoint peer_;
+    // The connection ends with a refusal: what the client still sends is drained before it is closed.
+    bool refused_ = false;
 
     bool recordFilled_ = false;
     _BdpConnection record_{};

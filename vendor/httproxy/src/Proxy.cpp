@@ -7,8 +7,12 @@
 
 #include <boost/asio/write.hpp>
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -60,6 +64,14 @@ bool Proxy::Start(std::string& error) {
             return false;
         }
     }
+    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_ < 0) {
+        error = "Couldn't make the proxy's housekeeping event";
+        redirect_.reset();
+        acceptor_.reset();
+        return false;
+    }
+    housekeeper_ = std::thread([this] { Housekeep(); });
     acceptThread_ = std::thread([this] { Accept(); });
     return true;
 }
@@ -77,6 +89,8 @@ void Proxy::Stop() {
     // acceptor object under it.
     if (acceptor_) ::shutdown(acceptor_->native_handle(), SHUT_RDWR);
     if (acceptThread_.joinable()) acceptThread_.join();
+    Wake();
+    if (housekeeper_.joinable()) housekeeper_.join();
     std::list<Running> connections;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -86,6 +100,8 @@ void Proxy::Stop() {
     for (auto& running : connections) running.thread.join();
     redirect_.reset();
     acceptor_.reset();
+    if (wake_ >= 0) ::close(wake_);
+    wake_ = -1;
 }
 
 void Proxy::Accept() {
@@ -94,15 +110,17 @@ void Proxy::Accept() {
         boost::system::error_code error;
         acceptor_->accept(socket, error);
         Reap();
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         if (stopping_) return;
         if (error) continue;
         if (connections_.size() >= settings_.maxConnections) {
+            lock.unlock();
             static const std::string busy =
                 "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 20\r\n"
                 "Connection: close\r\n\r\n503 Service Unavailable\n";
+            // A new connection's send buffer is empty: the answer goes in whole without waiting.
             ::send(socket.native_handle(), busy.data(), busy.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-            socket.shutdown(tcp::socket::shutdown_both, error);
+            Drain(socket.release(error));
             continue;
         }
         auto connection = std::make_shared<ClientConnection>(*this, std::move(socket));
@@ -114,10 +132,107 @@ void Proxy::Accept() {
             } catch (...) {
                 // Serve answers what it can; nothing of one connection may end the service.
             }
-            std::lock_guard<std::mutex> lock(mutex_);
-            entry->finished = true;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                entry->finished = true;
+            }
+            // Its thread, io_context and buffers go back now, not when the next client comes.
+            Wake();
         });
     }
+}
+
+void Proxy::Wake() {
+    const std::uint64_t one = 1;
+    if (wake_ >= 0 && ::write(wake_, &one, sizeof one) < 0) {
+        // Only a full counter fails, and then the housekeeper is woken already.
+    }
+}
+
+void Proxy::Drain(int socket) {
+    if (socket < 0) return;
+    // The answer is followed by the end of the stream; the client's own sending goes on and is read below.
+    ::shutdown(socket, SHUT_WR);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!stopping_ && draining_ < settings_.drainConnections) {
+            ++draining_;
+            handedOver_.push_back(socket);
+            socket = -1;
+        }
+    }
+    if (socket >= 0) {
+        ::close(socket);
+        return;
+    }
+    Wake();
+}
+
+void Proxy::Housekeep() {
+    using Clock = std::chrono::steady_clock;
+    std::vector<Drained> drained;
+    std::vector<pollfd> descriptors;
+    std::vector<char> discard(64 * 1024);
+    for (;;) {
+        descriptors.assign(1, pollfd{wake_, POLLIN, 0});
+        Clock::time_point now = Clock::now();
+        int timeout = -1;
+        for (const Drained& one : drained) {
+            descriptors.push_back(pollfd{one.socket, POLLIN, 0});
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(one.deadline - now).count();
+            const int wait = static_cast<int>(std::max<std::int64_t>(0, left));
+            timeout = timeout < 0 ? wait : std::min(timeout, wait);
+        }
+        if (::poll(descriptors.data(), descriptors.size(), timeout) < 0 && errno != EINTR) continue;
+        now = Clock::now();
+        std::size_t ended = 0;
+        for (std::size_t i = 0; i < drained.size();) {
+            Drained& one = drained[i];
+            bool done = now >= one.deadline;
+            if (!done && descriptors[i + 1].revents) {
+                for (;;) {
+                    const ssize_t got = ::recv(one.socket, discard.data(), discard.size(), MSG_DONTWAIT);
+                    if (got < 0 && errno == EINTR) continue;
+                    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+                    if (got <= 0) {
+                        done = true;
+                        break;
+                    }
+                    one.bytes += static_cast<std::uint64_t>(got);
+                    if (one.bytes > settings_.drainBytes) {
+                        done = true;
+                        break;
+                    }
+                }
+            }
+            if (done) {
+                ::close(one.socket);
+                descriptors[i + 1] = descriptors[drained.size()];
+                one = drained.back();
+                drained.pop_back();
+                ++ended;
+            } else {
+                ++i;
+            }
+        }
+        if (descriptors[0].revents) {
+            std::uint64_t count = 0;
+            if (::read(wake_, &count, sizeof count) < 0) {
+                // Non-blocking: nothing to read means another wake-up took it.
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            draining_ -= ended;
+            for (const int socket : handedOver_) drained.push_back(Drained{socket, now + settings_.drainTime});
+            handedOver_.clear();
+            if (stopping_) break;
+        }
+        Reap();
+    }
+    for (const Drained& one : drained) ::close(one.socket);
+    std::lock_guard<std::mutex> lock(mutex_);
+    draining_ -= drained.size();
 }
 
 void Proxy::Reap() {

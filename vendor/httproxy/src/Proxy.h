@@ -29,11 +29,12 @@ struct Message;
 
 // The running proxy: the listener, its client connections and the gate of the message callbacks.
 //
-// Threads: one accepting thread, and one thread per client connection that does the connection's input and output
-// and runs its message callbacks. At most callbackSlots callbacks run at once; a connection whose message waits for
-// a slot waits its turn. mutex_ guards the connection list, the stopping flag and the slot count. Stop sets the
-// stopping flag under mutex_ before it closes the connections, and a callback starts only after checking the flag
-// under mutex_, so once Stop has joined every thread no callback runs or starts.
+// Threads: one accepting thread, one housekeeping thread (which drains refused connections and joins the threads of
+// finished ones as soon as they end), and one thread per client connection that does the connection's input and
+// output and runs its message callbacks. At most callbackSlots callbacks run at once; a connection whose message
+// waits for a slot waits its turn. mutex_ guards the connection list, the stopping flag and the slot count. Stop sets
+// the stopping flag under mutex_ before it closes the connections, and a callback starts only after checking the
+// flag under mutex_, so once Stop has joined every thread no callback runs or starts.
 class Proxy {
   public:
     Proxy(const Settings& settings, const _BdpCallbacks& callbacks, void* context, std::vector<uint16_t> ports);
@@ -55,6 +56,9 @@ class Proxy {
     bool Admit(std::int64_t user);
     void Leave(std::int64_t user);
     bool Stopping() const;
+    // Takes over a refused client's socket whose answer was written: reads and discards what the client still sends,
+    // within the drain bounds, and closes it (at once when as many are drained already).
+    void Drain(int socket);
 
     const Settings& Config() const { return settings_; }
     std::uint32_t MaxBodySize() const;
@@ -73,6 +77,9 @@ class Proxy {
 
     void Accept();
     void Reap();
+    // The drain of refused connections and the reaping of finished ones, on a thread of their own.
+    void Housekeep();
+    void Wake();
 
     Settings settings_;
     const _BdpCallbacks callbacks_;
@@ -85,6 +92,16 @@ class Proxy {
     boost::asio::ip::tcp::endpoint listener_;
     std::optional<RedirectTable> redirect_;
     std::thread acceptThread_;
+    std::thread housekeeper_;
+    // Readable when a connection finished or a refused one was handed over, or the proxy stops.
+    int wake_ = -1;
+    struct Drained {
+        int socket;
+        std::chrono::steady_clock::time_point deadline;
+        std::uint64_t bytes = 0;
+    };
+    std::vector<int> handedOver_;  // mutex_: refused sockets not yet taken by the housekeeper
+    std::size_t draining_ = 0;     // mutex_: those and the ones it drains
 
     mutable std::mutex mutex_;
     std::condition_variable slotFree_;

@@ -27,6 +27,12 @@ struct Settings {
     std::uint64_t memoryBudget = 256ull << 20;
     // How long a tunnel (CONNECT, or an Upgrade after 101) may carry nothing either way.
     std::chrono::milliseconds tunnelIdle{5 * 60 * 1000};
+    // A refused connection is read on and what comes discarded, after its answer, until the client closes or it
+    // has sent this much or this long: a client still sending its request then reads the answer instead of a reset.
+    // At most drainConnections are read on at once; those beyond are closed at once.
+    std::uint64_t drainBytes = 8ull << 20;
+    std::chrono::milliseconds drainTime{15000};
+    std::size_t drainConnections = 512;
 
     // Reads CORVANE_HTTP_PROXY_*; false with the reason for a bad value.
     bool Read(std::string& error);

@@ -2,6 +2,7 @@
 // check, the connection slots of one user, and tunnels that carry nothing.
 
 #include "HttpProxyTestSupport.h"
+#include "SlowUpload.h"
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
@@ -269,6 +270,35 @@ TEST(HttpProxyBudget, OneUsersIdleTunnelsLeaveOtherUsersServedAndEndAtTheirLimit
     EXPECT_LT(waited, std::chrono::seconds(5));
     for (int i = 0; i < 100 && tunnels.Closed() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(tunnels.Closed(), 4);
+}
+
+// One user's 500 slow 1 MiB uploads at once, more than its share of the connection slots and than the memory
+// budget holds: every upload is sent whole and gets its status line, served (200) or refused (503) while it was
+// still sending; none meets a reset. What the finished connections held goes back without another client coming.
+TEST(HttpProxyBudget, EveryRefusedSlowUploadFinishesSendingAndReadsItsAnswer) {
+    RawSite site(Sink);
+    RunningProxy proxy({site.Port()}, nullptr);
+    ASSERT_EQ(BDP_SUCCESS, proxy.Status());
+    const std::size_t before = OpenDescriptors();
+    std::atomic<int> served{0}, refused{0}, reset{0}, unsent{0}, connected{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 500; ++i)
+        clients.emplace_back([&] {
+            const int status = SlowPost(proxy.Port(), site.Url("/upload"), 1 << 20, connected, 500);
+            ++(status == 200 ? served : status == 503 ? refused : status == 0 ? reset : unsent);
+        });
+    for (auto& client : clients) client.join();
+    EXPECT_EQ(served + refused, 500) << reset << " reset before their answer, " << unsent << " cut off sending";
+    EXPECT_GT(served, 0);
+    EXPECT_GT(refused, 0) << "the test is meant to go past the user's share";
+    std::size_t after = OpenDescriptors();
+    for (int i = 0; i < 400 && after > before + 4; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        after = OpenDescriptors();
+    }
+    EXPECT_LE(after, before + 4) << "descriptors before " << before << ", after " << after;
+    std::printf("%d served, %d refused; descriptors %zu before, %zu after\n", served.load(), refused.load(), before,
+                after);
 }
 
 }  // namespace

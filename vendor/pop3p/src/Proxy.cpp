@@ -47,11 +47,13 @@ bool Proxy::Start(std::string& error) {
     context_.disk = std::make_unique<MemoryBudget>(spill);
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     wake_ = ::eventfd(0, EFD_CLOEXEC);
+    finished_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     const int on = 1;
     sockaddr_in& address = context_.listener;
     address.sin_family = AF_INET;
     address.sin_port = htons(settings.listenPort);
-    if (listener_ < 0 || wake_ < 0 || ::inet_pton(AF_INET, settings.listenAddress.c_str(), &address.sin_addr) != 1 ||
+    if (listener_ < 0 || wake_ < 0 || finished_ < 0 ||
+        ::inet_pton(AF_INET, settings.listenAddress.c_str(), &address.sin_addr) != 1 ||
         ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
         ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listener_, 128) != 0) {
@@ -119,7 +121,8 @@ void Proxy::Stop() {
     redirect_.reset();
     if (listener_ >= 0) ::close(listener_);
     if (wake_ >= 0) ::close(wake_);
-    listener_ = wake_ = -1;
+    if (finished_ >= 0) ::close(finished_);
+    listener_ = wake_ = finished_ = -1;
     folder_.reset();
 }
 
@@ -150,8 +153,8 @@ void Proxy::Accept() {
             Log::Write(std::string(what) + " failed: " + std::strerror(error) + "; accepting goes on");
     };
     while (!context_.stopping) {
-        pollfd descriptors[2] = {{listener_, POLLIN, 0}, {wake_, POLLIN, 0}};
-        if (::poll(descriptors, 2, -1) < 0) {
+        pollfd descriptors[3] = {{listener_, POLLIN, 0}, {wake_, POLLIN, 0}, {finished_, POLLIN, 0}};
+        if (::poll(descriptors, 3, -1) < 0) {
             if (errno != EINTR) {
                 failed("waiting for connections", errno);
                 BackOff(std::chrono::milliseconds(50));
@@ -159,6 +162,14 @@ void Proxy::Accept() {
             continue;
         }
         if (context_.stopping || descriptors[1].revents) return;
+        if (descriptors[2].revents) {
+            // A session ended: its thread and descriptors go back now, not when the next client comes.
+            std::uint64_t count = 0;
+            if (::read(finished_, &count, sizeof count) < 0) {
+                // Non-blocking: another wake-up took it.
+            }
+            Reap(false);
+        }
         if (!descriptors[0].revents) continue;
         const int client = accept_ ? accept_(listener_) : ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) {
@@ -181,9 +192,13 @@ void Proxy::Accept() {
         sessions_.emplace_back();
         Running& running = sessions_.back();
         running.session = std::make_unique<Session>(context_, client);
-        running.thread = SizedThread(SizedThread::CallbackStack, [&running] {
+        running.thread = SizedThread(SizedThread::CallbackStack, [this, &running] {
             running.session->Run();
             running.finished = true;
+            const std::uint64_t one = 1;
+            if (::write(finished_, &one, sizeof one) < 0) {
+                // Only a full counter fails, and then the acceptor is woken already.
+            }
         });
     }
 }

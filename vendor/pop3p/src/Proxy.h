@@ -66,6 +66,8 @@ class Proxy {
     std::unique_ptr<CallbackPool> pool_;
     int listener_ = -1;
     int wake_ = -1;
+    // Readable when a session ended, so the accepting thread reaps it.
+    int finished_ = -1;
     std::unique_ptr<NetfilterSupport::RedirectTable> redirect_;
     std::function<int(int)> accept_;
     std::thread acceptor_;

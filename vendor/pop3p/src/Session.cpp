@@ -10,10 +10,12 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,7 +62,7 @@ Session::Session(Context& context, int client)
 }
 
 Session::~Session() {
-    ::close(client_);
+    if (client_ >= 0) ::close(client_);
     if (server_ >= 0) ::close(server_);
     if (wake_ >= 0) ::close(wake_);
 }
@@ -156,13 +158,16 @@ void Session::Run() {
         ending_ = true;
     }
     using Clock = std::chrono::steady_clock;
-    while (!context_.stopping) {
+    while (!context_.stopping && !timedOut_) {
         if (!Dispatch() || !Pump()) break;
         const Output output = Look();
         if (output.failed || output.empty) break;
         if (Offering()) lastClient_ = Clock::now();
         const auto idle = context_.settings.clientIdle - (Clock::now() - std::max(lastClient_, output.lastTaken));
-        if (idle <= Clock::duration::zero()) break;
+        if (idle <= Clock::duration::zero()) {
+            timedOut_ = true;
+            break;
+        }
         pollfd descriptors[2] = {{output.queued ? client_ : -1, POLLOUT, 0}, {wake_, POLLIN, 0}};
         const int timeout = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(idle).count()) + 1;
         const int ready = ::poll(descriptors, 2, timeout);
@@ -172,13 +177,35 @@ void Session::Run() {
         if ((descriptors[0].revents & POLLOUT) && !FlushClient()) break;
         if (descriptors[1].revents && !Woken()) break;
     }
+    // A client past its time limit is owed nothing more: it is let go before the callbacks are waited for.
+    if (timedOut_) CloseClient();
     // The messages with the callback hold this session's stores: they come back before it ends. Those not yet
     // offered never are.
     WaitForCallbacks();
     // Both ends learn at once that the session is over; the descriptors are closed when the proxy reaps it.
     std::lock_guard<std::mutex> lock(mutex_);
-    ::shutdown(client_, SHUT_RDWR);
+    if (client_ >= 0) ::shutdown(client_, SHUT_RDWR);
     if (server_ >= 0) ::shutdown(server_, SHUT_RDWR);
+}
+
+void Session::CloseClient() {
+    std::lock_guard<std::mutex> output(output_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (client_ < 0) return;
+    // A shutdown would queue the end behind the answers the client never read, and the kernel would hold them (and
+    // the connection) until they are taken. With answers still queued the connection is reset instead: the client
+    // sees the end now.
+    int unsent = 0;
+    if (!toClient_.empty() || !waiting_.empty() || (::ioctl(client_, SIOCOUTQ, &unsent) == 0 && unsent > 0)) {
+        const linger reset{1, 0};
+        ::setsockopt(client_, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    } else {
+        ::shutdown(client_, SHUT_RDWR);
+    }
+    ::close(client_);
+    // A worker bringing a message back sends nothing more (and never to a descriptor number reused meanwhile).
+    client_ = -1;
+    failed_ = true;
 }
 
 void Session::WaitForCallbacks() {
@@ -236,6 +263,7 @@ void Session::Serve() {
         if (toServer && !held)
             wait = std::min<Clock::duration>(wait, context_.settings.serverTimeout - (now - lastServerTaken_));
         if (wait <= Clock::duration::zero()) {
+            timedOut_ = true;
             Log::Write("session ended by its time limit");
             return;
         }
@@ -515,6 +543,7 @@ bool Session::Dispatch() {
                 scanned_.notify_all();
             }
             if (!context_.stopping) Log::Write("session ended by its time limit");
+            timedOut_ = true;
             return false;
         }
         Took(Offer(*retrieval));

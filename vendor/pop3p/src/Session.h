@@ -70,6 +70,8 @@ class Session {
     // Whether a message is with the callback or waiting for it: the client waits for the proxy then, not idle.
     bool Offering();
     void WaitForCallbacks();
+    // Closes the client's descriptor now, reset when answers are still queued for it (output_ and mutex_ taken).
+    void CloseClient();
     // Moves the queued messages and the bytes behind them to the client, as far as it takes them.
     bool Pump();
     bool PumpLocked();
@@ -95,6 +97,7 @@ class Session {
     bool FlushServer();
 
     Context& context_;
+    // -1 once closed; changed under both output_ and mutex_.
     int client_;
     int server_ = -1;
     // Readable when a worker brought a message back or the session was cancelled.
@@ -156,6 +159,8 @@ class Session {
     // What the server has not taken yet, and when it last took some (the session's thread only).
     std::string toServer_;
     std::chrono::steady_clock::time_point lastServerTaken_;
+    // The session ended by one of its time limits (the session's thread only).
+    bool timedOut_ = false;
 };
 
 }  // namespace Pop3Proxy

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <thread>
 
@@ -493,6 +494,42 @@ TEST(Pop3ProxyFaults, APipeliningClientThatDoesNotReadIsCutOffAtItsTimeLimit) {
     Client again(proxy.Port());
     Login(again);
     EXPECT_EQ(Retrieve(again, 1), Expected(message));
+}
+
+// The same with the limits as shipped and a client that never reads again: the session ends at its limit, and the
+// client (whose receive window has long been full) is told so at once rather than after answers it never takes.
+// What the session held goes back without another client coming.
+TEST(Pop3ProxyFaults, AClientThatPipelinesWithoutReadingSeesTheEndSoonAfterTheLimit) {
+    ProxyFixture proxy(Mailbox({"a small message\r\n"}), {{"CORVANE_POP3_PROXY_CLIENT_IDLE_MS", "5000"},
+                                                          {"CORVANE_POP3_PROXY_SERVER_TIMEOUT_MS", "5000"}});
+    ASSERT_TRUE(proxy.Started());
+    const auto descriptors = [] {
+        return std::distance(boost::filesystem::directory_iterator("/proc/self/fd"),
+                             boost::filesystem::directory_iterator());
+    };
+    const auto before = descriptors();
+    Client flooder(proxy.Port(), "127.0.0.1", 4096);
+    Login(flooder);
+    std::string commands;
+    for (int i = 0; i < 1400000; ++i) commands += "LIST\r\n";
+    std::thread sending([&] { flooder.Send(commands); });
+    const auto start = std::chrono::steady_clock::now();
+    while (proxy.LogText().find("session ended by its time limit") == std::string::npos &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto limit = std::chrono::steady_clock::now();
+    ASSERT_NE(proxy.LogText().find("session ended by its time limit"), std::string::npos);
+    EXPECT_TRUE(flooder.EndedUnreadWithin(10000));
+    EXPECT_LE(std::chrono::steady_clock::now() - limit, std::chrono::seconds(10));
+    flooder.ShutDown();
+    sending.join();
+    // Only the test's own end of the connection is left.
+    auto after = descriptors();
+    for (int i = 0; i < 100 && after > before + 1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        after = descriptors();
+    }
+    EXPECT_LE(after, before + 1);
 }
 
 // A server that greets and then neither reads nor answers: the commands a client keeps sending wait at the proxy,

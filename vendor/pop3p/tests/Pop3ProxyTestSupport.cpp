@@ -145,6 +145,12 @@ bool Client::ClosedWithin(int timeoutMs) {
     return false;
 }
 
+bool Client::EndedUnreadWithin(int timeoutMs) {
+    // No event asked for: poll still reports the end of the connection, and nothing is taken from it.
+    pollfd descriptor{descriptor_, 0, 0};
+    return ::poll(&descriptor, 1, timeoutMs) > 0 && (descriptor.revents & (POLLHUP | POLLERR)) != 0;
+}
+
 void Client::ShutDown() { ::shutdown(descriptor_, SHUT_RDWR); }
 
 ProxyFixture::ProxyFixture(CorvaneTestSupport::Pop3TestServer::Options options,

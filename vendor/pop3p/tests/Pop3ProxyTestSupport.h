@@ -61,6 +61,9 @@ class Client {
     std::string Raw(std::size_t atLeast, int timeoutMs = 10000);
     // Whether the connection is closed (read gives end of file) within the time.
     bool ClosedWithin(int timeoutMs);
+    // Whether the connection ends (reset, or closed with nothing left unread) within the time, read or not: what
+    // a client that stopped reading can tell.
+    bool EndedUnreadWithin(int timeoutMs);
     // Shuts both directions down, which also ends a Send blocked on another thread.
     void ShutDown();
 

@@ -114,6 +114,16 @@ class SignalsEmiterImpl {
         const std::uint32_t processId = identity->processId;
 
         boost::unique_lock<boost::recursive_mutex> lock(mutex);
+        // The records of programs that hung up go now (their sockets were closed when they did), not only at the
+        // next emission: an object that seldom emits would gather one per program that ever came.
+        if (emissions_ == 0) {
+            for (typename Clients::iterator it = clients.begin(); it != clients.end();) {
+                if (it->first != processId && !it->second.client->getClientStub().isConnected())
+                    it = clients.erase(it);
+                else
+                    ++it;
+            }
+        }
         const typename Clients::iterator recorded = clients.find(processId);
         if (recorded != clients.end()) {
             if (recorded->second.client->getClientStub().isConnected()) {

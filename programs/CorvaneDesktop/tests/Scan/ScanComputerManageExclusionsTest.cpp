@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace CorvaneDesktopTests {
 namespace {
 
@@ -165,7 +167,7 @@ TEST_F(ScanComputerManageExclusionsTest, AWholeFileSystemIsExcludedOnlyAfterTheU
         Click(L"#scan-computer-manage-exclusions-add-path");
         const std::vector<std::string> asked = Box().Calls();
         ASSERT_GE(asked.size(), 3u);
-        EXPECT_EQ(asked[0], "SetActionType 20");
+        EXPECT_EQ(asked[0], "SetActionType " + std::to_string(IMessageBox::ActionType::ExcludeWholeFileSystem));
         EXPECT_EQ(asked[1], "SetTitle Turn scanning off?");
         EXPECT_EQ(asked[2], row.text);
         EXPECT_EQ(LightBox(), "MessageBox");

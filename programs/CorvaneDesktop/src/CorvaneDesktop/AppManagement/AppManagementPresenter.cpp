@@ -95,14 +95,16 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
             return;
         }
         ForcePinCodeCheck([pin] {
-            // Run later, after a PIN entry: the connection may have changed since.
-            ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::ForcePinCodeCheck", [pin] {
+            // Run later, after a PIN entry: the connection may have changed since. A refusal or a failure is told.
+            ContainProtectedChange("CorvaneDesktop::Presenter::AppManagement::ForcePinCodeCheck", [pin] {
                 if (const auto live = pin->Client()) live->EnableWithoutPinRequest(true);
             });
         });
     })));
-    keep(view->OnEnabledSecurityPinClicked(contained([pin] {
-        if (const auto client = pin->Client()) client->Enable(false);
+    keep(view->OnEnabledSecurityPinClicked(Guard([pin] {
+        ContainProtectedChange(AppManagementClicked, [pin] {
+            if (const auto client = pin->Client()) client->Enable(false);
+        });
     })));
     keep(view->OnChangeSecurityPinClicked(contained(
         [this] { CallWithPinCodeCheck([this] { ShowPinManagement(View::IPinManagement::Scenario::PinChange); }); })));
@@ -110,7 +112,7 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
         contained([this] { ShowPinManagement(View::IPinManagement::Scenario::PinFirstTime); })));
     keep(view->OnVisitHalvenetClicked(Guard([this] { OpenHalvenetPage(); })));
     keep(view->OnHalvenetSwitched(Guard([this, halvenet](bool enable) {
-        ContainRemoteFailure(AppManagementClicked, [this, halvenet, enable] {
+        ContainProtectedChange(AppManagementClicked, [this, halvenet, enable] {
             const auto client = halvenet->Client();
             if (GetView() && client) client->Enable(enable);
         });

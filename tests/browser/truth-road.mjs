@@ -8,7 +8,11 @@
 //             quick scan of the sample folder the test runs for this user, the threats it found waiting, with the
 //             button that leads to them; their clean from the summary, and "protected" again.
 //
-//   node truth-road.mjs <address file> <refusal|headline> <request folder> <screenshot folder>
+//   pages     the notification center's postponed row saying it is postponed; the PIN set up from application
+//             management, its summary naming the address and that a PIN is set, never the PIN; "Check for updates"
+//             on the definitions page showing its progress, then how the check ended.
+//
+//   node truth-road.mjs <address file> <refusal|headline|pages> <request folder> <screenshot folder>
 //
 // The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one line
 // naming the step that failed, 2 for a wrong command line.
@@ -18,8 +22,8 @@ import { join } from 'node:path';
 import { StepFailure, launchBrowser, masked, readAddress, requestOfTheTest, roadPage, until } from './view.mjs';
 
 const [target, road, requests, screenshots] = process.argv.slice(2);
-if (!['refusal', 'headline'].includes(road) || !target || !requests || !screenshots) {
-    console.error('usage: node truth-road.mjs <address file> <refusal|headline> <request folder> <screenshot folder>');
+if (!['refusal', 'headline', 'pages'].includes(road) || !target || !requests || !screenshots) {
+    console.error('usage: node truth-road.mjs <address file> <refusal|headline|pages> <request folder> <screenshot folder>');
     process.exit(2);
 }
 let step = 'starting chromium';
@@ -115,6 +119,61 @@ async function headlineRoad() {
     await snap('headline-protected-again');
 }
 
+async function pagesRoad() {
+    step = 'the notification center';
+    await at('#features-show-notification-center').click();
+    await shown('#notification-center-system-scan-old', 'the old-system-scan row of a service that never scanned');
+    if (await visible('#notification-center-system-scan-old-postponed')) throw new StepFailure('the row says postponed before');
+    step = 'Remind me in 48 hours chosen for the old system scan';
+    await at('#notification-center-system-scan-old-select').selectOption('2');
+    await shown('#notification-center-system-scan-old-postponed', 'the postponed row saying so');
+    await snap('notification-postponed');
+
+    const pin = '5173';
+    step = 'the PIN set up from application management';
+    await at('#features-show-app').click();
+    await shown('#app-management-insert-security-pin', 'the settings page with Set PIN');
+    await at('#app-management-insert-security-pin').click();
+    await shown('#pin-management-pin-first-time-pin-1', 'the first PIN asked for');
+    for (let digit = 0; digit < pin.length; digit += 1) {
+        await at(`#pin-management-pin-first-time-pin-${digit + 1}`).click();
+        await page.keyboard.type(pin[digit]);
+    }
+    await until('OK is not enabled after four digits', async () => await at('#pin-management-pin-first-time-submit').isEnabled());
+    await at('#pin-management-pin-first-time-submit').click();
+    await shown('#pin-management-email-first-time-email', 'the retrieval address asked for');
+    await at('#pin-management-email-first-time-email').click();
+    await page.keyboard.type('owner@example.test');
+    await until('OK is not enabled while typing', async () => await at('#pin-management-email-first-time-submit').isEnabled());
+    await at('#pin-management-email-first-time-submit').click();
+    await shown('#pin-management-pin-email-first-time-success', 'the set-up summary');
+    const summary = await at('#pin-management-pin-email-first-time-success').textContent();
+    if (summary.includes(pin)) throw new StepFailure('the summary shows the PIN');
+    if (!summary.includes('Your PIN is set.') || !summary.includes('owner@example.test'))
+        throw new StepFailure(`the summary reads "${summary.trim()}"`);
+    const inputs = await page.evaluate(() => Array.from(document.querySelectorAll('input')).map((input) => input.value));
+    if (inputs.some((value) => pin.includes(value) && value !== '')) throw new StepFailure('a PIN digit stays in an input');
+    await snap('pin-summary');
+    await at('#pin-management-pin-email-first-time-success-close').click();
+    await until('the light box is still shown after the set-up', async () => !(await visible('#light-box')));
+
+    step = 'Check for updates on the definitions page';
+    await at('#features-show-home').click();
+    await shown('#home-manual-definitions-update', 'the dashboard');
+    await at('#home-manual-definitions-update').click();
+    await shown('#scan-computer-definitions-check-for-updates', 'the definitions page');
+    await at('#scan-computer-definitions-check-for-updates').click();
+    // The progress at once, or already the end of a check that took no time.
+    await until('neither the progress nor the end of the check shows',
+                async () => (await visible('#scan-computer-definitions-progress-block')) ||
+                            (await visible('#scan-computer-definitions-result')));
+    await snap('definitions-checking');
+    await until('the check does not tell how it ended', async () => await visible('#scan-computer-definitions-result'),
+                undefined, 90_000);
+    console.log(`pages road: the check ended "${await text('#scan-computer-definitions-result')}"`);
+    await snap('definitions-result');
+}
+
 try {
     mkdirSync(screenshots, { recursive: true });
     step = 'opening the view';
@@ -124,7 +183,8 @@ try {
     await page.locator('#corvane-disconnected').waitFor({ state: 'hidden' });
     await shown('#features-show-home', 'the main window');
     if (road === 'refusal') await refusalRoad();
-    else await headlineRoad();
+    else if (road === 'headline') await headlineRoad();
+    else await pagesRoad();
     if (problems.length) throw new StepFailure(problems.join('; '));
     console.log(`${road} road: the dashboard told the truth; ${shot} screenshots`);
     await browser.close();

@@ -3,7 +3,8 @@
 // a mount namespace of the test's own, as root), the real CorvaneDesktop and headless chromium driven by
 // tests/browser/truth-road.mjs. Each road has a service start of its own: the dashboard's real-time switch turned off
 // by a desktop of `nobody`, refused and told, protection staying on; and the headline following the threats a scan
-// of this user left waiting, and their clean.
+// of this user left waiting, and their clean; the notification center's postponed row, the PIN set-up's summary and a
+// definitions check telling what happened.
 
 #include "BrowserRoad.h"
 #include "ConsoleRun.h"
@@ -200,6 +201,16 @@ TEST(DesktopTruthBrowserTest, TheHeadlineTurnsFromProtectedToTheWaitingThreatsAf
             EXPECT_FALSE(fs::exists(samples / "eicar.com"));
             EXPECT_TRUE(fs::exists(samples / "clean.txt"));
         });
+}
+
+TEST(DesktopTruthBrowserTest, APostponedNoticeTheFirstPinAndADefinitionsCheckAreToldAsTheyAre) {
+    RunRoad(
+        "pages", {},
+        [](const WatchedService& service, const ViewFolders& folders) {
+            return ServiceProgramsTestSupport::StartProgram(service.InstallFolder() / "CorvaneDesktop", {},
+                                                            folders.ProgramEnvironment());
+        },
+        [](const std::string& request) { return "unknown request " + request; });
 }
 
 }  // namespace

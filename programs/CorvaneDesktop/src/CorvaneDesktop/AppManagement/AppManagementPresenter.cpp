@@ -7,6 +7,7 @@
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"
 #include "CorvaneDesktop/Shell/PinRoad.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/UtmParameters.h"
 #include "Localization/ILocale.h"
@@ -112,10 +113,16 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
         contained([this] { ShowPinManagement(View::IPinManagement::Scenario::PinFirstTime); })));
     keep(view->OnVisitHalvenetClicked(Guard([this] { OpenHalvenetPage(); })));
     keep(view->OnHalvenetSwitched(Guard([this, halvenet](bool enable) {
-        ContainProtectedChange(AppManagementClicked, [this, halvenet, enable] {
+        const bool changed = ContainProtectedChange(AppManagementClicked, [this, halvenet, enable] {
             const auto client = halvenet->Client();
             if (GetView() && client) client->Enable(enable);
         });
+        // A change not made shows what the service holds again, once the click has toggled the box.
+        if (changed) return;
+        const auto callBack = halvenet->CallBack();
+        AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this] {
+            ContainRemoteFailure(AppManagementClicked, [this] { UpdateHalvenet(); });
+        }));
     })));
     keep(view->OnResetAllClicked(Guard([this] {
         if (const boost::shared_ptr<View::IApplication> window = application_.lock()) window->ShowResetConfirmation();

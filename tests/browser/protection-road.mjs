@@ -634,10 +634,11 @@ try {
     await until('OK is not enabled while typing', async () => await at('#pin-management-email-first-time-submit').isEnabled());
     await at('#pin-management-email-first-time-submit').click();
     await shown('#pin-management-pin-email-first-time-success', 'the set-up summary');
-    const summary = [await at('#pin-management-pin-email-first-time-success-pin').textContent(),
-                     await at('#pin-management-pin-email-first-time-success-email').textContent()];
-    if (summary[0] !== roadPin || summary[1] !== retrievalAddress)
-        throw new StepFailure(`the summary shows another PIN or "${summary[1]}"`);
+    // The summary names the address and that a PIN is set, never the PIN itself.
+    const summary = await at('#pin-management-pin-email-first-time-success').textContent();
+    const shownAddress = await at('#pin-management-pin-email-first-time-success-email').textContent();
+    if (summary.includes(roadPin) || shownAddress !== retrievalAddress)
+        throw new StepFailure(`the summary shows the PIN or "${shownAddress}"`);
     await snap('pin-summary');
     await at('#pin-management-pin-email-first-time-success-close').click();
     await noLightBox('after the set-up');

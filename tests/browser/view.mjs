@@ -60,6 +60,17 @@ export function launchChromium() {
     });
 }
 
+// A road's page in a new context of the browser: its steps' time limit, the script errors it reports gathered in
+// `problems`, and `at` for the desktop window's elements.
+export async function roadPage(browser) {
+    const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
+    page.setDefaultTimeout(stepTimeout);
+    const problems = [];
+    page.on('pageerror', (error) => problems.push(`script error: ${error.message}`));
+    const win = page.locator('#corvane-window');
+    return { page, problems, win, at: (selector) => win.locator(selector) };
+}
+
 // Debian's chromium started for a road; a start that fails ends the road with one line under its name.
 export async function launchBrowser(road) {
     return launchChromium().catch((error) => {

@@ -438,6 +438,37 @@ TEST_F(ApplicationIntegration, ThePinLockBelongsToWhoEnteredThePin) {
     for (const LogEntry& entry : ServiceLog()) EXPECT_EQ(entry.message.find(Pin), std::wstring::npos);
 }
 
+// The service tells each program whether its user is an administrator (the desktop offers the lock's set-up only
+// then), and a user who is none, having entered the PIN, changes it through the setter left open to who confirmed it.
+TEST_F(ApplicationIntegration, EachUserIsToldWhetherAnAdministratorAndWhoConfirmedThePinChangesIt) {
+    if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
+    RunningService service(installRoot_ / InstallFolderName);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(WaitUntil(ServiceAnswers));
+    EXPECT_TRUE(Client<Kernel::IRpcApplication>().CallerIsAdministrator());
+    std::string answer;
+    EXPECT_EQ(RunProgramAsNobody({TestClient, "call", "CallerIsAdministrator"}, &answer), 0);
+    EXPECT_EQ(answer, "0\n");
+
+    auto pin = Client<Kernel::IRpcPinCode>();
+    pin.SetPinWithoutPinRequest(L"1357");
+    pin.ForcePinCode(L"1357");
+    pin.EnableWithoutPinRequest(true);
+    // Not confirmed: refused; confirmed by nobody's own entry: changed.
+    EXPECT_EQ(CallAsNobody("Pin.SetPinWithoutPinRequest", "2468"), 13);
+    EXPECT_EQ(CallAsNobody("Pin.EnterPinCode", "1357"), 0);
+    EXPECT_EQ(CallAsNobody("Pin.CurrentPinCode", "2468"), 0);
+    EXPECT_TRUE(WaitUntil([&] {
+        pin.ForcePinCode(L"2468");
+        return pin.PinCodeConfirmed();
+    }));
+    pin.ForcePinCode(L"1357");
+    EXPECT_FALSE(pin.PinCodeConfirmed()) << "the old PIN still counts";
+    pin.ForcePinCode(L"2468");
+    pin.EnableWithoutPinRequest(false);
+    pin.SetPinWithoutPinRequest(L"");
+}
+
 // An installation without a PIN and without exclusions, whatever the tests before left: root removes the stores.
 void ForgetLockAndExclusions() {
     const fs::path options = fs::path(std::getenv("CORVANE_COMMON_APPDATA")) / "Tallomir" / "Corvane 11" / "Options";

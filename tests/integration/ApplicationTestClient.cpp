@@ -5,11 +5,12 @@
 //                                    per callback it receives; ends after Close, or after two minutes
 //     ApplicationTestClient call <StopService|StopServiceWithoutPin|Reset|Schedule.Enable <0|1>|
 //                                 Schedule.Interval <hours>|Pin.Enable <0|1>|Pin.EnableWithoutPinRequest <0|1>|
-//                                 Pin.SetPinWithoutPinRequest <pin>|Pin.CurrentPinCode <pin>|
-//                                 Pin.RetrievalEmailWithoutPinRequest <address>>
+//                                 Pin.SetPinWithoutPinRequest <pin>|Pin.CurrentPinCode <pin>|Pin.EnterPinCode <pin>|
+//                                 Pin.RetrievalEmailWithoutPinRequest <address>|CallerIsAdministrator>
 //                                    identifies and makes the call; exits 0 once it returned, with the error id
 //                                    when the service answered with an error (13 when it refused), 1 for any other
-//                                    failure and 2 for a command it does not know
+//                                    failure and 2 for a command it does not know; CallerIsAdministrator writes
+//                                    the answer, 1 or 0
 //     ApplicationTestClient stall <programs> [scanner]
 //                                    starts that many processes, each with a callback connection on the application
 //                                    (or scanner) interface that stops reading at its first callback; writes
@@ -233,6 +234,8 @@ int Run(int argc, char** argv) {
             pin.SetPinWithoutPinRequest(StringHelper::ToWide(value));
         else if (method == "Pin.CurrentPinCode")
             pin.CurrentPinCode(StringHelper::ToWide(value));
+        else if (method == "Pin.EnterPinCode")
+            pin.EnterPinCode(StringHelper::ToWide(value));
         else if (method == "Pin.RetrievalEmailWithoutPinRequest")
             pin.RetrievalEmailWithoutPinRequest(StringHelper::ToWide(value));
         else
@@ -250,6 +253,8 @@ int Run(int argc, char** argv) {
         client.StopService();
     else if (method == "StopServiceWithoutPin")
         client.StopServiceWithoutPin();
+    else if (method == "CallerIsAdministrator")
+        std::cout << (client.CallerIsAdministrator() ? 1 : 0) << std::endl;
     else
         return UnknownCommand;
     return 0;

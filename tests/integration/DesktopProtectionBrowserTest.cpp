@@ -26,6 +26,7 @@
 #include "InstalledService.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
+#include "ServiceSetting.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 #include "WatchedService.h"
 
@@ -59,33 +60,6 @@ const fs::path ScreenshotFolder = CORVANE_BROWSER_SCREENSHOTS;
 // program killed at the limit would leave the service, the desktop and the browser running.
 constexpr std::chrono::seconds TestLimit{CORVANE_ROAD_TIMEOUT};
 const std::wstring TeenPreset = L"49aa38d3-9291-4a96-9335-c990d7a64800";
-
-template <class Interface>
-Kernel::RcfClient<Interface> Direct() {
-    Kernel::RcfClient<Interface> client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Interface>()));
-    client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
-    return client;
-}
-
-// A setting as the service holds it, read by `read` on a client of the test's own once the interface answers; what
-// went wrong otherwise.
-template <class Interface, class Read>
-std::string Setting(const std::string& name, Read read) {
-    std::string answer;
-    ServiceProgramsTestSupport::WaitUntil(
-        [&] {
-            try {
-                auto client = Direct<Interface>();
-                answer = "ok " + name + "=" + (read(client) ? "1" : "0");
-                return true;
-            } catch (const RCF::Exception& failure) {
-                answer = "the service did not answer for " + name + ": " + failure.what();
-                return false;
-            }
-        },
-        30s);
-    return answer;
-}
 
 std::string DeepScan() {
     return Setting<Kernel::IRpcRealTimeProtection>("deep-scan", [](auto& client) { return client.DeepScan(); });

@@ -95,6 +95,7 @@ CORVANE_EXPECT_METHOD(IRpcApplication, 1, Start, void);
 CORVANE_EXPECT_METHOD(IRpcApplication, 3, SetLocale, void, u64);
 CORVANE_EXPECT_METHOD(IRpcApplication, 4, Restore, void, WText);
 CORVANE_EXPECT_METHOD(IRpcApplication, 7, ShowLightbox, void, Lightbox::Enum, bool);
+CORVANE_EXPECT_METHOD(IRpcApplication, 8, CallerIsAdministrator, bool);
 CORVANE_EXPECT_METHOD(IRpcScanner, 1, Initialized, bool);
 CORVANE_EXPECT_METHOD(IRpcWebProtection, 27, AntiPhishingInitialized, bool);
 CORVANE_EXPECT_METHOD(IRpcQuarantine, 2, TotalRecordsCount, void);

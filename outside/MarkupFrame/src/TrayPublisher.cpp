@@ -81,6 +81,8 @@ std::string TrayIconName(std::uint32_t resourceId) {
             return "corvane-tray-active";
         case 104:
             return "corvane-tray-inactive";
+        case 105:
+            return "corvane-tray-attention";
         default:
             return "corvane-icon-" + std::to_string(resourceId);
     }

@@ -29,6 +29,7 @@ class RecordingApplication : public MarkupFrame::DestroyNotify<MarkupFrame::ICli
     void ShowResetConfirmation() override { Record("ShowResetConfirmation"); }
     void ShowWebProtectionAddExceptionUrl() override { Record("ShowWebProtectionAddExceptionUrl"); }
     void ShowMessageBox() override { Record("ShowMessageBox"); }
+    void ShowMessageBoxInFront() override { Record("ShowMessageBoxInFront"); }
     void ShowLoading() override { Record("ShowLoading"); }
     void ShowParentalControlPresetName() override { Record("ShowParentalControlPresetName"); }
     void ShowNoInternetConnection() override { Record("ShowNoInternetConnection"); }

@@ -7,7 +7,15 @@
 
 #include <sys/stat.h>
 
+#include <string>
+
 namespace CorvaneTrayTests {
+
+// The panel's icon name of a reachable service: the active icon, or its attention form when the protection state
+// needs the user (a service of the tests mostly has protections it cannot start).
+inline bool ReachableIcon(const std::string& iconName) {
+    return iconName == "corvane-tray-active" || iconName == "corvane-tray-attention";
+}
 
 // Whether users other than the owner can reach the file by its path: every folder above it searchable by them.
 inline bool ReachableByOthers(const boost::filesystem::path& file) {

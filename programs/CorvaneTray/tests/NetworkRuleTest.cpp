@@ -84,7 +84,7 @@ TEST(TrayNetworkRule, AProgramsTrafficIsAskedAboutAndBlockThroughTheNotification
         folder / "CorvaneTray", {}, {"DBUS_SESSION_BUS_ADDRESS=" + bus.Address()});
     const std::string item = "org.kde.StatusNotifierItem-" + std::to_string(tray.Pid()) + "-1";
     ASSERT_TRUE(panel.WaitForRegistrations(1));
-    ASSERT_TRUE(WaitUntil([&] { return panel.ItemString(item, "IconName") == "corvane-tray-active"; }, 60s));
+    ASSERT_TRUE(WaitUntil([&] { return CorvaneTrayTests::ReachableIcon(panel.ItemString(item, "IconName")); }, 60s));
 
     // The program's traffic waits for a verdict; the tray asks.
     auto first = std::async(std::launch::async, connects);

@@ -386,6 +386,30 @@ TEST_F(UpdatePopUpTest, TheOfferShowsOnlyWhenItsPageIsReachableWithItsValuesEnco
     EXPECT_EQ(logger_->Count(2000, L"show update"), 2u);
 }
 
+TEST_F(UpdatePopUpTest, TheOffersNotificationCarriesAnUpdateActionThatStartsTheUpdateAsTheButtonDoes) {
+    const int port = Listen();
+    const CorvaneTestSupport::ScopedEnvironment reachable("CORVANE_MAKER_SITE",
+                                                          "http://127.0.0.1:" + std::to_string(port) + "/");
+    Open();
+    NewVersion(false);
+    ASSERT_TRUE(Visible(Offer));
+    const auto seen = Notifications(1);
+    ASSERT_EQ(seen.size(), 1u);
+    // Without the browser view too: the action does not need the pop-up's own page.
+    const std::vector<std::string>& actions = seen[0].actions;
+    const auto update = std::find(actions.begin(), actions.end(), "update");
+    ASSERT_NE(update, actions.end());
+    ASSERT_LT(update + 1, actions.end());
+    EXPECT_EQ(*(update + 1), "Update");
+    EXPECT_EQ(std::count(actions.begin(), actions.end(), "details"), 0);
+    // Pressed: the installer is asked for as the page's button asks it (no updater here, so the start fails and
+    // the offer stays for another try).
+    server_->Invoke(seen[0].id, "update");
+    ASSERT_TRUE(RunUntil([&] { return logger_->Count(2000, L"starting application update") == 1u; }));
+    EXPECT_EQ(logger_->Count(4000, L"updater is not installed"), 1u);
+    EXPECT_TRUE(Visible(Offer));
+}
+
 TEST_F(UpdatePopUpTest, TheServiceIsAskedOnEveryStartAndItsAnswerIsShown) {
     const int port = Listen();
     const CorvaneTestSupport::ScopedEnvironment reachable("CORVANE_MAKER_SITE",

@@ -80,6 +80,10 @@ class TrayProgramTest : public ::testing::Test {
     bool WaitForIcon(const std::string& item, const std::string& icon) {
         return WaitUntil([&] { return panel_->ItemString(item, "IconName") == icon; }, 20s);
     }
+    // The active icon or its attention form: the service is reachable.
+    bool WaitForReachableIcon(const std::string& item) {
+        return WaitUntil([&] { return CorvaneTrayTests::ReachableIcon(panel_->ItemString(item, "IconName")); }, 20s);
+    }
 
     const CorvaneTestSupport::TemporaryFolder folder_;
     const fs::path installRoot_ = folder_.Path() / "install";
@@ -125,8 +129,10 @@ TEST_F(TrayProgramTest, OnThePanelTheIconFollowsTheServiceActivatesTheDesktopAnd
     ASSERT_TRUE(panel_->WaitForRegistrations(1));
     const std::string item = ItemName(pid);
     EXPECT_EQ(panel_->Registrations(), std::vector<std::string>{item});
-    EXPECT_EQ(panel_->ItemToolTipTitle(item), "Corvane Antivirus");
-    ASSERT_TRUE(WaitForIcon(item, "corvane-tray-active"));
+    ASSERT_TRUE(WaitForReachableIcon(item));
+    // The product's name, then the protection state.
+    EXPECT_TRUE(WaitUntil([&] { return panel_->ItemToolTipTitle(item).rfind("Corvane Antivirus - ", 0) == 0; }, 20s))
+        << panel_->ItemToolTipTitle(item);
     EXPECT_TRUE(fs::exists(fs::path(panel_->ItemString(item, "IconThemePath")) / "hicolor" / "scalable" / "apps" /
                            "corvane-tray-active.svg"));
 
@@ -144,7 +150,7 @@ TEST_F(TrayProgramTest, OnThePanelTheIconFollowsTheServiceActivatesTheDesktopAnd
     fake_.Stop();
     ASSERT_TRUE(WaitForIcon(item, "corvane-tray-inactive"));
     fake_.Start();
-    ASSERT_TRUE(WaitForIcon(item, "corvane-tray-active"));
+    ASSERT_TRUE(WaitForReachableIcon(item));
     panel_->AboutToShow(item, "/MenuBar", 0);
     PanelMenu menu;
     ASSERT_TRUE(WaitUntil(

@@ -177,7 +177,7 @@ TEST_F(TrayServiceTest, TheTrayFollowsTheRealServiceThroughItsSwitchesAQuickScan
         Folder() / "CorvaneTray", {}, {"DBUS_SESSION_BUS_ADDRESS=" + bus_->Address()});
     const std::string item = "org.kde.StatusNotifierItem-" + std::to_string(tray.Pid()) + "-1";
     ASSERT_TRUE(panel_->WaitForRegistrations(1));
-    ASSERT_TRUE(WaitUntil([&] { return panel_->ItemString(item, "IconName") == "corvane-tray-active"; }, 30s));
+    ASSERT_TRUE(WaitUntil([&] { return CorvaneTrayTests::ReachableIcon(panel_->ItemString(item, "IconName")); }, 30s));
 
     // Each switch: usable as the service has its module, its toggle as the service answers the test's client.
     const std::vector<Switch> switches = {SwitchOf<Kernel::IRpcRealTimeProtection>("Real-time protection"),
@@ -233,7 +233,7 @@ TEST_F(TrayServiceTest, TheTrayFollowsTheRealServiceThroughItsSwitchesAQuickScan
     EXPECT_TRUE(Item(item, "Start service", [](const PanelMenuItem& entry) { return entry.visible; }));
     service.emplace(Folder());
     ASSERT_TRUE(service->Started());
-    EXPECT_TRUE(WaitUntil([&] { return panel_->ItemString(item, "IconName") == "corvane-tray-active"; }, 30s));
+    EXPECT_TRUE(WaitUntil([&] { return CorvaneTrayTests::ReachableIcon(panel_->ItemString(item, "IconName")); }, 30s));
 
     // The session's bus goes: the tray ends with 0.
     panel_.reset();
@@ -259,7 +259,7 @@ TEST_F(TrayServiceTest, AContextMenuScanItsThreatAndItsCleaningAreAnnouncedAsNot
         Folder() / "CorvaneTray", {}, {"DBUS_SESSION_BUS_ADDRESS=" + bus_->Address()});
     const std::string item = "org.kde.StatusNotifierItem-" + std::to_string(tray.Pid()) + "-1";
     ASSERT_TRUE(panel_->WaitForRegistrations(1));
-    ASSERT_TRUE(WaitUntil([&] { return panel_->ItemString(item, "IconName") == "corvane-tray-active"; }, 30s));
+    ASSERT_TRUE(WaitUntil([&] { return CorvaneTrayTests::ReachableIcon(panel_->ItemString(item, "IconName")); }, 30s));
 
     // The scan the file manager's action starts: the paths, then a context-menu scan.
     const auto summaries = [&] {
@@ -335,7 +335,7 @@ TEST(TrayServiceAsRoot, AQuarantinedRealTimeDetectionIsAnnouncedWithItsPath) {
         ASSERT_TRUE(WaitUntil([&] {
             const std::string item = "org.kde.StatusNotifierItem-" + std::to_string(tray.Pid()) + "-1";
             try {
-                return panel.ItemString(item, "IconName") == "corvane-tray-active";
+                return CorvaneTrayTests::ReachableIcon(panel.ItemString(item, "IconName"));
             } catch (const std::exception&) {
                 return false;
             }

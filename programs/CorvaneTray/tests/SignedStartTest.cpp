@@ -114,7 +114,7 @@ TEST_F(SignedStartTest, TheServiceStartsTheSignedTrayInTheUsersSessionAndItTurns
     ASSERT_EQ(::stat(("/proc/" + std::to_string(tray)).c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, nobody_->pw_uid);
     const std::string item = "org.kde.StatusNotifierItem-" + std::to_string(tray) + "-1";
-    EXPECT_TRUE(WaitUntil([&] { return panel_->ItemString(item, "IconName") == "corvane-tray-active"; }, 30s));
+    EXPECT_TRUE(WaitUntil([&] { return CorvaneTrayTests::ReachableIcon(panel_->ItemString(item, "IconName")); }, 30s));
 
     // Any user can check the copy's programs against the anchor installed beside them.
     std::string output;

@@ -17,6 +17,8 @@
 
 #include <unistd.h>
 
+#include <functional>
+
 namespace CorvaneTrayTests {
 namespace {
 
@@ -35,14 +37,72 @@ TEST_F(TrayIconTest, TheIconIsShownWithItsTooltipAndFollowsTheService) {
     const MarkupFrame::TrayState shown = Icon();
     EXPECT_TRUE(shown.shown);
     EXPECT_EQ(shown.iconId, CorvaneTray::View::ITray::ActiveIcon);
-    EXPECT_EQ(shown.toolTip, L"Corvane Antivirus");
+    EXPECT_EQ(shown.toolTip, L"Corvane Antivirus - Your computer is protected");
     fake_->Stop();
     Ping();
     EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::DisabledIcon);
+    EXPECT_EQ(Icon().toolTip, L"Corvane Antivirus - The protection service cannot be reached");
     fake_->Start();
     Ping();
     EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::ActiveIcon);
     EXPECT_EQ(logger_->Count(2000, L"service connected. set active icon"), 2u);
+}
+
+// The icon keeps its meaning (the service reachable or not); while reachable its attention form and the tooltip
+// follow the one judgement of the protection state, on the service's own events.
+TEST_F(TrayIconTest, TheAttentionFormAndTheTooltipFollowTheProtectionState) {
+    bool realTimeOn = true;
+    std::int32_t scannerState = 0;
+    fake_->Reply<IRpcRealTimeProtection, 1>(true);
+    fake_->Reply<IRpcRealTimeProtection, 2>(true);
+    fake_->On<IRpcRealTimeProtection, 4>([&] { return realTimeOn; });
+    fake_->On<IRpcScanner, 26>([&] { return static_cast<CorvaneScanner::State::Enum>(scannerState); });
+    Open();
+    EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::ActiveIcon);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::uint32_t icon;
+        const wchar_t* toolTip;
+    } steps[] = {
+        {"real-time protection switched off",
+         [&] {
+             realTimeOn = false;
+             Emit<IRpcRealTimeProtection, 1>(false);
+         },
+         CorvaneTray::View::ITray::AttentionIcon, L"Corvane Antivirus - Real-time protection is off"},
+        {"a scan left threats waiting, which outrank it",
+         [&] {
+             scannerState = 3;
+             Emit<IRpcScanner, 11>(std::uint64_t{4});
+         },
+         CorvaneTray::View::ITray::AttentionIcon,
+         L"Corvane Antivirus - Threats found by your last scan wait to be cleaned"},
+        {"cleaned",
+         [&] {
+             scannerState = 0;
+             Emit<IRpcScanner, 19>(std::uint64_t{4});
+         },
+         CorvaneTray::View::ITray::AttentionIcon, L"Corvane Antivirus - Real-time protection is off"},
+        {"real-time protection on again",
+         [&] {
+             realTimeOn = true;
+             Emit<IRpcRealTimeProtection, 1>(true);
+         },
+         CorvaneTray::View::ITray::ActiveIcon, L"Corvane Antivirus - Your computer is protected"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(Icon().iconId, step.icon);
+        EXPECT_EQ(Icon().toolTip, step.toolTip);
+    }
+    // Unreachable, the disabled icon whatever the state was.
+    realTimeOn = false;
+    Emit<IRpcRealTimeProtection, 1>(false);
+    fake_->Stop();
+    Ping();
+    EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::DisabledIcon);
 }
 
 TEST_F(TrayIconTest, ActivationStartsTheDesktopAndTheMenuRequestOpensTheMenuOthersDoNothing) {

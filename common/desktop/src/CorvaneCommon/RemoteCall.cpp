@@ -32,19 +32,34 @@ std::wstring ProtectedChangeRefusalText() {
 }
 
 bool ContainRefusedChange(const char* function, const std::function<void()>& step, const std::function<void()>& tell) {
+    return ContainRefusedChange(function, step, tell, {});
+}
+
+bool ContainRefusedChange(const char* function, const std::function<void()>& step, const std::function<void()>& tell,
+                          const std::function<void(const std::wstring& reason)>& failed) {
+    std::wstring reason;
     try {
         step();
         return true;
     } catch (const RCF::Exception& e) {
         if (!IsAccessDenied(e)) {
             // Logged exactly as every other contained failure.
-            return ContainRemoteFailure(function, [] { throw; });
+            ContainRemoteFailure(function, [] { throw; });
+            reason = StringHelper::ToWide(e.getErrorString());
+        } else {
+            CORVANE_LOG_FUNCTION(LogComponent(), function, Logger::LevelWarning,
+                                 L"refused: " << StringHelper::ToWide(e.getErrorString()));
+            if (tell) tell();
+            return false;
         }
-        CORVANE_LOG_FUNCTION(LogComponent(), function, Logger::LevelWarning,
-                             L"refused: " << StringHelper::ToWide(e.getErrorString()));
     }
-    if (tell) tell();
+    if (failed) failed(reason);
     return false;
+}
+
+std::wstring FailedChangeText(const std::wstring& reason) {
+    const std::wstring text = Translate("The change was not made.");
+    return reason.empty() ? text : text + L" " + reason;
 }
 
 }  // namespace CorvaneCommon

@@ -24,4 +24,14 @@ std::wstring ProtectedChangeRefusalText();
 // every other remote failure is contained as ContainRemoteFailure does. False when the step did not complete.
 bool ContainRefusedChange(const char* function, const std::function<void()>& step, const std::function<void()>& tell);
 
+// As ContainRefusedChange, and every other remote failure, logged as ContainRemoteFailure logs it, is then told too:
+// failed gets the failure's own text (the service's reason when it gave one), so a change that did not happen is
+// never shown as nothing.
+bool ContainRefusedChange(const char* function, const std::function<void()>& step, const std::function<void()>& tell,
+                          const std::function<void(const std::wstring& reason)>& failed);
+
+// What the user is told when a change was not made for another reason than a refusal, translated, with the
+// failure's text after it.
+std::wstring FailedChangeText(const std::wstring& reason);
+
 }  // namespace CorvaneCommon

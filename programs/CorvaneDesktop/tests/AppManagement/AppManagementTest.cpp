@@ -14,6 +14,8 @@
 #include "MarkupFrame/ISelectElement.h"
 #include "RCF/Exception.h"
 
+#include "RCF/Exception.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -203,6 +205,55 @@ TEST_F(AppManagementTest, CommunityThreatSharingSwitchesThroughTheServiceAndOpen
     ASSERT_EQ(shell_->opened.size(), 1u);
     EXPECT_EQ(shell_->opened[0].rfind("http://halvenet.test/about?utm_source=", 0), 0u) << shell_->opened[0];
     EXPECT_NE(shell_->opened[0].find("&utm_medium=med0001&utm_campaign=cam00001"), std::string::npos);
+}
+
+// The lock's switch-off and community threat sharing's switch go through the refusal helper: a refusal and any other
+// failure are told in the box, and the switch stays as it was (it changes only on the service's callback).
+TEST_F(AppManagementTest, ARefusedOrFailedSwitchIsToldAndStays) {
+    // The service holds sharing on.
+    fake_->Reply<IRpcHalvenet, 2>(true);
+    OpenSettings();
+    const struct {
+        const char* name;
+        std::function<void(FakeService::FakeService&, int, const char*)> fail;
+        std::function<void(AppManagement&)> show;
+        const wchar_t* click;
+        std::function<std::string()> face;
+    } switches[] = {
+        {"the lock off",
+         [](FakeService::FakeService& f, int error, const char* text) { f.Fail<IRpcPinCode>(6, error, text); },
+         [](AppManagement& page) { page.SetSecurityPinState(3); }, L"#app-management-enabled-security-pin",
+         [this] { return Visible(SecurityPin); }},
+        {"sharing off",
+         [](FakeService::FakeService& f, int error, const char* text) { f.Fail<IRpcHalvenet>(1, error, text); },
+         [](AppManagement& page) { page.SetHalvenetEnabled(true); }, L"#app-management-enable-halvenet",
+         [this] {
+             return Find(L"#app-management-enable-halvenet")->IsChecked() ? std::string("on") : std::string("off");
+         }},
+    };
+    const struct {
+        int error;
+        const char* serviceText;
+        const wchar_t* shown;
+    } failures[] = {
+        {RCF::RcfError_AccessDenied, "needs an administrator",
+         L"Only an administrator of this computer can turn off or lower this protection."},
+        {RCF::RcfError_Busy, "the change was not queued", L"The change was not made. the change was not queued"},
+    };
+    for (const auto& row : switches) {
+        for (const auto& failure : failures) {
+            SCOPED_TRACE(std::string(row.name) + " " + failure.serviceText);
+            row.show(Settings());
+            const std::string before = row.face();
+            row.fail(*fake_, failure.error, failure.serviceText);
+            ASSERT_TRUE(ClickOn(row.click));
+            RunUntilIdle();
+            EXPECT_EQ(ShownLightBox(), "MessageBox");
+            EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), failure.shown);
+            EXPECT_EQ(row.face(), before);
+            Window().HideAllLightBoxes();
+        }
+    }
 }
 
 TEST_F(AppManagementTest, WithoutTheServiceOnlyThePinSetUpOpens) {

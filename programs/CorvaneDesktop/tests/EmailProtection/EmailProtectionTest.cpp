@@ -95,6 +95,29 @@ TEST_F(EmailProtectionTest, TheSwitchTheControlsAndTheLevelFollowTheService) {
     EXPECT_EQ(CountCalls("IRpcEmailProtection", 3), 0u);
 }
 
+// Once the service has answered, a protection installed and not initialised could not start: the page says so and
+// why, not "Starting..." alone for good; without the service, or once it starts, the words go.
+TEST_F(EmailProtectionTest, AProtectionThatCouldNotStartSaysWhy) {
+    const auto why = [this] { return Drawn(MainPage, L"#email-protection-not-started"); };
+    Script(true, false, false, 1);
+    fake_->Stop();
+    Open();
+    EXPECT_FALSE(why()) << "nothing is known before the service answers";
+    fake_->Start();
+    Ping();
+    ASSERT_TRUE(Click(L"Features", L"#features-show-email-protection"));
+    EXPECT_EQ(State(), "off not-initialized | level- list- 1/1");
+    EXPECT_TRUE(why());
+    EXPECT_NE(Element(MainPage, L"#email-protection-not-started")->GetText().find(L"could not start"),
+              std::wstring::npos);
+    Script(true, true, true, 1);
+    Emit<IRpcEmailProtection, 0>(true);
+    EXPECT_FALSE(why());
+    Script(false, false, false, 1);
+    Emit<IRpcEmailProtection, 0>(false);
+    EXPECT_FALSE(why()) << "a protection not installed has nothing to start";
+}
+
 TEST_F(EmailProtectionTest, ALevelWaitingForThePinShowsTheLevelInForceAndIsSentAnyway) {
     Script(true, true, true, 1);
     OpenSection();

@@ -60,11 +60,14 @@ TEST_F(HomeCoordinatorTest, TheDashboardComesFirstAndEachEventDecidesAgainInOrde
     Ping();
     Open();
     EXPECT_EQ(Displayed(), "HomeNoDefinitions");
-    EXPECT_EQ(Asked(), std::vector<int>{NotificationType::NoDefinitions});
+    // The dashboard's judgement of the protection state asks whether definitions are missing, after the container.
+    EXPECT_EQ(Asked(), (std::vector<int>{NotificationType::NoDefinitions, NotificationType::NoDefinitions}));
 
     const struct {
         const char* name;
         std::function<void()> raise;
+        // The dashboard judges the protection state again on the event.
+        bool judged;
     } events[] = {
         {"started",
          [this] {
@@ -72,9 +75,10 @@ TEST_F(HomeCoordinatorTest, TheDashboardComesFirstAndEachEventDecidesAgainInOrde
              Ping();
              fake_->Start();
              Ping();
-         }},
-        {"home clicked", [this] { ASSERT_TRUE(Click(L"Features", L"#features-show-home")); }},
-        {"notifications changed", [this] { Emit<IRpcNotificationCenter, 0>(); }},
+         },
+         true},
+        {"home clicked", [this] { ASSERT_TRUE(Click(L"Features", L"#features-show-home")); }, false},
+        {"notifications changed", [this] { Emit<IRpcNotificationCenter, 0>(); }, true},
     };
     const struct {
         bool noDefinitions, softwareUpdate;
@@ -96,7 +100,9 @@ TEST_F(HomeCoordinatorTest, TheDashboardComesFirstAndEachEventDecidesAgainInOrde
             softwareUpdate_ = row.softwareUpdate;
             event.raise();
             EXPECT_EQ(Displayed(), row.page);
-            EXPECT_EQ(Asked(), row.asked);
+            std::vector<int> asked = row.asked;
+            if (event.judged) asked.push_back(NotificationType::NoDefinitions);
+            EXPECT_EQ(Asked(), asked);
         }
     }
 }

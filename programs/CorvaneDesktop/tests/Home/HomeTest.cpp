@@ -176,7 +176,9 @@ TEST_F(HomeTest, ClicksRaiseTheirOwnEventsAndMenuItemsTheirOwn) {
                                      L"#home-email-protection-disabled",
                                      L"#home-network-protection-not-installed",
                                      L"#home-network-protection-enabled",
-                                     L"#home-network-protection-disabled"};
+                                     L"#home-network-protection-disabled",
+                                     L"#home-protection-fix"};
+    static_assert(sizeof clicks / sizeof clicks[0] == IHome::ClickCount, "one selector per click");
     for (int i = 0; i < IHome::ClickCount; ++i) {
         SCOPED_TRACE(StringHelper::ToNarrow(clicks[i]));
         // Straight to the view: a user could not click a hidden element.
@@ -232,8 +234,8 @@ TEST_F(HomeTest, NotificationsShowTheSummaryTheListAndTheCounterByCount) {
         bool summary, list, viewAll;
         const wchar_t* counter;
     } rows[] = {{0, true, false, false, L"You have 0 pending notifications"},
-                {1, false, true, false, L"You have 1 pending notification"},
-                {2, false, true, true, L"You have 2 pending notifications"}};
+                {1, true, true, false, L"You have 1 pending notification"},
+                {2, true, true, true, L"You have 2 pending notifications"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.count);
         count = row.count;
@@ -253,13 +255,15 @@ TEST_F(HomeTest, NotificationsShowTheSummaryTheListAndTheCounterByCount) {
     EXPECT_FALSE(Drawn(L"#home-notice"));
     // The questions stop at the first answer that decides: actual, postponed, ignored, dismissed. The notification
     // center's list asks on the same change, stopping likewise: actual, ignored, dismissed (its share second);
-    // application management's ignored notifications ask whether each of their kinds is ignored (the third share).
-    const std::map<int, std::size_t> expected = {{NotificationType::DefinitionsOutOfDate, 4 + 3 + 1},
-                                                 {NotificationType::AutomaticDefinitionsUpdateDisabled, 2 + 3 + 1},
+    // application management's ignored notifications ask whether each of their kinds is ignored (the third share);
+    // the judgement of the headline asks whether the definitions and the last scan are old (the fourth). The list
+    // also asks each row it shows whether it is postponed, for the row's mark.
+    const std::map<int, std::size_t> expected = {{NotificationType::DefinitionsOutOfDate, 4 + 4 + 1 + 1},
+                                                 {NotificationType::AutomaticDefinitionsUpdateDisabled, 2 + 4 + 1},
                                                  {NotificationType::RealTimeProtectionDisabled, 3 + 2 + 1},
                                                  {NotificationType::EmailProtectionDisabled, 4 + 3 + 1},
-                                                 {NotificationType::SystemScanOld, 1 + 1 + 1},
-                                                 {NotificationType::Promo, 4 + 3},
+                                                 {NotificationType::SystemScanOld, 1 + 1 + 1 + 1},
+                                                 {NotificationType::Promo, 4 + 4},
                                                  {NotificationType::Notice, 1 + 1}};
     std::map<int, std::size_t> asked;
     for (const FakeService::Record& record : fake_->Records())
@@ -556,6 +560,145 @@ TEST_F(HomeTest, ALanguageChangeWritesTheDashboardsOwnTextsAgain) {
     CorvaneDesktop::Main::Instance()->LocalizationDirector()->SetCurrentLocale(0);
     RunUntilIdle();
     EXPECT_EQ(Text(L"#home-last-scan"), L"N/A");
+}
+
+// The dashboard's switches against a service that refuses or fails: the box says so, and the switch stays.
+TEST_F(HomeTest, ASwitchTheServiceRefusesOrFailsIsToldAndStays) {
+    const struct {
+        const char* name;
+        const wchar_t* feature;
+        std::function<void(FakeService::FakeService&, int, const char*)> fail;
+        std::function<void(FakeService::FakeService&)> on;
+    } features[] = {
+        {"real-time", L"real-time-protection",
+         [](FakeService::FakeService& f, int error, const char* text) {
+             f.Fail<IRpcRealTimeProtection>(3, error, text);
+         },
+         [](FakeService::FakeService& f) {
+             f.Reply<IRpcRealTimeProtection, 1>(true);
+             f.Reply<IRpcRealTimeProtection, 2>(true);
+             f.Reply<IRpcRealTimeProtection, 4>(true);
+         }},
+        {"web", L"web-protection",
+         [](FakeService::FakeService& f, int error, const char* text) { f.Fail<IRpcWebProtection>(3, error, text); },
+         [](FakeService::FakeService& f) {
+             f.Reply<IRpcWebProtection, 1>(true);
+             f.Reply<IRpcWebProtection, 2>(true);
+             f.Reply<IRpcWebProtection, 4>(true);
+         }},
+        {"e-mail", L"email-protection",
+         [](FakeService::FakeService& f, int error, const char* text) { f.Fail<IRpcEmailProtection>(3, error, text); },
+         [](FakeService::FakeService& f) {
+             f.Reply<IRpcEmailProtection, 1>(true);
+             f.Reply<IRpcEmailProtection, 2>(true);
+             f.Reply<IRpcEmailProtection, 4>(true);
+         }},
+        {"network", L"network-protection",
+         [](FakeService::FakeService& f, int error, const char* text) {
+             f.Fail<IRpcNetworkProtection>(3, error, text);
+         },
+         [](FakeService::FakeService& f) {
+             f.Reply<IRpcNetworkProtection, 1>(true);
+             f.Reply<IRpcNetworkProtection, 2>(true);
+             f.Reply<IRpcNetworkProtection, 4>(true);
+         }},
+    };
+    for (const auto& feature : features) feature.on(*fake_);
+    Ping();
+    Open();
+    const struct {
+        int error;
+        const char* serviceText;
+        const wchar_t* title;
+        const wchar_t* shown;
+    } failures[] = {
+        {RCF::RcfError_AccessDenied, "IRpcX::Enable needs an administrator", L"Warning!",
+         L"Only an administrator of this computer can turn off or lower this protection."},
+        {RCF::RcfError_UserException, "the engine is being replaced", L"Error",
+         L"The change was not made. the engine is being replaced"},
+    };
+    for (const auto& feature : features) {
+        for (const auto& failure : failures) {
+            SCOPED_TRACE(std::string(feature.name) + " " + failure.serviceText);
+            ASSERT_EQ(Block(feature.feature), "on enabled");
+            feature.fail(*fake_, failure.error, failure.serviceText);
+            logger_->Clear();
+            ASSERT_TRUE(Click(L"Home", L"#home-" + std::wstring(feature.feature) + L"-enabled"));
+            EXPECT_EQ(ShownLightBox(), "MessageBox");
+            EXPECT_EQ(Element(L"MessageBox", L"#message-box-title")->GetText(), failure.title);
+            EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), failure.shown);
+            EXPECT_EQ(logger_
+                          ->Find(failure.error == RCF::RcfError_AccessDenied ? 3000 : 4000,
+                                 StringHelper::ToWide(failure.serviceText))
+                          .size(),
+                      1u);
+            EXPECT_EQ(Block(feature.feature), "on enabled");
+            ASSERT_TRUE(Click(L"MessageBox", L"#message-box-middle"));
+            EXPECT_EQ(ShownLightBox(), "none");
+        }
+    }
+    // The connection stays up through all of it.
+    EXPECT_EQ(CountCalls("IRpcApplication", 1), 1u);
+}
+
+// The headline and its button follow the one judgement; the header keeps the service's own status word.
+TEST_F(HomeTest, TheHeadlineTellsTheMostImportantConcernAndItsButtonFixesIt) {
+    std::int32_t scannerState = 0;
+    bool realTimeOn = true;
+    fake_->On<IRpcScanner, 26>([&] { return static_cast<CorvaneScanner::State::Enum>(scannerState); });
+    fake_->Reply<IRpcScanner, 1>(true);
+    fake_->On<IRpcScanner, 2>([](std::uint32_t& count, std::wstring&) { count = 4711; });
+    fake_->Reply<IRpcScannerHistory, 25>(std::wstring(L"2024-03-02 08:00:00"));
+    fake_->Reply<IRpcNotificationCenter, 8>(ProtectionStatus::Active);
+    fake_->Reply<IRpcRealTimeProtection, 1>(true);
+    fake_->Reply<IRpcRealTimeProtection, 2>(true);
+    fake_->On<IRpcRealTimeProtection, 4>([&] { return realTimeOn; });
+    Ping();
+    Open();
+    const auto headline = [this] { return Text(L"#home-protection-headline"); };
+    const auto state = [this] { return Element(L"Home", L"#home-protection-summary")->GetAttribute("state"); };
+    EXPECT_EQ(headline(), L"Your computer is protected");
+    EXPECT_EQ(state(), L"protected");
+    EXPECT_FALSE(Drawn(L"#home-protection-fix"));
+
+    // A scan found threats: the headline names them, the button leads to them.
+    scannerState = 3;
+    Emit<IRpcScanner, 11>(std::uint64_t{5});
+    EXPECT_EQ(headline(), L"Threats found by your last scan wait to be cleaned");
+    EXPECT_EQ(state(), L"attention");
+    ASSERT_TRUE(Drawn(L"#home-protection-fix"));
+    EXPECT_EQ(Text(L"#home-protection-fix"), L"Review threats");
+    EXPECT_EQ(WindowDocument()->QuerySelector(L"#application-body")->GetAttribute("protection-status"), L"Active");
+    ASSERT_TRUE(Click(L"Home", L"#home-protection-fix"));
+    EXPECT_TRUE(IsShown(L"ScanSummary"));
+    EXPECT_TRUE(IsShown(L"ScanCoordinator"));
+
+    // Cleaned: protected again.
+    scannerState = 0;
+    Emit<IRpcScanner, 19>(std::uint64_t{5});
+    EXPECT_EQ(headline(), L"Your computer is protected");
+    EXPECT_FALSE(Drawn(L"#home-protection-fix"));
+
+    // Real-time protection switched off elsewhere: the button turns it on again.
+    realTimeOn = false;
+    Emit<IRpcRealTimeProtection, 1>(false);
+    EXPECT_EQ(headline(), L"Real-time protection is off");
+    EXPECT_EQ(Text(L"#home-protection-fix"), L"Turn on");
+    fake_->ClearRecords();
+    ASSERT_TRUE(Click(L"Features", L"#features-show-home"));
+    ASSERT_TRUE(Click(L"Home", L"#home-protection-fix"));
+    EXPECT_EQ((ArgumentsOf<IRpcRealTimeProtection, 3>()), (std::vector<std::tuple<bool>>{{true}}));
+    realTimeOn = true;
+    Emit<IRpcRealTimeProtection, 1>(true);
+    EXPECT_EQ(headline(), L"Your computer is protected");
+
+    // The service's own word, when nothing else names the concern, with the notifications behind the button.
+    fake_->Reply<IRpcNotificationCenter, 8>(ProtectionStatus::AtRisk);
+    Emit<IRpcNotificationCenter, 0>();
+    EXPECT_EQ(headline(), L"Your computer is at risk");
+    EXPECT_EQ(WindowDocument()->QuerySelector(L"#application-body")->GetAttribute("protection-status"), L"AtRisk");
+    ASSERT_TRUE(Click(L"Home", L"#home-protection-fix"));
+    EXPECT_TRUE(IsShown(L"NotificationCenter"));
 }
 
 }  // namespace

@@ -356,6 +356,40 @@ TEST_F(NetworkProtectionAdaptersTest, StealthWaitingForThePinReadsTheProfileBack
     EXPECT_EQ(NetworkIdsCalled(), std::vector<int>({14}));
 }
 
+// The service applies every profile with stealth mode off: a stealth mode asked on and set back when the profile
+// comes back is told, with why; one the service keeps, or Off, is not.
+TEST_F(NetworkProtectionAdaptersTest, StealthModeTheServiceSetsBackIsToldWithWhy) {
+    OpenSettings({});
+    const auto stealth = [this] {
+        return Element(ZoneSettingsPage, Settings + L"stealth-mode")->AsSelect()->SelectedValue();
+    };
+    ASSERT_TRUE(Choose(ZoneSettingsPage, Settings + L"stealth-mode", 0));
+    EXPECT_EQ(ProfilesSent().back().Stealth, 0);
+    EXPECT_EQ(ShownLightBox(), "none");
+    // The profile back as the service applied it: Off.
+    Emit<IRpcNetworkProtection, 6>(std::string("if0"));
+    EXPECT_EQ(stealth(), 1);
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
+              L"The service set stealth mode back to Off: this version applies the profile of every network with "
+              L"stealth mode off.");
+    Window().HideAllLightBoxes();
+    // Told once: the next report of the same profile says nothing.
+    Emit<IRpcNetworkProtection, 6>(std::string("if0"));
+    EXPECT_EQ(ShownLightBox(), "none");
+
+    // Kept by the service (another profile report after the change): nothing to tell; Off asked: nothing either.
+    ASSERT_TRUE(Choose(ZoneSettingsPage, Settings + L"stealth-mode", 0));
+    profiles_["if0"].Stealth = static_cast<CorvaneNetworkProtection::Stealth::Enum>(0);
+    Emit<IRpcNetworkProtection, 6>(std::string("if0"));
+    EXPECT_EQ(stealth(), 0);
+    EXPECT_EQ(ShownLightBox(), "none");
+    ASSERT_TRUE(Choose(ZoneSettingsPage, Settings + L"stealth-mode", 1));
+    profiles_["if0"].Stealth = static_cast<CorvaneNetworkProtection::Stealth::Enum>(1);
+    Emit<IRpcNetworkProtection, 6>(std::string("if0"));
+    EXPECT_EQ(ShownLightBox(), "none");
+}
+
 TEST_F(NetworkProtectionAdaptersTest, TheLinksLeadOnInTheSection) {
     OpenSettings({});
     const struct {

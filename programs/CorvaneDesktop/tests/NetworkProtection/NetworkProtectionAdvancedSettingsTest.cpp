@@ -123,11 +123,11 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, StartedReadsEverySettingInOrderAnd
     };
     const auto initializedAsked = [&] { return CountCalls("IRpcNetworkProtection", 2); };
     EXPECT_EQ(reconnect(), std::vector<int>({6, 8, 10, 12}));
-    EXPECT_EQ(initializedAsked(), 2u + 3u) << "the dashboard's, the main page's and one per switch";
+    EXPECT_EQ(initializedAsked(), 3u + 3u) << "the dashboard's, its judgement's, the main page's and one per switch";
     fake_->Reply<IRpcNetworkProtection, 2>(false);
     fake_->Reply<IRpcNetworkProtection, 12>(Action::Deny);
     EXPECT_EQ(reconnect(), std::vector<int>{12});
-    EXPECT_EQ(initializedAsked(), 2u + 3u);
+    EXPECT_EQ(initializedAsked(), 3u + 3u);
     EXPECT_EQ(Switches(), "off not-initialized | off not-initialized | off not-initialized");
     EXPECT_EQ(ListedAction(), Action::Deny);
 
@@ -279,7 +279,8 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, ARefusedOrFailedChangeIsToldAndThe
         int error;
         const char* box;
         std::uint32_t level;
-    } rows[] = {{RCF::RcfError_AccessDenied, "MessageBox", 3000}, {RCF::RcfError_FeatureNotAvailable, "none", 4000}};
+    } rows[] = {{RCF::RcfError_AccessDenied, "MessageBox", 3000},
+                {RCF::RcfError_FeatureNotAvailable, "MessageBox", 4000}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.error);
         fake_->Fail<IRpcNetworkProtection>(11, row.error, "action " + std::to_string(row.error));

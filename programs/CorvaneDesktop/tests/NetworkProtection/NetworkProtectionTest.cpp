@@ -52,8 +52,10 @@ TEST_F(NetworkProtectionTest, TheSwitchShowsTheFirewallsStateAskingNoMoreThanItN
         fake_->ClearRecords();
         Emit<IRpcNetworkProtection, 0>(row.enabled);
         EXPECT_EQ(Switch(), row.shown);
-        // The dashboard asks the same questions on the same callback: each of the two pages asks them once.
+        // The dashboard asks the same questions on the same callback: each of the two pages asks them once, and the
+        // dashboard's judgement of the protection state once more.
         std::vector<int> twice = row.asked;
+        twice.insert(twice.end(), row.asked.begin(), row.asked.end());
         twice.insert(twice.end(), row.asked.begin(), row.asked.end());
         EXPECT_EQ(NetworkIdsCalled(), twice);
         EXPECT_EQ(LinkDisabled(), std::string(row.shown) != "on enabled");

@@ -102,13 +102,15 @@ TEST_F(DefinitionsPagesTest, UnconnectedTheActionsDoNothingAndTheLinksStillRetur
     EXPECT_TRUE(fake_->Records().empty());
 }
 
-TEST_F(DefinitionsPagesTest, AFailedActionIsOneLineAndNeitherTheDownloadPageNorTheListFollows) {
+TEST_F(DefinitionsPagesTest, AFailedActionIsToldAndNeitherTheDownloadPageNorTheListFollows) {
     fake_->Fail<IRpcNotificationCenter>(2, RCF::RcfError_FeatureNotAvailable, "no actions");
     Open();
     OpenMissing();
     ASSERT_TRUE(Click(Missing, GetDefinitions));
     EXPECT_EQ(logger_->Count(4000, L"no actions"), 1u);
-    EXPECT_EQ(ShownLightBox(), "none");
+    // The box says so with the service's reason; no download page comes.
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), L"The change was not made. no actions");
     EXPECT_TRUE(IsShown(Missing));
 }
 

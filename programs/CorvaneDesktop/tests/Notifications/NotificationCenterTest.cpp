@@ -147,10 +147,15 @@ TEST_F(NotificationCenterListTest, EachRowAsksActualThenIgnoredThenDismissedStop
             EXPECT_EQ(Drawn(List, Row(row.second)), test.shown) << StringHelper::ToNarrow(row.second);
             for (int id : test.asked) expected.push_back(std::to_string(id) + ":" + std::to_string(row.first));
         }
+        // Then whether each row shown is postponed, for its mark.
+        for (const auto& row : Rows) {
+            if (test.shown) expected.push_back("3:" + std::to_string(row.first));
+            EXPECT_EQ(Drawn(List, Row(row.second) + L"-postponed"), test.shown && test.kind.postponed)
+                << StringHelper::ToNarrow(row.second);
+        }
         // Row by row in their order, kind 10 never, and the count once.
         EXPECT_EQ(Questions(), expected);
         EXPECT_EQ(CountCalls("IRpcNotificationCenter", 6), 1u);
-        EXPECT_EQ(CountCalls("IRpcNotificationCenter", 3), 0u);
     }
     // One row of each: only the one actual and undecided shows.
     kinds_.clear();
@@ -412,10 +417,18 @@ TEST_F(NotificationCenterListTest, AFailingActionScannerQuestionOrCurrentNoticeE
     OpenList();
     const std::size_t noticeLines = logger_->Count(4000, L"no notice");
     const std::size_t scannerLines = logger_->Count(4000, L"no scanner");
+    // A failed action is told with the service's reason, where the user chose it.
+    const auto told = [this] {
+        EXPECT_EQ(ShownLightBox(), "MessageBox");
+        EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), L"The change was not made. no actions");
+        Window().HideAllLightBoxes();
+    };
     EXPECT_EQ(Choose(L"system-scan-old", 1), 0);
+    EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_EQ(Choose(L"notice", 1), 0);
     EXPECT_TRUE(IsShown(List));
     EXPECT_EQ(Choose(L"notice", 4), 0);
+    told();
     EXPECT_TRUE(IsShown(List));
     EXPECT_EQ(logger_->Count(4000, L"no scanner"), scannerLines + 1);
     EXPECT_EQ(logger_->Count(4000, L"no notice"), noticeLines + 1);

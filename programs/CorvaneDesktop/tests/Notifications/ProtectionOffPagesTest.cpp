@@ -224,12 +224,14 @@ TEST_F(ProtectionOffPagesTest, AFailedCallEndsTheHandlerWithOneLineAndTheConnect
     EXPECT_TRUE(Actions().empty());
     EXPECT_EQ(ShownLightBox(), "none");
 
+    // The action the service failed is told with its reason, besides its line.
     fake_->Fail<IRpcNotificationCenter>(2, RCF::RcfError_FeatureNotAvailable, "no actions");
     Choose(page, 3);
     EXPECT_EQ(logger_->Count(4000, L"no actions"), 1u);
     EXPECT_TRUE(IsShown(page.name));
     Ping();
-    EXPECT_EQ(ShownLightBox(), "none");
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), L"The change was not made. no actions");
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ class PinManagementTest : public PinPageTree {
   protected:
     void SetUp() override {
         PinPageTree::SetUp();
+        // An administrator's desktop unless a test says otherwise.
+        fake_->Reply<IRpcApplication, 8>(true);
         Open();
         Ping();
         Calls();
@@ -51,6 +53,15 @@ class PinManagementTest : public PinPageTree {
     }
 
   protected:
+    // The service gone and back: a new Started, with the records and the log taken before it.
+    void StartAgain() {
+        fake_->Stop();
+        Ping();
+        fake_->Start();
+        fake_->ClearRecords();
+        logger_->Clear();
+        Ping();
+    }
     // The service's relay of a ShowLightbox to this desktop.
     void LightBoxRequest(int lightBox) { Emit<IRpcApplication, 4>(static_cast<Lightbox::Enum>(lightBox), false); }
 };
@@ -118,47 +129,130 @@ TEST_F(PinManagementTest, EachSubmitMovesToItsNextScenario) {
     EXPECT_FALSE(Element(Management, L"#pin-management-email-change-fail-submit")->IsDisabled());
 }
 
-TEST_F(PinManagementTest, TheFirstPinShowsTheTypedPinWithTheStoredOrTheGivenAddress) {
-    // An address is stored already: straight to the summary.
+TEST_F(PinManagementTest, ThePinIsShownNowhereAfterItWasEnteredAndTheAddressGoesWithTheBox) {
+    const auto pageText = [this] { return Element(Management, L"#pin-management")->GetText(); };
+    // An address is stored already: straight to the summary, which names that a PIN is set, not its digits.
     fake_->Reply<IRpcPinCode, 11>(std::wstring(L"kept@example.test"));
     Show(Scenario::PinFirstTime);
     TypeNewPin(L"pin-first-time", {L"2", L"5", L"8", L"0"});
     ASSERT_TRUE(Press(L"pin-first-time-submit"));
     EXPECT_EQ(Shown(), L"pin-email-first-time-success");
-    EXPECT_EQ(Text(L"#pin-management-pin-email-first-time-success-pin"), L"2580");
     EXPECT_EQ(Text(L"#pin-management-pin-email-first-time-success-email"), L"kept@example.test");
+    EXPECT_NE(pageText().find(L"Your PIN is set."), std::wstring::npos);
+    EXPECT_EQ(pageText().find(L"2580"), std::wstring::npos);
+    EXPECT_EQ(Box().GetPin(Scenario::PinFirstTime), L"");
     // Stored, taken as entered, then the lock on.
     EXPECT_EQ(std::get<0>((ArgumentsOf<IRpcPinCode, 12>().at(0))), L"2580");
     EXPECT_EQ(std::get<0>((ArgumentsOf<IRpcPinCode, 3>().at(0))), L"2580");
     EXPECT_TRUE(std::get<0>((ArgumentsOf<IRpcPinCode, 7>().at(0))));
     EXPECT_EQ(fake_->Records().back().Is<IRpcPinCode>(7), true);
 
-    // None stored: the address is asked, and the summary shows the PIN typed, not the service's empty answer.
+    // None stored: the address is asked; no copy of the PIN waits for the summary, in the inputs or elsewhere.
     fake_->Reply<IRpcPinCode, 11>(std::wstring());
     Show(Scenario::PinFirstTime);
     TypeNewPin(L"pin-first-time", {L"1", L"3", L"5", L"7"});
     ASSERT_TRUE(Press(L"pin-first-time-submit"));
     ASSERT_EQ(Shown(), L"email-first-time");
+    EXPECT_EQ(Box().GetPin(Scenario::PinFirstTime), L"");
     TypeAddress(L"email-first-time", L"given@example.test");
     ASSERT_TRUE(Press(L"email-first-time-submit"));
     EXPECT_EQ(Shown(), L"pin-email-first-time-success");
-    EXPECT_EQ(Text(L"#pin-management-pin-email-first-time-success-pin"), L"1357");
     EXPECT_EQ(Text(L"#pin-management-pin-email-first-time-success-email"), L"given@example.test");
+    EXPECT_EQ(pageText().find(L"1357"), std::wstring::npos);
     EXPECT_EQ(CountCalls("IRpcPinCode", 14), 0u);
 
     // The summary's texts go with the light box.
     LightBoxRequest(1);
     EXPECT_EQ(ShownLightBox(), "none");
-    EXPECT_EQ(Text(L"#pin-management-pin-email-first-time-success-pin"), L"");
     EXPECT_EQ(Text(L"#pin-management-pin-email-first-time-success-email"), L"");
     Show(Scenario::PinChange);
     TypeNewPin(L"pin-change", {L"4", L"4", L"4", L"4"});
     ASSERT_TRUE(Press(L"pin-change-submit"));
-    EXPECT_EQ(Text(L"#pin-management-pin-change-success-pin"), L"4444");
+    EXPECT_EQ(Shown(), L"pin-change-success");
+    EXPECT_NE(pageText().find(L"Your new PIN is set."), std::wstring::npos);
+    EXPECT_EQ(pageText().find(L"4444"), std::wstring::npos);
+    EXPECT_EQ(Box().GetPin(Scenario::PinChange), L"");
+    // A box closed while a PIN is typed keeps none of it.
+    Show(Scenario::PinChange);
+    TypeNewPin(L"pin-change", {L"6", L"6", L"6", L"6"});
     Window().HideAllLightBoxes();
-    EXPECT_EQ(Text(L"#pin-management-pin-change-success-pin"), L"");
+    EXPECT_EQ(Box().GetPin(Scenario::PinChange), L"");
 
-    for (const wchar_t* pin : {L"2580", L"1357", L"4444"}) EXPECT_FALSE(Logged(pin)) << StringHelper::ToNarrow(pin);
+    for (const wchar_t* pin : {L"2580", L"1357", L"4444", L"6666"})
+        EXPECT_FALSE(Logged(pin)) << StringHelper::ToNarrow(pin);
+}
+
+TEST_F(PinManagementTest, AUserWhoIsNoAdministratorChangesThePinThroughTheSetterLeftOpenToWhoConfirmedIt) {
+    fake_->Reply<IRpcApplication, 8>(false);
+    Lock(true, true);
+    Show(Scenario::PinChange);
+    TypeNewPin(L"pin-change", {L"3", L"1", L"4", L"1"});
+    fake_->ClearRecords();
+    ASSERT_TRUE(Press(L"pin-change-submit"));
+    EXPECT_EQ(Shown(), L"pin-change-success");
+    EXPECT_EQ((ArgumentsOf<IRpcPinCode, 13>()), (std::vector<std::tuple<std::wstring>>{{L"3141"}}));
+    // Neither the administrators' setter nor a forced entry of a PIN that may not be stored yet.
+    EXPECT_EQ(CountCalls("IRpcPinCode", 12) + CountCalls("IRpcPinCode", 3), 0u);
+
+    // An administrator keeps the outright change.
+    fake_->Reply<IRpcApplication, 8>(true);
+    Show(Scenario::PinChange);
+    TypeNewPin(L"pin-change", {L"2", L"7", L"1", L"8"});
+    fake_->ClearRecords();
+    ASSERT_TRUE(Press(L"pin-change-submit"));
+    EXPECT_EQ((ArgumentsOf<IRpcPinCode, 12>()), (std::vector<std::tuple<std::wstring>>{{L"2718"}}));
+    EXPECT_EQ(CountCalls("IRpcPinCode", 13), 0u);
+}
+
+TEST_F(PinManagementTest, ARefusedOrFailedChangeIsToldInFrontOfTheBoxWhichStaysOnItsScreen) {
+    const struct {
+        const char* name;
+        Scenario::Enum from;
+        std::function<void(PinManagementTest&)> enter;
+        const wchar_t* submit;
+        int method;
+    } rows[] = {
+        {"a first PIN", Scenario::PinFirstTime,
+         [](PinManagementTest& t) {
+             t.TypeNewPin(L"pin-first-time", {L"1", L"2", L"3", L"4"});
+         },
+         L"pin-first-time-submit", 12},
+        {"a PIN change", Scenario::PinChange,
+         [](PinManagementTest& t) {
+             t.TypeNewPin(L"pin-change", {L"9", L"8", L"7", L"6"});
+         },
+         L"pin-change-submit", 12},
+        {"a recovery address", Scenario::EmailChange,
+         [](PinManagementTest& t) { t.TypeAddress(L"email-change", L"new@example.test"); }, L"email-change-submit", 9},
+    };
+    const struct {
+        int error;
+        const char* serviceText;
+        const wchar_t* shown;
+    } failures[] = {
+        {RCF::RcfError_AccessDenied, "IRpcPinCode::SetPinWithoutPinRequest needs an administrator",
+         L"The service did not allow this change of the PIN lock. Only an administrator of this computer can set up "
+         L"the PIN lock; a PIN that is set can be changed after entering it."},
+        {RCF::RcfError_Busy, "the change was not queued", L"The change was not made. the change was not queued"},
+    };
+    for (const auto& row : rows) {
+        for (const auto& failure : failures) {
+            SCOPED_TRACE(std::string(row.name) + " " + failure.serviceText);
+            fake_->Fail<IRpcPinCode>(row.method, failure.error, failure.serviceText);
+            Show(row.from);
+            row.enter(*this);
+            ASSERT_TRUE(Press(row.submit));
+            // In front of the PIN box, which waits behind it on the same screen.
+            EXPECT_EQ(ShownLightBox(), "MessageBox");
+            EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), failure.shown);
+            ASSERT_TRUE(Click(L"MessageBox", L"#message-box-middle"));
+            EXPECT_EQ(ShownLightBox(), "PinManagement");
+            EXPECT_EQ(Shown(), Scenario::ToId(row.from));
+            fake_->ClearScripts();
+            fake_->Reply<IRpcApplication, 8>(true);
+            Window().HideAllLightBoxes();
+        }
+    }
 }
 
 TEST_F(PinManagementTest, OnlyFourDigitsMakeANewPinAndTheSubmitFollowsTyping) {
@@ -234,15 +328,30 @@ TEST_F(PinManagementTest, AChangeWithTheLockOnAndNoSessionWaitsForThePrompt) {
     EXPECT_EQ(ShownLightBox(), "PinManagement");
 }
 
+TEST_F(PinManagementTest, TheSetUpIsNeitherAskedNorOfferedOnTheDesktopOfAUserWhoIsNoAdministrator) {
+    fake_->Reply<IRpcApplication, 8>(false);
+    fake_->Reply<IRpcPinCode, 17>(false);
+    StartAgain();
+    EXPECT_EQ(CountCalls("IRpcPinCode", 21), 0u);
+    Window().HideAllLightBoxes();
+    fake_->ClearRecords();
+    Emit<IRpcPinCode, 9>();
+    EXPECT_EQ(ShownLightBox(), "none");
+    // The offer stays for an administrator's desktop.
+    EXPECT_EQ(CountCalls("IRpcPinCode", 18), 0u);
+    EXPECT_EQ(logger_->Count(2000, L"Pincode setup left to an administrator"), 1u);
+
+    // A service from before the question cannot tell: taken as no.
+    fake_->Fail<IRpcApplication>(8, RCF::RcfError_UnknownFunction, "no method 8");
+    Emit<IRpcPinCode, 9>();
+    EXPECT_EQ(ShownLightBox(), "none");
+    EXPECT_EQ(CountCalls("IRpcPinCode", 18), 0u);
+}
+
 TEST_F(PinManagementTest, TheSetUpIsAskedOnceOnStartedAndOfferedOnTheServicesRequest) {
     // Started with the set-up not completed: the request goes to the service.
     fake_->Reply<IRpcPinCode, 17>(false);
-    fake_->Stop();
-    Ping();
-    fake_->Start();
-    fake_->ClearRecords();
-    logger_->Clear();
-    Ping();
+    StartAgain();
     EXPECT_EQ(CountCalls("IRpcPinCode", 21), 1u);
     EXPECT_EQ(logger_->Count(2000, L"Pincode setup isn't completed"), 1u);
 
@@ -316,15 +425,13 @@ TEST_F(PinManagementTest, TheLightBoxClosesThroughTheServiceInEveryDesktop) {
 TEST_F(PinManagementTest, ValuesOutsideTheTablesChangeNothingAndAreLogged) {
     EXPECT_EQ(Scenario::ToId(10), L"");
     EXPECT_EQ(logger_->Count(4000, L"Wrong scenario 10"), 1u);
-    Box().SetPin(Scenario::PinChange, L"1");
     Box().SetEmailValue(Scenario::PinChange, L"x");
     Box().SetEmailText(Scenario::EmailChange, L"x");
     EXPECT_EQ(Box().GetPin(Scenario::EmailChange), L"");
     EXPECT_EQ(Box().GetEmailValue(Scenario::PinMigration), L"");
     for (const wchar_t* line :
-         {L"Wrong scenario for set pin. Scenario: 4", L"Wrong scenario for set email value. Scenario: 4",
-          L"Wrong scenario for set email text. Scenario: 6", L"Wrong scenario for get pin. Scenario: 6",
-          L"Wrong scenario for get email value. Scenario: 9"})
+         {L"Wrong scenario for set email value. Scenario: 4", L"Wrong scenario for set email text. Scenario: 6",
+          L"Wrong scenario for get pin. Scenario: 6", L"Wrong scenario for get email value. Scenario: 9"})
         EXPECT_EQ(logger_->Count(4000, line), 1u) << StringHelper::ToNarrow(line);
     // A failing call ends its step: the part stays and nothing is half shown.
     fake_->Fail<IRpcPinCode>(FakeService::AllMethods, RCF::RcfError_FeatureNotAvailable, "not built");

@@ -271,7 +271,8 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, ARefusedOrFailedActionPutsTheServ
         int error;
         const char* box;
         std::uint32_t level;
-    } rows[] = {{RCF::RcfError_AccessDenied, "MessageBox", 3000}, {RCF::RcfError_FeatureNotAvailable, "none", 4000}};
+    } rows[] = {{RCF::RcfError_AccessDenied, "MessageBox", 3000},
+                {RCF::RcfError_FeatureNotAvailable, "MessageBox", 4000}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.error);
         fake_->Fail<IRpcRealTimeProtection>(7, row.error, "action " + std::to_string(row.error));

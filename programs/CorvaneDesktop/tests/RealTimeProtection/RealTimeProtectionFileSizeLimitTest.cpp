@@ -106,13 +106,21 @@ TEST_F(RealTimeProtectionFileSizeLimitTest, WithoutTheServiceOrWhenRefusedTheBox
     ASSERT_TRUE(Ok());
     EXPECT_EQ(Sent(), std::vector<std::uint64_t>{104857600});
     EXPECT_EQ(logger_->Count(3000, L"size needs an administrator"), 1u);
-    // The box stays in front with the size typed; the refusal waits behind it, as every requested light box does.
-    EXPECT_EQ(ShownLightBox(), "RealTimeProtectionFileSizeLimit");
-    EXPECT_EQ(Input()->GetValue(), L"100");
-    ASSERT_TRUE(PageTree::Click(SizeBox, L"#real-time-protection-file-size-limit-cancel"));
+    // The refusal comes in front of the box, where the user acted; the box stays behind it with the size typed.
     EXPECT_EQ(ShownLightBox(), "MessageBox");
     EXPECT_EQ(MessageBoxText(), L"Only an administrator of this computer can turn off or lower this protection.");
     ASSERT_TRUE(PageTree::Click(L"MessageBox", L"#message-box-middle"));
+    EXPECT_EQ(ShownLightBox(), "RealTimeProtectionFileSizeLimit");
+    EXPECT_EQ(Input()->GetValue(), L"100");
+
+    // Another failure is told the same way, with the service's reason.
+    fake_->Fail<IRpcRealTimeProtection>(21, RCF::RcfError_UserException, "the settings file is read-only");
+    ASSERT_TRUE(Ok());
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(MessageBoxText(), L"The change was not made. the settings file is read-only");
+    ASSERT_TRUE(PageTree::Click(L"MessageBox", L"#message-box-middle"));
+    EXPECT_EQ(ShownLightBox(), "RealTimeProtectionFileSizeLimit");
+    ASSERT_TRUE(PageTree::Click(SizeBox, L"#real-time-protection-file-size-limit-cancel"));
     EXPECT_EQ(ShownLightBox(), "none");
     Reopen();
 

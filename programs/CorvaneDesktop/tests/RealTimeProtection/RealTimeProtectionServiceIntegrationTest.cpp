@@ -189,7 +189,9 @@ TEST_F(RealTimeProtectionServiceTest, APinSetInApplicationManagementGuardsTheSwi
     ASSERT_TRUE(
         driver_->Type(Element(L"PinManagement", L"#pin-management-email-first-time-email"), L"owner@example.test"));
     ASSERT_TRUE(PageTree::Click(L"PinManagement", L"#pin-management-email-first-time-submit"));
-    EXPECT_EQ(Element(L"PinManagement", L"#pin-management-pin-email-first-time-success-pin")->GetText(), typed);
+    // The summary names that a PIN is set, never the PIN.
+    EXPECT_EQ(Element(L"PinManagement", L"#pin-management-pin-email-first-time-success")->GetText().find(typed),
+              std::wstring::npos);
     EXPECT_EQ(Element(L"PinManagement", L"#pin-management-pin-email-first-time-success-email")->GetText(),
               L"owner@example.test");
     EXPECT_TRUE(pin.Enabled());

@@ -60,9 +60,11 @@ TEST_F(RealTimeProtectionTest, EachSwitchShowsTheServicesStateAskingNoMoreThanIt
         fake_->ClearRecords();
         Emit<IRpcRealTimeProtection, 1>(!row.enabled);
         EXPECT_EQ(Switch(L"real-time-protection"), row.drawn);
-        // The dashboard's block follows the same callback and asks the same questions.
+        // The dashboard's block follows the same callback and asks the same questions, and so does its headline's
+        // judgement of the protection state.
         const std::vector<int> once(realTimeOrder.begin(), realTimeOrder.begin() + row.calls);
         std::vector<int> asked = once;
+        asked.insert(asked.end(), once.begin(), once.end());
         asked.insert(asked.end(), once.begin(), once.end());
         EXPECT_EQ(IdsCalled("IRpcRealTimeProtection"), asked);
         // The link is usable only while real-time protection is on; it stays drawn.
@@ -219,7 +221,7 @@ TEST_F(RealTimeProtectionTest, TheSectionComesBackToThisPageFromTheAdvancedSetti
     EXPECT_TRUE(IsShown(MainPage));
 }
 
-TEST_F(RealTimeProtectionTest, ARefusedSwitchIsToldAndTheSwitchStaysOtherFailuresAreOnlyLogged) {
+TEST_F(RealTimeProtectionTest, ARefusedOrFailedSwitchIsToldAndTheSwitchStays) {
     ScriptRealTimeProtection(true, true, true);
     fake_->Fail<IRpcRealTimeProtection>(3, RCF::RcfError_AccessDenied, "needs an administrator");
     OpenSection();
@@ -235,10 +237,12 @@ TEST_F(RealTimeProtectionTest, ARefusedSwitchIsToldAndTheSwitchStaysOtherFailure
     ASSERT_TRUE(PageTree::Click(L"MessageBox", L"#message-box-middle"));
     EXPECT_EQ(ShownLightBox(), "none");
 
-    // Any other failure: one line at 4000, no box; the page and the connection stay.
+    // Any other failure: one line at 4000 and the box with the service's reason; the page and the connection stay.
     fake_->Fail<IRpcRealTimeProtection>(3, RCF::RcfError_FeatureNotAvailable, "feature not available");
     ASSERT_TRUE(PageTree::Click(MainPage, L"#real-time-protection-real-time-protection-enabled"));
-    EXPECT_EQ(ShownLightBox(), "none");
+    EXPECT_EQ(ShownLightBox(), "MessageBox");
+    EXPECT_EQ(MessageBoxText(), L"The change was not made. feature not available");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-title")->GetText(), L"Error");
     EXPECT_EQ(logger_->Count(4000, L"feature not available"), 1u);
     EXPECT_EQ(logger_->Count(3000, L"feature not available"), 0u);
     EXPECT_EQ(Switch(L"real-time-protection"), "on enabled");

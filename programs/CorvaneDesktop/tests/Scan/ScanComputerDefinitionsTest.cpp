@@ -5,10 +5,13 @@
 #include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "MarkupFrame/ISelectElement.h"
+#include "RCF/Exception.h"
 #include "ScanPagesTestSupport.h"
 #include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace CorvaneDesktopTests {
 namespace {
@@ -139,6 +142,47 @@ TEST_F(ScanComputerDefinitionsTest, AnUpdateShowsItsProgressInDecimalMegabytes) 
         EXPECT_FALSE(Progressing());
         EXPECT_EQ(CountCalls<IRpcScanner>(2), 0u);
     }
+}
+
+// "Check for updates" shows its progress at once and then how it ended, each end in words; a start that fails says
+// why, and the next start takes the last result away.
+TEST_F(ScanComputerDefinitionsTest, CheckForUpdatesShowsItsProgressAndThenHowItEnded) {
+    const auto result = [this] { return Find(L"result")->IsVisible() ? Text(L"result") : std::wstring(L"(hidden)"); };
+    EXPECT_EQ(result(), L"(hidden)");
+    const struct {
+        const char* name;
+        std::function<void()> end;
+        const wchar_t* told;
+    } ends[] = {
+        {"no update", [this] { Emit<IRpcDefinitionsUpdater, 0>(); }, L"Your definitions are up to date"},
+        {"updated", [this] { Emit<IRpcDefinitionsUpdater, 7>(); }, L"The definitions were updated"},
+        {"failed", [this] { Emit<IRpcDefinitionsUpdater, 6>(); },
+         L"The definitions update failed. Check the connection to the internet and try again."},
+        {"stopped", [this] { Emit<IRpcDefinitionsUpdater, 3>(); }, L"The definitions update was stopped"},
+        {"another update runs", [this] { Emit<IRpcDefinitionsUpdater, 2>(); },
+         L"A definitions update is already running"},
+    };
+    for (const auto& row : ends) {
+        SCOPED_TRACE(row.name);
+        fake_->ClearRecords();
+        ASSERT_TRUE(driver_->Click(Find(L"check-for-updates")));
+        driver_->RunUntilIdle();
+        EXPECT_EQ(CountCalls<IRpcDefinitionsUpdater>(2), 1u);
+        // Before the updater's first event.
+        EXPECT_TRUE(Progressing());
+        EXPECT_EQ(Text(L"progress-text"), L"Checking for update...");
+        EXPECT_EQ(result(), L"(hidden)");
+        row.end();
+        EXPECT_FALSE(Progressing());
+        EXPECT_EQ(result(), row.told);
+    }
+    // A start the service fails: the reason, and no progress left behind.
+    fake_->Fail<IRpcDefinitionsUpdater>(2, RCF::RcfError_UserException, "the update server is not configured");
+    ASSERT_TRUE(driver_->Click(Find(L"check-for-updates")));
+    driver_->RunUntilIdle();
+    EXPECT_FALSE(Progressing());
+    EXPECT_EQ(result(), L"The definitions update could not be started. the update server is not configured");
+    EXPECT_EQ(logger_->Count(4000, L"the update server is not configured"), 1u);
 }
 
 TEST_F(ScanComputerDefinitionsTest, ApplyingLeavesAHiddenProgressHiddenButAConnectionDuringItShowsIt) {

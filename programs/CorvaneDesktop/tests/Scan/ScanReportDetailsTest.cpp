@@ -6,10 +6,12 @@
 #include "MarkupFrame/ITableElement.h"
 #include "MarkupFrame/TableRequest.h"
 #include "ScanPagesTestSupport.h"
+#include "RCF/Exception.h"
 #include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -299,18 +301,29 @@ TEST_F(ScanReportDetailsTest, TheExportProposesTheNameAndPassesTheChosenPathUnch
     EXPECT_EQ(std::get<0>(exports[0]), DetailsReport);
     EXPECT_EQ(std::get<1>(exports[0]), L"/home/someone/../someone/my report.xml");
 
-    // An end time that cannot be read ends the export before the dialog, with one line.
+    // An end time that cannot be read ends the export before the dialog, with one line, and says so.
     report_.EndTime.clear();
     responder_->asked.clear();
     Download();
     EXPECT_TRUE(responder_->asked.empty());
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanReportDetails::ReportExportAction").size(), 1u);
+    const auto told = [this](const std::string& text) {
+        EXPECT_EQ(LightBox(), "MessageBox");
+        const std::vector<std::string> calls = Box().Calls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "SetTitle Error"), calls.end());
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "SetText " + text), calls.end());
+        application_->HideMessageBox();
+    };
+    told("The report was not saved.");
 
-    // A failing export is logged the same way.
+    // An export the service could not write (a folder that does not exist): logged the same way, and told with the
+    // service's reason.
     report_.EndTime = L"20160305T140709";
-    fake_->Fail<IRpcScannerHistory>(27, 39, "not built");
+    fake_->Fail<IRpcScannerHistory>(27, RCF::RcfError_UserException,
+                                    "Couldn't write file /nowhere/my report.xml: No such file or directory");
     Download();
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanReportDetails::ReportExportAction").size(), 2u);
+    told("The report was not saved. Couldn't write file /nowhere/my report.xml: No such file or directory");
 }
 
 TEST_F(ScanReportDetailsTest, TheReportListsButtonOpensTheReportAndTheLinksLeadAway) {

@@ -86,6 +86,9 @@ TEST_F(WebProtectionAdvancedSettingsTest, EachPartShowsItsOwnStateFromItsTwoQues
         fake_->ClearRecords();
         Emit<IRpcWebProtection, 17>(true);
         EXPECT_EQ(Part(L"anti-phishing"), row.phishing);
+        // An engine not initialised once the service answered could not start: the page says so and why.
+        EXPECT_EQ(Drawn(SettingsPage, L"#web-protection-advanced-settings-anti-phishing-not-started"),
+                  std::string(row.phishing) == "off not-initialized");
         EXPECT_EQ(Part(L"malware-scanner"), row.scanner);
         EXPECT_EQ(Part(L"malware-urls"), row.urls);
         EXPECT_EQ(PartsAsked(), row.asked);

@@ -12,7 +12,10 @@ namespace CorvaneServiceKernel {
 
 // The programs of the users' sessions as a whole: a program announces itself, asks every program to show a page,
 // a light-box or the desktop window, changes the interface language, or stops the service. The requests reach
-// the programs as callbacks; the kernel answers none of them with a result.
+// the programs as callbacks; the kernel answers none of them with a result. CallerIsAdministrator tells a program
+// whether the user it runs for is one of the service's administrators (the programs' own check is no guard, the
+// service decides; a program asks only to offer what such a user alone may do). Added last: a service without it
+// answers its number with RcfError_UnknownFunction.
 RCF_BEGIN(IRpcApplication, "IRpcApplication")
 RCF_METHOD_V2(0, Identify, std::uint32_t, const std::wstring&)
 RCF_METHOD_V0(1, Start)
@@ -22,6 +25,7 @@ RCF_METHOD_V1(4, Restore, const std::wstring&)
 RCF_METHOD_V0(5, StopService)
 RCF_METHOD_V0(6, StopServiceWithoutPin)
 RCF_METHOD_V2(7, ShowLightbox, ::CorvaneServiceKernel::Lightbox::Enum, bool)
+RCF_METHOD_R0(8, bool, CallerIsAdministrator)
 RCF_END(IRpcApplication)
 
 RCF_BEGIN(IRpcApplicationSignal, "IRpcApplicationSignal")

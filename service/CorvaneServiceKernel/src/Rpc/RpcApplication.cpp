@@ -91,3 +91,9 @@ void RpcApplication::StopServiceWithoutPin() {
 }
 
 }  // namespace CorvaneServiceKernel
+
+namespace CorvaneServiceKernel {
+
+bool RpcApplication::CallerIsAdministrator() { return Detail::IsAdministrator(Detail::CurrentCaller()); }
+
+}  // namespace CorvaneServiceKernel

@@ -45,6 +45,7 @@ class RpcApplication final : public Detail::SignalsEmiterImpl<RpcApplicationImpl
     void SetLocale(std::uint64_t localeId);
     void StopService();
     void StopServiceWithoutPin();
+    bool CallerIsAdministrator();
 
   private:
     StopServiceSignal stopService_;

@@ -7,6 +7,7 @@
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"
 #include "CorvaneDesktop/Shell/PinRoad.h"
+#include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/UtmParameters.h"
 #include "Localization/ILocale.h"
@@ -98,14 +99,16 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
             return;
         }
         ForcePinCodeCheck([pin] {
-            // Run later, after a PIN entry: the connection may have changed since.
-            ContainRemoteFailure("CorvaneDesktop::Presenter::AppManagement::ForcePinCodeCheck", [pin] {
+            // Run later, after a PIN entry: the connection may have changed since. A refusal or a failure is told.
+            ContainProtectedChange("CorvaneDesktop::Presenter::AppManagement::ForcePinCodeCheck", [pin] {
                 if (const auto live = pin->Client()) live->EnableWithoutPinRequest(true);
             });
         });
     })));
-    keep(view->OnEnabledSecurityPinClicked(contained([pin] {
-        if (const auto client = pin->Client()) client->Enable(false);
+    keep(view->OnEnabledSecurityPinClicked(Guard([pin] {
+        ContainProtectedChange(AppManagementClicked, [pin] {
+            if (const auto client = pin->Client()) client->Enable(false);
+        });
     })));
     keep(view->OnChangeSecurityPinClicked(contained(
         [this] { CallWithPinCodeCheck([this] { ShowPinManagement(View::IPinManagement::Scenario::PinChange); }); })));
@@ -113,10 +116,16 @@ void AppManagement::AttachEvents(const boost::shared_ptr<View::IAppManagement>& 
         contained([this] { ShowPinManagement(View::IPinManagement::Scenario::PinFirstTime); })));
     keep(view->OnVisitHalvenetClicked(Guard([this] { OpenHalvenetPage(); })));
     keep(view->OnHalvenetSwitched(Guard([this, halvenet](bool enable) {
-        ContainRemoteFailure(AppManagementClicked, [this, halvenet, enable] {
+        const bool changed = ContainProtectedChange(AppManagementClicked, [this, halvenet, enable] {
             const auto client = halvenet->Client();
             if (GetView() && client) client->Enable(enable);
         });
+        // A change not made shows what the service holds again, once the click has toggled the box.
+        if (changed) return;
+        const auto callBack = halvenet->CallBack();
+        AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this] {
+            ContainRemoteFailure(AppManagementClicked, [this] { UpdateHalvenet(); });
+        }));
     })));
     keep(view->OnResetAllClicked(Guard([this] {
         if (const boost::shared_ptr<View::IApplication> window = application_.lock()) window->ShowResetConfirmation();

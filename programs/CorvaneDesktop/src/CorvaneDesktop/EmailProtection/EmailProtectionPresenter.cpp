@@ -56,6 +56,9 @@ void EmailProtection::Update() {
     if (!state || !view) return;
     const bool on = *state == View::FeatureState::Enabled;
     view->ShowEmailProtectionState(*state);
+    // The service has answered: a protection that is installed and not initialised now could not start, and the
+    // page says so and why rather than "Starting..." for good.
+    view->ShowNotStarted(*state == View::FeatureState::NotInitialized);
     view->EnableProtectionLevel(on);
     view->EnableManageWhiteList(on);
     // The level is shown in every state, also when the module is not there to use it.

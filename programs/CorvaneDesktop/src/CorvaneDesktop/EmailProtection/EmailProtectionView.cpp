@@ -56,6 +56,10 @@ void EmailProtection::ShowEmailProtectionState(std::int32_t state) {
     ShowFeatureSwitch(Document(), L"email-protection", L"", state);
 }
 
+void EmailProtection::ShowNotStarted(bool show) {
+    PageElement(Document(), L"#email-protection-not-started").Show(show);
+}
+
 void EmailProtection::EnableProtectionLevel(bool enable) { PageElement(Document(), LevelSelect).SetDisabled(!enable); }
 
 void EmailProtection::EnableManageWhiteList(bool enable) {

@@ -23,6 +23,7 @@ class EmailProtection : public MarkupFrame::BaseView<MarkupFrame::FrameView, IEm
     boost::signals2::connection ConnectProtectionLevelChanged(const LevelSlot& slot) override;
 
     void ShowEmailProtectionState(std::int32_t state) override;
+    void ShowNotStarted(bool show) override;
     void EnableProtectionLevel(bool enable) override;
     void SetProtectionLevel(std::int32_t level) override;
     void EnableManageWhiteList(bool enable) override;

@@ -29,6 +29,8 @@ class IEmailProtection : public IEmailProtectionBase {
   public:
     // The switch in that state (View::FeatureState); the dependent controls are left as they are.
     virtual void ShowEmailProtectionState(std::int32_t state) = 0;
+    // Why the protection is not on although the service answered: its engines could not start.
+    virtual void ShowNotStarted(bool show) = 0;
     virtual void EnableProtectionLevel(bool enable) = 0;
     // Selects option n of the level list and writes n into the text's "protection-level".
     virtual void SetProtectionLevel(std::int32_t level) = 0;

@@ -12,6 +12,7 @@
 #include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
 #include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
+#include "CorvaneCommon/ProtectionJudgement.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Scan/ScanStart.h"
 #include "CorvaneDesktop/Shell/AnnouncementOpening.h"
@@ -61,9 +62,12 @@ void UpdateFeatureState(const boost::shared_ptr<View::IHome>& view, void (View::
     ((*view).*set)(state);
 }
 
+// A switch of the dashboard changes protection as the protection's own page does: a refusal or a failure is told.
 template <class HomeConnection>
 void HomeEnable(bool enable) {
-    if (const auto client = HomeConnection::Instance()->Client()) client->Enable(enable);
+    ContainProtectedChange("CorvaneDesktop::Presenter::Home::Enable", [enable] {
+        if (const auto client = HomeConnection::Instance()->Client()) client->Enable(enable);
+    });
 }
 
 }  // namespace
@@ -110,7 +114,6 @@ void Home::AttachViewEvents(View::IHome& view) {
     const char* const openPromo = "CorvaneDesktop::Presenter::Home::OpenPromo";
     const char* const openNotice = "CorvaneDesktop::Presenter::Home::OpenNotice";
     const char* const installFeature = "CorvaneDesktop::Presenter::Home::InstallFeature";
-    const char* const enable = "CorvaneDesktop::Presenter::Home::Enable";
 
     click(V::ManualDefinitionsUpdateClicked, updateDefinitions, [this] { UpdateDefinitions(); });
     for (V::Click event :
@@ -125,18 +128,18 @@ void Home::AttachViewEvents(View::IHome& view) {
     for (V::Click event : {V::RealTimeProtectionNotInstalledClicked, V::WebProtectionNotInstalledClicked,
                            V::EmailProtectionNotInstalledClicked, V::NetworkProtectionNotInstalledClicked})
         click(event, installFeature, [this] { InstallFeature(); });
-    click(V::RealTimeProtectionEnabledClicked, enable,
-          [] { HomeEnable<CorvaneCommon::RealTimeProtectionServer>(false); });
-    click(V::RealTimeProtectionDisabledClicked, enable,
-          [] { HomeEnable<CorvaneCommon::RealTimeProtectionServer>(true); });
-    click(V::WebProtectionEnabledClicked, enable, [] { HomeEnable<CorvaneCommon::WebProtectionServer>(false); });
-    click(V::WebProtectionDisabledClicked, enable, [] { HomeEnable<CorvaneCommon::WebProtectionServer>(true); });
-    click(V::EmailProtectionEnabledClicked, enable, [] { HomeEnable<CorvaneCommon::EmailProtectionServer>(false); });
-    click(V::EmailProtectionDisabledClicked, enable, [] { HomeEnable<CorvaneCommon::EmailProtectionServer>(true); });
-    click(V::NetworkProtectionEnabledClicked, enable,
-          [] { HomeEnable<CorvaneCommon::NetworkProtectionServer>(false); });
-    click(V::NetworkProtectionDisabledClicked, enable,
-          [] { HomeEnable<CorvaneCommon::NetworkProtectionServer>(true); });
+    const auto toggle = [&](V::Click event, void (*change)(bool), bool enable) {
+        Keep(view.ConnectClick(event, Guard([change, enable] { change(enable); })));
+    };
+    toggle(V::RealTimeProtectionEnabledClicked, &HomeEnable<CorvaneCommon::RealTimeProtectionServer>, false);
+    toggle(V::RealTimeProtectionDisabledClicked, &HomeEnable<CorvaneCommon::RealTimeProtectionServer>, true);
+    toggle(V::WebProtectionEnabledClicked, &HomeEnable<CorvaneCommon::WebProtectionServer>, false);
+    toggle(V::WebProtectionDisabledClicked, &HomeEnable<CorvaneCommon::WebProtectionServer>, true);
+    toggle(V::EmailProtectionEnabledClicked, &HomeEnable<CorvaneCommon::EmailProtectionServer>, false);
+    toggle(V::EmailProtectionDisabledClicked, &HomeEnable<CorvaneCommon::EmailProtectionServer>, true);
+    toggle(V::NetworkProtectionEnabledClicked, &HomeEnable<CorvaneCommon::NetworkProtectionServer>, false);
+    toggle(V::NetworkProtectionDisabledClicked, &HomeEnable<CorvaneCommon::NetworkProtectionServer>, true);
+    click(V::ProtectionFixClicked, "CorvaneDesktop::Presenter::Home::Fix", [this] { Fix(); });
 
     Keep(view.ConnectMenu(V::DefinitionsOutOfDateFixClicked,
                           Contained("CorvaneDesktop::Presenter::Home::ApplyNotificationAction", [this] {
@@ -172,26 +175,36 @@ void Home::AttachViewEvents(View::IHome& view) {
 }
 
 void Home::AttachFeatureEvents() {
-    const auto realTime = Contained("CorvaneDesktop::Presenter::Home::UpdateRealTimeProtectionState",
-                                    [this] { UpdateRealTimeProtectionState(); });
+    // Every event that changes one of the judgement's facts judges again, after the part it changed.
+    const auto judge = Guard([this] { UpdateJudgement(); });
+    const auto realTime = Contained("CorvaneDesktop::Presenter::Home::UpdateRealTimeProtectionState", [this] {
+        UpdateRealTimeProtectionState();
+        UpdateJudgement();
+    });
     if (const auto callBack = CorvaneCommon::RealTimeProtectionServer::Instance()->CallBack()) {
         Keep(callBack->ConnectInitialized([realTime](bool) { realTime(); }));
         Keep(callBack->ConnectEnabled([realTime](bool) { realTime(); }));
     }
-    const auto web =
-        Contained("CorvaneDesktop::Presenter::Home::UpdateWebProtectionState", [this] { UpdateWebProtectionState(); });
+    const auto web = Contained("CorvaneDesktop::Presenter::Home::UpdateWebProtectionState", [this] {
+        UpdateWebProtectionState();
+        UpdateJudgement();
+    });
     if (const auto callBack = CorvaneCommon::WebProtectionServer::Instance()->CallBack()) {
         Keep(callBack->ConnectInitialized([web](bool) { web(); }));
         Keep(callBack->ConnectEnabled([web](bool) { web(); }));
     }
-    const auto email = Contained("CorvaneDesktop::Presenter::Home::UpdateEmailProtectionState",
-                                 [this] { UpdateEmailProtectionState(); });
+    const auto email = Contained("CorvaneDesktop::Presenter::Home::UpdateEmailProtectionState", [this] {
+        UpdateEmailProtectionState();
+        UpdateJudgement();
+    });
     if (const auto callBack = CorvaneCommon::EmailProtectionServer::Instance()->CallBack()) {
         Keep(callBack->ConnectInitialized([email](bool) { email(); }));
         Keep(callBack->ConnectEnabled([email](bool) { email(); }));
     }
-    const auto network = Contained("CorvaneDesktop::Presenter::Home::UpdateNetworkProtectionState",
-                                   [this] { UpdateNetworkProtectionState(); });
+    const auto network = Contained("CorvaneDesktop::Presenter::Home::UpdateNetworkProtectionState", [this] {
+        UpdateNetworkProtectionState();
+        UpdateJudgement();
+    });
     if (const auto callBack = CorvaneCommon::NetworkProtectionServer::Instance()->CallBack())
         Keep(callBack->ConnectEnabled([network](bool) { network(); }));
     const auto lastScan = Contained("CorvaneDesktop::Presenter::Home::UpdateLastScan", [this] { UpdateLastScan(); });
@@ -199,18 +212,34 @@ void Home::AttachFeatureEvents() {
         Contained("CorvaneDesktop::Presenter::Home::UpdateDefinitionsInfo", [this] { UpdateDefinitionsInfo(); });
     const auto scanNow = Contained("CorvaneDesktop::Presenter::Home::UpdateScanNow", [this] { UpdateScanNow(); });
     if (const auto callBack = CorvaneCommon::ScannerServer::Instance()->CallBack()) {
-        Keep(callBack->ConnectInitialized([lastScan, definitions, scanNow](bool) {
+        Keep(callBack->ConnectInitialized([lastScan, definitions, scanNow, judge](bool) {
             lastScan();
             definitions();
             scanNow();
+            judge();
         }));
-        Keep(callBack->ConnectScanStopped([lastScan](std::uint64_t) { lastScan(); }));
-        Keep(callBack->ConnectScanDone([lastScan](std::uint64_t) { lastScan(); }));
+        Keep(callBack->ConnectScanStopped([lastScan, judge](std::uint64_t) {
+            lastScan();
+            judge();
+        }));
+        Keep(callBack->ConnectScanDone([lastScan, judge](std::uint64_t) {
+            lastScan();
+            judge();
+        }));
+        Keep(callBack->ConnectScanStarted(
+            [judge](CorvaneCommon::ScanMode::Enum, CorvaneCommon::ScanType::Enum) { judge(); }));
+        Keep(callBack->ConnectCleanDone([judge](std::uint64_t) { judge(); }));
+        Keep(callBack->ConnectCleanStopped([judge](std::uint64_t) { judge(); }));
     }
     if (const auto callBack = CorvaneCommon::DefinitionsUpdaterServer::Instance()->CallBack())
-        Keep(callBack->ConnectDone(definitions));
-    const auto notifications =
-        Contained("CorvaneDesktop::Presenter::Home::UpdateNotifications", [this] { UpdateNotifications(); });
+        Keep(callBack->ConnectDone([definitions, judge] {
+            definitions();
+            judge();
+        }));
+    const auto notifications = Contained("CorvaneDesktop::Presenter::Home::UpdateNotifications", [this] {
+        UpdateNotifications();
+        UpdateJudgement();
+    });
     if (const auto callBack = CorvaneCommon::NotificationCenterServer::Instance()->CallBack())
         Keep(callBack->ConnectChanged(notifications));
     if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
@@ -240,6 +269,55 @@ void Home::Refresh() {
         {"CorvaneDesktop::Presenter::Home::UpdateNotice", &Home::UpdateNotice},
     };
     for (const auto& step : steps) ContainRemoteFailure(step.function, [this, &step] { (this->*step.update)(); });
+    UpdateJudgement();
+}
+
+void Home::UpdateJudgement() {
+    const boost::shared_ptr<View::IHome> view = GetView();
+    if (!view) return;
+    judgement_ = CorvaneCommon::JudgeProtection(CorvaneCommon::GatherProtectionFacts());
+    view->SetProtectionHeadline(judgement_.Headline());
+    view->SetProtectionFix(judgement_.FixText());
+    view->SetProtectionState(judgement_.Protected() ? L"protected" : L"attention");
+}
+
+void Home::Fix() {
+    using CorvaneCommon::ProtectionFix;
+    const boost::shared_ptr<View::IFeatures> features = features_.lock();
+    switch (judgement_.fix) {
+        case ProtectionFix::None:
+            return;
+        case ProtectionFix::ReviewThreats:
+            if (const boost::shared_ptr<View::IScanCoordinator> scan = scan_.lock()) scan->ShowScanSummary();
+            if (features) features->ShowScan();
+            return;
+        case ProtectionFix::UpdateDefinitions:
+            return UpdateDefinitions();
+        case ProtectionFix::TurnOnRealTime:
+            return HomeEnable<CorvaneCommon::RealTimeProtectionServer>(true);
+        case ProtectionFix::TurnOnWeb:
+            return HomeEnable<CorvaneCommon::WebProtectionServer>(true);
+        case ProtectionFix::TurnOnEmail:
+            return HomeEnable<CorvaneCommon::EmailProtectionServer>(true);
+        case ProtectionFix::TurnOnNetwork:
+            return HomeEnable<CorvaneCommon::NetworkProtectionServer>(true);
+        case ProtectionFix::OpenRealTime:
+            if (features) features->ShowRealTimeProtection();
+            return;
+        case ProtectionFix::OpenWeb:
+            if (features) features->ShowWebProtection();
+            return;
+        case ProtectionFix::OpenEmail:
+            if (features) features->ShowEmailProtection();
+            return;
+        case ProtectionFix::OpenNetwork:
+            if (features) features->ShowNetworkProtection();
+            return;
+        case ProtectionFix::ScanNow:
+            return ScanNow();
+        case ProtectionFix::OpenNotifications:
+            return OpenNotificationCenter(&View::INotificationCenterCoordinator::ShowNotificationCenter);
+    }
 }
 
 void Home::UpdateLastScan() {
@@ -266,7 +344,8 @@ void Home::UpdateNotifications() {
     const auto client = CorvaneCommon::NotificationCenterServer::Instance()->Client();
     if (!view || !client) return;
     const std::uint64_t count = client->ActualNotificationsCount();
-    view->ShowProtectionSummary(count == 0);
+    // The headline is the judgement, shown with or without notifications.
+    view->ShowProtectionSummary(true);
     view->ShowNotifications(count != 0);
     view->ShowViewAll(count > 1);
     view->SetPendingNotificationsCount(
@@ -390,7 +469,10 @@ void Home::UpdateDefinitions() {
     const auto client = CorvaneCommon::DefinitionsUpdaterServer::Instance()->Client();
     if (scan && client) {
         scan->ShowScanComputerDefinitions();
-        if (static_cast<std::int32_t>(client->State()) == UpdaterFree) client->Start();
+        // The definitions page follows the update from here; a start that fails is told where the user asked.
+        if (static_cast<std::int32_t>(client->State()) == UpdaterFree)
+            ContainProtectedChange("CorvaneDesktop::Presenter::Home::UpdateDefinitions",
+                                   [&client] { client->Start(); });
     }
     if (const boost::shared_ptr<View::IFeatures> features = features_.lock()) features->ShowScan();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneCommon/ProtectionJudgement.h"
 #include "CorvaneDesktop/Home/IHome.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterNotice.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterPromo.h"
@@ -51,6 +52,10 @@ class Home : public MarkupFrame::Presenter<Home, View::IHome> {
     void UpdateNetworkProtectionState();
     void UpdatePromo();
     void UpdateNotice();
+    // The headline, its fix button and its style from the one judgement of the protection state.
+    void UpdateJudgement();
+    // What the fix button of the last judgement does.
+    void Fix();
     bool IsNotificationShown(CorvaneServiceKernel::NotificationType::Enum type);
     void ApplyNotificationAction(CorvaneServiceKernel::NotificationType::Enum type,
                                  CorvaneServiceKernel::NotificationAction::Enum action);
@@ -87,6 +92,7 @@ class Home : public MarkupFrame::Presenter<Home, View::IHome> {
     boost::weak_ptr<View::IScanCoordinator> scan_;
     boost::weak_ptr<View::INotificationCenterPromo> promo_;
     boost::weak_ptr<View::INotificationCenterNotice> notice_;
+    CorvaneCommon::ProtectionJudgement judgement_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
 };
 

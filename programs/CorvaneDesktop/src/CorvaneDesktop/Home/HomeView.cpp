@@ -40,7 +40,8 @@ std::vector<std::wstring> HomeClickSelectors() {
             L"#home-email-protection-disabled",
             L"#home-network-protection-not-installed",
             L"#home-network-protection-enabled",
-            L"#home-network-protection-disabled"};
+            L"#home-network-protection-disabled",
+            L"#home-protection-fix"};
 }
 
 // In the order of IHome::Menu. The real-time items hang on "#home-real-time-protection-disabled", not on the item's
@@ -98,6 +99,17 @@ void Home::SetFeatureState(const std::wstring& feature, std::int32_t state) {
 }
 
 void Home::ShowProtectionSummary(bool show) { ShowElement(L"#home-protection-summary", show); }
+void Home::SetProtectionHeadline(const std::wstring& text) {
+    PageElement(Document(), L"#home-protection-headline").SetText(text);
+}
+void Home::SetProtectionFix(const std::wstring& text) {
+    PageElement fix(Document(), L"#home-protection-fix");
+    fix.SetText(text);
+    fix.Show(!text.empty());
+}
+void Home::SetProtectionState(const std::wstring& state) {
+    PageElement(Document(), L"#home-protection-summary").SetAttribute("state", state);
+}
 void Home::ShowNotifications(bool show) { ShowElement(L"#home-notifications", show); }
 void Home::ShowViewAll(bool show) { ShowElement(L"#home-view-all", show); }
 void Home::SetLastScan(const std::wstring& text) { SetHtml(L"#home-last-scan", text); }

@@ -22,6 +22,9 @@ class Home : public MarkupFrame::BaseView<MarkupFrame::FrameView, IHome> {
     boost::signals2::connection ConnectMenu(Menu menu, const Slot& slot) override;
 
     void ShowProtectionSummary(bool show) override;
+    void SetProtectionHeadline(const std::wstring& text) override;
+    void SetProtectionFix(const std::wstring& text) override;
+    void SetProtectionState(const std::wstring& state) override;
     void ShowNotifications(bool show) override;
     void ShowViewAll(bool show) override;
     void SetLastScan(const std::wstring& text) override;

@@ -41,6 +41,7 @@ class IHomeBase {
         NetworkProtectionNotInstalledClicked,
         NetworkProtectionEnabledClicked,
         NetworkProtectionDisabledClicked,
+        ProtectionFixClicked,
         ClickCount
     };
 
@@ -85,6 +86,11 @@ class IHome : public IHomeBase {
     static constexpr FeatureState Disabled = View::FeatureState::Disabled;
 
     virtual void ShowProtectionSummary(bool show) = 0;
+    // The protection state's headline, and the text of the button that fixes what it names (empty: no button).
+    virtual void SetProtectionHeadline(const std::wstring& text) = 0;
+    virtual void SetProtectionFix(const std::wstring& text) = 0;
+    // The headline's kind for the page's style: "protected" or "attention".
+    virtual void SetProtectionState(const std::wstring& state) = 0;
     virtual void ShowNotifications(bool show) = 0;
     virtual void ShowViewAll(bool show) = 0;
     virtual void SetLastScan(const std::wstring& text) = 0;

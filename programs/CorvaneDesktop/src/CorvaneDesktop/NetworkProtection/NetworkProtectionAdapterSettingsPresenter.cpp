@@ -81,6 +81,14 @@ void NetworkProtectionAdapterSettings::RefreshProfile(const std::string& adapter
     client->GetProfile(adapterName, profile);
     // The view takes only its own adapter's profile.
     if (const boost::shared_ptr<View::INetworkProtectionAdapterSettings> view = GetView()) view->SetProfile(profile);
+    if (stealthAdapter_.empty() || stealthAdapter_ != adapterName) return;
+    const bool kept = static_cast<std::int32_t>(profile.Stealth) == stealthAsked_;
+    stealthAdapter_.clear();
+    if (!kept)
+        ShowWarningMessage(Translate("Stealth mode"),
+                           Translate("The service set stealth mode back to Off: this version applies the profile of "
+                                     "every network with stealth mode off."),
+                           NetworkProtectionAdapterSettingsActionType::None);
 }
 
 void NetworkProtectionAdapterSettings::ShowWarningMessage(const std::wstring& title, const std::wstring& text,
@@ -217,10 +225,15 @@ void NetworkProtectionAdapterSettings::ChangeStealthMode(const std::string& adap
     if (!view || !NetworkProtectionAdapterSettingsConnection::Instance()->Client()) return;
     CorvaneServiceKernel::Profile profile = view->CurrentProfile();
     profile.Stealth = static_cast<CorvaneNetworkProtection::Stealth::Enum>(stealth);
-    Send(CORVANE_PAGE_FUNCTION("ChangeStealthMode"), profile);
+    stealthAdapter_.clear();
+    if (!Send(CORVANE_PAGE_FUNCTION("ChangeStealthMode"), profile)) return;
+    // Off (1) is what the service applies anyway; any other value is checked when the profile comes back.
+    if (stealth == 1) return;
+    stealthAdapter_ = adapterName;
+    stealthAsked_ = stealth;
 }
 
-void NetworkProtectionAdapterSettings::Send(const char* function, const CorvaneServiceKernel::Profile& profile) {
+bool NetworkProtectionAdapterSettings::Send(const char* function, const CorvaneServiceKernel::Profile& profile) {
     std::wstring unacceptable;
     const bool sent = SendFirewallChange(
         function,
@@ -234,8 +247,8 @@ void NetworkProtectionAdapterSettings::Send(const char* function, const CorvaneS
     // A stealth mode the service did not take must not stay in the list.
     if (!sent)
         ContainRemoteFailure(CORVANE_PAGE_FUNCTION("RefreshProfile"), [&] { RefreshProfile(profile.AdapterName); });
+    return sent;
 }
-
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

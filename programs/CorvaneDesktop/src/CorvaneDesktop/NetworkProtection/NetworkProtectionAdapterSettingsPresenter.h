@@ -52,7 +52,8 @@ class NetworkProtectionAdapterSettings
 
   private:
     void RemoveSelected();
-    void Send(const char* function, const CorvaneServiceKernel::Profile& profile);
+    // True when the service took the profile.
+    bool Send(const char* function, const CorvaneServiceKernel::Profile& profile);
     void Keep(boost::signals2::connection connection) { subscriptions_.emplace_back(connection); }
 
     boost::weak_ptr<View::INetworkProtectionCoordinator> coordinator_;
@@ -64,6 +65,10 @@ class NetworkProtectionAdapterSettings
     boost::signals2::scoped_connection confirmation_;
     boost::signals2::scoped_connection save_;
     boost::signals2::scoped_connection cancel_;
+    // The adapter whose stealth mode the user asked on and the value asked, until its profile comes back: the
+    // service applies every profile with stealth mode off, and a value set back is told, not only shown.
+    std::string stealthAdapter_;
+    std::int32_t stealthAsked_ = 0;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
 };
 

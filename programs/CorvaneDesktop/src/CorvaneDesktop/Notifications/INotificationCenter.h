@@ -5,6 +5,7 @@
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -49,6 +50,9 @@ class INotificationCenter : public INotificationCenterBase {
     virtual void ShowSystemScanOldRow(bool show) = 0;
     virtual void ShowPromoRow(bool show) = 0;
     virtual void ShowNoticeRow(bool show) = 0;
+    // The mark on a row (by its place in the list's order, 0 the software update) that its notification is
+    // postponed: it stays listed, and says so. A place outside the list changes nothing.
+    virtual void MarkRowPostponed(std::size_t row, bool postponed) = 0;
     // The list (true) or the message that nothing is pending (false).
     virtual void ShowNotifications(bool show) = 0;
     // The titles of the current promotion and notice, as text.

@@ -117,14 +117,22 @@ void NotificationCenter::Update() {
     if (!view || !CorvaneCommon::NotificationCenterServer::Instance()->Client()) return;
     // Every answer first: a call that fails leaves the whole list as it was, not half of it updated.
     std::array<bool, RowCount> shown{};
+    std::array<bool, RowCount> postponed{};
     std::uint64_t count = 0;
     const bool answered = ContainRemoteFailure(UpdateFunction, [&] {
         for (std::size_t row = 0; row < RowCount; ++row) shown[row] = IsShown(Rows[row].type);
-        if (const auto client = CorvaneCommon::NotificationCenterServer::Instance()->Client())
-            count = client->ActualNotificationsCountIncludePostponed();
+        const auto client = CorvaneCommon::NotificationCenterServer::Instance()->Client();
+        if (!client) return;
+        // A postponed notification stays in the list (the count includes it), so its row says it is postponed.
+        for (std::size_t row = 0; row < RowCount; ++row)
+            if (shown[row]) postponed[row] = client->Postponed(Rows[row].type);
+        count = client->ActualNotificationsCountIncludePostponed();
     });
     if (!answered) return;
-    for (std::size_t row = 0; row < RowCount; ++row) ((*view).*Rows[row].show)(shown[row]);
+    for (std::size_t row = 0; row < RowCount; ++row) {
+        ((*view).*Rows[row].show)(shown[row]);
+        view->MarkRowPostponed(row, postponed[row]);
+    }
     view->ShowNotifications(count != 0);
 }
 

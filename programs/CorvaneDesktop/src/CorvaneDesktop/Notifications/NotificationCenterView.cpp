@@ -64,6 +64,20 @@ void NotificationCenter::ShowSystemScanOldRow(bool show) { ShowRow(L"#notificati
 void NotificationCenter::ShowPromoRow(bool show) { ShowRow(L"#notification-center-promo", show); }
 void NotificationCenter::ShowNoticeRow(bool show) { ShowRow(L"#notification-center-notice", show); }
 
+void NotificationCenter::MarkRowPostponed(std::size_t row, bool postponed) {
+    // In the list's order.
+    static const wchar_t* const Marks[] = {L"#notification-center-software-update-available-postponed",
+                                           L"#notification-center-no-definitions-postponed",
+                                           L"#notification-center-definitions-out-of-date-postponed",
+                                           L"#notification-center-automatic-definitions-update-disabled-postponed",
+                                           L"#notification-center-real-time-protection-disabled-postponed",
+                                           L"#notification-center-email-protection-disabled-postponed",
+                                           L"#notification-center-system-scan-old-postponed",
+                                           L"#notification-center-promo-postponed",
+                                           L"#notification-center-notice-postponed"};
+    if (row < sizeof Marks / sizeof Marks[0]) ShowRow(Marks[row], postponed);
+}
+
 void NotificationCenter::ShowNotifications(bool show) {
     ShowRow(L"#notification-center-notifications", show);
     ShowRow(L"#notification-center-no-notifications", !show);

@@ -71,6 +71,7 @@ class NotificationCenter : public MarkupFrame::BaseView<MarkupFrame::FrameView, 
     void ShowSystemScanOldRow(bool show) override;
     void ShowPromoRow(bool show) override;
     void ShowNoticeRow(bool show) override;
+    void MarkRowPostponed(std::size_t row, bool postponed) override;
     void ShowNotifications(bool show) override;
     void SetPromoContent(const std::wstring& text) override;
     void SetNoticeContent(const std::wstring& text) override;

@@ -65,10 +65,8 @@ class IPinManagement : public IPinManagementBase {
     };
 
     // Prepares the scenario's inputs (emptied, their submit waiting for input; a retry's submit enabled), then
-    // shows it.
+    // shows it. Every PIN input of the page is emptied on the way: a PIN typed stays no longer than its screen.
     virtual void SetScenario(Scenario::Enum scenario) = 0;
-    // The summaries' PIN (scenarios 3 and 5).
-    virtual void SetPin(Scenario::Enum scenario, const std::wstring& pin) = 0;
     // The four inputs of scenario 0 or 4, joined in page order.
     virtual std::wstring GetPin(Scenario::Enum scenario) = 0;
     // The address input of scenario 1, 2, 6 or 7; its submit follows whether it is empty.
@@ -76,7 +74,7 @@ class IPinManagement : public IPinManagementBase {
     virtual std::wstring GetEmailValue(Scenario::Enum scenario) = 0;
     // The summaries' address (scenarios 3 and 8).
     virtual void SetEmailText(Scenario::Enum scenario, const std::wstring& email) = 0;
-    // Empties the summaries' PIN and address texts.
+    // Empties the summaries' address texts and every PIN input.
     virtual void ClearSummaries() = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "CorvaneDesktop/Pin/PinInputs.h"
 #include "CorvaneDesktop/Shell/PinRoad.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
 
 namespace CorvaneDesktop {
@@ -29,6 +30,24 @@ const CorvaneServiceKernel::Lightbox::Enum PinManagementLightBox = static_cast<C
 
 bool ValidAddress(const std::wstring& email) {
     return CorvaneCommon::Detail::EmailValidator<CorvaneCommon::EmailValidatorTag>::Valid(email);
+}
+
+// Whether the service counts this desktop's user among its administrators. A service that cannot tell (one from
+// before the question, or a failed call) is taken as saying no: such a user's road works for an administrator too.
+bool CallerIsAdministrator(const char* function) {
+    bool administrator = false;
+    ContainRemoteFailure(function, [&administrator] {
+        if (const auto client = CorvaneCommon::ApplicationServer::Instance()->Client())
+            administrator = client->CallerIsAdministrator();
+    });
+    return administrator;
+}
+
+// A refusal on this page is about the lock itself, not about lowering a protection.
+std::wstring PinRefusalText() {
+    return Translate(
+        "The service did not allow this change of the PIN lock. Only an administrator of this computer "
+        "can set up the PIN lock; a PIN that is set can be changed after entering it.");
 }
 
 }  // namespace
@@ -70,11 +89,10 @@ void PinManagement::AttachEvents(const boost::shared_ptr<View::IPinManagement>& 
 
     const auto application = CorvaneCommon::ApplicationServer::Instance();
     keep(application->OnStarted(Guard([] { RequestPinCodeSetup(); })));
-    // The light box goes in every desktop: the typed PIN goes with it.
+    // The light box goes in every desktop: what was typed and shown goes with it.
     keep(application->CallBack()->ConnectShowLightboxRequest(
         Guard([this](CorvaneServiceKernel::Lightbox::Enum lightBox, bool) {
             if (lightBox != PinManagementLightBox) return;
-            firstPin_.clear();
             if (const boost::shared_ptr<View::IPinManagement> live = GetView()) live->ClearSummaries();
         })));
     if (const auto callBack = CorvaneCommon::PinCodeServer::Instance()->CallBack())
@@ -89,17 +107,22 @@ void PinManagement::FirstPin() {
     // An empty PIN would be taken as none and the lock switched on over nothing.
     if (!View::PinInputs::IsNewPin(pin)) return;
     const std::wstring email = client->RetrievalEmail();
-    client->SetPinWithoutPinRequest(pin);
-    client->ForcePinCode(pin);
+    const bool set = ContainProtectedChange(
+        "CorvaneDesktop::Presenter::PinManagement::FirstPin",
+        [&client, &pin] {
+            client->SetPinWithoutPinRequest(pin);
+            client->ForcePinCode(pin);
+            client->EnableWithoutPinRequest(true);
+        },
+        PinRefusalText());
+    if (!set) return;
+    // The PIN goes no further than the service: the summary says that one is set, never its digits.
     if (email.empty()) {
-        firstPin_ = pin;
         view->SetScenario(PinManagementScenario::EmailFirstTime);
     } else {
-        view->SetPin(PinManagementScenario::PinEmailFirstTimeSuccess, pin);
         view->SetEmailText(PinManagementScenario::PinEmailFirstTimeSuccess, email);
         view->SetScenario(PinManagementScenario::PinEmailFirstTimeSuccess);
     }
-    client->EnableWithoutPinRequest(true);
 }
 
 void PinManagement::FirstAddress(PinManagementScenario::Enum from) {
@@ -158,48 +181,64 @@ void PinManagement::ShowAppManagement() {
 }
 
 void PinManagement::StoreFirstAddress(const std::wstring& email) {
-    ContainRemoteFailure("CorvaneDesktop::Presenter::PinManagement::StoreFirstAddress", [this, &email] {
-        const boost::shared_ptr<View::IPinManagement> view = GetView();
-        if (!view) return;
-        if (const auto client = CorvaneCommon::PinCodeServer::Instance()->Client())
-            client->RetrievalEmailWithoutPinRequest(email);
-        // The service never gives the PIN back: the summary shows the one typed in this set-up, if any.
-        std::wstring pin;
-        pin.swap(firstPin_);
-        view->SetEmailText(PinManagementScenario::PinEmailFirstTimeSuccess, email);
-        view->SetPin(PinManagementScenario::PinEmailFirstTimeSuccess, pin);
-        view->SetScenario(PinManagementScenario::PinEmailFirstTimeSuccess);
-    });
+    const boost::shared_ptr<View::IPinManagement> view = GetView();
+    if (!view) return;
+    const bool stored = ContainProtectedChange(
+        "CorvaneDesktop::Presenter::PinManagement::StoreFirstAddress",
+        [&email] {
+            if (const auto client = CorvaneCommon::PinCodeServer::Instance()->Client())
+                client->RetrievalEmailWithoutPinRequest(email);
+        },
+        PinRefusalText());
+    if (!stored) return;
+    view->SetEmailText(PinManagementScenario::PinEmailFirstTimeSuccess, email);
+    view->SetScenario(PinManagementScenario::PinEmailFirstTimeSuccess);
 }
 
 void PinManagement::StoreNewPin() {
-    ContainRemoteFailure("CorvaneDesktop::Presenter::PinManagement::StoreNewPin", [this] {
-        const boost::shared_ptr<View::IPinManagement> view = GetView();
-        if (!view) return;
-        const std::wstring pin = view->GetPin(PinManagementScenario::PinChange);
-        if (!View::PinInputs::IsNewPin(pin)) return;
-        if (const auto client = CorvaneCommon::PinCodeServer::Instance()->Client()) {
-            client->SetPinWithoutPinRequest(pin);
-            client->ForcePinCode(pin);
-        }
-        view->SetPin(PinManagementScenario::PinChangeSuccess, pin);
-        view->SetScenario(PinManagementScenario::PinChangeSuccess);
-    });
+    const char* const function = "CorvaneDesktop::Presenter::PinManagement::StoreNewPin";
+    const boost::shared_ptr<View::IPinManagement> view = GetView();
+    if (!view) return;
+    const std::wstring pin = view->GetPin(PinManagementScenario::PinChange);
+    if (!View::PinInputs::IsNewPin(pin)) return;
+    // An administrator replaces the PIN outright and stays confirmed with the new one. Anyone else has the
+    // service change it through the setter it leaves open to who confirmed the PIN: the administrators' one would
+    // refuse such a user for ever.
+    const bool administrator = CallerIsAdministrator(function);
+    const bool stored = ContainProtectedChange(
+        function,
+        [&pin, administrator] {
+            const auto client = CorvaneCommon::PinCodeServer::Instance()->Client();
+            if (!client) return;
+            if (administrator) {
+                client->SetPinWithoutPinRequest(pin);
+                client->ForcePinCode(pin);
+            } else {
+                client->CurrentPinCode(pin);
+            }
+        },
+        PinRefusalText());
+    if (!stored) return;
+    view->SetScenario(PinManagementScenario::PinChangeSuccess);
 }
 
 void PinManagement::StoreNewAddress(const std::wstring& email, bool throughLock) {
-    ContainRemoteFailure("CorvaneDesktop::Presenter::PinManagement::StoreNewAddress", [this, &email, throughLock] {
-        const boost::shared_ptr<View::IPinManagement> view = GetView();
-        if (!view) return;
-        if (const auto client = CorvaneCommon::PinCodeServer::Instance()->Client()) {
+    const boost::shared_ptr<View::IPinManagement> view = GetView();
+    if (!view) return;
+    const bool stored = ContainProtectedChange(
+        "CorvaneDesktop::Presenter::PinManagement::StoreNewAddress",
+        [&email, throughLock] {
+            const auto client = CorvaneCommon::PinCodeServer::Instance()->Client();
+            if (!client) return;
             if (throughLock)
                 client->RetrievalEmail(email);
             else
                 client->RetrievalEmailWithoutPinRequest(email);
-        }
-        view->SetEmailText(PinManagementScenario::EmailChangeSuccess, email);
-        view->SetScenario(PinManagementScenario::EmailChangeSuccess);
-    });
+        },
+        PinRefusalText());
+    if (!stored) return;
+    view->SetEmailText(PinManagementScenario::EmailChangeSuccess, email);
+    view->SetScenario(PinManagementScenario::EmailChangeSuccess);
 }
 
 void PinManagement::CallWithPin(const boost::function<void()>& action) {
@@ -218,6 +257,12 @@ void PinManagement::SetupRequested() {
         if (client->PinSetupCompleted()) {
             CORVANE_LOG_FUNCTION(Component, SetupRequestedFunction, Logger::LevelInfo,
                                  L"Pincode setup is already completed");
+            return;
+        }
+        // The one-time offer is an administrator's: another user's desktop taking it up would use it for good.
+        if (!CallerIsAdministrator(SetupRequestedFunction)) {
+            CORVANE_LOG_FUNCTION(Component, SetupRequestedFunction, Logger::LevelInfo,
+                                 L"Pincode setup left to an administrator");
             return;
         }
         PinManagementScenario::Enum scenario = PinManagementScenario::PinFirstTime;
@@ -246,6 +291,7 @@ void PinManagement::RequestPinCodeSetup() {
             return;
         }
         CORVANE_LOG_FUNCTION(Component, RequestSetupFunction, Logger::LevelInfo, L"Pincode setup isn't completed");
+        if (!CallerIsAdministrator(RequestSetupFunction)) return;
         client->RequestPinCodeSetup();
     });
 }

@@ -63,8 +63,6 @@ class PinManagement : public MarkupFrame::Presenter<PinManagement, View::IPinMan
     boost::weak_ptr<View::IAppManagementCoordinator> coordinator_;
     boost::weak_ptr<View::IFeatures> features_;
     boost::weak_ptr<View::IPinValidation> pinValidation_;
-    // The first PIN typed, until the summary shows it or the light box goes.
-    std::wstring firstPin_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
 };
 

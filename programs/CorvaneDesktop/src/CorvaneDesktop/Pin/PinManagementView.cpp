@@ -54,9 +54,7 @@ const IPinManagement::Scenario::Enum AddressScenarios[] = {
     IPinManagement::Scenario::EmailFirstTime, IPinManagement::Scenario::EmailFirstTimeFail,
     IPinManagement::Scenario::EmailChange, IPinManagement::Scenario::EmailChangeFail};
 
-const wchar_t* const FirstPinText = L"#pin-management-pin-email-first-time-success-pin";
 const wchar_t* const FirstEmailText = L"#pin-management-pin-email-first-time-success-email";
-const wchar_t* const ChangedPinText = L"#pin-management-pin-change-success-pin";
 const wchar_t* const ChangedEmailText = L"#pin-management-email-change-success-email";
 
 void WrongScenario(const char* function, const wchar_t* what, IPinManagement::Scenario::Enum scenario) {
@@ -97,6 +95,8 @@ boost::signals2::connection PinManagement::ConnectClick(Click click, const Slot&
 
 void PinManagement::SetScenario(Scenario::Enum scenario) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    PinInputs::Clear(document, FirstPinInputs);
+    PinInputs::Clear(document, ChangePinInputs);
     switch (scenario) {
         case Scenario::PinFirstTime:
         case Scenario::PinChange: {
@@ -123,15 +123,6 @@ void PinManagement::SetScenario(Scenario::Enum scenario) {
     }
     const std::wstring id = Scenario::ToId(scenario);
     if (!id.empty()) PageElement(document, L"#pin-management").SetAttribute("scenario", id);
-}
-
-void PinManagement::SetPin(Scenario::Enum scenario, const std::wstring& pin) {
-    if (scenario != Scenario::PinEmailFirstTimeSuccess && scenario != Scenario::PinChangeSuccess) {
-        WrongScenario("CorvaneDesktop::View::PinManagement::SetPin", L"set pin", scenario);
-        return;
-    }
-    MarkupFrame::Detail::PageElements::SetText(
-        Document(), scenario == Scenario::PinEmailFirstTimeSuccess ? FirstPinText : ChangedPinText, pin);
 }
 
 std::wstring PinManagement::GetPin(Scenario::Enum scenario) {
@@ -184,8 +175,10 @@ void PinManagement::SetEmailText(Scenario::Enum scenario, const std::wstring& em
 
 void PinManagement::ClearSummaries() {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
-    for (const wchar_t* text : {FirstPinText, FirstEmailText, ChangedPinText, ChangedEmailText})
+    for (const wchar_t* text : {FirstEmailText, ChangedEmailText})
         MarkupFrame::Detail::PageElements::SetText(document, text, std::wstring());
+    PinInputs::Clear(document, FirstPinInputs);
+    PinInputs::Clear(document, ChangePinInputs);
 }
 
 void PinManagement::InputChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) {

@@ -20,7 +20,6 @@ class PinManagement : public MarkupFrame::BaseView<MarkupFrame::FrameView, IPinM
     boost::signals2::connection ConnectClick(Click click, const Slot& slot) override;
 
     void SetScenario(Scenario::Enum scenario) override;
-    void SetPin(Scenario::Enum scenario, const std::wstring& pin) override;
     std::wstring GetPin(Scenario::Enum scenario) override;
     void SetEmailValue(Scenario::Enum scenario, const std::wstring& email) override;
     std::wstring GetEmailValue(Scenario::Enum scenario) override;

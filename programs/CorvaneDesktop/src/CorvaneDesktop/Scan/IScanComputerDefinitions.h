@@ -42,6 +42,8 @@ class IScanComputerDefinitions : public IScanComputerDefinitionsBase {
     virtual void ProgressVisible(bool visible) = 0;
     virtual void ProgressText(const std::wstring& text) = 0;
     virtual void ProgressValue(double percent) = 0;
+    // How the last update the page saw ended ("up to date", updated, failed), or why it did not start; empty hides it.
+    virtual void ResultText(const std::wstring& text) = 0;
 };
 
 }  // namespace View

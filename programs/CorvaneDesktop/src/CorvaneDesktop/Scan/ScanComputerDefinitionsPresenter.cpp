@@ -10,6 +10,7 @@
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "Localization/ISignals.h"
 #include "Logger/Log.h"
+#include "RCF/Exception.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/format.hpp>
@@ -76,24 +77,30 @@ void ScanComputerDefinitions::AttachEvents(const boost::shared_ptr<View::IScanCo
         contained("CorvaneDesktop::Presenter::ScanComputerDefinitions::ShowScanPage", [this] { ShowScanPage(); })));
     keep(view->BackClick(
         contained("CorvaneDesktop::Presenter::ScanComputerDefinitions::ShowScanPage", [this] { ShowScanPage(); })));
-    // The switch shown while the update is on turns it off, and the other way round.
-    keep(view->AutomaticUpdateEnabledClick(contained(enable, [switchTo] { switchTo(false); })));
-    keep(view->AutomaticUpdateDisabledClick(contained(enable, [switchTo] { switchTo(true); })));
-    keep(view->CheckForUpdatesClick(contained(enable, [] {
-        if (const auto client = CorvaneCommon::DefinitionsUpdaterServer::Instance()->Client()) client->Start();
+    // The switch shown while the update is on turns it off, and the other way round; a refusal or a failure is told.
+    keep(view->AutomaticUpdateEnabledClick(
+        Guard([enable, switchTo] { ContainProtectedChange(enable, [switchTo] { switchTo(false); }); })));
+    keep(view->AutomaticUpdateDisabledClick(
+        Guard([enable, switchTo] { ContainProtectedChange(enable, [switchTo] { switchTo(true); }); })));
+    keep(view->CheckForUpdatesClick(Guard([this] { CheckForUpdates(); })));
+    keep(view->IntervalChanged(Guard([this](std::int32_t interval) {
+        ContainProtectedChange("CorvaneDesktop::Presenter::ScanComputerDefinitions::OnIntervalChanged",
+                               [this, interval] { OnIntervalChanged(interval); });
     })));
-    keep(view->IntervalChanged(contained("CorvaneDesktop::Presenter::ScanComputerDefinitions::OnIntervalChanged",
-                                         [this](std::int32_t interval) { OnIntervalChanged(interval); })));
     keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(contained(refresh, [this] { Refresh(); })));
     if (const auto callBack = CorvaneCommon::DefinitionsUpdaterServer::Instance()->CallBack()) {
         keep(callBack->ConnectStarted(Guard([this](CorvaneDefinitionsUpdater::Mode::Enum) { ShowChecking(); })));
-        keep(callBack->ConnectStopped(Guard([this] { ProgressVisible(false); })));
+        keep(callBack->ConnectStopped(Guard([this] { Ended(Translate("The definitions update was stopped")); })));
+        keep(callBack->ConnectNoUpdate(Guard([this] { Ended(Translate("Your definitions are up to date")); })));
+        keep(callBack->ConnectBusy(Guard([this] { Ended(Translate("A definitions update is already running")); })));
         keep(callBack->ConnectDownloading(Guard(
             [this](const CorvaneServiceKernel::DefinitionsUpdaterProgress& progress) { Downloading(progress); })));
         keep(callBack->ConnectApplying(Guard([this] { ShowApplying(); })));
-        keep(callBack->ConnectFailed(Guard([this] { ProgressVisible(false); })));
+        keep(callBack->ConnectFailed(Guard([this] {
+            Ended(Translate("The definitions update failed. Check the connection to the internet and try again."));
+        })));
         keep(callBack->ConnectDone(Guard([this, databaseInfo] {
-            ProgressVisible(false);
+            Ended(Translate("The definitions were updated"));
             ContainRemoteFailure(databaseInfo, [this] { UpdateDatabaseInfo(); });
         })));
     }
@@ -112,6 +119,36 @@ void ScanComputerDefinitions::AttachEvents(const boost::shared_ptr<View::IScanCo
     if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
         keep(director->Signals()->ConnectLocaleChanged(
             contained(refresh, [this](const boost::intrusive_ptr<Localization::ILocale>&) { Refresh(); })));
+}
+
+void ScanComputerDefinitions::CheckForUpdates() {
+    const boost::shared_ptr<View::IScanComputerDefinitions> view = GetView();
+    if (!view) return;
+    // The progress shows at once, before the updater's first event, and the last result goes.
+    view->ResultText(std::wstring());
+    ShowChecking();
+    std::wstring reason;
+    bool started = false;
+    try {
+        if (const auto client = CorvaneCommon::DefinitionsUpdaterServer::Instance()->Client()) {
+            client->Start();
+            started = true;
+        }
+    } catch (const RCF::Exception& failure) {
+        CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::ScanComputerDefinitions::CheckForUpdates",
+                             Logger::LevelError, L"RCF::Exception:" << StringHelper::ToWide(failure.getErrorString()));
+        reason = StringHelper::ToWide(failure.getErrorString());
+    }
+    if (started) return;
+    const std::wstring text = Translate("The definitions update could not be started.");
+    Ended(reason.empty() ? text : text + L" " + reason);
+}
+
+void ScanComputerDefinitions::Ended(const std::wstring& result) {
+    const boost::shared_ptr<View::IScanComputerDefinitions> view = GetView();
+    if (!view) return;
+    view->ProgressVisible(false);
+    view->ResultText(result);
 }
 
 void ScanComputerDefinitions::ProgressVisible(bool visible) {
@@ -202,6 +239,7 @@ void ScanComputerDefinitions::Downloading(const CorvaneServiceKernel::Definition
 void ScanComputerDefinitions::ShowChecking() {
     const boost::shared_ptr<View::IScanComputerDefinitions> view = GetView();
     if (!view) return;
+    view->ResultText(std::wstring());
     view->ProgressVisible(true);
     view->ProgressValue(0.0);
     view->ProgressText(Translate("Checking for update..."));

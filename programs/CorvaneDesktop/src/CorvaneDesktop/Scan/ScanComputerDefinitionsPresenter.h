@@ -30,6 +30,9 @@ class ScanComputerDefinitions : public MarkupFrame::Presenter<ScanComputerDefini
     void Downloading(const CorvaneServiceKernel::DefinitionsUpdaterProgress& progress);
     void ShowChecking();
     void ShowApplying();
+    // The page's "Check for updates": the progress at once, then the updater's events tell how it ends; a start
+    // the service refuses or fails is told with its reason.
+    void CheckForUpdates();
     void ShowScanPage();
     void OnIntervalChanged(std::int32_t interval);
 
@@ -42,6 +45,8 @@ class ScanComputerDefinitions : public MarkupFrame::Presenter<ScanComputerDefini
     ~ScanComputerDefinitions() override = default;
 
     void ProgressVisible(bool visible);
+    // The progress hidden and the result shown.
+    void Ended(const std::wstring& result);
 
     boost::weak_ptr<View::IScanCoordinator> coordinator_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;

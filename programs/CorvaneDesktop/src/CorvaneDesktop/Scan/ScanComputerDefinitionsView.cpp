@@ -135,6 +135,16 @@ void ScanComputerDefinitions::ProgressText(const std::wstring& text) {
     MarkupFrame::Detail::PageElements::SetText(Document(), L"#scan-computer-definitions-progress-text", text);
 }
 
+void ScanComputerDefinitions::ResultText(const std::wstring& text) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    const wchar_t* const result = L"#scan-computer-definitions-result";
+    MarkupFrame::Detail::PageElements::SetText(document, result, text);
+    if (text.empty())
+        MarkupFrame::Detail::PageElements::Hide(document, result);
+    else
+        MarkupFrame::Detail::PageElements::Show(document, result);
+}
+
 void ScanComputerDefinitions::ProgressValue(double percent) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     if (!document) return;

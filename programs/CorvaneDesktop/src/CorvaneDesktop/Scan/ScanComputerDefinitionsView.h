@@ -27,6 +27,7 @@ class ScanComputerDefinitions : public MarkupFrame::BaseView<MarkupFrame::FrameV
     void SelectedInterval(std::uint32_t interval) override;
     void ProgressVisible(bool visible) override;
     void ProgressText(const std::wstring& text) override;
+    void ResultText(const std::wstring& text) override;
     void ProgressValue(double percent) override;
 
     void SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;

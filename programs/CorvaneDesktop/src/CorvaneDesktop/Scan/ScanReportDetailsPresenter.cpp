@@ -7,7 +7,9 @@
 #include "CorvaneDesktop/ScanMode.h"
 #include "CorvaneDesktop/ScanType.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 #include "Logger/Log.h"
+#include "RCF/Exception.h"
 #include "StringHelper/StringHelper.h"
 
 #include <boost/algorithm/string/replace.hpp>
@@ -143,12 +145,18 @@ void ScanReportDetails::ReportExportAction(std::uint64_t reportId) {
         static const wchar_t filter[] = L"Xml\0*.xml\0";
         const boost::filesystem::path path = window->ChooseFileToSave(filter, name.c_str(), L"xml", 0);
         if (path.empty()) return;
-        // The service writes the file as the calling user; the page adds no check of its own.
+        // The service writes the file as the calling user; the page adds no check of its own, and tells the
+        // service's reason when it could not.
         if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client())
             client->ExportReport(reportId, path.wstring());
+    } catch (const RCF::Exception& error) {
+        CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::ScanReportDetails::ReportExportAction",
+                             Logger::LevelError, StringHelper::ToWide(error.what()));
+        TellFailure(Translate("The report was not saved.") + L" " + StringHelper::ToWide(error.getErrorString()));
     } catch (const std::exception& error) {
         CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::ScanReportDetails::ReportExportAction",
                              Logger::LevelError, StringHelper::ToWide(error.what()));
+        TellFailure(Translate("The report was not saved."));
     }
 }
 

@@ -120,6 +120,12 @@ void Application::ShowFeatures() {}
 void Application::ShowResetConfirmation() { PushLightBox(children_[ResetConfirmation]); }
 void Application::ShowWebProtectionAddExceptionUrl() { PushLightBox(children_[WebProtectionAddExceptionUrl]); }
 void Application::ShowMessageBox() { PushLightBox(children_[MessageBox]); }
+void Application::ShowMessageBoxInFront() {
+    const Page& box = children_[MessageBox];
+    const auto found = std::find(lightBoxes_.begin(), lightBoxes_.end(), box);
+    if (found != lightBoxes_.end()) lightBoxes_.erase(found);
+    PushLightBoxFront(box);
+}
 void Application::ShowLoading() { PushLightBox(children_[Loading]); }
 void Application::ShowParentalControlPresetName() { PushLightBox(children_[ParentalControlPresetName]); }
 void Application::ShowNoInternetConnection() { PushLightBoxFront(children_[NoInternetConnection]); }

@@ -64,6 +64,7 @@ class Application : public MarkupFrame::BaseView<MarkupFrame::Window, IApplicati
     void ShowResetConfirmation() override;
     void ShowWebProtectionAddExceptionUrl() override;
     void ShowMessageBox() override;
+    void ShowMessageBoxInFront() override;
     void ShowLoading() override;
     void ShowParentalControlPresetName() override;
     void ShowNoInternetConnection() override;

@@ -30,6 +30,9 @@ class IApplicationBase {
     virtual void ShowResetConfirmation() = 0;
     virtual void ShowWebProtectionAddExceptionUrl() = 0;
     virtual void ShowMessageBox() = 0;
+    // The message box before every light box already open (moved there when it waits behind one): a box that tells
+    // the outcome of what the user did in the open one is seen at once.
+    virtual void ShowMessageBoxInFront() = 0;
     virtual void ShowLoading() = 0;
     virtual void ShowParentalControlPresetName() = 0;
     virtual void ShowNoInternetConnection() = 0;

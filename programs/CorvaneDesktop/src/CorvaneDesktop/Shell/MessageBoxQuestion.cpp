@@ -8,7 +8,7 @@ namespace Presenter {
 void AskMessageBox(const boost::weak_ptr<View::IMessageBox>& messageBox,
                    const boost::weak_ptr<View::IApplication>& application, View::IMessageBox::ActionType::Enum type,
                    const std::wstring& title, const std::wstring& text, const char* rightButton,
-                   const char* middleButton) {
+                   const char* middleButton, BoxPlace place) {
     const boost::shared_ptr<View::IMessageBox> box = messageBox.lock();
     const boost::shared_ptr<View::IApplication> window = application.lock();
     if (!box || !window) return;
@@ -27,7 +27,10 @@ void AskMessageBox(const boost::weak_ptr<View::IMessageBox>& messageBox,
         box->SetButtonText(View::IMessageBox::Middle, Translate(middleButton));
         box->ShowButton(View::IMessageBox::Middle);
     }
-    window->ShowMessageBox();
+    if (place == BoxPlace::InFront)
+        window->ShowMessageBoxInFront();
+    else
+        window->ShowMessageBox();
 }
 
 void AfterQuestionCloses(const boost::intrusive_ptr<MarkupFrame::IGuiLoop>& loop, const boost::function<void()>& step) {

@@ -20,6 +20,10 @@ void PageElement::SetHtml(const std::wstring& markup) {
     if (element_) element_->SetHtml(markup);
 }
 
+void PageElement::SetText(const std::wstring& text) {
+    if (element_) element_->SetText(text);
+}
+
 void PageElement::SetDisabled(bool disabled) {
     if (element_) element_->SetDisabled(disabled);
 }

@@ -18,6 +18,8 @@ class PageElement {
     void Show(bool show);
     // The content, as markup.
     void SetHtml(const std::wstring& markup);
+    // The content, as plain text.
+    void SetText(const std::wstring& text);
     void SetDisabled(bool disabled);
     void SetAttribute(const char* name, const std::wstring& value);
     void SetProgress(double value);

@@ -1,5 +1,5 @@
-// The refusal of a protected change, told to the user. The pages that change protection settings have no message
-// box of their own: this module keeps the links to the shared box and the main window that open it.
+// The refusal or the failure of a change, told to the user. The pages that change protection settings have no
+// message box of their own: this module keeps the links to the shared box and the main window that open it.
 
 #include "CorvaneCommon/RemoteCall.h"
 #include "CorvaneDesktop/Main.h"
@@ -21,9 +21,11 @@ class ProtectedChangeRefusal : public MarkupFrame::Presenter<ProtectedChangeRefu
     void OnMessageBox(const boost::shared_ptr<View::IMessageBox>& view) { messageBox_ = view; }
     void OnApplication(const boost::shared_ptr<View::IApplication>& view) { application_ = view; }
 
-    void Tell() {
-        AskMessageBox(messageBox_, application_, View::IMessageBox::ActionType::None, Translate("Warning!"),
-                      ProtectedChangeRefusalText());
+    // In front of the light box the change came from (the file size box, the PIN box), else it would wait unseen
+    // behind it.
+    void Tell(const std::wstring& title, const std::wstring& text) {
+        AskMessageBox(messageBox_, application_, View::IMessageBox::ActionType::None, title, text, "No", "Close",
+                      BoxPlace::InFront);
     }
 
   private:
@@ -39,9 +41,21 @@ const bool ProtectedChangeRefusalRegistered =
 }  // namespace
 
 bool ContainProtectedChange(const char* function, const std::function<void()>& step) {
-    return CorvaneCommon::ContainRefusedChange(function, step, [] {
-        if (ProtectedChangeRefusal* const refusal = ProtectedChangeRefusal::Live()) refusal->Tell();
-    });
+    return ContainProtectedChange(function, step, ProtectedChangeRefusalText());
+}
+
+bool ContainProtectedChange(const char* function, const std::function<void()>& step, const std::wstring& refusal) {
+    return CorvaneCommon::ContainRefusedChange(
+        function, step,
+        [&refusal] {
+            if (ProtectedChangeRefusal* const live = ProtectedChangeRefusal::Live())
+                live->Tell(Translate("Warning!"), refusal);
+        },
+        [](const std::wstring& reason) { TellFailure(FailedChangeText(reason)); });
+}
+
+void TellFailure(const std::wstring& text) {
+    if (ProtectedChangeRefusal* const live = ProtectedChangeRefusal::Live()) live->Tell(Translate("Error"), text);
 }
 
 }  // namespace Presenter

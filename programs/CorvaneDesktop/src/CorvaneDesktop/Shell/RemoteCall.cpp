@@ -14,5 +14,7 @@ bool IsAccessDenied(const std::exception& failure) { return CorvaneCommon::IsAcc
 
 std::wstring ProtectedChangeRefusalText() { return CorvaneCommon::ProtectedChangeRefusalText(); }
 
+std::wstring FailedChangeText(const std::wstring& reason) { return CorvaneCommon::FailedChangeText(reason); }
+
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

@@ -33,6 +33,8 @@ class IWebProtectionAdvancedSettings : public IWebProtectionAdvancedSettingsBase
   public:
     // The switch in that state (View::FeatureState).
     virtual void ShowAntiPhishing(std::int32_t state) = 0;
+    // Why anti-phishing is not on although the service answered: its engine could not start.
+    virtual void ShowAntiPhishingNotStarted(bool show) = 0;
     virtual void ShowMalwareScanner(std::int32_t state) = 0;
     virtual void ShowMalwareUrls(std::int32_t state) = 0;
     // The scanner's settings link stays drawn; disabled, it cannot be clicked.

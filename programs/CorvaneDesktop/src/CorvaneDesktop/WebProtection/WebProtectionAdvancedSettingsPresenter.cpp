@@ -85,7 +85,11 @@ void WebProtectionAdvancedSettings::Update() {
     if (!view) return;
     const auto client = Connection::Instance()->Client();
     if (!client) return;
-    view->ShowAntiPhishing(PartState(*client, &Client::AntiPhishingInitialized, &Client::PhishingDetectionEnabled));
+    const std::int32_t antiPhishing =
+        PartState(*client, &Client::AntiPhishingInitialized, &Client::PhishingDetectionEnabled);
+    view->ShowAntiPhishing(antiPhishing);
+    // The service answered: an engine not initialised now could not start.
+    view->ShowAntiPhishingNotStarted(antiPhishing == View::FeatureState::NotInitialized);
     const std::int32_t scanner = PartState(*client, &Client::MalwareScannerInitialized, &Client::MalwareScannerEnabled);
     view->ShowMalwareScanner(scanner);
     view->EnableMalwareScannerAdvancedSettings(scanner == View::FeatureState::Enabled);

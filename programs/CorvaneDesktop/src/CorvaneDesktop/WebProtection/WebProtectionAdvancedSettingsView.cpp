@@ -92,6 +92,10 @@ void WebProtectionAdvancedSettings::ShowAntiPhishing(std::int32_t state) {
     ShowFeatureSwitch(Document(), WebProtectionAdvancedSettingsPage, L"anti-phishing", state);
 }
 
+void WebProtectionAdvancedSettings::ShowAntiPhishingNotStarted(bool show) {
+    PageElement(Document(), L"#web-protection-advanced-settings-anti-phishing-not-started").Show(show);
+}
+
 void WebProtectionAdvancedSettings::ShowMalwareScanner(std::int32_t state) {
     ShowFeatureSwitch(Document(), WebProtectionAdvancedSettingsPage, L"malware-scanner", state);
 }

@@ -30,6 +30,7 @@ class WebProtectionAdvancedSettings
     boost::signals2::connection ConnectMalwareUrlsDisabledClicked(const Slot& slot) override;
 
     void ShowAntiPhishing(std::int32_t state) override;
+    void ShowAntiPhishingNotStarted(bool show) override;
     void ShowMalwareScanner(std::int32_t state) override;
     void ShowMalwareUrls(std::int32_t state) override;
     void EnableMalwareScannerAdvancedSettings(bool enable) override;

@@ -300,6 +300,9 @@ void Update::OnContent(const boost::shared_ptr<View::IUpdateContent>& content) {
 
 void Update::AttachEvents(const boost::shared_ptr<View::IUpdate>& view) {
     PreparePopUp(view);
+    // The offer's own button lives in its content page, which a notification does not show: the notification
+    // carries it as an action of its own, doing what the button does.
+    if (mirror_) mirror_->AddAction("update", CorvaneCommon::Translate("Update"), Guard([this] { OnUpdateRequest(); }));
     Keep(view->OnClose(Guard([this] { HidePopUp(); })));
     if (const auto callBack = CorvaneCommon::ApplicationServer::Instance()->CallBack())
         Keep(callBack->ConnectClose(Guard([this] { HidePopUp(); })));

@@ -2,13 +2,25 @@
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/EmailProtectionServerImpl.h"
+#include "CorvaneCommon/Detail/NetworkProtectionServerImpl.h"
+#include "CorvaneCommon/Detail/NotificationCenterServerImpl.h"
+#include "CorvaneCommon/Detail/RealTimeProtectionServerImpl.h"
+#include "CorvaneCommon/Detail/ScannerServerImpl.h"
 #include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
+#include "CorvaneCommon/ProtectionJudgement.h"
 #include "CorvaneCommon/RemoteCall.h"
+#include "CorvaneCommon/Translation.h"
 #include "CorvaneTray/Main.h"
 #include "Logger/Log.h"
 
 namespace CorvaneTray {
 namespace Presenter {
+
+namespace {
+
+const wchar_t* const Product = L"Corvane Antivirus";
+
+}  // namespace
 
 void Tray::RegisterPage() { Register(L"Tray"); }
 
@@ -24,18 +36,61 @@ void Tray::AttachEvents(const boost::shared_ptr<View::ITray>& view) {
     if (const auto callBack = application->CallBack())
         subscriptions_.emplace_back(callBack->ConnectRequestLocaleChange(
             Guard([this](std::uint64_t id) { OnLocaleChangeRequested(id); })));
+    AttachJudgementEvents();
+}
+
+void Tray::AttachJudgementEvents() {
+    const auto judge = Guard([this] { UpdateJudgement(); });
+    const auto keep = [this](boost::signals2::connection connection) { subscriptions_.emplace_back(connection); };
+    const auto feature = [&](auto callBack) {
+        if (!callBack) return;
+        keep(callBack->ConnectInitialized([judge](bool) { judge(); }));
+        keep(callBack->ConnectEnabled([judge](bool) { judge(); }));
+    };
+    feature(CorvaneCommon::RealTimeProtectionServer::Instance()->CallBack());
+    feature(CorvaneCommon::WebProtectionServer::Instance()->CallBack());
+    feature(CorvaneCommon::EmailProtectionServer::Instance()->CallBack());
+    if (const auto callBack = CorvaneCommon::NetworkProtectionServer::Instance()->CallBack())
+        keep(callBack->ConnectEnabled([judge](bool) { judge(); }));
+    if (const auto callBack = CorvaneCommon::NotificationCenterServer::Instance()->CallBack())
+        keep(callBack->ConnectChanged(judge));
+    if (const auto callBack = CorvaneCommon::ScannerServer::Instance()->CallBack()) {
+        keep(callBack->ConnectInitialized([judge](bool) { judge(); }));
+        keep(callBack->ConnectScanDone([judge](std::uint64_t) { judge(); }));
+        keep(callBack->ConnectScanStopped([judge](std::uint64_t) { judge(); }));
+        keep(callBack->ConnectCleanDone([judge](std::uint64_t) { judge(); }));
+        keep(callBack->ConnectCleanStopped([judge](std::uint64_t) { judge(); }));
+    }
+}
+
+void Tray::UpdateJudgement() {
+    const boost::shared_ptr<View::ITray> view = GetView();
+    if (!view) return;
+    if (!CorvaneCommon::ApplicationServer::Instance()->Client()) {
+        view->SetDisabledIcon();
+        view->SetToolTip(Product + std::wstring(L" - ") +
+                         CorvaneCommon::Translate("The protection service cannot be reached"));
+        return;
+    }
+    const CorvaneCommon::ProtectionJudgement judgement =
+        CorvaneCommon::JudgeProtection(CorvaneCommon::GatherProtectionFacts(false));
+    if (judgement.Icon() == CorvaneCommon::TrayIconState::Attention)
+        view->ShowAttentionIcon();
+    else
+        view->ShowActiveIcon();
+    view->SetToolTip(judgement.ToolTip(Product));
 }
 
 void Tray::SetDisabledState() {
     CORVANE_LOG_FUNCTION(Component, "CorvaneTray::Presenter::Tray::SetDisabledState", Logger::LevelInfo,
                          L"service disconnected. set disabled icon");
-    if (const boost::shared_ptr<View::ITray> view = GetView()) view->SetDisabledIcon();
+    UpdateJudgement();
 }
 
 void Tray::SetActiveState() {
     CORVANE_LOG_FUNCTION(Component, "CorvaneTray::Presenter::Tray::SetActiveState", Logger::LevelInfo,
                          L"service connected. set active icon");
-    if (const boost::shared_ptr<View::ITray> view = GetView()) view->ShowActiveIcon();
+    UpdateJudgement();
     PushCurrentLocale();
 }
 
@@ -51,6 +106,7 @@ void Tray::OnLocaleChangeRequested(std::uint64_t id) {
         director->SetCurrentLocale(id);
     Main::RelabelShellEntries(id);
     UpdateServiceLocale(id);
+    UpdateJudgement();
 }
 
 void Tray::UpdateServiceLocale(std::uint64_t id) {

@@ -24,14 +24,18 @@ struct LoadedEvent<CorvaneTray::View::ITray> {
 namespace CorvaneTray {
 namespace Presenter {
 
-// The icon shows whether the service is reachable, opens the desktop on activation and the menu on request, and
-// tells e-mail and web protection the interface language.
+// The icon shows whether the service is reachable and, while it is, the one judgement of the protection state (the
+// active icon, or its attention form when something needs the user, the judgement's headline in the tooltip after
+// the product's name); it opens the desktop on activation and the menu on request, and tells e-mail and web
+// protection the interface language.
 class Tray : public MarkupFrame::Presenter<Tray, View::ITray> {
   public:
     static void RegisterPage();
 
     void SetActiveState();
     void SetDisabledState();
+    // The icon and the tooltip as the service tells the protection state now.
+    void UpdateJudgement();
     // The director's current language to the service (nothing without a director).
     void PushCurrentLocale();
     // The service's request (the desktop changed the language): the tray's pages switch when a director is
@@ -45,6 +49,8 @@ class Tray : public MarkupFrame::Presenter<Tray, View::ITray> {
     void AttachEvents(const boost::shared_ptr<View::ITray>& view) override;
 
   private:
+    void AttachJudgementEvents();
+
     std::vector<boost::signals2::scoped_connection> subscriptions_;
 };
 

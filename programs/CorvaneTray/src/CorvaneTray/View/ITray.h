@@ -17,9 +17,11 @@ class ITray {
   public:
     typedef boost::function<void()> Slot;
 
-    // The icon resources: the service is reachable, it is not.
+    // The icon resources: the service is reachable, it is not, and the active icon's form for a state that needs
+    // the user (the service reachable all the same).
     static constexpr std::uint32_t ActiveIcon = 103;
     static constexpr std::uint32_t DisabledIcon = 104;
+    static constexpr std::uint32_t AttentionIcon = 105;
 
     virtual ~ITray() = default;
 
@@ -30,6 +32,7 @@ class ITray {
     virtual boost::signals2::connection OnTrayEvent(int notification, const Slot& slot) = 0;
     virtual void ShowActiveIcon() = 0;
     virtual void SetDisabledIcon() = 0;
+    virtual void ShowAttentionIcon() = 0;
     // The pop-up menu page whose "#popup-menu" is the icon's menu: named to the session's panel at once, opened by
     // ShowPopupMenu.
     virtual void SetPopupMenu(const boost::shared_ptr<IPopupMenu>& menu) = 0;

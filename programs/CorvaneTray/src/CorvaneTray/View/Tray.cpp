@@ -37,6 +37,12 @@ void Tray::SetDisabledIcon() {
     tray_->SetIcon(DisabledIcon);
 }
 
+void Tray::ShowAttentionIcon() {
+    CORVANE_LOG_FUNCTION(Component, "CorvaneTray::View::Tray::ShowAttentionIcon", Logger::LevelInfo,
+                         L"Set attention tray icon");
+    tray_->SetIcon(AttentionIcon);
+}
+
 boost::intrusive_ptr<MarkupFrame::IElement> Tray::MenuElement() {
     const boost::shared_ptr<IPopupMenu> menu = menu_.lock();
     return menu ? menu->MenuElement() : nullptr;

@@ -27,6 +27,7 @@ class Tray : public MarkupFrame::DestroyNotify<MarkupFrame::IClientFactoryObject
     boost::signals2::connection OnTrayEvent(int notification, const Slot& slot) override;
     void ShowActiveIcon() override;
     void SetDisabledIcon() override;
+    void ShowAttentionIcon() override;
     void SetPopupMenu(const boost::shared_ptr<IPopupMenu>& menu) override;
     void ShowPopupMenu() override;
     void SetToolTip(const std::wstring& text) override;

@@ -1,0 +1,163 @@
+#include "CorvaneCommon/ProtectionJudgement.h"
+
+#include "CorvaneCommon/Detail/EmailProtectionServerImpl.h"
+#include "CorvaneCommon/Detail/NetworkProtectionServerImpl.h"
+#include "CorvaneCommon/Detail/NotificationCenterServerImpl.h"
+#include "CorvaneCommon/Detail/RealTimeProtectionServerImpl.h"
+#include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
+#include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
+#include "CorvaneCommon/RemoteCall.h"
+#include "CorvaneCommon/Translation.h"
+#include "CorvaneServiceKernel/NotificationType.h"
+
+namespace CorvaneCommon {
+
+namespace {
+
+const char* const GatherFunction = "CorvaneCommon::GatherProtectionFacts";
+
+struct ConcernText {
+    ProtectionConcern concern;
+    ProtectionFix fix;
+    const char* headline;
+};
+
+// In the judgement's order of importance, the same order as ProtectionConcern.
+const ConcernText Concerns[] = {
+    {ProtectionConcern::None, ProtectionFix::None, "Your computer is protected"},
+    {ProtectionConcern::ThreatsWaiting, ProtectionFix::ReviewThreats,
+     "Threats found by your last scan wait to be cleaned"},
+    {ProtectionConcern::NoDefinitions, ProtectionFix::UpdateDefinitions,
+     "Your computer is not protected: there are no malware definitions"},
+    {ProtectionConcern::RealTimeOff, ProtectionFix::TurnOnRealTime, "Real-time protection is off"},
+    {ProtectionConcern::RealTimeNotStarted, ProtectionFix::OpenRealTime, "Real-time protection has not started"},
+    {ProtectionConcern::WebOff, ProtectionFix::TurnOnWeb, "Web protection is off"},
+    {ProtectionConcern::EmailOff, ProtectionFix::TurnOnEmail, "E-mail protection is off"},
+    {ProtectionConcern::NetworkOff, ProtectionFix::TurnOnNetwork, "Network protection is off"},
+    {ProtectionConcern::WebNotStarted, ProtectionFix::OpenWeb, "Web protection has not started"},
+    {ProtectionConcern::EmailNotStarted, ProtectionFix::OpenEmail, "E-mail protection has not started"},
+    {ProtectionConcern::NetworkNotStarted, ProtectionFix::OpenNetwork, "Network protection has not started"},
+    {ProtectionConcern::DefinitionsOld, ProtectionFix::UpdateDefinitions, "Your definitions are out of date"},
+    {ProtectionConcern::NeverScanned, ProtectionFix::ScanNow, "Your computer has not been scanned yet"},
+    {ProtectionConcern::ScanOld, ProtectionFix::ScanNow, "Your computer has not been scanned for a while"},
+    {ProtectionConcern::ServiceAtRisk, ProtectionFix::OpenNotifications, "Your computer is at risk"},
+    {ProtectionConcern::ServiceInactive, ProtectionFix::OpenNotifications, "Your computer is not protected"},
+};
+
+const ConcernText& TextOf(ProtectionConcern concern) {
+    for (const ConcernText& text : Concerns)
+        if (text.concern == concern) return text;
+    return Concerns[0];
+}
+
+template <class Connection>
+FeatureCondition ConditionOf() {
+    FeatureCondition condition = FeatureCondition::Unknown;
+    ContainRemoteFailure(GatherFunction, [&condition] {
+        const auto client = Connection::Instance()->Client();
+        if (!client) return;
+        if (!client->Installed())
+            condition = FeatureCondition::NotInstalled;
+        else if (!client->Initialized())
+            condition = FeatureCondition::NotStarted;
+        else
+            condition = client->Enabled() ? FeatureCondition::On : FeatureCondition::Off;
+    });
+    return condition;
+}
+
+}  // namespace
+
+ProtectionJudgement JudgeProtection(const ProtectionFacts& facts) {
+    const auto off = [](FeatureCondition condition) { return condition == FeatureCondition::Off; };
+    const auto notStarted = [](FeatureCondition condition) { return condition == FeatureCondition::NotStarted; };
+    const std::pair<bool, ProtectionConcern> checks[] = {
+        {facts.threatsWaiting, ProtectionConcern::ThreatsWaiting},
+        {facts.definitionsMissing, ProtectionConcern::NoDefinitions},
+        {off(facts.realTime), ProtectionConcern::RealTimeOff},
+        {notStarted(facts.realTime), ProtectionConcern::RealTimeNotStarted},
+        {off(facts.web), ProtectionConcern::WebOff},
+        {off(facts.email), ProtectionConcern::EmailOff},
+        {off(facts.network), ProtectionConcern::NetworkOff},
+        {notStarted(facts.web), ProtectionConcern::WebNotStarted},
+        {notStarted(facts.email), ProtectionConcern::EmailNotStarted},
+        {notStarted(facts.network), ProtectionConcern::NetworkNotStarted},
+        {facts.definitionsOld, ProtectionConcern::DefinitionsOld},
+        {facts.neverScanned, ProtectionConcern::NeverScanned},
+        {facts.scanOld && !facts.neverScanned, ProtectionConcern::ScanOld},
+        {facts.status == CorvaneServiceKernel::ProtectionStatus::Inactive, ProtectionConcern::ServiceInactive},
+        {facts.status == CorvaneServiceKernel::ProtectionStatus::AtRisk, ProtectionConcern::ServiceAtRisk},
+    };
+    ProtectionJudgement judgement;
+    for (const auto& check : checks)
+        if (check.first) {
+            judgement.concern = check.second;
+            judgement.fix = TextOf(check.second).fix;
+            break;
+        }
+    return judgement;
+}
+
+std::wstring ProtectionJudgement::Headline() const { return Translate(TextOf(concern).headline); }
+
+std::wstring ProtectionJudgement::FixText() const {
+    switch (fix) {
+        case ProtectionFix::None:
+            return std::wstring();
+        case ProtectionFix::ReviewThreats:
+            return Translate("Review threats");
+        case ProtectionFix::UpdateDefinitions:
+            return Translate("Update definitions");
+        case ProtectionFix::TurnOnRealTime:
+        case ProtectionFix::TurnOnWeb:
+        case ProtectionFix::TurnOnEmail:
+        case ProtectionFix::TurnOnNetwork:
+            return Translate("Turn on");
+        case ProtectionFix::ScanNow:
+            return Translate("Scan now");
+        default:
+            return Translate("View");
+    }
+}
+
+std::wstring ProtectionJudgement::ToolTip(const std::wstring& product) const { return product + L" - " + Headline(); }
+
+ProtectionFacts GatherProtectionFacts(bool scanHistory) {
+    using CorvaneServiceKernel::NotificationType;
+    ProtectionFacts facts;
+    facts.realTime = ConditionOf<RealTimeProtectionServer>();
+    facts.web = ConditionOf<WebProtectionServer>();
+    facts.email = ConditionOf<EmailProtectionServer>();
+    facts.network = ConditionOf<NetworkProtectionServer>();
+    bool noDefinitionsNotice = false;
+    ContainRemoteFailure(GatherFunction, [&facts, &noDefinitionsNotice] {
+        const auto client = NotificationCenterServer::Instance()->Client();
+        if (!client) return;
+        facts.status = client->ProtectionStatus();
+        noDefinitionsNotice = client->Actual(NotificationType::NoDefinitions);
+        facts.definitionsOld = client->Actual(NotificationType::DefinitionsOutOfDate);
+        facts.scanOld = client->Actual(NotificationType::SystemScanOld);
+    });
+    ContainRemoteFailure(GatherFunction, [&facts, noDefinitionsNotice] {
+        const auto client = ScannerServer::Instance()->Client();
+        if (!client) {
+            facts.definitionsMissing = noDefinitionsNotice;
+            return;
+        }
+        facts.threatsWaiting = client->CurrentState() == CorvaneScanner::State::ThreatsPending;
+        std::uint32_t signatures = 0;
+        std::wstring date;
+        if (client->Initialized()) client->DatabaseInfo(signatures, date);
+        // A scanner that has not initialised yet has not said it has none.
+        facts.definitionsMissing = noDefinitionsNotice || (client->Initialized() && signatures == 0);
+    });
+    if (!scanHistory) return facts;
+    ContainRemoteFailure(GatherFunction, [&facts] {
+        const auto client = ScannerHistoryServer::Instance()->Client();
+        if (client) facts.neverScanned = client->LastScan().empty();
+    });
+    return facts;
+}
+
+}  // namespace CorvaneCommon

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "CorvaneServiceKernel/ProtectionStatus.h"
+
+#include <string>
+
+namespace CorvaneCommon {
+
+// One protection as the programs see it through its interface.
+enum class FeatureCondition {
+    // Not asked: no connection to it, or the service of this build has none.
+    Unknown,
+    NotInstalled,
+    // Installed and not initialised: starting, or its engine could not start.
+    NotStarted,
+    On,
+    Off,
+};
+
+// What the judgement reads: the service's own status word (the notices' verdict, which keeps colouring the
+// desktop's header) and what that word does not count.
+struct ProtectionFacts {
+    CorvaneServiceKernel::ProtectionStatus::Enum status = CorvaneServiceKernel::ProtectionStatus::Active;
+    // The caller's last scan found threats nobody acted on yet (the scanner's state for this user).
+    bool threatsWaiting = false;
+    FeatureCondition realTime = FeatureCondition::Unknown;
+    FeatureCondition web = FeatureCondition::Unknown;
+    FeatureCondition email = FeatureCondition::Unknown;
+    FeatureCondition network = FeatureCondition::Unknown;
+    // No scan has ever finished; a scan older than the service's limit (its notice "system scan old").
+    bool neverScanned = false;
+    bool scanOld = false;
+    // No definitions loaded; definitions older than the service's limit.
+    bool definitionsMissing = false;
+    bool definitionsOld = false;
+};
+
+// What needs the user, most important first: the judgement names the first that holds.
+enum class ProtectionConcern {
+    None,
+    ThreatsWaiting,
+    NoDefinitions,
+    RealTimeOff,
+    RealTimeNotStarted,
+    WebOff,
+    EmailOff,
+    NetworkOff,
+    WebNotStarted,
+    EmailNotStarted,
+    NetworkNotStarted,
+    DefinitionsOld,
+    NeverScanned,
+    ScanOld,
+    // The service's status says at risk or inactive for a notice none of the above names (an update of the
+    // program, automatic updates off).
+    ServiceAtRisk,
+    ServiceInactive,
+};
+
+// The button that fixes the concern.
+enum class ProtectionFix {
+    None,
+    // The scan summary with the waiting threats.
+    ReviewThreats,
+    UpdateDefinitions,
+    // Enable(true) on the protection's interface.
+    TurnOnRealTime,
+    TurnOnWeb,
+    TurnOnEmail,
+    TurnOnNetwork,
+    // The protection's own page, which says why it has not started.
+    OpenRealTime,
+    OpenWeb,
+    OpenEmail,
+    OpenNetwork,
+    ScanNow,
+    OpenNotifications,
+};
+
+// The tray's icon: the service reachable with nothing to tell, reachable with something that needs the user, or
+// not reachable.
+enum class TrayIconState { Active, Attention, Disabled };
+
+// The one judgement of the protection state the home headline, its button and the tray show.
+struct ProtectionJudgement {
+    ProtectionConcern concern = ProtectionConcern::None;
+    ProtectionFix fix = ProtectionFix::None;
+
+    bool Protected() const { return concern == ProtectionConcern::None; }
+    // The headline, translated: "Your computer is protected", or the concern in words.
+    std::wstring Headline() const;
+    // The fix button's text, translated; empty without a fix.
+    std::wstring FixText() const;
+    TrayIconState Icon() const { return Protected() ? TrayIconState::Active : TrayIconState::Attention; }
+    // The product's name, then the headline.
+    std::wstring ToolTip(const std::wstring& product) const;
+};
+
+ProtectionJudgement JudgeProtection(const ProtectionFacts& facts);
+
+// The facts as the service tells them to this user now, through the connections the program holds (a part whose
+// connection is missing or whose call fails stays unknown, which counts as nothing). The scan history is asked
+// only with `scanHistory` (the tray holds no such connection of its own: the service's old-scan notice, which also
+// holds when no scan ever ran, stands for it there). For the loop's thread.
+ProtectionFacts GatherProtectionFacts(bool scanHistory = true);
+
+}  // namespace CorvaneCommon

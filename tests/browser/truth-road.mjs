@@ -1,0 +1,199 @@
+// Drives the desktop program's browser view in Debian's chromium through what the dashboard tells of the protection
+// state, against the real service. Two roads, each on a service of its own:
+//
+//   refusal   the desktop runs as a user who is no administrator: the dashboard's real-time switch turned off shows
+//             the service's refusal in front, the switch stays on, and the service (asked by the test) still has
+//             real-time protection on.
+//   headline  "protected" while nothing needs the user (the test ran a quick scan of a clean folder first); after the
+//             quick scan of the sample folder the test runs for this user, the threats it found waiting, with the
+//             button that leads to them; their clean from the summary, and "protected" again.
+//
+//   pages     the notification center's postponed row saying it is postponed; the PIN set up from application
+//             management, its summary naming the address and that a PIN is set, never the PIN; "Check for updates"
+//             on the definitions page showing its progress, then how the check ended.
+//
+//   node truth-road.mjs <address file> <refusal|headline|pages> <request folder> <screenshot folder>
+//
+// The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one line
+// naming the step that failed, 2 for a wrong command line.
+
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { StepFailure, launchBrowser, masked, readAddress, requestOfTheTest, roadPage, until } from './view.mjs';
+
+const [target, road, requests, screenshots] = process.argv.slice(2);
+if (!['refusal', 'headline', 'pages'].includes(road) || !target || !requests || !screenshots) {
+    console.error('usage: node truth-road.mjs <address file> <refusal|headline|pages> <request folder> <screenshot folder>');
+    process.exit(2);
+}
+let step = 'starting chromium';
+let shot = 0;
+const browser = await launchBrowser(`${road} road`);
+const { page, problems, win, at } = await roadPage(browser);
+const visible = (selector) => at(selector).isVisible();
+const text = async (selector) => (await at(selector).textContent()).trim();
+
+async function snap(name) {
+    shot += 1;
+    await page.screenshot({ path: join(screenshots, `${String(shot).padStart(2, '0')}-${name}.png`), fullPage: true });
+}
+async function shown(selector, what) {
+    step = what;
+    await at(selector).waitFor({ state: 'visible' });
+}
+const featureSuffixes = ['on', 'off', 'not-installed', 'not-initialized', 'enabled', 'disabled'];
+async function face(prefix) {
+    const seen = [];
+    for (const suffix of featureSuffixes) if (await visible(`${prefix}-${suffix}`)) seen.push(suffix);
+    return seen.join(' ');
+}
+async function showsSwitch(prefix, wanted) {
+    await until(`${prefix} does not show "${wanted}"`, async () => (await face(prefix)) === wanted,
+                async () => `it shows "${await face(prefix)}"`);
+}
+async function dashboard(what) {
+    await at('#features-show-home').click();
+    await shown('#home-protection-headline', what);
+}
+async function headlineIs(wanted) {
+    await until(`the headline does not read "${wanted}"`, async () => (await text('#home-protection-headline')) === wanted,
+                async () => `it reads "${await text('#home-protection-headline')}"`);
+}
+
+const home = '#home-real-time-protection';
+const refusal = 'Only an administrator of this computer can turn off or lower this protection.';
+const protectedHeadline = 'Your computer is protected';
+const threatsHeadline = 'Threats found by your last scan wait to be cleaned';
+
+async function refusalRoad() {
+    await dashboard('the dashboard');
+    step = 'real-time protection on, on the dashboard';
+    await showsSwitch(home, 'on enabled');
+    await snap('dashboard-before');
+    step = "the dashboard's real-time switch turned off by a user who is no administrator";
+    await at(`${home}-enabled`).click();
+    await shown('#message-box', 'the refusal in front');
+    await until('the box does not tell the refusal', async () => (await text('#message-box-text')) === refusal,
+                async () => `it says "${await text('#message-box-text')}"`);
+    await snap('dashboard-refusal');
+    step = 'the switch still on behind the refusal';
+    await showsSwitch(home, 'on enabled');
+    const held = await requestOfTheTest(requests, 'real-time');
+    if (held !== 'ok real-time=1') throw new StepFailure(`the service holds "${held}"`);
+    step = 'the refusal closed';
+    await at('#message-box-middle').click();
+    await until('the light box is still shown after the refusal', async () => !(await visible('#light-box')));
+    await showsSwitch(home, 'on enabled');
+    await snap('dashboard-after');
+}
+
+async function headlineRoad() {
+    await dashboard('the dashboard');
+    step = 'the headline before the scan';
+    await headlineIs(protectedHeadline);
+    if (await visible('#home-protection-fix')) throw new StepFailure('a fix button is offered while nothing needs it');
+    await snap('headline-protected');
+
+    step = 'the scan the test runs for this user';
+    await requestOfTheTest(requests, 'scan-samples', 120_000);
+    await dashboard('the dashboard after the scan');
+    await headlineIs(threatsHeadline);
+    await until('the fix button does not lead to the threats', async () => (await text('#home-protection-fix')) === 'Review threats');
+    await snap('headline-threats-waiting');
+
+    step = "the fix button's summary";
+    await at('#home-protection-fix').click();
+    await shown('#scan-summary', 'the scan summary behind the fix button');
+    const rows = at('#scan-summary-result-table tr[db-id]');
+    await until('the summary lists no detection', async () => (await rows.count()) > 0);
+    await snap('summary');
+    step = 'the clean, quarantine for all';
+    await at('#scan-summary-set-action-to-all').selectOption('9');
+    await at('#scan-summary-clean').click();
+    await shown('#scan-complete', 'the scan complete page');
+    await snap('scan-complete');
+
+    await dashboard('the dashboard after the clean');
+    step = 'the headline after the clean';
+    await headlineIs(protectedHeadline);
+    await snap('headline-protected-again');
+}
+
+async function pagesRoad() {
+    step = 'the notification center';
+    await at('#features-show-notification-center').click();
+    await shown('#notification-center-system-scan-old', 'the old-system-scan row of a service that never scanned');
+    if (await visible('#notification-center-system-scan-old-postponed')) throw new StepFailure('the row says postponed before');
+    step = 'Remind me in 48 hours chosen for the old system scan';
+    await at('#notification-center-system-scan-old-select').selectOption('2');
+    await shown('#notification-center-system-scan-old-postponed', 'the postponed row saying so');
+    await snap('notification-postponed');
+
+    const pin = '5173';
+    step = 'the PIN set up from application management';
+    await at('#features-show-app').click();
+    await shown('#app-management-insert-security-pin', 'the settings page with Set PIN');
+    await at('#app-management-insert-security-pin').click();
+    await shown('#pin-management-pin-first-time-pin-1', 'the first PIN asked for');
+    for (let digit = 0; digit < pin.length; digit += 1) {
+        await at(`#pin-management-pin-first-time-pin-${digit + 1}`).click();
+        await page.keyboard.type(pin[digit]);
+    }
+    await until('OK is not enabled after four digits', async () => await at('#pin-management-pin-first-time-submit').isEnabled());
+    await at('#pin-management-pin-first-time-submit').click();
+    await shown('#pin-management-email-first-time-email', 'the retrieval address asked for');
+    await at('#pin-management-email-first-time-email').click();
+    await page.keyboard.type('owner@example.test');
+    await until('OK is not enabled while typing', async () => await at('#pin-management-email-first-time-submit').isEnabled());
+    await at('#pin-management-email-first-time-submit').click();
+    await shown('#pin-management-pin-email-first-time-success', 'the set-up summary');
+    const summary = await at('#pin-management-pin-email-first-time-success').textContent();
+    if (summary.includes(pin)) throw new StepFailure('the summary shows the PIN');
+    if (!summary.includes('Your PIN is set.') || !summary.includes('owner@example.test'))
+        throw new StepFailure(`the summary reads "${summary.trim()}"`);
+    const inputs = await page.evaluate(() => Array.from(document.querySelectorAll('input')).map((input) => input.value));
+    if (inputs.some((value) => pin.includes(value) && value !== '')) throw new StepFailure('a PIN digit stays in an input');
+    await snap('pin-summary');
+    await at('#pin-management-pin-email-first-time-success-close').click();
+    await until('the light box is still shown after the set-up', async () => !(await visible('#light-box')));
+
+    step = 'Check for updates on the definitions page';
+    await at('#features-show-home').click();
+    await shown('#home-manual-definitions-update', 'the dashboard');
+    await at('#home-manual-definitions-update').click();
+    await shown('#scan-computer-definitions-check-for-updates', 'the definitions page');
+    await at('#scan-computer-definitions-check-for-updates').click();
+    // The progress at once, or already the end of a check that took no time.
+    await until('neither the progress nor the end of the check shows',
+                async () => (await visible('#scan-computer-definitions-progress-block')) ||
+                            (await visible('#scan-computer-definitions-result')));
+    await snap('definitions-checking');
+    await until('the check does not tell how it ended', async () => await visible('#scan-computer-definitions-result'),
+                undefined, 90_000);
+    console.log(`pages road: the check ended "${await text('#scan-computer-definitions-result')}"`);
+    await snap('definitions-result');
+}
+
+try {
+    mkdirSync(screenshots, { recursive: true });
+    step = 'opening the view';
+    const response = await page.goto(readAddress(target));
+    if (!response || !response.ok()) throw new StepFailure(`the view answered ${response ? response.status() : 'nothing'}`);
+    await win.waitFor({ state: 'attached' });
+    await page.locator('#corvane-disconnected').waitFor({ state: 'hidden' });
+    await shown('#features-show-home', 'the main window');
+    if (road === 'refusal') await refusalRoad();
+    else if (road === 'headline') await headlineRoad();
+    else await pagesRoad();
+    if (problems.length) throw new StepFailure(problems.join('; '));
+    console.log(`${road} road: the dashboard told the truth; ${shot} screenshots`);
+    await browser.close();
+    process.exit(0);
+} catch (error) {
+    const line = error instanceof StepFailure ? error.message : error.message.split('\n')[0];
+    console.error(`${road} road: ${step}: ${masked(line)}`);
+    for (const problem of problems) console.error(`${road} road: the page reported ${masked(problem)}`);
+    await page.screenshot({ path: join(screenshots, 'failure.png'), fullPage: true }).catch(() => {});
+    await browser.close().catch(() => {});
+    process.exit(1);
+}

@@ -519,7 +519,7 @@ TEST_F(AppManagementTest, AReconnectionRefreshesThePageOnceAfterTheOtherConnecti
     EXPECT_GT(firstRefresh, lastIdentify);
 }
 
-TEST_F(AppManagementTest, AClickWhoseCallFailsLogsOneLineAndLeavesThePageUsable) {
+TEST_F(AppManagementTest, AClickWhoseCallFailsLogsOneLineIsToldAndLeavesThePageUsable) {
     fake_->Reply<IRpcGamingMode, 1>(true);
     OpenSettings();
     fake_->Fail<IRpcGamingMode>(2, RCF::RcfError_FeatureNotAvailable, "feature not available");
@@ -530,6 +530,9 @@ TEST_F(AppManagementTest, AClickWhoseCallFailsLogsOneLineAndLeavesThePageUsable)
     const auto failures = logger_->Find(4000, L"RCF::RemoteException:feature not available");
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].function, "CorvaneDesktop::Presenter::AppManagement::AttachEvents");
+    // The failure is told where the user clicked; once that box is closed the page works on.
+    EXPECT_EQ(ShownBox(), "MessageBox Error | The change was not made. feature not available");
+    Window().HideAllLightBoxes();
     ASSERT_TRUE(ClickOn(L"#app-management-reset-all"));
     EXPECT_EQ(ShownLightBox(), "ResetConfirmation");
     Ping();

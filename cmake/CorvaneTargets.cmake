@@ -91,11 +91,16 @@ function(corvane_test name)
         endif()
         target_precompile_headers(${name} REUSE_FROM CorvanePrecompiledTest)
     endif()
-    set(properties TIMEOUT ${ARG_TIMEOUT})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    # The labels are set by a file of their own that ctest reads after the discovered tests (whose names the
+    # discovery leaves in ${name}_TESTS): handed to the discovery with the other properties, a list of labels would
+    # reach set_tests_properties flattened into the names and values after it, and each test keep only the first.
     if(ARG_LABELS)
-        list(APPEND properties LABELS "${ARG_LABELS}")
+        set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+        file(WRITE "${labels_file}"
+            "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\nendif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
 
 # Test programs. Each test file reads GoogleTest, GoogleMock, Boost and the suite's headers, and at -O0 reading them

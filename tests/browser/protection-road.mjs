@@ -1,22 +1,33 @@
-// Drives the desktop program's browser view through the protection road in Debian's chromium, against the real
-// service: real-time protection turned off from its page and the dashboard following, then on again; deep scan of the
-// real-time advanced settings switched, kept over a restart of the service (done by the test on request) once the
-// page has read it again, then switched back; the test file copied into the watched folder and its detection in the
-// history, its row and details, then deleted; web protection, its advanced settings and its malware scanner's
-// settings, smart scan switched off and on; parental control's presets, a category of the current preset switched on
-// and an excluded address added, both put back; network protection switched off and on from its page, the firewall's
-// table following, and the default action set to deny on its advanced settings (a connection to the test's second
-// host refused), then set back; its adapters listed, a zone denying the second host on its wire, a rule through the
-// form and the form's warning for a range written high to low, then the rule and the zone removed; the notification
-// center's old-system-scan row postponed from its drop-down, the dashboard counting one less, and the postponement
-// taken back; the old system scan ignored from its own page, found among application management's ignored
-// notifications and taken off them; the PIN set from application management, the service restarted, real-time
-// protection turned off behind the PIN typed in the prompt and the dashboard following; the service restarted again
-// and real-time protection switched on by its notification page's fix behind the PIN, the dashboard following; then
-// the lock off. Every switch is read as the service's callback left it, and each step undoes what it changed. A
-// screenshot of each step goes to the screenshot folder.
+// Drives the desktop program's browser view through one part of the protection road in Debian's chromium, against
+// the real service. The road is cut into parts where the test restarts the service, each part one test of its own
+// (tests/integration/DesktopProtectionBrowserTest.cpp) on a service of its own, with one restart at most:
+//   real-time        real-time protection turned off from its page and the dashboard following, then on again; deep
+//                    scan of the real-time advanced settings switched, kept over a restart of the service (done by the
+//                    test on request) once the page has read it again, then switched back
+//   history-web-parental
+//                    the test file copied into the watched folder and its detection in the history, its row and
+//                    details, then deleted; web protection, its advanced settings and its malware scanner's settings,
+//                    smart scan switched off and on; parental control's presets, a category of the current preset
+//                    switched on and an excluded address added, both put back
+//   network          network protection switched off and on from its page, the firewall's table following, and the
+//                    default action set to deny on its advanced settings (a connection to the test's second host
+//                    refused), then set back; its adapters listed, a zone denying the second host on its wire, a rule
+//                    through the form and the form's warning for a range written high to low, then the rule and the
+//                    zone removed
+//   notifications    the notification center's old-system-scan row postponed from its drop-down, the dashboard
+//                    counting one less, and the postponement taken back; the old system scan ignored from its own
+//                    page, found among application management's ignored notifications and taken off them
+//   pin-switch-off   the PIN set from application management, the service restarted, real-time protection turned
+//                    off behind the PIN typed in the prompt and the dashboard following; then the lock off and
+//                    real-time protection on again
+//   pin-fix          the PIN set and real-time protection turned off; the service restarted, and real-time
+//                    protection switched on by its notification page's fix behind the PIN, the dashboard following;
+//                    then the lock off
+// Every switch is read as the service's callback left it, and each part undoes what it changed. A screenshot of each
+// step goes to the screenshot folder.
 //
-//   node protection-road.mjs <address file> <request folder> <staged test file> <watched folder> <screenshot folder>
+//   node protection-road.mjs <address file> <part> <request folder> <staged test file> <watched folder>
+//        <screenshot folder>
 //
 // The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one line
 // naming the step that failed, 2 for a wrong command line.
@@ -25,17 +36,29 @@ import { copyFileSync, mkdirSync, readFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { StepFailure, actAndAwaitSnapshot, launchBrowser, masked, readAddress, requestOfTheTest, stepTimeout, until } from './view.mjs';
 
-const [target, requests, staged, watched, screenshots] = process.argv.slice(2);
-if (!target || !requests || !staged || !watched || !screenshots) {
-    console.error('usage: node protection-road.mjs <address file> <request folder> <staged test file> ' +
-                  '<watched folder> <screenshot folder>');
+const [target, part, requests, staged, watched, screenshots] = process.argv.slice(2);
+// The parts by name, each one test (the functions are declared below).
+const parts = {
+    'real-time': realTimeAndDeepScan,
+    'history-web-parental': async () => {
+        await historyOfADetection();
+        await webProtectionAndParentalControl();
+    },
+    network: networkProtection,
+    notifications: notificationCenter,
+    'pin-switch-off': pinGuardsTheSwitchOff,
+    'pin-fix': pinGuardsTheFix,
+};
+if (!Object.hasOwn(parts, part) || !target || !requests || !staged || !watched || !screenshots) {
+    console.error(`usage: node protection-road.mjs <address file> <${Object.keys(parts).join('|')}> <request folder> ` +
+                  '<staged test file> <watched folder> <screenshot folder>');
     process.exit(2);
 }
 // A restart waits for the scanner and for on-access scanning to refuse a probe again.
 const restartTimeout = 90_000;
 let step = 'starting chromium';
 let shot = 0;
-const browser = await launchBrowser('protection road');
+const browser = await launchBrowser(`protection road, ${part}`);
 const page = await (await browser.newContext({ viewport: { width: 1280, height: 900 } })).newPage();
 page.setDefaultTimeout(stepTimeout);
 const problems = [];
@@ -145,18 +168,7 @@ async function rowsOf(file) {
     return rows;
 }
 
-try {
-    mkdirSync(screenshots, { recursive: true });
-    step = 'opening the view';
-    const address = readAddress(target);
-    const response = await page.goto(address);
-    if (!response || !response.ok()) throw new StepFailure(`the view answered ${response ? response.status() : 'nothing'}`);
-    await win.waitFor({ state: 'attached' });
-    await page.locator('#corvane-disconnected').waitFor({ state: 'hidden' });
-    await shown('#features-show-real-time', 'the main window');
-    step = 'the main window without a light box';
-    await noLightBox('in the main window');
-
+async function realTimeAndDeepScan() {
     // Real-time protection off from its page, the dashboard following; then on again, the same.
     await realTimePage('the real-time protection page');
     step = 'real-time protection shown on';
@@ -229,7 +241,10 @@ try {
     }
     await at('#real-time-protection-advanced-settings-back').click();
     await shown('#real-time-protection', 'the real-time page after the advanced settings');
+}
 
+async function historyOfADetection() {
+    await realTimePage('the real-time protection page for its history');
     // The test file copied into the watched folder: its detection in the history, its row and its details.
     step = 'the history page';
     await until('the history button is not usable', async () => await at('#real-time-protection-show-history').isEnabled());
@@ -288,7 +303,9 @@ try {
     await snap('history-deleted');
     await at('#real-time-protection-history-back').click();
     await shown('#real-time-protection', 'the real-time page after the history');
+}
 
+async function webProtectionAndParentalControl() {
     // Web protection, its advanced settings and its malware scanner's settings: smart scan off, then on.
     step = 'web protection';
     await at('#features-show-web-protection').click();
@@ -392,7 +409,9 @@ try {
         step = 'parental control back off, as it was';
         await clickSwitch(parental, 'enabled', 'off disabled');
     }
+}
 
+async function networkProtection() {
     // Network protection off and on from its page, the firewall's table following (asked of the test); the
     // default action set to deny, a connection to the second host refused, then set back as it was.
     step = 'network protection';
@@ -540,7 +559,9 @@ try {
     await serviceHolds('firewall-lists', `rules=${rulesBefore} zones=${zonesBefore}`);
     await at('#network-protection-adapter-settings-network-protection').click();
     await shown('#network-protection-firewall', 'the network protection page after its adapters');
+}
 
+async function notificationCenter() {
     // The notification center: the old-system-scan row listed; Postpone chosen from its drop-down, which rests
     // again, and the dashboard counting one less; then the postponement taken back by the test.
     const pendingCount = async () => {
@@ -616,10 +637,10 @@ try {
     await at('#features-show-notification-center').click();
     await shown('#notification-center-system-scan-old', 'the old-system-scan row back in the list');
     await snap('system-scan-old-back');
+}
 
-    // The PIN set from application management; the service restarted (which ends the set-up's session); real-time
-    // protection turned off, which waits for the PIN typed in the prompt; then on again from its notification page and
-    // the lock off.
+// The PIN set from application management, as the lock's set-up asks for it.
+async function setPin() {
     step = 'the PIN set from application management';
     await at('#features-show-app').click();
     await shown('#app-management-insert-security-pin', 'the settings page with Set PIN');
@@ -644,6 +665,37 @@ try {
     await noLightBox('after the set-up');
     step = 'the lock on, as application management shows it';
     await showsSwitch('#app-management-security-pin', 'on', ['on', 'off', 'not-initialized']);
+}
+
+// Waits for the condition, typing the PIN whenever its prompt shows: a session of the PIN may still hold, or not.
+async function untilWithPin(what, condition) {
+    await until(what, async () => {
+        if (await visible('#pin-validation-enter-pin-pin-1')) {
+            await typePin('#pin-validation-enter-pin-pin', '#pin-validation-enter-pin-submit');
+            await at('#pin-validation-enter-pin-submit').click();
+        }
+        return await condition();
+    });
+}
+
+// The lock turned off from application management.
+async function lockOff() {
+    step = 'the lock turned off again';
+    await at('#features-show-app').click();
+    await shown('#app-management-enabled-security-pin', 'the settings page with the lock on');
+    await at('#app-management-enabled-security-pin').click();
+    // The session the prompt opened may still hold; otherwise the lock's own switch asks for the PIN again.
+    await untilWithPin('the lock does not go off',
+                       async () => (await face('#app-management-security-pin', ['on', 'off'])) === 'off');
+    await noLightBox('after the lock went off');
+    await snap('pin-lock-off');
+}
+
+// The PIN set from application management; the service restarted (which ends the set-up's session); real-time
+// protection turned off, which waits for the PIN typed in the prompt, the dashboard following; then the lock off and
+// real-time protection on again.
+async function pinGuardsTheSwitchOff() {
+    await setPin();
 
     // Left on the advanced settings: the section's return to its main page says the new connection has started,
     // so every interface, the PIN lock's callbacks too, is connected again before the switch asks for the PIN.
@@ -674,6 +726,25 @@ try {
     step = 'the dashboard following real-time protection off behind the PIN';
     await showsSwitch(home, 'off disabled');
     await snap('dashboard-off-behind-the-pin');
+    await lockOff();
+    await realTimePage('the real-time protection page after the lock went off');
+    step = 'real-time protection turned on again once the lock is off';
+    await clickSwitch(realTime, 'disabled', 'on enabled');
+    await snap('real-time-on-after-the-lock');
+}
+
+// The PIN set and real-time protection turned off, behind the PIN if the set-up's session no longer holds; then
+// real-time protection switched on by its notification page's fix behind the PIN, after a restart; then the lock off.
+async function pinGuardsTheFix() {
+    await setPin();
+    await realTimePage('the real-time protection page after the set-up');
+    step = 'real-time protection turned off after the set-up';
+    await showsSwitch(realTime, 'on enabled');
+    await at(`${realTime}-enabled`).click();
+    await untilWithPin('real-time protection does not go off',
+                       async () => (await face(realTime, featureSuffixes)) === 'off disabled');
+    await noLightBox('after real-time protection went off');
+    await snap('real-time-off-after-the-set-up');
 
     // Real-time protection switched on again from its notification page, behind the PIN: the service restarted by
     // the test first ends the prompt's session, so the fix asks for the PIN whatever the session had left. Left on
@@ -713,29 +784,31 @@ try {
     step = 'the dashboard following real-time protection on after the fix';
     await showsSwitch(home, 'on enabled');
     await snap('dashboard-on-after-the-fix');
-    step = 'the lock turned off again';
-    await at('#features-show-app').click();
-    await shown('#app-management-enabled-security-pin', 'the settings page with the lock on');
-    await at('#app-management-enabled-security-pin').click();
-    // The session the prompt opened may still hold; otherwise the lock's own switch asks for the PIN again.
-    await until('the lock does not go off', async () => {
-        if (await visible('#pin-validation-enter-pin-pin-1')) {
-            await typePin('#pin-validation-enter-pin-pin', '#pin-validation-enter-pin-submit');
-            await at('#pin-validation-enter-pin-submit').click();
-        }
-        return (await face('#app-management-security-pin', ['on', 'off'])) === 'off';
-    });
-    await noLightBox('after the lock went off');
-    await snap('pin-lock-off');
+    await lockOff();
+}
+
+try {
+    mkdirSync(screenshots, { recursive: true });
+    step = 'opening the view';
+    const address = readAddress(target);
+    const response = await page.goto(address);
+    if (!response || !response.ok()) throw new StepFailure(`the view answered ${response ? response.status() : 'nothing'}`);
+    await win.waitFor({ state: 'attached' });
+    await page.locator('#corvane-disconnected').waitFor({ state: 'hidden' });
+    await shown('#features-show-real-time', 'the main window');
+    step = 'the main window without a light box';
+    await noLightBox('in the main window');
+
+    await parts[part]();
 
     if (problems.length) throw new StepFailure(problems.join('; '));
-    console.log(`protection road: every switch, parental-control change, postponement and ignored notification followed the service and was put back; ${shot} screenshots`);
+    console.log(`protection road, ${part}: every step followed the service and was put back; ${shot} screenshots`);
     await browser.close();
     process.exit(0);
 } catch (error) {
     const line = error instanceof StepFailure ? error.message : error.message.split('\n')[0];
-    console.error(`protection road: ${step}: ${masked(line)}`);
-    for (const problem of problems) console.error(`protection road: the page reported ${masked(problem)}`);
+    console.error(`protection road, ${part}: ${step}: ${masked(line)}`);
+    for (const problem of problems) console.error(`protection road, ${part}: the page reported ${masked(problem)}`);
     await page.screenshot({ path: join(screenshots, 'failure.png'), fullPage: true }).catch(() => {});
     await browser.close().catch(() => {});
     process.exit(1);

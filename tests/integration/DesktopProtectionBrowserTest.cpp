@@ -1,18 +1,19 @@
 // The protection pages of the desktop program as a person uses them through its browser view: the real service from
 // a copy of the install tree inside a file system that real-time protection watches (a tmpfs mounted in a mount
 // namespace of the test's own, as root), the real CorvaneDesktop with the view on a loopback port of the program's
-// own network namespace, and headless chromium driven by tests/browser/protection-road.mjs through the real-time
-// switch, the real-time advanced settings across a restart of the service, the history of a detection, web
-// protection with its advanced and malware-scanner settings, parental control's presets, categories and excluded
-// addresses, network protection with its default action, its adapters, a zone and an application rule, the
-// notification center's old-system-scan row, the old system scan ignored from its page and taken off application
-// management's ignored notifications, the PIN set from application management guarding the real-time switch-off
-// after another restart, and real-time protection switched on again by its notification page's fix behind the PIN
-// after a third restart. Each step undoes what it changed. The script asks the test, through files in a folder of
-// the run, for what only the test can do: restart the service, read a setting straight from the service, look at
-// the firewall's table, connect to the second host (a peer namespace on a veth pair, listening on TCP 8000-8002) the
-// firewall filters, name its address and wire, count the firewall's rules and the wire's zones, or take back a
-// postponement.
+// own network namespace, and headless chromium driven by tests/browser/protection-road.mjs. The road is cut into
+// parts where the service restarts, each part a test of its own on a service of its own with one restart at most:
+// the real-time switch and the real-time advanced settings across a restart of the service; the history of a
+// detection, web protection with its advanced and malware-scanner settings, and parental control's presets,
+// categories and excluded addresses; network protection with its default action, its adapters, a zone and an
+// application rule; the notification center's old-system-scan row, the old system scan ignored from its page and
+// taken off application management's ignored notifications; the PIN set from application management guarding the
+// real-time switch-off after a restart; and real-time protection switched on again by its notification page's fix
+// behind the PIN after a restart. Each part undoes what it changed. The script asks the test, through files in a
+// folder of the run, for what only the test can do: restart the service, read a setting straight from the service,
+// look at the firewall's table, connect to the second host (a peer namespace on a veth pair, listening on TCP
+// 8000-8002) the firewall filters, name its address and wire, count the firewall's rules and the wire's zones, or
+// take back a postponement.
 
 #include "BrowserRoad.h"
 #include "CorvaneServiceKernel/IRpcNetworkProtection.h"
@@ -56,8 +57,9 @@ using namespace std::chrono_literals;
 const fs::path BrowserTestFolder = CORVANE_BROWSER_TEST_FOLDER;
 // Kept after the run, in the build tree, to look at what the browser showed.
 const fs::path ScreenshotFolder = CORVANE_BROWSER_SCREENSHOTS;
-// The test's time limit. The child in the mount namespace is ended 5 s before it, and the road 20 s before it: a
-// program killed at the limit would leave the service, the desktop and the browser running.
+// Each part's time limit (the program's, tests/integration/CMakeLists.txt). The child in the mount namespace is ended
+// 5 s before it, and the road 20 s before it: a program killed at the limit would leave the service, the desktop and
+// the browser running.
 constexpr std::chrono::seconds TestLimit{CORVANE_ROAD_TIMEOUT};
 const std::wstring TeenPreset = L"49aa38d3-9291-4a96-9335-c990d7a64800";
 
@@ -182,7 +184,8 @@ class Peer {
     std::vector<FileSystemHelper::Descriptor> listening_;
 };
 
-TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAndEachStepUndoesItsChange) {
+// Runs the part of the road on a service of its own, then checks that the part left the service as it found it.
+void RunProtectionRoad(const std::string& part) {
     if (::geteuid() != 0) GTEST_SKIP() << "the real-time protection module needs root";
     const auto deadline = std::chrono::steady_clock::now() + TestLimit - 20s;
     const std::string missing = MissingPrerequisite(BrowserTestFolder);
@@ -201,6 +204,7 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
             ASSERT_EQ(peer.Failure(), "");
             const std::string defaultActionBefore = DefaultAction();
             const std::string listsBefore = FirewallLists(peer.Wire());
+            const bool lockBefore = Direct<Kernel::IRpcPinCode>().Enabled();
 
             // The desktop's runtime folder, the browser's profile and the staged test file lie outside the watched
             // file system: only what the road copies in is scanned.
@@ -247,16 +251,17 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
                 if (request == "firewall-lists") return FirewallLists(peer.Wire());
                 return "unknown request " + request;
             };
-            const fs::path screenshots = ScreenshotFolder / "protection-road";
+            const fs::path screenshots = ScreenshotFolder / "protection-road" / part;
             fs::remove_all(screenshots);
             const std::optional<int> road = RunScript(
                 BrowserTestFolder, "protection-road.mjs", folders, addressFile,
-                {(outside.Path() / "requests").string(), staged.string(), drop.string(), screenshots.string()},
+                {part, (outside.Path() / "requests").string(), staged.string(), drop.string(), screenshots.string()},
                 deadline, ScriptRequests{outside.Path() / "requests", answer});
-            ASSERT_TRUE(road) << "the protection road did not end in time (screenshots in " << screenshots << ")";
+            ASSERT_TRUE(road) << "the protection road's part " << part << " did not end in time (screenshots in "
+                              << screenshots << ")";
             EXPECT_EQ(*road, 0) << "screenshots in " << screenshots;
 
-            // What the road left in the service: everything as it found it.
+            // What the part left in the service: everything as it found it.
             EXPECT_TRUE(Direct<Kernel::IRpcRealTimeProtection>().Enabled());
             EXPECT_EQ(DeepScan(), "ok deep-scan=0");
             EXPECT_EQ(WebSmartScan(), "ok smart-scan=1");
@@ -268,12 +273,40 @@ TEST(DesktopProtectionBrowserTest, TheProtectionPagesShowWhatTheServiceReportsAn
             EXPECT_EQ(DefaultAction(), defaultActionBefore);
             EXPECT_EQ(FirewallLists(peer.Wire()), listsBefore);
             EXPECT_TRUE(peer.Connects(8000));
-            // The PIN set on the road guards nothing once the road turned the lock off.
-            EXPECT_FALSE(Direct<Kernel::IRpcPinCode>().Enabled());
+            // The PIN a part set guards nothing once the part turned the lock off; the others leave the lock alone.
+            if (part.rfind("pin-", 0) == 0)
+                EXPECT_FALSE(Direct<Kernel::IRpcPinCode>().Enabled());
+            else
+                EXPECT_EQ(Direct<Kernel::IRpcPinCode>().Enabled(), lockBefore);
             // The view's thread ends with the desktop's loop: the program ends on request, with success.
             EXPECT_EQ(desktop.Stop(), 0);
         },
         false, TestLimit - 5s);
+}
+
+// One test a part of the road (tests/browser/protection-road.mjs), named as there.
+TEST(DesktopProtectionBrowserTest, RealTimeProtectionAndDeepScanFollowTheServiceAcrossARestart) {
+    RunProtectionRoad("real-time");
+}
+
+TEST(DesktopProtectionBrowserTest, TheHistoryShowsADetectionAndWebProtectionAndParentalControlFollowTheService) {
+    RunProtectionRoad("history-web-parental");
+}
+
+TEST(DesktopProtectionBrowserTest, NetworkProtectionItsDefaultActionZonesAndRulesFollowTheService) {
+    RunProtectionRoad("network");
+}
+
+TEST(DesktopProtectionBrowserTest, TheOldSystemScanIsPostponedIgnoredAndTakenOffTheIgnoredNotifications) {
+    RunProtectionRoad("notifications");
+}
+
+TEST(DesktopProtectionBrowserTest, ThePinSetFromTheSettingsGuardsTheRealTimeSwitchOffAfterARestart) {
+    RunProtectionRoad("pin-switch-off");
+}
+
+TEST(DesktopProtectionBrowserTest, TheNotificationPagesFixSwitchesRealTimeProtectionOnBehindThePinAfterARestart) {
+    RunProtectionRoad("pin-fix");
 }
 
 }  // namespace

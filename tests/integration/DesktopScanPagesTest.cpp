@@ -75,8 +75,7 @@ class DesktopScanPagesTest : public CorvaneDesktopTest::PageTest {
         coordinator_.reset();
         application_.reset();
         RunUntilIdle();
-        CorvaneCommon::ApplicationServer::Instance()->Shutdown();
-        CorvaneDesktop::DisconnectAll();
+        CorvaneDesktop::EndConnectionsForTesting();
         MarkupFrame::MarkupFrameFactory::Instance()->Factory()->SetDialogResponder(nullptr);
         // What the pages logged through the page model while the service came and went is not this test's.
         driver_->TakeProblems();

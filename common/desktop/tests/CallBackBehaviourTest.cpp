@@ -221,6 +221,19 @@ TEST_F(CallBackBehaviourTest, CallbacksArrivingWhileTheConnectionEndsCrashNothin
     EXPECT_EQ(raised, atEnd);
 }
 
+// A callback object let go while its callbacks still wait on the loop: they raise nothing and touch nothing of it.
+TEST_F(CallBackBehaviourTest, CallbacksQueuedWhenTheirObjectGoesRaiseNothing) {
+    Harness<ScannerServerCallBack, IRpcScannerSignal> harness;
+    int raised = 0;
+    harness.object->ConnectScannerBusy([&] { ++raised; });
+    harness.client.ScannerBusy();
+    harness.client.ScannerBusy();
+    harness.server.stop();
+    harness.object.reset();
+    driver_->RunUntilIdle();
+    EXPECT_EQ(raised, 0);
+}
+
 TEST_F(CallBackBehaviourTest, ADetectedPathArrivesAsThePathItNamesWhateverItsBytes) {
     Harness<RealTimeProtectionServerCallBack, IRpcRealTimeProtectionSignal> harness;
     std::vector<boost::filesystem::path> paths;

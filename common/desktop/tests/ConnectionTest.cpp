@@ -63,8 +63,21 @@ class ConnectionTest : public CorvaneDesktopTest::PageTest {
         CorvaneCommon::Detail::SetPingPeriodForTesting(1h);
     }
     void TearDown() override {
+        // Every connection object, shut down and forgotten by the registry: the next case of this process makes
+        // those it uses anew, as a new program would (the application connection's shut-down is final).
+        using namespace CorvaneCommon;
+        Renew<ApplicationUpdaterServer, AvcEngineServer, DefinitionsUpdaterServer, DefinitionsUpdaterSchedulerServer,
+              EmailProtectionServer, FeedbackServer, GamingModeServer, HalvenetServer, IgnoreListServer,
+              IncompatiblesServer, NetworkProtectionServer, NoticeServer, NotificationCenterServer, PromoServer,
+              QuarantineServer, RealTimeProtectionServer, RealTimeProtectionHistoryServer, ResetServer, ScannerServer,
+              ScannerHistoryServer, ScannerSchedulerServer, WebProtectionServer, PinCodeServer, ApplicationServer>();
         PageTest::TearDown();
         Logger::LoggerHolder::Instance().Set(nullptr);
+    }
+
+    template <class... Servers>
+    static void Renew() {
+        (Servers::RenewForTesting(), ...);
     }
 
     std::vector<LoggerTests::RecordedLine> Errors() const {

@@ -105,6 +105,39 @@ TEST_F(RegistryTest, AfterTheEndTheRegistryIsADeadReferenceOnceAndThenKnowsNoEar
     EXPECT_EQ(SingletonHelper::Registry::Count(), 1u);
 }
 
+TEST_F(RegistryTest, ARenewedObjectIsShutDownAndReleasedAndTheNextCallMakesANewOneTheEndShutsDownOnce) {
+    Journalled<8>::Instance();
+    boost::intrusive_ptr<Journalled<9>> held = Journalled<9>::Instance();
+    Journalled<10>::Instance();
+    const std::size_t count = SingletonHelper::Registry::Count();
+    journal.clear();
+
+    Journalled<9>::RenewForTesting();
+    // A holder keeps the old object past its shut-down; the registry's reference is gone.
+    EXPECT_EQ(journal, (std::vector<std::string>{"shutdown 9"}));
+    held.reset();
+    EXPECT_EQ(journal, (std::vector<std::string>{"shutdown 9", "release 9"}));
+
+    journal.clear();
+    const boost::intrusive_ptr<Journalled<9>> renewed = Journalled<9>::Instance();
+    EXPECT_EQ(journal, (std::vector<std::string>{"create 9"}));
+    EXPECT_EQ(Journalled<9>::Instance(), renewed);
+    EXPECT_EQ(SingletonHelper::Registry::Count(), count + 1);
+
+    // The old entry, empty, is passed by; the new object goes with the others, in its own place.
+    journal.clear();
+    SingletonHelper::Registry::DestroyForTesting();
+    EXPECT_EQ(journal, (std::vector<std::string>{"shutdown 9", "shutdown 10", "shutdown 8", "release 10", "release 8"}));
+    journal.clear();
+}
+
+TEST_F(RegistryTest, RenewingATypeNeverAskedForDoesNothing) {
+    const std::size_t count = SingletonHelper::Registry::Count();
+    Journalled<11>::RenewForTesting();
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(SingletonHelper::Registry::Count(), count);
+}
+
 TEST_F(RegistryTest, AConstructorThatThrowsRegistersNothingAndTheNextCallTriesAgain) {
     Journalled<7>::Instance();
     const std::size_t count = SingletonHelper::Registry::Count();

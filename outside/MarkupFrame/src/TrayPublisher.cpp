@@ -498,6 +498,18 @@ void TrayPublisher::Stop() {
     if (bus) bus->Stop();
 }
 
+void TrayPublisher::Withdraw() {
+    Stop();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        served_.reset();
+    }
+    published_.reset();
+    connectTried_ = false;
+    ids_.clear();
+    nodes_->clear();
+}
+
 TraySnapshot TrayPublisher::Compose() {
     TraySnapshot snapshot;
     const std::shared_ptr<FactoryState> state = state_.lock();
@@ -598,7 +610,14 @@ bool TrayPublisher::Connect() {
 
 void TrayPublisher::ModelMayHaveChanged() {
     const std::shared_ptr<FactoryState> state = state_.lock();
-    if (!state || state->Trays().empty()) return;
+    if (!state) return;
+    if (state->Trays().empty()) {
+        // The icon is gone: its item leaves the bus with the connection (the panel drops it as the name goes),
+        // rather than stay there with the last menu and clicks that reach nothing; an icon shown later is
+        // published anew, on the session bus named then.
+        if (published_) Withdraw();
+        return;
+    }
     TraySnapshot snapshot = Compose();
     if (published_ && published_->shown == snapshot.shown && published_->iconId == snapshot.iconId &&
         published_->toolTip == snapshot.toolTip && published_->menu == snapshot.menu)

@@ -52,7 +52,8 @@ std::string TrayIconName(std::uint32_t resourceId);
 // with its menu ("/MenuBar", dbusmenu version 3), and registers it with the panel's watcher (again whenever a
 // watcher appears). The loop's thread makes the snapshots (ModelMayHaveChanged); the bus thread serves the latest
 // one and hands what the panel does back to the loop through the same units as the test driver's RaiseTrayEvent
-// and Click. The bus is reached when an icon is first shown; no bus is logged once and leaves the icon local.
+// and Click. The bus is reached when an icon is first shown; no bus is logged once and leaves the icon local. When
+// the last icon goes, its item leaves the bus, and the next icon shown is published anew.
 // When the bus closes the connection, the loop ends: the session is over.
 class TrayPublisher : public IViewObserver {
   public:
@@ -70,6 +71,8 @@ class TrayPublisher : public IViewObserver {
     TraySnapshot Compose();
     bool Connect();
     void Stop();
+    // The item off the bus once no icon lives; the next icon shown connects again.
+    void Withdraw();
 
     const std::weak_ptr<FactoryState> state_;
     bool connectTried_ = false;

@@ -93,6 +93,29 @@ class TrayBusTest : public PageTest {
     intrusive_ptr<ITray> tray_;
 };
 
+// An icon that goes takes its item off the bus: the panel would otherwise keep an icon whose menu is the last one
+// shown and whose clicks reach nothing. A later icon is published and registered anew.
+TEST_F(TrayBusTest, TheIconsItemLeavesTheBusWithTheIconAndALaterIconRegistersAgain) {
+    StartIcon();
+    ASSERT_TRUE(panel_->WaitForRegistrations(1));
+    EXPECT_EQ(panel_->ItemString(service, "Status"), "Active");
+
+    Do([this] { tray_.reset(); });
+    EXPECT_THROW(panel_->ItemString(service, "Status"), std::runtime_error);
+    EXPECT_THROW(panel_->GetLayout(service, "/MenuBar"), std::runtime_error);
+
+    tray_ = factory_->CreateTray();
+    Do([this] {
+        tray_->SetToolTip(L"Corvane again");
+        tray_->SetIcon(103);
+        tray_->Show();
+    });
+    ASSERT_TRUE(panel_->WaitForRegistrations(2));
+    EXPECT_EQ(panel_->Registrations(), (std::vector<std::string>{service, service}));
+    EXPECT_EQ(panel_->ItemString(service, "Title"), "Corvane again");
+    EXPECT_EQ(panel_->ItemString(service, "IconName"), "corvane-tray-active");
+}
+
 TEST_F(TrayBusTest, TheIconRegistersAndShowsItsStateAsTheProgramChangesIt) {
     StartIcon();
     ASSERT_TRUE(panel_->WaitForRegistrations(1));

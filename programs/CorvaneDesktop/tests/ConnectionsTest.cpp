@@ -30,7 +30,7 @@ class StartConnectionsTest : public CorvaneDesktopTest::PageTest {
         CorvaneCommon::Detail::SetPingPeriodForTesting(1h);
     }
     void TearDown() override {
-        CorvaneCommon::ApplicationServer::Instance()->Shutdown();
+        CorvaneDesktop::EndConnectionsForTesting();
         PageTest::TearDown();
         Logger::LoggerHolder::Instance().Set(nullptr);
     }

@@ -63,7 +63,8 @@ void PageTree::TearDown() {
     top_.reset();
     RunUntilIdle();
     if (localization_) CorvaneDesktop::Main::Instance()->Shutdown();
-    CorvaneCommon::ApplicationServer::Instance()->Shutdown();
+    // Before this case's service goes; the next case of this process starts as a new program.
+    CorvaneDesktop::EndConnectionsForTesting();
     CorvaneDesktop::Presenter::Application::SetArgumentsForTesting(boost::none);
     Platform::Shell::SetShellForTesting(nullptr);
     PageTest::TearDown();

@@ -24,8 +24,10 @@ namespace CorvaneDesktopTests {
 
 // The whole page tree from "Application" on, as the program registers it (the built pages and the placeholders of
 // those still to come, CorvaneDesktop/Shell/Placeholders.h), on the headless page model and the default skin, against
-// the fake service on the run's temporary folders. The registrations are static: each test case runs in a process of
-// its own (ctest gives it one).
+// the fake service on the run's temporary folders. ctest runs each case in a process of its own; run together in one,
+// each case still starts as a new program: TearDown ends every connection as the program's end would and the next
+// case's first use makes them anew (CorvaneDesktop::EndConnectionsForTesting), and PageTest puts back the global
+// locale and the page registry's views a case changed.
 //
 //     class ScanPagesTest : public PageTree {};
 //     TEST_F(ScanPagesTest, ...) {

@@ -14,7 +14,8 @@ void BalloonTest::SetUp() {
 
 void BalloonTest::TearDown() {
     TrayTest::TearDown();
-    CorvaneTray::Notifier::Instance()->Shutdown();
+    // Its connection is to this case's bus: the next case's first use makes a new one on its own.
+    CorvaneTray::Notifier::RenewForTesting();
     CorvaneTray::BalloonDisplay::SetClockForTesting(nullptr);
 }
 

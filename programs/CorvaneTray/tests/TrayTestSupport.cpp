@@ -9,6 +9,7 @@
 #include "CorvaneUpdaterKernel/PartnerParametersReader.h"
 #include "DllHelper/Dll.h"
 #include "Logger/LoggerHolder.h"
+#include "MarkupFrame/GuiLoopAction.h"
 #include "MarkupFrame/ITestDriver.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 
@@ -43,11 +44,22 @@ void TrayTest::SetUp() {
 }
 
 void TrayTest::TearDown() {
-    menu_.reset();
-    tray_.reset();
-    while (!pages_.empty()) pages_.pop_back();
+    // Let go of in an action of the loop, as the program's own work would be: the page model's observers hear that
+    // the icon went, so its item leaves this case's session bus before the bus goes (a bus that closes the
+    // connection under a live item ends the loop: the session is over).
+    MarkupFrame::Detail::PostToGuiLoop(MarkupFrame::MarkupFrameFactory::Instance()->Factory()->GetGuiLoop(), [this] {
+        menu_.reset();
+        tray_.reset();
+        while (!pages_.empty()) pages_.pop_back();
+    });
+    RunUntilIdle();
     CorvaneTray::Main::Instance()->Shutdown();
-    CorvaneCommon::ApplicationServer::Instance()->Shutdown();
+    // As the program's end would, before this case's service goes, and so that the next case of this process starts
+    // as a new program: every connection object forgotten by the registry, the next use makes it anew (the
+    // application connection's shut-down joins its ping worker for good).
+    CorvaneTray::Connections().RenewForTesting();
+    CorvaneCommon::ScannerHistoryServer::RenewForTesting();
+    CorvaneCommon::ApplicationServer::RenewForTesting();
     PageTest::TearDown();
     CorvaneCommon::DesktopLauncher::SetDesktopPathForTesting({});
     Logger::LoggerHolder::Instance().Set(nullptr);

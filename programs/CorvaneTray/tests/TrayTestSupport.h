@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneDesktopTest/PageTestSupport.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTray/View/IPopupMenu.h"
 #include "CorvaneTray/View/ITray.h"
@@ -20,8 +21,10 @@
 namespace CorvaneTrayTests {
 
 // The tray's pages as its start makes them (the icon, its menu, the placeholders), on the headless page model and
-// the tray skin, against the fake service, with a stub desktop program that records its arguments. Each test case
-// runs in a process of its own (ctest gives it one): the connections and the presenters are process singletons.
+// the tray skin, against the fake service, with a stub desktop program that records its arguments. ctest runs each
+// case in a process of its own; run together in one, each case still starts as a new program: the connections and
+// the notifier are made anew (RenewForTesting), the pages go in an action of the loop so the icon leaves the case's
+// session bus, and the all-users data folder is the case's own.
 //
 //     fake_->Reply<IRpcRealTimeProtection, 2>(true);     // script the service before or after Open
 //     Open();                                            // connections, pages, icon; the first ping step
@@ -75,6 +78,10 @@ class TrayTest : public CorvaneDesktopTest::PageTest {
     std::unique_ptr<FakeService::FakeService> fake_ = std::make_unique<FakeService::FakeService>();
     const boost::shared_ptr<LoggerTests::RecordingLogger> logger_ = boost::make_shared<LoggerTests::RecordingLogger>();
     const CorvaneTestSupport::TemporaryFolder folder_;
+    // The all-users data folder (the stored language, the partner file) is the case's own: what a case stores
+    // there is not the next case's of the process.
+    const CorvaneTestSupport::TemporaryFolder data_;
+    const CorvaneTestSupport::ScopedEnvironment commonData_{"CORVANE_COMMON_APPDATA", data_.Path().string()};
     boost::shared_ptr<CorvaneTray::View::ITray> tray_;
     boost::shared_ptr<CorvaneTray::View::IPopupMenu> menu_;
 

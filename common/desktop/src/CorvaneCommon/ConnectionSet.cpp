@@ -42,6 +42,10 @@ void ConnectionSet::Disconnect() const {
     }
 }
 
+void ConnectionSet::RenewForTesting() const {
+    for (std::size_t position : disconnectPositions_) entries_[position].renewForTesting();
+}
+
 std::size_t ConnectionSet::ConnectedCount() const {
     std::size_t count = 0;
     for (const ConnectionEntry& entry : entries_) count += entry.connected() ? 1 : 0;

@@ -16,6 +16,7 @@ struct ConnectionEntry {
     void (*disconnect)();
     bool (*connected)();
     const void* (*callBack)();
+    void (*renewForTesting)();
 };
 
 template <class Server>
@@ -25,7 +26,8 @@ ConnectionEntry MakeConnectionEntry(const char* interfaceName) {
                            [] { Server::Instance()->Connect(); },
                            [] { Server::Instance()->Disconnect(); },
                            [] { return static_cast<bool>(Server::Instance()->Client()); },
-                           []() -> const void* { return Server::Instance()->CallBack().get(); }};
+                           []() -> const void* { return Server::Instance()->CallBack().get(); },
+                           [] { Server::RenewForTesting(); }};
 }
 
 // The service connections a program makes besides the application connection, and the three orders in which it
@@ -51,6 +53,11 @@ class ConnectionSet {
     // Told the interface name of each connection Connect or Disconnect reaches, in order; empty to stop.
     void SetConnectObserverForTesting(Observer observer) { connectObserver_ = std::move(observer); }
     void SetDisconnectObserverForTesting(Observer observer) { disconnectObserver_ = std::move(observer); }
+
+    // Shuts every connection object down in the order Disconnect drops them, as the program's end would, and lets
+    // the registry forget each: the next use makes it anew, as in a new program (SingletonHelper::RegistryItem).
+    // For tests that run several cases in one process.
+    void RenewForTesting() const;
 
     // How many connections hold a stub, and their callback objects in creation order.
     std::size_t ConnectedCount() const;

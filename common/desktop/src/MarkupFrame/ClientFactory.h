@@ -51,6 +51,13 @@ class ClientFactory {
     // A later registration under the same name replaces the earlier one; an empty creator counts as none.
     void RegisterView(const std::wstring& name, const ViewCreator& creator) { FindOrInsertView(name) = creator; }
 
+    // The view creators by name, and those put back under their names (names registered since keep theirs): a
+    // test that registers views of its own for its pages hands the next test of the process the registry it found.
+    std::map<std::wstring, ViewCreator> ViewsForTesting() const { return views_; }
+    void RestoreViewsForTesting(const std::map<std::wstring, ViewCreator>& views) {
+        for (const auto& view : views) views_[view.first] = view.second;
+    }
+
     // The page, initialised, with its presenters and hooks run; empty (and nothing run) for a name without a view.
     boost::shared_ptr<IClientFactoryObject> Create(const std::wstring& name) {
         const auto view = views_.find(name);

@@ -44,6 +44,7 @@ boost::intrusive_ptr<StorageCommon::IStorage> DefaultSkin() {
 }
 
 void PageTest::SetUp() {
+    views_ = MarkupFrame::MarkupFrameFactory::Instance()->ViewsForTesting();
     driver_ = Driver();
     MarkupFrame::MarkupFrameFactory::Instance()->SetStorage(Skin());
     driver_->TakeProblems();
@@ -54,6 +55,8 @@ void PageTest::TearDown() {
     EXPECT_EQ(driver_->TakeProblems(), std::vector<std::string>());
     MarkupFrame::MarkupFrameFactory::Instance()->SetStorage(nullptr);
     driver_.reset();
+    MarkupFrame::MarkupFrameFactory::Instance()->RestoreViewsForTesting(views_);
+    std::locale::global(locale_);
 }
 
 boost::intrusive_ptr<MarkupFrame::IElement> PageTest::Find(const std::wstring& pageFile, const std::wstring& selector) {

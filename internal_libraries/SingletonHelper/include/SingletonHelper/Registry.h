@@ -73,6 +73,16 @@ class RegistryImpl {
 
     static std::size_t Count() { return State().items ? State().items->size() : 0; }
 
+    // Takes the registry's reference to the object of that key out; its entry stays, empty, so later keys keep
+    // their positions and the exit handler passes it by.
+    static boost::intrusive_ptr<IRegistryItem> Take(std::uint64_t key) {
+        Items* items = State().items;
+        if (!items || key >= items->size()) return nullptr;
+        boost::intrusive_ptr<IRegistryItem> item;
+        item.swap((*items)[key]);
+        return item;
+    }
+
     // The exit handler: shut every object down, last registered first, then release them in the same order.
     static void Destroy() {
         Items* items = State().items;
@@ -125,6 +135,18 @@ class RegistryItem : public IRegistryItem {
         }
         Registry::Create();
         return boost::intrusive_ptr<T>(static_cast<T*>(Registry::Get(*key).get()));
+    }
+
+    // Shuts the process's object of type T down, as the exit handler would, and takes it out of the registry: the
+    // next Instance() makes a new one, as the next process would. For tests that run several cases in one process
+    // on singletons whose shut-down is final (a worker joined, a library let go); does nothing before the first
+    // Instance(). Holders of the old object keep it until they let go.
+    static void RenewForTesting() {
+        std::optional<std::uint64_t>& key = Key();
+        if (!key) return;
+        const boost::intrusive_ptr<IRegistryItem> item = Registry::Take(*key);
+        key.reset();
+        if (item) item->Shutdown();
     }
 
   protected:

@@ -1,5 +1,6 @@
 #include "CorvaneDesktop/Connections.h"
 
+#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/ApplicationUpdaterServerImpl.h"
 #include "CorvaneCommon/Detail/AvcEngineServerImpl.h"
 #include "CorvaneCommon/Detail/DefinitionsUpdaterSchedulerServerImpl.h"
@@ -79,6 +80,11 @@ void CreateConnections() { Connections().Create(); }
 void ConnectAll() { Connections().Connect(); }
 
 void DisconnectAll() { Connections().Disconnect(); }
+
+void EndConnectionsForTesting() {
+    Connections().RenewForTesting();
+    CorvaneCommon::ApplicationServer::RenewForTesting();
+}
 
 void SetDisconnectObserverForTesting(std::function<void(const std::string& interfaceName)> observer) {
     Connections().SetDisconnectObserverForTesting(std::move(observer));

@@ -22,6 +22,12 @@ void ConnectAll();
 // the application connection's disconnected signal. Afterwards every stub of the program is empty.
 void DisconnectAll();
 
+// As the program's end: every connection object shut down in DisconnectAll's order, then the application
+// connection, each forgotten by the registry so that the next use makes it anew, as in a new program. For tests
+// that run several cases in one process: the application connection's shut-down joins its ping worker for good,
+// and the next case would otherwise find this case's connections, callback objects and subscriptions.
+void EndConnectionsForTesting();
+
 // Told the interface name of each connection DisconnectAll disconnects, in order; empty to stop.
 void SetDisconnectObserverForTesting(std::function<void(const std::string& interfaceName)> observer);
 

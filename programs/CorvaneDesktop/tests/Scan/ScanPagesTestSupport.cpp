@@ -120,7 +120,8 @@ void ScanPageTest::TearDown() {
     coordinator_.reset();
     application_.reset();
     RunUntilIdle();
-    CorvaneCommon::ApplicationServer::Instance()->Shutdown();
+    // Before this case's service goes; the next case of this process starts as a new program.
+    CorvaneDesktop::EndConnectionsForTesting();
     MarkupFrame::MarkupFrameFactory::Instance()->Factory()->SetDialogResponder(nullptr);
     PageTest::TearDown();
     Logger::LoggerHolder::Instance().Set(nullptr);

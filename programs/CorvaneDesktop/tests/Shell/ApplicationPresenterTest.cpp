@@ -59,7 +59,7 @@ class ApplicationPresenterTest : public CorvaneDesktopTest::PageTest {
         application_.reset();
         coordinators_.clear();
         RunUntilIdle();
-        CorvaneCommon::ApplicationServer::Instance()->Shutdown();
+        CorvaneDesktop::EndConnectionsForTesting();
         CorvaneDesktop::Presenter::Application::SetArgumentsForTesting(boost::none);
         Platform::Shell::SetShellForTesting(nullptr);
         PageTest::TearDown();

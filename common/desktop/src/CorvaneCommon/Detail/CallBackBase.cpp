@@ -26,7 +26,10 @@ boost::intrusive_ptr<MarkupFrame::IGuiLoop> CallBackBase::GuiLoop() const {
 
 void CallBackBase::PostToGuiLoop(const boost::function<void()>& function) const {
     // The post goes through a copy of its own, taken under the lock, so the loop cannot go while it is used.
-    MarkupFrame::Detail::PostToGuiLoop(GuiLoop(), function);
+    const std::weak_ptr<int> alive = alive_;
+    MarkupFrame::Detail::PostToGuiLoop(GuiLoop(), [alive, function] {
+        if (alive.lock()) function();
+    });
 }
 
 boost::filesystem::path CallBackBase::ToPath(const std::wstring& text) {

@@ -7,6 +7,7 @@
 #include <boost/intrusive_ptr.hpp>
 #include <boost/signals2/signal.hpp>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -19,8 +20,10 @@ namespace Detail {
 // Threads: the callback methods run on the callback server's threads and only post; each takes its own counted
 // copy of the loop reference under mutex_ and posts through it, so ClearGuiLoop (on the user-interface thread, at
 // the end) never races a post. The signals are raised, and slots connected, only on the user-interface thread.
-// The posted actions keep a plain pointer to the callback object: nothing runs on a loop once it has ended, and
-// the callback objects live until the singleton registry's exit handler, which runs after the loop.
+// The posted actions keep a plain pointer to the callback object, and raise nothing once it is gone: in the
+// program the callback objects live until the singleton registry's exit handler, after the loop, but a connection
+// object let go while the loop runs (a test's renewal) leaves its queued callbacks behind. The object goes on the
+// user-interface thread, where the queued actions run, so the check and the end never overlap.
 class CallBackBase {
   public:
     CallBackBase(const CallBackBase&) = delete;
@@ -44,6 +47,8 @@ class CallBackBase {
   private:
     mutable std::mutex mutex_;
     boost::intrusive_ptr<MarkupFrame::IGuiLoop> loop_;
+    // Expires with the object: what the posted actions look at before they touch it.
+    const std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // The type a signal carries for a callback argument: the argument's value type, so that every slot gets a copy

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "MarkupFrame/IClientFactoryObject.h"
 #include "MarkupFrame/ITestDriver.h"
 #include "StorageCommon/IStorage.h"
 
 #include <gtest/gtest.h>
 
+#include <boost/function.hpp>
 #include <boost/intrusive_ptr.hpp>
+#include <boost/shared_ptr.hpp>
 
+#include <locale>
 #include <map>
 #include <mutex>
 #include <string>
@@ -48,6 +52,13 @@ class PageTest : public ::testing::Test {
     boost::intrusive_ptr<MarkupFrame::IElement> Find(const std::wstring& pageFile, const std::wstring& selector);
 
     boost::intrusive_ptr<MarkupFrame::ITestDriver> driver_;
+
+  private:
+    // The process's global locale before the case: a director the case loads sets its own (its translations).
+    std::locale locale_;
+    // The page registry's views before the case: a case's own stand-ins (which may refer to the fixture) give way
+    // to the program's pages again after it.
+    std::map<std::wstring, boost::function<boost::shared_ptr<MarkupFrame::IClientFactoryObject>()>> views_;
 };
 
 }  // namespace CorvaneDesktopTest

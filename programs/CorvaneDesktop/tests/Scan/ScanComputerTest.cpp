@@ -11,6 +11,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace CorvaneDesktopTests {
 namespace {
 
@@ -148,6 +152,40 @@ TEST_F(ScanComputerTest, TheAutomatedScanIndicatorsFollowTheScheduler) {
     fake_->Reply<IRpcScannerScheduler, 3>(true);
     Reconnect();
     EXPECT_EQ(Indicators(), "on enabled, schedule");
+}
+
+// Switching the scheduled scan off lowers protection: the service's refusal, and any other failure, is told in the
+// shared box and the switch shows what the service holds.
+TEST_F(ScanComputerTest, ARefusedOrFailedScheduleSwitchIsToldAndTheSwitchStays) {
+    fake_->Reply<IRpcScannerScheduler, 1>(true);
+    fake_->Reply<IRpcScannerScheduler, 3>(true);
+    Emit<IRpcScannerScheduler, 1>(true);
+    ASSERT_EQ(Indicators(), "on enabled, schedule");
+    const struct {
+        int error;
+        const char* serviceText;
+        const char* title;
+        const char* text;
+    } failures[] = {
+        {RCF::RcfError_AccessDenied, "needs an administrator", "SetTitle Warning!",
+         "SetText Only an administrator of this computer can turn off or lower this protection."},
+        {RCF::RcfError_Busy, "the change was not queued", "SetTitle Error",
+         "SetText The change was not made. the change was not queued"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.serviceText);
+        fake_->Fail<IRpcScannerScheduler>(2, failure.error, failure.serviceText);
+        Box().Calls();
+        Click(L"#scan-computer-automated-scan-enabled");
+        RunUntilIdle();
+        const std::vector<std::string> told = Box().Calls();
+        EXPECT_NE(std::find(told.begin(), told.end(), failure.title), told.end());
+        EXPECT_NE(std::find(told.begin(), told.end(), failure.text), told.end());
+        EXPECT_EQ(LightBox(), "MessageBox");
+        EXPECT_EQ(Indicators(), "on enabled, schedule");
+        Box().Answer(CorvaneDesktop::View::IMessageBox::Right);
+        RunUntilIdle();
+    }
 }
 
 TEST_F(ScanComputerTest, TheSwitchSendsTheOtherStateAndThePageWaitsForTheServicesAnswer) {

@@ -50,8 +50,12 @@ void ScanComputer::AttachEvents(const boost::shared_ptr<View::IScanComputer>& vi
     keep(view->ShowManageExclusionsClick(show(&View::IScanCoordinator::ShowScanComputerManageExclusions)));
     keep(view->EditScheduleClick(show(&View::IScanCoordinator::ShowScanAutomated)));
     keep(view->DefinitionFileSettingsClick(show(&View::IScanCoordinator::ShowScanComputerDefinitions)));
-    keep(view->AutomatedScanEnabledClick(contained(enable, [this] { EnableAutomatedScan(false); })));
-    keep(view->AutomatedScanDisabledClick(contained(enable, [this] { EnableAutomatedScan(true); })));
+    // Switching the scheduled scan off lowers protection: a refusal or failure is told where the user clicked.
+    const auto protectedChange = [this](const char* function, auto handler) {
+        return Guard([function, handler](auto&&...) { ContainProtectedChange(function, handler); });
+    };
+    keep(view->AutomatedScanEnabledClick(protectedChange(enable, [this] { EnableAutomatedScan(false); })));
+    keep(view->AutomatedScanDisabledClick(protectedChange(enable, [this] { EnableAutomatedScan(true); })));
     keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(
         contained(refresh, [this] { RefreshAutomatedScanState(); })));
     if (const auto callBack = CorvaneCommon::ScannerSchedulerServer::Instance()->CallBack()) {

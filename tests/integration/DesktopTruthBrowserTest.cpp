@@ -149,6 +149,10 @@ void RunRoad(const std::string& road, const std::function<void(const fs::path& w
 }
 
 TEST(DesktopTruthBrowserTest, ADesktopOfAUserWhoIsNoAdministratorShowsTheRefusedRealTimeSwitchAndProtectionStaysOn) {
+    // The copied install tree links its libraries to the built ones, so nobody must reach the build tree itself
+    // (a clone in a folder only root may enter cannot run this road).
+    if (!NobodyMayRun(fs::path(CORVANE_INSTALL_ROOT) / InstallFolderName / "CorvaneDesktop"))
+        GTEST_SKIP() << "needs root and a user nobody who can run the built desktop";
     RunRoad(
         "refusal", {},
         [](const WatchedService& service, const ViewFolders& folders) {

@@ -9,9 +9,15 @@ set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
     set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
-# Line tables are enough for readable crash reports and keep compile and link time down.
-set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
-set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+# Line tables are enough for readable crash reports and keep compile and link time down. They are kept compressed,
+# in objects and in what is linked from them: every desktop page-test program carries the pages' line tables, and
+# uncompressed the build folder outgrew the free disk of a build machine (the desktop's test programs alone took
+# 2 GB). gdb and addr2line read compressed sections as they are.
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -gz=zlib -DNDEBUG")
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -gz=zlib -DNDEBUG")
+foreach(kind EXE SHARED MODULE)
+    set(CMAKE_${kind}_LINKER_FLAGS_RELWITHDEBINFO "-Wl,--compress-debug-sections=zlib")
+endforeach()
 
 # Every library exports only what it marks; types that cross a library border say so themselves.
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)

@@ -332,7 +332,8 @@ void RcfServer::Impl::Serve(ServerConnection* connection) {
         break;
     }
     servingServer = nullptr;
-    // Freed memory of a large call would otherwise stay with the process (docs/design.md, "Memory given back").
+    // Freed memory of a large call would otherwise stay with the process (service/CorvaneService/README.md, "Memory
+    // given back").
     const Detail::BufferAccount* account =
         connection->transport ? connection->transport->getConnection().Account() : nullptr;
     const bool large = account && account->Peak() >= ProcessHelper::LargeConnectionBytes;

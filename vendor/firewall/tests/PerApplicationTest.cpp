@@ -364,7 +364,7 @@ const char* NameOf(FileChange change) {
 // A rule follows the program it was made for: a deny rule keeps denying every process that runs the file its path
 // named, or that was started from its path, whatever happened to the file since; an allow rule allows what is
 // started from its path (and, with process changes monitored, only the file it was made for: an upgrade asks
-// again). A copy elsewhere is another program. The table matches the one in the project's design notes, for both
+// again). A copy elsewhere is another program. The table matches the one in this library's README, for both
 // settings of process monitoring; upgrades are always done as package managers do, a new file renamed over the
 // path, and the process started from the new file may rename that file before its first connection.
 TEST_P(PerApplicationTest, ARuleFollowsTheProgramItWasMadeForWhenItsFileChanges) {

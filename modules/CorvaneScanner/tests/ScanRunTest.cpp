@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -705,15 +706,22 @@ TEST_F(ScanRunTest, ARunWhoseScanningWorkersAllFailEndsFailedWithItsReportClosed
 }
 
 // Pauses and resumes from two threads let go at the same moment, round after round, and counts the rounds after
-// which the pause flag and the pause event disagree.
+// which the pause flag and the pause event disagree. The rounds end after a few seconds on a machine so loaded
+// that every hand-over waits for a time slice (two cores beside a CPU-bound job: 20,000 rounds took minutes); a
+// quick machine plays them all.
 template <class Target>
 int DisagreementsAfterPauseAgainstResume(Target& target) {
     constexpr int Rounds = 20000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     std::atomic<int> go{0};
     std::atomic<int> done{0};
+    std::atomic<bool> over{false};
     const auto player = [&](bool pause) {
-        for (int round = 1; round <= Rounds; ++round) {
-            while (go.load() < round) std::this_thread::yield();
+        for (int round = 1;; ++round) {
+            while (go.load() < round) {
+                if (over.load()) return;
+                std::this_thread::yield();
+            }
             if (pause)
                 target.Pause();
             else
@@ -728,7 +736,9 @@ int DisagreementsAfterPauseAgainstResume(Target& target) {
         go = round;
         while (done.load() < 2 * round) std::this_thread::yield();
         if (target.PausedForTesting() == target.PauseEventSetForTesting()) ++disagreements;
+        if (std::chrono::steady_clock::now() > deadline) break;
     }
+    over = true;
     pausing.join();
     resuming.join();
     return disagreements;

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -297,10 +298,12 @@ Call::Call(soap* context, const std::string& service, std::shared_ptr<Canceller>
 
     originalOpen_ = context_->fopen;
     originalClose_ = context_->fclose;
+    originalParseHeader_ = context_->fparsehdr;
     originalUser_ = context_->user;
     context_->user = this;
     context_->fopen = &Call::OpenHook;
     context_->fclose = &Call::CloseHook;
+    context_->fparsehdr = &Call::ParseHeaderHook;
 
     if (canceller_->IsCancelled()) {
         error_ = Cancelled;
@@ -339,6 +342,7 @@ Call::Call(soap* context, const std::string& service, std::shared_ptr<Canceller>
 Call::~Call() {
     context_->fopen = originalOpen_;
     context_->fclose = originalClose_;
+    context_->fparsehdr = originalParseHeader_;
     context_->user = originalUser_;
 }
 
@@ -374,6 +378,23 @@ int Call::CloseHook(soap* context) {
     return self->originalClose_(context);
 }
 
+int Call::ParseHeaderHook(soap* context, const char* key, const char* value) {
+    Call* self = static_cast<Call*>(context->user);
+    // An answer that says in its head it is longer than the cap fails before its body is read. Read up to the cap,
+    // it would be parsed for nothing: a 64 MiB base64 body took a second on a quiet machine and over a minute on
+    // two busy processors.
+    if (context->recv_maxlength > 0 && key && value && ::strcasecmp(key, "Content-Length") == 0) {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long length = std::strtoull(value, &end, 10);
+        if (end != value && errno == 0 && length > context->recv_maxlength) {
+            self->announcedOverCap_ = true;
+            return SOAP_LENGTH;
+        }
+    }
+    return self->originalParseHeader_(context, key, value);
+}
+
 int Call::Finish(int result) {
     if (!ready_) return error_;
     if (canceller_->IsCancelled() && result != SOAP_OK) {
@@ -384,6 +405,12 @@ int Call::Finish(int result) {
     if (connectRefused_) {
         error_ = EndpointRefused;
         failure_ = "The web service client read the endpoint for another host than the one checked; nothing was sent.";
+        return error_;
+    }
+    if (announcedOverCap_ && result != SOAP_OK) {
+        error_ = SOAP_LENGTH;
+        failure_ = "The answer's head named a length over the limit of " + std::to_string(context_->recv_maxlength) +
+                   " bytes; its body was not read.";
         return error_;
     }
     error_ = result;

@@ -220,8 +220,14 @@ TEST(SoapCall, AnswersOverTheCapAreRefusedAndAPerCallCapLetsALargerOneIn) {
     SoapTestServer server;
     Settings settings(server.Url("/probe.asmx"));
 
+    // Its head names its length: refused from the head, before the body is read.
     server.Enqueue("/probe.asmx", Body(ProbeAnswerOfSize(2 * 1024 * 1024)));
-    EXPECT_NE(CallProbe().error, 0) << "2 MiB over the default cap of 1 MiB";
+    EXPECT_EQ(CallProbe().error, SOAP_LENGTH) << "2 MiB over the default cap of 1 MiB";
+    // In chunks, with no length beforehand: refused once the cap is read.
+    SoapTestServer::Answer chunked = Body(ProbeAnswerOfSize(2 * 1024 * 1024));
+    chunked.chunked = true;
+    server.Enqueue("/probe.asmx", chunked);
+    EXPECT_NE(CallProbe().error, 0) << "2 MiB in chunks over the default cap of 1 MiB";
 
     server.Enqueue("/probe.asmx", Body(ProbeAnswerOfSize(2 * 1024 * 1024)));
     Platform::Soap::CallOptions larger;

@@ -120,6 +120,7 @@ class Call {
   private:
     static int OpenHook(soap* context, const char* endpoint, const char* host, int port);
     static int CloseHook(soap* context);
+    static int ParseHeaderHook(soap* context, const char* key, const char* value);
 
     soap* context_;
     std::shared_ptr<Canceller> canceller_;
@@ -130,12 +131,14 @@ class Call {
     std::string settingsProblem_;
     int (*originalOpen_)(soap*, const char*, const char*, int) = nullptr;
     int (*originalClose_)(soap*) = nullptr;
+    int (*originalParseHeader_)(soap*, const char*, const char*) = nullptr;
     void* originalUser_ = nullptr;
     int socket_ = -1;
     // The host and port the endpoint was checked for; a connection anywhere else is refused.
     std::string checkedHost_;
     int checkedPort_ = 0;
     bool connectRefused_ = false;
+    bool announcedOverCap_ = false;
 };
 
 }  // namespace Platform::Soap

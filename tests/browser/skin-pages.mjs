@@ -91,6 +91,26 @@ const fillLongEntries = () => page.evaluate(() => {
     return filled;
 });
 
+// What the program steers a page by (its scenario, a state, a feature's status word) is never shown as a text: no
+// element's drawn text, nor the text the stylesheet draws before or after it, holds such an attribute's value. One
+// line per element that shows one.
+const rawLabels = () => page.evaluate(() => {
+    const shown = [];
+    for (const element of document.querySelectorAll('#corvane-window [scenario], #corvane-window [state]')) {
+        for (const name of ['scenario', 'state']) {
+            const value = element.getAttribute(name);
+            // Short values ("1", "on") are words the pages may well show for themselves.
+            if (!value || value.length < 4) continue;
+            for (const where of ['::before', '::after']) {
+                const drawn = getComputedStyle(element, where).content;
+                if (drawn && drawn !== 'none' && drawn !== 'normal' && drawn.includes(value))
+                    shown.push(`${element.id || element.tagName.toLowerCase()} shows its ${name} "${value}" ${where}`);
+            }
+        }
+    }
+    return shown;
+});
+
 // Every skin stylesheet the page links and every image in the window has loaded (or failed).
 const settled = () => page.evaluate(() =>
     Array.from(document.querySelectorAll('link[data-skin]')).every((link) => link.sheet !== null) &&
@@ -140,6 +160,7 @@ try {
             await expectPageFitsWindow(page, `${name}${fits ? ' with long entries' : ''}`)
                 .catch((error) => problems.push(error.message));
         }
+        for (const raw of await rawLabels()) problems.push(`${name}: ${raw}`);
         const looks = await switchLooks();
         switchesRead += looks.read;
         for (const wrong of looks.wrong) problems.push(`${name}: ${wrong}`);

@@ -1,7 +1,8 @@
 // Loads every page file of the desktop's skin once through the browser view, as the tests' gallery window
 // (DesktopSkinGallery) shows them in turn, and fails on any refusal of the view's content security policy, any
-// console error, script error or failed load, and on a protection switch whose states the stylesheet draws wrong.
-// A screenshot of each page goes to the screenshot folder.
+// console error, script error or failed load, on a protection switch whose states the stylesheet draws wrong, on a
+// page wider than the window (as it comes, and again with every entry the program fills given a long text) and on
+// a page that shows the scenario or state it is steered by. A screenshot of each page goes to the screenshot folder.
 //
 //   node skin-pages.mjs <address or address file> <screenshot folder>
 //

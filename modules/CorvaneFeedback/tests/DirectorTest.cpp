@@ -83,7 +83,11 @@ TEST_F(DirectorTest, ASecondFormWhileOneIsSentIsRefusedAndALaterOneGoes) {
 TEST_F(DirectorTest, StopRightAfterSendEndsTheRunWithStoped) {
     director_->Stop();  // before any run: nothing
     director_->Join();
-    server_.Enqueue(Path, Answer("sent-true.xml"));
+    // Held back, so that wherever the run is when the stop comes (not yet started, or in the call), it is not done:
+    // a prompt answer let a run finish before the stop on a machine that left this thread waiting.
+    SoapTestServer::Answer held = Answer("sent-true.xml");
+    held.delay = 60s;
+    server_.Enqueue(Path, held);
     director_->Send(Form(false));
     director_->Stop();
     director_->Join();

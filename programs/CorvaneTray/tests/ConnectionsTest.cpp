@@ -142,6 +142,8 @@ TEST_F(TrayConnectionsTest, TheScanHistoryConnectionComesBackAtItsNextUseAfterAR
     const auto second = CorvaneTray::ScanHistoryClient();
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
+    // The new connection's callback side is taken over right after it was asked for, not at once.
+    ASSERT_TRUE(fake_->WaitForCallbackClients<CorvaneServiceKernel::IRpcScannerHistory>(1));
     EXPECT_EQ((fake_->Emit<CorvaneServiceKernel::IRpcScannerHistory, 2>(std::uint64_t{5})), 1u);
 }
 

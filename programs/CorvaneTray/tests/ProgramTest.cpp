@@ -142,7 +142,13 @@ TEST_F(TrayProgramTest, OnThePanelTheIconFollowsTheServiceActivatesTheDesktopAnd
     EXPECT_THAT(Messages(ReadProgramLog("CorvaneTray", secondPid)), ::testing::Contains(L"Tray already started"));
 
     panel_->CallItem(item, "Activate");
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(Starts()); }, 20s));
+    // The stand-in desktop's shell creates the file before it writes the line.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return fs::exists(Starts()) && !CorvaneTestSupport::ReadFile(Starts()).empty() &&
+                   CorvaneTestSupport::ReadFile(Starts()).back() == '\n';
+        },
+        20s));
     EXPECT_EQ(CorvaneTestSupport::ReadFile(Starts()), "start:\n");
 
     // The menu as the panel reads it: the model's items; a click on quick scan starts one for this tray.

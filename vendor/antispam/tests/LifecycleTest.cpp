@@ -88,7 +88,10 @@ TEST_F(AntispamEngineTest, ScansDuringReloadsSeeOneWholeList) {
                 ++(scanned.threatLevel == 9 ? secondSeen : firstSeen);
             }
         });
-    for (int reload = 0; reload < 400; ++reload) ASSERT_EQ(Initialize(reload % 2 ? first : second), 0);
+    // The reloads go on until the scanners have scanned beside them: on a busy machine 400 reloads were over
+    // before any scanner thread first ran.
+    for (int reload = 0; reload < 400 || firstSeen + secondSeen < 200; ++reload)
+        ASSERT_EQ(Initialize(reload % 2 ? first : second), 0);
     stop = true;
     for (std::thread& scanner : scanners) scanner.join();
     EXPECT_EQ(failures, 0);

@@ -25,7 +25,9 @@ class HttpProxyBadInput : public ::testing::Test {
         // Time limits lowered so that no case waits for the defaults.
         settings_.push_back(std::make_unique<ScopedEnvironment>("CORVANE_HTTP_PROXY_HEAD_TIMEOUT_MS", "300"));
         settings_.push_back(std::make_unique<ScopedEnvironment>("CORVANE_HTTP_PROXY_BODY_PAUSE_MS", "300"));
-        settings_.push_back(std::make_unique<ScopedEnvironment>("CORVANE_HTTP_PROXY_SITE_TIMEOUT_MS", "300"));
+        // The site's limit leaves room for a loopback site that answers at once but runs on busy processors (this
+        // test failed at 300 ms on two processors beside a CPU-bound job); the silent site below keeps beyond it.
+        settings_.push_back(std::make_unique<ScopedEnvironment>("CORVANE_HTTP_PROXY_SITE_TIMEOUT_MS", "1000"));
         settings_.push_back(std::make_unique<ScopedEnvironment>("CORVANE_HTTP_PROXY_MAX_CONNECTIONS", "3"));
         proxy_ =
             std::make_unique<RunningProxy>(std::vector<uint16_t>{site_.Port(), SoapTestServer::RefusedPort()}, nullptr);

@@ -107,7 +107,16 @@ TEST_F(HomeServiceTest, TheDashboardShowsTheDefinitionsAndAQuickScanAndTheResetR
     ASSERT_TRUE(Click(L"AppManagement", L"#app-management-reset-all"));
     EXPECT_EQ(ShownLightBox(), "ResetConfirmation");
     ASSERT_TRUE(Click(L"ResetConfirmation", L"#reset-confirmation-reset"));
-    EXPECT_TRUE(driver_->RunUntil([&] { return ShownLightBox() == "Resetting"; }, 60s)) << ShownLightBox();
+    // The resetting box shows while the service works; a quick reset may be over before the page's loop looks, so
+    // the box that follows counts too (the resetting box itself is checked against the fake service, where the test
+    // decides when the reset ends).
+    EXPECT_TRUE(driver_->RunUntil(
+        [&] {
+            const std::string shown = ShownLightBox();
+            return shown == "Resetting" || shown == "ResetComplete";
+        },
+        60s))
+        << ShownLightBox();
     ASSERT_TRUE(driver_->RunUntil([&] { return ShownLightBox() == "ResetComplete"; }, 60s)) << ShownLightBox();
     ASSERT_TRUE(Click(L"ResetComplete", L"#reset-complete-close"));
     EXPECT_TRUE(driver_->RunUntil([&] { return ShownLightBox() == "none"; }, 60s)) << ShownLightBox();

@@ -34,7 +34,7 @@
 
 import { copyFileSync, mkdirSync, readFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
-import { StepFailure, actAndAwaitSnapshot, launchBrowser, masked, readAddress, requestOfTheTest, stepTimeout, until } from './view.mjs';
+import { StepFailure, actAndAwaitSnapshot, expectPageFitsWindow, launchBrowser, masked, readAddress, requestOfTheTest, stepTimeout, until } from './view.mjs';
 
 const [target, part, requests, staged, watched, screenshots] = process.argv.slice(2);
 // The parts by name, each one test (the functions are declared below).
@@ -174,6 +174,8 @@ async function realTimeAndDeepScan() {
     step = 'real-time protection shown on';
     await showsSwitch(realTime, 'on enabled');
     await snap('real-time-on');
+    step = 'the real-time protection page fits the window';
+    await expectPageFitsWindow(page, 'the real-time protection page');
     step = 'real-time protection turned off';
     await clickSwitch(realTime, 'enabled', 'off disabled');
     await until('the advanced settings link is still usable while off', async () => !(await at(advancedLink).isEnabled()));
@@ -191,6 +193,8 @@ async function realTimeAndDeepScan() {
     step = 'the dashboard following real-time protection on';
     await showsSwitch(home, 'on enabled');
     await snap('dashboard-real-time-on');
+    step = 'the dashboard fits the window';
+    await expectPageFitsWindow(page, 'the dashboard');
 
     // Deep scan: switched to the other state, kept over a restart of the service once the page read it again, then
     // back as it was.
@@ -376,6 +380,8 @@ async function webProtectionAndParentalControl() {
     await until('category 11 is not shown on', async () => await categoryOn(11));
     await serviceHolds('parental', 'category-11=1 excluded=0');
     await snap('parental-control-category-on');
+    step = 'the manage page fits the window';
+    await expectPageFitsWindow(page, 'the parental-control manage page');
     step = 'category 11 switched off again';
     await category(11).click();
     await until('category 11 is still shown on', async () => !(await categoryOn(11)));

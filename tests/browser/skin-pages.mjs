@@ -1,7 +1,8 @@
 // Loads every page file of the desktop's skin once through the browser view, as the tests' gallery window
 // (DesktopSkinGallery) shows them in turn, and fails on any refusal of the view's content security policy, any
-// console error, script error or failed load, and on a protection switch whose states the stylesheet draws wrong.
-// A screenshot of each page goes to the screenshot folder.
+// console error, script error or failed load, on a protection switch whose states the stylesheet draws wrong, on a
+// page wider than the window (as it comes, and again with every entry the program fills given a long text) and on
+// a page that shows the scenario or state it is steered by. A screenshot of each page goes to the screenshot folder.
 //
 //   node skin-pages.mjs <address or address file> <screenshot folder>
 //
@@ -10,7 +11,7 @@
 
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { StepFailure, headerTexts, launchChromium, masked, readAddress, stepTimeout, until } from './view.mjs';
+import { StepFailure, expectPageFitsWindow, headerTexts, launchChromium, masked, readAddress, stepTimeout, until } from './view.mjs';
 
 const [target, screenshots] = process.argv.slice(2);
 if (!target || !screenshots) {
@@ -78,6 +79,39 @@ const switchLooks = () => page.evaluate(() => {
     return { read, wrong };
 });
 
+// Every entry the program fills (an empty cell, line or heading) given a long text with no place to break, as a
+// deep path or a long address would be: the page must still fit the window. How many entries it filled.
+const fillLongEntries = () => page.evaluate(() => {
+    const long = `/home/someone/${'deeply-nested-folder-'.repeat(12)}file-with-a-very-long-name.exe`;
+    let filled = 0;
+    for (const element of document.querySelectorAll('#corvane-window :is(td, span, p, h1, h2, h3, dd, li)')) {
+        if (element.children.length > 0 || element.textContent.trim() !== '') continue;
+        element.textContent = long;
+        ++filled;
+    }
+    return filled;
+});
+
+// What the program steers a page by (its scenario, a state, a feature's status word) is never shown as a text: no
+// element's drawn text, nor the text the stylesheet draws before or after it, holds such an attribute's value. One
+// line per element that shows one.
+const rawLabels = () => page.evaluate(() => {
+    const shown = [];
+    for (const element of document.querySelectorAll('#corvane-window [scenario], #corvane-window [state]')) {
+        for (const name of ['scenario', 'state']) {
+            const value = element.getAttribute(name);
+            // Short values ("1", "on") are words the pages may well show for themselves.
+            if (!value || value.length < 4) continue;
+            for (const where of ['::before', '::after']) {
+                const drawn = getComputedStyle(element, where).content;
+                if (drawn && drawn !== 'none' && drawn !== 'normal' && drawn.includes(value))
+                    shown.push(`${element.id || element.tagName.toLowerCase()} shows its ${name} "${value}" ${where}`);
+            }
+        }
+    }
+    return shown;
+});
+
 // Every skin stylesheet the page links and every image in the window has loaded (or failed).
 const settled = () => page.evaluate(() =>
     Array.from(document.querySelectorAll('link[data-skin]')).every((link) => link.sheet !== null) &&
@@ -85,6 +119,7 @@ const settled = () => page.evaluate(() =>
 
 const problems = [];
 let switchesRead = 0;
+let entriesFilled = 0;
 try {
     mkdirSync(screenshots, { recursive: true });
     step = 'opening the view';
@@ -119,6 +154,14 @@ try {
         for (const problem of [...heard, ...(await takeRefusals())]) problems.push(`${name}: ${masked(problem)}`);
         heard = [];
         await page.screenshot({ path: join(screenshots, `${String(shown).padStart(2, '0')}-${name}.png`), fullPage: true });
+        for (const fits of [false, true]) {
+            const filled = fits ? await fillLongEntries() : 0;
+            if (fits && filled === 0) break;
+            entriesFilled += filled;
+            await expectPageFitsWindow(page, `${name}${fits ? ' with long entries' : ''}`)
+                .catch((error) => problems.push(error.message));
+        }
+        for (const raw of await rawLabels()) problems.push(`${name}: ${raw}`);
         const looks = await switchLooks();
         switchesRead += looks.read;
         for (const wrong of looks.wrong) problems.push(`${name}: ${wrong}`);
@@ -132,12 +175,14 @@ try {
     await page.locator('#corvane-disconnected').waitFor({ state: 'visible' });
     await browser.close();
     if (switchesRead === 0) problems.push('no page showed a protection switch with an Install button to read');
+    if (entriesFilled === 0) problems.push('no page had an entry to fill with a long text');
     if (problems.length) {
         for (const problem of problems) console.error(`skin pages: ${problem}`);
         process.exit(1);
     }
     console.log(`skin pages: ${total} page files loaded with no refusal or error, ${switchesRead} protection ` +
-                `switches drawn grey when not installed; screenshots in ${screenshots}`);
+                `switches drawn grey when not installed, every page within the window, also with ${entriesFilled} ` +
+                `entries given a long text; screenshots in ${screenshots}`);
     process.exit(0);
 } catch (error) {
     const line = error instanceof StepFailure ? error.message : error.message.split('\n')[0];

@@ -96,3 +96,29 @@ export async function requestOfTheTest(folder, name, timeout = stepTimeout) {
     if (!text.startsWith('ok')) throw new StepFailure(`the test answered "${name}" with: ${text}`);
     return text;
 }
+
+// No page is wider than the window: the document's width is the window's, and the desktop's own window holds its
+// content without scrolling sideways (a long path or address wraps or is cut, it never widens the page). Fails
+// naming the page and the widest element that sticks out.
+export async function expectPageFitsWindow(page, name) {
+    const seen = await page.evaluate(() => {
+        const root = document.documentElement;
+        const inner = document.getElementById('corvane-window');
+        const limit = root.clientWidth;
+        let widest = null;
+        for (const element of document.querySelectorAll('#corvane-window *')) {
+            const right = element.getBoundingClientRect().right;
+            if (element.getClientRects().length > 0 && right > limit + 1 && (!widest || right > widest.right))
+                widest = { right, what: `${element.tagName.toLowerCase()}${element.id ? `#${element.id}` : ''}` };
+        }
+        return {
+            document: root.scrollWidth, window: limit,
+            inner: inner ? inner.scrollWidth - inner.clientWidth : 0,
+            widest: widest ? `${widest.what} reaches ${Math.round(widest.right)} px` : '',
+        };
+    });
+    if (seen.document > seen.window || seen.inner > 1)
+        throw new StepFailure(`${name} is ${seen.document} px wide in a window of ${seen.window} px` +
+                              `${seen.inner > 1 ? `, its content ${seen.inner} px wider than the desktop's window` : ''}` +
+                              `${seen.widest ? ` (${seen.widest})` : ''}`);
+}

@@ -416,7 +416,7 @@ TEST_F(EmailProtectionSafeListTest, TheFormIsCheckedInOrderBeforeAnythingIsSent)
         SCOPED_TRACE(row.warning);
         TypeForm(row.email, row.description);
         ASSERT_TRUE(Click(AddToList, L"#email-protection-add-to-list-save"));
-        EXPECT_EQ(Message(), std::string("Warning | ") + row.warning + " | [Close]");
+        EXPECT_EQ(Message(), std::string("Warning | ") + row.warning + " | [OK]");
         ASSERT_TRUE(Click(L"MessageBox", L"#message-box-middle"));
         EXPECT_EQ(Shown(), "EmailProtectionAddToList");
     }
@@ -441,7 +441,7 @@ TEST_F(EmailProtectionSafeListTest, AddRefusesAListedAddressAndSavesANewOneWithI
     EXPECT_EQ(Form(), "|");
     TypeForm(L"friend1@example.test", L"Again");
     ASSERT_TRUE(Click(AddToList, L"#email-protection-add-to-list-save"));
-    EXPECT_EQ(Message(), "Warning | This email already exists | [Close]");
+    EXPECT_EQ(Message(), "Warning | This email already exists | [OK]");
     ASSERT_TRUE(Click(L"MessageBox", L"#message-box-middle"));
     EXPECT_EQ(Shown(), "EmailProtectionAddToList");
     EXPECT_EQ(Form(), "friend1@example.test|Again");
@@ -486,7 +486,7 @@ TEST_F(EmailProtectionSafeListTest, EditAsksAboutTheAddressOnlyWhenItsTextChange
     ASSERT_TRUE(Click(SafeList, L"#email-protection-safe-list-edit"));
     TypeForm(L"friend1@example.test", L"Friend 2");
     ASSERT_TRUE(Click(AddToList, L"#email-protection-add-to-list-save"));
-    EXPECT_EQ(Message(), "Warning | This email already exists | [Close]");
+    EXPECT_EQ(Message(), "Warning | This email already exists | [OK]");
     EXPECT_TRUE(CallsOf<11>().empty());
 }
 

@@ -701,5 +701,171 @@ TEST_F(HomeTest, TheHeadlineTellsTheMostImportantConcernAndItsButtonFixesIt) {
     EXPECT_TRUE(IsShown(L"NotificationCenter"));
 }
 
+// The status area for each state of the one judgement: the state in words, the one button that fixes it (its text,
+// and what a click on it does), and the area's kind for the style. Each row starts from a computer with nothing
+// to tell and changes the facts of its state alone.
+TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatFixesIt) {
+    // What the service answers, changed by each row.
+    struct Facts {
+        std::int32_t scannerState = 0;
+        std::uint32_t signatures = 4711;
+        std::wstring lastScan = L"2024-03-02 08:00:00";
+        ProtectionStatus::Enum status = ProtectionStatus::Active;
+        std::map<NotificationType::Enum, bool> actual;
+        // Installed, initialised and enabled, in the order real-time, web, e-mail, network.
+        bool installed[4] = {true, true, true, true}, initialized[4] = {true, true, true, true},
+             enabled[4] = {true, true, true, true};
+    } facts;
+    fake_->On<IRpcScanner, 26>([&] { return static_cast<CorvaneScanner::State::Enum>(facts.scannerState); });
+    fake_->Reply<IRpcScanner, 1>(true);
+    fake_->On<IRpcScanner, 2>([&](std::uint32_t& count, std::wstring&) { count = facts.signatures; });
+    fake_->On<IRpcScannerHistory, 25>([&] { return facts.lastScan; });
+    fake_->On<IRpcNotificationCenter, 8>([&] { return facts.status; });
+    fake_->On<IRpcNotificationCenter, 1>([&](NotificationType::Enum& type) { return facts.actual[type]; });
+    fake_->Reply<IRpcDefinitionsUpdater, 4>(CorvaneDefinitionsUpdater::State::Checking);
+#define HOME_TEST_FEATURE(I, n)                            \
+    fake_->On<I, 1>([&] { return facts.installed[n]; });   \
+    fake_->On<I, 2>([&] { return facts.initialized[n]; }); \
+    fake_->On<I, 4>([&] { return facts.enabled[n]; });
+    HOME_TEST_FEATURE(IRpcRealTimeProtection, 0)
+    HOME_TEST_FEATURE(IRpcWebProtection, 1)
+    HOME_TEST_FEATURE(IRpcEmailProtection, 2)
+    HOME_TEST_FEATURE(IRpcNetworkProtection, 3)
+#undef HOME_TEST_FEATURE
+    Ping();
+    Open();
+
+    const auto turnedOn = [](auto calls) { return calls == decltype(calls){{true}}; };
+    const struct {
+        const char* state;
+        std::function<void(Facts&)> change;
+        const wchar_t* headline;
+        // Empty: no button.
+        const wchar_t* fix;
+        // What the click did, read after it.
+        std::function<bool()> fixed;
+    } rows[] = {
+        {"protected", [](Facts&) {}, L"Your computer is protected", L"", nullptr},
+        {"threats waiting", [](Facts& f) { f.scannerState = 3; }, L"Threats found by your last scan wait to be cleaned",
+         L"Review threats", [this] { return IsShown(L"ScanSummary") && IsShown(L"ScanCoordinator"); }},
+        {"no definitions", [](Facts& f) { f.signatures = 0; },
+         L"Your computer is not protected: there are no malware definitions", L"Update definitions",
+         [this] { return IsShown(L"ScanComputerDefinitions") && CountCalls("IRpcDefinitionsUpdater", 2) == 1; }},
+        {"real-time off", [](Facts& f) { f.enabled[0] = false; }, L"Real-time protection is off", L"Turn on",
+         [&] { return turnedOn(ArgumentsOf<IRpcRealTimeProtection, 3>()); }},
+        {"real-time not started", [](Facts& f) { f.initialized[0] = false; }, L"Real-time protection has not started",
+         L"View", [this] { return IsShown(L"RealTimeProtection"); }},
+        {"web off", [](Facts& f) { f.enabled[1] = false; }, L"Web protection is off", L"Turn on",
+         [&] { return turnedOn(ArgumentsOf<IRpcWebProtection, 3>()); }},
+        {"e-mail off", [](Facts& f) { f.enabled[2] = false; }, L"E-mail protection is off", L"Turn on",
+         [&] { return turnedOn(ArgumentsOf<IRpcEmailProtection, 3>()); }},
+        {"network off", [](Facts& f) { f.enabled[3] = false; }, L"Network protection is off", L"Turn on",
+         [&] { return turnedOn(ArgumentsOf<IRpcNetworkProtection, 3>()); }},
+        {"web not started", [](Facts& f) { f.initialized[1] = false; }, L"Web protection has not started", L"View",
+         [this] { return IsShown(L"WebProtection"); }},
+        {"e-mail not started", [](Facts& f) { f.initialized[2] = false; }, L"E-mail protection has not started",
+         L"View", [this] { return IsShown(L"EmailProtectionCoordinator"); }},
+        {"network not started", [](Facts& f) { f.initialized[3] = false; }, L"Network protection has not started",
+         L"View", [this] { return IsShown(L"NetworkProtection"); }},
+        {"definitions old", [](Facts& f) { f.actual[NotificationType::DefinitionsOutOfDate] = true; },
+         L"Your definitions are out of date", L"Update definitions",
+         [this] { return IsShown(L"ScanComputerDefinitions") && CountCalls("IRpcDefinitionsUpdater", 2) == 1; }},
+        {"never scanned", [](Facts& f) { f.lastScan.clear(); }, L"Your computer has not been scanned yet", L"Scan now",
+         [this] { return CountCalls("IRpcScanner", 27) == 1 && IsShown(L"ScanCoordinator"); }},
+        {"scan old", [](Facts& f) { f.actual[NotificationType::SystemScanOld] = true; },
+         L"Your computer has not been scanned for a while", L"Scan now",
+         [this] { return CountCalls("IRpcScanner", 27) == 1 && IsShown(L"ScanCoordinator"); }},
+        {"service at risk", [](Facts& f) { f.status = ProtectionStatus::AtRisk; }, L"Your computer is at risk", L"View",
+         [this] { return IsShown(L"NotificationCenter"); }},
+        {"service inactive", [](Facts& f) { f.status = ProtectionStatus::Inactive; }, L"Your computer is not protected",
+         L"View", [this] { return IsShown(L"NotificationCenter"); }},
+        // Two concerns at once: the area names the more important one only.
+        {"threats waiting and real-time off",
+         [](Facts& f) {
+             f.scannerState = 3;
+             f.enabled[0] = false;
+         },
+         L"Threats found by your last scan wait to be cleaned", L"Review threats",
+         [this] { return IsShown(L"ScanSummary"); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.state);
+        facts = Facts();
+        row.change(facts);
+        ASSERT_TRUE(Click(L"Features", L"#features-show-home"));
+        // A change of the notifications judges again, as every callback of a fact does.
+        Emit<IRpcNotificationCenter, 0>();
+        EXPECT_EQ(Text(L"#home-protection-headline"), row.headline);
+        EXPECT_EQ(Element(L"Home", L"#home-protection-summary")->GetAttribute("state"),
+                  std::wstring(row.fix).empty() ? L"protected" : L"attention");
+        ASSERT_EQ(Drawn(L"#home-protection-fix"), !std::wstring(row.fix).empty());
+        if (!row.fixed) continue;
+        EXPECT_EQ(Text(L"#home-protection-fix"), row.fix);
+        fake_->ClearRecords();
+        ASSERT_TRUE(Click(L"Home", L"#home-protection-fix"));
+        EXPECT_TRUE(row.fixed());
+    }
+}
+
+// Under the scan button, the last scan's result as its own complete page counts it.
+TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
+    using CorvaneAntiMalwareEngine::ObjectStatus;
+    using CorvaneAntiMalwareEngine::ScanAction;
+    bool hasReport = false;
+    std::vector<ScannerHistoryInfectedObject> objects;
+    fake_->On<IRpcScannerHistory, 28>([&](std::uint64_t& report) {
+        report = 9;
+        return hasReport;
+    });
+    fake_->On<IRpcScannerHistory, 7>(
+        [&](std::uint64_t& report) -> std::uint64_t { return report == 9 ? objects.size() : 0; });
+    fake_->On<IRpcScannerHistory, 8>([&](std::uint64_t& report, std::uint64_t& offset, std::uint64_t& limit,
+                                         std::vector<ScannerHistoryInfectedObject>& read) {
+        for (std::uint64_t i = offset; report == 9 && i < objects.size() && i < offset + limit; ++i)
+            read.push_back(objects[i]);
+    });
+    fake_->Reply<IRpcScannerHistory, 25>(std::wstring(L"2024-03-02 08:00:00"));
+    Ping();
+    Open();
+    const auto object = [](ObjectStatus::Enum status, ScanAction::Enum action) {
+        ScannerHistoryInfectedObject made;
+        made.ObjectPath = L"/nowhere/corvane-home-test";
+        made.ObjectStatus = status;
+        made.ScanAction = action;
+        made.ThreatName = L"Threat";
+        return made;
+    };
+    const ScannerHistoryInfectedObject waiting = object(ObjectStatus::Infected, ScanAction::QuarMoveArch);
+    const ScannerHistoryInfectedObject deleted = object(ObjectStatus::Deleted, ScanAction::Delete);
+    const ScannerHistoryInfectedObject notJudged = object(ObjectStatus::ScanFailed, ScanAction::None);
+    const struct {
+        const char* name;
+        bool report;
+        std::vector<ScannerHistoryInfectedObject> objects;
+        const wchar_t* text;
+        const wchar_t* state;
+    } rows[] = {
+        {"no scan yet", false, {}, L"", L""},
+        {"clean", true, {}, L"No threats found", L"clean"},
+        {"clean with a file not judged", true, {notJudged}, L"No threats found; 1 file not judged", L"clean"},
+        {"two threats waiting", true, {waiting, deleted}, L"2 threats found", L"threats"},
+        {"one threat deleted", true, {deleted, notJudged}, L"1 threat found and dealt with", L"dealt-with"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        hasReport = row.report;
+        objects = row.objects;
+        // A scan's end reads the result again.
+        Emit<IRpcScanner, 11>(std::uint64_t{9});
+        EXPECT_EQ(Text(L"#home-last-scan-result"), row.text);
+        EXPECT_EQ(Element(L"Home", L"#home-last-scan-result")->GetAttribute("state"), row.state);
+    }
+    // A clean changes what became of the threats: the result follows it.
+    hasReport = true;
+    objects = {deleted, deleted};
+    Emit<IRpcScanner, 19>(std::uint64_t{9});
+    EXPECT_EQ(Text(L"#home-last-scan-result"), L"2 threats found and dealt with");
+}
+
 }  // namespace
 }  // namespace CorvaneDesktopTests

@@ -230,7 +230,7 @@ TEST_F(RealTimeProtectionTest, ARefusedOrFailedSwitchIsToldAndTheSwitchStays) {
     EXPECT_EQ(MessageBoxText(), L"Only an administrator of this computer can turn off or lower this protection.");
     EXPECT_EQ(Element(L"MessageBox", L"#message-box-title")->GetText(), L"Warning!");
     EXPECT_EQ(MessageBoxButtons(), "middle");
-    EXPECT_EQ(Element(L"MessageBox", L"#message-box-middle")->GetText(), L"Close");
+    EXPECT_EQ(Element(L"MessageBox", L"#message-box-middle")->GetText(), L"OK");
     EXPECT_EQ(Switch(L"real-time-protection"), "on enabled");
     EXPECT_EQ(logger_->Find(3000, L"needs an administrator").size(), 1u);
     EXPECT_EQ(logger_->Count(4000, L"RCF::"), 0u);

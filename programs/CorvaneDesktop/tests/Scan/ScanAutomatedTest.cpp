@@ -247,7 +247,7 @@ TEST_F(ScanAutomatedTest, AGroupOfDaysNeverBecomesEmpty) {
             EXPECT_EQ(Box().Calls(),
                       (std::vector<std::string>{"SetActionType 0", "SetTitle Warning",
                                                 "SetText At least one scan day should be selected!", "HideButton 2",
-                                                "HideButton 0", "SetButtonText 1 Close", "ShowButton 1"}));
+                                                "HideButton 0", "SetButtonText 1 OK", "ShowButton 1"}));
             EXPECT_EQ(LightBox(), "MessageBox");
             application_->HideMessageBox();
         } else if (c.week) {

@@ -134,7 +134,7 @@ TEST_F(ScanComputerManageExclusionsTest, AFolderIsAddedUnlessExcludedAlreadyAndS
     Click(L"#scan-computer-manage-exclusions-add-path");
     EXPECT_EQ(Box().Calls(),
               (std::vector<std::string>{"SetActionType 0", "SetTitle Warning", "SetText This path is already excluded",
-                                        "HideButton 2", "HideButton 0", "SetButtonText 1 Close", "ShowButton 1"}));
+                                        "HideButton 2", "HideButton 0", "SetButtonText 1 OK", "ShowButton 1"}));
     EXPECT_EQ(LightBox(), "MessageBox");
     EXPECT_EQ((CallsOf<IRpcIgnoreList, 9>().size()), 1u);
 

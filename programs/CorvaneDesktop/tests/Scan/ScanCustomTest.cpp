@@ -316,7 +316,7 @@ TEST_F(ScanCustomTest, AScanOfOnlyMissingPathsIsNotStartedAndSaysSo) {
               (std::vector<std::string>{"SetActionType 0", "SetTitle The scan was not started",
                                         "SetText The scan was not started: none of the paths to scan "
                                         "is there",
-                                        "HideButton 0", "HideButton 2", "SetButtonText 1 Close", "ShowButton 1"}));
+                                        "HideButton 0", "HideButton 2", "SetButtonText 1 OK", "ShowButton 1"}));
     EXPECT_EQ(LightBox(), "MessageBox");
 
     options_[L"#scan-custom-processes-option"] = true;

@@ -47,7 +47,7 @@ TEST_F(ScanPagesSkinTest, EachPageLoadsAndEveryBoundSelectorFindsOneElement) {
           L"#scan-scanning-pause-scan", L"#scan-scanning-resume-scan", L"#scan-scanning-stop-scan"}},
         {ScanCoordinator::ScanSummary,
          {L"#scan-summary-result-table", L"#scan-summary-set-action-to-all",
-          L"#scan-summary-set-action-to-all > caption", L"#scan-summary-clean"}},
+          L"#scan-summary-set-action-to-all > caption", L"#scan-summary-clean", L"#scan-summary-back"}},
         {ScanCoordinator::ScanReportList,
          {L"#scan-report-list-scan-computer", L"#scan-report-list-back", L"#scan-report-list-delete-all",
           L"#scan-report-list-delete-selected", L"#scan-report-list-table", L"#scan-report-list-table table"}},

@@ -218,7 +218,7 @@ void ScanPageTest::ExpectTurnedDownStartsSayWhy(const std::function<void()>& sta
               (std::vector<std::string>{"SetActionType 20", "SetTitle The scan was not started",
                                         "SetText The scan was not started: the threats the last scan found wait to "
                                         "be cleaned",
-                                        "HideButton 1", "SetButtonText 0 Close", "SetButtonText 2 Show the threats",
+                                        "HideButton 1", "SetButtonText 0 OK", "SetButtonText 2 Show the threats",
                                         "ShowButton 0", "ShowButton 2"}));
     EXPECT_EQ(LightBox(), "MessageBox");
     EXPECT_NE(Shown(), "ScanSummary");
@@ -244,7 +244,7 @@ void ScanPageTest::ExpectTurnedDownStartsSayWhy(const std::function<void()>& sta
     EXPECT_EQ(Box().Calls(),
               (std::vector<std::string>{"SetActionType 0", "SetTitle The scan was not started",
                                         "SetText The scan was not started: a scan is running", "HideButton 0",
-                                        "HideButton 2", "SetButtonText 1 Close", "ShowButton 1"}));
+                                        "HideButton 2", "SetButtonText 1 OK", "ShowButton 1"}));
     EXPECT_EQ(LightBox(), "MessageBox");
 }
 

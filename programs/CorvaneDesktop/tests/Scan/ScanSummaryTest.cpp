@@ -137,6 +137,31 @@ TEST_F(ScanSummaryTest, BeforeAnyReportTheRowsAreEmptyAndTheChoicesRaiseNothing)
               std::vector<std::wstring>{L"No report id"});
 }
 
+// The way back needs no report, sends nothing and leaves the threats waiting: the summary is there again when the
+// service still has them.
+TEST_F(ScanSummaryTest, BackLeadsToTheFirstScanPageWithOrWithoutAReportAndSendsNothing) {
+    for (const bool withReport : {false, true}) {
+        SCOPED_TRACE(withReport ? "with a report" : "before any report");
+        if (withReport) {
+            Fill(2);
+            Emit<IRpcScanner, 11>(SummaryReport);
+            coordinator_->ShowScanSummary();
+            ASSERT_EQ(Row(1)->GetAttribute("db-id"), L"100");
+        }
+        fake_->ClearRecords();
+        ASSERT_TRUE(driver_->Click(Find(L"#scan-summary-back")));
+        RunUntilIdle();
+        EXPECT_EQ(Shown(), "ScanComputer");
+        for (const FakeService::Record& record : fake_->Records()) {
+            EXPECT_FALSE(record.Is<IRpcScanner>(32));
+            EXPECT_FALSE(record.Is<IRpcScannerHistory>(21));
+            EXPECT_FALSE(record.Is<IRpcScannerHistory>(22));
+        }
+        coordinator_->ShowScanSummary();
+    }
+    EXPECT_TRUE(Errors("CorvaneDesktop::View::ScanSummary::ButtonClick").empty());
+}
+
 TEST_F(ScanSummaryTest, AnEndedScanShowsItsObjectsAProcessedOneByItsStatus) {
     Fill(3);
     objects_[1].ObjectStatus = ObjectStatus::Deleted;

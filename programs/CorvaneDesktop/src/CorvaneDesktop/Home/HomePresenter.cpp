@@ -14,6 +14,7 @@
 #include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
 #include "CorvaneCommon/ProtectionJudgement.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneDesktop/Scan/ScanStart.h"
 #include "CorvaneDesktop/Shell/AnnouncementOpening.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
@@ -68,6 +69,33 @@ void HomeEnable(bool enable) {
     ContainProtectedChange("CorvaneDesktop::Presenter::Home::Enable", [enable] {
         if (const auto client = HomeConnection::Instance()->Client()) client->Enable(enable);
     });
+}
+
+// The last scan's result under the scan button, counted as the scan's own complete page counts it (each object
+// once, by what became of it), so the two never disagree: its words and its kind for the page's style.
+struct HomeScanResult {
+    std::wstring text;
+    std::wstring state;
+};
+
+HomeScanResult HomeLastScanResult() {
+    const auto history = CorvaneCommon::ScannerHistoryServer::Instance()->Client();
+    std::uint64_t report = 0;
+    if (!history || !history->LastReportId(report)) return {};
+    const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(LoadReportObjects(report));
+    const std::uint64_t threats = counts.Threats();
+    const std::uint64_t dealtWith = counts.Deleted + counts.Quarantined + counts.Disinfected;
+    if (threats == 0) {
+        std::wstring text = Translate("No threats found");
+        // Files the engine could not judge are not known to be clean: the result says so beside its words.
+        if (counts.NotJudged != 0)
+            text += L"; " + TranslatePlural("{1} file not judged", "{1} files not judged", counts.NotJudged);
+        return {text, L"clean"};
+    }
+    if (dealtWith == threats)
+        return {TranslatePlural("{1} threat found and dealt with", "{1} threats found and dealt with", threats),
+                L"dealt-with"};
+    return {TranslatePlural("{1} threat found", "{1} threats found", threats), L"threats"};
 }
 
 }  // namespace
@@ -228,8 +256,15 @@ void Home::AttachFeatureEvents() {
         }));
         Keep(callBack->ConnectScanStarted(
             [judge](CorvaneCommon::ScanMode::Enum, CorvaneCommon::ScanType::Enum) { judge(); }));
-        Keep(callBack->ConnectCleanDone([judge](std::uint64_t) { judge(); }));
-        Keep(callBack->ConnectCleanStopped([judge](std::uint64_t) { judge(); }));
+        // A clean changes what became of the last scan's threats, and with it the result under the scan button.
+        Keep(callBack->ConnectCleanDone([lastScan, judge](std::uint64_t) {
+            lastScan();
+            judge();
+        }));
+        Keep(callBack->ConnectCleanStopped([lastScan, judge](std::uint64_t) {
+            lastScan();
+            judge();
+        }));
     }
     if (const auto callBack = CorvaneCommon::DefinitionsUpdaterServer::Instance()->CallBack())
         Keep(callBack->ConnectDone([definitions, judge] {
@@ -327,6 +362,8 @@ void Home::UpdateLastScan() {
     if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client())
         text = StringHelper::TimeTextToUnixSeconds(client->LastScan());
     view->SetLastScan(text.empty() ? Translate("N/A") : text);
+    const HomeScanResult result = HomeLastScanResult();
+    view->SetLastScanResult(result.text, result.state);
 }
 
 void Home::UpdateDefinitionsInfo() {

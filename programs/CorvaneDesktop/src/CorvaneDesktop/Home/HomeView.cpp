@@ -113,6 +113,11 @@ void Home::SetProtectionState(const std::wstring& state) {
 void Home::ShowNotifications(bool show) { ShowElement(L"#home-notifications", show); }
 void Home::ShowViewAll(bool show) { ShowElement(L"#home-view-all", show); }
 void Home::SetLastScan(const std::wstring& text) { SetHtml(L"#home-last-scan", text); }
+void Home::SetLastScanResult(const std::wstring& text, const std::wstring& state) {
+    PageElement result(Document(), L"#home-last-scan-result");
+    result.SetText(text);
+    result.SetAttribute("state", state);
+}
 void Home::SetDefinitionsReleaseDate(const std::wstring& text) { SetHtml(L"#home-definitions-release-date", text); }
 void Home::SetNumberOfSignatures(const std::wstring& text) { SetHtml(L"#home-number-of-signatures", text); }
 

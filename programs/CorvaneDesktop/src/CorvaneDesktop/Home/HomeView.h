@@ -28,6 +28,7 @@ class Home : public MarkupFrame::BaseView<MarkupFrame::FrameView, IHome> {
     void ShowNotifications(bool show) override;
     void ShowViewAll(bool show) override;
     void SetLastScan(const std::wstring& text) override;
+    void SetLastScanResult(const std::wstring& text, const std::wstring& state) override;
     void SetDefinitionsReleaseDate(const std::wstring& text) override;
     void SetNumberOfSignatures(const std::wstring& text) override;
     void EnableScanNow(bool enable) override;

@@ -94,6 +94,10 @@ class IHome : public IHomeBase {
     virtual void ShowNotifications(bool show) = 0;
     virtual void ShowViewAll(bool show) = 0;
     virtual void SetLastScan(const std::wstring& text) = 0;
+    // The last scan's result in words under the scan button, and its kind for the page's style: "clean", "threats"
+    // (found and still there), "dealt-with" (every threat found deleted, quarantined or disinfected) or empty (no
+    // scan yet).
+    virtual void SetLastScanResult(const std::wstring& text, const std::wstring& state) = 0;
     virtual void SetDefinitionsReleaseDate(const std::wstring& text) = 0;
     virtual void SetNumberOfSignatures(const std::wstring& text) = 0;
     virtual void EnableScanNow(bool enable) = 0;

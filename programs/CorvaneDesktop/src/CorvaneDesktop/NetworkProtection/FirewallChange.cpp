@@ -35,7 +35,7 @@ void ShowWarningMessage(const char* function, const boost::weak_ptr<View::IMessa
         CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo, L"Unexpected MessageBox type");
         return;
     }
-    AskMessageBox(messageBox, application, type, title, text, "No", "Cancel");
+    AskMessageBox(messageBox, application, type, title, text);
 }
 
 }  // namespace Presenter

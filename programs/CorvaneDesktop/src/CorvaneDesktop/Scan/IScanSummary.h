@@ -46,6 +46,8 @@ class IScanSummary : public IScanSummaryBase {
     // The action for all unprocessed objects (by report id).
     virtual boost::signals2::connection ConnectScanActionToAllSelected(const ActionSlot& slot) = 0;
     virtual boost::signals2::connection ConnectCleanClicked(const ReportSlot& slot) = 0;
+    // The way back to the scan section's first page, usable with or without a report.
+    virtual boost::signals2::connection ConnectBackClicked(const Slot& slot) = 0;
 };
 
 }  // namespace View

@@ -49,14 +49,14 @@ class ScanStartRefusal : public MarkupFrame::Presenter<ScanStartRefusal, View::I
         box->SetText(Translate("The scan was not started: ") + Translate(reason.c_str()));
         if (waiting) {
             box->HideButton(View::IMessageBox::Middle);
-            box->SetButtonText(View::IMessageBox::Left, Translate("Close"));
+            box->SetButtonText(View::IMessageBox::Left, Translate("OK"));
             box->SetButtonText(View::IMessageBox::Right, Translate("Show the threats"));
             box->ShowButton(View::IMessageBox::Left);
             box->ShowButton(View::IMessageBox::Right);
         } else {
             box->HideButton(View::IMessageBox::Left);
             box->HideButton(View::IMessageBox::Right);
-            box->SetButtonText(View::IMessageBox::Middle, Translate("Close"));
+            box->SetButtonText(View::IMessageBox::Middle, Translate("OK"));
             box->ShowButton(View::IMessageBox::Middle);
         }
         window->ShowMessageBox();

@@ -28,6 +28,7 @@ void ScanSummary::Register() {
     Presenter::Register(L"ScanSummary");
     RegisterHook<View::IApplication>(L"Application", &ScanSummary::OnApplication);
     RegisterHook<View::IMessageBox>(L"MessageBox", &ScanSummary::OnMessageBox);
+    RegisterHook<View::IScanCoordinator>(L"ScanCoordinator", &ScanSummary::OnScanCoordinator);
 }
 
 void ScanSummary::OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messageBox) {
@@ -71,6 +72,10 @@ void ScanSummary::AttachEvents(const boost::shared_ptr<View::IScanSummary>& view
                      std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>* objects) {
             QueryInfectedObjects(report, list, offset, limit, objects);
         })));
+    keep(view->ConnectBackClicked(Guard([this] {
+        if (const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock())
+            coordinator->ShowScanComputer();
+    })));
     keep(view->ConnectCleanClicked(Guard([this](std::uint64_t report) {
         ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::Clean", [this, report] { Clean(report); });
     })));

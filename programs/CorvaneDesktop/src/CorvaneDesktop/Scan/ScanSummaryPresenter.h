@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Scan/IScanCoordinator.h"
 #include "CorvaneDesktop/Scan/IScanSummary.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/IMessageBox.h"
@@ -16,15 +17,17 @@ namespace CorvaneDesktop {
 namespace Presenter {
 
 // The scan summary: shows the report of an ended scan (or, on each connection, the one still waiting for the
-// user), sends the chosen actions and starts the cleaning, asking before e-mail is cleaned. It switches no pages.
+// user), sends the chosen actions and starts the cleaning, asking before e-mail is cleaned. The one page it switches
+// to is the scan section's first page, on its way back; the threats stay waiting there.
 // For the user-interface loop's thread only; its subscriptions end with it.
 class ScanSummary : public MarkupFrame::Presenter<ScanSummary, View::IScanSummary> {
   public:
-    // The creator under "ScanSummary", then the hooks under "Application" and "MessageBox".
+    // The creator under "ScanSummary", then the hooks under "Application", "MessageBox" and "ScanCoordinator".
     static void Register();
 
     void OnApplication(const boost::shared_ptr<View::IApplication>& application) { application_ = application; }
     void OnMessageBox(const boost::shared_ptr<View::IMessageBox>& messageBox);
+    void OnScanCoordinator(const boost::shared_ptr<View::IScanCoordinator>& coordinator) { coordinator_ = coordinator; }
 
     void ShowReport(std::uint64_t report);
     void ShowLastReport();
@@ -54,6 +57,7 @@ class ScanSummary : public MarkupFrame::Presenter<ScanSummary, View::IScanSummar
 
     boost::weak_ptr<View::IApplication> application_;
     boost::weak_ptr<View::IMessageBox> messageBox_;
+    boost::weak_ptr<View::IScanCoordinator> coordinator_;
     // The report of the last Clean on this page, cleaned again when the user consents to e-mail cleaning.
     std::optional<std::uint64_t> cleanReport_;
     // The shown report's objects, read whole so that the objects the engine could not judge are listed apart from

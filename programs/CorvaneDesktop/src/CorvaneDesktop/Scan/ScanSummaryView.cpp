@@ -76,6 +76,7 @@ boost::signals2::connection ScanSummary::ConnectScanActionToAllSelected(const Ac
 boost::signals2::connection ScanSummary::ConnectCleanClicked(const ReportSlot& slot) {
     return cleanClicked_.connect(slot);
 }
+boost::signals2::connection ScanSummary::ConnectBackClicked(const Slot& slot) { return backClicked_.connect(slot); }
 
 void ScanSummary::SetReport(std::uint64_t report, std::uint64_t threats, std::uint64_t notJudged) {
     report_ = report;
@@ -216,6 +217,11 @@ void ScanSummary::SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement>
 }
 
 void ScanSummary::ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) {
+    // Leaving needs no report: the page may be shown before one is.
+    if (element && element->Matches(L"#scan-summary-back")) {
+        backClicked_();
+        return;
+    }
     if (!report_) {
         LogNoReport("CorvaneDesktop::View::ScanSummary::ButtonClick");
         return;

@@ -26,6 +26,7 @@ class ScanSummary : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanSu
     boost::signals2::connection ConnectScanActionSelected(const ActionSlot& slot) override;
     boost::signals2::connection ConnectScanActionToAllSelected(const ActionSlot& slot) override;
     boost::signals2::connection ConnectCleanClicked(const ReportSlot& slot) override;
+    boost::signals2::connection ConnectBackClicked(const Slot& slot) override;
 
     void ButtonClick(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
     void SelectStateChanged(boost::intrusive_ptr<MarkupFrame::IElement> element) override;
@@ -49,6 +50,7 @@ class ScanSummary : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanSu
     boost::signals2::signal<void(std::uint64_t, CorvaneAntiMalwareEngine::ScanAction::Enum)> actionSelected_;
     boost::signals2::signal<void(std::uint64_t, CorvaneAntiMalwareEngine::ScanAction::Enum)> actionToAllSelected_;
     boost::signals2::signal<void(std::uint64_t)> cleanClicked_;
+    boost::signals2::signal<void()> backClicked_;
     // The untranslated caption of the action for all.
     std::string captionKey_;
 };

@@ -21,12 +21,13 @@ enum class BoxPlace { Behind, InFront };
 
 // Asks the shared message box: the action type, the title and the text, then for a question (any type but None)
 // "Yes" on the left and the right button's text ("No" unless given) on the right, for a plain message (None) the
-// middle button's text ("Close" unless given) in the middle; then the main window shows the box at that place.
+// middle button's text ("OK" unless given: the one button of a message acknowledges it) in the middle; then the
+// main window shows the box at that place.
 // Nothing happens unless both pages are alive.
 void AskMessageBox(const boost::weak_ptr<View::IMessageBox>& messageBox,
                    const boost::weak_ptr<View::IApplication>& application, View::IMessageBox::ActionType::Enum type,
                    const std::wstring& title, const std::wstring& text, const char* rightButton = "No",
-                   const char* middleButton = "Close", BoxPlace place = BoxPlace::Behind);
+                   const char* middleButton = "OK", BoxPlace place = BoxPlace::Behind);
 
 // Runs an answer's step once the question box has closed (the box closes itself after its button's signal), so that
 // a refusal the step tells in the same box is not closed with the question. Without a loop it runs at once.

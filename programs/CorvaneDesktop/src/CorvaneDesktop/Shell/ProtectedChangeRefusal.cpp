@@ -24,7 +24,7 @@ class ProtectedChangeRefusal : public MarkupFrame::Presenter<ProtectedChangeRefu
     // In front of the light box the change came from (the file size box, the PIN box), else it would wait unseen
     // behind it.
     void Tell(const std::wstring& title, const std::wstring& text) {
-        AskMessageBox(messageBox_, application_, View::IMessageBox::ActionType::None, title, text, "No", "Close",
+        AskMessageBox(messageBox_, application_, View::IMessageBox::ActionType::None, title, text, "No", "OK",
                       BoxPlace::InFront);
     }
 

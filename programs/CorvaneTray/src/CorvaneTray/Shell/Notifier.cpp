@@ -1,4 +1,4 @@
-#include "CorvaneTray/Notifier.h"
+#include "CorvaneTray/Shell/Notifier.h"
 
 #include "CorvaneCommon/RemoteCall.h"
 #include "CorvaneCommon/Translation.h"

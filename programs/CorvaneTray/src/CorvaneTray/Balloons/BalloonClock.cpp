@@ -1,4 +1,4 @@
-#include "CorvaneTray/BalloonClock.h"
+#include "CorvaneTray/Balloons/BalloonClock.h"
 
 namespace CorvaneTray {
 

@@ -1,4 +1,4 @@
-#include "CorvaneTray/BalloonDisplay.h"
+#include "CorvaneTray/Balloons/BalloonDisplay.h"
 
 #include "MarkupFrame/MarkupFrameFactory.h"
 

@@ -2,7 +2,7 @@
 
 #include "NotificationTestSupport.h"
 
-#include "CorvaneTray/Shell/Notifier.h"
+#include "CorvaneTray/Notifier.h"
 #include "MarkupFrame/ITestDriver.h"
 #include "StringHelper/StringHelper.h"
 

@@ -1,6 +1,6 @@
 #include "NotificationTestSupport.h"
 
-#include "CorvaneTray/Shell/Notifier.h"
+#include "CorvaneTray/Notifier.h"
 #include "MarkupFrame/ITestDriver.h"
 
 namespace CorvaneTrayTests {

@@ -3,8 +3,8 @@
 #include "CorvaneTestSupport/PrivateSessionBus.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TestNotificationServer.h"
-#include "CorvaneTray/Balloons/BalloonClock.h"
-#include "CorvaneTray/Balloons/BalloonDisplay.h"
+#include "CorvaneTray/BalloonClock.h"
+#include "CorvaneTray/BalloonDisplay.h"
 #include "TrayTestSupport.h"
 
 #include <chrono>

@@ -3,7 +3,7 @@
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/GamingModeServerImpl.h"
 #include "CorvaneCommon/RemoteCall.h"
-#include "CorvaneTray/Balloons/BalloonDisplay.h"
+#include "CorvaneTray/BalloonDisplay.h"
 #include "CorvaneTray/Main.h"
 #include "MarkupFrame/Presenter.h"
 

@@ -12,7 +12,7 @@
 #include "CorvaneCommon/RemoteCall.h"
 #include "CorvaneCommon/Translation.h"
 #include "CorvaneTray/Main.h"
-#include "CorvaneTray/Shell/Notifier.h"
+#include "CorvaneTray/Notifier.h"
 #include "Logger/Log.h"
 #include "ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"

@@ -2,7 +2,7 @@
 
 #include "CorvaneServiceKernel/InstallerComponent.h"
 #include "CorvaneTray/PopUps/PopUpsView.h"
-#include "CorvaneTray/Shell/Notifier.h"
+#include "CorvaneTray/Notifier.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/date_time/posix_time/ptime.hpp>

@@ -1,4 +1,4 @@
-#include "CorvaneTray/Shell/Notifier.h"
+#include "CorvaneTray/Notifier.h"
 
 #include "CorvaneCommon/RemoteCall.h"
 #include "CorvaneCommon/Translation.h"

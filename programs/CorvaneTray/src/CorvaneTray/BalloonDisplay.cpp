@@ -1,4 +1,4 @@
-#include "CorvaneTray/Balloons/BalloonDisplay.h"
+#include "CorvaneTray/BalloonDisplay.h"
 
 #include "MarkupFrame/MarkupFrameFactory.h"
 

@@ -1,4 +1,4 @@
-#include "CorvaneTray/Balloons/BalloonClock.h"
+#include "CorvaneTray/BalloonClock.h"
 
 namespace CorvaneTray {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneTray/Balloons/BalloonClock.h"
-#include "CorvaneTray/Shell/Notifier.h"
+#include "CorvaneTray/BalloonClock.h"
+#include "CorvaneTray/Notifier.h"
 #include "MarkupFrame/IScreen.h"
 #include "MarkupFrame/IWindow.h"
 

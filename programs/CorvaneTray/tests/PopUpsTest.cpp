@@ -3,7 +3,7 @@
 #include "NotificationTestSupport.h"
 
 #include "CorvaneTray/Main.h"
-#include "CorvaneTray/Presenter/PopUps.h"
+#include "CorvaneTray/PopUps/PopUpsPresenter.h"
 #include "CorvaneUpdaterKernel/PartnerParametersReader.h"
 #include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/ITestDriver.h"

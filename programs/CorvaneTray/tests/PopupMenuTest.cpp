@@ -2,7 +2,7 @@
 
 #include "TrayTestSupport.h"
 
-#include "CorvaneTray/Presenter/PopupMenu.h"
+#include "CorvaneTray/Menu/PopupMenuPresenter.h"
 #include "MarkupFrame/IElementList.h"
 #include "Platform/Shell.h"
 #include "ProcessHelper/Process.h"

@@ -56,13 +56,7 @@ FeatureCondition ConditionOf() {
     FeatureCondition condition = FeatureCondition::Unknown;
     ContainRemoteFailure(GatherFunction, [&condition] {
         const auto client = Connection::Instance()->Client();
-        if (!client) return;
-        if (!client->Installed())
-            condition = FeatureCondition::NotInstalled;
-        else if (!client->Initialized())
-            condition = FeatureCondition::NotStarted;
-        else
-            condition = client->Enabled() ? FeatureCondition::On : FeatureCondition::Off;
+        if (client) condition = AskFeature(*client).condition;
     });
     return condition;
 }

@@ -1,21 +1,11 @@
 #pragma once
 
+#include "CorvaneCommon/FeatureCondition.h"
 #include "CorvaneServiceKernel/ProtectionStatus.h"
 
 #include <string>
 
 namespace CorvaneCommon {
-
-// One protection as the programs see it through its interface.
-enum class FeatureCondition {
-    // Not asked: no connection to it, or the service of this build has none.
-    Unknown,
-    NotInstalled,
-    // Installed and not initialised: starting, or its engine could not start.
-    NotStarted,
-    On,
-    Off,
-};
 
 // What the judgement reads: the service's own status word (the notices' verdict, which keeps colouring the
 // desktop's header) and what that word does not count.

@@ -4,9 +4,9 @@
 #include "PageTree.h"
 
 #include "CorvaneDesktop/Notifications/AnnouncementPageView.h"
+#include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterNotice.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterPromo.h"
-#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <gtest/gtest.h>

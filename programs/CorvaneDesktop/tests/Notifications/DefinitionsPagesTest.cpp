@@ -3,7 +3,7 @@
 
 #include "Notifications/NotificationPageTestSupport.h"
 
-#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
+#include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"
 #include "RCF/Exception.h"
 

@@ -2,9 +2,9 @@
 
 #include "PageTree.h"
 
+#include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Notifications/NotificationCenterCoordinatorPresenter.h"
 #include "CorvaneDesktop/Notifications/NotificationCenterCoordinatorView.h"
-#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "PageTree.h"
 
-#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
+#include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"
 
 #include <gtest/gtest.h>

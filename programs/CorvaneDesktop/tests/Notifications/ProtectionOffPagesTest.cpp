@@ -6,7 +6,7 @@
 #include "Pin/PinTestSupport.h"
 
 #include "CorvaneCommon/Detail/PinCodeServerImpl.h"
-#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
+#include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"
 
 #include <gtest/gtest.h>

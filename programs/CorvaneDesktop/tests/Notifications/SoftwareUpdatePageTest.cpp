@@ -4,7 +4,7 @@
 #include "PageTree.h"
 #include "UpdaterProduct.h"
 
-#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
+#include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "Platform/Shell.h"
 

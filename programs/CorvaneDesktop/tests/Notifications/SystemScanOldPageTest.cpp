@@ -4,8 +4,8 @@
 #include "Notifications/NotificationPageTestSupport.h"
 
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Notifications/NotificationCenterSystemScanOldPresenter.h"
-#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Scan/IScanCoordinator.h"
 #include "CorvaneDesktop/Shell/FeaturesView.h"
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"

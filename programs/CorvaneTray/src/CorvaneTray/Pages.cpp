@@ -1,14 +1,14 @@
 #include "CorvaneTray/Pages.h"
 
-#include "CorvaneTray/Presenter/Balloons.h"
-#include "CorvaneTray/Presenter/NoticeBalloons.h"
-#include "CorvaneTray/Presenter/PopUps.h"
-#include "CorvaneTray/Presenter/PopupMenu.h"
-#include "CorvaneTray/Presenter/Tray.h"
-#include "CorvaneTray/View/Balloons.h"
-#include "CorvaneTray/View/PopUps.h"
-#include "CorvaneTray/View/PopupMenu.h"
-#include "CorvaneTray/View/Tray.h"
+#include "CorvaneTray/Balloons/BalloonsPresenter.h"
+#include "CorvaneTray/Balloons/BalloonsView.h"
+#include "CorvaneTray/Balloons/NoticeBalloons.h"
+#include "CorvaneTray/Icon/TrayPresenter.h"
+#include "CorvaneTray/Icon/TrayView.h"
+#include "CorvaneTray/Menu/PopupMenuPresenter.h"
+#include "CorvaneTray/Menu/PopupMenuView.h"
+#include "CorvaneTray/PopUps/PopUpsPresenter.h"
+#include "CorvaneTray/PopUps/PopUpsView.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/make_shared.hpp>

@@ -4,10 +4,11 @@
 #include "CorvaneCommon/Detail/GamingModeServerImpl.h"
 #include "CorvaneCommon/Detail/HalvenetServerImpl.h"
 #include "CorvaneCommon/Detail/PinCodeServerImpl.h"
+#include "CorvaneCommon/FeatureCondition.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"
-#include "CorvaneDesktop/Shell/PinRoad.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
+#include "CorvaneDesktop/Shell/PinRoad.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/UtmParameters.h"
 #include "Localization/ILocale.h"
@@ -203,10 +204,11 @@ void AppManagement::UpdateGamingMode() {
     const boost::shared_ptr<View::IAppManagement> view = GetView();
     const auto client = CorvaneCommon::GamingModeServer::Instance()->Client();
     if (!view || !client) return;
+    const CorvaneCommon::FeatureCondition condition = CorvaneCommon::AskFeature(*client).condition;
     View::IAppManagement::FeatureState::Enum state = View::IAppManagement::FeatureState::NotInitialized;
-    if (client->Initialized())
-        state = client->Enabled() ? View::IAppManagement::FeatureState::Enabled
-                                  : View::IAppManagement::FeatureState::Disabled;
+    if (condition != CorvaneCommon::FeatureCondition::NotStarted)
+        state = condition == CorvaneCommon::FeatureCondition::On ? View::IAppManagement::FeatureState::Enabled
+                                                                 : View::IAppManagement::FeatureState::Disabled;
     view->SetGamingModeState(state);
 }
 

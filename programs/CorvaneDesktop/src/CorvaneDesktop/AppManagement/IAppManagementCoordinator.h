@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/ISections.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/function.hpp>
@@ -10,14 +11,13 @@ namespace View {
 
 // The application management section: the settings page and the ignored notifications, one at a time. For the
 // user-interface loop's thread only.
-class IAppManagementCoordinator {
+class IAppManagementCoordinator : public IAppManagementSection {
   public:
     typedef boost::function<void()> Slot;
 
     virtual ~IAppManagementCoordinator() = default;
 
     virtual boost::signals2::connection ConnectReady(const Slot& slot) = 0;
-    virtual void ShowAppManagement() = 0;
     virtual void ShowAppManagementIgnoredNotifications() = 0;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/ISections.h"
+
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
 
@@ -20,7 +22,7 @@ class ISupportCenterBase {
 // Page "SupportCenter": the support ticket form, its Send button and the five links to the support resources.
 // Each form operation looks its element up anew and reads a missing one as empty (the subject as 1, no subject).
 // For the user-interface loop's thread only.
-class ISupportCenter : public ISupportCenterBase {
+class ISupportCenter : public ISupportCenterBase, public ISupportForm {
   public:
     virtual boost::signals2::connection ConnectViewSoftwareManualClicked(const Slot& slot) = 0;
     virtual boost::signals2::connection ConnectViewFaqClicked(const Slot& slot) = 0;
@@ -35,8 +37,6 @@ class ISupportCenter : public ISupportCenterBase {
     virtual bool SendLogs() = 0;
     // The chosen subject, a CorvaneFeedback::ProblemType value; 1 when none is chosen.
     virtual std::int32_t Problem() = 0;
-    // Empty texts, the logs ticked, no subject.
-    virtual void ClearForm() = 0;
 };
 
 }  // namespace View

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/ISections.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/function.hpp>
@@ -9,14 +10,12 @@ namespace CorvaneDesktop {
 namespace View {
 
 // The support center's container page, as far as the shell uses it. For the user-interface loop's thread only.
-class ISupportCenterCoordinator {
+class ISupportCenterCoordinator : public ISupportCenterSection {
   public:
     virtual ~ISupportCenterCoordinator() = default;
 
     // The page document is ready.
     virtual boost::signals2::connection ConnectReady(const boost::function<void()>& slot) = 0;
-
-    virtual void ShowSupportCenter() = 0;
 };
 
 }  // namespace View

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/IFeatureInstallOffers.h"
+
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
 
@@ -25,7 +27,7 @@ class IEmailProtectionBase {
 
 // The e-mail protection section's main page: the e-mail protection switch (prefix "email-protection", no feature
 // word), the anti-spam level and the button to the safe list. For the user-interface loop's thread only.
-class IEmailProtection : public IEmailProtectionBase {
+class IEmailProtection : public IEmailProtectionBase, public IFeatureInstallOffers {
   public:
     // The switch in that state (View::FeatureState); the dependent controls are left as they are.
     virtual void ShowEmailProtectionState(std::int32_t state) = 0;
@@ -35,6 +37,10 @@ class IEmailProtection : public IEmailProtectionBase {
     // Selects option n of the level list and writes n into the text's "protection-level".
     virtual void SetProtectionLevel(std::int32_t level) = 0;
     virtual void EnableManageWhiteList(bool enable) = 0;
+
+    std::vector<boost::signals2::connection> ConnectInstallOffers(const Preparation& prepare) final {
+        return {ConnectNotInstalledClicked(prepare(Feature::EmailProtection))};
+    }
 };
 
 }  // namespace View

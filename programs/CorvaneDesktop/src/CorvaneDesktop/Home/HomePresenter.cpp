@@ -17,6 +17,7 @@
 #include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneDesktop/Scan/ScanStart.h"
 #include "CorvaneDesktop/Shell/AnnouncementOpening.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "ProcessHelper/Process.h"
@@ -49,18 +50,12 @@ constexpr std::int32_t HomeScannerResultsPending = 3;
 // The definitions updater runs nothing (its pages show it as checking).
 constexpr std::int32_t UpdaterFree = 2;
 
-// A feature's state from its protection interface: installed, initialized, then on or off, each asked only when
-// the answer before it did not decide.
+// A feature's state from its protection interface, as every switch asks it.
 template <class HomeConnection>
 void UpdateFeatureState(const boost::shared_ptr<View::IHome>& view, void (View::IHome::*set)(std::int32_t)) {
     const auto client = HomeConnection::Instance()->Client();
     if (!view || !client) return;
-    std::int32_t state = View::IHome::NotInstalled;
-    if (client->Installed()) {
-        state = !client->Initialized() ? View::IHome::NotInitialized
-                                       : (client->Enabled() ? View::IHome::Enabled : View::IHome::Disabled);
-    }
-    ((*view).*set)(state);
+    ((*view).*set)(SwitchStateOf(CorvaneCommon::AskFeature(*client).condition));
 }
 
 // A switch of the dashboard changes protection as the protection's own page does: a refusal or a failure is told.

@@ -2,9 +2,9 @@
 
 #include "CorvaneCommon/ProtectionJudgement.h"
 #include "CorvaneDesktop/Home/IHome.h"
+#include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterNotice.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterPromo.h"
-#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Scan/IScanCoordinator.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/ICompatibilityIssues.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneDesktop/Shell/FeatureState.h"
+#include "CorvaneDesktop/Shell/IFeatureInstallOffers.h"
 
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
@@ -52,7 +53,7 @@ class IHomeBase {
 
 // The home dashboard: the protection states, the pending notifications with their menus, the last scan, the
 // definitions and the scan and update elements. For the user-interface loop's thread only.
-class IHome : public IHomeBase {
+class IHome : public IHomeBase, public IFeatureInstallOffers {
   public:
     // The notification menus' items, in the order a chosen item is tested (the first match raises its event).
     enum Menu {
@@ -118,6 +119,13 @@ class IHome : public IHomeBase {
     virtual void SetNoticeDescription(const std::wstring& markup) = 0;
 
     virtual boost::signals2::connection ConnectMenu(Menu menu, const Slot& slot) = 0;
+
+    std::vector<boost::signals2::connection> ConnectInstallOffers(const Preparation& prepare) final {
+        return {ConnectClick(RealTimeProtectionNotInstalledClicked, prepare(Feature::RealTimeProtection)),
+                ConnectClick(EmailProtectionNotInstalledClicked, prepare(Feature::EmailProtection)),
+                ConnectClick(WebProtectionNotInstalledClicked, prepare(Feature::WebProtection)),
+                ConnectClick(NetworkProtectionNotInstalledClicked, prepare(Feature::NetworkProtection))};
+    }
 };
 
 }  // namespace View

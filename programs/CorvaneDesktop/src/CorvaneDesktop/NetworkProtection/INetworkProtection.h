@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/IFeatureInstallOffers.h"
+
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
 
@@ -26,12 +28,16 @@ class INetworkProtectionBase {
 
 // The network protection section's main page: the firewall's switch and the advanced settings link. For the
 // user-interface loop's thread only.
-class INetworkProtection : public INetworkProtectionBase {
+class INetworkProtection : public INetworkProtectionBase, public IFeatureInstallOffers {
   public:
     // The switch in that state (View::FeatureState); another value changes nothing.
     virtual void SetState(std::int32_t state) = 0;
     // The link stays drawn; disabled, it cannot be clicked.
     virtual void EnableAdvancedSettings(bool enable) = 0;
+
+    std::vector<boost::signals2::connection> ConnectInstallOffers(const Preparation& prepare) final {
+        return {ConnectNotInstalledClicked(prepare(Feature::NetworkProtection))};
+    }
 };
 
 }  // namespace View

@@ -5,6 +5,7 @@
 #include "CorvaneCommon/Detail/PinCodeServerImpl.h"
 #include "CorvaneDesktop/NetworkProtection/SectionPage.h"
 #include "CorvaneDesktop/Shell/FeatureState.h"
+#include "CorvaneDesktop/Shell/ProtectionSwitch.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 
 #include <functional>
@@ -37,13 +38,15 @@ bool NetworkProtectionAdvancedSettingsSend(const char* function,
     });
 }
 
-// A switch's state: not initialised, else on or off as its getter answers. None when not connected.
+// A switch's state: not initialised, else on or off as its getter answers (a setting of the installed feature
+// this page belongs to). None when not connected.
 boost::optional<std::int32_t> SwitchState(bool (NetworkProtectionAdvancedSettingsClient::*getter)()) {
-    const auto client = NetworkProtectionAdvancedSettingsConnection::Instance()->Client();
-    if (!client) return boost::none;
-    if (!client->Initialized()) return static_cast<std::int32_t>(View::FeatureState::NotInitialized);
-    return static_cast<std::int32_t>(((*client).*getter)() ? View::FeatureState::Enabled
-                                                           : View::FeatureState::Disabled);
+    CorvaneCommon::FeatureQuestion<NetworkProtectionAdvancedSettingsClient> setting;
+    setting.enabled = getter;
+    setting.askInstalled = false;
+    const auto state = QueryFeatureState<NetworkProtectionAdvancedSettingsConnection>(setting);
+    if (!state) return boost::none;
+    return static_cast<std::int32_t>(*state);
 }
 
 }  // namespace

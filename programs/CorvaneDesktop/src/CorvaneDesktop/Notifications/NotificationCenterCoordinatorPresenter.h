@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
+#include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "MarkupFrame/Presenter.h"
 
 namespace CorvaneDesktop {

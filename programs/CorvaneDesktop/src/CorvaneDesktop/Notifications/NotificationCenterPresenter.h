@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CorvaneDesktop/Notifications/INotificationCenter.h"
+#include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterNotice.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterPromo.h"
-#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Scan/IScanCoordinator.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/IFeatures.h"

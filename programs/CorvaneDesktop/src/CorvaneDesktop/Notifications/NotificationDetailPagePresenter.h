@@ -1,7 +1,7 @@
 #pragma once
 
+#include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Notifications/NotificationDetailKinds.h"
-#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "MarkupFrame/Presenter.h"
 

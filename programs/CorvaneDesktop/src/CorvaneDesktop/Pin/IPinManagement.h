@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/ITypedInput.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/function.hpp>
@@ -45,7 +46,7 @@ class IPinManagementBase {
 // The PIN set-up and change light box: ten scenarios in one page, whose root names the one shown. The PIN typed
 // is shown only on the two summaries, whose texts go when the light box does. For the user-interface loop's
 // thread only.
-class IPinManagement : public IPinManagementBase {
+class IPinManagement : public IPinManagementBase, public ITypedInput {
   public:
     struct Scenario {
         enum Enum : std::int32_t {
@@ -74,8 +75,6 @@ class IPinManagement : public IPinManagementBase {
     virtual std::wstring GetEmailValue(Scenario::Enum scenario) = 0;
     // The summaries' address (scenarios 3 and 8).
     virtual void SetEmailText(Scenario::Enum scenario, const std::wstring& email) = 0;
-    // Empties the summaries' address texts and every PIN input.
-    virtual void ClearSummaries() = 0;
 };
 
 }  // namespace View

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/IPinPrompt.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/function.hpp>
@@ -30,27 +31,8 @@ class IPinValidationBase {
 // The PIN prompt: who asked for the PIN (the validation scenario), the screen shown (the input scenario), the
 // action a desktop page left to run once the PIN is confirmed, and the forgotten-PIN screen. The typed PIN is read
 // only when it is sent and never kept. For the user-interface loop's thread only.
-class IPinValidation : public IPinValidationBase {
+class IPinValidation : public IPinValidationBase, public IPinPrompt {
   public:
-    // Who asked for the PIN.
-    struct ValidationScenario {
-        enum Enum : std::int32_t { Desktop = 0, Service = 1, DesktopPinManagement = 2, None = 3 };
-        // The name the log shows; empty, with a line at 4000, for a value outside the enumeration.
-        static std::wstring ToString(std::int32_t scenario);
-    };
-    // The screen shown.
-    struct InputScenario {
-        enum Enum : std::int32_t { EnterPin = 0, InvalidPin = 1, PinSendingSuccess = 2 };
-        // The page's id of the screen; empty, with a line at 4000, for a value outside the enumeration.
-        static std::wstring ToId(std::int32_t scenario);
-    };
-
-    // Shows that screen; a PIN screen first loses what its inputs held and waits for new input to submit.
-    virtual void SetInputScenario(InputScenario::Enum scenario) = 0;
-    virtual void SetValidationScenario(ValidationScenario::Enum scenario) = 0;
-    virtual ValidationScenario::Enum GetValidationScenario() = 0;
-    // Replaces the action left to run.
-    virtual void SetFunction(const boost::function<void()>& function) = 0;
     virtual bool IsFunctionSet() = 0;
     // Runs the action left, then drops it (also when it throws); a line at 4000 when none was left.
     virtual void Execute() = 0;

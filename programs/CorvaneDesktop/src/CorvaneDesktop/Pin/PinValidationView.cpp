@@ -40,7 +40,7 @@ const bool PinValidationViewRegistered = (MarkupFrame::MarkupFrameFactory::Insta
 
 }  // namespace
 
-std::wstring IPinValidation::ValidationScenario::ToString(std::int32_t scenario) {
+std::wstring IPinPrompt::ValidationScenario::ToString(std::int32_t scenario) {
     switch (scenario) {
         case Desktop:
             return L"Desktop";
@@ -57,7 +57,7 @@ std::wstring IPinValidation::ValidationScenario::ToString(std::int32_t scenario)
     }
 }
 
-std::wstring IPinValidation::InputScenario::ToId(std::int32_t scenario) {
+std::wstring IPinPrompt::InputScenario::ToId(std::int32_t scenario) {
     switch (scenario) {
         case EnterPin:
             return L"enter-pin";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/ISections.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/function.hpp>
@@ -9,7 +10,7 @@ namespace CorvaneDesktop {
 namespace View {
 
 // The e-mail protection section: its pages, one at a time. For the user-interface loop's thread only.
-class IEmailProtectionCoordinator {
+class IEmailProtectionCoordinator : public IEmailProtectionSection {
   public:
     typedef boost::function<void()> Slot;
 
@@ -18,8 +19,6 @@ class IEmailProtectionCoordinator {
     virtual boost::signals2::connection OnFrameEvent(const Slot& slot) = 0;
     // The add-to-list form; the path is left as it is.
     virtual void ShowEmailProtectionAddToList() = 0;
-    // The section's main page, its path ("crumb") hidden.
-    virtual void ShowEmailProtection() = 0;
     // The safe list; the path is left as it is.
     virtual void ShowEmailProtectionSafeList() = 0;
 };

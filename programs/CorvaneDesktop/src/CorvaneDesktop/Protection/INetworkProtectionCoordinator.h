@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/ISections.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/function.hpp>
@@ -11,7 +12,7 @@ namespace View {
 // The network protection section: six pages, one at a time in its "#content-holder". Each show operation brings
 // its page to the front, again when it is in front already; the section keeps no history, so a page's way back is
 // the show operation of the page it leads to. For the user-interface loop's thread only.
-class INetworkProtectionCoordinator {
+class INetworkProtectionCoordinator : public INetworkProtectionSection {
   public:
     typedef boost::function<void()> Slot;
 
@@ -19,8 +20,6 @@ class INetworkProtectionCoordinator {
 
     virtual boost::signals2::connection OnFrameEvent(const Slot& slot) = 0;
     virtual void ShowApplicationsRules() = 0;
-    // The section's main page.
-    virtual void ShowNetworkProtection() = 0;
     virtual void ShowAdvancedSettings() = 0;
     // One adapter's profile, and the list of adapters.
     virtual void ShowAdapterSettings() = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/ISections.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/function.hpp>
@@ -9,17 +10,14 @@ namespace CorvaneDesktop {
 namespace View {
 
 // The real-time protection section: its pages, one at a time. For the user-interface loop's thread only.
-class IRealTimeProtectionCoordinator {
+class IRealTimeProtectionCoordinator : public IRealTimeProtectionSection {
   public:
     typedef boost::function<void()> Slot;
 
     virtual ~IRealTimeProtectionCoordinator() = default;
 
     virtual boost::signals2::connection OnFrameEvent(const Slot& slot) = 0;
-    // Each brings its page to the front: the section's main page (its path, "crumb", hidden), its history, its
-    // advanced settings (the path left as it is).
-    virtual void ShowRealTimeProtection() = 0;
-    virtual void ShowRealTimeProtectionHistory() = 0;
+    // Brings the advanced settings to the front, the path left as it is.
     virtual void ShowRealTimeProtectionAdvancedSettings() = 0;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/IFeatureInstallOffers.h"
+
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
 
@@ -26,13 +28,18 @@ class IRealTimeProtectionBase {
 
 // The real-time protection section's main page: the switches of real-time protection and of active virus control,
 // the advanced settings link and the history button. For the user-interface loop's thread only.
-class IRealTimeProtection : public IRealTimeProtectionBase {
+class IRealTimeProtection : public IRealTimeProtectionBase, public IFeatureInstallOffers {
   public:
     // The switch in that state (View::FeatureState); the advanced settings link is usable only while it is on.
     virtual void ShowRealTimeProtection(std::int32_t state) = 0;
     virtual void ShowActiveVirusControl(std::int32_t state) = 0;
     // The history button stays visible; disabled, it cannot be clicked.
     virtual void EnableShowHistory(bool enable) = 0;
+
+    std::vector<boost::signals2::connection> ConnectInstallOffers(const Preparation& prepare) final {
+        return {ConnectRealTimeProtectionNotInstalledClicked(prepare(Feature::RealTimeProtection)),
+                ConnectActiveVirusControlNotInstalledClicked(prepare(Feature::ActiveVirusControl))};
+    }
 };
 
 }  // namespace View

@@ -5,6 +5,7 @@
 #include "CorvaneCommon/Detail/DefinitionsUpdaterServerImpl.h"
 #include "CorvaneCommon/Detail/PinCodeServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneCommon/FeatureCondition.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
@@ -166,8 +167,11 @@ void ScanComputerDefinitions::UpdateAutomaticUpdate() {
     if (!view) return;
     const auto client = CorvaneCommon::DefinitionsUpdaterSchedulerServer::Instance()->Client();
     if (!client) return;
+    const CorvaneCommon::FeatureCondition condition = CorvaneCommon::AskFeature(*client).condition;
     std::int32_t state = AutomaticState::NotInitializedState;
-    if (client->Initialized()) state = client->Enabled() ? AutomaticState::EnabledState : AutomaticState::DisabledState;
+    if (condition != CorvaneCommon::FeatureCondition::NotStarted)
+        state = condition == CorvaneCommon::FeatureCondition::On ? AutomaticState::EnabledState
+                                                                 : AutomaticState::DisabledState;
     view->AutomaticUpdateState(state);
     view->SelectedInterval(static_cast<std::uint32_t>(client->Interval()));
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "SystemHelper/Computer.h"
 
@@ -15,9 +14,8 @@ namespace Presenter {
 // service: only an http or https address that can be reached is given to the page, which the container then shows;
 // anything else opens the main window's no-internet light box (while the window lives) and goes nowhere. True when
 // the page was opened. For the user-interface loop's thread only.
-template <class Page>
-bool OpenAnnouncement(const std::wstring& address, Page& page, View::INotificationCenterCoordinator& coordinator,
-                      void (View::INotificationCenterCoordinator::*show)(),
+template <class Page, class Coordinator>
+bool OpenAnnouncement(const std::wstring& address, Page& page, Coordinator& coordinator, void (Coordinator::*show)(),
                       const boost::weak_ptr<View::IApplication>& application) {
     if (!SystemHelper::Computer::IsInternetConnected(address)) {
         if (const boost::shared_ptr<View::IApplication> window = application.lock()) window->ShowNoInternetConnection();

@@ -47,15 +47,14 @@ bool NotInitialized(Initialized initialized) {
 void Application::Register() {
     Presenter::Register(L"Application");
     RegisterHook<View::IFeatures>(L"Features", &Application::OnFeatures);
-    RegisterHook<View::INotificationCenterCoordinator>(L"NotificationCenterCoordinator",
-                                                       &Application::OnNotificationCenterCoordinator);
+    RegisterHook<View::INotificationCenterSection>(L"NotificationCenterCoordinator",
+                                                   &Application::OnNotificationCenterCoordinator);
     RegisterHook<MarkupFrame::IClientFactoryObject>(L"WebProtection", &Application::OnKeepAlive);
     RegisterHook<MarkupFrame::IClientFactoryObject>(L"WebProtectionCoordinator", &Application::OnKeepAlive);
-    RegisterHook<View::IPinValidation>(L"PinValidation", &Application::OnPinValidation);
-    RegisterHook<View::ISupportCenterCoordinator>(L"SupportCenterCoordinator",
-                                                  &Application::OnSupportCenterCoordinator);
-    RegisterHook<View::IRealTimeProtectionCoordinator>(L"RealTimeProtectionCoordinator",
-                                                       &Application::OnRealTimeProtectionCoordinator);
+    RegisterHook<View::IPinPrompt>(L"PinValidation", &Application::OnPinValidation);
+    RegisterHook<View::ISupportCenterSection>(L"SupportCenterCoordinator", &Application::OnSupportCenterCoordinator);
+    RegisterHook<View::IRealTimeProtectionSection>(L"RealTimeProtectionCoordinator",
+                                                   &Application::OnRealTimeProtectionCoordinator);
 }
 
 void Application::SetArgumentsForTesting(const boost::optional<std::vector<std::string>>& arguments) {
@@ -165,14 +164,14 @@ void Application::ShowPinCodePage() {
     }
     CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo,
                          L"Show pin code request. ValidationScenario = "
-                             << static_cast<int>(View::IPinValidation::ValidationScenario::Service));
+                             << static_cast<int>(View::IPinPrompt::ValidationScenario::Service));
     const boost::shared_ptr<View::IApplication> view = GetView();
-    const boost::shared_ptr<View::IPinValidation> pin = pinValidation_.lock();
+    const boost::shared_ptr<View::IPinPrompt> pin = pinValidation_.lock();
     if (view && pin) {
-        const View::IPinValidation::ValidationScenario::Enum scenario = pin->GetValidationScenario();
-        if (scenario == View::IPinValidation::ValidationScenario::None) {
-            pin->SetValidationScenario(View::IPinValidation::ValidationScenario::Service);
-            pin->SetInputScenario(View::IPinValidation::InputScenario::EnterPin);
+        const View::IPinPrompt::ValidationScenario::Enum scenario = pin->GetValidationScenario();
+        if (scenario == View::IPinPrompt::ValidationScenario::None) {
+            pin->SetValidationScenario(View::IPinPrompt::ValidationScenario::Service);
+            pin->SetInputScenario(View::IPinPrompt::InputScenario::EnterPin);
             view->ShowPinValidation();
         } else {
             CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError,
@@ -189,9 +188,9 @@ void Application::CancelPinCodeEnter() {
 }
 
 void Application::CloseWindow() {
-    const boost::shared_ptr<View::IPinValidation> pin = pinValidation_.lock();
+    const boost::shared_ptr<View::IPinPrompt> pin = pinValidation_.lock();
     // A cancel the service cannot take must not keep the user from closing the window.
-    if (pin && pin->GetValidationScenario() == View::IPinValidation::ValidationScenario::Service)
+    if (pin && pin->GetValidationScenario() == View::IPinPrompt::ValidationScenario::Service)
         ContainRemoteFailure("CorvaneDesktop::Presenter::Application::CloseWindow", [this] { CancelPinCodeEnter(); });
     if (const boost::shared_ptr<View::IApplication> view = GetView()) view->Close();
 }
@@ -211,13 +210,13 @@ void Application::OpenMakerSite() {
 
 void Application::ShowSupportCenter() {
     if (const boost::shared_ptr<View::IFeatures> features = features_.lock()) features->ShowSupportCenter();
-    if (const boost::shared_ptr<View::ISupportCenterCoordinator> coordinator = supportCenter_.lock())
+    if (const boost::shared_ptr<View::ISupportCenterSection> coordinator = supportCenter_.lock())
         coordinator->ShowSupportCenter();
 }
 
 void Application::ShowNotificationCenter() {
     if (const boost::shared_ptr<View::IFeatures> features = features_.lock()) features->ShowNotificationCenter();
-    if (const boost::shared_ptr<View::INotificationCenterCoordinator> coordinator = notificationCenter_.lock())
+    if (const boost::shared_ptr<View::INotificationCenterSection> coordinator = notificationCenter_.lock())
         coordinator->ShowNotificationCenter();
 }
 
@@ -250,8 +249,7 @@ void Application::OnShowPageRequest(CorvaneServiceKernel::Page::Enum page) {
             if (features) features->ShowScan();
             break;
         case 2:
-            if (const boost::shared_ptr<View::IRealTimeProtectionCoordinator> coordinator =
-                    realTimeProtection_.lock()) {
+            if (const boost::shared_ptr<View::IRealTimeProtectionSection> coordinator = realTimeProtection_.lock()) {
                 if (!features) break;
                 coordinator->ShowRealTimeProtectionHistory();
                 features->ShowRealTimeProtection();

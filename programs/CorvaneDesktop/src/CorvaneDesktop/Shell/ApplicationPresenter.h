@@ -1,11 +1,9 @@
 #pragma once
 
-#include "CorvaneDesktop/AppManagement/ISupportCenterCoordinator.h"
-#include "CorvaneDesktop/Pin/IPinValidation.h"
-#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
-#include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/IFeatures.h"
+#include "CorvaneDesktop/Shell/IPinPrompt.h"
+#include "CorvaneDesktop/Shell/ISections.h"
 #include "CorvaneServiceKernel/Lightbox.h"
 #include "CorvaneServiceKernel/Page.h"
 #include "MarkupFrame/Presenter.h"
@@ -30,15 +28,15 @@ class Application : public MarkupFrame::Presenter<Application, View::IApplicatio
     static void Register();
 
     void OnFeatures(const boost::shared_ptr<View::IFeatures>& view) { features_ = view; }
-    void OnNotificationCenterCoordinator(const boost::shared_ptr<View::INotificationCenterCoordinator>& view) {
+    void OnNotificationCenterCoordinator(const boost::shared_ptr<View::INotificationCenterSection>& view) {
         notificationCenter_ = view;
     }
     void OnKeepAlive(const boost::shared_ptr<MarkupFrame::IClientFactoryObject>&) {}
-    void OnPinValidation(const boost::shared_ptr<View::IPinValidation>& view) { pinValidation_ = view; }
-    void OnSupportCenterCoordinator(const boost::shared_ptr<View::ISupportCenterCoordinator>& view) {
+    void OnPinValidation(const boost::shared_ptr<View::IPinPrompt>& view) { pinValidation_ = view; }
+    void OnSupportCenterCoordinator(const boost::shared_ptr<View::ISupportCenterSection>& view) {
         supportCenter_ = view;
     }
-    void OnRealTimeProtectionCoordinator(const boost::shared_ptr<View::IRealTimeProtectionCoordinator>& view) {
+    void OnRealTimeProtectionCoordinator(const boost::shared_ptr<View::IRealTimeProtectionSection>& view) {
         realTimeProtection_ = view;
     }
 
@@ -75,10 +73,10 @@ class Application : public MarkupFrame::Presenter<Application, View::IApplicatio
     void Subscribe(const boost::shared_ptr<View::IApplication>& view);
 
     boost::weak_ptr<View::IFeatures> features_;
-    boost::weak_ptr<View::INotificationCenterCoordinator> notificationCenter_;
-    boost::weak_ptr<View::IPinValidation> pinValidation_;
-    boost::weak_ptr<View::ISupportCenterCoordinator> supportCenter_;
-    boost::weak_ptr<View::IRealTimeProtectionCoordinator> realTimeProtection_;
+    boost::weak_ptr<View::INotificationCenterSection> notificationCenter_;
+    boost::weak_ptr<View::IPinPrompt> pinValidation_;
+    boost::weak_ptr<View::ISupportCenterSection> supportCenter_;
+    boost::weak_ptr<View::IRealTimeProtectionSection> realTimeProtection_;
     bool pinCodePageShown_ = false;
     // The connection objects and the director outlive the presenter: these end its subscriptions with it.
     std::vector<boost::signals2::scoped_connection> subscriptions_;

@@ -1,7 +1,7 @@
 #include "CorvaneDesktop/Shell/ApplicationView.h"
 
 #include "CorvaneDesktop/Main.h"
-#include "CorvaneDesktop/Pin/IPinManagement.h"
+#include "CorvaneDesktop/Shell/ITypedInput.h"
 #include "CorvaneDesktop/Shell/Placeholders.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
@@ -259,7 +259,7 @@ void Application::HideAllLightBoxes() {
 void Application::ForgetPinSummaries() {
     const Page& page = children_[PinManagement];
     if (std::find(lightBoxes_.begin(), lightBoxes_.end(), page) != lightBoxes_.end()) return;
-    if (const auto management = boost::dynamic_pointer_cast<IPinManagement>(page)) management->ClearSummaries();
+    if (const auto management = boost::dynamic_pointer_cast<ITypedInput>(page)) management->ClearSummaries();
 }
 
 void Application::SetIcon() {

@@ -25,39 +25,42 @@ const bool FeatureInstallConfirmationPresenterRegistered = (FeatureInstallConfir
 const char* const StartFunction =
     "CorvaneDesktop::Presenter::FeatureInstallConfirmation::InstallComponent::<lambda_1>::operator ()";
 
-// The hooked pages whose not-installed clicks prepare an installation, by their place in pageClicks_.
-enum HookedPage {
-    FeatureInstallConfirmationHome,
-    FeatureInstallConfirmationRealTimeProtection,
-    FeatureInstallConfirmationWebProtection,
-    FeatureInstallConfirmationEmailProtection,
-    FeatureInstallConfirmationNetworkProtection
-};
+// The pages whose not-installed clicks prepare an installation, by their place in pageClicks_.
+const wchar_t* const OfferingPages[] = {L"Home", L"RealTimeProtection", L"WebProtection", L"EmailProtection",
+                                        L"NetworkProtection"};
 
-// The features and what installs them; e-mail, web and network protection come with one component.
-const char* const RealTimeText = "Real-Time Protection Unavailable";
-const wchar_t* const RealTimeArgument = L"--install-real-time-protection";
-const char* const ActiveVirusControlText = "Active Virus Control Unavailable";
-const wchar_t* const ActiveVirusControlArgument = L"--install-active-virus-control";
-const char* const EmailText = "Email Protection Unavailable";
-const char* const WebText = "Web Protection Unavailable";
-const char* const NetworkText = "Network Protection Unavailable";
+// The features and what installs them, in the order of IFeatureInstallOffers::Feature; e-mail, web and network
+// protection come with one component.
+struct InstallableFeature {
+    const char* text;
+    const wchar_t* argument;
+};
 const wchar_t* const FirewallArgument = L"--install-firewall";
+const InstallableFeature InstallableFeatures[] = {
+    {"Real-Time Protection Unavailable", L"--install-real-time-protection"},
+    {"Active Virus Control Unavailable", L"--install-active-virus-control"},
+    {"Email Protection Unavailable", FirewallArgument},
+    {"Web Protection Unavailable", FirewallArgument},
+    {"Network Protection Unavailable", FirewallArgument},
+};
 
 }  // namespace
 
 void FeatureInstallConfirmation::Register() {
     Presenter::Register(L"FeatureInstallConfirmation");
     RegisterHook<View::IApplication>(L"Application", &FeatureInstallConfirmation::OnApplication);
-    RegisterHook<View::IHome>(L"Home", &FeatureInstallConfirmation::OnHome);
-    RegisterHook<View::IRealTimeProtection>(L"RealTimeProtection", &FeatureInstallConfirmation::OnRealTimeProtection);
-    RegisterHook<View::IWebProtection>(L"WebProtection", &FeatureInstallConfirmation::OnWebProtection);
-    RegisterHook<View::IEmailProtection>(L"EmailProtection", &FeatureInstallConfirmation::OnEmailProtection);
-    RegisterHook<View::INetworkProtection>(L"NetworkProtection", &FeatureInstallConfirmation::OnNetworkProtection);
-    RegisterHook<View::IPinValidation>(L"PinValidation", &FeatureInstallConfirmation::OnPinValidation);
+    RegisterHook<View::IFeatureInstallOffers>(OfferingPages[0], &FeatureInstallConfirmation::OnOfferingPage<0>);
+    RegisterHook<View::IFeatureInstallOffers>(OfferingPages[1], &FeatureInstallConfirmation::OnOfferingPage<1>);
+    RegisterHook<View::IFeatureInstallOffers>(OfferingPages[2], &FeatureInstallConfirmation::OnOfferingPage<2>);
+    RegisterHook<View::IFeatureInstallOffers>(OfferingPages[3], &FeatureInstallConfirmation::OnOfferingPage<3>);
+    RegisterHook<View::IFeatureInstallOffers>(OfferingPages[4], &FeatureInstallConfirmation::OnOfferingPage<4>);
+    RegisterHook<View::IPinPrompt>(L"PinValidation", &FeatureInstallConfirmation::OnPinValidation);
 }
 
-boost::function<void()> FeatureInstallConfirmation::Prepare(const char* text, const wchar_t* argument) {
+boost::function<void()> FeatureInstallConfirmation::Prepare(View::IFeatureInstallOffers::Feature feature) {
+    const InstallableFeature& installable = InstallableFeatures[static_cast<std::size_t>(feature)];
+    const char* const text = installable.text;
+    const wchar_t* const argument = installable.argument;
     return Guard([this, text, argument] {
         // In the language in force at the click; a later change of language leaves it.
         if (const boost::shared_ptr<View::IFeatureInstallConfirmation> view = GetView())
@@ -69,50 +72,14 @@ boost::function<void()> FeatureInstallConfirmation::Prepare(const char* text, co
 // Each hook connects its page's not-installed clicks when the page is made, so the preparation runs before the
 // page's own handler (connected when it loads) asks the main window for the light box. A later page of the same
 // name takes the place of the earlier one.
-void FeatureInstallConfirmation::OnHome(const boost::shared_ptr<View::IHome>& view) {
-    auto& clicks = pageClicks_[FeatureInstallConfirmationHome];
+template <std::size_t Page>
+void FeatureInstallConfirmation::OnOfferingPage(const boost::shared_ptr<View::IFeatureInstallOffers>& view) {
+    auto& clicks = pageClicks_[Page];
     clicks.clear();
     if (!view) return;
-    clicks.emplace_back(view->ConnectClick(View::IHome::RealTimeProtectionNotInstalledClicked,
-                                           Prepare(RealTimeText, RealTimeArgument)));
-    clicks.emplace_back(
-        view->ConnectClick(View::IHome::EmailProtectionNotInstalledClicked, Prepare(EmailText, FirewallArgument)));
-    clicks.emplace_back(
-        view->ConnectClick(View::IHome::WebProtectionNotInstalledClicked, Prepare(WebText, FirewallArgument)));
-    clicks.emplace_back(
-        view->ConnectClick(View::IHome::NetworkProtectionNotInstalledClicked, Prepare(NetworkText, FirewallArgument)));
-}
-
-void FeatureInstallConfirmation::OnRealTimeProtection(const boost::shared_ptr<View::IRealTimeProtection>& view) {
-    auto& clicks = pageClicks_[FeatureInstallConfirmationRealTimeProtection];
-    clicks.clear();
-    if (!view) return;
-    clicks.emplace_back(view->ConnectRealTimeProtectionNotInstalledClicked(Prepare(RealTimeText, RealTimeArgument)));
-    clicks.emplace_back(view->ConnectActiveVirusControlNotInstalledClicked(
-        Prepare(ActiveVirusControlText, ActiveVirusControlArgument)));
-}
-
-void FeatureInstallConfirmation::OnWebProtection(const boost::shared_ptr<View::IWebProtection>& view) {
-    auto& clicks = pageClicks_[FeatureInstallConfirmationWebProtection];
-    clicks.clear();
-    if (!view) return;
-    // Parental control comes with web protection.
-    clicks.emplace_back(view->ConnectWebProtectionNotInstalledClicked(Prepare(WebText, FirewallArgument)));
-    clicks.emplace_back(view->ConnectParentalControlNotInstalledClicked(Prepare(WebText, FirewallArgument)));
-}
-
-void FeatureInstallConfirmation::OnEmailProtection(const boost::shared_ptr<View::IEmailProtection>& view) {
-    auto& clicks = pageClicks_[FeatureInstallConfirmationEmailProtection];
-    clicks.clear();
-    if (!view) return;
-    clicks.emplace_back(view->ConnectNotInstalledClicked(Prepare(EmailText, FirewallArgument)));
-}
-
-void FeatureInstallConfirmation::OnNetworkProtection(const boost::shared_ptr<View::INetworkProtection>& view) {
-    auto& clicks = pageClicks_[FeatureInstallConfirmationNetworkProtection];
-    clicks.clear();
-    if (!view) return;
-    clicks.emplace_back(view->ConnectNotInstalledClicked(Prepare(NetworkText, FirewallArgument)));
+    for (const boost::signals2::connection& click :
+         view->ConnectInstallOffers([this](View::IFeatureInstallOffers::Feature feature) { return Prepare(feature); }))
+        clicks.emplace_back(click);
 }
 
 void FeatureInstallConfirmation::AttachEvents(const boost::shared_ptr<View::IFeatureInstallConfirmation>& view) {

@@ -1,13 +1,9 @@
 #pragma once
 
-#include "CorvaneDesktop/EmailProtection/IEmailProtection.h"
-#include "CorvaneDesktop/Home/IHome.h"
-#include "CorvaneDesktop/NetworkProtection/INetworkProtection.h"
-#include "CorvaneDesktop/Pin/IPinValidation.h"
-#include "CorvaneDesktop/RealTimeProtection/IRealTimeProtection.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/IFeatureInstallConfirmation.h"
-#include "CorvaneDesktop/WebProtection/IWebProtection.h"
+#include "CorvaneDesktop/Shell/IFeatureInstallOffers.h"
+#include "CorvaneDesktop/Shell/IPinPrompt.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/function.hpp>
@@ -32,12 +28,10 @@ class FeatureInstallConfirmation
     static void Register();
 
     void OnApplication(const boost::shared_ptr<View::IApplication>& view) { application_ = view; }
-    void OnHome(const boost::shared_ptr<View::IHome>& view);
-    void OnRealTimeProtection(const boost::shared_ptr<View::IRealTimeProtection>& view);
-    void OnWebProtection(const boost::shared_ptr<View::IWebProtection>& view);
-    void OnEmailProtection(const boost::shared_ptr<View::IEmailProtection>& view);
-    void OnNetworkProtection(const boost::shared_ptr<View::INetworkProtection>& view);
-    void OnPinValidation(const boost::shared_ptr<View::IPinValidation>& view) { pinValidation_ = view; }
+    // A hooked page of those that offer installations, by its place in the hooks' order.
+    template <std::size_t Page>
+    void OnOfferingPage(const boost::shared_ptr<View::IFeatureInstallOffers>& view);
+    void OnPinValidation(const boost::shared_ptr<View::IPinPrompt>& view) { pinValidation_ = view; }
 
     // Sets the installation OK starts: the updater with that argument.
     void InstallComponent(const std::wstring& argument);
@@ -59,10 +53,10 @@ class FeatureInstallConfirmation
     ~FeatureInstallConfirmation() override = default;
 
     // A preparation: the feature's text translated, and its argument.
-    boost::function<void()> Prepare(const char* text, const wchar_t* argument);
+    boost::function<void()> Prepare(View::IFeatureInstallOffers::Feature feature);
 
     boost::weak_ptr<View::IApplication> application_;
-    boost::weak_ptr<View::IPinValidation> pinValidation_;
+    boost::weak_ptr<View::IPinPrompt> pinValidation_;
     boost::function<bool()> pending_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
     // Per hooked page: the not-installed clicks connected on it.

@@ -23,27 +23,26 @@ void Features::Register() {
     Presenter::Register(L"Features");
     RegisterHook<MarkupFrame::IClientFactoryObject>(L"HomeCoordinator", &Features::OnAnyPage);
     RegisterHook<MarkupFrame::IClientFactoryObject>(L"ScanCoordinator", &Features::OnAnyPage);
-    RegisterHook<View::IRealTimeProtectionCoordinator>(
+    RegisterHook<View::IRealTimeProtectionSection>(
         L"RealTimeProtectionCoordinator",
-        &Features::OnLink<View::IRealTimeProtectionCoordinator, &Features::realTimeProtection_>);
-    RegisterHook<View::IWebProtectionCoordinator>(
-        L"WebProtectionCoordinator", &Features::OnLink<View::IWebProtectionCoordinator, &Features::webProtection_>);
-    RegisterHook<View::IEmailProtectionCoordinator>(
-        L"EmailProtectionCoordinator",
-        &Features::OnLink<View::IEmailProtectionCoordinator, &Features::emailProtection_>);
-    RegisterHook<View::INetworkProtectionCoordinator>(
+        &Features::OnLink<View::IRealTimeProtectionSection, &Features::realTimeProtection_>);
+    RegisterHook<View::IWebProtectionSection>(
+        L"WebProtectionCoordinator", &Features::OnLink<View::IWebProtectionSection, &Features::webProtection_>);
+    RegisterHook<View::IEmailProtectionSection>(
+        L"EmailProtectionCoordinator", &Features::OnLink<View::IEmailProtectionSection, &Features::emailProtection_>);
+    RegisterHook<View::INetworkProtectionSection>(
         L"NetworkProtectionCoordinator",
-        &Features::OnLink<View::INetworkProtectionCoordinator, &Features::networkProtection_>);
-    RegisterHook<View::IAppManagementCoordinator>(
-        L"AppManagementCoordinator", &Features::OnLink<View::IAppManagementCoordinator, &Features::appManagement_>);
-    RegisterHook<View::ISupportCenter>(L"SupportCenter",
-                                       &Features::OnLink<View::ISupportCenter, &Features::supportCenter_>);
-    RegisterHook<View::ISupportCenterCoordinator>(
+        &Features::OnLink<View::INetworkProtectionSection, &Features::networkProtection_>);
+    RegisterHook<View::IAppManagementSection>(
+        L"AppManagementCoordinator", &Features::OnLink<View::IAppManagementSection, &Features::appManagement_>);
+    RegisterHook<View::ISupportForm>(L"SupportCenter",
+                                     &Features::OnLink<View::ISupportForm, &Features::supportCenter_>);
+    RegisterHook<View::ISupportCenterSection>(
         L"SupportCenterCoordinator",
-        &Features::OnLink<View::ISupportCenterCoordinator, &Features::supportCenterCoordinator_>);
-    RegisterHook<View::INotificationCenterCoordinator>(
+        &Features::OnLink<View::ISupportCenterSection, &Features::supportCenterCoordinator_>);
+    RegisterHook<View::INotificationCenterSection>(
         L"NotificationCenterCoordinator",
-        &Features::OnLink<View::INotificationCenterCoordinator, &Features::notificationCenter_>);
+        &Features::OnLink<View::INotificationCenterSection, &Features::notificationCenter_>);
 }
 
 void Features::AttachEvents(const boost::shared_ptr<View::IFeatures>& view) {
@@ -56,32 +55,32 @@ void Features::AttachEvents(const boost::shared_ptr<View::IFeatures>& view) {
     keep(view->OnScanClicked(Guard([features] { Step(features, &View::IFeatures::ShowScan); })));
     keep(view->OnRealTimeClicked(Guard([this, features] {
         Step(features, &View::IFeatures::ShowRealTimeProtection);
-        Step(realTimeProtection_, &View::IRealTimeProtectionCoordinator::ShowRealTimeProtection);
+        Step(realTimeProtection_, &View::IRealTimeProtectionSection::ShowRealTimeProtection);
     })));
     keep(view->OnWebProtectionClicked(Guard([this, features] {
         Step(features, &View::IFeatures::ShowWebProtection);
-        Step(webProtection_, &View::IWebProtectionCoordinator::ShowWebProtection);
+        Step(webProtection_, &View::IWebProtectionSection::ShowWebProtection);
     })));
     keep(view->OnEmailProtectionClicked(Guard([this, features] {
         Step(features, &View::IFeatures::ShowEmailProtection);
-        Step(emailProtection_, &View::IEmailProtectionCoordinator::ShowEmailProtection);
+        Step(emailProtection_, &View::IEmailProtectionSection::ShowEmailProtection);
     })));
     keep(view->OnNetworkProtectionClicked(Guard([this, features] {
         Step(features, &View::IFeatures::ShowNetworkProtection);
-        Step(networkProtection_, &View::INetworkProtectionCoordinator::ShowNetworkProtection);
+        Step(networkProtection_, &View::INetworkProtectionSection::ShowNetworkProtection);
     })));
     keep(view->OnAppClicked(Guard([this, features] {
         Step(features, &View::IFeatures::ShowAppManagement);
-        Step(appManagement_, &View::IAppManagementCoordinator::ShowAppManagement);
+        Step(appManagement_, &View::IAppManagementSection::ShowAppManagement);
     })));
     keep(view->OnSupportCenterClicked(Guard([this, features] {
-        Step(supportCenter_, &View::ISupportCenter::ClearForm);
+        Step(supportCenter_, &View::ISupportForm::ClearForm);
         Step(features, &View::IFeatures::ShowSupportCenter);
-        Step(supportCenterCoordinator_, &View::ISupportCenterCoordinator::ShowSupportCenter);
+        Step(supportCenterCoordinator_, &View::ISupportCenterSection::ShowSupportCenter);
     })));
     keep(view->OnNotificationCenterClicked(Guard([this, features] {
         Step(features, &View::IFeatures::ShowNotificationCenter);
-        Step(notificationCenter_, &View::INotificationCenterCoordinator::ShowNotificationCenter);
+        Step(notificationCenter_, &View::INotificationCenterSection::ShowNotificationCenter);
     })));
     keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(Guard([this] { ApplyCommandLine(); })));
 }
@@ -95,7 +94,7 @@ void Features::ApplyCommandLine() {
         return;
     }
     if (!commandLine.ShowRtpHistory()) return;
-    const boost::shared_ptr<View::IRealTimeProtectionCoordinator> coordinator = realTimeProtection_.lock();
+    const boost::shared_ptr<View::IRealTimeProtectionSection> coordinator = realTimeProtection_.lock();
     if (!view || !coordinator) return;
     coordinator->ShowRealTimeProtectionHistory();
     view->ShowRealTimeProtection();

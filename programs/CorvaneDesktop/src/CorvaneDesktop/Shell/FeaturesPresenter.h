@@ -1,14 +1,7 @@
 #pragma once
 
-#include "CorvaneDesktop/AppManagement/IAppManagementCoordinator.h"
-#include "CorvaneDesktop/AppManagement/ISupportCenter.h"
-#include "CorvaneDesktop/AppManagement/ISupportCenterCoordinator.h"
-#include "CorvaneDesktop/Protection/IEmailProtectionCoordinator.h"
-#include "CorvaneDesktop/Protection/INetworkProtectionCoordinator.h"
-#include "CorvaneDesktop/Protection/INotificationCenterCoordinator.h"
-#include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
-#include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
 #include "CorvaneDesktop/Shell/IFeatures.h"
+#include "CorvaneDesktop/Shell/ISections.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>
@@ -43,14 +36,14 @@ class Features : public MarkupFrame::Presenter<Features, View::IFeatures> {
     Features() = default;
     ~Features() override = default;
 
-    boost::weak_ptr<View::IRealTimeProtectionCoordinator> realTimeProtection_;
-    boost::weak_ptr<View::IWebProtectionCoordinator> webProtection_;
-    boost::weak_ptr<View::IEmailProtectionCoordinator> emailProtection_;
-    boost::weak_ptr<View::INetworkProtectionCoordinator> networkProtection_;
-    boost::weak_ptr<View::IAppManagementCoordinator> appManagement_;
-    boost::weak_ptr<View::ISupportCenter> supportCenter_;
-    boost::weak_ptr<View::ISupportCenterCoordinator> supportCenterCoordinator_;
-    boost::weak_ptr<View::INotificationCenterCoordinator> notificationCenter_;
+    boost::weak_ptr<View::IRealTimeProtectionSection> realTimeProtection_;
+    boost::weak_ptr<View::IWebProtectionSection> webProtection_;
+    boost::weak_ptr<View::IEmailProtectionSection> emailProtection_;
+    boost::weak_ptr<View::INetworkProtectionSection> networkProtection_;
+    boost::weak_ptr<View::IAppManagementSection> appManagement_;
+    boost::weak_ptr<View::ISupportForm> supportCenter_;
+    boost::weak_ptr<View::ISupportCenterSection> supportCenterCoordinator_;
+    boost::weak_ptr<View::INotificationCenterSection> notificationCenter_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
 };
 

@@ -8,10 +8,10 @@ namespace CorvaneDesktop {
 namespace Presenter {
 
 void CallWithPin(const char* function, const boost::weak_ptr<View::IApplication>& application,
-                 const boost::weak_ptr<View::IPinValidation>& validation, const boost::function<void()>& action,
+                 const boost::weak_ptr<View::IPinPrompt>& validation, const boost::function<void()>& action,
                  PinCheck check) {
     const boost::shared_ptr<View::IApplication> window = application.lock();
-    const boost::shared_ptr<View::IPinValidation> prompt = validation.lock();
+    const boost::shared_ptr<View::IPinPrompt> prompt = validation.lock();
     if (!window || !prompt) return;
     const auto client = CorvaneCommon::PinCodeServer::Instance()->Client();
     if (!client) return;
@@ -24,12 +24,12 @@ void CallWithPin(const char* function, const boost::weak_ptr<View::IApplication>
     if (check == PinCheck::Forced) {
         CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo,
                              L"Force pin code check. Showing pin code request.");
-        prompt->SetValidationScenario(View::IPinValidation::ValidationScenario::DesktopPinManagement);
+        prompt->SetValidationScenario(View::IPinPrompt::ValidationScenario::DesktopPinManagement);
     } else {
         CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo, L"Show pin code request");
-        prompt->SetValidationScenario(View::IPinValidation::ValidationScenario::Desktop);
+        prompt->SetValidationScenario(View::IPinPrompt::ValidationScenario::Desktop);
     }
-    prompt->SetInputScenario(View::IPinValidation::InputScenario::EnterPin);
+    prompt->SetInputScenario(View::IPinPrompt::InputScenario::EnterPin);
     prompt->SetFunction(action);
     window->ShowPinValidation();
 }

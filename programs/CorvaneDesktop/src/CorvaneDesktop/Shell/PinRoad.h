@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneDesktop/Pin/IPinValidation.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
+#include "CorvaneDesktop/Shell/IPinPrompt.h"
 
 #include <boost/function.hpp>
 #include <boost/weak_ptr.hpp>
@@ -25,7 +25,7 @@ enum class PinCheck {
 // which runs it once the PIN is confirmed and never when the user closes it. Without the main window, the prompt
 // or the PIN connection the action is dropped. A remote failure passes to the caller, the action not run.
 void CallWithPin(const char* function, const boost::weak_ptr<View::IApplication>& application,
-                 const boost::weak_ptr<View::IPinValidation>& validation, const boost::function<void()>& action,
+                 const boost::weak_ptr<View::IPinPrompt>& validation, const boost::function<void()>& action,
                  PinCheck check = PinCheck::WhenLocked);
 
 }  // namespace Presenter

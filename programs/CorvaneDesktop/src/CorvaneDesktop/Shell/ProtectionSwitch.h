@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneCommon/FeatureCondition.h"
 #include "CorvaneDesktop/Shell/FeatureState.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/ICompatibilityIssues.h"
@@ -10,17 +11,19 @@
 namespace CorvaneDesktop {
 namespace Presenter {
 
-// The state of a protection switch as the service reports it now, through the connection's own Installed,
-// Initialized and Enabled, each asked only when the answer before it did not decide (one call when not installed,
-// three when initialised). None when the program is not connected to that interface: the switch then keeps what
-// it shows. A remote failure passes to the caller.
-template <class Connection>
-boost::optional<View::FeatureState::Enum> QueryFeatureState() {
+// What a switch shows of a feature's condition (Unknown shows as not installed: a caller holding no client keeps
+// what its switch shows instead).
+View::FeatureState::Enum SwitchStateOf(CorvaneCommon::FeatureCondition condition);
+
+// The state of a protection switch as the service reports it now (CorvaneCommon::AskFeature over the connection's
+// client, its question as given). None when the program is not connected to that interface: the switch then keeps
+// what it shows. A remote failure passes to the caller.
+template <class Connection, class Client = typename Connection::Stub>
+boost::optional<View::FeatureState::Enum> QueryFeatureState(
+    const CorvaneCommon::FeatureQuestion<Client>& question = {}) {
     const auto client = Connection::Instance()->Client();
     if (!client) return boost::none;
-    if (!client->Installed()) return View::FeatureState::NotInstalled;
-    if (!client->Initialized()) return View::FeatureState::NotInitialized;
-    return client->Enabled() ? View::FeatureState::Enabled : View::FeatureState::Disabled;
+    return SwitchStateOf(CorvaneCommon::AskFeature(*client, question).condition);
 }
 
 // Asks for a feature's installation: the installed products that conflict with the suite first; none, and the

@@ -2,6 +2,8 @@
 
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/FrameView.h"
+#include "MarkupFrame/MarkupFrameFactory.h"
+#include "MarkupFrame/StackHelper.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -38,6 +40,33 @@ class SectionCoordinator : public MarkupFrame::BaseView<MarkupFrame::FrameView, 
     const std::vector<std::wstring> names_;
     std::vector<boost::shared_ptr<MarkupFrame::IClientFactoryObject>> children_;
 };
+
+// Defined here, so that each area instantiates its own section without the shell knowing the area.
+template <class Interface>
+void SectionCoordinator<Interface>::CreateChildren() {
+    const boost::intrusive_ptr<MarkupFrame::MarkupFrameFactory> registry = MarkupFrame::MarkupFrameFactory::Instance();
+    children_.clear();
+    for (const std::wstring& name : names_) children_.push_back(registry->CreateChild(name));
+}
+
+template <class Interface>
+void SectionCoordinator<Interface>::PlaceChildren() {
+    const boost::shared_ptr<MarkupFrame::Detail::StackHelper> holder = this->FindElement(L"#content-holder");
+    for (const auto& child : children_) holder->Add(child);
+}
+
+template <class Interface>
+void SectionCoordinator<Interface>::ShowChild(std::size_t child) {
+    this->FindElement(L"#content-holder")->Show(children_.at(child));
+}
+
+template <class Interface>
+void SectionCoordinator<Interface>::ShowMain(std::size_t child) {
+    if (const boost::intrusive_ptr<MarkupFrame::IDocument> document = this->Document())
+        if (const boost::intrusive_ptr<MarkupFrame::IElement> body = document->QuerySelector(L"body"))
+            body->SetAttribute("crumb", L"hidden");
+    ShowChild(child);
+}
 
 }  // namespace View
 }  // namespace CorvaneDesktop

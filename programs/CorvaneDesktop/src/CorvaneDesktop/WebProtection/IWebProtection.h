@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/IFeatureInstallOffers.h"
+
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
 
@@ -27,7 +29,7 @@ class IWebProtectionBase {
 // The web protection section's main page: the switches of web protection and of parental control (adult-content
 // detection), each with its advanced settings link, and an anti-phishing switch nothing drives here (its working
 // switch is on the advanced settings page). For the user-interface loop's thread only.
-class IWebProtection : public IWebProtectionBase {
+class IWebProtection : public IWebProtectionBase, public IFeatureInstallOffers {
   public:
     // The switch in that state (View::FeatureState).
     virtual void ShowWebProtection(std::int32_t state) = 0;
@@ -36,6 +38,12 @@ class IWebProtection : public IWebProtectionBase {
     // The links stay drawn; disabled, they cannot be clicked.
     virtual void EnableParentalControlAdvancedSettings(bool enable) = 0;
     virtual void EnableAdvancedSettings(bool enable) = 0;
+
+    // Parental control comes with web protection.
+    std::vector<boost::signals2::connection> ConnectInstallOffers(const Preparation& prepare) final {
+        return {ConnectWebProtectionNotInstalledClicked(prepare(Feature::WebProtection)),
+                ConnectParentalControlNotInstalledClicked(prepare(Feature::WebProtection))};
+    }
 };
 
 }  // namespace View

@@ -55,21 +55,16 @@ void WebProtection::Update() {
     const auto client = Connection::Instance()->Client();
     if (!view || !client) return;
 
-    // Web protection: Installed, Initialized, Enabled, each asked only when the one before did not decide.
-    std::int32_t state = View::FeatureState::NotInstalled;
-    if (client->Installed())
-        state = !client->Initialized() ? View::FeatureState::NotInitialized
-                : client->Enabled()    ? View::FeatureState::Enabled
-                                       : View::FeatureState::Disabled;
+    std::int32_t state = SwitchStateOf(CorvaneCommon::AskFeature(*client).condition);
     view->ShowWebProtection(state);
     view->EnableAdvancedSettings(state == View::FeatureState::Enabled);
 
-    // Parental control is the module's adult-content detection: its own state, whatever web protection's.
-    state = View::FeatureState::NotInstalled;
-    if (client->Installed())
-        state = !client->ParentalControlInitialized()    ? View::FeatureState::NotInitialized
-                : client->AdultContentDetectionEnabled() ? View::FeatureState::Enabled
-                                                         : View::FeatureState::Disabled;
+    // Parental control is the module's adult-content detection: its own state, whatever web protection's, through
+    // its own getters. Its question asks Installed again, so that each switch reads one whole answer.
+    CorvaneCommon::FeatureQuestion<Client> parentalControl;
+    parentalControl.initialized = &Client::ParentalControlInitialized;
+    parentalControl.enabled = &Client::AdultContentDetectionEnabled;
+    state = SwitchStateOf(CorvaneCommon::AskFeature(*client, parentalControl).condition);
     view->ShowParentalControl(state);
     view->EnableParentalControlAdvancedSettings(state == View::FeatureState::Enabled);
 }

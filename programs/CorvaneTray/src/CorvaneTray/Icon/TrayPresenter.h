@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneTray/View/ITray.h"
+#include "CorvaneTray/Icon/ITray.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/shared_connection_block.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneTray/View/IPopupMenu.h"
+#include "CorvaneTray/Menu/IPopupMenu.h"
 #include "MarkupFrame/BaseView.h"
 #include "MarkupFrame/Window.h"
 

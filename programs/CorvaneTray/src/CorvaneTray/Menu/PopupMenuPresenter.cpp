@@ -1,4 +1,4 @@
-#include "CorvaneTray/Presenter/PopupMenu.h"
+#include "CorvaneTray/Menu/PopupMenuPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/EmailProtectionServerImpl.h"
@@ -8,6 +8,7 @@
 #include "CorvaneCommon/Detail/RealTimeProtectionServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
 #include "CorvaneCommon/Detail/WebProtectionServerImpl.h"
+#include "CorvaneCommon/FeatureCondition.h"
 #include "CorvaneCommon/RemoteCall.h"
 #include "CorvaneCommon/Translation.h"
 #include "CorvaneTray/Main.h"
@@ -28,20 +29,24 @@ namespace {
 const char* const Refreshed = "CorvaneTray::Presenter::PopupMenu::Refresh";
 const char* const Clicked = "CorvaneTray::Presenter::PopupMenu::AttachSignals";
 
-// The switch's item: disabled unless the service has the module, checked as its setting. No client: off and
+// The switch's item: disabled unless the module has started, checked as its setting all the same. The menu
+// offers no installation, so Installed is not asked: a module the service lacks never starts. No client: off and
 // disabled.
 template <class Server, class Disable, class Set>
 void RefreshSwitch(const boost::shared_ptr<View::IPopupMenu>& view, Disable disable, Set set) {
     if (!view) return;
     CorvaneCommon::ContainRemoteFailure(Refreshed, [&] {
-        bool initialized = false;
-        bool enabled = false;
+        CorvaneCommon::FeatureAnswer answer;
         if (const auto client = Server::Instance()->Client()) {
-            initialized = client->Initialized();
-            enabled = client->Enabled();
+            CorvaneCommon::FeatureQuestion<typename Server::Stub> menuSwitch;
+            menuSwitch.askInstalled = false;
+            menuSwitch.settingWhenNotStarted = true;
+            answer = CorvaneCommon::AskFeature(*client, menuSwitch);
         }
-        ((*view).*disable)(!initialized);
-        ((*view).*set)(enabled);
+        const bool started = answer.condition == CorvaneCommon::FeatureCondition::On ||
+                             answer.condition == CorvaneCommon::FeatureCondition::Off;
+        ((*view).*disable)(!started);
+        ((*view).*set)(answer.enabled);
     });
 }
 
@@ -112,7 +117,8 @@ void PopupMenu::AttachEvents(const boost::shared_ptr<View::IPopupMenu>& view) {
     keep(view->OnStopService(run(&PopupMenu::StopService)));
 
     if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
-        if (const auto signals = director->Signals()) keep(signals->ConnectLocaleChanged(run(&PopupMenu::OnLocaleChanged)));
+        if (const auto signals = director->Signals())
+            keep(signals->ConnectLocaleChanged(run(&PopupMenu::OnLocaleChanged)));
 
     const auto application = CorvaneCommon::ApplicationServer::Instance();
     keep(application->OnStarted(run(&PopupMenu::RefreshAll)));

@@ -1,4 +1,4 @@
-#include "CorvaneTray/Presenter/Tray.h"
+#include "CorvaneTray/Icon/TrayPresenter.h"
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/EmailProtectionServerImpl.h"
@@ -28,14 +28,15 @@ void Tray::AttachEvents(const boost::shared_ptr<View::ITray>& view) {
     subscriptions_.clear();
     subscriptions_.emplace_back(view->OnTrayEvent(2, Guard([] { Main::Instance()->OpenMainApplication(); })));
     subscriptions_.emplace_back(view->OnTrayEvent(3, Guard([this] {
-        if (const boost::shared_ptr<View::ITray> shown = GetView()) shown->ShowPopupMenu();
-    })));
+                                                      if (const boost::shared_ptr<View::ITray> shown = GetView())
+                                                          shown->ShowPopupMenu();
+                                                  })));
     const auto application = CorvaneCommon::ApplicationServer::Instance();
     subscriptions_.emplace_back(application->OnDisconnected(Guard([this] { SetDisabledState(); })));
     subscriptions_.emplace_back(application->OnConnected(Guard([this] { SetActiveState(); })));
     if (const auto callBack = application->CallBack())
-        subscriptions_.emplace_back(callBack->ConnectRequestLocaleChange(
-            Guard([this](std::uint64_t id) { OnLocaleChangeRequested(id); })));
+        subscriptions_.emplace_back(
+            callBack->ConnectRequestLocaleChange(Guard([this](std::uint64_t id) { OnLocaleChangeRequested(id); })));
     AttachJudgementEvents();
 }
 
@@ -118,8 +119,7 @@ void Tray::UpdateServiceLocale(std::uint64_t id) {
             client->CurrentLocale(locale);
     });
     CorvaneCommon::ContainRemoteFailure(function, [locale] {
-        if (const auto client = CorvaneCommon::WebProtectionServer::Instance()->Client())
-            client->CurrentLocale(locale);
+        if (const auto client = CorvaneCommon::WebProtectionServer::Instance()->Client()) client->CurrentLocale(locale);
     });
 }
 

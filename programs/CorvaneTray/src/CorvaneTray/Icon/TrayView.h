@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneTray/View/IPopupMenu.h"
-#include "CorvaneTray/View/ITray.h"
+#include "CorvaneTray/Icon/ITray.h"
+#include "CorvaneTray/Menu/IPopupMenu.h"
 #include "MarkupFrame/DestroyNotify.h"
 #include "MarkupFrame/ITray.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneTray/View/WindowPage.h"
+#include "CorvaneTray/WindowPage.h"
 #include "MarkupFrame/FrameView.h"
 
 #include <boost/shared_ptr.hpp>

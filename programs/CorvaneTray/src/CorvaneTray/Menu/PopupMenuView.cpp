@@ -1,4 +1,4 @@
-#include "CorvaneTray/View/PopupMenu.h"
+#include "CorvaneTray/Menu/PopupMenuView.h"
 
 namespace CorvaneTray {
 namespace View {
@@ -7,9 +7,9 @@ namespace {
 
 // The clickable items, in the order a click is tested against them (the first match acts).
 const std::vector<std::wstring> Selectors = {
-    L"#popup-menu-open-application", L"#popup-menu-realtime-protection", L"#popup-menu-email-protection",
-    L"#popup-menu-network-protection", L"#popup-menu-web-protection",   L"#popup-menu-gaming-mode",
-    L"#popup-menu-quick-scan",         L"#popup-menu-start-service",     L"#popup-menu-stop-service"};
+    L"#popup-menu-open-application",   L"#popup-menu-realtime-protection", L"#popup-menu-email-protection",
+    L"#popup-menu-network-protection", L"#popup-menu-web-protection",      L"#popup-menu-gaming-mode",
+    L"#popup-menu-quick-scan",         L"#popup-menu-start-service",       L"#popup-menu-stop-service"};
 
 }  // namespace
 

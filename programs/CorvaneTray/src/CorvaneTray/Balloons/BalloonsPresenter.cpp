@@ -1,4 +1,4 @@
-#include "CorvaneTray/Presenter/Balloons.h"
+#include "CorvaneTray/Balloons/BalloonsPresenter.h"
 
 #include "CorvaneCommon/Detail/AvcEngineServerImpl.h"
 #include "CorvaneCommon/Detail/RealTimeProtectionServerImpl.h"

@@ -1,4 +1,4 @@
-#include "CorvaneTray/View/Balloons.h"
+#include "CorvaneTray/Balloons/BalloonsView.h"
 
 namespace CorvaneTray {
 namespace View {

@@ -1,4 +1,4 @@
-#include "CorvaneTray/View/Tray.h"
+#include "CorvaneTray/Icon/TrayView.h"
 
 #include "CorvaneTray/Main.h"
 #include "Logger/Log.h"

@@ -1,4 +1,4 @@
-#include "CorvaneTray/Presenter/NoticeBalloons.h"
+#include "CorvaneTray/Balloons/NoticeBalloons.h"
 
 #include "CorvaneCommon/Detail/NoticeServerImpl.h"
 #include "CorvaneCommon/Detail/PromoServerImpl.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CorvaneTray/Presenter/BalloonPresenter.h"
-#include "CorvaneTray/View/Balloons.h"
+#include "CorvaneTray/Balloons/BalloonPresenter.h"
+#include "CorvaneTray/Balloons/BalloonsView.h"
 
 #include <atomic>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CorvaneServiceKernel/InstallerComponent.h"
+#include "CorvaneTray/PopUps/PopUpsView.h"
 #include "CorvaneTray/Notifier.h"
-#include "CorvaneTray/View/PopUps.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/date_time/posix_time/ptime.hpp>

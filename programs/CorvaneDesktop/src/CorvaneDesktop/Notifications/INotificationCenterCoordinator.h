@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Shell/ISections.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/function.hpp>
@@ -11,7 +12,7 @@ namespace View {
 // The notification center's container page: the list and its nine pages of one kind, one at a time. Each show
 // operation brings its page to the front, again when it is in front already; the container chooses no page by
 // itself. For the user-interface loop's thread only.
-class INotificationCenterCoordinator {
+class INotificationCenterCoordinator : public INotificationCenterSection {
   public:
     typedef boost::function<void()> Slot;
 
@@ -23,7 +24,6 @@ class INotificationCenterCoordinator {
     virtual void ShowAutomaticDefinitionsUpdateDisabled() = 0;
     virtual void ShowNoDefinitions() = 0;
     virtual void ShowSoftwareUpdateAvailable() = 0;
-    virtual void ShowNotificationCenter() = 0;
     virtual void ShowNotice() = 0;
     virtual void ShowDefinitionsOutOfDate() = 0;
     virtual void ShowPromo() = 0;

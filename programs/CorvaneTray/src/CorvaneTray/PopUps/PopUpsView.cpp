@@ -1,4 +1,4 @@
-#include "CorvaneTray/View/PopUps.h"
+#include "CorvaneTray/PopUps/PopUpsView.h"
 
 #include "MarkupFrame/MarkupFrameFactory.h"
 

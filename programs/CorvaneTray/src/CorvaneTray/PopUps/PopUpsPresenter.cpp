@@ -1,4 +1,4 @@
-#include "CorvaneTray/Presenter/PopUps.h"
+#include "CorvaneTray/PopUps/PopUpsPresenter.h"
 
 #include "CorvaneCommon/ApplicationUpdaterHelper.h"
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneTray/View/IPopupMenu.h"
+#include "CorvaneTray/Menu/IPopupMenu.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneTray/View/WindowPage.h"
+#include "CorvaneTray/WindowPage.h"
 
 #include <boost/filesystem/path.hpp>
 

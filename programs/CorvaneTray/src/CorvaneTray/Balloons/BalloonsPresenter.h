@@ -4,8 +4,8 @@
 #include "CorvaneAvcEngine/ExploitAction.h"
 #include "CorvaneCommon/ScanMode.h"
 #include "CorvaneCommon/ScanType.h"
-#include "CorvaneTray/Presenter/BalloonPresenter.h"
-#include "CorvaneTray/View/Balloons.h"
+#include "CorvaneTray/Balloons/BalloonPresenter.h"
+#include "CorvaneTray/Balloons/BalloonsView.h"
 
 #include <boost/filesystem/path.hpp>
 

@@ -141,7 +141,8 @@ class StubTableTest : public ::testing::Test {
             const std::vector<Record> records = fake_.Records();
             ASSERT_EQ(records.size(), 1u) << method;
             EXPECT_TRUE(records[0].template Is<I>(Id)) << method;
-            EXPECT_EQ(Bytes(FakeService::FakeService::Arguments<RCF::MethodWithId<I, Id>>(records[0])), Bytes(sent)) << method;
+            EXPECT_EQ(Bytes(FakeService::FakeService::Arguments<RCF::MethodWithId<I, Id>>(records[0])), Bytes(sent))
+                << method;
             // Out-arguments come back with what the service left in them; in-arguments stay the caller's.
             const auto expectedOut = OutArguments(
                 static_cast<SignaturePointer<Id>>(nullptr),

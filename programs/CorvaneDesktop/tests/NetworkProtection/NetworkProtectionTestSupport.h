@@ -40,8 +40,7 @@ class NetworkProtectionPageTest : public PageTree {
     template <class M>
     std::vector<bool> Sent() {
         std::vector<bool> sent;
-        for (const auto& arguments : ArgumentsOf<M>())
-            sent.push_back(std::get<0>(arguments));
+        for (const auto& arguments : ArgumentsOf<M>()) sent.push_back(std::get<0>(arguments));
         return sent;
     }
 

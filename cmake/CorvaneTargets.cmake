@@ -133,3 +133,25 @@ function(corvane_version_text target)
     string(REPLACE "." "," text "${PROJECT_VERSION}")
     target_compile_definitions(${target} PRIVATE ${definition}=L"${text}")
 endfunction()
+
+# corvane_compile_rejects(<name> SOURCE <file> [LINK ...] [LABELS ...])
+# Checks that code a test must not be able to write does not compile. The file holds cases under
+# `#if REJECTED_CASE == 0` (which must compile, so that a broken setup does not pass for a rejection) and
+# `#elif REJECTED_CASE == <n>  // "<text the error must hold>"`; the test compiles each with the flags of an object
+# library made for it (never built: compile_commands.json carries its command) and expects each rejected case to
+# fail with its text.
+function(corvane_compile_rejects name)
+    cmake_parse_arguments(ARG "" "SOURCE" "LINK;LABELS" ${ARGN})
+    get_filename_component(source "${ARG_SOURCE}" ABSOLUTE)
+    add_library(${name} OBJECT EXCLUDE_FROM_ALL "${source}")
+    target_link_libraries(${name} PRIVATE ${ARG_LINK})
+    set_source_files_properties("${source}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    corvane_test_code(${name})
+    add_test(NAME ${name}
+             COMMAND python3 "${PROJECT_SOURCE_DIR}/tests/support/compile-rejects"
+                     "${CMAKE_BINARY_DIR}/compile_commands.json" "${source}")
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+endfunction()

@@ -107,7 +107,7 @@ class ConnectionTest : public CorvaneDesktopTest::PageTest {
             }
             sequence.push_back(std::to_string(record.methodId));
             if (record.methodId == 0) {
-                EXPECT_EQ((FakeService::FakeService::Arguments<I, 0>(record)),
+                EXPECT_EQ((FakeService::FakeService::Arguments<typename I::Method::Identify>(record)),
                           std::make_tuple(static_cast<std::uint32_t>(OwnPid()), ExecutablePath()));
             }
         }
@@ -235,7 +235,7 @@ TEST_F(ConnectionTest, ACallbackAfterARestartReachesASlotConnectedBefore) {
     fake_->Start();
     server->Connect();
     ASSERT_TRUE(fake_->WaitForCallbackClients<IRpcApplication>(1));
-    EXPECT_EQ((fake_->Emit<IRpcApplication, 1>()), 1u);
+    EXPECT_EQ((fake_->Emit<IRpcApplicationSignal::Method::Close>()), 1u);
     EXPECT_TRUE(driver_->RunUntil([&] { return closes == 1; }, 20s));
 }
 
@@ -256,7 +256,7 @@ class PingTest : public ConnectionTest {
     }
 
     std::size_t Starts() const {
-        return fake_->Count([](const Record& record) { return record.Is<IRpcApplication>(1); });
+        return fake_->Count([](const Record& record) { return record.Is<IRpcApplication::Method::Start>(); });
     }
 
     boost::intrusive_ptr<ApplicationServer> server_;
@@ -290,7 +290,7 @@ TEST_F(PingTest, AServiceAwayForNStepsGivesNLinesAndOneDisconnectedThenItsReturn
 }
 
 TEST_F(PingTest, AFailingStartRaisesNothingDropsTheConnectionAndTheNextStepTriesAgain) {
-    fake_->Fail<IRpcApplication>(1, RCF::RcfError_FeatureNotAvailable, "not in this build");
+    fake_->Fail<IRpcApplication::Method::Start>(RCF::RcfError_FeatureNotAvailable, "not in this build");
     server_->PingStepForTesting();
     EXPECT_TRUE(journal_.empty());
     EXPECT_FALSE(server_->Client());
@@ -397,7 +397,7 @@ TEST(PingExitTest, AProcessThatNeverRunsTheLoopJoinsItsWorkerAtExit) {
 TEST_F(ConnectionTest, AServiceThatHangsLeavesAtMostOneStepPending) {
     RCF::setDefaultRemoteCallTimeoutMs(100);
     CorvaneCommon::Detail::SetPingPeriodForTesting(1ms);
-    fake_->Hang<IRpcApplication>(1);
+    fake_->Hang<IRpcApplication::Method::Start>();
     const auto server = ApplicationServer::Instance();
     // The user-interface thread is held up: the worker beats many times meanwhile.
     while (server->WorkerTicksForTesting() < 50) std::this_thread::sleep_for(1ms);

@@ -131,7 +131,7 @@ class NamedStubTest : public ::testing::Test {
 };
 
 TEST_F(NamedStubTest, OverloadsAndSharedNamesReachTheirOwnIds) {
-    fake_.Reply<IRpcPinCode, 17>(true);
+    fake_.Reply<IRpcPinCode::Method::PinSetupCompleted>(true);
     auto pin = Client<IRpcPinCode>();
     EXPECT_TRUE(pin.PinSetupCompleted());
     pin.PinSetupCompleted(false);
@@ -157,7 +157,9 @@ TEST_F(NamedStubTest, OverloadsAndSharedNamesReachTheirOwnIds) {
                                           {"IRpcRealTimeProtectionHistory", 7},
                                           {"IRpcWebProtection", 4},
                                           {"IRpcRealTimeProtection", 4}}));
-    EXPECT_FALSE(std::get<0>(FakeService::FakeService::Arguments<IRpcPinCode, 18>(fake_.Records()[1])));
+    EXPECT_FALSE(
+        std::get<0>(FakeService::FakeService::Arguments<IRpcPinCode::Method::PinSetupCompleted::Of<void(bool)>>(
+            fake_.Records()[1])));
 }
 
 }  // namespace

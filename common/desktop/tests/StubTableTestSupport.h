@@ -113,7 +113,7 @@ class StubTableTest : public ::testing::Test {
     void Script() {
         if constexpr (Client::rcfDeclared(RCF::Detail::MethodId<Id>())) {
             typedef typename Traits<Id>::Result R;
-            fake_.template On<I, Id>([](auto&... values) -> R {
+            fake_.template On<RCF::MethodWithId<I, Id>>([](auto&... values) -> R {
                 ((values = Sample<std::decay_t<decltype(values)>>(1)), ...);
                 if constexpr (!std::is_void_v<R>) return Sample<R>(1);
             });
@@ -141,7 +141,8 @@ class StubTableTest : public ::testing::Test {
             const std::vector<Record> records = fake_.Records();
             ASSERT_EQ(records.size(), 1u) << method;
             EXPECT_TRUE(records[0].template Is<I>(Id)) << method;
-            EXPECT_EQ(Bytes(FakeService::FakeService::Arguments<I, Id>(records[0])), Bytes(sent)) << method;
+            EXPECT_EQ(Bytes(FakeService::FakeService::Arguments<RCF::MethodWithId<I, Id>>(records[0])), Bytes(sent))
+                << method;
             // Out-arguments come back with what the service left in them; in-arguments stay the caller's.
             const auto expectedOut = OutArguments(
                 static_cast<SignaturePointer<Id>>(nullptr),

@@ -89,11 +89,12 @@ TEST_F(StartConnectionsTest, ASecondInstanceSendsRestoreOnceWithItsText) {
     const std::vector<Record> restores = [&] {
         std::vector<Record> found;
         for (const Record& record : fake_->Records())
-            if (record.Is<CorvaneServiceKernel::IRpcApplication>(4)) found.push_back(record);
+            if (record.Is<CorvaneServiceKernel::IRpcApplication::Method::Restore>()) found.push_back(record);
         return found;
     }();
     ASSERT_EQ(restores.size(), 1u);
-    EXPECT_EQ(std::get<0>(FakeService::FakeService::Arguments<CorvaneServiceKernel::IRpcApplication, 4>(restores[0])),
+    EXPECT_EQ(std::get<0>(FakeService::FakeService::Arguments<CorvaneServiceKernel::IRpcApplication::Method::Restore>(
+                  restores[0])),
               L"aliceCorvaneDesktop.exe");
 }
 
@@ -106,7 +107,7 @@ TEST_F(StartConnectionsTest, ASecondInstanceWithTheServiceDownSendsAndLogsNothin
 }
 
 TEST_F(StartConnectionsTest, ARestoreTheServiceRefusesIsLoggedUnderItsFunctionName) {
-    fake_->Fail<CorvaneServiceKernel::IRpcApplication>(4, RCF::RcfError_AccessDenied, "refused");
+    fake_->Fail<CorvaneServiceKernel::IRpcApplication::Method::Restore>(RCF::RcfError_AccessDenied, "refused");
     CorvaneDesktop::Main::RestoreApplication(L"aliceCorvaneDesktop.exe");
     const std::vector<LoggerTests::RecordedLine> lines = logger_->Lines();
     ASSERT_EQ(lines.size(), 1u);

@@ -64,7 +64,8 @@ TEST(InProcessStartTest, ConnectsEverythingFollowsTheServiceAndEndsWhenTheWindow
     // This thread made the page registry at static initialisation, so the driver would run the loop's actions here
     // until the start's thread runs the loop: the first ping step, which the worker posts at once and only the
     // running loop runs, says it does (its Start reaches the fake).
-    ASSERT_TRUE(fake.WaitFor([](const Record& r) { return r.Is<CorvaneServiceKernel::IRpcApplication>(1); }));
+    ASSERT_TRUE(
+        fake.WaitFor([](const Record& r) { return r.Is<CorvaneServiceKernel::IRpcApplication::Method::Start>(); }));
     boost::intrusive_ptr<MarkupFrame::IWindow> window;
     ASSERT_TRUE(driver->RunUntil(
         [&] {

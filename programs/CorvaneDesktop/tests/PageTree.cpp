@@ -51,7 +51,7 @@ void PageTree::SetUp() {
     CorvaneDesktop::View::Placeholders::Take();
     // The test program's own switches are not the desktop's; a test sets those it needs.
     CorvaneDesktop::Presenter::Application::SetArgumentsForTesting(std::vector<std::string>{"CorvaneDesktop"});
-    fake_->Reply<CorvaneServiceKernel::IRpcScanner, 1>(true);
+    fake_->Reply<CorvaneServiceKernel::IRpcScanner::Method::Initialized>(true);
     // As the start has it: the application connection first, the others following it.
     const auto application = CorvaneCommon::ApplicationServer::Instance();
     application->OnConnected(&CorvaneDesktop::ConnectAll);

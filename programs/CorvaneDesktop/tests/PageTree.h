@@ -31,12 +31,12 @@ namespace CorvaneDesktopTests {
 //
 //     class ScanPagesTest : public PageTree {};
 //     TEST_F(ScanPagesTest, ...) {
-//         fake_->Reply<IRpcScanner, 1>(true);          // script the service before or after Open
+//         fake_->Reply<IRpcScanner::Method::Initialized>(true);  // script the service before or after Open
 //         Open();                                        // connected, then the tree, shown and loaded
 //         Ping();                                        // one more step of the connection's worker
 //         Click(Page<View::Features>(L"Features"), L"#features-show-scan");
 //         EXPECT_EQ(Calls(), (std::vector<std::string>{"ScanSummary Show"}));   // what placeholders were asked
-//         EXPECT_EQ(CountCalls("IRpcScanner", 1), 1u);                          // what the service was asked
+//         EXPECT_EQ(CountCalls<IRpcScanner::Method::Initialized>(), 1u);         // what the service was asked
 //         EXPECT_EQ(logger_->Count(4000, L"..."), 0u);                          // what the pages logged
 //     }
 //
@@ -62,24 +62,28 @@ class PageTree : public CorvaneDesktopTest::PageTest {
     // absent service is gone; false after a minute.
     bool ConnectToService();
 
-    // Sends callback Id of interface I to the desktop's callback connection and runs what it posted.
-    template <class I, int Id, class... Arguments>
+    // Sends the named callback (ISignal::Method::Name) to the desktop's callback connection and runs what it posted.
+    template <class M, class... Arguments>
     void Emit(Arguments&&... arguments) {
-        const std::size_t reached = fake_->Emit<I, Id>(std::forward<Arguments>(arguments)...);
+        const std::size_t reached = fake_->Emit<M>(std::forward<Arguments>(arguments)...);
         ASSERT_EQ(reached, 1u) << "the desktop holds no callback connection of that interface";
         RunUntilIdle();
     }
 
-    // The arguments of every call of method Id of that interface the service received, oldest first.
-    template <class I, int Id>
-    std::vector<typename FakeService::ArgumentsOf<I, Id>::Type> ArgumentsOf() const {
-        std::vector<typename FakeService::ArgumentsOf<I, Id>::Type> calls;
+    // The arguments of every call of the named method the service received, oldest first.
+    template <class M>
+    std::vector<typename FakeService::ArgumentsOf<M>::Type> ArgumentsOf() const {
+        std::vector<typename FakeService::ArgumentsOf<M>::Type> calls;
         for (const FakeService::Record& record : fake_->Records())
-            if (record.Is<I>(Id)) calls.push_back(FakeService::FakeService::Arguments<I, Id>(record));
+            if (record.Is<M>()) calls.push_back(FakeService::FakeService::Arguments<M>(record));
         return calls;
     }
 
-    // How many calls of method Id of that interface the service received.
+    // How many calls of the named method (or of method id of that interface) the service received.
+    template <class M>
+    std::size_t CountCalls() const {
+        return fake_->CountCalls<M>();
+    }
     std::size_t CountCalls(const std::string& interfaceName, std::int32_t id) const;
 
     // The main window.

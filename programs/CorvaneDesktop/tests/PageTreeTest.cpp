@@ -25,7 +25,7 @@ TEST_F(PageTreeTest, TheTreeLoadsWholeAndFollowsTheService) {
     fake_->Start();
     Ping();
     EXPECT_EQ(ShownLightBox(), "none");
-    EXPECT_EQ(CountCalls("IRpcApplication", 1), 1u);
+    EXPECT_EQ(CountCalls<CorvaneServiceKernel::IRpcApplication::Method::Start>(), 1u);
 
     // The features page opens the web protection section on its main page.
     ASSERT_TRUE(Click(L"Features", L"#features-show-web-protection"));

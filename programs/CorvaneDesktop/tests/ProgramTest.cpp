@@ -65,7 +65,8 @@ class DesktopProgramTest : public ::testing::Test {
     fs::path Program() const { return installRoot_ / IntegrationTests::InstallFolderName / "CorvaneDesktop"; }
 
     bool StartedBy(pid_t pid) {
-        return fake_.WaitFor([pid](const Record& r) { return r.Is<IRpcApplication>(1) && r.peerPid == pid; });
+        return fake_.WaitFor(
+            [pid](const Record& r) { return r.Is<IRpcApplication::Method::Start>() && r.peerPid == pid; });
     }
 
     const CorvaneTestSupport::TemporaryFolder folder_;
@@ -82,8 +83,9 @@ TEST_F(DesktopProgramTest, ASecondStartRestoresTheFirstWhichEndsCleanlyOnSigterm
     const std::vector<Record> records = fake_.Records();
     std::vector<std::wstring> restores;
     for (const Record& record : records)
-        if (record.Is<IRpcApplication>(4))
-            restores.push_back(std::get<0>(FakeService::FakeService::Arguments<IRpcApplication, 4>(record)));
+        if (record.Is<IRpcApplication::Method::Restore>())
+            restores.push_back(
+                std::get<0>(FakeService::FakeService::Arguments<IRpcApplication::Method::Restore>(record)));
     EXPECT_EQ(restores, std::vector<std::wstring>{SystemHelper::Computer::UserName() + L"CorvaneDesktop.exe"});
     EXPECT_THAT(Messages(ReadProgramLog("CorvaneDesktop", secondPid)), ::testing::Contains(L"Desktop already started"));
     int code = 0;
@@ -105,7 +107,7 @@ TEST_F(DesktopProgramTest, ASecondStartRestoresTheFirstWhichEndsCleanlyOnSigterm
     ASSERT_TRUE(fake_.WaitForCallbackClients<IRpcApplication>(1));
     ASSERT_EQ(::kill(first.child.Pid(), SIGTERM), 0);
     EXPECT_EQ(WaitForExit(first.child), 0);
-    EXPECT_EQ((fake_.Emit<IRpcApplication, 1>()), 0u);
+    EXPECT_EQ((fake_.Emit<CorvaneServiceKernel::IRpcApplicationSignal::Method::Close>()), 0u);
 }
 
 TEST_F(DesktopProgramTest, AtDebugTheCommandLineIsTheSecondLine) {
@@ -155,7 +157,7 @@ TEST_F(DesktopProgramTest, AMissingLocalizationLibraryEndsTheStartWithAFailureBe
         if (entry.function == "CorvaneDesktop::Main::StartApplication") failures.push_back(entry.message);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_THAT(failures[0], ::testing::HasSubstr(L"Localization"));
-    EXPECT_EQ(fake_.Count([](const Record& r) { return r.Is<IRpcApplication>(1); }), 0u);
+    EXPECT_EQ(fake_.Count([](const Record& r) { return r.Is<IRpcApplication::Method::Start>(); }), 0u);
 }
 
 TEST_F(DesktopProgramTest, AStubTrayInTheFolderIsStartedOnce) {
@@ -219,7 +221,7 @@ TEST_F(DesktopProgramTest, AStorageLibraryWithoutGetStorageGivesOneLineAndTheLoo
             failures.push_back(entry.message);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_THAT(failures[0], ::testing::HasSubstr(L"GetStorage"));
-    EXPECT_EQ(fake_.Count([](const Record& r) { return r.Is<IRpcApplication>(1); }), 0u);
+    EXPECT_EQ(fake_.Count([](const Record& r) { return r.Is<IRpcApplication::Method::Start>(); }), 0u);
 }
 
 }  // namespace

@@ -63,22 +63,26 @@ class ScanRequestTest : public testing::Test {
     std::vector<std::string> Calls() const {
         std::vector<std::string> calls;
         for (const FakeService::Record& record : fake_->Records()) {
-            if (record.Is<IRpcScanner>(25)) {
-                calls.push_back("ClearScanPaths " + std::to_string(std::get<0>(
-                                                        FakeService::FakeService::Arguments<IRpcScanner, 25>(record))));
-            } else if (record.Is<IRpcScanner>(23)) {
-                const auto arguments = FakeService::FakeService::Arguments<IRpcScanner, 23>(record);
+            if (record.Is<IRpcScanner::Method::ClearScanPaths>()) {
+                calls.push_back("ClearScanPaths " +
+                                std::to_string(std::get<0>(
+                                    FakeService::FakeService::Arguments<IRpcScanner::Method::ClearScanPaths>(record))));
+            } else if (record.Is<IRpcScanner::Method::AddScanPaths>()) {
+                const auto arguments = FakeService::FakeService::Arguments<IRpcScanner::Method::AddScanPaths>(record);
                 std::string call = "AddScanPaths " + std::to_string(std::get<0>(arguments));
                 for (const std::wstring& path : std::get<1>(arguments))
                     call += " [" + StringHelper::ToNarrow(path) + "]";
                 calls.push_back(call);
-            } else if (record.Is<IRpcScanner>(27)) {
-                const auto arguments = FakeService::FakeService::Arguments<IRpcScanner, 27>(record);
+            } else if (record.Is<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum,
+                                                                            std::uint32_t)>>()) {
+                const auto arguments = FakeService::FakeService::Arguments<
+                    IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(record);
                 calls.push_back("StartScanner " + std::to_string(std::get<0>(arguments)) + " " +
                                 std::to_string(std::get<1>(arguments)));
-            } else if (record.Is<IRpcApplication>(2)) {
-                calls.push_back("ShowPage " + std::to_string(std::get<0>(
-                                                  FakeService::FakeService::Arguments<IRpcApplication, 2>(record))));
+            } else if (record.Is<IRpcApplication::Method::ShowPage>()) {
+                calls.push_back("ShowPage " +
+                                std::to_string(std::get<0>(
+                                    FakeService::FakeService::Arguments<IRpcApplication::Method::ShowPage>(record))));
             } else if (record.kind == FakeService::Record::Kind::Call) {
                 calls.push_back(record.interfaceName + "." + std::to_string(record.methodId));
             }
@@ -171,7 +175,8 @@ TEST_F(ScanRequestTest, NoPathAtAllIsRefusedWithTheUsageAndNothingIsSentOrStarte
 }
 
 TEST_F(ScanRequestTest, ARefusedStartExitsFourWithTheServicesTextAfterTheThreeCallsAndTheDesktopStillOpens) {
-    fake_->Fail<IRpcScanner>(27, RCF::RcfError_UserException, "The scanner is busy");
+    fake_->Fail<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(
+        RCF::RcfError_UserException, "The scanner is busy");
     const Outcome outcome = Scan({"/a"});
     EXPECT_EQ(outcome.exitCode, CorvaneShellExtension::ExitCode::Refused);
     EXPECT_EQ(outcome.errors, "The scan was not started: The scanner is busy\n");
@@ -193,7 +198,7 @@ TEST_F(ScanRequestTest, TheFirstFailingCallEndsTheRequest) {
     // Another failure than the scanner's refusal is a service the request could not go through.
     for (const int error : {RCF::RcfError_AccessDenied, RCF::RcfError_UserException}) {
         fake_->ClearRecords();
-        fake_->Fail<IRpcScanner>(25, error, "no");
+        fake_->Fail<IRpcScanner::Method::ClearScanPaths>(error, "no");
         const Outcome outcome = Scan({"/a"});
         EXPECT_EQ(Calls(), (std::vector<std::string>{"ClearScanPaths 3", "ShowPage 1"}));
         if (error == RCF::RcfError_UserException)
@@ -203,7 +208,7 @@ TEST_F(ScanRequestTest, TheFirstFailingCallEndsTheRequest) {
     }
     fake_->ClearScripts();
     fake_->ClearRecords();
-    fake_->Fail<IRpcScanner>(23, RCF::RcfError_AccessDenied, "no");
+    fake_->Fail<IRpcScanner::Method::AddScanPaths>(RCF::RcfError_AccessDenied, "no");
     EXPECT_EQ(Scan({"/a"}).exitCode, CorvaneShellExtension::ExitCode::Failed);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"ClearScanPaths 3", "AddScanPaths 3 [/a]", "ShowPage 1"}));
 }

@@ -19,7 +19,7 @@ const std::wstring Page = L"RealTimeProtectionBaloon.htm";
 class RealTimeNotificationTest : public NotificationTest {
   protected:
     void Detect(const std::wstring& path, const std::wstring& threat = L"EICAR-Test-File") {
-        Emit<IRpcRealTimeProtection, 3>(path, threat);
+        Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ThreatQuarantined>(path, threat);
     }
 };
 
@@ -56,20 +56,20 @@ TEST_F(RealTimeNotificationTest, EachStepOfTheDisplayIsOneCallToTheServer) {
     EXPECT_NE(seen[2].id, seen[0].id);
 
     // Hide (the service's Close): the notification is closed and the window hidden.
-    Emit<IRpcApplication, 1>();
+    Emit<CorvaneServiceKernel::IRpcApplicationSignal::Method::Close>();
     EXPECT_TRUE(server_->WaitForCloses(1, 5s));
     EXPECT_EQ(server_->Closes(), (std::vector<std::uint32_t>{seen[2].id}));
     EXPECT_FALSE(Visible(Page));
     // Its answering NotificationClosed changes nothing, and a later Hide sends nothing.
-    Emit<IRpcApplication, 1>();
+    Emit<CorvaneServiceKernel::IRpcApplicationSignal::Method::Close>();
     EXPECT_EQ(server_->Closes().size(), 1u);
 }
 
 TEST_F(RealTimeNotificationTest, TwoBalloonsAreTwoNotificationsAndADisplayOfNoTimeIsClosedAtOnce) {
     Open();
     Detect(L"/home/user/a.exe");
-    Emit<IRpcRealTimeProtection, 6>(CorvaneAntiMalwareEngine::ScanAction::QuarMove, std::wstring(L"/home/user/b.exe"),
-                                    std::wstring(L"x"));
+    Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ScanFailed>(
+        CorvaneAntiMalwareEngine::ScanAction::QuarMove, std::wstring(L"/home/user/b.exe"), std::wstring(L"x"));
     const auto seen = Notifications(2);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_NE(seen[0].id, seen[1].id);
@@ -94,7 +94,7 @@ TEST_F(RealTimeNotificationTest, AnActionClicksItsElementAndADismissalActsAsTheC
     // A key naming no action element of the page is dropped.
     server_->Invoke(seen[0].id, "real-time-protection-baloon-path");
     server_->Invoke(seen[0].id, "default");
-    EXPECT_TRUE(RunUntil([&] { return CountCalls<IRpcApplication>(2) == 1; }));
+    EXPECT_TRUE(RunUntil([&] { return CountCalls<IRpcApplication::Method::ShowPage>() == 1; }));
     EXPECT_EQ(DesktopStarts(1, 20s), (std::vector<std::string>{"start:--show-rtp-history"}));
     EXPECT_EQ(DesktopStarts(2, 300ms).size(), 1u);
     EXPECT_TRUE(Visible(Page));
@@ -104,11 +104,11 @@ TEST_F(RealTimeNotificationTest, AnActionClicksItsElementAndADismissalActsAsTheC
 }
 
 TEST_F(RealTimeNotificationTest, GamingModeSendsNothing) {
-    fake_->Reply<IRpcGamingMode, 3>(true);
+    fake_->Reply<IRpcGamingMode::Method::Enabled>(true);
     Open();
     Detect(L"/home/user/a.exe");
-    Emit<IRpcGamingMode, 0>(false);
-    Emit<IRpcGamingMode, 0>(true);
+    Emit<CorvaneServiceKernel::IRpcGamingModeSignal::Method::Enabled>(false);
+    Emit<CorvaneServiceKernel::IRpcGamingModeSignal::Method::Enabled>(true);
     Detect(L"/home/user/b.exe");
     EXPECT_FALSE(server_->WaitForNotifications(1, 300ms));
     EXPECT_FALSE(Visible(Page));
@@ -121,9 +121,11 @@ class PlainServerTest : public NotificationTest {
 
 TEST_F(PlainServerTest, TheBodyOfAServerWithoutMarkupIsSentAsItIsAndAByteThatIsNotUtf8StillGivesItsNotification) {
     Open();
-    Emit<IRpcRealTimeProtection, 3>(std::wstring(L"/tmp/a<b>&.txt"), std::wstring());
-    Emit<IRpcApplication, 1>();
-    Emit<IRpcRealTimeProtection, 3>(StringHelper::ToWide("/tmp/caf\xFF.txt"), std::wstring(L"x"));
+    Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ThreatQuarantined>(std::wstring(L"/tmp/a<b>&.txt"),
+                                                                                        std::wstring());
+    Emit<CorvaneServiceKernel::IRpcApplicationSignal::Method::Close>();
+    Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ThreatQuarantined>(
+        StringHelper::ToWide("/tmp/caf\xFF.txt"), std::wstring(L"x"));
     const auto seen = Notifications(2);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].body, "/tmp/a<b>&.txt");
@@ -135,7 +137,8 @@ TEST_F(PlainServerTest, TheBodyOfAServerWithoutMarkupIsSentAsItIsAndAByteThatIsN
 
 TEST_F(RealTimeNotificationTest, AServerWithMarkupGetsThePathEscaped) {
     Open();
-    Emit<IRpcRealTimeProtection, 3>(std::wstring(L"/tmp/a<b>&.txt"), std::wstring());
+    Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ThreatQuarantined>(std::wstring(L"/tmp/a<b>&.txt"),
+                                                                                        std::wstring());
     const auto seen = Notifications(1);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].body, "/tmp/a&lt;b&gt;&amp;.txt");
@@ -146,7 +149,8 @@ class WindowAloneTest : public BalloonTest {};
 
 TEST_F(WindowAloneTest, TheWindowStaysItsDisplayTimeAndOneCursorCheckLongerWhileTheCursorRestsAndHidesAtOnce) {
     Open();
-    Emit<IRpcRealTimeProtection, 3>(std::wstring(L"/home/user/a.exe"), std::wstring(L"x"));
+    Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ThreatQuarantined>(
+        std::wstring(L"/home/user/a.exe"), std::wstring(L"x"));
     clock_->Settle();
     ASSERT_TRUE(Visible(Page));
     const MarkupFrame::WindowState placed = driver_->GetWindowState(Window(Page));
@@ -163,7 +167,8 @@ TEST_F(WindowAloneTest, TheWindowStaysItsDisplayTimeAndOneCursorCheckLongerWhile
     EXPECT_FALSE(Visible(Page));
 
     // The cursor on it: one more check per second while it stays.
-    Emit<IRpcRealTimeProtection, 3>(std::wstring(L"/home/user/b.exe"), std::wstring(L"x"));
+    Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ThreatQuarantined>(
+        std::wstring(L"/home/user/b.exe"), std::wstring(L"x"));
     clock_->Settle();
     driver_->SetCursorPosition({placed.rect.left + 10, placed.rect.top + 10});
     clock_->Advance(10000ms);
@@ -176,10 +181,12 @@ TEST_F(WindowAloneTest, TheWindowStaysItsDisplayTimeAndOneCursorCheckLongerWhile
     EXPECT_FALSE(Visible(Page));
 
     // A second Show while up: one display time more after the current one.
-    Emit<IRpcRealTimeProtection, 3>(std::wstring(L"/home/user/c.exe"), std::wstring(L"x"));
+    Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ThreatQuarantined>(
+        std::wstring(L"/home/user/c.exe"), std::wstring(L"x"));
     clock_->Settle();
     clock_->Advance(5000ms);
-    Emit<IRpcRealTimeProtection, 3>(std::wstring(L"/home/user/d.exe"), std::wstring(L"x"));
+    Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ThreatQuarantined>(
+        std::wstring(L"/home/user/d.exe"), std::wstring(L"x"));
     clock_->Advance(5000ms);
     clock_->Advance(1000ms);
     EXPECT_TRUE(Visible(Page));
@@ -192,7 +199,8 @@ TEST_F(WindowAloneTest, TheWindowStaysItsDisplayTimeAndOneCursorCheckLongerWhile
     EXPECT_FALSE(Visible(Page));
 
     // Hide: at once.
-    Emit<IRpcRealTimeProtection, 3>(std::wstring(L"/home/user/e.exe"), std::wstring(L"x"));
+    Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ThreatQuarantined>(
+        std::wstring(L"/home/user/e.exe"), std::wstring(L"x"));
     clock_->Settle();
     ASSERT_TRUE(Visible(Page));
     ASSERT_TRUE(ClickOn(Page, L"#real-time-protection-baloon-close"));

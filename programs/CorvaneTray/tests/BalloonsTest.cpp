@@ -78,15 +78,15 @@ TEST_F(BalloonsTest, AScanIsAnnouncedWhenAutomaticOrStartedFromTheContextMenu) {
                           {ScanMode::Manual, ScanType::ContextMenu, L"Context Menu scan started"},
                           {ScanMode::Automatic, ScanType::ContextMenu, L"Context Menu scan started"}};
     for (const Case& one : cases) {
-        Emit<IRpcScanner, 6>(one.mode, one.type);
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStarted>(one.mode, one.type);
         EXPECT_EQ(Shown(L"ScanStartedBaloon.htm"), !one.text.empty()) << one.mode << " " << one.type;
         if (!one.text.empty()) {
             EXPECT_EQ(Text(L"ScanStartedBaloon.htm", L"#scan-started-baloon-text"), one.text);
             // A stop takes it down at once; so does a failure.
             if (one.type == ScanType::Custom)
-                Emit<IRpcScanner, 12>();
+                Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanFailed>();
             else
-                Emit<IRpcScanner, 10>(std::uint64_t{1});
+                Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStopped>(std::uint64_t{1});
             EXPECT_FALSE(Visible(L"ScanStartedBaloon.htm"));
         }
     }
@@ -94,13 +94,13 @@ TEST_F(BalloonsTest, AScanIsAnnouncedWhenAutomaticOrStartedFromTheContextMenu) {
 
 TEST_F(BalloonsTest, TheFirstThreatOfAScanIsAnnouncedAndViewDetailsOpensTheScanPageAndLeavesItUp) {
     Open();
-    Emit<IRpcScanner, 21>();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ThreatDetected>();
     ASSERT_TRUE(Shown(L"ThreatDetectedBaloon.htm"));
     ASSERT_TRUE(ClickOn(L"ThreatDetectedBaloon.htm", L"#threat-detected-baloon-view-details"));
     EXPECT_EQ(DesktopStarts(1, 20s), (std::vector<std::string>{"start:--show-scan"}));
     EXPECT_TRUE(Visible(L"ThreatDetectedBaloon.htm"));
     // The scan's end leaves it; the close button takes it down.
-    Emit<IRpcScanner, 11>(std::uint64_t{1});
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t{1});
     EXPECT_TRUE(Visible(L"ThreatDetectedBaloon.htm"));
     ASSERT_TRUE(ClickOn(L"ThreatDetectedBaloon.htm", L"#threat-detected-baloon-close"));
     EXPECT_FALSE(Visible(L"ThreatDetectedBaloon.htm"));
@@ -123,17 +123,21 @@ TEST_F(BalloonsTest, ARealTimeDetectionShowsItsTitleAndPathLine) {
     };
     const std::wstring page = L"RealTimeProtectionBaloon.htm";
     for (const Case& one : cases) {
-        if (one.callback == 3) Emit<IRpcRealTimeProtection, 3>(one.path, one.threat);
-        if (one.callback == 4) Emit<IRpcRealTimeProtection, 4>(one.path, one.threat);
-        if (one.callback == 5) Emit<IRpcRealTimeProtection, 5>(one.path, one.threat);
+        if (one.callback == 3)
+            Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ThreatQuarantined>(one.path, one.threat);
+        if (one.callback == 4)
+            Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ThreatDisinfected>(one.path, one.threat);
+        if (one.callback == 5)
+            Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ThreatDeleted>(one.path, one.threat);
         EXPECT_EQ(Shown(page), !one.line.empty()) << StringHelper::ToNarrow(one.path);
         if (one.line.empty()) continue;
         EXPECT_EQ(Text(page, L"#real-time-protection-baloon-text"), one.title);
         EXPECT_EQ(Text(page, L"#real-time-protection-baloon-path"), one.line);
-        Emit<IRpcApplication, 1>();
+        Emit<CorvaneServiceKernel::IRpcApplicationSignal::Method::Close>();
         EXPECT_FALSE(Visible(page));
     }
-    Emit<IRpcRealTimeProtection, 3>(std::wstring(L"/home/a.exe"), std::wstring(L"EICAR"));
+    Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ThreatQuarantined>(std::wstring(L"/home/a.exe"),
+                                                                                        std::wstring(L"EICAR"));
     ASSERT_TRUE(Shown(page));
     ASSERT_TRUE(ClickOn(page, L"#real-time-protection-baloon-text"));
     EXPECT_EQ(DesktopStarts(1, 20s), (std::vector<std::string>{"start:--show-rtp-history"}));
@@ -148,14 +152,16 @@ TEST_F(BalloonsTest, AFailedCleaningNamesWhatFailedAndAnUnknownActionIsLoggedAnd
         {CorvaneAntiMalwareEngine::ScanAction::Disinfect, L"Failed to disinfect"},
         {CorvaneAntiMalwareEngine::ScanAction::Enum(5), L""}};
     for (const auto& one : cases) {
-        Emit<IRpcRealTimeProtection, 6>(one.first, std::wstring(L"/home/a.exe"), std::wstring(L"EICAR"));
+        Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ScanFailed>(
+            one.first, std::wstring(L"/home/a.exe"), std::wstring(L"EICAR"));
         ASSERT_TRUE(Shown(page));
         EXPECT_EQ(Text(page, L"#real-time-protection-baloon-error-text"), one.second);
         EXPECT_EQ(Text(page, L"#real-time-protection-baloon-error-path"), L"/home/a.exe | EICAR");
         ASSERT_TRUE(ClickOn(page, L"#real-time-protection-baloon-error-close"));
     }
     EXPECT_EQ(logger_->Count(4000, L"Unknown scan action. Action=5"), 1u);
-    Emit<IRpcRealTimeProtection, 6>(CorvaneAntiMalwareEngine::ScanAction::QuarMove, std::wstring(), std::wstring(L"x"));
+    Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ScanFailed>(
+        CorvaneAntiMalwareEngine::ScanAction::QuarMove, std::wstring(), std::wstring(L"x"));
     EXPECT_FALSE(Shown(page));
 }
 
@@ -163,34 +169,39 @@ TEST_F(BalloonsTest, TheBehaviourMonitorsBlocksAreShownButAnAllowedExploitIsNot)
     Open();
     const std::wstring page = L"ActiveVirusControlBalloon.htm";
     for (const int action : {0, 1, 2}) {
-        Emit<IRpcAvcEngine, 1>(std::wstring(L"/usr/bin/app"), std::wstring(L"b"), std::wstring(L"c"),
-                               std::wstring(L"d"), true, false, CorvaneAvcEngine::ExploitAction::Enum(action));
+        Emit<CorvaneServiceKernel::IRpcAvcEngineSignal::Method::ExploitAlert>(
+            std::wstring(L"/usr/bin/app"), std::wstring(L"b"), std::wstring(L"c"), std::wstring(L"d"), true, false,
+            CorvaneAvcEngine::ExploitAction::Enum(action));
         EXPECT_EQ(Shown(page), action != 0) << action;
         if (action == 0) continue;
         EXPECT_EQ(Text(page, L"#active-virus-control-balloon-description"), L"Exploit blocked");
         EXPECT_EQ(Text(page, L"#active-virus-control-balloon-path"), L"/usr/bin/app");
         ASSERT_TRUE(ClickOn(page, L"#active-virus-control-balloon-close"));
     }
-    Emit<IRpcAvcEngine, 2>(std::uint32_t{42}, std::wstring(L"/usr/bin/bad"));
+    Emit<CorvaneServiceKernel::IRpcAvcEngineSignal::Method::InfectedProcessKilled>(std::uint32_t{42},
+                                                                                   std::wstring(L"/usr/bin/bad"));
     ASSERT_TRUE(Shown(page));
     EXPECT_EQ(Text(page, L"#active-virus-control-balloon-description"), L"Malicious application blocked");
     EXPECT_EQ(Text(page, L"#active-virus-control-balloon-path"), L"/usr/bin/bad");
     ASSERT_TRUE(ClickOn(page, L"#active-virus-control-balloon-close"));
-    Emit<IRpcAvcEngine, 2>(std::uint32_t{42}, std::wstring());
+    Emit<CorvaneServiceKernel::IRpcAvcEngineSignal::Method::InfectedProcessKilled>(std::uint32_t{42}, std::wstring());
     EXPECT_FALSE(Shown(page));
 }
 
 TEST_F(BalloonsTest, GamingModeDropsEveryBalloonUntilItIsOffAgain) {
-    fake_->Reply<IRpcGamingMode, 3>(true);
+    fake_->Reply<IRpcGamingMode::Method::Enabled>(true);
     Open();
-    Emit<IRpcRealTimeProtection, 3>(std::wstring(L"/home/a.exe"), std::wstring(L"x"));
-    Emit<IRpcScanner, 21>();
-    Emit<IRpcAvcEngine, 2>(std::uint32_t{1}, std::wstring(L"/usr/bin/bad"));
+    Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ThreatQuarantined>(std::wstring(L"/home/a.exe"),
+                                                                                        std::wstring(L"x"));
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ThreatDetected>();
+    Emit<CorvaneServiceKernel::IRpcAvcEngineSignal::Method::InfectedProcessKilled>(std::uint32_t{1},
+                                                                                   std::wstring(L"/usr/bin/bad"));
     EXPECT_FALSE(Shown(L"RealTimeProtectionBaloon.htm"));
     EXPECT_FALSE(Shown(L"ThreatDetectedBaloon.htm"));
     EXPECT_FALSE(Shown(L"ActiveVirusControlBalloon.htm"));
-    Emit<IRpcGamingMode, 0>(false);
-    Emit<IRpcRealTimeProtection, 3>(std::wstring(L"/home/a.exe"), std::wstring(L"x"));
+    Emit<CorvaneServiceKernel::IRpcGamingModeSignal::Method::Enabled>(false);
+    Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ThreatQuarantined>(std::wstring(L"/home/a.exe"),
+                                                                                        std::wstring(L"x"));
     EXPECT_TRUE(Shown(L"RealTimeProtectionBaloon.htm"));
 }
 
@@ -202,24 +213,30 @@ class AnnouncementTest : public BalloonsTest, public ::testing::WithParamInterfa
     std::wstring Name() const { return Notice() ? L"notice" : L"promo"; }
     void Showed(bool showed) {
         if (Notice())
-            fake_->Reply<IRpcNotice, 6>(showed);
+            fake_->Reply<IRpcNotice::Method::GetCurrentNoticeShowed>(showed);
         else
-            fake_->Reply<IRpcPromo, 6>(showed);
+            fake_->Reply<IRpcPromo::Method::GetCurrentPromoShowed>(showed);
     }
     void Available() {
         if (Notice())
-            Emit<IRpcNotice, 0>(CorvaneServiceKernel::Notice());
+            Emit<CorvaneServiceKernel::IRpcNoticeSignal::Method::NoticeAvailable>(CorvaneServiceKernel::Notice());
         else
-            Emit<IRpcPromo, 0>(CorvaneServiceKernel::Promo());
+            Emit<CorvaneServiceKernel::IRpcPromoSignal::Method::PromoAvailable>(CorvaneServiceKernel::Promo());
     }
     void NoneAvailable() {
         if (Notice())
-            Emit<IRpcNotice, 1>();
+            Emit<CorvaneServiceKernel::IRpcNoticeSignal::Method::NoNoticeAvailable>();
         else
-            Emit<IRpcPromo, 1>();
+            Emit<CorvaneServiceKernel::IRpcPromoSignal::Method::NoPromoAvailable>();
     }
-    std::size_t Reported() const { return Notice() ? CountCalls<IRpcNotice>(5) : CountCalls<IRpcPromo>(5); }
-    std::size_t Checks() const { return Notice() ? CountCalls<IRpcNotice>(1) : CountCalls<IRpcPromo>(1); }
+    std::size_t Reported() const {
+        return Notice() ? CountCalls<IRpcNotice::Method::SetCurrentNoticeShowed>()
+                        : CountCalls<IRpcPromo::Method::SetCurrentPromoShowed>();
+    }
+    std::size_t Checks() const {
+        return Notice() ? CountCalls<IRpcNotice::Method::CheckForNotice>()
+                        : CountCalls<IRpcPromo::Method::CheckForPromo>();
+    }
 };
 
 TEST_P(AnnouncementTest, AnAnnouncementIsShownOnceOutsideGamingModeAndItsAbsenceTakesItDown) {
@@ -238,7 +255,7 @@ TEST_P(AnnouncementTest, AnAnnouncementIsShownOnceOutsideGamingModeAndItsAbsence
     EXPECT_EQ(Reported(), 1u);
 
     Showed(false);
-    Emit<IRpcGamingMode, 0>(true);
+    Emit<CorvaneServiceKernel::IRpcGamingModeSignal::Method::Enabled>(true);
     Available();
     EXPECT_FALSE(Shown(Page()));
     EXPECT_EQ(Reported(), 1u);
@@ -260,9 +277,10 @@ TEST_P(AnnouncementTest, ALanguageChangeAsksForANewCheckOnlyWhileAnAnnouncementI
     EXPECT_EQ(Checks(), 1u);
     const std::string code = director->CurrentLocale()->Code();
     if (Notice())
-        EXPECT_EQ((CallArguments<IRpcNotice, 1>()), (std::vector<std::tuple<std::string>>{{code}}));
+        EXPECT_EQ((CallArguments<IRpcNotice::Method::CheckForNotice>()),
+                  (std::vector<std::tuple<std::string>>{{code}}));
     else
-        EXPECT_EQ((CallArguments<IRpcPromo, 1>()), (std::vector<std::tuple<std::string>>{{code}}));
+        EXPECT_EQ((CallArguments<IRpcPromo::Method::CheckForPromo>()), (std::vector<std::tuple<std::string>>{{code}}));
     NoneAvailable();
     ASSERT_TRUE(director->SetCurrentLocale(2));
     RunUntilIdle();
@@ -274,15 +292,15 @@ TEST_P(AnnouncementTest, TheSchedulersReCheckAsksInTheTraysLanguageAndViewDetail
     Showed(false);
     Open();
     if (Notice())
-        Emit<IRpcNotice, 2>();
+        Emit<CorvaneServiceKernel::IRpcNoticeSignal::Method::CheckForNoticeByScheduler>();
     else
-        Emit<IRpcPromo, 2>();
+        Emit<CorvaneServiceKernel::IRpcPromoSignal::Method::CheckForPromoByScheduler>();
     EXPECT_EQ(Checks(), 1u);
     Available();
     ASSERT_TRUE(Shown(Page()));
     ASSERT_TRUE(ClickOn(Page(), Notice() ? L"#notice-balloon-view-details" : L"#promotion-balloon-view-details"));
     EXPECT_EQ(DesktopStarts(1, 20s), (std::vector<std::string>{"start:"}));
-    EXPECT_EQ((CallArguments<IRpcApplication, 2>()),
+    EXPECT_EQ((CallArguments<IRpcApplication::Method::ShowPage>()),
               (std::vector<std::tuple<CorvaneServiceKernel::Page::Enum>>{{CorvaneServiceKernel::Page::Home}}));
     EXPECT_TRUE(Visible(Page()));
 }
@@ -325,7 +343,7 @@ TEST_F(BrokenTranslationTest, AScanSentenceWithoutItsPlaceholderIsLoggedAndShows
     ASSERT_TRUE(director);
     ASSERT_TRUE(director->SetCurrentLocale(director->FindLocale("de")->Id()));
     RunUntilIdle();
-    Emit<IRpcScanner, 6>(ScanMode::Automatic, ScanType::Quick);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStarted>(ScanMode::Automatic, ScanType::Quick);
     clock_->Settle();
     EXPECT_FALSE(Visible(L"ScanStartedBaloon.htm"));
     const auto lines = logger_->Find(4000, L"");

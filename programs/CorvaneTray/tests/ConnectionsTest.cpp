@@ -70,7 +70,7 @@ TEST_F(TrayConnectionsTest, UpAtStartThirteenConnectionsOneStartAndTheTwelveConn
     expected.insert(expected.end(), CreationOrder.begin(), CreationOrder.end());
     EXPECT_EQ(IdentifyOrder(), expected);
     EXPECT_EQ(set.ConnectedCount(), 12u);
-    EXPECT_EQ(CountCalls<IRpcApplication>(1), 1u);
+    EXPECT_EQ(CountCalls<IRpcApplication::Method::Start>(), 1u);
     // The live connections answered their pings: remade in the connect order, none made anew.
     EXPECT_EQ(connected, ConnectOrder);
     EXPECT_EQ(IdentifyOrder(), expected);
@@ -95,7 +95,7 @@ TEST_F(TrayConnectionsTest, DownAtStartThirteenFailureLinesThenTheWholeOrderWhen
     std::vector<std::string> expected = {"IRpcApplication"};
     expected.insert(expected.end(), ConnectOrder.begin(), ConnectOrder.end());
     EXPECT_EQ(IdentifyOrder(), expected);
-    EXPECT_EQ(CountCalls<IRpcApplication>(1), 1u);
+    EXPECT_EQ(CountCalls<IRpcApplication::Method::Start>(), 1u);
     EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::ActiveIcon);
 }
 
@@ -121,11 +121,11 @@ TEST_F(TrayConnectionsTest, AStopDropsTheTwelveBeforeTheIconTurnsAndARestartKeep
     EXPECT_EQ(set.ConnectedCount(), 12u);
     EXPECT_EQ(set.CallBacks(), callBacks);
     EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::ActiveIcon);
-    EXPECT_EQ(CountCalls<IRpcApplication>(1), 2u);
+    EXPECT_EQ(CountCalls<IRpcApplication::Method::Start>(), 2u);
     // A subscription made before the restart hears the service after it.
-    fake_->Reply<CorvaneServiceKernel::IRpcRealTimeProtection, 2>(true);
-    fake_->Reply<CorvaneServiceKernel::IRpcRealTimeProtection, 4>(true);
-    Emit<CorvaneServiceKernel::IRpcRealTimeProtection, 1>(true);
+    fake_->Reply<CorvaneServiceKernel::IRpcRealTimeProtection::Method::Initialized>(true);
+    fake_->Reply<CorvaneServiceKernel::IRpcRealTimeProtection::Method::Enabled>(true);
+    Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::Enabled>(true);
     EXPECT_EQ(MenuItem(L"#popup-menu-realtime-protection")->GetAttribute("enable"), L"true");
 }
 
@@ -144,7 +144,7 @@ TEST_F(TrayConnectionsTest, TheScanHistoryConnectionComesBackAtItsNextUseAfterAR
     EXPECT_NE(second, first);
     // The new connection's callback side is taken over right after it was asked for, not at once.
     ASSERT_TRUE(fake_->WaitForCallbackClients<CorvaneServiceKernel::IRpcScannerHistory>(1));
-    EXPECT_EQ((fake_->Emit<CorvaneServiceKernel::IRpcScannerHistory, 2>(std::uint64_t{5})), 1u);
+    EXPECT_EQ((fake_->Emit<CorvaneServiceKernel::IRpcScannerHistorySignal::Method::ReportAdded>(std::uint64_t{5})), 1u);
 }
 
 TEST_F(TrayConnectionsTest, TheScanHistoryConnectionFirstUsedWhileTheServiceIsDownIsEmpty) {

@@ -50,10 +50,10 @@ TEST_F(BrowserFlagTest, TheFlagIsWrittenAtEachStartFromTheServicesAnswer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake_->ClearScripts();
-        fake_->Reply<IRpcWebProtection, 2>(c.initialized);
-        fake_->Reply<IRpcWebProtection, 4>(c.enabled);
+        fake_->Reply<IRpcWebProtection::Method::Initialized>(c.initialized);
+        fake_->Reply<IRpcWebProtection::Method::Enabled>(c.enabled);
         // A connection whose identification the service closes has no client.
-        if (!c.client) fake_->Close<IRpcWebProtection>(0);
+        if (!c.client) fake_->Close<IRpcWebProtection::Method::Identify>();
         if (!tray_) {
             Open();
         } else {
@@ -70,13 +70,13 @@ TEST_F(BrowserFlagTest, TheFlagFollowsWebProtectionsNotificationAndNothingIsWrit
     fake_->Stop();
     Open();
     EXPECT_EQ(Flag(), std::nullopt);
-    fake_->Reply<IRpcWebProtection, 4>(true);
+    fake_->Reply<IRpcWebProtection::Method::Enabled>(true);
     fake_->Start();
     Ping();
     EXPECT_EQ(Flag(), 0u);
-    Emit<IRpcWebProtection, 1>(false);
+    Emit<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::Enabled>(false);
     EXPECT_EQ(Flag(), 1u);
-    Emit<IRpcWebProtection, 1>(true);
+    Emit<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::Enabled>(true);
     EXPECT_EQ(Flag(), 0u);
 }
 

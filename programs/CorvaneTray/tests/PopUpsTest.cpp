@@ -62,11 +62,11 @@ class PopUpsTest : public NotificationTest {
         NotificationTest::TearDown();
     }
     void Counts(std::uint64_t quarantined, std::uint64_t deleted, std::uint64_t disinfected) {
-        fake_->Reply<IRpcScannerHistory, 13>(quarantined);
-        fake_->Reply<IRpcScannerHistory, 17>(deleted);
-        fake_->Reply<IRpcScannerHistory, 19>(disinfected);
+        fake_->Reply<IRpcScannerHistory::Method::QuarantinedInfectedObjectsCount>(quarantined);
+        fake_->Reply<IRpcScannerHistory::Method::DeletedInfectedObjectsCount>(deleted);
+        fake_->Reply<IRpcScannerHistory::Method::DisinfectedObjectsCount>(disinfected);
     }
-    void CleanDone() { Emit<IRpcScanner, 19>(std::uint64_t{7}); }
+    void CleanDone() { Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t{7}); }
 
     const std::shared_ptr<RecordingShell> shell_ = std::make_shared<RecordingShell>();
 };
@@ -123,22 +123,22 @@ TEST_F(PopUpsTest, ACleaningThatDealtWithThreatsShowsTheirCountOnTopUntilClosed)
         EXPECT_TRUE(server_->WaitForCloses(1, 5s));
     }
     // A closed pop-up is not dismissed: the service was never told.
-    EXPECT_EQ(CountCalls<IRpcNotificationCenter>(2), 0u);
+    EXPECT_EQ(CountCalls<IRpcNotificationCenter::Method::Action>(), 0u);
 }
 
 TEST_F(PopUpsTest, GamingModeADismissedPopUpOrAFailingScanHistoryShowsNothing) {
     Counts(1, 0, 0);
-    fake_->Reply<IRpcGamingMode, 3>(true);
+    fake_->Reply<IRpcGamingMode::Method::Enabled>(true);
     Open();
     CleanDone();
     EXPECT_FALSE(Visible(Blocked));
-    fake_->Reply<IRpcGamingMode, 3>(false);
-    fake_->Reply<IRpcNotificationCenter, 5>(true);
+    fake_->Reply<IRpcGamingMode::Method::Enabled>(false);
+    fake_->Reply<IRpcNotificationCenter::Method::Dismissed>(true);
     CleanDone();
     EXPECT_FALSE(Visible(Blocked));
     // A scan history that cannot answer: nothing shown, one line.
-    fake_->Reply<IRpcNotificationCenter, 5>(false);
-    fake_->Close<IRpcScannerHistory>(13);
+    fake_->Reply<IRpcNotificationCenter::Method::Dismissed>(false);
+    fake_->Close<IRpcScannerHistory::Method::QuarantinedInfectedObjectsCount>();
     CleanDone();
     EXPECT_FALSE(Visible(Blocked));
     EXPECT_EQ(logger_->Count(4000, L"RCF::"), 1u);
@@ -150,11 +150,11 @@ TEST_F(PopUpsTest, ALinkOpensItsPageAndDismissesThePopUpForGood) {
     const CorvaneTestSupport::ScopedEnvironment review("CORVANE_MAKER_REVIEW_PAGE", "https://reviews.test/corvane");
     // The notification center as the service keeps it: dismissed once the action was recorded.
     auto dismissed = std::make_shared<std::atomic<bool>>(false);
-    fake_->On<IRpcNotificationCenter, 2>(
+    fake_->On<IRpcNotificationCenter::Method::Action>(
         [dismissed](CorvaneServiceKernel::NotificationType::Enum&, CorvaneServiceKernel::NotificationAction::Enum&) {
             dismissed->store(true);
         });
-    fake_->On<IRpcNotificationCenter, 5>(
+    fake_->On<IRpcNotificationCenter::Method::Dismissed>(
         [dismissed](CorvaneServiceKernel::NotificationType::Enum&) { return dismissed->load(); });
     Open();
     CleanDone();
@@ -163,11 +163,11 @@ TEST_F(PopUpsTest, ALinkOpensItsPageAndDismissesThePopUpForGood) {
     const auto seen = Notifications(1);
     ASSERT_EQ(seen.size(), 1u);
     server_->Invoke(seen[0].id, "threats-blocked-cnet");
-    ASSERT_TRUE(RunUntil([&] { return CountCalls<IRpcNotificationCenter>(2) == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return CountCalls<IRpcNotificationCenter::Method::Action>() == 1; }));
     EXPECT_EQ(shell_->opened, (std::vector<std::string>{"https://reviews.test/corvane"}));
     using CorvaneServiceKernel::NotificationAction;
     using CorvaneServiceKernel::NotificationType;
-    EXPECT_EQ((CallArguments<IRpcNotificationCenter, 2>()),
+    EXPECT_EQ((CallArguments<IRpcNotificationCenter::Method::Action>()),
               (std::vector<std::tuple<NotificationType::Enum, NotificationAction::Enum>>{
                   {NotificationType::ThreatsBlocked, NotificationAction::Dismissed}}));
     ASSERT_TRUE(ClickOn(Blocked, L"#threats-blocked-facebook"));
@@ -193,7 +193,7 @@ TEST_F(PopUpsTest, ALanguageChangeKeepsTheCountAndTheServicesCloseHidesIt) {
     ASSERT_TRUE(director->SetCurrentLocale(2));
     RunUntilIdle();
     EXPECT_NE(Text(Blocked, L"#threats-blocked-threats-count").find(L"2"), std::wstring::npos);
-    Emit<IRpcApplication, 1>();
+    Emit<CorvaneServiceKernel::IRpcApplicationSignal::Method::Close>();
     EXPECT_FALSE(Visible(Blocked));
 }
 
@@ -202,17 +202,17 @@ class RulePopUpTest : public PopUpsTest {
   protected:
     void SetUp() override {
         PopUpsTest::SetUp();
-        fake_->On<IRpcNetworkProtection, 18>([this](std::wstring& path) {
+        fake_->On<IRpcNetworkProtection::Method::GetPendingRule>([this](std::wstring& path) {
             if (pending_.empty()) return false;
             path = pending_.front();
             return true;
         });
-        fake_->On<IRpcNetworkProtection, 19>([this](std::wstring& path, bool&) {
+        fake_->On<IRpcNetworkProtection::Method::SetPendingRuleAction>([this](std::wstring& path, bool&) {
             if (!pending_.empty() && pending_.front() == path) pending_.pop_front();
         });
     }
-    void Traffic() { Emit<IRpcNetworkProtection, 8>(); }
-    void RulesChanged() { Emit<IRpcNetworkProtection, 7>(); }
+    void Traffic() { Emit<CorvaneServiceKernel::IRpcNetworkProtectionSignal::Method::PendingVerdictRuleAvailable>(); }
+    void RulesChanged() { Emit<CorvaneServiceKernel::IRpcNetworkProtectionSignal::Method::RulesChanged>(); }
     std::wstring Path() { return Text(Rule, L"#network-protection-rule-application-path"); }
 
     std::deque<std::wstring> pending_;
@@ -242,10 +242,10 @@ TEST_F(RulePopUpTest, TwoPendingProgramsAreAnsweredOneAfterTheOther) {
     EXPECT_EQ(seen[1].body, "/usr/bin/b");
     // Block through the notification's action.
     server_->Invoke(seen[1].id, "network-protection-rule-deny");
-    ASSERT_TRUE(RunUntil([&] { return CountCalls<IRpcNetworkProtection>(19) == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return CountCalls<IRpcNetworkProtection::Method::SetPendingRuleAction>() == 2; }));
     RulesChanged();
     EXPECT_FALSE(Visible(Rule));
-    EXPECT_EQ((CallArguments<IRpcNetworkProtection, 19>()),
+    EXPECT_EQ((CallArguments<IRpcNetworkProtection::Method::SetPendingRuleAction>()),
               (std::vector<std::tuple<std::wstring, bool>>{{L"/usr/bin/a", true}, {L"/usr/bin/b", false}}));
 }
 
@@ -263,18 +263,18 @@ TEST_F(RulePopUpTest, AClosedQuestionComesBackWithTheNextTrafficAndAnAnswerWithN
     pending_.clear();
     ASSERT_TRUE(ClickOn(Rule, L"#network-protection-rule-allow"));
     EXPECT_FALSE(Visible(Rule));
-    EXPECT_EQ(CountCalls<IRpcNetworkProtection>(19), 0u);
+    EXPECT_EQ(CountCalls<IRpcNetworkProtection::Method::SetPendingRuleAction>(), 0u);
 }
 
 TEST_F(RulePopUpTest, EveryRefusedChangeIsOneNotificationAndOneLine) {
-    fake_->Reply<IRpcRealTimeProtection, 2>(true);
-    fake_->Reply<IRpcRealTimeProtection, 4>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Initialized>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Enabled>(true);
     Open();
     pending_ = {L"/usr/bin/a"};
     Traffic();
-    fake_->Fail<IRpcNetworkProtection>(19, RCF::RcfError_AccessDenied, "refused");
-    fake_->Fail<IRpcRealTimeProtection>(3, RCF::RcfError_AccessDenied, "refused");
-    fake_->Fail<IRpcApplication>(5, RCF::RcfError_AccessDenied, "refused");
+    fake_->Fail<IRpcNetworkProtection::Method::SetPendingRuleAction>(RCF::RcfError_AccessDenied, "refused");
+    fake_->Fail<IRpcRealTimeProtection::Method::Enable>(RCF::RcfError_AccessDenied, "refused");
+    fake_->Fail<IRpcApplication::Method::StopService>(RCF::RcfError_AccessDenied, "refused");
     ASSERT_TRUE(ClickOn(Rule, L"#network-protection-rule-allow"));
     ASSERT_TRUE(Click(L"#popup-menu-realtime-protection"));
     ASSERT_TRUE(Click(L"#popup-menu-stop-service"));
@@ -294,12 +294,12 @@ TEST_F(RulePopUpTest, EveryRefusedChangeIsOneNotificationAndOneLine) {
 // Gaming mode holds back every user's balloons: switching it on from the menu is an administrator's, and a refusal
 // is a notification of its own while the item stays off.
 TEST_F(PopUpsTest, ARefusedGamingModeIsToldByANotificationAndTheItemStaysOff) {
-    fake_->Reply<IRpcGamingMode, 1>(true);
-    fake_->Reply<IRpcGamingMode, 3>(false);
+    fake_->Reply<IRpcGamingMode::Method::Initialized>(true);
+    fake_->Reply<IRpcGamingMode::Method::Enabled>(false);
     Open();
-    fake_->Fail<IRpcGamingMode>(2, RCF::RcfError_AccessDenied, "needs an administrator");
+    fake_->Fail<IRpcGamingMode::Method::Enable>(RCF::RcfError_AccessDenied, "needs an administrator");
     ASSERT_TRUE(Click(L"#popup-menu-gaming-mode"));
-    EXPECT_EQ((CallArguments<IRpcGamingMode, 2>()), (std::vector<std::tuple<bool>>{{true}}));
+    EXPECT_EQ((CallArguments<IRpcGamingMode::Method::Enable>()), (std::vector<std::tuple<bool>>{{true}}));
     const auto seen = Notifications(1);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].summary, "Warning!");
@@ -329,8 +329,8 @@ class UpdatePopUpTest : public PopUpsTest {
         PopUpsTest::TearDown();
     }
     void NewVersion(bool forced) {
-        Emit<IRpcApplicationUpdater, 0>(std::vector<CorvaneServiceKernel::InstallerComponent>(), std::wstring(L"x"),
-                                        forced);
+        Emit<CorvaneServiceKernel::IRpcApplicationUpdaterSignal::Method::NewVersionAvailable>(
+            std::vector<CorvaneServiceKernel::InstallerComponent>(), std::wstring(L"x"), forced);
     }
     std::wstring Link() { return Find(L"UpdateContent.htm", L"#update-content-link")->GetAttribute("href"); }
 
@@ -414,7 +414,7 @@ TEST_F(UpdatePopUpTest, TheServiceIsAskedOnEveryStartAndItsAnswerIsShown) {
     const int port = Listen();
     const CorvaneTestSupport::ScopedEnvironment reachable("CORVANE_MAKER_SITE",
                                                           "http://127.0.0.1:" + std::to_string(port) + "/");
-    fake_->On<IRpcApplicationUpdater, 2>(
+    fake_->On<IRpcApplicationUpdater::Method::IsNewVersionAvailable>(
         [](std::vector<CorvaneServiceKernel::InstallerComponent>& components, std::wstring&, bool& forced) {
             CorvaneServiceKernel::InstallerComponent installer;
             installer.InstalledVersion = L"11.0";

@@ -66,17 +66,17 @@ TEST_F(PopupMenuTest, ThePageLoadsWithoutErrorsAndEachSelectorFindsOneElementWit
 
 // The situations: module missing, module off, module on; and the service unreachable.
 TEST_F(PopupMenuTest, EachSwitchShowsTheServicesSettingAndIsUsableOnlyWithItsModule) {
-    fake_->Reply<IRpcRealTimeProtection, 2>(true);
-    fake_->Reply<IRpcRealTimeProtection, 4>(true);
-    fake_->Reply<IRpcEmailProtection, 2>(true);
-    fake_->Reply<IRpcEmailProtection, 4>(false);
-    fake_->Reply<IRpcNetworkProtection, 2>(false);
-    fake_->Reply<IRpcNetworkProtection, 4>(true);
-    fake_->Reply<IRpcWebProtection, 2>(true);
-    fake_->Reply<IRpcWebProtection, 4>(true);
-    fake_->Reply<IRpcGamingMode, 1>(false);
-    fake_->Reply<IRpcScanner, 1>(true);
-    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Enum(0));
+    fake_->Reply<IRpcRealTimeProtection::Method::Initialized>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Enabled>(true);
+    fake_->Reply<IRpcEmailProtection::Method::Initialized>(true);
+    fake_->Reply<IRpcEmailProtection::Method::Enabled>(false);
+    fake_->Reply<IRpcNetworkProtection::Method::Initialized>(false);
+    fake_->Reply<IRpcNetworkProtection::Method::Enabled>(true);
+    fake_->Reply<IRpcWebProtection::Method::Initialized>(true);
+    fake_->Reply<IRpcWebProtection::Method::Enabled>(true);
+    fake_->Reply<IRpcGamingMode::Method::Initialized>(false);
+    fake_->Reply<IRpcScanner::Method::Initialized>(true);
+    fake_->Reply<IRpcScanner::Method::CurrentState>(CorvaneScanner::State::Enum(0));
     Open();
     struct Row {
         std::wstring selector;
@@ -118,72 +118,75 @@ TEST_F(PopupMenuTest, EachSwitchShowsTheServicesSettingAndIsUsableOnlyWithItsMod
 }
 
 TEST_F(PopupMenuTest, TheQuickScanTextFollowsTheScannersState) {
-    fake_->Reply<IRpcScanner, 1>(true);
+    fake_->Reply<IRpcScanner::Method::Initialized>(true);
     Open();
     const std::pair<int, std::wstring> states[] = {{0, L"Quick Scan"},      {1, L"Scanning..."}, {2, L"Scan Paused"},
                                                    {3, L"See Scan Result"}, {4, L"Cleaning..."}, {5, L"Clean Paused"},
                                                    {9, L"Quick Scan"}};
     for (const auto& state : states) {
-        fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Enum(state.first));
-        Emit<IRpcScanner, 11>(std::uint64_t{1});
+        fake_->Reply<IRpcScanner::Method::CurrentState>(CorvaneScanner::State::Enum(state.first));
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t{1});
         EXPECT_EQ(MenuItem(L"#popup-menu-quick-scan")->GetText(), state.second) << state.first;
     }
 }
 
 TEST_F(PopupMenuTest, ASwitchClickSendsTheNegationAndTheSwitchChangesOnlyWithTheServicesNotification) {
-    fake_->Reply<IRpcRealTimeProtection, 2>(true);
-    fake_->Reply<IRpcRealTimeProtection, 4>(true);
-    fake_->Reply<IRpcGamingMode, 1>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Initialized>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Enabled>(true);
+    fake_->Reply<IRpcGamingMode::Method::Initialized>(true);
     Open();
     ASSERT_TRUE(Click(Switches[0]));
     ASSERT_TRUE(Click(Switches[4]));
-    EXPECT_EQ((CallArguments<IRpcRealTimeProtection, 3>()), (std::vector<std::tuple<bool>>{{false}}));
-    EXPECT_EQ((CallArguments<IRpcGamingMode, 2>()), (std::vector<std::tuple<bool>>{{true}}));
+    EXPECT_EQ((CallArguments<IRpcRealTimeProtection::Method::Enable>()), (std::vector<std::tuple<bool>>{{false}}));
+    EXPECT_EQ((CallArguments<IRpcGamingMode::Method::Enable>()), (std::vector<std::tuple<bool>>{{true}}));
     EXPECT_EQ(Enable(Switches[0]), L"true");
-    fake_->Reply<IRpcRealTimeProtection, 4>(false);
-    Emit<IRpcRealTimeProtection, 1>(false);
+    fake_->Reply<IRpcRealTimeProtection::Method::Enabled>(false);
+    Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::Enabled>(false);
     EXPECT_EQ(Enable(Switches[0]), L"false");
 }
 
 TEST_F(PopupMenuTest, AnEnableTextOtherThanExactlyTrueCountsAsOff) {
-    fake_->Reply<IRpcWebProtection, 2>(true);
+    fake_->Reply<IRpcWebProtection::Method::Initialized>(true);
     Open();
     MenuItem(Switches[3])->SetAttribute("enable", L"True");
     ASSERT_TRUE(Click(Switches[3]));
-    EXPECT_EQ((CallArguments<IRpcWebProtection, 3>()), (std::vector<std::tuple<bool>>{{true}}));
+    EXPECT_EQ((CallArguments<IRpcWebProtection::Method::Enable>()), (std::vector<std::tuple<bool>>{{true}}));
 }
 
 TEST_F(PopupMenuTest, QuickScanStartsAScanWhenIdleAndOpensTheScanPageOtherwise) {
-    fake_->Reply<IRpcScanner, 1>(true);
+    fake_->Reply<IRpcScanner::Method::Initialized>(true);
     Open();
     ASSERT_TRUE(Click(L"#popup-menu-quick-scan"));
-    const auto started = CallArguments<IRpcScanner, 27>();
+    const auto started =
+        CallArguments<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(std::get<0>(started[0]), CorvaneCommon::ScanType::Quick);
     EXPECT_EQ(std::get<1>(started[0]), static_cast<std::uint32_t>(::getpid()));
 
-    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Enum(1));
+    fake_->Reply<IRpcScanner::Method::CurrentState>(CorvaneScanner::State::Enum(1));
     ASSERT_TRUE(Click(L"#popup-menu-quick-scan"));
-    EXPECT_EQ(CountCalls<IRpcScanner>(27), 1u);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(),
+              1u);
     EXPECT_EQ(DesktopStarts(1, 20s), (std::vector<std::string>{"start:--show-scan"}));
-    EXPECT_EQ((CallArguments<IRpcApplication, 2>()),
+    EXPECT_EQ((CallArguments<IRpcApplication::Method::ShowPage>()),
               (std::vector<std::tuple<CorvaneServiceKernel::Page::Enum>>{{CorvaneServiceKernel::Page::Scan}}));
 }
 
 TEST_F(PopupMenuTest, AScanStartedElsewhereChangesTheTextAndAsksForTheScanPage) {
-    fake_->Reply<IRpcScanner, 1>(true);
+    fake_->Reply<IRpcScanner::Method::Initialized>(true);
     Open();
-    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Enum(1));
-    Emit<IRpcScanner, 6>(CorvaneCommon::ScanMode::Enum(0), CorvaneCommon::ScanType::Quick);
+    fake_->Reply<IRpcScanner::Method::CurrentState>(CorvaneScanner::State::Enum(1));
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStarted>(CorvaneCommon::ScanMode::Enum(0),
+                                                                       CorvaneCommon::ScanType::Quick);
     EXPECT_EQ(MenuItem(L"#popup-menu-quick-scan")->GetText(), L"Scanning...");
-    EXPECT_EQ(CountCalls<IRpcApplication>(2), 1u);
+    EXPECT_EQ(CountCalls<IRpcApplication::Method::ShowPage>(), 1u);
 }
 
 TEST_F(PopupMenuTest, APinRequestAndARefusedPinOpenTheDesktopOnItsPinPage) {
     Open();
-    Emit<IRpcPinCode, 0>();
-    Emit<IRpcPinCode, 3>(true);
-    Emit<IRpcPinCode, 3>(false);
+    Emit<CorvaneServiceKernel::IRpcPinCodeSignal::Method::PinCodeRequested>();
+    Emit<CorvaneServiceKernel::IRpcPinCodeSignal::Method::PinCodeConfirmed>(true);
+    Emit<CorvaneServiceKernel::IRpcPinCodeSignal::Method::PinCodeConfirmed>(false);
     EXPECT_EQ(DesktopStarts(2, 20s), (std::vector<std::string>{"start:--pin-code-request", "start:--pin-code-request"}));
     EXPECT_EQ(DesktopStarts(3, 300ms).size(), 2u);
     EXPECT_EQ(logger_->Count(2000, L"Pin code request"), 2u);
@@ -191,9 +194,9 @@ TEST_F(PopupMenuTest, APinRequestAndARefusedPinOpenTheDesktopOnItsPinPage) {
 
 TEST_F(PopupMenuTest, ARefusedStopIsLoggedAndChangesNothing) {
     Open();
-    fake_->Fail<IRpcApplication>(5, RCF::RcfError_AccessDenied, "refused");
+    fake_->Fail<IRpcApplication::Method::StopService>(RCF::RcfError_AccessDenied, "refused");
     ASSERT_TRUE(Click(L"#popup-menu-stop-service"));
-    EXPECT_EQ(CountCalls<IRpcApplication>(5), 1u);
+    EXPECT_EQ(CountCalls<IRpcApplication::Method::StopService>(), 1u);
     EXPECT_EQ(logger_->Count(3000, L"refused: refused"), 1u);
     EXPECT_EQ(logger_->Count(4000, L""), 0u);
     EXPECT_EQ(MenuItem(L"#popup-menu")->GetAttribute("service-started"), L"1");
@@ -202,12 +205,12 @@ TEST_F(PopupMenuTest, ARefusedStopIsLoggedAndChangesNothing) {
 }
 
 TEST_F(PopupMenuTest, ARefusedSwitchOffIsLoggedAndTheSwitchStaysOn) {
-    fake_->Reply<IRpcRealTimeProtection, 2>(true);
-    fake_->Reply<IRpcRealTimeProtection, 4>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Initialized>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Enabled>(true);
     Open();
-    fake_->Fail<IRpcRealTimeProtection>(3, RCF::RcfError_AccessDenied, "refused");
+    fake_->Fail<IRpcRealTimeProtection::Method::Enable>(RCF::RcfError_AccessDenied, "refused");
     ASSERT_TRUE(Click(Switches[0]));
-    EXPECT_EQ((CallArguments<IRpcRealTimeProtection, 3>()), (std::vector<std::tuple<bool>>{{false}}));
+    EXPECT_EQ((CallArguments<IRpcRealTimeProtection::Method::Enable>()), (std::vector<std::tuple<bool>>{{false}}));
     EXPECT_EQ(logger_->Count(3000, L"refused: refused"), 1u);
     EXPECT_EQ(logger_->Count(4000, L""), 0u);
     EXPECT_EQ(Enable(Switches[0]), L"true");
@@ -217,8 +220,8 @@ TEST_F(PopupMenuTest, ARefusedSwitchOffIsLoggedAndTheSwitchStaysOn) {
 
 // The service is there but its scanner module is not: no quick scan, its text still as the scanner's state says.
 TEST_F(PopupMenuTest, WithoutAScannerModuleQuickScanIsDisabledAndShowsTheScannersState) {
-    fake_->Reply<IRpcScanner, 1>(false);
-    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Enum(3));
+    fake_->Reply<IRpcScanner::Method::Initialized>(false);
+    fake_->Reply<IRpcScanner::Method::CurrentState>(CorvaneScanner::State::Enum(3));
     Open();
     EXPECT_TRUE(Disabled(L"#popup-menu-quick-scan"));
     EXPECT_EQ(MenuItem(L"#popup-menu-quick-scan")->GetText(), L"See Scan Result");
@@ -226,7 +229,8 @@ TEST_F(PopupMenuTest, WithoutAScannerModuleQuickScanIsDisabledAndShowsTheScanner
     EXPECT_TRUE(Visible(L"#popup-menu-stop-service"));
     fake_->ClearRecords();
     Click(L"#popup-menu-quick-scan");
-    EXPECT_EQ(CountCalls<IRpcScanner>(27), 0u);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(),
+              0u);
 }
 
 TEST_F(PopupMenuTest, OpenApplicationStartsTheDesktopWithoutASwitch) {

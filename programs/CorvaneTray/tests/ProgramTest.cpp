@@ -74,7 +74,8 @@ class TrayProgramTest : public ::testing::Test {
     }
 
     bool StartedBy(pid_t pid) {
-        return fake_.WaitFor([pid](const Record& r) { return r.Is<IRpcApplication>(1) && r.peerPid == pid; });
+        return fake_.WaitFor(
+            [pid](const Record& r) { return r.Is<IRpcApplication::Method::Start>() && r.peerPid == pid; });
     }
 
     bool WaitForIcon(const std::string& item, const std::string& icon) {
@@ -152,7 +153,7 @@ TEST_F(TrayProgramTest, OnThePanelTheIconFollowsTheServiceActivatesTheDesktopAnd
     EXPECT_EQ(CorvaneTestSupport::ReadFile(Starts()), "start:\n");
 
     // The menu as the panel reads it: the model's items; a click on quick scan starts one for this tray.
-    fake_.Reply<IRpcScanner, 1>(true);
+    fake_.Reply<IRpcScanner::Method::Initialized>(true);
     fake_.Stop();
     ASSERT_TRUE(WaitForIcon(item, "corvane-tray-inactive"));
     fake_.Start();
@@ -188,10 +189,15 @@ TEST_F(TrayProgramTest, OnThePanelTheIconFollowsTheServiceActivatesTheDesktopAnd
     EXPECT_FALSE(startOffered);
     ASSERT_GT(quickScan, 0);
     panel_->MenuEvent(item, "/MenuBar", quickScan, "clicked");
-    ASSERT_TRUE(fake_.WaitFor([pid](const Record& r) { return r.Is<IRpcScanner>(27) && r.peerPid == pid; }));
+    ASSERT_TRUE(fake_.WaitFor([pid](const Record& r) {
+        return r.Is<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>() &&
+               r.peerPid == pid;
+    }));
     for (const Record& record : fake_.Records()) {
-        if (!record.Is<IRpcScanner>(27)) continue;
-        const auto arguments = FakeService::FakeService::Arguments<IRpcScanner, 27>(record);
+        if (!record.Is<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>())
+            continue;
+        const auto arguments = FakeService::FakeService::Arguments<
+            IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(record);
         EXPECT_EQ(std::get<0>(arguments), CorvaneCommon::ScanType::Quick);
         EXPECT_EQ(std::get<1>(arguments), static_cast<std::uint32_t>(pid));
     }

@@ -53,10 +53,11 @@ TEST_F(TrayIconTest, TheIconIsShownWithItsTooltipAndFollowsTheService) {
 TEST_F(TrayIconTest, TheAttentionFormAndTheTooltipFollowTheProtectionState) {
     bool realTimeOn = true;
     std::int32_t scannerState = 0;
-    fake_->Reply<IRpcRealTimeProtection, 1>(true);
-    fake_->Reply<IRpcRealTimeProtection, 2>(true);
-    fake_->On<IRpcRealTimeProtection, 4>([&] { return realTimeOn; });
-    fake_->On<IRpcScanner, 26>([&] { return static_cast<CorvaneScanner::State::Enum>(scannerState); });
+    fake_->Reply<IRpcRealTimeProtection::Method::Installed>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Initialized>(true);
+    fake_->On<IRpcRealTimeProtection::Method::Enabled>([&] { return realTimeOn; });
+    fake_->On<IRpcScanner::Method::CurrentState>(
+        [&] { return static_cast<CorvaneScanner::State::Enum>(scannerState); });
     Open();
     EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::ActiveIcon);
     const struct {
@@ -68,26 +69,26 @@ TEST_F(TrayIconTest, TheAttentionFormAndTheTooltipFollowTheProtectionState) {
         {"real-time protection switched off",
          [&] {
              realTimeOn = false;
-             Emit<IRpcRealTimeProtection, 1>(false);
+             Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::Enabled>(false);
          },
          CorvaneTray::View::ITray::AttentionIcon, L"Corvane Antivirus - Real-time protection is off"},
         {"a scan left threats waiting, which outrank it",
          [&] {
              scannerState = 3;
-             Emit<IRpcScanner, 11>(std::uint64_t{4});
+             Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t{4});
          },
          CorvaneTray::View::ITray::AttentionIcon,
          L"Corvane Antivirus - Threats found by your last scan wait to be cleaned"},
         {"cleaned",
          [&] {
              scannerState = 0;
-             Emit<IRpcScanner, 19>(std::uint64_t{4});
+             Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t{4});
          },
          CorvaneTray::View::ITray::AttentionIcon, L"Corvane Antivirus - Real-time protection is off"},
         {"real-time protection on again",
          [&] {
              realTimeOn = true;
-             Emit<IRpcRealTimeProtection, 1>(true);
+             Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::Enabled>(true);
          },
          CorvaneTray::View::ITray::ActiveIcon, L"Corvane Antivirus - Your computer is protected"},
     };
@@ -99,7 +100,7 @@ TEST_F(TrayIconTest, TheAttentionFormAndTheTooltipFollowTheProtectionState) {
     }
     // Unreachable, the disabled icon whatever the state was.
     realTimeOn = false;
-    Emit<IRpcRealTimeProtection, 1>(false);
+    Emit<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::Enabled>(false);
     fake_->Stop();
     Ping();
     EXPECT_EQ(Icon().iconId, CorvaneTray::View::ITray::DisabledIcon);
@@ -123,33 +124,40 @@ TEST_F(TrayIconTest, ActivationStartsTheDesktopAndTheMenuRequestOpensTheMenuOthe
 
 TEST_F(TrayIconTest, ARequestedLocaleChangeReachesBothProtectionsWithoutADirector) {
     Open();
-    Emit<IRpcApplication, 2>(std::uint64_t{21});
+    Emit<CorvaneServiceKernel::IRpcApplicationSignal::Method::RequestLocaleChange>(std::uint64_t{21});
     EXPECT_EQ(logger_->Count(2000, L"Updating service locale. id = 21"), 1u);
-    EXPECT_EQ((CallArguments<IRpcEmailProtection, 7>()), (std::vector<std::tuple<std::int32_t>>{{21}}));
-    EXPECT_EQ((CallArguments<IRpcWebProtection, 10>()), (std::vector<std::tuple<std::int32_t>>{{21}}));
+    EXPECT_EQ((CallArguments<IRpcEmailProtection::Method::CurrentLocale>()),
+              (std::vector<std::tuple<std::int32_t>>{{21}}));
+    EXPECT_EQ((CallArguments<IRpcWebProtection::Method::CurrentLocale>()),
+              (std::vector<std::tuple<std::int32_t>>{{21}}));
 }
 
 TEST_F(TrayIconTest, WithADirectorTheConnectionSendsTheCurrentLanguageAndARequestSwitchesTheTray) {
     UseLocalization();
     Open();
     // The connection made: the current language (English, nothing stored) to both protections.
-    EXPECT_EQ((CallArguments<IRpcEmailProtection, 7>()), (std::vector<std::tuple<std::int32_t>>{{0}}));
-    EXPECT_EQ((CallArguments<IRpcWebProtection, 10>()), (std::vector<std::tuple<std::int32_t>>{{0}}));
-    Emit<IRpcApplication, 2>(std::uint64_t{21});
+    EXPECT_EQ((CallArguments<IRpcEmailProtection::Method::CurrentLocale>()),
+              (std::vector<std::tuple<std::int32_t>>{{0}}));
+    EXPECT_EQ((CallArguments<IRpcWebProtection::Method::CurrentLocale>()),
+              (std::vector<std::tuple<std::int32_t>>{{0}}));
+    Emit<CorvaneServiceKernel::IRpcApplicationSignal::Method::RequestLocaleChange>(std::uint64_t{21});
     const auto director = CorvaneTray::Main::Instance()->LocalizationDirector();
     ASSERT_TRUE(director);
     EXPECT_EQ(director->CurrentLocale()->Id(), 21u);
     EXPECT_EQ(logger_->Count(2000, L"Updating service locale. id = 21"), 1u);
-    EXPECT_EQ((CallArguments<IRpcEmailProtection, 7>()), (std::vector<std::tuple<std::int32_t>>{{0}, {21}}));
-    EXPECT_EQ((CallArguments<IRpcWebProtection, 10>()), (std::vector<std::tuple<std::int32_t>>{{0}, {21}}));
+    EXPECT_EQ((CallArguments<IRpcEmailProtection::Method::CurrentLocale>()),
+              (std::vector<std::tuple<std::int32_t>>{{0}, {21}}));
+    EXPECT_EQ((CallArguments<IRpcWebProtection::Method::CurrentLocale>()),
+              (std::vector<std::tuple<std::int32_t>>{{0}, {21}}));
 }
 
 TEST_F(TrayIconTest, AProtectionThatRefusesTheLocaleIsLoggedAndTheOtherStillHearsIt) {
     Open();
-    fake_->Fail<IRpcEmailProtection>(7, RCF::RcfError_AccessDenied, "refused");
-    Emit<IRpcApplication, 2>(std::uint64_t{7});
+    fake_->Fail<IRpcEmailProtection::Method::CurrentLocale>(RCF::RcfError_AccessDenied, "refused");
+    Emit<CorvaneServiceKernel::IRpcApplicationSignal::Method::RequestLocaleChange>(std::uint64_t{7});
     EXPECT_EQ(logger_->Count(4000, L"RCF::RemoteException:refused"), 1u);
-    EXPECT_EQ((CallArguments<IRpcWebProtection, 10>()), (std::vector<std::tuple<std::int32_t>>{{7}}));
+    EXPECT_EQ((CallArguments<IRpcWebProtection::Method::CurrentLocale>()),
+              (std::vector<std::tuple<std::int32_t>>{{7}}));
 }
 
 // The file managers' scan entries the user registered follow the language; nothing is written for a user who
@@ -160,10 +168,10 @@ TEST_F(TrayIconTest, ALanguageChangeRelabelsTheUsersRegisteredScanEntriesAndWrit
     const boost::filesystem::path entry = data.Path() / "applications" / "CorvaneShellExtension.desktop";
     const auto installation = CorvaneShellExtension::Installation::OfThisProgram();
     Open();
-    Emit<IRpcApplication, 2>(std::uint64_t{7});
+    Emit<CorvaneServiceKernel::IRpcApplicationSignal::Method::RequestLocaleChange>(std::uint64_t{7});
     EXPECT_TRUE(boost::filesystem::is_empty(data.Path()));
     CorvaneShellExtension::Register(CorvaneShellExtension::Scope::User, installation);
-    Emit<IRpcApplication, 2>(std::uint64_t{7});
+    Emit<CorvaneServiceKernel::IRpcApplicationSignal::Method::RequestLocaleChange>(std::uint64_t{7});
     EXPECT_EQ(CorvaneTestSupport::ReadFile(entry),
               CorvaneShellExtension::DesktopEntry(L"Проверить с помощью Corvane", installation));
     EXPECT_TRUE(boost::filesystem::exists(data.Path() / "nautilus" / "scripts" / "Проверить с помощью Corvane"));
@@ -187,7 +195,7 @@ TEST_F(TrayIconTest, EachOpenerStartsTheDesktopWithItsSwitchAndAsksForItsPage) {
     EXPECT_EQ(DesktopStarts(5, 20s), (std::vector<std::string>{"start:", "start:--show-scan", "start:--show-rtp-history",
                                                               "start:--pin-code-request", "start:"}));
     std::vector<std::int32_t> pages;
-    for (const auto& page : CallArguments<IRpcApplication, 2>()) pages.push_back(std::get<0>(page));
+    for (const auto& page : CallArguments<IRpcApplication::Method::ShowPage>()) pages.push_back(std::get<0>(page));
     EXPECT_EQ(pages, (std::vector<std::int32_t>{1, 2, 0}));
 }
 
@@ -200,7 +208,7 @@ TEST_F(TrayIconTest, AMissingDesktopIsLoggedOnceAndThePageRequestIsStillSent) {
     for (const LoggerTests::RecordedLine& line : logger_->Lines())
         errors += line.level == 4000 && line.function == "CorvaneTray::Main::ShowMainApplication" ? 1 : 0;
     EXPECT_EQ(errors, 1u);
-    EXPECT_EQ(CountCalls<IRpcApplication>(2), 1u);
+    EXPECT_EQ(CountCalls<IRpcApplication::Method::ShowPage>(), 1u);
 }
 
 }  // namespace
@@ -235,9 +243,9 @@ class TrayOnBusTest : public TrayTest {
 };
 
 TEST_F(TrayOnBusTest, ThePanelReadsTheMenusItemsAndItsClickOnQuickScanStartsAScan) {
-    fake_->Reply<IRpcScanner, 1>(true);
-    fake_->Reply<IRpcRealTimeProtection, 2>(true);
-    fake_->Reply<IRpcRealTimeProtection, 4>(true);
+    fake_->Reply<IRpcScanner::Method::Initialized>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Initialized>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Enabled>(true);
     UseLocalization();
     Open();
     ASSERT_TRUE(panel_->WaitForRegistrations(1));
@@ -262,7 +270,13 @@ TEST_F(TrayOnBusTest, ThePanelReadsTheMenusItemsAndItsClickOnQuickScanStartsASca
                                                 "Start service (hidden)", "Stop service"}));
     ASSERT_GT(quickScan, 0);
     panel_->MenuEvent(item_, "/MenuBar", quickScan, "clicked");
-    ASSERT_TRUE(driver_->RunUntil([&] { return CountCalls<IRpcScanner>(27) == 1; }, 20s));
+    ASSERT_TRUE(driver_->RunUntil(
+        [&] {
+            return CountCalls<
+                       IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>() ==
+                   1;
+        },
+        20s));
 }
 
 }  // namespace

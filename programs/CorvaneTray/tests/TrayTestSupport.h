@@ -26,10 +26,11 @@ namespace CorvaneTrayTests {
 // the notifier are made anew (RenewForTesting), the pages go in an action of the loop so the icon leaves the case's
 // session bus, and the all-users data folder is the case's own.
 //
-//     fake_->Reply<IRpcRealTimeProtection, 2>(true);     // script the service before or after Open
+//     fake_->Reply<IRpcRealTimeProtection::Method::Initialized>(true);   // script the service before or after Open
 //     Open();                                            // connections, pages, icon; the first ping step
 //     Click(L"#popup-menu-quick-scan");                  // a user's click in the icon's menu
-//     EXPECT_EQ(CountCalls<IRpcScanner>(27), 1u);
+//     using StartScanner = IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>;
+//     EXPECT_EQ(CountCalls<StartScanner>(), 1u);
 class TrayTest : public CorvaneDesktopTest::PageTest {
   protected:
     void SetUp() override;
@@ -43,25 +44,23 @@ class TrayTest : public CorvaneDesktopTest::PageTest {
     void UseLocalization() { localization_ = true; }
     // One step of the application connection's ping worker, and what it posted.
     void Ping();
-    // Sends callback Id of interface I to the tray's callback connection and runs what it posted.
-    template <class I, int Id, class... Arguments>
+    // Sends the named callback (ISignal::Method::Name) to the tray's callback connection and runs what it posted.
+    template <class M, class... Arguments>
     void Emit(Arguments&&... arguments) {
-        const std::size_t reached = fake_->Emit<I, Id>(std::forward<Arguments>(arguments)...);
+        const std::size_t reached = fake_->Emit<M>(std::forward<Arguments>(arguments)...);
         ASSERT_EQ(reached, 1u) << "the tray holds no callback connection of that interface";
         RunUntilIdle();
     }
 
-    template <class I>
-    std::size_t CountCalls(std::int32_t id) const {
-        std::size_t count = 0;
-        for (const FakeService::Record& record : fake_->Records()) count += record.Is<I>(id) ? 1 : 0;
-        return count;
+    template <class M>
+    std::size_t CountCalls() const {
+        return fake_->CountCalls<M>();
     }
-    template <class I, int Id>
-    std::vector<typename FakeService::ArgumentsOf<I, Id>::Type> CallArguments() const {
-        std::vector<typename FakeService::ArgumentsOf<I, Id>::Type> found;
+    template <class M>
+    std::vector<typename FakeService::ArgumentsOf<M>::Type> CallArguments() const {
+        std::vector<typename FakeService::ArgumentsOf<M>::Type> found;
         for (const FakeService::Record& record : fake_->Records())
-            if (record.Is<I>(Id)) found.push_back(FakeService::FakeService::Arguments<I, Id>(record));
+            if (record.Is<M>()) found.push_back(FakeService::FakeService::Arguments<M>(record));
         return found;
     }
 

@@ -35,8 +35,8 @@ struct CallbackProgram {
 
 TEST(FakeServiceTest, ScriptedAnswersAndOutArgumentsComeBackAndUnscriptedCallsGetDefaults) {
     FakeService::FakeService fake;
-    fake.Reply<IRpcScanner, 1>(true);
-    fake.On<IRpcScanner, 2>([](std::uint32_t& version, std::wstring& text) {
+    fake.Reply<IRpcScanner::Method::Initialized>(true);
+    fake.On<IRpcScanner::Method::DatabaseInfo>([](std::uint32_t& version, std::wstring& text) {
         version = 7;
         text = L"2026-12-17";
     });
@@ -65,14 +65,16 @@ TEST(FakeServiceTest, RecordsEveryCallInOrderWithItsArgumentsAndThePeer) {
 
     const std::vector<Record> records = fake.Records();
     ASSERT_EQ(records.size(), 4u);
-    EXPECT_TRUE(records[0].Is<IRpcPinCode>(0));
+    EXPECT_TRUE(records[0].Is<IRpcPinCode::Method::Identify>());
     EXPECT_EQ(records[0].peerPid, static_cast<std::int32_t>(OwnPid()));
-    EXPECT_EQ((FakeService::FakeService::Arguments<IRpcPinCode, 0>(records[0])),
+    EXPECT_EQ((FakeService::FakeService::Arguments<IRpcPinCode::Method::Identify>(records[0])),
               std::make_tuple(OwnPid(), std::wstring(L"/opt/corvane/CorvaneDesktop")));
-    EXPECT_TRUE(records[1].Is<IRpcPinCode>(18));
-    EXPECT_EQ(std::get<0>(FakeService::FakeService::Arguments<IRpcPinCode, 18>(records[1])), true);
-    EXPECT_TRUE(records[2].Is<IRpcPinCode>(17));
-    EXPECT_EQ((FakeService::FakeService::Arguments<IRpcPinCode, 20>(records[3])),
+    EXPECT_TRUE(records[1].Is<IRpcPinCode::Method::PinSetupCompleted::Of<void(bool)>>());
+    EXPECT_EQ(std::get<0>(FakeService::FakeService::Arguments<IRpcPinCode::Method::PinSetupCompleted::Of<void(bool)>>(
+                  records[1])),
+              true);
+    EXPECT_TRUE(records[2].Is<IRpcPinCode::Method::PinSetupCompleted::Of<bool()>>());
+    EXPECT_EQ((FakeService::FakeService::Arguments<IRpcPinCode::Method::SendPinCode>(records[3])),
               std::make_tuple(std::string("a"), std::wstring(L"b"), std::wstring(L"c"), std::int32_t(-4)));
 }
 
@@ -85,7 +87,7 @@ TEST(FakeServiceTest, IdentifyNamingAnotherProcessIsRefusedAndStillRecorded) {
     } catch (const RCF::RemoteException& e) {
         EXPECT_EQ(e.getErrorId(), RCF::RcfError_AccessDenied);
     }
-    EXPECT_EQ(fake.Count([](const Record& r) { return r.Is<IRpcApplication>(0); }), 1u);
+    EXPECT_EQ(fake.Count([](const Record& r) { return r.Is<IRpcApplication::Method::Identify>(); }), 1u);
 }
 
 TEST(FakeServiceTest, ScriptedErrorsReachTheCallerPerMethodOrForTheWholeInterface) {
@@ -130,7 +132,7 @@ TEST(FakeServiceTest, EmittedCallbacksReachEveryCallbackClientAndTheConnectionIs
     });
     second.receiver.on<0>([&](const std::wstring&) { ++restores; });
 
-    EXPECT_EQ((fake.Emit<IRpcApplication, 0>(std::wstring(L"userCorvaneDesktop.exe"))), 2u);
+    EXPECT_EQ((fake.Emit<IRpcApplicationSignal::Method::Restore>(std::wstring(L"userCorvaneDesktop.exe"))), 2u);
     EXPECT_EQ(restores, 2);
     EXPECT_EQ(restored, L"userCorvaneDesktop.exe");
     // An id the callback interface does not declare is answered by the program's server with an error.
@@ -143,7 +145,8 @@ TEST(FakeServiceTest, ACallCanReactWithCallbacks) {
     FakeService::FakeService fake;
     CallbackProgram program;
     ASSERT_TRUE(fake.WaitForCallbackClients<IRpcApplication>(1));
-    fake.On<IRpcApplication, 4>([&](std::wstring& text) { fake.Emit<IRpcApplication, 0>(text); });
+    fake.On<IRpcApplication::Method::Restore>(
+        [&](std::wstring& text) { fake.Emit<IRpcApplicationSignal::Method::Restore>(text); });
     program.client.Restore(L"userCorvaneDesktop.exe");
     EXPECT_TRUE(program.receiver.waitForCalls(1, std::chrono::seconds(20)));
     EXPECT_EQ(program.receiver.callCount(0), 1u);
@@ -151,7 +154,7 @@ TEST(FakeServiceTest, ACallCanReactWithCallbacks) {
 
 TEST(FakeServiceTest, AHungCallWaitsUntilReleasedAndAClosedOneFails) {
     FakeService::FakeService fake;
-    fake.Hang<IRpcQuarantine>(1);
+    fake.Hang<IRpcQuarantine::Method::Initialized>();
     auto quarantine = MakeClient<IRpcQuarantine>();
     quarantine.getClientStub().setRemoteCallTimeoutMs(200);
     EXPECT_THROW((void)quarantine.Initialized(), RCF::Exception);
@@ -176,19 +179,19 @@ TEST(FakeServiceTest, StopReleasesHangsClosesCallbackConnectionsAndStartServesAg
     FakeService::FakeService fake;
     CallbackProgram program;
     ASSERT_TRUE(fake.WaitFor([](const Record& r) { return r.IsCallbackConnection<IRpcApplication>(); }));
-    fake.Hang<IRpcAvcEngine>(1);
+    fake.Hang<IRpcAvcEngine::Method::Initialized>();
     std::thread hung([] {
         auto engine = MakeClient<IRpcAvcEngine>();
         EXPECT_THROW((void)engine.Initialized(), RCF::Exception);
     });
-    ASSERT_TRUE(fake.WaitFor([&](const Record& r) { return r.Is<IRpcAvcEngine>(1); }));
+    ASSERT_TRUE(fake.WaitFor([&](const Record& r) { return r.Is<IRpcAvcEngine::Method::Initialized>(); }));
     fake.Stop();
     hung.join();
     EXPECT_EQ(fake.CallbackClients<IRpcApplication>(), 0u);
     auto scanner = MakeClient<IRpcScanner>();
     EXPECT_THROW(scanner.getClientStub().ping(), RCF::Exception);
 
-    fake.Reply<IRpcScanner, 1>(true);
+    fake.Reply<IRpcScanner::Method::Initialized>(true);
     fake.Start();
     EXPECT_TRUE(scanner.Initialized());
 }

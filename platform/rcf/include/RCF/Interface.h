@@ -61,6 +61,9 @@
 // - Results are returned by value. A one-way call returns a default result.
 // - A type whose spelling has a comma (std::map<K, V>) is given through a type alias, as above.
 // - A call to an id that the servant's interface does not declare fails with RcfError_UnknownFunction (37).
+// - Each method's name is also a type under the interface, for tests and fakes that name a method at compile time:
+//   IRpcScanner::Method::Initialized::id is 1. A name given to several methods picks one by its signature as
+//   declared, IRpcPinCode::Method::RetrievalEmail::Of<std::wstring()>; nothing of this travels (see README.md).
 //
 // Client methods are member templates with a defaulted parameter, so a declaration costs the including file
 // only parsing; a method's code is instantiated where it is called.
@@ -165,43 +168,156 @@ struct ClientCall {
     }
 };
 
+template <class S>
+struct SignatureResult;
+template <class R, class... A>
+struct SignatureResult<Signature<R, A...>> {
+    using Type = R;
+};
+
+template <class... M>
+struct MethodList {};
+
+// One declared method, as a type: its interface, its id and its signature.
+template <class Client, int Id>
+struct DeclaredMethod {
+    static_assert(Client::rcfDeclared(MethodId<Id>()), "the interface declares no method with this id");
+    using Methods = MethodList<DeclaredMethod>;
+    using Interface = typename Client::RcfInterface;
+    static constexpr int id = Id;
+    using Signature = std::remove_pointer_t<decltype(Client::rcfSignature(MethodId<Id>()))>;
+    using Result = typename SignatureResult<Signature>::Type;
+    static constexpr const char* name() { return Client::rcfMethodName(MethodId<Id>()); }
+};
+
+struct NoMethods {
+    using Methods = MethodList<>;
+};
+
+template <class F>
+struct SignatureOfFunction;
+template <class R, class... A>
+struct SignatureOfFunction<R(A...)> {
+    using Type = Signature<R, A...>;
+};
+
+template <class Wanted, class... M>
+struct PickBySignature {
+    using Type = void;
+};
+template <class Wanted, class First, class... Rest>
+struct PickBySignature<Wanted, First, Rest...> {
+    using Type = std::conditional_t<std::is_same_v<typename First::Signature, Wanted>, First,
+                                    typename PickBySignature<Wanted, Rest...>::Type>;
+};
+
+template <class F, class List>
+struct MethodOf;
+template <class F, class... M>
+struct MethodOf<F, MethodList<M...>> {
+    using Type = typename PickBySignature<typename SignatureOfFunction<F>::Type, M...>::Type;
+    static_assert(!std::is_void_v<Type>, "no method of this name has that signature");
+};
+
+// The methods of one name. A name with one method is that method (its id, Signature and Interface); a name
+// given to several (a setter and its getter, overloads) has none of its own, and Of<R(A...)> picks one by the
+// signature as declared.
+template <class List>
+struct MethodFamily {
+    using Methods = List;
+    template <class F>
+    using Of = typename MethodOf<F, List>::Type;
+};
+template <class M>
+struct MethodFamily<MethodList<M>> : M {
+    using Methods = MethodList<M>;
+    template <class F>
+    using Of = typename MethodOf<F, Methods>::Type;
+};
+
+template <class List, class M>
+struct AppendMethod;
+template <class... Earlier, class M>
+struct AppendMethod<MethodList<Earlier...>, M> {
+    using Type = MethodList<Earlier..., M>;
+};
+
+// What RCF_METHOD_* declares under I::Method::<Name>.
+template <class Earlier, class Client, int Id>
+struct NamedMethod : MethodFamily<typename AppendMethod<typename Earlier::Methods, DeclaredMethod<Client, Id>>::Type> {
+};
+
 // Decodes the arguments of a request, runs `function` on them and encodes the reply; defined in
 // RCF/ServerStub.h, which the side that binds servants includes.
 template <class R, class... A, class Call, class Function>
 void Invoke(Call& call, Function&& function);
 
 }  // namespace Detail
+
+// The declared method of an id, as I::Method names it, for code that walks every id of an interface.
+template <class I, int Id>
+using MethodWithId = Detail::DeclaredMethod<typename I::RcfClientT, Id>;
+
 }  // namespace RCF
 
 #define RCF_DETAIL_EXPAND(...) __VA_ARGS__
 
-#define RCF_BEGIN(Interface, InterfaceName)                                                                         \
+// The interface class is defined at RCF_END, once the client is complete, so that its Method (the names of its
+// methods, see RCF::Detail::NamedMethod) can be an alias of the last link of the chain the methods built. Each
+// link is a partial specialisation keyed by __COUNTER__, so no declaration has to know the one before it; a
+// counter value taken by anything else between two methods is bridged by the primary template.
+#define RCF_BEGIN(Interface, InterfaceName) RCF_DETAIL_BEGIN(__COUNTER__, Interface, InterfaceName)
+#define RCF_DETAIL_BEGIN(First, Interface, InterfaceName)                                                           \
     class Interface;                                                                                                \
     template <class RcfInterface_>                                                                                  \
     class RcfClient;                                                                                                \
-    class Interface {                                                                                               \
-      public:                                                                                                       \
-        using RcfClientT = RcfClient<Interface>;                                                                    \
-        static const char* getInterfaceName() { return InterfaceName; }                                             \
-    };                                                                                                              \
     template <>                                                                                                     \
     class CORVANE_VISIBLE RcfClient<Interface> : public ::RCF::I_RcfClient {                                        \
       public:                                                                                                       \
         using RcfInterface = Interface;                                                                             \
+        static constexpr const char* rcfInterfaceName = InterfaceName;                                              \
         explicit RcfClient(const ::RCF::UnixLocalEndpoint& endpoint, const std::string& targetName = std::string()) \
-            : ::RCF::I_RcfClient(Interface::getInterfaceName(), endpoint, targetName) {}                            \
+            : ::RCF::I_RcfClient(rcfInterfaceName, endpoint, targetName) {}                                         \
         explicit RcfClient(::RCF::ClientTransportAutoPtr transport, const std::string& targetName = std::string())  \
-            : ::RCF::I_RcfClient(Interface::getInterfaceName(), std::move(transport), targetName) {}                \
+            : ::RCF::I_RcfClient(rcfInterfaceName, std::move(transport), targetName) {}                             \
         static constexpr bool rcfDeclared(::RCF::Detail::AnyMethodId) { return false; }                             \
-        static constexpr const char* rcfMethodName(::RCF::Detail::AnyMethodId) { return ""; }
+        static constexpr const char* rcfMethodName(::RCF::Detail::AnyMethodId) { return ""; }                       \
+        template <int RcfLink_, class RcfDeferred_>                                                                 \
+        struct RcfNames : RcfNames<RcfLink_ - 1, RcfDeferred_> {};                                                  \
+        template <class RcfDeferred_>                                                                               \
+        struct RcfNames<First, RcfDeferred_> {};
 
 // clang-format off
-#define RCF_END(Interface) };
+#define RCF_END(Interface) RCF_DETAIL_END(__COUNTER__, Interface)
+#define RCF_DETAIL_END(Last, Interface)                                                                             \
+    };                                                                                                              \
+    class Interface {                                                                                               \
+      public:                                                                                                       \
+        using RcfClientT = RcfClient<Interface>;                                                                    \
+        static const char* getInterfaceName() { return RcfClientT::rcfInterfaceName; }                              \
+        using Method = RcfClientT::RcfNames<Last, void>;                                                            \
+    };
 // clang-format on
+
+// One link of the names' chain: the method's name as a type, joined to the methods of that name declared before
+// it (found in the links below, where the new one does not hide them yet).
+#define RCF_DETAIL_NAME(Link, id, Name) RCF_DETAIL_NAME_LINK(Link, id, Name)
+#define RCF_DETAIL_NAME_LINK(Link, id, Name)                                                                          \
+    template <class RcfDeferred_>                                                                                     \
+    struct RcfNames<Link, RcfDeferred_> : RcfNames<Link - 1, RcfDeferred_> {                                          \
+        template <class RcfBelow_>                                                                                    \
+        static typename RcfBelow_::Name rcfEarlier_(int);                                                             \
+        template <class RcfBelow_>                                                                                    \
+        static ::RCF::Detail::NoMethods rcfEarlier_(...);                                                             \
+        struct Name                                                                                                   \
+            : ::RCF::Detail::NamedMethod<decltype(rcfEarlier_<RcfNames<Link - 1, RcfDeferred_>>(0)), RcfClient, id> { \
+        };                                                                                                            \
+    };
 
 // One method: the two client overloads (without and with call options) and the server stub.
 #define RCF_DETAIL_METHOD(id, R, Name, PARAMETERS, MORE_PARAMETERS, TYPES, ARGUMENTS)                                 \
     static_assert((id) >= 0 && (id) <= ::RCF::Detail::MaxMethodId, "method ids run from 0 to 200");                   \
+    RCF_DETAIL_NAME(__COUNTER__, id, Name)                                                                            \
     template <class RcfDeferred_ = void>                                                                              \
     R Name PARAMETERS {                                                                                               \
         return ::RCF::Detail::ClientCall<RcfDeferred_>::template Call<R RCF_DETAIL_EXPAND TYPES>(                     \

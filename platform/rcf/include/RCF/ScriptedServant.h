@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // A servant for any declared interface whose answers are scripted per method id: the quick way to fake a
@@ -34,17 +35,10 @@ namespace Detail {
 
 using DefaultReplyFunction = void (*)(ServerCall& call);
 
-template <class Signature>
-struct SignatureResult;
-template <class R, class... A>
-struct SignatureResult<Signature<R, A...>*> {
-    using Type = R;
-};
-
 template <class Client, int Id>
 void DefaultReply(ServerCall& call) {
     using SignaturePointer = decltype(Client::rcfSignature(MethodId<Id>()));
-    using R = typename SignatureResult<SignaturePointer>::Type;
+    using R = typename SignatureResult<std::remove_pointer_t<SignaturePointer>>::Type;
     InvokeSignature(static_cast<SignaturePointer>(nullptr), call, [](auto&...) -> R { return R(); });
 }
 

@@ -38,7 +38,8 @@ class AppManagementIgnoredNotificationsTest : public PageTree {
   protected:
     void SetUp() override {
         PageTree::SetUp();
-        fake_->On<IRpcNotificationCenter, 4>([this](NotificationType::Enum& type) { return ignored_[type]; });
+        fake_->On<IRpcNotificationCenter::Method::Ignored>(
+            [this](NotificationType::Enum& type) { return ignored_[type]; });
     }
     // The tree connected and the page in front, reached from application management.
     void OpenPage() {
@@ -65,11 +66,11 @@ class AppManagementIgnoredNotificationsTest : public PageTree {
     // The service reports a change.
     void Changed() {
         fake_->ClearRecords();
-        Emit<IRpcNotificationCenter, 0>();
+        Emit<IRpcNotificationCenterSignal::Method::Changed>();
     }
     std::vector<std::string> Actions() {
         std::vector<std::string> sent;
-        for (const auto& call : ArgumentsOf<IRpcNotificationCenter, 2>())
+        for (const auto& call : ArgumentsOf<IRpcNotificationCenter::Method::Action>())
             sent.push_back(std::to_string(std::get<0>(call)) + ":" + std::to_string(std::get<1>(call)));
         return sent;
     }
@@ -91,7 +92,7 @@ TEST_F(AppManagementIgnoredNotificationsTest, WithNothingIgnoredEveryRowIsHidden
     EXPECT_FALSE(RemoveEnabled());
     // Each row asked once, in order; kind 10 never.
     std::vector<int> asked;
-    for (const auto& call : ArgumentsOf<IRpcNotificationCenter, 4>()) asked.push_back(std::get<0>(call));
+    for (const auto& call : ArgumentsOf<IRpcNotificationCenter::Method::Ignored>()) asked.push_back(std::get<0>(call));
     ASSERT_GE(asked.size(), 7u);
     EXPECT_EQ(std::vector<int>(asked.end() - 7, asked.end()), (std::vector<int>{0, 1, 2, 3, 4, 5, 8}));
     for (const int kind : asked) EXPECT_NE(kind, 10);
@@ -154,7 +155,7 @@ TEST_F(AppManagementIgnoredNotificationsTest, NoAnotherPagesQuestionAndAnUnconne
     ASSERT_TRUE(Click(Ignored, Remove));
     ASSERT_TRUE(Click(L"MessageBox", L"#message-box-left"));
     fake_->Start();
-    EXPECT_EQ(CountCalls("IRpcNotificationCenter", 2), 1u);
+    EXPECT_EQ(CountCalls<IRpcNotificationCenter::Method::Action>(), 1u);
     EXPECT_EQ(ShownRows(), "real-time-protection-disabled*");
 }
 
@@ -192,14 +193,14 @@ TEST_F(AppManagementIgnoredNotificationsTest, AFailedQuestionLeavesEveryRowAndAF
     ASSERT_TRUE(Click(Ignored, Row(L"no-definitions")));
     ASSERT_TRUE(Click(Ignored, Row(L"real-time-protection-disabled")));
     ignored_[1] = false;
-    fake_->Fail<IRpcNotificationCenter>(4, RCF::RcfError_FeatureNotAvailable, "no answers");
+    fake_->Fail<IRpcNotificationCenter::Method::Ignored>(RCF::RcfError_FeatureNotAvailable, "no answers");
     Changed();
     EXPECT_EQ(ShownRows(), "no-definitions* real-time-protection-disabled*");
     EXPECT_EQ(logger_->Count(4000, L"no answers"), 1u);
 
-    fake_->Fail<IRpcNotificationCenter>(2, RCF::RcfError_FeatureNotAvailable, "no actions");
+    fake_->Fail<IRpcNotificationCenter::Method::Action>(RCF::RcfError_FeatureNotAvailable, "no actions");
     RemoveAnswering(L"#message-box-left");
-    EXPECT_EQ(CountCalls("IRpcNotificationCenter", 2), 1u);
+    EXPECT_EQ(CountCalls<IRpcNotificationCenter::Method::Action>(), 1u);
     EXPECT_EQ(logger_->Count(4000, L"no actions"), 1u);
     Ping();
     EXPECT_EQ(ShownLightBox(), "none");

@@ -58,17 +58,18 @@ class AppManagementTest : public PageTree {
     std::vector<std::uint64_t> SentLocales() {
         std::vector<std::uint64_t> ids;
         for (const FakeService::Record& record : fake_->Records())
-            if (record.Is<IRpcApplication>(3))
-                ids.push_back(std::get<0>(FakeService::FakeService::Arguments<IRpcApplication, 3>(record)));
+            if (record.Is<IRpcApplication::Method::SetLocale>())
+                ids.push_back(
+                    std::get<0>(FakeService::FakeService::Arguments<IRpcApplication::Method::SetLocale>(record)));
         return ids;
     }
 
     // The PIN service in a state: the lock's switch, a PIN, and whether the PIN is confirmed now.
     void Pin(bool enabled, bool exists, bool confirmed) {
-        fake_->Reply<IRpcPinCode, 1>(true);
-        fake_->Reply<IRpcPinCode, 8>(enabled);
-        fake_->Reply<IRpcPinCode, 16>(exists);
-        fake_->Reply<IRpcPinCode, 15>(confirmed);
+        fake_->Reply<IRpcPinCode::Method::Initialized>(true);
+        fake_->Reply<IRpcPinCode::Method::Enabled>(enabled);
+        fake_->Reply<IRpcPinCode::Method::PinCodeExists>(exists);
+        fake_->Reply<IRpcPinCode::Method::PinCodeConfirmed>(confirmed);
     }
 };
 
@@ -198,8 +199,9 @@ TEST_F(AppManagementTest, CommunityThreatSharingSwitchesThroughTheServiceAndOpen
     Settings().SetHalvenetEnabled(true);
     fake_->ClearRecords();
     ASSERT_TRUE(ClickOn(L"#app-management-enable-halvenet"));
-    ASSERT_EQ(CountCalls("IRpcHalvenet", 1), 1u);
-    EXPECT_FALSE(std::get<0>(FakeService::FakeService::Arguments<IRpcHalvenet, 1>(fake_->Records().back())));
+    ASSERT_EQ(CountCalls<IRpcHalvenet::Method::Enable>(), 1u);
+    EXPECT_FALSE(
+        std::get<0>(FakeService::FakeService::Arguments<IRpcHalvenet::Method::Enable>(fake_->Records().back())));
 
     ASSERT_TRUE(ClickOn(L"#app-management-visit-halvenet"));
     ASSERT_EQ(shell_->opened.size(), 1u);
@@ -211,7 +213,7 @@ TEST_F(AppManagementTest, CommunityThreatSharingSwitchesThroughTheServiceAndOpen
 // failure are told in the box, and the switch stays as it was (it changes only on the service's callback).
 TEST_F(AppManagementTest, ARefusedOrFailedSwitchIsToldAndStays) {
     // The service holds sharing on.
-    fake_->Reply<IRpcHalvenet, 2>(true);
+    fake_->Reply<IRpcHalvenet::Method::Enabled>(true);
     OpenSettings();
     const struct {
         const char* name;
@@ -221,11 +223,15 @@ TEST_F(AppManagementTest, ARefusedOrFailedSwitchIsToldAndStays) {
         std::function<std::string()> face;
     } switches[] = {
         {"the lock off",
-         [](FakeService::FakeService& f, int error, const char* text) { f.Fail<IRpcPinCode>(6, error, text); },
+         [](FakeService::FakeService& f, int error, const char* text) {
+             f.Fail<IRpcPinCode::Method::Enable>(error, text);
+         },
          [](AppManagement& page) { page.SetSecurityPinState(3); }, L"#app-management-enabled-security-pin",
          [this] { return Visible(SecurityPin); }},
         {"sharing off",
-         [](FakeService::FakeService& f, int error, const char* text) { f.Fail<IRpcHalvenet>(1, error, text); },
+         [](FakeService::FakeService& f, int error, const char* text) {
+             f.Fail<IRpcHalvenet::Method::Enable>(error, text);
+         },
          [](AppManagement& page) { page.SetHalvenetEnabled(true); }, L"#app-management-enable-halvenet",
          [this] {
              return Find(L"#app-management-enable-halvenet")->IsChecked() ? std::string("on") : std::string("off");
@@ -257,7 +263,7 @@ TEST_F(AppManagementTest, ARefusedOrFailedSwitchIsToldAndStays) {
 }
 
 TEST_F(AppManagementTest, WithoutTheServiceOnlyThePinSetUpOpens) {
-    fake_->Reply<IRpcGamingMode, 1>(true);
+    fake_->Reply<IRpcGamingMode::Method::Initialized>(true);
     Pin(true, true, false);
     OpenSettings();
     fake_->Stop();
@@ -313,33 +319,34 @@ TEST_F(AppManagementTest, TurningTheLockOnAsksForThePinOnlyWhenOneExistsAndIsNot
         EXPECT_EQ(Element(L"PinManagement", L"#pin-management")->GetAttribute("scenario"), row.management);
         EXPECT_EQ(ShownLightBox(), row.shown);
         EXPECT_EQ(prompt.GetValidationScenario(), row.prompt);
-        EXPECT_EQ(CountCalls("IRpcPinCode", 7), row.sentAtOnce);
+        EXPECT_EQ(CountCalls<IRpcPinCode::Method::EnableWithoutPinRequest>(), row.sentAtOnce);
     }
     EXPECT_EQ(logger_->Count(2000, L"Force pin code check. Showing pin code request."), 1u);
     EXPECT_EQ(Element(L"PinValidation", L"#pin-validation")->GetAttribute("scenario"), L"enter-pin");
     // The service's confirmation of some other entry runs nothing: the prompt's own check decides.
-    Emit<IRpcPinCode, 3>(true);
-    EXPECT_EQ(CountCalls("IRpcPinCode", 7), 0u);
+    Emit<IRpcPinCodeSignal::Method::PinCodeConfirmed>(true);
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::EnableWithoutPinRequest>(), 0u);
     Window().ShowPinValidation();
     prompt.SetValidationScenario(IPinValidation::ValidationScenario::DesktopPinManagement);
     // The PIN typed and confirmed, the lock goes on.
-    fake_->Reply<IRpcPinCode, 15>(true);
+    fake_->Reply<IRpcPinCode::Method::PinCodeConfirmed>(true);
     for (int i = 1; i <= 4; ++i)
         ASSERT_TRUE(driver_->Type(Element(L"PinValidation", L"#pin-validation-enter-pin-pin-" + std::to_wstring(i)),
                                   std::to_wstring(i)));
     ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-submit"));
-    EXPECT_EQ(CountCalls("IRpcPinCode", 8), 0u);
-    ASSERT_TRUE(fake_->WaitFor([](const FakeService::Record& r) { return r.Is<IRpcPinCode>(7); }));
-    EXPECT_TRUE(std::get<0>(
-        FakeService::FakeService::Arguments<IRpcPinCode, 7>(fake_->Records()[fake_->Records().size() - 1])));
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::Enabled>(), 0u);
+    ASSERT_TRUE(fake_->WaitFor(
+        [](const FakeService::Record& r) { return r.Is<IRpcPinCode::Method::EnableWithoutPinRequest>(); }));
+    EXPECT_TRUE(std::get<0>(FakeService::FakeService::Arguments<IRpcPinCode::Method::EnableWithoutPinRequest>(
+        fake_->Records()[fake_->Records().size() - 1])));
     EXPECT_EQ(ShownLightBox(), "none");
 
     // Turning it off asks the desktop nothing.
     fake_->ClearRecords();
     Settings().SetSecurityPinState(3);
     ASSERT_TRUE(ClickOn(L"#app-management-enabled-security-pin"));
-    EXPECT_EQ(CountCalls("IRpcPinCode", 6), 1u);
-    EXPECT_EQ(CountCalls("IRpcPinCode", 8) + CountCalls("IRpcPinCode", 15), 0u);
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::Enable>(), 1u);
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::Enabled>() + CountCalls<IRpcPinCode::Method::PinCodeConfirmed>(), 0u);
 }
 
 TEST_F(AppManagementTest, AChosenLanguageReachesTheServiceWhateverThePinCheckFinds) {
@@ -386,9 +393,9 @@ TEST_F(AppManagementTest, AChosenLanguageReachesTheServiceWhateverThePinCheckFin
 
     // The service's answer switches the language; the list and the page follow it.
     fake_->ClearScripts();
-    fake_->Reply<IRpcHalvenet, 2>(true);
+    fake_->Reply<IRpcHalvenet::Method::Enabled>(true);
     fake_->ClearRecords();
-    Emit<IRpcApplication, 2>(std::uint64_t(5));
+    Emit<IRpcApplicationSignal::Method::RequestLocaleChange>(std::uint64_t(5));
     EXPECT_EQ(CorvaneDesktop::Main::Instance()->LocalizationDirector()->CurrentLocale()->Id(), 5u);
     EXPECT_EQ(ChosenLocale(), 5);
     EXPECT_TRUE(Find(L"#app-management-enable-halvenet")->IsChecked());
@@ -425,10 +432,10 @@ TEST_F(AppManagementTest, LanguagesWithoutACatalogueAreHiddenAndLoggedOnce) {
 }
 
 TEST_F(AppManagementTest, TheRefreshesShowWhatTheServiceReports) {
-    fake_->Reply<IRpcGamingMode, 1>(true);
-    fake_->Reply<IRpcGamingMode, 3>(false);
+    fake_->Reply<IRpcGamingMode::Method::Initialized>(true);
+    fake_->Reply<IRpcGamingMode::Method::Enabled>(false);
     Pin(true, true, false);
-    fake_->Reply<IRpcPinCode, 11>(std::wstring());
+    fake_->Reply<IRpcPinCode::Method::RetrievalEmail>(std::wstring());
     OpenSettings();
     EXPECT_EQ(Visible(GamingMode), "gaming-mode-off+disabled-gaming-mode");
     EXPECT_EQ(Visible(SecurityPin), "security-pin-on+enabled-security-pin");
@@ -439,9 +446,9 @@ TEST_F(AppManagementTest, TheRefreshesShowWhatTheServiceReports) {
     EXPECT_FALSE(Find(L"#app-management-change-security-pin")->IsDisabled());
 
     // The PIN module not initialized.
-    fake_->Reply<IRpcPinCode, 1>(false);
-    fake_->Reply<IRpcPinCode, 16>(false);
-    Emit<IRpcPinCode, 6>(true);
+    fake_->Reply<IRpcPinCode::Method::Initialized>(false);
+    fake_->Reply<IRpcPinCode::Method::PinCodeExists>(false);
+    Emit<IRpcPinCodeSignal::Method::Enabled>(true);
     EXPECT_EQ(Visible(SecurityPin), "security-pin-off+security-pin-not-initialized");
     EXPECT_EQ(Visible({L"#app-management-insert-security-pin", L"#app-management-change-security-pin",
                        L"#app-management-email-block"}),
@@ -451,10 +458,10 @@ TEST_F(AppManagementTest, TheRefreshesShowWhatTheServiceReports) {
         EXPECT_TRUE(Find(selector)->IsDisabled()) << StringHelper::ToNarrow(selector);
 
     // A new PIN is news for the page, not a text it keeps or logs.
-    fake_->Reply<IRpcPinCode, 1>(true);
-    fake_->Reply<IRpcPinCode, 16>(true);
-    fake_->Reply<IRpcPinCode, 11>(std::wstring(L"someone@example.test"));
-    Emit<IRpcPinCode, 8>(std::wstring(L"4711"));
+    fake_->Reply<IRpcPinCode::Method::Initialized>(true);
+    fake_->Reply<IRpcPinCode::Method::PinCodeExists>(true);
+    fake_->Reply<IRpcPinCode::Method::RetrievalEmail>(std::wstring(L"someone@example.test"));
+    Emit<IRpcPinCodeSignal::Method::SecurityPinChanged>(std::wstring(L"4711"));
     EXPECT_EQ(Find(L"#app-management-email")->GetText(), L"someone@example.test");
     for (const auto& line : logger_->Lines())
         EXPECT_EQ(line.message.find(L"4711"), std::wstring::npos) << StringHelper::ToNarrow(line.message);
@@ -462,37 +469,38 @@ TEST_F(AppManagementTest, TheRefreshesShowWhatTheServiceReports) {
     // Community threat-sharing switched elsewhere: the box follows without asking the service.
     Settings().SetHalvenetEnabled(true);
     fake_->ClearRecords();
-    Emit<IRpcHalvenet, 0>(false);
+    Emit<IRpcHalvenetSignal::Method::Enabled>(false);
     EXPECT_FALSE(Find(L"#app-management-enable-halvenet")->IsChecked());
     EXPECT_TRUE(fake_->Records().empty());
 }
 
 TEST_F(AppManagementTest, GamingModeSwitchesThroughTheServiceAndFollowsItsCallback) {
-    fake_->Reply<IRpcGamingMode, 1>(true);
+    fake_->Reply<IRpcGamingMode::Method::Initialized>(true);
     OpenSettings();
     ASSERT_TRUE(ClickOn(L"#app-management-disabled-gaming-mode"));
-    ASSERT_EQ(CountCalls("IRpcGamingMode", 2), 1u);
-    fake_->Reply<IRpcGamingMode, 3>(true);
+    ASSERT_EQ(CountCalls<IRpcGamingMode::Method::Enable>(), 1u);
+    fake_->Reply<IRpcGamingMode::Method::Enabled>(true);
     fake_->ClearRecords();
     // Each callback reaches the page, in order; its value is not what the page shows: it asks again.
-    Emit<IRpcGamingMode, 0>(true);
-    Emit<IRpcGamingMode, 0>(false);
-    EXPECT_EQ(CountCalls("IRpcGamingMode", 1), 2u);
+    Emit<IRpcGamingModeSignal::Method::Enabled>(true);
+    Emit<IRpcGamingModeSignal::Method::Enabled>(false);
+    EXPECT_EQ(CountCalls<IRpcGamingMode::Method::Initialized>(), 2u);
     EXPECT_EQ(Visible(GamingMode), "gaming-mode-on+enabled-gaming-mode");
     fake_->ClearRecords();
     ASSERT_TRUE(ClickOn(L"#app-management-enabled-gaming-mode"));
-    ASSERT_EQ(CountCalls("IRpcGamingMode", 2), 1u);
-    EXPECT_FALSE(std::get<0>(FakeService::FakeService::Arguments<IRpcGamingMode, 2>(fake_->Records().back())));
+    ASSERT_EQ(CountCalls<IRpcGamingMode::Method::Enable>(), 1u);
+    EXPECT_FALSE(
+        std::get<0>(FakeService::FakeService::Arguments<IRpcGamingMode::Method::Enable>(fake_->Records().back())));
 }
 
 // Gaming mode silences every user's warnings: switching it on is an administrator's, and a refusal is told.
 TEST_F(AppManagementTest, ARefusedGamingModeIsToldAndTheSwitchStaysOff) {
-    fake_->Reply<IRpcGamingMode, 1>(true);
-    fake_->Reply<IRpcGamingMode, 3>(false);
+    fake_->Reply<IRpcGamingMode::Method::Initialized>(true);
+    fake_->Reply<IRpcGamingMode::Method::Enabled>(false);
     OpenSettings();
-    fake_->Fail<IRpcGamingMode>(2, RCF::RcfError_AccessDenied, "needs an administrator");
+    fake_->Fail<IRpcGamingMode::Method::Enable>(RCF::RcfError_AccessDenied, "needs an administrator");
     ASSERT_TRUE(ClickOn(L"#app-management-disabled-gaming-mode"));
-    EXPECT_EQ(CountCalls("IRpcGamingMode", 2), 1u);
+    EXPECT_EQ(CountCalls<IRpcGamingMode::Method::Enable>(), 1u);
     EXPECT_EQ(ShownBox(), Refusal);
     EXPECT_EQ(Visible(GamingMode), "gaming-mode-off+disabled-gaming-mode");
     EXPECT_EQ(logger_->Count(3000, L"needs an administrator"), 1u);
@@ -510,7 +518,7 @@ TEST_F(AppManagementTest, AReconnectionRefreshesThePageOnceAfterTheOtherConnecti
     std::size_t lastIdentify = 0, firstRefresh = records.size(), refreshes = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (records[i].kind == FakeService::Record::Kind::Call && records[i].methodId == 0) lastIdentify = i;
-        if (records[i].Is<IRpcGamingMode>(1)) {
+        if (records[i].Is<IRpcGamingMode::Method::Initialized>()) {
             ++refreshes;
             firstRefresh = std::min(firstRefresh, i);
         }
@@ -520,9 +528,9 @@ TEST_F(AppManagementTest, AReconnectionRefreshesThePageOnceAfterTheOtherConnecti
 }
 
 TEST_F(AppManagementTest, AClickWhoseCallFailsLogsOneLineIsToldAndLeavesThePageUsable) {
-    fake_->Reply<IRpcGamingMode, 1>(true);
+    fake_->Reply<IRpcGamingMode::Method::Initialized>(true);
     OpenSettings();
-    fake_->Fail<IRpcGamingMode>(2, RCF::RcfError_FeatureNotAvailable, "feature not available");
+    fake_->Fail<IRpcGamingMode::Method::Enable>(RCF::RcfError_FeatureNotAvailable, "feature not available");
     std::size_t disconnected = 0;
     const boost::signals2::scoped_connection watch =
         CorvaneCommon::ApplicationServer::Instance()->OnDisconnected([&] { ++disconnected; });

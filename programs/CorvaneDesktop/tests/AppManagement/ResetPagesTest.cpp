@@ -16,8 +16,9 @@ class ResetPagesTest : public PageTree {
     std::vector<std::string> LightBoxCalls() {
         std::vector<std::string> calls;
         for (const FakeService::Record& record : fake_->Records())
-            if (record.Is<IRpcApplication>(7)) {
-                const auto arguments = FakeService::FakeService::Arguments<IRpcApplication, 7>(record);
+            if (record.Is<IRpcApplication::Method::ShowLightbox>()) {
+                const auto arguments =
+                    FakeService::FakeService::Arguments<IRpcApplication::Method::ShowLightbox>(record);
                 calls.push_back(std::to_string(std::get<0>(arguments)) + (std::get<1>(arguments) ? " true" : " false"));
             }
         return calls;
@@ -30,36 +31,36 @@ TEST_F(ResetPagesTest, TheRoadFollowsTheServicesCallbacksAndTheCompletionGoesOnl
     Window().ShowResetConfirmation();
     EXPECT_EQ(ShownLightBox(), "ResetConfirmation");
     ASSERT_TRUE(Click(L"ResetConfirmation", L"#reset-confirmation-reset"));
-    EXPECT_EQ(CountCalls("IRpcReset", 1), 1u);
+    EXPECT_EQ(CountCalls<IRpcReset::Method::Reset>(), 1u);
     EXPECT_EQ(ShownLightBox(), "none");
-    Emit<IRpcReset, 0>();
+    Emit<IRpcResetSignal::Method::ResetStarted>();
     EXPECT_EQ(ShownLightBox(), "Resetting");
-    Emit<IRpcReset, 1>();
+    Emit<IRpcResetSignal::Method::Resetting>();
     EXPECT_EQ(ShownLightBox(), "Resetting");
-    Emit<IRpcReset, 2>();
+    Emit<IRpcResetSignal::Method::ResetFinished>();
     EXPECT_EQ(ShownLightBox(), "ResetComplete");
 
     ASSERT_TRUE(Click(L"ResetComplete", L"#reset-complete-close"));
     EXPECT_EQ(LightBoxCalls(), std::vector<std::string>{"0 false"});
     EXPECT_EQ(ShownLightBox(), "ResetComplete");
     // Another light box's request leaves it.
-    Emit<IRpcApplication, 4>(static_cast<Lightbox::Enum>(2), false);
+    Emit<IRpcApplicationSignal::Method::ShowLightboxRequest>(static_cast<Lightbox::Enum>(2), false);
     EXPECT_EQ(ShownLightBox(), "ResetComplete");
-    Emit<IRpcApplication, 4>(static_cast<Lightbox::Enum>(0), false);
+    Emit<IRpcApplicationSignal::Method::ShowLightboxRequest>(static_cast<Lightbox::Enum>(0), false);
     EXPECT_EQ(ShownLightBox(), "none");
 }
 
 TEST_F(ResetPagesTest, CloseAndAMissingWebProtectionClientSendNothing) {
     // The web-protection connection cannot identify itself: it keeps no client.
-    fake_->Fail<IRpcWebProtection>(0, 39, "feature not available");
+    fake_->Fail<IRpcWebProtection::Method::Identify>(39, "feature not available");
     Ping();
     Open();
     Window().ShowResetConfirmation();
     ASSERT_TRUE(Click(L"ResetConfirmation", L"#reset-confirmation-reset"));
-    EXPECT_EQ(CountCalls("IRpcReset", 1), 0u);
+    EXPECT_EQ(CountCalls<IRpcReset::Method::Reset>(), 0u);
     EXPECT_EQ(ShownLightBox(), "ResetConfirmation");
     ASSERT_TRUE(Click(L"ResetConfirmation", L"#reset-confirmation-close"));
-    EXPECT_EQ(CountCalls("IRpcReset", 1), 0u);
+    EXPECT_EQ(CountCalls<IRpcReset::Method::Reset>(), 0u);
     EXPECT_EQ(ShownLightBox(), "none");
 }
 
@@ -67,19 +68,19 @@ TEST_F(ResetPagesTest, AProgressArrivingBehindAMessageBoxWaitsItsTurn) {
     Ping();
     Open();
     Window().ShowMessageBox();
-    Emit<IRpcReset, 0>();
+    Emit<IRpcResetSignal::Method::ResetStarted>();
     EXPECT_EQ(ShownLightBox(), "MessageBox");
     Window().HideMessageBox();
     EXPECT_EQ(ShownLightBox(), "Resetting");
     Window().ShowMessageBox();
-    Emit<IRpcReset, 2>();
+    Emit<IRpcResetSignal::Method::ResetFinished>();
     EXPECT_EQ(ShownLightBox(), "MessageBox");
     Window().HideMessageBox();
     EXPECT_EQ(ShownLightBox(), "ResetComplete");
 }
 
 TEST_F(ResetPagesTest, AFailingResetIsLoggedOnceAndKeepsTheConfirmationAndTheConnection) {
-    fake_->Fail<IRpcReset>(1, 39, "feature not available");
+    fake_->Fail<IRpcReset::Method::Reset>(39, "feature not available");
     Ping();
     Open();
     Window().ShowResetConfirmation();
@@ -88,7 +89,7 @@ TEST_F(ResetPagesTest, AFailingResetIsLoggedOnceAndKeepsTheConfirmationAndTheCon
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].function, "CorvaneDesktop::Presenter::ResetConfirmation::Reset");
     EXPECT_EQ(ShownLightBox(), "ResetConfirmation");
-    EXPECT_EQ(CountCalls("IRpcApplication", 1), 1u);
+    EXPECT_EQ(CountCalls<IRpcApplication::Method::Start>(), 1u);
 }
 
 TEST_F(ResetPagesTest, TheServiceUnavailablePageIsShownAloneWhileTheServiceIsAway) {

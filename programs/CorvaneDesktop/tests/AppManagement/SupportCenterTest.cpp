@@ -79,8 +79,8 @@ class SupportCenterTest : public PageTree {
     std::vector<Feedback> Sent() {
         std::vector<Feedback> sent;
         for (const FakeService::Record& record : fake_->Records())
-            if (record.Is<IRpcFeedback>(1))
-                sent.push_back(std::get<0>(FakeService::FakeService::Arguments<IRpcFeedback, 1>(record)));
+            if (record.Is<IRpcFeedback::Method::Send>())
+                sent.push_back(std::get<0>(FakeService::FakeService::Arguments<IRpcFeedback::Method::Send>(record)));
         return sent;
     }
 };
@@ -150,21 +150,21 @@ TEST_F(SupportCenterTest, TheOutcomeComesFromTheServicesCallbacks) {
     FillValid();
     const std::string typed = FormState();
     ASSERT_TRUE(Click(L"SupportCenter", L"#support-center-send"));
-    Emit<IRpcFeedback, 0>();
+    Emit<CorvaneServiceKernel::IRpcFeedbackSignal::Method::Started>();
     EXPECT_EQ(ShownLightBox(), "Loading");
     EXPECT_EQ(Element(L"Loading", L"#loading-text")->GetText(), L"Sending is in process");
     // A stop report closes nothing.
-    Emit<IRpcFeedback, 1>();
+    Emit<CorvaneServiceKernel::IRpcFeedbackSignal::Method::Stoped>();
     EXPECT_EQ(ShownLightBox(), "Loading");
-    Emit<IRpcFeedback, 2>();
+    Emit<CorvaneServiceKernel::IRpcFeedbackSignal::Method::Failed>();
     EXPECT_EQ(ShownLightBox(), "MessageBox");
     EXPECT_EQ(Message(), Failed);
     EXPECT_EQ(FormState(), typed);
     CloseMessage();
 
     ASSERT_TRUE(Click(L"SupportCenter", L"#support-center-send"));
-    Emit<IRpcFeedback, 0>();
-    Emit<IRpcFeedback, 3>();
+    Emit<CorvaneServiceKernel::IRpcFeedbackSignal::Method::Started>();
+    Emit<CorvaneServiceKernel::IRpcFeedbackSignal::Method::Done>();
     EXPECT_EQ(ShownLightBox(), "MessageBox");
     EXPECT_EQ(Message(), "Email has been sent successfully | Your ticket has been sent to the support staff "
                          "successfully. Please allow 48 hours, during business day, to get back to you.");
@@ -173,15 +173,15 @@ TEST_F(SupportCenterTest, TheOutcomeComesFromTheServicesCallbacks) {
     EXPECT_EQ(Sent().size(), 2u);
 
     // Without a Started before it, a result still shows, and a second one replaces the first.
-    Emit<IRpcFeedback, 3>();
-    Emit<IRpcFeedback, 2>();
+    Emit<CorvaneServiceKernel::IRpcFeedbackSignal::Method::Done>();
+    Emit<CorvaneServiceKernel::IRpcFeedbackSignal::Method::Failed>();
     EXPECT_EQ(ShownLightBox(), "MessageBox");
     EXPECT_EQ(Message(), Failed);
 }
 
 TEST_F(SupportCenterTest, ASendThatFailsItselfShowsTheFailureAndKeepsTheForm) {
     OpenSupportCenter();
-    fake_->Fail<IRpcFeedback>(1, RCF::RcfError_FeatureNotAvailable, "no feedback module");
+    fake_->Fail<IRpcFeedback::Method::Send>(RCF::RcfError_FeatureNotAvailable, "no feedback module");
     FillValid();
     const std::string typed = FormState();
     ASSERT_TRUE(Click(L"SupportCenter", L"#support-center-send"));

@@ -38,22 +38,23 @@ class EmailProtectionSafeListTest : public PageTree {
   protected:
     void SetUp() override {
         PageTree::SetUp();
-        fake_->On<IRpcEmailProtection, 9>([this] {
+        fake_->On<IRpcEmailProtection::Method::WhiteListElementsCount>([this] {
             std::lock_guard<std::mutex> lock(mutex_);
             return static_cast<std::uint64_t>(list_.size());
         });
-        fake_->On<IRpcEmailProtection, 8>(
+        fake_->On<IRpcEmailProtection::Method::QueryWhiteList>(
             [this](std::uint64_t& position, std::uint64_t& count, std::vector<WhiteListElement>& batch) {
                 std::lock_guard<std::mutex> lock(mutex_);
                 for (std::uint64_t i = position; i < list_.size() && i < position + count; ++i)
                     batch.push_back(list_[i]);
             });
-        fake_->On<IRpcEmailProtection, 10>([this](std::uint64_t& id, WhiteListElement& element) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            for (const WhiteListElement& listed : list_)
-                if (listed.Id == id) element = listed;
-        });
-        fake_->On<IRpcEmailProtection, 14>([this](WhiteListElement& element) {
+        fake_->On<IRpcEmailProtection::Method::QueryWhiteListElement>(
+            [this](std::uint64_t& id, WhiteListElement& element) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                for (const WhiteListElement& listed : list_)
+                    if (listed.Id == id) element = listed;
+            });
+        fake_->On<IRpcEmailProtection::Method::ElementInWhiteList>([this](WhiteListElement& element) {
             std::lock_guard<std::mutex> lock(mutex_);
             for (const WhiteListElement& listed : list_)
                 if (listed.Email == element.Email) return true;
@@ -136,12 +137,11 @@ class EmailProtectionSafeListTest : public PageTree {
             if (IsShown(page)) return StringHelper::ToNarrow(page);
         return "none";
     }
-    template <int Id>
-    std::vector<typename FakeService::ArgumentsOf<IRpcEmailProtection, Id>::Type> CallsOf() {
-        std::vector<typename FakeService::ArgumentsOf<IRpcEmailProtection, Id>::Type> calls;
+    template <class M>
+    std::vector<typename FakeService::ArgumentsOf<M>::Type> CallsOf() {
+        std::vector<typename FakeService::ArgumentsOf<M>::Type> calls;
         for (const FakeService::Record& record : fake_->Records())
-            if (record.Is<IRpcEmailProtection>(Id))
-                calls.push_back(FakeService::FakeService::Arguments<IRpcEmailProtection, Id>(record));
+            if (record.Is<M>()) calls.push_back(FakeService::FakeService::Arguments<M>(record));
         return calls;
     }
     void TypeForm(const std::wstring& email, const std::wstring& description) {
@@ -169,7 +169,7 @@ TEST_F(EmailProtectionSafeListTest, AnEmptyListShowsBlankRowsAndForgetsEveryMark
     EXPECT_EQ(Buttons(), "-edit -remove");
     EXPECT_TRUE(Selected().empty());
     // No rows were asked of an empty list.
-    EXPECT_TRUE(CallsOf<8>().empty());
+    EXPECT_TRUE(CallsOf<IRpcEmailProtection::Method::QueryWhiteList>().empty());
 }
 
 TEST_F(EmailProtectionSafeListTest, TheWindowFitsTheListAndShowsDescriptionThenAddress) {
@@ -186,9 +186,9 @@ TEST_F(EmailProtectionSafeListTest, TheWindowFitsTheListAndShowsDescriptionThenA
     EXPECT_EQ(Row(1), "Friend 1|friend1@example.test|1");
     EXPECT_EQ(Row(3), "Friend 3|friend3@example.test|3");
     for (std::size_t i = 4; i <= 9; ++i) EXPECT_EQ(Row(i), "-") << i;
-    ASSERT_EQ(CallsOf<8>().size(), 1u);
-    EXPECT_EQ(std::get<0>(CallsOf<8>()[0]), 0u);
-    EXPECT_EQ(std::get<1>(CallsOf<8>()[0]), 9u);
+    ASSERT_EQ(CallsOf<IRpcEmailProtection::Method::QueryWhiteList>().size(), 1u);
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcEmailProtection::Method::QueryWhiteList>()[0]), 0u);
+    EXPECT_EQ(std::get<1>(CallsOf<IRpcEmailProtection::Method::QueryWhiteList>()[0]), 9u);
 
     // The list shrank while scrolled: the window is pulled back to end at its last element.
     SetFriends(30);
@@ -228,27 +228,30 @@ TEST_F(EmailProtectionSafeListTest, RemoveAsksFirstAndSendsTheMarkedIdsOnYesOnly
     EXPECT_EQ(ShownLightBox(), "MessageBox");
     EXPECT_EQ(Message(), "Warning | Are you sure you want to remove selected element(s)? | [Yes] [No]");
     ASSERT_TRUE(Click(L"MessageBox", L"#message-box-right"));
-    EXPECT_TRUE(CallsOf<13>().empty());
+    EXPECT_TRUE(CallsOf<IRpcEmailProtection::Method::RemoveFromWhiteList>().empty());
 
     // The left button of another page's question.
     ASSERT_TRUE(Click(SafeList, L"#email-protection-safe-list-remove"));
     Page<IMessageBox>(L"MessageBox").SetActionType(IMessageBox::ActionType::DeleteSelectedExcludePaths);
     ASSERT_TRUE(Click(L"MessageBox", L"#message-box-left"));
-    EXPECT_TRUE(CallsOf<13>().empty());
+    EXPECT_TRUE(CallsOf<IRpcEmailProtection::Method::RemoveFromWhiteList>().empty());
 
     ASSERT_TRUE(Click(SafeList, L"#email-protection-safe-list-remove"));
     ASSERT_TRUE(Click(L"MessageBox", L"#message-box-left"));
-    ASSERT_EQ(CallsOf<13>().size(), 1u);
-    EXPECT_EQ(std::get<0>(CallsOf<13>()[0]), (std::vector<std::uint64_t>{2, 4}));
+    ASSERT_EQ(CallsOf<IRpcEmailProtection::Method::RemoveFromWhiteList>().size(), 1u);
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcEmailProtection::Method::RemoveFromWhiteList>()[0]),
+              (std::vector<std::uint64_t>{2, 4}));
     // The table waits for the service.
     EXPECT_EQ(Row(2), "Friend 2|friend2@example.test|2|checked");
 
     // A removal of ids never marked leaves the marks.
-    Emit<IRpcEmailProtection, 4>(std::vector<std::uint64_t>{1, 5});
+    Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::WhiteListElementsRemoved>(
+        std::vector<std::uint64_t>{1, 5});
     EXPECT_EQ(Selected(), (std::vector<std::uint64_t>{2, 4}));
     SetList({Listed(1, L"friend1@example.test", L"Friend 1"), Listed(3, L"friend3@example.test", L"Friend 3"),
              Listed(5, L"friend5@example.test", L"Friend 5")});
-    Emit<IRpcEmailProtection, 4>(std::vector<std::uint64_t>{2, 4});
+    Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::WhiteListElementsRemoved>(
+        std::vector<std::uint64_t>{2, 4});
     EXPECT_TRUE(Selected().empty());
     EXPECT_EQ(Row(2), "Friend 3|friend3@example.test|3");
     EXPECT_EQ(Row(4), "-");
@@ -264,14 +267,15 @@ TEST_F(EmailProtectionSafeListTest, IdsBeyondThirtyTwoBitsStandForThemselves) {
     ClickRow(1);
     EXPECT_EQ(Selected(), std::vector<std::uint64_t>{big});
     ASSERT_TRUE(Click(SafeList, L"#email-protection-safe-list-edit"));
-    ASSERT_EQ(CallsOf<10>().size(), 1u);
-    EXPECT_EQ(std::get<0>(CallsOf<10>()[0]), big);
+    ASSERT_EQ(CallsOf<IRpcEmailProtection::Method::QueryWhiteListElement>().size(), 1u);
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcEmailProtection::Method::QueryWhiteListElement>()[0]), big);
     EXPECT_EQ(Form(), "big@example.test|Big");
     ASSERT_TRUE(Click(AddToList, L"#email-protection-add-to-list-back"));
     ASSERT_TRUE(Click(SafeList, L"#email-protection-safe-list-remove"));
     ASSERT_TRUE(Click(L"MessageBox", L"#message-box-left"));
-    ASSERT_EQ(CallsOf<13>().size(), 1u);
-    EXPECT_EQ(std::get<0>(CallsOf<13>()[0]), std::vector<std::uint64_t>{big});
+    ASSERT_EQ(CallsOf<IRpcEmailProtection::Method::RemoveFromWhiteList>().size(), 1u);
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcEmailProtection::Method::RemoveFromWhiteList>()[0]),
+              std::vector<std::uint64_t>{big});
     Draw();
     EXPECT_EQ(Row(3), "Max|max@example.test|9223372036854775807");
 }
@@ -282,7 +286,7 @@ TEST_F(EmailProtectionSafeListTest, EditTakesTheSmallestMarkedIdAndNothingWithou
     // The button is disabled with no mark or two; the handler does not count on it.
     View().ButtonClick(Element(SafeList, L"#email-protection-safe-list-edit"));
     RunUntilIdle();
-    EXPECT_TRUE(CallsOf<10>().empty());
+    EXPECT_TRUE(CallsOf<IRpcEmailProtection::Method::QueryWhiteListElement>().empty());
     EXPECT_EQ(logger_->Find(4000, L"Element isn't selected").size(), 1u);
     EXPECT_EQ(Shown(), "EmailProtectionSafeList");
 
@@ -290,8 +294,8 @@ TEST_F(EmailProtectionSafeListTest, EditTakesTheSmallestMarkedIdAndNothingWithou
     ClickRow(3);
     View().ButtonClick(Element(SafeList, L"#email-protection-safe-list-edit"));
     RunUntilIdle();
-    ASSERT_EQ(CallsOf<10>().size(), 1u);
-    EXPECT_EQ(std::get<0>(CallsOf<10>()[0]), 3u);
+    ASSERT_EQ(CallsOf<IRpcEmailProtection::Method::QueryWhiteListElement>().size(), 1u);
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcEmailProtection::Method::QueryWhiteListElement>()[0]), 3u);
     EXPECT_EQ(Shown(), "EmailProtectionAddToList");
     EXPECT_EQ(Form(), "friend3@example.test|Friend 3");
 }
@@ -303,9 +307,15 @@ TEST_F(EmailProtectionSafeListTest, TheTableFollowsTheServicesReportsAndEachNewC
         const char* name;
         std::function<void()> raise;
     } rows[] = {
-        {"added", [&] { Emit<IRpcEmailProtection, 3>(std::uint64_t(2)); }},
-        {"updated", [&] { Emit<IRpcEmailProtection, 5>(std::uint64_t(2)); }},
-        {"cleared", [&] { Emit<IRpcEmailProtection, 6>(); }},
+        {"added",
+         [&] {
+             Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::WhiteListElementAdded>(std::uint64_t(2));
+         }},
+        {"updated",
+         [&] {
+             Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::WhiteListElementUpdated>(std::uint64_t(2));
+         }},
+        {"cleared", [&] { Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::WhiteListCleared>(); }},
         {"a new connection",
          [&] {
              fake_->Stop();
@@ -345,7 +355,8 @@ TEST_F(EmailProtectionSafeListTest, AFailingMarkStoreIsLoggedAndEndsTheOperation
     EXPECT_EQ(Buttons(), "+edit +remove");
     EXPECT_TRUE(Selected().empty());
     EXPECT_EQ(errors("GetSelectedElements"), 1u);
-    Emit<IRpcEmailProtection, 4>(std::vector<std::uint64_t>{1});
+    Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::WhiteListElementsRemoved>(
+        std::vector<std::uint64_t>{1});
     EXPECT_EQ(errors("DeleteElements"), 1u);
     // A failed mark read draws the row unchecked.
     EXPECT_EQ(Row(1), "Friend 1|friend1@example.test|1");
@@ -355,8 +366,8 @@ TEST_F(EmailProtectionSafeListTest, AFailingMarkStoreIsLoggedAndEndsTheOperation
     // Remove with Yes sends the empty list the store gave.
     ASSERT_TRUE(Click(SafeList, L"#email-protection-safe-list-remove"));
     ASSERT_TRUE(Click(L"MessageBox", L"#message-box-left"));
-    ASSERT_EQ(CallsOf<13>().size(), 1u);
-    EXPECT_TRUE(std::get<0>(CallsOf<13>()[0]).empty());
+    ASSERT_EQ(CallsOf<IRpcEmailProtection::Method::RemoveFromWhiteList>().size(), 1u);
+    EXPECT_TRUE(std::get<0>(CallsOf<IRpcEmailProtection::Method::RemoveFromWhiteList>()[0]).empty());
 }
 
 TEST_F(EmailProtectionSafeListTest, AFailedCallEndsItsStepAndLeavesThePage) {
@@ -425,8 +436,8 @@ TEST_F(EmailProtectionSafeListTest, TheFormIsCheckedInOrderBeforeAnythingIsSent)
     ASSERT_TRUE(Click(AddToList, L"#email-protection-add-to-list-save"));
     EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_EQ(Shown(), "EmailProtectionSafeList");
-    ASSERT_EQ(CallsOf<12>().size(), 1u);
-    EXPECT_EQ(CallsOf<14>().size(), 1u);
+    ASSERT_EQ(CallsOf<IRpcEmailProtection::Method::AddToWhiteList>().size(), 1u);
+    EXPECT_EQ(CallsOf<IRpcEmailProtection::Method::ElementInWhiteList>().size(), 1u);
 }
 
 TEST_F(EmailProtectionSafeListTest, AddRefusesAListedAddressAndSavesANewOneWithIdZero) {
@@ -445,16 +456,16 @@ TEST_F(EmailProtectionSafeListTest, AddRefusesAListedAddressAndSavesANewOneWithI
     ASSERT_TRUE(Click(L"MessageBox", L"#message-box-middle"));
     EXPECT_EQ(Shown(), "EmailProtectionAddToList");
     EXPECT_EQ(Form(), "friend1@example.test|Again");
-    EXPECT_TRUE(CallsOf<12>().empty());
+    EXPECT_TRUE(CallsOf<IRpcEmailProtection::Method::AddToWhiteList>().empty());
 
     TypeForm(L"new@example.test", L"New");
     ASSERT_TRUE(Click(AddToList, L"#email-protection-add-to-list-save"));
-    ASSERT_EQ(CallsOf<12>().size(), 1u);
-    const WhiteListElement added = std::get<0>(CallsOf<12>()[0]);
+    ASSERT_EQ(CallsOf<IRpcEmailProtection::Method::AddToWhiteList>().size(), 1u);
+    const WhiteListElement added = std::get<0>(CallsOf<IRpcEmailProtection::Method::AddToWhiteList>()[0]);
     EXPECT_EQ(added.Id, 0u);
     EXPECT_EQ(added.Email, L"new@example.test");
     EXPECT_EQ(added.Description, L"New");
-    EXPECT_TRUE(CallsOf<11>().empty());
+    EXPECT_TRUE(CallsOf<IRpcEmailProtection::Method::UpdateWhiteListElement>().empty());
     EXPECT_EQ(Shown(), "EmailProtectionSafeList");
     EXPECT_EQ(CorvaneDesktop::Presenter::EmailProtectionSafeList::Live()->Mode(),
               CorvaneDesktop::Presenter::EmailProtectionSafeList::EditMode::Add);
@@ -467,19 +478,21 @@ TEST_F(EmailProtectionSafeListTest, EditAsksAboutTheAddressOnlyWhenItsTextChange
     ASSERT_TRUE(Click(SafeList, L"#email-protection-safe-list-edit"));
     TypeForm(L"friend2@example.test", L"Best friend");
     ASSERT_TRUE(Click(AddToList, L"#email-protection-add-to-list-save"));
-    EXPECT_TRUE(CallsOf<14>().empty());
-    ASSERT_EQ(CallsOf<11>().size(), 1u);
-    EXPECT_EQ(std::get<0>(CallsOf<11>()[0]).Id, 2u);
-    EXPECT_EQ(std::get<0>(CallsOf<11>()[0]).Description, L"Best friend");
+    EXPECT_TRUE(CallsOf<IRpcEmailProtection::Method::ElementInWhiteList>().empty());
+    ASSERT_EQ(CallsOf<IRpcEmailProtection::Method::UpdateWhiteListElement>().size(), 1u);
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcEmailProtection::Method::UpdateWhiteListElement>()[0]).Id, 2u);
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcEmailProtection::Method::UpdateWhiteListElement>()[0]).Description,
+              L"Best friend");
     EXPECT_EQ(Shown(), "EmailProtectionSafeList");
 
     fake_->ClearRecords();
     ASSERT_TRUE(Click(SafeList, L"#email-protection-safe-list-edit"));
     TypeForm(L"Friend2@example.test", L"Friend 2");
     ASSERT_TRUE(Click(AddToList, L"#email-protection-add-to-list-save"));
-    EXPECT_EQ(CallsOf<14>().size(), 1u);
-    ASSERT_EQ(CallsOf<11>().size(), 1u);
-    EXPECT_EQ(std::get<0>(CallsOf<11>()[0]).Email, L"Friend2@example.test");
+    EXPECT_EQ(CallsOf<IRpcEmailProtection::Method::ElementInWhiteList>().size(), 1u);
+    ASSERT_EQ(CallsOf<IRpcEmailProtection::Method::UpdateWhiteListElement>().size(), 1u);
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcEmailProtection::Method::UpdateWhiteListElement>()[0]).Email,
+              L"Friend2@example.test");
 
     // Changed to another listed address: refused, nothing sent.
     fake_->ClearRecords();
@@ -487,7 +500,7 @@ TEST_F(EmailProtectionSafeListTest, EditAsksAboutTheAddressOnlyWhenItsTextChange
     TypeForm(L"friend1@example.test", L"Friend 2");
     ASSERT_TRUE(Click(AddToList, L"#email-protection-add-to-list-save"));
     EXPECT_EQ(Message(), "Warning | This email already exists | [OK]");
-    EXPECT_TRUE(CallsOf<11>().empty());
+    EXPECT_TRUE(CallsOf<IRpcEmailProtection::Method::UpdateWhiteListElement>().empty());
 }
 
 TEST_F(EmailProtectionSafeListTest, TheFormsLinksNavigateAndSendNothing) {
@@ -512,9 +525,9 @@ TEST_F(EmailProtectionSafeListTest, TheFormsLinksNavigateAndSendNothing) {
         ASSERT_TRUE(Click(AddToList, row.link));
         EXPECT_EQ(Shown(), row.shown);
         EXPECT_EQ(Form(), "typed@example.test|Typed");
-        EXPECT_TRUE(CallsOf<11>().empty());
-        EXPECT_TRUE(CallsOf<12>().empty());
-        EXPECT_TRUE(CallsOf<14>().empty());
+        EXPECT_TRUE(CallsOf<IRpcEmailProtection::Method::UpdateWhiteListElement>().empty());
+        EXPECT_TRUE(CallsOf<IRpcEmailProtection::Method::AddToWhiteList>().empty());
+        EXPECT_TRUE(CallsOf<IRpcEmailProtection::Method::ElementInWhiteList>().empty());
     }
     // The safe list's own ways back.
     for (const wchar_t* link : {L"#email-protection-safe-list-back", L"#email-protection-safe-list-email-protection"}) {
@@ -540,8 +553,8 @@ TEST_F(EmailProtectionSafeListTest, TheSectionComesBackToItsMainPageFromTheSafeL
                  fake_->Start();
                  Ping();
              }},
-            {"reset finished", [&] { Emit<CorvaneServiceKernel::IRpcReset, 2>(); }},
-            {"enabled", [&] { Emit<IRpcEmailProtection, 1>(false); }},
+            {"reset finished", [&] { Emit<CorvaneServiceKernel::IRpcResetSignal::Method::ResetFinished>(); }},
+            {"enabled", [&] { Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::Enabled>(false); }},
         };
         for (const auto& row : rows) {
             SCOPED_TRACE(row.name);

@@ -23,10 +23,10 @@ const wchar_t* const LevelSelect = L"#email-protection-protection-level-select";
 class EmailProtectionTest : public PageTree {
   protected:
     void Script(bool installed, bool initialized, bool enabled, int level) {
-        fake_->Reply<IRpcEmailProtection, 1>(installed);
-        fake_->Reply<IRpcEmailProtection, 2>(initialized);
-        fake_->Reply<IRpcEmailProtection, 4>(enabled);
-        fake_->Reply<IRpcEmailProtection, 6>(static_cast<Level>(level));
+        fake_->Reply<IRpcEmailProtection::Method::Installed>(installed);
+        fake_->Reply<IRpcEmailProtection::Method::Initialized>(initialized);
+        fake_->Reply<IRpcEmailProtection::Method::Enabled>(enabled);
+        fake_->Reply<IRpcEmailProtection::Method::AggresivityLevel>(static_cast<Level>(level));
     }
     void OpenSection() {
         Open();
@@ -49,7 +49,9 @@ class EmailProtectionTest : public PageTree {
     }
     std::vector<int> LevelsSent() {
         std::vector<int> levels;
-        for (const auto& call : ArgumentsOf<IRpcEmailProtection, 5>()) levels.push_back(std::get<0>(call));
+        for (const auto& call : ArgumentsOf<
+                 IRpcEmailProtection::Method::AggresivityLevel::Of<void(CorvaneAntiSpam::ProtectionLevel::Enum)>>())
+            levels.push_back(std::get<0>(call));
         return levels;
     }
 };
@@ -71,15 +73,15 @@ TEST_F(EmailProtectionTest, TheSwitchTheControlsAndTheLevelFollowTheService) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Script(row.installed, row.initialized, row.enabled, row.level);
-        Emit<IRpcEmailProtection, 0>(true);
+        Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::Initialized>(true);
         EXPECT_EQ(State(), row.state);
     }
     // Each report runs the whole update, a level report too.
     Script(true, true, true, 0);
-    Emit<IRpcEmailProtection, 2>(static_cast<Level>(0));
+    Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::AggresivityLevelChanged>(static_cast<Level>(0));
     EXPECT_EQ(State(), "on enabled | level+ list+ 0/0");
     Script(true, true, false, 2);
-    Emit<IRpcEmailProtection, 1>(false);
+    Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::Enabled>(false);
     EXPECT_EQ(State(), "off disabled | level- list- 2/2");
     Script(true, true, true, 1);
     fake_->Stop();
@@ -89,10 +91,10 @@ TEST_F(EmailProtectionTest, TheSwitchTheControlsAndTheLevelFollowTheService) {
     EXPECT_EQ(State(), "on enabled | level+ list+ 1/1");
     // Clicking the starting text does nothing.
     Script(true, false, false, 1);
-    Emit<IRpcEmailProtection, 0>(false);
+    Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::Initialized>(false);
     fake_->ClearRecords();
     ASSERT_TRUE(Click(MainPage, L"#email-protection-not-initialized"));
-    EXPECT_EQ(CountCalls("IRpcEmailProtection", 3), 0u);
+    EXPECT_EQ(CountCalls<IRpcEmailProtection::Method::Enable>(), 0u);
 }
 
 // Once the service has answered, a protection installed and not initialised could not start: the page says so and
@@ -111,17 +113,17 @@ TEST_F(EmailProtectionTest, AProtectionThatCouldNotStartSaysWhy) {
     EXPECT_NE(Element(MainPage, L"#email-protection-not-started")->GetText().find(L"could not start"),
               std::wstring::npos);
     Script(true, true, true, 1);
-    Emit<IRpcEmailProtection, 0>(true);
+    Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::Initialized>(true);
     EXPECT_FALSE(why());
     Script(false, false, false, 1);
-    Emit<IRpcEmailProtection, 0>(false);
+    Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::Initialized>(false);
     EXPECT_FALSE(why()) << "a protection not installed has nothing to start";
 }
 
 TEST_F(EmailProtectionTest, ALevelWaitingForThePinShowsTheLevelInForceAndIsSentAnyway) {
     Script(true, true, true, 1);
     OpenSection();
-    Emit<IRpcEmailProtection, 0>(true);
+    Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::Initialized>(true);
     const struct {
         const char* name;
         bool pinOn, confirmed;
@@ -133,8 +135,8 @@ TEST_F(EmailProtectionTest, ALevelWaitingForThePinShowsTheLevelInForceAndIsSentA
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        fake_->Reply<IRpcPinCode, 8>(row.pinOn);
-        fake_->Reply<IRpcPinCode, 15>(row.confirmed);
+        fake_->Reply<IRpcPinCode::Method::Enabled>(row.pinOn);
+        fake_->Reply<IRpcPinCode::Method::PinCodeConfirmed>(row.confirmed);
         ASSERT_TRUE(driver_->Select(Element(MainPage, LevelSelect), 1));
         RunUntilIdle();
         fake_->ClearRecords();
@@ -145,7 +147,7 @@ TEST_F(EmailProtectionTest, ALevelWaitingForThePinShowsTheLevelInForceAndIsSentA
     }
     // The service's report brings the page to the level in force.
     Script(true, true, true, 2);
-    Emit<IRpcEmailProtection, 2>(static_cast<Level>(2));
+    Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::AggresivityLevelChanged>(static_cast<Level>(2));
     EXPECT_EQ(State(), "on enabled | level+ list+ 2/2");
 }
 
@@ -169,8 +171,8 @@ TEST_F(EmailProtectionTest, WithoutTheServiceTheSwitchStaysStartingAndNothingIsS
 TEST_F(EmailProtectionTest, SwitchingIsSentAndARefusalIsTold) {
     Script(true, true, true, 1);
     OpenSection();
-    Emit<IRpcEmailProtection, 0>(true);
-    fake_->Fail<IRpcEmailProtection>(3, RCF::RcfError_AccessDenied, "needs an administrator");
+    Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::Initialized>(true);
+    fake_->Fail<IRpcEmailProtection::Method::Enable>(RCF::RcfError_AccessDenied, "needs an administrator");
     ASSERT_TRUE(Click(MainPage, L"#email-protection-enabled"));
     EXPECT_EQ(ShownBox(), Refusal);
     EXPECT_EQ(State(), "on enabled | level+ list+ 1/1");
@@ -179,10 +181,10 @@ TEST_F(EmailProtectionTest, SwitchingIsSentAndARefusalIsTold) {
 
     fake_->ClearScripts();
     Script(true, true, false, 1);
-    Emit<IRpcEmailProtection, 1>(false);
+    Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::Enabled>(false);
     fake_->ClearRecords();
     ASSERT_TRUE(Click(MainPage, L"#email-protection-disabled"));
-    const auto sent = ArgumentsOf<IRpcEmailProtection, 3>();
+    const auto sent = ArgumentsOf<IRpcEmailProtection::Method::Enable>();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_TRUE(std::get<0>(sent[0]));
     // Nothing changes before the service reports.
@@ -193,8 +195,9 @@ TEST_F(EmailProtectionTest, SwitchingIsSentAndARefusalIsTold) {
 TEST_F(EmailProtectionTest, ARefusedLevelIsToldAndTheListShowsTheLevelInForce) {
     Script(true, true, true, 2);
     OpenSection();
-    Emit<IRpcEmailProtection, 0>(true);
-    fake_->Fail<IRpcEmailProtection>(5, RCF::RcfError_AccessDenied, "needs an administrator");
+    Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::Initialized>(true);
+    fake_->Fail<IRpcEmailProtection::Method::AggresivityLevel::Of<void(CorvaneAntiSpam::ProtectionLevel::Enum)>>(
+        RCF::RcfError_AccessDenied, "needs an administrator");
     ASSERT_TRUE(driver_->Select(Element(MainPage, LevelSelect), 0));
     RunUntilIdle();
     EXPECT_EQ(LevelsSent(), std::vector<int>{0});
@@ -207,7 +210,7 @@ TEST_F(EmailProtectionTest, ARefusedLevelIsToldAndTheListShowsTheLevelInForce) {
 TEST_F(EmailProtectionTest, TheSafeListButtonOpensTheSafeList) {
     Script(true, true, true, 1);
     OpenSection();
-    Emit<IRpcEmailProtection, 0>(true);
+    Emit<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::Initialized>(true);
     ASSERT_TRUE(Click(MainPage, L"#email-protection-manage-white-list"));
     EXPECT_TRUE(IsShown(L"EmailProtectionSafeList"));
     EXPECT_FALSE(IsShown(MainPage));

@@ -54,31 +54,37 @@ TEST_F(DefinitionsDownloadTest, TheLightBoxFollowsTheUpdatersCallbacks) {
         std::function<void()> raise;
         const char* box;
     } rows[] = {
-        {"started", [this] { Emit<IRpcDefinitionsUpdater, 1>(CorvaneDefinitionsUpdater::Mode::Enum{}); },
+        {"started",
+         [this] { Emit<IRpcDefinitionsUpdaterSignal::Method::Started>(CorvaneDefinitionsUpdater::Mode::Enum{}); },
          "downloading 0 Checking for update..."},
-        {"size unknown", [this] { Emit<IRpcDefinitionsUpdater, 4>(Progress(12.5, 700, 0)); },
+        {"size unknown", [this] { Emit<IRpcDefinitionsUpdaterSignal::Method::Downloading>(Progress(12.5, 700, 0)); },
          "downloading 12 Initializing..."},
-        {"downloading", [this] { Emit<IRpcDefinitionsUpdater, 4>(Progress(99.9, 1500000, 25000000)); },
+        {"downloading",
+         [this] { Emit<IRpcDefinitionsUpdaterSignal::Method::Downloading>(Progress(99.9, 1500000, 25000000)); },
          "downloading 99 Downloading file: daily.cvd (1.50 MB of 25.00 MB)"},
-        {"complete", [this] { Emit<IRpcDefinitionsUpdater, 4>(Progress(100.0, 25000000, 25000000)); },
+        {"complete",
+         [this] { Emit<IRpcDefinitionsUpdaterSignal::Method::Downloading>(Progress(100.0, 25000000, 25000000)); },
          "downloading 100 Downloading file: daily.cvd (25.00 MB of 25.00 MB)"},
-        {"above 100", [this] { Emit<IRpcDefinitionsUpdater, 4>(Progress(150.7, 1, 1)); },
+        {"above 100", [this] { Emit<IRpcDefinitionsUpdaterSignal::Method::Downloading>(Progress(150.7, 1, 1)); },
          "downloading 150 Downloading file: daily.cvd (0.00 MB of 0.00 MB)"},
-        {"applying", [this] { Emit<IRpcDefinitionsUpdater, 5>(); }, "downloading 100 Applying definitions..."},
+        {"applying", [this] { Emit<IRpcDefinitionsUpdaterSignal::Method::Applying>(); },
+         "downloading 100 Applying definitions..."},
         {"no update, busy, stopped change nothing",
          [this] {
-             Emit<IRpcDefinitionsUpdater, 0>();
-             Emit<IRpcDefinitionsUpdater, 2>();
-             Emit<IRpcDefinitionsUpdater, 3>();
+             Emit<IRpcDefinitionsUpdaterSignal::Method::NoUpdate>();
+             Emit<IRpcDefinitionsUpdaterSignal::Method::Busy>();
+             Emit<IRpcDefinitionsUpdaterSignal::Method::Stopped>();
          },
          "downloading 100 Applying definitions..."},
-        {"done", [this] { Emit<IRpcDefinitionsUpdater, 7>(); }, "success 100 Applying definitions..."},
+        {"done", [this] { Emit<IRpcDefinitionsUpdaterSignal::Method::Done>(); }, "success 100 Applying definitions..."},
         // A late progress moves the line; the success stays.
-        {"late download", [this] { Emit<IRpcDefinitionsUpdater, 4>(Progress(40, 5000, 123456789)); },
+        {"late download",
+         [this] { Emit<IRpcDefinitionsUpdaterSignal::Method::Downloading>(Progress(40, 5000, 123456789)); },
          "success 40 Downloading file: daily.cvd (0.00 MB of 123.46 MB)"},
-        {"failed", [this] { Emit<IRpcDefinitionsUpdater, 6>(); },
+        {"failed", [this] { Emit<IRpcDefinitionsUpdaterSignal::Method::Failed>(); },
          "error 40 Downloading file: daily.cvd (0.00 MB of 123.46 MB)"},
-        {"started again", [this] { Emit<IRpcDefinitionsUpdater, 1>(CorvaneDefinitionsUpdater::Mode::Enum{}); },
+        {"started again",
+         [this] { Emit<IRpcDefinitionsUpdaterSignal::Method::Started>(CorvaneDefinitionsUpdater::Mode::Enum{}); },
          "downloading 0 Checking for update..."},
     };
     for (const auto& row : rows) {
@@ -90,12 +96,13 @@ TEST_F(DefinitionsDownloadTest, TheLightBoxFollowsTheUpdatersCallbacks) {
 
 TEST_F(DefinitionsDownloadTest, ANewConnectionShowsTheUpdatersPresentState) {
     std::int32_t state = 0;
-    fake_->On<IRpcDefinitionsUpdater, 4>([&] { return static_cast<CorvaneDefinitionsUpdater::State::Enum>(state); });
-    fake_->On<IRpcDefinitionsUpdater, 5>(
+    fake_->On<IRpcDefinitionsUpdater::Method::State>(
+        [&] { return static_cast<CorvaneDefinitionsUpdater::State::Enum>(state); });
+    fake_->On<IRpcDefinitionsUpdater::Method::Progress>(
         [](DefinitionsUpdaterProgress& progress) { progress = Progress(33.3, 1048576, 2000000); });
     Open();
     Ping();
-    Emit<IRpcDefinitionsUpdater, 6>();
+    Emit<IRpcDefinitionsUpdaterSignal::Method::Failed>();
     const struct {
         std::int32_t state;
         const char* box;
@@ -115,26 +122,26 @@ TEST_F(DefinitionsDownloadTest, ANewConnectionShowsTheUpdatersPresentState) {
 }
 
 TEST_F(DefinitionsDownloadTest, TheStartOpensTheLightBoxOnlyAfterTheServiceTookIt) {
-    fake_->On<IRpcNotificationCenter, 1>(
+    fake_->On<IRpcNotificationCenter::Method::Actual>(
         [](NotificationType::Enum& type) { return type == NotificationType::NoDefinitions; });
     Ping();
     Open();
     ASSERT_TRUE(Click(L"Features", L"#features-show-home"));
     ASSERT_TRUE(IsShown(L"HomeNoDefinitions"));
     // Refused: no light box, one line, the connection kept.
-    fake_->Fail<IRpcDefinitionsUpdater>(2, 39, "feature not available");
+    fake_->Fail<IRpcDefinitionsUpdater::Method::Start>(39, "feature not available");
     ASSERT_TRUE(Click(L"HomeNoDefinitions", L"#home-no-definitions-start"));
     EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_EQ(logger_->Find(4000, L"RCF::RemoteException:").size(), 1u);
     fake_->ClearScripts();
     fake_->ClearRecords();
     ASSERT_TRUE(Click(L"HomeNoDefinitions", L"#home-no-definitions-start"));
-    EXPECT_EQ(CountCalls("IRpcDefinitionsUpdater", 2), 1u);
+    EXPECT_EQ(CountCalls<IRpcDefinitionsUpdater::Method::Start>(), 1u);
     EXPECT_EQ(ShownLightBox(), "NoDefinitions");
     // Retry asks again and changes nothing itself; close takes the box away.
-    Emit<IRpcDefinitionsUpdater, 6>();
+    Emit<IRpcDefinitionsUpdaterSignal::Method::Failed>();
     ASSERT_TRUE(Click(L"NoDefinitions", L"#no-definitions-retry"));
-    EXPECT_EQ(CountCalls("IRpcDefinitionsUpdater", 2), 2u);
+    EXPECT_EQ(CountCalls<IRpcDefinitionsUpdater::Method::Start>(), 2u);
     EXPECT_EQ(ShownLightBox(), "NoDefinitions");
     ASSERT_TRUE(Click(L"NoDefinitions", L"#no-definitions-close"));
     EXPECT_EQ(ShownLightBox(), "none");

@@ -22,7 +22,7 @@ class HomeCoordinatorTest : public PageTree {
         // view stands in for it.
         MarkupFrame::MarkupFrameFactory::Instance()->RegisterView(
             L"NotificationCenter", [this] { return boost::make_shared<NamedPage>(L"NotificationCenter", journal_); });
-        fake_->On<IRpcNotificationCenter, 1>([this](NotificationType::Enum& type) {
+        fake_->On<IRpcNotificationCenter::Method::Actual>([this](NotificationType::Enum& type) {
             return (type == NotificationType::NoDefinitions && noDefinitions_) ||
                    (type == NotificationType::SoftwareUpdateAvailable && softwareUpdate_);
         });
@@ -40,8 +40,9 @@ class HomeCoordinatorTest : public PageTree {
     std::vector<int> Asked() {
         std::vector<int> asked;
         for (const FakeService::Record& record : fake_->Records()) {
-            if (!record.Is<IRpcNotificationCenter>(1)) continue;
-            const int type = std::get<0>(FakeService::FakeService::Arguments<IRpcNotificationCenter, 1>(record));
+            if (!record.Is<IRpcNotificationCenter::Method::Actual>()) continue;
+            const int type =
+                std::get<0>(FakeService::FakeService::Arguments<IRpcNotificationCenter::Method::Actual>(record));
             if (type <= NotificationType::NoDefinitions) asked.push_back(type);
         }
         fake_->ClearRecords();
@@ -78,7 +79,7 @@ TEST_F(HomeCoordinatorTest, TheDashboardComesFirstAndEachEventDecidesAgainInOrde
          },
          true},
         {"home clicked", [this] { ASSERT_TRUE(Click(L"Features", L"#features-show-home")); }, false},
-        {"notifications changed", [this] { Emit<IRpcNotificationCenter, 0>(); }, true},
+        {"notifications changed", [this] { Emit<IRpcNotificationCenterSignal::Method::Changed>(); }, true},
     };
     const struct {
         bool noDefinitions, softwareUpdate;
@@ -118,13 +119,14 @@ TEST_F(HomeCoordinatorTest, WithoutTheServiceNothingIsAskedAndThePageStays) {
     noDefinitions_ = true;
     ASSERT_TRUE(Click(L"Features", L"#features-show-home"));
     EXPECT_EQ(Displayed(), "Home");
-    EXPECT_EQ(fake_->Count([](const FakeService::Record& r) { return r.Is<IRpcNotificationCenter>(1); }), 0u);
+    EXPECT_EQ(fake_->Count([](const FakeService::Record& r) { return r.Is<IRpcNotificationCenter::Method::Actual>(); }),
+              0u);
 }
 
 TEST_F(HomeCoordinatorTest, AFailingQuestionIsLoggedOnceAndKeepsPageAndConnection) {
     Open();
     Ping();
-    fake_->Fail<IRpcNotificationCenter>(1, 39, "feature not available");
+    fake_->Fail<IRpcNotificationCenter::Method::Actual>(39, "feature not available");
     logger_->Clear();
     ASSERT_TRUE(Click(L"Features", L"#features-show-home"));
     EXPECT_EQ(Displayed(), "Home");
@@ -132,7 +134,7 @@ TEST_F(HomeCoordinatorTest, AFailingQuestionIsLoggedOnceAndKeepsPageAndConnectio
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].function, "CorvaneDesktop::Presenter::HomeCoordinator::UpdateCurrentPage");
     EXPECT_EQ(ShownLightBox(), "none");
-    EXPECT_EQ(CountCalls("IRpcApplication", 1), 1u);
+    EXPECT_EQ(CountCalls<IRpcApplication::Method::Start>(), 1u);
 }
 
 // Each page file of the home pages loads, and each selector its view binds finds exactly one element.

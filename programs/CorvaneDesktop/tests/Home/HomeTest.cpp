@@ -206,7 +206,7 @@ TEST_F(HomeTest, ClicksRaiseTheirOwnEventsAndMenuItemsTheirOwn) {
 
 TEST_F(HomeTest, NotificationsShowTheSummaryTheListAndTheCounterByCount) {
     std::uint64_t count = 0;
-    fake_->On<IRpcNotificationCenter, 7>([&] { return count; });
+    fake_->On<IRpcNotificationCenter::Method::ActualNotificationsCount>([&] { return count; });
     // Definitions out of date and the promotion are pending; the others are actual but put aside, or not actual.
     const std::map<int, std::array<bool, 4>> answers = {
         {NotificationType::DefinitionsOutOfDate, {true, false, false, false}},
@@ -223,10 +223,10 @@ TEST_F(HomeTest, NotificationsShowTheSummaryTheListAndTheCounterByCount) {
             return found != answers.end() && found->second[column];
         };
     };
-    fake_->On<IRpcNotificationCenter, 1>(answer(0));
-    fake_->On<IRpcNotificationCenter, 3>(answer(1));
-    fake_->On<IRpcNotificationCenter, 4>(answer(2));
-    fake_->On<IRpcNotificationCenter, 5>(answer(3));
+    fake_->On<IRpcNotificationCenter::Method::Actual>(answer(0));
+    fake_->On<IRpcNotificationCenter::Method::Postponed>(answer(1));
+    fake_->On<IRpcNotificationCenter::Method::Ignored>(answer(2));
+    fake_->On<IRpcNotificationCenter::Method::Dismissed>(answer(3));
     Open();
     Ping();
     const struct {
@@ -240,7 +240,7 @@ TEST_F(HomeTest, NotificationsShowTheSummaryTheListAndTheCounterByCount) {
         SCOPED_TRACE(row.count);
         count = row.count;
         fake_->ClearRecords();
-        Emit<IRpcNotificationCenter, 0>();
+        Emit<IRpcNotificationCenterSignal::Method::Changed>();
         EXPECT_EQ(Drawn(L"#home-protection-summary"), row.summary);
         EXPECT_EQ(Drawn(L"#home-notifications"), row.list);
         EXPECT_EQ(Drawn(L"#home-view-all"), row.viewAll);
@@ -277,7 +277,7 @@ TEST_F(HomeTest, NotificationsShowTheSummaryTheListAndTheCounterByCount) {
 }
 
 TEST_F(HomeTest, AnEmptyLastScanAndNoSignaturesShowNotAvailable) {
-    fake_->On<IRpcScanner, 2>([](std::uint32_t& count, std::wstring& date) {
+    fake_->On<IRpcScanner::Method::DatabaseInfo>([](std::uint32_t& count, std::wstring& date) {
         count = 0;
         date = L"20240301T101500";
     });
@@ -288,9 +288,9 @@ TEST_F(HomeTest, AnEmptyLastScanAndNoSignaturesShowNotAvailable) {
     EXPECT_EQ(Text(L"#home-definitions-release-date"), StringHelper::TimeTextToUnixSeconds(L"20240301T101500"));
     EXPECT_FALSE(Text(L"#home-definitions-release-date").empty());
 
-    fake_->Reply<IRpcScannerHistory, 25>(std::wstring(L"2024-03-02 08:00:00"));
-    fake_->On<IRpcScanner, 2>([](std::uint32_t& count, std::wstring&) { count = 1234567; });
-    Emit<IRpcScanner, 0>(true);
+    fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>(std::wstring(L"2024-03-02 08:00:00"));
+    fake_->On<IRpcScanner::Method::DatabaseInfo>([](std::uint32_t& count, std::wstring&) { count = 1234567; });
+    Emit<IRpcScannerSignal::Method::Initialized>(true);
     EXPECT_EQ(Text(L"#home-last-scan"), StringHelper::TimeTextToUnixSeconds(L"2024-03-02 08:00:00"));
     EXPECT_NE(Text(L"#home-last-scan"), L"N/A");
     EXPECT_EQ(Text(L"#home-number-of-signatures"), L"1234567");
@@ -300,10 +300,10 @@ TEST_F(HomeTest, AnEmptyLastScanAndNoSignaturesShowNotAvailable) {
     const struct {
         const wchar_t* time;
         std::function<void()> raise;
-    } ends[] = {{L"2024-03-03 09:00:00", [this] { Emit<IRpcScanner, 11>(std::uint64_t{7}); }},
-                {L"20240304T100000Z", [this] { Emit<IRpcScanner, 10>(std::uint64_t{8}); }}};
+    } ends[] = {{L"2024-03-03 09:00:00", [this] { Emit<IRpcScannerSignal::Method::ScanDone>(std::uint64_t{7}); }},
+                {L"20240304T100000Z", [this] { Emit<IRpcScannerSignal::Method::ScanStopped>(std::uint64_t{8}); }}};
     for (const auto& end : ends) {
-        fake_->Reply<IRpcScannerHistory, 25>(std::wstring(end.time));
+        fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>(std::wstring(end.time));
         end.raise();
         EXPECT_EQ(Text(L"#home-last-scan"), StringHelper::TimeTextToUnixSeconds(end.time));
     }
@@ -311,7 +311,7 @@ TEST_F(HomeTest, AnEmptyLastScanAndNoSignaturesShowNotAvailable) {
 
 TEST_F(HomeTest, ScanNowStartsAQuickScanOrSaysWhyNotAndAlwaysShowsTheScanFeature) {
     std::int32_t state = 0;
-    fake_->On<IRpcScanner, 26>([&] { return static_cast<CorvaneScanner::State::Enum>(state); });
+    fake_->On<IRpcScanner::Method::CurrentState>([&] { return static_cast<CorvaneScanner::State::Enum>(state); });
     Open();
     Ping();
     for (std::int32_t row : {3, 0, 1}) {
@@ -321,7 +321,8 @@ TEST_F(HomeTest, ScanNowStartsAQuickScanOrSaysWhyNotAndAlwaysShowsTheScanFeature
         Calls();
         ASSERT_TRUE(Click(L"Features", L"#features-show-home"));
         ASSERT_TRUE(Click(L"Home", L"#home-scan-now"));
-        const auto started = ArgumentsOf<IRpcScanner, 27>();
+        const auto started =
+            ArgumentsOf<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>();
         if (row == 3) {
             // Turned down, and told why, with the way to the threats that wait.
             EXPECT_TRUE(started.empty());
@@ -344,12 +345,14 @@ TEST_F(HomeTest, ScanNowStartsAQuickScanOrSaysWhyNotAndAlwaysShowsTheScanFeature
 }
 
 TEST_F(HomeTest, AScanNowTheServiceTurnsDownSaysTheServicesReason) {
-    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Idle);
-    fake_->Fail<IRpcScanner>(27, RCF::RcfError_UserException, "the scan could not be recorded");
+    fake_->Reply<IRpcScanner::Method::CurrentState>(CorvaneScanner::State::Idle);
+    fake_->Fail<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(
+        RCF::RcfError_UserException, "the scan could not be recorded");
     Open();
     Ping();
     ASSERT_TRUE(Click(L"Home", L"#home-scan-now"));
-    EXPECT_EQ(CountCalls("IRpcScanner", 27), 1u);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(),
+              1u);
     EXPECT_EQ(ShownLightBox(), "MessageBox");
     EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
               L"The scan was not started: the scan could not be recorded");
@@ -358,7 +361,8 @@ TEST_F(HomeTest, AScanNowTheServiceTurnsDownSaysTheServicesReason) {
 
 TEST_F(HomeTest, TheManualUpdateStartsOnlyWhenTheUpdaterIsFree) {
     std::int32_t state = 0;
-    fake_->On<IRpcDefinitionsUpdater, 4>([&] { return static_cast<CorvaneDefinitionsUpdater::State::Enum>(state); });
+    fake_->On<IRpcDefinitionsUpdater::Method::State>(
+        [&] { return static_cast<CorvaneDefinitionsUpdater::State::Enum>(state); });
     Open();
     Ping();
     for (std::int32_t row : {0, 1, 2}) {
@@ -367,7 +371,7 @@ TEST_F(HomeTest, TheManualUpdateStartsOnlyWhenTheUpdaterIsFree) {
         fake_->ClearRecords();
         ASSERT_TRUE(Click(L"Features", L"#features-show-home"));
         ASSERT_TRUE(Click(L"Home", L"#home-manual-definitions-update"));
-        EXPECT_EQ(CountCalls("IRpcDefinitionsUpdater", 2), row == 2 ? 1u : 0u);
+        EXPECT_EQ(CountCalls<IRpcDefinitionsUpdater::Method::Start>(), row == 2 ? 1u : 0u);
         EXPECT_TRUE(IsShown(L"ScanComputerDefinitions"));
         EXPECT_TRUE(IsShown(L"ScanCoordinator"));
     }
@@ -380,7 +384,7 @@ TEST_F(HomeTest, APromotionOpensOnlyAReachableWebAddress) {
     const std::wstring closed = closedPort.HostAndPort();
 
     std::wstring detail;
-    fake_->On<IRpcPromo, 2>([&](Promo& promo) {
+    fake_->On<IRpcPromo::Method::CurrentPromo>([&](Promo& promo) {
         promo.Short = L"<b>Half price</b>";
         promo.DetailUrl = detail;
         return true;
@@ -419,14 +423,15 @@ TEST_F(HomeTest, APromotionOpensOnlyAReachableWebAddress) {
 
 TEST_F(HomeTest, ANotInstalledFeatureAsksForInstallationOrListsTheProgramsInTheWay) {
     std::vector<Incompatible> found;
-    fake_->On<IRpcIncompatibles, 1>([&](std::vector<Incompatible>& incompatibles) { incompatibles = found; });
-    fake_->Reply<IRpcWebProtection, 1>(false);
+    fake_->On<IRpcIncompatibles::Method::GetIncompatibles>(
+        [&](std::vector<Incompatible>& incompatibles) { incompatibles = found; });
+    fake_->Reply<IRpcWebProtection::Method::Installed>(false);
     Open();
     Ping();
     // Not installed: no further question.
     EXPECT_EQ(Block(L"web-protection"), "off not-installed");
-    EXPECT_EQ(CountCalls("IRpcWebProtection", 2), 0u);
-    EXPECT_EQ(CountCalls("IRpcWebProtection", 4), 0u);
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::Initialized>(), 0u);
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::Enabled>(), 0u);
 
     ASSERT_TRUE(Click(L"Home", L"#home-web-protection-not-installed"));
     EXPECT_EQ(ShownLightBox(), "FeatureInstallConfirmation");
@@ -440,9 +445,9 @@ TEST_F(HomeTest, BlocksOfModulesTheServiceLacksKeepThePageFileAndTheRestIsFilled
     // As the service answers for a module it has not built: every call but Identify fails.
     for (int id = 1; id <= 8; ++id) fake_->Fail<IRpcNotificationCenter>(id, 39, "feature not available");
     for (int id = 1; id <= 6; ++id) fake_->Fail<IRpcPromo>(id, 39, "feature not available");
-    fake_->Reply<IRpcRealTimeProtection, 1>(true);
-    fake_->Reply<IRpcRealTimeProtection, 2>(true);
-    fake_->Reply<IRpcRealTimeProtection, 4>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Installed>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Initialized>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Enabled>(true);
     // Connected before the page loads: it fills itself once, on load.
     Ping();
     Open();
@@ -457,7 +462,7 @@ TEST_F(HomeTest, BlocksOfModulesTheServiceLacksKeepThePageFileAndTheRestIsFilled
               1);
     EXPECT_EQ(std::count(functions.begin(), functions.end(), "CorvaneDesktop::Presenter::Home::UpdatePromo"), 1);
     // The connection stays: no second start.
-    EXPECT_EQ(CountCalls("IRpcApplication", 1), 1u);
+    EXPECT_EQ(CountCalls<IRpcApplication::Method::Start>(), 1u);
     EXPECT_EQ(ShownLightBox(), "none");
 }
 
@@ -494,7 +499,7 @@ TEST_F(HomeTest, MenuItemsSendTheirActionsAndTheSwitchesTheirFeaturesState) {
         Window().HideNoDefinitions();
         const auto actions = [&] {
             std::vector<std::tuple<int, int>> calls;
-            for (const auto& call : ArgumentsOf<IRpcNotificationCenter, 2>())
+            for (const auto& call : ArgumentsOf<IRpcNotificationCenter::Method::Action>())
                 calls.emplace_back(std::get<0>(call), std::get<1>(call));
             return calls;
         };
@@ -509,7 +514,7 @@ TEST_F(HomeTest, MenuItemsSendTheirActionsAndTheSwitchesTheirFeaturesState) {
     }
 
     // Each switch sends its own feature's new state.
-    fake_->Reply<IRpcRealTimeProtection, 1>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Installed>(true);
     const struct {
         const wchar_t* selector;
         const char* interfaceName;
@@ -544,7 +549,7 @@ TEST_F(HomeTest, MenuItemsSendTheirActionsAndTheSwitchesTheirFeaturesState) {
 
 TEST_F(HomeTest, ALanguageChangeWritesTheDashboardsOwnTextsAgain) {
     std::uint64_t count = 1;
-    fake_->On<IRpcNotificationCenter, 7>([&] { return count; });
+    fake_->On<IRpcNotificationCenter::Method::ActualNotificationsCount>([&] { return count; });
     LoadLocalization();
     Ping();
     Open();
@@ -572,35 +577,39 @@ TEST_F(HomeTest, ASwitchTheServiceRefusesOrFailsIsToldAndStays) {
     } features[] = {
         {"real-time", L"real-time-protection",
          [](FakeService::FakeService& f, int error, const char* text) {
-             f.Fail<IRpcRealTimeProtection>(3, error, text);
+             f.Fail<IRpcRealTimeProtection::Method::Enable>(error, text);
          },
          [](FakeService::FakeService& f) {
-             f.Reply<IRpcRealTimeProtection, 1>(true);
-             f.Reply<IRpcRealTimeProtection, 2>(true);
-             f.Reply<IRpcRealTimeProtection, 4>(true);
+             f.Reply<IRpcRealTimeProtection::Method::Installed>(true);
+             f.Reply<IRpcRealTimeProtection::Method::Initialized>(true);
+             f.Reply<IRpcRealTimeProtection::Method::Enabled>(true);
          }},
         {"web", L"web-protection",
-         [](FakeService::FakeService& f, int error, const char* text) { f.Fail<IRpcWebProtection>(3, error, text); },
+         [](FakeService::FakeService& f, int error, const char* text) {
+             f.Fail<IRpcWebProtection::Method::Enable>(error, text);
+         },
          [](FakeService::FakeService& f) {
-             f.Reply<IRpcWebProtection, 1>(true);
-             f.Reply<IRpcWebProtection, 2>(true);
-             f.Reply<IRpcWebProtection, 4>(true);
+             f.Reply<IRpcWebProtection::Method::Installed>(true);
+             f.Reply<IRpcWebProtection::Method::Initialized>(true);
+             f.Reply<IRpcWebProtection::Method::Enabled>(true);
          }},
         {"e-mail", L"email-protection",
-         [](FakeService::FakeService& f, int error, const char* text) { f.Fail<IRpcEmailProtection>(3, error, text); },
+         [](FakeService::FakeService& f, int error, const char* text) {
+             f.Fail<IRpcEmailProtection::Method::Enable>(error, text);
+         },
          [](FakeService::FakeService& f) {
-             f.Reply<IRpcEmailProtection, 1>(true);
-             f.Reply<IRpcEmailProtection, 2>(true);
-             f.Reply<IRpcEmailProtection, 4>(true);
+             f.Reply<IRpcEmailProtection::Method::Installed>(true);
+             f.Reply<IRpcEmailProtection::Method::Initialized>(true);
+             f.Reply<IRpcEmailProtection::Method::Enabled>(true);
          }},
         {"network", L"network-protection",
          [](FakeService::FakeService& f, int error, const char* text) {
-             f.Fail<IRpcNetworkProtection>(3, error, text);
+             f.Fail<IRpcNetworkProtection::Method::Enable>(error, text);
          },
          [](FakeService::FakeService& f) {
-             f.Reply<IRpcNetworkProtection, 1>(true);
-             f.Reply<IRpcNetworkProtection, 2>(true);
-             f.Reply<IRpcNetworkProtection, 4>(true);
+             f.Reply<IRpcNetworkProtection::Method::Installed>(true);
+             f.Reply<IRpcNetworkProtection::Method::Initialized>(true);
+             f.Reply<IRpcNetworkProtection::Method::Enabled>(true);
          }},
     };
     for (const auto& feature : features) feature.on(*fake_);
@@ -638,21 +647,22 @@ TEST_F(HomeTest, ASwitchTheServiceRefusesOrFailsIsToldAndStays) {
         }
     }
     // The connection stays up through all of it.
-    EXPECT_EQ(CountCalls("IRpcApplication", 1), 1u);
+    EXPECT_EQ(CountCalls<IRpcApplication::Method::Start>(), 1u);
 }
 
 // The headline and its button follow the one judgement; the header keeps the service's own status word.
 TEST_F(HomeTest, TheHeadlineTellsTheMostImportantConcernAndItsButtonFixesIt) {
     std::int32_t scannerState = 0;
     bool realTimeOn = true;
-    fake_->On<IRpcScanner, 26>([&] { return static_cast<CorvaneScanner::State::Enum>(scannerState); });
-    fake_->Reply<IRpcScanner, 1>(true);
-    fake_->On<IRpcScanner, 2>([](std::uint32_t& count, std::wstring&) { count = 4711; });
-    fake_->Reply<IRpcScannerHistory, 25>(std::wstring(L"2024-03-02 08:00:00"));
-    fake_->Reply<IRpcNotificationCenter, 8>(ProtectionStatus::Active);
-    fake_->Reply<IRpcRealTimeProtection, 1>(true);
-    fake_->Reply<IRpcRealTimeProtection, 2>(true);
-    fake_->On<IRpcRealTimeProtection, 4>([&] { return realTimeOn; });
+    fake_->On<IRpcScanner::Method::CurrentState>(
+        [&] { return static_cast<CorvaneScanner::State::Enum>(scannerState); });
+    fake_->Reply<IRpcScanner::Method::Initialized>(true);
+    fake_->On<IRpcScanner::Method::DatabaseInfo>([](std::uint32_t& count, std::wstring&) { count = 4711; });
+    fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>(std::wstring(L"2024-03-02 08:00:00"));
+    fake_->Reply<IRpcNotificationCenter::Method::ProtectionStatus>(ProtectionStatus::Active);
+    fake_->Reply<IRpcRealTimeProtection::Method::Installed>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::Initialized>(true);
+    fake_->On<IRpcRealTimeProtection::Method::Enabled>([&] { return realTimeOn; });
     Ping();
     Open();
     const auto headline = [this] { return Text(L"#home-protection-headline"); };
@@ -663,7 +673,7 @@ TEST_F(HomeTest, TheHeadlineTellsTheMostImportantConcernAndItsButtonFixesIt) {
 
     // A scan found threats: the headline names them, the button leads to them.
     scannerState = 3;
-    Emit<IRpcScanner, 11>(std::uint64_t{5});
+    Emit<IRpcScannerSignal::Method::ScanDone>(std::uint64_t{5});
     EXPECT_EQ(headline(), L"Threats found by your last scan wait to be cleaned");
     EXPECT_EQ(state(), L"attention");
     ASSERT_TRUE(Drawn(L"#home-protection-fix"));
@@ -675,26 +685,26 @@ TEST_F(HomeTest, TheHeadlineTellsTheMostImportantConcernAndItsButtonFixesIt) {
 
     // Cleaned: protected again.
     scannerState = 0;
-    Emit<IRpcScanner, 19>(std::uint64_t{5});
+    Emit<IRpcScannerSignal::Method::CleanDone>(std::uint64_t{5});
     EXPECT_EQ(headline(), L"Your computer is protected");
     EXPECT_FALSE(Drawn(L"#home-protection-fix"));
 
     // Real-time protection switched off elsewhere: the button turns it on again.
     realTimeOn = false;
-    Emit<IRpcRealTimeProtection, 1>(false);
+    Emit<IRpcRealTimeProtectionSignal::Method::Enabled>(false);
     EXPECT_EQ(headline(), L"Real-time protection is off");
     EXPECT_EQ(Text(L"#home-protection-fix"), L"Turn on");
     fake_->ClearRecords();
     ASSERT_TRUE(Click(L"Features", L"#features-show-home"));
     ASSERT_TRUE(Click(L"Home", L"#home-protection-fix"));
-    EXPECT_EQ((ArgumentsOf<IRpcRealTimeProtection, 3>()), (std::vector<std::tuple<bool>>{{true}}));
+    EXPECT_EQ((ArgumentsOf<IRpcRealTimeProtection::Method::Enable>()), (std::vector<std::tuple<bool>>{{true}}));
     realTimeOn = true;
-    Emit<IRpcRealTimeProtection, 1>(true);
+    Emit<IRpcRealTimeProtectionSignal::Method::Enabled>(true);
     EXPECT_EQ(headline(), L"Your computer is protected");
 
     // The service's own word, when nothing else names the concern, with the notifications behind the button.
-    fake_->Reply<IRpcNotificationCenter, 8>(ProtectionStatus::AtRisk);
-    Emit<IRpcNotificationCenter, 0>();
+    fake_->Reply<IRpcNotificationCenter::Method::ProtectionStatus>(ProtectionStatus::AtRisk);
+    Emit<IRpcNotificationCenterSignal::Method::Changed>();
     EXPECT_EQ(headline(), L"Your computer is at risk");
     EXPECT_EQ(WindowDocument()->QuerySelector(L"#application-body")->GetAttribute("protection-status"), L"AtRisk");
     ASSERT_TRUE(Click(L"Home", L"#home-protection-fix"));

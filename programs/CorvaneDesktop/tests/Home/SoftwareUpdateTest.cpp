@@ -39,7 +39,7 @@ class SoftwareUpdateTest : public PageTree {
     void SetUp() override {
         PageTree::SetUp();
         Platform::Shell::SetShellForTesting(elevating_);
-        fake_->On<IRpcNotificationCenter, 1>(
+        fake_->On<IRpcNotificationCenter::Method::Actual>(
             [](NotificationType::Enum& type) { return type == NotificationType::SoftwareUpdateAvailable; });
     }
 
@@ -101,10 +101,11 @@ TEST_F(SoftwareUpdateTest, ThePageShowsTheFirstApplicationRecordAndKeepsItWhenNo
                                                   Component(8, L"11.2.0.1", L"<note>one</note><note><i>two</i></note>"),
                                                   Component(8, L"12.0.0.0", L"<note>second record</note>")};
     bool available = true;
-    fake_->On<IRpcApplicationUpdater, 2>([&](std::vector<InstallerComponent>& list, std::wstring&, bool&) {
-        list = components;
-        return available;
-    });
+    fake_->On<IRpcApplicationUpdater::Method::IsNewVersionAvailable>(
+        [&](std::vector<InstallerComponent>& list, std::wstring&, bool&) {
+            list = components;
+            return available;
+        });
     OpenPage();
     EXPECT_EQ(Html(L"#home-software-update-available-version"), L"11.2.0.1");
     EXPECT_EQ(Html(L"#home-software-update-available-notes"), L"<li>one</li><li><i>two</i></li>");
@@ -132,20 +133,20 @@ TEST_F(SoftwareUpdateTest, ThePageShowsTheFirstApplicationRecordAndKeepsItWhenNo
          L"11.2.0.1", L"<li>one</li><li><i>two</i></li>", 0, 0},
         {"a list without the application",
          [&] {
-             Emit<IRpcApplicationUpdater, 0>(std::vector<InstallerComponent>{Component(2, L"1", L"n")}, std::wstring(),
-                                             false);
+             Emit<IRpcApplicationUpdaterSignal::Method::NewVersionAvailable>(
+                 std::vector<InstallerComponent>{Component(2, L"1", L"n")}, std::wstring(), false);
          },
          L"11.2.0.1", L"<li>one</li><li><i>two</i></li>", 1, 0},
         {"empty notes",
          [&] {
-             Emit<IRpcApplicationUpdater, 0>(std::vector<InstallerComponent>{Component(8, L"14", L"")}, std::wstring(),
-                                             false);
+             Emit<IRpcApplicationUpdaterSignal::Method::NewVersionAvailable>(
+                 std::vector<InstallerComponent>{Component(8, L"14", L"")}, std::wstring(), false);
          },
          L"14", L"<li>one</li><li><i>two</i></li>", 0, 1},
         {"notes without tags",
          [&] {
-             Emit<IRpcApplicationUpdater, 0>(std::vector<InstallerComponent>{Component(8, L"15", L"plain")},
-                                             std::wstring(), false);
+             Emit<IRpcApplicationUpdaterSignal::Method::NewVersionAvailable>(
+                 std::vector<InstallerComponent>{Component(8, L"15", L"plain")}, std::wstring(), false);
          },
          L"15", L"", 0, 0},
     };

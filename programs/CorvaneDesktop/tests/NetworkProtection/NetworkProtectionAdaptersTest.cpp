@@ -36,9 +36,10 @@ class NetworkProtectionAdaptersTest : public NetworkProtectionPageTest {
   protected:
     void SetUp() override {
         NetworkProtectionPageTest::SetUp();
-        fake_->On<IRpcNetworkProtection, 13>(
+        fake_->On<IRpcNetworkProtection::Method::QueryAdapters>(
             [this](std::int32_t, std::int32_t, std::vector<Adapter>& out) { out = adapters_; });
-        fake_->On<IRpcNetworkProtection, 15>([this](const std::string& name, Profile& out) { out = profiles_[name]; });
+        fake_->On<IRpcNetworkProtection::Method::GetProfile>(
+            [this](const std::string& name, Profile& out) { out = profiles_[name]; });
     }
     void OpenAdapters() {
         ScriptNetworkProtection(true, true, true);
@@ -70,7 +71,7 @@ class NetworkProtectionAdaptersTest : public NetworkProtectionPageTest {
         SetAdapters(2);
         profiles_["if0"] = Profile{"if0", 7, stealth, zones};
         OpenAdapters();
-        Emit<IRpcNetworkProtection, 5>();
+        Emit<IRpcNetworkProtectionSignal::Method::AdapterChanged>();
         ASSERT_TRUE(ClickAdapter(1));
         ASSERT_TRUE(IsShown(ZoneSettingsPage));
     }
@@ -81,7 +82,8 @@ class NetworkProtectionAdaptersTest : public NetworkProtectionPageTest {
     }
     std::vector<Profile> ProfilesSent() {
         std::vector<Profile> sent;
-        for (const auto& arguments : ArgumentsOf<IRpcNetworkProtection, 14>()) sent.push_back(std::get<0>(arguments));
+        for (const auto& arguments : ArgumentsOf<IRpcNetworkProtection::Method::SetProfile>())
+            sent.push_back(std::get<0>(arguments));
         return sent;
     }
     static std::string Zones(const Profile& profile) {
@@ -125,7 +127,7 @@ TEST_F(NetworkProtectionAdaptersTest, TheListFillsTheRowsItHasAndEmptiesTheRest)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.adapters);
         SetAdapters(row.adapters);
-        Emit<IRpcNetworkProtection, 5>();
+        Emit<IRpcNetworkProtectionSignal::Method::AdapterChanged>();
         const MarkupFrame::TableRequest request =
             driver_->ScrollTable(Element(AdaptersPage, AdaptersTable), row.scroll);
         EXPECT_EQ(request.total, row.adapters);
@@ -149,28 +151,29 @@ TEST_F(NetworkProtectionAdaptersTest, ARowOpensItsAdaptersSettingsWithTheProfile
     profiles_["if1"] = Profile{
         "if1", 1, static_cast<CorvaneNetworkProtection::Stealth::Enum>(0), {MakeZone("10.0.0.1", Action::Deny)}};
     OpenAdapters();
-    Emit<IRpcNetworkProtection, 5>();
+    Emit<IRpcNetworkProtectionSignal::Method::AdapterChanged>();
 
     // An emptied row names no adapter: logged, nothing asked.
     fake_->ClearRecords();
     Element(AdaptersPage, AdaptersTable)->AsTable()->Row(3)->SetDisabled(false);
     EXPECT_TRUE(ClickAdapter(3));
-    EXPECT_EQ(CountCalls("IRpcNetworkProtection", 15), 0u);
+    EXPECT_EQ(CountCalls<IRpcNetworkProtection::Method::GetProfile>(), 0u);
     EXPECT_EQ(logger_->Count(4000, L"bad lexical cast: source type value could not be interpreted as target"), 1u);
     EXPECT_TRUE(IsShown(AdaptersPage));
 
     // A failing profile: logged, the list stays in front.
-    fake_->Fail<IRpcNetworkProtection>(15, RCF::RcfError_UserException, "no profile today");
+    fake_->Fail<IRpcNetworkProtection::Method::GetProfile>(RCF::RcfError_UserException, "no profile today");
     EXPECT_TRUE(ClickAdapter(2));
     EXPECT_EQ(logger_->Count(4000, L"RCF::RemoteException:no profile today"), 1u);
     EXPECT_TRUE(IsShown(AdaptersPage));
 
     fake_->ClearScripts();
     ScriptNetworkProtection(true, true, true);
-    fake_->On<IRpcNetworkProtection, 15>([this](const std::string& name, Profile& out) { out = profiles_[name]; });
+    fake_->On<IRpcNetworkProtection::Method::GetProfile>(
+        [this](const std::string& name, Profile& out) { out = profiles_[name]; });
     EXPECT_TRUE(ClickAdapter(2));
     EXPECT_TRUE(IsShown(ZoneSettingsPage));
-    EXPECT_EQ(std::get<0>(ArgumentsOf<IRpcNetworkProtection, 15>().back()), "if1");
+    EXPECT_EQ(std::get<0>(ArgumentsOf<IRpcNetworkProtection::Method::GetProfile>().back()), "if1");
     EXPECT_EQ(Element(ZoneSettingsPage, Settings + L"caption-adapter-name")->GetText(), L"Adapter 1");
     EXPECT_EQ(Element(ZoneSettingsPage, Settings + L"bread-crumb-adapter-name")->GetText(), L"Adapter 1");
     EXPECT_EQ(Element(ZoneSettingsPage, Settings + L"stealth-mode")->AsSelect()->SelectedValue(), 0);
@@ -185,13 +188,13 @@ TEST_F(NetworkProtectionAdaptersTest, TheZonesTableKeepsOneZoneSelectedAndOnlyIt
 
     // Another adapter's profile is read and dropped.
     profiles_["if1"] = Profile{"if1", 1, {}, {MakeZone("10.9.9.9", Action::Allow)}};
-    Emit<IRpcNetworkProtection, 6>(std::string("if1"));
+    Emit<IRpcNetworkProtectionSignal::Method::ProfileChanged>(std::string("if1"));
     EXPECT_EQ(ZoneRow(1), "-|| disabled");
 
     // The first zones: zone 0 selected; a click selects another; a shrinking list keeps a selection on it.
     profiles_["if0"].Zones = {MakeZone("10.0.0.1", Action::Allow), MakeZone("10.0.0.2", Action::Deny),
                               MakeZone("10.0.0.3", Action::Report)};
-    Emit<IRpcNetworkProtection, 6>(std::string("if0"));
+    Emit<IRpcNetworkProtectionSignal::Method::ProfileChanged>(std::string("if0"));
     EXPECT_EQ(ZoneRow(1), "0|10.0.0.1|Allow checked");
     EXPECT_FALSE(Disabled(ZoneSettingsPage, Settings + L"edit-zone"));
     ASSERT_TRUE(driver_->Click(Element(ZoneSettingsPage, ZonesTable)->AsTable()->Row(3)));
@@ -199,7 +202,7 @@ TEST_F(NetworkProtectionAdaptersTest, TheZonesTableKeepsOneZoneSelectedAndOnlyIt
     EXPECT_EQ(ZoneRow(1), "0|10.0.0.1|Allow");
     EXPECT_EQ(ZoneRow(3), "2|10.0.0.3|Report checked");
     profiles_["if0"].Zones.pop_back();
-    Emit<IRpcNetworkProtection, 6>(std::string("if0"));
+    Emit<IRpcNetworkProtectionSignal::Method::ProfileChanged>(std::string("if0"));
     EXPECT_EQ(ZoneRow(2), "1|10.0.0.2|Deny checked");
     // The header row names no zone: logged, the selection stays.
     ASSERT_TRUE(driver_->Click(Element(ZoneSettingsPage, ZonesTable)->AsTable()->Row(0)));
@@ -277,13 +280,14 @@ TEST_F(NetworkProtectionAdaptersTest, AddAndEditSendTheChangedProfileAndRefuseWh
     EXPECT_EQ(ProfilesSent().size(), sent);
 
     // What the service still refuses is told with its reason; a refusal to this user with the refusal box.
-    fake_->Fail<IRpcNetworkProtection>(14, RCF::RcfError_UserException, "a zone address that is no IPv4 address");
+    fake_->Fail<IRpcNetworkProtection::Method::SetProfile>(RCF::RcfError_UserException,
+                                                           "a zone address that is no IPv4 address");
     ASSERT_TRUE(ClickSettings(L"add-zone"));
     SaveZone(L"10.0.0.7", Action::Allow);
     EXPECT_EQ(ShownLightBox(), "MessageBox");
     EXPECT_EQ(MessageBoxText(), L"a zone address that is no IPv4 address");
     Window().HideAllLightBoxes();
-    fake_->Fail<IRpcNetworkProtection>(14, RCF::RcfError_AccessDenied, "administrators only");
+    fake_->Fail<IRpcNetworkProtection::Method::SetProfile>(RCF::RcfError_AccessDenied, "administrators only");
     ASSERT_TRUE(ClickSettings(L"add-zone"));
     SaveZone(L"10.0.0.7", Action::Allow);
     EXPECT_EQ(MessageBoxText(), L"Only an administrator of this computer can turn off or lower this protection.");
@@ -338,8 +342,8 @@ TEST_F(NetworkProtectionAdaptersTest, RemovalAsksFirstAndOnlyItsOwnYesRemovesThe
 
 TEST_F(NetworkProtectionAdaptersTest, StealthWaitingForThePinReadsTheProfileBackFirstThenSends) {
     bool lock = true;
-    fake_->On<IRpcPinCode, 8>([&] { return lock; });
-    fake_->On<IRpcPinCode, 15>([] { return false; });
+    fake_->On<IRpcPinCode::Method::Enabled>([&] { return lock; });
+    fake_->On<IRpcPinCode::Method::PinCodeConfirmed>([] { return false; });
     OpenSettings({MakeZone("10.0.0.1", Action::Allow)});
     fake_->ClearRecords();
     ASSERT_TRUE(Choose(ZoneSettingsPage, Settings + L"stealth-mode", 0));
@@ -367,7 +371,7 @@ TEST_F(NetworkProtectionAdaptersTest, StealthModeTheServiceSetsBackIsToldWithWhy
     EXPECT_EQ(ProfilesSent().back().Stealth, 0);
     EXPECT_EQ(ShownLightBox(), "none");
     // The profile back as the service applied it: Off.
-    Emit<IRpcNetworkProtection, 6>(std::string("if0"));
+    Emit<IRpcNetworkProtectionSignal::Method::ProfileChanged>(std::string("if0"));
     EXPECT_EQ(stealth(), 1);
     EXPECT_EQ(ShownLightBox(), "MessageBox");
     EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(),
@@ -375,18 +379,18 @@ TEST_F(NetworkProtectionAdaptersTest, StealthModeTheServiceSetsBackIsToldWithWhy
               L"stealth mode off.");
     Window().HideAllLightBoxes();
     // Told once: the next report of the same profile says nothing.
-    Emit<IRpcNetworkProtection, 6>(std::string("if0"));
+    Emit<IRpcNetworkProtectionSignal::Method::ProfileChanged>(std::string("if0"));
     EXPECT_EQ(ShownLightBox(), "none");
 
     // Kept by the service (another profile report after the change): nothing to tell; Off asked: nothing either.
     ASSERT_TRUE(Choose(ZoneSettingsPage, Settings + L"stealth-mode", 0));
     profiles_["if0"].Stealth = static_cast<CorvaneNetworkProtection::Stealth::Enum>(0);
-    Emit<IRpcNetworkProtection, 6>(std::string("if0"));
+    Emit<IRpcNetworkProtectionSignal::Method::ProfileChanged>(std::string("if0"));
     EXPECT_EQ(stealth(), 0);
     EXPECT_EQ(ShownLightBox(), "none");
     ASSERT_TRUE(Choose(ZoneSettingsPage, Settings + L"stealth-mode", 1));
     profiles_["if0"].Stealth = static_cast<CorvaneNetworkProtection::Stealth::Enum>(1);
-    Emit<IRpcNetworkProtection, 6>(std::string("if0"));
+    Emit<IRpcNetworkProtectionSignal::Method::ProfileChanged>(std::string("if0"));
     EXPECT_EQ(ShownLightBox(), "none");
 }
 

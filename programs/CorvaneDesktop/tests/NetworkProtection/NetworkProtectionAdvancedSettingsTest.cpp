@@ -38,9 +38,9 @@ class NetworkProtectionAdvancedSettingsTest : public NetworkProtectionPageTest {
     }
     // The three switches as the service answers.
     void ScriptSwitches(bool isc, bool portScans, bool monitor) {
-        fake_->Reply<IRpcNetworkProtection, 6>(isc);
-        fake_->Reply<IRpcNetworkProtection, 8>(portScans);
-        fake_->Reply<IRpcNetworkProtection, 10>(monitor);
+        fake_->Reply<IRpcNetworkProtection::Method::EnabledIsc>(isc);
+        fake_->Reply<IRpcNetworkProtection::Method::EnabledBlockPortScans>(portScans);
+        fake_->Reply<IRpcNetworkProtection::Method::EnabledMonitorProcessChanges>(monitor);
     }
     bool Click(const std::wstring& suffix) { return PageTree::Click(SettingsPage, SettingsPrefix + suffix); }
     std::string Switch(const std::wstring& name) { return DrawnOf(SettingsPage, SettingsPrefix + name, Suffixes); }
@@ -69,7 +69,9 @@ class NetworkProtectionAdvancedSettingsTest : public NetworkProtectionPageTest {
     }
     std::vector<Action::Enum> ActionsSent() {
         std::vector<Action::Enum> sent;
-        for (const auto& arguments : ArgumentsOf<IRpcNetworkProtection, 11>()) sent.push_back(std::get<0>(arguments));
+        for (const auto& arguments : ArgumentsOf<
+                 IRpcNetworkProtection::Method::DefaultAction::Of<void(CorvaneNetworkProtection::Action::Enum)>>())
+            sent.push_back(std::get<0>(arguments));
         return sent;
     }
 };
@@ -102,7 +104,7 @@ TEST(NetworkProtectionAdvancedSettingsSelectors, EachStateHidesThenShowsItsLists
 
 TEST_F(NetworkProtectionAdvancedSettingsTest, StartedReadsEverySettingInOrderAndEachSwitchShowsItsState) {
     ScriptSwitches(true, false, true);
-    fake_->Reply<IRpcNetworkProtection, 12>(Action::Report);
+    fake_->Reply<IRpcNetworkProtection::Method::DefaultAction>(Action::Report);
     OpenPage();
     EXPECT_EQ(Switches(), "on enabled | off disabled | on enabled");
     EXPECT_EQ(ListedAction(), Action::Report);
@@ -121,26 +123,26 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, StartedReadsEverySettingInOrderAnd
             if (id != 0 && id != 1 && id != 2 && id != 4 && id != 13 && id != 16) page.push_back(id);
         return page;
     };
-    const auto initializedAsked = [&] { return CountCalls("IRpcNetworkProtection", 2); };
+    const auto initializedAsked = [&] { return CountCalls<IRpcNetworkProtection::Method::Initialized>(); };
     EXPECT_EQ(reconnect(), std::vector<int>({6, 8, 10, 12}));
     EXPECT_EQ(initializedAsked(), 3u + 3u) << "the dashboard's, its judgement's, the main page's and one per switch";
-    fake_->Reply<IRpcNetworkProtection, 2>(false);
-    fake_->Reply<IRpcNetworkProtection, 12>(Action::Deny);
+    fake_->Reply<IRpcNetworkProtection::Method::Initialized>(false);
+    fake_->Reply<IRpcNetworkProtection::Method::DefaultAction>(Action::Deny);
     EXPECT_EQ(reconnect(), std::vector<int>{12});
     EXPECT_EQ(initializedAsked(), 3u + 3u);
     EXPECT_EQ(Switches(), "off not-initialized | off not-initialized | off not-initialized");
     EXPECT_EQ(ListedAction(), Action::Deny);
 
-    fake_->Reply<IRpcNetworkProtection, 2>(true);
+    fake_->Reply<IRpcNetworkProtection::Method::Initialized>(true);
     fake_->ClearRecords();
-    Emit<IRpcNetworkProtection, 3>(false);
+    Emit<IRpcNetworkProtectionSignal::Method::IscEnabled>(false);
     EXPECT_EQ(NetworkIdsCalled(), std::vector<int>({2, 6}));
     EXPECT_EQ(Switches(), "on enabled | off not-initialized | off not-initialized");
 }
 
 TEST_F(NetworkProtectionAdvancedSettingsTest, EachCallbackReReadsItsOwnSettingAndIgnoresWhatItCarries) {
     ScriptSwitches(false, false, false);
-    fake_->Reply<IRpcNetworkProtection, 12>(Action::Allow);
+    fake_->Reply<IRpcNetworkProtection::Method::DefaultAction>(Action::Allow);
     OpenPage();
     ASSERT_EQ(Switches(), "off disabled | off disabled | off disabled");
     const struct {
@@ -150,21 +152,24 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, EachCallbackReReadsItsOwnSettingAn
         const char* shown;
     } rows[] = {
         {"connection sharing",
-         [&] { Emit<IRpcNetworkProtection, 3>(false); },
+         [&] { Emit<IRpcNetworkProtectionSignal::Method::IscEnabled>(false); },
          {2, 6},
          "on enabled | off disabled | off disabled"},
         {"port-scan blocking",
-         [&] { Emit<IRpcNetworkProtection, 4>(false); },
+         [&] { Emit<IRpcNetworkProtectionSignal::Method::BlockPortScansEnabled>(false); },
          {2, 8},
          "on enabled | on enabled | off disabled"},
-        {"monitoring", [&] { Emit<IRpcNetworkProtection, 2>(false); }, {2, 10}, "on enabled | on enabled | on enabled"},
+        {"monitoring",
+         [&] { Emit<IRpcNetworkProtectionSignal::Method::MonitorProcessChangesEnabled>(false); },
+         {2, 10},
+         "on enabled | on enabled | on enabled"},
         {"default action",
-         [&] { Emit<IRpcNetworkProtection, 1>(Action::Allow); },
+         [&] { Emit<IRpcNetworkProtectionSignal::Method::DefaultActionChanged>(Action::Allow); },
          {12},
          "on enabled | on enabled | on enabled"},
     };
     ScriptSwitches(true, true, true);
-    fake_->Reply<IRpcNetworkProtection, 12>(Action::Deny);
+    fake_->Reply<IRpcNetworkProtection::Method::DefaultAction>(Action::Deny);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         fake_->ClearRecords();
@@ -196,9 +201,9 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, EachClickSendsTheNegationAndTheSwi
     }
     // The other face of each switch sends the other value.
     ScriptSwitches(false, false, true);
-    Emit<IRpcNetworkProtection, 3>(false);
-    Emit<IRpcNetworkProtection, 4>(false);
-    Emit<IRpcNetworkProtection, 2>(true);
+    Emit<IRpcNetworkProtectionSignal::Method::IscEnabled>(false);
+    Emit<IRpcNetworkProtectionSignal::Method::BlockPortScansEnabled>(false);
+    Emit<IRpcNetworkProtectionSignal::Method::MonitorProcessChangesEnabled>(true);
     ASSERT_EQ(Switches(), "off disabled | off disabled | on enabled");
     fake_->ClearRecords();
     ASSERT_TRUE(Click(L"internet-connection-sharing-disabled"));
@@ -236,9 +241,9 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, AStateOutsideTheTableIsLoggedOnceA
 TEST_F(NetworkProtectionAdvancedSettingsTest, TheDefaultActionWaitsForThePinWithTheServicesActionInTheList) {
     bool lock = true;
     bool confirmed = false;
-    fake_->On<IRpcPinCode, 8>([&] { return lock; });
-    fake_->On<IRpcPinCode, 15>([&] { return confirmed; });
-    fake_->Reply<IRpcNetworkProtection, 12>(Action::Allow);
+    fake_->On<IRpcPinCode::Method::Enabled>([&] { return lock; });
+    fake_->On<IRpcPinCode::Method::PinCodeConfirmed>([&] { return confirmed; });
+    fake_->Reply<IRpcNetworkProtection::Method::DefaultAction>(Action::Allow);
     OpenPage();
     ASSERT_EQ(ListedAction(), Action::Allow);
 
@@ -248,8 +253,8 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, TheDefaultActionWaitsForThePinWith
     EXPECT_EQ(NetworkIdsCalled(), std::vector<int>({12, 11}));
     EXPECT_EQ(ActionsSent(), std::vector<Action::Enum>{Action::Deny});
     EXPECT_EQ(ListedAction(), Action::Allow);
-    fake_->Reply<IRpcNetworkProtection, 12>(Action::Deny);
-    Emit<IRpcNetworkProtection, 1>(Action::Deny);
+    fake_->Reply<IRpcNetworkProtection::Method::DefaultAction>(Action::Deny);
+    Emit<IRpcNetworkProtectionSignal::Method::DefaultActionChanged>(Action::Deny);
     EXPECT_EQ(ListedAction(), Action::Deny);
 
     // Confirmed a moment ago, and the lock off: the list keeps the choice, which is sent.
@@ -260,7 +265,7 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, TheDefaultActionWaitsForThePinWith
         fake_->ClearRecords();
         ASSERT_TRUE(Choose(pinConfirmed ? Action::Report : Action::Allow));
         EXPECT_EQ(NetworkIdsCalled(), std::vector<int>{11});
-        EXPECT_EQ(CountCalls("IRpcPinCode", 15), pinConfirmed ? 1u : 0u);
+        EXPECT_EQ(CountCalls<IRpcPinCode::Method::PinCodeConfirmed>(), pinConfirmed ? 1u : 0u);
         EXPECT_EQ(ListedAction(), pinConfirmed ? Action::Report : Action::Allow);
     }
 
@@ -273,7 +278,7 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, TheDefaultActionWaitsForThePinWith
 
 TEST_F(NetworkProtectionAdvancedSettingsTest, ARefusedOrFailedChangeIsToldAndTheListReadBack) {
     ScriptSwitches(true, true, true);
-    fake_->Reply<IRpcNetworkProtection, 12>(Action::Allow);
+    fake_->Reply<IRpcNetworkProtection::Method::DefaultAction>(Action::Allow);
     OpenPage();
     const struct {
         int error;
@@ -283,7 +288,8 @@ TEST_F(NetworkProtectionAdvancedSettingsTest, ARefusedOrFailedChangeIsToldAndThe
                 {RCF::RcfError_FeatureNotAvailable, "MessageBox", 4000}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.error);
-        fake_->Fail<IRpcNetworkProtection>(11, row.error, "action " + std::to_string(row.error));
+        fake_->Fail<IRpcNetworkProtection::Method::DefaultAction::Of<void(CorvaneNetworkProtection::Action::Enum)>>(
+            row.error, "action " + std::to_string(row.error));
         fake_->ClearRecords();
         ASSERT_TRUE(Choose(Action::Deny));
         EXPECT_EQ(NetworkIdsCalled(), std::vector<int>({11, 12}));

@@ -98,9 +98,9 @@ TEST_F(NetworkProtectionCoordinatorTest, AConnectionAFinishedResetAndEitherSwitc
              fake_->Start();
              Ping();
          }},
-        {"reset finished", [&] { Emit<IRpcReset, 2>(); }},
-        {"switched on", [&] { Emit<IRpcNetworkProtection, 0>(true); }},
-        {"switched off", [&] { Emit<IRpcNetworkProtection, 0>(false); }},
+        {"reset finished", [&] { Emit<IRpcResetSignal::Method::ResetFinished>(); }},
+        {"switched on", [&] { Emit<IRpcNetworkProtectionSignal::Method::Enabled>(true); }},
+        {"switched off", [&] { Emit<IRpcNetworkProtectionSignal::Method::Enabled>(false); }},
     };
     for (const auto& row : rows)
         for (std::size_t other : {0u, 2u, 3u, 4u, 5u}) {
@@ -114,13 +114,16 @@ TEST_F(NetworkProtectionCoordinatorTest, AConnectionAFinishedResetAndEitherSwitc
         const char* name;
         std::function<void()> raise;
     } others[] = {
-        {"reset started", [&] { Emit<IRpcReset, 0>(); }},
-        {"resetting", [&] { Emit<IRpcReset, 1>(); }},
-        {"default action", [&] { Emit<IRpcNetworkProtection, 1>(CorvaneNetworkProtection::Action::Deny); }},
-        {"connection sharing", [&] { Emit<IRpcNetworkProtection, 3>(true); }},
-        {"adapter changed", [&] { Emit<IRpcNetworkProtection, 5>(); }},
-        {"rules changed", [&] { Emit<IRpcNetworkProtection, 7>(); }},
-        {"pending verdict", [&] { Emit<IRpcNetworkProtection, 8>(); }},
+        {"reset started", [&] { Emit<IRpcResetSignal::Method::ResetStarted>(); }},
+        {"resetting", [&] { Emit<IRpcResetSignal::Method::Resetting>(); }},
+        {"default action",
+         [&] {
+             Emit<IRpcNetworkProtectionSignal::Method::DefaultActionChanged>(CorvaneNetworkProtection::Action::Deny);
+         }},
+        {"connection sharing", [&] { Emit<IRpcNetworkProtectionSignal::Method::IscEnabled>(true); }},
+        {"adapter changed", [&] { Emit<IRpcNetworkProtectionSignal::Method::AdapterChanged>(); }},
+        {"rules changed", [&] { Emit<IRpcNetworkProtectionSignal::Method::RulesChanged>(); }},
+        {"pending verdict", [&] { Emit<IRpcNetworkProtectionSignal::Method::PendingVerdictRuleAvailable>(); }},
     };
     for (const auto& row : others) {
         SCOPED_TRACE(row.name);
@@ -141,8 +144,8 @@ TEST_F(NetworkProtectionCoordinatorTest, AnEventAfterTheViewIsGoneDoesNothing) {
     RunUntilIdle();
     second.reset();
     RunUntilIdle();
-    Emit<IRpcReset, 2>();
-    Emit<IRpcNetworkProtection, 0>(false);
+    Emit<IRpcResetSignal::Method::ResetFinished>();
+    Emit<IRpcNetworkProtectionSignal::Method::Enabled>(false);
     EXPECT_EQ(Displayed(), "NetworkProtectionAdvancedSettings");
 }
 
@@ -166,7 +169,7 @@ TEST_F(NetworkProtectionCoordinatorHookTest, EachShowOperationRunsTheHookFirstWh
     Coordinator().ShowAddRule();
     Coordinator().ShowAdaptersSettings();
     // The presenter's way back to the main page goes through the same show operation.
-    Emit<IRpcReset, 2>();
+    Emit<IRpcResetSignal::Method::ResetFinished>();
     EXPECT_EQ(heard, (std::vector<std::string>{
                          "NetworkProtectionApplicationsRules over NetworkProtection",
                          "NetworkProtectionAdvancedSettings over NetworkProtectionApplicationsRules",

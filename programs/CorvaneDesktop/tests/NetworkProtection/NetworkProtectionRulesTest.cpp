@@ -59,7 +59,7 @@ class NetworkProtectionRulesTest : public NetworkProtectionPageTest {
   protected:
     void SetUp() override {
         NetworkProtectionPageTest::SetUp();
-        fake_->On<IRpcNetworkProtection, 16>(
+        fake_->On<IRpcNetworkProtection::Method::QueryRules>(
             [this](std::int32_t, std::int32_t, std::vector<Rule>& out) { out = rules_; });
     }
     void OpenRules() {
@@ -74,7 +74,7 @@ class NetworkProtectionRulesTest : public NetworkProtectionPageTest {
     }
     void Changed(const std::vector<Rule>& rules) {
         rules_ = rules;
-        Emit<IRpcNetworkProtection, 7>();
+        Emit<IRpcNetworkProtectionSignal::Method::RulesChanged>();
     }
     std::string RuleRow(std::size_t i) { return RowOf(RulesPage, RulesTable, i, "rule-index", 3); }
     bool ClickRules(const std::wstring& suffix) {
@@ -93,11 +93,14 @@ class NetworkProtectionRulesTest : public NetworkProtectionPageTest {
         ASSERT_TRUE(driver_->Click(Element(RulesPage, RulesTable)->AsTable()->Row(row)));
         RunUntilIdle();
     }
-    std::vector<std::tuple<std::int32_t, Rule>> Edited() { return ArgumentsOf<IRpcNetworkProtection, 20>(); }
-    std::vector<std::tuple<std::int32_t>> Removed() { return ArgumentsOf<IRpcNetworkProtection, 21>(); }
+    std::vector<std::tuple<std::int32_t, Rule>> Edited() {
+        return ArgumentsOf<IRpcNetworkProtection::Method::EditRule>();
+    }
+    std::vector<std::tuple<std::int32_t>> Removed() { return ArgumentsOf<IRpcNetworkProtection::Method::RemoveRule>(); }
     std::vector<Rule> Added() {
         std::vector<Rule> sent;
-        for (const auto& arguments : ArgumentsOf<IRpcNetworkProtection, 17>()) sent.push_back(std::get<0>(arguments));
+        for (const auto& arguments : ArgumentsOf<IRpcNetworkProtection::Method::AddRule>())
+            sent.push_back(std::get<0>(arguments));
         return sent;
     }
     // The form filled for a new rule, the program typed, the remote side specific.
@@ -154,7 +157,7 @@ TEST_F(NetworkProtectionRulesTest, AnotherLanguageReadsTheListAgain) {
     ASSERT_TRUE(director->SetCurrentLocale(1));
     RunUntilIdle();
     // The list is asked for again, so its texts are drawn in the new language.
-    EXPECT_GE(CountCalls("IRpcNetworkProtection", 16), 1u);
+    EXPECT_GE(CountCalls<IRpcNetworkProtection::Method::QueryRules>(), 1u);
     EXPECT_EQ(RuleRow(1), "0|/a|Any|Allow checked");
 }
 
@@ -374,7 +377,7 @@ TEST_F(NetworkProtectionRulesTest, AddSendsAndShowsTheListAndARefusalKeepsTheFor
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.error);
-        fake_->Fail<IRpcNetworkProtection>(17, row.error, row.text);
+        fake_->Fail<IRpcNetworkProtection::Method::AddRule>(row.error, row.text);
         Coordinator().ShowApplicationsRules();
         NewRule(L"10.0.0.1", L"8001");
         ASSERT_TRUE(ClickForm(L"save"));

@@ -50,7 +50,7 @@ TEST_F(NetworkProtectionTest, TheSwitchShowsTheFirewallsStateAskingNoMoreThanItN
         SCOPED_TRACE(row.name);
         ScriptNetworkProtection(row.installed, row.initialized, row.enabled);
         fake_->ClearRecords();
-        Emit<IRpcNetworkProtection, 0>(row.enabled);
+        Emit<IRpcNetworkProtectionSignal::Method::Enabled>(row.enabled);
         EXPECT_EQ(Switch(), row.shown);
         // The dashboard asks the same questions on the same callback: each of the two pages asks them once, and the
         // dashboard's judgement of the protection state once more.
@@ -81,7 +81,7 @@ TEST_F(NetworkProtectionTest, APageLoadedWithoutTheServiceShowsNotInitialisedAnd
     // The markup's switch buttons are hidden; the user's click still reaches the page through the view.
     Page<CorvaneDesktop::View::INetworkProtection>(MainPage).SetState(CorvaneDesktop::View::FeatureState::Enabled);
     ASSERT_TRUE(PageTree::Click(MainPage, L"#network-protection-enabled"));
-    EXPECT_TRUE(Sent<3>().empty());
+    EXPECT_TRUE(Sent<IRpcNetworkProtection::Method::Enable>().empty());
     EXPECT_EQ(ShownLightBox(), "ServiceUnavailable");
     // The first connection shows the service's state.
     fake_->Start();
@@ -96,16 +96,16 @@ TEST_F(NetworkProtectionTest, ASwitchClickSendsEnableOnceAndTheSwitchWaitsForThe
     ASSERT_EQ(Switch(), "on enabled");
     fake_->ClearRecords();
     ASSERT_TRUE(PageTree::Click(MainPage, L"#network-protection-enabled"));
-    EXPECT_EQ(Sent<3>(), std::vector<bool>{false});
+    EXPECT_EQ(Sent<IRpcNetworkProtection::Method::Enable>(), std::vector<bool>{false});
     EXPECT_EQ(NetworkIdsCalled(), std::vector<int>{3});
     EXPECT_EQ(Switch(), "on enabled");
     ScriptNetworkProtection(true, true, false);
-    Emit<IRpcNetworkProtection, 0>(false);
+    Emit<IRpcNetworkProtectionSignal::Method::Enabled>(false);
     ASSERT_EQ(Switch(), "off disabled");
 
     fake_->ClearRecords();
     ASSERT_TRUE(PageTree::Click(MainPage, L"#network-protection-disabled"));
-    EXPECT_EQ(Sent<3>(), std::vector<bool>{true});
+    EXPECT_EQ(Sent<IRpcNetworkProtection::Method::Enable>(), std::vector<bool>{true});
     EXPECT_EQ(Switch(), "off disabled");
     // An element that matches none of the page's selectors sends nothing.
     fake_->ClearRecords();
@@ -135,7 +135,8 @@ TEST_F(NetworkProtectionTest, NotInstalledAsksForTheInstallationOrListsTheConfli
             view->ConnectNotInstalledClicked([this] { heardOffers.push_back("offer over " + ShownLightBox()); });
         });
     std::vector<Incompatible> found;
-    fake_->On<IRpcIncompatibles, 1>([&](std::vector<Incompatible>& incompatibles) { incompatibles = found; });
+    fake_->On<IRpcIncompatibles::Method::GetIncompatibles>(
+        [&](std::vector<Incompatible>& incompatibles) { incompatibles = found; });
     ScriptNetworkProtection(false, false, false);
     OpenSection();
     ASSERT_EQ(Switch(), "off not-installed");
@@ -151,7 +152,7 @@ TEST_F(NetworkProtectionTest, NotInstalledAsksForTheInstallationOrListsTheConfli
     ASSERT_TRUE(PageTree::Click(MainPage, L"#network-protection-not-installed"));
     EXPECT_EQ(ShownLightBox(), "CompatibilityIssues");
     EXPECT_EQ(Element(L"CompatibilityIssues", L"#compatibility-issues-text")->ChildCount(), 2u);
-    EXPECT_EQ(CountCalls("IRpcNetworkProtection", 3), 0u);
+    EXPECT_EQ(CountCalls<IRpcNetworkProtection::Method::Enable>(), 0u);
 
     // Without the incompatibles connection only the window's own notice of the lost service is shown.
     Window().HideCompatibilityIssues();
@@ -163,7 +164,7 @@ TEST_F(NetworkProtectionTest, NotInstalledAsksForTheInstallationOrListsTheConfli
 
 TEST_F(NetworkProtectionTest, ARefusedSwitchOffIsToldAndAFailingQuestionKeepsThePage) {
     ScriptNetworkProtection(true, true, true);
-    fake_->Fail<IRpcNetworkProtection>(3, RCF::RcfError_AccessDenied, "needs an administrator");
+    fake_->Fail<IRpcNetworkProtection::Method::Enable>(RCF::RcfError_AccessDenied, "needs an administrator");
     OpenSection();
     ASSERT_TRUE(PageTree::Click(MainPage, L"#network-protection-enabled"));
     EXPECT_EQ(ShownLightBox(), "MessageBox");
@@ -173,8 +174,8 @@ TEST_F(NetworkProtectionTest, ARefusedSwitchOffIsToldAndAFailingQuestionKeepsThe
     ASSERT_TRUE(PageTree::Click(L"MessageBox", L"#message-box-middle"));
 
     // A question that fails: one line at 4000 under the update, the page as it was, the connection kept.
-    fake_->Fail<IRpcNetworkProtection>(2, RCF::RcfError_FeatureNotAvailable, "firewall gone");
-    Emit<IRpcNetworkProtection, 0>(false);
+    fake_->Fail<IRpcNetworkProtection::Method::Initialized>(RCF::RcfError_FeatureNotAvailable, "firewall gone");
+    Emit<IRpcNetworkProtectionSignal::Method::Enabled>(false);
     EXPECT_EQ(Switch(), "on enabled");
     std::size_t page = 0;
     for (const auto& line : logger_->Find(4000, L"firewall gone"))
@@ -188,7 +189,7 @@ TEST_F(NetworkProtectionTest, APendingVerdictIsRaisedAndNoPageReacts) {
     OpenSection();
     const std::string before = Switch();
     fake_->ClearRecords();
-    Emit<IRpcNetworkProtection, 8>();
+    Emit<IRpcNetworkProtectionSignal::Method::PendingVerdictRuleAvailable>();
     // Nothing asks the service anything.
     for (const FakeService::Record& record : fake_->Records())
         EXPECT_NE(record.kind, FakeService::Record::Kind::Call) << record.interfaceName << " " << record.methodId;

@@ -23,9 +23,9 @@ class NetworkProtectionPageTest : public PageTree {
 
     // The firewall as the service answers: installed, initialised, on.
     void ScriptNetworkProtection(bool installed, bool initialized, bool enabled) {
-        fake_->Reply<CorvaneServiceKernel::IRpcNetworkProtection, 1>(installed);
-        fake_->Reply<CorvaneServiceKernel::IRpcNetworkProtection, 2>(initialized);
-        fake_->Reply<CorvaneServiceKernel::IRpcNetworkProtection, 4>(enabled);
+        fake_->Reply<CorvaneServiceKernel::IRpcNetworkProtection::Method::Installed>(installed);
+        fake_->Reply<CorvaneServiceKernel::IRpcNetworkProtection::Method::Initialized>(initialized);
+        fake_->Reply<CorvaneServiceKernel::IRpcNetworkProtection::Method::Enabled>(enabled);
     }
 
     // The method ids of IRpcNetworkProtection called, in order.
@@ -36,12 +36,11 @@ class NetworkProtectionPageTest : public PageTree {
                 ids.push_back(record.methodId);
         return ids;
     }
-    // The values sent to the bool setter Id of IRpcNetworkProtection, oldest first.
-    template <int Id>
+    // The values sent to the named bool setter, oldest first.
+    template <class M>
     std::vector<bool> Sent() {
         std::vector<bool> sent;
-        for (const auto& arguments : ArgumentsOf<CorvaneServiceKernel::IRpcNetworkProtection, Id>())
-            sent.push_back(std::get<0>(arguments));
+        for (const auto& arguments : ArgumentsOf<M>()) sent.push_back(std::get<0>(arguments));
         return sent;
     }
 

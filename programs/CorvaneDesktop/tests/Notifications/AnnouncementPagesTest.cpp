@@ -65,7 +65,7 @@ class AnnouncementPagesTest : public PageTree {
     // The actions sent, "<kind>:<action>", oldest first.
     std::vector<std::string> Actions() {
         std::vector<std::string> sent;
-        for (const auto& call : ArgumentsOf<IRpcNotificationCenter, 2>())
+        for (const auto& call : ArgumentsOf<IRpcNotificationCenter::Method::Action>())
             sent.push_back(std::to_string(std::get<0>(call)) + ":" + std::to_string(std::get<1>(call)));
         return sent;
     }
@@ -75,7 +75,7 @@ class AnnouncementPagesTest : public PageTree {
 
 TEST_F(AnnouncementPagesTest, YesOpensTheWebAddressThenDismissesThenShowsTheList) {
     std::size_t openedAtDismissal = 0;
-    fake_->On<IRpcNotificationCenter, 2>(
+    fake_->On<IRpcNotificationCenter::Method::Action>(
         [&](NotificationType::Enum&, NotificationAction::Enum&) { openedAtDismissal = shell_->opened.size(); });
     Open();
     for (const Family& family : Families()) {
@@ -161,7 +161,7 @@ TEST_F(AnnouncementPagesTest, UnconnectedTheButtonsDoNothingWhileTheLinksStillRe
 }
 
 TEST_F(AnnouncementPagesTest, AFailedDismissalIsOneLineAndThePageStays) {
-    fake_->Fail<IRpcNotificationCenter>(2, 39, "no notification center");
+    fake_->Fail<IRpcNotificationCenter::Method::Action>(39, "no notification center");
     Open();
     for (const Family& family : Families()) {
         SCOPED_TRACE(family.name);

@@ -103,7 +103,7 @@ TEST_F(DefinitionsPagesTest, UnconnectedTheActionsDoNothingAndTheLinksStillRetur
 }
 
 TEST_F(DefinitionsPagesTest, AFailedActionIsToldAndNeitherTheDownloadPageNorTheListFollows) {
-    fake_->Fail<IRpcNotificationCenter>(2, RCF::RcfError_FeatureNotAvailable, "no actions");
+    fake_->Fail<IRpcNotificationCenter::Method::Action>(RCF::RcfError_FeatureNotAvailable, "no actions");
     Open();
     OpenMissing();
     ASSERT_TRUE(Click(Missing, GetDefinitions));

@@ -52,18 +52,20 @@ class NotificationCenterListTest : public PageTree {
         const auto answer = [this](bool Kind::*field) {
             return [this, field](NotificationType::Enum& type) { return kinds_[type].*field; };
         };
-        fake_->On<IRpcNotificationCenter, 1>(answer(&Kind::actual));
-        fake_->On<IRpcNotificationCenter, 3>(answer(&Kind::postponed));
-        fake_->On<IRpcNotificationCenter, 4>(answer(&Kind::ignored));
-        fake_->On<IRpcNotificationCenter, 5>(answer(&Kind::dismissed));
-        fake_->On<IRpcNotificationCenter, 6>([this] { return countIncludingPostponed_; });
-        fake_->On<IRpcNotificationCenter, 7>([this] { return count_; });
-        fake_->On<IRpcScanner, 26>([this] { return static_cast<CorvaneScanner::State::Enum>(scannerState_); });
-        fake_->On<IRpcPromo, 2>([this](Promo& promo) {
+        fake_->On<IRpcNotificationCenter::Method::Actual>(answer(&Kind::actual));
+        fake_->On<IRpcNotificationCenter::Method::Postponed>(answer(&Kind::postponed));
+        fake_->On<IRpcNotificationCenter::Method::Ignored>(answer(&Kind::ignored));
+        fake_->On<IRpcNotificationCenter::Method::Dismissed>(answer(&Kind::dismissed));
+        fake_->On<IRpcNotificationCenter::Method::ActualNotificationsCountIncludePostponed>(
+            [this] { return countIncludingPostponed_; });
+        fake_->On<IRpcNotificationCenter::Method::ActualNotificationsCount>([this] { return count_; });
+        fake_->On<IRpcScanner::Method::CurrentState>(
+            [this] { return static_cast<CorvaneScanner::State::Enum>(scannerState_); });
+        fake_->On<IRpcPromo::Method::CurrentPromo>([this](Promo& promo) {
             promo = promo_;
             return !promo_.DetailUrl.empty();
         });
-        fake_->On<IRpcNotice, 2>([this](Notice& notice) {
+        fake_->On<IRpcNotice::Method::CurrentNotice>([this](Notice& notice) {
             notice = notice_;
             return !notice_.DetailUrl.empty();
         });
@@ -95,8 +97,8 @@ class NotificationCenterListTest : public PageTree {
         for (const FakeService::Record& record : fake_->Records())
             for (int id : {1, 3, 4, 5})
                 if (record.Is<IRpcNotificationCenter>(id)) {
-                    const int type =
-                        std::get<0>(FakeService::FakeService::Arguments<IRpcNotificationCenter, 1>(record));
+                    const int type = std::get<0>(
+                        FakeService::FakeService::Arguments<IRpcNotificationCenter::Method::Actual>(record));
                     asked.push_back(std::to_string(id) + ":" + std::to_string(type));
                 }
         return asked;
@@ -104,7 +106,7 @@ class NotificationCenterListTest : public PageTree {
     // The actions sent, "<kind>:<action>", oldest first.
     std::vector<std::string> Actions() {
         std::vector<std::string> sent;
-        for (const auto& call : ArgumentsOf<IRpcNotificationCenter, 2>())
+        for (const auto& call : ArgumentsOf<IRpcNotificationCenter::Method::Action>())
             sent.push_back(std::to_string(std::get<0>(call)) + ":" + std::to_string(std::get<1>(call)));
         return sent;
     }
@@ -155,7 +157,7 @@ TEST_F(NotificationCenterListTest, EachRowAsksActualThenIgnoredThenDismissedStop
         }
         // Row by row in their order, kind 10 never, and the count once.
         EXPECT_EQ(Questions(), expected);
-        EXPECT_EQ(CountCalls("IRpcNotificationCenter", 6), 1u);
+        EXPECT_EQ(CountCalls<IRpcNotificationCenter::Method::ActualNotificationsCountIncludePostponed>(), 1u);
     }
     // One row of each: only the one actual and undecided shows.
     kinds_.clear();
@@ -184,7 +186,7 @@ TEST_F(NotificationCenterListTest, TheListGivesWayToTheEmptyMessageOnlyWhenNothi
         countIncludingPostponed_ = test.includingPostponed;
         count_ = test.count;
         // The service's change reaches the list.
-        Emit<IRpcNotificationCenter, 0>();
+        Emit<IRpcNotificationCenterSignal::Method::Changed>();
         EXPECT_EQ(Drawn(List, L"#notification-center-notifications"), test.list);
         EXPECT_EQ(Drawn(List, L"#notification-center-no-notifications"), !test.list);
         // The postponed row follows Actual alone.
@@ -206,7 +208,7 @@ TEST_F(NotificationCenterListTest, EveryLinkOpensItsRowsPageAndBothSoftwareUpdat
     };
     for (const auto& row : Rows) kinds_[row.first] = {true, false, false, false};
     countIncludingPostponed_ = 9;
-    Emit<IRpcNotificationCenter, 0>();
+    Emit<IRpcNotificationCenterSignal::Method::Changed>();
     for (const auto& link : links) {
         SCOPED_TRACE(StringHelper::ToNarrow(link.first));
         auto& coordinator =
@@ -276,7 +278,7 @@ TEST_F(NotificationCenterListTest, AnOldSystemScanShowsPendingResultsFirstAndIts
         fake_->ClearRecords();
         EXPECT_EQ(Choose(L"system-scan-old", test.entry), 0);
         EXPECT_EQ(Actions(), test.sent);
-        EXPECT_EQ(CountCalls("IRpcScanner", 26), 1u);
+        EXPECT_EQ(CountCalls<IRpcScanner::Method::CurrentState>(), 1u);
         EXPECT_EQ(IsShown(L"ScanCoordinator"), test.scanFeature);
         EXPECT_EQ(IsShown(L"NotificationCenterCoordinator"), !test.scanFeature);
         // The scan section's page, as the user would find it there.
@@ -351,8 +353,8 @@ TEST_F(NotificationCenterListTest, TheTitlesAreShownAsTextOnEveryStartAndEveryNe
     EXPECT_EQ(Element(List, Row(L"promo-content"))->ChildCount(), 0u);
     EXPECT_EQ(Element(List, Row(L"notice-content"))->GetText(), L"<img src=x onerror=alert(1)>");
     EXPECT_EQ(Element(List, Row(L"notice-content"))->ChildCount(), 0u);
-    Emit<IRpcPromo, 0>(Promo{L"<i>New</i>", L"", L"http://promo.test/2"});
-    Emit<IRpcNotice, 0>(Notice{L"Notice & news", L"", L"http://notice.test/2"});
+    Emit<IRpcPromoSignal::Method::PromoAvailable>(Promo{L"<i>New</i>", L"", L"http://promo.test/2"});
+    Emit<IRpcNoticeSignal::Method::NoticeAvailable>(Notice{L"Notice & news", L"", L"http://notice.test/2"});
     EXPECT_EQ(Element(List, Row(L"promo-content"))->GetText(), L"<i>New</i>");
     EXPECT_EQ(Element(List, Row(L"notice-content"))->GetText(), L"Notice & news");
     // No current one: the text stays.
@@ -372,7 +374,7 @@ TEST_F(NotificationCenterListTest, AfterAResetEachIgnoredOrPostponedKindIsCleare
     kinds_[NotificationType::ThreatsBlocked] = {true, true, true, false};
     kinds_[NotificationType::Promo] = {false, true, true, false};
     fake_->ClearRecords();
-    Emit<IRpcReset, 2>();
+    Emit<IRpcResetSignal::Method::ResetFinished>();
     EXPECT_EQ(Actions(), (std::vector<std::string>{"1:0", "8:0", "9:0"}));
     // Kind 10 is neither asked about nor cleared.
     for (const std::string& question : Questions()) EXPECT_NE(question.substr(question.find(':')), ":10");
@@ -395,8 +397,8 @@ TEST_F(NotificationCenterListTest, AFailingQuestionLeavesEveryRowAsItWasAndTheCo
     kinds_[NotificationType::SystemScanOld] = {false, false, false, false};
     kinds_[NotificationType::NoDefinitions] = {true, false, false, false};
     countIncludingPostponed_ = 0;
-    fake_->Fail<IRpcNotificationCenter>(4, 39, "notification center gone");
-    Emit<IRpcNotificationCenter, 0>();
+    fake_->Fail<IRpcNotificationCenter::Method::Ignored>(39, "notification center gone");
+    Emit<IRpcNotificationCenterSignal::Method::Changed>();
     EXPECT_EQ(ShownRows(), "system-scan-old notice");
     EXPECT_TRUE(Drawn(List, L"#notification-center-notifications"));
     std::size_t lines = 0;
@@ -411,9 +413,9 @@ TEST_F(NotificationCenterListTest, AFailingActionScannerQuestionOrCurrentNoticeE
     kinds_[NotificationType::SystemScanOld] = {true, false, false, false};
     kinds_[NotificationType::Notice] = {true, false, false, false};
     countIncludingPostponed_ = 2;
-    fake_->Fail<IRpcNotificationCenter>(2, 39, "no actions");
-    fake_->Fail<IRpcScanner>(26, 39, "no scanner");
-    fake_->Fail<IRpcNotice>(2, 39, "no notice");
+    fake_->Fail<IRpcNotificationCenter::Method::Action>(39, "no actions");
+    fake_->Fail<IRpcScanner::Method::CurrentState>(39, "no scanner");
+    fake_->Fail<IRpcNotice::Method::CurrentNotice>(39, "no notice");
     OpenList();
     const std::size_t noticeLines = logger_->Count(4000, L"no notice");
     const std::size_t scannerLines = logger_->Count(4000, L"no scanner");
@@ -440,7 +442,7 @@ TEST_F(NotificationCenterListTest, AFailingActionScannerQuestionOrCurrentNoticeE
 TEST_F(NotificationCenterListTest, AHiddenWarningRefusedToThisUserIsToldAndTheRowStays) {
     kinds_[NotificationType::RealTimeProtectionDisabled] = {true, false, false, false};
     countIncludingPostponed_ = 1;
-    fake_->Fail<IRpcNotificationCenter>(2, RCF::RcfError_AccessDenied, "needs an administrator");
+    fake_->Fail<IRpcNotificationCenter::Method::Action>(RCF::RcfError_AccessDenied, "needs an administrator");
     OpenList();
     EXPECT_EQ(Choose(L"real-time-protection-disabled", 3), 0);
     EXPECT_EQ(ShownLightBox(), "MessageBox");

@@ -38,7 +38,8 @@ class NotificationPageTree : public Tree {
     // The actions sent, "<kind>:<action>", oldest first.
     std::vector<std::string> Actions() {
         std::vector<std::string> sent;
-        for (const auto& call : this->template ArgumentsOf<CorvaneServiceKernel::IRpcNotificationCenter, 2>())
+        for (const auto& call :
+             this->template ArgumentsOf<CorvaneServiceKernel::IRpcNotificationCenter::Method::Action>())
             sent.push_back(std::to_string(std::get<0>(call)) + ":" + std::to_string(std::get<1>(call)));
         return sent;
     }

@@ -75,7 +75,7 @@ TEST_F(ProtectionOffPagesTest, AnEntryOtherThanTheFixIsSentAtOnceThenTheListShow
         OpenPage(page);
         EXPECT_EQ(Choose(page, 2), 1);
         EXPECT_EQ(Actions(), std::vector<std::string>{Sent(page, 2)});
-        EXPECT_EQ(CountCalls("IRpcPinCode", 8) + CountCalls("IRpcPinCode", 15), 0u);
+        EXPECT_EQ(CountCalls<IRpcPinCode::Method::Enabled>() + CountCalls<IRpcPinCode::Method::PinCodeConfirmed>(), 0u);
         EXPECT_EQ(ShownLightBox(), "none");
         EXPECT_TRUE(IsShown(OffList));
         Lock(false, false);
@@ -96,8 +96,8 @@ TEST_F(ProtectionOffPagesTest, TheFixIsSentAtOnceWhenTheLockIsOffOrThePinConfirm
             OpenPage(page);
             EXPECT_EQ(Choose(page, 1), 1);
             EXPECT_EQ(Actions(), std::vector<std::string>{Sent(page, 1)});
-            EXPECT_EQ(CountCalls("IRpcPinCode", 8), 1u);
-            EXPECT_EQ(CountCalls("IRpcPinCode", 15), test.confirmedAsked);
+            EXPECT_EQ(CountCalls<IRpcPinCode::Method::Enabled>(), 1u);
+            EXPECT_EQ(CountCalls<IRpcPinCode::Method::PinCodeConfirmed>(), test.confirmedAsked);
             EXPECT_EQ(ShownLightBox(), "none");
             EXPECT_TRUE(IsShown(OffList));
         }
@@ -173,7 +173,7 @@ TEST_F(ProtectionOffPagesTest, TheButtonSendsTheShownEntryAndWithoutADropDownNoA
         ASSERT_TRUE(Element(page.name, Selector(page, L"select"))->Remove());
         ASSERT_TRUE(Click(page.name, Selector(page, L"button")));
         EXPECT_EQ(Actions(), std::vector<std::string>{Sent(page, 0)});
-        EXPECT_EQ(CountCalls("IRpcPinCode", 8), 0u);
+        EXPECT_EQ(CountCalls<IRpcPinCode::Method::Enabled>(), 0u);
     }
 }
 
@@ -216,7 +216,7 @@ TEST_F(ProtectionOffPagesTest, WithoutThePinConnectionTheFixIsDroppedWithoutALin
 TEST_F(ProtectionOffPagesTest, AFailedCallEndsTheHandlerWithOneLineAndTheConnectionStaysUp) {
     Open();
     const OffPage& page = OffPages[1];
-    fake_->Fail<IRpcPinCode>(8, RCF::RcfError_FeatureNotAvailable, "lock unknown");
+    fake_->Fail<IRpcPinCode::Method::Enabled>(RCF::RcfError_FeatureNotAvailable, "lock unknown");
     OpenPage(page);
     Choose(page, 1);
     EXPECT_EQ(logger_->Find(4000, L"lock unknown").size(), 1u);
@@ -225,7 +225,7 @@ TEST_F(ProtectionOffPagesTest, AFailedCallEndsTheHandlerWithOneLineAndTheConnect
     EXPECT_EQ(ShownLightBox(), "none");
 
     // The action the service failed is told with its reason, besides its line.
-    fake_->Fail<IRpcNotificationCenter>(2, RCF::RcfError_FeatureNotAvailable, "no actions");
+    fake_->Fail<IRpcNotificationCenter::Method::Action>(RCF::RcfError_FeatureNotAvailable, "no actions");
     Choose(page, 3);
     EXPECT_EQ(logger_->Count(4000, L"no actions"), 1u);
     EXPECT_TRUE(IsShown(page.name));

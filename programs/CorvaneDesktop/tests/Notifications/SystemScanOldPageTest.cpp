@@ -29,7 +29,8 @@ class SystemScanOldPageTest : public NotificationPageTree<PageTree> {
   protected:
     void SetUp() override {
         PageTree::SetUp();
-        fake_->On<IRpcScanner, 26>([this] { return static_cast<CorvaneScanner::State::Enum>(state_); });
+        fake_->On<IRpcScanner::Method::CurrentState>(
+            [this] { return static_cast<CorvaneScanner::State::Enum>(state_); });
     }
     // The notification center in front with the page in it, the scan feature on its progress page.
     void OpenPage() {
@@ -71,7 +72,7 @@ TEST_F(SystemScanOldPageTest, TheScannerIsAskedFirstAndResultsThatWaitAreShownIn
         state_ = test.state;
         OpenPage();
         EXPECT_EQ(Choose(test.entry), 1);
-        EXPECT_EQ(CountCalls("IRpcScanner", 26), 1u);
+        EXPECT_EQ(CountCalls<IRpcScanner::Method::CurrentState>(), 1u);
         EXPECT_EQ(Actions(), test.sent);
         EXPECT_EQ(ScanFeatureShown(), test.scanFeature);
         // The list is shown last, in the notification center.
@@ -127,7 +128,7 @@ TEST_F(SystemScanOldPageTest, UnconnectedNothingIsAskedAndTheLinksStillReturn) {
 
 TEST_F(SystemScanOldPageTest, AFailedQuestionOrActionIsOneLineAndNothingFollows) {
     Open();
-    fake_->Fail<IRpcScanner>(26, RCF::RcfError_FeatureNotAvailable, "no scanner");
+    fake_->Fail<IRpcScanner::Method::CurrentState>(RCF::RcfError_FeatureNotAvailable, "no scanner");
     OpenPage();
     Choose(1);
     const auto lines = logger_->Find(4000, L"no scanner");
@@ -137,7 +138,7 @@ TEST_F(SystemScanOldPageTest, AFailedQuestionOrActionIsOneLineAndNothingFollows)
     EXPECT_TRUE(IsShown(ScanOld));
 
     fake_->ClearScripts();
-    fake_->Fail<IRpcNotificationCenter>(2, RCF::RcfError_FeatureNotAvailable, "no actions");
+    fake_->Fail<IRpcNotificationCenter::Method::Action>(RCF::RcfError_FeatureNotAvailable, "no actions");
     Choose(1);
     EXPECT_EQ(logger_->Count(4000, L"no actions"), 1u);
     EXPECT_TRUE(IsShown(ScanOld));

@@ -45,7 +45,7 @@ class ManageParentalControlPresenterTest : public ParentalControlPageTest {
     IParentalControlPresetName& Box() { return Page<IParentalControlPresetName>(NameBox); }
     std::vector<std::pair<std::wstring, std::wstring>> Renames() {
         std::vector<std::pair<std::wstring, std::wstring>> renames;
-        for (const auto& call : ArgumentsOf<IRpcWebProtection, 17>())
+        for (const auto& call : ArgumentsOf<IRpcWebProtection::Method::UpdatePresetName>())
             renames.emplace_back(std::get<0>(call), std::get<1>(call));
         return renames;
     }
@@ -121,7 +121,7 @@ TEST_F(ManageParentalControlPresenterTest, ACategoryClickIsSentAndShownOnlyWhenT
     ShowManage(L"u1", L"Kids", Text({3}));
     fake_->ClearRecords();
     ASSERT_TRUE(Click(ManagePage, L"button[category_id='3']"));
-    const auto sent = ArgumentsOf<IRpcWebProtection, 16>();
+    const auto sent = ArgumentsOf<IRpcWebProtection::Method::UpdatePresetCategories>();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(std::get<0>(sent[0]), L"u1");
     ASSERT_EQ(std::get<1>(sent[0]).size(), 1u);
@@ -133,10 +133,10 @@ TEST_F(ManageParentalControlPresenterTest, ACategoryClickIsSentAndShownOnlyWhenT
     std::vector<CorvaneServiceKernel::ParentalControlPreset> presets = Defaults();
     presets.push_back(Preset(L"u1", L"Kids renamed", Text({4})));
     ScriptPresets(presets, L"u1");
-    Emit<IRpcWebProtection, 7>(std::wstring(L"u2"));
-    EXPECT_EQ(CountCalls("IRpcWebProtection", 13), 0u);
+    Emit<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::PresetUpdated>(std::wstring(L"u2"));
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::QueryPreset>(), 0u);
     EXPECT_EQ(CheckedCategories(), std::vector<int>{3});
-    Emit<IRpcWebProtection, 7>(std::wstring(L"u1"));
+    Emit<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::PresetUpdated>(std::wstring(L"u1"));
     EXPECT_EQ(CheckedCategories(), std::vector<int>{4});
     EXPECT_EQ(Element(ManagePage, L"#manage-parental-control-preset-name")->GetText(), L"Kids renamed");
 }
@@ -145,9 +145,10 @@ TEST_F(ManageParentalControlPresenterTest, ACategoryClickIsSentAndShownOnlyWhenT
 TEST_F(ManageParentalControlPresenterTest, ARefusedCategoryChangeIsToldAndThePageStays) {
     OpenSection();
     ShowManage(L"u1", L"Kids", Text({3}));
-    fake_->Fail<IRpcWebProtection>(16, RCF::RcfError_AccessDenied, "needs an administrator");
+    fake_->Fail<IRpcWebProtection::Method::UpdatePresetCategories>(RCF::RcfError_AccessDenied,
+                                                                   "needs an administrator");
     ASSERT_TRUE(Click(ManagePage, L"button[category_id='3']"));
-    EXPECT_EQ((ArgumentsOf<IRpcWebProtection, 16>().size()), 1u);
+    EXPECT_EQ((ArgumentsOf<IRpcWebProtection::Method::UpdatePresetCategories>().size()), 1u);
     EXPECT_EQ(ShownBox(), Refusal);
     EXPECT_EQ(CheckedCategories(), std::vector<int>{3});
     EXPECT_EQ(logger_->Count(3000, L"needs an administrator"), 1u);
@@ -162,7 +163,7 @@ TEST_F(ManageParentalControlPresenterTest, WithoutAPresetUpdateLogsAndAsksNothin
     for (const auto& line : logger_->Find(2000, L"Preset id is empty"))
         logged += line.function == "CorvaneDesktop::Presenter::ManageParentalControl::Update";
     EXPECT_EQ(logged, 1u);
-    EXPECT_EQ(CountCalls("IRpcWebProtection", 13), 0u);
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::QueryPreset>(), 0u);
     EXPECT_EQ(Element(ManagePage, L"#manage-parental-control-preset-name")->GetText(), L"");
 }
 
@@ -172,7 +173,7 @@ TEST_F(ManageParentalControlPresenterTest, TheNeighbouringPagesAndTheExclusionLi
     ASSERT_TRUE(Click(ManagePage, L"#manage-parental-control-exclusion-list"));
     EXPECT_TRUE(IsShown(ExcludesPage));
     EXPECT_EQ(Page<CorvaneDesktop::View::IParentalControlExcludes>(ExcludesPage).PresetId(), L"u2");
-    const auto counted = ArgumentsOf<IRpcWebProtection, 21>();
+    const auto counted = ArgumentsOf<IRpcWebProtection::Method::ExcludeUrlsCount>();
     ASSERT_FALSE(counted.empty());
     EXPECT_EQ(std::get<0>(counted.back()), L"u2");
     const std::pair<const wchar_t*, const wchar_t*> buttons[] = {
@@ -217,7 +218,7 @@ TEST_F(ManageParentalControlLanguageTest, ALanguageChangeReadsTheShownDefaultPre
     ASSERT_TRUE(director->SetCurrentLocale(1));
     RunUntilIdle();
     EXPECT_EQ(Element(ManagePage, L"#manage-parental-control-preset-name")->GetText(), L"Jugendliche (unter 18)");
-    EXPECT_GE(CountCalls("IRpcWebProtection", 13), 1u);
+    EXPECT_GE(CountCalls<IRpcWebProtection::Method::QueryPreset>(), 1u);
     // The service's categories, not those the page was given.
     EXPECT_EQ(CheckedCategories(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }

@@ -58,12 +58,14 @@ class ParentalControlAdvancedSettingsTest : public ParentalControlPageTest {
     }
     std::vector<std::wstring> CurrentSent() {
         std::vector<std::wstring> sent;
-        for (const auto& call : ArgumentsOf<IRpcWebProtection, 11>()) sent.push_back(std::get<0>(call));
+        for (const auto& call : ArgumentsOf<IRpcWebProtection::Method::CurrentPreset::Of<void(const std::wstring&)>>())
+            sent.push_back(std::get<0>(call));
         return sent;
     }
     std::vector<std::wstring> Removed() {
         std::vector<std::wstring> removed;
-        for (const auto& call : ArgumentsOf<IRpcWebProtection, 19>()) removed.push_back(std::get<0>(call));
+        for (const auto& call : ArgumentsOf<IRpcWebProtection::Method::RemovePreset>())
+            removed.push_back(std::get<0>(call));
         return removed;
     }
     void Confirm(IMessageBox::ActionType::Enum type) {
@@ -97,7 +99,7 @@ TEST_F(ParentalControlAdvancedSettingsTest, TheListShowsTheDisplayNamesInTheServ
     // A default preset cannot be deleted; a user's can.
     EXPECT_TRUE(Element(AdvancedPage, DeleteButton)->IsDisabled());
     ScriptPresets(presets, L"u1");
-    Emit<IRpcWebProtection, 4>(std::wstring(L"u1"));
+    Emit<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::CurrentPresetChanged>(std::wstring(L"u1"));
     EXPECT_EQ(Chosen(), 5);
     EXPECT_FALSE(Element(AdvancedPage, DeleteButton)->IsDisabled());
 }
@@ -122,7 +124,7 @@ TEST_F(ParentalControlAdvancedSettingsTest, ACurrentPresetNotListedChoosesTheFir
     EXPECT_FALSE(Element(AdvancedPage, DeleteButton)->IsDisabled());
 
     ScriptPresets({}, L"gone");
-    Emit<IRpcWebProtection, 6>(std::wstring(L"gone"));
+    Emit<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::PresetRemoved>(std::wstring(L"gone"));
     EXPECT_TRUE(Options().empty());
     EXPECT_EQ(View().PresetId(), L"");
     // A confirmed deletion and an edit then name the empty identifier.
@@ -131,7 +133,7 @@ TEST_F(ParentalControlAdvancedSettingsTest, ACurrentPresetNotListedChoosesTheFir
     EXPECT_EQ(Removed(), std::vector<std::wstring>{L""});
     fake_->ClearRecords();
     ASSERT_TRUE(Click(AdvancedPage, L"#parental-control-advanced-settings-edit"));
-    const auto queried = ArgumentsOf<IRpcWebProtection, 13>();
+    const auto queried = ArgumentsOf<IRpcWebProtection::Method::QueryPreset>();
     ASSERT_EQ(queried.size(), 1u);
     EXPECT_EQ(std::get<0>(queried[0]), L"");
 }
@@ -154,8 +156,8 @@ TEST_F(ParentalControlAdvancedSettingsTest, NamesAndIdentifiersAreWrittenAsTheyA
 }
 
 TEST_F(ParentalControlAdvancedSettingsTest, WhileTheLockWaitsForThePinTheListGoesBackBeforeTheChoiceIsSent) {
-    fake_->Reply<IRpcPinCode, 8>(true);
-    fake_->Reply<IRpcPinCode, 15>(false);
+    fake_->Reply<IRpcPinCode::Method::Enabled>(true);
+    fake_->Reply<IRpcPinCode::Method::PinCodeConfirmed>(false);
     ShowSettings();
     fake_->ClearRecords();
     Choose(5);
@@ -167,21 +169,21 @@ TEST_F(ParentalControlAdvancedSettingsTest, WhileTheLockWaitsForThePinTheListGoe
     std::vector<CorvaneServiceKernel::ParentalControlPreset> presets = Defaults();
     presets.push_back(Preset(L"u1", L"Kids"));
     ScriptPresets(presets, L"u1");
-    Emit<IRpcWebProtection, 4>(std::wstring(L"u1"));
+    Emit<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::CurrentPresetChanged>(std::wstring(L"u1"));
     EXPECT_EQ(Chosen(), 5);
 }
 
 TEST_F(ParentalControlAdvancedSettingsTest, WithoutALockTheChoiceStaysAndIsSent) {
     for (const bool confirmed : {false, true}) {
         SCOPED_TRACE(confirmed);
-        fake_->Reply<IRpcPinCode, 8>(confirmed);
-        fake_->Reply<IRpcPinCode, 15>(true);
+        fake_->Reply<IRpcPinCode::Method::Enabled>(confirmed);
+        fake_->Reply<IRpcPinCode::Method::PinCodeConfirmed>(true);
         if (!confirmed) ShowSettings();
         fake_->ClearRecords();
         Choose(confirmed ? 4 : 5);
         EXPECT_EQ(Chosen(), confirmed ? 4 : 5);
         EXPECT_EQ(CurrentSent(), std::vector<std::wstring>{confirmed ? Defaults()[4].Id : L"u1"});
-        EXPECT_EQ(CountCalls("IRpcWebProtection", 12), 0u);
+        EXPECT_EQ(CountCalls<IRpcWebProtection::Method::CurrentPreset::Of<std::wstring()>>(), 0u);
     }
 }
 
@@ -216,8 +218,9 @@ TEST_F(ParentalControlAdvancedSettingsTest, DeleteAsksFirstAndOnlyItsOwnYesRemov
 
 // A laxer preset and a removal are an administrator's: each refusal is told, and the list shows the preset in force.
 TEST_F(ParentalControlAdvancedSettingsTest, ARefusedChoiceOrRemovalIsToldAndTheListShowsThePresetInForce) {
-    fake_->Fail<IRpcWebProtection>(11, RCF::RcfError_AccessDenied, "needs an administrator");
-    fake_->Fail<IRpcWebProtection>(19, RCF::RcfError_AccessDenied, "needs an administrator");
+    fake_->Fail<IRpcWebProtection::Method::CurrentPreset::Of<void(const std::wstring&)>>(RCF::RcfError_AccessDenied,
+                                                                                         "needs an administrator");
+    fake_->Fail<IRpcWebProtection::Method::RemovePreset>(RCF::RcfError_AccessDenied, "needs an administrator");
     ShowSettings();
     Choose(0);
     EXPECT_EQ(CurrentSent(), std::vector<std::wstring>{DefaultIds[0]});
@@ -228,7 +231,7 @@ TEST_F(ParentalControlAdvancedSettingsTest, ARefusedChoiceOrRemovalIsToldAndTheL
     std::vector<CorvaneServiceKernel::ParentalControlPreset> presets = Defaults();
     presets.push_back(Preset(L"u1", L"Kids"));
     ScriptPresets(presets, L"u1");
-    Emit<IRpcWebProtection, 4>(std::wstring(L"u1"));
+    Emit<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::CurrentPresetChanged>(std::wstring(L"u1"));
     ASSERT_TRUE(Click(AdvancedPage, DeleteButton));
     ASSERT_TRUE(Click(L"MessageBox", L"#message-box-left"));
     RunUntilIdle();
@@ -260,10 +263,10 @@ TEST_F(ParentalControlAdvancedSettingsTest, ANewNameIsCheckedAgainstTheStoredNam
     };
     submit(L"Teen stored");
     EXPECT_EQ(Element(NameBox, L"div[state-valid]")->GetAttribute("state-valid"), L"0");
-    EXPECT_TRUE((ArgumentsOf<IRpcWebProtection, 18>().empty()));
+    EXPECT_TRUE((ArgumentsOf<IRpcWebProtection::Method::AddPreset>().empty()));
     // The shown name of a default preset is no stored name, and the case of the letters counts.
     submit(L"teen stored");
-    const auto added = ArgumentsOf<IRpcWebProtection, 18>();
+    const auto added = ArgumentsOf<IRpcWebProtection::Method::AddPreset>();
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(std::get<0>(added[0]).Id, L"");
     EXPECT_EQ(std::get<0>(added[0]).Name, L"teen stored");
@@ -271,9 +274,9 @@ TEST_F(ParentalControlAdvancedSettingsTest, ANewNameIsCheckedAgainstTheStoredNam
     EXPECT_EQ(ShownLightBox(), "none");
     ASSERT_TRUE(Click(AdvancedPage, L"#parental-control-advanced-settings-create-new"));
     submit(L"Teen (under 18)");
-    EXPECT_EQ((ArgumentsOf<IRpcWebProtection, 18>().size()), 2u);
+    EXPECT_EQ((ArgumentsOf<IRpcWebProtection::Method::AddPreset>().size()), 2u);
     // No rename is this page's.
-    EXPECT_EQ(CountCalls("IRpcWebProtection", 17), 0u);
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::UpdatePresetName>(), 0u);
 }
 
 TEST_F(ParentalControlAdvancedSettingsTest, APresetAddedAnywhereOpensTheManagePageAndEditOpensTheChosenOne) {
@@ -281,7 +284,7 @@ TEST_F(ParentalControlAdvancedSettingsTest, APresetAddedAnywhereOpensTheManagePa
     std::vector<CorvaneServiceKernel::ParentalControlPreset> presets = Defaults();
     presets.push_back(Preset(L"k2", L"Kids two", Text({7})));
     ScriptPresets(presets, TeenId);
-    Emit<IRpcWebProtection, 5>(std::wstring(L"k2"));
+    Emit<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::PresetAdded>(std::wstring(L"k2"));
     EXPECT_TRUE(IsShown(ManagePage));
     auto& manage = Page<CorvaneDesktop::View::IManageParentalControl>(ManagePage);
     EXPECT_EQ(manage.PresetId(), L"k2");

@@ -32,11 +32,11 @@ class ParentalControlExcludesTest : public ParentalControlPageTest {
   protected:
     void SetUp() override {
         ParentalControlPageTest::SetUp();
-        fake_->On<IRpcWebProtection, 21>([this](std::wstring& preset) {
+        fake_->On<IRpcWebProtection::Method::ExcludeUrlsCount>([this](std::wstring& preset) {
             std::lock_guard<std::mutex> lock(mutex_);
             return static_cast<std::uint64_t>(records_[preset].size());
         });
-        fake_->On<IRpcWebProtection, 23>(
+        fake_->On<IRpcWebProtection::Method::QueryExcludeUrls>(
             [this](std::wstring& preset, std::uint64_t& offset, std::uint64_t& count, std::vector<ExcludeUrl>& urls) {
                 std::lock_guard<std::mutex> lock(mutex_);
                 const std::vector<ExcludeUrl>& all = records_[preset];
@@ -83,7 +83,7 @@ class ParentalControlExcludesTest : public ParentalControlPageTest {
     // The offsets of the rows asked for, and how many each time.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> RowRequests() {
         std::vector<std::pair<std::uint64_t, std::uint64_t>> asked;
-        for (const auto& call : ArgumentsOf<IRpcWebProtection, 23>())
+        for (const auto& call : ArgumentsOf<IRpcWebProtection::Method::QueryExcludeUrls>())
             asked.emplace_back(std::get<1>(call), std::get<2>(call));
         return asked;
     }
@@ -204,15 +204,19 @@ TEST_F(ParentalControlExcludesTest, OnlyTheShownPresetsReportsChangeThePage) {
     ShowPreset(L"p1");
     ASSERT_TRUE(ClickRecord(101));
     fake_->ClearRecords();
-    Emit<IRpcWebProtection, 8>(std::wstring(L"p2"), std::vector<ExcludeUrl>{});
-    Emit<IRpcWebProtection, 9>(std::wstring(L"p2"), std::vector<std::uint64_t>{101});
-    EXPECT_EQ(CountCalls("IRpcWebProtection", 23), 0u);
+    Emit<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::ExcludeUrlsAdded>(std::wstring(L"p2"),
+                                                                                  std::vector<ExcludeUrl>{});
+    Emit<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::ExcludeUrlsDeleted>(std::wstring(L"p2"),
+                                                                                    std::vector<std::uint64_t>{101});
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::QueryExcludeUrls>(), 0u);
     EXPECT_EQ(Selected(), std::vector<std::uint64_t>{101});
     // An addition of its own, even an empty one, draws it again.
-    Emit<IRpcWebProtection, 8>(std::wstring(L"p1"), std::vector<ExcludeUrl>{});
-    EXPECT_EQ(CountCalls("IRpcWebProtection", 23), 1u);
+    Emit<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::ExcludeUrlsAdded>(std::wstring(L"p1"),
+                                                                                  std::vector<ExcludeUrl>{});
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::QueryExcludeUrls>(), 1u);
     Fill(L"p1", 2);
-    Emit<IRpcWebProtection, 9>(std::wstring(L"p1"), std::vector<std::uint64_t>{101});
+    Emit<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::ExcludeUrlsDeleted>(std::wstring(L"p1"),
+                                                                                    std::vector<std::uint64_t>{101});
     EXPECT_TRUE(Selected().empty());
     EXPECT_TRUE(Row(3)->IsDisabled());
 }
@@ -231,12 +235,12 @@ TEST_F(ParentalControlExcludesTest, RemoveAsksFirstAndOnlyItsOwnYesRemovesTheTic
     Page<IMessageBox>(L"MessageBox").SetActionType(IMessageBox::ActionType::DeleteParentalControlPreset);
     ASSERT_TRUE(Click(L"MessageBox", L"#message-box-left"));
     RunUntilIdle();
-    EXPECT_TRUE((ArgumentsOf<IRpcWebProtection, 25>().empty()));
+    EXPECT_TRUE((ArgumentsOf<IRpcWebProtection::Method::DeleteExcludeUrls>().empty()));
 
     ASSERT_TRUE(Click(ExcludesPage, L"#parental-control-excludes-remove-url"));
     ASSERT_TRUE(Click(L"MessageBox", L"#message-box-left"));
     RunUntilIdle();
-    const auto removed = ArgumentsOf<IRpcWebProtection, 25>();
+    const auto removed = ArgumentsOf<IRpcWebProtection::Method::DeleteExcludeUrls>();
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_EQ(std::get<0>(removed[0]), L"p1");
     EXPECT_EQ(std::get<1>(removed[0]), (std::vector<std::uint64_t>{100, 102}));
@@ -272,12 +276,13 @@ TEST_F(ParentalControlExcludesTest, AnAddressHasTheFormOfAWebAddressWithoutItsBl
 }
 
 TEST_F(ParentalControlExcludesTest, AWellFormedNewAddressIsSentAsTypedAndTheDialogCloses) {
-    fake_->On<IRpcWebProtection, 22>([](std::wstring&, std::wstring& url) { return url == L"listed.org"; });
+    fake_->On<IRpcWebProtection::Method::ExcludeUrlExsists>(
+        [](std::wstring&, std::wstring& url) { return url == L"listed.org"; });
     ShowPreset(L"p1");
     TypeAddress(L"not an address");
     ASSERT_TRUE(Add());
     EXPECT_EQ(DialogError(), L"Invalid URL format!");
-    EXPECT_EQ(CountCalls("IRpcWebProtection", 22), 0u);
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::ExcludeUrlExsists>(), 0u);
 
     TypeAddress(std::wstring(100000, L'a'));
     ASSERT_TRUE(Add());
@@ -287,15 +292,15 @@ TEST_F(ParentalControlExcludesTest, AWellFormedNewAddressIsSentAsTypedAndTheDial
     ASSERT_TRUE(Add());
     EXPECT_EQ(DialogError(), L"Such exception url already exists");
     EXPECT_EQ(ShownLightBox(), "WebProtectionAddExceptionUrl");
-    EXPECT_TRUE((ArgumentsOf<IRpcWebProtection, 24>().empty()));
+    EXPECT_TRUE((ArgumentsOf<IRpcWebProtection::Method::AddExcludeUrls>().empty()));
 
     TypeAddress(L"  new.org  ");
     EXPECT_EQ(DialogError(), L"");
     ASSERT_TRUE(Add());
-    const auto asked = ArgumentsOf<IRpcWebProtection, 22>();
+    const auto asked = ArgumentsOf<IRpcWebProtection::Method::ExcludeUrlExsists>();
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(std::get<1>(asked.back()), L"  new.org  ");
-    const auto added = ArgumentsOf<IRpcWebProtection, 24>();
+    const auto added = ArgumentsOf<IRpcWebProtection::Method::AddExcludeUrls>();
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(std::get<0>(added[0]), L"p1");
     EXPECT_EQ(std::get<1>(added[0]), std::vector<std::wstring>{L"  new.org  "});
@@ -306,10 +311,10 @@ TEST_F(ParentalControlExcludesTest, AWellFormedNewAddressIsSentAsTypedAndTheDial
 TEST_F(ParentalControlExcludesTest, ARefusedAddressIsToldInPlaceOfTheDialog) {
     Fill(L"p1", 1);
     ShowPreset(L"p1");
-    fake_->Fail<IRpcWebProtection>(24, RCF::RcfError_AccessDenied, "needs an administrator");
+    fake_->Fail<IRpcWebProtection::Method::AddExcludeUrls>(RCF::RcfError_AccessDenied, "needs an administrator");
     TypeAddress(L"new.org");
     ASSERT_TRUE(Add());
-    EXPECT_EQ((ArgumentsOf<IRpcWebProtection, 24>().size()), 1u);
+    EXPECT_EQ((ArgumentsOf<IRpcWebProtection::Method::AddExcludeUrls>().size()), 1u);
     EXPECT_EQ(ShownBox(), Refusal);
     EXPECT_EQ(Address(1), L"site0.example");
     EXPECT_EQ(logger_->Count(3000, L"needs an administrator"), 1u);
@@ -319,7 +324,7 @@ TEST_F(ParentalControlExcludesTest, ARefusedAddressIsToldInPlaceOfTheDialog) {
 
 TEST_F(ParentalControlExcludesTest, WithoutAPresetNothingIsAskedAndTheTableIsEmpty) {
     ShowPreset(L"");
-    EXPECT_EQ(CountCalls("IRpcWebProtection", 21), 0u);
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::ExcludeUrlsCount>(), 0u);
     EXPECT_GE(logger_->Count(2000, L"Preset id is empty"), 1u);
     EXPECT_TRUE(Row(1)->IsDisabled());
     // A row without a record stores no tick: the store refuses the empty key, and the buttons are drawn as usual.

@@ -99,7 +99,9 @@ TEST_F(ParentalControlPresetNameTest, CloseTakesTheBoxAwayWithoutAskingTheServic
         fake_->ClearRecords();
         ASSERT_TRUE(Click(NameBox, Close));
         EXPECT_EQ(ShownLightBox(), "none");
-        EXPECT_EQ(CountCalls("IRpcWebProtection", 17) + CountCalls("IRpcWebProtection", 18), 0u);
+        EXPECT_EQ(CountCalls<CorvaneServiceKernel::IRpcWebProtection::Method::UpdatePresetName>() +
+                      CountCalls<CorvaneServiceKernel::IRpcWebProtection::Method::AddPreset>(),
+                  0u);
         EXPECT_EQ(Box().Name(), L"Kids");
     }
 }

@@ -59,20 +59,22 @@ class ParentalControlPageTest : public PageTree {
             current_ = current;
         }
         using CorvaneServiceKernel::IRpcWebProtection;
-        fake_->On<IRpcWebProtection, 12>([this] {
+        fake_->On<IRpcWebProtection::Method::CurrentPreset::Of<std::wstring()>>([this] {
             std::lock_guard<std::mutex> lock(presetsMutex_);
             return current_;
         });
-        fake_->On<IRpcWebProtection, 13>([this](std::wstring& id, CorvaneServiceKernel::ParentalControlPreset& preset) {
-            std::lock_guard<std::mutex> lock(presetsMutex_);
-            for (const auto& stored : presets_)
-                if (stored.Id == id) preset = stored;
-        });
-        fake_->On<IRpcWebProtection, 14>([this](std::vector<CorvaneServiceKernel::ParentalControlPreset>& list) {
-            std::lock_guard<std::mutex> lock(presetsMutex_);
-            list = presets_;
-        });
-        fake_->On<IRpcWebProtection, 20>([](std::wstring& id) {
+        fake_->On<IRpcWebProtection::Method::QueryPreset>(
+            [this](std::wstring& id, CorvaneServiceKernel::ParentalControlPreset& preset) {
+                std::lock_guard<std::mutex> lock(presetsMutex_);
+                for (const auto& stored : presets_)
+                    if (stored.Id == id) preset = stored;
+            });
+        fake_->On<IRpcWebProtection::Method::QueryPresets>(
+            [this](std::vector<CorvaneServiceKernel::ParentalControlPreset>& list) {
+                std::lock_guard<std::mutex> lock(presetsMutex_);
+                list = presets_;
+            });
+        fake_->On<IRpcWebProtection::Method::IsDefaultPreset>([](std::wstring& id) {
             for (const wchar_t* known : DefaultIds)
                 if (id == known) return true;
             return false;

@@ -26,7 +26,7 @@ class PinManagementTest : public PinPageTree {
     void SetUp() override {
         PinPageTree::SetUp();
         // An administrator's desktop unless a test says otherwise.
-        fake_->Reply<IRpcApplication, 8>(true);
+        fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(true);
         Open();
         Ping();
         Calls();
@@ -63,7 +63,9 @@ class PinManagementTest : public PinPageTree {
         Ping();
     }
     // The service's relay of a ShowLightbox to this desktop.
-    void LightBoxRequest(int lightBox) { Emit<IRpcApplication, 4>(static_cast<Lightbox::Enum>(lightBox), false); }
+    void LightBoxRequest(int lightBox) {
+        Emit<IRpcApplicationSignal::Method::ShowLightboxRequest>(static_cast<Lightbox::Enum>(lightBox), false);
+    }
 };
 
 TEST_F(PinManagementTest, EachSubmitMovesToItsNextScenario) {
@@ -132,7 +134,7 @@ TEST_F(PinManagementTest, EachSubmitMovesToItsNextScenario) {
 TEST_F(PinManagementTest, ThePinIsShownNowhereAfterItWasEnteredAndTheAddressGoesWithTheBox) {
     const auto pageText = [this] { return Element(Management, L"#pin-management")->GetText(); };
     // An address is stored already: straight to the summary, which names that a PIN is set, not its digits.
-    fake_->Reply<IRpcPinCode, 11>(std::wstring(L"kept@example.test"));
+    fake_->Reply<IRpcPinCode::Method::RetrievalEmail>(std::wstring(L"kept@example.test"));
     Show(Scenario::PinFirstTime);
     TypeNewPin(L"pin-first-time", {L"2", L"5", L"8", L"0"});
     ASSERT_TRUE(Press(L"pin-first-time-submit"));
@@ -142,13 +144,13 @@ TEST_F(PinManagementTest, ThePinIsShownNowhereAfterItWasEnteredAndTheAddressGoes
     EXPECT_EQ(pageText().find(L"2580"), std::wstring::npos);
     EXPECT_EQ(Box().GetPin(Scenario::PinFirstTime), L"");
     // Stored, taken as entered, then the lock on.
-    EXPECT_EQ(std::get<0>((ArgumentsOf<IRpcPinCode, 12>().at(0))), L"2580");
-    EXPECT_EQ(std::get<0>((ArgumentsOf<IRpcPinCode, 3>().at(0))), L"2580");
-    EXPECT_TRUE(std::get<0>((ArgumentsOf<IRpcPinCode, 7>().at(0))));
-    EXPECT_EQ(fake_->Records().back().Is<IRpcPinCode>(7), true);
+    EXPECT_EQ(std::get<0>((ArgumentsOf<IRpcPinCode::Method::SetPinWithoutPinRequest>().at(0))), L"2580");
+    EXPECT_EQ(std::get<0>((ArgumentsOf<IRpcPinCode::Method::ForcePinCode>().at(0))), L"2580");
+    EXPECT_TRUE(std::get<0>((ArgumentsOf<IRpcPinCode::Method::EnableWithoutPinRequest>().at(0))));
+    EXPECT_EQ(fake_->Records().back().Is<IRpcPinCode::Method::EnableWithoutPinRequest>(), true);
 
     // None stored: the address is asked; no copy of the PIN waits for the summary, in the inputs or elsewhere.
-    fake_->Reply<IRpcPinCode, 11>(std::wstring());
+    fake_->Reply<IRpcPinCode::Method::RetrievalEmail>(std::wstring());
     Show(Scenario::PinFirstTime);
     TypeNewPin(L"pin-first-time", {L"1", L"3", L"5", L"7"});
     ASSERT_TRUE(Press(L"pin-first-time-submit"));
@@ -159,7 +161,7 @@ TEST_F(PinManagementTest, ThePinIsShownNowhereAfterItWasEnteredAndTheAddressGoes
     EXPECT_EQ(Shown(), L"pin-email-first-time-success");
     EXPECT_EQ(Text(L"#pin-management-pin-email-first-time-success-email"), L"given@example.test");
     EXPECT_EQ(pageText().find(L"1357"), std::wstring::npos);
-    EXPECT_EQ(CountCalls("IRpcPinCode", 14), 0u);
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::CurrentPinCode::Of<std::wstring()>>(), 0u);
 
     // The summary's texts go with the light box.
     LightBoxRequest(1);
@@ -183,25 +185,29 @@ TEST_F(PinManagementTest, ThePinIsShownNowhereAfterItWasEnteredAndTheAddressGoes
 }
 
 TEST_F(PinManagementTest, AUserWhoIsNoAdministratorChangesThePinThroughTheSetterLeftOpenToWhoConfirmedIt) {
-    fake_->Reply<IRpcApplication, 8>(false);
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
     Lock(true, true);
     Show(Scenario::PinChange);
     TypeNewPin(L"pin-change", {L"3", L"1", L"4", L"1"});
     fake_->ClearRecords();
     ASSERT_TRUE(Press(L"pin-change-submit"));
     EXPECT_EQ(Shown(), L"pin-change-success");
-    EXPECT_EQ((ArgumentsOf<IRpcPinCode, 13>()), (std::vector<std::tuple<std::wstring>>{{L"3141"}}));
+    EXPECT_EQ((ArgumentsOf<IRpcPinCode::Method::CurrentPinCode::Of<void(const std::wstring&)>>()),
+              (std::vector<std::tuple<std::wstring>>{{L"3141"}}));
     // Neither the administrators' setter nor a forced entry of a PIN that may not be stored yet.
-    EXPECT_EQ(CountCalls("IRpcPinCode", 12) + CountCalls("IRpcPinCode", 3), 0u);
+    EXPECT_EQ(
+        CountCalls<IRpcPinCode::Method::SetPinWithoutPinRequest>() + CountCalls<IRpcPinCode::Method::ForcePinCode>(),
+        0u);
 
     // An administrator keeps the outright change.
-    fake_->Reply<IRpcApplication, 8>(true);
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(true);
     Show(Scenario::PinChange);
     TypeNewPin(L"pin-change", {L"2", L"7", L"1", L"8"});
     fake_->ClearRecords();
     ASSERT_TRUE(Press(L"pin-change-submit"));
-    EXPECT_EQ((ArgumentsOf<IRpcPinCode, 12>()), (std::vector<std::tuple<std::wstring>>{{L"2718"}}));
-    EXPECT_EQ(CountCalls("IRpcPinCode", 13), 0u);
+    EXPECT_EQ((ArgumentsOf<IRpcPinCode::Method::SetPinWithoutPinRequest>()),
+              (std::vector<std::tuple<std::wstring>>{{L"2718"}}));
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::CurrentPinCode::Of<void(const std::wstring&)>>(), 0u);
 }
 
 TEST_F(PinManagementTest, ARefusedOrFailedChangeIsToldInFrontOfTheBoxWhichStaysOnItsScreen) {
@@ -249,7 +255,7 @@ TEST_F(PinManagementTest, ARefusedOrFailedChangeIsToldInFrontOfTheBoxWhichStaysO
             EXPECT_EQ(ShownLightBox(), "PinManagement");
             EXPECT_EQ(Shown(), Scenario::ToId(row.from));
             fake_->ClearScripts();
-            fake_->Reply<IRpcApplication, 8>(true);
+            fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(true);
             Window().HideAllLightBoxes();
         }
     }
@@ -308,11 +314,11 @@ TEST_F(PinManagementTest, AChangeWithTheLockOnAndNoSessionWaitsForThePrompt) {
     EXPECT_EQ(logger_->Count(2000, L"Show pin code request"), 1u);
     EXPECT_EQ(logger_->Find(2000, L"Show pin code request").at(0).function,
               "CorvaneDesktop::Presenter::PinManagement::CallWithPin");
-    EXPECT_EQ(CountCalls("IRpcPinCode", 12), 0u);
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::SetPinWithoutPinRequest>(), 0u);
 
     // Cancelled there: nothing changed, and the change's part is still shown.
     ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-close"));
-    EXPECT_EQ(CountCalls("IRpcPinCode", 12), 0u);
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::SetPinWithoutPinRequest>(), 0u);
     EXPECT_EQ(ShownLightBox(), "PinManagement");
     EXPECT_EQ(Shown(), L"pin-change");
 
@@ -323,36 +329,36 @@ TEST_F(PinManagementTest, AChangeWithTheLockOnAndNoSessionWaitsForThePrompt) {
     Lock(true, true);
     TypePin(L"enter-pin", L"5678");
     ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-submit"));
-    EXPECT_EQ(std::get<0>((ArgumentsOf<IRpcPinCode, 12>().at(0))), L"8765");
+    EXPECT_EQ(std::get<0>((ArgumentsOf<IRpcPinCode::Method::SetPinWithoutPinRequest>().at(0))), L"8765");
     EXPECT_EQ(Shown(), L"pin-change-success");
     EXPECT_EQ(ShownLightBox(), "PinManagement");
 }
 
 TEST_F(PinManagementTest, TheSetUpIsNeitherAskedNorOfferedOnTheDesktopOfAUserWhoIsNoAdministrator) {
-    fake_->Reply<IRpcApplication, 8>(false);
-    fake_->Reply<IRpcPinCode, 17>(false);
+    fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(false);
+    fake_->Reply<IRpcPinCode::Method::PinSetupCompleted>(false);
     StartAgain();
-    EXPECT_EQ(CountCalls("IRpcPinCode", 21), 0u);
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::RequestPinCodeSetup>(), 0u);
     Window().HideAllLightBoxes();
     fake_->ClearRecords();
-    Emit<IRpcPinCode, 9>();
+    Emit<IRpcPinCodeSignal::Method::PinCodeSetupRequested>();
     EXPECT_EQ(ShownLightBox(), "none");
     // The offer stays for an administrator's desktop.
-    EXPECT_EQ(CountCalls("IRpcPinCode", 18), 0u);
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::PinSetupCompleted::Of<void(bool)>>(), 0u);
     EXPECT_EQ(logger_->Count(2000, L"Pincode setup left to an administrator"), 1u);
 
     // A service from before the question cannot tell: taken as no.
-    fake_->Fail<IRpcApplication>(8, RCF::RcfError_UnknownFunction, "no method 8");
-    Emit<IRpcPinCode, 9>();
+    fake_->Fail<IRpcApplication::Method::CallerIsAdministrator>(RCF::RcfError_UnknownFunction, "no method 8");
+    Emit<IRpcPinCodeSignal::Method::PinCodeSetupRequested>();
     EXPECT_EQ(ShownLightBox(), "none");
-    EXPECT_EQ(CountCalls("IRpcPinCode", 18), 0u);
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::PinSetupCompleted::Of<void(bool)>>(), 0u);
 }
 
 TEST_F(PinManagementTest, TheSetUpIsAskedOnceOnStartedAndOfferedOnTheServicesRequest) {
     // Started with the set-up not completed: the request goes to the service.
-    fake_->Reply<IRpcPinCode, 17>(false);
+    fake_->Reply<IRpcPinCode::Method::PinSetupCompleted>(false);
     StartAgain();
-    EXPECT_EQ(CountCalls("IRpcPinCode", 21), 1u);
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::RequestPinCodeSetup>(), 1u);
     EXPECT_EQ(logger_->Count(2000, L"Pincode setup isn't completed"), 1u);
 
     const struct {
@@ -364,28 +370,30 @@ TEST_F(PinManagementTest, TheSetUpIsAskedOnceOnStartedAndOfferedOnTheServicesReq
         SCOPED_TRACE(row.name);
         Window().HideAllLightBoxes();
         Box().SetScenario(Scenario::EmailChange);
-        fake_->Reply<IRpcPinCode, 16>(row.exists);
+        fake_->Reply<IRpcPinCode::Method::PinCodeExists>(row.exists);
         fake_->ClearRecords();
-        Emit<IRpcPinCode, 9>();
+        Emit<IRpcPinCodeSignal::Method::PinCodeSetupRequested>();
         EXPECT_EQ(Shown(), row.shown);
         EXPECT_EQ(ShownLightBox(), "PinManagement");
-        ASSERT_EQ((ArgumentsOf<IRpcPinCode, 18>().size()), 1u);
-        EXPECT_TRUE(std::get<0>((ArgumentsOf<IRpcPinCode, 18>()[0])));
+        ASSERT_EQ((ArgumentsOf<IRpcPinCode::Method::PinSetupCompleted::Of<void(bool)>>().size()), 1u);
+        EXPECT_TRUE(std::get<0>((ArgumentsOf<IRpcPinCode::Method::PinSetupCompleted::Of<void(bool)>>()[0])));
     }
     EXPECT_EQ(logger_->Count(2000, L"PinCode setup scenario = PinMigration"), 1u);
 
     // Completed: both only log.
-    fake_->Reply<IRpcPinCode, 17>(true);
+    fake_->Reply<IRpcPinCode::Method::PinSetupCompleted>(true);
     Window().HideAllLightBoxes();
     fake_->ClearRecords();
     logger_->Clear();
-    Emit<IRpcPinCode, 9>();
+    Emit<IRpcPinCodeSignal::Method::PinCodeSetupRequested>();
     fake_->Stop();
     Ping();
     fake_->Start();
     Ping();
     EXPECT_EQ(ShownLightBox(), "none");
-    EXPECT_EQ(CountCalls("IRpcPinCode", 18) + CountCalls("IRpcPinCode", 21), 0u);
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::PinSetupCompleted::Of<void(bool)>>() +
+                  CountCalls<IRpcPinCode::Method::RequestPinCodeSetup>(),
+              0u);
     EXPECT_EQ(logger_->Count(2000, L"Pincode setup is already completed"), 2u);
 }
 
@@ -406,7 +414,7 @@ TEST_F(PinManagementTest, TheLightBoxClosesThroughTheServiceInEveryDesktop) {
         Show(Scenario::PinMigration);
         fake_->ClearRecords();
         ASSERT_TRUE(Press(closer));
-        const auto sent = ArgumentsOf<IRpcApplication, 7>();
+        const auto sent = ArgumentsOf<IRpcApplication::Method::ShowLightbox>();
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(static_cast<int>(std::get<0>(sent[0])), 1);
         EXPECT_FALSE(std::get<1>(sent[0]));

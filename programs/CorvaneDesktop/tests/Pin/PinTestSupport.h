@@ -44,8 +44,8 @@ class PinPageTree : public PageTree {
 
     // The lock's switch and whether the PIN counts as confirmed now.
     void Lock(bool enabled, bool confirmed) {
-        fake_->Reply<CorvaneServiceKernel::IRpcPinCode, 8>(enabled);
-        fake_->Reply<CorvaneServiceKernel::IRpcPinCode, 15>(confirmed);
+        fake_->Reply<CorvaneServiceKernel::IRpcPinCode::Method::Enabled>(enabled);
+        fake_->Reply<CorvaneServiceKernel::IRpcPinCode::Method::PinCodeConfirmed>(confirmed);
     }
 
     std::wstring Screen() { return Element(L"PinValidation", L"#pin-validation")->GetAttribute("scenario"); }

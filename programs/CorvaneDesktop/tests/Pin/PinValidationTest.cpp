@@ -121,10 +121,10 @@ TEST_F(PinValidationTest, ADesktopCheckForcesThePinAndRunsTheActionOnceConfirmed
         TypePin(L"enter-pin", L"4711");
         ASSERT_TRUE(Submit(L"enter-pin"));
         EXPECT_EQ(runs_, row.runs);
-        ASSERT_EQ((ArgumentsOf<IRpcPinCode, 3>().size()), 1u);
-        EXPECT_EQ(std::get<0>((ArgumentsOf<IRpcPinCode, 3>()[0])), L"4711");
-        EXPECT_EQ(CountCalls("IRpcPinCode", 8), row.enabledAsked);
-        EXPECT_EQ(CountCalls("IRpcPinCode", 15), row.confirmedAsked);
+        ASSERT_EQ((ArgumentsOf<IRpcPinCode::Method::ForcePinCode>().size()), 1u);
+        EXPECT_EQ(std::get<0>((ArgumentsOf<IRpcPinCode::Method::ForcePinCode>()[0])), L"4711");
+        EXPECT_EQ(CountCalls<IRpcPinCode::Method::Enabled>(), row.enabledAsked);
+        EXPECT_EQ(CountCalls<IRpcPinCode::Method::PinCodeConfirmed>(), row.confirmedAsked);
         if (row.runs) {
             EXPECT_EQ(ShownLightBox(), "none");
             EXPECT_EQ(Prompt().GetValidationScenario(), ValidationScenario::None);
@@ -166,19 +166,19 @@ TEST_F(PinValidationTest, TheSubmitFollowsTypingAndAScreenShownAgainIsEmpty) {
 
     // The service asks again while the prompt is shown: the same screen, empty.
     TypePin(L"enter-pin", L"12");
-    Emit<IRpcPinCode, 0>();
+    Emit<IRpcPinCodeSignal::Method::PinCodeRequested>();
     EXPECT_EQ(Prompt().GetPin(InputScenario::EnterPin), L"");
     EXPECT_TRUE(SubmitDisabled(L"PinValidation", submit));
     EXPECT_EQ(Prompt().GetValidationScenario(), ValidationScenario::Service);
     EXPECT_EQ(logger_->Count(2000, L"Pin validation scenario has been already set to Desktop"), 1u);
-    Emit<IRpcPinCode, 0>();
+    Emit<IRpcPinCodeSignal::Method::PinCodeRequested>();
     EXPECT_EQ(logger_->Count(2000, L"Pin validation scenario has been already set to Service"), 1u);
 }
 
 TEST_F(PinValidationTest, AServiceRejectionDuringADesktopCheckTurnsItIntoAServiceCheck) {
     Lock(true, false);
     Guard();
-    Emit<IRpcPinCode, 3>(false);
+    Emit<IRpcPinCodeSignal::Method::PinCodeConfirmed>(false);
     EXPECT_EQ(Prompt().GetValidationScenario(), ValidationScenario::Service);
     EXPECT_EQ(Screen(), L"invalid-pin");
     EXPECT_EQ(logger_->Count(2000, L"Pin code is not confirmed"), 1u);
@@ -188,27 +188,27 @@ TEST_F(PinValidationTest, AServiceRejectionDuringADesktopCheckTurnsItIntoAServic
     fake_->ClearRecords();
     TypePin(L"invalid-pin", L"9999");
     ASSERT_TRUE(Submit(L"invalid-pin"));
-    EXPECT_EQ(std::get<0>((ArgumentsOf<IRpcPinCode, 2>().at(0))), L"9999");
-    EXPECT_EQ(CountCalls("IRpcPinCode", 3), 0u);
+    EXPECT_EQ(std::get<0>((ArgumentsOf<IRpcPinCode::Method::EnterPinCode>().at(0))), L"9999");
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::ForcePinCode>(), 0u);
     EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_EQ(runs_, 0);
     // Its answer: a right PIN closes the prompt, a wrong one opens it on the invalid-pin screen.
-    Emit<IRpcPinCode, 3>(false);
+    Emit<IRpcPinCodeSignal::Method::PinCodeConfirmed>(false);
     EXPECT_EQ(ShownLightBox(), "PinValidation");
-    Emit<IRpcPinCode, 3>(true);
+    Emit<IRpcPinCodeSignal::Method::PinCodeConfirmed>(true);
     EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_EQ(Prompt().GetValidationScenario(), ValidationScenario::None);
 }
 
 TEST_F(PinValidationTest, ClosingCancelsAsTheScenarioSays) {
     // The service's check: Cancel, and the prompt waits for the service's answer.
-    Emit<IRpcPinCode, 0>();
+    Emit<IRpcPinCodeSignal::Method::PinCodeRequested>();
     ASSERT_EQ(ShownLightBox(), "PinValidation");
     fake_->ClearRecords();
     ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-close"));
-    EXPECT_EQ(CountCalls("IRpcPinCode", 5), 1u);
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::Cancel>(), 1u);
     EXPECT_EQ(ShownLightBox(), "PinValidation");
-    Emit<IRpcPinCode, 1>();
+    Emit<IRpcPinCodeSignal::Method::PinCodeEnterCanceled>();
     EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_EQ(Prompt().GetValidationScenario(), ValidationScenario::None);
 
@@ -217,14 +217,14 @@ TEST_F(PinValidationTest, ClosingCancelsAsTheScenarioSays) {
     Guard();
     fake_->ClearRecords();
     ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-close"));
-    EXPECT_EQ(CountCalls("IRpcPinCode", 4), 1u);
-    EXPECT_EQ(CountCalls("IRpcPinCode", 5), 0u);
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::ResetEnteredPin>(), 1u);
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::Cancel>(), 0u);
     EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_EQ(runs_, 0);
 
     // The service's time-out closes it too.
-    Emit<IRpcPinCode, 0>();
-    Emit<IRpcPinCode, 2>();
+    Emit<IRpcPinCodeSignal::Method::PinCodeRequested>();
+    Emit<IRpcPinCodeSignal::Method::PinCodeEnterTimeout>();
     EXPECT_EQ(ShownLightBox(), "none");
 
     // Shown with no scenario: logged, and closed.
@@ -235,7 +235,7 @@ TEST_F(PinValidationTest, ClosingCancelsAsTheScenarioSays) {
 }
 
 TEST_F(PinValidationTest, ALostConnectionResetsTheScenarioAndKeepsThePrompt) {
-    Emit<IRpcPinCode, 0>();
+    Emit<IRpcPinCodeSignal::Method::PinCodeRequested>();
     fake_->Stop();
     Ping();
     EXPECT_EQ(Prompt().GetValidationScenario(), ValidationScenario::None);
@@ -256,22 +256,22 @@ TEST_F(PinValidationTest, TheForgotLinksNeedAPinAndAnAddressAndFollowTheService)
                Drawn(L"PinValidation", L"#pin-validation-invalid-pin-forgot-key");
     };
     EXPECT_FALSE(shown());
-    fake_->Reply<IRpcPinCode, 16>(true);
-    fake_->Reply<IRpcPinCode, 11>(std::wstring(L"owner@example.test"));
-    Emit<IRpcPinCode, 8>(std::wstring());
+    fake_->Reply<IRpcPinCode::Method::PinCodeExists>(true);
+    fake_->Reply<IRpcPinCode::Method::RetrievalEmail>(std::wstring(L"owner@example.test"));
+    Emit<IRpcPinCodeSignal::Method::SecurityPinChanged>(std::wstring());
     EXPECT_TRUE(shown());
-    EXPECT_EQ(CountCalls("IRpcPinCode", 14), 0u);
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::CurrentPinCode::Of<std::wstring()>>(), 0u);
 
-    fake_->Reply<IRpcPinCode, 11>(std::wstring());
-    Emit<IRpcPinCode, 7>(std::wstring());
+    fake_->Reply<IRpcPinCode::Method::RetrievalEmail>(std::wstring());
+    Emit<IRpcPinCodeSignal::Method::RetrievalEmailChanged>(std::wstring());
     EXPECT_FALSE(shown());
-    fake_->Reply<IRpcPinCode, 11>(std::wstring(L"owner@example.test"));
-    fake_->Reply<IRpcPinCode, 16>(false);
-    Emit<IRpcPinCode, 7>(std::wstring(L"owner@example.test"));
+    fake_->Reply<IRpcPinCode::Method::RetrievalEmail>(std::wstring(L"owner@example.test"));
+    fake_->Reply<IRpcPinCode::Method::PinCodeExists>(false);
+    Emit<IRpcPinCodeSignal::Method::RetrievalEmailChanged>(std::wstring(L"owner@example.test"));
     EXPECT_FALSE(shown());
 
     // Evaluated again on every new connection; without one they go.
-    fake_->Reply<IRpcPinCode, 16>(true);
+    fake_->Reply<IRpcPinCode::Method::PinCodeExists>(true);
     fake_->Stop();
     Ping();
     fake_->Start();
@@ -280,33 +280,33 @@ TEST_F(PinValidationTest, TheForgotLinksNeedAPinAndAnAddressAndFollowTheService)
 }
 
 TEST_F(PinValidationTest, AForgottenPinIsMailedOnlyWhenTheInternetAnswers) {
-    fake_->Reply<IRpcPinCode, 16>(true);
-    fake_->Reply<IRpcPinCode, 11>(std::wstring(L"owner@example.test"));
+    fake_->Reply<IRpcPinCode::Method::PinCodeExists>(true);
+    fake_->Reply<IRpcPinCode::Method::RetrievalEmail>(std::wstring(L"owner@example.test"));
     {
         const LoopbackPort closed(false);
         ReachabilityPort(closed.Port());
         Lock(true, false);
         Guard();
-        Emit<IRpcPinCode, 8>(std::wstring());
+        Emit<IRpcPinCodeSignal::Method::SecurityPinChanged>(std::wstring());
         fake_->ClearRecords();
         ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-forgot-key"));
         EXPECT_EQ(ShownLightBox(), "NoInternetConnection");
-        EXPECT_EQ(CountCalls("IRpcPinCode", 20), 0u);
+        EXPECT_EQ(CountCalls<IRpcPinCode::Method::SendPinCode>(), 0u);
         // A desktop check neither runs nor drops its action; the service's pending change is not touched.
         EXPECT_EQ(runs_, 0);
         EXPECT_TRUE(Prompt().IsFunctionSet());
-        EXPECT_EQ(CountCalls("IRpcPinCode", 19), 0u);
+        EXPECT_EQ(CountCalls<IRpcPinCode::Method::Reject>(), 0u);
     }
     Window().HideAllLightBoxes();
 
     const LoopbackPort listening(true);
     ReachabilityPort(listening.Port());
-    Emit<IRpcPinCode, 0>();
+    Emit<IRpcPinCodeSignal::Method::PinCodeRequested>();
     fake_->ClearRecords();
     ASSERT_TRUE(Click(L"PinValidation", L"#pin-validation-enter-pin-forgot-key"));
     // In the service's check its pending change is dropped first.
-    EXPECT_EQ(CountCalls("IRpcPinCode", 19), 1u);
-    const auto sent = ArgumentsOf<IRpcPinCode, 20>();
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::Reject>(), 1u);
+    const auto sent = ArgumentsOf<IRpcPinCode::Method::SendPinCode>();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(std::get<0>(sent[0]), "");
     EXPECT_EQ(std::get<1>(sent[0]), L"owner@example.test");
@@ -335,7 +335,7 @@ TEST_F(PinValidationTest, ValuesOutsideTheTablesGiveEmptyTextsAndALine) {
 TEST_F(PinValidationTest, AFailingCallEndsItsStepAndTheActionIsDroppedAfterItsLine) {
     Lock(true, false);
     Guard();
-    fake_->Fail<IRpcPinCode>(3, RCF::RcfError_FeatureNotAvailable, "not built");
+    fake_->Fail<IRpcPinCode::Method::ForcePinCode>(RCF::RcfError_FeatureNotAvailable, "not built");
     TypePin(L"enter-pin", L"1111");
     ASSERT_TRUE(Submit(L"enter-pin"));
     EXPECT_EQ(logger_->Count(4000, L"RCF::RemoteException:"), 1u);
@@ -346,7 +346,7 @@ TEST_F(PinValidationTest, AFailingCallEndsItsStepAndTheActionIsDroppedAfterItsLi
     fake_->ClearScripts();
     Lock(true, true);
     Prompt().SetFunction([this] {
-        fake_->Fail<IRpcPinCode>(7, RCF::RcfError_FeatureNotAvailable, "not built");
+        fake_->Fail<IRpcPinCode::Method::EnableWithoutPinRequest>(RCF::RcfError_FeatureNotAvailable, "not built");
         if (const auto client = CorvaneCommon::PinCodeServer::Instance()->Client())
             client->EnableWithoutPinRequest(true);
     });

@@ -60,11 +60,11 @@ class RealTimeProtectionAdvancedSettingsTest : public RealTimeProtectionPageTest
 };
 
 TEST_F(RealTimeProtectionAdvancedSettingsTest, EveryNewConnectionReadsTheEightSettingsInOrderAndShowsThem) {
-    fake_->Reply<IRpcRealTimeProtection, 8>(ScanAction::Delete);
-    fake_->Reply<IRpcRealTimeProtection, 10>(true);
-    fake_->Reply<IRpcRealTimeProtection, 14>(true);
-    fake_->Reply<IRpcRealTimeProtection, 6>(true);
-    fake_->Reply<IRpcRealTimeProtection, 19>(false);
+    fake_->Reply<IRpcRealTimeProtection::Method::ScanAction>(ScanAction::Delete);
+    fake_->Reply<IRpcRealTimeProtection::Method::ScanArchivedFiles>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::DeepScan>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::ScanNetworkFiles>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::FileSizeLimitEnabled>(false);
     OpenPage();
     EXPECT_EQ(ListedAction(), ScanAction::Delete);
     EXPECT_EQ(Setting(L"scan-archived-files"), "on enabled");
@@ -76,9 +76,9 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, EveryNewConnectionReadsTheEightSe
     EXPECT_EQ(Setting(L"file-size-limit"), "off disabled");
     EXPECT_TRUE(Element(SettingsPage, SettingsPrefix + L"choose-file-size")->IsDisabled());
 
-    fake_->Reply<IRpcRealTimeProtection, 8>(ScanAction::QuarMove);
-    fake_->Reply<IRpcRealTimeProtection, 14>(false);
-    fake_->Reply<IRpcRealTimeProtection, 19>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::ScanAction>(ScanAction::QuarMove);
+    fake_->Reply<IRpcRealTimeProtection::Method::DeepScan>(false);
+    fake_->Reply<IRpcRealTimeProtection::Method::FileSizeLimitEnabled>(true);
     fake_->Stop();
     Ping();
     fake_->ClearRecords();
@@ -94,23 +94,23 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, EveryNewConnectionReadsTheEightSe
     EXPECT_EQ(Setting(L"file-size-limit"), "on enabled");
     EXPECT_FALSE(Element(SettingsPage, SettingsPrefix + L"choose-file-size")->IsDisabled());
     // The service's own reports, one setting each.
-    Emit<IRpcRealTimeProtection, 11>(true);
+    Emit<IRpcRealTimeProtectionSignal::Method::ScanBootSectors>(true);
     EXPECT_EQ(Setting(L"scan-boot-sectors"), "on enabled");
-    Emit<IRpcRealTimeProtection, 12>(ScanAction::Disinfect);
+    Emit<IRpcRealTimeProtectionSignal::Method::ScanActionChanged>(ScanAction::Disinfect);
     EXPECT_EQ(ListedAction(), ScanAction::Disinfect);
-    Emit<IRpcRealTimeProtection, 13>(false);
+    Emit<IRpcRealTimeProtectionSignal::Method::FileSizeLimit>(false);
     EXPECT_EQ(Setting(L"file-size-limit"), "off disabled");
     EXPECT_TRUE(Element(SettingsPage, SettingsPrefix + L"choose-file-size")->IsDisabled());
 }
 
 TEST_F(RealTimeProtectionAdvancedSettingsTest, ASwitchSendsItsSetterAndChangesOnlyWithTheServicesReport) {
-    fake_->Reply<IRpcRealTimeProtection, 10>(true);
-    fake_->Reply<IRpcRealTimeProtection, 12>(true);
-    fake_->Reply<IRpcRealTimeProtection, 14>(true);
-    fake_->Reply<IRpcRealTimeProtection, 16>(true);
-    fake_->Reply<IRpcRealTimeProtection, 18>(true);
-    fake_->Reply<IRpcRealTimeProtection, 6>(true);
-    fake_->Reply<IRpcRealTimeProtection, 19>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::ScanArchivedFiles>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::ScanEmails>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::DeepScan>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::SmartScan>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::ScanBootSectors>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::ScanNetworkFiles>(true);
+    fake_->Reply<IRpcRealTimeProtection::Method::FileSizeLimitEnabled>(true);
     OpenPage();
     const struct {
         const wchar_t* setting;
@@ -127,10 +127,10 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, ASwitchSendsItsSetterAndChangesOn
         EXPECT_EQ(Setting(row.setting), "on enabled");
         EXPECT_EQ(ShownLightBox(), "none");
     }
-    Emit<IRpcRealTimeProtection, 9>(false);
-    Emit<IRpcRealTimeProtection, 10>(false);
-    Emit<IRpcRealTimeProtection, 11>(false);
-    Emit<IRpcRealTimeProtection, 2>(false);
+    Emit<IRpcRealTimeProtectionSignal::Method::DeepScan>(false);
+    Emit<IRpcRealTimeProtectionSignal::Method::SmartScan>(false);
+    Emit<IRpcRealTimeProtectionSignal::Method::ScanBootSectors>(false);
+    Emit<IRpcRealTimeProtectionSignal::Method::ScanNetworkFiles>(false);
     const struct {
         const wchar_t* setting;
         const char* sent;
@@ -216,7 +216,7 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, BytesAreShownAsWholeMegabytes) {
 
 TEST_F(RealTimeProtectionAdvancedSettingsTest, TheLimitIsSwitchedOnOnlyWithASizeAndTheSizeIsChosenInTheLightBox) {
     std::uint64_t size = 0;
-    fake_->On<IRpcRealTimeProtection, 22>([&] { return size; });
+    fake_->On<IRpcRealTimeProtection::Method::MaxFileSize::Of<std::uint64_t()>>([&] { return size; });
     OpenPage();
     // No size yet: the box asks for one and the limit stays off.
     fake_->ClearRecords();
@@ -232,7 +232,7 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, TheLimitIsSwitchedOnOnlyWithASize
     EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_EQ(Setting(L"file-size-limit"), "off disabled");
 
-    Emit<IRpcRealTimeProtection, 13>(true);
+    Emit<IRpcRealTimeProtectionSignal::Method::FileSizeLimit>(true);
     size = 20971520;
     ASSERT_TRUE(Click(L"choose-file-size"));
     EXPECT_EQ(ShownLightBox(), "RealTimeProtectionFileSizeLimit");
@@ -241,9 +241,9 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, TheLimitIsSwitchedOnOnlyWithASize
 
 TEST_F(RealTimeProtectionAdvancedSettingsTest, AnActionChosenWhileThePinWaitsShowsTheServicesActionUntilItIsApplied) {
     bool pin = true;
-    fake_->On<IRpcPinCode, 8>([&] { return pin; });
-    fake_->Reply<IRpcPinCode, 15>(false);
-    fake_->Reply<IRpcRealTimeProtection, 8>(ScanAction::QuarMove);
+    fake_->On<IRpcPinCode::Method::Enabled>([&] { return pin; });
+    fake_->Reply<IRpcPinCode::Method::PinCodeConfirmed>(false);
+    fake_->Reply<IRpcRealTimeProtection::Method::ScanAction>(ScanAction::QuarMove);
     OpenPage();
     ASSERT_EQ(ListedAction(), ScanAction::QuarMove);
     fake_->ClearRecords();
@@ -251,10 +251,11 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, AnActionChosenWhileThePinWaitsSho
     // The list back first, then the choice sent as the list gave it.
     std::vector<int> ids = IdsCalled("IRpcRealTimeProtection");
     EXPECT_EQ(ids, std::vector<int>({8, 7}));
-    EXPECT_EQ((ArgumentsOf<IRpcRealTimeProtection, 7>()),
+    EXPECT_EQ((ArgumentsOf<
+                  IRpcRealTimeProtection::Method::ScanAction::Of<void(CorvaneAntiMalwareEngine::ScanAction::Enum)>>()),
               (std::vector<std::tuple<ScanAction::Enum>>{std::make_tuple(ScanAction::Delete)}));
     EXPECT_EQ(ListedAction(), ScanAction::QuarMove);
-    Emit<IRpcRealTimeProtection, 12>(ScanAction::Delete);
+    Emit<IRpcRealTimeProtectionSignal::Method::ScanActionChanged>(ScanAction::Delete);
     EXPECT_EQ(ListedAction(), ScanAction::Delete);
 
     pin = false;
@@ -265,7 +266,7 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, AnActionChosenWhileThePinWaitsSho
 }
 
 TEST_F(RealTimeProtectionAdvancedSettingsTest, ARefusedOrFailedActionPutsTheServicesActionBackInTheList) {
-    fake_->Reply<IRpcRealTimeProtection, 8>(ScanAction::QuarMove);
+    fake_->Reply<IRpcRealTimeProtection::Method::ScanAction>(ScanAction::QuarMove);
     OpenPage();
     const struct {
         int error;
@@ -275,7 +276,8 @@ TEST_F(RealTimeProtectionAdvancedSettingsTest, ARefusedOrFailedActionPutsTheServ
                 {RCF::RcfError_FeatureNotAvailable, "MessageBox", 4000}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.error);
-        fake_->Fail<IRpcRealTimeProtection>(7, row.error, "action " + std::to_string(row.error));
+        fake_->Fail<IRpcRealTimeProtection::Method::ScanAction::Of<void(CorvaneAntiMalwareEngine::ScanAction::Enum)>>(
+            row.error, "action " + std::to_string(row.error));
         fake_->ClearRecords();
         ASSERT_TRUE(Choose(ScanAction::Disinfect));
         EXPECT_EQ(IdsCalled("IRpcRealTimeProtection"), std::vector<int>({7, 8}));

@@ -17,8 +17,8 @@ const wchar_t* const SizeBox = L"RealTimeProtectionFileSizeLimit";
 class RealTimeProtectionFileSizeLimitTest : public RealTimeProtectionPageTest {
   protected:
     void OpenBox() {
-        fake_->Reply<IRpcRealTimeProtection, 19>(true);
-        fake_->Reply<IRpcRealTimeProtection, 22>(std::uint64_t(3) << 20);
+        fake_->Reply<IRpcRealTimeProtection::Method::FileSizeLimitEnabled>(true);
+        fake_->Reply<IRpcRealTimeProtection::Method::MaxFileSize>(std::uint64_t(3) << 20);
         ScriptRealTimeProtection(true, true, true);
         OpenSection();
         ASSERT_TRUE(PageTree::Click(L"RealTimeProtection", L"#real-time-protection-advanced-settings"));
@@ -43,7 +43,8 @@ class RealTimeProtectionFileSizeLimitTest : public RealTimeProtectionPageTest {
     bool Ok() { return PageTree::Click(SizeBox, L"#real-time-protection-file-size-limit-ok"); }
     std::vector<std::uint64_t> Sent() {
         std::vector<std::uint64_t> sent;
-        for (const auto& call : ArgumentsOf<IRpcRealTimeProtection, 21>()) sent.push_back(std::get<0>(call));
+        for (const auto& call : ArgumentsOf<IRpcRealTimeProtection::Method::MaxFileSize::Of<void(std::uint64_t)>>())
+            sent.push_back(std::get<0>(call));
         return sent;
     }
     std::size_t ConversionErrors() {
@@ -77,7 +78,7 @@ TEST_F(RealTimeProtectionFileSizeLimitTest, AWholeNumberOfMegabytesIsSentAsBytes
     ASSERT_TRUE(PageTree::Click(SizeBox, L"#real-time-protection-file-size-limit-cancel"));
     EXPECT_EQ(ShownLightBox(), "none");
     EXPECT_TRUE(Sent().empty());
-    EXPECT_EQ(CountCalls("IRpcRealTimeProtection", 20), 0u);
+    EXPECT_EQ(CountCalls<IRpcRealTimeProtection::Method::EnableFileSizeLimit>(), 0u);
 }
 
 TEST_F(RealTimeProtectionFileSizeLimitTest, TextThatIsNoSizeSendsNothingAndKeepsTheBoxOpenMarkedInvalid) {
@@ -101,7 +102,8 @@ TEST_F(RealTimeProtectionFileSizeLimitTest, TextThatIsNoSizeSendsNothingAndKeeps
 
 TEST_F(RealTimeProtectionFileSizeLimitTest, WithoutTheServiceOrWhenRefusedTheBoxStaysOpen) {
     OpenBox();
-    fake_->Fail<IRpcRealTimeProtection>(21, RCF::RcfError_AccessDenied, "size needs an administrator");
+    fake_->Fail<IRpcRealTimeProtection::Method::MaxFileSize::Of<void(std::uint64_t)>>(RCF::RcfError_AccessDenied,
+                                                                                      "size needs an administrator");
     Type(L"100");
     ASSERT_TRUE(Ok());
     EXPECT_EQ(Sent(), std::vector<std::uint64_t>{104857600});
@@ -114,7 +116,8 @@ TEST_F(RealTimeProtectionFileSizeLimitTest, WithoutTheServiceOrWhenRefusedTheBox
     EXPECT_EQ(Input()->GetValue(), L"100");
 
     // Another failure is told the same way, with the service's reason.
-    fake_->Fail<IRpcRealTimeProtection>(21, RCF::RcfError_UserException, "the settings file is read-only");
+    fake_->Fail<IRpcRealTimeProtection::Method::MaxFileSize::Of<void(std::uint64_t)>>(RCF::RcfError_UserException,
+                                                                                      "the settings file is read-only");
     ASSERT_TRUE(Ok());
     EXPECT_EQ(ShownLightBox(), "MessageBox");
     EXPECT_EQ(MessageBoxText(), L"The change was not made. the settings file is read-only");

@@ -40,13 +40,14 @@ class RealTimeProtectionHistoryTest : public RealTimeProtectionPageTest {
     }
     // The history service over history_, count_ and infected_.
     void Script() {
-        fake_->On<IRpcRealTimeProtectionHistory, 2>([this] { return count_ ? *count_ : std::uint64_t(history_.size()); });
-        fake_->On<IRpcRealTimeProtectionHistory, 3>(
+        fake_->On<IRpcRealTimeProtectionHistory::Method::TotalRecordsCount>(
+            [this] { return count_ ? *count_ : std::uint64_t(history_.size()); });
+        fake_->On<IRpcRealTimeProtectionHistory::Method::QueryRecords>(
             [this](std::uint64_t& offset, std::uint64_t& count, std::vector<Record>& records) {
                 for (std::uint64_t i = offset; i < history_.size() && i < offset + count; ++i)
                     records.push_back(history_[i]);
             });
-        fake_->On<IRpcRealTimeProtectionHistory, 4>([this](std::int32_t& id, Record& record) {
+        fake_->On<IRpcRealTimeProtectionHistory::Method::QueryRecord>([this](std::int32_t& id, Record& record) {
             for (const Record& kept : history_)
                 if (kept.Id == id) {
                     record = kept;
@@ -54,11 +55,13 @@ class RealTimeProtectionHistoryTest : public RealTimeProtectionPageTest {
                 }
             return false;
         });
-        fake_->On<IRpcRealTimeProtectionHistory, 5>([this](std::int32_t& id, RTPInfectedObject& object) {
-            object = infected_;
-            object.Id = id;
-            return true;
-        });
+        fake_->On<IRpcRealTimeProtectionHistory::Method::QueryObject::Of<bool(
+            std::int32_t, CorvaneRealTimeProtectionHistory::RTPInfectedObject&)>>(
+            [this](std::int32_t& id, RTPInfectedObject& object) {
+                object = infected_;
+                object.Id = id;
+                return true;
+            });
     }
 
     // The section open and its history in front, the history as the service keeps it.
@@ -78,7 +81,7 @@ class RealTimeProtectionHistoryTest : public RealTimeProtectionPageTest {
                                       std::int32_t(i)});
     }
     // The service reports a new record: the page reloads.
-    void Added() { Emit<IRpcRealTimeProtectionHistory, 0>(Record{}); }
+    void Added() { Emit<IRpcRealTimeProtectionHistorySignal::Method::RecordAdded>(Record{}); }
 
     CorvaneDesktop::View::RealTimeProtectionHistory& View() {
         return PageTree::Page<CorvaneDesktop::View::RealTimeProtectionHistory>(HistoryPage);
@@ -146,8 +149,8 @@ TEST_F(RealTimeProtectionHistoryTest, AnEmptyHistoryAsksForNoRecordsForgetsTheTi
 
     Fill(0);
     fake_->ClearRecords();
-    Emit<IRpcRealTimeProtectionHistory, 2>();
-    EXPECT_EQ(CountCalls("IRpcRealTimeProtectionHistory", 3), 0u);
+    Emit<IRpcRealTimeProtectionHistorySignal::Method::RecordsCleared>();
+    EXPECT_EQ(CountCalls<IRpcRealTimeProtectionHistory::Method::QueryRecords>(), 0u);
     for (std::size_t i = 1; i <= 10; ++i) EXPECT_EQ(Shows(i), "-") << i;
     EXPECT_TRUE(Disabled(L"delete-selected"));
     EXPECT_TRUE(Disabled(L"delete-all"));
@@ -156,13 +159,13 @@ TEST_F(RealTimeProtectionHistoryTest, AnEmptyHistoryAsksForNoRecordsForgetsTheTi
     EXPECT_TRUE(Ticked().empty());
     EXPECT_EQ(Pane(), L"");
     // Emptied again with nothing selected: no second notice.
-    Emit<IRpcRealTimeProtectionHistory, 2>();
+    Emit<IRpcRealTimeProtectionHistorySignal::Method::RecordsCleared>();
     EXPECT_EQ(selectionCleared_, 1u);
     // A window asked for further down an empty history starts at its top, and still asks for no records.
     const MarkupFrame::TableRequest request = driver_->ScrollTable(Table(), 3);
     EXPECT_EQ(request.total, 0u);
     EXPECT_EQ(request.offset, 0u);
-    EXPECT_EQ(CountCalls("IRpcRealTimeProtectionHistory", 3), 0u);
+    EXPECT_EQ(CountCalls<IRpcRealTimeProtectionHistory::Method::QueryRecords>(), 0u);
 }
 
 TEST_F(RealTimeProtectionHistoryTest, TheWindowEndsAtTheLastRecordAndRowsWithoutARecordAreBlank) {
@@ -188,7 +191,7 @@ TEST_F(RealTimeProtectionHistoryTest, TheWindowEndsAtTheLastRecordAndRowsWithout
         const MarkupFrame::TableRequest request = driver_->ScrollTable(Table(), window.offset);
         EXPECT_EQ(request.total, window.count ? *window.count : window.records);
         EXPECT_EQ(request.offset, window.shownOffset);
-        const auto asked = ArgumentsOf<IRpcRealTimeProtectionHistory, 3>();
+        const auto asked = ArgumentsOf<IRpcRealTimeProtectionHistory::Method::QueryRecords>();
         ASSERT_FALSE(asked.empty());
         EXPECT_EQ(std::get<0>(asked.back()), window.shownOffset);
         EXPECT_EQ(std::get<1>(asked.back()), 10u);
@@ -323,7 +326,7 @@ TEST_F(RealTimeProtectionHistoryTest, YesDeletesTheTickedRecordsNoAndOtherPagesQ
     ASSERT_TRUE(PageTree::Click(HistoryPage, L"#real-time-protection-history-delete-all"));
     EXPECT_EQ(MessageBoxText(), L"Are you sure you want to delete all records? This cannot be undone.");
     Answer(L"#message-box-right");
-    EXPECT_EQ(CountCalls("IRpcRealTimeProtectionHistory", 9), 0u);
+    EXPECT_EQ(CountCalls<IRpcRealTimeProtectionHistory::Method::DeleteAllRecords>(), 0u);
     View().SetEventDetails(L"");
     ClickBox(2);
     ClickBox(2);
@@ -334,10 +337,10 @@ TEST_F(RealTimeProtectionHistoryTest, YesDeletesTheTickedRecordsNoAndOtherPagesQ
     EXPECT_EQ(MessageBoxText(), L"Are you sure you want to delete selected record(s)? This cannot be undone.");
     EXPECT_EQ(MessageBoxButtons(), "left right");
     Answer(L"#message-box-right");
-    EXPECT_EQ(CountCalls("IRpcRealTimeProtectionHistory", 8), 0u);
+    EXPECT_EQ(CountCalls<IRpcRealTimeProtectionHistory::Method::DeleteRecords>(), 0u);
     ASSERT_TRUE(PageTree::Click(HistoryPage, L"#real-time-protection-history-delete-selected"));
     Answer(L"#message-box-left");
-    auto sent = ArgumentsOf<IRpcRealTimeProtectionHistory, 8>();
+    auto sent = ArgumentsOf<IRpcRealTimeProtectionHistory::Method::DeleteRecords>();
     ASSERT_EQ(sent.size(), 1u);
     auto ids = std::get<0>(sent.back());
     std::sort(ids.begin(), ids.end());
@@ -349,18 +352,18 @@ TEST_F(RealTimeProtectionHistoryTest, YesDeletesTheTickedRecordsNoAndOtherPagesQ
     box.SetActionType(CorvaneDesktop::View::IMessageBox::ActionType::DeleteSelectedHistoryRecords);
     Window().ShowMessageBox();
     Answer(L"#message-box-left");
-    sent = ArgumentsOf<IRpcRealTimeProtectionHistory, 8>();
+    sent = ArgumentsOf<IRpcRealTimeProtectionHistory::Method::DeleteRecords>();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_TRUE(std::get<0>(sent.back()).empty());
     // Another page's question answered Yes deletes nothing here.
     box.SetActionType(CorvaneDesktop::View::IMessageBox::ActionType::DeleteAllQuarantineRecords);
     Window().ShowMessageBox();
     Answer(L"#message-box-left");
-    EXPECT_EQ(CountCalls("IRpcRealTimeProtectionHistory", 8), 2u);
-    EXPECT_EQ(CountCalls("IRpcRealTimeProtectionHistory", 9), 0u);
+    EXPECT_EQ(CountCalls<IRpcRealTimeProtectionHistory::Method::DeleteRecords>(), 2u);
+    EXPECT_EQ(CountCalls<IRpcRealTimeProtectionHistory::Method::DeleteAllRecords>(), 0u);
     ASSERT_TRUE(PageTree::Click(HistoryPage, L"#real-time-protection-history-delete-all"));
     Answer(L"#message-box-left");
-    EXPECT_EQ(CountCalls("IRpcRealTimeProtectionHistory", 9), 1u);
+    EXPECT_EQ(CountCalls<IRpcRealTimeProtectionHistory::Method::DeleteAllRecords>(), 1u);
 }
 
 TEST_F(RealTimeProtectionHistoryTest, TheServicesReportsReloadTheTableAndTheDetails) {
@@ -376,16 +379,16 @@ TEST_F(RealTimeProtectionHistoryTest, TheServicesReportsReloadTheTableAndTheDeta
     fake_->ClearRecords();
     Added();
     // One reload, one request for the rows.
-    EXPECT_EQ(CountCalls("IRpcRealTimeProtectionHistory", 3), 1u);
+    EXPECT_EQ(CountCalls<IRpcRealTimeProtectionHistory::Method::QueryRecords>(), 1u);
     EXPECT_EQ(Shows(1), "2000 Exploit detected 1462270273");
     EXPECT_EQ(Shows(3), "1001 Infected file detected 1462270272 selected");
-    EXPECT_EQ(CountCalls("IRpcRealTimeProtectionHistory", 4), 1u);
+    EXPECT_EQ(CountCalls<IRpcRealTimeProtectionHistory::Method::QueryRecord>(), 1u);
     EXPECT_EQ(Pane(), L"/srv/share/eicar.com was detected by Real-Time Protection as Virus. Delete action was "
                       L"applied.");
     // Another program deleted the selected record: its tick and the pane go with it.
     ClickBox(3);
     history_.erase(history_.begin() + 2);
-    Emit<IRpcRealTimeProtectionHistory, 1>(std::vector<std::int32_t>{1001});
+    Emit<IRpcRealTimeProtectionHistorySignal::Method::RecordsDeleted>(std::vector<std::int32_t>{1001});
     EXPECT_EQ(View().SelectedElement(), boost::none);
     EXPECT_TRUE(Ticked().empty());
     EXPECT_EQ(Pane(), L"");
@@ -397,7 +400,7 @@ TEST_F(RealTimeProtectionHistoryTest, TheServicesReportsReloadTheTableAndTheDeta
     Ping();
     fake_->Start();
     Ping();
-    EXPECT_GE(CountCalls("IRpcRealTimeProtectionHistory", 3), 1u);
+    EXPECT_GE(CountCalls<IRpcRealTimeProtectionHistory::Method::QueryRecords>(), 1u);
     EXPECT_EQ(Shows(5), "1004 Infected file detected 1462270272");
 }
 
@@ -418,16 +421,16 @@ TEST_F(RealTimeProtectionHistoryTest, FailedReadsKeepThePaneAndTheConnectionAFai
         fake_->ClearScripts();
         Script();
     }
-    fake_->Fail<IRpcRealTimeProtectionHistory>(3, 1, "broken");
+    fake_->Fail<IRpcRealTimeProtectionHistory::Method::QueryRecords>(1, "broken");
     Added();
     for (std::size_t i = 1; i <= 3; ++i) EXPECT_EQ(Shows(i), "-");
     EXPECT_EQ(Logged(4000, PresenterFunction + "OnRecordsRequested"), 1u);
     fake_->ClearScripts();
     Script();
-    fake_->Fail<IRpcRealTimeProtectionHistory>(2, 1, "broken");
+    fake_->Fail<IRpcRealTimeProtectionHistory::Method::TotalRecordsCount>(1, "broken");
     fake_->ClearRecords();
     Added();
-    EXPECT_EQ(CountCalls("IRpcRealTimeProtectionHistory", 3), 0u);
+    EXPECT_EQ(CountCalls<IRpcRealTimeProtectionHistory::Method::QueryRecords>(), 0u);
     EXPECT_EQ(Shows(1), "-");
     EXPECT_TRUE(Disabled(L"delete-all"));
     EXPECT_GE(Logged(4000, PresenterFunction + "OnTotalRecordsCountRequested"), 1u);
@@ -444,7 +447,7 @@ TEST_F(RealTimeProtectionHistoryTest, ARecordWhoseDetailsCannotBeToldSaysSo) {
     OpenHistory();
     Added();
     const auto recordOfType = [this](RecordType::Enum type) {
-        fake_->On<IRpcRealTimeProtectionHistory, 4>([type](std::int32_t& id, Record& record) {
+        fake_->On<IRpcRealTimeProtectionHistory::Method::QueryRecord>([type](std::int32_t& id, Record& record) {
             record = Record{id, L"20160503T101112", type, 5};
             return true;
         });
@@ -457,19 +460,26 @@ TEST_F(RealTimeProtectionHistoryTest, ARecordWhoseDetailsCannotBeToldSaysSo) {
         {"an exploit without its image path",
          [&] {
              recordOfType(RecordType::AvcEngineExploit);
-             fake_->On<IRpcRealTimeProtectionHistory, 6>([](std::int32_t& id, AvcEngineExploit& object) {
-                 object.Id = id;
-                 object.ImagePath.clear();
-                 object.Action = 1;
-                 return true;
-             });
+             fake_->On<IRpcRealTimeProtectionHistory::Method::QueryObject::Of<bool(
+                 std::int32_t, CorvaneRealTimeProtectionHistory::AvcEngineExploit&)>>(
+                 [](std::int32_t& id, AvcEngineExploit& object) {
+                     object.Id = id;
+                     object.ImagePath.clear();
+                     object.Action = 1;
+                     return true;
+                 });
          }},
         {"no such record",
-         [&] { fake_->On<IRpcRealTimeProtectionHistory, 4>([](std::int32_t&, Record&) { return false; }); }},
+         [&] {
+             fake_->On<IRpcRealTimeProtectionHistory::Method::QueryRecord>(
+                 [](std::int32_t&, Record&) { return false; });
+         }},
         {"no such object",
          [&] {
              recordOfType(RecordType::RTPInfectedObject);
-             fake_->On<IRpcRealTimeProtectionHistory, 5>([](std::int32_t&, RTPInfectedObject&) { return false; });
+             fake_->On<IRpcRealTimeProtectionHistory::Method::QueryObject::Of<bool(
+                 std::int32_t, CorvaneRealTimeProtectionHistory::RTPInfectedObject&)>>(
+                 [](std::int32_t&, RTPInfectedObject&) { return false; });
          }},
     };
     for (const auto& c : cases) {
@@ -489,8 +499,10 @@ TEST_F(RealTimeProtectionHistoryTest, ARecordWhoseDetailsCannotBeToldSaysSo) {
 
 TEST_F(RealTimeProtectionHistoryTest, ARefusedDeletionIsToldAndTheRowsAndTicksStay) {
     Fill(3);
-    fake_->Fail<IRpcRealTimeProtectionHistory>(9, RCF::RcfError_AccessDenied, "needs an administrator");
-    fake_->Fail<IRpcRealTimeProtectionHistory>(8, RCF::RcfError_AccessDenied, "needs an administrator");
+    fake_->Fail<IRpcRealTimeProtectionHistory::Method::DeleteAllRecords>(RCF::RcfError_AccessDenied,
+                                                                         "needs an administrator");
+    fake_->Fail<IRpcRealTimeProtectionHistory::Method::DeleteRecords>(RCF::RcfError_AccessDenied,
+                                                                      "needs an administrator");
     OpenHistory();
     Added();
     ClickBox(2);

@@ -58,7 +58,7 @@ TEST_F(RealTimeProtectionTest, EachSwitchShowsTheServicesStateAskingNoMoreThanIt
         // Real-time protection: Installed 1, Initialized 2, Enabled 4; its Enabled callback re-reads it.
         ScriptRealTimeProtection(row.installed, row.initialized, row.enabled);
         fake_->ClearRecords();
-        Emit<IRpcRealTimeProtection, 1>(!row.enabled);
+        Emit<IRpcRealTimeProtectionSignal::Method::Enabled>(!row.enabled);
         EXPECT_EQ(Switch(L"real-time-protection"), row.drawn);
         // The dashboard's block follows the same callback and asks the same questions, and so does its headline's
         // judgement of the protection state.
@@ -75,7 +75,7 @@ TEST_F(RealTimeProtectionTest, EachSwitchShowsTheServicesStateAskingNoMoreThanIt
         // Active virus control answers Installed at 2 and Initialized at 1, asked in the same order.
         ScriptActiveVirusControl(row.installed, row.initialized, row.enabled);
         fake_->ClearRecords();
-        Emit<IRpcAvcEngine, 0>(!row.enabled);
+        Emit<IRpcAvcEngineSignal::Method::Enabled>(!row.enabled);
         EXPECT_EQ(Switch(L"active-virus-control"), row.drawn);
         const std::vector<int> avcOrder = {2, 1, 4};
         EXPECT_EQ(IdsCalled("IRpcAvcEngine"), std::vector<int>(avcOrder.begin(), avcOrder.begin() + row.calls));
@@ -106,10 +106,10 @@ TEST_F(RealTimeProtectionTest, TheHistoryButtonNeedsTheHistoryAndOneReadyFeature
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        fake_->Reply<IRpcRealTimeProtectionHistory, 1>(row.history);
+        fake_->Reply<IRpcRealTimeProtectionHistory::Method::Initialized>(row.history);
         ScriptRealTimeProtection(row.realTime[0], row.realTime[1], true);
         ScriptActiveVirusControl(row.avc[0], row.avc[1], false);
-        Emit<IRpcRealTimeProtection, 0>(true);
+        Emit<IRpcRealTimeProtectionSignal::Method::Initialized>(true);
         EXPECT_EQ(Disabled(HistoryButton), !row.enabled);
         EXPECT_TRUE(Drawn(MainPage, HistoryButton));
     }
@@ -129,7 +129,7 @@ TEST_F(RealTimeProtectionTest, AClickSendsEnableAndTheSwitchFollowsOnlyTheServic
     EXPECT_EQ(Switch(L"real-time-protection"), "on enabled");
 
     ScriptRealTimeProtection(true, true, false);
-    Emit<IRpcRealTimeProtection, 1>(false);
+    Emit<IRpcRealTimeProtectionSignal::Method::Enabled>(false);
     EXPECT_EQ(Switch(L"real-time-protection"), "off disabled");
     EXPECT_TRUE(Disabled(AdvancedLink));
     fake_->ClearRecords();
@@ -137,7 +137,7 @@ TEST_F(RealTimeProtectionTest, AClickSendsEnableAndTheSwitchFollowsOnlyTheServic
     EXPECT_EQ(EnableSent("IRpcRealTimeProtection"), std::vector<bool>{true});
 
     ScriptActiveVirusControl(true, true, true);
-    Emit<IRpcAvcEngine, 0>(true);
+    Emit<IRpcAvcEngineSignal::Method::Enabled>(true);
     fake_->ClearRecords();
     ASSERT_TRUE(PageTree::Click(MainPage, L"#real-time-protection-active-virus-control-enabled"));
     EXPECT_EQ(EnableSent("IRpcAvcEngine"), std::vector<bool>{false});
@@ -155,7 +155,8 @@ TEST_F(RealTimeProtectionTest, AClickSendsEnableAndTheSwitchFollowsOnlyTheServic
 
 TEST_F(RealTimeProtectionTest, NotInstalledAsksForTheInstallationOrListsTheConflictingProducts) {
     std::vector<Incompatible> found;
-    fake_->On<IRpcIncompatibles, 1>([&](std::vector<Incompatible>& incompatibles) { incompatibles = found; });
+    fake_->On<IRpcIncompatibles::Method::GetIncompatibles>(
+        [&](std::vector<Incompatible>& incompatibles) { incompatibles = found; });
     ScriptRealTimeProtection(false, false, false);
     ScriptActiveVirusControl(false, false, false);
     OpenSection();
@@ -172,17 +173,18 @@ TEST_F(RealTimeProtectionTest, NotInstalledAsksForTheInstallationOrListsTheConfl
         EXPECT_EQ(ShownLightBox(), "CompatibilityIssues");
         Window().HideCompatibilityIssues();
     }
-    EXPECT_EQ(CountCalls("IRpcRealTimeProtection", 3), 0u);
-    EXPECT_EQ(CountCalls("IRpcAvcEngine", 3), 0u);
+    EXPECT_EQ(CountCalls<IRpcRealTimeProtection::Method::Enable>(), 0u);
+    EXPECT_EQ(CountCalls<IRpcAvcEngine::Method::Enable>(), 0u);
 }
 
 TEST_F(RealTimeProtectionTest, ADetectionChangesNothingOnThePage) {
     ScriptRealTimeProtection(true, true, true);
     OpenSection();
     fake_->ClearRecords();
-    Emit<IRpcRealTimeProtection, 3>(std::wstring(L"/tmp/eicar.com"), std::wstring(L"EICAR"));
-    Emit<IRpcRealTimeProtection, 6>(CorvaneAntiMalwareEngine::ScanAction::QuarMove, std::wstring(L"/tmp/x"),
-                                    std::wstring(L"T"));
+    Emit<IRpcRealTimeProtectionSignal::Method::ThreatQuarantined>(std::wstring(L"/tmp/eicar.com"),
+                                                                  std::wstring(L"EICAR"));
+    Emit<IRpcRealTimeProtectionSignal::Method::ScanFailed>(CorvaneAntiMalwareEngine::ScanAction::QuarMove,
+                                                           std::wstring(L"/tmp/x"), std::wstring(L"T"));
     EXPECT_TRUE(IdsCalled("IRpcRealTimeProtection").empty());
     EXPECT_EQ(Switch(L"real-time-protection"), "on enabled");
     EXPECT_TRUE(IsShown(MainPage));
@@ -190,7 +192,7 @@ TEST_F(RealTimeProtectionTest, ADetectionChangesNothingOnThePage) {
 
 TEST_F(RealTimeProtectionTest, TheSectionComesBackToThisPageFromTheAdvancedSettingsAndTheHistory) {
     ScriptRealTimeProtection(true, true, true);
-    fake_->Reply<IRpcRealTimeProtectionHistory, 1>(true);
+    fake_->Reply<IRpcRealTimeProtectionHistory::Method::Initialized>(true);
     OpenSection();
     const std::vector<std::pair<const char*, std::function<void()>>> events = {
         {"a new connection",
@@ -200,8 +202,8 @@ TEST_F(RealTimeProtectionTest, TheSectionComesBackToThisPageFromTheAdvancedSetti
              fake_->Start();
              Ping();
          }},
-        {"reset finished", [&] { Emit<IRpcReset, 2>(); }},
-        {"real-time protection switched", [&] { Emit<IRpcRealTimeProtection, 1>(true); }},
+        {"reset finished", [&] { Emit<IRpcResetSignal::Method::ResetFinished>(); }},
+        {"real-time protection switched", [&] { Emit<IRpcRealTimeProtectionSignal::Method::Enabled>(true); }},
     };
     for (const auto& event : events) {
         for (const wchar_t* button : {AdvancedLink, HistoryButton}) {
@@ -216,14 +218,14 @@ TEST_F(RealTimeProtectionTest, TheSectionComesBackToThisPageFromTheAdvancedSetti
     }
     // Disabled, the link cannot be used.
     ScriptRealTimeProtection(true, true, false);
-    Emit<IRpcRealTimeProtection, 1>(false);
+    Emit<IRpcRealTimeProtectionSignal::Method::Enabled>(false);
     EXPECT_FALSE(PageTree::Click(MainPage, AdvancedLink));
     EXPECT_TRUE(IsShown(MainPage));
 }
 
 TEST_F(RealTimeProtectionTest, ARefusedOrFailedSwitchIsToldAndTheSwitchStays) {
     ScriptRealTimeProtection(true, true, true);
-    fake_->Fail<IRpcRealTimeProtection>(3, RCF::RcfError_AccessDenied, "needs an administrator");
+    fake_->Fail<IRpcRealTimeProtection::Method::Enable>(RCF::RcfError_AccessDenied, "needs an administrator");
     OpenSection();
     ASSERT_TRUE(PageTree::Click(MainPage, L"#real-time-protection-real-time-protection-enabled"));
     EXPECT_EQ(ShownLightBox(), "MessageBox");
@@ -238,7 +240,7 @@ TEST_F(RealTimeProtectionTest, ARefusedOrFailedSwitchIsToldAndTheSwitchStays) {
     EXPECT_EQ(ShownLightBox(), "none");
 
     // Any other failure: one line at 4000 and the box with the service's reason; the page and the connection stay.
-    fake_->Fail<IRpcRealTimeProtection>(3, RCF::RcfError_FeatureNotAvailable, "feature not available");
+    fake_->Fail<IRpcRealTimeProtection::Method::Enable>(RCF::RcfError_FeatureNotAvailable, "feature not available");
     ASSERT_TRUE(PageTree::Click(MainPage, L"#real-time-protection-real-time-protection-enabled"));
     EXPECT_EQ(ShownLightBox(), "MessageBox");
     EXPECT_EQ(MessageBoxText(), L"The change was not made. feature not available");
@@ -246,7 +248,7 @@ TEST_F(RealTimeProtectionTest, ARefusedOrFailedSwitchIsToldAndTheSwitchStays) {
     EXPECT_EQ(logger_->Count(4000, L"feature not available"), 1u);
     EXPECT_EQ(logger_->Count(3000, L"feature not available"), 0u);
     EXPECT_EQ(Switch(L"real-time-protection"), "on enabled");
-    EXPECT_EQ(CountCalls("IRpcApplication", 1), 1u);
+    EXPECT_EQ(CountCalls<IRpcApplication::Method::Start>(), 1u);
 }
 
 }  // namespace

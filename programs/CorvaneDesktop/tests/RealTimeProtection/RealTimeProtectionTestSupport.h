@@ -23,14 +23,14 @@ class RealTimeProtectionPageTest : public PageTree {
 
     // Real-time protection (or active virus control) as the service answers: installed, initialised, on.
     void ScriptRealTimeProtection(bool installed, bool initialized, bool enabled) {
-        fake_->Reply<CorvaneServiceKernel::IRpcRealTimeProtection, 1>(installed);
-        fake_->Reply<CorvaneServiceKernel::IRpcRealTimeProtection, 2>(initialized);
-        fake_->Reply<CorvaneServiceKernel::IRpcRealTimeProtection, 4>(enabled);
+        fake_->Reply<CorvaneServiceKernel::IRpcRealTimeProtection::Method::Installed>(installed);
+        fake_->Reply<CorvaneServiceKernel::IRpcRealTimeProtection::Method::Initialized>(initialized);
+        fake_->Reply<CorvaneServiceKernel::IRpcRealTimeProtection::Method::Enabled>(enabled);
     }
     void ScriptActiveVirusControl(bool installed, bool initialized, bool enabled) {
-        fake_->Reply<CorvaneServiceKernel::IRpcAvcEngine, 2>(installed);
-        fake_->Reply<CorvaneServiceKernel::IRpcAvcEngine, 1>(initialized);
-        fake_->Reply<CorvaneServiceKernel::IRpcAvcEngine, 4>(enabled);
+        fake_->Reply<CorvaneServiceKernel::IRpcAvcEngine::Method::Installed>(installed);
+        fake_->Reply<CorvaneServiceKernel::IRpcAvcEngine::Method::Initialized>(initialized);
+        fake_->Reply<CorvaneServiceKernel::IRpcAvcEngine::Method::Enabled>(enabled);
     }
 
     // Whether the element is drawn (the page's own state, whatever its ancestors).

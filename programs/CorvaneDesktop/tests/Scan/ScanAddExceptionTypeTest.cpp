@@ -17,7 +17,8 @@ class ScanAddExceptionTypeTest : public ScanPageTest {
   protected:
     void SetUp() override {
         ScanPageTest::SetUp();
-        fake_->On<IRpcIgnoreList, 12>([this](std::wstring& extension) { return excluded_.count(extension) != 0; });
+        fake_->On<IRpcIgnoreList::Method::IsExcludeExtensionExists>(
+            [this](std::wstring& extension) { return excluded_.count(extension) != 0; });
     }
 
     void Connect() {
@@ -48,12 +49,14 @@ class ScanAddExceptionTypeTest : public ScanPageTest {
     bool AddDisabled() { return AddExceptionTypeElement(L"#scan-add-exception-type-add")->IsDisabled(); }
     std::vector<std::wstring> Asked() {
         std::vector<std::wstring> asked;
-        for (const auto& call : CallsOf<IRpcIgnoreList, 12>()) asked.push_back(std::get<0>(call));
+        for (const auto& call : CallsOf<IRpcIgnoreList::Method::IsExcludeExtensionExists>())
+            asked.push_back(std::get<0>(call));
         return asked;
     }
     std::vector<std::vector<std::wstring>> Sent() {
         std::vector<std::vector<std::wstring>> sent;
-        for (const auto& call : CallsOf<IRpcIgnoreList, 4>()) sent.push_back(std::get<0>(call));
+        for (const auto& call : CallsOf<IRpcIgnoreList::Method::AddExcludeExtensions>())
+            sent.push_back(std::get<0>(call));
         return sent;
     }
 
@@ -161,7 +164,7 @@ TEST_F(ScanAddExceptionTypeTest, AFailingOrMissingServiceSendsNothingAndLeavesTh
     Connect();
     OpenBox();
     Type(L"tmp");
-    fake_->Fail<IRpcIgnoreList>(12, RCF::RcfError_FeatureNotAvailable, "not built");
+    fake_->Fail<IRpcIgnoreList::Method::IsExcludeExtensionExists>(RCF::RcfError_FeatureNotAvailable, "not built");
     ASSERT_TRUE(Click(L"#scan-add-exception-type-add"));
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanAddExceptionType::OnAdd").size(), 1u);
     EXPECT_TRUE(Sent().empty());

@@ -25,13 +25,17 @@ class ScanAutomatedTest : public ScanPageTest {
   protected:
     void SetUp() override {
         ScanPageTest::SetUp();
-        fake_->On<IRpcScannerScheduler, 5>([this] { return period_; });
-        fake_->On<IRpcScannerScheduler, 7>([this] { return type_; });
-        fake_->On<IRpcScannerScheduler, 9>([this] { return time_; });
-        fake_->On<IRpcScannerScheduler, 12>([this](std::vector<std::int32_t>& days) { days = weekDays_; });
-        fake_->On<IRpcScannerScheduler, 13>([this](std::vector<std::int32_t>& days) { days = monthDays_; });
-        fake_->On<IRpcPinCode, 8>([this] { return pinEnabled_; });
-        fake_->On<IRpcPinCode, 15>([this] { return pinConfirmed_; });
+        fake_->On<IRpcScannerScheduler::Method::Period::Of<CorvaneScannerScheduler::Period::Enum()>>(
+            [this] { return period_; });
+        fake_->On<IRpcScannerScheduler::Method::ScanType::Of<CorvaneCommon::ScanType::Enum()>>(
+            [this] { return type_; });
+        fake_->On<IRpcScannerScheduler::Method::ScanTime::Of<std::string()>>([this] { return time_; });
+        fake_->On<IRpcScannerScheduler::Method::QueryWeekDays>(
+            [this](std::vector<std::int32_t>& days) { days = weekDays_; });
+        fake_->On<IRpcScannerScheduler::Method::QueryMonthDays>(
+            [this](std::vector<std::int32_t>& days) { days = monthDays_; });
+        fake_->On<IRpcPinCode::Method::Enabled>([this] { return pinEnabled_; });
+        fake_->On<IRpcPinCode::Method::PinCodeConfirmed>([this] { return pinConfirmed_; });
     }
 
     void Connect() {
@@ -205,12 +209,12 @@ TEST_F(ScanAutomatedTest, EveryConnectionSchedulerStartAndResetLoadsTheFiveValue
 
     for (const bool initialized : {true, false}) {
         fake_->ClearRecords();
-        Emit<IRpcScannerScheduler, 0>(initialized);
+        Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::Initialized>(initialized);
         EXPECT_EQ(SchedulerCalls(), load);
     }
     period_ = Period::Monthly;
     fake_->ClearRecords();
-    Emit<IRpcReset, 2>();  // ResetFinished
+    Emit<CorvaneServiceKernel::IRpcResetSignal::Method::ResetFinished>();  // ResetFinished
     EXPECT_EQ(SchedulerCalls(), load);
     EXPECT_EQ(Find(L"#scan-automated-state")->GetAttribute("state"), L"2");
 }
@@ -251,12 +255,14 @@ TEST_F(ScanAutomatedTest, AGroupOfDaysNeverBecomesEmpty) {
             EXPECT_EQ(LightBox(), "MessageBox");
             application_->HideMessageBox();
         } else if (c.week) {
-            ASSERT_EQ((CallsOf<IRpcScannerScheduler, 10>().size()), 1u);
-            EXPECT_EQ((CallsOf<IRpcScannerScheduler, 10>()[0]), std::make_tuple(std::uint64_t(c.box - 1), false));
+            ASSERT_EQ((CallsOf<IRpcScannerScheduler::Method::EnableWeekDay>().size()), 1u);
+            EXPECT_EQ((CallsOf<IRpcScannerScheduler::Method::EnableWeekDay>()[0]),
+                      std::make_tuple(std::uint64_t(c.box - 1), false));
             EXPECT_TRUE(Box().Calls().empty());
         } else {
-            ASSERT_EQ((CallsOf<IRpcScannerScheduler, 11>().size()), 1u);
-            EXPECT_EQ((CallsOf<IRpcScannerScheduler, 11>()[0]), std::make_tuple(std::uint64_t(c.box - 1), false));
+            ASSERT_EQ((CallsOf<IRpcScannerScheduler::Method::EnableMonthDay>().size()), 1u);
+            EXPECT_EQ((CallsOf<IRpcScannerScheduler::Method::EnableMonthDay>()[0]),
+                      std::make_tuple(std::uint64_t(c.box - 1), false));
         }
     }
 
@@ -266,11 +272,13 @@ TEST_F(ScanAutomatedTest, AGroupOfDaysNeverBecomesEmpty) {
     View().MonthDay(30, false);
     Click(MonthBox(31));
     EXPECT_EQ(SchedulerCalls(), (std::vector<std::int32_t>{13, 11}));
-    EXPECT_EQ((CallsOf<IRpcScannerScheduler, 11>()[0]), std::make_tuple(std::uint64_t(30), true));
+    EXPECT_EQ((CallsOf<IRpcScannerScheduler::Method::EnableMonthDay>()[0]), std::make_tuple(std::uint64_t(30), true));
     View().WeekDay(2, false);
-    Emit<IRpcScannerScheduler, 5>(std::uint64_t(2), true);  // WeekDayEnabled
+    Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::WeekDayEnabled>(std::uint64_t(2),
+                                                                                   true);  // WeekDayEnabled
     EXPECT_TRUE(WeekBox(3)->IsChecked());
-    Emit<IRpcScannerScheduler, 6>(std::uint64_t(30), false);  // MonthDayEnabled
+    Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::MonthDayEnabled>(std::uint64_t(30),
+                                                                                    false);  // MonthDayEnabled
     EXPECT_FALSE(MonthBox(31)->IsChecked());
 }
 
@@ -280,10 +288,13 @@ TEST_F(ScanAutomatedTest, APeriodOrScanTypeHeldForThePinIsPutBackUntilTheService
     ASSERT_TRUE(driver_->Select(Find(L"#scan-automated-scan-period"), Period::Monthly));
     RunUntilIdle();
     EXPECT_EQ(SchedulerCalls(), (std::vector<std::int32_t>{5, 4}));
-    EXPECT_EQ(std::get<0>((CallsOf<IRpcScannerScheduler, 4>()[0])), Period::Monthly);
+    EXPECT_EQ(std::get<0>((
+                  CallsOf<IRpcScannerScheduler::Method::Period::Of<void(CorvaneScannerScheduler::Period::Enum)>>()[0])),
+              Period::Monthly);
     EXPECT_EQ(Selected(L"#scan-automated-scan-period"), Period::Weekly);
     EXPECT_EQ(Find(L"#scan-automated-state")->GetAttribute("state"), L"1");
-    Emit<IRpcScannerScheduler, 2>(Period::Monthly);  // PeriodChanged, once the PIN is entered
+    Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::PeriodChanged>(
+        Period::Monthly);  // PeriodChanged, once the PIN is entered
     EXPECT_EQ(Selected(L"#scan-automated-scan-period"), Period::Monthly);
     EXPECT_EQ(Find(L"#scan-automated-state")->GetAttribute("state"), L"2");
 
@@ -302,7 +313,7 @@ TEST_F(ScanAutomatedTest, APeriodOrScanTypeHeldForThePinIsPutBackUntilTheService
         RunUntilIdle();
         EXPECT_EQ(SchedulerCalls(), std::vector<std::int32_t>{6});
         EXPECT_EQ(Selected(L"#scan-automated-scan-type"), ScanType::Full);
-        EXPECT_EQ(CountCalls<IRpcPinCode>(15), enabled ? 1u : 0u);
+        EXPECT_EQ(CountCalls<IRpcPinCode::Method::PinCodeConfirmed>(), enabled ? 1u : 0u);
     }
 }
 
@@ -311,11 +322,12 @@ TEST_F(ScanAutomatedTest, TheStartTimeIsSentAsTypedAndOnlyLeavingThePinPageReloa
     pinEnabled_ = true;
     ASSERT_TRUE(driver_->SetDateTime(Find(L"#scan-automated-scan-time"), time_from_string("2002-01-31 18:45:00")));
     RunUntilIdle();
-    ASSERT_EQ((CallsOf<IRpcScannerScheduler, 8>().size()), 1u);
-    EXPECT_EQ(std::get<0>((CallsOf<IRpcScannerScheduler, 8>()[0])), "20020131T184500");
-    EXPECT_EQ(CountCalls<IRpcPinCode>(8), 0u);
+    ASSERT_EQ((CallsOf<IRpcScannerScheduler::Method::ScanTime::Of<void(const std::string&)>>().size()), 1u);
+    EXPECT_EQ(std::get<0>((CallsOf<IRpcScannerScheduler::Method::ScanTime::Of<void(const std::string&)>>()[0])),
+              "20020131T184500");
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::Enabled>(), 0u);
     // The service's own report of a new time leaves the input alone.
-    Emit<IRpcScannerScheduler, 4>(std::string("20300101T000000"));
+    Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::ScanTimeChanged>(std::string("20300101T000000"));
     EXPECT_EQ(ShownTime(), time_from_string("2002-01-31 18:45:00"));
 
     NamedPage& pin = PinPage();
@@ -353,10 +365,10 @@ TEST_F(ScanAutomatedTest, WithoutTheSchedulerNothingIsAskedOrShownAndBothLinksLe
 
 TEST_F(ScanAutomatedTest, AFailingSchedulerIsLoggedAndTheClickGoesNoFurther) {
     Connect();
-    fake_->Fail<IRpcScannerScheduler>(12, RCF::RcfError_FeatureNotAvailable, "not built");
+    fake_->Fail<IRpcScannerScheduler::Method::QueryWeekDays>(RCF::RcfError_FeatureNotAvailable, "not built");
     Click(WeekBox(1));
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanAutomated::ChangeWeekDay").size(), 1u);
-    EXPECT_EQ(CountCalls<IRpcScannerScheduler>(10), 0u);
+    EXPECT_EQ(CountCalls<IRpcScannerScheduler::Method::EnableWeekDay>(), 0u);
     fake_->ClearRecords();
     Reconnect();
     EXPECT_EQ(SchedulerCalls(), (std::vector<std::int32_t>{5, 7, 9, 12}));

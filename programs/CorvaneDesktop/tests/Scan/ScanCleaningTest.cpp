@@ -44,11 +44,11 @@ TEST_F(ScanCleaningTest, AStartedCleaningShowsAnEmptyProgressAndTheRecordsFollow
     earlier.ObjectPath = L"/srv/a";
     earlier.Position = 40;
     earlier.Elapsed = 100;
-    Emit<IRpcScanner, 15>(earlier);  // CleanProgressChanged
-    Emit<IRpcScanner, 16>();         // CleanPaused
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanProgressChanged>(earlier);  // CleanProgressChanged
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanPaused>();                  // CleanPaused
     ASSERT_EQ(State(), L"paused");
 
-    Emit<IRpcScanner, 14>();  // CleanStarted
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanStarted>();  // CleanStarted
     EXPECT_EQ(State(), L"normal");
     EXPECT_EQ(Shows(), (std::vector<std::wstring>{L"", L"00:00:00", L"00:01:00"}));
     EXPECT_EQ(Bar(), 0.0);
@@ -74,27 +74,27 @@ TEST_F(ScanCleaningTest, AStartedCleaningShowsAnEmptyProgressAndTheRecordsFollow
         // The scan's mode and type are not this page's.
         progress.ScanMode = CorvaneCommon::ScanMode::Automatic;
         progress.ScanType = CorvaneCommon::ScanType::ContextMenu;
-        Emit<IRpcScanner, 15>(progress);
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanProgressChanged>(progress);
         EXPECT_EQ(Shows(), c.shown);
         EXPECT_EQ(Bar(), c.position);
     }
     EXPECT_EQ(State(), L"normal");
-    Emit<IRpcScanner, 16>();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanPaused>();
     EXPECT_EQ(State(), L"paused");
-    Emit<IRpcScanner, 17>();  // CleanResumed
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanResumed>();  // CleanResumed
     EXPECT_EQ(State(), L"normal");
 }
 
 TEST_F(ScanCleaningTest, EachConnectionShowsPausedOnlyForAPausedCleaning) {
     for (const std::int32_t state : {5, 0, 5, 1, 5, 2, 5, 3, 5, 4}) {
-        fake_->Reply<IRpcScanner, 26>(static_cast<CorvaneScanner::State::Enum>(state));
+        fake_->Reply<IRpcScanner::Method::CurrentState>(static_cast<CorvaneScanner::State::Enum>(state));
         Reconnect();
         EXPECT_EQ(State(), state == 5 ? L"paused" : L"normal") << state;
     }
 }
 
 TEST_F(ScanCleaningTest, TheButtonsGoToTheScannerOnlyWhileConnectedAndLeaveThePageToItsAnswer) {
-    Emit<IRpcScanner, 14>();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanStarted>();
     Disconnect();
     fake_->ClearRecords();
     Click(L"#scan-cleaning-stop-clean");
@@ -105,18 +105,18 @@ TEST_F(ScanCleaningTest, TheButtonsGoToTheScannerOnlyWhileConnectedAndLeaveThePa
     coordinator_->ShowScanCleaning();
     fake_->ClearRecords();
     Click(L"#scan-cleaning-stop-clean");
-    EXPECT_EQ(CountCalls<IRpcScanner>(33), 1u);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::StopCleaner>(), 1u);
     EXPECT_EQ(fake_->Records().size(), 1u);
     Click(L"#scan-cleaning-pause-clean");
-    EXPECT_EQ(CountCalls<IRpcScanner>(34), 1u);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::PauseCleaner>(), 1u);
     EXPECT_EQ(State(), L"normal");
-    Emit<IRpcScanner, 16>();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanPaused>();
     Click(L"#scan-cleaning-resume-clean");
-    EXPECT_EQ(CountCalls<IRpcScanner>(35), 1u);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::ResumeCleaner>(), 1u);
     EXPECT_EQ(fake_->Records().size(), 3u);
 
     // A failing call is logged under its button and the page stays.
-    fake_->Fail<IRpcScanner>(33, RCF::RcfError_FeatureNotAvailable, "not built");
+    fake_->Fail<IRpcScanner::Method::StopCleaner>(RCF::RcfError_FeatureNotAvailable, "not built");
     Click(L"#scan-cleaning-stop-clean");
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanCleaning::StopClean").size(), 1u);
     EXPECT_EQ(Shown(), "ScanCleaning");
@@ -127,7 +127,7 @@ class ScanCleaningAtStartTest : public ScanCleaningTest {
   protected:
     ScanCleaningAtStartTest() {
         programOrder_ = true;
-        fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::CleanPaused);
+        fake_->Reply<IRpcScanner::Method::CurrentState>(CorvaneScanner::State::CleanPaused);
     }
 };
 

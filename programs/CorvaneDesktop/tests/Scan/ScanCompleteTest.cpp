@@ -30,16 +30,18 @@ class ScanCompleteTest : public ScanPageTest {
         setenv("TZ", "XYZ-1", 1);
         tzset();
         ScanPageTest::SetUp();
-        fake_->On<IRpcScannerHistory, 4>([this](std::uint64_t& id, ScannerHistoryReport& report) {
+        fake_->On<IRpcScannerHistory::Method::QueryReport>([this](std::uint64_t& id, ScannerHistoryReport& report) {
             report = reports_[id];
             report.Id = id;
         });
-        fake_->On<IRpcScannerHistory, 7>([this](std::uint64_t& id) { return std::uint64_t(objects_[id].size()); });
-        fake_->On<IRpcScannerHistory, 8>([this](std::uint64_t& id, std::uint64_t& offset, std::uint64_t& limit,
-                                                std::vector<ScannerHistoryInfectedObject>& objects) {
-            const auto& all = objects_[id];
-            for (std::uint64_t i = offset; i < all.size() && i < offset + limit; ++i) objects.push_back(all[i]);
-        });
+        fake_->On<IRpcScannerHistory::Method::TotalInfectedObjectsCount>(
+            [this](std::uint64_t& id) { return std::uint64_t(objects_[id].size()); });
+        fake_->On<IRpcScannerHistory::Method::QueryTotalInfectedObjects>(
+            [this](std::uint64_t& id, std::uint64_t& offset, std::uint64_t& limit,
+                   std::vector<ScannerHistoryInfectedObject>& objects) {
+                const auto& all = objects_[id];
+                for (std::uint64_t i = offset; i < all.size() && i < offset + limit; ++i) objects.push_back(all[i]);
+            });
         ScannerHistoryReport report;
         report.ScanMode = CorvaneCommon::ScanMode::Automatic;
         report.ScanType = CorvaneCommon::ScanType::Full;
@@ -98,24 +100,24 @@ TEST_F(ScanCompleteTest, EachStoppedOrEndedScanOrCleaningShowsItsReport) {
     ASSERT_FALSE(started.empty());
     Add(12, 2, ObjectStatus::Deleted, ScanAction::Delete);
     Add(12, 3, ObjectStatus::Moved, ScanAction::QuarMoveArch);
-    Emit<IRpcScanner, 11>(std::uint64_t(12));  // ScanDone
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t(12));  // ScanDone
     EXPECT_EQ(Shows(), (std::vector<std::wstring>{L"Automatic", L"Full", started, L"01:15:05", L"2", L"3", L"0", L"0",
                                                   L"5", L"0", L"0"}));
     Add(12, 1, ObjectStatus::MovedReboot, ScanAction::QuarMoveArch);
-    Emit<IRpcScanner, 19>(std::uint64_t(12));  // CleanDone
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(12));  // CleanDone
     EXPECT_EQ(Text(L"quarantined"), L"4");
     EXPECT_EQ(Text(L"total"), L"6");
-    EXPECT_EQ(CountCalls<IRpcScannerHistory>(4), 2u);
+    EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::QueryReport>(), 2u);
 
     // Stopped ones too, each with its own report.
     for (const std::uint64_t id : {20, 21}) {
         reports_[id].ScanType = CorvaneCommon::ScanType::Custom;
         Add(id, id - 19, ObjectStatus::Disinfected, ScanAction::Disinfect);
     }
-    Emit<IRpcScanner, 10>(std::uint64_t(20));  // ScanStopped
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStopped>(std::uint64_t(20));  // ScanStopped
     EXPECT_EQ(Text(L"type"), L"Custom");
     EXPECT_EQ(Text(L"total"), L"1");
-    Emit<IRpcScanner, 18>(std::uint64_t(21));  // CleanStopped
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanStopped>(std::uint64_t(21));  // CleanStopped
     EXPECT_EQ(Text(L"total"), L"2");
     EXPECT_EQ(Text(L"disinfected"), L"2");
 }
@@ -130,7 +132,7 @@ TEST_F(ScanCompleteTest, AfterAFailedDisinfectionTheCountsAddUpAndTheRemainingTh
     Add(12, 1, ObjectStatus::Infected, ScanAction::Skip);
     Add(12, 1, ObjectStatus::ScanFailed, ScanAction::None);
     Add(12, 1, ObjectStatus::ScanFailed, ScanAction::QuarMoveArch);
-    Emit<IRpcScanner, 19>(std::uint64_t(12));  // CleanDone
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(12));  // CleanDone
     const std::vector<std::wstring> shown = Shows();
     EXPECT_EQ(std::vector<std::wstring>(shown.begin() + 4, shown.end()),
               (std::vector<std::wstring>{L"1", L"1", L"2", L"1", L"6", L"0", L"1"}));
@@ -145,7 +147,7 @@ TEST_F(ScanCompleteTest, AfterAFailedDisinfectionTheCountsAddUpAndTheRemainingTh
     // Once nothing is left to do the page says the job is done.
     objects_[12][0].ObjectStatus = ObjectStatus::Deleted;
     objects_[12].pop_back();
-    Emit<IRpcScanner, 19>(std::uint64_t(12));
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(12));
     EXPECT_EQ(Text(L"failed"), L"0");
     EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete")->GetAttribute("state"), L"done");
     EXPECT_EQ(Text(L"title"), L"Scan complete");
@@ -166,18 +168,18 @@ TEST_F(ScanCompleteTest, TheDurationIsEndMinusStartInWholeSecondsAndAnEmptyTimeK
     for (const Case& c : cases) {
         reports_[12].StartTime = c.start;
         reports_[12].EndTime = c.end;
-        Emit<IRpcScanner, 11>(std::uint64_t(12));
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t(12));
         EXPECT_EQ(Text(L"duration"), c.duration) << StringHelper::ToNarrow(c.end);
     }
 
     // The start shown, the duration kept.
     reports_[13].StartTime = L"20170101T000000";
-    Emit<IRpcScanner, 11>(std::uint64_t(13));
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t(13));
     EXPECT_EQ(Text(L"date-time"), StringHelper::LocalTimeText(std::wstring(L"20170101T000000")));
     EXPECT_EQ(Text(L"duration"), L"00:01:00");
     // No start: both kept, the rest written.
     reports_[14].ScanType = CorvaneCommon::ScanType::Quick;
-    Emit<IRpcScanner, 11>(std::uint64_t(14));
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t(14));
     EXPECT_EQ(Text(L"date-time"), StringHelper::LocalTimeText(std::wstring(L"20170101T000000")));
     EXPECT_EQ(Text(L"duration"), L"00:01:00");
     EXPECT_EQ(Text(L"type"), L"Quick");
@@ -194,7 +196,7 @@ TEST_F(ScanCompleteTest, ViewReportOpensTheShownReportAndBothLinksLeadBack) {
     EXPECT_EQ(requested, std::vector<std::uint64_t>{0});
 
     Add(12, 7, ObjectStatus::Deleted, ScanAction::Delete);
-    Emit<IRpcScanner, 11>(std::uint64_t(12));
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t(12));
     coordinator_->ShowScanComplete();
     Click(L"#scan-complete-view-report");
     EXPECT_EQ(requested.back(), 12u);
@@ -210,11 +212,11 @@ TEST_F(ScanCompleteTest, ViewReportOpensTheShownReportAndBothLinksLeadBack) {
 
 TEST_F(ScanCompleteTest, WithoutTheServiceOrWithAFailingOneThePageKeepsWhatItShows) {
     Add(12, 2, ObjectStatus::Deleted, ScanAction::Delete);
-    Emit<IRpcScanner, 11>(std::uint64_t(12));
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t(12));
     const std::vector<std::wstring> shown = Shows();
-    fake_->Fail<IRpcScannerHistory>(8, RCF::RcfError_FeatureNotAvailable, "not built");
+    fake_->Fail<IRpcScannerHistory::Method::QueryTotalInfectedObjects>(RCF::RcfError_FeatureNotAvailable, "not built");
     Add(12, 1, ObjectStatus::Deleted, ScanAction::Delete);
-    Emit<IRpcScanner, 19>(std::uint64_t(12));
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(12));
     EXPECT_EQ(Shows(), shown);
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanComplete::Update").size(), 1u);
 

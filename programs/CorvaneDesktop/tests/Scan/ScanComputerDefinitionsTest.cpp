@@ -36,11 +36,11 @@ class ScanComputerDefinitionsTest : public ScanPageTest {
   protected:
     void SetUp() override {
         ScanPageTest::SetUp();
-        fake_->Reply<IRpcDefinitionsUpdaterScheduler, 1>(true);
-        fake_->Reply<IRpcDefinitionsUpdaterScheduler, 3>(true);
-        fake_->Reply<IRpcDefinitionsUpdaterScheduler, 5>(std::uint64_t(6));
-        fake_->Reply<IRpcDefinitionsUpdater, 4>(CorvaneDefinitionsUpdater::State::Checking);
-        fake_->On<IRpcScanner, 2>([this](std::uint32_t& signatures, std::wstring& release) {
+        fake_->Reply<IRpcDefinitionsUpdaterScheduler::Method::Initialized>(true);
+        fake_->Reply<IRpcDefinitionsUpdaterScheduler::Method::Enabled>(true);
+        fake_->Reply<IRpcDefinitionsUpdaterScheduler::Method::Interval>(std::uint64_t(6));
+        fake_->Reply<IRpcDefinitionsUpdater::Method::State>(CorvaneDefinitionsUpdater::State::Checking);
+        fake_->On<IRpcScanner::Method::DatabaseInfo>([this](std::uint32_t& signatures, std::wstring& release) {
             signatures = signatures_;
             release = release_;
         });
@@ -79,7 +79,7 @@ TEST_F(ScanComputerDefinitionsTest, AConnectionShowsTheSwitchTheIntervalAndTheIn
     EXPECT_EQ(Text(L"release-date"), StringHelper::LocalTimeText(release_));
     EXPECT_FALSE(Progressing());
 
-    fake_->Reply<IRpcDefinitionsUpdaterScheduler, 3>(false);
+    fake_->Reply<IRpcDefinitionsUpdaterScheduler::Method::Enabled>(false);
     signatures_ = 0;
     release_ = L"not a time";
     Reconnect();
@@ -87,60 +87,62 @@ TEST_F(ScanComputerDefinitionsTest, AConnectionShowsTheSwitchTheIntervalAndTheIn
     EXPECT_EQ(Text(L"number-of-signatures"), L"N/A");
     EXPECT_EQ(Text(L"release-date"), L"N/A");
 
-    fake_->Reply<IRpcDefinitionsUpdaterScheduler, 1>(false);
+    fake_->Reply<IRpcDefinitionsUpdaterScheduler::Method::Initialized>(false);
     Reconnect();
     EXPECT_EQ(Switches(), "off not-initialized, interval disabled");
 
     // The switch asks for the other setting; the page waits for the service's answer.
-    fake_->Reply<IRpcDefinitionsUpdaterScheduler, 1>(true);
-    fake_->Reply<IRpcDefinitionsUpdaterScheduler, 3>(true);
+    fake_->Reply<IRpcDefinitionsUpdaterScheduler::Method::Initialized>(true);
+    fake_->Reply<IRpcDefinitionsUpdaterScheduler::Method::Enabled>(true);
     Reconnect();
     fake_->ClearRecords();
     coordinator_->ShowScanComputerDefinitions();
     ASSERT_TRUE(driver_->Click(Find(L"automatic-update-enabled")));
     RunUntilIdle();
-    const auto enables = CallsOf<IRpcDefinitionsUpdaterScheduler, 2>();
+    const auto enables = CallsOf<IRpcDefinitionsUpdaterScheduler::Method::Enable>();
     ASSERT_EQ(enables.size(), 1u);
     EXPECT_FALSE(std::get<0>(enables[0]));
     EXPECT_EQ(Switches(), "on enabled");
-    Emit<IRpcDefinitionsUpdaterScheduler, 0>(false);
+    Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSchedulerSignal::Method::Enabled>(false);
     EXPECT_EQ(Switches(), "off disabled");
-    Emit<IRpcDefinitionsUpdaterScheduler, 1>(std::uint64_t(24));
+    Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSchedulerSignal::Method::IntervalChanged>(std::uint64_t(24));
     EXPECT_EQ(Interval(), 24);
 }
 
 TEST_F(ScanComputerDefinitionsTest, AnUpdateShowsItsProgressInDecimalMegabytes) {
-    Emit<IRpcDefinitionsUpdater, 1>(CorvaneDefinitionsUpdater::Mode::Enum(0));  // Started
+    Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Started>(
+        CorvaneDefinitionsUpdater::Mode::Enum(0));  // Started
     EXPECT_TRUE(Progressing());
     EXPECT_EQ(Text(L"progress-text"), L"Checking for update...");
 
-    Emit<IRpcDefinitionsUpdater, 4>(Download(12.5, 0, 0));
+    Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Downloading>(Download(12.5, 0, 0));
     EXPECT_EQ(Text(L"progress-text"), L"Initializing...");
     EXPECT_EQ(Find(L"progress")->GetProgress(), 12.5);
-    Emit<IRpcDefinitionsUpdater, 4>(Download(25, 2500000, 10000000));
+    Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Downloading>(Download(25, 2500000, 10000000));
     EXPECT_EQ(Text(L"progress-text"), L"Downloading file: daily.cvd (2.50 MB of 10.00 MB)");
-    Emit<IRpcDefinitionsUpdater, 4>(Download(25, 1234567, 10000000));
+    Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Downloading>(Download(25, 1234567, 10000000));
     EXPECT_EQ(Text(L"progress-text"), L"Downloading file: daily.cvd (1.23 MB of 10.00 MB)");
 
-    Emit<IRpcDefinitionsUpdater, 5>();  // Applying
+    Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Applying>();  // Applying
     EXPECT_EQ(Find(L"progress")->GetProgress(), 100.0);
     EXPECT_EQ(Text(L"progress-text"), L"Applying definitions...");
 
     // Done hides the progress and reads the definitions again; Stopped and Failed only hide.
     signatures_ = 777;
     fake_->ClearRecords();
-    Emit<IRpcDefinitionsUpdater, 7>();
+    Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Done>();
     EXPECT_FALSE(Progressing());
     EXPECT_EQ(Text(L"number-of-signatures"), L"777");
     for (const bool stopped : {true, false}) {
-        Emit<IRpcDefinitionsUpdater, 1>(CorvaneDefinitionsUpdater::Mode::Enum(0));
+        Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Started>(
+            CorvaneDefinitionsUpdater::Mode::Enum(0));
         fake_->ClearRecords();
         if (stopped)
-            Emit<IRpcDefinitionsUpdater, 3>();
+            Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Stopped>();
         else
-            Emit<IRpcDefinitionsUpdater, 6>();
+            Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Failed>();
         EXPECT_FALSE(Progressing());
-        EXPECT_EQ(CountCalls<IRpcScanner>(2), 0u);
+        EXPECT_EQ(CountCalls<IRpcScanner::Method::DatabaseInfo>(), 0u);
     }
 }
 
@@ -154,12 +156,15 @@ TEST_F(ScanComputerDefinitionsTest, CheckForUpdatesShowsItsProgressAndThenHowItE
         std::function<void()> end;
         const wchar_t* told;
     } ends[] = {
-        {"no update", [this] { Emit<IRpcDefinitionsUpdater, 0>(); }, L"Your definitions are up to date"},
-        {"updated", [this] { Emit<IRpcDefinitionsUpdater, 7>(); }, L"The definitions were updated"},
-        {"failed", [this] { Emit<IRpcDefinitionsUpdater, 6>(); },
+        {"no update", [this] { Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::NoUpdate>(); },
+         L"Your definitions are up to date"},
+        {"updated", [this] { Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Done>(); },
+         L"The definitions were updated"},
+        {"failed", [this] { Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Failed>(); },
          L"The definitions update failed. Check the connection to the internet and try again."},
-        {"stopped", [this] { Emit<IRpcDefinitionsUpdater, 3>(); }, L"The definitions update was stopped"},
-        {"another update runs", [this] { Emit<IRpcDefinitionsUpdater, 2>(); },
+        {"stopped", [this] { Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Stopped>(); },
+         L"The definitions update was stopped"},
+        {"another update runs", [this] { Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Busy>(); },
          L"A definitions update is already running"},
     };
     for (const auto& row : ends) {
@@ -167,7 +172,7 @@ TEST_F(ScanComputerDefinitionsTest, CheckForUpdatesShowsItsProgressAndThenHowItE
         fake_->ClearRecords();
         ASSERT_TRUE(driver_->Click(Find(L"check-for-updates")));
         driver_->RunUntilIdle();
-        EXPECT_EQ(CountCalls<IRpcDefinitionsUpdater>(2), 1u);
+        EXPECT_EQ(CountCalls<IRpcDefinitionsUpdater::Method::Start>(), 1u);
         // Before the updater's first event.
         EXPECT_TRUE(Progressing());
         EXPECT_EQ(Text(L"progress-text"), L"Checking for update...");
@@ -177,7 +182,8 @@ TEST_F(ScanComputerDefinitionsTest, CheckForUpdatesShowsItsProgressAndThenHowItE
         EXPECT_EQ(result(), row.told);
     }
     // A start the service fails: the reason, and no progress left behind.
-    fake_->Fail<IRpcDefinitionsUpdater>(2, RCF::RcfError_UserException, "the update server is not configured");
+    fake_->Fail<IRpcDefinitionsUpdater::Method::Start>(RCF::RcfError_UserException,
+                                                       "the update server is not configured");
     ASSERT_TRUE(driver_->Click(Find(L"check-for-updates")));
     driver_->RunUntilIdle();
     EXPECT_FALSE(Progressing());
@@ -186,15 +192,15 @@ TEST_F(ScanComputerDefinitionsTest, CheckForUpdatesShowsItsProgressAndThenHowItE
 }
 
 TEST_F(ScanComputerDefinitionsTest, ApplyingLeavesAHiddenProgressHiddenButAConnectionDuringItShowsIt) {
-    Emit<IRpcDefinitionsUpdater, 5>();
+    Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Applying>();
     EXPECT_FALSE(Progressing());
-    fake_->Reply<IRpcDefinitionsUpdater, 4>(CorvaneDefinitionsUpdater::State::Applying);
+    fake_->Reply<IRpcDefinitionsUpdater::Method::State>(CorvaneDefinitionsUpdater::State::Applying);
     Reconnect();
     EXPECT_TRUE(Progressing());
     EXPECT_EQ(Text(L"progress-text"), L"Applying definitions...");
 
-    fake_->Reply<IRpcDefinitionsUpdater, 4>(CorvaneDefinitionsUpdater::State::Downloading);
-    fake_->On<IRpcDefinitionsUpdater, 5>(
+    fake_->Reply<IRpcDefinitionsUpdater::Method::State>(CorvaneDefinitionsUpdater::State::Downloading);
+    fake_->On<IRpcDefinitionsUpdater::Method::Progress>(
         [](DefinitionsUpdaterProgress& progress) { progress = Download(50, 5000000, 10000000); });
     Reconnect();
     EXPECT_TRUE(Progressing());
@@ -208,13 +214,13 @@ TEST_F(ScanComputerDefinitionsTest, AnIntervalUnderAnUnconfirmedPinShowsTheStore
         std::int32_t shown;
     } cases[] = {{true, false, 6}, {true, true, 12}, {false, false, 12}};
     for (const auto& c : cases) {
-        fake_->Reply<IRpcPinCode, 8>(c.enabled);
-        fake_->Reply<IRpcPinCode, 15>(c.confirmed);
+        fake_->Reply<IRpcPinCode::Method::Enabled>(c.enabled);
+        fake_->Reply<IRpcPinCode::Method::PinCodeConfirmed>(c.confirmed);
         fake_->ClearRecords();
         ASSERT_TRUE(driver_->Select(Find(L"interval"), 12));
         RunUntilIdle();
         EXPECT_EQ(Interval(), c.shown) << c.enabled << c.confirmed;
-        const auto sent = CallsOf<IRpcDefinitionsUpdaterScheduler, 4>();
+        const auto sent = CallsOf<IRpcDefinitionsUpdaterScheduler::Method::Interval::Of<void(std::uint64_t)>>();
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(std::get<0>(sent[0]), 12u);
         Find(L"interval")->AsSelect()->SetSelectedValue(6);
@@ -229,7 +235,7 @@ TEST_F(ScanComputerDefinitionsTest, BackLeadsToTheRunningScanOrToTheComputerScan
         {CorvaneScanner::State::CleanPaused, "ScanCleaning"},
         {CorvaneScanner::State::Idle, "ScanComputer"}};
     for (const auto& [state, page] : cases) {
-        fake_->Reply<IRpcScanner, 26>(state);
+        fake_->Reply<IRpcScanner::Method::CurrentState>(state);
         coordinator_->ShowScanComputerDefinitions();
         ASSERT_TRUE(driver_->Click(Find(L"back")));
         RunUntilIdle();
@@ -239,7 +245,7 @@ TEST_F(ScanComputerDefinitionsTest, BackLeadsToTheRunningScanOrToTheComputerScan
     coordinator_->ShowScanComputerDefinitions();
     ASSERT_TRUE(driver_->Click(Find(L"check-for-updates")));
     RunUntilIdle();
-    EXPECT_EQ(CountCalls<IRpcDefinitionsUpdater>(2), 1u);
+    EXPECT_EQ(CountCalls<IRpcDefinitionsUpdater::Method::Start>(), 1u);
 }
 
 // As the program starts: the service is there before the pages load.

@@ -24,18 +24,18 @@ class ScanComputerManageExclusionsTest : public ScanPageTest {
   protected:
     void SetUp() override {
         ScanPageTest::SetUp();
-        fake_->On<IRpcIgnoreList, 2>([this] { return std::uint64_t(extensions_.size()); });
-        fake_->On<IRpcIgnoreList, 3>(
+        fake_->On<IRpcIgnoreList::Method::ExcludeExtensionsCount>([this] { return std::uint64_t(extensions_.size()); });
+        fake_->On<IRpcIgnoreList::Method::QueryExcludeExtensions>(
             [this](std::uint64_t& first, std::uint64_t& count, std::vector<ExcludeExtension>& list) {
                 for (std::size_t i = first; i < extensions_.size() && i < first + count; ++i)
                     list.push_back(extensions_[i]);
             });
-        fake_->On<IRpcIgnoreList, 7>([this] { return std::uint64_t(paths_.size()); });
-        fake_->On<IRpcIgnoreList, 8>(
+        fake_->On<IRpcIgnoreList::Method::ExcludePathsCount>([this] { return std::uint64_t(paths_.size()); });
+        fake_->On<IRpcIgnoreList::Method::QueryExcludePaths>(
             [this](std::uint64_t& first, std::uint64_t& count, std::vector<ExcludePath>& list) {
                 for (std::size_t i = first; i < paths_.size() && i < first + count; ++i) list.push_back(paths_[i]);
             });
-        fake_->On<IRpcIgnoreList, 13>([this](std::wstring& path) {
+        fake_->On<IRpcIgnoreList::Method::IsExcludePathExists>([this](std::wstring& path) {
             for (const ExcludePath& entry : paths_)
                 if (entry.Path == path) return true;
             return false;
@@ -112,9 +112,11 @@ TEST_F(ScanComputerManageExclusionsTest, EmptyListsAreOnlyCounted) {
     paths_.clear();
     extensions_.clear();
     Connect();
-    EXPECT_EQ(CountCalls<IRpcIgnoreList>(2), 1u);
-    EXPECT_EQ(CountCalls<IRpcIgnoreList>(7), 1u);
-    EXPECT_EQ(CountCalls<IRpcIgnoreList>(3) + CountCalls<IRpcIgnoreList>(8), 0u);
+    EXPECT_EQ(CountCalls<IRpcIgnoreList::Method::ExcludeExtensionsCount>(), 1u);
+    EXPECT_EQ(CountCalls<IRpcIgnoreList::Method::ExcludePathsCount>(), 1u);
+    EXPECT_EQ(CountCalls<IRpcIgnoreList::Method::QueryExcludeExtensions>() +
+                  CountCalls<IRpcIgnoreList::Method::QueryExcludePaths>(),
+              0u);
     EXPECT_TRUE(Rows(L"path").empty());
 }
 
@@ -123,11 +125,13 @@ TEST_F(ScanComputerManageExclusionsTest, AFolderIsAddedUnlessExcludedAlreadyAndS
     Box().Calls();
     folders_->folder = "/home/user/media";
     Click(L"#scan-computer-manage-exclusions-add-path");
-    ASSERT_EQ((CallsOf<IRpcIgnoreList, 9>().size()), 1u);
-    EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList, 9>()[0]), std::vector<std::wstring>{L"/home/user/media"});
+    ASSERT_EQ((CallsOf<IRpcIgnoreList::Method::AddExcludePaths>().size()), 1u);
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList::Method::AddExcludePaths>()[0]),
+              std::vector<std::wstring>{L"/home/user/media"});
     EXPECT_TRUE(Box().Calls().empty());
     EXPECT_EQ(Rows(L"path").size(), 2u);
-    Emit<IRpcIgnoreList, 3>(std::vector<ExcludePath>{{7, L"/home/user/media"}});  // ExcludePathsAdded
+    Emit<CorvaneServiceKernel::IRpcIgnoreListSignal::Method::ExcludePathsAdded>(
+        std::vector<ExcludePath>{{7, L"/home/user/media"}});  // ExcludePathsAdded
     EXPECT_EQ(Rows(L"path").back(), "7 /home/user/media");
 
     folders_->folder = "/srv/b";
@@ -136,12 +140,12 @@ TEST_F(ScanComputerManageExclusionsTest, AFolderIsAddedUnlessExcludedAlreadyAndS
               (std::vector<std::string>{"SetActionType 0", "SetTitle Warning", "SetText This path is already excluded",
                                         "HideButton 2", "HideButton 0", "SetButtonText 1 OK", "ShowButton 1"}));
     EXPECT_EQ(LightBox(), "MessageBox");
-    EXPECT_EQ((CallsOf<IRpcIgnoreList, 9>().size()), 1u);
+    EXPECT_EQ((CallsOf<IRpcIgnoreList::Method::AddExcludePaths>().size()), 1u);
 
     // A cancelled dialog asks the service nothing.
     folders_->folder.clear();
     Click(L"#scan-computer-manage-exclusions-add-path");
-    EXPECT_EQ(CountCalls<IRpcIgnoreList>(13), 2u);
+    EXPECT_EQ(CountCalls<IRpcIgnoreList::Method::IsExcludePathExists>(), 2u);
 }
 
 // "/" or a mount point turns scanning off for a whole file system: asked first, naming what it turns off, and only
@@ -171,18 +175,18 @@ TEST_F(ScanComputerManageExclusionsTest, AWholeFileSystemIsExcludedOnlyAfterTheU
         EXPECT_EQ(asked[1], "SetTitle Turn scanning off?");
         EXPECT_EQ(asked[2], row.text);
         EXPECT_EQ(LightBox(), "MessageBox");
-        EXPECT_EQ(CountCalls<IRpcIgnoreList>(9), 0u);
+        EXPECT_EQ(CountCalls<IRpcIgnoreList::Method::AddExcludePaths>(), 0u);
         Box().Answer(IMessageBox::Right);
-        EXPECT_EQ(CountCalls<IRpcIgnoreList>(9), 0u);
+        EXPECT_EQ(CountCalls<IRpcIgnoreList::Method::AddExcludePaths>(), 0u);
         Click(L"#scan-computer-manage-exclusions-add-path");
         Box().Answer(IMessageBox::Left);
-        ASSERT_EQ((CallsOf<IRpcIgnoreList, 9>().size()), 1u);
-        EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList, 9>()[0]),
+        ASSERT_EQ((CallsOf<IRpcIgnoreList::Method::AddExcludePaths>().size()), 1u);
+        EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList::Method::AddExcludePaths>()[0]),
                   std::vector<std::wstring>{StringHelper::ToWide(row.folder)});
         // The answer is spent: another "Yes" adds nothing more.
         Box().SetActionType(IMessageBox::ActionType::ExcludeWholeFileSystem);
         Box().Answer(IMessageBox::Left);
-        EXPECT_EQ(CountCalls<IRpcIgnoreList>(9), 1u);
+        EXPECT_EQ(CountCalls<IRpcIgnoreList::Method::AddExcludePaths>(), 1u);
     }
 }
 
@@ -224,11 +228,12 @@ TEST_F(ScanComputerManageExclusionsTest, CheckedEntriesAreDeletedAfterYesAndGoWh
                   "SetText Are you sure you want to remove the selected path(s)? This cannot be undone.",
                   "HideButton 1", "SetButtonText 2 No", "SetButtonText 0 Yes", "ShowButton 0", "ShowButton 2"}));
     Box().Answer(IMessageBox::Left);
-    ASSERT_EQ((CallsOf<IRpcIgnoreList, 10>().size()), 1u);
-    EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList, 10>()[0]), std::vector<std::uint64_t>{2});
-    EXPECT_EQ(CountCalls<IRpcIgnoreList>(5), 0u);
+    ASSERT_EQ((CallsOf<IRpcIgnoreList::Method::DeleteExcludePaths>().size()), 1u);
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList::Method::DeleteExcludePaths>()[0]), std::vector<std::uint64_t>{2});
+    EXPECT_EQ(CountCalls<IRpcIgnoreList::Method::DeleteExcludeExtensions>(), 0u);
     EXPECT_EQ(Rows(L"path").size(), 2u);
-    Emit<IRpcIgnoreList, 4>(std::vector<std::uint64_t>{2});  // ExcludePathsDeleted
+    Emit<CorvaneServiceKernel::IRpcIgnoreListSignal::Method::ExcludePathsDeleted>(
+        std::vector<std::uint64_t>{2});  // ExcludePathsDeleted
     EXPECT_EQ(Rows(L"path"), std::vector<std::string>{"1 /srv/a"});
     EXPECT_TRUE(DeleteDisabled(L"path"));
 
@@ -236,32 +241,37 @@ TEST_F(ScanComputerManageExclusionsTest, CheckedEntriesAreDeletedAfterYesAndGoWh
     Click(L"#scan-computer-manage-exclusions-delete-extension");
     EXPECT_EQ(Box().Calls().front(), "SetActionType 7");
     Box().Answer(IMessageBox::Right);
-    EXPECT_EQ(CountCalls<IRpcIgnoreList>(5), 0u);
+    EXPECT_EQ(CountCalls<IRpcIgnoreList::Method::DeleteExcludeExtensions>(), 0u);
     // Another page's question answered "Yes" deletes nothing here.
     for (const auto type : {IMessageBox::ActionType::None, IMessageBox::ActionType::DeleteSelectedQuarantineRecords,
                             IMessageBox::ActionType::DeleteSelectedCustomScanPaths}) {
         Box().SetActionType(type);
         Box().Answer(IMessageBox::Left);
     }
-    EXPECT_EQ(CountCalls<IRpcIgnoreList>(5) + CountCalls<IRpcIgnoreList>(10), 1u);
+    EXPECT_EQ(CountCalls<IRpcIgnoreList::Method::DeleteExcludeExtensions>() +
+                  CountCalls<IRpcIgnoreList::Method::DeleteExcludePaths>(),
+              1u);
     Click(L"#scan-computer-manage-exclusions-delete-extension");
     Box().Answer(IMessageBox::Left);
-    ASSERT_EQ((CallsOf<IRpcIgnoreList, 5>().size()), 1u);
-    EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList, 5>()[0]), std::vector<std::uint64_t>{5});
+    ASSERT_EQ((CallsOf<IRpcIgnoreList::Method::DeleteExcludeExtensions>().size()), 1u);
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcIgnoreList::Method::DeleteExcludeExtensions>()[0]),
+              std::vector<std::uint64_t>{5});
 }
 
 TEST_F(ScanComputerManageExclusionsTest, TheServicesCallbacksChangeOneListEach) {
     Connect();
     ClickRow(L"path", 1);
-    Emit<IRpcIgnoreList, 0>(std::vector<ExcludeExtension>{{6, L"vhd"}});  // ExcludeExtensionsAdded
+    Emit<CorvaneServiceKernel::IRpcIgnoreListSignal::Method::ExcludeExtensionsAdded>(
+        std::vector<ExcludeExtension>{{6, L"vhd"}});  // ExcludeExtensionsAdded
     EXPECT_EQ(Rows(L"extension"), (std::vector<std::string>{"5 iso", "6 vhd"}));
-    Emit<IRpcIgnoreList, 1>(std::vector<std::uint64_t>{5});  // ExcludeExtensionsDeleted
+    Emit<CorvaneServiceKernel::IRpcIgnoreListSignal::Method::ExcludeExtensionsDeleted>(
+        std::vector<std::uint64_t>{5});  // ExcludeExtensionsDeleted
     EXPECT_EQ(Rows(L"extension"), std::vector<std::string>{"6 vhd"});
-    Emit<IRpcIgnoreList, 5>();  // ExcludePathsCleared
+    Emit<CorvaneServiceKernel::IRpcIgnoreListSignal::Method::ExcludePathsCleared>();  // ExcludePathsCleared
     EXPECT_TRUE(Rows(L"path").empty());
     EXPECT_TRUE(DeleteDisabled(L"path"));
     EXPECT_EQ(Rows(L"extension"), std::vector<std::string>{"6 vhd"});
-    Emit<IRpcIgnoreList, 2>();  // ExcludeExtensionsCleared
+    Emit<CorvaneServiceKernel::IRpcIgnoreListSignal::Method::ExcludeExtensionsCleared>();  // ExcludeExtensionsCleared
     EXPECT_TRUE(Rows(L"extension").empty());
 }
 

@@ -24,7 +24,7 @@ class ScanComputerQuarantineTest : public ScanPageTest {
   protected:
     void SetUp() override {
         ScanPageTest::SetUp();
-        fake_->On<IRpcQuarantine, 3>(
+        fake_->On<IRpcQuarantine::Method::QueryRecords>(
             [this](std::uint32_t& offset, std::uint32_t& count, std::vector<QuarantineRecord>& records) {
                 for (std::size_t i = offset; i < quarantine_.size() && i < std::size_t(offset) + count; ++i)
                     records.push_back(quarantine_[i]);
@@ -42,7 +42,9 @@ class ScanComputerQuarantineTest : public ScanPageTest {
                                                    L"Threat-" + std::to_wstring(i)});
     }
     // The service reports its count, as it does to every program.
-    void ReportCount() { Emit<IRpcQuarantine, 2>(std::uint64_t(quarantine_.size())); }
+    void ReportCount() {
+        Emit<CorvaneServiceKernel::IRpcQuarantineSignal::Method::TotalRecordsCount>(std::uint64_t(quarantine_.size()));
+    }
 
     boost::intrusive_ptr<MarkupFrame::IElement> Find(const std::wstring& selector) {
         return Element(ScanCoordinator::ScanComputerQuarantine, selector);
@@ -73,7 +75,7 @@ class ScanComputerQuarantineTest : public ScanPageTest {
             *coordinator_->GetChild(ScanCoordinator::ScanComputerQuarantine));
     }
     std::vector<std::pair<std::wstring, std::wstring>> Restored() {
-        const auto calls = CallsOf<IRpcQuarantine, 4>();
+        const auto calls = CallsOf<IRpcQuarantine::Method::RestoreRecords>();
         if (calls.empty()) return {};
         auto restored = std::get<0>(calls.back());
         std::sort(restored.begin(), restored.end());
@@ -93,7 +95,7 @@ TEST_F(ScanComputerQuarantineTest, AWindowEndsAtTheLastRecord) {
         const std::string n = std::to_string(89 + i);
         EXPECT_EQ(Shows(i), "guid-" + n + " Threat-" + n + " /q/file-" + n);
     }
-    const auto asked = CallsOf<IRpcQuarantine, 3>().back();
+    const auto asked = CallsOf<IRpcQuarantine::Method::QueryRecords>().back();
     EXPECT_EQ(std::get<0>(asked), 90u);
     EXPECT_EQ(std::get<1>(asked), 10u);
     EXPECT_FALSE(Disabled(L"delete-all"));
@@ -119,7 +121,7 @@ TEST_F(ScanComputerQuarantineTest, AnEmptyQuarantineDrawsBlankDisabledRowsWithou
     fake_->ClearRecords();
     ReportCount();
     for (std::size_t i = 1; i <= 10; ++i) EXPECT_EQ(Shows(i), "-");
-    EXPECT_EQ(CountCalls<IRpcQuarantine>(3), 0u);
+    EXPECT_EQ(CountCalls<IRpcQuarantine::Method::QueryRecords>(), 0u);
     EXPECT_TRUE(Disabled(L"delete-all"));
 }
 
@@ -146,7 +148,7 @@ TEST_F(ScanComputerQuarantineTest, TheCountIsTheLastReportedOneAndWrittenOnlyWhi
     Fill(5);
     // Connected before any callback: the count is 0 and no record is asked for.
     EXPECT_EQ(driver_->RequestRows(Table()).total, 0u);
-    EXPECT_EQ(CountCalls<IRpcQuarantine>(3), 0u);
+    EXPECT_EQ(CountCalls<IRpcQuarantine::Method::QueryRecords>(), 0u);
     // A count another program asked for refreshes this table too.
     ReportCount();
     EXPECT_EQ(Shows(5), "guid-4 Threat-4 /q/file-4");
@@ -182,8 +184,9 @@ TEST_F(ScanComputerQuarantineTest, RestoreSendsTheCheckedRecordsAndRowsGoOnlyWhe
 
     fake_->ClearRecords();
     quarantine_.erase(quarantine_.begin());
-    Emit<IRpcQuarantine, 0>(std::vector<std::wstring>{L"a"});  // RecordsDeleted
-    EXPECT_EQ(CountCalls<IRpcQuarantine>(2), 1u);
+    Emit<CorvaneServiceKernel::IRpcQuarantineSignal::Method::RecordsDeleted>(
+        std::vector<std::wstring>{L"a"});  // RecordsDeleted
+    EXPECT_EQ(CountCalls<IRpcQuarantine::Method::TotalRecordsCount>(), 1u);
     EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"query quarantine total records count"), 1u);
     ReportCount();
     EXPECT_EQ(Shows(1), "b T /home/u/b.exe checked");
@@ -208,12 +211,12 @@ TEST_F(ScanComputerQuarantineTest, DeletionsAskFirstAndOnlyYesOnTheirOwnQuestion
                                         "ShowButton 2"}));
     EXPECT_EQ(LightBox(), "MessageBox");
     Box().Answer(CorvaneDesktop::View::IMessageBox::Right);
-    EXPECT_EQ(CountCalls<IRpcQuarantine>(5), 0u);
+    EXPECT_EQ(CountCalls<IRpcQuarantine::Method::DeleteRecords>(), 0u);
 
     Click(L"#scan-computer-quarantine-delete");
     Box().Answer(CorvaneDesktop::View::IMessageBox::Left);
-    ASSERT_EQ((CallsOf<IRpcQuarantine, 5>().size()), 1u);
-    EXPECT_EQ(std::get<0>(CallsOf<IRpcQuarantine, 5>()[0]), std::vector<std::wstring>{L"guid-2"});
+    ASSERT_EQ((CallsOf<IRpcQuarantine::Method::DeleteRecords>().size()), 1u);
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcQuarantine::Method::DeleteRecords>()[0]), std::vector<std::wstring>{L"guid-2"});
     // Still there until the service reports it.
     EXPECT_EQ(Shows(3), "guid-2 Threat-2 /q/file-2 checked");
 
@@ -221,8 +224,9 @@ TEST_F(ScanComputerQuarantineTest, DeletionsAskFirstAndOnlyYesOnTheirOwnQuestion
     Click(L"#scan-computer-quarantine-delete-all");
     EXPECT_EQ(Box().Calls().at(2), "SetText Are you sure you want to delete all files? This cannot be undone.");
     Box().Answer(CorvaneDesktop::View::IMessageBox::Left);
-    ASSERT_EQ((CallsOf<IRpcQuarantine, 6>().size()), 1u);
-    EXPECT_EQ(std::get<0>(CallsOf<IRpcQuarantine, 6>()[0]), static_cast<std::uint32_t>(getpid()));
+    ASSERT_EQ((CallsOf<IRpcQuarantine::Method::DeleteAllRecords>().size()), 1u);
+    EXPECT_EQ(std::get<0>(CallsOf<IRpcQuarantine::Method::DeleteAllRecords>()[0]),
+              static_cast<std::uint32_t>(getpid()));
 
     // Another page's question answered "Yes" deletes nothing here.
     for (const auto type : {CorvaneDesktop::View::IMessageBox::ActionType::None,
@@ -231,9 +235,12 @@ TEST_F(ScanComputerQuarantineTest, DeletionsAskFirstAndOnlyYesOnTheirOwnQuestion
         Box().SetActionType(type);
         Box().Answer(CorvaneDesktop::View::IMessageBox::Left);
     }
-    EXPECT_EQ(CountCalls<IRpcQuarantine>(5) + CountCalls<IRpcQuarantine>(6), 2u);
+    EXPECT_EQ(
+        CountCalls<IRpcQuarantine::Method::DeleteRecords>() + CountCalls<IRpcQuarantine::Method::DeleteAllRecords>(),
+        2u);
 
-    Emit<IRpcQuarantine, 1>();  // AllRecordsDeleted forgets every check mark
+    Emit<CorvaneServiceKernel::IRpcQuarantineSignal::Method::AllRecordsDeleted>();  // AllRecordsDeleted forgets every
+                                                                                    // check mark
     std::vector<std::wstring> ids;
     View().GetSelectedRecords(ids);
     EXPECT_TRUE(ids.empty());
@@ -242,7 +249,7 @@ TEST_F(ScanComputerQuarantineTest, DeletionsAskFirstAndOnlyYesOnTheirOwnQuestion
 TEST_F(ScanComputerQuarantineTest, YesOnDeleteAllIsSentWhateverTheCountAndNothingWithoutTheService) {
     Box().SetActionType(CorvaneDesktop::View::IMessageBox::ActionType::DeleteAllQuarantineRecords);
     Box().Answer(CorvaneDesktop::View::IMessageBox::Left);
-    EXPECT_EQ(CountCalls<IRpcQuarantine>(6), 1u);
+    EXPECT_EQ(CountCalls<IRpcQuarantine::Method::DeleteAllRecords>(), 1u);
     Disconnect();
     Click(L"#scan-computer-quarantine-back");
     EXPECT_EQ(Shown(), "ScanComputer");
@@ -252,7 +259,7 @@ TEST_F(ScanComputerQuarantineTest, YesOnDeleteAllIsSentWhateverTheCountAndNothin
     coordinator_->ShowScanComputerQuarantine();
     Box().SetActionType(CorvaneDesktop::View::IMessageBox::ActionType::DeleteAllQuarantineRecords);
     Box().Answer(CorvaneDesktop::View::IMessageBox::Left);
-    EXPECT_EQ(CountCalls<IRpcQuarantine>(6), 1u);
+    EXPECT_EQ(CountCalls<IRpcQuarantine::Method::DeleteAllRecords>(), 1u);
 }
 
 TEST_F(ScanComputerQuarantineTest, FailuresOfTheFourCallsAreLoggedAndThePageStays) {
@@ -304,7 +311,7 @@ class ScanComputerQuarantineAtStartTest : public ScanComputerQuarantineTest {
 };
 
 TEST_F(ScanComputerQuarantineAtStartTest, ThePageAsksForTheCountAndListsTheRecordsTheServiceReports) {
-    EXPECT_EQ(CountCalls<IRpcQuarantine>(2), 1u);
+    EXPECT_EQ(CountCalls<IRpcQuarantine::Method::TotalRecordsCount>(), 1u);
     Fill(2);
     ReportCount();
     EXPECT_EQ(Shows(1), "guid-0 Threat-0 /q/file-0");

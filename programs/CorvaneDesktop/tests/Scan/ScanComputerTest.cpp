@@ -32,8 +32,8 @@ class ScanComputerTest : public ScanPageTest {
   protected:
     void SetUp() override {
         ScanPageTest::SetUp();
-        fake_->Reply<IRpcScannerScheduler, 1>(true);
-        fake_->Reply<IRpcScannerScheduler, 3>(true);
+        fake_->Reply<IRpcScannerScheduler::Method::Initialized>(true);
+        fake_->Reply<IRpcScannerScheduler::Method::Enabled>(true);
         Open();
         Ping();
         // What the connection asked of the service.
@@ -70,14 +70,16 @@ class ScanComputerTest : public ScanPageTest {
 
     std::vector<std::pair<CorvaneCommon::ScanType::Enum, std::uint32_t>> Starts() {
         std::vector<std::pair<CorvaneCommon::ScanType::Enum, std::uint32_t>> starts;
-        for (const auto& call : CallsOf<IRpcScanner, 27>()) starts.emplace_back(std::get<0>(call), std::get<1>(call));
+        for (const auto& call :
+             CallsOf<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>())
+            starts.emplace_back(std::get<0>(call), std::get<1>(call));
         return starts;
     }
 };
 
 TEST_F(ScanComputerTest, QuickAndFullScansStart) {
     const auto self = static_cast<std::uint32_t>(getpid());
-    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Idle);
+    fake_->Reply<IRpcScanner::Method::CurrentState>(CorvaneScanner::State::Idle);
     Click(L"#scan-computer-start-quick-scan");
     Click(L"#scan-computer-start-full-scan");
     EXPECT_EQ(Starts(), (std::vector<std::pair<CorvaneCommon::ScanType::Enum, std::uint32_t>>{
@@ -121,14 +123,14 @@ TEST_F(ScanComputerTest, EachLinkShowsItsPage) {
         EXPECT_EQ(Shown(), page) << StringHelper::ToNarrow(link);
     }
     // Opening the quarantine asks for its count, which the quarantine page takes from the callback.
-    EXPECT_EQ(CountCalls<IRpcQuarantine>(2), 1u);
+    EXPECT_EQ(CountCalls<IRpcQuarantine::Method::TotalRecordsCount>(), 1u);
 }
 
 TEST_F(ScanComputerTest, TheQuarantineLinkShowsThePageWhileTheQuarantineConnectionIsDown) {
     CorvaneCommon::QuarantineServer::Instance()->Disconnect();
     Click(L"#scan-computer-show-quarantine");
     EXPECT_EQ(Shown(), "ScanComputerQuarantine");
-    EXPECT_EQ(CountCalls<IRpcQuarantine>(2), 0u);
+    EXPECT_EQ(CountCalls<IRpcQuarantine::Method::TotalRecordsCount>(), 0u);
 }
 
 TEST_F(ScanComputerTest, TheAutomatedScanIndicatorsFollowTheScheduler) {
@@ -142,14 +144,14 @@ TEST_F(ScanComputerTest, TheAutomatedScanIndicatorsFollowTheScheduler) {
                                      {true, true, "on enabled, schedule"},
                                      {true, false, "off disabled, schedule disabled"}};
     for (const Case& c : cases) {
-        fake_->Reply<IRpcScannerScheduler, 1>(c.initialized);
-        fake_->Reply<IRpcScannerScheduler, 3>(c.enabled);
+        fake_->Reply<IRpcScannerScheduler::Method::Initialized>(c.initialized);
+        fake_->Reply<IRpcScannerScheduler::Method::Enabled>(c.enabled);
         // Any of the scheduler's two callbacks reads the state anew, whatever it carries.
-        Emit<IRpcScannerScheduler, 0>(!c.initialized);
+        Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::Initialized>(!c.initialized);
         EXPECT_EQ(Indicators(), c.indicators) << c.initialized << c.enabled;
     }
     // Every new connection reads it too.
-    fake_->Reply<IRpcScannerScheduler, 3>(true);
+    fake_->Reply<IRpcScannerScheduler::Method::Enabled>(true);
     Reconnect();
     EXPECT_EQ(Indicators(), "on enabled, schedule");
 }
@@ -157,9 +159,9 @@ TEST_F(ScanComputerTest, TheAutomatedScanIndicatorsFollowTheScheduler) {
 // Switching the scheduled scan off lowers protection: the service's refusal, and any other failure, is told in the
 // shared box and the switch shows what the service holds.
 TEST_F(ScanComputerTest, ARefusedOrFailedScheduleSwitchIsToldAndTheSwitchStays) {
-    fake_->Reply<IRpcScannerScheduler, 1>(true);
-    fake_->Reply<IRpcScannerScheduler, 3>(true);
-    Emit<IRpcScannerScheduler, 1>(true);
+    fake_->Reply<IRpcScannerScheduler::Method::Initialized>(true);
+    fake_->Reply<IRpcScannerScheduler::Method::Enabled>(true);
+    Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::Enabled>(true);
     ASSERT_EQ(Indicators(), "on enabled, schedule");
     const struct {
         int error;
@@ -174,7 +176,7 @@ TEST_F(ScanComputerTest, ARefusedOrFailedScheduleSwitchIsToldAndTheSwitchStays) 
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.serviceText);
-        fake_->Fail<IRpcScannerScheduler>(2, failure.error, failure.serviceText);
+        fake_->Fail<IRpcScannerScheduler::Method::Enable>(failure.error, failure.serviceText);
         Box().Calls();
         Click(L"#scan-computer-automated-scan-enabled");
         RunUntilIdle();
@@ -189,21 +191,21 @@ TEST_F(ScanComputerTest, ARefusedOrFailedScheduleSwitchIsToldAndTheSwitchStays) 
 }
 
 TEST_F(ScanComputerTest, TheSwitchSendsTheOtherStateAndThePageWaitsForTheServicesAnswer) {
-    fake_->Reply<IRpcScannerScheduler, 1>(true);
-    fake_->Reply<IRpcScannerScheduler, 3>(true);
-    Emit<IRpcScannerScheduler, 1>(true);
+    fake_->Reply<IRpcScannerScheduler::Method::Initialized>(true);
+    fake_->Reply<IRpcScannerScheduler::Method::Enabled>(true);
+    Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::Enabled>(true);
     ASSERT_EQ(Indicators(), "on enabled, schedule");
 
     Click(L"#scan-computer-automated-scan-enabled");
-    ASSERT_EQ((CallsOf<IRpcScannerScheduler, 2>().size()), 1u);
-    EXPECT_FALSE(std::get<0>(CallsOf<IRpcScannerScheduler, 2>()[0]));
+    ASSERT_EQ((CallsOf<IRpcScannerScheduler::Method::Enable>().size()), 1u);
+    EXPECT_FALSE(std::get<0>(CallsOf<IRpcScannerScheduler::Method::Enable>()[0]));
     EXPECT_EQ(Indicators(), "on enabled, schedule");
 
-    fake_->Reply<IRpcScannerScheduler, 3>(false);
-    Emit<IRpcScannerScheduler, 1>(false);
+    fake_->Reply<IRpcScannerScheduler::Method::Enabled>(false);
+    Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::Enabled>(false);
     EXPECT_EQ(Indicators(), "off disabled, schedule disabled");
     Click(L"#scan-computer-automated-scan-disabled");
-    EXPECT_TRUE(std::get<0>(CallsOf<IRpcScannerScheduler, 2>().at(1)));
+    EXPECT_TRUE(std::get<0>(CallsOf<IRpcScannerScheduler::Method::Enable>().at(1)));
 }
 
 TEST_F(ScanComputerTest, AnUnknownAutomatedStateIsLoggedAndOnlyEnablesTheScheduleLink) {
@@ -217,22 +219,22 @@ TEST_F(ScanComputerTest, AnUnknownAutomatedStateIsLoggedAndOnlyEnablesTheSchedul
 TEST_F(ScanComputerTest, TheScanControlsFollowTheScannersInitializedState) {
     // SetUp's connection found the scanner initialised.
     EXPECT_EQ(DisabledControls(), 0u);
-    fake_->Reply<IRpcScanner, 1>(false);
+    fake_->Reply<IRpcScanner::Method::Initialized>(false);
     Reconnect();
     EXPECT_EQ(DisabledControls(), ScanControls.size());
-    Emit<IRpcScanner, 0>(true);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::Initialized>(true);
     EXPECT_EQ(DisabledControls(), 0u);
     // The callback carries the state; nothing is asked.
     fake_->ClearRecords();
-    Emit<IRpcScanner, 0>(false);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::Initialized>(false);
     EXPECT_EQ(DisabledControls(), ScanControls.size());
-    EXPECT_EQ(CountCalls<IRpcScanner>(1), 0u);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::Initialized>(), 0u);
     // The other elements of the page are left alone.
     EXPECT_FALSE(Find(L"#scan-computer-definition-file-settings")->IsDisabled());
 }
 
 TEST_F(ScanComputerTest, AStartedThatFindsNoScannerConnectionDisablesTheScanControls) {
-    fake_->Fail<IRpcScanner>(0, RCF::RcfError_FeatureNotAvailable, "no scanner");
+    fake_->Fail<IRpcScanner::Method::Identify>(RCF::RcfError_FeatureNotAvailable, "no scanner");
     Reconnect();
     EXPECT_EQ(DisabledControls(), ScanControls.size());
 }

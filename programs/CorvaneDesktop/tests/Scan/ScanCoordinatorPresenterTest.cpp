@@ -20,9 +20,10 @@ class ScanCoordinatorPresenterTest : public ScanPageTest {
     void SetUp() override {
         ScanPageTest::SetUp();
         // Report 7 still holds two objects no action has handled; every other report none.
-        fake_->On<IRpcScannerHistory, 9>([](std::uint64_t& report) -> std::uint64_t { return report == 7 ? 2 : 0; });
+        fake_->On<IRpcScannerHistory::Method::NonProcessedInfectedObjectsCount>(
+            [](std::uint64_t& report) -> std::uint64_t { return report == 7 ? 2 : 0; });
         // Only report 5 needs a reboot.
-        fake_->On<IRpcScannerHistory, 23>([](std::uint64_t& report) { return report == 5; });
+        fake_->On<IRpcScannerHistory::Method::RebootNeeded>([](std::uint64_t& report) { return report == 5; });
     }
 };
 
@@ -34,7 +35,7 @@ TEST_F(ScanCoordinatorPresenterTest, EveryScannerStateGivesItsPageOnStartedAndOn
     Ping();
     for (const auto& [state, page] : cases) {
         SCOPED_TRACE(state);
-        fake_->Reply<IRpcScanner, 26>(static_cast<CorvaneScanner::State::Enum>(state));
+        fake_->Reply<IRpcScanner::Method::CurrentState>(static_cast<CorvaneScanner::State::Enum>(state));
         coordinator_->ShowScanCustom();
         Reconnect();
         EXPECT_EQ(Shown(), page);
@@ -72,31 +73,33 @@ TEST_F(ScanCoordinatorPresenterTest, AFeatureListMadeAfterTheCoordinatorWasReady
 TEST_F(ScanCoordinatorPresenterTest, AnEndedScanShowsTheSummaryWithUnprocessedObjectsAndTheCompletePageWithout) {
     Open();
     Ping();
-    Emit<IRpcScanner, 10>(std::uint64_t(7));  // ScanStopped
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStopped>(std::uint64_t(7));  // ScanStopped
     EXPECT_EQ(Shown(), "ScanSummary");
-    Emit<IRpcScanner, 11>(std::uint64_t(8));  // ScanDone
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t(8));  // ScanDone
     EXPECT_EQ(Shown(), "ScanComplete");
-    Emit<IRpcScanner, 11>(std::uint64_t(7));
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t(7));
     EXPECT_EQ(Shown(), "ScanSummary");
-    Emit<IRpcScanner, 10>(std::uint64_t(8));
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStopped>(std::uint64_t(8));
     EXPECT_EQ(Shown(), "ScanComplete");
     std::vector<std::uint64_t> asked;
-    for (const auto& call : CallsOf<IRpcScannerHistory, 9>()) asked.push_back(std::get<0>(call));
+    for (const auto& call : CallsOf<IRpcScannerHistory::Method::NonProcessedInfectedObjectsCount>())
+        asked.push_back(std::get<0>(call));
     EXPECT_EQ(asked, (std::vector<std::uint64_t>{7, 8, 7, 8}));
 }
 
 TEST_F(ScanCoordinatorPresenterTest, StartsFailuresAndTheResetShowTheirPages) {
     Open();
     Ping();
-    Emit<IRpcScanner, 6>(CorvaneCommon::ScanMode::Manual, CorvaneCommon::ScanType::Quick);  // ScanStarted
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStarted>(CorvaneCommon::ScanMode::Manual,
+                                                                       CorvaneCommon::ScanType::Quick);  // ScanStarted
     EXPECT_EQ(Shown(), "ScanScanning");
-    Emit<IRpcScanner, 12>();  // ScanFailed
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanFailed>();  // ScanFailed
     EXPECT_EQ(Shown(), "ScanComplete");
-    Emit<IRpcScanner, 13>();  // ScanReseted
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanReseted>();  // ScanReseted
     EXPECT_EQ(Shown(), "ScanComputer");
-    Emit<IRpcScanner, 14>();  // CleanStarted
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanStarted>();  // CleanStarted
     EXPECT_EQ(Shown(), "ScanCleaning");
-    Emit<IRpcScanner, 20>();  // CleanFailed
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanFailed>();  // CleanFailed
     EXPECT_EQ(Shown(), "ScanComplete");
     EXPECT_EQ(LightBox(), "none");
 }
@@ -104,12 +107,13 @@ TEST_F(ScanCoordinatorPresenterTest, StartsFailuresAndTheResetShowTheirPages) {
 TEST_F(ScanCoordinatorPresenterTest, AnEndedCleanShowsTheRebootBoxWhenTheReportNeedsOneAndTheCompletePageAlways) {
     Open();
     Ping();
-    Emit<IRpcScanner, 14>();
-    Emit<IRpcScanner, 18>(std::uint64_t(6));  // CleanStopped, no reboot needed
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanStarted>();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanStopped>(
+        std::uint64_t(6));  // CleanStopped, no reboot needed
     EXPECT_EQ(Shown(), "ScanComplete");
     EXPECT_EQ(LightBox(), "none");
-    Emit<IRpcScanner, 14>();
-    Emit<IRpcScanner, 19>(std::uint64_t(5));  // CleanDone
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanStarted>();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(5));  // CleanDone
     EXPECT_EQ(Shown(), "ScanComplete");
     EXPECT_EQ(LightBox(), "ScanCompleteRebootRequired");
 }
@@ -118,14 +122,14 @@ TEST_F(ScanCoordinatorPresenterTest, WithoutAHistoryConnectionAnEndedCleanShowsO
     Open();
     Ping();
     CorvaneCommon::ScannerHistoryServer::Instance()->Disconnect();
-    Emit<IRpcScanner, 14>();
-    Emit<IRpcScanner, 19>(std::uint64_t(5));
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanStarted>();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(5));
     EXPECT_EQ(Shown(), "ScanComplete");
     EXPECT_EQ(LightBox(), "none");
-    EXPECT_EQ(CountCalls<IRpcScannerHistory>(23), 0u);
+    EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::RebootNeeded>(), 0u);
     // An ended scan cannot be judged without the history: the page stays.
-    Emit<IRpcScanner, 14>();
-    Emit<IRpcScanner, 11>(std::uint64_t(7));
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanStarted>();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t(7));
     EXPECT_EQ(Shown(), "ScanCleaning");
 }
 
@@ -135,23 +139,24 @@ TEST_F(ScanCoordinatorPresenterTest, WithoutTheMainWindowAnEndedCleanShowsOnlyTh
     RunUntilIdle();
     fake_->Start();
     Ping();
-    Emit<IRpcScanner, 14>();
-    Emit<IRpcScanner, 19>(std::uint64_t(5));
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanStarted>();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(5));
     EXPECT_EQ(Shown(), "ScanComplete");
-    EXPECT_EQ(CountCalls<IRpcScannerHistory>(23), 1u);
+    EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::RebootNeeded>(), 1u);
 }
 
 TEST_F(ScanCoordinatorPresenterTest, AFailedQuestionIsLoggedAndLeavesThePage) {
     Open();
     Ping();
-    Emit<IRpcScanner, 14>();
-    fake_->Fail<IRpcScannerHistory>(9, RCF::RcfError_FeatureNotAvailable, "no history");
-    fake_->Fail<IRpcScannerHistory>(23, RCF::RcfError_FeatureNotAvailable, "no history");
-    Emit<IRpcScanner, 11>(std::uint64_t(7));
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanStarted>();
+    fake_->Fail<IRpcScannerHistory::Method::NonProcessedInfectedObjectsCount>(RCF::RcfError_FeatureNotAvailable,
+                                                                              "no history");
+    fake_->Fail<IRpcScannerHistory::Method::RebootNeeded>(RCF::RcfError_FeatureNotAvailable, "no history");
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t(7));
     EXPECT_EQ(Shown(), "ScanCleaning");
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanCoordinator::ScanFinished").size(), 1u);
     // The complete page follows an ended clean even when the reboot question fails.
-    Emit<IRpcScanner, 19>(std::uint64_t(5));
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(5));
     EXPECT_EQ(Shown(), "ScanComplete");
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanCoordinator::CleanFinished").size(), 1u);
 }
@@ -161,7 +166,7 @@ class ScanCoordinatorAtStartTest : public ScanCoordinatorPresenterTest {
   protected:
     ScanCoordinatorAtStartTest() {
         programOrder_ = true;
-        fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Cleaning);
+        fake_->Reply<IRpcScanner::Method::CurrentState>(CorvaneScanner::State::Cleaning);
     }
 };
 

@@ -32,9 +32,9 @@ class ScanCustomTest : public ScanPageTest {
     void SetUp() override {
         ScanPageTest::SetUp();
         // Other scan types have paths of their own, which this page never shows.
-        fake_->On<IRpcScanner, 21>(
+        fake_->On<IRpcScanner::Method::ScanPathsCount>(
             [this](ScanType::Enum& type) -> std::uint64_t { return type == ScanType::Custom ? paths_.size() : 1000; });
-        fake_->On<IRpcScanner, 22>(
+        fake_->On<IRpcScanner::Method::QueryScanPaths>(
             [this](ScanType::Enum& type, std::uint64_t& offset, std::uint64_t& count, std::vector<ScanPath>& paths) {
                 for (std::size_t i = offset; type == ScanType::Custom && i < paths_.size() && i < offset + count; ++i)
                     paths.push_back(paths_[i]);
@@ -44,7 +44,8 @@ class ScanCustomTest : public ScanPageTest {
 
     template <std::size_t... Index>
     void ScriptOptions(std::index_sequence<Index...>) {
-        (fake_->On<IRpcScanner, 4 + 2 * int(Index)>([this](ScanType::Enum&) { return options_[Options[Index].first]; }),
+        (fake_->On<RCF::MethodWithId<IRpcScanner, 4 + 2 * int(Index)>>(
+             [this](ScanType::Enum&) { return options_[Options[Index].first]; }),
          ...);
     }
 
@@ -112,7 +113,7 @@ TEST_F(ScanCustomTest, AWindowEndsAtTheLastPath) {
     EXPECT_EQ(request.offset, 15u);
     for (std::size_t i = 1; i <= 10; ++i)
         EXPECT_EQ(Shows(i), std::to_string(114 + i) + " /data/" + std::to_string(14 + i));
-    const auto asked = CallsOf<IRpcScanner, 22>().back();
+    const auto asked = CallsOf<IRpcScanner::Method::QueryScanPaths>().back();
     EXPECT_EQ(std::get<0>(asked), ScanType::Custom);
     EXPECT_EQ(std::get<1>(asked), 15u);
     EXPECT_EQ(std::get<2>(asked), 10u);
@@ -122,7 +123,7 @@ TEST_F(ScanCustomTest, AWindowEndsAtTheLastPath) {
 TEST_F(ScanCustomTest, NoPathsDrawBlankDisabledRowsWithoutAskingForPaths) {
     Connect();
     for (std::size_t i = 1; i <= 10; ++i) EXPECT_EQ(Shows(i), "-");
-    EXPECT_EQ(CountCalls<IRpcScanner>(22), 0u);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::QueryScanPaths>(), 0u);
     EXPECT_TRUE(Disabled(L"start-scan"));
     EXPECT_TRUE(Disabled(L"remove"));
 }
@@ -158,8 +159,10 @@ TEST_F(ScanCustomTest, AScanCanStartWithAPathOrAnOptionThatNeedsNone) {
         Fill(c.paths);
         options_.clear();
         for (const std::wstring& box : c.on) options_[L"#scan-custom-" + box] = true;
-        Emit<IRpcScanner, 2>(ScanType::Custom);                                 // ConfigurationChanged
-        Emit<IRpcScanner, 3>(ScanType::Custom, std::vector<ScanPath>(paths_));  // ScanPathsAdded
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ConfigurationChanged>(
+            ScanType::Custom);  // ConfigurationChanged
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanPathsAdded>(
+            ScanType::Custom, std::vector<ScanPath>(paths_));  // ScanPathsAdded
         EXPECT_EQ(!Disabled(L"start-scan"), c.startable) << c.paths << " " << c.on.size();
         for (const auto& option : Options)
             EXPECT_EQ(Find(option.first)->IsChecked(), options_[option.first]) << StringHelper::ToNarrow(option.first);
@@ -182,8 +185,9 @@ TEST_F(ScanCustomTest, AnOptionClickSendsTheOtherStateThanTheBoxShowedAndTheBoxS
     }
     // Each setter carries the scan type Custom.
     Click(L"#scan-custom-archives-option");
-    ASSERT_EQ((CallsOf<IRpcScanner, 3>().size()), 1u);
-    EXPECT_EQ((CallsOf<IRpcScanner, 3>()[0]), std::make_tuple(ScanType::Custom, true));
+    ASSERT_EQ((CallsOf<IRpcScanner::Method::ScanArchives::Of<void(CorvaneCommon::ScanType::Enum, bool)>>().size()), 1u);
+    EXPECT_EQ((CallsOf<IRpcScanner::Method::ScanArchives::Of<void(CorvaneCommon::ScanType::Enum, bool)>>()[0]),
+              std::make_tuple(ScanType::Custom, true));
 }
 
 TEST_F(ScanCustomTest, OnlyTheCustomScansCallbacksChangeThePage) {
@@ -193,28 +197,32 @@ TEST_F(ScanCustomTest, OnlyTheCustomScansCallbacksChangeThePage) {
     ClickRow(2);
     fake_->ClearRecords();
     for (const ScanType::Enum type : {ScanType::Quick, ScanType::Full, ScanType::ContextMenu}) {
-        Emit<IRpcScanner, 2>(type);
-        Emit<IRpcScanner, 3>(type, std::vector<ScanPath>{{7, L"/other"}});
-        Emit<IRpcScanner, 4>(type, std::vector<std::uint64_t>{100});
-        Emit<IRpcScanner, 5>(type);
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ConfigurationChanged>(type);
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanPathsAdded>(type,
+                                                                              std::vector<ScanPath>{{7, L"/other"}});
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanPathsDeleted>(type, std::vector<std::uint64_t>{100});
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanPathsCleared>(type);
     }
     EXPECT_TRUE(fake_->Records().empty());
     EXPECT_EQ(Selected(), (std::vector<std::uint64_t>{100, 101}));
 
-    Emit<IRpcScanner, 2>(ScanType::Custom);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ConfigurationChanged>(ScanType::Custom);
     std::vector<std::int32_t> getters;
     for (const auto& option : Options) getters.push_back(option.second);
     EXPECT_EQ(OptionCalls(), getters);
-    for (const auto& call : CallsOf<IRpcScanner, 4>()) EXPECT_EQ(std::get<0>(call), ScanType::Custom);
+    for (const auto& call : CallsOf<IRpcScanner::Method::ScanArchives::Of<bool(CorvaneCommon::ScanType::Enum)>>())
+        EXPECT_EQ(std::get<0>(call), ScanType::Custom);
 
     // An addition reloads the whole table from the service, whatever the callback carries.
     paths_.push_back(ScanPath{200, L"/new"});
-    Emit<IRpcScanner, 3>(ScanType::Custom, std::vector<ScanPath>{{999, L"/ignored"}});
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanPathsAdded>(ScanType::Custom,
+                                                                          std::vector<ScanPath>{{999, L"/ignored"}});
     EXPECT_EQ(Shows(4), "200 /new");
-    Emit<IRpcScanner, 4>(ScanType::Custom, std::vector<std::uint64_t>{100, 555});
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanPathsDeleted>(ScanType::Custom,
+                                                                            std::vector<std::uint64_t>{100, 555});
     EXPECT_EQ(Selected(), std::vector<std::uint64_t>{101});
     EXPECT_EQ(Shows(1), "100 /data/0");
-    Emit<IRpcScanner, 5>(ScanType::Custom);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanPathsCleared>(ScanType::Custom);
     EXPECT_TRUE(Selected().empty());
     EXPECT_EQ(Shows(2), "101 /data/1");
 }
@@ -226,7 +234,7 @@ TEST_F(ScanCustomTest, RemoveAsksAndYesDeletesTheCheckedPathsOfItsOwnQuestionOnl
     // Yes with no checked row asks nothing of the service.
     Box().SetActionType(IMessageBox::ActionType::DeleteSelectedCustomScanPaths);
     Box().Answer(IMessageBox::Left);
-    EXPECT_EQ(CountCalls<IRpcScanner>(24), 0u);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::DeleteScanPaths>(), 0u);
 
     ClickRow(2);
     EXPECT_FALSE(Disabled(L"remove"));
@@ -238,7 +246,7 @@ TEST_F(ScanCustomTest, RemoveAsksAndYesDeletesTheCheckedPathsOfItsOwnQuestionOnl
                   "SetText Are you sure you want to remove the selected path(s)? This cannot be undone.",
                   "HideButton 1", "SetButtonText 2 No", "SetButtonText 0 Yes", "ShowButton 0", "ShowButton 2"}));
     Box().Answer(IMessageBox::Right);
-    EXPECT_EQ(CountCalls<IRpcScanner>(24), 0u);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::DeleteScanPaths>(), 0u);
     EXPECT_EQ(Selected(), std::vector<std::uint64_t>{101});
 
     Click(L"#scan-custom-remove");
@@ -246,7 +254,7 @@ TEST_F(ScanCustomTest, RemoveAsksAndYesDeletesTheCheckedPathsOfItsOwnQuestionOnl
     ClickRow(4);
     Click(L"#scan-custom-remove");
     Box().Answer(IMessageBox::Left);
-    const auto deleted = CallsOf<IRpcScanner, 24>();
+    const auto deleted = CallsOf<IRpcScanner::Method::DeleteScanPaths>();
     ASSERT_EQ(deleted.size(), 2u);
     EXPECT_EQ(std::get<0>(deleted[0]), ScanType::Custom);
     EXPECT_EQ(std::get<1>(deleted[0]), std::vector<std::uint64_t>{101});
@@ -259,16 +267,16 @@ TEST_F(ScanCustomTest, RemoveAsksAndYesDeletesTheCheckedPathsOfItsOwnQuestionOnl
         Box().SetActionType(type);
         Box().Answer(IMessageBox::Left);
     }
-    EXPECT_EQ(CountCalls<IRpcScanner>(24), 2u);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::DeleteScanPaths>(), 2u);
 }
 
 TEST_F(ScanCustomTest, AddSendsTheChosenFolderUnlessTheDialogIsCancelled) {
     Connect();
     Click(L"#scan-custom-add");
-    EXPECT_EQ(CountCalls<IRpcScanner>(23), 0u);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::AddScanPaths>(), 0u);
     folders_->folder = "/home/user/data";
     Click(L"#scan-custom-add");
-    const auto added = CallsOf<IRpcScanner, 23>();
+    const auto added = CallsOf<IRpcScanner::Method::AddScanPaths>();
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(std::get<0>(added[0]), ScanType::Custom);
     EXPECT_EQ(std::get<1>(added[0]), std::vector<std::wstring>{L"/home/user/data"});
@@ -280,9 +288,10 @@ TEST_F(ScanCustomTest, StartStartsACustomScan) {
     Connect();
     ASSERT_FALSE(Disabled(L"start-scan"));
     coordinator_->ShowScanCustom();
-    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Idle);
+    fake_->Reply<IRpcScanner::Method::CurrentState>(CorvaneScanner::State::Idle);
     Click(L"#scan-custom-start-scan");
-    const auto started = CallsOf<IRpcScanner, 27>();
+    const auto started =
+        CallsOf<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(std::get<0>(started[0]), ScanType::Custom);
     EXPECT_EQ(std::get<1>(started[0]), static_cast<std::uint32_t>(getpid()));
@@ -308,10 +317,11 @@ TEST_F(ScanCustomTest, AScanOfOnlyMissingPathsIsNotStartedAndSaysSo) {
     paths_[0].Path = L"/nonexistent-corvane-path/a";
     paths_[1].Path = L"/etc/passwd/not-a-folder";
     Connect();
-    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Idle);
+    fake_->Reply<IRpcScanner::Method::CurrentState>(CorvaneScanner::State::Idle);
     Box().Calls();
     Click(L"#scan-custom-start-scan");
-    EXPECT_EQ(CountCalls<IRpcScanner>(27), 0u);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(),
+              0u);
     EXPECT_EQ(Box().Calls(),
               (std::vector<std::string>{"SetActionType 0", "SetTitle The scan was not started",
                                         "SetText The scan was not started: none of the paths to scan "
@@ -321,11 +331,13 @@ TEST_F(ScanCustomTest, AScanOfOnlyMissingPathsIsNotStartedAndSaysSo) {
 
     options_[L"#scan-custom-processes-option"] = true;
     Click(L"#scan-custom-start-scan");
-    EXPECT_EQ(CountCalls<IRpcScanner>(27), 1u);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(),
+              1u);
     options_.clear();
     paths_[1].Path = L"/etc";
     Click(L"#scan-custom-start-scan");
-    EXPECT_EQ(CountCalls<IRpcScanner>(27), 2u);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(),
+              2u);
 }
 
 TEST_F(ScanCustomTest, AFailingStoreIsLoggedAndTheTableStillFollows) {
@@ -344,11 +356,12 @@ TEST_F(ScanCustomTest, AFailingStoreIsLoggedAndTheTableStillFollows) {
     EXPECT_EQ(Errors("CorvaneDesktop::View::ScanCustom::GetSelectedPath").size(), 1u);
     // The table is reloaded all the same.
     paths_.erase(paths_.begin());
-    Emit<IRpcScanner, 4>(ScanType::Custom, std::vector<std::uint64_t>{100});
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanPathsDeleted>(ScanType::Custom,
+                                                                            std::vector<std::uint64_t>{100});
     EXPECT_EQ(Errors("CorvaneDesktop::View::ScanCustom::ScanPathsDeleted").size(), 1u);
     EXPECT_EQ(Shows(1), "101 /data/1");
     paths_.clear();
-    Emit<IRpcScanner, 5>(ScanType::Custom);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanPathsCleared>(ScanType::Custom);
     EXPECT_EQ(Errors("CorvaneDesktop::View::ScanCustom::ScanPathsCleared").size(), 1u);
     EXPECT_EQ(Shows(1), "-");
 }

@@ -110,7 +110,7 @@ void ScanPageTest::SetUp() {
     }
     folders_ = DllHelper::Create<FolderResponder>();
     registry->Factory()->SetDialogResponder(folders_);
-    fake_->Reply<CorvaneServiceKernel::IRpcScanner, 1>(true);
+    fake_->Reply<CorvaneServiceKernel::IRpcScanner::Method::Initialized>(true);
     const auto application = CorvaneCommon::ApplicationServer::Instance();
     application->OnConnected(&CorvaneDesktop::ConnectAll);
     application->OnDisconnected(&CorvaneDesktop::DisconnectAll);
@@ -209,11 +209,13 @@ std::vector<std::wstring> ScanPageTest::Errors(const std::string& function) {
 void ScanPageTest::ExpectTurnedDownStartsSayWhy(const std::function<void()>& start) {
     using CorvaneServiceKernel::IRpcScanner;
     using CorvaneServiceKernel::IRpcScannerHistory;
-    const std::size_t starts = CountCalls<IRpcScanner>(27);
-    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::ThreatsPending);
+    const std::size_t starts =
+        CountCalls<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>();
+    fake_->Reply<IRpcScanner::Method::CurrentState>(CorvaneScanner::State::ThreatsPending);
     Box().Calls();
     start();
-    EXPECT_EQ(CountCalls<IRpcScanner>(27), starts);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(),
+              starts);
     EXPECT_EQ(Box().Calls(),
               (std::vector<std::string>{"SetActionType 20", "SetTitle The scan was not started",
                                         "SetText The scan was not started: the threats the last scan found wait to "
@@ -222,11 +224,11 @@ void ScanPageTest::ExpectTurnedDownStartsSayWhy(const std::function<void()>& sta
                                         "ShowButton 0", "ShowButton 2"}));
     EXPECT_EQ(LightBox(), "MessageBox");
     EXPECT_NE(Shown(), "ScanSummary");
-    const std::size_t asked = CountCalls<IRpcScannerHistory>(28);
+    const std::size_t asked = CountCalls<IRpcScannerHistory::Method::LastReportId>();
     Box().Answer(CorvaneDesktop::View::IMessageBox::Right);
     driver_->RunUntilIdle();
     EXPECT_EQ(Shown(), "ScanSummary");
-    EXPECT_EQ(CountCalls<IRpcScannerHistory>(28), asked + 1) << "the summary is read anew";
+    EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::LastReportId>(), asked + 1) << "the summary is read anew";
 
     // Closing the box does nothing more.
     coordinator_->ShowScanComputer();
@@ -237,10 +239,12 @@ void ScanPageTest::ExpectTurnedDownStartsSayWhy(const std::function<void()>& sta
     EXPECT_NE(Shown(), "ScanSummary");
 
     // The service turns the start down itself: its reason, and only Close.
-    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::Idle);
-    fake_->Fail<IRpcScanner>(27, RCF::RcfError_UserException, "a scan is running");
+    fake_->Reply<IRpcScanner::Method::CurrentState>(CorvaneScanner::State::Idle);
+    fake_->Fail<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(
+        RCF::RcfError_UserException, "a scan is running");
     start();
-    EXPECT_EQ(CountCalls<IRpcScanner>(27), starts + 1);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(),
+              starts + 1);
     EXPECT_EQ(Box().Calls(),
               (std::vector<std::string>{"SetActionType 0", "SetTitle The scan was not started",
                                         "SetText The scan was not started: a scan is running", "HideButton 0",

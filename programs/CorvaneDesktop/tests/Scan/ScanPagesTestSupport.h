@@ -106,24 +106,24 @@ class ScanPageTest : public CorvaneDesktopTest::PageTest {
     void Disconnect();
 
     // Sends a callback of the interface's signal interface to the program and runs what it posted.
-    template <class I, int Id, class... Arguments>
+    template <class M, class... Arguments>
     void Emit(Arguments&&... arguments) {
-        const std::size_t reached = fake_->Emit<I, Id>(std::forward<Arguments>(arguments)...);
+        const std::size_t reached = fake_->Emit<M>(std::forward<Arguments>(arguments)...);
         ASSERT_EQ(reached, 1u);
         driver_->RunUntilIdle();
     }
 
     // Calls of that method the fake service has taken, and their arguments.
-    template <class I, int Id>
-    std::vector<typename FakeService::ArgumentsOf<I, Id>::Type> CallsOf() {
-        std::vector<typename FakeService::ArgumentsOf<I, Id>::Type> calls;
+    template <class M>
+    std::vector<typename FakeService::ArgumentsOf<M>::Type> CallsOf() {
+        std::vector<typename FakeService::ArgumentsOf<M>::Type> calls;
         for (const FakeService::Record& record : fake_->Records())
-            if (record.Is<I>(Id)) calls.push_back(FakeService::FakeService::Arguments<I, Id>(record));
+            if (record.Is<M>()) calls.push_back(FakeService::FakeService::Arguments<M>(record));
         return calls;
     }
-    template <class I>
-    std::size_t CountCalls(std::int32_t id) {
-        return fake_->Count([id](const FakeService::Record& r) { return r.Is<I>(id); });
+    template <class M>
+    std::size_t CountCalls() {
+        return fake_->CountCalls<M>();
     }
 
     // The coordinator child in front ("ScanComputer"), or the names of all shown, joined by "+".

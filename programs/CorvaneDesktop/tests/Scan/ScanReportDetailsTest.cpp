@@ -101,19 +101,22 @@ class ScanReportDetailsTest : public ScanPageTest {
         report_.ScanType = CorvaneCommon::ScanType::Quick;
         report_.StartTime = L"20160305T130000";
         report_.EndTime = L"20160305T140205";
-        fake_->On<IRpcScannerHistory, 4>([this](std::uint64_t&, ScannerHistoryReport& report) { report = report_; });
-        fake_->On<IRpcScannerHistory, 7>([this](std::uint64_t&) { return std::uint64_t(objects_.size()); });
-        fake_->Reply<IRpcScannerHistory, 11>(std::uint64_t(1));  // ignored
-        fake_->Reply<IRpcScannerHistory, 13>(std::uint64_t(2));  // quarantined
-        fake_->Reply<IRpcScannerHistory, 15>(std::uint64_t(3));  // failed
-        fake_->Reply<IRpcScannerHistory, 17>(std::uint64_t(4));  // deleted
-        fake_->Reply<IRpcScannerHistory, 19>(std::uint64_t(5));
-        fake_->On<IRpcScannerHistory, 8>([this](std::uint64_t&, std::uint64_t& offset, std::uint64_t& count,
-                                                std::vector<ScannerHistoryInfectedObject>& objects) {
-            asked_.emplace_back(offset, count);
-            for (std::uint64_t i = offset; i < objects_.size() && i < offset + count; ++i)
-                objects.push_back(objects_[i]);
-        });
+        fake_->On<IRpcScannerHistory::Method::QueryReport>(
+            [this](std::uint64_t&, ScannerHistoryReport& report) { report = report_; });
+        fake_->On<IRpcScannerHistory::Method::TotalInfectedObjectsCount>(
+            [this](std::uint64_t&) { return std::uint64_t(objects_.size()); });
+        fake_->Reply<IRpcScannerHistory::Method::IgnoredInfectedObjectsCount>(std::uint64_t(1));      // ignored
+        fake_->Reply<IRpcScannerHistory::Method::QuarantinedInfectedObjectsCount>(std::uint64_t(2));  // quarantined
+        fake_->Reply<IRpcScannerHistory::Method::FailedInfectedObjectsCount>(std::uint64_t(3));       // failed
+        fake_->Reply<IRpcScannerHistory::Method::DeletedInfectedObjectsCount>(std::uint64_t(4));      // deleted
+        fake_->Reply<IRpcScannerHistory::Method::DisinfectedObjectsCount>(std::uint64_t(5));
+        fake_->On<IRpcScannerHistory::Method::QueryTotalInfectedObjects>(
+            [this](std::uint64_t&, std::uint64_t& offset, std::uint64_t& count,
+                   std::vector<ScannerHistoryInfectedObject>& objects) {
+                asked_.emplace_back(offset, count);
+                for (std::uint64_t i = offset; i < objects_.size() && i < offset + count; ++i)
+                    objects.push_back(objects_[i]);
+            });
         Open();
         Ping();
         fake_->ClearRecords();
@@ -292,11 +295,11 @@ TEST_F(ScanReportDetailsTest, TheExportProposesTheNameAndPassesTheChosenPathUnch
     EXPECT_EQ(responder_->filters[0].pattern, L"*.xml");
     EXPECT_EQ(responder_->extension, L"xml");
     EXPECT_EQ(responder_->flags, 0u);
-    EXPECT_EQ(CountCalls<IRpcScannerHistory>(27), 0u) << "a cancelled dialog exports nothing";
+    EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::ExportReport>(), 0u) << "a cancelled dialog exports nothing";
 
     responder_->chosen = L"/home/someone/../someone/my report.xml";
     Download();
-    const auto exports = CallsOf<IRpcScannerHistory, 27>();
+    const auto exports = CallsOf<IRpcScannerHistory::Method::ExportReport>();
     ASSERT_EQ(exports.size(), 1u);
     EXPECT_EQ(std::get<0>(exports[0]), DetailsReport);
     EXPECT_EQ(std::get<1>(exports[0]), L"/home/someone/../someone/my report.xml");
@@ -319,8 +322,8 @@ TEST_F(ScanReportDetailsTest, TheExportProposesTheNameAndPassesTheChosenPathUnch
     // An export the service could not write (a folder that does not exist): logged the same way, and told with the
     // service's reason.
     report_.EndTime = L"20160305T140709";
-    fake_->Fail<IRpcScannerHistory>(27, RCF::RcfError_UserException,
-                                    "Couldn't write file /nowhere/my report.xml: No such file or directory");
+    fake_->Fail<IRpcScannerHistory::Method::ExportReport>(
+        RCF::RcfError_UserException, "Couldn't write file /nowhere/my report.xml: No such file or directory");
     Download();
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanReportDetails::ReportExportAction").size(), 2u);
     told("The report was not saved. Couldn't write file /nowhere/my report.xml: No such file or directory");
@@ -328,8 +331,8 @@ TEST_F(ScanReportDetailsTest, TheExportProposesTheNameAndPassesTheChosenPathUnch
 
 TEST_F(ScanReportDetailsTest, TheReportListsButtonOpensTheReportAndTheLinksLeadAway) {
     Fill(2);
-    fake_->On<IRpcScannerHistory, 2>([] { return std::uint64_t(1); });
-    fake_->On<IRpcScannerHistory, 3>(
+    fake_->On<IRpcScannerHistory::Method::ReportsCount>([] { return std::uint64_t(1); });
+    fake_->On<IRpcScannerHistory::Method::QueryReports>(
         [this](std::uint64_t&, std::uint64_t&, std::vector<ScannerHistoryReport>& reports) { reports = {report_}; });
     coordinator_->ShowScanReportList();
     const auto list = Element(ScanCoordinator::ScanReportList, L"#scan-report-list-table table");

@@ -23,8 +23,8 @@ class ScanReportListTest : public ScanPageTest {
   protected:
     void SetUp() override {
         ScanPageTest::SetUp();
-        fake_->On<IRpcScannerHistory, 2>([this] { return std::uint64_t(reports_.size()); });
-        fake_->On<IRpcScannerHistory, 3>(
+        fake_->On<IRpcScannerHistory::Method::ReportsCount>([this] { return std::uint64_t(reports_.size()); });
+        fake_->On<IRpcScannerHistory::Method::QueryReports>(
             [this](std::uint64_t& offset, std::uint64_t& count, std::vector<ScannerHistoryReport>& reports) {
                 for (std::uint64_t i = offset; i < reports_.size() && i < offset + count; ++i)
                     reports.push_back(reports_[i]);
@@ -66,7 +66,7 @@ class ScanReportListTest : public ScanPageTest {
         ASSERT_TRUE(driver_->Click(element));
         RunUntilIdle();
     }
-    std::size_t Reloads() { return CountCalls<IRpcScannerHistory>(2); }
+    std::size_t Reloads() { return CountCalls<IRpcScannerHistory::Method::ReportsCount>(); }
 
     std::vector<ScannerHistoryReport> reports_;
 };
@@ -109,7 +109,7 @@ TEST_F(ScanReportListTest, RowsShowTheTypeCaptionAndTheLocalStartTimeAndEmptyRow
     Fill(0);
     fake_->ClearRecords();
     driver_->RequestRows(Table());
-    EXPECT_EQ(CountCalls<IRpcScannerHistory>(3), 0u);
+    EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::QueryReports>(), 0u);
     EXPECT_EQ(Shows(1), "-");
     EXPECT_TRUE(Find(L"#scan-report-list-delete-all")->IsDisabled());
 }
@@ -152,9 +152,15 @@ TEST_F(ScanReportListTest, TheRowButtonRaisesTheReportClickWithTheRowsId) {
 TEST_F(ScanReportListTest, EachOfTheFiveTriggersReloadsTheTable) {
     Fill(2);
     const std::vector<std::pair<std::string, std::function<void()>>> triggers = {
-        {"ReportAdded", [this] { Emit<IRpcScannerHistory, 2>(std::uint64_t(11)); }},
-        {"ReportsDeleted", [this] { Emit<IRpcScannerHistory, 1>(std::vector<std::uint64_t>{10}); }},
-        {"AllReportsDeleted", [this] { Emit<IRpcScannerHistory, 0>(); }},
+        {"ReportAdded",
+         [this] { Emit<CorvaneServiceKernel::IRpcScannerHistorySignal::Method::ReportAdded>(std::uint64_t(11)); }},
+        {"ReportsDeleted",
+         [this] {
+             Emit<CorvaneServiceKernel::IRpcScannerHistorySignal::Method::ReportsDeleted>(
+                 std::vector<std::uint64_t>{10});
+         }},
+        {"AllReportsDeleted",
+         [this] { Emit<CorvaneServiceKernel::IRpcScannerHistorySignal::Method::AllReportsDeleted>(); }},
         {"Started", [this] { Reconnect(); }}};
     for (const auto& [name, trigger] : triggers) {
         fake_->ClearRecords();
@@ -173,11 +179,11 @@ TEST_F(ScanReportListTest, DeletionsAskFirstAndOnlyYesOnTheirOwnQuestionsSends) 
     EXPECT_EQ(Box().actionType, IMessageBox::ActionType::DeleteSelectedScanReports);
     Box().Answer(IMessageBox::Right);
     RunUntilIdle();
-    EXPECT_EQ(CountCalls<IRpcScannerHistory>(5), 0u);
+    EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::DeleteReports>(), 0u);
     Click(Find(L"#scan-report-list-delete-selected"));
     Box().Answer(IMessageBox::Left);
     RunUntilIdle();
-    const auto deleted = CallsOf<IRpcScannerHistory, 5>();
+    const auto deleted = CallsOf<IRpcScannerHistory::Method::DeleteReports>();
     ASSERT_EQ(deleted.size(), 1u);
     EXPECT_EQ(std::get<0>(deleted[0]), (std::vector<std::uint64_t>{10, 12}));
 
@@ -185,22 +191,22 @@ TEST_F(ScanReportListTest, DeletionsAskFirstAndOnlyYesOnTheirOwnQuestionsSends) 
     EXPECT_EQ(Box().actionType, IMessageBox::ActionType::DeleteAllScanReports);
     Box().Answer(IMessageBox::Left);
     RunUntilIdle();
-    EXPECT_EQ(CountCalls<IRpcScannerHistory>(6), 1u);
+    EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::DeleteAllReports>(), 1u);
 
     // Another page's question: nothing here.
     Box().actionType = IMessageBox::ActionType::DeleteAllQuarantineRecords;
     Box().Answer(IMessageBox::Left);
     RunUntilIdle();
-    EXPECT_EQ(CountCalls<IRpcScannerHistory>(6), 1u);
-    EXPECT_EQ(CountCalls<IRpcScannerHistory>(5), 1u);
+    EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::DeleteAllReports>(), 1u);
+    EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::DeleteReports>(), 1u);
 
     // The service's answer forgets the marks; a later delete-selected sends an empty list.
-    Emit<IRpcScannerHistory, 1>(std::vector<std::uint64_t>{10, 12});
+    Emit<CorvaneServiceKernel::IRpcScannerHistorySignal::Method::ReportsDeleted>(std::vector<std::uint64_t>{10, 12});
     EXPECT_EQ(Shows(1), "10");
     Box().actionType = IMessageBox::ActionType::DeleteSelectedScanReports;
     Box().Answer(IMessageBox::Left);
     RunUntilIdle();
-    const auto empty = CallsOf<IRpcScannerHistory, 5>();
+    const auto empty = CallsOf<IRpcScannerHistory::Method::DeleteReports>();
     ASSERT_EQ(empty.size(), 2u);
     EXPECT_TRUE(std::get<0>(empty[1]).empty());
 }

@@ -145,11 +145,11 @@ TEST_F(ScanScanningTest, AStartedScanShowsItsTranslatedCaptionsAndAnEmptyProgres
     earlier.ObjectPath = L"/srv/a";
     earlier.Position = 40;
     earlier.Elapsed = 100;
-    Emit<IRpcScanner, 7>(earlier);
-    Emit<IRpcScanner, 8>();  // ScanPaused
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanProgressChanged>(earlier);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanPaused>();  // ScanPaused
     ASSERT_EQ(State(), L"paused");
 
-    Emit<IRpcScanner, 6>(ScanMode::Automatic, ScanType::Quick);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStarted>(ScanMode::Automatic, ScanType::Quick);
     EXPECT_EQ(Shows(), (std::vector<std::wstring>{L"Automatisch", L"Schnell", L"Wird initialisiert...", L"00:00:00",
                                                   L"00:01:00"}));
     EXPECT_EQ(State(), L"normal");
@@ -158,7 +158,7 @@ TEST_F(ScanScanningTest, AStartedScanShowsItsTranslatedCaptionsAndAnEmptyProgres
 }
 
 TEST_F(ScanScanningTest, ProgressKeepsUpdatingThePageBehindAnotherAndRenamesTheScan) {
-    Emit<IRpcScanner, 6>(ScanMode::Manual, ScanType::Quick);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStarted>(ScanMode::Manual, ScanType::Quick);
     coordinator_->ShowScanComputer();
     CorvaneServiceKernel::ScannerProgress progress;
     progress.ScanMode = ScanMode::Manual;
@@ -167,7 +167,7 @@ TEST_F(ScanScanningTest, ProgressKeepsUpdatingThePageBehindAnotherAndRenamesTheS
     progress.Elapsed = 3725;
     progress.Position = 37.5;
     progress.Estimated = 5430;
-    Emit<IRpcScanner, 7>(progress);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress);
     EXPECT_EQ(Shown(), "ScanComputer");
     EXPECT_EQ(Shows(), (std::vector<std::wstring>{L"Manual", L"Context Menu", L"C:\\Windows\\notepad.exe", L"01:02:05",
                                                   L"01:30:00"}));
@@ -177,7 +177,7 @@ TEST_F(ScanScanningTest, ProgressKeepsUpdatingThePageBehindAnotherAndRenamesTheS
     progress.ScanMode = static_cast<ScanMode::Enum>(7);
     progress.Position = 100;
     progress.ObjectPath.clear();
-    Emit<IRpcScanner, 7>(progress);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress);
     EXPECT_EQ(Text(L"#scan-scanning-mode"), L"");
     EXPECT_EQ(Text(L"#scan-scanning-object-path"), L"Initializing...");
     EXPECT_EQ(Bar(), 100.0);
@@ -185,9 +185,9 @@ TEST_F(ScanScanningTest, ProgressKeepsUpdatingThePageBehindAnotherAndRenamesTheS
 }
 
 TEST_F(ScanScanningTest, PauseAndResumeCallbacksSetTheButtonBox) {
-    Emit<IRpcScanner, 8>();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanPaused>();
     EXPECT_EQ(State(), L"paused");
-    Emit<IRpcScanner, 9>();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanResumed>();
     EXPECT_EQ(State(), L"normal");
 }
 
@@ -199,7 +199,7 @@ TEST_F(ScanScanningTest, EachConnectionReadsTheButtonStateFromTheScanner) {
         {CorvaneScanner::State::ScanPaused, L"paused"}, {CorvaneScanner::State::Cleaning, L"normal"},
         {CorvaneScanner::State::ScanPaused, L"paused"}, {CorvaneScanner::State::CleanPaused, L"normal"}};
     for (const auto& [state, shown] : cases) {
-        fake_->Reply<IRpcScanner, 26>(state);
+        fake_->Reply<IRpcScanner::Method::CurrentState>(state);
         Reconnect();
         EXPECT_EQ(State(), shown) << state;
     }
@@ -212,9 +212,9 @@ class ScanScanningLanguageTest : public ScanScanningTest {
 };
 
 TEST_F(ScanScanningLanguageTest, ALanguageChangeReadsTheButtonStateAgain) {
-    Emit<IRpcScanner, 9>();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanResumed>();
     ASSERT_EQ(State(), L"normal");
-    fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::ScanPaused);
+    fake_->Reply<IRpcScanner::Method::CurrentState>(CorvaneScanner::State::ScanPaused);
     ASSERT_TRUE(CorvaneDesktop::Main::Instance()->LocalizationDirector()->SetCurrentLocale(1));
     RunUntilIdle();
     EXPECT_EQ(State(), L"paused");
@@ -231,18 +231,18 @@ TEST_F(ScanScanningTest, TheButtonsGoToTheScannerOnlyWhileConnectedAndLeaveThePa
     Ping();
     coordinator_->ShowScanScanning();
     fake_->ClearRecords();
-    Emit<IRpcScanner, 9>();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanResumed>();
     Click(L"#scan-scanning-pause-scan");
-    EXPECT_EQ(CountCalls<IRpcScanner>(30), 1u);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::PauseScanner>(), 1u);
     EXPECT_EQ(fake_->Records().size(), 1u);
     EXPECT_EQ(State(), L"normal");
-    Emit<IRpcScanner, 8>();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanPaused>();
     EXPECT_EQ(State(), L"paused");
 
     Click(L"#scan-scanning-resume-scan");
     Click(L"#scan-scanning-stop-scan");
-    EXPECT_EQ(CountCalls<IRpcScanner>(31), 1u);
-    EXPECT_EQ(CountCalls<IRpcScanner>(29), 1u);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::ResumeScanner>(), 1u);
+    EXPECT_EQ(CountCalls<IRpcScanner::Method::StopScanner>(), 1u);
 }
 
 // As the program starts while a scan is paused: the service is there before the pages load.
@@ -250,7 +250,7 @@ class ScanScanningAtStartTest : public ScanScanningTest {
   protected:
     ScanScanningAtStartTest() {
         programOrder_ = true;
-        fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::ScanPaused);
+        fake_->Reply<IRpcScanner::Method::CurrentState>(CorvaneScanner::State::ScanPaused);
     }
 };
 

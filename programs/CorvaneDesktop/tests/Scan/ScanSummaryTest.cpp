@@ -29,16 +29,18 @@ class ScanSummaryTest : public ScanPageTest {
   protected:
     void SetUp() override {
         ScanPageTest::SetUp();
-        fake_->On<IRpcScannerHistory, 7>(
+        fake_->On<IRpcScannerHistory::Method::TotalInfectedObjectsCount>(
             [this](std::uint64_t& report) -> std::uint64_t { return report == SummaryReport ? objects_.size() : 0; });
-        fake_->On<IRpcScannerHistory, 8>([this](std::uint64_t& report, std::uint64_t& offset, std::uint64_t& limit,
-                                                std::vector<ScannerHistoryInfectedObject>& objects) {
-            asked_.emplace_back(offset, limit);
-            for (std::uint64_t i = offset; report == SummaryReport && i < objects_.size() && i < offset + limit; ++i)
-                objects.push_back(objects_[i]);
-        });
+        fake_->On<IRpcScannerHistory::Method::QueryTotalInfectedObjects>(
+            [this](std::uint64_t& report, std::uint64_t& offset, std::uint64_t& limit,
+                   std::vector<ScannerHistoryInfectedObject>& objects) {
+                asked_.emplace_back(offset, limit);
+                for (std::uint64_t i = offset; report == SummaryReport && i < objects_.size() && i < offset + limit;
+                     ++i)
+                    objects.push_back(objects_[i]);
+            });
         // Ended scans have objects to process: the coordinator shows this page.
-        fake_->Reply<IRpcScannerHistory, 9>(std::uint64_t(1));
+        fake_->Reply<IRpcScannerHistory::Method::NonProcessedInfectedObjectsCount>(std::uint64_t(1));
         Open();
         Ping();
         coordinator_->ShowScanSummary();
@@ -106,12 +108,13 @@ class ScanSummaryTest : public ScanPageTest {
     std::vector<std::string> CleanCalls() {
         std::vector<std::string> calls;
         for (const FakeService::Record& record : fake_->Records()) {
-            if (record.Is<IRpcScanner>(36))
+            if (record.Is<IRpcScanner::Method::ConfirmEmailClean>())
                 calls.push_back(
                     "ConfirmEmailClean " +
-                    std::to_string(std::get<0>(FakeService::FakeService::Arguments<IRpcScanner, 36>(record))));
-            if (record.Is<IRpcScanner>(32)) {
-                const auto arguments = FakeService::FakeService::Arguments<IRpcScanner, 32>(record);
+                    std::to_string(std::get<0>(
+                        FakeService::FakeService::Arguments<IRpcScanner::Method::ConfirmEmailClean>(record))));
+            if (record.Is<IRpcScanner::Method::StartCleaner>()) {
+                const auto arguments = FakeService::FakeService::Arguments<IRpcScanner::Method::StartCleaner>(record);
                 calls.push_back("StartCleaner " + std::to_string(std::get<0>(arguments)) +
                                 (std::get<1>(arguments) == static_cast<std::uint32_t>(getpid()) ? " own" : " other"));
             }
@@ -172,9 +175,9 @@ TEST_F(ScanSummaryTest, AnEndedScanShowsItsObjectsAProcessedOneByItsStatus) {
     for (const bool stopped : {true, false}) {
         asked_.clear();
         if (stopped)
-            Emit<IRpcScanner, 10>(SummaryReport);  // ScanStopped
+            Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStopped>(SummaryReport);  // ScanStopped
         else
-            Emit<IRpcScanner, 11>(SummaryReport);  // ScanDone
+            Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);  // ScanDone
         std::vector<std::string> expected = {"100 Virus Threat-0 /s/file-0 | select 9",
                                              "101 Virus Threat-1 /s/file-1 | text Deleted",
                                              "102 Adware Threat-2 C:\\a.exe | select 11"};
@@ -189,14 +192,14 @@ TEST_F(ScanSummaryTest, AnEndedScanShowsItsObjectsAProcessedOneByItsStatus) {
 
 TEST_F(ScanSummaryTest, TheWindowKeepsItsOffsetOnlyWhenTheObjectsOutnumberTheRows) {
     Fill(30);
-    Emit<IRpcScanner, 11>(SummaryReport);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
     const auto request = driver_->ScrollTable(Find(L"#scan-summary-result-table"), 12);
     EXPECT_EQ(request.total, 30u);
     EXPECT_EQ(request.offset, 12u);
     EXPECT_EQ(Shows(1), "112 Virus Threat-12 /s/file-12 | select 9");
 
     Fill(2);
-    Emit<IRpcScanner, 11>(SummaryReport);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
     const auto small = driver_->ScrollTable(Find(L"#scan-summary-result-table"), 1);
     EXPECT_EQ(small.offset, 0u);
     EXPECT_EQ(Shows(1), "100 Virus Threat-0 /s/file-0 | select 9");
@@ -205,14 +208,15 @@ TEST_F(ScanSummaryTest, TheWindowKeepsItsOffsetOnlyWhenTheObjectsOutnumberTheRow
 
 TEST_F(ScanSummaryTest, RecommendedIsSentAsQuarantineAndStaysTheCaptionWithNoEntryChosen) {
     Fill(2);
-    Emit<IRpcScanner, 11>(SummaryReport);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
     fake_->ClearRecords();
     const auto rowList = Row(2)->Child(3)->QuerySelector(L"select");
     Select(rowList, 0);
     Select(rowList, 5);
-    fake_->WaitForCount([](const FakeService::Record& r) { return r.Is<IRpcScannerHistory>(21); }, 2);
+    fake_->WaitForCount(
+        [](const FakeService::Record& r) { return r.Is<IRpcScannerHistory::Method::InfectedObjectScanAction>(); }, 2);
     std::vector<std::pair<std::uint64_t, std::int32_t>> perObject;
-    for (const auto& call : CallsOf<IRpcScannerHistory, 21>())
+    for (const auto& call : CallsOf<IRpcScannerHistory::Method::InfectedObjectScanAction>())
         perObject.emplace_back(std::get<0>(call), std::get<1>(call));
     EXPECT_EQ(perObject, (std::vector<std::pair<std::uint64_t, std::int32_t>>{{101, 9}, {101, 5}}));
 
@@ -222,7 +226,7 @@ TEST_F(ScanSummaryTest, RecommendedIsSentAsQuarantineAndStaysTheCaptionWithNoEnt
     EXPECT_EQ(all->AsSelect()->SelectedValue(), -1);
     Select(all, 0);
     std::vector<std::pair<std::uint64_t, std::int32_t>> forAll;
-    for (const auto& call : CallsOf<IRpcScannerHistory, 22>())
+    for (const auto& call : CallsOf<IRpcScannerHistory::Method::NonProcessedInfectedObjectsScanAction>())
         forAll.emplace_back(std::get<0>(call), std::get<1>(call));
     EXPECT_EQ(forAll, (std::vector<std::pair<std::uint64_t, std::int32_t>>{{SummaryReport, 3}, {SummaryReport, 9}}));
     EXPECT_EQ(all->QuerySelector(L"caption")->GetText(), L"Recommended");
@@ -230,26 +234,28 @@ TEST_F(ScanSummaryTest, RecommendedIsSentAsQuarantineAndStaysTheCaptionWithNoEnt
 
     // The service's answer reloads the table.
     objects_[1].ScanAction = ScanAction::Delete;
-    Emit<IRpcScannerHistory, 3>(std::uint64_t(101), ScanAction::Delete);
+    Emit<CorvaneServiceKernel::IRpcScannerHistorySignal::Method::InfectedObjectScanActionChanged>(std::uint64_t(101),
+                                                                                                  ScanAction::Delete);
     EXPECT_EQ(Shows(2), "101 Virus Threat-1 /s/file-1 | select 5");
     objects_[0].ScanAction = ScanAction::Skip;
-    Emit<IRpcScannerHistory, 4>(SummaryReport, ScanAction::Skip);
+    Emit<CorvaneServiceKernel::IRpcScannerHistorySignal::Method::NonProcessedInfectedObjectsScanActionChanged>(
+        SummaryReport, ScanAction::Skip);
     EXPECT_EQ(Shows(1), "100 Virus Threat-0 /s/file-0 | select 11");
 }
 
 TEST_F(ScanSummaryTest, CleanConsentsToNoEmailCleaningAndContinueCleansTheLastCleanedReportAgain) {
     Fill(1);
-    Emit<IRpcScanner, 11>(std::uint64_t(SummaryReport));
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t(SummaryReport));
     ASSERT_TRUE(driver_->Click(Find(L"#scan-summary-clean")));
     RunUntilIdle();
     EXPECT_EQ(CleanCalls(), (std::vector<std::string>{"ConfirmEmailClean 0", "StartCleaner 41 own"}));
 
-    Emit<IRpcScanner, 11>(std::uint64_t(42));
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(std::uint64_t(42));
     ASSERT_TRUE(driver_->Click(Find(L"#scan-summary-clean")));
     RunUntilIdle();
     fake_->ClearRecords();
     Box().Calls();
-    Emit<IRpcScanner, 22>();  // EmailCleanConfirmation
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::EmailCleanConfirmation>();  // EmailCleanConfirmation
     EXPECT_EQ(Box().Calls(),
               (std::vector<std::string>{
                   "SetTitle Warning!",
@@ -263,7 +269,7 @@ TEST_F(ScanSummaryTest, CleanConsentsToNoEmailCleaningAndContinueCleansTheLastCl
     RunUntilIdle();
     EXPECT_TRUE(CleanCalls().empty());
 
-    Emit<IRpcScanner, 22>();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::EmailCleanConfirmation>();
     Box().Answer(IMessageBox::Right);
     RunUntilIdle();
     EXPECT_EQ(CleanCalls(), (std::vector<std::string>{"ConfirmEmailClean 1", "StartCleaner 42 own"}));
@@ -277,7 +283,7 @@ TEST_F(ScanSummaryTest, CleanConsentsToNoEmailCleaningAndContinueCleansTheLastCl
 }
 
 TEST_F(ScanSummaryTest, ContinueWithoutACleanOnThisPageSendsNothingAndLogs) {
-    Emit<IRpcScanner, 22>();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::EmailCleanConfirmation>();
     Box().Answer(IMessageBox::Right);
     RunUntilIdle();
     EXPECT_TRUE(CleanCalls().empty());
@@ -295,8 +301,8 @@ TEST_F(ScanSummaryTest, AConnectionShowsTheReportStillWaitingForTheUser) {
                  {CorvaneScanner::State::ThreatsPending, false, false},
                  {CorvaneScanner::State::ThreatsPending, true, true}};
     for (const auto& c : cases) {
-        fake_->Reply<IRpcScanner, 26>(c.state);
-        fake_->On<IRpcScannerHistory, 28>([c](std::uint64_t& report) {
+        fake_->Reply<IRpcScanner::Method::CurrentState>(c.state);
+        fake_->On<IRpcScannerHistory::Method::LastReportId>([c](std::uint64_t& report) {
             report = SummaryReport;
             return c.last;
         });
@@ -307,7 +313,7 @@ TEST_F(ScanSummaryTest, AConnectionShowsTheReportStillWaitingForTheUser) {
 
 TEST_F(ScanSummaryTest, WithoutTheServiceCleanAndTheChoicesSendNothing) {
     Fill(1);
-    Emit<IRpcScanner, 11>(SummaryReport);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
     Disconnect();
     fake_->ClearRecords();
     Box().Calls();
@@ -349,7 +355,7 @@ TEST_F(ScanSummaryTest, ObjectsNotJudgedAreListedApartWithTheirReasonAndNoAction
     failed.ObjectStatus = ObjectStatus::ScanFailed;
     failed.ScanAction = ScanAction::Delete;
     objects_.push_back(failed);
-    Emit<IRpcScanner, 11>(SummaryReport);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
 
     std::vector<std::string> threats = {"100 Virus Threat-0 /s/file-0 | select 9",
                                         "101 Virus Threat-1 /s/file-1 | select 9",
@@ -372,13 +378,13 @@ TEST_F(ScanSummaryTest, ObjectsNotJudgedAreListedApartWithTheirReasonAndNoAction
     ASSERT_TRUE(driver_->Click(Find(L"#scan-summary-clean")));
     RunUntilIdle();
     // No action of the user's reaches an object not judged: the action for all is the report's, for its threats.
-    EXPECT_EQ(CountCalls<IRpcScannerHistory>(21), 0u);
-    EXPECT_EQ(CountCalls<IRpcScannerHistory>(22), 1u);
+    EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::InfectedObjectScanAction>(), 0u);
+    EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::NonProcessedInfectedObjectsScanAction>(), 1u);
     EXPECT_EQ(CleanCalls(), (std::vector<std::string>{"ConfirmEmailClean 0", "StartCleaner 41 own"}));
 
     // A report with nothing of the kind hides the list.
     Fill(1);
-    Emit<IRpcScanner, 11>(SummaryReport);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
     EXPECT_TRUE(Find(L"#scan-summary-not-judged")->HasAttribute("hidden"));
     EXPECT_TRUE(NotJudgedRows().empty());
 }
@@ -388,10 +394,10 @@ TEST_F(ScanSummaryTest, ObjectsNotJudgedAreListedApartWithTheirReasonAndNoAction
 TEST_F(ScanSummaryTest, AnActionTheListDoesNotOfferLeavesNoEarlierChoiceOnShow) {
     Fill(1);
     objects_[0].ScanAction = ScanAction::Delete;
-    Emit<IRpcScanner, 11>(SummaryReport);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
     EXPECT_EQ(Shows(1), "100 Virus Threat-0 /s/file-0 | select 5");
     objects_[0].ScanAction = ScanAction::QuarMove;
-    Emit<IRpcScanner, 11>(SummaryReport);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
     EXPECT_EQ(Shows(1), "100 Virus Threat-0 /s/file-0 | select -1");
 }
 
@@ -402,8 +408,8 @@ class ScanSummaryAtStartTest : public ScanSummaryTest {
     ScanSummaryAtStartTest() {
         programOrder_ = true;
         Fill(2);
-        fake_->Reply<IRpcScanner, 26>(CorvaneScanner::State::ThreatsPending);
-        fake_->On<IRpcScannerHistory, 28>([](std::uint64_t& report) {
+        fake_->Reply<IRpcScanner::Method::CurrentState>(CorvaneScanner::State::ThreatsPending);
+        fake_->On<IRpcScannerHistory::Method::LastReportId>([](std::uint64_t& report) {
             report = SummaryReport;
             return true;
         });

@@ -47,7 +47,7 @@ class ApplicationPresenterTest : public CorvaneDesktopTest::PageTest {
         static const boost::intrusive_ptr<MarkupFrame::IWindow> mainWindow =
             MarkupFrame::MarkupFrameFactory::Instance()->Factory()->CreateWindow();
         NamedPage::RegisterAll(journal_);
-        fake_->Reply<CorvaneServiceKernel::IRpcScanner, 1>(true);
+        fake_->Reply<CorvaneServiceKernel::IRpcScanner::Method::Initialized>(true);
         // As the start has it: the application connection first, the others following it.
         const auto application = CorvaneCommon::ApplicationServer::Instance();
         application->OnConnected(&CorvaneDesktop::ConnectAll);
@@ -89,11 +89,11 @@ class ApplicationPresenterTest : public CorvaneDesktopTest::PageTest {
         RunUntilIdle();
     }
 
-    // Sends a callback of IRpcApplicationSignal and lets the loop run what it posted.
-    template <int Id, class... Arguments>
+    // Sends the named callback of IRpcApplicationSignal and lets the loop run what it posted.
+    template <class M, class... Arguments>
     void Emit(Arguments&&... arguments) {
         // Answered once posted: the loop then runs it.
-        const std::size_t reached = fake_->Emit<IRpcApplication, Id>(std::forward<Arguments>(arguments)...);
+        const std::size_t reached = fake_->Emit<M>(std::forward<Arguments>(arguments)...);
         ASSERT_EQ(reached, 1u);
         RunUntilIdle();
     }
@@ -115,6 +115,10 @@ class ApplicationPresenterTest : public CorvaneDesktopTest::PageTest {
         return calls;
     }
 
+    template <class M>
+    std::size_t CountCalls() {
+        return fake_->CountCalls<M>();
+    }
     std::size_t CountCalls(const std::string& interfaceName, std::int32_t id) {
         return fake_->Count([&](const Record& r) {
             return r.kind == Record::Kind::Call && r.interfaceName == interfaceName && r.methodId == id;
@@ -154,9 +158,10 @@ TEST_F(ApplicationPresenterTest, StatusAndCountFollowTheService) {
     const std::pair<std::int32_t, const wchar_t*> statuses[] = {
         {0, L"Active"}, {1, L"AtRisk"}, {2, L"Inactive"}, {7, L""}};
     for (const auto& status : statuses) {
-        fake_->Reply<CorvaneServiceKernel::IRpcNotificationCenter, 8>(
+        fake_->Reply<CorvaneServiceKernel::IRpcNotificationCenter::Method::ProtectionStatus>(
             static_cast<CorvaneServiceKernel::ProtectionStatus::Enum>(status.first));
-        fake_->Reply<CorvaneServiceKernel::IRpcNotificationCenter, 7>(std::uint64_t(status.first == 1 ? 5 : 0));
+        fake_->Reply<CorvaneServiceKernel::IRpcNotificationCenter::Method::ActualNotificationsCount>(
+            std::uint64_t(status.first == 1 ? 5 : 0));
         CorvaneDesktop::Presenter::Application::Live()->OnServiceStarted();
         EXPECT_EQ(Status(), status.second) << status.first;
         const bool five = status.first == 1;
@@ -166,8 +171,9 @@ TEST_F(ApplicationPresenterTest, StatusAndCountFollowTheService) {
     EXPECT_EQ(logger_->Count(4000, L"Unknown protection status. Status: 7"), 1u);
 
     // The notification center's Changed callback reads both again.
-    fake_->Reply<CorvaneServiceKernel::IRpcNotificationCenter, 8>(CorvaneServiceKernel::ProtectionStatus::Inactive);
-    const std::size_t reached = fake_->Emit<CorvaneServiceKernel::IRpcNotificationCenter, 0>();
+    fake_->Reply<CorvaneServiceKernel::IRpcNotificationCenter::Method::ProtectionStatus>(
+        CorvaneServiceKernel::ProtectionStatus::Inactive);
+    const std::size_t reached = fake_->Emit<CorvaneServiceKernel::IRpcNotificationCenterSignal::Method::Changed>();
     ASSERT_EQ(reached, 1u);
     ASSERT_TRUE(driver_->RunUntil([&] { return Status() == L"Inactive"; }, 20s));
 }
@@ -191,25 +197,25 @@ TEST_F(ApplicationPresenterTest, EnginesWithoutDefinitionsStartAnUpdate) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         application_->HideAllLightBoxes();
-        fake_->Reply<IRpcScanner, 1>(row.scanner);
-        fake_->Reply<IRpcAvcEngine, 2>(row.avcInstalled);
-        fake_->Reply<IRpcAvcEngine, 1>(row.avcInitialized);
-        fake_->Reply<IRpcEmailProtection, 1>(row.emailInstalled);
-        fake_->Reply<IRpcEmailProtection, 2>(row.emailInitialized);
+        fake_->Reply<IRpcScanner::Method::Initialized>(row.scanner);
+        fake_->Reply<IRpcAvcEngine::Method::Installed>(row.avcInstalled);
+        fake_->Reply<IRpcAvcEngine::Method::Initialized>(row.avcInitialized);
+        fake_->Reply<IRpcEmailProtection::Method::Installed>(row.emailInstalled);
+        fake_->Reply<IRpcEmailProtection::Method::Initialized>(row.emailInitialized);
         fake_->ClearRecords();
         CorvaneDesktop::Presenter::Application::Live()->CheckEngines();
-        EXPECT_EQ(CountCalls("IRpcDefinitionsUpdater", 2), row.started ? 1u : 0u);
+        EXPECT_EQ(CountCalls<IRpcDefinitionsUpdater::Method::Start>(), row.started ? 1u : 0u);
         EXPECT_EQ(Shown(), row.shown);
         // Initialized is asked only of what is installed.
         if (!row.emailInstalled) {
-            EXPECT_EQ(CountCalls("IRpcEmailProtection", 2), 0u);
+            EXPECT_EQ(CountCalls<IRpcEmailProtection::Method::Initialized>(), 0u);
         }
     }
 
     // A connection without a client counts as fine.
-    fake_->Reply<IRpcScanner, 1>(true);
-    fake_->Reply<IRpcEmailProtection, 1>(true);
-    fake_->Reply<IRpcEmailProtection, 2>(false);
+    fake_->Reply<IRpcScanner::Method::Initialized>(true);
+    fake_->Reply<IRpcEmailProtection::Method::Installed>(true);
+    fake_->Reply<IRpcEmailProtection::Method::Initialized>(false);
     fake_->Stop();
     Ping();
     fake_->ClearRecords();
@@ -273,7 +279,7 @@ TEST_F(ApplicationPresenterTest, ClosingDuringTheServicesPinRequestCancelsItFirs
     Ping();
     fake_->ClearRecords();
     ASSERT_TRUE(driver_->Click(driver_->Find(Window(), L"#application-close")));
-    EXPECT_EQ(CountCalls("IRpcPinCode", 5), 0u);
+    EXPECT_EQ(CountCalls<CorvaneServiceKernel::IRpcPinCode::Method::Cancel>(), 0u);
     EXPECT_TRUE(driver_->GetWindowState(application_->GetWindow()).closed);
 }
 
@@ -283,7 +289,7 @@ TEST_F(ApplicationPresenterTest, ClosingWithTheServiceScenarioSendsCancelThenClo
     Page(Application::PinValidation).scenario = CorvaneDesktop::View::IPinValidation::ValidationScenario::Service;
     fake_->ClearRecords();
     driver_->RequestClose(application_->GetWindow());
-    EXPECT_EQ(CountCalls("IRpcPinCode", 5), 1u);
+    EXPECT_EQ(CountCalls<CorvaneServiceKernel::IRpcPinCode::Method::Cancel>(), 1u);
     EXPECT_EQ(logger_->Count(2000, L"Cancel pin code enter"), 1u);
     EXPECT_TRUE(driver_->GetWindowState(application_->GetWindow()).closed);
 }
@@ -292,7 +298,7 @@ TEST_F(ApplicationPresenterTest, ACancelThatFailsIsLoggedOnceAndTheWindowStillCl
     Open();
     Ping();
     Page(Application::PinValidation).scenario = CorvaneDesktop::View::IPinValidation::ValidationScenario::Service;
-    fake_->Fail<CorvaneServiceKernel::IRpcPinCode>(5, RCF::RcfError_FeatureNotAvailable, "not built");
+    fake_->Fail<CorvaneServiceKernel::IRpcPinCode::Method::Cancel>(RCF::RcfError_FeatureNotAvailable, "not built");
     logger_->Clear();
     ASSERT_TRUE(driver_->Click(driver_->Find(Window(), L"#application-close")));
     const auto failures = logger_->Find(4000, L"RCF::RemoteException:not built");
@@ -309,11 +315,11 @@ TEST_F(ApplicationPresenterTest, OnlyTheExactRestoreTargetRestoresTheWindow) {
     otherCase[0] = std::iswupper(otherCase[0]) ? std::towlower(otherCase[0]) : std::towupper(otherCase[0]);
     for (const std::wstring& target : {L"someone-elseCorvaneDesktop.exe" + std::wstring(), otherCase}) {
         application_->Minimize();
-        Emit<0>(target);
+        Emit<CorvaneServiceKernel::IRpcApplicationSignal::Method::Restore>(target);
         EXPECT_TRUE(driver_->GetWindowState(application_->GetWindow()).minimized) << StringHelper::ToNarrow(target);
     }
     const std::uint64_t front = driver_->GetWindowState(application_->GetWindow()).frontOrder;
-    Emit<0>(own);
+    Emit<CorvaneServiceKernel::IRpcApplicationSignal::Method::Restore>(own);
     EXPECT_FALSE(driver_->GetWindowState(application_->GetWindow()).minimized);
     EXPECT_GT(driver_->GetWindowState(application_->GetWindow()).frontOrder, front);
 }
@@ -323,7 +329,8 @@ TEST_F(ApplicationPresenterTest, PageAndLightBoxRequestsReachTheirPages) {
     Ping();
     Calls();
     for (std::int32_t page = 0; page <= 3; ++page) {
-        Emit<3>(static_cast<CorvaneServiceKernel::Page::Enum>(page));
+        Emit<CorvaneServiceKernel::IRpcApplicationSignal::Method::ShowPageRequest>(
+            static_cast<CorvaneServiceKernel::Page::Enum>(page));
     }
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Features ShowHome", "Features ShowScan",
                                                  "RealTimeProtectionCoordinator ShowRealTimeProtectionHistory",
@@ -335,7 +342,8 @@ TEST_F(ApplicationPresenterTest, PageAndLightBoxRequestsReachTheirPages) {
         application_->HideAllLightBoxes();
         application_->ShowResetComplete();
         application_->ShowPinManagement();
-        Emit<4>(static_cast<CorvaneServiceKernel::Lightbox::Enum>(request.first), false);
+        Emit<CorvaneServiceKernel::IRpcApplicationSignal::Method::ShowLightboxRequest>(
+            static_cast<CorvaneServiceKernel::Lightbox::Enum>(request.first), false);
         // Request 2 is ignored: ResetComplete stays in front.
         EXPECT_EQ(Shown(), request.first == 2 ? "ResetComplete" : request.second) << request.first;
     }
@@ -373,8 +381,9 @@ TEST_F(ApplicationPresenterTest, AnEngineTheServiceCannotAnswerForKeepsNothingEl
     for (const std::int32_t id : {1, 2, 3, 4, 5, 6, 7, 8})
         fake_->Fail<CorvaneServiceKernel::IRpcAvcEngine>(id, RCF::RcfError_FeatureNotAvailable,
                                                          "feature not available");
-    fake_->Reply<CorvaneServiceKernel::IRpcNotificationCenter, 8>(CorvaneServiceKernel::ProtectionStatus::AtRisk);
-    fake_->Reply<CorvaneServiceKernel::IRpcNotificationCenter, 7>(std::uint64_t(3));
+    fake_->Reply<CorvaneServiceKernel::IRpcNotificationCenter::Method::ProtectionStatus>(
+        CorvaneServiceKernel::ProtectionStatus::AtRisk);
+    fake_->Reply<CorvaneServiceKernel::IRpcNotificationCenter::Method::ActualNotificationsCount>(std::uint64_t(3));
     Open();
     std::size_t disconnected = 0;
     CorvaneCommon::ApplicationServer::Instance()->OnDisconnected([&] { ++disconnected; });

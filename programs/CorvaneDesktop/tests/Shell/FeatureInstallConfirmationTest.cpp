@@ -35,9 +35,9 @@ class FeatureInstallConfirmationTest : public PinPageTree {
         PinPageTree::SetUp();
         Platform::Shell::SetShellForTesting(elevating_);
         // Every protection is missing; nothing stands in the way of installing it.
-        fake_->Reply<IRpcRealTimeProtection, 1>(false);
-        fake_->Reply<IRpcEmailProtection, 1>(false);
-        fake_->Reply<IRpcWebProtection, 1>(false);
+        fake_->Reply<IRpcRealTimeProtection::Method::Installed>(false);
+        fake_->Reply<IRpcEmailProtection::Method::Installed>(false);
+        fake_->Reply<IRpcWebProtection::Method::Installed>(false);
     }
 
     // The updater listed in the products file, with a program that writes its arguments when `withProgram`.
@@ -84,8 +84,8 @@ TEST_F(FeatureInstallConfirmationTest, EmailProtectionFromTheDashboardStartsTheU
     EXPECT_EQ(Started(), "--install-firewall");
     EXPECT_TRUE(WindowClosed());
     // The lock is off: the PIN is not asked.
-    EXPECT_EQ(CountCalls("IRpcPinCode", 8), 1u);
-    EXPECT_EQ(CountCalls("IRpcPinCode", 15), 0u);
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::Enabled>(), 1u);
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::PinCodeConfirmed>(), 0u);
     EXPECT_TRUE(elevating_->elevated.empty());
     const auto path = logger_->Find(2000, L"Updater path: ");
     ASSERT_EQ(path.size(), 1u);
@@ -137,7 +137,7 @@ TEST_F(FeatureInstallConfirmationTest, WithTheLockOnAndThePinConfirmedOkStartsAt
     AskForEmailProtection();
     ASSERT_TRUE(Ok());
     EXPECT_EQ(Started(), "--install-firewall");
-    EXPECT_EQ(CountCalls("IRpcPinCode", 15), 1u);
+    EXPECT_EQ(CountCalls<IRpcPinCode::Method::PinCodeConfirmed>(), 1u);
     EXPECT_TRUE(WindowClosed());
 }
 

@@ -33,12 +33,12 @@ class WebProtectionAdvancedSettingsTest : public WebProtectionPageTest {
     // The three parts as the service answers: initialised and on, each.
     void ScriptParts(bool phishingInitialized, bool phishing, bool scannerInitialized, bool scanner,
                      bool urlsInitialized, bool urls) {
-        fake_->Reply<IRpcWebProtection, 27>(phishingInitialized);
-        fake_->Reply<IRpcWebProtection, 6>(phishing);
-        fake_->Reply<IRpcWebProtection, 29>(scannerInitialized);
-        fake_->Reply<IRpcWebProtection, 31>(scanner);
-        fake_->Reply<IRpcWebProtection, 30>(urlsInitialized);
-        fake_->Reply<IRpcWebProtection, 32>(urls);
+        fake_->Reply<IRpcWebProtection::Method::AntiPhishingInitialized>(phishingInitialized);
+        fake_->Reply<IRpcWebProtection::Method::PhishingDetectionEnabled>(phishing);
+        fake_->Reply<IRpcWebProtection::Method::MalwareScannerInitialized>(scannerInitialized);
+        fake_->Reply<IRpcWebProtection::Method::MalwareScannerEnabled>(scanner);
+        fake_->Reply<IRpcWebProtection::Method::MalwareUrlsInitialized>(urlsInitialized);
+        fake_->Reply<IRpcWebProtection::Method::MalwareUrlsDetectionEnabled>(urls);
     }
     // What this page asked of the web protection object (the section's other pages' questions left out).
     std::vector<int> PartsAsked() {
@@ -84,7 +84,7 @@ TEST_F(WebProtectionAdvancedSettingsTest, EachPartShowsItsOwnStateFromItsTwoQues
         SCOPED_TRACE(row.name);
         ScriptParts(row.parts[0], row.parts[1], row.parts[2], row.parts[3], row.parts[4], row.parts[5]);
         fake_->ClearRecords();
-        Emit<IRpcWebProtection, 17>(true);
+        Emit<IRpcWebProtectionSignal::Method::MalwareScannerInitialized>(true);
         EXPECT_EQ(Part(L"anti-phishing"), row.phishing);
         // An engine not initialised once the service answered could not start: the page says so and why.
         EXPECT_EQ(Drawn(SettingsPage, L"#web-protection-advanced-settings-anti-phishing-not-started"),
@@ -93,7 +93,7 @@ TEST_F(WebProtectionAdvancedSettingsTest, EachPartShowsItsOwnStateFromItsTwoQues
         EXPECT_EQ(Part(L"malware-urls"), row.urls);
         EXPECT_EQ(PartsAsked(), row.asked);
         // Installed is never asked here.
-        EXPECT_EQ(CountCalls("IRpcWebProtection", 1), 0u);
+        EXPECT_EQ(CountCalls<IRpcWebProtection::Method::Installed>(), 0u);
         // The scanner's settings link is usable only while the scanner is on; it stays drawn.
         EXPECT_EQ(Disabled(SettingsPage, ScannerLink), std::string(row.scanner) != "on enabled");
         EXPECT_TRUE(Drawn(SettingsPage, ScannerLink));
@@ -108,12 +108,13 @@ TEST_F(WebProtectionAdvancedSettingsTest, EveryReportOfThePartsAndAFinishedReset
         const char* name;
         std::function<void()> raise;
     } triggers[] = {
-        {"Initialized", [&] { Emit<IRpcWebProtection, 0>(true); }},
-        {"MalwareScannerInitialized", [&] { Emit<IRpcWebProtection, 17>(true); }},
-        {"PhishingDetectionEnabled", [&] { Emit<IRpcWebProtection, 2>(true); }},
-        {"MalwareScannerEnabled", [&] { Emit<IRpcWebProtection, 11>(true); }},
-        {"MalwareUrlsDetectionEnabled", [&] { Emit<IRpcWebProtection, 12>(true); }},
-        {"ResetFinished", [&] { Emit<IRpcReset, 2>(); }},
+        {"Initialized", [&] { Emit<IRpcWebProtectionSignal::Method::Initialized>(true); }},
+        {"MalwareScannerInitialized", [&] { Emit<IRpcWebProtectionSignal::Method::MalwareScannerInitialized>(true); }},
+        {"PhishingDetectionEnabled", [&] { Emit<IRpcWebProtectionSignal::Method::PhishingDetectionEnabled>(true); }},
+        {"MalwareScannerEnabled", [&] { Emit<IRpcWebProtectionSignal::Method::MalwareScannerEnabled>(true); }},
+        {"MalwareUrlsDetectionEnabled",
+         [&] { Emit<IRpcWebProtectionSignal::Method::MalwareUrlsDetectionEnabled>(true); }},
+        {"ResetFinished", [&] { Emit<IRpcResetSignal::Method::ResetFinished>(); }},
     };
     bool on = true;
     for (const auto& trigger : triggers) {
@@ -130,7 +131,7 @@ TEST_F(WebProtectionAdvancedSettingsTest, EveryReportOfThePartsAndAFinishedReset
     }
     // Web protection's Enabled re-reads the parts too (and brings the section back to its main page).
     ScriptParts(true, false, true, false, true, false);
-    Emit<IRpcWebProtection, 1>(false);
+    Emit<IRpcWebProtectionSignal::Method::Enabled>(false);
     EXPECT_EQ(Part(L"anti-phishing"), "off disabled");
     EXPECT_TRUE(IsShown(L"WebProtection"));
 }
@@ -146,13 +147,13 @@ TEST_F(WebProtectionAdvancedSettingsTest, SwitchOffIsAlwaysSentSwitchOnOnlyWhile
     ASSERT_TRUE(PageTree::Click(SettingsPage, L"#web-protection-advanced-settings-malware-scanner-enabled"));
     ASSERT_TRUE(PageTree::Click(SettingsPage, L"#web-protection-advanced-settings-malware-urls-enabled"));
     EXPECT_EQ(WebIdsCalled(), std::vector<int>({5, 33, 34}));
-    EXPECT_EQ(Sent<5>(), std::vector<bool>{false});
-    EXPECT_EQ(Sent<33>(), std::vector<bool>{false});
-    EXPECT_EQ(Sent<34>(), std::vector<bool>{false});
+    EXPECT_EQ(Sent<IRpcWebProtection::Method::PhishingDetectionEnable>(), std::vector<bool>{false});
+    EXPECT_EQ(Sent<IRpcWebProtection::Method::MalwareScannerEnable>(), std::vector<bool>{false});
+    EXPECT_EQ(Sent<IRpcWebProtection::Method::MalwareUrlsDetectionEnable>(), std::vector<bool>{false});
     EXPECT_EQ(Part(L"malware-urls"), "on enabled");
 
     ScriptParts(true, false, true, false, true, false);
-    Emit<IRpcWebProtection, 12>(false);
+    Emit<IRpcWebProtectionSignal::Method::MalwareUrlsDetectionEnabled>(false);
     ASSERT_TRUE(IsShown(SettingsPage));
     ASSERT_EQ(Part(L"malware-urls"), "off disabled");
     // Switch-on with web protection off: Enabled asked, nothing sent, nothing shown.
@@ -168,7 +169,7 @@ TEST_F(WebProtectionAdvancedSettingsTest, SwitchOffIsAlwaysSentSwitchOnOnlyWhile
     fake_->ClearRecords();
     for (const wchar_t* element : on) ASSERT_TRUE(PageTree::Click(SettingsPage, element));
     EXPECT_EQ(WebIdsCalled(), std::vector<int>({4, 5, 4, 33, 4, 34}));
-    EXPECT_EQ(Sent<5>(), std::vector<bool>{true});
+    EXPECT_EQ(Sent<IRpcWebProtection::Method::PhishingDetectionEnable>(), std::vector<bool>{true});
     EXPECT_EQ(Part(L"anti-phishing"), "off disabled");
 
     // A not-installed element does nothing here.
@@ -190,7 +191,7 @@ TEST_F(WebProtectionAdvancedSettingsTest, TheLinksLeadToTheMainPageAndToTheScann
     ASSERT_TRUE(Disabled(SettingsPage, ScannerLink));
     EXPECT_FALSE(PageTree::Click(SettingsPage, ScannerLink));
     ScriptParts(true, true, true, true, true, true);
-    Emit<IRpcWebProtection, 11>(true);
+    Emit<IRpcWebProtectionSignal::Method::MalwareScannerEnabled>(true);
     ASSERT_TRUE(PageTree::Click(SettingsPage, ScannerLink));
     EXPECT_TRUE(IsShown(L"WebProtectionMalwareScannerAdvancedSettings"));
     Page<CorvaneDesktop::View::IWebProtectionCoordinator>(L"WebProtectionCoordinator")
@@ -202,7 +203,7 @@ TEST_F(WebProtectionAdvancedSettingsTest, TheLinksLeadToTheMainPageAndToTheScann
 TEST_F(WebProtectionAdvancedSettingsTest, ARefusedSwitchOffIsToldAndAFailingRefreshStopsAtThatPart) {
     ScriptWebProtection(true, true, true);
     ScriptParts(true, true, true, true, true, true);
-    fake_->Fail<IRpcWebProtection>(33, RCF::RcfError_AccessDenied, "needs an administrator");
+    fake_->Fail<IRpcWebProtection::Method::MalwareScannerEnable>(RCF::RcfError_AccessDenied, "needs an administrator");
     OpenSettings();
     ASSERT_TRUE(PageTree::Click(SettingsPage, L"#web-protection-advanced-settings-malware-scanner-enabled"));
     EXPECT_EQ(ShownLightBox(), "MessageBox");
@@ -212,9 +213,9 @@ TEST_F(WebProtectionAdvancedSettingsTest, ARefusedSwitchOffIsToldAndAFailingRefr
 
     // The scanner's question fails: anti-phishing is shown anew, the scanner and the addresses keep their face.
     ScriptParts(true, false, true, false, true, false);
-    fake_->Fail<IRpcWebProtection>(31, RCF::RcfError_FeatureNotAvailable, "scanner gone");
+    fake_->Fail<IRpcWebProtection::Method::MalwareScannerEnabled>(RCF::RcfError_FeatureNotAvailable, "scanner gone");
     fake_->ClearRecords();
-    Emit<IRpcWebProtection, 11>(false);
+    Emit<IRpcWebProtectionSignal::Method::MalwareScannerEnabled>(false);
     EXPECT_EQ(Part(L"anti-phishing"), "off disabled");
     EXPECT_EQ(Part(L"malware-scanner"), "on enabled");
     EXPECT_EQ(Part(L"malware-urls"), "on enabled");

@@ -89,9 +89,9 @@ TEST_F(WebProtectionCoordinatorTest, TheWebButtonAConnectionAResetAndEitherSwitc
              fake_->Start();
              Ping();
          }},
-        {"reset finished", [&] { Emit<IRpcReset, 2>(); }},
-        {"web protection switched on", [&] { Emit<IRpcWebProtection, 1>(true); }},
-        {"web protection switched off", [&] { Emit<IRpcWebProtection, 1>(false); }},
+        {"reset finished", [&] { Emit<IRpcResetSignal::Method::ResetFinished>(); }},
+        {"web protection switched on", [&] { Emit<IRpcWebProtectionSignal::Method::Enabled>(true); }},
+        {"web protection switched off", [&] { Emit<IRpcWebProtectionSignal::Method::Enabled>(false); }},
     };
     for (const auto& row : rows) {
         for (std::size_t other : {0u, 2u, 3u, 4u, 5u}) {
@@ -105,9 +105,9 @@ TEST_F(WebProtectionCoordinatorTest, TheWebButtonAConnectionAResetAndEitherSwitc
     }
     // Callbacks that are not the section's switch leave the page where it is.
     Coordinator().ShowWebProtectionAdvancedSettings();
-    Emit<IRpcWebProtection, 0>(true);
-    Emit<IRpcWebProtection, 2>(true);
-    Emit<IRpcReset, 0>();
+    Emit<IRpcWebProtectionSignal::Method::Initialized>(true);
+    Emit<IRpcWebProtectionSignal::Method::PhishingDetectionEnabled>(true);
+    Emit<IRpcResetSignal::Method::ResetStarted>();
     EXPECT_EQ(Displayed(), "WebProtectionAdvancedSettings");
 }
 
@@ -132,7 +132,7 @@ TEST_F(WebProtectionCoordinatorHookTest, EachShowOperationRunsTheHookFirstWhileT
     Coordinator().ShowWebProtectionAdvancedSettings();
     Coordinator().ShowManageParentalControl();
     // The presenter's way back to the main page goes through the same show operation.
-    Emit<IRpcReset, 2>();
+    Emit<IRpcResetSignal::Method::ResetFinished>();
     EXPECT_EQ(heard, (std::vector<std::string>{
                          "ParentalControlExcludes over WebProtection",
                          "WebProtection over ParentalControlExcludes",

@@ -26,8 +26,8 @@ class WebProtectionTest : public WebProtectionPageTest {
     std::string AntiPhishingSwitch() { return Switch(MainPage, L"#web-protection-anti-phishing"); }
     // Parental control as the service answers: initialised, adult-content detection on.
     void ScriptParentalControl(bool initialized, bool enabled) {
-        fake_->Reply<IRpcWebProtection, 28>(initialized);
-        fake_->Reply<IRpcWebProtection, 8>(enabled);
+        fake_->Reply<IRpcWebProtection::Method::ParentalControlInitialized>(initialized);
+        fake_->Reply<IRpcWebProtection::Method::AdultContentDetectionEnabled>(enabled);
     }
 };
 
@@ -83,7 +83,7 @@ TEST_F(WebProtectionTest, BothSwitchesShowTheModulesStateAskingNoMoreThanTheyNee
         ScriptWebProtection(row.installed, row.initialized, row.enabled);
         ScriptParentalControl(row.parentalInitialized, row.parentalEnabled);
         fake_->ClearRecords();
-        Emit<IRpcWebProtection, 3>(true);
+        Emit<IRpcWebProtectionSignal::Method::AdultContentDetectionEnabled>(true);
         EXPECT_EQ(WebSwitch(), row.web);
         EXPECT_EQ(ParentalSwitch(), row.parental);
         EXPECT_EQ(WebIdsCalled(), row.asked);
@@ -106,10 +106,11 @@ TEST_F(WebProtectionTest, EveryRefreshTriggerReDerivesBothSwitchesAndAntiPhishin
         const char* name;
         std::function<void()> raise;
     } triggers[] = {
-        {"Initialized", [&] { Emit<IRpcWebProtection, 0>(true); }},
-        {"Enabled", [&] { Emit<IRpcWebProtection, 1>(false); }},
-        {"AdultContentDetectionEnabled", [&] { Emit<IRpcWebProtection, 3>(false); }},
-        {"ResetFinished", [&] { Emit<IRpcReset, 2>(); }},
+        {"Initialized", [&] { Emit<IRpcWebProtectionSignal::Method::Initialized>(true); }},
+        {"Enabled", [&] { Emit<IRpcWebProtectionSignal::Method::Enabled>(false); }},
+        {"AdultContentDetectionEnabled",
+         [&] { Emit<IRpcWebProtectionSignal::Method::AdultContentDetectionEnabled>(false); }},
+        {"ResetFinished", [&] { Emit<IRpcResetSignal::Method::ResetFinished>(); }},
         {"a new connection",
          [&] {
              fake_->Stop();
@@ -129,13 +130,13 @@ TEST_F(WebProtectionTest, EveryRefreshTriggerReDerivesBothSwitchesAndAntiPhishin
         EXPECT_EQ(WebSwitch(), on ? "on enabled" : "off disabled");
         EXPECT_EQ(ParentalSwitch(), on ? "off disabled" : "on enabled");
         // Parental control's questions are this page's alone (the dashboard asks web protection's too).
-        EXPECT_EQ(CountCalls("IRpcWebProtection", 28), 1u);
-        EXPECT_EQ(CountCalls("IRpcWebProtection", 8), 1u);
+        EXPECT_EQ(CountCalls<IRpcWebProtection::Method::ParentalControlInitialized>(), 1u);
+        EXPECT_EQ(CountCalls<IRpcWebProtection::Method::AdultContentDetectionEnabled>(), 1u);
     }
     // Anti-phishing's callback is not this page's (the advanced settings page re-reads its parts): none of this
     // page's questions is asked, nothing changes.
     fake_->ClearRecords();
-    Emit<IRpcWebProtection, 2>(false);
+    Emit<IRpcWebProtectionSignal::Method::PhishingDetectionEnabled>(false);
     for (int id : {1, 2, 4, 8, 28}) EXPECT_EQ(CountCalls("IRpcWebProtection", id), 0u) << id;
     EXPECT_EQ(AntiPhishingSwitch(), antiPhishing);
 }
@@ -147,11 +148,11 @@ TEST_F(WebProtectionTest, ParentalControlIsSwitchedOnOnlyWhileWebProtectionIsOn)
     ASSERT_EQ(ParentalSwitch(), "on enabled");
     fake_->ClearRecords();
     ASSERT_TRUE(PageTree::Click(MainPage, L"#web-protection-parental-control-enabled"));
-    EXPECT_EQ(Sent<7>(), std::vector<bool>{false});
+    EXPECT_EQ(Sent<IRpcWebProtection::Method::AdultContentDetectionEnable>(), std::vector<bool>{false});
     // The switch waits for the service's report.
     EXPECT_EQ(ParentalSwitch(), "on enabled");
     ScriptParentalControl(true, false);
-    Emit<IRpcWebProtection, 3>(false);
+    Emit<IRpcWebProtectionSignal::Method::AdultContentDetectionEnabled>(false);
     ASSERT_EQ(ParentalSwitch(), "off disabled");
 
     // Web protection off: the switch-on click asks Enabled and sends nothing.
@@ -165,14 +166,14 @@ TEST_F(WebProtectionTest, ParentalControlIsSwitchedOnOnlyWhileWebProtectionIsOn)
     fake_->ClearRecords();
     ASSERT_TRUE(PageTree::Click(MainPage, L"#web-protection-parental-control-disabled"));
     EXPECT_EQ(WebIdsCalled(), std::vector<int>({4, 7}));
-    EXPECT_EQ(Sent<7>(), std::vector<bool>{true});
+    EXPECT_EQ(Sent<IRpcWebProtection::Method::AdultContentDetectionEnable>(), std::vector<bool>{true});
 
     // Web protection's own switch: Enable with the opposite of what is shown, twice for two clicks.
-    Emit<IRpcWebProtection, 1>(true);
+    Emit<IRpcWebProtectionSignal::Method::Enabled>(true);
     fake_->ClearRecords();
     ASSERT_TRUE(PageTree::Click(MainPage, L"#web-protection-web-protection-enabled"));
     ASSERT_TRUE(PageTree::Click(MainPage, L"#web-protection-web-protection-enabled"));
-    EXPECT_EQ(Sent<3>(), std::vector<bool>({false, false}));
+    EXPECT_EQ(Sent<IRpcWebProtection::Method::Enable>(), std::vector<bool>({false, false}));
     EXPECT_EQ(WebSwitch(), "on enabled");
 }
 
@@ -183,7 +184,7 @@ TEST_F(WebProtectionTest, TheLinksOpenTheirPagesOfTheSection) {
     ASSERT_TRUE(PageTree::Click(MainPage, AdvancedLink));
     EXPECT_TRUE(IsShown(L"WebProtectionAdvancedSettings"));
     EXPECT_FALSE(IsShown(MainPage));
-    Emit<IRpcWebProtection, 1>(true);
+    Emit<IRpcWebProtectionSignal::Method::Enabled>(true);
     ASSERT_TRUE(IsShown(MainPage));
     ASSERT_TRUE(PageTree::Click(MainPage, ParentalLink));
     EXPECT_TRUE(IsShown(L"ParentalControlAdvancedSettings"));
@@ -191,7 +192,8 @@ TEST_F(WebProtectionTest, TheLinksOpenTheirPagesOfTheSection) {
 
 TEST_F(WebProtectionTest, NotInstalledAsksForTheInstallationOrListsTheConflictingProducts) {
     std::vector<Incompatible> found;
-    fake_->On<IRpcIncompatibles, 1>([&](std::vector<Incompatible>& incompatibles) { incompatibles = found; });
+    fake_->On<IRpcIncompatibles::Method::GetIncompatibles>(
+        [&](std::vector<Incompatible>& incompatibles) { incompatibles = found; });
     ScriptWebProtection(false, false, false);
     OpenSection();
     for (const wchar_t* feature : {L"web-protection", L"parental-control"}) {
@@ -207,14 +209,14 @@ TEST_F(WebProtectionTest, NotInstalledAsksForTheInstallationOrListsTheConflictin
         EXPECT_EQ(ShownLightBox(), "CompatibilityIssues");
         Window().HideCompatibilityIssues();
     }
-    EXPECT_EQ(CountCalls("IRpcWebProtection", 3), 0u);
-    EXPECT_EQ(CountCalls("IRpcWebProtection", 7), 0u);
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::Enable>(), 0u);
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::AdultContentDetectionEnable>(), 0u);
 }
 
 TEST_F(WebProtectionTest, ARefusedSwitchOffIsToldAndAFailingRefreshStopsWhereItFailed) {
     ScriptWebProtection(true, true, true);
     ScriptParentalControl(true, true);
-    fake_->Fail<IRpcWebProtection>(3, RCF::RcfError_AccessDenied, "needs an administrator");
+    fake_->Fail<IRpcWebProtection::Method::Enable>(RCF::RcfError_AccessDenied, "needs an administrator");
     OpenSection();
     ASSERT_TRUE(PageTree::Click(MainPage, L"#web-protection-web-protection-enabled"));
     EXPECT_EQ(ShownLightBox(), "MessageBox");
@@ -223,7 +225,8 @@ TEST_F(WebProtectionTest, ARefusedSwitchOffIsToldAndAFailingRefreshStopsWhereItF
     EXPECT_EQ(logger_->Find(3000, L"needs an administrator").size(), 1u);
     ASSERT_TRUE(PageTree::Click(L"MessageBox", L"#message-box-middle"));
 
-    fake_->Fail<IRpcWebProtection>(7, RCF::RcfError_AccessDenied, "detection needs an administrator");
+    fake_->Fail<IRpcWebProtection::Method::AdultContentDetectionEnable>(RCF::RcfError_AccessDenied,
+                                                                        "detection needs an administrator");
     ASSERT_TRUE(PageTree::Click(MainPage, L"#web-protection-parental-control-enabled"));
     EXPECT_EQ(ShownLightBox(), "MessageBox");
     EXPECT_EQ(ParentalSwitch(), "on enabled");
@@ -232,12 +235,13 @@ TEST_F(WebProtectionTest, ARefusedSwitchOffIsToldAndAFailingRefreshStopsWhereItF
     // A refresh that fails at parental control's question keeps web protection's new face and the old parental
     // one; one line at 4000, the connection stays.
     ScriptWebProtection(true, true, false);
-    fake_->Fail<IRpcWebProtection>(28, RCF::RcfError_FeatureNotAvailable, "parental control gone");
+    fake_->Fail<IRpcWebProtection::Method::ParentalControlInitialized>(RCF::RcfError_FeatureNotAvailable,
+                                                                       "parental control gone");
     fake_->ClearRecords();
-    Emit<IRpcWebProtection, 1>(false);
+    Emit<IRpcWebProtectionSignal::Method::Enabled>(false);
     EXPECT_EQ(WebSwitch(), "off disabled");
     EXPECT_EQ(ParentalSwitch(), "on enabled");
-    EXPECT_EQ(CountCalls("IRpcWebProtection", 8), 0u);
+    EXPECT_EQ(CountCalls<IRpcWebProtection::Method::AdultContentDetectionEnabled>(), 0u);
     EXPECT_EQ(logger_->Count(4000, L"parental control gone"), 1u);
     EXPECT_EQ(ShownLightBox(), "none");
     Ping();

@@ -22,9 +22,9 @@ class WebProtectionPageTest : public PageTree {
 
     // Web protection as the service answers: installed, initialised, on.
     void ScriptWebProtection(bool installed, bool initialized, bool enabled) {
-        fake_->Reply<CorvaneServiceKernel::IRpcWebProtection, 1>(installed);
-        fake_->Reply<CorvaneServiceKernel::IRpcWebProtection, 2>(initialized);
-        fake_->Reply<CorvaneServiceKernel::IRpcWebProtection, 4>(enabled);
+        fake_->Reply<CorvaneServiceKernel::IRpcWebProtection::Method::Installed>(installed);
+        fake_->Reply<CorvaneServiceKernel::IRpcWebProtection::Method::Initialized>(initialized);
+        fake_->Reply<CorvaneServiceKernel::IRpcWebProtection::Method::Enabled>(enabled);
     }
 
     // A four-state switch as drawn.
@@ -43,12 +43,11 @@ class WebProtectionPageTest : public PageTree {
                 ids.push_back(record.methodId);
         return ids;
     }
-    // The values sent to the bool setter Id of IRpcWebProtection, oldest first.
-    template <int Id>
+    // The values sent to the named bool setter, oldest first.
+    template <class M>
     std::vector<bool> Sent() {
         std::vector<bool> sent;
-        for (const auto& arguments : ArgumentsOf<CorvaneServiceKernel::IRpcWebProtection, Id>())
-            sent.push_back(std::get<0>(arguments));
+        for (const auto& arguments : ArgumentsOf<M>()) sent.push_back(std::get<0>(arguments));
         return sent;
     }
 

@@ -55,14 +55,21 @@
 // desktop's 24 interfaces and IRpcTime on their real socket names in $CORVANE_RPC_DIR, so in-process code and a
 // real program started as a child reach it alike.
 //
-//     FakeService::FakeService fake;                       // serving from here on
-//     fake.Reply<IRpcScanner, 1>(true);                    // Initialized() answers true
-//     fake.On<IRpcScanner, 4>([](std::uint64_t, std::uint64_t, std::vector<ScannerHistoryReport>& reports) {
-//         reports.resize(2);                               // out-arguments go back
-//     });
+//     FakeService::FakeService fake;                                 // serving from here on
+//     fake.Reply<IRpcScanner::Method::Initialized>(true);            // Initialized() answers true
+//     fake.On<IRpcScannerHistory::Method::QueryReports>(
+//         [](std::uint64_t, std::uint64_t, std::vector<ScannerHistoryReport>& reports) {
+//             reports.resize(2);                                     // out-arguments go back
+//         });
 //     fake.Fail<IRpcPinCode>(FakeService::AllMethods, RCF::RcfError_FeatureNotAvailable, "not built");
-//     fake.WaitFor([](const FakeService::Record& r) { return r.Is<IRpcApplication>(1); });
-//     fake.Emit<IRpcApplication, 1>();                     // IRpcApplicationSignal::Close to every client
+//     fake.WaitFor([](const FakeService::Record& r) { return r.Is<IRpcApplication::Method::Start>(); });
+//     fake.Emit<IRpcApplicationSignal::Method::Close>();             // to every callback client
+//
+// Methods are named through their interface's Method (see RCF/Interface.h), so a test that names a method the
+// contract lacks does not compile. A name given to several methods (a setter and its getter, overloads) is
+// narrowed with Of: `IRpcRealTimeProtection::Method::ScanEmails::Of<void(bool)>`; Reply alone takes such a name
+// as it stands, for the one of its methods that has a result (the getter). Callbacks are named through the signal
+// interface, whose interface's host sends them.
 //
 // Every call and every callback connection goes into one ordered record with the peer's process id. Anything
 // not scripted is answered with default values. Identify (method 0) is refused, as by the service, when the
@@ -94,17 +101,54 @@ struct Record {
     bool Is(std::int32_t id) const {
         return kind == Kind::Call && interfaceName == I::getInterfaceName() && methodId == id;
     }
+    // A call of the named method (I::Method::Name).
+    template <class M>
+    bool Is() const {
+        return Is<typename M::Interface>(M::id);
+    }
     template <class I>
     bool IsCallbackConnection() const {
         return kind == Kind::CallbackConnection && interfaceName == I::getInterfaceName();
     }
 };
 
-// The decoded arguments of method Id of interface I, as sent.
-template <class I, int Id>
+// The decoded arguments of the named method, as sent.
+template <class M>
 struct ArgumentsOf;
 
 namespace Detail {
+
+// The method a name stands for where one is meant: the name's only method.
+template <class M, class List = typename M::Methods>
+struct OneMethod;
+template <class M, class... Methods>
+struct OneMethod<M, RCF::Detail::MethodList<Methods...>> {
+    static_assert(sizeof...(Methods) == 1, "several methods have this name: pick one with Of<R(A...)>");
+    using Type = M;
+};
+
+// The method a name stands for in Reply: its only method, or the only one of its methods with a result.
+template <class... Methods>
+struct Answering;
+template <>
+struct Answering<> {
+    using Type = void;
+};
+template <class First, class... Rest>
+struct Answering<First, Rest...> {
+    using Later = typename Answering<Rest...>::Type;
+    static constexpr bool answers = !std::is_void_v<typename First::Result>;
+    static_assert(!(answers && !std::is_void_v<Later>),
+                  "more than one method of this name has a result: pick one with Of<R(A...)>");
+    using Type = std::conditional_t<answers, First, Later>;
+};
+template <class M, class List = typename M::Methods>
+struct AnsweringMethod;
+template <class M, class... Methods>
+struct AnsweringMethod<M, RCF::Detail::MethodList<Methods...>> {
+    using Type = typename Answering<Methods...>::Type;
+    static_assert(!std::is_void_v<Type>, "no method of this name has a result");
+};
 
 template <class Signature>
 struct SignatureTraits;
@@ -430,14 +474,25 @@ struct Hosts<DataList<Data...>> {
     std::tuple<std::unique_ptr<Host<Data>>...> hosts;
 };
 
-template <class I, class Data>
-constexpr bool Serves = std::is_same_v<typename Data::Interface, I>;
+// A host serves its interface's methods and sends its signal interface's callbacks; a method of the one is never
+// taken for a method of the other.
+template <bool Callback, class I, class Data>
+constexpr bool HostFor =
+    std::is_same_v<std::conditional_t<Callback, typename Data::Signal, typename Data::Interface>, I>;
+
+template <bool Callback, class I, class List>
+struct HostedIn;
+template <bool Callback, class I, class... Data>
+struct HostedIn<Callback, I, DataList<Data...>> {
+    static constexpr bool value = (HostFor<Callback, I, Data> || ...);
+};
 
 }  // namespace Detail
 
-template <class I, int Id>
+template <class M>
 struct ArgumentsOf {
-    using Type = typename Detail::MethodTraits<I, Id>::Values;
+    using Method = typename Detail::OneMethod<M>::Type;
+    using Type = typename Detail::MethodTraits<typename Method::Interface, Method::id>::Values;
 };
 
 class FakeService {
@@ -453,31 +508,58 @@ class FakeService {
     void Stop();
     void Start();
 
-    template <class I, int Id>
-    void On(typename Detail::MethodTraits<I, Id>::Handler handler) {
-        HostOf<I>().template On<Id>(std::move(handler));
+    // Runs `handler` for every call of the named method, with its decoded arguments (out-arguments by reference:
+    // the values it leaves there go back), and answers with what it returns.
+    template <class M>
+    void On(typename Detail::MethodTraits<typename Detail::OneMethod<M>::Type::Interface, M::id>::Handler handler) {
+        HostOf<typename M::Interface>().template On<M::id>(std::move(handler));
     }
-    template <class I, int Id, class Result>
+    template <class M, class Result>
     void Reply(Result result) {
-        On<I, Id>([result](auto&...) { return result; });
+        using Method = typename Detail::AnsweringMethod<M>::Type;
+        On<Method>([result](auto&...) { return result; });
     }
     // A remote error with any error id and text (37: unknown method; 39: the service's stand-in for a module not
-    // built).
+    // built), for the named method, or for a method id of interface I (AllMethods, or one it does not declare).
+    template <class M>
+    void Fail(int errorId, std::string text) {
+        using Method = typename Detail::OneMethod<M>::Type;
+        RequireHost<typename Method::Interface>();
+        Fail<typename Method::Interface>(Method::id, errorId, std::move(text));
+    }
     template <class I>
     void Fail(std::int32_t methodId, int errorId, std::string text) {
         core_.SetBehaviour(I::getInterfaceName(), methodId,
                            [&](Detail::Behaviour& b) { b.error = std::make_pair(errorId, text); });
+    }
+    template <class M>
+    void Delay(std::chrono::milliseconds delay) {
+        using Method = typename Detail::OneMethod<M>::Type;
+        RequireHost<typename Method::Interface>();
+        Delay<typename Method::Interface>(Method::id, delay);
     }
     template <class I>
     void Delay(std::int32_t methodId, std::chrono::milliseconds delay) {
         core_.SetBehaviour(I::getInterfaceName(), methodId, [&](Detail::Behaviour& b) { b.delay = delay; });
     }
     // No answer until ReleaseHangs (the call then goes on) or Stop (its connection is closed).
+    template <class M>
+    void Hang() {
+        using Method = typename Detail::OneMethod<M>::Type;
+        RequireHost<typename Method::Interface>();
+        Hang<typename Method::Interface>(Method::id);
+    }
     template <class I>
     void Hang(std::int32_t methodId) {
         core_.SetBehaviour(I::getInterfaceName(), methodId, [](Detail::Behaviour& b) { b.hang = true; });
     }
     // The connection is closed instead of answered.
+    template <class M>
+    void Close() {
+        using Method = typename Detail::OneMethod<M>::Type;
+        RequireHost<typename Method::Interface>();
+        Close<typename Method::Interface>(Method::id);
+    }
     template <class I>
     void Close(std::int32_t methodId) {
         core_.SetBehaviour(I::getInterfaceName(), methodId, [](Detail::Behaviour& b) { b.close = true; });
@@ -487,15 +569,18 @@ class FakeService {
     void ReleaseHangs() { core_.ReleaseHangs(); }
     std::size_t HangingCalls() const { return core_.HangingCalls(); }
 
-    // Callback Id of I's callback interface, to every callback client of I; how many took it.
-    template <class I, int Id, class... Arguments>
+    // The named callback (ISignal::Method::Name) to every callback client of its interface; how many took it.
+    template <class M, class... Arguments>
     std::size_t Emit(Arguments&&... arguments) {
-        return HostOf<I>().template Emit<Id>(std::forward<Arguments>(arguments)...);
+        using Method = typename Detail::OneMethod<M>::Type;
+        return HostOf<typename Method::Interface, true>().template Emit<Method::id>(
+            std::forward<Arguments>(arguments)...);
     }
-    // Callback Id of I's callback interface with a default value of each argument type; how many took it.
-    template <class I, int Id>
+    // The named callback with a default value of each argument type; how many took it.
+    template <class M>
     std::size_t EmitDefault() {
-        return HostOf<I>().template EmitDefault<Id>();
+        using Method = typename Detail::OneMethod<M>::Type;
+        return HostOf<typename Method::Interface, true>().template EmitDefault<Method::id>();
     }
     // Each declared callback of I's callback interface in id order, as EmitDefault sends it: how many took each.
     template <class I>
@@ -532,27 +617,47 @@ class FakeService {
                       std::chrono::milliseconds timeout = 20s) const;
     std::size_t Count(const std::function<bool(const Record&)>& predicate) const;
 
-    template <class I, int Id>
-    static typename ArgumentsOf<I, Id>::Type Arguments(const Record& record) {
-        return std::any_cast<typename ArgumentsOf<I, Id>::Type>(record.arguments);
+    template <class M>
+    static typename ArgumentsOf<M>::Type Arguments(const Record& record) {
+        return std::any_cast<typename ArgumentsOf<M>::Type>(record.arguments);
+    }
+    // How many calls of the named method were taken.
+    template <class M>
+    std::size_t CountCalls() const {
+        using Method = typename Detail::OneMethod<M>::Type;
+        RequireHost<typename Method::Interface>();
+        return Count([](const Record& record) { return record.Is<Method>(); });
     }
 
   private:
-    template <class I>
+    // The host of interface I, or (Callback) the host that sends I's callbacks.
+    template <class I, bool Callback = false>
     auto& HostOf() {
-        return HostIn<I>(Detail::ServedData());
+        return HostIn<Callback, I>(Detail::ServedData());
     }
-    template <class I, class... Data>
+    template <bool Callback, class I, class... Data>
     auto& HostIn(Detail::DataList<Data...>) {
-        constexpr std::size_t index = IndexOf<I, Data...>();
-        return *std::get<index>(hosts_.hosts);
+        RequireHost<I, Callback>();
+        if constexpr (Detail::HostedIn<Callback, I, Detail::ServedData>::value) {
+            constexpr std::size_t index = IndexOf<Callback, I, Data...>();
+            return *std::get<index>(hosts_.hosts);
+        } else {
+            return *std::get<0>(hosts_.hosts);
+        }
     }
-    template <class I, class First, class... Rest>
+    template <bool Callback, class I, class First, class... Rest>
     static constexpr std::size_t IndexOf() {
-        if constexpr (Detail::Serves<I, First>)
+        if constexpr (Detail::HostFor<Callback, I, First>)
             return 0;
         else
-            return 1 + IndexOf<I, Rest...>();
+            return 1 + IndexOf<Callback, I, Rest...>();
+    }
+    // Calls are scripted on an interface the fake serves, callbacks named through a signal interface it sends.
+    template <class I, bool Callback = false>
+    static constexpr void RequireHost() {
+        static_assert(Detail::HostedIn<Callback, I, Detail::ServedData>::value,
+                      "the fake has no such interface: calls are named through a served interface (I::Method), "
+                      "callbacks through its signal interface (ISignal::Method)");
     }
 
     Detail::Core core_;

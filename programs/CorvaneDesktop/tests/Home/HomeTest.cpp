@@ -726,13 +726,15 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
         bool installed[4] = {true, true, true, true}, initialized[4] = {true, true, true, true},
              enabled[4] = {true, true, true, true};
     } facts;
-    fake_->On<IRpcScanner, 26>([&] { return static_cast<CorvaneScanner::State::Enum>(facts.scannerState); });
-    fake_->Reply<IRpcScanner, 1>(true);
-    fake_->On<IRpcScanner, 2>([&](std::uint32_t& count, std::wstring&) { count = facts.signatures; });
-    fake_->On<IRpcScannerHistory, 25>([&] { return facts.lastScan; });
-    fake_->On<IRpcNotificationCenter, 8>([&] { return facts.status; });
-    fake_->On<IRpcNotificationCenter, 1>([&](NotificationType::Enum& type) { return facts.actual[type]; });
-    fake_->Reply<IRpcDefinitionsUpdater, 4>(CorvaneDefinitionsUpdater::State::Checking);
+    fake_->On<IRpcScanner::Method::CurrentState>(
+        [&] { return static_cast<CorvaneScanner::State::Enum>(facts.scannerState); });
+    fake_->Reply<IRpcScanner::Method::Initialized>(true);
+    fake_->On<IRpcScanner::Method::DatabaseInfo>(
+        [&](std::uint32_t& count, std::wstring&) { count = facts.signatures; });
+    fake_->On<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>([&] { return facts.lastScan; });
+    fake_->On<IRpcNotificationCenter::Method::ProtectionStatus>([&] { return facts.status; });
+    fake_->On<IRpcNotificationCenter::Method::Actual>([&](NotificationType::Enum& type) { return facts.actual[type]; });
+    fake_->Reply<IRpcDefinitionsUpdater::Method::State>(CorvaneDefinitionsUpdater::State::Checking);
 #define HOME_TEST_FEATURE(I, n)                            \
     fake_->On<I, 1>([&] { return facts.installed[n]; });   \
     fake_->On<I, 2>([&] { return facts.initialized[n]; }); \
@@ -760,17 +762,19 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
          L"Review threats", [this] { return IsShown(L"ScanSummary") && IsShown(L"ScanCoordinator"); }},
         {"no definitions", [](Facts& f) { f.signatures = 0; },
          L"Your computer is not protected: there are no malware definitions", L"Update definitions",
-         [this] { return IsShown(L"ScanComputerDefinitions") && CountCalls("IRpcDefinitionsUpdater", 2) == 1; }},
+         [this] {
+             return IsShown(L"ScanComputerDefinitions") && CountCalls<IRpcDefinitionsUpdater::Method::Start>() == 1;
+         }},
         {"real-time off", [](Facts& f) { f.enabled[0] = false; }, L"Real-time protection is off", L"Turn on",
-         [&] { return turnedOn(ArgumentsOf<IRpcRealTimeProtection, 3>()); }},
+         [&] { return turnedOn(ArgumentsOf<IRpcRealTimeProtection::Method::Enable>()); }},
         {"real-time not started", [](Facts& f) { f.initialized[0] = false; }, L"Real-time protection has not started",
          L"View", [this] { return IsShown(L"RealTimeProtection"); }},
         {"web off", [](Facts& f) { f.enabled[1] = false; }, L"Web protection is off", L"Turn on",
-         [&] { return turnedOn(ArgumentsOf<IRpcWebProtection, 3>()); }},
+         [&] { return turnedOn(ArgumentsOf<IRpcWebProtection::Method::Enable>()); }},
         {"e-mail off", [](Facts& f) { f.enabled[2] = false; }, L"E-mail protection is off", L"Turn on",
-         [&] { return turnedOn(ArgumentsOf<IRpcEmailProtection, 3>()); }},
+         [&] { return turnedOn(ArgumentsOf<IRpcEmailProtection::Method::Enable>()); }},
         {"network off", [](Facts& f) { f.enabled[3] = false; }, L"Network protection is off", L"Turn on",
-         [&] { return turnedOn(ArgumentsOf<IRpcNetworkProtection, 3>()); }},
+         [&] { return turnedOn(ArgumentsOf<IRpcNetworkProtection::Method::Enable>()); }},
         {"web not started", [](Facts& f) { f.initialized[1] = false; }, L"Web protection has not started", L"View",
          [this] { return IsShown(L"WebProtection"); }},
         {"e-mail not started", [](Facts& f) { f.initialized[2] = false; }, L"E-mail protection has not started",
@@ -779,12 +783,24 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
          L"View", [this] { return IsShown(L"NetworkProtection"); }},
         {"definitions old", [](Facts& f) { f.actual[NotificationType::DefinitionsOutOfDate] = true; },
          L"Your definitions are out of date", L"Update definitions",
-         [this] { return IsShown(L"ScanComputerDefinitions") && CountCalls("IRpcDefinitionsUpdater", 2) == 1; }},
+         [this] {
+             return IsShown(L"ScanComputerDefinitions") && CountCalls<IRpcDefinitionsUpdater::Method::Start>() == 1;
+         }},
         {"never scanned", [](Facts& f) { f.lastScan.clear(); }, L"Your computer has not been scanned yet", L"Scan now",
-         [this] { return CountCalls("IRpcScanner", 27) == 1 && IsShown(L"ScanCoordinator"); }},
+         [this] {
+             return CountCalls<
+                        IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>() ==
+                        1 &&
+                    IsShown(L"ScanCoordinator");
+         }},
         {"scan old", [](Facts& f) { f.actual[NotificationType::SystemScanOld] = true; },
          L"Your computer has not been scanned for a while", L"Scan now",
-         [this] { return CountCalls("IRpcScanner", 27) == 1 && IsShown(L"ScanCoordinator"); }},
+         [this] {
+             return CountCalls<
+                        IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>() ==
+                        1 &&
+                    IsShown(L"ScanCoordinator");
+         }},
         {"service at risk", [](Facts& f) { f.status = ProtectionStatus::AtRisk; }, L"Your computer is at risk", L"View",
          [this] { return IsShown(L"NotificationCenter"); }},
         {"service inactive", [](Facts& f) { f.status = ProtectionStatus::Inactive; }, L"Your computer is not protected",
@@ -804,7 +820,7 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
         row.change(facts);
         ASSERT_TRUE(Click(L"Features", L"#features-show-home"));
         // A change of the notifications judges again, as every callback of a fact does.
-        Emit<IRpcNotificationCenter, 0>();
+        Emit<IRpcNotificationCenterSignal::Method::Changed>();
         EXPECT_EQ(Text(L"#home-protection-headline"), row.headline);
         EXPECT_EQ(Element(L"Home", L"#home-protection-summary")->GetAttribute("state"),
                   std::wstring(row.fix).empty() ? L"protected" : L"attention");
@@ -823,18 +839,19 @@ TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
     using CorvaneAntiMalwareEngine::ScanAction;
     bool hasReport = false;
     std::vector<ScannerHistoryInfectedObject> objects;
-    fake_->On<IRpcScannerHistory, 28>([&](std::uint64_t& report) {
+    fake_->On<IRpcScannerHistory::Method::LastReportId>([&](std::uint64_t& report) {
         report = 9;
         return hasReport;
     });
-    fake_->On<IRpcScannerHistory, 7>(
+    fake_->On<IRpcScannerHistory::Method::TotalInfectedObjectsCount>(
         [&](std::uint64_t& report) -> std::uint64_t { return report == 9 ? objects.size() : 0; });
-    fake_->On<IRpcScannerHistory, 8>([&](std::uint64_t& report, std::uint64_t& offset, std::uint64_t& limit,
-                                         std::vector<ScannerHistoryInfectedObject>& read) {
-        for (std::uint64_t i = offset; report == 9 && i < objects.size() && i < offset + limit; ++i)
-            read.push_back(objects[i]);
-    });
-    fake_->Reply<IRpcScannerHistory, 25>(std::wstring(L"2024-03-02 08:00:00"));
+    fake_->On<IRpcScannerHistory::Method::QueryTotalInfectedObjects>(
+        [&](std::uint64_t& report, std::uint64_t& offset, std::uint64_t& limit,
+            std::vector<ScannerHistoryInfectedObject>& read) {
+            for (std::uint64_t i = offset; report == 9 && i < objects.size() && i < offset + limit; ++i)
+                read.push_back(objects[i]);
+        });
+    fake_->Reply<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>(std::wstring(L"2024-03-02 08:00:00"));
     Ping();
     Open();
     const auto object = [](ObjectStatus::Enum status, ScanAction::Enum action) {
@@ -866,14 +883,14 @@ TEST_F(HomeTest, TheLastScansResultSaysWhatTheScanFoundAndWhatBecameOfIt) {
         hasReport = row.report;
         objects = row.objects;
         // A scan's end reads the result again.
-        Emit<IRpcScanner, 11>(std::uint64_t{9});
+        Emit<IRpcScannerSignal::Method::ScanDone>(std::uint64_t{9});
         EXPECT_EQ(Text(L"#home-last-scan-result"), row.text);
         EXPECT_EQ(Element(L"Home", L"#home-last-scan-result")->GetAttribute("state"), row.state);
     }
     // A clean changes what became of the threats: the result follows it.
     hasReport = true;
     objects = {deleted, deleted};
-    Emit<IRpcScanner, 19>(std::uint64_t{9});
+    Emit<IRpcScannerSignal::Method::CleanDone>(std::uint64_t{9});
     EXPECT_EQ(Text(L"#home-last-scan-result"), L"2 threats found and dealt with");
 }
 

@@ -147,7 +147,7 @@ TEST_F(ScanSummaryTest, BackLeadsToTheFirstScanPageWithOrWithoutAReportAndSendsN
         SCOPED_TRACE(withReport ? "with a report" : "before any report");
         if (withReport) {
             Fill(2);
-            Emit<IRpcScanner, 11>(SummaryReport);
+            Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);
             coordinator_->ShowScanSummary();
             ASSERT_EQ(Row(1)->GetAttribute("db-id"), L"100");
         }
@@ -156,9 +156,9 @@ TEST_F(ScanSummaryTest, BackLeadsToTheFirstScanPageWithOrWithoutAReportAndSendsN
         RunUntilIdle();
         EXPECT_EQ(Shown(), "ScanComputer");
         for (const FakeService::Record& record : fake_->Records()) {
-            EXPECT_FALSE(record.Is<IRpcScanner>(32));
-            EXPECT_FALSE(record.Is<IRpcScannerHistory>(21));
-            EXPECT_FALSE(record.Is<IRpcScannerHistory>(22));
+            EXPECT_FALSE(record.Is<IRpcScanner::Method::StartCleaner>());
+            EXPECT_FALSE(record.Is<IRpcScannerHistory::Method::InfectedObjectScanAction>());
+            EXPECT_FALSE(record.Is<IRpcScannerHistory::Method::NonProcessedInfectedObjectsScanAction>());
         }
         coordinator_->ShowScanSummary();
     }

@@ -735,10 +735,10 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
     fake_->On<IRpcNotificationCenter::Method::ProtectionStatus>([&] { return facts.status; });
     fake_->On<IRpcNotificationCenter::Method::Actual>([&](NotificationType::Enum& type) { return facts.actual[type]; });
     fake_->Reply<IRpcDefinitionsUpdater::Method::State>(CorvaneDefinitionsUpdater::State::Checking);
-#define HOME_TEST_FEATURE(I, n)                            \
-    fake_->On<I, 1>([&] { return facts.installed[n]; });   \
-    fake_->On<I, 2>([&] { return facts.initialized[n]; }); \
-    fake_->On<I, 4>([&] { return facts.enabled[n]; });
+#define HOME_TEST_FEATURE(I, n)                                              \
+    fake_->On<I::Method::Installed>([&] { return facts.installed[n]; });     \
+    fake_->On<I::Method::Initialized>([&] { return facts.initialized[n]; }); \
+    fake_->On<I::Method::Enabled>([&] { return facts.enabled[n]; });
     HOME_TEST_FEATURE(IRpcRealTimeProtection, 0)
     HOME_TEST_FEATURE(IRpcWebProtection, 1)
     HOME_TEST_FEATURE(IRpcEmailProtection, 2)

@@ -96,3 +96,21 @@ export async function requestOfTheTest(folder, name, timeout = stepTimeout) {
     if (!text.startsWith('ok')) throw new StepFailure(`the test answered "${name}" with: ${text}`);
     return text;
 }
+
+// The page as the user sees it fits the window: the document is exactly as wide as the window, so nothing asks for
+// a sideways scroll. When it is wider, the failure names the element that reaches furthest past the window.
+export async function expectPageFitsWindow(page, name) {
+    const seen = await page.evaluate(() => {
+        const root = document.documentElement;
+        let furthest = null;
+        for (const element of document.querySelectorAll('body *')) {
+            const box = element.getBoundingClientRect();
+            if (box.width > 0 && box.right > root.clientWidth + 1 && (!furthest || box.right > furthest.right))
+                furthest = { right: Math.round(box.right), what: element.tagName.toLowerCase() + (element.id ? `#${element.id}` : '') };
+        }
+        return { document: root.scrollWidth, window: root.clientWidth, furthest };
+    });
+    if (seen.document !== seen.window)
+        throw new StepFailure(`${name} is ${seen.document} px wide in a window of ${seen.window} px` +
+                              (seen.furthest ? `: ${seen.furthest.what} reaches ${seen.furthest.right} px` : ''));
+}

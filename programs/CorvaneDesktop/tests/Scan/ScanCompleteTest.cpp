@@ -142,6 +142,8 @@ TEST_F(ScanCompleteTest, AfterAFailedDisinfectionTheCountsAddUpAndTheRemainingTh
     EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete")->GetAttribute("state"), L"attention");
     EXPECT_EQ(Text(L"title"), L"Threats remain");
     EXPECT_FALSE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-attention")->HasAttribute("hidden"));
+    EXPECT_EQ(Text(L"verdict"), L"5 threats found");
+    EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete-verdict")->GetAttribute("state"), L"threats");
 
     // Once nothing is left to do the page says the job is done.
     objects_[12][0].ObjectStatus = ObjectStatus::Deleted;
@@ -151,11 +153,12 @@ TEST_F(ScanCompleteTest, AfterAFailedDisinfectionTheCountsAddUpAndTheRemainingTh
     EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete")->GetAttribute("state"), L"done");
     EXPECT_EQ(Text(L"title"), L"Scan complete");
     EXPECT_TRUE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-attention")->HasAttribute("hidden"));
+    EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete-verdict")->GetAttribute("state"), L"handled");
 }
 
-// What the page says of the scan as a whole, for each mix a report can hold: the verdict counts threats only, and
-// the files the user could not read are a part of those not judged, on a line of their own shown only when there
-// are any.
+// What the page says of the scan as a whole, for each mix a report can hold: the verdict counts threats only (dealt
+// with here; one still there is marked as the test above shows), and the files the user could not read are a part
+// of those not judged, on a line of their own shown only when there are any.
 TEST_F(ScanCompleteTest, TheVerdictSaysNoThreatsFoundOnlyWhenThereWereNoneAndTheUnreadableFilesHaveTheirLine) {
     struct Case {
         std::size_t quarantined, notJudged;
@@ -164,8 +167,8 @@ TEST_F(ScanCompleteTest, TheVerdictSaysNoThreatsFoundOnlyWhenThereWereNoneAndThe
     };
     const std::vector<Case> cases = {
         {0, 0, 0, L"No threats found", L"clean", L"0", L"0"},  {0, 2, 0, L"No threats found", L"clean", L"2", L"2"},
-        {0, 0, 3, L"No threats found", L"clean", L"3", L"3"},  {1, 0, 0, L"1 threat found", L"threats", L"1", L"0"},
-        {4, 1, 2, L"4 threats found", L"threats", L"7", L"3"},
+        {0, 0, 3, L"No threats found", L"clean", L"3", L"3"},  {1, 0, 0, L"1 threat found", L"handled", L"1", L"0"},
+        {4, 1, 2, L"4 threats found", L"handled", L"7", L"3"},
     };
     std::uint64_t id = 30;
     for (const Case& c : cases) {

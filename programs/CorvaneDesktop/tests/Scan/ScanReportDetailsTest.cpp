@@ -278,7 +278,7 @@ TEST_F(ScanReportDetailsTest, FilesNotReadableByTheUserAreCountedApartAndNoThrea
     Presenter().ShowReport(DetailsReport);
     RunUntilIdle();
     EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetText(), L"1 threat found");
-    EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetAttribute("state"), L"threats");
+    EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetAttribute("state"), L"handled") << "deleted";
     EXPECT_EQ(Find(L"#scan-report-details-not-judged-count")->GetText(), L"5");
     EXPECT_EQ(Find(L"#scan-report-details-total")->GetText(), L"6");
     const auto notJudged = Find(L"#scan-report-details-not-judged table")->AsTable();

@@ -89,7 +89,7 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
         PageElements::Show(document, L"#scan-complete-not-readable-row");
     PageElements::SetText(document, L"#scan-complete-verdict", ScanOutcome::Verdict(counts));
     if (const boost::intrusive_ptr<MarkupFrame::IElement> verdict = document->QuerySelector(L"#scan-complete-verdict"))
-        verdict->SetAttribute("state", counts.Threats() == 0 ? L"clean" : L"threats");
+        verdict->SetAttribute("state", ScanOutcome::VerdictState(counts));
     // A threat still there is never shown as a job done.
     const bool attention = counts.Failed > 0;
     if (const boost::intrusive_ptr<MarkupFrame::IElement> page = document->QuerySelector(L"#scan-complete"))

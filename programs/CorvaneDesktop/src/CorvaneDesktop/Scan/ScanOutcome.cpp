@@ -145,6 +145,11 @@ std::wstring ScanOutcome::Verdict(const Counts& counts) {
     return Presenter::TranslatePlural("{1} threat found", "{1} threats found", counts.Threats());
 }
 
+const wchar_t* ScanOutcome::VerdictState(const Counts& counts) {
+    if (counts.Threats() == 0) return L"clean";
+    return counts.Failed == 0 ? L"handled" : L"threats";
+}
+
 }  // namespace View
 
 namespace Presenter {

@@ -73,6 +73,9 @@ struct ScanOutcome {
                         const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& objects);
     // What a scan found, in words, translated: "No threats found" when it found none, else the number found.
     static std::wstring Verdict(const Counts& counts);
+    // The verdict's "state" for the style sheet: "clean" without threats, "threats" while one is still there,
+    // "handled" when every threat found was dealt with.
+    static const wchar_t* VerdictState(const Counts& counts);
 };
 
 }  // namespace View

@@ -96,7 +96,7 @@ void ScanReportDetails::ShowReport(const ReportSummary& summary) {
     if (document)
         if (const boost::intrusive_ptr<MarkupFrame::IElement> verdict =
                 document->QuerySelector(L"#scan-report-details-verdict"))
-            verdict->SetAttribute("state", counts.Threats() == 0 ? L"clean" : L"threats");
+            verdict->SetAttribute("state", ScanOutcome::VerdictState(counts));
     if (counts.ListedNotJudged() == 0)
         PageElements::Hide(document, L"#scan-report-details-not-judged");
     else

@@ -2,8 +2,9 @@
 // from another server on loopback, the window minimized and restored, a light box still to come closed, action
 // anchors pressed from the keyboard, typing followed without leaving the field, the scan section, the custom scan
 // page, the sample folder added through the folder prompt, archives on and what reaches outside the folder off,
-// the scan, its summary and the caption of its action for all, quarantine for all, the clean, the complete page
-// and the report details; then, with the tray's address file, the tray's threats-blocked pop-up in its own view;
+// the scan with its counters, its summary and the caption of its action for all, quarantine for all, the clean,
+// the complete page, the report details, the report list with each report's result and the quarantine with its
+// dates, each of the scan pages no wider than the window; then, with the tray's address file, the tray's threats-blocked pop-up in its own view;
 // then, with a request folder, a file manager's scan: the test runs the file managers' scan handler on a new sample
 // folder, and the view follows that scan through to its summary.
 // A screenshot of each step goes to the screenshot folder.
@@ -21,8 +22,8 @@
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { StepFailure, actAndAwaitSnapshot, headerTexts, launchChromium, masked, readAddress, requestOfTheTest, stepTimeout,
-         until } from './view.mjs';
+import { StepFailure, actAndAwaitSnapshot, expectPageFitsWindow, headerTexts, launchChromium, masked, readAddress,
+         requestOfTheTest, stepTimeout, until } from './view.mjs';
 
 const usage = 'usage: node scan-road.mjs <address or address file> <sample folder> <screenshot folder> ' +
               '[<planted files> [<tray\'s address file> [<request folder>]]]';
@@ -172,7 +173,13 @@ try {
     step = 'the scan section';
     await at('#features-show-scan').click();
     await shown('#scan-computer', 'the scan computer page');
+    step = 'each kind of scan says what it covers';
+    for (const kind of ['quick', 'full', 'custom']) {
+        const note = (await text(`#scan-computer-${kind}-kind .scan-computer-kind-note`)).trim();
+        if (note.length < 20) throw new StepFailure(`the ${kind} scan's line reads "${note}"`);
+    }
     await snap('scan-computer');
+    await expectPageFitsWindow(page, 'the scan computer page');
 
     // Anchors without an address are actions: they take the focus, and Space or Enter presses them as a click does.
     step = 'an action anchor pressed with Space';
@@ -235,8 +242,16 @@ try {
     // The scanning page is kept only when it was there before and after the capture: pages never come back.
     if (first === 'scanning') {
         const image = await page.screenshot({ fullPage: true });
-        if (await at('#scan-scanning').isVisible()) await snap('scanning', image);
-        else console.log('scan road: the scanning page passed before its screenshot was taken');
+        if (await at('#scan-scanning').isVisible()) {
+            await snap('scanning', image);
+            step = 'the scanning page fits the window and shows its counters';
+            await expectPageFitsWindow(page, 'the scanning page');
+            const counters = [await text('#scan-scanning-files-scanned'), await text('#scan-scanning-threats-found')];
+            if (!counters.every((counter) => /^[0-9]+$/.test(counter)))
+                throw new StepFailure(`the counters read ${JSON.stringify(counters)}`);
+        } else {
+            console.log('scan road: the scanning page passed before its screenshot was taken');
+        }
     }
     await shown('#scan-summary', 'the scan summary');
     if (!(await page.evaluate(() => window.corvaneSeen.has('scan-scanning'))))
@@ -250,7 +265,12 @@ try {
         const path = (await rows.nth(row).locator('td').nth(2).textContent())?.trim() ?? '';
         if (!path.startsWith(folder + '/')) throw new StepFailure(`row ${row + 1} names ${path}, not a sample file`);
     }
+    step = 'the summary says how many threats it found';
+    const verdict = `${planted} threat${planted === 1 ? '' : 's'} found`;
+    await until(`the summary does not say "${verdict}"`, async () => (await text('#scan-summary-verdict')) === verdict,
+                async () => `it says "${await text('#scan-summary-verdict')}"`);
     await snap('summary');
+    await expectPageFitsWindow(page, 'the scan summary');
 
     step = 'the action for all shows its caption as its first entry, which nobody can choose';
     const forAll = await at('#scan-summary-set-action-to-all').evaluate((list) => ({
@@ -273,6 +293,7 @@ try {
                 async () => (await text('#scan-complete-quarantined')) === String(planted),
                 async () => `quarantined "${await text('#scan-complete-quarantined')}"`);
     await snap('scan-complete');
+    await expectPageFitsWindow(page, 'the scan complete page');
 
     step = 'the report details';
     await at('#scan-complete-view-report').click();
@@ -281,6 +302,31 @@ try {
                 async () => (await text('#scan-report-details-total')) === String(planted),
                 async () => `total "${await text('#scan-report-details-total')}"`);
     await snap('report-details');
+    await expectPageFitsWindow(page, 'the report details');
+
+    step = 'the report list with the result of each report';
+    await at('#scan-report-details-scanned-report-list').click();
+    await shown('#scan-report-list', 'the report list');
+    const results = at('#scan-report-list-table tr[id] td:nth-child(3)');
+    await until(`no report of the list says "${verdict}"`, async () => {
+        for (const result of await results.allTextContents()) if (result.trim() === verdict) return true;
+        return false;
+    }, async () => `results ${JSON.stringify(await results.allTextContents())}`);
+    await snap('report-list');
+    await expectPageFitsWindow(page, 'the report list');
+
+    step = 'the quarantine with the date of each file';
+    await at('#scan-report-list-scan-computer').click();
+    await shown('#scan-computer', 'the scan computer page from the report list');
+    await at('#scan-computer-show-quarantine').click();
+    await shown('#scan-computer-quarantine', 'the quarantine');
+    const quarantined = at('#scan-computer-quarantine-table tr[guid]');
+    await until(`the quarantine does not list the ${planted} files with their dates`, async () => {
+        const dates = await quarantined.locator('td:nth-child(3)').allTextContents();
+        return dates.length >= planted && dates.every((date) => /[0-9]/.test(date));
+    }, async () => `dates ${JSON.stringify(await quarantined.locator('td:nth-child(3)').allTextContents())}`);
+    await snap('quarantine');
+    await expectPageFitsWindow(page, 'the quarantine');
 
     if (trayTarget) {
         // The tray's view draws its front-most shown window: the pop-up the clean brought up.

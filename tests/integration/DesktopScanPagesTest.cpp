@@ -237,6 +237,8 @@ TEST_F(DesktopScanPagesTest, AnExcludedFolderIsLeftOutOfACustomScanAndTheQuarant
     }));
     EXPECT_EQ(Cell(ScanCoordinator::ScanComputerQuarantine, records, 1, 0), CorvaneDemoClient::EicarThreatName);
     EXPECT_EQ(StringHelper::ToNarrow(Cell(ScanCoordinator::ScanComputerQuarantine, records, 1, 1)), plain.string());
+    // When the store took it, as the real store recorded it.
+    EXPECT_FALSE(Cell(ScanCoordinator::ScanComputerQuarantine, records, 1, 2).empty());
     EXPECT_EQ(Cell(ScanCoordinator::ScanComputerQuarantine, records, 2, 0), L"");
     ASSERT_TRUE(driver_->Click(Find(ScanCoordinator::ScanComputerQuarantine, records)->AsTable()->Row(1)));
     RunUntilIdle();
@@ -340,6 +342,8 @@ TEST_F(DesktopScanPagesTest, ACustomScanIsFollowedToItsSummaryItsReportAndItsExp
         return reportRow != 0;
     }));
     EXPECT_EQ(Cell(ScanCoordinator::ScanReportList, reports, reportRow, 0), L"Custom");
+    EXPECT_EQ(Cell(ScanCoordinator::ScanReportList, reports, reportRow, 2),
+              std::to_wstring(planted) + (planted == 1 ? L" threat found" : L" threats found"));
     ASSERT_TRUE(driver_->Click(
         Find(ScanCoordinator::ScanReportList, reports)->AsTable()->Row(reportRow)->QuerySelector(L"button")));
     ASSERT_TRUE(RunUntil([&] { return Shown() == "ScanReportDetails"; }));

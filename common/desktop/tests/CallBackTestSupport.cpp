@@ -23,7 +23,9 @@ std::string Text(const boost::filesystem::path& value) { return "L" + Text(value
 
 std::string Text(const CorvaneServiceKernel::ScannerProgress& value) {
     return "{" +
-           Join(value.ScanMode, value.ScanType, value.ObjectPath, value.Elapsed, value.Position, value.Estimated) + "}";
+           Join(value.ScanMode, value.ScanType, value.ObjectPath, value.Elapsed, value.Position, value.Estimated,
+                value.FilesScanned, value.ThreatsFound) +
+           "}";
 }
 
 std::string Text(const CorvaneServiceKernel::DefinitionsUpdaterProgress& value) {
@@ -69,6 +71,8 @@ void Fill(CorvaneServiceKernel::ScannerProgress& value, int index) {
     value.Elapsed = 4294967296ull + index;
     value.Position = 0.125 + index;
     value.Estimated = 8589934592ull + index;
+    value.FilesScanned = 12884901888ull + index;
+    value.ThreatsFound = 7 + index;
 }
 
 void Fill(CorvaneServiceKernel::DefinitionsUpdaterProgress& value, int index) {

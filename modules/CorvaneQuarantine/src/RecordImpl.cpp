@@ -15,7 +15,7 @@ const wchar_t* const Component = L"CorvaneQuarantine";
 
 boost::intrusive_ptr<IRecord> RecordImpl::Create(const QuarData& data) { return DllHelper::Create<RecordImpl>(data); }
 
-RecordImpl::RecordImpl(const QuarData& data) : owner_(data.owner) { Init(data); }
+RecordImpl::RecordImpl(const QuarData& data) : owner_(data.owner), quarantineTime_(data.quarantineTime) { Init(data); }
 
 void RecordImpl::Init(const QuarData& data) {
     if (data.id)
@@ -40,6 +40,7 @@ const boost::filesystem::path& RecordImpl::Path() const { return path_; }
 const std::wstring& RecordImpl::ThreatName() const { return threatName_; }
 
 std::uint32_t RecordImpl::Owner() const { return owner_; }
+std::int64_t RecordImpl::QuarantineTime() const { return quarantineTime_; }
 
 }  // namespace Detail
 }  // namespace CorvaneQuarantine

@@ -8,7 +8,7 @@
 namespace CorvaneQuarantine {
 namespace Detail {
 
-// A copy of the four fields of a store record that the suite uses; the store's record may be released as soon
+// A copy of the five fields of a store record that the suite uses; the store's record may be released as soon
 // as this exists. Immutable after construction, so any thread may read it.
 class RecordImpl : public IRecord {
   public:
@@ -20,6 +20,7 @@ class RecordImpl : public IRecord {
     const boost::filesystem::path& Path() const override;
     const std::wstring& ThreatName() const override;
     std::uint32_t Owner() const override;
+    std::int64_t QuarantineTime() const override;
 
   private:
     // A field the store left null stays empty (and is logged): the record is still listed, so that it can be
@@ -30,6 +31,7 @@ class RecordImpl : public IRecord {
     boost::filesystem::path path_;
     std::wstring threatName_;
     std::uint32_t owner_ = 0;
+    std::int64_t quarantineTime_ = 0;
 };
 
 }  // namespace Detail

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 
 namespace QuarantineTests {
 
@@ -60,6 +61,7 @@ class StoreTest : public QuarantineTest {
 TEST_F(StoreTest, WhatGoesInComesBackAsItWas) {
     const boost::intrusive_ptr<IDirector> director = NewDirector();
     Listener listener(director);
+    const std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
 
     const boost::filesystem::path first = WriteFile("samples/first.bin", std::string("first\0bytes", 11), 0640);
     SetModificationTime(first, 1500000000, 123456789);
@@ -106,6 +108,12 @@ TEST_F(StoreTest, WhatGoesInComesBackAsItWas) {
     EXPECT_EQ(records[2]->ThreatName(), L"Threat.Three");
     EXPECT_EQ(records[0]->Owner(), firstBefore.st_uid) << "the owner the original had";
     EXPECT_EQ(records[1]->Owner(), secondBefore.st_uid);
+    // When each went in, not the original's own time.
+    const std::int64_t after = static_cast<std::int64_t>(std::time(nullptr));
+    for (const auto& record : records) {
+        EXPECT_GE(record->QuarantineTime(), before) << record->Path();
+        EXPECT_LE(record->QuarantineTime(), after) << record->Path();
+    }
 
     // One to a new place whose folders do not exist yet, one back where it was.
     const boost::filesystem::path elsewhere = folder_.Path() / "restored" / "deep" / "first.bin";

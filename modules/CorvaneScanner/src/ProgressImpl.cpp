@@ -40,6 +40,16 @@ template <class Interface>
 std::uint64_t ProgressImpl<Interface>::Estimated() const {
     return Read(mutex_, estimated_, "No estimated");
 }
+template <class Interface>
+std::uint64_t ProgressImpl<Interface>::FilesScanned() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return filesScanned_;
+}
+template <class Interface>
+std::uint64_t ProgressImpl<Interface>::ThreatsFound() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return threatsFound_;
+}
 
 template <class Interface>
 void ProgressImpl<Interface>::ScanMode(CorvaneCommon::ScanMode::Enum value) {
@@ -70,6 +80,12 @@ template <class Interface>
 void ProgressImpl<Interface>::Estimated(std::uint64_t value) {
     std::lock_guard<std::mutex> lock(mutex_);
     estimated_ = value;
+}
+template <class Interface>
+void ProgressImpl<Interface>::Counts(std::uint64_t filesScanned, std::uint64_t threatsFound) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    filesScanned_ = filesScanned;
+    threatsFound_ = threatsFound;
 }
 template <class Interface>
 void ProgressImpl<Interface>::RaisePosition(double value) {

@@ -10,7 +10,7 @@ namespace CorvaneScanner {
 namespace Detail {
 
 // The progress of one run. Workers set the object path while the progress thread sets the times and the position
-// and receivers read on their own threads; mutex_ guards the six values, each access takes it for one value.
+// and receivers read on their own threads; mutex_ guards the values, each access takes it for one value.
 template <class Interface>
 class ProgressImpl : public Interface {
   public:
@@ -20,6 +20,8 @@ class ProgressImpl : public Interface {
     std::uint64_t Elapsed() const override;
     double Position() const override;
     std::uint64_t Estimated() const override;
+    std::uint64_t FilesScanned() const override;
+    std::uint64_t ThreatsFound() const override;
 
     // The module's setters; setting a value marks it set.
     void ScanMode(CorvaneCommon::ScanMode::Enum value);
@@ -28,6 +30,7 @@ class ProgressImpl : public Interface {
     void Elapsed(std::uint64_t value);
     void Position(double value);
     void Estimated(std::uint64_t value);
+    void Counts(std::uint64_t filesScanned, std::uint64_t threatsFound);
 
     // Sets the position only when it is greater than the one set, so that it never goes back.
     void RaisePosition(double value);
@@ -40,6 +43,8 @@ class ProgressImpl : public Interface {
     boost::optional<std::uint64_t> estimated_;
     boost::optional<CorvaneCommon::ScanMode::Enum> scanMode_;
     boost::optional<CorvaneCommon::ScanType::Enum> scanType_;
+    std::uint64_t filesScanned_ = 0;
+    std::uint64_t threatsFound_ = 0;
 };
 
 }  // namespace Detail

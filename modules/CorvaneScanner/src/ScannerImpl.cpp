@@ -600,6 +600,7 @@ void ScannerImpl<Interface>::RunProgressThread(Context& context) {
             context.progress_->Estimated(static_cast<std::uint64_t>(estimated));
             const double position = Position(context, elapsed, estimated);
             context.progress_->RaisePosition(position);
+            context.progress_->Counts(context.scanned_files_count_.load(), context.threats_found_.load());
             CORVANE_SCANNER_LOG(
                 ScannerFunction, "RunProgressThread", Logger::LevelDebug,
                 L"elapsed seconds=" << elapsed << L". estimated seconds=" << estimated << L". position=" << position);

@@ -101,6 +101,8 @@ class ScannerImpl : public Interface {
         // The objects the excluded paths name, for the walks' test of each entry.
         std::vector<ObjectIdentity> exclude_identities_;
         std::atomic<bool> threat_detected_{false};
+        // The detections recorded so far (not the objects the engine could not judge), for the progress.
+        std::atomic<std::uint64_t> threats_found_{0};
         // The mount points the scan did not enter and has logged, each once.
         std::mutex mount_points_mutex_;
         std::set<std::string> mount_points_;

@@ -122,6 +122,7 @@ boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interfa
     record->ThreatName(threatName);
     record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
     CheckRecorded(context, record);
+    if (IsDetection(status)) ++context.threats_found_;
     return record;
 }
 
@@ -140,6 +141,7 @@ boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> ScannerImpl<Interfa
     record->ThreatName(details->ThreatName());
     record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMoveArch);
     CheckRecorded(context, record);
+    ++context.threats_found_;
     return record;
 }
 

@@ -39,6 +39,12 @@ TEST(ProgressObjectTest, EveryValueThrowsUntilSet) {
     EXPECT_EQ(progress->Position(), 40);
     progress->RaisePosition(41.5);
     EXPECT_EQ(progress->Position(), 41.5);
+    // The counters are no value a run must set first: they read 0 until it counts.
+    EXPECT_EQ(progress->FilesScanned(), 0u);
+    EXPECT_EQ(progress->ThreatsFound(), 0u);
+    progress->Counts(1200, 2);
+    EXPECT_EQ(progress->FilesScanned(), 1200u);
+    EXPECT_EQ(progress->ThreatsFound(), 2u);
 }
 
 TEST(StopwatchTest, PausesAreLeftOut) {

@@ -110,6 +110,16 @@ TEST_F(RealEngineTest, EveryPlantedFileIsReportedOnceAndNothingElse) {
     ASSERT_FALSE(positions.empty());
     EXPECT_EQ(positions.front(), 0);
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    // The counters only grow, and never pass what the run had to scan and what it recorded.
+    const auto counts = recorder_->Counts();
+    ASSERT_EQ(counts.size(), positions.size());
+    EXPECT_EQ(counts.front(), std::make_pair(std::uint64_t{0}, std::uint64_t{0}));
+    for (std::size_t i = 1; i < counts.size(); ++i) {
+        EXPECT_LE(counts[i - 1].first, counts[i].first);
+        EXPECT_LE(counts[i - 1].second, counts[i].second);
+    }
+    EXPECT_LE(counts.back().first, total);
+    EXPECT_LE(counts.back().second, planted.size());
 }
 
 // What a scan reports on content the engine opens or cannot look at in full: every object that holds a threat and

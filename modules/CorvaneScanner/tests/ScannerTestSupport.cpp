@@ -329,6 +329,7 @@ SignalRecorder::SignalRecorder(const boost::intrusive_ptr<CorvaneScanner::IScann
         signals->ScanProgressChanged([this](boost::intrusive_ptr<CorvaneScanner::IProgress> progress) {
             std::lock_guard<std::mutex> lock(mutex_);
             positions_.push_back(progress->Position());
+            counts_.emplace_back(progress->FilesScanned(), progress->ThreatsFound());
         }));
     connections_.emplace_back(signals->ScanPaused([this] { Add("ScanPaused"); }));
     connections_.emplace_back(signals->ScanResumed([this] { Add("ScanResumed"); }));
@@ -367,6 +368,11 @@ bool SignalRecorder::WaitForEnd() const {
 std::uint64_t SignalRecorder::EndReportId() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return endReportId_;
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> SignalRecorder::Counts() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return counts_;
 }
 
 std::vector<double> SignalRecorder::Positions() const {

@@ -141,7 +141,7 @@ std::vector<boost::intrusive_ptr<CorvaneScannerHistory::IReport>> ListedReports(
 // ---- What the scanner told -------------------------------------------------------------------------------------
 
 // Records the names of the scanner's run signals in the order they came (with the report id for the ends), and
-// the positions of the progress reports.
+// the positions and counts of the progress reports.
 class SignalRecorder {
   public:
     explicit SignalRecorder(const boost::intrusive_ptr<CorvaneScanner::IScannerSignals>& signals);
@@ -152,6 +152,8 @@ class SignalRecorder {
     bool WaitForEnd() const;
     std::uint64_t EndReportId() const;
     std::vector<double> Positions() const;
+    // The files scanned and threats found of each progress report.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> Counts() const;
 
   private:
     void Add(const std::string& name, std::uint64_t id = 0);
@@ -160,6 +162,7 @@ class SignalRecorder {
     std::vector<std::string> names_;
     std::uint64_t endReportId_ = 0;
     std::vector<double> positions_;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> counts_;
     std::vector<boost::signals2::scoped_connection> connections_;
 };
 

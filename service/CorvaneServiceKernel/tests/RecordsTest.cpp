@@ -158,7 +158,8 @@ class Bytes {
 // Each record's fields in wire order, as the tables fix them. The generic checks below walk these.
 
 auto WireFields(const Kernel::ScannerProgress& r) {
-    return std::tie(r.ScanMode, r.ScanType, r.ObjectPath, r.Elapsed, r.Position, r.Estimated);
+    return std::tie(r.ScanMode, r.ScanType, r.ObjectPath, r.Elapsed, r.Position, r.Estimated, r.FilesScanned,
+                    r.ThreatsFound);
 }
 auto WireFields(const Kernel::ScannerHistoryReport& r) {
     return std::tie(r.Id, r.ScanMode, r.ScanType, r.StartTime, r.EndTime, r.NotReadableByCaller);
@@ -167,7 +168,7 @@ auto WireFields(const Kernel::ScannerHistoryInfectedObject& r) {
     return std::tie(r.Id, r.ObjectType, r.ObjectPath, r.ExtraText, r.ObjectStatus, r.ThreatType, r.ThreatName,
                     r.ScanAction);
 }
-auto WireFields(const Kernel::QuarantineRecord& r) { return std::tie(r.Id, r.Path, r.ThreatName); }
+auto WireFields(const Kernel::QuarantineRecord& r) { return std::tie(r.Id, r.Path, r.ThreatName, r.QuarantineTime); }
 auto WireFields(const Kernel::DefinitionsUpdaterProgress& r) {
     return std::tie(r.Position, r.FileName, r.Downloaded, r.Total);
 }
@@ -326,6 +327,8 @@ Kernel::ScannerProgress Sample() {
     r.Elapsed = 3601;
     r.Position = 42.25;
     r.Estimated = 0x1122334455667788ull;
+    r.FilesScanned = 70000;
+    r.ThreatsFound = 3;
     return r;
 }
 
@@ -361,6 +364,7 @@ Kernel::QuarantineRecord Sample() {
     r.Id = L"{0f8fad5b-d9cb-469f-a165-70867728950e}";
     r.Path = L"/srv/share/\u65e5\u672c.doc";
     r.ThreatName = L"Macro.Downloader";
+    r.QuarantineTime = -0x0102030405060708ll;
     return r;
 }
 
@@ -687,13 +691,14 @@ INSTANTIATE_TEST_SUITE_P(
     AllRecords, RecordDefaults,
     ::testing::Values(
         DefaultCase{"ScannerProgress", EncodeDefault<Kernel::ScannerProgress>(),
-                    Bytes().I32(0).I32(0).Text("").U64(0).Double(0).U64(0)},
+                    Bytes().I32(0).I32(0).Text("").U64(0).Double(0).U64(0).U64(0).U64(0)},
         DefaultCase{"ScannerHistoryReport", EncodeDefault<Kernel::ScannerHistoryReport>(),
                     Bytes().U64(0).I32(0).I32(0).Text("").Text("").U64(0)},
         // A clean file with action None, not a virus with action Default.
         DefaultCase{"ScannerHistoryInfectedObject", EncodeDefault<Kernel::ScannerHistoryInfectedObject>(),
                     Bytes().U64(0).I32(0).Text("").Text("").I32(1).I32(0).Text("").I32(1)},
-        DefaultCase{"QuarantineRecord", EncodeDefault<Kernel::QuarantineRecord>(), Bytes().Text("").Text("").Text("")},
+        DefaultCase{"QuarantineRecord", EncodeDefault<Kernel::QuarantineRecord>(),
+                    Bytes().Text("").Text("").Text("").U64(0)},
         DefaultCase{"DefinitionsUpdaterProgress", EncodeDefault<Kernel::DefinitionsUpdaterProgress>(),
                     Bytes().Double(0).Text("").U64(0).U64(0)},
         DefaultCase{"ScanPath", EncodeDefault<CorvaneScanner::ScanPath>(), Bytes().U64(0).Text("")},
@@ -807,7 +812,9 @@ TEST(SameShape, IdentifierAndTextRecordsGiveTheSameBytes) {
 TEST(SameShape, ThreeTextRecordsGiveTheSameBytes) {
     const std::string expected = Bytes().Text("one").Text("two").Text("three").Hex();
 
-    EXPECT_EQ(Hex(Encode(Kernel::QuarantineRecord{L"one", L"two", L"three"})), expected);
+    // A quarantine record once had this shape too; its time now follows the three texts.
+    EXPECT_EQ(Hex(Encode(Kernel::QuarantineRecord{L"one", L"two", L"three", 1767225600})),
+              Bytes().Text("one").Text("two").Text("three").U64(1767225600).Hex());
     EXPECT_EQ(Hex(Encode(Kernel::Notice{L"one", L"two", L"three"})), expected);
     EXPECT_EQ(Hex(Encode(Kernel::Promo{L"one", L"two", L"three"})), expected);
 }

@@ -22,6 +22,8 @@ class CORVANE_VISIBLE IRecord : public DllHelper::IDllObject {
     virtual const std::wstring& ThreatName() const = 0;
     // The user id that owned the file when it was quarantined; whether a user may delete the record rests on it.
     virtual std::uint32_t Owner() const = 0;
+    // When it was quarantined, in seconds since 1970-01-01 UTC; 0 when the store did not say.
+    virtual std::int64_t QuarantineTime() const = 0;
 };
 
 }  // namespace CorvaneQuarantine

@@ -31,6 +31,10 @@ class CORVANE_VISIBLE IProgress : public DllHelper::IDllObject {
     virtual double Position() const = 0;
     // Whole seconds still to go.
     virtual std::uint64_t Estimated() const = 0;
+    // The files the run has finished with and the threats it has recorded; 0 until the run counts them (a clean
+    // counts none), never an exception.
+    virtual std::uint64_t FilesScanned() const = 0;
+    virtual std::uint64_t ThreatsFound() const = 0;
 };
 
 typedef boost::intrusive_ptr<IProgress> IProgressPtr;

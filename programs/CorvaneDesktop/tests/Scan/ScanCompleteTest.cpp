@@ -107,7 +107,8 @@ TEST_F(ScanCompleteTest, EachStoppedOrEndedScanOrCleaningShowsItsReport) {
     Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(std::uint64_t(12));  // CleanDone
     EXPECT_EQ(Text(L"quarantined"), L"4");
     EXPECT_EQ(Text(L"total"), L"6");
-    EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::QueryReport>(), 2u);
+    // Once at each end, and once by the summary at the scan's end, for the files the user could not read.
+    EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::QueryReport>(), 3u);
 
     // Stopped ones too, each with its own report.
     for (const std::uint64_t id : {20, 21}) {
@@ -143,6 +144,8 @@ TEST_F(ScanCompleteTest, AfterAFailedDisinfectionTheCountsAddUpAndTheRemainingTh
     EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete")->GetAttribute("state"), L"attention");
     EXPECT_EQ(Text(L"title"), L"Threats remain");
     EXPECT_FALSE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-attention")->HasAttribute("hidden"));
+    EXPECT_EQ(Text(L"verdict"), L"5 threats found");
+    EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete-verdict")->GetAttribute("state"), L"threats");
 
     // Once nothing is left to do the page says the job is done.
     objects_[12][0].ObjectStatus = ObjectStatus::Deleted;
@@ -152,6 +155,42 @@ TEST_F(ScanCompleteTest, AfterAFailedDisinfectionTheCountsAddUpAndTheRemainingTh
     EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete")->GetAttribute("state"), L"done");
     EXPECT_EQ(Text(L"title"), L"Scan complete");
     EXPECT_TRUE(Element(ScanCoordinator::ScanComplete, L"#scan-complete-attention")->HasAttribute("hidden"));
+    EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete-verdict")->GetAttribute("state"), L"handled");
+}
+
+// What the page says of the scan as a whole, for each mix a report can hold: the verdict counts threats only (dealt
+// with here; one still there is marked as the test above shows), and the files the user could not read are a part
+// of those not judged, on a line of their own shown only when there are any.
+TEST_F(ScanCompleteTest, TheVerdictSaysNoThreatsFoundOnlyWhenThereWereNoneAndTheUnreadableFilesHaveTheirLine) {
+    struct Case {
+        std::size_t quarantined, notJudged;
+        std::uint64_t notReadable;
+        std::wstring verdict, state, total, notJudgedShown;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 0, L"No threats found", L"clean", L"0", L"0"},  {0, 2, 0, L"No threats found", L"clean", L"2", L"2"},
+        {0, 0, 3, L"No threats found", L"clean", L"3", L"3"},  {1, 0, 0, L"1 threat found", L"handled", L"1", L"0"},
+        {4, 1, 2, L"4 threats found", L"handled", L"7", L"3"},
+    };
+    std::uint64_t id = 30;
+    for (const Case& c : cases) {
+        ++id;
+        reports_[id].NotReadableByCaller = c.notReadable;
+        Add(id, c.quarantined, ObjectStatus::Moved, ScanAction::QuarMoveArch);
+        Add(id, c.notJudged, ObjectStatus::ScanFailed, ScanAction::None);
+        Emit<IRpcScanner, 11>(id);  // ScanDone
+        const auto verdict = Element(ScanCoordinator::ScanComplete, L"#scan-complete-verdict");
+        EXPECT_EQ(verdict->GetText(), c.verdict) << id;
+        EXPECT_EQ(verdict->GetAttribute("state"), c.state) << id;
+        EXPECT_EQ(Text(L"total"), c.total) << id;
+        EXPECT_EQ(Text(L"not-judged"), c.notJudgedShown) << id;
+        EXPECT_EQ(Text(L"not-readable"), std::to_wstring(c.notReadable)) << id;
+        EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete-not-readable-row")->HasAttribute("hidden"),
+                  c.notReadable == 0)
+            << id;
+        // Files that could not be judged or read are no threat left in place.
+        EXPECT_EQ(Element(ScanCoordinator::ScanComplete, L"#scan-complete")->GetAttribute("state"), L"done") << id;
+    }
 }
 
 TEST_F(ScanCompleteTest, TheDurationIsEndMinusStartInWholeSecondsAndAnEmptyTimeKeepsItsText) {

@@ -6,6 +6,8 @@
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/session.h"
 
+#include <boost/date_time/posix_time/conversion.hpp>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -110,6 +112,22 @@ TEST_F(ScanComputerQuarantineTest, ShownPathsLoseALeadingLongPathPrefixOnly) {
     for (const auto& [path, shown] : cases) quarantine_.push_back(QuarantineRecord{L"g", path, L"T"});
     ReportCount();
     for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(Shows(i + 1), "g T " + cases[i].second);
+}
+
+TEST_F(ScanComputerQuarantineTest, EachRowShowsWhenItsFileWasQuarantinedAndNothingWhenTheStoreDidNotSay) {
+    quarantine_ = {QuarantineRecord{L"a", L"/q/a", L"T", 1767225600}, QuarantineRecord{L"b", L"/q/b", L"T", 0},
+                   QuarantineRecord{L"c", L"/q/c", L"T", -86400}};
+    ReportCount();
+    const auto date = [this](std::size_t row) { return Row(row)->Child(2)->GetText(); };
+    EXPECT_EQ(date(1), StringHelper::LocalTimeText(boost::posix_time::from_time_t(1767225600)));
+    EXPECT_FALSE(date(1).empty());
+    EXPECT_EQ(date(2), L"");
+    EXPECT_EQ(date(3), StringHelper::LocalTimeText(boost::posix_time::from_time_t(-86400)));
+    // A row past the records keeps no date of the one it showed before.
+    quarantine_.resize(1);
+    ReportCount();
+    EXPECT_EQ(date(2), L"");
+    EXPECT_EQ(Shows(2), "-");
 }
 
 TEST_F(ScanComputerQuarantineTest, AnEmptyQuarantineDrawsBlankDisabledRowsWithoutAskingForRecords) {

@@ -22,7 +22,8 @@ TEST_F(ScanPagesSkinTest, EachPageLoadsAndEveryBoundSelectorFindsOneElement) {
           L"#scan-computer-edit-schedule", L"#scan-computer-automated-scan-enabled",
           L"#scan-computer-automated-scan-disabled", L"#scan-computer-automated-scan-on",
           L"#scan-computer-automated-scan-off", L"#scan-computer-automated-scan-not-initialized",
-          L"#scan-computer-show-custom-scan"}},
+          L"#scan-computer-show-custom-scan", L"#scan-computer-quick-kind .scan-computer-kind-note",
+          L"#scan-computer-full-kind .scan-computer-kind-note", L"#scan-computer-custom-kind .scan-computer-kind-note"}},
         {ScanCoordinator::ScanCustom,
          {L"#scan-custom-scan-computer", L"#scan-custom-back", L"#scan-custom-add", L"#scan-custom-remove",
           L"#scan-custom-start-scan", L"#scan-custom-archives-option", L"#scan-custom-email-option",
@@ -44,10 +45,12 @@ TEST_F(ScanPagesSkinTest, EachPageLoadsAndEveryBoundSelectorFindsOneElement) {
         {ScanCoordinator::ScanScanning,
          {L"#scan-scanning-mode", L"#scan-scanning-type", L"#scan-scanning-progress", L"#scan-scanning-object-path",
           L"#scan-scanning-duration", L"#scan-scanning-estimated", L"#scan-scanning-button-box",
-          L"#scan-scanning-pause-scan", L"#scan-scanning-resume-scan", L"#scan-scanning-stop-scan"}},
+          L"#scan-scanning-pause-scan", L"#scan-scanning-resume-scan", L"#scan-scanning-stop-scan",
+          L"#scan-scanning-files-scanned", L"#scan-scanning-threats-found", L"#scan-scanning-threats-counter"}},
         {ScanCoordinator::ScanSummary,
          {L"#scan-summary-result-table", L"#scan-summary-set-action-to-all",
-          L"#scan-summary-set-action-to-all > caption", L"#scan-summary-clean", L"#scan-summary-back"}},
+          L"#scan-summary-set-action-to-all > caption", L"#scan-summary-clean", L"#scan-summary-back",
+          L"#scan-summary-verdict", L"#scan-summary-not-readable"}},
         {ScanCoordinator::ScanReportList,
          {L"#scan-report-list-scan-computer", L"#scan-report-list-back", L"#scan-report-list-delete-all",
           L"#scan-report-list-delete-selected", L"#scan-report-list-table", L"#scan-report-list-table table"}},
@@ -57,7 +60,8 @@ TEST_F(ScanPagesSkinTest, EachPageLoadsAndEveryBoundSelectorFindsOneElement) {
           L"#scan-report-details-failed", L"#scan-report-details-ignored", L"#scan-report-details-total",
           L"#scan-report-disinfected", L"#scan-report-details-table", L"#scan-report-details-table table",
           L"#scan-report-details-download-report", L"#scan-report-details-scan-computer",
-          L"#scan-report-details-scanned-report-list", L"#scan-report-details-back"}},
+          L"#scan-report-details-scanned-report-list", L"#scan-report-details-back", L"#scan-report-details-verdict",
+          L"#scan-report-details-not-readable", L"#scan-report-details-not-readable-label"}},
         {ScanCoordinator::ScanComputerDefinitions,
          {L"#scan-computer-definitions-scan-computer", L"#scan-computer-definitions-back",
           L"#scan-computer-definitions-automatic-update-enabled",
@@ -71,11 +75,11 @@ TEST_F(ScanPagesSkinTest, EachPageLoadsAndEveryBoundSelectorFindsOneElement) {
     // The tables whose rows are drawn: header first, then data rows of the cells the views fill.
     const std::vector<std::tuple<ScanCoordinator::Child, std::wstring, std::size_t>> tables = {
         {ScanCoordinator::ScanCustom, L"#scan-custom-path-table", 1},
-        {ScanCoordinator::ScanComputerQuarantine, L"#scan-computer-quarantine-table table", 2},
+        {ScanCoordinator::ScanComputerQuarantine, L"#scan-computer-quarantine-table table", 3},
         {ScanCoordinator::ScanComputerManageExclusions, L"#scan-computer-manage-exclusions-path-table table", 1},
         {ScanCoordinator::ScanComputerManageExclusions, L"#scan-computer-manage-exclusions-extension-table table", 1},
         {ScanCoordinator::ScanSummary, L"#scan-summary-result-table", 4},
-        {ScanCoordinator::ScanReportList, L"#scan-report-list-table table", 3},
+        {ScanCoordinator::ScanReportList, L"#scan-report-list-table table", 4},
         {ScanCoordinator::ScanReportDetails, L"#scan-report-details-table table", 3}};
     Open();
     for (const auto& [child, selectors] : pages) {

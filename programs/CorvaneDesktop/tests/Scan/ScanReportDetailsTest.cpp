@@ -254,6 +254,48 @@ TEST_F(ScanReportDetailsTest, ObjectsNotJudgedAreListedApartAndEveryStatusReadsI
     for (const wchar_t* raw : {L"ScanFailed", L"Moved"}) EXPECT_EQ(page.find(raw), std::wstring::npos) << raw;
 }
 
+// The files a scan as the user could not open are counted by the report, not listed: the page counts them among
+// those not judged on a line of their own, lists only the others, and finds no threat in them.
+TEST_F(ScanReportDetailsTest, FilesNotReadableByTheUserAreCountedApartAndNoThreat) {
+    Fill(0);
+    report_.NotReadableByCaller = 4;
+    Presenter().ShowReport(DetailsReport);
+    RunUntilIdle();
+    const std::vector<std::pair<std::wstring, std::wstring>> counts = {
+        {L"#scan-report-details-verdict", L"No threats found"},
+        {L"#scan-report-details-threats", L"0"},
+        {L"#scan-report-details-not-judged-count", L"4"},
+        {L"#scan-report-details-not-readable", L"4"},
+        {L"#scan-report-details-total", L"4"}};
+    for (const auto& [selector, text] : counts)
+        EXPECT_EQ(Find(selector)->GetText(), text) << StringHelper::ToNarrow(selector);
+    EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetAttribute("state"), L"clean");
+    EXPECT_FALSE(Find(L"#scan-report-details-not-readable")->HasAttribute("hidden"));
+    EXPECT_FALSE(Find(L"#scan-report-details-not-readable-label")->HasAttribute("hidden"));
+    EXPECT_TRUE(Find(L"#scan-report-details-not-judged")->HasAttribute("hidden")) << "nothing to list";
+
+    // With a threat and a listed file besides: the list holds the one file, the line is still there.
+    Fill(2);
+    objects_[1].ObjectStatus = CorvaneAntiMalwareEngine::ObjectStatus::ScanFailed;
+    objects_[1].ScanAction = CorvaneAntiMalwareEngine::ScanAction::None;
+    Presenter().ShowReport(DetailsReport);
+    RunUntilIdle();
+    EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetText(), L"1 threat found");
+    EXPECT_EQ(Find(L"#scan-report-details-verdict")->GetAttribute("state"), L"handled") << "deleted";
+    EXPECT_EQ(Find(L"#scan-report-details-not-judged-count")->GetText(), L"5");
+    EXPECT_EQ(Find(L"#scan-report-details-total")->GetText(), L"6");
+    const auto notJudged = Find(L"#scan-report-details-not-judged table")->AsTable();
+    EXPECT_EQ(notJudged->Row(1)->Child(0)->GetText(), L"/s/file-1");
+    EXPECT_TRUE(notJudged->Row(2)->IsDisabled());
+
+    // None unreadable: the line goes.
+    report_.NotReadableByCaller = 0;
+    Presenter().ShowReport(DetailsReport);
+    RunUntilIdle();
+    EXPECT_TRUE(Find(L"#scan-report-details-not-readable")->HasAttribute("hidden"));
+    EXPECT_TRUE(Find(L"#scan-report-details-not-readable-label")->HasAttribute("hidden"));
+}
+
 // Nothing tells the report of a restore from the quarantine: an object it has in the quarantine whose file is
 // back at its path reads restored, and is counted with the files left as they are, not as quarantined.
 TEST_F(ScanReportDetailsTest, AQuarantinedFileBackAtItsPathReadsRestored) {

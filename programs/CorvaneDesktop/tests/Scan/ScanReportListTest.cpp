@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace CorvaneDesktopTests {
 namespace {
 
@@ -112,6 +114,54 @@ TEST_F(ScanReportListTest, RowsShowTheTypeCaptionAndTheLocalStartTimeAndEmptyRow
     EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::QueryReports>(), 0u);
     EXPECT_EQ(Shows(1), "-");
     EXPECT_TRUE(Find(L"#scan-report-list-delete-all")->IsDisabled());
+}
+
+// The result column counts as the report pages do: threats apart from the files not judged, the files the user
+// could not read among the latter; a report the service cannot read out says so.
+TEST_F(ScanReportListTest, EachRowSaysWhatItsScanFound) {
+    using CorvaneAntiMalwareEngine::ObjectStatus;
+    using CorvaneAntiMalwareEngine::ScanAction;
+    using CorvaneServiceKernel::ScannerHistoryInfectedObject;
+    Fill(5);
+    reports_[2].NotReadableByCaller = 2;
+    std::map<std::uint64_t, std::vector<ScannerHistoryInfectedObject>> objects;
+    const auto add = [&](std::uint64_t report, ObjectStatus::Enum status, ScanAction::Enum action) {
+        ScannerHistoryInfectedObject object;
+        object.Id = objects[report].size() + 1;
+        object.ObjectPath = L"/s/" + std::to_wstring(object.Id);
+        object.ObjectStatus = status;
+        object.ScanAction = action;
+        objects[report].push_back(object);
+    };
+    add(11, ObjectStatus::Moved, ScanAction::QuarMoveArch);
+    add(12, ObjectStatus::ScanFailed, ScanAction::None);
+    for (int i = 0; i < 3; ++i) add(13, ObjectStatus::Infected, ScanAction::QuarMoveArch);
+    add(13, ObjectStatus::PasswordProtected, ScanAction::None);
+    fake_->On<IRpcScannerHistory, 7>([&objects](std::uint64_t& id) { return std::uint64_t(objects[id].size()); });
+    fake_->On<IRpcScannerHistory, 8>([&objects](std::uint64_t& id, std::uint64_t& offset, std::uint64_t& limit,
+                                                std::vector<ScannerHistoryInfectedObject>& found) {
+        for (std::uint64_t i = offset; i < objects[id].size() && i < offset + limit; ++i)
+            found.push_back(objects[id][i]);
+    });
+    driver_->RequestRows(Table());
+    const std::vector<std::wstring> results = {L"No threats found", L"1 threat found",
+                                               L"No threats found; 3 not judged", L"3 threats found; 1 not judged",
+                                               L"No threats found"};
+    for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(Row(i + 1)->Child(2)->GetText(), results[i]) << i;
+    // The button stays in the last cell.
+    EXPECT_EQ(Row(1)->Child(3)->Child(0)->Child(0)->GetText(), L"Details");
+
+    // A report whose objects cannot be read out is no clean one.
+    fake_->Fail<IRpcScannerHistory>(8, RCF::RcfError_FeatureNotAvailable, "not built");
+    driver_->RequestRows(Table());
+    EXPECT_EQ(Row(1)->Child(2)->GetText(), L"No threats found");
+    EXPECT_EQ(Row(2)->Child(2)->GetText(), L"Unknown");
+
+    // A row past the history keeps no result of the report it showed before.
+    Fill(1);
+    driver_->RequestRows(Table());
+    EXPECT_EQ(Row(2)->Child(2)->GetText(), L"");
+    EXPECT_EQ(Shows(2), "-");
 }
 
 TEST_F(ScanReportListTest, TheWindowEndsAtTheLastReportAndCheckMarksSurvivePaging) {

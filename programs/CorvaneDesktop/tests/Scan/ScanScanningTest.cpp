@@ -2,6 +2,7 @@
 
 #include "CorvaneAntiMalwareEngine/ObjectStatus.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Scan/ScanEstimate.h"
 #include "CorvaneDesktop/Scan/ScanTexts.h"
 #include "CorvaneDesktop/ScanMode.h"
 #include "CorvaneDesktop/ScanType.h"
@@ -182,6 +183,92 @@ TEST_F(ScanScanningTest, ProgressKeepsUpdatingThePageBehindAnotherAndRenamesTheS
     EXPECT_EQ(Text(L"#scan-scanning-object-path"), L"Initializing...");
     EXPECT_EQ(Bar(), 100.0);
     EXPECT_TRUE(Errors("CorvaneDesktop::Presenter::ScanScanning::ScanMode").empty());
+}
+
+// The scanner's estimate of one run, report after report, and what the page's figure may do with it.
+TEST(ScanEstimateTest, FollowsTheScannerByBoundedStepsAndCountsDownWithTheTimeRun) {
+    using CorvaneDesktop::Presenter::ScanEstimate;
+    ScanEstimate estimate;
+    struct Report {
+        std::uint64_t elapsed;
+        double position;
+        std::uint64_t estimated;
+        std::uint64_t shown;
+    };
+    const std::vector<Report> reports = {
+        // The first report stands as the scanner gives it.
+        {10, 5, 7800, 7800},
+        // A leap up moves the figure by a tenth of it at most, after the second run is counted off: 7799 + 779.9.
+        {11, 6, 12720, 8579},
+        // A leap down likewise: 8577.9 - 857.8.
+        {12, 6, 1200, 7720},
+        // Ten seconds on, an estimate that agrees with the count-down leaves the figure where it is.
+        {22, 7, 7710, 7710},
+        // Paused: the elapsed time stands, and so does the figure.
+        {22, 7, 7710, 7710},
+        // Near the scanner's figure a fifth of the gap is closed: 7709 + 0.2 x 100.
+        {23, 7, 7809, 7729},
+        // The end: nothing to go, whatever the scanner still says.
+        {25, 100, 40, 0},
+        // Elapsed time that went back is a new run: taken as it stands.
+        {3, 1, 600, 600},
+        {4, 2, 660, 611},
+    };
+    for (const Report& report : reports)
+        EXPECT_EQ(estimate.Next(report.elapsed, report.position, report.estimated), report.shown)
+            << report.elapsed << " " << report.estimated;
+    estimate.Reset();
+    // A short figure may still move by half a minute, more than a tenth of it: 49 + 30.
+    EXPECT_EQ(estimate.Next(0, 0, 50), 50u);
+    EXPECT_EQ(estimate.Next(1, 1, 400), 79u);
+    // A count-down past the end stops at nothing.
+    EXPECT_EQ(estimate.Next(200, 1, 0), 0u);
+}
+
+TEST_F(ScanScanningTest, AScriptedScanShowsItsCountersAndAnEstimateThatDoesNotJumpAbout) {
+    Emit<IRpcScanner, 6>(ScanMode::Manual, ScanType::Full);
+    EXPECT_EQ(Text(L"#scan-scanning-files-scanned"), L"0");
+    EXPECT_EQ(Text(L"#scan-scanning-threats-found"), L"0");
+    // As a full scan reports every half second while it counts: an estimate that leaps about within five seconds.
+    CorvaneServiceKernel::ScannerProgress progress;
+    progress.ScanMode = ScanMode::Manual;
+    progress.ScanType = ScanType::Full;
+    progress.ObjectPath = L"/usr/lib/a.so";
+    const std::vector<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t>> script = {
+        // elapsed, estimate, files, threats
+        {1, 7800, 120, 0},
+        {2, 12720, 260, 0},
+        {3, 1200, 420, 1},
+        {4, 9000, 700, 1},
+        {5, 2000, 1020, 3}};
+    std::vector<std::wstring> estimates;
+    for (const auto& [elapsed, estimated, files, threats] : script) {
+        progress.Elapsed = elapsed;
+        progress.Estimated = estimated;
+        progress.FilesScanned = files;
+        progress.ThreatsFound = threats;
+        progress.Position = static_cast<double>(elapsed);
+        Emit<IRpcScanner, 7>(progress);
+        EXPECT_EQ(Text(L"#scan-scanning-files-scanned"), std::to_wstring(files));
+        EXPECT_EQ(Text(L"#scan-scanning-threats-found"), std::to_wstring(threats));
+        EXPECT_EQ(Element(ScanCoordinator::ScanScanning, L"#scan-scanning-threats-counter")->GetAttribute("state"),
+                  threats == 0 ? L"none" : L"found");
+        estimates.push_back(Text(L"#scan-scanning-estimated"));
+    }
+    // 02:10:00 first; then at most a tenth of the figure per report, whichever way the scanner leaps (the
+    // scanner's own: 02:10, 03:32, 00:20, 02:30, 00:33).
+    EXPECT_EQ(estimates, (std::vector<std::wstring>{L"02:10:00", L"02:22:00", L"02:08:00", L"02:12:00", L"01:59:00"}));
+
+    // A new scan starts afresh: its counters from nothing and its first estimate as the scanner gives it.
+    Emit<IRpcScanner, 6>(ScanMode::Manual, ScanType::Quick);
+    EXPECT_EQ(Text(L"#scan-scanning-files-scanned"), L"0");
+    EXPECT_EQ(Element(ScanCoordinator::ScanScanning, L"#scan-scanning-threats-counter")->GetAttribute("state"),
+              L"none");
+    progress.Elapsed = 1;
+    progress.Estimated = 300;
+    progress.Position = 1;
+    Emit<IRpcScanner, 7>(progress);
+    EXPECT_EQ(Text(L"#scan-scanning-estimated"), L"00:05:00");
 }
 
 TEST_F(ScanScanningTest, PauseAndResumeCallbacksSetTheButtonBox) {

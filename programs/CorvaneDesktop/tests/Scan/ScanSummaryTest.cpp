@@ -22,6 +22,7 @@ using CorvaneDesktop::View::ScanCoordinator;
 using CorvaneServiceKernel::IRpcScanner;
 using CorvaneServiceKernel::IRpcScannerHistory;
 using CorvaneServiceKernel::ScannerHistoryInfectedObject;
+using CorvaneServiceKernel::ScannerHistoryReport;
 
 const std::uint64_t SummaryReport = 41;
 
@@ -187,6 +188,36 @@ TEST_F(ScanSummaryTest, AnEndedScanShowsItsObjectsAProcessedOneByItsStatus) {
         ASSERT_FALSE(asked_.empty());
         for (const auto& asked : asked_)
             EXPECT_EQ(asked, (std::pair<std::uint64_t, std::uint64_t>{0, 3})) << stopped;
+    }
+}
+
+TEST_F(ScanSummaryTest, TheVerdictCountsTheThreatsAndTheFilesTheUserCouldNotReadHaveALineWhenThereAreAny) {
+    std::uint64_t notReadable = 0;
+    fake_->On<IRpcScannerHistory, 4>([&notReadable](std::uint64_t& id, ScannerHistoryReport& report) {
+        report.Id = id;
+        report.NotReadableByCaller = notReadable;
+    });
+    struct Case {
+        std::size_t threats;
+        std::uint64_t notReadable;
+        std::wstring verdict, line;
+    };
+    const std::vector<Case> cases = {
+        {2, 0, L"2 threats found", L""},
+        {1, 1, L"1 threat found", L"1 file could not be read by you and was not scanned."},
+        {0, 3, L"No threats found", L"3 files could not be read by you and were not scanned."},
+        {3, 0, L"3 threats found", L""},
+    };
+    for (const Case& c : cases) {
+        Fill(c.threats);
+        notReadable = c.notReadable;
+        Emit<IRpcScanner, 11>(SummaryReport);  // ScanDone
+        EXPECT_EQ(Find(L"#scan-summary-verdict")->GetText(), c.verdict) << c.threats;
+        const auto line = Find(L"#scan-summary-not-readable");
+        EXPECT_EQ(line->HasAttribute("hidden"), c.line.empty()) << c.notReadable;
+        if (!c.line.empty()) {
+            EXPECT_EQ(line->GetText(), c.line);
+        }
     }
 }
 

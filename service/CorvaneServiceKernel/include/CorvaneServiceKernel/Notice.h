@@ -8,7 +8,7 @@ namespace CorvaneServiceKernel {
 
 // A notice published by the notice service. The service's identifier of the item stays in the module (it keys
 // the shown and dismissed bookkeeping), so two notices with equal texts look the same to clients. Same shape,
-// and so the same bytes on the wire, as Promo and QuarantineRecord.
+// and so the same bytes on the wire, as Promo.
 struct Notice {
     std::wstring Title;
     std::wstring Short;

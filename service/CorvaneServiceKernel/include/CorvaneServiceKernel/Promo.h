@@ -7,7 +7,7 @@
 namespace CorvaneServiceKernel {
 
 // A promotion published by the promotion service. The service's identifier of the item stays in the module.
-// Same shape, and so the same bytes on the wire, as Notice and QuarantineRecord.
+// Same shape, and so the same bytes on the wire, as Notice.
 struct Promo {
     std::wstring Title;
     std::wstring Short;

@@ -22,12 +22,16 @@ struct ScannerProgress {
     double Position = 0;
     // The scanner module's estimate for the run, in seconds.
     std::uint64_t Estimated = 0;
+    // The files the run has finished with, whatever came of each, and the threats it has recorded so far. A
+    // cleaning counts none.
+    std::uint64_t FilesScanned = 0;
+    std::uint64_t ThreatsFound = 0;
 };
 
 inline void serialize(SF::Archive& ar, ScannerProgress& progress) {
     // clang-format off
     ar & progress.ScanMode & progress.ScanType & progress.ObjectPath & progress.Elapsed & progress.Position &
-        progress.Estimated;
+        progress.Estimated & progress.FilesScanned & progress.ThreatsFound;
     // clang-format on
 }
 

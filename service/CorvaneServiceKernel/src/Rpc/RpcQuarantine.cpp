@@ -110,6 +110,7 @@ void RpcQuarantine::QueryRecords(std::uint32_t first, std::uint32_t count, std::
         // The path holds the file name's bytes; the lossless conversion keeps a name that is not UTF-8.
         entry.Path = StringHelper::ToWide(record->Path().string());
         entry.ThreatName = record->ThreatName();
+        entry.QuarantineTime = record->QuarantineTime();
         records.push_back(std::move(entry));
     }
 }

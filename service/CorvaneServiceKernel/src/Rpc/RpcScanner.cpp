@@ -77,6 +77,8 @@ ScannerProgress MakeScannerProgress(const CorvaneScanner::IProgress& progress) {
     record.Elapsed = progress.Elapsed();
     record.Position = progress.Position();
     record.Estimated = progress.Estimated();
+    record.FilesScanned = progress.FilesScanned();
+    record.ThreatsFound = progress.ThreatsFound();
     return record;
 }
 

@@ -30,6 +30,8 @@ class FakeProgress : public CorvaneScanner::IProgress {
     std::uint64_t Elapsed() const override { return elapsed; }
     double Position() const override { return position; }
     std::uint64_t Estimated() const override { return estimated; }
+    std::uint64_t FilesScanned() const override { return filesScanned; }
+    std::uint64_t ThreatsFound() const override { return threatsFound; }
 
     CorvaneCommon::ScanMode::Enum scanMode = CorvaneCommon::ScanMode::Manual;
     CorvaneCommon::ScanType::Enum scanType = CorvaneCommon::ScanType::Quick;
@@ -37,6 +39,8 @@ class FakeProgress : public CorvaneScanner::IProgress {
     std::uint64_t elapsed = 0;
     double position = 0;
     std::uint64_t estimated = 0;
+    std::uint64_t filesScanned = 0;
+    std::uint64_t threatsFound = 0;
 };
 
 class FakeScannerSignals : public CorvaneScanner::IScannerSignals {

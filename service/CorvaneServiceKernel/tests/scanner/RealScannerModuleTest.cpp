@@ -104,7 +104,7 @@ TEST_F(RealScannerModuleTest, AScanRunsFromItsStartToItsReportWhileFurtherStarts
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts.front(), "ScanStarted 0 2");
     // The run reports its progress as it begins, before any of it is known.
-    EXPECT_EQ(texts[1], "ScanProgressChanged 0 2 '' 0 0 0");
+    EXPECT_EQ(texts[1], "ScanProgressChanged 0 2 '' 0 0 0 0 0");
     for (std::size_t i = 1; i + 1 < texts.size(); ++i) EXPECT_THAT(texts[i], HasSubstr("ScanProgressChanged 0 2 "));
     const auto report = history_->Reports()->Newest();
     ASSERT_TRUE(report);

@@ -118,6 +118,8 @@ TEST_F(ScannerRpcTest, AProgramThatStartsAScanFollowsItToItsReportAndCleansIt) {
             progress->elapsed = 3;
             progress->position = 12.5;
             progress->estimated = 40;
+            progress->filesScanned = 120;
+            progress->threatsFound = 1;
             fake_.scannerSignals->scanProgressChanged(progress);
             fake_.scannerSignals->threatDetected();
             fake_.state = State::ThreatsPending;
@@ -129,9 +131,10 @@ TEST_F(ScannerRpcTest, AProgramThatStartsAScanFollowsItToItsReportAndCleansIt) {
     scanThread.join();
 
     ASSERT_TRUE(callbacks_.WaitFor(5));
-    EXPECT_THAT(callbacks_.Texts(), ElementsAre("ScanStarted 0 1", "ScanProgressChanged 0 1 '' 0 0 0",
-                                                "ScanProgressChanged 0 1 '/home/user/Downloads/setup.bin' 3 12.5 40",
-                                                "ThreatDetected", "ScanDone " + std::to_string(reportId)));
+    EXPECT_THAT(callbacks_.Texts(),
+                ElementsAre("ScanStarted 0 1", "ScanProgressChanged 0 1 '' 0 0 0 0 0",
+                            "ScanProgressChanged 0 1 '/home/user/Downloads/setup.bin' 3 12.5 40 120 1",
+                            "ThreatDetected", "ScanDone " + std::to_string(reportId)));
     EXPECT_EQ(program.client.CurrentState(), State::ThreatsPending);
 
     // The results wait: another scan is not started, the cleaner is, on the report the scan named.
@@ -168,7 +171,7 @@ TEST_F(ScannerRpcTest, EveryModuleEventReachesTheProgramAsItsCallbackOnceWhateve
         {[&] { scanner.scannerBusy(); }, "ScannerBusy"},
         {[&] { scanner.scanStarted(ScanMode::Automatic, ScanType::Custom); }, "ScanStarted 1 2"},
         {[&] { scanner.scanProgressChanged(MakeProgress(ScanMode::Automatic, ScanType::Custom, L"", 0, 0, 0)); },
-         "ScanProgressChanged 1 2 '' 0 0 0"},
+         "ScanProgressChanged 1 2 '' 0 0 0 0 0"},
         {[&] { scanner.scanPaused(); }, "ScanPaused"},
         {[&] { scanner.scanResumed(); }, "ScanResumed"},
         {[&] { scanner.scanStopped(large + 1); }, "ScanStopped " + std::to_string(large + 1)},
@@ -178,7 +181,7 @@ TEST_F(ScannerRpcTest, EveryModuleEventReachesTheProgramAsItsCallbackOnceWhateve
         {[&] { scanner.threatDetected(); }, "ThreatDetected"},
         {[&] { cleaner.cleanStarted(); }, "CleanStarted"},
         {[&] { cleaner.cleanProgressChanged(MakeProgress(ScanMode::Manual, ScanType::Quick, L"/q", 2, 50.25, 6)); },
-         "CleanProgressChanged 0 0 '/q' 2 50.25 6"},
+         "CleanProgressChanged 0 0 '/q' 2 50.25 6 0 0"},
         {[&] { cleaner.cleanPaused(); }, "CleanPaused"},
         {[&] { cleaner.cleanResumed(); }, "CleanResumed"},
         {[&] { cleaner.cleanStopped(large + 3); }, "CleanStopped " + std::to_string(large + 3)},
@@ -524,9 +527,9 @@ TEST_F(ScannerRpcTest, TheProgressNamesTheFileOnlyToAProgramWhoseUserCouldReadIt
     EXPECT_TRUE(nobody.Heard("scanner CleanProgressChanged ''"));
     for (const std::string& line : nobody.Lines()) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
     ASSERT_TRUE(callbacks_.WaitFor(3));
-    EXPECT_THAT(callbacks_.Texts(), ElementsAre("ScanProgressChanged 0 1 '" + secret + "' 1 2 3",
-                                                "ScanProgressChanged 0 1 '" + open + "' 1 2 3",
-                                                "CleanProgressChanged 0 1 '" + secret + "' 1 2 3"));
+    EXPECT_THAT(callbacks_.Texts(), ElementsAre("ScanProgressChanged 0 1 '" + secret + "' 1 2 3 0 0",
+                                                "ScanProgressChanged 0 1 '" + open + "' 1 2 3 0 0",
+                                                "CleanProgressChanged 0 1 '" + secret + "' 1 2 3 0 0"));
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ typedef Kernel::RPCServer<Kernel::RpcScannerData, Kernel::RpcScanner> ScannerSer
 inline std::string Text(const Kernel::ScannerProgress& progress) {
     std::ostringstream text;
     text << progress.ScanMode << " " << progress.ScanType << " '" << Narrow(progress.ObjectPath) << "' "
-         << progress.Elapsed << " " << progress.Position << " " << progress.Estimated;
+         << progress.Elapsed << " " << progress.Position << " " << progress.Estimated << " " << progress.FilesScanned
+         << " " << progress.ThreatsFound;
     return text.str();
 }
 

@@ -17,7 +17,7 @@ typedef ClientProgram<Kernel::RpcQuarantineData> QuarantineProgram;
 class QuarantineRpcTest : public ScanningFixture {
   protected:
     QuarantineRpcTest() : quarantine_(DllHelper::Create<FakeQuarantine>()) {
-        quarantine_->Hold({{L"id-1", "/home/ann/a.exe", L"EICAR-Test-File"},
+        quarantine_->Hold({{L"id-1", "/home/ann/a.exe", L"EICAR-Test-File", 0, 1767225600},
                            {L"id-2", "/home/ann/caf\xc3\xa9.doc", L"W97M.Thing"},
                            {L"id-3", "/home/ann/\xff-not-utf8", L"Trojan.X"}});
         modules_->SetQuarantine(quarantine_);
@@ -50,6 +50,8 @@ TEST_F(QuarantineRpcTest, RecordsAreListedPageByPageWithTheirPathsAsStored) {
     EXPECT_EQ(page[0].Id, L"id-1");
     EXPECT_EQ(page[0].Path, L"/home/ann/a.exe");
     EXPECT_EQ(page[0].ThreatName, L"EICAR-Test-File");
+    EXPECT_EQ(page[0].QuarantineTime, 1767225600);
+    EXPECT_EQ(page[1].QuarantineTime, 0) << "a time the store did not give";
     EXPECT_EQ(page[1].Path, L"/home/ann/caf\u00e9.doc");
 
     program.client.QueryRecords(2, 2, page);

@@ -49,18 +49,25 @@ class Journal {
 
 class FakeQuarantineRecord : public CorvaneQuarantine::IRecord {
   public:
-    FakeQuarantineRecord(std::wstring id, boost::filesystem::path path, std::wstring threatName, std::uint32_t owner)
-        : id_(std::move(id)), path_(std::move(path)), threatName_(std::move(threatName)), owner_(owner) {}
+    FakeQuarantineRecord(std::wstring id, boost::filesystem::path path, std::wstring threatName, std::uint32_t owner,
+                         std::int64_t quarantineTime = 0)
+        : id_(std::move(id)),
+          path_(std::move(path)),
+          threatName_(std::move(threatName)),
+          owner_(owner),
+          quarantineTime_(quarantineTime) {}
     const std::wstring& Id() const override { return id_; }
     const boost::filesystem::path& Path() const override { return path_; }
     const std::wstring& ThreatName() const override { return threatName_; }
     std::uint32_t Owner() const override { return owner_; }
+    std::int64_t QuarantineTime() const override { return quarantineTime_; }
 
   private:
     std::wstring id_;
     boost::filesystem::path path_;
     std::wstring threatName_;
     std::uint32_t owner_;
+    std::int64_t quarantineTime_;
 };
 
 class FakeQuarantineSignals : public CorvaneQuarantine::ISignals {
@@ -91,6 +98,7 @@ class FakeQuarantine : public CorvaneQuarantine::IDirector {
         std::wstring threatName;
         // The user whose file it was: root's unless the test says otherwise.
         std::uint32_t owner = 0;
+        std::int64_t quarantineTime = 0;
     };
 
     FakeQuarantine() : signals_(DllHelper::Create<FakeQuarantineSignals>()) {}
@@ -121,7 +129,8 @@ class FakeQuarantine : public CorvaneQuarantine::IDirector {
         std::lock_guard<std::mutex> lock(mutex_);
         for (std::uint64_t i = offset; i < entries_.size() && i < std::uint64_t(offset) + count; ++i)
             records.push_back(DllHelper::Create<FakeQuarantineRecord>(entries_[i].id, entries_[i].path,
-                                                                      entries_[i].threatName, entries_[i].owner));
+                                                                      entries_[i].threatName, entries_[i].owner,
+                                                                      entries_[i].quarantineTime));
     }
     void RestoreRecords(const CorvaneQuarantine::RestoreRequests& requests) override {
         journal.Add("RestoreRecords " + std::to_string(requests.size()));

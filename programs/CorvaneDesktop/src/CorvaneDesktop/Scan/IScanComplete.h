@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CorvaneDesktop/Scan/ScanOutcome.h"
+
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
 
@@ -18,14 +20,8 @@ struct ScanCompleteInfo {
     std::wstring StartTime;
     std::wstring EndTime;
     std::uint64_t ReportId = 0;
-    std::uint64_t TotalInfectedObjects = 0;
-    std::uint64_t FailedInfectedObjects = 0;
-    std::uint64_t IgnoredInfectedObjects = 0;
-    std::uint64_t QuarantinedInfectedObjects = 0;
-    std::uint64_t DeletedInfectedObjects = 0;
-    std::uint64_t DisinfectedObjects = 0;
-    // The objects the engine could not judge: no threats, nothing done to them.
-    std::uint64_t NotJudgedObjects = 0;
+    // The objects the engine could not judge are no threats, and nothing was done to them.
+    ScanOutcome::Counts Counts;
 };
 
 class IScanCompleteBase {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneServiceKernel/ScannerHistoryInfectedObject.h"
 #include "MarkupFrame/Presenter.h"
 
@@ -21,14 +22,7 @@ struct ReportSummary {
     std::wstring DateTime;
     std::wstring Duration;
     std::uint64_t ReportId = 0;
-    std::uint64_t Total = 0;
-    std::uint64_t Failed = 0;
-    std::uint64_t Ignored = 0;
-    std::uint64_t Quarantined = 0;
-    std::uint64_t Deleted = 0;
-    std::uint64_t Disinfected = 0;
-    std::uint64_t NotJudged = 0;
-    std::uint64_t Threats = 0;
+    ScanOutcome::Counts Counts;
 };
 
 class IScanReportDetailsBase {

@@ -35,9 +35,13 @@ class IScanReportList : public IScanReportListBase {
                                  std::vector<CorvaneServiceKernel::ScannerHistoryReport>*)>
         ReportsSlot;
     typedef boost::function<void(std::uint64_t)> ReportSlot;
+    // Writes what the report's scan found, in words, through the pointer.
+    typedef boost::function<void(const CorvaneServiceKernel::ScannerHistoryReport&, std::wstring*)> ResultSlot;
 
     virtual boost::signals2::connection ReportsCountRequest(const CountSlot& slot) = 0;
     virtual boost::signals2::connection ReportsRequest(const ReportsSlot& slot) = 0;
+    // Asked for each row drawn.
+    virtual boost::signals2::connection ResultRequest(const ResultSlot& slot) = 0;
     // A row's button, with the row's report id.
     virtual boost::signals2::connection ReportClick(const ReportSlot& slot) = 0;
     // Appends the id of every checked report.

@@ -27,7 +27,8 @@ class IScanScanning : public IScanScanningBase {
   public:
     virtual void SetScanMode(const std::wstring& text) = 0;
     virtual void SetScanType(const std::wstring& text) = 0;
-    // The bar, the object (or "Initializing..." before the first), the time run and the estimate.
+    // The bar, the object (or "Initializing..." before the first), the time run, the estimate, and the files
+    // scanned and threats found so far.
     virtual void SetProgress(CorvaneServiceKernel::ScannerProgress progress) = 0;
     // The button box's "state": "paused" or "normal"; the page decides which buttons each shows.
     virtual void ShowPaused() = 0;

@@ -38,6 +38,9 @@ class IScanSummary : public IScanSummaryBase {
     virtual void SetReport(std::uint64_t report, std::uint64_t threats, std::uint64_t notJudged) = 0;
     // The lists' sizes again, then both lists.
     virtual void RefreshTable(std::uint64_t threats, std::uint64_t notJudged) = 0;
+    // The files of the report that the user could not read, which it counts but does not list; none hides the
+    // line.
+    virtual void SetNotReadable(std::uint64_t count) = 0;
     // Translates the action-for-all caption again.
     virtual void RefreshCaption() = 0;
     virtual boost::signals2::connection ConnectTableDataRequest(const TableDataSlot& slot) = 0;

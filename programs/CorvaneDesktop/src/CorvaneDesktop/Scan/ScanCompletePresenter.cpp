@@ -64,14 +64,7 @@ void ScanComplete::Update(std::uint64_t reportId) {
     info.EndTime = report.EndTime;
     info.ReportId = reportId;
     // The service's counts by kind overlap; the page counts each object by what became of it.
-    const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(LoadReportObjects(reportId));
-    info.TotalInfectedObjects = counts.Total;
-    info.IgnoredInfectedObjects = counts.Ignored;
-    info.QuarantinedInfectedObjects = counts.Quarantined;
-    info.FailedInfectedObjects = counts.Failed;
-    info.DeletedInfectedObjects = counts.Deleted;
-    info.DisinfectedObjects = counts.Disinfected;
-    info.NotJudgedObjects = counts.NotJudged;
+    info.Counts = View::ScanOutcome::Count(report, LoadReportObjects(reportId));
     view->SetReport(info);
 }
 

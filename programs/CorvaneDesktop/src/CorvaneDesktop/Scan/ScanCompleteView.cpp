@@ -76,17 +76,22 @@ void ScanComplete::SetReport(const ScanCompleteInfo& info) {
             ScanTexts::Duration(boost::posix_time::time_duration(run.hours(), run.minutes(), run.seconds())));
     }
     PageElements::SetText(document, L"#scan-complete-type", info.ScanTypeText);
-    const std::pair<const wchar_t*, std::uint64_t> counts[] = {
-        {L"#scan-complete-deleted", info.DeletedInfectedObjects},
-        {L"#scan-complete-quarantined", info.QuarantinedInfectedObjects},
-        {L"#scan-complete-failed", info.FailedInfectedObjects},
-        {L"#scan-complete-ignored", info.IgnoredInfectedObjects},
-        {L"#scan-complete-total", info.TotalInfectedObjects},
-        {L"#scan-complete-disinfected", info.DisinfectedObjects},
-        {L"#scan-complete-not-judged", info.NotJudgedObjects}};
-    for (const auto& [selector, count] : counts) PageElements::SetText(document, selector, std::to_wstring(count));
+    const ScanOutcome::Counts& counts = info.Counts;
+    const std::pair<const wchar_t*, std::uint64_t> figures[] = {
+        {L"#scan-complete-deleted", counts.Deleted},      {L"#scan-complete-quarantined", counts.Quarantined},
+        {L"#scan-complete-failed", counts.Failed},        {L"#scan-complete-ignored", counts.Ignored},
+        {L"#scan-complete-total", counts.Total},          {L"#scan-complete-disinfected", counts.Disinfected},
+        {L"#scan-complete-not-judged", counts.NotJudged}, {L"#scan-complete-not-readable", counts.NotReadableByCaller}};
+    for (const auto& [selector, count] : figures) PageElements::SetText(document, selector, std::to_wstring(count));
+    if (counts.NotReadableByCaller == 0)
+        PageElements::Hide(document, L"#scan-complete-not-readable-row");
+    else
+        PageElements::Show(document, L"#scan-complete-not-readable-row");
+    PageElements::SetText(document, L"#scan-complete-verdict", ScanOutcome::Verdict(counts));
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> verdict = document->QuerySelector(L"#scan-complete-verdict"))
+        verdict->SetAttribute("state", ScanOutcome::VerdictState(counts));
     // A threat still there is never shown as a job done.
-    const bool attention = info.FailedInfectedObjects > 0;
+    const bool attention = counts.Failed > 0;
     if (const boost::intrusive_ptr<MarkupFrame::IElement> page = document->QuerySelector(L"#scan-complete"))
         page->SetAttribute("state", attention ? L"attention" : L"done");
     PageElements::SetText(document, L"#scan-complete-title",

@@ -120,12 +120,14 @@ void ScanComputerQuarantine::TableDataRequest(boost::intrusive_ptr<MarkupFrame::
                 RowSelectionStore::Checked(store_, "select checked from noname where guid=:guid", record.Id));
             RowWindow::SetCellText(row, 0, record.ThreatName);
             RowWindow::SetCellText(row, 1, ScanTexts::ShownPath(record.Path));
+            RowWindow::SetCellText(row, 2, ScanTexts::QuarantineDate(record.QuarantineTime));
         },
         [](const boost::intrusive_ptr<MarkupFrame::IElement>& row) {
             row->SetChecked(false);
             row->RemoveAttribute("guid");
             RowWindow::SetCellText(row, 0, std::wstring());
             RowWindow::SetCellText(row, 1, std::wstring());
+            RowWindow::SetCellText(row, 2, std::wstring());
         });
     UpdateButtons();
 }

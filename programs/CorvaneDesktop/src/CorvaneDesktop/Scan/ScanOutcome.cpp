@@ -133,6 +133,23 @@ ScanOutcome::Counts ScanOutcome::Count(const std::vector<ScannerHistoryInfectedO
     return counts;
 }
 
+ScanOutcome::Counts ScanOutcome::Count(const CorvaneServiceKernel::ScannerHistoryReport& report,
+                                       const std::vector<ScannerHistoryInfectedObject>& objects) {
+    Counts counts = Count(objects);
+    counts.AddNotReadableByCaller(report.NotReadableByCaller);
+    return counts;
+}
+
+std::wstring ScanOutcome::Verdict(const Counts& counts) {
+    if (counts.Threats() == 0) return Presenter::Translate("No threats found");
+    return Presenter::TranslatePlural("{1} threat found", "{1} threats found", counts.Threats());
+}
+
+const wchar_t* ScanOutcome::VerdictState(const Counts& counts) {
+    if (counts.Threats() == 0) return L"clean";
+    return counts.Failed == 0 ? L"handled" : L"threats";
+}
+
 }  // namespace View
 
 namespace Presenter {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneServiceKernel/ScannerHistoryInfectedObject.h"
+#include "CorvaneServiceKernel/ScannerHistoryReport.h"
 
 #include <cstdint>
 #include <string>
@@ -52,16 +53,29 @@ struct ScanOutcome {
         std::uint64_t Ignored = 0;
         // Waiting threats are counted here once a clean ran: the threat is still there.
         std::uint64_t Failed = 0;
+        // The files not judged, those not readable by the caller among them.
         std::uint64_t NotJudged = 0;
+        std::uint64_t NotReadableByCaller = 0;
         // Total less the objects not judged.
         std::uint64_t Threats() const { return Total - NotJudged; }
+        // The objects not judged that the report lists (the rest it only counts).
+        std::uint64_t ListedNotJudged() const { return NotJudged - NotReadableByCaller; }
         // Objects a scan as the caller could not open are counted by the report, not listed: they are not judged.
         void AddNotReadableByCaller(std::uint64_t count) {
             Total += count;
             NotJudged += count;
+            NotReadableByCaller += count;
         }
     };
     static Counts Count(const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& objects);
+    // What every page that sums up a report shows: its objects counted, with the files the report only counts.
+    static Counts Count(const CorvaneServiceKernel::ScannerHistoryReport& report,
+                        const std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject>& objects);
+    // What a scan found, in words, translated: "No threats found" when it found none, else the number found.
+    static std::wstring Verdict(const Counts& counts);
+    // The verdict's "state" for the style sheet: "clean" without threats, "threats" while one is still there,
+    // "handled" when every threat found was dealt with.
+    static const wchar_t* VerdictState(const Counts& counts);
 };
 
 }  // namespace View

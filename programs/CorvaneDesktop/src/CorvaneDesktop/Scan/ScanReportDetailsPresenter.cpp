@@ -116,18 +116,10 @@ void ScanReportDetails::ShowReport(std::uint64_t reportId) {
     threats_.clear();
     notJudged_.clear();
     std::vector<CorvaneServiceKernel::ScannerHistoryInfectedObject> objects = LoadReportObjects(reportId);
-    const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(objects);
+    summary.Counts = View::ScanOutcome::Count(report, objects);
     for (CorvaneServiceKernel::ScannerHistoryInfectedObject& object : objects)
         (View::ScanOutcome::IsNotJudged(object) ? notJudged_ : threats_).push_back(std::move(object));
     report_ = reportId;
-    summary.Total = counts.Total;
-    summary.Ignored = counts.Ignored;
-    summary.Quarantined = counts.Quarantined;
-    summary.Failed = counts.Failed;
-    summary.Deleted = counts.Deleted;
-    summary.Disinfected = counts.Disinfected;
-    summary.NotJudged = counts.NotJudged;
-    summary.Threats = counts.Threats();
     view->ShowReport(summary);
     if (const boost::shared_ptr<View::IScanCoordinator> coordinator = coordinator_.lock())
         coordinator->ShowScanReportDetails();

@@ -69,23 +69,35 @@ boost::signals2::connection ScanReportDetails::DownloadReportClick(const ReportS
 
 void ScanReportDetails::ShowReport(const ReportSummary& summary) {
     report_ = summary.ReportId;
-    threats_ = summary.Threats;
-    notJudged_ = summary.NotJudged;
+    const ScanOutcome::Counts& counts = summary.Counts;
+    threats_ = counts.Threats();
+    // The table lists what the report lists; the files the caller could not read are only counted.
+    notJudged_ = counts.ListedNotJudged();
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     using MarkupFrame::Detail::PageElements;
     PageElements::SetText(document, L"#scan-report-details-scan-mode", summary.ScanMode);
     PageElements::SetText(document, L"#scan-report-details-date-time", summary.DateTime);
     PageElements::SetText(document, L"#scan-report-details-duration", summary.Duration);
     PageElements::SetText(document, L"#scan-report-details-type", summary.ScanType);
-    PageElements::SetText(document, L"#scan-report-details-deleted", Count(summary.Deleted));
-    PageElements::SetText(document, L"#scan-report-details-quarantined", Count(summary.Quarantined));
-    PageElements::SetText(document, L"#scan-report-details-failed", Count(summary.Failed));
-    PageElements::SetText(document, L"#scan-report-details-ignored", Count(summary.Ignored));
-    PageElements::SetText(document, L"#scan-report-details-total", Count(summary.Total));
-    PageElements::SetText(document, L"#scan-report-disinfected", Count(summary.Disinfected));
-    PageElements::SetText(document, L"#scan-report-details-threats", Count(summary.Threats));
-    PageElements::SetText(document, L"#scan-report-details-not-judged-count", Count(summary.NotJudged));
-    if (summary.NotJudged == 0)
+    PageElements::SetText(document, L"#scan-report-details-deleted", Count(counts.Deleted));
+    PageElements::SetText(document, L"#scan-report-details-quarantined", Count(counts.Quarantined));
+    PageElements::SetText(document, L"#scan-report-details-failed", Count(counts.Failed));
+    PageElements::SetText(document, L"#scan-report-details-ignored", Count(counts.Ignored));
+    PageElements::SetText(document, L"#scan-report-details-total", Count(counts.Total));
+    PageElements::SetText(document, L"#scan-report-disinfected", Count(counts.Disinfected));
+    PageElements::SetText(document, L"#scan-report-details-threats", Count(counts.Threats()));
+    PageElements::SetText(document, L"#scan-report-details-not-judged-count", Count(counts.NotJudged));
+    PageElements::SetText(document, L"#scan-report-details-not-readable", Count(counts.NotReadableByCaller));
+    if (counts.NotReadableByCaller == 0)
+        PageElements::Hide(document, L"#scan-report-details-not-readable-label, #scan-report-details-not-readable");
+    else
+        PageElements::Show(document, L"#scan-report-details-not-readable-label, #scan-report-details-not-readable");
+    PageElements::SetText(document, L"#scan-report-details-verdict", ScanOutcome::Verdict(counts));
+    if (document)
+        if (const boost::intrusive_ptr<MarkupFrame::IElement> verdict =
+                document->QuerySelector(L"#scan-report-details-verdict"))
+            verdict->SetAttribute("state", ScanOutcome::VerdictState(counts));
+    if (counts.ListedNotJudged() == 0)
         PageElements::Hide(document, L"#scan-report-details-not-judged");
     else
         PageElements::Show(document, L"#scan-report-details-not-judged");

@@ -3,8 +3,10 @@
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerHistoryServerImpl.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Scan/ScanOutcome.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "CorvaneDesktop/Shell/Translation.h"
 #include "Localization/ISignals.h"
 
 namespace CorvaneDesktop {
@@ -15,6 +17,15 @@ namespace {
 const bool ScanReportListPresenterRegistered = (ScanReportList::Register(), true);
 
 typedef View::IMessageBox::ActionType ScanReportListActionType;
+
+// A report's result as its row shows it: the threats found, counted as the report pages count them, and the files
+// not judged when there are any. A remote failure passes to the caller.
+std::wstring ScanReportListResultWords(const CorvaneServiceKernel::ScannerHistoryReport& report) {
+    const View::ScanOutcome::Counts counts = View::ScanOutcome::Count(report, LoadReportObjects(report.Id));
+    std::wstring words = View::ScanOutcome::Verdict(counts);
+    if (counts.NotJudged != 0) words += L"; " + TranslatePlural("{1} not judged", "{1} not judged", counts.NotJudged);
+    return words;
+}
 
 }  // namespace
 
@@ -72,6 +83,15 @@ void ScanReportList::AttachEvents(const boost::shared_ptr<View::IScanReportList>
                 client->QueryReports(offset, count, *reports);
         });
     })));
+    // A report whose objects cannot be read says so rather than leaving the result blank.
+    keep(view->ResultRequest(
+        Guard([attachEvents](const CorvaneServiceKernel::ScannerHistoryReport& report, std::wstring* result) {
+            *result = Translate("Unknown");
+            ContainRemoteFailure(attachEvents, [&] {
+                if (CorvaneCommon::ScannerHistoryServer::Instance()->Client())
+                    *result = ScanReportListResultWords(report);
+            });
+        })));
     if (const auto callBack = CorvaneCommon::ScannerHistoryServer::Instance()->CallBack()) {
         keep(callBack->ConnectAllReportsDeleted(Guard([this] {
             if (const boost::shared_ptr<View::IScanReportList> live = GetView()) live->DeleteAllReports();

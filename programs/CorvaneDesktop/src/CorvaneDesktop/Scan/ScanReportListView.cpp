@@ -74,6 +74,9 @@ boost::signals2::connection ScanReportList::ReportsCountRequest(const CountSlot&
 boost::signals2::connection ScanReportList::ReportsRequest(const ReportsSlot& slot) {
     return reportsRequest_.connect(slot);
 }
+boost::signals2::connection ScanReportList::ResultRequest(const ResultSlot& slot) {
+    return resultRequest_.connect(slot);
+}
 boost::signals2::connection ScanReportList::ReportClick(const ReportSlot& slot) { return reportClick_.connect(slot); }
 
 void ScanReportList::Ready() {
@@ -135,12 +138,16 @@ void ScanReportList::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement
             row->SetChecked(RowSelectionStore::Checked(store_, "select checked from noname where id=:id", report.Id));
             RowWindow::SetCellText(row, 0, CorvaneDesktop::ScanType::ToString(report.ScanType));
             RowWindow::SetCellText(row, 1, StringHelper::LocalTimeText(report.StartTime));
+            std::wstring result;
+            resultRequest_(report, &result);
+            RowWindow::SetCellText(row, 2, result);
         },
         [](const boost::intrusive_ptr<MarkupFrame::IElement>& row) {
             row->SetChecked(false);
             row->RemoveAttribute("id");
             RowWindow::SetCellText(row, 0, std::wstring());
             RowWindow::SetCellText(row, 1, std::wstring());
+            RowWindow::SetCellText(row, 2, std::wstring());
         });
     UpdateButtons();
 }

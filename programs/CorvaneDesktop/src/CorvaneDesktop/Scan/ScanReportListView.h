@@ -30,6 +30,7 @@ class ScanReportList : public MarkupFrame::BaseView<MarkupFrame::FrameView, ISca
     boost::signals2::connection DeleteSelectedClick(const Slot& slot) override;
     boost::signals2::connection ReportsCountRequest(const CountSlot& slot) override;
     boost::signals2::connection ReportsRequest(const ReportsSlot& slot) override;
+    boost::signals2::connection ResultRequest(const ResultSlot& slot) override;
     boost::signals2::connection ReportClick(const ReportSlot& slot) override;
     void GetSelectedReports(std::vector<std::uint64_t>& ids) override;
     void RefreshTable() override;
@@ -48,6 +49,7 @@ class ScanReportList : public MarkupFrame::BaseView<MarkupFrame::FrameView, ISca
     boost::signals2::signal<void(std::uint64_t, std::uint64_t,
                                  std::vector<CorvaneServiceKernel::ScannerHistoryReport>*)>
         reportsRequest_;
+    boost::signals2::signal<void(const CorvaneServiceKernel::ScannerHistoryReport&, std::wstring*)> resultRequest_;
     boost::signals2::signal<void(std::uint64_t)> reportClick_;
     boost::shared_ptr<sqlitepp::session> store_;
     std::atomic<std::uint64_t> total_{0};

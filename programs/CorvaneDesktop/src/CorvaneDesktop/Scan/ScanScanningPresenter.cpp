@@ -88,6 +88,7 @@ void ScanScanning::OnScanStarted(CorvaneCommon::ScanMode::Enum mode, CorvaneComm
     ScanMode(mode, view);
     ScanType(type, view);
     view->ShowNormal();
+    estimate_.Reset();
     // An empty record: no object yet, nothing run, the smallest estimate.
     view->SetProgress(CorvaneServiceKernel::ScannerProgress());
 }
@@ -98,7 +99,9 @@ void ScanScanning::OnScanProgressChanged(const CorvaneServiceKernel::ScannerProg
     // The captions come with every report, so a page that missed the start still names the scan.
     ScanMode(progress.ScanMode, view);
     ScanType(progress.ScanType, view);
-    view->SetProgress(progress);
+    CorvaneServiceKernel::ScannerProgress shown = progress;
+    shown.Estimated = estimate_.Next(progress.Elapsed, progress.Position, progress.Estimated);
+    view->SetProgress(shown);
 }
 
 void ScanScanning::OnScanPaused() {

@@ -3,6 +3,7 @@
 #include "CorvaneCommon/ScanMode.h"
 #include "CorvaneCommon/ScanType.h"
 #include "CorvaneDesktop/Scan/IScanScanning.h"
+#include "CorvaneDesktop/Scan/ScanEstimate.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>
@@ -13,8 +14,8 @@ namespace CorvaneDesktop {
 namespace Presenter {
 
 // The scanning page follows the scanner's callbacks and hands its buttons to the scanner; the button box's state
-// is read from the service on each connection and each language change. It keeps no scan state of its own. For
-// the user-interface loop's thread only; its subscriptions end with it.
+// is read from the service on each connection and each language change. Of the scan it keeps only what smooths the
+// estimate it shows. For the user-interface loop's thread only; its subscriptions end with it.
 class ScanScanning : public MarkupFrame::Presenter<ScanScanning, View::IScanScanning> {
   public:
     static void Register();
@@ -39,6 +40,7 @@ class ScanScanning : public MarkupFrame::Presenter<ScanScanning, View::IScanScan
     ScanScanning() = default;
     ~ScanScanning() override = default;
 
+    ScanEstimate estimate_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
 };
 

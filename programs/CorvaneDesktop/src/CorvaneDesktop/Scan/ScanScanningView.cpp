@@ -60,6 +60,14 @@ void ScanScanning::SetProgress(CorvaneServiceKernel::ScannerProgress progress) {
         ScanTexts::Duration(boost::posix_time::seconds(static_cast<long>(progress.Elapsed))));
     MarkupFrame::Detail::PageElements::SetText(document, L"#scan-scanning-estimated",
                                                ScanTexts::Estimate(progress.Estimated));
+    MarkupFrame::Detail::PageElements::SetText(document, L"#scan-scanning-files-scanned",
+                                               std::to_wstring(progress.FilesScanned));
+    MarkupFrame::Detail::PageElements::SetText(document, L"#scan-scanning-threats-found",
+                                               std::to_wstring(progress.ThreatsFound));
+    // A threat found is what the user should see first; the style sheet marks it.
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> threats =
+            document->QuerySelector(L"#scan-scanning-threats-counter"))
+        threats->SetAttribute("state", progress.ThreatsFound == 0 ? L"none" : L"found");
 }
 
 void ScanScanning::ShowPaused() { SetState(L"paused"); }

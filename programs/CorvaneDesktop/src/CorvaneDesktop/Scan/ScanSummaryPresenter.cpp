@@ -98,6 +98,11 @@ void ScanSummary::ShowReport(std::uint64_t report) {
     if (!view) return;
     Load(report);
     view->SetReport(report, threats_.size(), notJudged_.size());
+    CorvaneServiceKernel::ScannerHistoryReport record;
+    if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client()) {
+        client->QueryReport(report, record);
+        view->SetNotReadable(record.NotReadableByCaller);
+    }
 }
 
 void ScanSummary::Reload() {

@@ -21,6 +21,7 @@ class ScanSummary : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanSu
     boost::signals2::connection ConnectReady(const Slot& slot) override;
     void SetReport(std::uint64_t report, std::uint64_t threats, std::uint64_t notJudged) override;
     void RefreshTable(std::uint64_t threats, std::uint64_t notJudged) override;
+    void SetNotReadable(std::uint64_t count) override;
     void RefreshCaption() override;
     boost::signals2::connection ConnectTableDataRequest(const TableDataSlot& slot) override;
     boost::signals2::connection ConnectScanActionSelected(const ActionSlot& slot) override;

@@ -1,7 +1,11 @@
 #include "CorvaneDesktop/Scan/ScanTexts.h"
 
+#include "StringHelper/StringHelper.h"
+
+#include <boost/date_time/posix_time/conversion.hpp>
 #include <boost/date_time/posix_time/posix_time_io.hpp>
 
+#include <ctime>
 #include <sstream>
 
 namespace CorvaneDesktop {
@@ -28,6 +32,11 @@ std::wstring ScanTexts::Estimate(std::uint64_t seconds) {
     std::uint64_t minutes = seconds / 60;
     if (minutes == 0) minutes = 1;
     return Duration(boost::posix_time::minutes(static_cast<long>(minutes)));
+}
+
+std::wstring ScanTexts::QuarantineDate(std::int64_t seconds) {
+    if (seconds == 0) return std::wstring();
+    return StringHelper::LocalTimeText(boost::posix_time::from_time_t(static_cast<std::time_t>(seconds)));
 }
 
 }  // namespace View

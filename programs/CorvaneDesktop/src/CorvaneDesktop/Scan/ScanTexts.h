@@ -17,6 +17,9 @@ struct ScanTexts {
     static std::wstring Duration(const boost::posix_time::time_duration& duration);
     // A scan's estimate in whole minutes, one at least, so that it never reads as finished.
     static std::wstring Estimate(std::uint64_t seconds);
+    // When a file went into the quarantine (seconds since 1970, UTC) as a local date and time; empty for 0, the
+    // store's "not known".
+    static std::wstring QuarantineDate(std::int64_t seconds);
 };
 
 }  // namespace View

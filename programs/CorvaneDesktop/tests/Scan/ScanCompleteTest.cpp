@@ -178,7 +178,7 @@ TEST_F(ScanCompleteTest, TheVerdictSaysNoThreatsFoundOnlyWhenThereWereNoneAndThe
         reports_[id].NotReadableByCaller = c.notReadable;
         Add(id, c.quarantined, ObjectStatus::Moved, ScanAction::QuarMoveArch);
         Add(id, c.notJudged, ObjectStatus::ScanFailed, ScanAction::None);
-        Emit<IRpcScanner, 11>(id);  // ScanDone
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(id);  // ScanDone
         const auto verdict = Element(ScanCoordinator::ScanComplete, L"#scan-complete-verdict");
         EXPECT_EQ(verdict->GetText(), c.verdict) << id;
         EXPECT_EQ(verdict->GetAttribute("state"), c.state) << id;

@@ -137,12 +137,14 @@ TEST_F(ScanReportListTest, EachRowSaysWhatItsScanFound) {
     add(12, ObjectStatus::ScanFailed, ScanAction::None);
     for (int i = 0; i < 3; ++i) add(13, ObjectStatus::Infected, ScanAction::QuarMoveArch);
     add(13, ObjectStatus::PasswordProtected, ScanAction::None);
-    fake_->On<IRpcScannerHistory, 7>([&objects](std::uint64_t& id) { return std::uint64_t(objects[id].size()); });
-    fake_->On<IRpcScannerHistory, 8>([&objects](std::uint64_t& id, std::uint64_t& offset, std::uint64_t& limit,
-                                                std::vector<ScannerHistoryInfectedObject>& found) {
-        for (std::uint64_t i = offset; i < objects[id].size() && i < offset + limit; ++i)
-            found.push_back(objects[id][i]);
-    });
+    fake_->On<IRpcScannerHistory::Method::TotalInfectedObjectsCount>(
+        [&objects](std::uint64_t& id) { return std::uint64_t(objects[id].size()); });
+    fake_->On<IRpcScannerHistory::Method::QueryTotalInfectedObjects>(
+        [&objects](std::uint64_t& id, std::uint64_t& offset, std::uint64_t& limit,
+                   std::vector<ScannerHistoryInfectedObject>& found) {
+            for (std::uint64_t i = offset; i < objects[id].size() && i < offset + limit; ++i)
+                found.push_back(objects[id][i]);
+        });
     driver_->RequestRows(Table());
     const std::vector<std::wstring> results = {L"No threats found", L"1 threat found",
                                                L"No threats found; 3 not judged", L"3 threats found; 1 not judged",
@@ -152,7 +154,7 @@ TEST_F(ScanReportListTest, EachRowSaysWhatItsScanFound) {
     EXPECT_EQ(Row(1)->Child(3)->Child(0)->Child(0)->GetText(), L"Details");
 
     // A report whose objects cannot be read out is no clean one.
-    fake_->Fail<IRpcScannerHistory>(8, RCF::RcfError_FeatureNotAvailable, "not built");
+    fake_->Fail<IRpcScannerHistory::Method::QueryTotalInfectedObjects>(RCF::RcfError_FeatureNotAvailable, "not built");
     driver_->RequestRows(Table());
     EXPECT_EQ(Row(1)->Child(2)->GetText(), L"No threats found");
     EXPECT_EQ(Row(2)->Child(2)->GetText(), L"Unknown");

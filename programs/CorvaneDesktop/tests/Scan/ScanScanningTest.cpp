@@ -226,7 +226,7 @@ TEST(ScanEstimateTest, FollowsTheScannerByBoundedStepsAndCountsDownWithTheTimeRu
 }
 
 TEST_F(ScanScanningTest, AScriptedScanShowsItsCountersAndAnEstimateThatDoesNotJumpAbout) {
-    Emit<IRpcScanner, 6>(ScanMode::Manual, ScanType::Full);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStarted>(ScanMode::Manual, ScanType::Full);
     EXPECT_EQ(Text(L"#scan-scanning-files-scanned"), L"0");
     EXPECT_EQ(Text(L"#scan-scanning-threats-found"), L"0");
     // As a full scan reports every half second while it counts: an estimate that leaps about within five seconds.
@@ -248,7 +248,7 @@ TEST_F(ScanScanningTest, AScriptedScanShowsItsCountersAndAnEstimateThatDoesNotJu
         progress.FilesScanned = files;
         progress.ThreatsFound = threats;
         progress.Position = static_cast<double>(elapsed);
-        Emit<IRpcScanner, 7>(progress);
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress);
         EXPECT_EQ(Text(L"#scan-scanning-files-scanned"), std::to_wstring(files));
         EXPECT_EQ(Text(L"#scan-scanning-threats-found"), std::to_wstring(threats));
         EXPECT_EQ(Element(ScanCoordinator::ScanScanning, L"#scan-scanning-threats-counter")->GetAttribute("state"),
@@ -260,14 +260,14 @@ TEST_F(ScanScanningTest, AScriptedScanShowsItsCountersAndAnEstimateThatDoesNotJu
     EXPECT_EQ(estimates, (std::vector<std::wstring>{L"02:10:00", L"02:22:00", L"02:08:00", L"02:12:00", L"01:59:00"}));
 
     // A new scan starts afresh: its counters from nothing and its first estimate as the scanner gives it.
-    Emit<IRpcScanner, 6>(ScanMode::Manual, ScanType::Quick);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStarted>(ScanMode::Manual, ScanType::Quick);
     EXPECT_EQ(Text(L"#scan-scanning-files-scanned"), L"0");
     EXPECT_EQ(Element(ScanCoordinator::ScanScanning, L"#scan-scanning-threats-counter")->GetAttribute("state"),
               L"none");
     progress.Elapsed = 1;
     progress.Estimated = 300;
     progress.Position = 1;
-    Emit<IRpcScanner, 7>(progress);
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress);
     EXPECT_EQ(Text(L"#scan-scanning-estimated"), L"00:05:00");
 }
 

@@ -193,7 +193,7 @@ TEST_F(ScanSummaryTest, AnEndedScanShowsItsObjectsAProcessedOneByItsStatus) {
 
 TEST_F(ScanSummaryTest, TheVerdictCountsTheThreatsAndTheFilesTheUserCouldNotReadHaveALineWhenThereAreAny) {
     std::uint64_t notReadable = 0;
-    fake_->On<IRpcScannerHistory, 4>([&notReadable](std::uint64_t& id, ScannerHistoryReport& report) {
+    fake_->On<IRpcScannerHistory::Method::QueryReport>([&notReadable](std::uint64_t& id, ScannerHistoryReport& report) {
         report.Id = id;
         report.NotReadableByCaller = notReadable;
     });
@@ -211,7 +211,7 @@ TEST_F(ScanSummaryTest, TheVerdictCountsTheThreatsAndTheFilesTheUserCouldNotRead
     for (const Case& c : cases) {
         Fill(c.threats);
         notReadable = c.notReadable;
-        Emit<IRpcScanner, 11>(SummaryReport);  // ScanDone
+        Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);  // ScanDone
         EXPECT_EQ(Find(L"#scan-summary-verdict")->GetText(), c.verdict) << c.threats;
         const auto line = Find(L"#scan-summary-not-readable");
         EXPECT_EQ(line->HasAttribute("hidden"), c.line.empty()) << c.notReadable;

@@ -56,7 +56,7 @@ corvane_compile_alone(vendor/httproxy src/ClientConnection.cpp src/ClientConnect
 # Archives that the deliverables take single objects from stay file by file: a batch object would bring every file
 # of its batch into each library that needs one of them, with its dependencies and its unique symbols, which keep
 # a module library from unloading.
-set_target_properties(CorvaneCommonAll PROPERTIES UNITY_BUILD OFF)
+set_target_properties(CorvaneCommonBase CorvaneCommonAll PROPERTIES UNITY_BUILD OFF)
 # The desktop's pages compile in batches: each page is a few seconds of instantiating the same page-model and signal
 # templates, which a batch does once. The six heaviest presenters compile alone: beside their area's other pages
 # their batches took half a minute each, the build's longest steps.

@@ -1,6 +1,7 @@
 #include "Platform/Registry.h"
 
-#include "CorvaneCommon/ProductFolder.h"
+#include "CorvaneCommon/ProductName.h"
+#include "Platform/System.h"
 #include "StoreImpl.h"
 #include "StringHelper/StringHelper.h"
 
@@ -73,7 +74,9 @@ std::vector<std::wstring> Value::Texts() const {
     return texts;
 }
 
-boost::filesystem::path Store::DefaultPath() { return CorvaneCommon::DataFolder() / "Registry.db"; }
+boost::filesystem::path Store::DefaultPath() {
+    return CorvaneCommon::DataFolderIn(Platform::System::AllUsersDataFolder()) / "Registry.db";
+}
 
 Store::Store() : impl_(std::make_unique<Detail::StoreImpl>()) {}
 Store::~Store() = default;

@@ -1,5 +1,7 @@
 #include "Platform/Registry.h"
 
+#include "CorvaneCommon/ProductFolder.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +199,19 @@ TEST_F(RegistryFileTest, OnlyRootMayOpenTheStore) {
 }  // namespace
 
 namespace {
+
+// The machine's store lies in the data folder every other part of the suite uses, though the layer finds that
+// folder on its own.
+TEST(MachineRegistryTest, TheStoreLiesInTheSuitesDataFolder) {
+    {
+        CorvaneTestSupport::ScopedEnvironment appData("CORVANE_COMMON_APPDATA", "/somewhere/appdata");
+        EXPECT_EQ(Store::DefaultPath(), fs::path("/somewhere/appdata/Tallomir/Corvane 11/Registry.db"));
+        EXPECT_EQ(Store::DefaultPath(), CorvaneCommon::DataFolder() / "Registry.db");
+    }
+    CorvaneTestSupport::ScopedEnvironment appData("CORVANE_COMMON_APPDATA", std::nullopt);
+    EXPECT_EQ(Store::DefaultPath(), fs::path("/var/lib/Tallomir/Corvane 11/Registry.db"));
+    EXPECT_EQ(Store::DefaultPath(), CorvaneCommon::DataFolder() / "Registry.db");
+}
 
 // The per-user store: any user's own, refused when another user owns it or others may write it.
 TEST(UserRegistryTest, TheUserStoreLiesUnderTheConfigurationFolder) {

@@ -1,6 +1,6 @@
 #include "Platform/ServiceManager/InstalledServices.h"
 
-#include "ProcessHelper/Process.h"
+#include "ProcessHelper/ProgramFileName.h"
 
 #include <cstdlib>
 #include <vector>

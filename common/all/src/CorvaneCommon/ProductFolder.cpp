@@ -9,12 +9,8 @@
 
 namespace CorvaneCommon {
 
-std::wstring CompanyName() { return L"Tallomir"; }
-std::wstring ProductFolderName() { return L"Corvane 11"; }
-
 boost::filesystem::path DataFolder() {
-    return PathHelper::Special::FolderPath(PathHelper::CSIDL_COMMON_APPDATA) / StringHelper::ToNarrow(CompanyName()) /
-           StringHelper::ToNarrow(ProductFolderName());
+    return DataFolderIn(PathHelper::Special::FolderPath(PathHelper::CSIDL_COMMON_APPDATA));
 }
 
 namespace {

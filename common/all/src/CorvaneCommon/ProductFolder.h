@@ -1,14 +1,10 @@
 #pragma once
 
+#include "CorvaneCommon/ProductName.h"
+
 #include <boost/filesystem/path.hpp>
 
-#include <string>
-
 namespace CorvaneCommon {
-
-// The two folder names that place the suite's data under an application-data folder.
-std::wstring CompanyName();
-std::wstring ProductFolderName();
 
 // The suite's data folder: the all-users application-data folder, CompanyName, ProductFolderName.
 boost::filesystem::path DataFolder();

@@ -91,19 +91,6 @@ std::vector<std::string> UserEnvironment(const Credentials& credentials) {
 
 }  // namespace
 
-boost::filesystem::path ProgramFileName(const boost::filesystem::path& name) {
-    const std::string file = name.filename().string();
-    if (file.size() > 4) {
-        std::string tail = file.substr(file.size() - 4);
-        for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (tail == ".exe") {
-            const std::string mapped = file.substr(0, file.size() - 4);
-            return name.has_parent_path() ? name.parent_path() / mapped : boost::filesystem::path(mapped);
-        }
-    }
-    return name;
-}
-
 boost::filesystem::path Process::Path(ModuleHandle module) {
     const auto path = Platform::Processes::ModulePath(module);
     if (!path) BOOST_THROW_EXCEPTION(ExceptionHelper::Windows("Couldn't get module file name"));

@@ -5,6 +5,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "Platform/Processes.h"
+#include "ProcessHelper/ProgramFileName.h"
 
 #include <cstdint>
 #include <string>
@@ -22,10 +23,6 @@ typedef void* ModuleHandle;
 // A started program. While the caller holds it, the child can still be waited for.
 class ProcessInformation;
 typedef boost::shared_ptr<ProcessInformation> ProcessInformationPtr;
-
-// The file of a program the suite names "X.exe": "X". Other names stay as they are. The only place a
-// program's file name is spelled differently from the suite's name.
-boost::filesystem::path ProgramFileName(const boost::filesystem::path& name);
 
 class Process {
   public:

@@ -37,11 +37,9 @@ corvane_compile_alone(tests/fake_service src/HostsAToH.cpp src/HostsIToQ.cpp src
 # The page model's browser view server: its state, its WebSocket sessions and its HTTP sessions apart (in one file,
 # about a minute of processor time, it made the build's longest step in a batch), the WebSocket sessions in three
 # files of their own (in one, over half a minute of optimising).
-corvane_compile_alone(outside/MarkupFrame src/BrowserViewHttp.cpp src/BrowserViewServer.cpp src/BrowserViewSocket.cpp
-    src/BrowserViewSocketAccept.cpp src/BrowserViewSocketRead.cpp)
-# The browser view beside the factory's state in one batch draws a false use-after-free warning from GCC 12 (an
-# intrusive pointer's copy, inlined): alone it compiles clean.
-corvane_compile_alone(outside/MarkupFrame src/BrowserView.cpp)
+corvane_compile_alone(outside/MarkupFrame src/BrowserView/BrowserViewHttp.cpp src/BrowserView/BrowserViewServer.cpp
+    src/BrowserView/BrowserViewSocket.cpp src/BrowserView/BrowserViewSocketAccept.cpp
+    src/BrowserView/BrowserViewSocketRead.cpp)
 
 # Batches of four where eight made one of the build's longest steps (half a minute on eight cores): the kernel's
 # interface servers, the tray's start and pages, and the kernel's scanning server tests (its two largest files

@@ -653,5 +653,91 @@ TEST_F(ViewModelTest, RunTellsTheViewItStartedAndEndedOnTheLoopsThread) {
     EXPECT_NE(problems[0].find("view down"), std::string::npos);
 }
 
+// A view among several that the factory is made with: what it is told goes into one log for all of them.
+class LoggingObserver : public IViewObserver {
+  public:
+    LoggingObserver(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+
+    void LoopStarted() override { log_.push_back(name_ + " started"); }
+    void ModelMayHaveChanged() override {
+        log_.push_back(name_ + " changed");
+        if (failNext) {
+            failNext = false;
+            throw std::runtime_error(name_ + " down");
+        }
+    }
+    void LoopEnded() override { log_.push_back(name_ + " ended"); }
+
+    bool failNext = false;
+
+  private:
+    const std::string name_;
+    std::vector<std::string>& log_;
+};
+
+// Answers the folder dialog with one folder and cancels the file dialogs.
+class FolderResponder : public IDialogResponder {
+  public:
+    explicit FolderResponder(boost::filesystem::path folder) : folder_(std::move(folder)) {}
+
+    boost::filesystem::path ChooseFolder(bool) override { return folder_; }
+    boost::filesystem::path ChooseFileToOpen(const std::vector<MarkupFrame::FileFilter>&, std::uint32_t) override {
+        return {};
+    }
+    boost::filesystem::path ChooseFileToSave(const std::vector<MarkupFrame::FileFilter>&, const std::wstring&,
+                                             const std::wstring&, std::uint32_t) override {
+        return {};
+    }
+
+  private:
+    const boost::filesystem::path folder_;
+};
+
+// The model knows its views only as the observers and the responder its factory is made with (the library makes
+// every factory with the browser view and the tray's publisher so).
+TEST(FactoryViewsTest, TheViewsAFactoryIsMadeWithHearItsLoopInTurnAndAnswerItsDialogs) {
+    std::vector<std::string> log;
+    std::shared_ptr<LoggingObserver> first;
+    std::weak_ptr<FactoryState> given;
+    int made = 0;
+    const intrusive_ptr<IDialogResponder> viewResponder = DllHelper::Create<FolderResponder>("/chosen/in/the/view");
+    const intrusive_ptr<FactoryImpl> factory =
+        DllHelper::Create<FactoryImpl>([&](const std::shared_ptr<FactoryState>& state) {
+            ++made;
+            given = state;
+            first = std::make_shared<LoggingObserver>("first", log);
+            FactoryState::Views views;
+            views.observers = {first, std::make_shared<LoggingObserver>("second", log)};
+            views.responder = viewResponder;
+            return views;
+        });
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(given.lock(), factory->State());
+
+    // The view answers the dialogs until the program names a responder; naming none brings the view's back.
+    EXPECT_EQ(factory->GetDialogResponder(), viewResponder);
+    EXPECT_EQ(factory->GetDialogResponder()->ChooseFolder(false), "/chosen/in/the/view");
+    const intrusive_ptr<IDialogResponder> program = DllHelper::Create<FolderResponder>("/chosen/by/the/program");
+    factory->SetDialogResponder(program);
+    EXPECT_EQ(factory->GetDialogResponder(), program);
+    factory->SetDialogResponder(nullptr);
+    EXPECT_EQ(factory->GetDialogResponder(), viewResponder);
+
+    // Each view is told in the order given; one that fails keeps the next from hearing nothing, and is reported.
+    first->failNext = true;
+    const intrusive_ptr<IGuiLoop> loop = factory->GetGuiLoop();
+    factory->State()->Post([&] { loop->Quit(); });
+    loop->Run();
+    EXPECT_EQ(log, (std::vector<std::string>{"first started", "second started", "first changed", "second changed",
+                                             "first ended", "second ended"}));
+    const std::vector<std::string> problems = factory->State()->TakeProblems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("first down"), std::string::npos);
+
+    // Made without views, a factory answers its dialogs itself: it cancels them.
+    const intrusive_ptr<FactoryImpl> alone = DllHelper::Create<FactoryImpl>();
+    EXPECT_EQ(alone->GetDialogResponder()->ChooseFolder(true), boost::filesystem::path());
+}
+
 }  // namespace
 }  // namespace MarkupFrameTest

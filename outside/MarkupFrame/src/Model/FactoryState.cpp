@@ -1,13 +1,11 @@
 #include "FactoryState.h"
 
-#include "BrowserView.h"
 #include "FunctionAction.h"
 #include "Logger/Log.h"
 #include "Node.h"
 #include "PageState.h"
 #include "StringHelper/StringHelper.h"
 #include "TrayImpl.h"
-#include "TrayPublisher.h"
 
 #include <algorithm>
 #include <exception>
@@ -69,7 +67,7 @@ class ViewObservers : public IViewObserver {
     std::vector<std::shared_ptr<IViewObserver>> observers_;
 };
 
-std::shared_ptr<FactoryState> FactoryState::Create() {
+std::shared_ptr<FactoryState> FactoryState::Create(const ViewMaker& makeViews) {
     std::shared_ptr<FactoryState> state(new FactoryState());
     const std::weak_ptr<FactoryState> weak = state;
     state->loop_ = DllHelper::Create<GuiLoopImpl>([weak](const std::string& problem) {
@@ -81,14 +79,11 @@ std::shared_ptr<FactoryState> FactoryState::Create() {
     state->resources_ = DllHelper::Create<ResourcesImpl>();
     state->ownScreen_ = DllHelper::Create<ScreenImpl>();
     state->ownResponder_ = DllHelper::Create<CancellingDialogResponder>();
-    // The icons go to the session bus; with the browser view on, the browser also follows the model and answers
-    // the dialogs unless the program names another responder.
     auto observers = std::make_shared<ViewObservers>();
-    observers->Add(std::make_shared<TrayPublisher>(state));
-    if (const std::optional<BrowserView::Settings> view = BrowserView::ReadSettings()) {
-        const boost::intrusive_ptr<BrowserView> browser = DllHelper::Create<BrowserView>(state, *view);
-        observers->Add(std::shared_ptr<IViewObserver>(browser.get(), [browser](IViewObserver*) {}));
-        state->ownResponder_ = browser;
+    if (makeViews) {
+        Views views = makeViews(state);
+        for (std::shared_ptr<IViewObserver>& observer : views.observers) observers->Add(std::move(observer));
+        if (views.responder) state->ownResponder_ = std::move(views.responder);
     }
     state->SetViewObserver(observers);
     state->screen_ = state->ownScreen_;

@@ -27,7 +27,19 @@ class WindowImpl;
 // resources and own screen are fixed at creation. The view's handles are the loop's thread's.
 class FactoryState : public std::enable_shared_from_this<FactoryState> {
   public:
-    static std::shared_ptr<FactoryState> Create();
+    // The views that show a factory beside the program's own (the browser view, the tray's publisher on the
+    // session bus): observers of its loop, told in this order (each holds the state weakly, see SetViewObserver),
+    // and the one that answers its dialogs until the program names another responder (null: the factory's own,
+    // which cancels). The model knows them only through these interfaces; the library attaches them.
+    struct Views {
+        std::vector<std::shared_ptr<IViewObserver>> observers;
+        boost::intrusive_ptr<IDialogResponder> responder;
+    };
+    // Makes the views of a new factory, once, before its loop can run.
+    using ViewMaker = std::function<Views(const std::shared_ptr<FactoryState>& state)>;
+
+    // Without makeViews no view follows the factory: only the program's own pages and sinks see it.
+    static std::shared_ptr<FactoryState> Create(const ViewMaker& makeViews = nullptr);
 
     const boost::intrusive_ptr<GuiLoopImpl>& Loop() const { return loop_; }
     const boost::intrusive_ptr<ResourcesImpl>& Resources() const { return resources_; }
@@ -60,8 +72,9 @@ class FactoryState : public std::enable_shared_from_this<FactoryState> {
     bool ClaimMainWindow();
     std::uint64_t NextFrontOrder() { return ++frontOrder_; }
 
-    // The browser view, told on the loop's thread what the loop does (GuiLoopImpl). Set before the loop runs.
-    // The loop holds it, so it must hold this state weakly (or not at all), else neither is ever released.
+    // The views, told on the loop's thread what the loop does (GuiLoopImpl): Create sets the observers of its
+    // views; a test may set its own in their place. Set before the loop runs. The loop holds the observer, so it
+    // must hold this state weakly (or not at all), else neither is ever released.
     void SetViewObserver(std::shared_ptr<IViewObserver> observer);
     // The model's change counter (NoteModelChange): equal values mean nothing changed in between. It counts
     // the changes of every factory of the process; a view only ever composes once too often for that.

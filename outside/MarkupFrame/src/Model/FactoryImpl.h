@@ -10,7 +10,8 @@ namespace Detail {
 
 class FactoryImpl : public IFactory {
   public:
-    FactoryImpl() : state_(FactoryState::Create()) {}
+    explicit FactoryImpl(const FactoryState::ViewMaker& makeViews = nullptr)
+        : state_(FactoryState::Create(makeViews)) {}
 
     boost::intrusive_ptr<IWindow> CreateWindow() override;
     boost::intrusive_ptr<IScreen> GetScreen() override;

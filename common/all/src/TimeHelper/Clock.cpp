@@ -1,7 +1,6 @@
 #include "TimeHelper/Clock.h"
 
 #include <boost/chrono/duration.hpp>
-#include <boost/chrono/system_clocks.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/thread/thread.hpp>
@@ -32,11 +31,14 @@ class SystemClock final : public Clock {
         boost::this_thread::sleep_for(boost::chrono::milliseconds(period.count()));
     }
 
+    // A wait on the wall clock in steps of the steady one: the time may be set meanwhile, so it looks again
+    // every second.
     void SleepUntil(WallTime moment) const override {
-        const auto since = std::chrono::duration_cast<std::chrono::microseconds>(moment.time_since_epoch());
-        boost::this_thread::sleep_until(
-            boost::chrono::system_clock::time_point(boost::chrono::duration_cast<boost::chrono::system_clock::duration>(
-                boost::chrono::microseconds(since.count()))));
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(moment - Now()).count();
+            if (left <= 0) return;
+            boost::this_thread::sleep_for(boost::chrono::milliseconds(std::min<std::int64_t>(left + 1, 1000)));
+        }
     }
 
     // Waits are cut into days, so no platform's timed wait meets a count it cannot hold; the caller waits again.

@@ -33,7 +33,8 @@ class Clock {
     // Waits for `period` of elapsed time on the steady clock: setting the date or the time neither shortens nor
     // lengthens it.
     virtual void Sleep(std::chrono::milliseconds period) const = 0;
-    // Waits until the wall clock reaches `moment`: setting the clock on ends it early, setting it back later.
+    // Waits until the wall clock reaches `moment`, looking at it again at least once a second: setting the clock
+    // on ends the wait early, setting it back makes it longer.
     virtual void SleepUntil(WallTime moment) const = 0;
 
     // Waits on `changed` (whose mutex `lock` holds; it is released while waiting) until `deadline`, until

@@ -104,6 +104,11 @@ TEST(ClockConversions, KeepTheMomentAndRoundTowardsThePast) {
               boost::posix_time::ptime(moment.date(), boost::posix_time::time_duration(23, 59, 58)));
     EXPECT_EQ(TimeHelper::FromUniversalTime(boost::posix_time::ptime(boost::posix_time::pos_infin)),
               Clock::WallTime::max());
+    EXPECT_TRUE(TimeHelper::ToUniversalTime(Clock::WallTime::max()).is_pos_infinity());
+    // A time that could not be read stays one through both conversions.
+    EXPECT_TRUE(TimeHelper::ToUniversalTime(
+                    TimeHelper::FromUniversalTime(boost::posix_time::ptime(boost::posix_time::not_a_date_time)))
+                    .is_not_a_date_time());
 
     CorvaneTestSupport::TestClock clock;
     clock.SetUtcOffset(std::chrono::hours(2));

@@ -96,7 +96,7 @@ class FakeClock final : public CorvaneTestSupport::TestClock {
     std::size_t passed_ = 0;
 };
 
-class DayChangeClock : public ::testing::Test {
+class DayChangeClockTest : public ::testing::Test {
   protected:
     void SetUp() override { Logger::LoggerHolder::Instance().Set(logger_); }
     void TearDown() override {
@@ -123,7 +123,7 @@ class DayChangeClock : public ::testing::Test {
 };
 
 // Each row: where the date stands after one wait, seen from the date the clock noted when it started.
-TEST_F(DayChangeClock, FiresOnceAfterAWaitWhoseEndFindsAnotherDate) {
+TEST_F(DayChangeClockTest, FiresOnceAfterAWaitWhoseEndFindsAnotherDate) {
     const date start(2026, 3, 14);
     struct Case {
         const char* what;
@@ -154,7 +154,7 @@ TEST_F(DayChangeClock, FiresOnceAfterAWaitWhoseEndFindsAnotherDate) {
 
 // Before its first wait has ended the clock fires nothing, whatever the date does meanwhile, and it waits a
 // whole day each time.
-TEST_F(DayChangeClock, FiresNothingBeforeItsFirstDayHasPassedEvenAcrossMidnight) {
+TEST_F(DayChangeClockTest, FiresNothingBeforeItsFirstDayHasPassedEvenAcrossMidnight) {
     Start(date(2026, 3, 14));
     clock_->SetToday(date(2026, 3, 15));
     EXPECT_TRUE(director_->Running());
@@ -165,7 +165,7 @@ TEST_F(DayChangeClock, FiresNothingBeforeItsFirstDayHasPassedEvenAcrossMidnight)
     EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Alarm clock started"), 1u);
 }
 
-TEST_F(DayChangeClock, StopDuringAWaitEndsTheClockAtOnce) {
+TEST_F(DayChangeClockTest, StopDuringAWaitEndsTheClockAtOnce) {
     Start(date(2026, 3, 14));
     director_->Stop();
     director_->Join();
@@ -180,7 +180,7 @@ TEST_F(DayChangeClock, StopDuringAWaitEndsTheClockAtOnce) {
 
 // A handler that throws is logged and costs that day only; a date that cannot be read is logged and read again
 // after the next wait.
-TEST_F(DayChangeClock, OutlivesAThrowingHandlerAndADateItCannotRead) {
+TEST_F(DayChangeClockTest, OutlivesAThrowingHandlerAndADateItCannotRead) {
     Start(date(2026, 3, 14));
     int calls = 0;
     const boost::signals2::scoped_connection thrower = director_->Signals()->NewDay([&] {

@@ -19,11 +19,6 @@ class ManualBalloonClock : public CorvaneTestSupport::TestClock {
   public:
     using TestClock::WaitUntil;
 
-    SteadyTime Steady() const override {
-        boost::lock_guard<boost::mutex> lock(mutex_);
-        return now_;
-    }
-
     // Counted among the deadlines waited for while in it; a Wake of the display (a notification of `changed`)
     // ends it, and it looks at the clock again every millisecond.
     void WaitUntil(boost::unique_lock<boost::mutex>& lock, boost::condition_variable& changed,
@@ -31,7 +26,7 @@ class ManualBalloonClock : public CorvaneTestSupport::TestClock {
         std::multiset<SteadyTime>::iterator place;
         {
             boost::lock_guard<boost::mutex> own(mutex_);
-            if (now_ >= deadline) return;
+            if (Steady() >= deadline) return;
             place = deadlines_.insert(deadline);
         }
         settled_.notify_all();
@@ -54,10 +49,7 @@ class ManualBalloonClock : public CorvaneTestSupport::TestClock {
     }
 
     void Advance(std::chrono::milliseconds step) {
-        {
-            boost::lock_guard<boost::mutex> lock(mutex_);
-            now_ += step;
-        }
+        TestClock::Advance(step);
         Settle();
     }
 
@@ -65,14 +57,13 @@ class ManualBalloonClock : public CorvaneTestSupport::TestClock {
     void Settle() {
         boost::unique_lock<boost::mutex> lock(mutex_);
         settled_.wait_for(lock, boost::chrono::seconds(5), [this] {
-            return deadlines_.size() == active_ && (deadlines_.empty() || *deadlines_.begin() > now_);
+            return deadlines_.size() == active_ && (deadlines_.empty() || *deadlines_.begin() > Steady());
         });
     }
 
   private:
     mutable boost::mutex mutex_;
     mutable boost::condition_variable settled_;
-    SteadyTime now_{};
     std::size_t active_ = 0;
     // The deadlines being waited for, one per waiting thread.
     mutable std::multiset<SteadyTime> deadlines_;

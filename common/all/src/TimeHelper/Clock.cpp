@@ -82,6 +82,8 @@ std::time_t ToTimeT(Clock::WallTime time) {
 Clock::WallTime FromTimeT(std::time_t time) { return Clock::WallTime(std::chrono::seconds(time)); }
 
 boost::posix_time::ptime ToUniversalTime(Clock::WallTime time) {
+    if (time == Clock::WallTime::max()) return boost::posix_time::ptime(boost::posix_time::pos_infin);
+    if (time == Clock::WallTime::min()) return boost::posix_time::ptime(boost::posix_time::not_a_date_time);
     const auto since = std::chrono::floor<std::chrono::microseconds>(time.time_since_epoch()).count();
     return Epoch + boost::posix_time::microseconds(since);
 }

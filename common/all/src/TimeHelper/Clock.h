@@ -53,7 +53,8 @@ class Clock {
 // Seconds since the epoch, rounded down.
 std::time_t ToTimeT(Clock::WallTime time);
 Clock::WallTime FromTimeT(std::time_t time);
-// A UTC calendar time with microseconds, and back (not-a-date-time and the infinities give the extremes).
+// A UTC calendar time with microseconds, and back. The extremes stand for the special values: max() for
+// +infinity, min() for not-a-date-time (a time that could not be read) and -infinity.
 boost::posix_time::ptime ToUniversalTime(Clock::WallTime time);
 Clock::WallTime FromUniversalTime(const boost::posix_time::ptime& time);
 // The calendar time in the machine's zone, as the clock gives its offset.

@@ -3,7 +3,6 @@
 # do reach the modules through the kernel's module set.
 corvane_static_library(CorvaneServiceKernelHosting
     SOURCES
-        src/Clock.cpp
         src/Notifications/NotificationBaseImpl.cpp
         src/Notifications/NotificationCenter.cpp
         src/Notifications/NotificationKinds.cpp

@@ -66,7 +66,8 @@ std::wstring Diagnostic() { return StringHelper::ToWide(boost::current_exception
 
 constexpr boost::chrono::milliseconds DirectorImpl::Period;
 
-DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const Clock> clock,
+DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
+                           boost::shared_ptr<const TimeHelper::Clock> clock,
                            boost::shared_ptr<const UpdateServices> services)
     : parameters_(std::move(parameters)),
       clock_(std::move(clock)),
@@ -88,7 +89,7 @@ boost::intrusive_ptr<ISignals> DirectorImpl::Signals() { return signals_; }
 void DirectorImpl::Schedule() {
     try {
         for (;;) {
-            clock_->Wait(Period);
+            clock_->Sleep(std::chrono::milliseconds(Period.count()));
             boost::this_thread::interruption_point();
             CheckForNewVersion();
         }

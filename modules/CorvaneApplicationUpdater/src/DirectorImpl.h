@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Clock.h"
 #include "ComponentsImpl.h"
 #include "CorvaneApplicationUpdater/IDirector.h"
 #include "CorvaneApplicationUpdater/IParameters.h"
+#include "TimeHelper/Clock.h"
 #include "UpdateServices.h"
 
 #include <boost/signals2/signal.hpp>
@@ -45,7 +45,7 @@ class DirectorImpl : public IDirector {
     static constexpr boost::chrono::milliseconds Period{7200000};
 
     explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
-                          boost::shared_ptr<const Clock> clock = Clock::System(),
+                          boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System(),
                           boost::shared_ptr<const UpdateServices> services = nullptr);
     ~DirectorImpl() override;
 
@@ -70,7 +70,7 @@ class DirectorImpl : public IDirector {
     void SetUpdateInfo(const boost::intrusive_ptr<ComponentsImpl>& updates, const std::wstring& url, bool force);
 
     const boost::intrusive_ptr<IParameters> parameters_;
-    const boost::shared_ptr<const Clock> clock_;
+    const boost::shared_ptr<const TimeHelper::Clock> clock_;
     const std::shared_ptr<Platform::Soap::Canceller> canceller_;
     const boost::shared_ptr<const UpdateServices> services_;
     const boost::intrusive_ptr<SignalsImpl> signals_;

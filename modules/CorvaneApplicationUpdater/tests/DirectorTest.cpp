@@ -5,6 +5,7 @@
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/TestClock.h"
 #include "ExceptionHelper/Exception.h"
 #include "Logger/LoggerHolder.h"
 #include "RecordingLogger.h"
@@ -26,9 +27,9 @@ using namespace CorvaneApplicationUpdater;
 using CorvaneTestSupport::ScopedEnvironment;
 
 // A clock that lets a wait end only when the test releases it.
-class ManualClock : public Detail::Clock {
+class ManualClock : public CorvaneTestSupport::TestClock {
   public:
-    void Wait(boost::chrono::milliseconds period) const override {
+    void Sleep(std::chrono::milliseconds period) const override {
         boost::unique_lock<boost::mutex> lock(mutex_);
         periods_.push_back(period.count());
         const std::size_t mine = periods_.size();

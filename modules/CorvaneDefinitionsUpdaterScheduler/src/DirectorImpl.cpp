@@ -19,7 +19,8 @@ namespace {
 const wchar_t* const Component = L"CorvaneDefinitionsUpdaterScheduler";
 }  // namespace
 
-DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const Clock> clock)
+DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
+                           boost::shared_ptr<const TimeHelper::Clock> clock)
     : parameters_(std::move(parameters)), clock_(std::move(clock)) {
     try {
         ValidateParameters();
@@ -111,7 +112,7 @@ void DirectorImpl::Start() {
     worker_ = boost::thread([this] { Run(); });
 }
 
-Clock::Duration DirectorImpl::Wait(std::uint64_t hours) {
+std::chrono::milliseconds DirectorImpl::Wait(std::uint64_t hours) {
     if (hours == 0) {
         // Zero would ask the definitions server again after every run: wait the default hour instead.
         if (!zeroLogged_)
@@ -129,7 +130,8 @@ void DirectorImpl::Run() {
     {
         boost::unique_lock<boost::mutex> lock(mutex_);
         for (;;) {
-            const Clock::Duration deadline = clock_->Now() + Wait(options_->Interval());
+            // On the steady clock: setting the date neither brings the next request nearer nor puts it off.
+            const TimeHelper::Clock::SteadyTime deadline = clock_->Steady() + Wait(options_->Interval());
             bool request = false;
             for (;;) {
                 // The stop event first: when both are set, the worker stops.
@@ -143,7 +145,7 @@ void DirectorImpl::Run() {
                     CORVANE_LOG(Component, Logger::LevelInfo, L"Definitions updater scheduler restarted");
                     break;
                 }
-                if (clock_->Now() >= deadline) {
+                if (clock_->Steady() >= deadline) {
                     request = true;
                     break;
                 }

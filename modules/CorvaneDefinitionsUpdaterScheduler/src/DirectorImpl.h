@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Clock.h"
 #include "CorvaneDefinitionsUpdaterScheduler/IDirector.h"
 #include "CorvaneDefinitionsUpdaterScheduler/IParameters.h"
 #include "OptionsImpl.h"
 #include "SignalsImpl.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
@@ -34,7 +34,7 @@ class DirectorImpl : public IDirector {
 
     // Throws ExceptionHelper::Exception ("No definitions updater" among others) when it cannot be built.
     explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
-                          boost::shared_ptr<const Clock> clock = Clock::System());
+                          boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System());
     ~DirectorImpl() override;
 
     boost::intrusive_ptr<IOptions> Options() override;
@@ -47,12 +47,12 @@ class DirectorImpl : public IDirector {
     void Start();
     void Run();
     // How long the worker waits for an interval; logs the bounds it applies.
-    Clock::Duration Wait(std::uint64_t hours);
+    std::chrono::milliseconds Wait(std::uint64_t hours);
     void RequestUpdate();
     void Restart();
 
     const boost::intrusive_ptr<IParameters> parameters_;
-    const boost::shared_ptr<const Clock> clock_;
+    const boost::shared_ptr<const TimeHelper::Clock> clock_;
     std::atomic_flag running_ = ATOMIC_FLAG_INIT;
     boost::intrusive_ptr<SignalsImpl> signals_;
     boost::intrusive_ptr<OptionsImpl> options_;

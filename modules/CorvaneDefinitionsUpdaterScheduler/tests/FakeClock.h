@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../src/Clock.h"
+#include "CorvaneTestSupport/TestClock.h"
 
 #include <boost/chrono/duration.hpp>
 #include <boost/thread/condition_variable.hpp>
@@ -14,15 +14,18 @@ namespace DefinitionsUpdaterSchedulerTests {
 // A clock the test moves. The worker waits on it without a deadline of its own: only an event or a move of the
 // clock wakes it, so nothing a test checks depends on how long anything takes. While held, the worker stays in
 // its wait whatever wakes it, so a test can set several events before the worker looks at them.
-class FakeClock final : public CorvaneDefinitionsUpdaterScheduler::Detail::Clock {
+class FakeClock final : public CorvaneTestSupport::TestClock {
   public:
-    Duration Now() const override {
+    using Duration = std::chrono::milliseconds;
+    using TestClock::WaitUntil;
+
+    SteadyTime Steady() const override {
         boost::lock_guard<boost::mutex> lock(mutex_);
         return now_;
     }
 
     void WaitUntil(boost::unique_lock<boost::mutex>& lock, boost::condition_variable& changed,
-                   Duration deadline) const override {
+                   SteadyTime deadline) const override {
         {
             boost::lock_guard<boost::mutex> own(mutex_);
             waiterMutex_ = lock.mutex();
@@ -106,7 +109,7 @@ class FakeClock final : public CorvaneDefinitionsUpdaterScheduler::Detail::Clock
 
     mutable boost::mutex mutex_;
     mutable boost::condition_variable waited_;
-    Duration now_{1000};
+    SteadyTime now_{Duration(1000)};
     bool held_ = false;
     mutable bool waiting_ = false;
     mutable boost::mutex* waiterMutex_ = nullptr;

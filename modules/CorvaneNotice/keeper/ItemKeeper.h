@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Clock.h"
 #include "DllHelper/DllObject.h"
 #include "ItemRules.h"
 #include "Logger/Log.h"
 #include "Platform/Soap.h"
 #include "StateDatabase.h"
 #include "StringHelper/StringHelper.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/chrono/duration.hpp>
 #include <boost/intrusive_ptr.hpp>
@@ -58,7 +58,7 @@ class ItemKeeper {
   public:
     typedef typename Kind::Item Item;
 
-    explicit ItemKeeper(boost::shared_ptr<const Clock> clock)
+    explicit ItemKeeper(boost::shared_ptr<const TimeHelper::Clock> clock)
         : clock_(std::move(clock)),
           signals_(DllHelper::Create<typename Kind::Signals>()),
           canceller_(std::make_shared<Platform::Soap::Canceller>()) {
@@ -146,7 +146,7 @@ class ItemKeeper {
     void Recheck() {
         try {
             for (;;) {
-                clock_->Wait(boost::chrono::milliseconds(Kind::Period));
+                clock_->Sleep(std::chrono::milliseconds(Kind::Period));
                 boost::this_thread::interruption_point();
                 signals_->recheck();
             }
@@ -205,7 +205,7 @@ class ItemKeeper {
         current_.swap(item);
     }
 
-    const boost::shared_ptr<const Clock> clock_;
+    const boost::shared_ptr<const TimeHelper::Clock> clock_;
     const boost::intrusive_ptr<typename Kind::Signals> signals_;
     const std::shared_ptr<Platform::Soap::Canceller> canceller_;
     StateDatabase database_{Kind::Database};

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Clock.h"
 #include "CorvaneNotice/IDirector.h"
 #include "CorvaneNotice/IParameters.h"
 #include "ItemKeeper.h"
 #include "NoticeServiceWrapper.h"
 #include "PlainItem.h"
+#include "TimeHelper/Clock.h"
 
 namespace CorvaneNotice {
 namespace Detail {
@@ -46,7 +46,7 @@ struct NoticeKind {
 class DirectorImpl : public IDirector {
   public:
     explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
-                          boost::shared_ptr<const Clock> clock = Clock::System())
+                          boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System())
         : parameters_(std::move(parameters)), keeper_(std::move(clock)) {}
 
     boost::intrusive_ptr<ISignals> Signals() override { return keeper_.Signals(); }

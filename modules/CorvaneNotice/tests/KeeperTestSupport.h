@@ -2,7 +2,7 @@
 
 // What the tests of the two modules built on the item keeper share: a clock the test steps and a record of the
 // signals.
-#include "Clock.h"
+#include "CorvaneTestSupport/TestClock.h"
 
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/lock_guard.hpp>
@@ -19,9 +19,9 @@ namespace KeeperTests {
 using namespace std::chrono_literals;
 
 // A clock whose waits end when the test says so; it notes every period it was asked to wait.
-class StepClock : public CorvaneNotice::Detail::Clock {
+class StepClock : public CorvaneTestSupport::TestClock {
   public:
-    void Wait(boost::chrono::milliseconds period) const override {
+    void Sleep(std::chrono::milliseconds period) const override {
         boost::unique_lock<boost::mutex> lock(mutex_);
         periods_.push_back(period.count());
         changed_.notify_all();

@@ -66,7 +66,7 @@ struct DirectorImpl::Core {
         boost::function<void()> action;
     };
 
-    Core(boost::shared_ptr<const Clock> clock, const boost::filesystem::path& optionsFolder)
+    Core(boost::shared_ptr<const TimeHelper::Clock> clock, const boost::filesystem::path& optionsFolder)
         : clock(std::move(clock)),
           signals(DllHelper::Create<SignalsImpl>()),
           options(DllHelper::Create<OptionsImpl>(signals, optionsFolder, this->clock)),
@@ -91,7 +91,7 @@ struct DirectorImpl::Core {
     void EndAllSessions();
     void RestartSessions(const std::set<std::uint32_t>* uids);
 
-    const boost::shared_ptr<const Clock> clock;
+    const boost::shared_ptr<const TimeHelper::Clock> clock;
     const boost::intrusive_ptr<SignalsImpl> signals;
     const boost::intrusive_ptr<OptionsImpl> options;
     const std::shared_ptr<Platform::Soap::Canceller> canceller;
@@ -111,18 +111,20 @@ struct DirectorImpl::Core {
     bool pinSetup = false;
     bool stopping = false;
     // When the last set-up request came, and when the last set-up signal was raised.
-    Clock::TimePoint setupRequested;
-    Clock::TimePoint setupRaised;
+    TimeHelper::Clock::WallTime setupRequested;
+    TimeHelper::Clock::WallTime setupRaised;
 
     boost::mutex sessionsMutex;
     // The start of each user's confirmed session: the moment of the right entry or of the last batch that ran.
-    std::map<std::uint32_t, Clock::TimePoint> sessions;
+    std::map<std::uint32_t, TimeHelper::Clock::WallTime> sessions;
 };
 
-DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const Clock> clock)
+DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
+                           boost::shared_ptr<const TimeHelper::Clock> clock)
     : DirectorImpl(std::move(parameters), std::move(clock), CorvaneCommon::DataFolder() / "Options") {}
 
-DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const Clock> clock,
+DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
+                           boost::shared_ptr<const TimeHelper::Clock> clock,
                            const boost::filesystem::path& optionsFolder)
     : parameters_(std::move(parameters)), core_(boost::make_shared<Core>(std::move(clock), optionsFolder)) {
     // A PIN change ends every session: whoever confirmed the old PIN has not confirmed the new one.
@@ -340,7 +342,7 @@ void DirectorImpl::Core::EndAllSessions() {
 }
 
 void DirectorImpl::Core::RestartSessions(const std::set<std::uint32_t>* uids) {
-    const Clock::TimePoint now = clock->Now();
+    const TimeHelper::Clock::WallTime now = clock->Now();
     boost::lock_guard<boost::mutex> lock(sessionsMutex);
     for (auto& session : sessions)
         if (!uids || uids->count(session.first) != 0) session.second = now;
@@ -351,7 +353,7 @@ void DirectorImpl::Core::ActionsLoop() {
         CORVANE_LOG(Component, Logger::LevelInfo, L"Waiting for actions...");
         {
             boost::unique_lock<boost::mutex> lock(mutex);
-            while (!actionAvailable && !stopping) clock->WaitUntil(lock, changed, Clock::TimePoint::max());
+            while (!actionAvailable && !stopping) clock->WaitUntil(lock, changed, TimeHelper::Clock::WallTime::max());
             if (!actionAvailable) break;
             actionAvailable = false;
         }
@@ -457,7 +459,7 @@ void DirectorImpl::Core::EnterPinRequestLoop() {
             pinEntered = false;
         }
         // The 120 s run from the prompt on, however late this worker gets to wait.
-        const Clock::TimePoint deadline = clock->Now() + PromptTimeout;
+        const TimeHelper::Clock::WallTime deadline = clock->Now() + PromptTimeout;
         if (retry) {
             CORVANE_LOG(Component, Logger::LevelInfo, L"Pin not confirmed. Requesting retry.");
             signals->pinCodeConfirmed(false);
@@ -520,12 +522,12 @@ void DirectorImpl::Core::SetupLoop() {
         CORVANE_LOG(Component, Logger::LevelInfo, L"Waiting for pin code setup request");
         {
             boost::unique_lock<boost::mutex> lock(mutex);
-            while (!pinSetup && !stopping) clock->WaitUntil(lock, changed, Clock::TimePoint::max());
+            while (!pinSetup && !stopping) clock->WaitUntil(lock, changed, TimeHelper::Clock::WallTime::max());
             if (stopping) return;
             pinSetup = false;
             // 60 s after the request; requests made during the delay collapse into one more signal, 60 s after
             // this one.
-            const Clock::TimePoint deadline = std::max(setupRequested, setupRaised) + SetupDelay;
+            const TimeHelper::Clock::WallTime deadline = std::max(setupRequested, setupRaised) + SetupDelay;
             while (!stopping && clock->Now() < deadline) clock->WaitUntil(lock, changed, deadline);
             if (stopping) return;
         }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Clock.h"
 #include "CorvanePinCode/IDirector.h"
 #include "CorvanePinCode/IParameters.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/intrusive_ptr.hpp>
@@ -27,9 +27,9 @@ namespace Detail {
 class DirectorImpl : public IDirector {
   public:
     explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
-                          boost::shared_ptr<const Clock> clock = Clock::System());
+                          boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System());
     // As above, with the store in `optionsFolder` rather than the data folder's Options.
-    DirectorImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const Clock> clock,
+    DirectorImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const TimeHelper::Clock> clock,
                  const boost::filesystem::path& optionsFolder);
     ~DirectorImpl() override;
 

@@ -21,14 +21,14 @@ constexpr std::int64_t MailOutIntervalSeconds = 15 * 60;
 constexpr std::int64_t MailOutsPerDay = 5;
 constexpr std::int64_t RecoveryLifetimeSeconds = 24 * 60 * 60;
 
-std::int64_t Seconds(Clock::TimePoint time) {
+std::int64_t Seconds(TimeHelper::Clock::WallTime time) {
     return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
 }
 
 }  // namespace
 
 OptionsImpl::OptionsImpl(boost::intrusive_ptr<SignalsImpl> signals, const boost::filesystem::path& optionsFolder,
-                         boost::shared_ptr<const Clock> clock)
+                         boost::shared_ptr<const TimeHelper::Clock> clock)
     : signals_(std::move(signals)), clock_(std::move(clock)), store_(std::make_unique<PinStore>(optionsFolder)) {
     if (store_->Unreadable()) {
         // Read as locked with a PIN nobody can confirm: a damaged or planted file must not open the lock.

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Clock.h"
 #include "CorvanePinCode/IOptions.h"
 #include "PinHash.h"
 #include "PinStore.h"
 #include "SignalsImpl.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/intrusive_ptr.hpp>
@@ -34,7 +34,7 @@ class OptionsImpl : public IOptions {
 
     // Opens (or creates) the store in `optionsFolder` and takes an older PIN over once (see Migration).
     OptionsImpl(boost::intrusive_ptr<SignalsImpl> signals, const boost::filesystem::path& optionsFolder,
-                boost::shared_ptr<const Clock> clock);
+                boost::shared_ptr<const TimeHelper::Clock> clock);
     ~OptionsImpl() override;
 
     bool Enabled() override;
@@ -64,7 +64,7 @@ class OptionsImpl : public IOptions {
   private:
     boost::recursive_mutex mutex_;
     const boost::intrusive_ptr<SignalsImpl> signals_;
-    const boost::shared_ptr<const Clock> clock_;
+    const boost::shared_ptr<const TimeHelper::Clock> clock_;
     std::unique_ptr<PinStore> store_;
 };
 

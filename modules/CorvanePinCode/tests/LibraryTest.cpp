@@ -77,8 +77,7 @@ TEST(PinCodeDirector, AChangeThatReleasesTheLockItselfEndsTheWorkerCleanly) {
     CorvaneTestSupport::TemporaryFolder folder;
     Journal journal;
     boost::intrusive_ptr<CorvanePinCode::IDirector> director = DllHelper::Create<CorvanePinCode::Detail::DirectorImpl>(
-        DllHelper::Create<CorvanePinCode::Detail::ParametersImpl>(), CorvanePinCode::Detail::Clock::System(),
-        folder.Path());
+        DllHelper::Create<CorvanePinCode::Detail::ParametersImpl>(), TimeHelper::Clock::System(), folder.Path());
     director->Execute([&] {
         director.reset();
         journal.Add("released");

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Clock.h"
 #include "CorvanePinCode/IDirector.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/TestClock.h"
 #include "DirectorImpl.h"
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
@@ -35,8 +35,11 @@ constexpr std::uint32_t UserB = 1002;
 inline const std::wstring Pin = L"2468";
 
 // Time that moves only when the test moves it. Waits poll briefly, so the lock sees a moved clock at once.
-class FakeClock final : public CorvanePinCode::Detail::Clock {
+class FakeClock final : public CorvaneTestSupport::TestClock {
   public:
+    using TimePoint = WallTime;
+    using TestClock::WaitUntil;
+
     TimePoint Now() const override {
         std::lock_guard<std::mutex> lock(mutex_);
         return now_;

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "Clock.h"
 #include "CorvanePromo/IDirector.h"
 #include "CorvanePromo/IParameters.h"
 #include "ItemKeeper.h"
 #include "PlainItem.h"
 #include "PromoServiceWrapper.h"
+#include "TimeHelper/Clock.h"
 
 namespace CorvanePromo {
 namespace Detail {
-
-using CorvaneNotice::Detail::Clock;
 
 class SignalsImpl : public CorvaneNotice::Detail::ItemSignals<ISignals, IPromo> {
   public:
@@ -48,7 +46,7 @@ struct PromoKind {
 class DirectorImpl : public IDirector {
   public:
     explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
-                          boost::shared_ptr<const Clock> clock = Clock::System())
+                          boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System())
         : parameters_(std::move(parameters)), keeper_(std::move(clock)) {}
 
     boost::intrusive_ptr<ISignals> Signals() override { return keeper_.Signals(); }

@@ -33,12 +33,8 @@ std::wstring Wide(const char* text) { return StringHelper::ToWide(text); }
 }  // namespace
 
 template <class Interface>
-boost::posix_time::ptime DirectorImpl<Interface>::SystemClock() {
-    return boost::posix_time::microsec_clock::universal_time();
-}
-
-template <class Interface>
-DirectorImpl<Interface>::DirectorImpl(boost::intrusive_ptr<IParameters> parameters, Clock clock)
+DirectorImpl<Interface>::DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
+                                      boost::shared_ptr<const TimeHelper::Clock> clock)
     : parameters_(std::move(parameters)), clock_(std::move(clock)) {
     CreateSession();
     signals_ = DllHelper::Create<SignalsImpl<ISignals>>();
@@ -130,7 +126,7 @@ boost::intrusive_ptr<ISignals> DirectorImpl<Interface>::Signals() {
 template <class Interface>
 std::wstring DirectorImpl<Interface>::CurrentTimeString() {
     try {
-        return StringHelper::ToWide(StringHelper::ToIsoBasicText(clock_()));
+        return StringHelper::ToWide(StringHelper::ToIsoBasicText(TimeHelper::ToUniversalTime(clock_->Now())));
     } catch (const std::exception& error) {
         CORVANE_RTP_HISTORY_LOG("CurrentTimeString", Logger::LevelError, Wide(error.what()));
         return std::wstring();

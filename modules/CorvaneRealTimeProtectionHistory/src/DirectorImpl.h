@@ -3,15 +3,16 @@
 #include "CorvaneRealTimeProtectionHistory/IDirector.h"
 #include "CorvaneRealTimeProtectionHistory/IParameters.h"
 #include "SignalsImpl.h"
+#include "TimeHelper/Clock.h"
 #include "sqlitepp/session.h"
 
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/filesystem/path.hpp>
 #include <boost/intrusive_ptr.hpp>
+#include <boost/shared_ptr.hpp>
 #include <boost/thread/recursive_mutex.hpp>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,14 +26,12 @@ namespace Detail {
 template <class Interface>
 class DirectorImpl : public Interface {
   public:
-    // Where the time of a new record comes from: UTC with microseconds.
-    typedef std::function<boost::posix_time::ptime()> Clock;
-    static boost::posix_time::ptime SystemClock();
-
     // Opens the database and creates its tables when missing. Throws ExceptionHelper::Exception (a boost
     // exception, which the kernel answers by leaving the module out) when the database cannot be opened or is
     // not a database; the cause is logged first.
-    explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters, Clock clock = &SystemClock);
+    // `clock` gives the time of a new record: its wall clock, in UTC with microseconds.
+    explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
+                          boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System());
     ~DirectorImpl() override;
 
     void DeleteAllRecords() override;
@@ -75,7 +74,7 @@ class DirectorImpl : public Interface {
     boost::intrusive_ptr<SignalsImpl<ISignals>> signals_;
     sqlitepp::session session_;
     boost::recursive_mutex mutex_;
-    const Clock clock_;
+    const boost::shared_ptr<const TimeHelper::Clock> clock_;
 };
 
 }  // namespace Detail

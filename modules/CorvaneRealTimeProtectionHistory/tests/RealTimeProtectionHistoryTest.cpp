@@ -4,6 +4,7 @@
 #include "CorvaneEngineFakes/FakeObjectDetails.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/TestClock.h"
 #include "DirectorImpl.h"
 #include "DllHelper/Dll.h"
 #include "DllHelper/Module.h"
@@ -64,24 +65,24 @@ boost::intrusive_ptr<CorvaneAntiMalwareEngine::IObjectDetails> Details(DetailsVa
     return DllHelper::Create<CorvaneEngineFakes::FakeObjectDetails>(std::move(values));
 }
 
-// A clock that gives the next of its moments on every reading.
-class FakeClock {
+// A clock that gives the next of its moments on every reading; not-a-date-time is a clock that cannot be read.
+class FakeClock : public CorvaneTestSupport::TestClock {
   public:
     void Set(boost::posix_time::ptime next, boost::posix_time::time_duration step) {
         const std::lock_guard<std::mutex> lock(mutex_);
         next_ = next;
         step_ = step;
     }
-    boost::posix_time::ptime Now() {
+    WallTime Now() const override {
         const std::lock_guard<std::mutex> lock(mutex_);
         const boost::posix_time::ptime now = next_;
         if (!next_.is_special()) next_ += step_;
-        return now;
+        return TimeHelper::FromUniversalTime(now);
     }
 
   private:
-    std::mutex mutex_;
-    boost::posix_time::ptime next_{boost::posix_time::time_from_string("2024-03-05 10:20:30")};
+    mutable std::mutex mutex_;
+    mutable boost::posix_time::ptime next_{boost::posix_time::time_from_string("2024-03-05 10:20:30")};
     boost::posix_time::time_duration step_ = boost::posix_time::milliseconds(500);
 };
 
@@ -90,15 +91,13 @@ class HistoryTest : public ::testing::Test {
     HistoryTest()
         : environment_("CORVANE_COMMON_APPDATA", folder_.Path().string()),
           logger_(boost::make_shared<LoggerTests::RecordingLogger>()),
-          clock_(std::make_shared<FakeClock>()) {
+          clock_(boost::make_shared<FakeClock>()) {
         Logger::LoggerHolder::Instance().Set(logger_);
     }
     ~HistoryTest() override { Logger::LoggerHolder::Instance().Set(nullptr); }
 
     boost::intrusive_ptr<IDirector> MakeDirector() {
-        const std::shared_ptr<FakeClock> clock = clock_;
-        return DllHelper::Create<Director>(DllHelper::Create<Detail::ParametersImpl<IParameters>>(),
-                                           [clock] { return clock->Now(); });
+        return DllHelper::Create<Director>(DllHelper::Create<Detail::ParametersImpl<IParameters>>(), clock_);
     }
 
     std::vector<LoggerTests::RecordedLine> Logged(std::uint32_t level, const std::wstring& text) const {
@@ -121,7 +120,7 @@ class HistoryTest : public ::testing::Test {
     CorvaneTestSupport::TemporaryFolder folder_;
     CorvaneTestSupport::ScopedEnvironment environment_;
     boost::shared_ptr<LoggerTests::RecordingLogger> logger_;
-    std::shared_ptr<FakeClock> clock_;
+    boost::shared_ptr<FakeClock> clock_;
 };
 
 std::vector<std::int32_t> Ids(const std::vector<Record>& records) {

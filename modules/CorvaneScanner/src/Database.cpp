@@ -11,7 +11,7 @@
 namespace CorvaneScanner {
 
 Database::Database(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector> engine,
-                   boost::shared_ptr<Detail::Clock> clock)
+                   boost::shared_ptr<const TimeHelper::Clock> clock)
     : engine_(std::move(engine)), clock_(std::move(clock)) {}
 
 Database::~Database() {
@@ -49,7 +49,7 @@ Database::Information Database::ReadInformation() {
 bool Database::IsUpToDateInternal() {
     try {
         const Information information = ReadInformation();
-        const boost::posix_time::ptime now = clock_->UniversalTime();
+        const boost::posix_time::ptime now = TimeHelper::ToUniversalTime(clock_->Now());
         if (now.is_special()) throw std::runtime_error("could not convert calendar time to UTC time");
         // Without a release time the age is unknown, and definitions of unknown age are not trusted as current.
         if (information.releaseTime.is_special()) {
@@ -109,8 +109,8 @@ void Database::RunVersionCheck() {
                                         StringHelper::ToWide(boost::current_exception_diagnostic_information()));
                 }
             }
-            const boost::posix_time::ptime checked = clock_->UniversalTime();
-            clock_->SleepUntil(checked + boost::posix_time::hours(1));
+            const boost::posix_time::ptime checked = TimeHelper::ToUniversalTime(clock_->Now());
+            clock_->SleepUntil(TimeHelper::FromUniversalTime(checked + boost::posix_time::hours(1)));
         }
     } catch (const boost::thread_interrupted&) {
     } catch (...) {

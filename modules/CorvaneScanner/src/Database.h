@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Clock.h"
 #include "CorvaneAntiMalwareEngine/IDirector.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/intrusive_ptr.hpp>
@@ -23,7 +23,8 @@ namespace CorvaneScanner {
 class Database {
   public:
     // The engine director may be empty: the definitions then count as out of date.
-    Database(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector> engine, boost::shared_ptr<Detail::Clock> clock);
+    Database(boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector> engine,
+             boost::shared_ptr<const TimeHelper::Clock> clock);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -47,7 +48,7 @@ class Database {
     void RunVersionCheck();
 
     boost::intrusive_ptr<CorvaneAntiMalwareEngine::IDirector> engine_;
-    boost::shared_ptr<Detail::Clock> clock_;
+    boost::shared_ptr<const TimeHelper::Clock> clock_;
     boost::signals2::signal<void()> outOfDate_;
     std::atomic<std::int32_t> upToDate_{1};
     boost::mutex threadMutex_;  // guards thread_ against a second start

@@ -12,7 +12,8 @@ namespace CorvaneScanner {
 namespace Detail {
 
 template <class Interface>
-DirectorImpl<Interface>::DirectorImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<Clock> clock)
+DirectorImpl<Interface>::DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
+                                      boost::shared_ptr<const TimeHelper::Clock> clock)
     : parameters_(std::move(parameters)),
       clock_(std::move(clock)),
       database_(std::make_unique<Database>(parameters_ ? parameters_->AntiMalwareEngine() : nullptr, clock_)) {
@@ -80,9 +81,9 @@ void DirectorImpl<Interface>::CloseReportsLeftOpen() {
         for (const auto& report : open) {
             if (report->EndTime().empty()) {
                 const std::wstring start = report->StartTime();
-                report->EndTime(start.empty()
-                                    ? StringHelper::ToWide(StringHelper::ToIsoBasicText(clock_->UniversalTime()))
-                                    : start);
+                report->EndTime(start.empty() ? StringHelper::ToWide(StringHelper::ToIsoBasicText(
+                                                    TimeHelper::ToUniversalTime(clock_->Now())))
+                                              : start);
                 report->ScanStopped();
             }
             report->Locked(false);

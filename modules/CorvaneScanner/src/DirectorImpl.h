@@ -1,11 +1,11 @@
 #pragma once
 
 #include "CleanerImpl.h"
-#include "Clock.h"
 #include "CorvaneScanner/IDirector.h"
 #include "CorvaneScanner/IParameters.h"
 #include "Database.h"
 #include "ScannerImpl.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/intrusive_ptr.hpp>
 #include <boost/shared_ptr.hpp>
@@ -30,7 +30,8 @@ class DirectorImpl : public Interface {
   public:
     // Throws ExceptionHelper::Exception (a boost exception, which the kernel answers by leaving the module out)
     // when the anti-malware engine ("No antimalware engine") or the scan history ("No history") is missing.
-    explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<Clock> clock = SystemClock());
+    explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
+                          boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System());
     ~DirectorImpl() override;
 
     boost::signals2::connection ConnectDefinitionsOutOfDate(const boost::function<void()>& handler) override;
@@ -69,7 +70,7 @@ class DirectorImpl : public Interface {
     // and the scanner (each stops and joins its run, whose signals may still reach the state), the state and the
     // parameters.
     const boost::intrusive_ptr<IParameters> parameters_;
-    const boost::shared_ptr<Clock> clock_;
+    const boost::shared_ptr<const TimeHelper::Clock> clock_;
     std::atomic<std::int32_t> state_{State::Idle};
     // The reports whose threats wait, by id, with the user whose scan made each (ServiceOwner: the scheduler's).
     // Kept from the scans of this run of the service: after a restart nothing waits.

@@ -145,7 +145,8 @@ ScannerImpl<Interface>::Context::~Context() {
 // ---- The scanner object -----------------------------------------------------------------------------------------
 
 template <class Interface>
-ScannerImpl<Interface>::ScannerImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<Clock> clock)
+ScannerImpl<Interface>::ScannerImpl(boost::intrusive_ptr<IParameters> parameters,
+                                    boost::shared_ptr<const TimeHelper::Clock> clock)
     : parameters_(std::move(parameters)),
       clock_(std::move(clock)),
       signals_(DllHelper::Create<ScannerSignalsImpl<IScannerSignals>>()),
@@ -559,7 +560,7 @@ void ScannerImpl<Interface>::InitEvents(Context& context) {
 template <class Interface>
 std::wstring ScannerImpl<Interface>::CurrentTime() {
     try {
-        return Wide(StringHelper::ToIsoBasicText(clock_->UniversalTime()));
+        return Wide(StringHelper::ToIsoBasicText(TimeHelper::ToUniversalTime(clock_->Now())));
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(ScannerFunction, "CurrentTime", Logger::LevelError, Wide(error.what()));
         return std::wstring();

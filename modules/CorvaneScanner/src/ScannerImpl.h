@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Clock.h"
 #include "CorvaneAntiMalwareEngine/IScanner.h"
 #include "CorvaneScanner/IParameters.h"
 #include "CorvaneScanner/IScanner.h"
@@ -12,6 +11,7 @@
 #include "RootkitScan.h"
 #include "ScannerSignalsImpl.h"
 #include "Stopwatch.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/intrusive_ptr.hpp>
@@ -115,7 +115,7 @@ class ScannerImpl : public Interface {
         std::atomic<std::uint64_t> not_readable_{0};
     };
 
-    ScannerImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<Clock> clock);
+    ScannerImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const TimeHelper::Clock> clock);
     ~ScannerImpl() override;
 
     void Stop() override;
@@ -222,7 +222,7 @@ class ScannerImpl : public Interface {
     bool IsIdentityExcluded(Context& context, const ObjectIdentity& identity);
 
     const boost::intrusive_ptr<IParameters> parameters_;
-    const boost::shared_ptr<Clock> clock_;
+    const boost::shared_ptr<const TimeHelper::Clock> clock_;
     const boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals_;
     const boost::shared_ptr<OptionsFactory> options_;
     std::atomic<bool> busy_{false};

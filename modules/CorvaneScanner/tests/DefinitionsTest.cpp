@@ -1,5 +1,6 @@
 // The definitions age check, on a clock the test moves.
 
+#include "CorvaneTestSupport/TestClock.h"
 #include "Database.h"
 #include "ScannerTestSupport.h"
 
@@ -22,14 +23,15 @@ using boost::posix_time::ptime;
 const ptime Epoch(boost::gregorian::date(1970, 1, 1));
 
 // A clock that stands still until the test moves it; its sleepers wake when it has passed their moment.
-class FakeClock : public CorvaneScanner::Detail::Clock {
+class FakeClock : public CorvaneTestSupport::TestClock {
   public:
     explicit FakeClock(ptime now) : now_(now) {}
-    ptime UniversalTime() override {
+    WallTime Now() const override {
         boost::lock_guard<boost::mutex> lock(mutex_);
-        return now_;
+        return TimeHelper::FromUniversalTime(now_);
     }
-    void SleepUntil(const ptime& moment) override {
+    void SleepUntil(WallTime wakeUp) const override {
+        const ptime moment = TimeHelper::ToUniversalTime(wakeUp);
         boost::unique_lock<boost::mutex> lock(mutex_);
         ++sleepers_;
         changed_.notify_all();
@@ -52,10 +54,10 @@ class FakeClock : public CorvaneScanner::Detail::Clock {
     }
 
   private:
-    boost::mutex mutex_;
-    boost::condition_variable changed_;
+    mutable boost::mutex mutex_;
+    mutable boost::condition_variable changed_;
     ptime now_;
-    int sleepers_ = 0;
+    mutable int sleepers_ = 0;
 };
 
 class DefinitionsTest : public ::testing::Test {

@@ -68,7 +68,7 @@ class ProgressArithmeticTest : public ::testing::Test {
         const auto parameters =
             DllHelper::Create<CorvaneScanner::Detail::ParametersImpl<CorvaneScanner::IParameters>>();
         parameters->AntiMalwareEngine(MakeFakeEngine(std::make_shared<FakeEngineControl>()));
-        scanner_ = DllHelper::Create<Scanner>(parameters, CorvaneScanner::Detail::SystemClock());
+        scanner_ = DllHelper::Create<Scanner>(parameters, TimeHelper::Clock::System());
     }
 
     void Counts(std::uint64_t total, std::uint64_t scanned, std::uint64_t pending = 0) {

@@ -24,7 +24,8 @@ constexpr const wchar_t* Component = L"CorvaneStatistics";
 
 constexpr boost::chrono::seconds DirectorImpl::Period;
 
-DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const Clock> clock)
+DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
+                           boost::shared_ptr<const TimeHelper::Clock> clock)
     : parameters_(std::move(parameters)), clock_(std::move(clock)), signals_(DllHelper::Create<SignalsImpl>()) {}
 
 DirectorImpl::~DirectorImpl() {
@@ -78,7 +79,7 @@ void DirectorImpl::Track(std::shared_ptr<Platform::Soap::Canceller> canceller) {
                 // One bad pass must not end the reports until the next service start.
                 CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(error.what()));
             }
-            clock_->Wait(Period);
+            clock_->Sleep(std::chrono::seconds(Period.count()));
         }
     } catch (const boost::thread_interrupted&) {
     }
@@ -86,7 +87,7 @@ void DirectorImpl::Track(std::shared_ptr<Platform::Soap::Canceller> canceller) {
 
 void DirectorImpl::Pass(const std::shared_ptr<Platform::Soap::Canceller>& canceller) {
     const auto last = ReadLastSendDate();
-    const boost::gregorian::date today = UtcDate(clock_->Now());
+    const boost::gregorian::date today = UtcDate(TimeHelper::ToTimeT(clock_->Now()));
     if (last && *last == today) {
         CORVANE_LOG(Component, Logger::LevelInfo, L"no stats send needed");
         return;

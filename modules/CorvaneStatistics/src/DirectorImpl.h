@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Clock.h"
 #include "CorvaneStatistics/IDirector.h"
 #include "CorvaneStatistics/IParameters.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/signals2/signal.hpp>
 #include <boost/thread/mutex.hpp>
@@ -41,7 +41,7 @@ class DirectorImpl : public IDirector {
     static constexpr boost::chrono::seconds Period{6 * 60 * 60};
 
     explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
-                          boost::shared_ptr<const Clock> clock = Clock::System());
+                          boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System());
     ~DirectorImpl() override;
 
     boost::intrusive_ptr<ISignals> Signals() override;
@@ -59,7 +59,7 @@ class DirectorImpl : public IDirector {
               const std::shared_ptr<Platform::Soap::Canceller>& canceller);
 
     const boost::intrusive_ptr<IParameters> parameters_;
-    const boost::shared_ptr<const Clock> clock_;
+    const boost::shared_ptr<const TimeHelper::Clock> clock_;
     const boost::intrusive_ptr<SignalsImpl> signals_;
     std::atomic<bool> busy_{false};
     boost::mutex mutex_;

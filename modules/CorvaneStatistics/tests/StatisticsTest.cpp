@@ -4,6 +4,7 @@
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SoapTestServer.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/TestClock.h"
 #include "CryptHelper/Cipher.h"
 #include "DirectorImpl.h"
 #include "Logger/LoggerHolder.h"
@@ -50,12 +51,13 @@ SoapTestServer::Answer Answer(const std::string& fixture, int status = 200) {
 }
 
 // A calendar the test sets and a wait that ends when the test says so; it notes every period it was asked for.
-class DayClock : public CorvaneStatistics::Detail::Clock {
+class DayClock : public CorvaneTestSupport::TestClock {
   public:
-    std::time_t Now() const override { return now.load(); }
-    void Wait(boost::chrono::seconds period) const override {
+    WallTime Now() const override { return TimeHelper::FromTimeT(now.load()); }
+    // Notes the period in seconds.
+    void Sleep(std::chrono::milliseconds period) const override {
         boost::unique_lock<boost::mutex> lock(mutex_);
-        periods_.push_back(period.count());
+        periods_.push_back(std::chrono::duration_cast<std::chrono::seconds>(period).count());
         changed_.notify_all();
         const std::size_t mine = periods_.size();
         while (released_ < mine) changed_.wait(lock);  // an interruption point

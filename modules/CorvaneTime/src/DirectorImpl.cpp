@@ -16,10 +16,10 @@ namespace {
 
 const wchar_t* const Component = L"CorvaneTime";
 
-// Today's date, or nothing when it cannot be read (logged): the clock looks again after its next wait.
-boost::optional<boost::gregorian::date> Today(const Clock& clock) {
+// Today's date in UTC, or nothing when it cannot be read (logged): the clock looks again after its next wait.
+boost::optional<boost::gregorian::date> Today(const TimeHelper::Clock& clock) {
     try {
-        return clock.TodayUtc();
+        return TimeHelper::ToUniversalTime(clock.Now()).date();
     } catch (const std::exception& error) {
         CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(error.what()));
         return boost::none;
@@ -30,7 +30,8 @@ boost::optional<boost::gregorian::date> Today(const Clock& clock) {
 
 constexpr boost::chrono::milliseconds DirectorImpl::Period;
 
-DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const Clock> clock)
+DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
+                           boost::shared_ptr<const TimeHelper::Clock> clock)
     : parameters_(std::move(parameters)), clock_(std::move(clock)), signals_(DllHelper::Create<SignalsImpl>()) {
     Start();
 }
@@ -70,7 +71,8 @@ void DirectorImpl::Loop() {
         boost::optional<boost::gregorian::date> remembered = Today(*clock_);
         for (;;) {
             boost::this_thread::interruption_point();
-            clock_->Wait(Period);
+            // Elapsed time on the steady clock: a change of the date or the time neither shortens nor lengthens it.
+            clock_->Sleep(std::chrono::milliseconds(Period.count()));
             const boost::optional<boost::gregorian::date> today = Today(*clock_);
             if (!today) continue;
             // A clock that could not read the date at its start takes the first date it reads as the one it knew.

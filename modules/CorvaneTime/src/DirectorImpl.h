@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Clock.h"
 #include "CorvaneTime/IDirector.h"
 #include "CorvaneTime/IParameters.h"
 #include "CorvaneTime/ISignals.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/chrono/duration.hpp>
 #include <boost/intrusive_ptr.hpp>
@@ -38,7 +38,7 @@ class DirectorImpl : public IDirector {
     static constexpr boost::chrono::milliseconds Period{86400000};
 
     explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
-                          boost::shared_ptr<const Clock> clock = Clock::System());
+                          boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System());
     ~DirectorImpl() override;
 
     boost::intrusive_ptr<ISignals> Signals() override;
@@ -53,7 +53,7 @@ class DirectorImpl : public IDirector {
     void Loop();
 
     const boost::intrusive_ptr<IParameters> parameters_;
-    const boost::shared_ptr<const Clock> clock_;
+    const boost::shared_ptr<const TimeHelper::Clock> clock_;
     const boost::intrusive_ptr<SignalsImpl> signals_;
     boost::thread thread_;
     std::atomic<bool> busy_{false};

@@ -1,6 +1,7 @@
 // The day-change clock on a clock the test sets: the date moves on without anyone waiting a day, and each wait of
 // the clock ends only when the test lets it.
 
+#include "CorvaneTestSupport/TestClock.h"
 #include "DirectorImpl.h"
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/date_time/gregorian/gregorian.hpp>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
@@ -27,11 +29,12 @@ using boost::gregorian::days;
 
 // A clock whose date the test sets and whose waits end one at a time when the test says so. A wait is an
 // interruption point as the system's is.
-class FakeClock final : public CorvaneTime::Detail::Clock {
+class FakeClock final : public CorvaneTestSupport::TestClock {
   public:
     explicit FakeClock(date today) : today_(today) {}
 
-    date TodayUtc() const override {
+    // Noon of the date the test set.
+    WallTime Now() const override {
         boost::lock_guard<boost::mutex> lock(mutex_);
         ++reads_;
         changed_.notify_all();
@@ -39,12 +42,12 @@ class FakeClock final : public CorvaneTime::Detail::Clock {
             --failReads_;
             throw std::runtime_error("could not convert calendar time to UTC time");
         }
-        return today_;
+        return TimeHelper::FromUniversalTime(boost::posix_time::ptime(today_, boost::posix_time::hours(12)));
     }
 
-    void Wait(boost::chrono::milliseconds period) const override {
+    void Sleep(std::chrono::milliseconds period) const override {
         boost::unique_lock<boost::mutex> lock(mutex_);
-        periods_.push_back(period);
+        periods_.push_back(boost::chrono::milliseconds(period.count()));
         const std::size_t mine = periods_.size();
         changed_.notify_all();
         while (passed_ < mine) changed_.wait(lock);
@@ -93,7 +96,7 @@ class FakeClock final : public CorvaneTime::Detail::Clock {
     std::size_t passed_ = 0;
 };
 
-class DayChangeClock : public ::testing::Test {
+class DayChangeClockTest : public ::testing::Test {
   protected:
     void SetUp() override { Logger::LoggerHolder::Instance().Set(logger_); }
     void TearDown() override {
@@ -120,7 +123,7 @@ class DayChangeClock : public ::testing::Test {
 };
 
 // Each row: where the date stands after one wait, seen from the date the clock noted when it started.
-TEST_F(DayChangeClock, FiresOnceAfterAWaitWhoseEndFindsAnotherDate) {
+TEST_F(DayChangeClockTest, FiresOnceAfterAWaitWhoseEndFindsAnotherDate) {
     const date start(2026, 3, 14);
     struct Case {
         const char* what;
@@ -151,7 +154,7 @@ TEST_F(DayChangeClock, FiresOnceAfterAWaitWhoseEndFindsAnotherDate) {
 
 // Before its first wait has ended the clock fires nothing, whatever the date does meanwhile, and it waits a
 // whole day each time.
-TEST_F(DayChangeClock, FiresNothingBeforeItsFirstDayHasPassedEvenAcrossMidnight) {
+TEST_F(DayChangeClockTest, FiresNothingBeforeItsFirstDayHasPassedEvenAcrossMidnight) {
     Start(date(2026, 3, 14));
     clock_->SetToday(date(2026, 3, 15));
     EXPECT_TRUE(director_->Running());
@@ -162,7 +165,7 @@ TEST_F(DayChangeClock, FiresNothingBeforeItsFirstDayHasPassedEvenAcrossMidnight)
     EXPECT_EQ(logger_->Count(Logger::LevelInfo, L"Alarm clock started"), 1u);
 }
 
-TEST_F(DayChangeClock, StopDuringAWaitEndsTheClockAtOnce) {
+TEST_F(DayChangeClockTest, StopDuringAWaitEndsTheClockAtOnce) {
     Start(date(2026, 3, 14));
     director_->Stop();
     director_->Join();
@@ -177,7 +180,7 @@ TEST_F(DayChangeClock, StopDuringAWaitEndsTheClockAtOnce) {
 
 // A handler that throws is logged and costs that day only; a date that cannot be read is logged and read again
 // after the next wait.
-TEST_F(DayChangeClock, OutlivesAThrowingHandlerAndADateItCannotRead) {
+TEST_F(DayChangeClockTest, OutlivesAThrowingHandlerAndADateItCannotRead) {
     Start(date(2026, 3, 14));
     int calls = 0;
     const boost::signals2::scoped_connection thrower = director_->Signals()->NewDay([&] {

@@ -26,19 +26,26 @@ void Raise(const Signal& raise) {
         CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(error.what()));
     }
 }
+
+// The local wall-clock time in whole seconds: the schedule is what the user set on the schedule page, in the
+// machine's zone.
+boost::posix_time::ptime LocalNow(const TimeHelper::Clock& clock) {
+    return TimeHelper::WholeSeconds(TimeHelper::ToLocalTime(clock, clock.Now()));
+}
+
 }  // namespace
 
 DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters)
-    : DirectorImpl(std::move(parameters), Clock::System(), ScheduleStore::DefaultPath()) {}
+    : DirectorImpl(std::move(parameters), TimeHelper::Clock::System(), ScheduleStore::DefaultPath()) {}
 
-DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const Clock> clock,
-                           const boost::filesystem::path& path)
+DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters,
+                           boost::shared_ptr<const TimeHelper::Clock> clock, const boost::filesystem::path& path)
     : parameters_(std::move(parameters)),
       clock_(std::move(clock)),
       signals_(DllHelper::Create<SignalsImpl>()),
-      store_(path, clock_->Now().date()),
+      store_(path, LocalNow(*clock_).date()),
       schedule_(store_.Load()),
-      after_(clock_->Now()) {
+      after_(LocalNow(*clock_)) {
     worker_ = boost::thread([this] { Run(); });
 }
 
@@ -83,7 +90,7 @@ void DirectorImpl::Update(const boost::function<void(Schedule&)>& change) {
             return;
         }
         schedule_ = after;
-        after_ = clock_->Now();
+        after_ = LocalNow(*clock_);
     }
     changed_.notify_all();
     Announce(before, after);
@@ -181,7 +188,9 @@ void DirectorImpl::QueryMonthDays(std::vector<std::int32_t>& days) {
 void DirectorImpl::Run() {
     boost::unique_lock<boost::mutex> lock(mutex_);
     while (!stopping_) {
-        const boost::posix_time::ptime now = clock_->Now();
+        const TimeHelper::Clock::WallTime wallNow = clock_->Now();
+        const boost::posix_time::ptime local = TimeHelper::ToLocalTime(*clock_, wallNow);
+        const boost::posix_time::ptime now = TimeHelper::WholeSeconds(local);
         const boost::posix_time::ptime due = NextScan(schedule_, after_);
         if (!due.is_special() && now >= due) {
             // However late the worker comes (a suspended machine, a clock set forward), one scan starts.
@@ -192,8 +201,12 @@ void DirectorImpl::Run() {
             lock.lock();
             continue;
         }
+        // The wall-clock moment as far from now as the local due time: the clock may be set, or the zone's offset
+        // change, while the worker waits, and the wall-clock wait looks again every second, so a due scan starts
+        // at most a second late.
         clock_->WaitUntil(lock, changed_,
-                          due.is_special() ? boost::posix_time::ptime(boost::posix_time::pos_infin) : due);
+                          due.is_special() ? TimeHelper::Clock::WallTime::max()
+                                           : wallNow + std::chrono::microseconds((due - local).total_microseconds()));
     }
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Clock.h"
 #include "CorvaneScannerScheduler/IDirector.h"
 #include "CorvaneScannerScheduler/IParameters.h"
 #include "Schedule.h"
 #include "ScheduleStore.h"
 #include "SignalsImpl.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/function.hpp>
@@ -32,7 +32,7 @@ class DirectorImpl : public IDirector {
     // The schedule in the data folder's Options, on the system clock.
     explicit DirectorImpl(boost::intrusive_ptr<IParameters> parameters);
     // Throws ExceptionHelper::Exception when the store cannot be used.
-    DirectorImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const Clock> clock,
+    DirectorImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const TimeHelper::Clock> clock,
                  const boost::filesystem::path& path);
     ~DirectorImpl() override;
 
@@ -67,7 +67,7 @@ class DirectorImpl : public IDirector {
     void StartScheduledScan(CorvaneCommon::ScanType::Enum scanType);
 
     const boost::intrusive_ptr<IParameters> parameters_;
-    const boost::shared_ptr<const Clock> clock_;
+    const boost::shared_ptr<const TimeHelper::Clock> clock_;
     const boost::intrusive_ptr<SignalsImpl> signals_;
     boost::mutex mutex_;
     boost::condition_variable changed_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../src/Clock.h"
+#include "CorvaneTestSupport/TestClock.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/thread/condition_variable.hpp>
@@ -12,19 +12,25 @@
 
 namespace ScannerSchedulerTests {
 
-// A clock the test sets. The scheduler's worker waits on it without a deadline of its own: only a change of the
-// schedule, Stop or a Set wakes it, so nothing a test checks depends on how long anything takes.
-class FakeClock final : public CorvaneScannerScheduler::Detail::Clock {
+// A clock the test sets, in a zone at UTC so that its times are the local ones. The scheduler's worker waits on
+// it without a deadline of its own: only a change of the schedule, Stop or a Set wakes it, so nothing a test
+// checks depends on how long anything takes.
+class FakeClock final : public CorvaneTestSupport::TestClock {
   public:
+    using TestClock::WaitUntil;
+
     explicit FakeClock(const boost::posix_time::ptime& now) : now_(now) {}
 
-    boost::posix_time::ptime Now() const override {
+    WallTime Now() const override {
         boost::lock_guard<boost::mutex> lock(mutex_);
-        return now_;
+        return TimeHelper::FromUniversalTime(now_);
     }
 
     void WaitUntil(boost::unique_lock<boost::mutex>& lock, boost::condition_variable& changed,
-                   const boost::posix_time::ptime& deadline) const override {
+                   WallTime wallDeadline) const override {
+        const boost::posix_time::ptime deadline = wallDeadline == WallTime::max()
+                                                      ? boost::posix_time::ptime(boost::posix_time::pos_infin)
+                                                      : TimeHelper::ToUniversalTime(wallDeadline);
         {
             boost::lock_guard<boost::mutex> own(mutex_);
             waiterMutex_ = lock.mutex();

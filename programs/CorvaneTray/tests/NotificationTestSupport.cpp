@@ -8,7 +8,8 @@ namespace CorvaneTrayTests {
 using namespace std::chrono_literals;
 
 void BalloonTest::SetUp() {
-    CorvaneTray::BalloonDisplay::SetClockForTesting(clock_);
+    CorvaneTray::BalloonDisplay::SetClockForTesting(
+        clock_, [clock = clock_](bool running) { running ? clock->Enter() : clock->Leave(); });
     TrayTest::SetUp();
 }
 

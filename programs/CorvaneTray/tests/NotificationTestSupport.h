@@ -3,9 +3,11 @@
 #include "CorvaneTestSupport/PrivateSessionBus.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TestNotificationServer.h"
-#include "CorvaneTray/BalloonClock.h"
 #include "CorvaneTray/BalloonDisplay.h"
+#include "ManualBalloonClock.h"
 #include "TrayTestSupport.h"
+
+#include <boost/make_shared.hpp>
 
 #include <chrono>
 #include <memory>
@@ -28,7 +30,7 @@ class BalloonTest : public TrayTest {
     // A user's click on an element of a page; false when a user could not.
     bool ClickOn(const std::wstring& pageFile, const std::wstring& selector);
 
-    const std::shared_ptr<CorvaneTray::ManualBalloonClock> clock_ = std::make_shared<CorvaneTray::ManualBalloonClock>();
+    const boost::shared_ptr<ManualBalloonClock> clock_ = boost::make_shared<ManualBalloonClock>();
 };
 
 // The same on a private bus with the tests' notification server, listing the capabilities the test chose

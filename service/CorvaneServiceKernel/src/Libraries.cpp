@@ -17,40 +17,20 @@ boost::filesystem::path& FolderForTesting() {
     return folder;
 }
 
+// The library file of each module, by the name of its row in the module table.
+namespace LibraryFile {
+#define CORVANE_KERNEL_LIBRARY_FILE(Name, slot, Namespace, library, ...) const wchar_t* const Name = library;
+CORVANE_KERNEL_MODULES(CORVANE_KERNEL_LIBRARY_FILE)
+#undef CORVANE_KERNEL_LIBRARY_FILE
+}  // namespace LibraryFile
+
 }  // namespace
 
 Libraries::Libraries() {
-    // Assigned in the body: the load order is not the declaration order (PinCode loads 25th, unloads first).
-    ApplicationUpdater = LoadLibraryW(L"CorvaneApplicationUpdater.dll");
-    GamingMode = LoadLibraryW(L"CorvaneGamingMode.dll");
-    Reset = LoadLibraryW(L"CorvaneReset.dll");
-    Time = LoadLibraryW(L"CorvaneTime.dll");
-    DefinitionsUpdater = LoadLibraryW(L"CorvaneDefinitionsUpdater.dll");
-    DefinitionsUpdaterScheduler = LoadLibraryW(L"CorvaneDefinitionsUpdaterScheduler.dll");
-    IgnoreList = LoadLibraryW(L"CorvaneIgnoreList.dll");
-    Quarantine = LoadLibraryW(L"CorvaneQuarantine.dll");
-    AntiMalwareEngine = LoadLibraryW(L"CorvaneAntiMalwareEngine.dll");
-    AntiRootkitEngine = LoadLibraryW(L"CorvaneAntiRootkitEngine.dll");
-    ScannerHistory = LoadLibraryW(L"CorvaneScannerHistory.dll");
-    Scanner = LoadLibraryW(L"CorvaneScanner.dll");
-    ScannerScheduler = LoadLibraryW(L"CorvaneScannerScheduler.dll");
-    RealTimeProtection = LoadLibraryW(L"CorvaneRealTimeProtection.dll");
-    Incompatibles = LoadLibraryW(L"CorvaneIncompatibles.dll");
-    AntiSpam = LoadLibraryW(L"CorvaneAntiSpam.dll");
-    AntiPhishing = LoadLibraryW(L"CorvaneAntiPhishing.dll");
-    ParentalControl = LoadLibraryW(L"CorvaneParentalControl.dll");
-    WebProtection = LoadLibraryW(L"CorvaneWebProtection.dll");
-    EmailProtection = LoadLibraryW(L"CorvaneEmailProtection.dll");
-    NetworkProtection = LoadLibraryW(L"CorvaneNetworkProtection.dll");
-    Promo = LoadLibraryW(L"CorvanePromo.dll");
-    Feedback = LoadLibraryW(L"CorvaneFeedback.dll");
-    Halvenet = LoadLibraryW(L"CorvaneHalvenet.dll");
-    PinCode = LoadLibraryW(L"CorvanePinCode.dll");
-    Notice = LoadLibraryW(L"CorvaneNotice.dll");
-    AvcEngine = LoadLibraryW(L"CorvaneAvcEngine.dll");
-    RealTimeProtectionHistory = LoadLibraryW(L"CorvaneRealTimeProtectionHistory.dll");
-    Statistics = LoadLibraryW(L"CorvaneStatistics.dll");
-    Wsc = LoadLibraryW(L"Sentrivo.dll");
+    // Assigned in the body: the load order is not the declaration order.
+#define CORVANE_KERNEL_LOAD(Name) Name = LoadLibraryW(LibraryFile::Name);
+    CORVANE_KERNEL_LOAD_ORDER(CORVANE_KERNEL_LOAD)
+#undef CORVANE_KERNEL_LOAD
 }
 
 boost::shared_ptr<DllHelper::Dll> Libraries::LoadLibraryW(const std::wstring& fileName) {

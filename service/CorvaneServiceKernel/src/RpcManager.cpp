@@ -51,7 +51,7 @@ void ApplyCallbackSettings() {
 
 }  // namespace
 
-RpcManager::RpcManager(boost::shared_ptr<const Clock> clock)
+RpcManager::RpcManager(boost::shared_ptr<const TimeHelper::Clock> clock)
     : clock_(std::move(clock)), stopRoad_(boost::make_shared<StopRoad>()) {
     wscStatus_ = CreateWscStatus();
     try {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Clock.h"
 #include "HandlerGate.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/filesystem/path.hpp>
@@ -39,7 +39,7 @@ class RpcManager {
     // Runs the start-up. Any step that raises is logged at level 5000 and ends it: what was started is stopped
     // again and ExceptionHelper::Exception leaves with the cause's text (an exception of no known kind leaves
     // unchanged).
-    explicit RpcManager(boost::shared_ptr<const Clock> clock = Clock::System());
+    explicit RpcManager(boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System());
     // Runs the shut-down; returns when every kernel and module thread has ended and every server has gone.
     ~RpcManager();
 
@@ -53,7 +53,7 @@ class RpcManager {
     // that is below it. Nothing is ever followed through a link: the folder and every entry below it are
     // reached through descriptors of the folders above them, never by a path resolved again. A plain file
     // whose writer still holds its lock stays. Failures are logged; nothing leaves.
-    static void ClearTempFiles(const Clock& clock, const boost::filesystem::path& folder,
+    static void ClearTempFiles(const TimeHelper::Clock& clock, const boost::filesystem::path& folder,
                                const boost::posix_time::time_duration& maxAge);
     // The entry's creation time, its modification time on a file system that keeps none; not-a-date-time
     // when it cannot be read. The entry itself, never what a link points to.
@@ -130,7 +130,7 @@ class RpcManager {
     bool UpdateWscFirewall();
     void ReportWscProtectionOff();
 
-    const boost::shared_ptr<const Clock> clock_;
+    const boost::shared_ptr<const TimeHelper::Clock> clock_;
     // Declared before everything the handlers read, so it outlives them all.
     HandlerGate handlers_;
 

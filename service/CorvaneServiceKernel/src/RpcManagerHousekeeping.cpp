@@ -3,10 +3,10 @@
 // path resolved again: every entry is reached through a descriptor of the folder that holds it.
 
 #include "DataFolders.h"
+#include "FileSystemHelper/Descriptor.h"
 #include "KernelLog.h"
 #include "RpcManager.h"
 #include "StringHelper/StringHelper.h"
-#include "FileSystemHelper/Descriptor.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/system/error_code.hpp>
@@ -141,7 +141,7 @@ void RpcManager::ClearCrashDumps() {
     ClearTempFiles(*clock_, CorvaneCommon::CrashDumpsFolder(), MaximumAge);
 }
 
-void RpcManager::ClearTempFiles(const Clock& clock, const boost::filesystem::path& folder,
+void RpcManager::ClearTempFiles(const TimeHelper::Clock& clock, const boost::filesystem::path& folder,
                                 const boost::posix_time::time_duration& maxAge) {
     CORVANE_KERNEL_LOG("ClearTempFiles", Logger::LevelDebug,
                        L"Clear temp files in " << StringHelper::ToWide(folder.string()) << L". time = "
@@ -157,7 +157,8 @@ void RpcManager::ClearTempFiles(const Clock& clock, const boost::filesystem::pat
             struct statx status {};
             const boost::posix_time::ptime created = EntryCreationTime(held.Get(), name.c_str(), status);
             if (created.is_not_a_date_time()) continue;
-            const boost::posix_time::ptime now = clock.UniversalTime();
+            // The full reading, not whole seconds: an entry counts as old the moment it is strictly older.
+            const boost::posix_time::ptime now = TimeHelper::ToUniversalTime(clock.Now());
             if (!(now - created > maxAge)) continue;
 
             WriterLock lock;

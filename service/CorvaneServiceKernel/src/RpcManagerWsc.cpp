@@ -61,7 +61,7 @@ void RpcManager::UpdateWscThread() {
             return;
         }
         CORVANE_KERNEL_LOG("StartUpdatingWsc", Logger::LevelWarning, L"Couldn't update wsc");
-        clock_->Sleep(WscRetryPause);
+        clock_->Sleep(std::chrono::milliseconds(WscRetryPause.total_milliseconds()));
     }
 }
 

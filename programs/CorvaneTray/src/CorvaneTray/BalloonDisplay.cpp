@@ -10,9 +10,14 @@ constexpr std::uint32_t MinimizeBox = 0x20000;
 constexpr std::uint32_t ToolWindow = 0x80;
 constexpr std::chrono::milliseconds CursorCheck(1000);
 
-std::shared_ptr<BalloonClock>& TestClock() {
-    static std::shared_ptr<BalloonClock> clock;
+boost::shared_ptr<const TimeHelper::Clock>& TestClock() {
+    static boost::shared_ptr<const TimeHelper::Clock> clock;
     return clock;
+}
+
+std::function<void(bool)>& TestThreads() {
+    static std::function<void(bool)> running;
+    return running;
 }
 
 boost::intrusive_ptr<MarkupFrame::IScreen>& TestScreen() {
@@ -32,7 +37,11 @@ std::int32_t ExpireTimeout(std::chrono::milliseconds displayTime) {
 
 }  // namespace
 
-void BalloonDisplay::SetClockForTesting(std::shared_ptr<BalloonClock> clock) { TestClock() = std::move(clock); }
+void BalloonDisplay::SetClockForTesting(boost::shared_ptr<const TimeHelper::Clock> clock,
+                                        std::function<void(bool running)> running) {
+    TestClock() = std::move(clock);
+    TestThreads() = std::move(running);
+}
 
 void BalloonDisplay::SetScreenForTesting(boost::intrusive_ptr<MarkupFrame::IScreen> screen) {
     TestScreen() = std::move(screen);
@@ -44,7 +53,8 @@ BalloonDisplay::BalloonDisplay(boost::intrusive_ptr<MarkupFrame::IWindow> window
       displayTime_(displayTime),
       onClosed_(std::move(onClosed)),
       mirror_(window_, ExpireTimeout(displayTime), [this](std::uint32_t reason) { Closed(reason); }),
-      clock_(TestClock() ? TestClock() : BalloonClock::System()),
+      clock_(TestClock() ? TestClock() : TimeHelper::Clock::System()),
+      threadsForTesting_(TestThreads()),
       screen_(Screen()) {
     if (!window_) return;
     window_->ModifyStyle(false, MinimizeBox);
@@ -86,7 +96,7 @@ void BalloonDisplay::Show() {
     restart_ = true;
     stop_ = false;
     running_ = true;
-    clock_->Enter();
+    if (threadsForTesting_) threadsForTesting_(true);
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -96,7 +106,7 @@ void BalloonDisplay::Hide() {
         if (window_) window_->Hide();
     }
     stop_ = true;
-    clock_->Wake();
+    Wake();
     if (thread_.joinable()) {
         if (window_) window_->Hide();
         thread_.join();
@@ -110,7 +120,15 @@ void BalloonDisplay::Closed(std::uint32_t reason) {
 
 void BalloonDisplay::Wait(std::chrono::milliseconds duration) {
     if (duration.count() < 0) duration = std::chrono::milliseconds(0);
-    clock_->WaitUntil(clock_->Now() + duration, [this] { return stop_.load(); });
+    boost::unique_lock<boost::mutex> lock(waitMutex_);
+    const TimeHelper::Clock::SteadyTime deadline = clock_->Steady() + duration;
+    while (!stop_ && clock_->Steady() < deadline) clock_->WaitUntil(lock, woken_, deadline);
+}
+
+void BalloonDisplay::Wake() {
+    // Taken so that a waiter between its test and its wait cannot miss the change.
+    { boost::lock_guard<boost::mutex> lock(waitMutex_); }
+    woken_.notify_all();
 }
 
 void BalloonDisplay::Run() {
@@ -142,7 +160,7 @@ void BalloonDisplay::Run() {
         break;
     }
     window_->Hide();
-    clock_->Leave();
+    if (threadsForTesting_) threadsForTesting_(false);
 }
 
 }  // namespace CorvaneTray

@@ -1,16 +1,20 @@
 #pragma once
 
-#include "CorvaneTray/BalloonClock.h"
 #include "CorvaneTray/Notifier.h"
 #include "MarkupFrame/IScreen.h"
 #include "MarkupFrame/IWindow.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/function.hpp>
 #include <boost/intrusive_ptr.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/mutex.hpp>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -40,21 +44,25 @@ class BalloonDisplay {
     // Up: a notification shown or a display thread running.
     bool Up() const;
 
-    // The clock and screen of every display made from now on; empty puts the steady clock and the page model's
-    // screen back.
-    static void SetClockForTesting(std::shared_ptr<BalloonClock> clock);
+    // The clock and screen of every display made from now on; empty puts the system's clock and the page model's
+    // screen back. `running` hears of each display thread: true before it starts, false as it ends.
+    static void SetClockForTesting(boost::shared_ptr<const TimeHelper::Clock> clock,
+                                   std::function<void(bool running)> running = {});
     static void SetScreenForTesting(boost::intrusive_ptr<MarkupFrame::IScreen> screen);
 
   private:
     void Run();
+    // Waits on the steady clock, ending early once stop_ is set.
     void Wait(std::chrono::milliseconds duration);
+    void Wake();
     void Closed(std::uint32_t reason);
 
     const boost::intrusive_ptr<MarkupFrame::IWindow> window_;
     const std::chrono::milliseconds displayTime_;
     boost::function<void(std::uint32_t)> onClosed_;
     NotificationMirror mirror_;
-    const std::shared_ptr<BalloonClock> clock_;
+    const boost::shared_ptr<const TimeHelper::Clock> clock_;
+    const std::function<void(bool)> threadsForTesting_;
     const boost::intrusive_ptr<MarkupFrame::IScreen> screen_;
 
     std::thread thread_;
@@ -62,6 +70,9 @@ class BalloonDisplay {
     bool running_ = false;
     std::atomic<bool> restart_{false};
     std::atomic<bool> stop_{false};
+    // What the display thread's waits wait on; Hide wakes them.
+    boost::mutex waitMutex_;
+    boost::condition_variable woken_;
 };
 
 }  // namespace CorvaneTray

@@ -16,7 +16,7 @@ NotificationBaseImpl::NotificationBaseImpl(boost::shared_ptr<Modules> modules,
                                            const boost::shared_ptr<NotificationSignals>& signals,
                                            NotificationType::Enum type,
                                            const boost::shared_ptr<sqlitepp::session>& session,
-                                           boost::shared_ptr<const Clock> clock)
+                                           boost::shared_ptr<const TimeHelper::Clock> clock)
     : modules_(std::move(modules)), type_(type), signals_(signals), session_(session), clock_(std::move(clock)) {
     Load();
 }
@@ -65,7 +65,7 @@ void NotificationBaseImpl::Action(NotificationAction::Enum action) {
     {
         boost::lock_guard<boost::recursive_mutex> lock(lock_);
         action_.store(action);
-        if (action == NotificationAction::Postponed) time_ = clock_->PreciseUniversalTime();
+        if (action == NotificationAction::Postponed) time_ = TimeHelper::ToUniversalTime(clock_->Now());
         Save();
         if (action == NotificationAction::Resolved) Resolve();
     }
@@ -77,7 +77,7 @@ void NotificationBaseImpl::Action(NotificationAction::Enum action) {
 bool NotificationBaseImpl::Postponed() {
     boost::lock_guard<boost::recursive_mutex> lock(lock_);
     if (action_.load() != NotificationAction::Postponed || time_.is_not_a_date_time()) return false;
-    const boost::posix_time::time_duration elapsed = clock_->PreciseUniversalTime() - time_;
+    const boost::posix_time::time_duration elapsed = TimeHelper::ToUniversalTime(clock_->Now()) - time_;
     return static_cast<std::uint32_t>(static_cast<std::int32_t>(elapsed.hours())) < 48u;
 }
 

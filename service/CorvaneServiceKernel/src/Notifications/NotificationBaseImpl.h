@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Clock.h"
 #include "Notifications/INotification.h"
 #include "Notifications/NotificationSignals.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/enable_shared_from_this.hpp>
@@ -54,7 +54,7 @@ class NotificationBaseImpl : public INotification, public boost::enable_shared_f
   public:
     NotificationBaseImpl(boost::shared_ptr<Modules> modules, const boost::shared_ptr<NotificationSignals>& signals,
                          NotificationType::Enum type, const boost::shared_ptr<sqlitepp::session>& session,
-                         boost::shared_ptr<const Clock> clock);
+                         boost::shared_ptr<const TimeHelper::Clock> clock);
 
     NotificationType::Enum Type() const override { return type_; }
     bool Actual() override { return Condition(); }
@@ -71,7 +71,7 @@ class NotificationBaseImpl : public INotification, public boost::enable_shared_f
   protected:
     void NotifyChanged();
     const boost::shared_ptr<Modules>& ModuleSet() const { return modules_; }
-    const Clock& TheClock() const { return *clock_; }
+    const TimeHelper::Clock& TheClock() const { return *clock_; }
 
   private:
     void Load();
@@ -83,7 +83,7 @@ class NotificationBaseImpl : public INotification, public boost::enable_shared_f
     boost::posix_time::ptime time_;
     const boost::weak_ptr<NotificationSignals> signals_;
     const boost::weak_ptr<sqlitepp::session> session_;
-    const boost::shared_ptr<const Clock> clock_;
+    const boost::shared_ptr<const TimeHelper::Clock> clock_;
     boost::recursive_mutex lock_;
 };
 

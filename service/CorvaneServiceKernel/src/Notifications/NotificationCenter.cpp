@@ -41,13 +41,13 @@ void PrepareDatabaseFile(const boost::filesystem::path& path) {
 typedef boost::shared_ptr<NotificationBaseImpl> (*KindFactory)(const boost::shared_ptr<Modules>&,
                                                                const boost::shared_ptr<NotificationSignals>&,
                                                                const boost::shared_ptr<sqlitepp::session>&,
-                                                               const boost::shared_ptr<const Clock>&);
+                                                               const boost::shared_ptr<const TimeHelper::Clock>&);
 
 template <class Kind>
 boost::shared_ptr<NotificationBaseImpl> MakeKind(const boost::shared_ptr<Modules>& modules,
                                                  const boost::shared_ptr<NotificationSignals>& signals,
                                                  const boost::shared_ptr<sqlitepp::session>& session,
-                                                 const boost::shared_ptr<const Clock>& clock) {
+                                                 const boost::shared_ptr<const TimeHelper::Clock>& clock) {
     return boost::make_shared<Kind>(modules, signals, session, clock);
 }
 
@@ -74,7 +74,8 @@ const KindRow Kinds[] = {
 
 std::function<void(NotificationType::Enum)> NotificationKindCreationHookForTesting;
 
-NotificationCenter::NotificationCenter(boost::shared_ptr<Modules> modules, boost::shared_ptr<const Clock> clock)
+NotificationCenter::NotificationCenter(boost::shared_ptr<Modules> modules,
+                                       boost::shared_ptr<const TimeHelper::Clock> clock)
     : modules_(std::move(modules)), clock_(std::move(clock)), signals_(boost::make_shared<Signals>()) {}
 
 // The connections go first, so no module handler starts while the rest is released.
@@ -83,7 +84,7 @@ NotificationCenter::~NotificationCenter() {
 }
 
 boost::shared_ptr<NotificationCenter> NotificationCenter::Create(boost::shared_ptr<Modules> modules,
-                                                                 boost::shared_ptr<const Clock> clock) {
+                                                                 boost::shared_ptr<const TimeHelper::Clock> clock) {
     const boost::shared_ptr<NotificationCenter> center(new NotificationCenter(std::move(modules), std::move(clock)));
     center->CreateSession();
     center->CreateNotifications();

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Clock.h"
 #include "CorvaneServiceKernel/NotificationType.h"
 #include "CorvaneServiceKernel/ProtectionStatus.h"
 #include "Notifications/INotification.h"
 #include "Notifications/NotificationSignals.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/filesystem/path.hpp>
@@ -43,8 +43,9 @@ class NotificationCenter : public boost::enable_shared_from_this<NotificationCen
 
     // Opens the database, creates the kinds and connects the module signals. A kind whose constructor throws is
     // logged and left out; a database that cannot be opened is logged and decisions then last for the run.
-    static boost::shared_ptr<NotificationCenter> Create(boost::shared_ptr<Modules> modules,
-                                                        boost::shared_ptr<const Clock> clock = Clock::System());
+    static boost::shared_ptr<NotificationCenter> Create(
+        boost::shared_ptr<Modules> modules,
+        boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System());
     ~NotificationCenter();
 
     NotificationCenter(const NotificationCenter&) = delete;
@@ -72,14 +73,14 @@ class NotificationCenter : public boost::enable_shared_from_this<NotificationCen
     const std::vector<boost::shared_ptr<INotification>>& List() const { return notifications_; }
 
   private:
-    NotificationCenter(boost::shared_ptr<Modules> modules, boost::shared_ptr<const Clock> clock);
+    NotificationCenter(boost::shared_ptr<Modules> modules, boost::shared_ptr<const TimeHelper::Clock> clock);
 
     void CreateSession();
     void CreateNotifications();
     void RaiseChanged() { signals_->changed(); }
 
     const boost::shared_ptr<Modules> modules_;
-    const boost::shared_ptr<const Clock> clock_;
+    const boost::shared_ptr<const TimeHelper::Clock> clock_;
     const boost::shared_ptr<Signals> signals_;
     std::vector<boost::shared_ptr<INotification>> notifications_;
     std::vector<boost::shared_ptr<NotificationBaseImpl>> attachable_;

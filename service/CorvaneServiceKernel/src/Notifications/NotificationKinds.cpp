@@ -24,9 +24,9 @@ auto KindRelay(Kind& kind, Handler handler) {
 
 }  // namespace
 
-#define CORVANE_NOTIFICATION_KIND_DEFINITION(Kind, type)                                                  \
-    Kind::Kind(boost::shared_ptr<Modules> modules, const boost::shared_ptr<NotificationSignals>& signals, \
-               const boost::shared_ptr<sqlitepp::session>& session, boost::shared_ptr<const Clock> clock) \
+#define CORVANE_NOTIFICATION_KIND_DEFINITION(Kind, type)                                                              \
+    Kind::Kind(boost::shared_ptr<Modules> modules, const boost::shared_ptr<NotificationSignals>& signals,             \
+               const boost::shared_ptr<sqlitepp::session>& session, boost::shared_ptr<const TimeHelper::Clock> clock) \
         : NotificationBaseImpl(std::move(modules), signals, NotificationType::type, session, std::move(clock)) {}
 
 CORVANE_NOTIFICATION_KIND_DEFINITION(SoftwareUpdateAvailableImpl, SoftwareUpdateAvailable)
@@ -149,7 +149,8 @@ bool SystemScanOldImpl::Old(const Report& report) {
     try {
         const boost::posix_time::ptime end =
             Detail::NotificationTimeFromText(StringHelper::ToWide(StringHelper::ToNarrow(report->EndTime())));
-        const boost::posix_time::time_duration elapsed = TheClock().UniversalTime() - end;
+        const boost::posix_time::time_duration elapsed =
+            TimeHelper::WholeSeconds(TimeHelper::ToUniversalTime(TheClock().Now())) - end;
         return static_cast<std::int32_t>(elapsed.hours()) >= 72;
     } catch (const std::exception& e) {
         CORVANE_LOG_FUNCTION(L"CorvaneServiceKernel", "SystemScanOldImpl::Old", Logger::LevelError, e.what());

@@ -17,7 +17,7 @@ namespace CorvaneServiceKernel {
 
 #define CORVANE_NOTIFICATION_KIND_CONSTRUCTOR(Kind)                                                 \
     Kind(boost::shared_ptr<Modules> modules, const boost::shared_ptr<NotificationSignals>& signals, \
-         const boost::shared_ptr<sqlitepp::session>& session, boost::shared_ptr<const Clock> clock)
+         const boost::shared_ptr<sqlitepp::session>& session, boost::shared_ptr<const TimeHelper::Clock> clock)
 
 class SoftwareUpdateAvailableImpl final : public NotificationBaseImpl {
   public:

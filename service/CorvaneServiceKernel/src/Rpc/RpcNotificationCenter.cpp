@@ -14,7 +14,8 @@ RpcNotificationCenter::RpcNotificationCenter() = default;
 
 RpcNotificationCenter::~RpcNotificationCenter() = default;
 
-void RpcNotificationCenter::AttachSignals(boost::shared_ptr<Modules> modules, boost::shared_ptr<const Clock> clock) {
+void RpcNotificationCenter::AttachSignals(boost::shared_ptr<Modules> modules,
+                                          boost::shared_ptr<const TimeHelper::Clock> clock) {
     this->modules = std::move(modules);
     changed_.disconnect();
     center_ = NotificationCenter::Create(this->modules, std::move(clock));

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Clock.h"
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"
 #include "Rpc/RpcImplData.h"
 #include "Rpc/SignalsEmiter.h"
+#include "TimeHelper/Clock.h"
 
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/shared_ptr.hpp>
@@ -33,7 +33,8 @@ class RpcNotificationCenter final : public Detail::SignalsEmiterImpl<RpcNotifica
 
     // Keeps the module set and creates the center on it, replacing any center held before; called before the
     // object serves. Decisions are timed on `clock`.
-    void AttachSignals(boost::shared_ptr<Modules> modules, boost::shared_ptr<const Clock> clock = Clock::System());
+    void AttachSignals(boost::shared_ptr<Modules> modules,
+                       boost::shared_ptr<const TimeHelper::Clock> clock = TimeHelper::Clock::System());
     // Sends `Changed` to every recorded program.
     void EmitChanged();
     boost::shared_ptr<NotificationCenter> GetNotificationCenter() const { return center_; }

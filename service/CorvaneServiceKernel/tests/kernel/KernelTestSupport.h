@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Clock.h"
 #include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/TestClock.h"
 #include "FakeIdentity.h"
 #include "Libraries.h"
 #include "ModuleTestSupport.h"
@@ -51,16 +51,17 @@ inline bool WaitUntil(const std::function<bool()>& condition) {
 // The kernel's clock in the tests: it stands at the time it was set to and moves on only by the sleeps it is
 // asked for, which return at once. Held, a sleep waits instead until its thread is interrupted, as a real
 // sleep does while a stop request is pending.
-class FakeClock : public Kernel::Clock {
+class FakeClock : public CorvaneTestSupport::TestClock {
   public:
     explicit FakeClock(pt::ptime now = pt::second_clock::universal_time()) : now_(now) {}
 
-    pt::ptime UniversalTime() const override {
+    WallTime Now() const override {
         boost::lock_guard<boost::mutex> lock(mutex_);
-        return now_;
+        return TimeHelper::FromUniversalTime(now_);
     }
 
-    void Sleep(const pt::time_duration& duration) const override {
+    void Sleep(std::chrono::milliseconds period) const override {
+        const pt::time_duration duration = pt::milliseconds(period.count());
         boost::unique_lock<boost::mutex> lock(mutex_);
         ++sleeps_;
         slept_ += duration;
@@ -80,7 +81,7 @@ class FakeClock : public Kernel::Clock {
         held_ = true;
     }
     bool WaitForSleeps(std::size_t count) const {
-        return WaitUntil([&] {
+        return KernelTests::WaitUntil([&] {
             boost::lock_guard<boost::mutex> lock(mutex_);
             return sleeps_ >= count;
         });

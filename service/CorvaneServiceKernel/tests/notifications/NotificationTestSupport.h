@@ -3,12 +3,12 @@
 // The notification center over a module set of the test's choosing: fakes of the modules it listens to, a clock the
 // test moves, and the decisions' database in the test's own data folder.
 
-#include "Clock.h"
 #include "CorvaneApplicationUpdater/IDirector.h"
 #include "CorvaneNotice/IDirector.h"
 #include "CorvanePromo/IDirector.h"
 #include "CorvaneRealTimeProtection/IDirector.h"
 #include "CorvaneScanner/IDirector.h"
+#include "CorvaneTestSupport/TestClock.h"
 #include "CorvaneTime/IDirector.h"
 #include "Notifications/NotificationCenter.h"
 #include "scanning/FakeRealTimeProtection.h"
@@ -35,18 +35,14 @@ using ScanningTests::FakeRealTimeProtection;
 inline boost::posix_time::ptime Time(const std::string& iso) { return boost::posix_time::from_iso_string(iso); }
 
 // A clock that stands still until the test moves it.
-class TestClock : public Kernel::Clock {
+class TestClock : public CorvaneTestSupport::TestClock {
   public:
     explicit TestClock(boost::posix_time::ptime now) : now_(now) {}
-    boost::posix_time::ptime UniversalTime() const override {
+    WallTime Now() const override {
         std::lock_guard<std::mutex> lock(mutex_);
-        return now_ - boost::posix_time::microseconds(now_.time_of_day().fractional_seconds());
+        return TimeHelper::FromUniversalTime(now_);
     }
-    boost::posix_time::ptime PreciseUniversalTime() const override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return now_;
-    }
-    void Sleep(const boost::posix_time::time_duration&) const override {}
+    void Sleep(std::chrono::milliseconds) const override {}
     void Set(boost::posix_time::ptime now) {
         std::lock_guard<std::mutex> lock(mutex_);
         now_ = now;

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "TimeHelper/Clock.h"
+
+#include <boost/chrono/duration.hpp>
+#include <boost/thread/lock_guard.hpp>
+
+#include <chrono>
+
+namespace CorvaneTestSupport {
+
+// A clock that moves only when the test moves it. Advance moves the wall and the steady clock together; SetNow
+// sets the wall clock alone, as a user setting the date would. A sleep ends once the clock has been moved past
+// its end (or its thread is interrupted); a wait on a condition also ends when the condition is notified, and
+// otherwise looks at the clock again every millisecond. Test clocks with a behaviour of their own derive from it.
+class TestClock : public TimeHelper::Clock {
+  public:
+    // 2024-01-01 00:00:00 UTC, a Monday: far from the epoch so that ages and ranges need no special case.
+    static constexpr std::chrono::seconds Start{1704067200};
+
+    WallTime Now() const override {
+        boost::lock_guard<boost::mutex> lock(mutex_);
+        return wall_;
+    }
+    SteadyTime Steady() const override {
+        boost::lock_guard<boost::mutex> lock(mutex_);
+        return steady_;
+    }
+    std::chrono::seconds UtcOffset(WallTime) const override {
+        boost::lock_guard<boost::mutex> lock(mutex_);
+        return offset_;
+    }
+
+    void Sleep(std::chrono::milliseconds period) const override {
+        boost::unique_lock<boost::mutex> lock(mutex_);
+        const SteadyTime end = steady_ + period;
+        while (steady_ < end) moved_.wait(lock);  // an interruption point
+    }
+    void SleepUntil(WallTime moment) const override {
+        boost::unique_lock<boost::mutex> lock(mutex_);
+        while (wall_ < moment) moved_.wait(lock);
+    }
+
+    void WaitUntil(boost::unique_lock<boost::mutex>& lock, boost::condition_variable& changed,
+                   SteadyTime deadline) const override {
+        if (Steady() >= deadline) return;
+        changed.wait_for(lock, boost::chrono::milliseconds(1));
+    }
+    void WaitUntil(boost::unique_lock<boost::mutex>& lock, boost::condition_variable& changed,
+                   WallTime deadline) const override {
+        if (Now() >= deadline) return;
+        changed.wait_for(lock, boost::chrono::milliseconds(1));
+    }
+
+    void Advance(std::chrono::milliseconds step) {
+        {
+            boost::lock_guard<boost::mutex> lock(mutex_);
+            wall_ += step;
+            steady_ += step;
+        }
+        moved_.notify_all();
+    }
+    void SetNow(WallTime now) {
+        {
+            boost::lock_guard<boost::mutex> lock(mutex_);
+            wall_ = now;
+        }
+        moved_.notify_all();
+    }
+    void SetUtcOffset(std::chrono::seconds offset) {
+        boost::lock_guard<boost::mutex> lock(mutex_);
+        offset_ = offset;
+    }
+
+  private:
+    mutable boost::mutex mutex_;
+    mutable boost::condition_variable moved_;
+    WallTime wall_{Start};
+    SteadyTime steady_{std::chrono::hours(1)};
+    std::chrono::seconds offset_{0};
+};
+
+}  // namespace CorvaneTestSupport

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -32,10 +33,17 @@ class UpdaterProduct {
         boost::filesystem::permissions(program, boost::filesystem::owner_all);
     }
 
-    // The record's lines joined by "|", once it exists; empty when it did not within five seconds.
+    // The record's lines joined by "|", once it holds a whole line; empty when it did not within five seconds. The
+    // recorder's shell creates the file before it writes the line, so the file's being there is not enough.
     static std::string Read(const boost::filesystem::path& record) {
-        for (int i = 0; i < 500 && !boost::filesystem::exists(record); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto whole = [&] {
+            boost::system::error_code error;
+            if (!boost::filesystem::exists(record, error)) return false;
+            std::ifstream file(record.string());
+            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            return !text.empty() && text.back() == '\n';
+        };
+        for (int i = 0; i < 500 && !whole(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream file(record.string());
         std::string all, line;
         while (std::getline(file, line)) all += (all.empty() ? "" : "|") + line;

@@ -27,6 +27,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -298,9 +299,20 @@ TEST_F(WebProtectionIntegration, TheDesktopsCallsReachTheModulesAndTheirCallback
     ASSERT_TRUE(service.Started());
     const unsigned short proxy = ProxyPort();
     ASSERT_NE(proxy, 0);
-    // The interfaces are served once the kernel has made its modules.
-    ASSERT_TRUE(WaitUntil(
-        [&] { return fs::exists(folder_.Path() / "rpc" / Narrow(Kernel::PipeName<Kernel::IRpcWebProtection>())); }));
+    // The interfaces are served once the kernel has made its modules. The socket's file is there from its bind, a
+    // moment before it listens, so the wait is for a connection it takes.
+    const std::string socketPath =
+        (folder_.Path() / "rpc" / Narrow(Kernel::PipeName<Kernel::IRpcWebProtection>())).string();
+    ASSERT_TRUE(WaitUntil([&] {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (socketPath.size() >= sizeof address.sun_path) return false;
+        socketPath.copy(address.sun_path, socketPath.size());
+        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool taken = probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (probe >= 0) ::close(probe);
+        return taken;
+    }));
     const RCF::RcfInitDeinit framework;
     WebCallbacks callbacks;
     WebProgram program(callbacks);

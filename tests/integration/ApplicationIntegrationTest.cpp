@@ -294,9 +294,9 @@ TEST_F(ApplicationIntegration, TwoProgramsOnTheRealServiceFromRelaysToTheStop) {
     ASSERT_TRUE(WaitUntil([&] { return ignoreList.ExcludePathsCount() == 1; }));
     Received resetStages;
     RCF::ScriptedServant<Kernel::IRpcResetSignal> resetReceiver;
-    resetReceiver.on<0>([&] { resetStages.Add("ResetStarted"); });
-    resetReceiver.on<1>([&] { resetStages.Add("Resetting"); });
-    resetReceiver.on<2>([&] { resetStages.Add("ResetFinished"); });
+    resetReceiver.on<Kernel::IRpcResetSignal::Method::ResetStarted>([&] { resetStages.Add("ResetStarted"); });
+    resetReceiver.on<Kernel::IRpcResetSignal::Method::Resetting>([&] { resetStages.Add("Resetting"); });
+    resetReceiver.on<Kernel::IRpcResetSignal::Method::ResetFinished>([&] { resetStages.Add("ResetFinished"); });
     RCF::RcfServer resetCallbacks{RCF::Win32NamedPipeEndpoint()};
     resetCallbacks.bind<Kernel::IRpcResetSignal>(resetReceiver);
     resetCallbacks.start();
@@ -310,7 +310,8 @@ TEST_F(ApplicationIntegration, TwoProgramsOnTheRealServiceFromRelaysToTheStop) {
     // Gaming mode switched on, announced.
     Received gaming;
     RCF::ScriptedServant<Kernel::IRpcGamingModeSignal> gamingReceiver;
-    gamingReceiver.on<0>([&](bool enabled) { gaming.Add("Enabled " + std::to_string(enabled)); });
+    gamingReceiver.on<Kernel::IRpcGamingModeSignal::Method::Enabled>(
+        [&](bool enabled) { gaming.Add("Enabled " + std::to_string(enabled)); });
     RCF::RcfServer gamingCallbacks{RCF::Win32NamedPipeEndpoint()};
     gamingCallbacks.bind<Kernel::IRpcGamingModeSignal>(gamingReceiver);
     gamingCallbacks.start();
@@ -383,11 +384,15 @@ TEST_F(ApplicationIntegration, ThePinLockBelongsToWhoEnteredThePin) {
     Received own;
     std::atomic<int> requests{0};
     RCF::ScriptedServant<Kernel::IRpcPinCodeSignal> receiver;
-    receiver.on<0>([&] { own.Add("PinCodeRequested " + std::to_string(++requests)); });
-    receiver.on<1>([&] { own.Add("PinCodeEnterCanceled " + std::to_string(requests.load())); });
-    receiver.on<3>([&](bool ok) { own.Add("PinCodeConfirmed " + std::to_string(ok)); });
-    receiver.on<6>([&](bool on) { own.Add("Enabled " + std::to_string(on)); });
-    receiver.on<8>([&](const std::wstring& pin) { own.Add("SecurityPinChanged " + StringHelper::ToNarrow(pin)); });
+    receiver.on<Kernel::IRpcPinCodeSignal::Method::PinCodeRequested>(
+        [&] { own.Add("PinCodeRequested " + std::to_string(++requests)); });
+    receiver.on<Kernel::IRpcPinCodeSignal::Method::PinCodeEnterCanceled>(
+        [&] { own.Add("PinCodeEnterCanceled " + std::to_string(requests.load())); });
+    receiver.on<Kernel::IRpcPinCodeSignal::Method::PinCodeConfirmed>(
+        [&](bool ok) { own.Add("PinCodeConfirmed " + std::to_string(ok)); });
+    receiver.on<Kernel::IRpcPinCodeSignal::Method::Enabled>([&](bool on) { own.Add("Enabled " + std::to_string(on)); });
+    receiver.on<Kernel::IRpcPinCodeSignal::Method::SecurityPinChanged>(
+        [&](const std::wstring& pin) { own.Add("SecurityPinChanged " + StringHelper::ToNarrow(pin)); });
     RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
     callbackServer.bind<Kernel::IRpcPinCodeSignal>(receiver);
     callbackServer.start();
@@ -667,7 +672,8 @@ TEST_F(ApplicationIntegration, OneUsersStuckCallbacksAndFloodNeitherHoldNorLoseA
 
     Received own;
     RCF::ScriptedServant<Kernel::IRpcApplicationSignal> receiver;
-    receiver.on<2>([&](std::uint64_t locale) { own.Add("RequestLocaleChange " + std::to_string(locale)); });
+    receiver.on<Kernel::IRpcApplicationSignal::Method::RequestLocaleChange>(
+        [&](std::uint64_t locale) { own.Add("RequestLocaleChange " + std::to_string(locale)); });
     RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
     callbackServer.bind<Kernel::IRpcApplicationSignal>(receiver);
     callbackServer.start();

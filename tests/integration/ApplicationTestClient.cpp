@@ -75,18 +75,22 @@ int Listen() {
     std::condition_variable closed;
     bool isClosed = false;
     RCF::ScriptedServant<Kernel::IRpcApplicationSignal> receiver;
-    receiver.on<0>([](const std::wstring& key) { Say("Restore " + StringHelper::ToNarrow(key)); });
-    receiver.on<1>([&] {
+    receiver.on<Kernel::IRpcApplicationSignal::Method::Restore>(
+        [](const std::wstring& key) { Say("Restore " + StringHelper::ToNarrow(key)); });
+    receiver.on<Kernel::IRpcApplicationSignal::Method::Close>([&] {
         Say("Close");
         std::lock_guard<std::mutex> lock(mutex);
         isClosed = true;
         closed.notify_all();
     });
-    receiver.on<2>([](std::uint64_t locale) { Say("RequestLocaleChange " + std::to_string(locale)); });
-    receiver.on<3>([](Kernel::Page::Enum page) { Say("ShowPageRequest " + std::to_string(page)); });
-    receiver.on<4>([](Kernel::Lightbox::Enum lightbox, bool show) {
-        Say("ShowLightboxRequest " + std::to_string(lightbox) + " " + std::to_string(show));
-    });
+    receiver.on<Kernel::IRpcApplicationSignal::Method::RequestLocaleChange>(
+        [](std::uint64_t locale) { Say("RequestLocaleChange " + std::to_string(locale)); });
+    receiver.on<Kernel::IRpcApplicationSignal::Method::ShowPageRequest>(
+        [](Kernel::Page::Enum page) { Say("ShowPageRequest " + std::to_string(page)); });
+    receiver.on<Kernel::IRpcApplicationSignal::Method::ShowLightboxRequest>(
+        [](Kernel::Lightbox::Enum lightbox, bool show) {
+            Say("ShowLightboxRequest " + std::to_string(lightbox) + " " + std::to_string(show));
+        });
     RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
     callbackServer.bind<Kernel::IRpcApplicationSignal>(receiver);
     callbackServer.start();

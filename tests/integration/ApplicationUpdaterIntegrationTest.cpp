@@ -142,9 +142,10 @@ TEST_F(ApplicationUpdaterIntegration, TheServicesCheckReachesTheProgramsAFailedC
     ASSERT_TRUE(IdentifiedOnceServed(updater, L"/opt/corvane/CorvaneTray"));
     Received received;
     RCF::ScriptedServant<Kernel::IRpcApplicationUpdaterSignal> receiver;
-    receiver.on<0>([&](const std::vector<Kernel::InstallerComponent>& records, const std::wstring& url, bool force) {
-        received.Add(Describe(records, url, force));
-    });
+    receiver.on<Kernel::IRpcApplicationUpdaterSignal::Method::NewVersionAvailable>(
+        [&](const std::vector<Kernel::InstallerComponent>& records, const std::wstring& url, bool force) {
+            received.Add(Describe(records, url, force));
+        });
     RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
     callbackServer.bind<Kernel::IRpcApplicationUpdaterSignal>(receiver);
     callbackServer.start();

@@ -123,18 +123,19 @@ struct Updater {
     explicit Updater(UpdaterEvents& events)
         : client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcDefinitionsUpdater>())),
           callbackServer(RCF::Win32NamedPipeEndpoint()) {
-        receiver.on<0>([&events] { events.Add("NoUpdate"); });
-        receiver.on<1>(
+        receiver.on<Kernel::IRpcDefinitionsUpdaterSignal::Method::NoUpdate>([&events] { events.Add("NoUpdate"); });
+        receiver.on<Kernel::IRpcDefinitionsUpdaterSignal::Method::Started>(
             [&events](CorvaneDefinitionsUpdater::Mode::Enum mode) { events.Add("Started " + std::to_string(mode)); });
-        receiver.on<2>([&events] { events.Add("Busy"); });
-        receiver.on<3>([&events] { events.Add("Stopped"); });
-        receiver.on<4>([&events, this](const Kernel::DefinitionsUpdaterProgress& progress) {
-            positions.push_back(progress.Position);
-            events.Add("Downloading");
-        });
-        receiver.on<5>([&events] { events.Add("Applying"); });
-        receiver.on<6>([&events] { events.Add("Failed"); });
-        receiver.on<7>([&events] { events.Add("Done"); });
+        receiver.on<Kernel::IRpcDefinitionsUpdaterSignal::Method::Busy>([&events] { events.Add("Busy"); });
+        receiver.on<Kernel::IRpcDefinitionsUpdaterSignal::Method::Stopped>([&events] { events.Add("Stopped"); });
+        receiver.on<Kernel::IRpcDefinitionsUpdaterSignal::Method::Downloading>(
+            [&events, this](const Kernel::DefinitionsUpdaterProgress& progress) {
+                positions.push_back(progress.Position);
+                events.Add("Downloading");
+            });
+        receiver.on<Kernel::IRpcDefinitionsUpdaterSignal::Method::Applying>([&events] { events.Add("Applying"); });
+        receiver.on<Kernel::IRpcDefinitionsUpdaterSignal::Method::Failed>([&events] { events.Add("Failed"); });
+        receiver.on<Kernel::IRpcDefinitionsUpdaterSignal::Method::Done>([&events] { events.Add("Done"); });
         callbackServer.bind<Kernel::IRpcDefinitionsUpdaterSignal>(receiver);
         callbackServer.start();
         client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
@@ -411,8 +412,10 @@ struct ScheduleProgram {
     ScheduleProgram()
         : client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcDefinitionsUpdaterScheduler>())),
           callbackServer(RCF::Win32NamedPipeEndpoint()) {
-        receiver.on<0>([this](bool enabled) { events.Add("Enabled " + std::to_string(enabled)); });
-        receiver.on<1>([this](std::uint64_t hours) { events.Add("IntervalChanged " + std::to_string(hours)); });
+        receiver.on<Kernel::IRpcDefinitionsUpdaterSchedulerSignal::Method::Enabled>(
+            [this](bool enabled) { events.Add("Enabled " + std::to_string(enabled)); });
+        receiver.on<Kernel::IRpcDefinitionsUpdaterSchedulerSignal::Method::IntervalChanged>(
+            [this](std::uint64_t hours) { events.Add("IntervalChanged " + std::to_string(hours)); });
         callbackServer.bind<Kernel::IRpcDefinitionsUpdaterSchedulerSignal>(receiver);
         callbackServer.start();
         // The service answers once its servers are up.

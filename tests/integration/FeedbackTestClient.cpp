@@ -35,10 +35,10 @@ int Send() {
         changed.notify_all();
     };
     RCF::ScriptedServant<Kernel::IRpcFeedbackSignal> receiver;
-    receiver.on<0>([&] { note("Started", false); });
-    receiver.on<1>([&] { note("Stoped", true); });
-    receiver.on<2>([&] { note("Failed", true); });
-    receiver.on<3>([&] { note("Done", true); });
+    receiver.on<Kernel::IRpcFeedbackSignal::Method::Started>([&] { note("Started", false); });
+    receiver.on<Kernel::IRpcFeedbackSignal::Method::Stoped>([&] { note("Stoped", true); });
+    receiver.on<Kernel::IRpcFeedbackSignal::Method::Failed>([&] { note("Failed", true); });
+    receiver.on<Kernel::IRpcFeedbackSignal::Method::Done>([&] { note("Done", true); });
     RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
     callbackServer.bind<Kernel::IRpcFeedbackSignal>(receiver);
     callbackServer.start();

@@ -56,7 +56,7 @@ TEST(NotificationCenterIntegration, WithoutDefinitionsTheCenterShowsThemMissingA
         ASSERT_TRUE(Reach(client));
         std::atomic<int> changed{0};
         RCF::ScriptedServant<Kernel::IRpcNotificationCenterSignal> receiver;
-        receiver.on<0>([&] { ++changed; });
+        receiver.on<Kernel::IRpcNotificationCenterSignal::Method::Changed>([&] { ++changed; });
         RCF::RcfServer callbacks{RCF::Win32NamedPipeEndpoint()};
         callbacks.bind<Kernel::IRpcNotificationCenterSignal>(receiver);
         callbacks.start();

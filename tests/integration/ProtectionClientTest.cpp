@@ -147,64 +147,86 @@ class ProtectionProgram {
             };
         };
         const auto plain = [to](std::string name) { return [to, name] { to->Add(name); }; };
-        realTimeSignals_.on<0>(flag("rtp Initialized"));
-        realTimeSignals_.on<1>(flag("rtp Enabled"));
-        realTimeSignals_.on<2>(flag("rtp ScanNetworkFiles"));
-        realTimeSignals_.on<3>(detection("rtp ThreatQuarantined"));
-        realTimeSignals_.on<4>(detection("rtp ThreatDisinfected"));
-        realTimeSignals_.on<5>(detection("rtp ThreatDeleted"));
-        realTimeSignals_.on<6>([to](ScanAction::Enum action, const std::wstring& path, const std::wstring& inner) {
-            to->Add("rtp ScanFailed " + std::to_string(action) + " " + Text(path) + "|" + Text(inner));
-        });
-        realTimeSignals_.on<7>(flag("rtp ScanArchivedFiles"));
-        realTimeSignals_.on<8>(flag("rtp ScanEmails"));
-        realTimeSignals_.on<9>(flag("rtp DeepScan"));
-        realTimeSignals_.on<10>(flag("rtp SmartScan"));
-        realTimeSignals_.on<11>(flag("rtp ScanBootSectors"));
-        realTimeSignals_.on<12>(
+        realTimeSignals_.on<Kernel::IRpcRealTimeProtectionSignal::Method::Initialized>(flag("rtp Initialized"));
+        realTimeSignals_.on<Kernel::IRpcRealTimeProtectionSignal::Method::Enabled>(flag("rtp Enabled"));
+        realTimeSignals_.on<Kernel::IRpcRealTimeProtectionSignal::Method::ScanNetworkFiles>(
+            flag("rtp ScanNetworkFiles"));
+        realTimeSignals_.on<Kernel::IRpcRealTimeProtectionSignal::Method::ThreatQuarantined>(
+            detection("rtp ThreatQuarantined"));
+        realTimeSignals_.on<Kernel::IRpcRealTimeProtectionSignal::Method::ThreatDisinfected>(
+            detection("rtp ThreatDisinfected"));
+        realTimeSignals_.on<Kernel::IRpcRealTimeProtectionSignal::Method::ThreatDeleted>(
+            detection("rtp ThreatDeleted"));
+        realTimeSignals_.on<Kernel::IRpcRealTimeProtectionSignal::Method::ScanFailed>(
+            [to](ScanAction::Enum action, const std::wstring& path, const std::wstring& inner) {
+                to->Add("rtp ScanFailed " + std::to_string(action) + " " + Text(path) + "|" + Text(inner));
+            });
+        realTimeSignals_.on<Kernel::IRpcRealTimeProtectionSignal::Method::ScanArchivedFiles>(
+            flag("rtp ScanArchivedFiles"));
+        realTimeSignals_.on<Kernel::IRpcRealTimeProtectionSignal::Method::ScanEmails>(flag("rtp ScanEmails"));
+        realTimeSignals_.on<Kernel::IRpcRealTimeProtectionSignal::Method::DeepScan>(flag("rtp DeepScan"));
+        realTimeSignals_.on<Kernel::IRpcRealTimeProtectionSignal::Method::SmartScan>(flag("rtp SmartScan"));
+        realTimeSignals_.on<Kernel::IRpcRealTimeProtectionSignal::Method::ScanBootSectors>(flag("rtp ScanBootSectors"));
+        realTimeSignals_.on<Kernel::IRpcRealTimeProtectionSignal::Method::ScanActionChanged>(
             [to](ScanAction::Enum action) { to->Add("rtp ScanActionChanged " + std::to_string(action)); });
-        realTimeSignals_.on<13>(flag("rtp FileSizeLimit"));
-        realTimeSignals_.on<14>([to](std::uint64_t size) { to->Add("rtp MaxFileSize " + std::to_string(size)); });
+        realTimeSignals_.on<Kernel::IRpcRealTimeProtectionSignal::Method::FileSizeLimit>(flag("rtp FileSizeLimit"));
+        realTimeSignals_.on<Kernel::IRpcRealTimeProtectionSignal::Method::MaxFileSize>(
+            [to](std::uint64_t size) { to->Add("rtp MaxFileSize " + std::to_string(size)); });
 
-        historySignals_.on<0>([to](const CorvaneRealTimeProtectionHistory::Record& record) {
-            to->Add("history RecordAdded " + std::to_string(record.Type));
-        });
-        historySignals_.on<1>([to](const std::vector<std::int32_t>& ids) {
-            to->Add("history RecordsDeleted " + std::to_string(ids.size()));
-        });
-        historySignals_.on<2>(plain("history RecordsCleared"));
+        historySignals_.on<Kernel::IRpcRealTimeProtectionHistorySignal::Method::RecordAdded>(
+            [to](const CorvaneRealTimeProtectionHistory::Record& record) {
+                to->Add("history RecordAdded " + std::to_string(record.Type));
+            });
+        historySignals_.on<Kernel::IRpcRealTimeProtectionHistorySignal::Method::RecordsDeleted>(
+            [to](const std::vector<std::int32_t>& ids) {
+                to->Add("history RecordsDeleted " + std::to_string(ids.size()));
+            });
+        historySignals_.on<Kernel::IRpcRealTimeProtectionHistorySignal::Method::RecordsCleared>(
+            plain("history RecordsCleared"));
 
-        networkSignals_.on<0>(flag("network Enabled"));
-        networkSignals_.on<1>([to](CorvaneNetworkProtection::Action::Enum action) {
-            to->Add("network DefaultActionChanged " + std::to_string(action));
-        });
-        networkSignals_.on<2>(flag("network MonitorProcessChangesEnabled"));
-        networkSignals_.on<3>(flag("network IscEnabled"));
-        networkSignals_.on<4>(flag("network BlockPortScansEnabled"));
-        networkSignals_.on<5>(plain("network AdapterChanged"));
-        networkSignals_.on<6>([to](const std::string& adapter) { to->Add("network ProfileChanged " + adapter); });
-        networkSignals_.on<7>(plain("network RulesChanged"));
-        networkSignals_.on<8>(plain("network PendingVerdictRuleAvailable"));
+        networkSignals_.on<Kernel::IRpcNetworkProtectionSignal::Method::Enabled>(flag("network Enabled"));
+        networkSignals_.on<Kernel::IRpcNetworkProtectionSignal::Method::DefaultActionChanged>(
+            [to](CorvaneNetworkProtection::Action::Enum action) {
+                to->Add("network DefaultActionChanged " + std::to_string(action));
+            });
+        networkSignals_.on<Kernel::IRpcNetworkProtectionSignal::Method::MonitorProcessChangesEnabled>(
+            flag("network MonitorProcessChangesEnabled"));
+        networkSignals_.on<Kernel::IRpcNetworkProtectionSignal::Method::IscEnabled>(flag("network IscEnabled"));
+        networkSignals_.on<Kernel::IRpcNetworkProtectionSignal::Method::BlockPortScansEnabled>(
+            flag("network BlockPortScansEnabled"));
+        networkSignals_.on<Kernel::IRpcNetworkProtectionSignal::Method::AdapterChanged>(
+            plain("network AdapterChanged"));
+        networkSignals_.on<Kernel::IRpcNetworkProtectionSignal::Method::ProfileChanged>(
+            [to](const std::string& adapter) { to->Add("network ProfileChanged " + adapter); });
+        networkSignals_.on<Kernel::IRpcNetworkProtectionSignal::Method::RulesChanged>(plain("network RulesChanged"));
+        networkSignals_.on<Kernel::IRpcNetworkProtectionSignal::Method::PendingVerdictRuleAvailable>(
+            plain("network PendingVerdictRuleAvailable"));
 
-        emailSignals_.on<0>(flag("email Initialized"));
-        emailSignals_.on<1>(flag("email Enabled"));
-        emailSignals_.on<2>([to](CorvaneAntiSpam::ProtectionLevel::Enum level) {
-            to->Add("email AggresivityLevelChanged " + std::to_string(level));
-        });
-        emailSignals_.on<3>([to](std::uint64_t id) { to->Add("email WhiteListElementAdded " + std::to_string(id)); });
-        emailSignals_.on<4>([to](const std::vector<std::uint64_t>& ids) {
-            to->Add("email WhiteListElementsRemoved " + std::to_string(ids.size()));
-        });
-        emailSignals_.on<5>([to](std::uint64_t id) { to->Add("email WhiteListElementUpdated " + std::to_string(id)); });
-        emailSignals_.on<6>(plain("email WhiteListCleared"));
+        emailSignals_.on<Kernel::IRpcEmailProtectionSignal::Method::Initialized>(flag("email Initialized"));
+        emailSignals_.on<Kernel::IRpcEmailProtectionSignal::Method::Enabled>(flag("email Enabled"));
+        emailSignals_.on<Kernel::IRpcEmailProtectionSignal::Method::AggresivityLevelChanged>(
+            [to](CorvaneAntiSpam::ProtectionLevel::Enum level) {
+                to->Add("email AggresivityLevelChanged " + std::to_string(level));
+            });
+        emailSignals_.on<Kernel::IRpcEmailProtectionSignal::Method::WhiteListElementAdded>(
+            [to](std::uint64_t id) { to->Add("email WhiteListElementAdded " + std::to_string(id)); });
+        emailSignals_.on<Kernel::IRpcEmailProtectionSignal::Method::WhiteListElementsRemoved>(
+            [to](const std::vector<std::uint64_t>& ids) {
+                to->Add("email WhiteListElementsRemoved " + std::to_string(ids.size()));
+            });
+        emailSignals_.on<Kernel::IRpcEmailProtectionSignal::Method::WhiteListElementUpdated>(
+            [to](std::uint64_t id) { to->Add("email WhiteListElementUpdated " + std::to_string(id)); });
+        emailSignals_.on<Kernel::IRpcEmailProtectionSignal::Method::WhiteListCleared>(plain("email WhiteListCleared"));
 
-        avcSignals_.on<0>(flag("avc Enabled"));
-        avcSignals_.on<1>([to](const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&, bool,
-                               bool, CorvaneAvcEngine::ExploitAction::Enum) { to->Add("avc ExploitAlert"); });
-        avcSignals_.on<2>([to](std::uint32_t, const std::wstring&) { to->Add("avc InfectedProcessKilled"); });
-        avcSignals_.on<3>(flag("avc Initialized"));
+        avcSignals_.on<Kernel::IRpcAvcEngineSignal::Method::Enabled>(flag("avc Enabled"));
+        avcSignals_.on<Kernel::IRpcAvcEngineSignal::Method::ExploitAlert>(
+            [to](const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&, bool, bool,
+                 CorvaneAvcEngine::ExploitAction::Enum) { to->Add("avc ExploitAlert"); });
+        avcSignals_.on<Kernel::IRpcAvcEngineSignal::Method::InfectedProcessKilled>(
+            [to](std::uint32_t, const std::wstring&) { to->Add("avc InfectedProcessKilled"); });
+        avcSignals_.on<Kernel::IRpcAvcEngineSignal::Method::Initialized>(flag("avc Initialized"));
 
-        sharingSignals_.on<0>(flag("sharing Enabled"));
+        sharingSignals_.on<Kernel::IRpcHalvenetSignal::Method::Enabled>(flag("sharing Enabled"));
     }
 
     RCF::ScriptedServant<Kernel::IRpcRealTimeProtectionSignal> realTimeSignals_;

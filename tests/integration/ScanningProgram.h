@@ -29,16 +29,20 @@ class ScannerEvents {
     void Receive(RCF::ScriptedServant<CorvaneServiceKernel::IRpcScannerSignal>& receiver) {
         using CorvaneCommon::ScanMode;
         using CorvaneCommon::ScanType;
-        receiver.on<6>([this](ScanMode::Enum mode, ScanType::Enum type) {
-            Add("ScanStarted " + std::to_string(mode) + " " + std::to_string(type));
-        });
-        receiver.on<7>([this](const CorvaneServiceKernel::ScannerProgress&) { Add("ScanProgressChanged"); });
-        receiver.on<11>([this](std::uint64_t reportId) { Add("ScanDone " + std::to_string(reportId)); });
-        receiver.on<12>([this] { Add("ScanFailed"); });
-        receiver.on<14>([this] { Add("CleanStarted"); });
-        receiver.on<19>([this](std::uint64_t reportId) { Add("CleanDone " + std::to_string(reportId)); });
-        receiver.on<20>([this] { Add("CleanFailed"); });
-        receiver.on<21>([this] { Add("ThreatDetected"); });
+        receiver.on<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanStarted>(
+            [this](ScanMode::Enum mode, ScanType::Enum type) {
+                Add("ScanStarted " + std::to_string(mode) + " " + std::to_string(type));
+            });
+        receiver.on<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanProgressChanged>(
+            [this](const CorvaneServiceKernel::ScannerProgress&) { Add("ScanProgressChanged"); });
+        receiver.on<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(
+            [this](std::uint64_t reportId) { Add("ScanDone " + std::to_string(reportId)); });
+        receiver.on<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanFailed>([this] { Add("ScanFailed"); });
+        receiver.on<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanStarted>([this] { Add("CleanStarted"); });
+        receiver.on<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(
+            [this](std::uint64_t reportId) { Add("CleanDone " + std::to_string(reportId)); });
+        receiver.on<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanFailed>([this] { Add("CleanFailed"); });
+        receiver.on<CorvaneServiceKernel::IRpcScannerSignal::Method::ThreatDetected>([this] { Add("ThreatDetected"); });
     }
     void Add(const std::string& event) {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -269,14 +269,15 @@ class WebProgram {
         const auto preset = [to](int id) {
             return [to, id](const std::wstring& preset) { to->Add(std::to_string(id) + " " + Narrow(preset)); };
         };
-        signals_.on<2>(flag(2));
-        signals_.on<5>(preset(5));
-        signals_.on<8>([to](const std::wstring& preset, const std::vector<CorvaneParentalControl::ExcludeUrl>& urls) {
-            std::string text = "8 " + Narrow(preset);
-            for (const auto& url : urls) text += " " + Narrow(url.Url);
-            to->Add(text);
-        });
-        signals_.on<13>(flag(13));
+        signals_.on<Kernel::IRpcWebProtectionSignal::Method::PhishingDetectionEnabled>(flag(2));
+        signals_.on<Kernel::IRpcWebProtectionSignal::Method::PresetAdded>(preset(5));
+        signals_.on<Kernel::IRpcWebProtectionSignal::Method::ExcludeUrlsAdded>(
+            [to](const std::wstring& preset, const std::vector<CorvaneParentalControl::ExcludeUrl>& urls) {
+                std::string text = "8 " + Narrow(preset);
+                for (const auto& url : urls) text += " " + Narrow(url.Url);
+                to->Add(text);
+            });
+        signals_.on<Kernel::IRpcWebProtectionSignal::Method::ScanArchivesEnabled>(flag(13));
         server_.bind<Kernel::IRpcWebProtectionSignal>(signals_);
         server_.start();
         client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");

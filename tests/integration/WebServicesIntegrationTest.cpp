@@ -103,8 +103,9 @@ TEST_F(WebServicesIntegration, NoticesThroughTheRealServiceAndAStopThatDoesNotWa
     ASSERT_TRUE(IdentifiedOnceServed(notice));
     Received received;
     RCF::ScriptedServant<Kernel::IRpcNoticeSignal> receiver;
-    receiver.on<0>([&](const Kernel::Notice& record) { received.Add("NoticeAvailable " + Texts(record)); });
-    receiver.on<1>([&] { received.Add("NoNoticeAvailable"); });
+    receiver.on<Kernel::IRpcNoticeSignal::Method::NoticeAvailable>(
+        [&](const Kernel::Notice& record) { received.Add("NoticeAvailable " + Texts(record)); });
+    receiver.on<Kernel::IRpcNoticeSignal::Method::NoNoticeAvailable>([&] { received.Add("NoNoticeAvailable"); });
     RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
     callbackServer.bind<Kernel::IRpcNoticeSignal>(receiver);
     callbackServer.start();
@@ -150,8 +151,9 @@ TEST_F(WebServicesIntegration, PromotionsThroughTheRealService) {
     ASSERT_TRUE(IdentifiedOnceServed(promo));
     Received received;
     RCF::ScriptedServant<Kernel::IRpcPromoSignal> receiver;
-    receiver.on<0>([&](const Kernel::Promo& record) { received.Add("PromoAvailable " + Texts(record)); });
-    receiver.on<1>([&] { received.Add("NoPromoAvailable"); });
+    receiver.on<Kernel::IRpcPromoSignal::Method::PromoAvailable>(
+        [&](const Kernel::Promo& record) { received.Add("PromoAvailable " + Texts(record)); });
+    receiver.on<Kernel::IRpcPromoSignal::Method::NoPromoAvailable>([&] { received.Add("NoPromoAvailable"); });
     RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
     callbackServer.bind<Kernel::IRpcPromoSignal>(receiver);
     callbackServer.start();

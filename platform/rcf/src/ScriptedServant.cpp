@@ -31,13 +31,13 @@ void ScriptedServantBase::Script(std::int32_t methodId, std::function<void(Serve
     state_->scripts[methodId] = std::move(shared);
 }
 
-void ScriptedServantBase::fail(std::int32_t methodId, int errorId, std::string errorString, int subSystemError) {
+void ScriptedServantBase::Fail(std::int32_t methodId, int errorId, std::string errorString, int subSystemError) {
     Script(methodId, [errorId, errorString, subSystemError](ServerCall&) {
         throw Exception(errorId, errorString, subSystemError);
     });
 }
 
-void ScriptedServantBase::clear(std::int32_t methodId) {
+void ScriptedServantBase::Clear(std::int32_t methodId) {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->scripts.erase(methodId);
 }
@@ -47,7 +47,7 @@ std::vector<std::int32_t> ScriptedServantBase::calls() const {
     return state_->calls;
 }
 
-std::size_t ScriptedServantBase::callCount(std::int32_t methodId) const {
+std::size_t ScriptedServantBase::CallCount(std::int32_t methodId) const {
     std::lock_guard<std::mutex> lock(state_->mutex);
     return static_cast<std::size_t>(std::count(state_->calls.begin(), state_->calls.end(), methodId));
 }

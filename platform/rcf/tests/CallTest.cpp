@@ -227,11 +227,11 @@ TEST_F(Calls, UnboundInterfaceNameIsAnError) {
 
 TEST(ScriptedServant, FakesAServiceInAFewLines) {
     RCF::ScriptedServant<ITest> fake;
-    fake.reply<1>(42);
-    fake.on<3>([](std::uint64_t, std::uint64_t count, std::vector<Item>& items) {
+    fake.reply<ITest::Method::Add>(42);
+    fake.on<ITest::Method::QueryItems>([](std::uint64_t, std::uint64_t count, std::vector<Item>& items) {
         items.assign(static_cast<std::size_t>(count), Item{L"/fake", 1, Status::Busy, 0});
     });
-    fake.fail(14, RCF::RcfError_AccessDenied, "scripted refusal");
+    fake.fail<ITest::Method::Throw>(RCF::RcfError_AccessDenied, "scripted refusal");
 
     const std::wstring pipe = NewPipeName();
     RCF::RcfServer server{RCF::Win32NamedPipeEndpoint(pipe)};
@@ -254,8 +254,11 @@ TEST(ScriptedServant, FakesAServiceInAFewLines) {
     RcfClient<ITestNewer> newer{RCF::Win32NamedPipeEndpoint(pipe)};
     EXPECT_EQ(ExpectRemoteError([&] { newer.Missing(); }).getErrorId(), RCF::RcfError_UnknownFunction);
 
-    EXPECT_THAT(fake.calls(), ElementsAre(1, 3, 14, 7, 4, 150));
-    fake.clear(1);
+    EXPECT_THAT(fake.calls(), ElementsAre(ITest::Method::Add::id, ITest::Method::QueryItems::id,
+                                          ITest::Method::Throw::id, ITest::Method::Label::Of<std::wstring()>::id,
+                                          ITest::Method::QueryItem::Of<bool(std::int32_t, Item&)>::id,
+                                          ITestNewer::Method::Missing::id));
+    fake.clear<ITest::Method::Add>();
     EXPECT_EQ(client.Add(1, 1), 0);
 }
 

@@ -267,27 +267,33 @@ TEST_F(CommandsTest, LastFullScanTimeShowsTheHistorysTextUnchanged) {
 }
 
 TEST_F(CommandsTest, AFailedCallEndsTheCommandAfterWhatItWroteAndTheRunIsNotDelivered) {
-    service_.scanner.fail(37, RCF::RcfError_UserException, "no definitions");
+    service_.scanner.fail<CorvaneServiceKernel::IRpcScanner::Method::DefinitionsVersion>(RCF::RcfError_UserException,
+                                                                                         "no definitions");
     const Outcome info = Dispatch({"--definitions-info"});
     EXPECT_EQ(info.output, "Definitions Info:\n\tSignatures Count: N/A\n\tRelease Date: N/A\n" + NotAvailable);
     EXPECT_EQ(info.exitCode, ExitCode::ServiceNotAvailable);
 
     // The calls after the failed one are not made; those before it stay made.
     service_.TakeCalls();
-    service_.scanner.fail(25, RCF::RcfError_UserException, "database locked");
+    service_.scanner.fail<CorvaneServiceKernel::IRpcScanner::Method::ClearScanPaths>(RCF::RcfError_UserException,
+                                                                                     "database locked");
     const Outcome scan = Dispatch({"--custom", "/srv/a"});
     EXPECT_EQ(scan.output, NotAvailable);
     EXPECT_EQ(scan.exitCode, ExitCode::ServiceNotAvailable);
     EXPECT_EQ(service_.TakeCalls(),
               (std::vector<std::string>{"Scanner.ScanRegistry Custom false", "Scanner.ScanProcesses Custom false",
                                         "Scanner.ScanCookies Custom false"}));
-    EXPECT_EQ(service_.scanner.callCount(27), 0u);
+    EXPECT_EQ(service_.scanner.callCount<CorvaneServiceKernel::IRpcScanner::Method::StartScanner::Of<void(
+                  CorvaneCommon::ScanType::Enum, std::uint32_t)>>(),
+              0u);
 }
 
 TEST_F(CommandsTest, ACommandTheServicesBuildCannotCarryOutSaysSoAndIsNotDelivered) {
     const std::string NotInThisBuild = "This command is not available in this build of Corvane Service\n";
-    service_.definitionsUpdater.fail(2, RCF::RcfError_FeatureNotAvailable, "not available in this build");
-    service_.realTimeProtection.fail(1, RCF::RcfError_FeatureNotAvailable, "not available in this build");
+    service_.definitionsUpdater.fail<CorvaneServiceKernel::IRpcDefinitionsUpdater::Method::Start>(
+        RCF::RcfError_FeatureNotAvailable, "not available in this build");
+    service_.realTimeProtection.fail<CorvaneServiceKernel::IRpcRealTimeProtection::Method::Installed>(
+        RCF::RcfError_FeatureNotAvailable, "not available in this build");
     const std::vector<std::vector<std::string>> commands = {
         {"--updatedefs"}, {"--enabled-realtime-protection"}, {"--enable-realtime-protection"}};
     for (const auto& words : commands) {
@@ -296,28 +302,37 @@ TEST_F(CommandsTest, ACommandTheServicesBuildCannotCarryOutSaysSoAndIsNotDeliver
         EXPECT_EQ(outcome.output, NotInThisBuild);
         EXPECT_EQ(outcome.exitCode, ExitCode::CommandNotAvailable);
     }
-    EXPECT_EQ(service_.definitionsUpdater.callCount(2), 1u);
-    EXPECT_EQ(service_.realTimeProtection.callCount(1), 2u);
-    EXPECT_EQ(service_.realTimeProtection.callCount(3), 0u) << "nothing after the refused call";
+    EXPECT_EQ(service_.definitionsUpdater.callCount<CorvaneServiceKernel::IRpcDefinitionsUpdater::Method::Start>(), 1u);
+    EXPECT_EQ(service_.realTimeProtection.callCount<CorvaneServiceKernel::IRpcRealTimeProtection::Method::Installed>(),
+              2u);
+    EXPECT_EQ(service_.realTimeProtection.callCount<CorvaneServiceKernel::IRpcRealTimeProtection::Method::Enable>(), 0u)
+        << "nothing after the refused call";
 }
 
 TEST_F(CommandsTest, AStartTheServiceTurnsDownIsShownWithItsReasonAndFails) {
-    service_.scanner.fail(27, RCF::RcfError_UserException, "the threats the last scan found wait to be cleaned");
+    service_.scanner.fail<CorvaneServiceKernel::IRpcScanner::Method::StartScanner::Of<void(
+        CorvaneCommon::ScanType::Enum, std::uint32_t)>>(RCF::RcfError_UserException,
+                                                        "the threats the last scan found wait to be cleaned");
     const Outcome scan = Dispatch({"--custom", "/srv/a"});
     EXPECT_EQ(scan.output, "The scan was not started: the threats the last scan found wait to be cleaned\n");
     EXPECT_EQ(scan.exitCode, ExitCode::Refused);
-    EXPECT_EQ(service_.scanner.callCount(27), 1u);
+    EXPECT_EQ(service_.scanner.callCount<CorvaneServiceKernel::IRpcScanner::Method::StartScanner::Of<void(
+                  CorvaneCommon::ScanType::Enum, std::uint32_t)>>(),
+              1u);
     const Outcome quick = Dispatch({"--quick"});
     EXPECT_EQ(quick.exitCode, ExitCode::Refused);
 
     // A call the service refuses to this caller says so, and nothing was delivered.
-    service_.scanner.fail(27, RCF::RcfError_AccessDenied, "StartScanner needs an administrator");
+    service_.scanner.fail<CorvaneServiceKernel::IRpcScanner::Method::StartScanner::Of<void(
+        CorvaneCommon::ScanType::Enum, std::uint32_t)>>(RCF::RcfError_AccessDenied,
+                                                        "StartScanner needs an administrator");
     const Outcome denied = Dispatch({"--full"});
     EXPECT_EQ(denied.output, "Access denied: StartScanner needs an administrator\n");
     EXPECT_EQ(denied.exitCode, ExitCode::ServiceNotAvailable);
 
     // An error of the connection itself is no answer of the service.
-    service_.scanner.fail(27, RCF::RcfError_PeerDisconnect, "gone");
+    service_.scanner.fail<CorvaneServiceKernel::IRpcScanner::Method::StartScanner::Of<void(
+        CorvaneCommon::ScanType::Enum, std::uint32_t)>>(RCF::RcfError_PeerDisconnect, "gone");
     EXPECT_EQ(Dispatch({"--full"}).exitCode, ExitCode::ServiceNotAvailable);
 }
 

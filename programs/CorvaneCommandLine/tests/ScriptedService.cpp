@@ -27,48 +27,54 @@ std::string ScanTypeName(ScanType::Enum scanType) {
 }
 
 ScriptedService::ScriptedService() {
-    scanner.on<2>([this](std::uint32_t& count, std::wstring& releaseTime) {
+    scanner.on<IRpcScanner::Method::DatabaseInfo>([this](std::uint32_t& count, std::wstring& releaseTime) {
         Record("Scanner.DatabaseInfo");
         const Answers answers = Current();
         count = answers.signatureCount;
         releaseTime = answers.releaseTime;
     });
-    scanner.on<9>([this](ScanType::Enum type, bool on) {
-        Record("Scanner.ScanProcesses " + ScanTypeName(type) + " " + Text(on));
-    });
-    scanner.on<11>(
+    scanner.on<IRpcScanner::Method::ScanProcesses::Of<void(CorvaneCommon::ScanType::Enum, bool)>>(
+        [this](ScanType::Enum type, bool on) {
+            Record("Scanner.ScanProcesses " + ScanTypeName(type) + " " + Text(on));
+        });
+    scanner.on<IRpcScanner::Method::ScanCookies::Of<void(CorvaneCommon::ScanType::Enum, bool)>>(
         [this](ScanType::Enum type, bool on) { Record("Scanner.ScanCookies " + ScanTypeName(type) + " " + Text(on)); });
-    scanner.on<13>([this](ScanType::Enum type, bool on) {
-        Record("Scanner.ScanRegistry " + ScanTypeName(type) + " " + Text(on));
-    });
-    scanner.on<23>([this](ScanType::Enum type, const std::vector<std::wstring>& paths) {
+    scanner.on<IRpcScanner::Method::ScanRegistry::Of<void(CorvaneCommon::ScanType::Enum, bool)>>(
+        [this](ScanType::Enum type, bool on) {
+            Record("Scanner.ScanRegistry " + ScanTypeName(type) + " " + Text(on));
+        });
+    scanner.on<IRpcScanner::Method::AddScanPaths>([this](ScanType::Enum type, const std::vector<std::wstring>& paths) {
         std::string list;
         for (const std::wstring& path : paths) list += (list.empty() ? "" : "|") + StringHelper::ToNarrow(path);
         Record("Scanner.AddScanPaths " + ScanTypeName(type) + " " + std::to_string(paths.size()) + " [" + list + "]");
     });
-    scanner.on<25>([this](ScanType::Enum type) { Record("Scanner.ClearScanPaths " + ScanTypeName(type)); });
-    scanner.on<27>([this](ScanType::Enum type, std::uint32_t processId) {
-        Record("Scanner.StartScanner " + ScanTypeName(type) + " " + std::to_string(processId));
-    });
-    scanner.on<37>([this] {
+    scanner.on<IRpcScanner::Method::ClearScanPaths>(
+        [this](ScanType::Enum type) { Record("Scanner.ClearScanPaths " + ScanTypeName(type)); });
+    scanner.on<IRpcScanner::Method::StartScanner::Of<void(CorvaneCommon::ScanType::Enum, std::uint32_t)>>(
+        [this](ScanType::Enum type, std::uint32_t processId) {
+            Record("Scanner.StartScanner " + ScanTypeName(type) + " " + std::to_string(processId));
+        });
+    scanner.on<IRpcScanner::Method::DefinitionsVersion>([this] {
         Record("Scanner.DefinitionsVersion");
         return Current().definitionsVersion;
     });
-    scannerHistory.on<26>([this](ScanType::Enum type) {
-        Record("ScannerHistory.LastScan " + ScanTypeName(type));
-        return Current().lastScan;
-    });
-    definitionsUpdater.on<2>([this] { Record("DefinitionsUpdater.Start"); });
-    realTimeProtection.on<1>([this] {
+    scannerHistory.on<IRpcScannerHistory::Method::LastScan::Of<std::wstring(CorvaneCommon::ScanType::Enum)>>(
+        [this](ScanType::Enum type) {
+            Record("ScannerHistory.LastScan " + ScanTypeName(type));
+            return Current().lastScan;
+        });
+    definitionsUpdater.on<IRpcDefinitionsUpdater::Method::Start>([this] { Record("DefinitionsUpdater.Start"); });
+    realTimeProtection.on<IRpcRealTimeProtection::Method::Installed>([this] {
         Record("RealTimeProtection.Installed");
         return Current().realTimeProtectionInstalled;
     });
-    realTimeProtection.on<2>([this] {
+    realTimeProtection.on<IRpcRealTimeProtection::Method::Initialized>([this] {
         Record("RealTimeProtection.Initialized");
         return Current().realTimeProtectionInitialized;
     });
-    realTimeProtection.on<3>([this](bool on) { Record("RealTimeProtection.Enable " + Text(on)); });
-    realTimeProtection.on<4>([this] {
+    realTimeProtection.on<IRpcRealTimeProtection::Method::Enable>(
+        [this](bool on) { Record("RealTimeProtection.Enable " + Text(on)); });
+    realTimeProtection.on<IRpcRealTimeProtection::Method::Enabled>([this] {
         Record("RealTimeProtection.Enabled");
         return Current().realTimeProtectionEnabled;
     });

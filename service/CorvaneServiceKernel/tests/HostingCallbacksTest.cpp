@@ -40,7 +40,7 @@ typedef ClientProgram<RpcApplicationData> ApplicationProgram;
 class RestoreReceiver {
   public:
     explicit RestoreReceiver(ApplicationProgram& program) : state_(std::make_shared<State>()) {
-        program.receiver.on<0>([state = state_](const std::wstring& text) {
+        program.receiver.on<IRpcApplicationSignal::Method::Restore>([state = state_](const std::wstring& text) {
             std::unique_lock<std::mutex> lock(state->mutex);
             state->changed.wait(lock, [&] { return !state->held; });
             state->texts.push_back(text);
@@ -160,7 +160,7 @@ TEST_F(CallbackConnections, ACallbackConnectionWithoutAnAcceptedIdentifyIsRefuse
         ASSERT_TRUE(WaitForLines(L"Callback connection do not created", refusedBefore + 1));
         EXPECT_TRUE(Recorded().empty());
         EmitRestore(L"nobody");
-        EXPECT_EQ(program.receiver.callCount(0), 0u);
+        EXPECT_EQ(program.receiver.callCount<IRpcApplicationSignal::Method::Restore>(), 0u);
 
         // The server serves on: the program identifies on a fresh connection and is recorded from there.
         program.Identify();
@@ -302,7 +302,7 @@ class ChildProgram {
             char command = 0;
             if (::read(control, &command, 1) == 1) {
                 ApplicationProgram program;
-                program.receiver.on<0>([report](const std::wstring& text) {
+                program.receiver.on<IRpcApplicationSignal::Method::Restore>([report](const std::wstring& text) {
                     const std::string line =
                         (text.size() > 64 ? std::string("payload") : StringHelper::ToNarrow(text)) + "\n";
                     (void)!::write(report, line.data(), line.size());

@@ -358,7 +358,7 @@ TEST_F(ServerSet, StopTellsTheProgramsFirstThenTakesTheInterfacesDownApplication
                                                                    "IRpcPinCode"})));
     // The application's server object said goodbye over the connection its server left open.
     ASSERT_TRUE(program.receiver.waitForCalls(1, Patience));
-    EXPECT_EQ(program.receiver.calls(), std::vector<std::int32_t>{1}) << "Close is callback 1";
+    EXPECT_EQ(program.receiver.calls(), std::vector<std::int32_t>{Kernel::IRpcApplicationSignal::Method::Close::id});
     EXPECT_EQ(Lines().size(), linesBefore) << "nothing is logged on the way down";
 }
 
@@ -450,7 +450,7 @@ TYPED_TEST(VariantBServerObjects, SendInitializedFalseWhenTheModuleSetIsMissing)
     std::vector<bool> initialized;
     std::mutex mutex;
     ClientProgram<Data> program;
-    program.receiver.template on<0>([&](bool value) {
+    program.receiver.template on<typename Data::Signal::Method::Initialized>([&](bool value) {
         std::lock_guard<std::mutex> lock(mutex);
         initialized.push_back(value);
     });

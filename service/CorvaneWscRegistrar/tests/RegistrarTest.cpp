@@ -87,14 +87,15 @@ class RegistrarTest : public ::testing::Test {
     // the order it arrived.
     void RunService() {
         using namespace CorvaneServiceKernel;
-        realTimeProtection_.on<3>(
+        realTimeProtection_.on<CorvaneServiceKernel::IRpcRealTimeProtection::Method::Enable>(
             [this](bool on) { Record(std::string("RealTimeProtection Enable ") + (on ? "true" : "false")); });
-        networkProtection_.on<3>(
+        networkProtection_.on<CorvaneServiceKernel::IRpcNetworkProtection::Method::Enable>(
             [this](bool on) { Record(std::string("NetworkProtection Enable ") + (on ? "true" : "false")); });
-        definitionsUpdater_.on<2>([this] { Record("DefinitionsUpdater Start"); });
+        definitionsUpdater_.on<CorvaneServiceKernel::IRpcDefinitionsUpdater::Method::Start>(
+            [this] { Record("DefinitionsUpdater Start"); });
         // Both modules run behind their interfaces.
-        realTimeProtection_.reply<2>(true);
-        networkProtection_.reply<2>(true);
+        realTimeProtection_.reply<CorvaneServiceKernel::IRpcRealTimeProtection::Method::Initialized>(true);
+        networkProtection_.reply<CorvaneServiceKernel::IRpcNetworkProtection::Method::Initialized>(true);
         servers_.push_back(
             std::make_unique<RCF::RcfServer>(RCF::Win32NamedPipeEndpoint(PipeName<IRpcRealTimeProtection>())));
         servers_.back()->bind<IRpcRealTimeProtection>(realTimeProtection_);
@@ -252,9 +253,14 @@ TEST_F(RegistrarTest, SwitchesProtectionsOnInTheRunningService) {
         EXPECT_TRUE(journal_.empty()) << "the security-center library has no part in a switch";
     }
     // Each switch came alone after its Initialized: the registrar neither identifies itself nor asks for callbacks.
-    for (const std::int32_t id : realTimeProtection_.calls()) EXPECT_TRUE(id == 2 || id == 3) << id;
-    for (const std::int32_t id : networkProtection_.calls()) EXPECT_TRUE(id == 2 || id == 3) << id;
-    for (const std::int32_t id : definitionsUpdater_.calls()) EXPECT_EQ(id, 2);
+    using RealTime = CorvaneServiceKernel::IRpcRealTimeProtection::Method;
+    using Network = CorvaneServiceKernel::IRpcNetworkProtection::Method;
+    for (const std::int32_t id : realTimeProtection_.calls())
+        EXPECT_TRUE(id == RealTime::Initialized::id || id == RealTime::Enable::id) << id;
+    for (const std::int32_t id : networkProtection_.calls())
+        EXPECT_TRUE(id == Network::Initialized::id || id == Network::Enable::id) << id;
+    for (const std::int32_t id : definitionsUpdater_.calls())
+        EXPECT_EQ(id, CorvaneServiceKernel::IRpcDefinitionsUpdater::Method::Start::id);
 }
 
 TEST_F(RegistrarTest, ARemoteCallThatFailsIsLoggedBetweenItsSteps) {
@@ -277,13 +283,16 @@ TEST_F(RegistrarTest, ARemoteCallThatFailsIsLoggedBetweenItsSteps) {
 
     // A service that refuses the call answers with an error of its own.
     RunService();
-    realTimeProtection_.fail(3, RCF::RcfError_UserException, "not now");
+    realTimeProtection_.fail<CorvaneServiceKernel::IRpcRealTimeProtection::Method::Enable>(RCF::RcfError_UserException,
+                                                                                           "not now");
     EXPECT_EQ(Run({"--enable", "--av"}), 1);
     steps = Steps();
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps[1].rfind(L"RCF::RemoteException:", 0), 0u);
     EXPECT_NE(steps[1].find(L"not now"), std::wstring::npos);
-    EXPECT_EQ(realTimeProtection_.calls(), (std::vector<std::int32_t>{2, 3}));
+    EXPECT_EQ(realTimeProtection_.calls(),
+              (std::vector<std::int32_t>{CorvaneServiceKernel::IRpcRealTimeProtection::Method::Initialized::id,
+                                         CorvaneServiceKernel::IRpcRealTimeProtection::Method::Enable::id}));
 
     // Above the failure's level nothing is written at all.
     for (auto& server : servers_) server->stop();
@@ -293,8 +302,10 @@ TEST_F(RegistrarTest, ARemoteCallThatFailsIsLoggedBetweenItsSteps) {
 
 TEST_F(RegistrarTest, AServiceWithoutTheFeatureIsNamedAsSuchAndTheSwitchFails) {
     RunService();
-    realTimeProtection_.fail(3, RCF::RcfError_FeatureNotAvailable, "method 3 is not available in this build");
-    definitionsUpdater_.fail(2, RCF::RcfError_FeatureNotAvailable, "method 2 is not available in this build");
+    realTimeProtection_.fail<CorvaneServiceKernel::IRpcRealTimeProtection::Method::Enable>(
+        RCF::RcfError_FeatureNotAvailable, "Enable is not available in this build");
+    definitionsUpdater_.fail<CorvaneServiceKernel::IRpcDefinitionsUpdater::Method::Start>(
+        RCF::RcfError_FeatureNotAvailable, "Start is not available in this build");
     const struct {
         std::vector<std::string> arguments;
         std::wstring message;
@@ -304,7 +315,7 @@ TEST_F(RegistrarTest, AServiceWithoutTheFeatureIsNamedAsSuchAndTheSwitchFails) {
         // The interface is there, its module is not: the switch would be taken and nothing switched on.
         {{"--enable", "--fw"}, L"The firewall is not available in this build of the service"},
     };
-    networkProtection_.reply<2>(false);
+    networkProtection_.reply<CorvaneServiceKernel::IRpcNetworkProtection::Method::Initialized>(false);
     for (const auto& c : cases) {
         SCOPED_TRACE(CommandLineText(c.arguments));
         EXPECT_EQ(Run(c.arguments), 1);
@@ -313,7 +324,9 @@ TEST_F(RegistrarTest, AServiceWithoutTheFeatureIsNamedAsSuchAndTheSwitchFails) {
         EXPECT_EQ(steps[1], c.message);
         EXPECT_EQ(log_[2].level, 4000u);
     }
-    EXPECT_EQ(networkProtection_.calls(), (std::vector<std::int32_t>{2})) << "no switch without the module";
+    EXPECT_EQ(networkProtection_.calls(),
+              (std::vector<std::int32_t>{CorvaneServiceKernel::IRpcNetworkProtection::Method::Initialized::id}))
+        << "no switch without the module";
 }
 
 TEST_F(RegistrarTest, AnObjectTheLibraryDoesNotGiveOrARegistrationItRefusesFailsTheStep) {

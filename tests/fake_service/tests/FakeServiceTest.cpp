@@ -126,11 +126,11 @@ TEST(FakeServiceTest, EmittedCallbacksReachEveryCallbackClientAndTheConnectionIs
     EXPECT_EQ(fake.Count([](const Record& r) { return r.IsCallbackConnection<IRpcApplication>(); }), 2u);
     std::wstring restored;
     std::atomic<int> restores{0};
-    first.receiver.on<0>([&](const std::wstring& text) {
+    first.receiver.on<IRpcApplicationSignal::Method::Restore>([&](const std::wstring& text) {
         restored = text;
         ++restores;
     });
-    second.receiver.on<0>([&](const std::wstring&) { ++restores; });
+    second.receiver.on<IRpcApplicationSignal::Method::Restore>([&](const std::wstring&) { ++restores; });
 
     EXPECT_EQ((fake.Emit<IRpcApplicationSignal::Method::Restore>(std::wstring(L"userCorvaneDesktop.exe"))), 2u);
     EXPECT_EQ(restores, 2);
@@ -138,7 +138,7 @@ TEST(FakeServiceTest, EmittedCallbacksReachEveryCallbackClientAndTheConnectionIs
     // An id the callback interface does not declare is answered by the program's server with an error.
     EXPECT_EQ(fake.SendRaw<IRpcApplication>(99), std::vector<int>(2, RCF::RcfError_UnknownFunction));
     EXPECT_EQ(fake.SendRaw<IRpcApplication>(1), std::vector<int>(2, RCF::RcfError_Ok));
-    EXPECT_EQ(first.receiver.callCount(1), 1u);
+    EXPECT_EQ(first.receiver.callCount<IRpcApplicationSignal::Method::Close>(), 1u);
 }
 
 TEST(FakeServiceTest, ACallCanReactWithCallbacks) {
@@ -149,7 +149,7 @@ TEST(FakeServiceTest, ACallCanReactWithCallbacks) {
         [&](std::wstring& text) { fake.Emit<IRpcApplicationSignal::Method::Restore>(text); });
     program.client.Restore(L"userCorvaneDesktop.exe");
     EXPECT_TRUE(program.receiver.waitForCalls(1, std::chrono::seconds(20)));
-    EXPECT_EQ(program.receiver.callCount(0), 1u);
+    EXPECT_EQ(program.receiver.callCount<IRpcApplicationSignal::Method::Restore>(), 1u);
 }
 
 TEST(FakeServiceTest, AHungCallWaitsUntilReleasedAndAClosedOneFails) {

@@ -247,6 +247,38 @@ template <class Earlier, class Client, int Id>
 struct NamedMethod : MethodFamily<typename AppendMethod<typename Earlier::Methods, DeclaredMethod<Client, Id>>::Type> {
 };
 
+// The method a name stands for where one is meant: the name's only method.
+template <class M, class List = typename M::Methods>
+struct OneMethod;
+template <class M, class... Methods>
+struct OneMethod<M, MethodList<Methods...>> {
+    static_assert(sizeof...(Methods) == 1, "several methods have this name: pick one with Of<R(A...)>");
+    using Type = M;
+};
+
+// The method a name stands for in Reply: its only method, or the only one of its methods with a result.
+template <class... Methods>
+struct Answering;
+template <>
+struct Answering<> {
+    using Type = void;
+};
+template <class First, class... Rest>
+struct Answering<First, Rest...> {
+    using Later = typename Answering<Rest...>::Type;
+    static constexpr bool answers = !std::is_void_v<typename First::Result>;
+    static_assert(!(answers && !std::is_void_v<Later>),
+                  "more than one method of this name has a result: pick one with Of<R(A...)>");
+    using Type = std::conditional_t<answers, First, Later>;
+};
+template <class M, class List = typename M::Methods>
+struct AnsweringMethod;
+template <class M, class... Methods>
+struct AnsweringMethod<M, MethodList<Methods...>> {
+    using Type = typename Answering<Methods...>::Type;
+    static_assert(!std::is_void_v<Type>, "no method of this name has a result");
+};
+
 // Decodes the arguments of a request, runs `function` on them and encodes the reply; defined in
 // RCF/ServerStub.h, which the side that binds servants includes.
 template <class R, class... A, class Call, class Function>

@@ -12,15 +12,18 @@
 #include <type_traits>
 #include <vector>
 
-// A servant for any declared interface whose answers are scripted per method id: the quick way to fake a
-// service (or a client program's callback interface) in a test.
+// A servant for any declared interface whose answers are scripted per method, named as the interface names it
+// (I::Method::Name; Name::Of<R(A...)> where several methods share the name): the quick way to fake a service (or
+// a client program's callback interface) in a test. A name of another interface, or one the interface does not
+// declare, does not compile.
 //
 //     RCF::ScriptedServant<IRpcScanner> scanner;
-//     scanner.reply<1>(true);                                   // Initialized() returns true
-//     scanner.on<4>([](std::uint64_t, std::uint64_t, std::vector<ScannerHistoryReport>& reports) {
-//         reports.resize(2);                                    // the caller's list gets two reports
-//     });
-//     scanner.fail(5, RCF::RcfError_UserException, "disk full");
+//     scanner.reply<IRpcScanner::Method::Initialized>(true);      // Initialized() returns true
+//     scanner.on<IRpcScanner::Method::QueryReports>(
+//         [](std::uint64_t, std::uint64_t, std::vector<ScannerHistoryReport>& reports) {
+//             reports.resize(2);                                  // the caller's list gets two reports
+//         });
+//     scanner.fail<IRpcScanner::Method::StartScanner>(RCF::RcfError_UserException, "disk full");
 //     server.bind<IRpcScanner>(scanner);
 //
 // A declared method that is not scripted decodes its arguments and answers with a default result, sending its
@@ -30,6 +33,8 @@
 //
 //     try { newerClient.MethodTheServiceLacks(); }
 //     catch (const RCF::RemoteException& e) { /* e.getErrorId() == 37, the id in e.getErrorString() */ }
+//
+// Code that walks every id of an interface names a method with RCF::MethodWithId<I, Id>.
 namespace RCF {
 namespace Detail {
 
@@ -63,14 +68,9 @@ class CORVANE_VISIBLE ScriptedServantBase : public RawServant {
     explicit ScriptedServantBase(const DefaultReplyFunction* defaultReplies);
     ~ScriptedServantBase();
 
-    // Answers every later call of the method id with an error raised on the servant's side.
-    void fail(std::int32_t methodId, int errorId, std::string errorString, int subSystemError = 0);
-    // Forgets the script of a method id: its calls get the default answer again.
-    void clear(std::int32_t methodId);
-
-    // The method ids of the calls answered so far (scripted, default or failed), in the order they finished.
+    // The method ids of the calls answered so far (scripted, default or failed), in the order they finished;
+    // compare them with the names' ids (I::Method::Name::id).
     std::vector<std::int32_t> calls() const;
-    std::size_t callCount(std::int32_t methodId) const;
     // Waits until `count` calls have been answered; false when the time ran out first.
     bool waitForCalls(std::size_t count, std::chrono::milliseconds timeout) const;
 
@@ -78,6 +78,9 @@ class CORVANE_VISIBLE ScriptedServantBase : public RawServant {
 
   protected:
     void Script(std::int32_t methodId, std::function<void(ServerCall&)> handler);
+    void Fail(std::int32_t methodId, int errorId, std::string errorString, int subSystemError);
+    void Clear(std::int32_t methodId);
+    std::size_t CallCount(std::int32_t methodId) const;
 
   private:
     class State;
@@ -95,22 +98,47 @@ class ScriptedServant : public Detail::ScriptedServantBase {
         : ScriptedServantBase(Detail::MakeDefaultReplies<Client>(std::make_index_sequence<Detail::MaxMethodId + 1>())) {
     }
 
-    // Runs `handler` for every call of method Id with the decoded arguments (out-arguments by reference: the
+    // Runs `handler` for every call of the method with the decoded arguments (out-arguments by reference: the
     // values it leaves there go back) and answers with what it returns.
-    template <int Id, class Handler>
+    template <class M, class Handler>
     void on(Handler handler) {
-        static_assert(Client::rcfDeclared(Detail::MethodId<Id>()), "the interface declares no method with this id");
-        using SignaturePointer = decltype(Client::rcfSignature(Detail::MethodId<Id>()));
-        Script(Id, [handler](Detail::ServerCall& call) mutable {
+        using Method = Named<typename Detail::OneMethod<M>::Type>;
+        using SignaturePointer = decltype(Client::rcfSignature(Detail::MethodId<Method::id>()));
+        Script(Method::id, [handler](Detail::ServerCall& call) mutable {
             Detail::InvokeSignature(static_cast<SignaturePointer>(nullptr), call, handler);
         });
     }
 
-    // Answers every call of method Id with `result`.
-    template <int Id, class Result>
+    // Answers every call of the method with `result`: the name's only method, or the only one of that name with a
+    // result.
+    template <class M, class Result>
     void reply(Result result) {
-        on<Id>([result](auto&...) { return result; });
+        on<typename Detail::AnsweringMethod<M>::Type>([result](auto&...) { return result; });
     }
+
+    // Answers every later call of the method with an error raised on the servant's side.
+    template <class M>
+    void fail(int errorId, std::string errorString, int subSystemError = 0) {
+        Fail(Named<typename Detail::OneMethod<M>::Type>::id, errorId, std::move(errorString), subSystemError);
+    }
+
+    // Forgets the method's script: its calls get the default answer again.
+    template <class M>
+    void clear() {
+        Clear(Named<typename Detail::OneMethod<M>::Type>::id);
+    }
+
+    template <class M>
+    std::size_t callCount() const {
+        return CallCount(Named<typename Detail::OneMethod<M>::Type>::id);
+    }
+
+  private:
+    template <class Method>
+    struct Named {
+        static_assert(std::is_same_v<typename Method::Interface, I>, "the method is another interface's");
+        static constexpr std::int32_t id = Method::id;
+    };
 };
 
 }  // namespace RCF

@@ -114,16 +114,17 @@ class ApplicationRpcTest : public ScanningTests::ScanningFixture {
     }
 
     void Listen(ApplicationProgram& program) {
-        program.receiver.on<0>(
+        program.receiver.on<Kernel::IRpcApplicationSignal::Method::Restore>(
             [this](const std::wstring& key) { callbacks_.Add("Restore " + ScanningTests::Narrow(key)); });
-        program.receiver.on<1>([this] { callbacks_.Add("Close"); });
-        program.receiver.on<2>(
+        program.receiver.on<Kernel::IRpcApplicationSignal::Method::Close>([this] { callbacks_.Add("Close"); });
+        program.receiver.on<Kernel::IRpcApplicationSignal::Method::RequestLocaleChange>(
             [this](std::uint64_t locale) { callbacks_.Add("RequestLocaleChange " + std::to_string(locale)); });
-        program.receiver.on<3>(
+        program.receiver.on<Kernel::IRpcApplicationSignal::Method::ShowPageRequest>(
             [this](Kernel::Page::Enum page) { callbacks_.Add("ShowPageRequest " + std::to_string(page)); });
-        program.receiver.on<4>([this](Kernel::Lightbox::Enum lightbox, bool show) {
-            callbacks_.Add("ShowLightboxRequest " + std::to_string(lightbox) + " " + std::to_string(show));
-        });
+        program.receiver.on<Kernel::IRpcApplicationSignal::Method::ShowLightboxRequest>(
+            [this](Kernel::Lightbox::Enum lightbox, bool show) {
+                callbacks_.Add("ShowLightboxRequest " + std::to_string(lightbox) + " " + std::to_string(show));
+            });
     }
 
     Callbacks callbacks_;
@@ -248,7 +249,8 @@ TEST_F(ApplicationRpcTest, GamingModeAnswersForItsModuleAndRelaysItsSwitch) {
     modules_->SetGamingMode(gamingMode);
     handles_->gamingModeRpc->Impl()->AttachSignals();
     GamingProgram program;
-    program.receiver.on<0>([this](bool enabled) { callbacks_.Add("Enabled " + std::to_string(enabled)); });
+    program.receiver.on<Kernel::IRpcGamingModeSignal::Method::Enabled>(
+        [this](bool enabled) { callbacks_.Add("Enabled " + std::to_string(enabled)); });
     Connect(program, handles_->gamingModeRpc);
     EXPECT_TRUE(program.client.Initialized());
     program.client.Enable(true);
@@ -294,9 +296,9 @@ TEST_F(ApplicationRpcTest, ResetRunsOnceThePinLockLetsItThroughAndItsStagesReach
     modules_->SetReset(coordinator);
     handles_->resetRpc->Impl()->AttachSignals();
     ResetProgram program;
-    program.receiver.on<0>([this] { callbacks_.Add("ResetStarted"); });
-    program.receiver.on<1>([this] { callbacks_.Add("Resetting"); });
-    program.receiver.on<2>([this] { callbacks_.Add("ResetFinished"); });
+    program.receiver.on<Kernel::IRpcResetSignal::Method::ResetStarted>([this] { callbacks_.Add("ResetStarted"); });
+    program.receiver.on<Kernel::IRpcResetSignal::Method::Resetting>([this] { callbacks_.Add("Resetting"); });
+    program.receiver.on<Kernel::IRpcResetSignal::Method::ResetFinished>([this] { callbacks_.Add("ResetFinished"); });
     Connect(program, handles_->resetRpc);
     program.client.Reset();
     ASSERT_TRUE(pinCode->WaitForQueued(1));
@@ -318,7 +320,7 @@ TEST_F(ApplicationRpcTest, EachDayChangeReachesTheProgramOnceWhateverTheAttachme
     handles_->timeRpc->Impl()->AttachSignals();
     typedef ClientProgram<Kernel::RpcTimeData> TimeProgram;
     TimeProgram program;
-    program.receiver.on<0>([this] { callbacks_.Add("NewDay"); });
+    program.receiver.on<Kernel::IRpcTimeSignal::Method::NewDay>([this] { callbacks_.Add("NewDay"); });
     Connect(program, handles_->timeRpc);
     EXPECT_EQ(time->signals->newDay.num_slots(), slots) << "the second attach replaced the first connection";
     time->signals->newDay();

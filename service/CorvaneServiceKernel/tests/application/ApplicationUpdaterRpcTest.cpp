@@ -162,7 +162,7 @@ TEST_F(ApplicationUpdaterRpcTest, TheModulesSignalReachesTheProgramsAsRecords) {
     Serve();
     UpdaterProgram program;
     Callbacks callbacks;
-    program.receiver.on<0>(
+    program.receiver.on<Kernel::IRpcApplicationUpdaterSignal::Method::NewVersionAvailable>(
         [&](const std::vector<Kernel::InstallerComponent>& records, const std::wstring& url, bool force) {
             std::string text = ScanningTests::Narrow(url) + (force ? " forced" : " free");
             for (const auto& record : records) text += " | " + Text(record);

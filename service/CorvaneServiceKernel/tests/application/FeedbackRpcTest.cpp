@@ -73,10 +73,10 @@ TEST_F(FeedbackRpcTest, TheFormReachesTheModuleWithItsSenderAndBoundedTexts) {
     Serve();
     ClientProgram<Kernel::RpcFeedbackData> program;
     Callbacks callbacks;
-    program.receiver.on<0>([&] { callbacks.Add("Started"); });
-    program.receiver.on<1>([&] { callbacks.Add("Stoped"); });
-    program.receiver.on<2>([&] { callbacks.Add("Failed"); });
-    program.receiver.on<3>([&] { callbacks.Add("Done"); });
+    program.receiver.on<Kernel::IRpcFeedbackSignal::Method::Started>([&] { callbacks.Add("Started"); });
+    program.receiver.on<Kernel::IRpcFeedbackSignal::Method::Stoped>([&] { callbacks.Add("Stoped"); });
+    program.receiver.on<Kernel::IRpcFeedbackSignal::Method::Failed>([&] { callbacks.Add("Failed"); });
+    program.receiver.on<Kernel::IRpcFeedbackSignal::Method::Done>([&] { callbacks.Add("Done"); });
     Connect(program, handles_->feedbackRpc);
 
     Kernel::Feedback record;

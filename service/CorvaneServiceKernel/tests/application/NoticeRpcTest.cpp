@@ -131,12 +131,14 @@ TEST_F(NoticeRpcTest, TheModulesEventsReachTheProgramsWithoutTheIdentifier) {
     Serve();
     NoticeProgram program;
     Callbacks callbacks;
-    program.receiver.on<0>([&](const Kernel::Notice& record) {
+    program.receiver.on<Kernel::IRpcNoticeSignal::Method::NoticeAvailable>([&](const Kernel::Notice& record) {
         callbacks.Add("NoticeAvailable " + ScanningTests::Narrow(record.Title) + "|" +
                       ScanningTests::Narrow(record.Short) + "|" + ScanningTests::Narrow(record.DetailUrl));
     });
-    program.receiver.on<1>([&] { callbacks.Add("NoNoticeAvailable"); });
-    program.receiver.on<2>([&] { callbacks.Add("CheckForNoticeByScheduler"); });
+    program.receiver.on<Kernel::IRpcNoticeSignal::Method::NoNoticeAvailable>(
+        [&] { callbacks.Add("NoNoticeAvailable"); });
+    program.receiver.on<Kernel::IRpcNoticeSignal::Method::CheckForNoticeByScheduler>(
+        [&] { callbacks.Add("CheckForNoticeByScheduler"); });
     Connect(program, handles_->noticeRpc);
     notice->signals->available(DllHelper::Create<FakeNoticeItem>());
     notice->signals->none();

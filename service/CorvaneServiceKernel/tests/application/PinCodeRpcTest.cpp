@@ -28,19 +28,28 @@ class PinCodeRpcTest : public ScanningTests::ScanningFixture {
     ~PinCodeRpcTest() override { CorvanePinCode::Detail::PinHash::SetIterationsForTesting(0); }
 
     void Listen(PinProgram& program) {
-        program.receiver.on<0>([this] { callbacks_.Add("PinCodeRequested"); });
-        program.receiver.on<1>([this] { callbacks_.Add("PinCodeEnterCanceled"); });
-        program.receiver.on<2>([this] { callbacks_.Add("PinCodeEnterTimeout"); });
-        program.receiver.on<3>([this](bool ok) { callbacks_.Add("PinCodeConfirmed " + std::to_string(ok)); });
-        program.receiver.on<4>([this] { callbacks_.Add("PinCodeSendSucceeded"); });
-        program.receiver.on<5>([this] { callbacks_.Add("PinCodeSendFailed"); });
-        program.receiver.on<6>([this](bool on) { callbacks_.Add("Enabled " + std::to_string(on)); });
-        program.receiver.on<7>([this](const std::wstring& address) {
-            callbacks_.Add("RetrievalEmailChanged " + ScanningTests::Narrow(address));
-        });
-        program.receiver.on<8>(
+        program.receiver.on<Kernel::IRpcPinCodeSignal::Method::PinCodeRequested>(
+            [this] { callbacks_.Add("PinCodeRequested"); });
+        program.receiver.on<Kernel::IRpcPinCodeSignal::Method::PinCodeEnterCanceled>(
+            [this] { callbacks_.Add("PinCodeEnterCanceled"); });
+        program.receiver.on<Kernel::IRpcPinCodeSignal::Method::PinCodeEnterTimeout>(
+            [this] { callbacks_.Add("PinCodeEnterTimeout"); });
+        program.receiver.on<Kernel::IRpcPinCodeSignal::Method::PinCodeConfirmed>(
+            [this](bool ok) { callbacks_.Add("PinCodeConfirmed " + std::to_string(ok)); });
+        program.receiver.on<Kernel::IRpcPinCodeSignal::Method::PinCodeSendSucceeded>(
+            [this] { callbacks_.Add("PinCodeSendSucceeded"); });
+        program.receiver.on<Kernel::IRpcPinCodeSignal::Method::PinCodeSendFailed>(
+            [this] { callbacks_.Add("PinCodeSendFailed"); });
+        program.receiver.on<Kernel::IRpcPinCodeSignal::Method::Enabled>(
+            [this](bool on) { callbacks_.Add("Enabled " + std::to_string(on)); });
+        program.receiver.on<Kernel::IRpcPinCodeSignal::Method::RetrievalEmailChanged>(
+            [this](const std::wstring& address) {
+                callbacks_.Add("RetrievalEmailChanged " + ScanningTests::Narrow(address));
+            });
+        program.receiver.on<Kernel::IRpcPinCodeSignal::Method::SecurityPinChanged>(
             [this](const std::wstring& pin) { callbacks_.Add("SecurityPinChanged " + ScanningTests::Narrow(pin)); });
-        program.receiver.on<9>([this] { callbacks_.Add("PinCodeSetupRequested"); });
+        program.receiver.on<Kernel::IRpcPinCodeSignal::Method::PinCodeSetupRequested>(
+            [this] { callbacks_.Add("PinCodeSetupRequested"); });
     }
     // The error a call ended with; 0 when it returned.
     template <class Call>

@@ -96,12 +96,13 @@ TEST_F(PromoRpcTest, CallsAndEventsBetweenTheProgramsAndTheModule) {
     Serve();
     ClientProgram<Kernel::RpcPromoData> program;
     Callbacks callbacks;
-    program.receiver.on<0>([&](const Kernel::Promo& record) {
+    program.receiver.on<Kernel::IRpcPromoSignal::Method::PromoAvailable>([&](const Kernel::Promo& record) {
         callbacks.Add("PromoAvailable " + ScanningTests::Narrow(record.Title) + "|" +
                       ScanningTests::Narrow(record.Short) + "|" + ScanningTests::Narrow(record.DetailUrl));
     });
-    program.receiver.on<1>([&] { callbacks.Add("NoPromoAvailable"); });
-    program.receiver.on<2>([&] { callbacks.Add("CheckForPromoByScheduler"); });
+    program.receiver.on<Kernel::IRpcPromoSignal::Method::NoPromoAvailable>([&] { callbacks.Add("NoPromoAvailable"); });
+    program.receiver.on<Kernel::IRpcPromoSignal::Method::CheckForPromoByScheduler>(
+        [&] { callbacks.Add("CheckForPromoByScheduler"); });
     Connect(program, handles_->promoRpc);
 
     program.client.CheckForPromo("de");

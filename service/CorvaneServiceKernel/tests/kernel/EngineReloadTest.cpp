@@ -24,13 +24,13 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 // A program of one interface that has identified and opened its callback connection, and notes every
-// `Initialized` it receives (the callback's method id differs between the interfaces).
-template <class Data, int InitializedId>
+// `Initialized` it receives (each signal interface has its own, under its own id).
+template <class Data>
 class Program {
   public:
     template <class Object>
     explicit Program(const boost::shared_ptr<Object>& object) {
-        program_.receiver.template on<InitializedId>([this](bool value) {
+        program_.receiver.template on<typename Data::Signal::Method::Initialized>([this](bool value) {
             std::lock_guard<std::mutex> lock(mutex_);
             values_.push_back(value);
         });
@@ -92,9 +92,9 @@ TEST_F(EngineReload, FirstDefinitionsCreateTheEngineAndEveryModuleThatWaitedForI
     ASSERT_TRUE(modules->WebProtection());
 
     const auto handles = kernel->RpcHandlesForTesting();
-    Program<Kernel::RpcScannerData, 0> scanner(handles->scannerRpc->Impl());
-    Program<Kernel::RpcRealTimeProtectionData, 0> realTimeProtection(handles->realTimeProtectionRpc->Impl());
-    Program<Kernel::RpcEmailProtectionData, 0> emailProtection(handles->emailProtectionRpc->Impl());
+    Program<Kernel::RpcScannerData> scanner(handles->scannerRpc->Impl());
+    Program<Kernel::RpcRealTimeProtectionData> realTimeProtection(handles->realTimeProtectionRpc->Impl());
+    Program<Kernel::RpcEmailProtectionData> emailProtection(handles->emailProtectionRpc->Impl());
 
     noDefinitions.reset();
     MarkJournal();
@@ -255,7 +255,7 @@ TEST_F(EngineReload, ANewAntiPhishingEngineReachesWebProtectionAndItsPrograms) {
     noDefinitions.reset();
     const auto modules = kernel->ModulesForTesting();
     ASSERT_FALSE(modules->AntiPhishing());
-    Program<Kernel::RpcWebProtectionData, 0> web(kernel->RpcHandlesForTesting()->webProtectionRpc->Impl());
+    Program<Kernel::RpcWebProtectionData> web(kernel->RpcHandlesForTesting()->webProtectionRpc->Impl());
 
     MarkJournal();
     Fire(modules->DefinitionsUpdater(), "ComponentUpdated", 2, 2);
@@ -273,7 +273,7 @@ TEST_F(EngineReload, TheBehaviourEngineIsCreatedAtTheNewLocationAndItsProgramsAr
     auto kernel = StartQuietly();
     noDefinitions.reset();
     const auto modules = kernel->ModulesForTesting();
-    Program<Kernel::RpcAvcEngineData, 3> avc(kernel->RpcHandlesForTesting()->avcEngineRpc->Impl());
+    Program<Kernel::RpcAvcEngineData> avc(kernel->RpcHandlesForTesting()->avcEngineRpc->Impl());
 
     Fire(modules->DefinitionsUpdater(), "ComponentUpdated", 3, 1);
     EXPECT_TRUE(modules->AvcEngine());
@@ -292,7 +292,7 @@ TEST_F(EngineReload, TheNotificationCenterFollowsRealTimeProtectionMadeLate) {
     const auto object = kernel->RpcHandlesForTesting()->notificationCenterRpc->Impl();
     HostingTests::ClientProgram<Kernel::RpcNotificationCenterData> program;
     std::atomic<int> changed{0};
-    program.receiver.on<0>([&] { ++changed; });
+    program.receiver.on<CorvaneServiceKernel::IRpcNotificationCenterSignal::Method::Changed>([&] { ++changed; });
     program.Identify();
     program.OpenCallbackConnection();
     ASSERT_TRUE(WaitUntil([&] { return !object->RecordedProcessIdsForTesting().empty(); }));
@@ -311,7 +311,7 @@ TEST_F(EngineReload, ACreationThatFailsAgainTellsTheProgramsTheModuleIsStillMiss
     CorvaneTestSupport::ScopedEnvironment noDefinitions("CORVANE_FAKE_FAIL_AntiMalwareEngine", "boost");
     auto kernel = StartQuietly();
     const auto modules = kernel->ModulesForTesting();
-    Program<Kernel::RpcScannerData, 0> scanner(kernel->RpcHandlesForTesting()->scannerRpc->Impl());
+    Program<Kernel::RpcScannerData> scanner(kernel->RpcHandlesForTesting()->scannerRpc->Impl());
 
     Fire(modules->DefinitionsUpdater(), "ComponentUpdated", 0, 1);
     EXPECT_FALSE(modules->AntiMalwareEngine());

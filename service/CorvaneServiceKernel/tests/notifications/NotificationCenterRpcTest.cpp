@@ -145,7 +145,8 @@ TEST_F(NotificationCenterTest, ModuleSignalsRaisedDuringTearDownReachNothingGone
 class NotificationCenterRpcTest : public NotificationFixture {
   protected:
     void Listen(CenterProgram& program) {
-        program.receiver.on<0>([this] { callbacks_.Add("Changed"); });
+        program.receiver.on<CorvaneServiceKernel::IRpcNotificationCenterSignal::Method::Changed>(
+            [this] { callbacks_.Add("Changed"); });
     }
     boost::shared_ptr<Kernel::RpcNotificationCenter> Object() { return handles_->notificationCenterRpc->Impl(); }
 

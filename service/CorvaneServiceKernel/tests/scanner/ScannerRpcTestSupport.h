@@ -63,44 +63,56 @@ class ScannerRpcFixture : public HostingTests::ModuleSetFixture {
     // Records every callback the program receives.
     void Listen(ScannerProgram& program) {
         auto& receiver = program.receiver;
-        receiver.on<0>([this](bool exists) { callbacks_.Add("Initialized " + std::to_string(exists)); });
-        receiver.on<1>([this] { callbacks_.Add("ScannerBusy"); });
-        receiver.on<2>([this](CorvaneCommon::ScanType::Enum scanType) {
-            callbacks_.Add("ConfigurationChanged " + std::to_string(scanType));
-        });
-        receiver.on<3>(
+        receiver.on<Kernel::IRpcScannerSignal::Method::Initialized>(
+            [this](bool exists) { callbacks_.Add("Initialized " + std::to_string(exists)); });
+        receiver.on<Kernel::IRpcScannerSignal::Method::ScannerBusy>([this] { callbacks_.Add("ScannerBusy"); });
+        receiver.on<Kernel::IRpcScannerSignal::Method::ConfigurationChanged>(
+            [this](CorvaneCommon::ScanType::Enum scanType) {
+                callbacks_.Add("ConfigurationChanged " + std::to_string(scanType));
+            });
+        receiver.on<Kernel::IRpcScannerSignal::Method::ScanPathsAdded>(
             [this](CorvaneCommon::ScanType::Enum scanType, const std::vector<CorvaneScanner::ScanPath>& paths) {
                 callbacks_.Add("ScanPathsAdded " + std::to_string(scanType) + " " + Text(paths));
             });
-        receiver.on<4>([this](CorvaneCommon::ScanType::Enum scanType, const std::vector<std::uint64_t>& ids) {
-            callbacks_.Add("ScanPathsDeleted " + std::to_string(scanType) + " " + Detail::Ids(ids));
-        });
-        receiver.on<5>([this](CorvaneCommon::ScanType::Enum scanType) {
-            callbacks_.Add("ScanPathsCleared " + std::to_string(scanType));
-        });
-        receiver.on<6>([this](CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType) {
-            callbacks_.Add("ScanStarted " + std::to_string(scanMode) + " " + std::to_string(scanType));
-        });
-        receiver.on<7>([this](const Kernel::ScannerProgress& progress) {
-            callbacks_.Add("ScanProgressChanged " + Text(progress));
-        });
-        receiver.on<8>([this] { callbacks_.Add("ScanPaused"); });
-        receiver.on<9>([this] { callbacks_.Add("ScanResumed"); });
-        receiver.on<10>([this](std::uint64_t reportId) { callbacks_.Add("ScanStopped " + std::to_string(reportId)); });
-        receiver.on<11>([this](std::uint64_t reportId) { callbacks_.Add("ScanDone " + std::to_string(reportId)); });
-        receiver.on<12>([this] { callbacks_.Add("ScanFailed"); });
-        receiver.on<13>([this] { callbacks_.Add("ScanReseted"); });
-        receiver.on<14>([this] { callbacks_.Add("CleanStarted"); });
-        receiver.on<15>([this](const Kernel::ScannerProgress& progress) {
-            callbacks_.Add("CleanProgressChanged " + Text(progress));
-        });
-        receiver.on<16>([this] { callbacks_.Add("CleanPaused"); });
-        receiver.on<17>([this] { callbacks_.Add("CleanResumed"); });
-        receiver.on<18>([this](std::uint64_t reportId) { callbacks_.Add("CleanStopped " + std::to_string(reportId)); });
-        receiver.on<19>([this](std::uint64_t reportId) { callbacks_.Add("CleanDone " + std::to_string(reportId)); });
-        receiver.on<20>([this] { callbacks_.Add("CleanFailed"); });
-        receiver.on<21>([this] { callbacks_.Add("ThreatDetected"); });
-        receiver.on<22>([this] { callbacks_.Add("EmailCleanConfirmation"); });
+        receiver.on<Kernel::IRpcScannerSignal::Method::ScanPathsDeleted>(
+            [this](CorvaneCommon::ScanType::Enum scanType, const std::vector<std::uint64_t>& ids) {
+                callbacks_.Add("ScanPathsDeleted " + std::to_string(scanType) + " " + Detail::Ids(ids));
+            });
+        receiver.on<Kernel::IRpcScannerSignal::Method::ScanPathsCleared>(
+            [this](CorvaneCommon::ScanType::Enum scanType) {
+                callbacks_.Add("ScanPathsCleared " + std::to_string(scanType));
+            });
+        receiver.on<Kernel::IRpcScannerSignal::Method::ScanStarted>(
+            [this](CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType) {
+                callbacks_.Add("ScanStarted " + std::to_string(scanMode) + " " + std::to_string(scanType));
+            });
+        receiver.on<Kernel::IRpcScannerSignal::Method::ScanProgressChanged>(
+            [this](const Kernel::ScannerProgress& progress) {
+                callbacks_.Add("ScanProgressChanged " + Text(progress));
+            });
+        receiver.on<Kernel::IRpcScannerSignal::Method::ScanPaused>([this] { callbacks_.Add("ScanPaused"); });
+        receiver.on<Kernel::IRpcScannerSignal::Method::ScanResumed>([this] { callbacks_.Add("ScanResumed"); });
+        receiver.on<Kernel::IRpcScannerSignal::Method::ScanStopped>(
+            [this](std::uint64_t reportId) { callbacks_.Add("ScanStopped " + std::to_string(reportId)); });
+        receiver.on<Kernel::IRpcScannerSignal::Method::ScanDone>(
+            [this](std::uint64_t reportId) { callbacks_.Add("ScanDone " + std::to_string(reportId)); });
+        receiver.on<Kernel::IRpcScannerSignal::Method::ScanFailed>([this] { callbacks_.Add("ScanFailed"); });
+        receiver.on<Kernel::IRpcScannerSignal::Method::ScanReseted>([this] { callbacks_.Add("ScanReseted"); });
+        receiver.on<Kernel::IRpcScannerSignal::Method::CleanStarted>([this] { callbacks_.Add("CleanStarted"); });
+        receiver.on<Kernel::IRpcScannerSignal::Method::CleanProgressChanged>(
+            [this](const Kernel::ScannerProgress& progress) {
+                callbacks_.Add("CleanProgressChanged " + Text(progress));
+            });
+        receiver.on<Kernel::IRpcScannerSignal::Method::CleanPaused>([this] { callbacks_.Add("CleanPaused"); });
+        receiver.on<Kernel::IRpcScannerSignal::Method::CleanResumed>([this] { callbacks_.Add("CleanResumed"); });
+        receiver.on<Kernel::IRpcScannerSignal::Method::CleanStopped>(
+            [this](std::uint64_t reportId) { callbacks_.Add("CleanStopped " + std::to_string(reportId)); });
+        receiver.on<Kernel::IRpcScannerSignal::Method::CleanDone>(
+            [this](std::uint64_t reportId) { callbacks_.Add("CleanDone " + std::to_string(reportId)); });
+        receiver.on<Kernel::IRpcScannerSignal::Method::CleanFailed>([this] { callbacks_.Add("CleanFailed"); });
+        receiver.on<Kernel::IRpcScannerSignal::Method::ThreatDetected>([this] { callbacks_.Add("ThreatDetected"); });
+        receiver.on<Kernel::IRpcScannerSignal::Method::EmailCleanConfirmation>(
+            [this] { callbacks_.Add("EmailCleanConfirmation"); });
     }
 
     // A program that identified and opened its callback connection, once the server object recorded it.

@@ -22,21 +22,25 @@ typedef ClientProgram<Kernel::RpcHalvenetData> SharingProgram;
 class BehaviourAndSharingRpcTest : public ScanningFixture {
   protected:
     void Listen(AvcProgram& program) {
-        program.receiver.on<0>([this](bool v) { callbacks_.Add("Enabled " + std::to_string(v)); });
-        program.receiver.on<1>([this](const std::wstring& image, const std::wstring& name,
-                                      const std::wstring& exploited, const std::wstring& blamed, bool isExploited,
-                                      bool isVulnerable, Action::Enum a) {
-            callbacks_.Add("ExploitAlert " + Shown(image) + "|" + Shown(name) + "|" + Shown(exploited) + "|" +
-                           Shown(blamed) + "|" + std::to_string(isExploited) + std::to_string(isVulnerable) + "|" +
-                           std::to_string(a));
-        });
-        program.receiver.on<2>([this](std::uint32_t pid, const std::wstring& path) {
-            callbacks_.Add("InfectedProcessKilled " + std::to_string(pid) + " " + Shown(path));
-        });
-        program.receiver.on<3>([this](bool v) { callbacks_.Add("Initialized " + std::to_string(v)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcAvcEngineSignal::Method::Enabled>(
+            [this](bool v) { callbacks_.Add("Enabled " + std::to_string(v)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcAvcEngineSignal::Method::ExploitAlert>(
+            [this](const std::wstring& image, const std::wstring& name, const std::wstring& exploited,
+                   const std::wstring& blamed, bool isExploited, bool isVulnerable, Action::Enum a) {
+                callbacks_.Add("ExploitAlert " + Shown(image) + "|" + Shown(name) + "|" + Shown(exploited) + "|" +
+                               Shown(blamed) + "|" + std::to_string(isExploited) + std::to_string(isVulnerable) + "|" +
+                               std::to_string(a));
+            });
+        program.receiver.on<CorvaneServiceKernel::IRpcAvcEngineSignal::Method::InfectedProcessKilled>(
+            [this](std::uint32_t pid, const std::wstring& path) {
+                callbacks_.Add("InfectedProcessKilled " + std::to_string(pid) + " " + Shown(path));
+            });
+        program.receiver.on<CorvaneServiceKernel::IRpcAvcEngineSignal::Method::Initialized>(
+            [this](bool v) { callbacks_.Add("Initialized " + std::to_string(v)); });
     }
     void Listen(SharingProgram& program) {
-        program.receiver.on<0>([this](bool v) { callbacks_.Add("Sharing " + std::to_string(v)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcHalvenetSignal::Method::Enabled>(
+            [this](bool v) { callbacks_.Add("Sharing " + std::to_string(v)); });
     }
 
     void UseModules() {

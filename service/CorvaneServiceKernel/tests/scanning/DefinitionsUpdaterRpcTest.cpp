@@ -21,17 +21,24 @@ std::string Text(const Kernel::DefinitionsUpdaterProgress& progress) {
 class DefinitionsUpdaterRpcTest : public ScanningFixture {
   protected:
     void Listen(UpdaterProgram& program) {
-        program.receiver.on<0>([this] { callbacks_.Add("NoUpdate"); });
-        program.receiver.on<1>(
+        program.receiver.on<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::NoUpdate>(
+            [this] { callbacks_.Add("NoUpdate"); });
+        program.receiver.on<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Started>(
             [this](CorvaneDefinitionsUpdater::Mode::Enum mode) { callbacks_.Add("Started " + std::to_string(mode)); });
-        program.receiver.on<2>([this] { callbacks_.Add("Busy"); });
-        program.receiver.on<3>([this] { callbacks_.Add("Stopped"); });
-        program.receiver.on<4>([this](const Kernel::DefinitionsUpdaterProgress& progress) {
-            callbacks_.Add("Downloading " + Text(progress));
-        });
-        program.receiver.on<5>([this] { callbacks_.Add("Applying"); });
-        program.receiver.on<6>([this] { callbacks_.Add("Failed"); });
-        program.receiver.on<7>([this] { callbacks_.Add("Done"); });
+        program.receiver.on<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Busy>(
+            [this] { callbacks_.Add("Busy"); });
+        program.receiver.on<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Stopped>(
+            [this] { callbacks_.Add("Stopped"); });
+        program.receiver.on<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Downloading>(
+            [this](const Kernel::DefinitionsUpdaterProgress& progress) {
+                callbacks_.Add("Downloading " + Text(progress));
+            });
+        program.receiver.on<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Applying>(
+            [this] { callbacks_.Add("Applying"); });
+        program.receiver.on<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Failed>(
+            [this] { callbacks_.Add("Failed"); });
+        program.receiver.on<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Done>(
+            [this] { callbacks_.Add("Done"); });
     }
 
     Callbacks callbacks_;
@@ -110,8 +117,10 @@ TEST_F(DefinitionsUpdaterRpcTest, TheUpdateScheduleChangesBehindThePinLockAndAnn
     UsePinCode();
     Serve();
     UpdateSchedulerProgram program;
-    program.receiver.on<0>([this](bool value) { callbacks_.Add("Enabled " + std::to_string(value)); });
-    program.receiver.on<1>([this](std::uint64_t hours) { callbacks_.Add("IntervalChanged " + std::to_string(hours)); });
+    program.receiver.on<CorvaneServiceKernel::IRpcDefinitionsUpdaterSchedulerSignal::Method::Enabled>(
+        [this](bool value) { callbacks_.Add("Enabled " + std::to_string(value)); });
+    program.receiver.on<CorvaneServiceKernel::IRpcDefinitionsUpdaterSchedulerSignal::Method::IntervalChanged>(
+        [this](std::uint64_t hours) { callbacks_.Add("IntervalChanged " + std::to_string(hours)); });
     Connect(program, handles_->definitionsUpdaterSchedulerRpc);
     EXPECT_TRUE(program.client.Initialized());
     EXPECT_EQ(program.client.Interval(), 24u);

@@ -74,17 +74,20 @@ class EmailProtectionRpcTest : public ScanningFixture {
     }
 
     void Listen(EmailProgram& program) {
-        program.receiver.on<0>([this](bool v) { callbacks_.Add("Initialized " + std::to_string(v)); });
-        program.receiver.on<1>([this](bool v) { callbacks_.Add("Enabled " + std::to_string(v)); });
-        program.receiver.on<2>(
+        program.receiver.on<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::Initialized>(
+            [this](bool v) { callbacks_.Add("Initialized " + std::to_string(v)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::Enabled>(
+            [this](bool v) { callbacks_.Add("Enabled " + std::to_string(v)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::AggresivityLevelChanged>(
             [this](Level::Enum v) { callbacks_.Add("AggresivityLevelChanged " + std::to_string(v)); });
-        program.receiver.on<3>(
+        program.receiver.on<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::WhiteListElementAdded>(
             [this](std::uint64_t v) { callbacks_.Add("WhiteListElementAdded " + std::to_string(v)); });
-        program.receiver.on<4>(
+        program.receiver.on<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::WhiteListElementsRemoved>(
             [this](const std::vector<std::uint64_t>& v) { callbacks_.Add("WhiteListElementsRemoved " + Ids(v)); });
-        program.receiver.on<5>(
+        program.receiver.on<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::WhiteListElementUpdated>(
             [this](std::uint64_t v) { callbacks_.Add("WhiteListElementUpdated " + std::to_string(v)); });
-        program.receiver.on<6>([this] { callbacks_.Add("WhiteListCleared"); });
+        program.receiver.on<CorvaneServiceKernel::IRpcEmailProtectionSignal::Method::WhiteListCleared>(
+            [this] { callbacks_.Add("WhiteListCleared"); });
     }
 
     Callbacks callbacks_;

@@ -15,22 +15,27 @@ typedef ClientProgram<Kernel::RpcIgnoreListData> IgnoreListProgram;
 class IgnoreListRpcTest : public ScanningFixture {
   protected:
     void Listen(IgnoreListProgram& program) {
-        program.receiver.on<0>([this](const std::vector<ExcludeExtension>& entries) {
-            std::string text = "ExcludeExtensionsAdded";
-            for (const auto& entry : entries) text += " " + std::to_string(entry.Id) + "=" + Narrow(entry.Extension);
-            callbacks_.Add(text);
-        });
-        program.receiver.on<1>(
+        program.receiver.on<CorvaneServiceKernel::IRpcIgnoreListSignal::Method::ExcludeExtensionsAdded>(
+            [this](const std::vector<ExcludeExtension>& entries) {
+                std::string text = "ExcludeExtensionsAdded";
+                for (const auto& entry : entries)
+                    text += " " + std::to_string(entry.Id) + "=" + Narrow(entry.Extension);
+                callbacks_.Add(text);
+            });
+        program.receiver.on<CorvaneServiceKernel::IRpcIgnoreListSignal::Method::ExcludeExtensionsDeleted>(
             [this](const std::vector<std::uint64_t>& ids) { callbacks_.Add("ExcludeExtensionsDeleted " + Ids(ids)); });
-        program.receiver.on<2>([this] { callbacks_.Add("ExcludeExtensionsCleared"); });
-        program.receiver.on<3>([this](const std::vector<ExcludePath>& entries) {
-            std::string text = "ExcludePathsAdded";
-            for (const auto& entry : entries) text += " " + std::to_string(entry.Id) + "=" + Narrow(entry.Path);
-            callbacks_.Add(text);
-        });
-        program.receiver.on<4>(
+        program.receiver.on<CorvaneServiceKernel::IRpcIgnoreListSignal::Method::ExcludeExtensionsCleared>(
+            [this] { callbacks_.Add("ExcludeExtensionsCleared"); });
+        program.receiver.on<CorvaneServiceKernel::IRpcIgnoreListSignal::Method::ExcludePathsAdded>(
+            [this](const std::vector<ExcludePath>& entries) {
+                std::string text = "ExcludePathsAdded";
+                for (const auto& entry : entries) text += " " + std::to_string(entry.Id) + "=" + Narrow(entry.Path);
+                callbacks_.Add(text);
+            });
+        program.receiver.on<CorvaneServiceKernel::IRpcIgnoreListSignal::Method::ExcludePathsDeleted>(
             [this](const std::vector<std::uint64_t>& ids) { callbacks_.Add("ExcludePathsDeleted " + Ids(ids)); });
-        program.receiver.on<5>([this] { callbacks_.Add("ExcludePathsCleared"); });
+        program.receiver.on<CorvaneServiceKernel::IRpcIgnoreListSignal::Method::ExcludePathsCleared>(
+            [this] { callbacks_.Add("ExcludePathsCleared"); });
     }
 
     Callbacks callbacks_;

@@ -123,20 +123,28 @@ std::wstring Wide(const char* text) { return std::wstring(text, text + std::strl
 class NetworkProtectionRpcTest : public ScanningFixture {
   protected:
     void Listen(FirewallProgram& program) {
-        program.receiver.on<0>([this](bool v) { callbacks_.Add("Enabled " + std::to_string(v)); });
-        program.receiver.on<1>(
+        program.receiver.on<CorvaneServiceKernel::IRpcNetworkProtectionSignal::Method::Enabled>(
+            [this](bool v) { callbacks_.Add("Enabled " + std::to_string(v)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcNetworkProtectionSignal::Method::DefaultActionChanged>(
             [this](FirewallAction a) { callbacks_.Add("DefaultActionChanged " + std::to_string(a)); });
-        program.receiver.on<2>([this](bool v) { callbacks_.Add("MonitorProcessChangesEnabled " + std::to_string(v)); });
-        program.receiver.on<3>([this](bool v) { callbacks_.Add("IscEnabled " + std::to_string(v)); });
-        program.receiver.on<4>([this](bool v) { callbacks_.Add("BlockPortScansEnabled " + std::to_string(v)); });
-        program.receiver.on<5>([this]() { callbacks_.Add("AdapterChanged"); });
-        program.receiver.on<6>([this](const std::string& name) {
-            std::wstring bytes;
-            for (const unsigned char byte : name) bytes += static_cast<wchar_t>(byte);
-            callbacks_.Add("ProfileChanged " + Shown(bytes) + "|");
-        });
-        program.receiver.on<7>([this]() { callbacks_.Add("RulesChanged"); });
-        program.receiver.on<8>([this]() { callbacks_.Add("PendingVerdictRuleAvailable"); });
+        program.receiver.on<CorvaneServiceKernel::IRpcNetworkProtectionSignal::Method::MonitorProcessChangesEnabled>(
+            [this](bool v) { callbacks_.Add("MonitorProcessChangesEnabled " + std::to_string(v)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcNetworkProtectionSignal::Method::IscEnabled>(
+            [this](bool v) { callbacks_.Add("IscEnabled " + std::to_string(v)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcNetworkProtectionSignal::Method::BlockPortScansEnabled>(
+            [this](bool v) { callbacks_.Add("BlockPortScansEnabled " + std::to_string(v)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcNetworkProtectionSignal::Method::AdapterChanged>(
+            [this]() { callbacks_.Add("AdapterChanged"); });
+        program.receiver.on<CorvaneServiceKernel::IRpcNetworkProtectionSignal::Method::ProfileChanged>(
+            [this](const std::string& name) {
+                std::wstring bytes;
+                for (const unsigned char byte : name) bytes += static_cast<wchar_t>(byte);
+                callbacks_.Add("ProfileChanged " + Shown(bytes) + "|");
+            });
+        program.receiver.on<CorvaneServiceKernel::IRpcNetworkProtectionSignal::Method::RulesChanged>(
+            [this]() { callbacks_.Add("RulesChanged"); });
+        program.receiver.on<CorvaneServiceKernel::IRpcNetworkProtectionSignal::Method::PendingVerdictRuleAvailable>(
+            [this]() { callbacks_.Add("PendingVerdictRuleAvailable"); });
     }
 
     boost::intrusive_ptr<FakeFirewall> UseFirewall() {

@@ -25,13 +25,15 @@ class QuarantineRpcTest : public ScanningFixture {
 
     // Every callback the program receives, as text.
     void Listen(QuarantineProgram& program) {
-        program.receiver.on<0>([this](const std::vector<std::wstring>& ids) {
-            std::string text = "RecordsDeleted";
-            for (const std::wstring& id : ids) text += " " + Narrow(id);
-            callbacks_.Add(text);
-        });
-        program.receiver.on<1>([this] { callbacks_.Add("AllRecordsDeleted"); });
-        program.receiver.on<2>(
+        program.receiver.on<CorvaneServiceKernel::IRpcQuarantineSignal::Method::RecordsDeleted>(
+            [this](const std::vector<std::wstring>& ids) {
+                std::string text = "RecordsDeleted";
+                for (const std::wstring& id : ids) text += " " + Narrow(id);
+                callbacks_.Add(text);
+            });
+        program.receiver.on<CorvaneServiceKernel::IRpcQuarantineSignal::Method::AllRecordsDeleted>(
+            [this] { callbacks_.Add("AllRecordsDeleted"); });
+        program.receiver.on<CorvaneServiceKernel::IRpcQuarantineSignal::Method::TotalRecordsCount>(
             [this](std::uint64_t count) { callbacks_.Add("TotalRecordsCount " + std::to_string(count)); });
     }
 

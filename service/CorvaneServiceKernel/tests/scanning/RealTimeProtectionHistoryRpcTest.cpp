@@ -153,13 +153,15 @@ TEST_F(RealTimeProtectionHistoryRpcTest, DeletionsWaitForThePinLockAndTheModuleS
     modules_->SetPinCode(pinCode);
     Serve();
     DetectionHistoryProgram program;
-    program.receiver.on<0>([this](const History::Record& r) {
-        callbacks_.Add("RecordAdded " + std::to_string(r.Id) + " " + Narrow(r.Time) + " " + std::to_string(r.Type) +
-                       " " + std::to_string(r.ObjectId));
-    });
-    program.receiver.on<1>(
+    program.receiver.on<CorvaneServiceKernel::IRpcRealTimeProtectionHistorySignal::Method::RecordAdded>(
+        [this](const History::Record& r) {
+            callbacks_.Add("RecordAdded " + std::to_string(r.Id) + " " + Narrow(r.Time) + " " + std::to_string(r.Type) +
+                           " " + std::to_string(r.ObjectId));
+        });
+    program.receiver.on<CorvaneServiceKernel::IRpcRealTimeProtectionHistorySignal::Method::RecordsDeleted>(
         [this](const std::vector<std::int32_t>& ids) { callbacks_.Add("RecordsDeleted " + Ids(ids)); });
-    program.receiver.on<2>([this] { callbacks_.Add("RecordsCleared"); });
+    program.receiver.on<CorvaneServiceKernel::IRpcRealTimeProtectionHistorySignal::Method::RecordsCleared>(
+        [this] { callbacks_.Add("RecordsCleared"); });
     Connect(program, handles_->realTimeProtectionHistoryRpc);
     handles_->realTimeProtectionHistoryRpc->Impl()->AttachSignals();  // a second run doubles nothing
 

@@ -45,29 +45,44 @@ std::vector<std::string> Expected() {
 class RealTimeProtectionRpcTest : public ScanningFixture {
   protected:
     void Listen(ProtectionProgram& program) {
-        program.receiver.on<0>([this](bool v) { callbacks_.Add("Initialized " + std::to_string(v)); });
-        program.receiver.on<1>([this](bool v) { callbacks_.Add("Enabled " + std::to_string(v)); });
-        program.receiver.on<2>([this](bool v) { callbacks_.Add("ScanNetworkFiles " + std::to_string(v)); });
-        program.receiver.on<3>([this](const std::wstring& p, const std::wstring& i) {
-            callbacks_.Add("ThreatQuarantined " + Shown(p) + "|" + Narrow(i));
-        });
-        program.receiver.on<4>([this](const std::wstring& p, const std::wstring& i) {
-            callbacks_.Add("ThreatDisinfected " + Shown(p) + "|" + Narrow(i));
-        });
-        program.receiver.on<5>([this](const std::wstring& p, const std::wstring& i) {
-            callbacks_.Add("ThreatDeleted " + Shown(p) + "|" + Narrow(i));
-        });
-        program.receiver.on<6>([this](Action::Enum a, const std::wstring& p, const std::wstring& i) {
-            callbacks_.Add("ScanFailed " + std::to_string(a) + " " + Shown(p) + "|" + Narrow(i));
-        });
-        program.receiver.on<7>([this](bool v) { callbacks_.Add("ScanArchivedFiles " + std::to_string(v)); });
-        program.receiver.on<8>([this](bool v) { callbacks_.Add("ScanEmails " + std::to_string(v)); });
-        program.receiver.on<9>([this](bool v) { callbacks_.Add("DeepScan " + std::to_string(v)); });
-        program.receiver.on<10>([this](bool v) { callbacks_.Add("SmartScan " + std::to_string(v)); });
-        program.receiver.on<11>([this](bool v) { callbacks_.Add("ScanBootSectors " + std::to_string(v)); });
-        program.receiver.on<12>([this](Action::Enum a) { callbacks_.Add("ScanActionChanged " + std::to_string(a)); });
-        program.receiver.on<13>([this](bool v) { callbacks_.Add("FileSizeLimit " + std::to_string(v)); });
-        program.receiver.on<14>([this](std::uint64_t v) { callbacks_.Add("MaxFileSize " + std::to_string(v)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::Initialized>(
+            [this](bool v) { callbacks_.Add("Initialized " + std::to_string(v)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::Enabled>(
+            [this](bool v) { callbacks_.Add("Enabled " + std::to_string(v)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ScanNetworkFiles>(
+            [this](bool v) { callbacks_.Add("ScanNetworkFiles " + std::to_string(v)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ThreatQuarantined>(
+            [this](const std::wstring& p, const std::wstring& i) {
+                callbacks_.Add("ThreatQuarantined " + Shown(p) + "|" + Narrow(i));
+            });
+        program.receiver.on<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ThreatDisinfected>(
+            [this](const std::wstring& p, const std::wstring& i) {
+                callbacks_.Add("ThreatDisinfected " + Shown(p) + "|" + Narrow(i));
+            });
+        program.receiver.on<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ThreatDeleted>(
+            [this](const std::wstring& p, const std::wstring& i) {
+                callbacks_.Add("ThreatDeleted " + Shown(p) + "|" + Narrow(i));
+            });
+        program.receiver.on<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ScanFailed>(
+            [this](Action::Enum a, const std::wstring& p, const std::wstring& i) {
+                callbacks_.Add("ScanFailed " + std::to_string(a) + " " + Shown(p) + "|" + Narrow(i));
+            });
+        program.receiver.on<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ScanArchivedFiles>(
+            [this](bool v) { callbacks_.Add("ScanArchivedFiles " + std::to_string(v)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ScanEmails>(
+            [this](bool v) { callbacks_.Add("ScanEmails " + std::to_string(v)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::DeepScan>(
+            [this](bool v) { callbacks_.Add("DeepScan " + std::to_string(v)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::SmartScan>(
+            [this](bool v) { callbacks_.Add("SmartScan " + std::to_string(v)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ScanBootSectors>(
+            [this](bool v) { callbacks_.Add("ScanBootSectors " + std::to_string(v)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::ScanActionChanged>(
+            [this](Action::Enum a) { callbacks_.Add("ScanActionChanged " + std::to_string(a)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::FileSizeLimit>(
+            [this](bool v) { callbacks_.Add("FileSizeLimit " + std::to_string(v)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcRealTimeProtectionSignal::Method::MaxFileSize>(
+            [this](std::uint64_t v) { callbacks_.Add("MaxFileSize " + std::to_string(v)); });
     }
 
     boost::intrusive_ptr<FakeProtection> UseProtection() {

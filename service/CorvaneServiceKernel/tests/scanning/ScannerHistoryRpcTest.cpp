@@ -56,17 +56,22 @@ class ScannerHistoryRpcTest : public ScanningFixture {
     }
 
     void Listen(HistoryProgram& program) {
-        program.receiver.on<0>([this] { callbacks_.Add("AllReportsDeleted"); });
-        program.receiver.on<1>(
+        program.receiver.on<CorvaneServiceKernel::IRpcScannerHistorySignal::Method::AllReportsDeleted>(
+            [this] { callbacks_.Add("AllReportsDeleted"); });
+        program.receiver.on<CorvaneServiceKernel::IRpcScannerHistorySignal::Method::ReportsDeleted>(
             [this](const std::vector<std::uint64_t>& ids) { callbacks_.Add("ReportsDeleted " + Ids(ids)); });
-        program.receiver.on<2>([this](std::uint64_t id) { callbacks_.Add("ReportAdded " + std::to_string(id)); });
-        program.receiver.on<3>([this](std::uint64_t id, ScanAction::Enum action) {
-            callbacks_.Add("InfectedObjectScanActionChanged " + std::to_string(id) + " " + std::to_string(action));
-        });
-        program.receiver.on<4>([this](std::uint64_t id, ScanAction::Enum action) {
-            callbacks_.Add("NonProcessedInfectedObjectsScanActionChanged " + std::to_string(id) + " " +
-                           std::to_string(action));
-        });
+        program.receiver.on<CorvaneServiceKernel::IRpcScannerHistorySignal::Method::ReportAdded>(
+            [this](std::uint64_t id) { callbacks_.Add("ReportAdded " + std::to_string(id)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcScannerHistorySignal::Method::InfectedObjectScanActionChanged>(
+            [this](std::uint64_t id, ScanAction::Enum action) {
+                callbacks_.Add("InfectedObjectScanActionChanged " + std::to_string(id) + " " + std::to_string(action));
+            });
+        program.receiver
+            .on<CorvaneServiceKernel::IRpcScannerHistorySignal::Method::NonProcessedInfectedObjectsScanActionChanged>(
+                [this](std::uint64_t id, ScanAction::Enum action) {
+                    callbacks_.Add("NonProcessedInfectedObjectsScanActionChanged " + std::to_string(id) + " " +
+                                   std::to_string(action));
+                });
     }
 
     // What is in a folder, by name.

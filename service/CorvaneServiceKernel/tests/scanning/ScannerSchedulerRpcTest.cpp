@@ -15,20 +15,26 @@ typedef ClientProgram<Kernel::RpcScannerSchedulerData> SchedulerProgram;
 class ScannerSchedulerRpcTest : public ScanningFixture {
   protected:
     void Listen(SchedulerProgram& program) {
-        program.receiver.on<0>([this](bool value) { callbacks_.Add("Initialized " + std::to_string(value)); });
-        program.receiver.on<1>([this](bool value) { callbacks_.Add("Enabled " + std::to_string(value)); });
-        program.receiver.on<2>(
+        program.receiver.on<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::Initialized>(
+            [this](bool value) { callbacks_.Add("Initialized " + std::to_string(value)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::Enabled>(
+            [this](bool value) { callbacks_.Add("Enabled " + std::to_string(value)); });
+        program.receiver.on<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::PeriodChanged>(
             [this](Period::Enum value) { callbacks_.Add("PeriodChanged " + std::to_string(value)); });
-        program.receiver.on<3>([this](CorvaneCommon::ScanType::Enum value) {
-            callbacks_.Add("ScanTypeChanged " + std::to_string(value));
-        });
-        program.receiver.on<4>([this](const std::string& value) { callbacks_.Add("ScanTimeChanged " + value); });
-        program.receiver.on<5>([this](std::uint64_t day, bool value) {
-            callbacks_.Add("WeekDayEnabled " + std::to_string(day) + " " + std::to_string(value));
-        });
-        program.receiver.on<6>([this](std::uint64_t day, bool value) {
-            callbacks_.Add("MonthDayEnabled " + std::to_string(day) + " " + std::to_string(value));
-        });
+        program.receiver.on<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::ScanTypeChanged>(
+            [this](CorvaneCommon::ScanType::Enum value) {
+                callbacks_.Add("ScanTypeChanged " + std::to_string(value));
+            });
+        program.receiver.on<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::ScanTimeChanged>(
+            [this](const std::string& value) { callbacks_.Add("ScanTimeChanged " + value); });
+        program.receiver.on<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::WeekDayEnabled>(
+            [this](std::uint64_t day, bool value) {
+                callbacks_.Add("WeekDayEnabled " + std::to_string(day) + " " + std::to_string(value));
+            });
+        program.receiver.on<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::MonthDayEnabled>(
+            [this](std::uint64_t day, bool value) {
+                callbacks_.Add("MonthDayEnabled " + std::to_string(day) + " " + std::to_string(value));
+            });
     }
 
     Callbacks callbacks_;

@@ -133,13 +133,13 @@ int WatchScan(Kernel::RcfClient<Kernel::IRpcScanner>& client, CorvaneCommon::Sca
         std::cout << text << std::endl;
     };
     RCF::ScriptedServant<Kernel::IRpcScannerSignal> signals;
-    signals.on<7>([&](const Kernel::ScannerProgress& progress) {
+    signals.on<Kernel::IRpcScannerSignal::Method::ScanProgressChanged>([&](const Kernel::ScannerProgress& progress) {
         line("progress " + StringHelper::ToNarrow(progress.ObjectPath));
     });
-    signals.on<10>([&](std::uint64_t id) { end(id); });
-    signals.on<11>([&](std::uint64_t id) { end(id); });
-    signals.on<12>([&] { end(0); });
-    signals.on<21>([&] { line("threat detected"); });
+    signals.on<Kernel::IRpcScannerSignal::Method::ScanStopped>([&](std::uint64_t id) { end(id); });
+    signals.on<Kernel::IRpcScannerSignal::Method::ScanDone>([&](std::uint64_t id) { end(id); });
+    signals.on<Kernel::IRpcScannerSignal::Method::ScanFailed>([&] { end(0); });
+    signals.on<Kernel::IRpcScannerSignal::Method::ThreatDetected>([&] { line("threat detected"); });
     RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
     server.bind<Kernel::IRpcScannerSignal>(signals);
     server.start();
@@ -199,8 +199,8 @@ int Reading(const std::vector<std::string>& words) {
                 std::cout << "scanner " << name << " '" << Text(progress.ObjectPath) << "'" << std::endl;
             };
         };
-        scanner.on<7>(progress("ScanProgressChanged"));
-        scanner.on<15>(progress("CleanProgressChanged"));
+        scanner.on<Kernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress("ScanProgressChanged"));
+        scanner.on<Kernel::IRpcScannerSignal::Method::CleanProgressChanged>(progress("CleanProgressChanged"));
         RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
         server.bind<Kernel::IRpcScannerSignal>(scanner);
         server.start();
@@ -225,18 +225,25 @@ int Reading(const std::vector<std::string>& words) {
         const auto detection = [&write](std::string name) {
             return [&write, name](const std::wstring& path, const std::wstring&) { write(name + " " + Text(path)); };
         };
-        realTime.on<3>(detection("rtp ThreatQuarantined"));
-        realTime.on<4>(detection("rtp ThreatDisinfected"));
-        realTime.on<5>(detection("rtp ThreatDeleted"));
-        realTime.on<6>([&write](CorvaneAntiMalwareEngine::ScanAction::Enum, const std::wstring& path,
-                                const std::wstring&) { write("rtp ScanFailed " + Text(path)); });
-        history.on<0>([&write](const CorvaneRealTimeProtectionHistory::Record& record) {
-            write("history RecordAdded " + std::to_string(record.ObjectId));
-        });
-        quarantine.on<2>(
+        realTime.on<Kernel::IRpcRealTimeProtectionSignal::Method::ThreatQuarantined>(
+            detection("rtp ThreatQuarantined"));
+        realTime.on<Kernel::IRpcRealTimeProtectionSignal::Method::ThreatDisinfected>(
+            detection("rtp ThreatDisinfected"));
+        realTime.on<Kernel::IRpcRealTimeProtectionSignal::Method::ThreatDeleted>(detection("rtp ThreatDeleted"));
+        realTime.on<Kernel::IRpcRealTimeProtectionSignal::Method::ScanFailed>(
+            [&write](CorvaneAntiMalwareEngine::ScanAction::Enum, const std::wstring& path, const std::wstring&) {
+                write("rtp ScanFailed " + Text(path));
+            });
+        history.on<Kernel::IRpcRealTimeProtectionHistorySignal::Method::RecordAdded>(
+            [&write](const CorvaneRealTimeProtectionHistory::Record& record) {
+                write("history RecordAdded " + std::to_string(record.ObjectId));
+            });
+        quarantine.on<Kernel::IRpcQuarantineSignal::Method::TotalRecordsCount>(
             [&write](std::uint64_t total) { write("quarantine TotalRecordsCount " + std::to_string(total)); });
-        email.on<3>([&write](std::uint64_t id) { write("email WhiteListElementAdded " + std::to_string(id)); });
-        email.on<5>([&write](std::uint64_t id) { write("email WhiteListElementUpdated " + std::to_string(id)); });
+        email.on<Kernel::IRpcEmailProtectionSignal::Method::WhiteListElementAdded>(
+            [&write](std::uint64_t id) { write("email WhiteListElementAdded " + std::to_string(id)); });
+        email.on<Kernel::IRpcEmailProtectionSignal::Method::WhiteListElementUpdated>(
+            [&write](std::uint64_t id) { write("email WhiteListElementUpdated " + std::to_string(id)); });
         RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
         server.bind<Kernel::IRpcRealTimeProtectionSignal>(realTime);
         server.bind<Kernel::IRpcRealTimeProtectionHistorySignal>(history);
@@ -263,7 +270,7 @@ int Reading(const std::vector<std::string>& words) {
         std::mutex mutex;
         std::condition_variable arrived;
         std::optional<std::uint64_t> total;
-        signals.on<2>([&](std::uint64_t value) {
+        signals.on<Kernel::IRpcQuarantineSignal::Method::TotalRecordsCount>([&](std::uint64_t value) {
             std::lock_guard<std::mutex> lock(mutex);
             total = value;
             arrived.notify_all();
@@ -484,7 +491,8 @@ int Run(const std::vector<std::string>& words) {
             return UnknownCommand;
     } else if (what == "web-listen") {
         RCF::ScriptedServant<Kernel::IRpcWebProtectionSignal> signals;
-        signals.on<1>([](bool on) { std::cout << "Enabled " << on << std::endl; });
+        signals.on<Kernel::IRpcWebProtectionSignal::Method::Enabled>(
+            [](bool on) { std::cout << "Enabled " << on << std::endl; });
         RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
         server.bind<Kernel::IRpcWebProtectionSignal>(signals);
         server.start();

@@ -142,30 +142,46 @@ class WebProtectionRpcTest : public ScanningFixture {
                 callbacks_.Add(std::to_string(id) + " " + name + " " + Shown(preset));
             };
         };
-        program.receiver.on<0>(flag(0, "Initialized"));
-        program.receiver.on<1>(flag(1, "Enabled"));
-        program.receiver.on<2>(flag(2, "PhishingDetectionEnabled"));
-        program.receiver.on<3>(flag(3, "AdultContentDetectionEnabled"));
-        program.receiver.on<4>(preset(4, "CurrentPresetChanged"));
-        program.receiver.on<5>(preset(5, "PresetAdded"));
-        program.receiver.on<6>(preset(6, "PresetRemoved"));
-        program.receiver.on<7>(preset(7, "PresetUpdated"));
-        program.receiver.on<8>([this](const std::wstring& preset, const std::vector<ExcludeUrl>& urls) {
-            std::string text = "8 ExcludeUrlsAdded " + Shown(preset) + " [";
-            for (const ExcludeUrl& url : urls) text += std::to_string(url.Id) + "=" + Shown(url.Url) + ";";
-            callbacks_.Add(text + "]");
-        });
-        program.receiver.on<9>([this](const std::wstring& preset, const std::vector<std::uint64_t>& ids) {
-            callbacks_.Add("9 ExcludeUrlsDeleted " + Shown(preset) + " [" + Ids(ids) + "]");
-        });
-        program.receiver.on<10>(preset(10, "ExcludeUrlsCleared"));
-        program.receiver.on<11>(flag(11, "MalwareScannerEnabled"));
-        program.receiver.on<12>(flag(12, "MalwareUrlsDetectionEnabled"));
-        program.receiver.on<13>(flag(13, "ScanArchivesEnabled"));
-        program.receiver.on<14>(flag(14, "ScanPackedEnabled"));
-        program.receiver.on<15>(flag(15, "SmartScanEnabled"));
-        program.receiver.on<16>(flag(16, "DeepScanEnabled"));
-        program.receiver.on<17>(flag(17, "MalwareScannerInitialized"));
+        program.receiver.on<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::Initialized>(flag(0, "Initialized"));
+        program.receiver.on<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::Enabled>(flag(1, "Enabled"));
+        program.receiver.on<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::PhishingDetectionEnabled>(
+            flag(2, "PhishingDetectionEnabled"));
+        program.receiver.on<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::AdultContentDetectionEnabled>(
+            flag(3, "AdultContentDetectionEnabled"));
+        program.receiver.on<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::CurrentPresetChanged>(
+            preset(4, "CurrentPresetChanged"));
+        program.receiver.on<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::PresetAdded>(
+            preset(5, "PresetAdded"));
+        program.receiver.on<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::PresetRemoved>(
+            preset(6, "PresetRemoved"));
+        program.receiver.on<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::PresetUpdated>(
+            preset(7, "PresetUpdated"));
+        program.receiver.on<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::ExcludeUrlsAdded>(
+            [this](const std::wstring& preset, const std::vector<ExcludeUrl>& urls) {
+                std::string text = "8 ExcludeUrlsAdded " + Shown(preset) + " [";
+                for (const ExcludeUrl& url : urls) text += std::to_string(url.Id) + "=" + Shown(url.Url) + ";";
+                callbacks_.Add(text + "]");
+            });
+        program.receiver.on<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::ExcludeUrlsDeleted>(
+            [this](const std::wstring& preset, const std::vector<std::uint64_t>& ids) {
+                callbacks_.Add("9 ExcludeUrlsDeleted " + Shown(preset) + " [" + Ids(ids) + "]");
+            });
+        program.receiver.on<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::ExcludeUrlsCleared>(
+            preset(10, "ExcludeUrlsCleared"));
+        program.receiver.on<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::MalwareScannerEnabled>(
+            flag(11, "MalwareScannerEnabled"));
+        program.receiver.on<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::MalwareUrlsDetectionEnabled>(
+            flag(12, "MalwareUrlsDetectionEnabled"));
+        program.receiver.on<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::ScanArchivesEnabled>(
+            flag(13, "ScanArchivesEnabled"));
+        program.receiver.on<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::ScanPackedEnabled>(
+            flag(14, "ScanPackedEnabled"));
+        program.receiver.on<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::SmartScanEnabled>(
+            flag(15, "SmartScanEnabled"));
+        program.receiver.on<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::DeepScanEnabled>(
+            flag(16, "DeepScanEnabled"));
+        program.receiver.on<CorvaneServiceKernel::IRpcWebProtectionSignal::Method::MalwareScannerInitialized>(
+            flag(17, "MalwareScannerInitialized"));
     }
 
     boost::intrusive_ptr<FakeWebProtection> UseWebProtection(bool withScanner = true) {

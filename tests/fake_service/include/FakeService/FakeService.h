@@ -118,37 +118,8 @@ struct ArgumentsOf;
 
 namespace Detail {
 
-// The method a name stands for where one is meant: the name's only method.
-template <class M, class List = typename M::Methods>
-struct OneMethod;
-template <class M, class... Methods>
-struct OneMethod<M, RCF::Detail::MethodList<Methods...>> {
-    static_assert(sizeof...(Methods) == 1, "several methods have this name: pick one with Of<R(A...)>");
-    using Type = M;
-};
-
-// The method a name stands for in Reply: its only method, or the only one of its methods with a result.
-template <class... Methods>
-struct Answering;
-template <>
-struct Answering<> {
-    using Type = void;
-};
-template <class First, class... Rest>
-struct Answering<First, Rest...> {
-    using Later = typename Answering<Rest...>::Type;
-    static constexpr bool answers = !std::is_void_v<typename First::Result>;
-    static_assert(!(answers && !std::is_void_v<Later>),
-                  "more than one method of this name has a result: pick one with Of<R(A...)>");
-    using Type = std::conditional_t<answers, First, Later>;
-};
-template <class M, class List = typename M::Methods>
-struct AnsweringMethod;
-template <class M, class... Methods>
-struct AnsweringMethod<M, RCF::Detail::MethodList<Methods...>> {
-    using Type = typename Answering<Methods...>::Type;
-    static_assert(!std::is_void_v<Type>, "no method of this name has a result");
-};
+using RCF::Detail::AnsweringMethod;
+using RCF::Detail::OneMethod;
 
 template <class Signature>
 struct SignatureTraits;
@@ -375,7 +346,8 @@ class Host : public RCF::Detail::RawServant {
         if constexpr (Client::rcfDeclared(RCF::Detail::MethodId<Id>())) {
             using Traits = MethodTraits<Interface, Id>;
             declared_[Id] = true;
-            servant_.template on<Id>([this](auto&... arguments) -> typename Traits::Result {
+            servant_.template on<RCF::MethodWithId<Interface, Id>>([this](
+                                                                       auto&... arguments) -> typename Traits::Result {
                 Arrived(Id, RCF::getCurrentRcfSession().getPeerCredentials().pid,
                         typename Traits::Values(arguments...));
                 if constexpr (Id == 0) CheckIdentify(arguments...);

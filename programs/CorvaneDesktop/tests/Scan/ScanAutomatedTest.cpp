@@ -253,6 +253,8 @@ TEST_F(ScanAutomatedTest, AGroupOfDaysNeverBecomesEmpty) {
                                                 "SetText At least one scan day should be selected!", "HideButton 2",
                                                 "HideButton 0", "SetButtonText 1 OK", "ShowButton 1"}));
             EXPECT_EQ(LightBox(), "MessageBox");
+            // The box the click unchecked comes back: the group shows what the service keeps.
+            EXPECT_TRUE((c.week ? WeekBox(c.box) : MonthBox(c.box))->IsChecked() == (c.days.size() >= std::size_t(c.box) && c.days[c.box - 1] == 1));
             application_->HideMessageBox();
         } else if (c.week) {
             ASSERT_EQ((CallsOf<IRpcScannerScheduler::Method::EnableWeekDay>().size()), 1u);
@@ -339,6 +341,22 @@ TEST_F(ScanAutomatedTest, TheStartTimeIsSentAsTypedAndOnlyLeavingThePinPageReloa
         EXPECT_EQ(SchedulerCalls(), std::vector<std::int32_t>{9});
         EXPECT_EQ(ShownTime(), time_from_string("2002-01-31 12:00:00"));
     }
+}
+
+// A start time emptied in the input would leave a schedule that never runs: it is refused with its reason, nothing
+// is sent, and the input shows the service's time again.
+TEST_F(ScanAutomatedTest, AnEmptiedStartTimeIsRefusedAndTheServicesTimeComesBack) {
+    Connect();
+    ASSERT_EQ(ShownTime(), time_from_string("2002-01-31 12:00:00"));
+    ASSERT_TRUE(driver_->SetDateTime(Find(L"#scan-automated-scan-time"), ptime()));
+    RunUntilIdle();
+    EXPECT_EQ(SchedulerCalls(), std::vector<std::int32_t>{9});
+    EXPECT_EQ(Box().Calls(), (std::vector<std::string>{
+                                 "SetActionType 0", "SetTitle Warning",
+                                 "SetText Choose a start time: without one the automated scan never runs.",
+                                 "HideButton 2", "HideButton 0", "SetButtonText 1 OK", "ShowButton 1"}));
+    EXPECT_EQ(LightBox(), "MessageBox");
+    EXPECT_EQ(ShownTime(), time_from_string("2002-01-31 12:00:00"));
 }
 
 TEST_F(ScanAutomatedTest, WithoutTheSchedulerNothingIsAskedOrShownAndBothLinksLeadBack) {

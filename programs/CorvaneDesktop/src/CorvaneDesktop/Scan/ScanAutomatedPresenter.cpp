@@ -148,6 +148,13 @@ void ScanAutomated::ChangeScanType(CorvaneCommon::ScanType::Enum type) {
 void ScanAutomated::ChangeScanTime(const boost::posix_time::ptime& time) {
     const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
     if (!client) return;
+    // A schedule without a start time never runs: it is refused and the input shows the service's time again.
+    if (time.is_special()) {
+        AskMessageBox(messageBox_, application_, View::IMessageBox::ActionType::None, Translate("Warning"),
+                      Translate("Choose a start time: without one the automated scan never runs."));
+        ReloadScanTime();
+        return;
+    }
     std::string text;
     try {
         text = boost::posix_time::to_iso_string(time);
@@ -170,6 +177,9 @@ void ScanAutomated::ChangeDay(Group group, std::size_t day, bool enabled) {
     if (!enabled && std::count(days.begin(), days.end(), 1) <= 1) {
         AskMessageBox(messageBox_, application_, View::IMessageBox::ActionType::None, Translate("Warning"),
                       Translate("At least one scan day should be selected!"));
+        // The click has unchecked its box already: the group shows the schedule the service keeps.
+        if (const boost::shared_ptr<View::IScanAutomated> view = GetView())
+            (group == Group::Week ? view->WeekDays(days) : view->MonthDays(days));
         return;
     }
     // The box changes when the service reports the change.

@@ -13,6 +13,9 @@
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <boost/algorithm/string/join.hpp>
 
 namespace CorvaneDesktop {
@@ -258,6 +261,12 @@ bool NetworkProtectionApplicationsRules::ReadRuleForm(Rule& rule) {
         return Warn(
             "The program is named by its full path, starting with \"/\", for example /usr/bin/firefox. "
             "Choose it with Browse.");
+    // A rule for a program that is not there never matches anything: a mistyped path is refused here. A path this
+    // user may not look into is left to the service.
+    struct stat status;
+    const std::string program = StringHelper::ToNarrow(rule.Process.Path);
+    if (::stat(program.c_str(), &status) != 0 ? (errno == ENOENT || errno == ENOTDIR) : !S_ISREG(status.st_mode))
+        return Warn("There is no program at this path. Choose it with Browse.");
 
     // One side's ports: refused as the firewall would refuse them.
     const auto readPorts = [this](const std::wstring& text, std::vector<CorvaneServiceKernel::PortRange>& ranges) {

@@ -230,6 +230,13 @@ void Application::SetProtectionStatus(const std::wstring& status) {
         body->SetAttribute("protection-status", status);
 }
 
+void Application::SetProtectionJudgement(const std::wstring& state) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (!document) return;
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> body = document->QuerySelector(L"#application-body"))
+        body->SetAttribute("judgement", state);
+}
+
 void Application::ShowNotifications(bool show) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     if (!document) return;

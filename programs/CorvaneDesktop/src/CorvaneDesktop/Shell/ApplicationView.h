@@ -121,6 +121,7 @@ class Application : public MarkupFrame::BaseView<MarkupFrame::Window, IApplicati
     void HideRealTimeProtectionFileSizeLimit() override;
     void HideScanCompleteRebootRequired() override;
     void SetProtectionStatus(const std::wstring& status) override;
+    void SetProtectionJudgement(const std::wstring& state) override;
     void ShowNotifications(bool show) override;
     void SetNotificationsCount(const std::wstring& count) override;
     void RefreshLocale() override;

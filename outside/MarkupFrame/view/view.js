@@ -777,6 +777,18 @@
 
   // ---- Connection ----
 
+  // An address the program asks to open: a web address alone, in a new tab that cannot reach this one.
+  function openAddress(address) {
+    let url;
+    try {
+      url = new URL(String(address));
+    } catch (error) {
+      return;
+    }
+    if (url.protocol !== 'http:' && url.protocol !== 'https:') return;
+    window.open(url.href, '_blank', 'noopener,noreferrer');
+  }
+
   function onMessage(event) {
     let message;
     try {
@@ -790,6 +802,8 @@
       showDialog(message);
     } else if (message.type === 'dialog-closed') {
       if (openDialog === message.id) hideDialog();
+    } else if (message.type === 'open') {
+      openAddress(message.address);
     }
   }
 

@@ -11,6 +11,7 @@
 #include "CorvaneDesktop/Shell/PinRoad.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/UtmParameters.h"
+#include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "Localization/ILocale.h"
 #include "Localization/ISignals.h"
 #include "Logger/Log.h"
@@ -300,7 +301,8 @@ void AppManagement::ShowPinManagement(View::IPinManagement::Scenario::Enum scena
 
 void AppManagement::OpenHalvenetPage() {
     try {
-        ProcessHelper::Process::ShellOpen(nullptr, MakerSiteUrl::Create(HalvenetPage(), UtmParameters::Partner()));
+        OpenAddress("CorvaneDesktop::Presenter::AppManagement::OpenHalvenetPage",
+                    MakerSiteUrl::Create(HalvenetPage(), UtmParameters::Partner()));
     } catch (const std::exception& e) {
         CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::AppManagement::OpenHalvenetPage",
                              Logger::LevelError, StringHelper::ToWide(e.what()));

@@ -8,6 +8,7 @@
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "CorvaneDesktop/SupportSiteUrls.h"
+#include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 
@@ -25,7 +26,7 @@ const bool SupportCenterPresenterRegistered = (SupportCenter::Register(), true);
 
 std::wstring Trimmed(const std::wstring& text) { return boost::algorithm::trim_copy(text, std::locale()); }
 
-void Open(const std::wstring& target) { ProcessHelper::Process::ShellOpen(nullptr, target); }
+void Open(const std::wstring& target) { OpenAddress("CorvaneDesktop::Presenter::SupportCenter::Open", target); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "CorvaneDesktop/UtmParameters.h"
+#include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "Localization/ISignals.h"
 #include "Logger/Log.h"
 #include "ProcessHelper/Process.h"
@@ -230,7 +231,7 @@ std::wstring ParentalControlAdvancedSettings::SubmitUrl() {
 
 void ParentalControlAdvancedSettings::OpenSubmitUrl() {
     try {
-        ProcessHelper::Process::ShellOpen(nullptr, SubmitUrl());
+        OpenAddress(CORVANE_PAGE_FUNCTION("AttachEvents::<lambda_7>"), SubmitUrl());
     } catch (const std::exception& error) {
         CORVANE_LOG_FUNCTION(Component, CORVANE_PAGE_FUNCTION("AttachEvents::<lambda_7>"), Logger::LevelError,
                              StringHelper::ToWide(error.what()));

@@ -71,7 +71,8 @@ void RunPart(const std::string& part, const std::function<std::vector<std::strin
     CopySkin(installRoot / InstallFolderName);
     CorvaneDemoClient::WriteDefinitions(installRoot / AntimalwareDefinitions / "loc1");
     CorvaneDemoClient::WriteDefinitionsLocation(0);
-    const std::vector<std::string> extra = prepare ? prepare(fs::canonical(temporary.Path())) : std::vector<std::string>();
+    const std::vector<std::string> extra =
+        prepare ? prepare(fs::canonical(temporary.Path())) : std::vector<std::string>();
     const ViewFolders folders(temporary.Path());
 
     const RunningService service(installRoot / InstallFolderName);

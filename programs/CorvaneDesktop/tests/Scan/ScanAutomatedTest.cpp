@@ -254,7 +254,8 @@ TEST_F(ScanAutomatedTest, AGroupOfDaysNeverBecomesEmpty) {
                                                 "HideButton 0", "SetButtonText 1 OK", "ShowButton 1"}));
             EXPECT_EQ(LightBox(), "MessageBox");
             // The box the click unchecked comes back: the group shows what the service keeps.
-            EXPECT_TRUE((c.week ? WeekBox(c.box) : MonthBox(c.box))->IsChecked() == (c.days.size() >= std::size_t(c.box) && c.days[c.box - 1] == 1));
+            EXPECT_TRUE((c.week ? WeekBox(c.box) : MonthBox(c.box))->IsChecked() ==
+                        (c.days.size() >= std::size_t(c.box) && c.days[c.box - 1] == 1));
             application_->HideMessageBox();
         } else if (c.week) {
             ASSERT_EQ((CallsOf<IRpcScannerScheduler::Method::EnableWeekDay>().size()), 1u);
@@ -351,10 +352,10 @@ TEST_F(ScanAutomatedTest, AnEmptiedStartTimeIsRefusedAndTheServicesTimeComesBack
     ASSERT_TRUE(driver_->SetDateTime(Find(L"#scan-automated-scan-time"), ptime()));
     RunUntilIdle();
     EXPECT_EQ(SchedulerCalls(), std::vector<std::int32_t>{9});
-    EXPECT_EQ(Box().Calls(), (std::vector<std::string>{
-                                 "SetActionType 0", "SetTitle Warning",
-                                 "SetText Choose a start time: without one the automated scan never runs.",
-                                 "HideButton 2", "HideButton 0", "SetButtonText 1 OK", "ShowButton 1"}));
+    EXPECT_EQ(Box().Calls(),
+              (std::vector<std::string>{"SetActionType 0", "SetTitle Warning",
+                                        "SetText Choose a start time: without one the automated scan never runs.",
+                                        "HideButton 2", "HideButton 0", "SetButtonText 1 OK", "ShowButton 1"}));
     EXPECT_EQ(LightBox(), "MessageBox");
     EXPECT_EQ(ShownTime(), time_from_string("2002-01-31 12:00:00"));
 }

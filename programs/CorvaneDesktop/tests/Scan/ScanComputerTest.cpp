@@ -236,7 +236,10 @@ TEST_F(ScanComputerTest, TheAutomatedScanIsOnlyCalledOnWithTheNextScansTime) {
         {Period::Daily, "not a time", {1}, {1}, "cannot-run enabled, schedule"},
         {Period::Daily, "20020131T063000", {}, {}, "on next enabled, schedule"},
         {Period::Monthly, "20020131T120000", {1}, std::vector<std::int32_t>(31, 0), "cannot-run enabled, schedule"},
-        {Period::Monthly, "20020131T120000", {}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        {Period::Monthly,
+         "20020131T120000",
+         {},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
          "on next enabled, schedule"},
     };
     for (const Case& c : cases) {

@@ -2,12 +2,12 @@
 
 #include "CorvaneDesktop/Scan/ScanReportDetailsPresenter.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "MarkupFrame/ITableElement.h"
 #include "MarkupFrame/TableRequest.h"
-#include "CorvaneTestSupport/ScopedEnvironment.h"
-#include "ScanPagesTestSupport.h"
 #include "RCF/Exception.h"
+#include "ScanPagesTestSupport.h"
 #include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>

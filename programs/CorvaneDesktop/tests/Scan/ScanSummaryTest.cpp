@@ -196,8 +196,7 @@ TEST_F(ScanSummaryTest, AnEndedScanListsOnlyTheObjectsStillWaitingForTheUser) {
         EXPECT_EQ(driver_->RequestRows(Find(L"#scan-summary-result-table")).total, 3u);
         // The report is read whole (by this page and by the complete page), so that its lists can be drawn apart.
         ASSERT_FALSE(asked_.empty());
-        for (const auto& asked : asked_)
-            EXPECT_EQ(asked, (std::pair<std::uint64_t, std::uint64_t>{0, 7})) << stopped;
+        for (const auto& asked : asked_) EXPECT_EQ(asked, (std::pair<std::uint64_t, std::uint64_t>{0, 7})) << stopped;
     }
     // A clean that quarantines the last threat left leaves the list with the two others.
     objects_[0].ObjectStatus = ObjectStatus::Moved;

@@ -25,8 +25,8 @@ bool EmailValidator<Tag>::Valid(const std::wstring& address) {
     if (address.size() > MaximumLength) return false;
     // Marks that turn or hide text would make an address read as another.
     for (const wchar_t c : address)
-        if (c == 0x061c || (c >= 0x200b && c <= 0x200f) || (c >= 0x2028 && c <= 0x202e) || (c >= 0x2060 && c <= 0x2069) ||
-            c == 0xfeff)
+        if (c == 0x061c || (c >= 0x200b && c <= 0x200f) || (c >= 0x2028 && c <= 0x202e) ||
+            (c >= 0x2060 && c <= 0x2069) || c == 0xfeff)
             return false;
     try {
         // Built on each call: callers check once per user action, and no expression object is shared between

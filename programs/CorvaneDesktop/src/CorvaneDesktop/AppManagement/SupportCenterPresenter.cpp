@@ -3,12 +3,12 @@
 #include "CorvaneCommon/Detail/EmailValidator.h"
 #include "CorvaneCommon/Detail/FeedbackServerImpl.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "CorvaneDesktop/Shell/LightBoxesPresenter.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
 #include "CorvaneDesktop/SupportSiteUrls.h"
-#include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"
 

@@ -15,8 +15,8 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <boost/algorithm/string/join.hpp>
+#include <cerrno>
 
 namespace CorvaneDesktop {
 namespace Presenter {

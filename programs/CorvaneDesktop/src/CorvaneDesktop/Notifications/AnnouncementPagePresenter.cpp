@@ -3,8 +3,8 @@
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/NotificationCenterServerImpl.h"
 #include "CorvaneDesktop/Notifications/AnnouncementKinds.h"
-#include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/AddressOpening.h"
+#include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "ProcessHelper/Process.h"
 
 #include <cwctype>

@@ -125,8 +125,8 @@ void PinManagement::FirstPin() {
     // Which summary follows depends on the address: a failure to read it is told, and nothing is set.
     std::wstring email;
     if (!ContainProtectedChange(
-            "CorvaneDesktop::Presenter::PinManagement::FirstPin", [&client, &email] { email = client->RetrievalEmail(); },
-            PinRefusalText()))
+            "CorvaneDesktop::Presenter::PinManagement::FirstPin",
+            [&client, &email] { email = client->RetrievalEmail(); }, PinRefusalText()))
         return;
     const bool set = ContainProtectedChange(
         "CorvaneDesktop::Presenter::PinManagement::FirstPin",

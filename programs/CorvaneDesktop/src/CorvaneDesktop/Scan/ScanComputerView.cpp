@@ -40,14 +40,14 @@ const bool ScanComputerViewRegistered = (MarkupFrame::MarkupFrameFactory::Instan
 }  // namespace
 
 ScanComputer::ScanComputer()
-    : BaseView(L"ScanComputer.htm",
-               {L"#scan-computer-start-quick-scan", L"#scan-computer-start-full-scan",
-                L"#scan-computer-start-custom-scan", L"#scan-computer-show-report-list",
-                L"#scan-computer-show-quarantine", L"#scan-computer-show-manage-exclusions",
-                L"#scan-computer-definition-file-settings", L"#scan-computer-edit-schedule",
-                L"#scan-computer-automated-scan-enabled", L"#scan-computer-automated-scan-disabled",
-                L"#scan-computer-show-custom-scan"},
-               MarkupFrame::ClickDispatch::EveryMatch) {}
+    : BaseView(
+          L"ScanComputer.htm",
+          {L"#scan-computer-start-quick-scan", L"#scan-computer-start-full-scan", L"#scan-computer-start-custom-scan",
+           L"#scan-computer-show-report-list", L"#scan-computer-show-quarantine",
+           L"#scan-computer-show-manage-exclusions", L"#scan-computer-definition-file-settings",
+           L"#scan-computer-edit-schedule", L"#scan-computer-automated-scan-enabled",
+           L"#scan-computer-automated-scan-disabled", L"#scan-computer-show-custom-scan"},
+          MarkupFrame::ClickDispatch::EveryMatch) {}
 
 boost::signals2::connection ScanComputer::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
 boost::signals2::connection ScanComputer::StartQuickScanClick(const Slot& slot) {
@@ -117,12 +117,11 @@ void ScanComputer::AutomatedScanState(int state) {
         MarkupFrame::Detail::PageElements::Hide(document, hidden);
         MarkupFrame::Detail::PageElements::Show(document, shown);
     }
-    MarkupFrame::Detail::PageElements::Hide(document,
-                                            state == EnabledState
-                                                ? L"#scan-computer-automated-scan-on, #scan-computer-automated-scan-next, "
-                                                  L"#scan-computer-automated-scan-cannot-run"
-                                                : L"#scan-computer-automated-scan-next, "
-                                                  L"#scan-computer-automated-scan-cannot-run");
+    MarkupFrame::Detail::PageElements::Hide(
+        document, state == EnabledState ? L"#scan-computer-automated-scan-on, #scan-computer-automated-scan-next, "
+                                          L"#scan-computer-automated-scan-cannot-run"
+                                        : L"#scan-computer-automated-scan-next, "
+                                          L"#scan-computer-automated-scan-cannot-run");
     // Nothing to schedule while the scheduler is missing or the automated scan is off.
     MarkupFrame::Detail::PageElements::SetDisabled(document, L"#scan-computer-edit-schedule",
                                                    state == NotInitializedState || state == DisabledState);
@@ -132,8 +131,8 @@ void ScanComputer::AutomatedScanNext(const std::wstring& when) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
     if (!document) return;
     if (when.empty()) {
-        MarkupFrame::Detail::PageElements::Hide(document,
-                                                L"#scan-computer-automated-scan-on, #scan-computer-automated-scan-next");
+        MarkupFrame::Detail::PageElements::Hide(
+            document, L"#scan-computer-automated-scan-on, #scan-computer-automated-scan-next");
         MarkupFrame::Detail::PageElements::Show(document, L"#scan-computer-automated-scan-cannot-run");
         return;
     }

@@ -5,8 +5,8 @@
 #include <boost/date_time/posix_time/conversion.hpp>
 #include <boost/date_time/posix_time/posix_time_io.hpp>
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <sstream>
 
 namespace CorvaneDesktop {

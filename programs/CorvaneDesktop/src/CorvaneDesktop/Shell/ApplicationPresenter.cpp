@@ -11,9 +11,9 @@
 #include "CorvaneDesktop/CommandLine.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"
+#include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/UtmParameters.h"
-#include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "CorvaneServiceKernel/ProtectionStatus.h"
 #include "Localization/ISignals.h"
 #include "Logger/Log.h"
@@ -202,7 +202,8 @@ void Application::MinimizeWindow() {
 }
 
 void Application::OpenMakerSite() {
-    OpenAddress("CorvaneDesktop::Presenter::Application::OpenMakerSite", MakerSiteUrl::Create(UtmParameters::Partner()));
+    OpenAddress("CorvaneDesktop::Presenter::Application::OpenMakerSite",
+                MakerSiteUrl::Create(UtmParameters::Partner()));
 }
 
 void Application::ShowSupportCenter() {

@@ -2,8 +2,8 @@
 
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"
-#include "CorvaneDesktop/UtmParameters.h"
 #include "CorvaneDesktop/Shell/AddressOpening.h"
+#include "CorvaneDesktop/UtmParameters.h"
 #include "Logger/Log.h"
 #include "ProcessHelper/Process.h"
 #include "StringHelper/StringHelper.h"

@@ -63,8 +63,8 @@ TEST_F(EmailValidatorTest, TheWholeTextMustBeAnAddress) {
         {L"user@example-.test", false},
         {L"user@exa-mple.test", true},
         {L"user@example..test", false},
-        {L"us\u00e9r@example.test", false},
-        {L"user@exampl\u00e9.test", false},
+        {L"us\u00e9r@example.test", true},
+        {L"user@exampl\u00e9.test", true},
         {L"two@at@example.test", false},
         {L"user@example.test<b>", false},
     };

@@ -786,8 +786,17 @@
       return;
     }
     if (url.protocol !== 'http:' && url.protocol !== 'https:') return;
+    // A browser that blocks a tab opened without a click of its own still shows the address, to be clicked.
+    const link = document.getElementById('corvane-open-address-link');
+    link.href = url.href;
+    link.textContent = url.href;
+    document.getElementById('corvane-open-address').hidden = false;
     window.open(url.href, '_blank', 'noopener,noreferrer');
   }
+
+  document.getElementById('corvane-open-address-close').addEventListener('click', () => {
+    document.getElementById('corvane-open-address').hidden = true;
+  });
 
   function onMessage(event) {
     let message;

@@ -283,12 +283,12 @@ TEST(ScanScheduleTest, TheNextScanIsTheFirstDayOfThePeriodAtTheStartTimesTimeOfD
         const char* next;  // empty: never
     } cases[] = {
         // A Sunday: at 12:20 the day's scan is past, the next is a week on.
-        {{Period::Weekly, at("2002-01-31 12:00:00"), sunday, {}}, "2026-12-27 12:20:00", "2027-01-03 12:00:00"},
-        {{Period::Weekly, at("2002-01-31 12:00:00"), sunday, {}}, "2026-12-27 11:59:00", "2026-12-27 12:00:00"},
+        {{Period::Weekly, at("2002-01-31 12:00:00"), sunday, {}}, "2026-12-27 12:20:00", "2027-01-03T12:00:00"},
+        {{Period::Weekly, at("2002-01-31 12:00:00"), sunday, {}}, "2026-12-27 11:59:00", "2026-12-27T12:00:00"},
         // Never before the start time itself.
-        {{Period::Daily, at("2030-01-01 06:00:00"), {}, {}}, "2026-12-27 12:20:00", "2030-01-01 06:00:00"},
+        {{Period::Daily, at("2030-01-01 06:00:00"), {}, {}}, "2026-12-27 12:20:00", "2030-01-01T06:00:00"},
         // February has no 31st.
-        {{Period::Monthly, at("2002-01-31 12:00:00"), {}, the31st}, "2027-01-31 13:00:00", "2027-03-31 12:00:00"},
+        {{Period::Monthly, at("2002-01-31 12:00:00"), {}, the31st}, "2027-01-31 13:00:00", "2027-03-31T12:00:00"},
         {{Period::Weekly, at("2002-01-31 12:00:00"), {}, the31st}, "2027-01-31 13:00:00", ""},
         {{Period::Monthly, at("2002-01-31 12:00:00"), sunday, {2, 2}}, "2027-01-31 13:00:00", ""},
         {{Period::Daily, boost::posix_time::ptime(), sunday, the31st}, "2027-01-31 13:00:00", ""},
@@ -297,7 +297,7 @@ TEST(ScanScheduleTest, TheNextScanIsTheFirstDayOfThePeriodAtTheStartTimesTimeOfD
     for (const auto& c : cases) {
         SCOPED_TRACE(c.after);
         const boost::posix_time::ptime next = CorvaneDesktop::Presenter::NextScheduledScan(c.schedule, at(c.after));
-        EXPECT_EQ(next.is_special() ? std::string() : boost::posix_time::to_simple_string(next), c.next);
+        EXPECT_EQ(next.is_special() ? std::string() : boost::posix_time::to_iso_extended_string(next), c.next);
     }
     EXPECT_EQ(CorvaneDesktop::Presenter::ScheduledScanText(at("2027-01-03 09:05:00")), L"Sunday 3 January 2027, 09:05");
     EXPECT_EQ(CorvaneDesktop::Presenter::ScheduledScanText(boost::posix_time::ptime()), L"");

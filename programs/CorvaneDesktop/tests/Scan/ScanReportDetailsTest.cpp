@@ -333,6 +333,7 @@ TEST_F(ScanReportDetailsTest, TheExportProposesTheNameAndPassesTheChosenPathUnch
     responder_->chosen.clear();
     Download();
     // A full path in the user's folder: the dialog keeps no relative name.
+    responder_->asked.clear();
     {
         const CorvaneTestSupport::ScopedEnvironment home("HOME", std::string("/home/someone"));
         Download();

@@ -262,10 +262,13 @@ bool NetworkProtectionApplicationsRules::ReadRuleForm(Rule& rule) {
             "The program is named by its full path, starting with \"/\", for example /usr/bin/firefox. "
             "Choose it with Browse.");
     // A rule for a program that is not there never matches anything: a mistyped path is refused here. A path this
-    // user may not look into is left to the service.
+    // user may not look into is left to the service, and so is the program of a rule being edited that the form
+    // keeps (the program may have gone since; the rule's other fields can still change).
+    const bool keptProgram = !adding_ && edited_ && edited_->second.Process.Path == rule.Process.Path;
     struct stat status;
     const std::string program = StringHelper::ToNarrow(rule.Process.Path);
-    if (::stat(program.c_str(), &status) != 0 ? (errno == ENOENT || errno == ENOTDIR) : !S_ISREG(status.st_mode))
+    if (!keptProgram &&
+        (::stat(program.c_str(), &status) != 0 ? (errno == ENOENT || errno == ENOTDIR) : !S_ISREG(status.st_mode)))
         return Warn("There is no program at this path. Choose it with Browse.");
 
     // One side's ports: refused as the firewall would refuse them.

@@ -177,9 +177,13 @@ void ScanAutomated::ChangeDay(Group group, std::size_t day, bool enabled) {
     if (!enabled && std::count(days.begin(), days.end(), 1) <= 1) {
         AskMessageBox(messageBox_, application_, View::IMessageBox::ActionType::None, Translate("Warning"),
                       Translate("At least one scan day should be selected!"));
-        // The click has unchecked its box already: the group shows the schedule the service keeps.
-        if (const boost::shared_ptr<View::IScanAutomated> view = GetView())
-            (group == Group::Week ? view->WeekDays(days) : view->MonthDays(days));
+        // The click unchecks its box once its handlers ran: the group shows the schedule the service keeps after
+        // that, on the loop.
+        const auto callBack = CorvaneCommon::ScannerSchedulerServer::Instance()->CallBack();
+        AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this, group, days] {
+                                if (const boost::shared_ptr<View::IScanAutomated> view = GetView())
+                                    (group == Group::Week ? view->WeekDays(days) : view->MonthDays(days));
+                            }));
         return;
     }
     // The box changes when the service reports the change.

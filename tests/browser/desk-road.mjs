@@ -6,7 +6,8 @@
 //             time back, the service still holding one); the maker's link opened in the browser, not on the host.
 //   clean     a custom scan of two detections, the first set to Disinfect (which the engine cannot do to the test
 //             file), the second to Quarantine; after the clean, the summary the home page leads to lists the one
-//             detection still there; the quarantine shows its date whole.
+//             detection still there, whose file the test finds in place ("kept-<file name>") and the other's gone;
+//             the quarantine shows its date whole.
 //
 //   node desk-road.mjs <address file> <schedule|clean> <request folder> <screenshot folder> [sample folder]
 //
@@ -14,7 +15,7 @@
 // naming the step that failed, 2 for a wrong command line.
 
 import { mkdirSync } from 'node:fs';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { StepFailure, actAndAwaitSnapshot, launchBrowser, masked, readAddress, requestOfTheTest, roadPage,
          until } from './view.mjs';
 
@@ -104,12 +105,18 @@ async function schedule() {
                 async () => `it shows "${await automatedFace()}"`);
 
     step = 'the maker\'s link opens in the browser';
-    const opened = page.context().waitForEvent('page', { timeout: 15_000 });
+    // The maker's site does not answer here: what counts is that the browser asks for it, in a tab of its own, and
+    // that the page shows the address.
+    const asked = page.context().waitForEvent('request', { predicate: (request) => /tallomir/.test(request.url()),
+                                                           timeout: 15_000 });
     await at('#application-tallomir').click();
-    const tab = await opened;
-    const address = tab.url();
-    if (!/^https?:\/\/[^/]*tallomir/.test(address)) throw new StepFailure(`the new tab opened ${masked(address)}`);
-    await tab.close();
+    const address = (await asked).url();
+    if (!/^https?:\/\/[^/]*tallomir/.test(address)) throw new StepFailure(`the browser asked for ${masked(address)}`);
+    const shownAddress = page.locator('#corvane-open-address-link');
+    await until('the page does not show the address it opened', async () => (await shownAddress.isVisible()) &&
+                (await shownAddress.getAttribute('href')) === address);
+    await snap('maker-address');
+    for (const other of page.context().pages()) if (other !== page) await other.close();
 }
 
 async function clean() {
@@ -155,6 +162,8 @@ async function clean() {
     const left = (await rows.nth(0).locator('td').nth(2).textContent()).trim();
     if (left !== failing) throw new StepFailure(`the summary lists ${left}, not ${failing} whose disinfection failed`);
     await snap('summary-after-clean');
+    step = 'the file of the row left is the one on the disk';
+    await requestOfTheTest(requests, `kept-${basename(left)}`);
 
     step = 'the quarantine shows its date whole';
     await at('#scan-summary-back').click();

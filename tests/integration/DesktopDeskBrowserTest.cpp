@@ -111,10 +111,17 @@ TEST(DesktopDeskBrowserTest, AfterACleanWhoseDisinfectionFailedTheSummaryListsOn
             CorvaneDemoClient::WriteEicar(samples / "eicar-2.com");
             return std::vector<std::string>{samples.string()};
         },
-        [](const std::string& request) { return "unknown request " + request; });
-    // The first stays (its disinfection failed), the second went into the quarantine.
-    EXPECT_TRUE(fs::exists(samples / "eicar-1.com"));
-    EXPECT_FALSE(fs::exists(samples / "eicar-2.com"));
+        [&samples](const std::string& request) -> std::string {
+            // The road names the file of the row left: that one stays (its disinfection failed), the other went
+            // into the quarantine.
+            const std::string prefix = "kept-";
+            if (request.compare(0, prefix.size(), prefix) != 0) return "unknown request " + request;
+            const std::string kept = request.substr(prefix.size());
+            std::string wrong;
+            for (const char* file : {"eicar-1.com", "eicar-2.com"})
+                if (fs::exists(samples / file) != (kept == file)) wrong += std::string(" ") + file;
+            return wrong.empty() ? "ok" : "these files are not as the clean left them:" + wrong;
+        });
 }
 
 }  // namespace

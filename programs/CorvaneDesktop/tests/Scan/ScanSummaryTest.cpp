@@ -198,12 +198,20 @@ TEST_F(ScanSummaryTest, AnEndedScanListsOnlyTheObjectsStillWaitingForTheUser) {
         ASSERT_FALSE(asked_.empty());
         for (const auto& asked : asked_) EXPECT_EQ(asked, (std::pair<std::uint64_t, std::uint64_t>{0, 7})) << stopped;
     }
-    // A clean that quarantines the last threat left leaves the list with the two others.
+    // A clean's end reads the rows again: the first threat, quarantined by it, goes from the list. The end of a
+    // clean of another report reads nothing.
     objects_[0].ObjectStatus = ObjectStatus::Moved;
-    Emit<CorvaneServiceKernel::IRpcScannerHistorySignal::Method::InfectedObjectScanActionChanged>(
-        std::uint64_t(100), ScanAction::QuarMoveArch);
+    asked_.clear();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(SummaryReport + 1);
+    EXPECT_TRUE(asked_.empty());
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(SummaryReport);
     std::vector<std::string> expected = {"102 Adware Threat-2 C:\\a.exe | select 11",
                                          "105 Virus Threat-5 /s/file-5 | text Action failed"};
+    expected.resize(Rows().size(), "-");
+    EXPECT_EQ(Rows(), expected);
+    objects_[2].ObjectStatus = ObjectStatus::Deleted;
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanStopped>(SummaryReport);
+    expected = {"105 Virus Threat-5 /s/file-5 | text Action failed"};
     expected.resize(Rows().size(), "-");
     EXPECT_EQ(Rows(), expected);
 }

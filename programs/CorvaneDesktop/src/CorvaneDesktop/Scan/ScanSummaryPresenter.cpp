@@ -57,6 +57,14 @@ void ScanSummary::AttachEvents(const boost::shared_ptr<View::IScanSummary>& view
         keep(callBack->ConnectScanStopped(show));
         keep(callBack->ConnectScanDone(show));
         keep(callBack->ConnectEmailCleanConfirmation(Guard([this] { AskEmailCleanConfirmation(); })));
+        // A clean's end changes what still waits: the rows are read again, so the page never offers an object the
+        // clean dealt with when it is shown next.
+        const auto cleaned = Guard([this](std::uint64_t report) {
+            if (!report_ || *report_ != report) return;
+            ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::Reload", [this] { Reload(); });
+        });
+        keep(callBack->ConnectCleanDone(cleaned));
+        keep(callBack->ConnectCleanStopped(cleaned));
     }
     if (const auto callBack = CorvaneCommon::ScannerHistoryServer::Instance()->CallBack()) {
         keep(callBack->ConnectInfectedObjectScanActionChanged(refresh));

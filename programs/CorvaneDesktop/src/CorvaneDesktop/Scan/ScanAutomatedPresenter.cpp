@@ -65,9 +65,8 @@ void ScanAutomated::AttachEvents(const boost::shared_ptr<View::IScanAutomated>& 
     const auto change = [this](const char* function, const std::function<void()>& step) {
         if (ContainProtectedChange(function, step)) return;
         const auto callBack = CorvaneCommon::ScannerSchedulerServer::Instance()->CallBack();
-        AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this] {
-                                ContainRemoteFailure(LoadSettingsFunction, [this] { LoadSettings(); });
-                            }));
+        AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr,
+                            Guard([this] { ContainRemoteFailure(LoadSettingsFunction, [this] { LoadSettings(); }); }));
     };
     keep(view->ConnectPeriodChanged(Guard([change, this](CorvaneScannerScheduler::Period::Enum period) {
         change("CorvaneDesktop::Presenter::ScanAutomated::ChangePeriod", [&] { ChangePeriod(period); });

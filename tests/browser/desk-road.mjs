@@ -9,7 +9,10 @@
 //             detection still there, whose file the test finds in place ("kept-<file name>") and the other's gone;
 //             the quarantine shows its date whole.
 //
-//   node desk-road.mjs <address file> <schedule|clean> <request folder> <screenshot folder> [sample folder]
+//   pin       the desktop started for the tray's PIN request: the PIN prompt alone, without the main window's header
+//             and feature list behind it.
+//
+//   node desk-road.mjs <address file> <schedule|clean|pin> <request folder> <screenshot folder> [sample folder]
 //
 // The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one line
 // naming the step that failed, 2 for a wrong command line.
@@ -20,8 +23,8 @@ import { StepFailure, actAndAwaitSnapshot, launchBrowser, masked, readAddress, r
          until } from './view.mjs';
 
 const [target, part, requests, screenshots, samples] = process.argv.slice(2);
-if (!['schedule', 'clean'].includes(part) || !target || !requests || !screenshots || (part === 'clean' && !samples)) {
-    console.error('usage: node desk-road.mjs <address file> <schedule|clean> <request folder> <screenshot folder> ' +
+if (!['schedule', 'clean', 'pin'].includes(part) || !target || !requests || !screenshots || (part === 'clean' && !samples)) {
+    console.error('usage: node desk-road.mjs <address file> <schedule|clean|pin> <request folder> <screenshot folder> ' +
                   '[sample folder]');
     process.exit(2);
 }
@@ -176,14 +179,25 @@ async function clean() {
     await snap('quarantine');
 }
 
+async function pin() {
+    await shown('#pin-validation-enter-pin-pin-1', 'the PIN prompt');
+    for (const part of ['#application-header', '#features-holder'])
+        if (await visible(part)) throw new StepFailure(`${part} shows behind the PIN prompt`);
+    await snap('pin-request');
+}
+
 try {
     mkdirSync(screenshots, { recursive: true });
     step = 'opening the view';
     const response = await page.goto(readAddress(target));
     if (!response || !response.ok()) throw new StepFailure(`the view answered ${response ? response.status() : 'nothing'}`);
     await page.locator('#corvane-disconnected').waitFor({ state: 'hidden' });
-    await shown('#features-show-scan', 'the main window');
-    await (part === 'schedule' ? schedule() : clean());
+    if (part === 'pin') {
+        await pin();
+    } else {
+        await shown('#features-show-scan', 'the main window');
+        await (part === 'schedule' ? schedule() : clean());
+    }
     if (problems.length) throw new StepFailure(problems.join('; '));
     console.log(`desk road, ${part}: done; ${shot} screenshots in ${screenshots}`);
     await browser.close();

@@ -2,7 +2,7 @@
 // browser view: the real service from a copy of the install tree, the real CorvaneDesktop with the view on a free
 // loopback port, and headless chromium driven by tests/browser/desk-road.mjs, one service for each part. A schedule
 // with no day or no start time is never stored; after a clean whose disinfection failed, the summary lists only the
-// detection still there.
+// detection still there; the tray's PIN request shows the PIN prompt alone.
 
 #include "BrowserRoad.h"
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"
@@ -59,7 +59,8 @@ std::string Schedule(const std::string& request) {
 // One part of the road on a service of its own, after `prepare` wrote what the part needs into the temporary
 // folder; the part's answers to the road's requests come from `answer`.
 void RunPart(const std::string& part, const std::function<std::vector<std::string>(const fs::path&)>& prepare,
-             const std::function<std::string(const std::string&)>& answer) {
+             const std::function<std::string(const std::string&)>& answer,
+             const std::vector<std::string>& desktopArguments = {}) {
     const auto deadline = std::chrono::steady_clock::now() + TestLimit - 20s;
     const std::string missing = MissingPrerequisite(BrowserTestFolder);
     ASSERT_TRUE(missing.empty()) << missing;
@@ -80,7 +81,7 @@ void RunPart(const std::string& part, const std::function<std::vector<std::strin
     ASSERT_TRUE(MarkPinSetUpCompleted());
     ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(40s));
     StartedProcess desktop(ServiceProgramsTestSupport::StartProgram(installRoot / InstallFolderName / "CorvaneDesktop",
-                                                                    {}, folders.ProgramEnvironment()));
+                                                                    desktopArguments, folders.ProgramEnvironment()));
     fs::path addressFile;
     ASSERT_TRUE(WaitForAddressFile(desktop, folders, addressFile));
 
@@ -95,6 +96,11 @@ void RunPart(const std::string& part, const std::function<std::vector<std::strin
     ASSERT_TRUE(road) << "the " << part << " part did not end in time (screenshots in " << screenshots << ")";
     EXPECT_EQ(*road, 0) << "screenshots in " << screenshots;
     EXPECT_EQ(desktop.Stop(), 0);
+}
+
+TEST(DesktopDeskBrowserTest, TheTraysPinRequestShowsThePinPromptAloneNotTheMainWindow) {
+    RunPart(
+        "pin", {}, [](const std::string& request) { return "unknown request " + request; }, {"--pin-code-request"});
 }
 
 TEST(DesktopDeskBrowserTest, AScheduleWithNoDayOrNoStartTimeIsNeverStoredAndOnComesWithTheNextScan) {

@@ -29,6 +29,14 @@ TEST_F(EmailValidatorTest, TheWholeTextMustBeAnAddress) {
         bool valid;
     } rows[] = {
         {L"friend@example.test", true},
+        // Internationalised addresses.
+        {L"ü@bücher.de", true},
+        {L"用户@例子.广告", true},
+        {L"jörg.müller@straße.example", true},
+        {L"ü@bücher", false},
+        {L"u\u202Eed@example.test", false},
+        {L"a@exam\u200Bple.test", false},
+        {L"a\u0085b@example.test", false},
         {L"first.last+tag@mail.example.test", true},
         {L"a1.b2.c3@d4.e5", true},
         {L"o'brien!#$%&*/=?^_`{|}~-@example.test", true},
@@ -55,8 +63,8 @@ TEST_F(EmailValidatorTest, TheWholeTextMustBeAnAddress) {
         {L"user@example-.test", false},
         {L"user@exa-mple.test", true},
         {L"user@example..test", false},
-        {L"us\u00e9r@example.test", false},
-        {L"user@exampl\u00e9.test", false},
+        {L"us\u00e9r@example.test", true},
+        {L"user@exampl\u00e9.test", true},
         {L"two@at@example.test", false},
         {L"user@example.test<b>", false},
     };

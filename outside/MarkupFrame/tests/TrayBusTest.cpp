@@ -135,6 +135,14 @@ TEST_F(TrayBusTest, TheIconRegistersAndShowsItsStateAsTheProgramChangesIt) {
     Do([this] { tray_->SetIcon(103); });
     ASSERT_TRUE(panel_->WaitForSignal("NewIcon", icons + 1));
     EXPECT_EQ(panel_->ItemString(service, "IconName"), "corvane-tray-active");
+    // The attention icon asks for attention in the item's status too, and the active one no longer does.
+    Do([this] { tray_->SetIcon(105); });
+    ASSERT_TRUE(panel_->WaitForSignal("NewStatus", 1));
+    EXPECT_EQ(panel_->ItemString(service, "Status"), "NeedsAttention");
+    EXPECT_EQ(panel_->ItemString(service, "IconName"), "corvane-tray-attention");
+    Do([this] { tray_->SetIcon(103); });
+    ASSERT_TRUE(panel_->WaitForSignal("NewStatus", 2));
+    EXPECT_EQ(panel_->ItemString(service, "Status"), "Active");
     const std::size_t tips = SignalCount("NewToolTip");
     Do([this] { tray_->SetToolTip(L"Corvane \u00e9t\u00e9"); });
     ASSERT_TRUE(panel_->WaitForSignal("NewToolTip", tips + 1));
@@ -146,7 +154,7 @@ TEST_F(TrayBusTest, TheIconRegistersAndShowsItsStateAsTheProgramChangesIt) {
 
     // Hidden, the item stays registered and says it is passive.
     Do([this] { tray_->Hide(); });
-    ASSERT_TRUE(panel_->WaitForSignal("NewStatus", 1));
+    ASSERT_TRUE(panel_->WaitForSignal("NewStatus", 3));
     EXPECT_EQ(panel_->ItemString(service, "Status"), "Passive");
     EXPECT_TRUE(driver_->TakeProblems().empty());
 }

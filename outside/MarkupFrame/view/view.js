@@ -777,6 +777,27 @@
 
   // ---- Connection ----
 
+  // An address the program asks to open: a web address alone, in a new tab that cannot reach this one.
+  function openAddress(address) {
+    let url;
+    try {
+      url = new URL(String(address));
+    } catch (error) {
+      return;
+    }
+    if (url.protocol !== 'http:' && url.protocol !== 'https:') return;
+    // A browser that blocks a tab opened without a click of its own still shows the address, to be clicked.
+    const link = document.getElementById('corvane-open-address-link');
+    link.href = url.href;
+    link.textContent = url.href;
+    document.getElementById('corvane-open-address').hidden = false;
+    window.open(url.href, '_blank', 'noopener,noreferrer');
+  }
+
+  document.getElementById('corvane-open-address-close').addEventListener('click', () => {
+    document.getElementById('corvane-open-address').hidden = true;
+  });
+
   function onMessage(event) {
     let message;
     try {
@@ -790,6 +811,8 @@
       showDialog(message);
     } else if (message.type === 'dialog-closed') {
       if (openDialog === message.id) hideDialog();
+    } else if (message.type === 'open') {
+      openAddress(message.address);
     }
   }
 

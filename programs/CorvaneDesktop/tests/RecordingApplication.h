@@ -86,6 +86,8 @@ class RecordingApplication : public MarkupFrame::DestroyNotify<MarkupFrame::ICli
     void HideRealTimeProtectionFileSizeLimit() override { Record("HideRealTimeProtectionFileSizeLimit"); }
     void HideScanCompleteRebootRequired() override { Record("HideScanCompleteRebootRequired"); }
     void SetProtectionStatus(const std::wstring&) override { Record("SetProtectionStatus"); }
+    void SetProtectionJudgement(const std::wstring&) override { Record("SetProtectionJudgement"); }
+    void ShowPinRequestAlone() override { Record("ShowPinRequestAlone"); }
     void ShowNotifications(bool) override { Record("ShowNotifications"); }
     void SetNotificationsCount(const std::wstring&) override { Record("SetNotificationsCount"); }
     void RefreshLocale() override { Record("RefreshLocale"); }

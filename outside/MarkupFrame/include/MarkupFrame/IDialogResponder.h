@@ -27,6 +27,12 @@ class CORVANE_VISIBLE IDialogResponder : public DllHelper::IDllObject {
     virtual boost::filesystem::path ChooseFileToSave(const std::vector<FileFilter>& filters,
                                                      const std::wstring& proposedName,
                                                      const std::wstring& defaultExtension, std::uint32_t flags) = 0;
+    // Hands a web address to whoever shows the windows, to be opened there (a browser that shows them opens it in
+    // a new tab). False when the responder shows nothing that could open it: the program opens it itself then.
+    virtual bool OpenAddress(const std::wstring& address) {
+        (void)address;
+        return false;
+    }
 };
 
 }  // namespace MarkupFrame

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -247,6 +248,27 @@ boost::filesystem::path BrowserView::ChooseFileToSave(const std::vector<FileFilt
     if (!proposed.empty() && !defaultExtension.empty() && proposed.find(L'.') == std::wstring::npos)
         proposed += L"." + defaultExtension;
     return Ask("save", StringHelper::ToNarrow(proposed, StringHelper::CodePageUtf8));
+}
+
+bool BrowserView::OpenAddress(const std::wstring& address) {
+    const std::string text = StringHelper::ToNarrow(address, StringHelper::CodePageUtf8);
+    const auto startsWith = [&text](const char* scheme) {
+        const std::size_t length = std::strlen(scheme);
+        if (text.size() <= length) return false;
+        for (std::size_t i = 0; i < length; ++i)
+            if (std::tolower(static_cast<unsigned char>(text[i])) != scheme[i]) return false;
+        return true;
+    };
+    if (!startsWith("http://") && !startsWith("https://")) return false;
+    std::shared_ptr<BrowserViewServer> server;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        server = server_;
+    }
+    if (!server) return false;
+    server->Broadcast(std::make_shared<const std::string>(nlohmann::json{{"type", "open"}, {"address", text}}.dump(
+        -1, ' ', false, nlohmann::json::error_handler_t::replace)));
+    return true;
 }
 
 boost::filesystem::path BrowserView::Ask(const std::string& kind, const std::string& proposed) {

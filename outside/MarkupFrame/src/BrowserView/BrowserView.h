@@ -52,6 +52,9 @@ class BrowserView : public IDialogResponder, public IViewObserver {
     boost::filesystem::path ChooseFileToOpen(const std::vector<FileFilter>& filters, std::uint32_t flags) override;
     boost::filesystem::path ChooseFileToSave(const std::vector<FileFilter>& filters, const std::wstring& proposedName,
                                              const std::wstring& defaultExtension, std::uint32_t flags) override;
+    // An http or https address goes to the browsers that show the window: the program's own xdg-open would open
+    // it on the machine the program runs on, which the person at the browser may not see.
+    bool OpenAddress(const std::wstring& address) override;
 
   private:
     boost::filesystem::path Ask(const std::string& kind, const std::string& proposed);

@@ -298,6 +298,11 @@ void BrowserViewServer::Publish(std::shared_ptr<const std::string> snapshotMessa
     });
 }
 
+void BrowserViewServer::Broadcast(std::shared_ptr<const std::string> message) {
+    State* const state = state_.get();
+    boost::asio::post(state->context, [state, message = std::move(message)] { state->Broadcast(message); });
+}
+
 void BrowserViewServer::Ask(std::shared_ptr<BrowserViewDialog> dialog) {
     State* const state = state_.get();
     if (!thread_.joinable()) {

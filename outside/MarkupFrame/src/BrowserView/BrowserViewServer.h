@@ -75,6 +75,8 @@ class BrowserViewServer {
 
     // The latest snapshot message replaces one not yet sent; a browser that connects later gets it too.
     void Publish(std::shared_ptr<const std::string> snapshotMessage);
+    // Sends one message to every browser connected now.
+    void Broadcast(std::shared_ptr<const std::string> message);
     // Asks every connected browser; with none connected the dialog is answered cancelled at once.
     void Ask(std::shared_ptr<BrowserViewDialog> dialog);
     // The dialog is over (answered, or timed out): the browsers close their prompts.

@@ -88,6 +88,12 @@ std::string TrayIconName(std::uint32_t resourceId) {
     }
 }
 
+const char* TrayStatus(const TraySnapshot& snapshot) {
+    if (!snapshot.shown) return "Passive";
+    // The panel draws an item that asks for attention apart; the program asks with its attention icon.
+    return TrayIconName(snapshot.iconId) == "corvane-tray-attention" ? "NeedsAttention" : "Active";
+}
+
 std::string TrayPublisher::ServiceName() { return "org.kde.StatusNotifierItem-" + std::to_string(::getpid()) + "-1"; }
 
 // What the bus thread serves: the latest snapshot with its menu revision, and the way back to the loop.
@@ -155,7 +161,7 @@ struct TrayServed {
         if (!std::strcmp(property, "Category")) value = "ApplicationStatus";
         else if (!std::strcmp(property, "Id")) value = "CorvaneTray";
         else if (!std::strcmp(property, "Title")) value = served.snapshot.toolTip;
-        else if (!std::strcmp(property, "Status")) value = served.snapshot.shown ? "Active" : "Passive";
+        else if (!std::strcmp(property, "Status")) value = TrayStatus(served.snapshot);
         else if (!std::strcmp(property, "IconName")) value = TrayIconName(served.snapshot.iconId);
         else if (!std::strcmp(property, "IconThemePath")) value = served.iconThemePath;
         return sd_bus_message_append(reply, "s", value.c_str());
@@ -404,7 +410,7 @@ struct TrayServed {
     void Take(TraySnapshot next) {
         const bool icon = next.iconId != snapshot.iconId;
         const bool toolTip = next.toolTip != snapshot.toolTip;
-        const bool status = next.shown != snapshot.shown;
+        const bool status = std::strcmp(TrayStatus(next), TrayStatus(snapshot)) != 0;
         const bool menu = !(next.menu == snapshot.menu);
         snapshot = std::move(next);
         if (icon) sd_bus_emit_signal(bus, itemPath, itemInterface, "NewIcon", "");
@@ -413,7 +419,7 @@ struct TrayServed {
             sd_bus_emit_signal(bus, itemPath, itemInterface, "NewToolTip", "");
         }
         if (status)
-            sd_bus_emit_signal(bus, itemPath, itemInterface, "NewStatus", "s", snapshot.shown ? "Active" : "Passive");
+            sd_bus_emit_signal(bus, itemPath, itemInterface, "NewStatus", "s", TrayStatus(snapshot));
         if (menu) {
             ++revision;
             sd_bus_emit_signal(bus, menuPath, menuInterface, "LayoutUpdated", "ui", revision, 0);

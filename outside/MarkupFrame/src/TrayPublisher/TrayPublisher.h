@@ -47,6 +47,9 @@ struct TraySnapshot {
 // The icon name of a resource id: the program's two icons by their names in the icon theme, any other id by a
 // name made from it.
 std::string TrayIconName(std::uint32_t resourceId);
+// The item's status: "Passive" while the icon is hidden, "NeedsAttention" while it shows the attention icon,
+// "Active" otherwise.
+const char* TrayStatus(const TraySnapshot& snapshot);
 
 // Publishes the factory's first live icon on the session bus as a status-notifier item ("/StatusNotifierItem")
 // with its menu ("/MenuBar", dbusmenu version 3), and registers it with the panel's watcher (again whenever a

@@ -679,6 +679,8 @@ TEST_F(HomeTest, TheHeadlineTellsTheMostImportantConcernAndItsButtonFixesIt) {
     ASSERT_TRUE(Drawn(L"#home-protection-fix"));
     EXPECT_EQ(Text(L"#home-protection-fix"), L"Review threats");
     EXPECT_EQ(WindowDocument()->QuerySelector(L"#application-body")->GetAttribute("protection-status"), L"Active");
+    // The header follows the headline, not the service's word alone.
+    EXPECT_EQ(WindowDocument()->QuerySelector(L"#application-body")->GetAttribute("judgement"), L"attention");
     ASSERT_TRUE(Click(L"Home", L"#home-protection-fix"));
     EXPECT_TRUE(IsShown(L"ScanSummary"));
     EXPECT_TRUE(IsShown(L"ScanCoordinator"));
@@ -687,6 +689,7 @@ TEST_F(HomeTest, TheHeadlineTellsTheMostImportantConcernAndItsButtonFixesIt) {
     scannerState = 0;
     Emit<IRpcScannerSignal::Method::CleanDone>(std::uint64_t{5});
     EXPECT_EQ(headline(), L"Your computer is protected");
+    EXPECT_EQ(WindowDocument()->QuerySelector(L"#application-body")->GetAttribute("judgement"), L"protected");
     EXPECT_FALSE(Drawn(L"#home-protection-fix"));
 
     // Real-time protection switched off elsewhere: the button turns it on again.

@@ -232,15 +232,22 @@ TEST_F(NetworkProtectionAdaptersTest, AddAndEditSendTheChangedProfileAndRefuseWh
     // Nothing shows before the service reports it.
     EXPECT_EQ(ZoneRow(3), "-|| disabled");
 
-    // Refused at the page, nothing sent: no address, another shape, IPv6.
+    // Refused at the page, nothing sent: no address, another shape, IPv6, a listed address. The warning says what a
+    // zone takes, in front of the box, which stays with the text typed.
+    const wchar_t* const format =
+        L"A zone is one IPv4 address, for example 192.168.1.20. Networks such as 10.0.0.0/8 and ranges cannot be "
+        L"given here.";
     const struct {
         const wchar_t* address;
         const wchar_t* warning;
     } refused[] = {
-        {L"192.168.1", L"Inputted IP address is invalid, please try again."},
-        {L"10.0.0.0/8", L"Inputted IP address is invalid, please try again."},
+        {L"192.168.1", format},
+        {L"10.0.0.0/8", format},
+        {L"10.0.0.1-10.0.0.9", format},
         {L"fe80::1", L"Only IPv4 addresses can be given here."},
+        {L"10.0.0.2", L"The rule for this zone has already been created."},
     };
+    EXPECT_TRUE(Element(AddZone, L"#network-protection-add-zone-ip-format")->IsVisible());
     for (const auto& row : refused) {
         SCOPED_TRACE(StringHelper::ToNarrow(row.address));
         ASSERT_TRUE(ClickSettings(L"add-zone"));
@@ -248,16 +255,12 @@ TEST_F(NetworkProtectionAdaptersTest, AddAndEditSendTheChangedProfileAndRefuseWh
         EXPECT_EQ(ShownLightBox(), "MessageBox");
         EXPECT_EQ(MessageBoxText(), row.warning);
         EXPECT_EQ(ProfilesSent().size(), 1u);
+        Window().HideMessageBox();
+        RunUntilIdle();
+        EXPECT_EQ(ShownLightBox(), "NetworkProtectionAddZone");
+        EXPECT_EQ(Element(AddZone, ZoneIp)->GetValue(), row.address);
         Window().HideAllLightBoxes();
     }
-
-    // A listed address: the warning, and the profile still sent unchanged.
-    ASSERT_TRUE(ClickSettings(L"add-zone"));
-    SaveZone(L"10.0.0.2", Action::Allow);
-    EXPECT_EQ(MessageBoxText(), L"The rule for this zone has already been created.");
-    ASSERT_EQ(ProfilesSent().size(), 2u);
-    EXPECT_EQ(Zones(ProfilesSent().back()), "10.0.0.1/0 10.0.0.2/1");
-    Window().HideAllLightBoxes();
 
     // Edit: the box shows the selected zone; its own text with a new action is taken.
     ASSERT_TRUE(ClickSettings(L"edit-zone"));
@@ -265,11 +268,12 @@ TEST_F(NetworkProtectionAdaptersTest, AddAndEditSendTheChangedProfileAndRefuseWh
     EXPECT_FALSE(Disabled(AddZone, ZoneSave));
     SaveZone(L"10.0.0.1", Action::Deny);
     EXPECT_EQ(Zones(ProfilesSent().back()), "10.0.0.1/1 10.0.0.2/1");
-    // Another zone's text is refused and the profile sent unchanged.
+    // Another zone's text is refused and nothing sent.
+    const std::size_t edited = ProfilesSent().size();
     ASSERT_TRUE(ClickSettings(L"edit-zone"));
     SaveZone(L"10.0.0.2", Action::Deny);
     EXPECT_EQ(MessageBoxText(), L"The rule for this zone has already been created.");
-    EXPECT_EQ(Zones(ProfilesSent().back()), "10.0.0.1/0 10.0.0.2/1");
+    EXPECT_EQ(ProfilesSent().size(), edited);
     Window().HideAllLightBoxes();
 
     // Cancel sends nothing.

@@ -107,7 +107,7 @@ class NetworkProtectionRulesTest : public NetworkProtectionPageTest {
     void NewRule(const std::wstring& address, const std::wstring& ports) {
         ASSERT_TRUE(ClickRules(L"add-rule"));
         ASSERT_TRUE(IsShown(FormPage));
-        ASSERT_TRUE(Type(FormPage, Form + L"program-path", L"/usr/bin/curl"));
+        ASSERT_TRUE(Type(FormPage, Form + L"program-path", L"/usr/bin/env"));
         ASSERT_TRUE(ClickForm(L"protocol-tcp"));
         ASSERT_TRUE(ClickForm(L"remote-address-specific"));
         ASSERT_TRUE(Type(FormPage, Form + L"remote-address-ip", address));
@@ -162,7 +162,7 @@ TEST_F(NetworkProtectionRulesTest, AnotherLanguageReadsTheListAgain) {
 }
 
 TEST_F(NetworkProtectionRulesTest, TheFormShowsARuleAsItsFieldsAndReadsItBack) {
-    Rule rule = MakeRule(L"/usr/bin/ssh", 47, Action::Report);
+    Rule rule = MakeRule(L"/bin/sh", 47, Action::Report);
     rule.LocalPorts = {{80, 80}};
     rule.RemoteNetworks = {Network{"10.0.0.1"}, Network{"10.0.0.2"}};
     rule.RemotePorts = {{22, 22}, {8000, 8080}};
@@ -172,7 +172,7 @@ TEST_F(NetworkProtectionRulesTest, TheFormShowsARuleAsItsFieldsAndReadsItBack) {
     OpenRules();
     ASSERT_TRUE(ClickRules(L"edit-rule"));
     ASSERT_TRUE(IsShown(FormPage));
-    EXPECT_EQ(Value(L"program-path"), L"/usr/bin/ssh");
+    EXPECT_EQ(Value(L"program-path"), L"/bin/sh");
     EXPECT_FALSE(Disabled(FormPage, Form + L"save"));
     // Ports without an address show the side as specific with an empty address.
     EXPECT_TRUE(ShownOnForm(L"local-address"));
@@ -196,7 +196,7 @@ TEST_F(NetworkProtectionRulesTest, TheFormShowsARuleAsItsFieldsAndReadsItBack) {
     const auto edited = Edited().back();
     EXPECT_EQ(std::get<0>(edited), 0);
     const Rule& sent = std::get<1>(edited);
-    EXPECT_EQ(sent.Process.Path, L"/usr/bin/ssh");
+    EXPECT_EQ(sent.Process.Path, L"/bin/sh");
     EXPECT_EQ(sent.Protocol, 47u);
     EXPECT_TRUE(sent.LocalNetwork.Ip.empty());
     EXPECT_TRUE(sent.LocalPorts.empty());
@@ -220,7 +220,7 @@ TEST_F(NetworkProtectionRulesTest, TheFormShowsARuleAsItsFieldsAndReadsItBack) {
     EXPECT_EQ(Element(FormPage, Form + L"direction")->AsSelect()->SelectedValue(), 3);
     EXPECT_EQ(Element(FormPage, Form + L"ip-version")->AsSelect()->SelectedValue(), 3);
     EXPECT_EQ(Element(FormPage, Form + L"permission")->AsSelect()->SelectedValue(), 0);
-    ASSERT_TRUE(Type(FormPage, Form + L"program-path", L"/usr/bin/curl"));
+    ASSERT_TRUE(Type(FormPage, Form + L"program-path", L"/usr/bin/env"));
     EXPECT_FALSE(Disabled(FormPage, Form + L"save"));
     ASSERT_TRUE(ClickForm(L"protocol-other"));
     EXPECT_TRUE(ShownOnForm(L"protocol"));
@@ -273,6 +273,14 @@ TEST_F(NetworkProtectionRulesTest, EachInputProblemGivesItsOneWarningAndSendsNot
         {"program without its folder", [&] { ASSERT_TRUE(Type(FormPage, Form + L"program-path", L"curl")); },
          L"The program is named by its full path, starting with \"/\", for example /usr/bin/firefox. Choose it with "
          L"Browse."},
+        // A mistyped path names no program that could ever run.
+        {"no program there",
+         [&] { ASSERT_TRUE(Type(FormPage, Form + L"program-path", L"/usr/bin/no-such-program-here")); },
+         L"There is no program at this path. Choose it with Browse."},
+        {"a folder", [&] { ASSERT_TRUE(Type(FormPage, Form + L"program-path", L"/usr/bin")); },
+         L"There is no program at this path. Choose it with Browse."},
+        {"below a file", [&] { ASSERT_TRUE(Type(FormPage, Form + L"program-path", L"/bin/sh/more")); },
+         L"There is no program at this path. Choose it with Browse."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -331,7 +339,7 @@ TEST_F(NetworkProtectionRulesTest, TheFormIsReadAsTheFirewallTakesIt) {
         fake_->ClearRecords();
         Coordinator().ShowApplicationsRules();
         ASSERT_TRUE(ClickRules(L"add-rule"));
-        ASSERT_TRUE(Type(FormPage, Form + L"program-path", L"/usr/bin/curl"));
+        ASSERT_TRUE(Type(FormPage, Form + L"program-path", L"/usr/bin/env"));
         row.fill();
         ASSERT_TRUE(ClickForm(L"save"));
         ASSERT_EQ(Added().size(), 1u) << StringHelper::ToNarrow(MessageBoxText());
@@ -342,7 +350,7 @@ TEST_F(NetworkProtectionRulesTest, TheFormIsReadAsTheFirewallTakesIt) {
     ASSERT_TRUE(ClickRules(L"add-rule"));
     ASSERT_TRUE(ClickForm(L"protocol-other"));
     ASSERT_TRUE(Type(FormPage, Form + L"protocol", L"-1"));
-    ASSERT_TRUE(Type(FormPage, Form + L"program-path", L"/usr/bin/curl"));
+    ASSERT_TRUE(Type(FormPage, Form + L"program-path", L"/usr/bin/env"));
     ASSERT_TRUE(ClickForm(L"save"));
     EXPECT_EQ(MessageBoxText(), L"Inputted protocol is invalid. Protocol should be from 0 to 255.");
     Window().HideAllLightBoxes();
@@ -444,9 +452,9 @@ TEST_F(NetworkProtectionRulesTest, BrowseAsksForEveryFileAndACancelledDialogIsLo
     EXPECT_EQ(responder->asked, "Application * 6144");
     EXPECT_EQ(logger_->Count(4000, L"No program path"), 1u);
     EXPECT_TRUE(Disabled(FormPage, Form + L"save"));
-    responder->path = "/usr/bin/curl";
+    responder->path = "/usr/bin/env";
     ASSERT_TRUE(ClickForm(L"browse"));
-    EXPECT_EQ(Value(L"program-path"), L"/usr/bin/curl");
+    EXPECT_EQ(Value(L"program-path"), L"/usr/bin/env");
     EXPECT_FALSE(Disabled(FormPage, Form + L"save"));
     // Cancel goes back without sending.
     ASSERT_TRUE(ClickForm(L"cancel"));

@@ -108,9 +108,10 @@ TEST_F(PinManagementTest, EachSubmitMovesToItsNextScenario) {
         {"its retry, still none", Scenario::EmailChangeFail,
          [](PinManagementTest& t) { t.TypeAddress(L"email-change-fail", L"new@"); }, L"email-change-fail-submit",
          L"email-change-fail", -1},
+        // Queued behind the lock: the summary waits for the service's report (below).
         {"its retry, through the service's lock", Scenario::EmailChangeFail,
          [](PinManagementTest& t) { t.TypeAddress(L"email-change-fail", L"new@example.test"); },
-         L"email-change-fail-submit", L"email-change-success", 10},
+         L"email-change-fail-submit", L"email-change", 10},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -123,6 +124,15 @@ TEST_F(PinManagementTest, EachSubmitMovesToItsNextScenario) {
             EXPECT_EQ(CountCalls("IRpcPinCode", method), method == row.serviceMethod ? 1u : 0u) << method;
         EXPECT_EQ(ShownLightBox(), "PinManagement");
     }
+    // The queued address is summed up once the service reports it, and only that address.
+    Emit<IRpcPinCodeSignal::Method::RetrievalEmailChanged>(std::wstring(L"other@example.test"));
+    EXPECT_EQ(Shown(), L"email-change");
+    Emit<IRpcPinCodeSignal::Method::RetrievalEmailChanged>(std::wstring(L"new@example.test"));
+    EXPECT_EQ(Shown(), L"email-change-success");
+    Emit<IRpcPinCodeSignal::Method::RetrievalEmailChanged>(std::wstring(L"new@example.test"));
+    Show(Scenario::EmailChange);
+    Emit<IRpcPinCodeSignal::Method::RetrievalEmailChanged>(std::wstring(L"new@example.test"));
+    EXPECT_EQ(Shown(), L"email-change") << "a report with no change waiting sums up nothing";
     // A refused address stays in the retry's input, whose submit is usable at once.
     Show(Scenario::EmailChange);
     TypeAddress(L"email-change", L"typed wrong");
@@ -191,9 +201,16 @@ TEST_F(PinManagementTest, AUserWhoIsNoAdministratorChangesThePinThroughTheSetter
     TypeNewPin(L"pin-change", {L"3", L"1", L"4", L"1"});
     fake_->ClearRecords();
     ASSERT_TRUE(Press(L"pin-change-submit"));
+    // Queued behind the lock: no success before the service applied it.
+    EXPECT_EQ(Shown(), L"pin-change");
+    Emit<IRpcPinCodeSignal::Method::SecurityPinChanged>(std::wstring());
     EXPECT_EQ(Shown(), L"pin-change-success");
     EXPECT_EQ((ArgumentsOf<IRpcPinCode::Method::CurrentPinCode::Of<void(const std::wstring&)>>()),
               (std::vector<std::tuple<std::wstring>>{{L"3141"}}));
+    // Another report leaves the page as it is.
+    Show(Scenario::PinChange);
+    Emit<IRpcPinCodeSignal::Method::SecurityPinChanged>(std::wstring());
+    EXPECT_EQ(Shown(), L"pin-change");
     // Neither the administrators' setter nor a forced entry of a PIN that may not be stored yet.
     EXPECT_EQ(
         CountCalls<IRpcPinCode::Method::SetPinWithoutPinRequest>() + CountCalls<IRpcPinCode::Method::ForcePinCode>(),
@@ -223,6 +240,12 @@ TEST_F(PinManagementTest, ARefusedOrFailedChangeIsToldInFrontOfTheBoxWhichStaysO
              t.TypeNewPin(L"pin-first-time", {L"1", L"2", L"3", L"4"});
          },
          L"pin-first-time-submit", 12},
+        // The stored address decides the summary: a failure to read it is told as well, and no PIN is set.
+        {"a first PIN whose address cannot be read", Scenario::PinFirstTime,
+         [](PinManagementTest& t) {
+             t.TypeNewPin(L"pin-first-time", {L"1", L"2", L"3", L"4"});
+         },
+         L"pin-first-time-submit", 11},
         {"a PIN change", Scenario::PinChange,
          [](PinManagementTest& t) {
              t.TypeNewPin(L"pin-change", {L"9", L"8", L"7", L"6"});
@@ -247,6 +270,7 @@ TEST_F(PinManagementTest, ARefusedOrFailedChangeIsToldInFrontOfTheBoxWhichStaysO
             fake_->Fail<IRpcPinCode>(row.method, failure.error, failure.serviceText);
             Show(row.from);
             row.enter(*this);
+            fake_->ClearRecords();
             ASSERT_TRUE(Press(row.submit));
             // In front of the PIN box, which waits behind it on the same screen.
             EXPECT_EQ(ShownLightBox(), "MessageBox");
@@ -254,6 +278,7 @@ TEST_F(PinManagementTest, ARefusedOrFailedChangeIsToldInFrontOfTheBoxWhichStaysO
             ASSERT_TRUE(Click(L"MessageBox", L"#message-box-middle"));
             EXPECT_EQ(ShownLightBox(), "PinManagement");
             EXPECT_EQ(Shown(), Scenario::ToId(row.from));
+            if (row.method == 11) EXPECT_EQ(CountCalls<IRpcPinCode::Method::SetPinWithoutPinRequest>(), 0u);
             fake_->ClearScripts();
             fake_->Reply<IRpcApplication::Method::CallerIsAdministrator>(true);
             Window().HideAllLightBoxes();

@@ -146,6 +146,7 @@ TEST_F(RealTimeProtectionHistoryTest, AnEmptyHistoryAsksForNoRecordsForgetsTheTi
     EXPECT_EQ(Shows(1), "1000 Infected file detected 1462270272 ticked");
     EXPECT_EQ(Shows(2), "1001 Infected file detected 1462270272 selected");
     EXPECT_EQ(selectionCleared_, 0u);
+    EXPECT_EQ(Find(L"#real-time-protection-history")->GetAttribute("empty"), L"0");
 
     Fill(0);
     fake_->ClearRecords();
@@ -158,6 +159,10 @@ TEST_F(RealTimeProtectionHistoryTest, AnEmptyHistoryAsksForNoRecordsForgetsTheTi
     EXPECT_EQ(View().SelectedElement(), boost::none);
     EXPECT_TRUE(Ticked().empty());
     EXPECT_EQ(Pane(), L"");
+    // The page says it is empty, in place of a table of blank rows and a text box (the stylesheet's "empty").
+    EXPECT_EQ(Find(L"#real-time-protection-history")->GetAttribute("empty"), L"1");
+    EXPECT_NE(Find(L"#real-time-protection-history-empty")->GetText().find(L"No events yet"), std::wstring::npos);
+    EXPECT_TRUE(Find(Details)->HasAttribute("readonly"));
     // Emptied again with nothing selected: no second notice.
     Emit<IRpcRealTimeProtectionHistorySignal::Method::RecordsCleared>();
     EXPECT_EQ(selectionCleared_, 1u);

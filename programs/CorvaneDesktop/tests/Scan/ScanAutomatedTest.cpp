@@ -7,6 +7,7 @@
 #include "ScanPagesTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <boost/date_time/posix_time/posix_time.hpp>
 
 namespace CorvaneDesktopTests {
@@ -253,6 +254,9 @@ TEST_F(ScanAutomatedTest, AGroupOfDaysNeverBecomesEmpty) {
                                                 "SetText At least one scan day should be selected!", "HideButton 2",
                                                 "HideButton 0", "SetButtonText 1 OK", "ShowButton 1"}));
             EXPECT_EQ(LightBox(), "MessageBox");
+            // The box the click unchecked comes back: the group shows what the service keeps.
+            EXPECT_TRUE((c.week ? WeekBox(c.box) : MonthBox(c.box))->IsChecked() ==
+                        (c.days.size() >= std::size_t(c.box) && c.days[c.box - 1] == 1));
             application_->HideMessageBox();
         } else if (c.week) {
             ASSERT_EQ((CallsOf<IRpcScannerScheduler::Method::EnableWeekDay>().size()), 1u);
@@ -341,6 +345,22 @@ TEST_F(ScanAutomatedTest, TheStartTimeIsSentAsTypedAndOnlyLeavingThePinPageReloa
     }
 }
 
+// A start time emptied in the input would leave a schedule that never runs: it is refused with its reason, nothing
+// is sent, and the input shows the service's time again.
+TEST_F(ScanAutomatedTest, AnEmptiedStartTimeIsRefusedAndTheServicesTimeComesBack) {
+    Connect();
+    ASSERT_EQ(ShownTime(), time_from_string("2002-01-31 12:00:00"));
+    ASSERT_TRUE(driver_->SetDateTime(Find(L"#scan-automated-scan-time"), ptime()));
+    RunUntilIdle();
+    EXPECT_EQ(SchedulerCalls(), std::vector<std::int32_t>{9});
+    EXPECT_EQ(Box().Calls(),
+              (std::vector<std::string>{"SetActionType 0", "SetTitle Warning",
+                                        "SetText Choose a start time: without one the automated scan never runs.",
+                                        "HideButton 2", "HideButton 0", "SetButtonText 1 OK", "ShowButton 1"}));
+    EXPECT_EQ(LightBox(), "MessageBox");
+    EXPECT_EQ(ShownTime(), time_from_string("2002-01-31 12:00:00"));
+}
+
 TEST_F(ScanAutomatedTest, WithoutTheSchedulerNothingIsAskedOrShownAndBothLinksLeadBack) {
     Open();
     coordinator_->ShowScanAutomated();
@@ -363,16 +383,43 @@ TEST_F(ScanAutomatedTest, WithoutTheSchedulerNothingIsAskedOrShownAndBothLinksLe
     EXPECT_TRUE(SchedulerCalls().empty());
 }
 
-TEST_F(ScanAutomatedTest, AFailingSchedulerIsLoggedAndTheClickGoesNoFurther) {
+TEST_F(ScanAutomatedTest, AFailingSchedulerIsToldAndTheClickGoesNoFurther) {
     Connect();
     fake_->Fail<IRpcScannerScheduler::Method::QueryWeekDays>(RCF::RcfError_FeatureNotAvailable, "not built");
     Click(WeekBox(1));
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanAutomated::ChangeWeekDay").size(), 1u);
     EXPECT_EQ(CountCalls<IRpcScannerScheduler::Method::EnableWeekDay>(), 0u);
+    EXPECT_EQ(LightBox(), "MessageBox");
+    application_->HideMessageBox();
+    logger_->Clear();
     fake_->ClearRecords();
     Reconnect();
     EXPECT_EQ(SchedulerCalls(), (std::vector<std::int32_t>{5, 7, 9, 12}));
     EXPECT_EQ(Errors("CorvaneDesktop::Presenter::ScanAutomated::LoadSettings").size(), 1u);
+}
+
+// The service refuses what cannot run (a start time it will not take) or what this user may not change: the page says
+// so and shows the schedule the service kept.
+TEST_F(ScanAutomatedTest, AChangeTheServiceRefusesIsToldAndThePageShowsWhatTheServiceKept) {
+    Connect();
+    fake_->Fail<IRpcScannerScheduler::Method::ScanTime::Of<void(const std::string&)>>(
+        RCF::RcfError_UserException, "the start time names no moment the scan could run at");
+    ASSERT_TRUE(driver_->SetDateTime(Find(L"#scan-automated-scan-time"), time_from_string("2002-01-31 18:45:00")));
+    RunUntilIdle();
+    const std::vector<std::string> told = Box().Calls();
+    EXPECT_NE(std::find(told.begin(), told.end(), "SetTitle Error"), told.end());
+    EXPECT_NE(std::find(told.begin(), told.end(),
+                        "SetText The change was not made. the start time names no moment the scan could run at"),
+              told.end());
+    EXPECT_EQ(LightBox(), "MessageBox");
+    EXPECT_EQ(ShownTime(), time_from_string("2002-01-31 12:00:00"));
+    application_->HideMessageBox();
+
+    weekDays_ = {1, 0, 1, 0, 0, 0, 0};
+    fake_->Fail<IRpcScannerScheduler::Method::EnableWeekDay>(RCF::RcfError_AccessDenied, "needs an administrator");
+    Click(WeekBox(3));
+    EXPECT_EQ(LightBox(), "MessageBox");
+    EXPECT_TRUE(WeekBox(3)->IsChecked()) << "the box the click unchecked shows the service's day again";
 }
 
 // As the program starts: the service is there before the pages load.

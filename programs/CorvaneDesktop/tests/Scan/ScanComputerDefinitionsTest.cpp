@@ -158,8 +158,21 @@ TEST_F(ScanComputerDefinitionsTest, CheckForUpdatesShowsItsProgressAndThenHowItE
     } ends[] = {
         {"no update", [this] { Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::NoUpdate>(); },
          L"Your definitions are up to date"},
-        {"updated", [this] { Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Done>(); },
+        {"updated",
+         [this] {
+             Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Applying>();
+             Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Done>();
+         },
          L"The definitions were updated"},
+        // The updater ends a run that found nothing new with Done too.
+        {"no update, then done",
+         [this] {
+             Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::NoUpdate>();
+             Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Done>();
+         },
+         L"Your definitions are up to date"},
+        {"done alone", [this] { Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Done>(); },
+         L"Your definitions are up to date"},
         {"failed", [this] { Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Failed>(); },
          L"The definitions update failed. Check the connection to the internet and try again."},
         {"stopped", [this] { Emit<CorvaneServiceKernel::IRpcDefinitionsUpdaterSignal::Method::Stopped>(); },

@@ -3,11 +3,14 @@
 #include "CorvaneDesktop/Scan/RiskyEntries.h"
 #include "CorvaneDesktop/Scan/ScanComputerManageExclusionsView.h"
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
 #include "ScanPagesTestSupport.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/session.h"
 
 #include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
 
 #include <string>
 
@@ -209,10 +212,25 @@ TEST(RiskyEntriesTest, TheMountTableNamesTheFoldersThatAreWholeFileSystems) {
         {"/media", Excluded::Folder},
         {"home", Excluded::Folder},
         {"", Excluded::Folder},
+        {"/usr/..", Excluded::WholeSystem},
+        {"/home/user/../..", Excluded::WholeSystem},
+        {"/..", Excluded::WholeSystem},
+        {"/home/user/..", Excluded::WholeFileSystem},
     };
     for (const auto& [path, expected] : cases) EXPECT_EQ(WhatExcluding(path, table), expected) << path;
     EXPECT_EQ(WhatExcluding("/proc"), Excluded::WholeFileSystem);
     EXPECT_EQ(WhatExcluding("/proc/self"), Excluded::Folder);
+    // The question is asked on the folder the path leads to.
+    EXPECT_EQ(WhatExcluding("/proc/self/.."), Excluded::WholeFileSystem);
+    EXPECT_EQ(WhatExcluding("/usr/.."), Excluded::WholeSystem);
+    const CorvaneTestSupport::TemporaryFolder folder;
+    boost::filesystem::create_symlink("/", folder.Path() / "root");
+    boost::filesystem::create_symlink("/proc", folder.Path() / "processes");
+    EXPECT_EQ(WhatExcluding((folder.Path() / "root").string()), Excluded::WholeSystem);
+    EXPECT_EQ(WhatExcluding((folder.Path() / "root/").string()), Excluded::WholeSystem);
+    EXPECT_EQ(WhatExcluding((folder.Path() / "processes").string()), Excluded::WholeFileSystem);
+    EXPECT_EQ(WhatExcluding((folder.Path() / "root" / "usr").string()), Excluded::Folder);
+    EXPECT_EQ(WhatExcluding((folder.Path() / "missing" / "..").string()), Excluded::Folder);
 }
 
 TEST_F(ScanComputerManageExclusionsTest, CheckedEntriesAreDeletedAfterYesAndGoWhenTheServiceReportsIt) {

@@ -2,12 +2,14 @@
 
 #include "CorvaneCommon/Detail/QuarantineServerImpl.h"
 #include "CorvaneDesktop/Scan/IScanComputer.h"
+#include "CorvaneDesktop/Scan/ScanSchedule.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerScheduler.h"
 #include "ScanPagesTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <boost/date_time/posix_time/posix_time.hpp>
 
 #include <unistd.h>
 
@@ -34,6 +36,12 @@ class ScanComputerTest : public ScanPageTest {
         ScanPageTest::SetUp();
         fake_->Reply<IRpcScannerScheduler::Method::Initialized>(true);
         fake_->Reply<IRpcScannerScheduler::Method::Enabled>(true);
+        // A schedule that runs: weekly on Sunday at noon.
+        fake_->Reply<IRpcScannerScheduler::Method::Period::Of<CorvaneScannerScheduler::Period::Enum()>>(
+            CorvaneScannerScheduler::Period::Weekly);
+        fake_->Reply<IRpcScannerScheduler::Method::ScanTime::Of<std::string()>>(std::string("20020131T120000"));
+        fake_->On<IRpcScannerScheduler::Method::QueryWeekDays>(
+            [](std::vector<std::int32_t>& days) { days = {1, 0, 0, 0, 0, 0, 0}; });
         Open();
         Ping();
         // What the connection asked of the service.
@@ -55,7 +63,7 @@ class ScanComputerTest : public ScanPageTest {
     // The automated-scan indicators a user sees, and whether the schedule link is usable.
     std::string Indicators() {
         std::string shown;
-        for (const wchar_t* name : {L"on", L"off", L"not-initialized", L"enabled", L"disabled"})
+        for (const wchar_t* name : {L"on", L"next", L"cannot-run", L"off", L"not-initialized", L"enabled", L"disabled"})
             if (Find(std::wstring(L"#scan-computer-automated-scan-") + name)->IsVisible())
                 shown += (shown.empty() ? "" : " ") + StringHelper::ToNarrow(name);
         return shown + (Find(L"#scan-computer-edit-schedule")->IsDisabled() ? ", schedule disabled" : ", schedule");
@@ -112,6 +120,7 @@ TEST_F(ScanComputerTest, WithoutTheServiceAScanClickDoesNothing) {
 TEST_F(ScanComputerTest, EachLinkShowsItsPage) {
     const std::vector<std::pair<std::wstring, std::string>> cases = {
         {L"#scan-computer-start-custom-scan", "ScanCustom"},
+        {L"#scan-computer-show-custom-scan", "ScanCustom"},
         {L"#scan-computer-show-report-list", "ScanReportList"},
         {L"#scan-computer-show-manage-exclusions", "ScanComputerManageExclusions"},
         {L"#scan-computer-definition-file-settings", "ScanComputerDefinitions"},
@@ -141,7 +150,7 @@ TEST_F(ScanComputerTest, TheAutomatedScanIndicatorsFollowTheScheduler) {
     };
     const std::vector<Case> cases = {{false, true, "off not-initialized, schedule disabled"},
                                      {false, false, "off not-initialized, schedule disabled"},
-                                     {true, true, "on enabled, schedule"},
+                                     {true, true, "on next enabled, schedule"},
                                      {true, false, "off disabled, schedule disabled"}};
     for (const Case& c : cases) {
         fake_->Reply<IRpcScannerScheduler::Method::Initialized>(c.initialized);
@@ -153,7 +162,7 @@ TEST_F(ScanComputerTest, TheAutomatedScanIndicatorsFollowTheScheduler) {
     // Every new connection reads it too.
     fake_->Reply<IRpcScannerScheduler::Method::Enabled>(true);
     Reconnect();
-    EXPECT_EQ(Indicators(), "on enabled, schedule");
+    EXPECT_EQ(Indicators(), "on next enabled, schedule");
 }
 
 // Switching the scheduled scan off lowers protection: the service's refusal, and any other failure, is told in the
@@ -162,7 +171,7 @@ TEST_F(ScanComputerTest, ARefusedOrFailedScheduleSwitchIsToldAndTheSwitchStays) 
     fake_->Reply<IRpcScannerScheduler::Method::Initialized>(true);
     fake_->Reply<IRpcScannerScheduler::Method::Enabled>(true);
     Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::Enabled>(true);
-    ASSERT_EQ(Indicators(), "on enabled, schedule");
+    ASSERT_EQ(Indicators(), "on next enabled, schedule");
     const struct {
         int error;
         const char* serviceText;
@@ -184,7 +193,7 @@ TEST_F(ScanComputerTest, ARefusedOrFailedScheduleSwitchIsToldAndTheSwitchStays) 
         EXPECT_NE(std::find(told.begin(), told.end(), failure.title), told.end());
         EXPECT_NE(std::find(told.begin(), told.end(), failure.text), told.end());
         EXPECT_EQ(LightBox(), "MessageBox");
-        EXPECT_EQ(Indicators(), "on enabled, schedule");
+        EXPECT_EQ(Indicators(), "on next enabled, schedule");
         Box().Answer(CorvaneDesktop::View::IMessageBox::Right);
         RunUntilIdle();
     }
@@ -194,18 +203,104 @@ TEST_F(ScanComputerTest, TheSwitchSendsTheOtherStateAndThePageWaitsForTheService
     fake_->Reply<IRpcScannerScheduler::Method::Initialized>(true);
     fake_->Reply<IRpcScannerScheduler::Method::Enabled>(true);
     Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::Enabled>(true);
-    ASSERT_EQ(Indicators(), "on enabled, schedule");
+    ASSERT_EQ(Indicators(), "on next enabled, schedule");
 
     Click(L"#scan-computer-automated-scan-enabled");
     ASSERT_EQ((CallsOf<IRpcScannerScheduler::Method::Enable>().size()), 1u);
     EXPECT_FALSE(std::get<0>(CallsOf<IRpcScannerScheduler::Method::Enable>()[0]));
-    EXPECT_EQ(Indicators(), "on enabled, schedule");
+    EXPECT_EQ(Indicators(), "on next enabled, schedule");
 
     fake_->Reply<IRpcScannerScheduler::Method::Enabled>(false);
     Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::Enabled>(false);
     EXPECT_EQ(Indicators(), "off disabled, schedule disabled");
     Click(L"#scan-computer-automated-scan-disabled");
     EXPECT_TRUE(std::get<0>(CallsOf<IRpcScannerScheduler::Method::Enable>().at(1)));
+}
+
+// "Automated scan is on" is said only with the next scan's time; a schedule that cannot run says so instead.
+TEST_F(ScanComputerTest, TheAutomatedScanIsOnlyCalledOnWithTheNextScansTime) {
+    using CorvaneScannerScheduler::Period;
+    struct Case {
+        Period::Enum period;
+        std::string time;
+        std::vector<std::int32_t> weekDays;
+        std::vector<std::int32_t> monthDays;
+        std::string indicators;
+    };
+    const std::vector<std::int32_t> noDay(7, 0);
+    const std::vector<Case> cases = {
+        {Period::Weekly, "20020131T120000", {0, 0, 1, 0, 0, 0, 0}, {}, "on next enabled, schedule"},
+        {Period::Weekly, "20020131T120000", noDay, {1}, "cannot-run enabled, schedule"},
+        {Period::Weekly, "20020131T120000", {}, {1}, "cannot-run enabled, schedule"},
+        {Period::Daily, "", {1}, {1}, "cannot-run enabled, schedule"},
+        {Period::Daily, "not a time", {1}, {1}, "cannot-run enabled, schedule"},
+        {Period::Daily, "20020131T063000", {}, {}, "on next enabled, schedule"},
+        {Period::Monthly, "20020131T120000", {1}, std::vector<std::int32_t>(31, 0), "cannot-run enabled, schedule"},
+        {Period::Monthly,
+         "20020131T120000",
+         {},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+         "on next enabled, schedule"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.indicators + " " + c.time);
+        fake_->Reply<IRpcScannerScheduler::Method::Period::Of<Period::Enum()>>(c.period);
+        fake_->Reply<IRpcScannerScheduler::Method::ScanTime::Of<std::string()>>(c.time);
+        fake_->On<IRpcScannerScheduler::Method::QueryWeekDays>(
+            [&c](std::vector<std::int32_t>& days) { days = c.weekDays; });
+        fake_->On<IRpcScannerScheduler::Method::QueryMonthDays>(
+            [&c](std::vector<std::int32_t>& days) { days = c.monthDays; });
+        // A change of the schedule reads it again.
+        Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::WeekDayEnabled>(std::uint64_t(0), true);
+        EXPECT_EQ(Indicators(), c.indicators);
+    }
+    // The time shown is the next one the schedule names: Tuesday at 12:00, with no earlier day.
+    fake_->Reply<IRpcScannerScheduler::Method::Period::Of<Period::Enum()>>(Period::Weekly);
+    fake_->Reply<IRpcScannerScheduler::Method::ScanTime::Of<std::string()>>(std::string("20020131T120000"));
+    fake_->On<IRpcScannerScheduler::Method::QueryWeekDays>(
+        [](std::vector<std::int32_t>& days) { days = {0, 0, 1, 0, 0, 0, 0}; });
+    Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::ScanTimeChanged>(std::string("20020131T120000"));
+    const std::wstring next = Find(L"#scan-computer-automated-scan-next-time")->GetText();
+    EXPECT_EQ(next.rfind(L"Tuesday ", 0), 0u) << StringHelper::ToNarrow(next);
+    EXPECT_EQ(next.substr(next.size() - 7), L", 12:00") << StringHelper::ToNarrow(next);
+    // Off, no next scan is shown.
+    fake_->Reply<IRpcScannerScheduler::Method::Enabled>(false);
+    Emit<CorvaneServiceKernel::IRpcScannerSchedulerSignal::Method::Enabled>(false);
+    EXPECT_EQ(Indicators(), "off disabled, schedule disabled");
+}
+
+TEST(ScanScheduleTest, TheNextScanIsTheFirstDayOfThePeriodAtTheStartTimesTimeOfDay) {
+    using boost::posix_time::time_from_string;
+    using CorvaneDesktop::Presenter::ScanSchedule;
+    using CorvaneScannerScheduler::Period;
+    const auto at = [](const char* text) { return time_from_string(text); };
+    const std::vector<std::int32_t> sunday = {1, 0, 0, 0, 0, 0, 0};
+    std::vector<std::int32_t> the31st(31, 0);
+    the31st[30] = 1;
+    const struct {
+        ScanSchedule schedule;
+        const char* after;
+        const char* next;  // empty: never
+    } cases[] = {
+        // A Sunday: at 12:20 the day's scan is past, the next is a week on.
+        {{Period::Weekly, at("2002-01-31 12:00:00"), sunday, {}}, "2026-12-27 12:20:00", "2027-01-03T12:00:00"},
+        {{Period::Weekly, at("2002-01-31 12:00:00"), sunday, {}}, "2026-12-27 11:59:00", "2026-12-27T12:00:00"},
+        // Never before the start time itself.
+        {{Period::Daily, at("2030-01-01 06:00:00"), {}, {}}, "2026-12-27 12:20:00", "2030-01-01T06:00:00"},
+        // February has no 31st.
+        {{Period::Monthly, at("2002-01-31 12:00:00"), {}, the31st}, "2027-01-31 13:00:00", "2027-03-31T12:00:00"},
+        {{Period::Weekly, at("2002-01-31 12:00:00"), {}, the31st}, "2027-01-31 13:00:00", ""},
+        {{Period::Monthly, at("2002-01-31 12:00:00"), sunday, {2, 2}}, "2027-01-31 13:00:00", ""},
+        {{Period::Daily, boost::posix_time::ptime(), sunday, the31st}, "2027-01-31 13:00:00", ""},
+        {{static_cast<Period::Enum>(7), at("2002-01-31 12:00:00"), sunday, the31st}, "2027-01-31 13:00:00", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after);
+        const boost::posix_time::ptime next = CorvaneDesktop::Presenter::NextScheduledScan(c.schedule, at(c.after));
+        EXPECT_EQ(next.is_special() ? std::string() : boost::posix_time::to_iso_extended_string(next), c.next);
+    }
+    EXPECT_EQ(CorvaneDesktop::Presenter::ScheduledScanText(at("2027-01-03 09:05:00")), L"Sunday 3 January 2027, 09:05");
+    EXPECT_EQ(CorvaneDesktop::Presenter::ScheduledScanText(boost::posix_time::ptime()), L"");
 }
 
 TEST_F(ScanComputerTest, AnUnknownAutomatedStateIsLoggedAndOnlyEnablesTheScheduleLink) {
@@ -246,7 +341,7 @@ class ScanComputerAtStartTest : public ScanComputerTest {
 };
 
 TEST_F(ScanComputerAtStartTest, ThePageShowsTheAutomatedScanState) {
-    EXPECT_EQ(Indicators(), "on enabled, schedule");
+    EXPECT_EQ(Indicators(), "on next enabled, schedule");
     EXPECT_EQ(DisabledControls(), 0u);
 }
 

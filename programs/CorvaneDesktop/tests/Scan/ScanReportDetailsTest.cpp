@@ -2,11 +2,12 @@
 
 #include "CorvaneDesktop/Scan/ScanReportDetailsPresenter.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "MarkupFrame/ITableElement.h"
 #include "MarkupFrame/TableRequest.h"
-#include "ScanPagesTestSupport.h"
 #include "RCF/Exception.h"
+#include "ScanPagesTestSupport.h"
 #include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
@@ -331,7 +332,21 @@ TEST_F(ScanReportDetailsTest, TheExportProposesTheNameAndPassesTheChosenPathUnch
     report_.EndTime = L"20160305T140709";  // the service's copy counts, not the page's
     responder_->chosen.clear();
     Download();
-    EXPECT_EQ(responder_->asked, std::vector<std::wstring>{L"Corvane_Report_Quick_Manual_2016-03-05T15-07-09.xml"});
+    // A full path in the user's folder: the dialog keeps no relative name.
+    responder_->asked.clear();
+    {
+        const CorvaneTestSupport::ScopedEnvironment home("HOME", std::string("/home/someone"));
+        Download();
+    }
+    EXPECT_EQ(responder_->asked,
+              (std::vector<std::wstring>{L"/home/someone/Corvane_Report_Quick_Manual_2016-03-05T15-07-09.xml"}));
+    responder_->asked.clear();
+    {
+        const CorvaneTestSupport::ScopedEnvironment home("HOME", std::string("relative"));
+        Download();
+    }
+    ASSERT_EQ(responder_->asked.size(), 1u);
+    EXPECT_EQ(responder_->asked[0].front(), L'/');
     ASSERT_EQ(responder_->filters.size(), 1u);
     EXPECT_EQ(responder_->filters[0].description, L"Xml");
     EXPECT_EQ(responder_->filters[0].pattern, L"*.xml");
@@ -340,11 +355,22 @@ TEST_F(ScanReportDetailsTest, TheExportProposesTheNameAndPassesTheChosenPathUnch
     EXPECT_EQ(CountCalls<IRpcScannerHistory::Method::ExportReport>(), 0u) << "a cancelled dialog exports nothing";
 
     responder_->chosen = L"/home/someone/../someone/my report.xml";
+    Box().Calls();
     Download();
     const auto exports = CallsOf<IRpcScannerHistory::Method::ExportReport>();
     ASSERT_EQ(exports.size(), 1u);
     EXPECT_EQ(std::get<0>(exports[0]), DetailsReport);
     EXPECT_EQ(std::get<1>(exports[0]), L"/home/someone/../someone/my report.xml");
+    // A saved report says so, and where.
+    {
+        EXPECT_EQ(LightBox(), "MessageBox");
+        const std::vector<std::string> calls = Box().Calls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "SetTitle Report saved"), calls.end());
+        EXPECT_NE(std::find(calls.begin(), calls.end(),
+                            "SetText The report was saved as /home/someone/../someone/my report.xml"),
+                  calls.end());
+        application_->HideMessageBox();
+    }
 
     // An end time that cannot be read ends the export before the dialog, with one line, and says so.
     report_.EndTime.clear();

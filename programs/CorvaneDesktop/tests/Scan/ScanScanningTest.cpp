@@ -105,7 +105,12 @@ TEST(ScanTextsTest, DurationsEstimatesAndPaths) {
         {L"\\\\?\\UNC\\server\\share\\a.txt", L"UNC\\server\\share\\a.txt"},
         {L"/home/user/\\\\?\\a", L"/home/user/\\\\?\\a"},
         {L"C:\\a.txt", L"C:\\a.txt"},
-        {L"", L""}};
+        {L"", L""},
+        // A right-to-left override would make "photo\u202Egnp.exe" read "photo" + "exe.png".
+        {L"/tmp/photo\u202Egnp.exe", L"/tmp/photo\\u202Egnp.exe"},
+        {L"/tmp/a\nb\tc\x7f\x1b[31m", L"/tmp/a\\x0Ab\\x09c\\x7F\\x1B[31m"},
+        {L"/tmp/\u2067x\u2069\u200Fy\uFEFF", L"/tmp/\\u2067x\\u2069\\u200Fy\\uFEFF"},
+        {L"/tmp/bücher/日本.txt", L"/tmp/bücher/日本.txt"}};
     for (const auto& [path, shown] : paths) EXPECT_EQ(ScanTexts::ShownPath(path), shown);
 }
 

@@ -166,13 +166,22 @@ TEST_F(ScanSummaryTest, BackLeadsToTheFirstScanPageWithOrWithoutAReportAndSendsN
     EXPECT_TRUE(Errors("CorvaneDesktop::View::ScanSummary::ButtonClick").empty());
 }
 
-TEST_F(ScanSummaryTest, AnEndedScanShowsItsObjectsAProcessedOneByItsStatus) {
-    Fill(3);
+// After a partly failed clean the summary offers only what still waits: an object the clean deleted, quarantined or
+// disinfected is gone from its rows; one whose action failed, or that the user chose to leave, stays.
+TEST_F(ScanSummaryTest, AnEndedScanListsOnlyTheObjectsStillWaitingForTheUser) {
+    Fill(7);
     objects_[1].ObjectStatus = ObjectStatus::Deleted;
     objects_[2].ObjectPath = L"\\\\?\\C:\\a.exe";
     objects_[2].ThreatType = CorvaneAntiMalwareEngine::ThreatType::Adware;
     objects_[2].ObjectStatus = ObjectStatus::Suspicious;
     objects_[2].ScanAction = ScanAction::Skip;
+    objects_[3].ObjectStatus = ObjectStatus::Moved;
+    objects_[4].ObjectStatus = ObjectStatus::Disinfected;
+    objects_[4].ScanAction = ScanAction::Disinfect;
+    // The disinfection failed: the threat is still there.
+    objects_[5].ObjectStatus = ObjectStatus::ScanFailed;
+    objects_[5].ScanAction = ScanAction::Disinfect;
+    objects_[6].ObjectStatus = ObjectStatus::DeletedReboot;
     for (const bool stopped : {true, false}) {
         asked_.clear();
         if (stopped)
@@ -180,15 +189,31 @@ TEST_F(ScanSummaryTest, AnEndedScanShowsItsObjectsAProcessedOneByItsStatus) {
         else
             Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::ScanDone>(SummaryReport);  // ScanDone
         std::vector<std::string> expected = {"100 Virus Threat-0 /s/file-0 | select 9",
-                                             "101 Virus Threat-1 /s/file-1 | text Deleted",
-                                             "102 Adware Threat-2 C:\\a.exe | select 11"};
+                                             "102 Adware Threat-2 C:\\a.exe | select 11",
+                                             "105 Virus Threat-5 /s/file-5 | text Action failed"};
         expected.resize(Rows().size(), "-");
         EXPECT_EQ(Rows(), expected) << stopped;
+        EXPECT_EQ(driver_->RequestRows(Find(L"#scan-summary-result-table")).total, 3u);
         // The report is read whole (by this page and by the complete page), so that its lists can be drawn apart.
         ASSERT_FALSE(asked_.empty());
-        for (const auto& asked : asked_)
-            EXPECT_EQ(asked, (std::pair<std::uint64_t, std::uint64_t>{0, 3})) << stopped;
+        for (const auto& asked : asked_) EXPECT_EQ(asked, (std::pair<std::uint64_t, std::uint64_t>{0, 7})) << stopped;
     }
+    // A clean's end reads the rows again: the first threat, quarantined by it, goes from the list. The end of a
+    // clean of another report reads nothing.
+    objects_[0].ObjectStatus = ObjectStatus::Moved;
+    asked_.clear();
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(SummaryReport + 1);
+    EXPECT_TRUE(asked_.empty());
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanDone>(SummaryReport);
+    std::vector<std::string> expected = {"102 Adware Threat-2 C:\\a.exe | select 11",
+                                         "105 Virus Threat-5 /s/file-5 | text Action failed"};
+    expected.resize(Rows().size(), "-");
+    EXPECT_EQ(Rows(), expected);
+    objects_[2].ObjectStatus = ObjectStatus::Deleted;
+    Emit<CorvaneServiceKernel::IRpcScannerSignal::Method::CleanStopped>(SummaryReport);
+    expected = {"105 Virus Threat-5 /s/file-5 | text Action failed"};
+    expected.resize(Rows().size(), "-");
+    EXPECT_EQ(Rows(), expected);
 }
 
 TEST_F(ScanSummaryTest, TheVerdictCountsTheThreatsAndTheFilesTheUserCouldNotReadHaveALineWhenThereAreAny) {

@@ -236,17 +236,21 @@ TEST_F(ApplicationPresenterTest, ThePinRequestIsShownOnceInFront) {
     EXPECT_EQ(Calls(),
               (std::vector<std::string>{"PinValidation SetValidationScenario 1", "PinValidation SetInputScenario 0"}));
     EXPECT_EQ(logger_->Count(2000, L"Show pin code request. ValidationScenario = 1"), 1u);
+    // The tray asked for the PIN: the prompt alone, not the main window behind it.
+    EXPECT_EQ(driver_->Find(Window(), L"#application-body")->GetAttribute("pin-request-alone"), L"1");
 
     // A reconnection finds it handled, whatever the page's scenario is now.
-    application_->HidePinValidation();
     Page(Application::PinValidation).scenario = CorvaneDesktop::View::IPinValidation::ValidationScenario::None;
     fake_->Stop();
     Ping();
     fake_->Start();
     Ping();
     EXPECT_EQ(logger_->Count(2000, L"PinCode is already showed"), 1u);
-    EXPECT_EQ(Shown(), "none");
     EXPECT_TRUE(Calls().empty());
+    // The window was there for the PIN only: it goes with the prompt.
+    EXPECT_FALSE(driver_->GetWindowState(application_->GetWindow()).closed);
+    application_->HidePinValidation();
+    EXPECT_TRUE(driver_->GetWindowState(application_->GetWindow()).closed);
 }
 
 TEST_F(ApplicationPresenterTest, APinPageInAnotherScenarioIsLeftAlone) {
@@ -371,6 +375,47 @@ TEST_F(ApplicationPresenterTest, TheWindowsButtonsReachTheirPagesAndTheMakerSite
 
     ASSERT_TRUE(driver_->Click(driver_->Find(Window(), L"#application-minimize")));
     EXPECT_TRUE(driver_->GetWindowState(application_->GetWindow()).minimized);
+}
+
+// Where a browser shows the windows, a web address goes to that browser: the shell would open it on the machine the
+// program runs on, which the person at the browser may not see. A host that cannot take it leaves it to the shell.
+class AddressHost : public MarkupFrame::IDialogResponder {
+  public:
+    boost::filesystem::path ChooseFolder(bool) override { return {}; }
+    boost::filesystem::path ChooseFileToOpen(const std::vector<MarkupFrame::FileFilter>&, std::uint32_t) override {
+        return {};
+    }
+    boost::filesystem::path ChooseFileToSave(const std::vector<MarkupFrame::FileFilter>&, const std::wstring&,
+                                             const std::wstring&, std::uint32_t) override {
+        return {};
+    }
+    bool OpenAddress(const std::wstring& address) override {
+        taken.push_back(address);
+        return takes;
+    }
+    bool takes = true;
+    std::vector<std::wstring> taken;
+};
+
+TEST_F(ApplicationPresenterTest, TheMakersLinksGoToTheBrowserThatShowsTheWindowsAndElseToTheShell) {
+    const boost::intrusive_ptr<AddressHost> host = DllHelper::Create<AddressHost>();
+    const boost::intrusive_ptr<MarkupFrame::IFactory> factory = MarkupFrame::MarkupFrameFactory::Instance()->Factory();
+    const boost::intrusive_ptr<MarkupFrame::IDialogResponder> before = factory->GetDialogResponder();
+    factory->SetDialogResponder(host);
+    Open();
+    Ping();
+    const CorvaneTestSupport::ScopedEnvironment site("CORVANE_MAKER_SITE", "http://maker.test/home");
+    ASSERT_TRUE(driver_->Click(driver_->Find(Window(), L"#application-tallomir")));
+    ASSERT_EQ(host->taken.size(), 1u);
+    EXPECT_EQ(host->taken[0].rfind(L"http://maker.test/home?utm_source=", 0), 0u)
+        << StringHelper::ToNarrow(host->taken[0]);
+    EXPECT_TRUE(shell_->opened.empty());
+
+    host->takes = false;
+    ASSERT_TRUE(driver_->Click(driver_->Find(Window(), L"#application-tallomir")));
+    ASSERT_EQ(shell_->opened.size(), 1u);
+    EXPECT_EQ(shell_->opened[0].rfind("http://maker.test/home?utm_source=", 0), 0u) << shell_->opened[0];
+    factory->SetDialogResponder(before);
 }
 
 TEST_F(ApplicationPresenterTest, AnEngineTheServiceCannotAnswerForKeepsNothingElseFromTheWindow) {

@@ -7,6 +7,7 @@
 #include "CorvaneCommon/FeatureCondition.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"
+#include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/PinRoad.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
@@ -300,7 +301,8 @@ void AppManagement::ShowPinManagement(View::IPinManagement::Scenario::Enum scena
 
 void AppManagement::OpenHalvenetPage() {
     try {
-        ProcessHelper::Process::ShellOpen(nullptr, MakerSiteUrl::Create(HalvenetPage(), UtmParameters::Partner()));
+        OpenAddress("CorvaneDesktop::Presenter::AppManagement::OpenHalvenetPage",
+                    MakerSiteUrl::Create(HalvenetPage(), UtmParameters::Partner()));
     } catch (const std::exception& e) {
         CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::AppManagement::OpenHalvenetPage",
                              Logger::LevelError, StringHelper::ToWide(e.what()));

@@ -3,6 +3,7 @@
 #include "CorvaneCommon/Detail/EmailValidator.h"
 #include "CorvaneCommon/Detail/FeedbackServerImpl.h"
 #include "CorvaneDesktop/Main.h"
+#include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "CorvaneDesktop/Shell/LightBoxesPresenter.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
@@ -25,7 +26,7 @@ const bool SupportCenterPresenterRegistered = (SupportCenter::Register(), true);
 
 std::wstring Trimmed(const std::wstring& text) { return boost::algorithm::trim_copy(text, std::locale()); }
 
-void Open(const std::wstring& target) { ProcessHelper::Process::ShellOpen(nullptr, target); }
+void Open(const std::wstring& target) { OpenAddress("CorvaneDesktop::Presenter::SupportCenter::Open", target); }
 
 }  // namespace
 

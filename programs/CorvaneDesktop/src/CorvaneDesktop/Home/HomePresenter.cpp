@@ -309,6 +309,9 @@ void Home::UpdateJudgement() {
     view->SetProtectionHeadline(judgement_.Headline());
     view->SetProtectionFix(judgement_.FixText());
     view->SetProtectionState(judgement_.Protected() ? L"protected" : L"attention");
+    // The header says what the headline says.
+    if (const boost::shared_ptr<View::IApplication> application = application_.lock())
+        application->SetProtectionJudgement(judgement_.Protected() ? L"protected" : L"attention");
 }
 
 void Home::Fix() {

@@ -170,31 +170,30 @@ void NetworkProtectionAdapterSettings::RemoveSelected() {
 void NetworkProtectionAdapterSettings::SaveZone() {
     const boost::shared_ptr<View::IApplication> window = application_.lock();
     if (!window) return;
-    window->HideNetworkProtectionAddZone();
     const boost::shared_ptr<View::INetworkProtectionAdapterSettings> view = GetView();
     const boost::shared_ptr<View::INetworkProtectionAddZone> box = addZone_.lock();
-    if (!view || !box || !NetworkProtectionAdapterSettingsConnection::Instance()->Client()) return;
+    if (!view || !box || !NetworkProtectionAdapterSettingsConnection::Instance()->Client()) {
+        window->HideNetworkProtectionAddZone();
+        return;
+    }
+    // What cannot be saved is told in front of the box, which stays with the text typed, so the user can mend it.
+    const auto refuse = [this](const char* text) {
+        AskMessageBox(messageBox_, application_, NetworkProtectionAdapterSettingsActionType::None,
+                      Translate("Warning!"), Translate(text), "No", "OK", BoxPlace::InFront);
+    };
     const std::string text = StringHelper::ToNarrow(box->IpAddress());
     if (!IsValidIpAddress(text))
-        return ShowWarningMessage(Translate("Warning!"), Translate("Inputted IP address is invalid, please try again."),
-                                  NetworkProtectionAdapterSettingsActionType::None);
+        return refuse(
+            "A zone is one IPv4 address, for example 192.168.1.20. Networks such as 10.0.0.0/8 and ranges cannot be "
+            "given here.");
     // The firewall's zones hold IPv4 addresses only: another would be dropped in the service.
-    if (!IsIpv4Address(text))
-        return ShowWarningMessage(Translate("Warning!"), Translate("Only IPv4 addresses can be given here."),
-                                  NetworkProtectionAdapterSettingsActionType::None);
+    if (!IsIpv4Address(text)) return refuse("Only IPv4 addresses can be given here.");
     const auto action = static_cast<CorvaneNetworkProtection::Action::Enum>(box->ZoneAction());
     CorvaneServiceKernel::Profile profile = view->CurrentProfile();
-    const auto duplicate = [this] {
-        ShowWarningMessage(Translate("Warning!"), Translate("The rule for this zone has already been created."),
-                           NetworkProtectionAdapterSettingsActionType::None);
-    };
     if (adding_) {
-        bool listed = false;
-        for (const CorvaneServiceKernel::Zone& zone : profile.Zones) listed = listed || zone.Network.Ip == text;
-        if (listed)
-            duplicate();
-        else
-            profile.Zones.push_back(CorvaneServiceKernel::Zone{CorvaneServiceKernel::Network{text}, action});
+        for (const CorvaneServiceKernel::Zone& zone : profile.Zones)
+            if (zone.Network.Ip == text) return refuse("The rule for this zone has already been created.");
+        profile.Zones.push_back(CorvaneServiceKernel::Zone{CorvaneServiceKernel::Network{text}, action});
     } else {
         const boost::optional<std::uint64_t> selected = view->SelectedZoneIndex();
         if (!selected)
@@ -202,10 +201,11 @@ void NetworkProtectionAdapterSettings::SaveZone() {
         else if (*selected >= profile.Zones.size())
             NetworkProtectionAdapterSettingsLog(CORVANE_PAGE_FUNCTION("AttachEvents"), L"invalid vector<T> subscript");
         else if (IsFoundAnother(profile.Zones, *selected, text))
-            duplicate();
+            return refuse("The rule for this zone has already been created.");
         else
             profile.Zones[*selected] = CorvaneServiceKernel::Zone{CorvaneServiceKernel::Network{text}, action};
     }
+    window->HideNetworkProtectionAddZone();
     // Changed or not, as the page always did: the service reports the profile back either way.
     Send(CORVANE_PAGE_FUNCTION("SaveZone"), profile);
 }

@@ -13,7 +13,10 @@
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 
+#include <sys/stat.h>
+
 #include <boost/algorithm/string/join.hpp>
+#include <cerrno>
 
 namespace CorvaneDesktop {
 namespace Presenter {
@@ -258,6 +261,15 @@ bool NetworkProtectionApplicationsRules::ReadRuleForm(Rule& rule) {
         return Warn(
             "The program is named by its full path, starting with \"/\", for example /usr/bin/firefox. "
             "Choose it with Browse.");
+    // A rule for a program that is not there never matches anything: a mistyped path is refused here. A path this
+    // user may not look into is left to the service, and so is the program of a rule being edited that the form
+    // keeps (the program may have gone since; the rule's other fields can still change).
+    const bool keptProgram = !adding_ && edited_ && edited_->second.Process.Path == rule.Process.Path;
+    struct stat status;
+    const std::string program = StringHelper::ToNarrow(rule.Process.Path);
+    if (!keptProgram &&
+        (::stat(program.c_str(), &status) != 0 ? (errno == ENOENT || errno == ENOTDIR) : !S_ISREG(status.st_mode)))
+        return Warn("There is no program at this path. Choose it with Browse.");
 
     // One side's ports: refused as the firewall would refuse them.
     const auto readPorts = [this](const std::wstring& text, std::vector<CorvaneServiceKernel::PortRange>& ranges) {

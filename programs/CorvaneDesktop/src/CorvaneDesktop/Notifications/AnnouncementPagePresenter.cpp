@@ -3,6 +3,7 @@
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/NotificationCenterServerImpl.h"
 #include "CorvaneDesktop/Notifications/AnnouncementKinds.h"
+#include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "ProcessHelper/Process.h"
 
@@ -92,7 +93,8 @@ void AnnouncementContent<Kind>::Dismiss(const std::wstring* address) {
     const auto client = CorvaneCommon::NotificationCenterServer::Instance()->Client();
     if (!client) return;
     // Anything but a web address (a program, a local file) is never handed to the shell.
-    if (address && IsWebAddress(*address)) ProcessHelper::Process::ShellOpen(nullptr, *address);
+    if (address && IsWebAddress(*address))
+        OpenAddress("CorvaneDesktop::Presenter::AnnouncementContent::Open", *address);
     const bool dismissed = ContainRemoteFailure("CorvaneDesktop::Presenter::AnnouncementContent::Dismiss", [&] {
         client->Action(View::AnnouncementKind<Kind>::Type, CorvaneServiceKernel::NotificationAction::Dismissed);
     });

@@ -6,6 +6,7 @@
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"
 #include "CorvaneDesktop/ParentalControl/ParentalControlPreset.h"
+#include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "CorvaneDesktop/Shell/MessageBoxQuestion.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/Shell/Translation.h"
@@ -230,7 +231,7 @@ std::wstring ParentalControlAdvancedSettings::SubmitUrl() {
 
 void ParentalControlAdvancedSettings::OpenSubmitUrl() {
     try {
-        ProcessHelper::Process::ShellOpen(nullptr, SubmitUrl());
+        OpenAddress(CORVANE_PAGE_FUNCTION("AttachEvents::<lambda_7>"), SubmitUrl());
     } catch (const std::exception& error) {
         CORVANE_LOG_FUNCTION(Component, CORVANE_PAGE_FUNCTION("AttachEvents::<lambda_7>"), Logger::LevelError,
                              StringHelper::ToWide(error.what()));

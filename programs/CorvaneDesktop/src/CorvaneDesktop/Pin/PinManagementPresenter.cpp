@@ -95,8 +95,24 @@ void PinManagement::AttachEvents(const boost::shared_ptr<View::IPinManagement>& 
             if (lightBox != PinManagementLightBox) return;
             if (const boost::shared_ptr<View::IPinManagement> live = GetView()) live->ClearSummaries();
         })));
-    if (const auto callBack = CorvaneCommon::PinCodeServer::Instance()->CallBack())
+    if (const auto callBack = CorvaneCommon::PinCodeServer::Instance()->CallBack()) {
         keep(callBack->ConnectPinCodeSetupRequested(Guard([this] { SetupRequested(); })));
+        // A change queued behind the lock is done only when the service reports it applied.
+        keep(callBack->ConnectSecurityPinChanged(Guard([this](const std::wstring&) {
+            if (!pinPending_) return;
+            pinPending_ = false;
+            if (const boost::shared_ptr<View::IPinManagement> live = GetView())
+                live->SetScenario(PinManagementScenario::PinChangeSuccess);
+        })));
+        keep(callBack->ConnectRetrievalEmailChanged(Guard([this](const std::wstring& address) {
+            if (!addressPending_ || *addressPending_ != address) return;
+            addressPending_.reset();
+            if (const boost::shared_ptr<View::IPinManagement> live = GetView()) {
+                live->SetEmailText(PinManagementScenario::EmailChangeSuccess, address);
+                live->SetScenario(PinManagementScenario::EmailChangeSuccess);
+            }
+        })));
+    }
 }
 
 void PinManagement::FirstPin() {
@@ -106,7 +122,12 @@ void PinManagement::FirstPin() {
     const std::wstring pin = view->GetPin(PinManagementScenario::PinFirstTime);
     // An empty PIN would be taken as none and the lock switched on over nothing.
     if (!View::PinInputs::IsNewPin(pin)) return;
-    const std::wstring email = client->RetrievalEmail();
+    // Which summary follows depends on the address: a failure to read it is told, and nothing is set.
+    std::wstring email;
+    if (!ContainProtectedChange(
+            "CorvaneDesktop::Presenter::PinManagement::FirstPin",
+            [&client, &email] { email = client->RetrievalEmail(); }, PinRefusalText()))
+        return;
     const bool set = ContainProtectedChange(
         "CorvaneDesktop::Presenter::PinManagement::FirstPin",
         [&client, &pin] {
@@ -219,6 +240,10 @@ void PinManagement::StoreNewPin() {
         },
         PinRefusalText());
     if (!stored) return;
+    // Another user's change waits behind the lock until the PIN is entered: its summary comes with the service's
+    // report that the PIN changed.
+    pinPending_ = !administrator;
+    if (!administrator) return;
     view->SetScenario(PinManagementScenario::PinChangeSuccess);
 }
 
@@ -237,6 +262,12 @@ void PinManagement::StoreNewAddress(const std::wstring& email, bool throughLock)
         },
         PinRefusalText());
     if (!stored) return;
+    // Through the lock the change is queued: its summary waits for the service's report of the new address.
+    if (throughLock) {
+        addressPending_ = email;
+        return;
+    }
+    addressPending_.reset();
     view->SetEmailText(PinManagementScenario::EmailChangeSuccess, email);
     view->SetScenario(PinManagementScenario::EmailChangeSuccess);
 }

@@ -8,6 +8,7 @@
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/function.hpp>
+#include <boost/optional.hpp>
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>
 
@@ -64,6 +65,9 @@ class PinManagement : public MarkupFrame::Presenter<PinManagement, View::IPinMan
     boost::weak_ptr<View::IFeatures> features_;
     boost::weak_ptr<View::IPinValidation> pinValidation_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
+    // A change sent through the lock whose summary waits for the service's report that it was applied.
+    bool pinPending_ = false;
+    boost::optional<std::wstring> addressPending_;
 };
 
 }  // namespace Presenter

@@ -194,6 +194,11 @@ void RealTimeProtectionHistory::UpdateButtons() {
         return;
     }
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    // An empty history says so in words, in place of an empty table and details pane.
+    if (document)
+        if (const boost::intrusive_ptr<MarkupFrame::IElement> page =
+                document->QuerySelector(L"#real-time-protection-history"))
+            page->SetAttribute("empty", total == 0 ? L"1" : L"0");
     MarkupFrame::Detail::PageElements::SetDisabled(document, L"#real-time-protection-history-delete-selected",
                                                    ticked == 0);
     MarkupFrame::Detail::PageElements::SetDisabled(document, L"#real-time-protection-history-delete-all", total == 0);

@@ -3,6 +3,8 @@
 #include <boost/function.hpp>
 #include <boost/signals2/connection.hpp>
 
+#include <string>
+
 namespace CorvaneDesktop {
 namespace View {
 
@@ -30,6 +32,8 @@ class IScanComputerBase {
     virtual boost::signals2::connection EditScheduleClick(const Slot& slot) = 0;
     virtual boost::signals2::connection AutomatedScanEnabledClick(const Slot& slot) = 0;
     virtual boost::signals2::connection AutomatedScanDisabledClick(const Slot& slot) = 0;
+    // "Choose what to scan", beside the custom scan.
+    virtual boost::signals2::connection ShowCustomScanClick(const Slot& slot) = 0;
 };
 
 // Page "ScanComputer": quick and full scans, the links to the other scan pages and the automated-scan switch.
@@ -38,8 +42,12 @@ class IScanComputer : public IScanComputerBase, public IGeneralScannerView {
     // The automated scan's indicators.
     enum AutomatedState { NotInitializedState = 2, EnabledState = 3, DisabledState = 4 };
 
-    // Shows one of the states above; another value is logged and only enables the schedule link.
+    // Shows one of the states above; another value is logged and only enables the schedule link. Neither the next
+    // scan nor the reason it cannot run shows until AutomatedScanNext tells it.
     virtual void AutomatedScanState(int state) = 0;
+    // In the enabled state: when the next scan runs, in words; empty for a schedule that cannot run, which then
+    // reads so in place of "Automated scan is on".
+    virtual void AutomatedScanNext(const std::wstring& when) = 0;
 };
 
 }  // namespace View

@@ -1,8 +1,11 @@
 #include "CorvaneDesktop/Scan/RiskyEntries.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <system_error>
 
 namespace CorvaneDesktop {
 namespace RiskyEntries {
@@ -26,12 +29,17 @@ std::string Unescaped(const std::string& field) {
     return text;
 }
 
-// The path without repeated or trailing slashes, "." parts dropped ("/" stays "/").
+// The path without repeated or trailing slashes, "." parts dropped and ".." taking the part before it away ("/"
+// stays "/", and "/.." is "/").
 std::string Lexical(const std::string& path) {
     std::string result;
     std::istringstream parts(path);
     for (std::string part; std::getline(parts, part, '/');) {
         if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            result.erase(std::min(result.size(), result.rfind('/')));
+            continue;
+        }
         result += '/';
         result += part;
     }
@@ -59,7 +67,12 @@ Excluded WhatExcluding(const std::string& path, const std::string& mountInfo) {
 Excluded WhatExcluding(const std::string& path) {
     std::ifstream file("/proc/self/mountinfo");
     const std::string table((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return WhatExcluding(path, table);
+    if (path.empty() || path[0] != '/') return Excluded::Folder;
+    // The folder the service will exclude is the one the path leads to: "/usr/.." or a link to "/" is "/". What
+    // does not exist is judged as written, its existing part resolved.
+    std::error_code failed;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, failed);
+    return WhatExcluding(failed ? path : resolved.string(), table);
 }
 
 std::optional<const char*> ExtensionRefusal(const std::wstring& extension) {

@@ -15,7 +15,7 @@ enum class Excluded { Folder, WholeSystem, WholeFileSystem };
 
 // The path as the folder prompt gives it, against the mount table in the form of /proc/self/mountinfo.
 Excluded WhatExcluding(const std::string& path, const std::string& mountInfo);
-// Against this process's own mount table (none read, a folder).
+// Against this process's own mount table (none read, a folder), on the path as links and ".." resolve it.
 Excluded WhatExcluding(const std::string& path);
 
 // Why the ignore list would never match this extension (English, for Translate), or nothing when it would. The list

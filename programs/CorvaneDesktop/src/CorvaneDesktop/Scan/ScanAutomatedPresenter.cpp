@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 namespace CorvaneDesktop {
 namespace Presenter {
@@ -59,18 +60,26 @@ void ScanAutomated::AttachEvents(const boost::shared_ptr<View::IScanAutomated>& 
     });
     keep(view->ConnectScanComputer(showScanComputer));
     keep(view->ConnectBack(showScanComputer));
-    keep(view->ConnectPeriodChanged(Guard([this](CorvaneScannerScheduler::Period::Enum period) {
-        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanAutomated::ChangePeriod", [&] { ChangePeriod(period); });
+    // A change the service refuses or fails (an impossible schedule, a user it does not let change it) is told where
+    // the user acted, and the page shows the schedule the service kept, after the click's own change.
+    const auto change = [this](const char* function, const std::function<void()>& step) {
+        if (ContainProtectedChange(function, step)) return;
+        const auto callBack = CorvaneCommon::ScannerSchedulerServer::Instance()->CallBack();
+        AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr,
+                            Guard([this] { ContainRemoteFailure(LoadSettingsFunction, [this] { LoadSettings(); }); }));
+    };
+    keep(view->ConnectPeriodChanged(Guard([change, this](CorvaneScannerScheduler::Period::Enum period) {
+        change("CorvaneDesktop::Presenter::ScanAutomated::ChangePeriod", [&] { ChangePeriod(period); });
     })));
-    keep(view->ConnectScanTypeChanged(Guard([this](CorvaneCommon::ScanType::Enum type) {
-        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanAutomated::ChangeScanType", [&] { ChangeScanType(type); });
+    keep(view->ConnectScanTypeChanged(Guard([change, this](CorvaneCommon::ScanType::Enum type) {
+        change("CorvaneDesktop::Presenter::ScanAutomated::ChangeScanType", [&] { ChangeScanType(type); });
     })));
-    keep(view->ConnectScanTimeChanged(Guard([this](const boost::posix_time::ptime& time) {
-        ContainRemoteFailure("CorvaneDesktop::Presenter::ScanAutomated::ChangeScanTime", [&] { ChangeScanTime(time); });
+    keep(view->ConnectScanTimeChanged(Guard([change, this](const boost::posix_time::ptime& time) {
+        change("CorvaneDesktop::Presenter::ScanAutomated::ChangeScanTime", [&] { ChangeScanTime(time); });
     })));
-    const auto day = [this](Group group, std::size_t number, const char* function) {
-        return Guard([this, group, number, function](bool enabled) {
-            ContainRemoteFailure(function, [&] { ChangeDay(group, number, enabled); });
+    const auto day = [this, change](Group group, std::size_t number, const char* function) {
+        return Guard([this, change, group, number, function](bool enabled) {
+            change(function, [&] { ChangeDay(group, number, enabled); });
         });
     };
     for (std::size_t number = 1; number <= View::IScanAutomated::WeekDayCount; ++number)
@@ -148,6 +157,13 @@ void ScanAutomated::ChangeScanType(CorvaneCommon::ScanType::Enum type) {
 void ScanAutomated::ChangeScanTime(const boost::posix_time::ptime& time) {
     const auto client = CorvaneCommon::ScannerSchedulerServer::Instance()->Client();
     if (!client) return;
+    // A schedule without a start time never runs: it is refused and the input shows the service's time again.
+    if (time.is_special()) {
+        AskMessageBox(messageBox_, application_, View::IMessageBox::ActionType::None, Translate("Warning"),
+                      Translate("Choose a start time: without one the automated scan never runs."));
+        ReloadScanTime();
+        return;
+    }
     std::string text;
     try {
         text = boost::posix_time::to_iso_string(time);
@@ -170,6 +186,13 @@ void ScanAutomated::ChangeDay(Group group, std::size_t day, bool enabled) {
     if (!enabled && std::count(days.begin(), days.end(), 1) <= 1) {
         AskMessageBox(messageBox_, application_, View::IMessageBox::ActionType::None, Translate("Warning"),
                       Translate("At least one scan day should be selected!"));
+        // The click unchecks its box once its handlers ran: the group shows the schedule the service keeps after
+        // that, on the loop.
+        const auto callBack = CorvaneCommon::ScannerSchedulerServer::Instance()->CallBack();
+        AfterQuestionCloses(callBack ? callBack->GuiLoop() : nullptr, Guard([this, group, days] {
+                                if (const boost::shared_ptr<View::IScanAutomated> view = GetView())
+                                    (group == Group::Week ? view->WeekDays(days) : view->MonthDays(days));
+                            }));
         return;
     }
     // The box changes when the service reports the change.

@@ -96,12 +96,18 @@ void ScanComputerDefinitions::AttachEvents(const boost::shared_ptr<View::IScanCo
         keep(callBack->ConnectBusy(Guard([this] { Ended(Translate("A definitions update is already running")); })));
         keep(callBack->ConnectDownloading(Guard(
             [this](const CorvaneServiceKernel::DefinitionsUpdaterProgress& progress) { Downloading(progress); })));
-        keep(callBack->ConnectApplying(Guard([this] { ShowApplying(); })));
+        keep(callBack->ConnectApplying(Guard([this] {
+            applied_ = true;
+            ShowApplying();
+        })));
         keep(callBack->ConnectFailed(Guard([this] {
             Ended(Translate("The definitions update failed. Check the connection to the internet and try again."));
         })));
         keep(callBack->ConnectDone(Guard([this, databaseInfo] {
-            Ended(Translate("The definitions were updated"));
+            // The updater ends every run it finished with Done, also one that found nothing new: only a run that
+            // applied new definitions updated them.
+            Ended(Translate(applied_ ? "The definitions were updated" : "Your definitions are up to date"));
+            applied_ = false;
             ContainRemoteFailure(databaseInfo, [this] { UpdateDatabaseInfo(); });
         })));
     }
@@ -241,6 +247,7 @@ void ScanComputerDefinitions::Downloading(const CorvaneServiceKernel::Definition
 }
 
 void ScanComputerDefinitions::ShowChecking() {
+    applied_ = false;
     const boost::shared_ptr<View::IScanComputerDefinitions> view = GetView();
     if (!view) return;
     view->ResultText(std::wstring());

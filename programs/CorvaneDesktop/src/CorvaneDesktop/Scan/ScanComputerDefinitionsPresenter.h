@@ -50,6 +50,8 @@ class ScanComputerDefinitions : public MarkupFrame::Presenter<ScanComputerDefini
 
     boost::weak_ptr<View::IScanCoordinator> coordinator_;
     std::vector<boost::signals2::scoped_connection> subscriptions_;
+    // Whether the run the page follows applied new definitions (the updater said Applying).
+    bool applied_ = false;
 };
 
 }  // namespace Presenter

@@ -4,8 +4,12 @@
 #include "CorvaneCommon/Detail/QuarantineServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerSchedulerServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
+#include "CorvaneDesktop/Scan/ScanSchedule.h"
 #include "CorvaneDesktop/Scan/ScanStart.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
+#include "StringHelper/StringHelper.h"
+
+#include <boost/date_time/posix_time/posix_time.hpp>
 
 namespace CorvaneDesktop {
 namespace Presenter {
@@ -45,6 +49,7 @@ void ScanComputer::AttachEvents(const boost::shared_ptr<View::IScanComputer>& vi
     keep(view->StartQuickScanClick(contained(startScan, [this] { StartScan(CorvaneCommon::ScanType::Quick); })));
     keep(view->StartFullScanClick(contained(startScan, [this] { StartScan(CorvaneCommon::ScanType::Full); })));
     keep(view->StartCustomScanClick(show(&View::IScanCoordinator::ShowScanCustom)));
+    keep(view->ShowCustomScanClick(show(&View::IScanCoordinator::ShowScanCustom)));
     keep(view->ShowReportListClick(show(&View::IScanCoordinator::ShowScanReportList)));
     keep(view->ShowQuarantineClick(Guard([this] { ShowQuarantine(); })));
     keep(view->ShowManageExclusionsClick(show(&View::IScanCoordinator::ShowScanComputerManageExclusions)));
@@ -62,6 +67,11 @@ void ScanComputer::AttachEvents(const boost::shared_ptr<View::IScanComputer>& vi
         // The flag the callbacks carry is read again with the rest of the state.
         keep(callBack->ConnectInitialized(contained(refresh, [this] { RefreshAutomatedScanState(); })));
         keep(callBack->ConnectEnabled(contained(refresh, [this] { RefreshAutomatedScanState(); })));
+        // Every change of the schedule moves the next scan.
+        keep(callBack->ConnectPeriodChanged(contained(refresh, [this] { RefreshAutomatedScanState(); })));
+        keep(callBack->ConnectScanTimeChanged(contained(refresh, [this] { RefreshAutomatedScanState(); })));
+        keep(callBack->ConnectWeekDayEnabled(contained(refresh, [this] { RefreshAutomatedScanState(); })));
+        keep(callBack->ConnectMonthDayEnabled(contained(refresh, [this] { RefreshAutomatedScanState(); })));
     }
 }
 
@@ -94,6 +104,15 @@ void ScanComputer::RefreshAutomatedScanState() {
     if (client->Initialized())
         state = client->Enabled() ? View::IScanComputer::EnabledState : View::IScanComputer::DisabledState;
     view->AutomatedScanState(state);
+    if (state != View::IScanComputer::EnabledState) return;
+    // The scheduler keeps local wall-clock time.
+    ScanSchedule schedule;
+    schedule.period = client->Period();
+    schedule.scanTime = StringHelper::ParseTimeText(client->ScanTime());
+    client->QueryWeekDays(schedule.weekDays);
+    client->QueryMonthDays(schedule.monthDays);
+    view->AutomatedScanNext(
+        ScheduledScanText(NextScheduledScan(schedule, boost::posix_time::second_clock::local_time())));
 }
 
 }  // namespace Presenter

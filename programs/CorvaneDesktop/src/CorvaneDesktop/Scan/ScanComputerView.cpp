@@ -24,7 +24,8 @@ enum ScanComputerClicked : std::size_t {
     DefinitionFileSettings,
     EditSchedule,
     AutomatedScanEnabled,
-    AutomatedScanDisabled
+    AutomatedScanDisabled,
+    ShowCustomScan
 };
 
 const wchar_t* const ScanControls =
@@ -39,13 +40,14 @@ const bool ScanComputerViewRegistered = (MarkupFrame::MarkupFrameFactory::Instan
 }  // namespace
 
 ScanComputer::ScanComputer()
-    : BaseView(L"ScanComputer.htm",
-               {L"#scan-computer-start-quick-scan", L"#scan-computer-start-full-scan",
-                L"#scan-computer-start-custom-scan", L"#scan-computer-show-report-list",
-                L"#scan-computer-show-quarantine", L"#scan-computer-show-manage-exclusions",
-                L"#scan-computer-definition-file-settings", L"#scan-computer-edit-schedule",
-                L"#scan-computer-automated-scan-enabled", L"#scan-computer-automated-scan-disabled"},
-               MarkupFrame::ClickDispatch::EveryMatch) {}
+    : BaseView(
+          L"ScanComputer.htm",
+          {L"#scan-computer-start-quick-scan", L"#scan-computer-start-full-scan", L"#scan-computer-start-custom-scan",
+           L"#scan-computer-show-report-list", L"#scan-computer-show-quarantine",
+           L"#scan-computer-show-manage-exclusions", L"#scan-computer-definition-file-settings",
+           L"#scan-computer-edit-schedule", L"#scan-computer-automated-scan-enabled",
+           L"#scan-computer-automated-scan-disabled", L"#scan-computer-show-custom-scan"},
+          MarkupFrame::ClickDispatch::EveryMatch) {}
 
 boost::signals2::connection ScanComputer::ConnectLoaded(const Slot& slot) { return BaseView::ConnectLoaded(slot); }
 boost::signals2::connection ScanComputer::StartQuickScanClick(const Slot& slot) {
@@ -78,6 +80,9 @@ boost::signals2::connection ScanComputer::AutomatedScanEnabledClick(const Slot& 
 boost::signals2::connection ScanComputer::AutomatedScanDisabledClick(const Slot& slot) {
     return ConnectClicked(AutomatedScanDisabled, slot);
 }
+boost::signals2::connection ScanComputer::ShowCustomScanClick(const Slot& slot) {
+    return ConnectClicked(ShowCustomScan, slot);
+}
 
 void ScanComputer::AutomatedScanState(int state) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
@@ -94,7 +99,8 @@ void ScanComputer::AutomatedScanState(int state) {
             hidden =
                 L"#scan-computer-automated-scan-off, #scan-computer-automated-scan-not-initialized, "
                 L"#scan-computer-automated-scan-disabled";
-            shown = L"#scan-computer-automated-scan-on, #scan-computer-automated-scan-enabled";
+            // "On" waits for the next scan's time (AutomatedScanNext).
+            shown = L"#scan-computer-automated-scan-enabled";
             break;
         case DisabledState:
             hidden =
@@ -111,9 +117,29 @@ void ScanComputer::AutomatedScanState(int state) {
         MarkupFrame::Detail::PageElements::Hide(document, hidden);
         MarkupFrame::Detail::PageElements::Show(document, shown);
     }
+    MarkupFrame::Detail::PageElements::Hide(
+        document, state == EnabledState ? L"#scan-computer-automated-scan-on, #scan-computer-automated-scan-next, "
+                                          L"#scan-computer-automated-scan-cannot-run"
+                                        : L"#scan-computer-automated-scan-next, "
+                                          L"#scan-computer-automated-scan-cannot-run");
     // Nothing to schedule while the scheduler is missing or the automated scan is off.
     MarkupFrame::Detail::PageElements::SetDisabled(document, L"#scan-computer-edit-schedule",
                                                    state == NotInitializedState || state == DisabledState);
+}
+
+void ScanComputer::AutomatedScanNext(const std::wstring& when) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (!document) return;
+    if (when.empty()) {
+        MarkupFrame::Detail::PageElements::Hide(
+            document, L"#scan-computer-automated-scan-on, #scan-computer-automated-scan-next");
+        MarkupFrame::Detail::PageElements::Show(document, L"#scan-computer-automated-scan-cannot-run");
+        return;
+    }
+    if (const auto next = document->QuerySelector(L"#scan-computer-automated-scan-next-time")) next->SetText(when);
+    MarkupFrame::Detail::PageElements::Hide(document, L"#scan-computer-automated-scan-cannot-run");
+    MarkupFrame::Detail::PageElements::Show(document,
+                                            L"#scan-computer-automated-scan-on, #scan-computer-automated-scan-next");
 }
 
 void ScanComputer::EnableScanControls(bool enabled) {

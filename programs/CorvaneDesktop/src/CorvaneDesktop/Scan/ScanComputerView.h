@@ -23,7 +23,9 @@ class ScanComputer : public MarkupFrame::BaseView<MarkupFrame::FrameView, IScanC
     boost::signals2::connection EditScheduleClick(const Slot& slot) override;
     boost::signals2::connection AutomatedScanEnabledClick(const Slot& slot) override;
     boost::signals2::connection AutomatedScanDisabledClick(const Slot& slot) override;
+    boost::signals2::connection ShowCustomScanClick(const Slot& slot) override;
     void AutomatedScanState(int state) override;
+    void AutomatedScanNext(const std::wstring& when) override;
     void EnableScanControls(bool enabled) override;
 };
 

@@ -1,5 +1,7 @@
 #include "CorvaneDesktop/Scan/ScanCustomView.h"
 
+#include "CorvaneDesktop/Scan/ScanTexts.h"
+
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Shell/RowSelectionStore.h"
 #include "Logger/Log.h"
@@ -184,7 +186,7 @@ void ScanCustom::TableDataRequest(boost::intrusive_ptr<MarkupFrame::IElement> ta
             row->SetAttribute("id", id);
             row->SetDisabled(false);
             row->SetChecked(RowChecked(id));
-            if (cell) cell->SetText(paths[j].Path);
+            if (cell) cell->SetText(ScanTexts::ShownPath(paths[j].Path));
         } else {
             row->RemoveAttribute("id");
             if (cell) cell->SetText(std::wstring());

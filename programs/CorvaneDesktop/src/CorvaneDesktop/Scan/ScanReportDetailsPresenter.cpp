@@ -16,6 +16,10 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/format.hpp>
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 
@@ -53,6 +57,14 @@ void ScanReportDetails::Register() {
     RegisterHook<View::IScanCoordinator>(L"ScanCoordinator", &ScanReportDetails::OnScanCoordinator);
     RegisterHook<View::IScanReportList>(L"ScanReportList", &ScanReportDetails::OnScanReportList);
     RegisterHook<View::IApplication>(L"Application", &ScanReportDetails::OnApplication);
+}
+
+boost::filesystem::path ScanReportDetails::UserFolder() {
+    if (const char* home = std::getenv("HOME"))
+        if (home[0] == '/') return home;
+    if (const struct passwd* user = ::getpwuid(::getuid()))
+        if (user->pw_dir && user->pw_dir[0] == '/') return user->pw_dir;
+    return "/";
 }
 
 std::wstring ScanReportDetails::ExportFileName(const CorvaneServiceKernel::ScannerHistoryReport& report) {
@@ -133,14 +145,17 @@ void ScanReportDetails::ReportExportAction(std::uint64_t reportId) {
         // The export works from the service's copy, not from what the page shows.
         CorvaneServiceKernel::ScannerHistoryReport report;
         CorvaneCommon::ScannerHistoryServer::Instance()->Client()->QueryReport(reportId, report);
-        const std::wstring name = ExportFileName(report);
+        // The dialog keeps only a full path: the name is proposed in the user's own folder.
+        const std::wstring name = (UserFolder() / boost::filesystem::path(ExportFileName(report))).wstring();
         static const wchar_t filter[] = L"Xml\0*.xml\0";
         const boost::filesystem::path path = window->ChooseFileToSave(filter, name.c_str(), L"xml", 0);
         if (path.empty()) return;
         // The service writes the file as the calling user; the page adds no check of its own, and tells the
         // service's reason when it could not.
-        if (const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client())
-            client->ExportReport(reportId, path.wstring());
+        const auto client = CorvaneCommon::ScannerHistoryServer::Instance()->Client();
+        if (!client) return;
+        client->ExportReport(reportId, path.wstring());
+        TellDone(Translate("Report saved"), Translate("The report was saved as") + L" " + path.wstring());
     } catch (const RCF::Exception& error) {
         CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::ScanReportDetails::ReportExportAction",
                              Logger::LevelError, StringHelper::ToWide(error.what()));

@@ -7,6 +7,7 @@
 #include "CorvaneServiceKernel/ScannerHistoryReport.h"
 #include "MarkupFrame/Presenter.h"
 
+#include <boost/filesystem/path.hpp>
 #include <boost/signals2/connection.hpp>
 #include <boost/weak_ptr.hpp>
 
@@ -29,6 +30,9 @@ class ScanReportDetails : public MarkupFrame::Presenter<ScanReportDetails, View:
     // "Corvane_Report_<type>_<mode>_<end>.xml": the English type and mode, the end time in the local time zone in
     // the ISO extended form with "-" for ":". Throws when the end time cannot be read or made local.
     static std::wstring ExportFileName(const CorvaneServiceKernel::ScannerHistoryReport& report);
+    // The folder the export proposes: the user's home ($HOME when it is a full path, else the account's), "/" at
+    // worst; never a relative name, which the save dialog refuses.
+    static boost::filesystem::path UserFolder();
 
     void OnScanCoordinator(const boost::shared_ptr<View::IScanCoordinator>& coordinator) { coordinator_ = coordinator; }
     void OnScanReportList(const boost::shared_ptr<View::IScanReportList>& list);

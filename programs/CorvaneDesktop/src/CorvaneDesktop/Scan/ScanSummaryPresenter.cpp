@@ -57,6 +57,14 @@ void ScanSummary::AttachEvents(const boost::shared_ptr<View::IScanSummary>& view
         keep(callBack->ConnectScanStopped(show));
         keep(callBack->ConnectScanDone(show));
         keep(callBack->ConnectEmailCleanConfirmation(Guard([this] { AskEmailCleanConfirmation(); })));
+        // A clean's end changes what still waits: the rows are read again, so the page never offers an object the
+        // clean dealt with when it is shown next.
+        const auto cleaned = Guard([this](std::uint64_t report) {
+            if (!report_ || *report_ != report) return;
+            ContainRemoteFailure("CorvaneDesktop::Presenter::ScanSummary::Reload", [this] { Reload(); });
+        });
+        keep(callBack->ConnectCleanDone(cleaned));
+        keep(callBack->ConnectCleanStopped(cleaned));
     }
     if (const auto callBack = CorvaneCommon::ScannerHistoryServer::Instance()->CallBack()) {
         keep(callBack->ConnectInfectedObjectScanActionChanged(refresh));
@@ -112,13 +120,26 @@ void ScanSummary::Reload() {
     view->RefreshTable(threats_.size(), notJudged_.size());
 }
 
-// A failed read leaves the lists empty rather than the last report's objects under this report.
+// A failed read leaves the lists empty rather than the last report's objects under this report. Only what still
+// waits for the user is listed: an object a clean deleted, quarantined or disinfected is dealt with, and offering
+// it an action again would act on a file that is no longer there.
 void ScanSummary::Load(std::uint64_t report) {
     report_ = report;
     threats_.clear();
     notJudged_.clear();
     for (CorvaneServiceKernel::ScannerHistoryInfectedObject& object : LoadReportObjects(report))
-        (View::ScanOutcome::IsNotJudged(object) ? notJudged_ : threats_).push_back(std::move(object));
+        switch (View::ScanOutcome::KindOf(object)) {
+            case View::ScanOutcome::Deleted:
+            case View::ScanOutcome::Quarantined:
+            case View::ScanOutcome::Disinfected:
+                break;
+            case View::ScanOutcome::NotJudged:
+                notJudged_.push_back(std::move(object));
+                break;
+            default:
+                threats_.push_back(std::move(object));
+                break;
+        }
 }
 
 void ScanSummary::ShowLastReport() {

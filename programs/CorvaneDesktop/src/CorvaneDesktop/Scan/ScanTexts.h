@@ -10,7 +10,9 @@ namespace View {
 
 // How the scan pages write paths and times.
 struct ScanTexts {
-    // The path without a leading long-path prefix ("\\?\"); a prefix later in the path stays.
+    // The path without a leading long-path prefix ("\\?\"); a prefix later in the path stays. Control characters
+    // and the marks that turn or hide text (bidirectional overrides and isolates, zero-width characters) are shown
+    // escaped, "\x0A" and "\u202E", so the name reads as what it is.
     static std::wstring ShownPath(const std::wstring& path);
     // The date-time library's own duration text: total hours (two digits at least, no wrap at a day), minutes,
     // seconds, the fraction only when there is one, and "-" before a negative duration.

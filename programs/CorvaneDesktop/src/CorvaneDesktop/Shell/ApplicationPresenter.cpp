@@ -11,6 +11,7 @@
 #include "CorvaneDesktop/CommandLine.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"
+#include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "CorvaneDesktop/Shell/RemoteCall.h"
 #include "CorvaneDesktop/UtmParameters.h"
 #include "CorvaneServiceKernel/ProtectionStatus.h"
@@ -172,7 +173,8 @@ void Application::ShowPinCodePage() {
         if (scenario == View::IPinPrompt::ValidationScenario::None) {
             pin->SetValidationScenario(View::IPinPrompt::ValidationScenario::Service);
             pin->SetInputScenario(View::IPinPrompt::InputScenario::EnterPin);
-            view->ShowPinValidation();
+            // Asked for by the tray: the PIN alone, not the whole main window.
+            view->ShowPinRequestAlone();
         } else {
             CORVANE_LOG_FUNCTION(Component, function, Logger::LevelError,
                                  L"Pin validation scenario has been already set to " << static_cast<int>(scenario));
@@ -200,12 +202,8 @@ void Application::MinimizeWindow() {
 }
 
 void Application::OpenMakerSite() {
-    try {
-        ProcessHelper::Process::ShellOpen(nullptr, MakerSiteUrl::Create(UtmParameters::Partner()));
-    } catch (const std::exception& e) {
-        CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::Application::OpenMakerSite", Logger::LevelError,
-                             StringHelper::ToWide(e.what()));
-    }
+    OpenAddress("CorvaneDesktop::Presenter::Application::OpenMakerSite",
+                MakerSiteUrl::Create(UtmParameters::Partner()));
 }
 
 void Application::ShowSupportCenter() {

@@ -211,7 +211,18 @@ void Application::HideCompatibilityIssues() { RemoveLightBox(children_[Compatibi
 void Application::HideFeatureInstallConfirmation() { RemoveLightBox(children_[FeatureInstallConfirmation]); }
 void Application::HideHomeCheckEmail() { RemoveLightBox(children_[HomeCheckEmail]); }
 void Application::HideAbout() { RemoveLightBox(children_[About]); }
-void Application::HidePinValidation() { RemoveLightBox(children_[PinValidation]); }
+void Application::HidePinValidation() {
+    RemoveLightBox(children_[PinValidation]);
+    if (pinRequestAlone_) Close();
+}
+
+void Application::ShowPinRequestAlone() {
+    pinRequestAlone_ = true;
+    if (const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document())
+        if (const boost::intrusive_ptr<MarkupFrame::IElement> body = document->QuerySelector(L"#application-body"))
+            body->SetAttribute("pin-request-alone", L"1");
+    PushLightBoxFront(children_[PinValidation]);
+}
 void Application::HidePinManagement() { RemoveLightBox(children_[PinManagement]); }
 void Application::HideResetConfirmation() { RemoveLightBox(children_[ResetConfirmation]); }
 void Application::HideResetComplete() { RemoveLightBox(children_[ResetComplete]); }
@@ -228,6 +239,13 @@ void Application::SetProtectionStatus(const std::wstring& status) {
     if (!document) return;
     if (const boost::intrusive_ptr<MarkupFrame::IElement> body = document->QuerySelector(L"#application-body"))
         body->SetAttribute("protection-status", status);
+}
+
+void Application::SetProtectionJudgement(const std::wstring& state) {
+    const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();
+    if (!document) return;
+    if (const boost::intrusive_ptr<MarkupFrame::IElement> body = document->QuerySelector(L"#application-body"))
+        body->SetAttribute("judgement", state);
 }
 
 void Application::ShowNotifications(bool show) {

@@ -121,6 +121,8 @@ class Application : public MarkupFrame::BaseView<MarkupFrame::Window, IApplicati
     void HideRealTimeProtectionFileSizeLimit() override;
     void HideScanCompleteRebootRequired() override;
     void SetProtectionStatus(const std::wstring& status) override;
+    void SetProtectionJudgement(const std::wstring& state) override;
+    void ShowPinRequestAlone() override;
     void ShowNotifications(bool show) override;
     void SetNotificationsCount(const std::wstring& count) override;
     void RefreshLocale() override;
@@ -136,6 +138,8 @@ class Application : public MarkupFrame::BaseView<MarkupFrame::Window, IApplicati
     void PlaceChildren() override;
 
   private:
+    // Started for the service's PIN request: the prompt alone, and the window goes with it.
+    bool pinRequestAlone_ = false;
     typedef boost::shared_ptr<MarkupFrame::IClientFactoryObject> Page;
 
     // A page already requested keeps its place; a missing page changes nothing.

@@ -104,6 +104,12 @@ class IApplication : public IApplicationBase {
 
     // The attribute "protection-status" of "#application-body".
     virtual void SetProtectionStatus(const std::wstring& status) = 0;
+    // The attribute "judgement" of "#application-body": the one judgement's state ("protected", "attention"), by
+    // which the header takes the colour of the home page's headline over that of the service's word.
+    virtual void SetProtectionJudgement(const std::wstring& state) = 0;
+    // The window shows the PIN prompt alone, a small window of its own in place of the main window (the program
+    // was started for the service's PIN request); it closes once the prompt goes.
+    virtual void ShowPinRequestAlone() = 0;
     virtual void ShowNotifications(bool show) = 0;
     virtual void SetNotificationsCount(const std::wstring& count) = 0;
     // Shows the page again in the language now chosen.

@@ -2,6 +2,7 @@
 
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/MakerSiteUrl.h"
+#include "CorvaneDesktop/Shell/AddressOpening.h"
 #include "CorvaneDesktop/UtmParameters.h"
 #include "Logger/Log.h"
 #include "ProcessHelper/Process.h"
@@ -37,15 +38,10 @@ std::wstring About::SocialPage(const char* setting) {
 void About::AttachEvents(const boost::shared_ptr<View::IAbout>& view) {
     view->OnCloseClicked(Guard([this] { HideLightBox(&View::IApplication::HideAbout); }));
     view->OnVisitTallomirClicked(Guard([] {
-        try {
-            ProcessHelper::Process::ShellOpen(nullptr, MakerSiteUrl::Create(UtmParameters::Partner()));
-        } catch (const std::exception& e) {
-            CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::About::AttachEvents", Logger::LevelError,
-                                 StringHelper::ToWide(e.what()));
-        }
+        OpenAddress("CorvaneDesktop::Presenter::About::AttachEvents", MakerSiteUrl::Create(UtmParameters::Partner()));
     }));
     const auto open = [](const char* setting) {
-        return [setting] { ProcessHelper::Process::ShellOpen(nullptr, SocialPage(setting)); };
+        return [setting] { OpenAddress("CorvaneDesktop::Presenter::About::AttachEvents", SocialPage(setting)); };
     };
     view->OnTwitterClicked(open("CORVANE_MAKER_TWITTER"));
     view->OnFacebookClicked(open("CORVANE_MAKER_FACEBOOK"));

@@ -58,5 +58,9 @@ void TellFailure(const std::wstring& text) {
     if (ProtectedChangeRefusal* const live = ProtectedChangeRefusal::Live()) live->Tell(Translate("Error"), text);
 }
 
+void TellDone(const std::wstring& title, const std::wstring& text) {
+    if (ProtectedChangeRefusal* const live = ProtectedChangeRefusal::Live()) live->Tell(title, text);
+}
+
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

@@ -41,6 +41,8 @@ std::wstring FailedChangeText(const std::wstring& reason);
 // Tells the user that what they asked for did not happen: the shared box ("Error", the text, "Close" alone) in
 // front of any light box open. Without the main window or the box page nothing is shown.
 void TellFailure(const std::wstring& text);
+// Tells the user that what they asked for was done, in the same box with the title given.
+void TellDone(const std::wstring& title, const std::wstring& text);
 
 }  // namespace Presenter
 }  // namespace CorvaneDesktop

@@ -1,0 +1,212 @@
+// Drives the desktop program's browser view in Debian's chromium through what the scan pages tell of a schedule and
+// of a clean that went partly wrong, against the real service. Two parts, each on a service of its own:
+//
+//   schedule  the automated scan switched on: "on" only beside the next scan's time; the schedule page refusing to
+//             untick its only day (the box back, the service still holding the day) and an emptied start time (the
+//             time back, the service still holding one); the maker's link opened in the browser, not on the host.
+//   clean     a custom scan of two detections, the first set to Disinfect (which the engine cannot do to the test
+//             file), the second to Quarantine; after the clean, the summary the home page leads to lists the one
+//             detection still there, whose file the test finds in place ("kept-<file name>") and the other's gone;
+//             the quarantine shows its date whole.
+//
+//   pin       the desktop started for the tray's PIN request: the PIN prompt alone, without the main window's header
+//             and feature list behind it.
+//
+//   node desk-road.mjs <address file> <schedule|clean|pin> <request folder> <screenshot folder> [sample folder]
+//
+// The token of the view's address is never printed. Exit code 0 when every step did what it should, 1 with one line
+// naming the step that failed, 2 for a wrong command line.
+
+import { mkdirSync } from 'node:fs';
+import { basename, join } from 'node:path';
+import { StepFailure, actAndAwaitSnapshot, launchBrowser, masked, readAddress, requestOfTheTest, roadPage,
+         until } from './view.mjs';
+
+const [target, part, requests, screenshots, samples] = process.argv.slice(2);
+if (!['schedule', 'clean', 'pin'].includes(part) || !target || !requests || !screenshots || (part === 'clean' && !samples)) {
+    console.error('usage: node desk-road.mjs <address file> <schedule|clean|pin> <request folder> <screenshot folder> ' +
+                  '[sample folder]');
+    process.exit(2);
+}
+let step = 'starting chromium';
+let shot = 0;
+const browser = await launchBrowser(`desk road, ${part}`);
+const { page, problems, at } = await roadPage(browser);
+const act = (action) => actAndAwaitSnapshot(page, action);
+const visible = (selector) => at(selector).isVisible();
+const text = async (selector) => ((await at(selector).textContent()) ?? '').trim();
+
+async function snap(name) {
+    shot += 1;
+    await page.screenshot({ path: join(screenshots, `${String(shot).padStart(2, '0')}-${name}.png`), fullPage: true });
+}
+async function shown(selector, what) {
+    step = what;
+    await at(selector).waitFor({ state: 'visible' });
+}
+// The message box's text once it shows, then closed with its one button.
+async function told(wanted, what) {
+    await shown('#message-box-text', what);
+    await until(`the message does not read "${wanted}"`, async () => (await text('#message-box-text')) === wanted,
+                async () => `it reads "${await text('#message-box-text')}"`);
+    await snap(what.replace(/[^a-z0-9]+/gi, '-'));
+    await act(() => at('#message-box-middle').click());
+    await until('the message box is still shown', async () => !(await visible('#message-box-text')));
+}
+async function automatedFace() {
+    const seen = [];
+    for (const suffix of ['on', 'next', 'cannot-run', 'off', 'enabled', 'disabled'])
+        if (await visible(`#scan-computer-automated-scan-${suffix}`)) seen.push(suffix);
+    return seen.join(' ');
+}
+
+async function schedule() {
+    await at('#features-show-scan').click();
+    await shown('#scan-computer-automated-scan', 'the scan page');
+    await until('the automated scan does not show as off', async () => (await automatedFace()) === 'off disabled',
+                async () => `it shows "${await automatedFace()}"`);
+    step = 'the automated scan switched on';
+    await act(() => at('#scan-computer-automated-scan-disabled').click());
+    await until('"on" does not show with the next scan', async () => (await automatedFace()) === 'on next enabled',
+                async () => `it shows "${await automatedFace()}"`);
+    const next = await text('#scan-computer-automated-scan-next-time');
+    // The first-run schedule: weekly on Sunday, at 12:00.
+    if (!/^Sunday \d{1,2} [A-Z][a-z]+ \d{4}, 12:00$/.test(next)) throw new StepFailure(`the next scan reads "${next}"`);
+    await snap('scan-page-next-scan');
+
+    await act(() => at('#scan-computer-edit-schedule').click());
+    await shown('#scan-automated-week-day-1', 'the schedule page');
+    await until('Sunday is not the one day ticked', async () => (await at('#scan-automated-week-days input:checked').count()) === 1 &&
+                await at('#scan-automated-week-day-1').isChecked());
+    await snap('schedule-page');
+    step = 'the only day unticked';
+    await act(() => at('#scan-automated-week-day-1').click());
+    await told('At least one scan day should be selected!', 'the warning for the only day');
+    await until('the Sunday box did not come back', async () => at('#scan-automated-week-day-1').isChecked());
+    await snap('schedule-day-kept');
+    step = 'the service keeps the day';
+    const days = await requestOfTheTest(requests, 'week-days');
+    if (days !== 'ok 1000000') throw new StepFailure(`the service holds the week days ${days}`);
+
+    step = 'the start time emptied';
+    const time = await at('#scan-automated-scan-time').inputValue();
+    await act(() => at('#scan-automated-scan-time').fill(''));
+    await told('Choose a start time: without one the automated scan never runs.', 'the warning for no start time');
+    await until('the start time did not come back', async () => (await at('#scan-automated-scan-time').inputValue()) === time,
+                async () => `it reads "${await at('#scan-automated-scan-time').inputValue()}"`);
+    step = 'the service keeps its start time';
+    const kept = await requestOfTheTest(requests, 'scan-time');
+    if (kept === 'ok ' || kept === 'ok') throw new StepFailure('the service holds no start time');
+
+    step = 'back to the scan page';
+    await act(() => at('#scan-automated-back').click());
+    await until('"on" does not show with the next scan', async () => (await automatedFace()) === 'on next enabled',
+                async () => `it shows "${await automatedFace()}"`);
+    step = 'the automated scan switched off again';
+    await act(() => at('#scan-computer-automated-scan-enabled').click());
+    await until('the automated scan does not show as off', async () => (await automatedFace()) === 'off disabled',
+                async () => `it shows "${await automatedFace()}"`);
+
+    step = 'the maker\'s link opens in the browser';
+    // The maker's site does not answer here: what counts is that the browser asks for it, in a tab of its own, and
+    // that the page shows the address.
+    const asked = page.context().waitForEvent('request', { predicate: (request) => /tallomir/.test(request.url()),
+                                                           timeout: 15_000 });
+    await at('#application-tallomir').click();
+    const address = (await asked).url();
+    if (!/^https?:\/\/[^/]*tallomir/.test(address)) throw new StepFailure(`the browser asked for ${masked(address)}`);
+    const shownAddress = page.locator('#corvane-open-address-link');
+    await until('the page does not show the address it opened', async () => (await shownAddress.isVisible()) &&
+                (await shownAddress.getAttribute('href')) === address);
+    await snap('maker-address');
+    for (const other of page.context().pages()) if (other !== page) await other.close();
+}
+
+async function clean() {
+    await at('#features-show-scan').click();
+    await shown('#scan-computer-start-custom-scan', 'the scan page');
+    await at('#scan-computer-show-custom-scan').click();
+    await shown('#scan-custom-add', 'the custom scan page from "Choose what to scan"');
+    await at('#scan-custom-add').click();
+    await page.locator('#corvane-dialog').waitFor({ state: 'visible' });
+    await page.locator('#corvane-dialog-path').fill(samples);
+    await page.locator('#corvane-dialog-ok').click();
+    await page.locator('#corvane-dialog').waitFor({ state: 'hidden' });
+    const firstPath = at('#scan-custom-path-table tr').nth(1).locator('td').first();
+    await until(`the path table does not show ${samples}`, async () => (await firstPath.textContent())?.trim() === samples);
+    await at('#scan-custom-start-scan').click();
+    await shown('#scan-summary', 'the scan summary');
+    const rows = at('#scan-summary-result-table tr[db-id]');
+    await until('the summary does not list the two detections', async () => (await rows.count()) === 2,
+                async () => `it lists ${await rows.count()}`);
+    step = 'Disinfect for the first, Quarantine for the second';
+    await act(() => rows.nth(0).locator('select').selectOption('3'));
+    await until('the first row does not show Disinfect', async () => (await rows.nth(0).locator('select').inputValue()) === '3');
+    await act(() => rows.nth(1).locator('select').selectOption('9'));
+    await until('the second row does not show Quarantine', async () => (await rows.nth(1).locator('select').inputValue()) === '9');
+    const failing = (await rows.nth(0).locator('td').nth(2).textContent()).trim();
+    await snap('summary-before-clean');
+
+    step = 'the clean';
+    await at('#scan-summary-clean').click();
+    await shown('#scan-complete', 'the scan complete page');
+    await until('the complete page does not count one failed and one quarantined',
+                async () => (await text('#scan-complete-failed')) === '1' && (await text('#scan-complete-quarantined')) === '1',
+                async () => `failed "${await text('#scan-complete-failed')}", quarantined "${await text('#scan-complete-quarantined')}"`);
+    await snap('scan-complete');
+
+    step = 'the home page leads to what still waits';
+    await at('#features-show-home').click();
+    await shown('#home-protection-fix', 'the home page\'s fix');
+    await at('#home-protection-fix').click();
+    await shown('#scan-summary', 'the summary after the clean');
+    await until('the summary does not list one detection', async () => (await rows.count()) === 1,
+                async () => `it lists ${await rows.count()}`);
+    const left = (await rows.nth(0).locator('td').nth(2).textContent()).trim();
+    if (left !== failing) throw new StepFailure(`the summary lists ${left}, not ${failing} whose disinfection failed`);
+    await snap('summary-after-clean');
+    step = 'the file of the row left is the one on the disk';
+    await requestOfTheTest(requests, `kept-${basename(left)}`);
+
+    step = 'the quarantine shows its date whole';
+    await at('#scan-summary-back').click();
+    await shown('#scan-computer-show-quarantine', 'the scan page');
+    await at('#scan-computer-show-quarantine').click();
+    const date = at('#scan-computer-quarantine-table tr').nth(1).locator('td').nth(2);
+    await until('the quarantine lists no date', async () => ((await date.textContent()) ?? '').trim() !== '');
+    const cut = await date.evaluate((cell) => cell.scrollWidth > cell.clientWidth + 1);
+    if (cut) throw new StepFailure(`the date "${(await date.textContent()).trim()}" is cut off`);
+    await snap('quarantine');
+}
+
+async function pin() {
+    await shown('#pin-validation-enter-pin-pin-1', 'the PIN prompt');
+    for (const part of ['#application-header', '#features-holder'])
+        if (await visible(part)) throw new StepFailure(`${part} shows behind the PIN prompt`);
+    await snap('pin-request');
+}
+
+try {
+    mkdirSync(screenshots, { recursive: true });
+    step = 'opening the view';
+    const response = await page.goto(readAddress(target));
+    if (!response || !response.ok()) throw new StepFailure(`the view answered ${response ? response.status() : 'nothing'}`);
+    await page.locator('#corvane-disconnected').waitFor({ state: 'hidden' });
+    if (part === 'pin') {
+        await pin();
+    } else {
+        await shown('#features-show-scan', 'the main window');
+        await (part === 'schedule' ? schedule() : clean());
+    }
+    if (problems.length) throw new StepFailure(problems.join('; '));
+    console.log(`desk road, ${part}: done; ${shot} screenshots in ${screenshots}`);
+    await browser.close();
+    process.exit(0);
+} catch (error) {
+    const line = error instanceof StepFailure ? error.message : error.message.split('\n')[0];
+    console.error(`desk road, ${part}: ${step}: ${masked(line)}`);
+    for (const problem of problems) console.error(`desk road, ${part}: the page reported ${masked(problem)}`);
+    await page.screenshot({ path: join(screenshots, 'failure.png'), fullPage: true }).catch(() => {});
+    await browser.close().catch(() => {});
+    process.exit(1);
+}

@@ -1,0 +1,134 @@
+// What the scan pages tell of a schedule and of a partly failed clean, as a person meets them through the desktop's
+// browser view: the real service from a copy of the install tree, the real CorvaneDesktop with the view on a free
+// loopback port, and headless chromium driven by tests/browser/desk-road.mjs, one service for each part. A schedule
+// with no day or no start time is never stored; after a clean whose disinfection failed, the summary lists only the
+// detection still there; the tray's PIN request shows the PIN prompt alone.
+
+#include "BrowserRoad.h"
+#include "CorvaneServiceKernel/IRpcScannerScheduler.h"
+#include "CorvaneTestSupport/TemporaryFolder.h"
+#include "DemoClient.h"
+#include "InstalledService.h"
+#include "RCF/Exception.h"
+#include "RCF/RcfInitDeinit.h"
+#include "ServiceProgramsTestSupport/ProgramTestSupport.h"
+#include "ServiceSetting.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace IntegrationTests {
+namespace {
+
+namespace fs = boost::filesystem;
+namespace Kernel = CorvaneServiceKernel;
+using namespace std::chrono_literals;
+
+const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
+const fs::path BrowserTestFolder = CORVANE_BROWSER_TEST_FOLDER;
+const fs::path ScreenshotFolder = CORVANE_BROWSER_SCREENSHOTS;
+constexpr std::chrono::seconds TestLimit{CORVANE_ROAD_TIMEOUT};
+
+// What the service's scheduler holds, as the road asks for it: "ok <days>" with one digit per week day from Sunday,
+// or "ok <start time>"; what went wrong otherwise.
+std::string Schedule(const std::string& request) {
+    try {
+        auto scheduler = Direct<Kernel::IRpcScannerScheduler>();
+        if (request == "week-days") {
+            std::vector<std::int32_t> days;
+            scheduler.QueryWeekDays(days);
+            std::string digits;
+            for (const std::int32_t day : days) digits += std::to_string(day);
+            return "ok " + digits;
+        }
+        if (request == "scan-time") return "ok " + std::string(scheduler.ScanTime());
+    } catch (const RCF::Exception& failure) {
+        return std::string("the scheduler did not answer: ") + failure.what();
+    }
+    return "unknown request " + request;
+}
+
+// One part of the road on a service of its own, after `prepare` wrote what the part needs into the temporary
+// folder; the part's answers to the road's requests come from `answer`.
+void RunPart(const std::string& part, const std::function<std::vector<std::string>(const fs::path&)>& prepare,
+             const std::function<std::string(const std::string&)>& answer,
+             const std::vector<std::string>& desktopArguments = {}) {
+    const auto deadline = std::chrono::steady_clock::now() + TestLimit - 20s;
+    const std::string missing = MissingPrerequisite(BrowserTestFolder);
+    ASSERT_TRUE(missing.empty()) << missing;
+    const RCF::RcfInitDeinit framework;
+
+    const CorvaneTestSupport::TemporaryFolder temporary;
+    const fs::path installRoot = temporary.Path() / "install";
+    CopyInstallTree(InstallRoot, installRoot);
+    CopySkin(installRoot / InstallFolderName);
+    CorvaneDemoClient::WriteDefinitions(installRoot / AntimalwareDefinitions / "loc1");
+    CorvaneDemoClient::WriteDefinitionsLocation(0);
+    const std::vector<std::string> extra =
+        prepare ? prepare(fs::canonical(temporary.Path())) : std::vector<std::string>();
+    const ViewFolders folders(temporary.Path());
+
+    const RunningService service(installRoot / InstallFolderName);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(MarkPinSetUpCompleted());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(40s));
+    StartedProcess desktop(ServiceProgramsTestSupport::StartProgram(installRoot / InstallFolderName / "CorvaneDesktop",
+                                                                    desktopArguments, folders.ProgramEnvironment()));
+    fs::path addressFile;
+    ASSERT_TRUE(WaitForAddressFile(desktop, folders, addressFile));
+
+    const fs::path requests = temporary.Path() / "requests";
+    fs::create_directories(requests);
+    const fs::path screenshots = ScreenshotFolder / "desk-road" / part;
+    fs::remove_all(screenshots);
+    std::vector<std::string> arguments = {part, requests.string(), screenshots.string()};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const std::optional<int> road = RunScript(BrowserTestFolder, "desk-road.mjs", folders, addressFile, arguments,
+                                              deadline, ScriptRequests{requests, answer});
+    ASSERT_TRUE(road) << "the " << part << " part did not end in time (screenshots in " << screenshots << ")";
+    EXPECT_EQ(*road, 0) << "screenshots in " << screenshots;
+    EXPECT_EQ(desktop.Stop(), 0);
+}
+
+TEST(DesktopDeskBrowserTest, TheTraysPinRequestShowsThePinPromptAloneNotTheMainWindow) {
+    RunPart(
+        "pin", {}, [](const std::string& request) { return "unknown request " + request; }, {"--pin-code-request"});
+}
+
+TEST(DesktopDeskBrowserTest, AScheduleWithNoDayOrNoStartTimeIsNeverStoredAndOnComesWithTheNextScan) {
+    RunPart("schedule", {}, &Schedule);
+}
+
+TEST(DesktopDeskBrowserTest, AfterACleanWhoseDisinfectionFailedTheSummaryListsOnlyTheDetectionStillThere) {
+    fs::path samples;
+    RunPart(
+        "clean",
+        [&samples](const fs::path& temporary) {
+            samples = temporary / "two";
+            CorvaneDemoClient::WriteEicar(samples / "eicar-1.com");
+            CorvaneDemoClient::WriteEicar(samples / "eicar-2.com");
+            return std::vector<std::string>{samples.string()};
+        },
+        [&samples](const std::string& request) -> std::string {
+            // The road names the file of the row left: that one stays (its disinfection failed), the other went
+            // into the quarantine.
+            const std::string prefix = "kept-";
+            if (request.compare(0, prefix.size(), prefix) != 0) return "unknown request " + request;
+            const std::string kept = request.substr(prefix.size());
+            std::string wrong;
+            for (const char* file : {"eicar-1.com", "eicar-2.com"})
+                if (fs::exists(samples / file) != (kept == file)) wrong += std::string(" ") + file;
+            return wrong.empty() ? "ok" : "these files are not as the clean left them:" + wrong;
+        });
+}
+
+}  // namespace
+}  // namespace IntegrationTests

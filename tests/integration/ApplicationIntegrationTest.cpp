@@ -155,13 +155,17 @@ bool ServiceAnswers() {
 // as the test client's listen writes them.
 struct OwnProgram {
     OwnProgram() {
-        receiver.on<0>([this](const std::wstring& key) { received.Add("Restore " + StringHelper::ToNarrow(key)); });
-        receiver.on<1>([this] { received.Add("Close"); });
-        receiver.on<2>([this](std::uint64_t locale) { received.Add("RequestLocaleChange " + std::to_string(locale)); });
-        receiver.on<3>([this](Kernel::Page::Enum page) { received.Add("ShowPageRequest " + std::to_string(page)); });
-        receiver.on<4>([this](Kernel::Lightbox::Enum lightbox, bool show) {
-            received.Add("ShowLightboxRequest " + std::to_string(lightbox) + " " + std::to_string(show));
-        });
+        receiver.on<Kernel::IRpcApplicationSignal::Method::Restore>(
+            [this](const std::wstring& key) { received.Add("Restore " + StringHelper::ToNarrow(key)); });
+        receiver.on<Kernel::IRpcApplicationSignal::Method::Close>([this] { received.Add("Close"); });
+        receiver.on<Kernel::IRpcApplicationSignal::Method::RequestLocaleChange>(
+            [this](std::uint64_t locale) { received.Add("RequestLocaleChange " + std::to_string(locale)); });
+        receiver.on<Kernel::IRpcApplicationSignal::Method::ShowPageRequest>(
+            [this](Kernel::Page::Enum page) { received.Add("ShowPageRequest " + std::to_string(page)); });
+        receiver.on<Kernel::IRpcApplicationSignal::Method::ShowLightboxRequest>(
+            [this](Kernel::Lightbox::Enum lightbox, bool show) {
+                received.Add("ShowLightboxRequest " + std::to_string(lightbox) + " " + std::to_string(show));
+            });
         callbackServer.bind<Kernel::IRpcApplicationSignal>(receiver);
         callbackServer.start();
         RCF::createCallbackConnection(client, callbackServer);

@@ -213,8 +213,8 @@ bool Core::Apply(const CoreState& applying, const std::vector<Adapter>& listed, 
         }
         seamChanged_.notify_all();
         if (queue) {
-            // The same rules applied again for the adapters' sake keep their matcher: what the deny rules' paths
-            // named since the update, and what monitoring recorded, stand until the next update.
+            // The same rules applied again for the adapters' sake keep their matcher, and with it what monitoring
+            // recorded since the update; a new matcher takes over what its kept deny rules' paths named.
             bool again = &applying == &applied_ && matcherIsApplied_;
             if (again) {
                 std::lock_guard<std::mutex> lock(matcherMutex_);

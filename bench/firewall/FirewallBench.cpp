@@ -118,31 +118,29 @@ class Engine {
 
     void* library_;
     void* core_ = nullptr;
-    decltype(&FwCreate2) create_ = Bound<decltype(&FwCreate2)>("FwCreate2");
-    decltype(&FwCore_Initialize) initialize_ = Bound<decltype(&FwCore_Initialize)>("FwCore_Initialize");
-    decltype(&FwCore_Update) update_ = Bound<decltype(&FwCore_Update)>("FwCore_Update");
-    decltype(&FwCore_Destroy) destroy_ = Bound<decltype(&FwCore_Destroy)>("FwCore_Destroy");
-    decltype(&FwCore_getRuleList) ruleList_ = Bound<decltype(&FwCore_getRuleList)>("FwCore_getRuleList");
-    decltype(&FwCore_CreateRule) createRule_ = Bound<decltype(&FwCore_CreateRule)>("FwCore_CreateRule");
-    decltype(&FwIContainer_FwIRule_Add) addRule_ =
-        Bound<decltype(&FwIContainer_FwIRule_Add)>("FwIContainer_FwIRule_Add");
-    decltype(&FwIRule_Destroy) destroyRule_ = Bound<decltype(&FwIRule_Destroy)>("FwIRule_Destroy");
-    decltype(&FwIRule_setAction) setAction_ = Bound<decltype(&FwIRule_setAction)>("FwIRule_setAction");
-    decltype(&FwIRule_setProtocol) setProtocol_ = Bound<decltype(&FwIRule_setProtocol)>("FwIRule_setProtocol");
-    decltype(&FwIRule_getRemoteNetworks) remoteNetworks_ =
-        Bound<decltype(&FwIRule_getRemoteNetworks)>("FwIRule_getRemoteNetworks");
-    decltype(&FwIRule_getRemotePorts) remotePorts_ = Bound<decltype(&FwIRule_getRemotePorts)>("FwIRule_getRemotePorts");
-    decltype(&FwIContainer_FwNetwork_Add) addNetwork_ =
-        Bound<decltype(&FwIContainer_FwNetwork_Add)>("FwIContainer_FwNetwork_Add");
-    decltype(&FwIContainer_FwPortRange_Add) addPorts_ =
-        Bound<decltype(&FwIContainer_FwPortRange_Add)>("FwIContainer_FwPortRange_Add");
-    decltype(&FwMakeIpv4) makeIpv4_ = Bound<decltype(&FwMakeIpv4)>("FwMakeIpv4");
-    decltype(&FwCore_setEnabled) setEnabled_ = Bound<decltype(&FwCore_setEnabled)>("FwCore_setEnabled");
-    decltype(&FwGetLastErrorMessage) lastError_ = Bound<decltype(&FwGetLastErrorMessage)>("FwGetLastErrorMessage");
-    decltype(&FwIContainer_FwIRule_Clear) clearRules_ =
-        Bound<decltype(&FwIContainer_FwIRule_Clear)>("FwIContainer_FwIRule_Clear");
-    decltype(&FwIRule_getProcess) process_ = Bound<decltype(&FwIRule_getProcess)>("FwIRule_getProcess");
-    decltype(&FwIProcess_setPath) setPath_ = Bound<decltype(&FwIProcess_setPath)>("FwIProcess_setPath");
+    // Each entry point bound by its name.
+#define CORVANE_BENCH_BOUND(member, entry) decltype(&entry) member = Bound<decltype(&entry)>(#entry)
+    CORVANE_BENCH_BOUND(create_, FwCreate2);
+    CORVANE_BENCH_BOUND(initialize_, FwCore_Initialize);
+    CORVANE_BENCH_BOUND(update_, FwCore_Update);
+    CORVANE_BENCH_BOUND(destroy_, FwCore_Destroy);
+    CORVANE_BENCH_BOUND(ruleList_, FwCore_getRuleList);
+    CORVANE_BENCH_BOUND(createRule_, FwCore_CreateRule);
+    CORVANE_BENCH_BOUND(addRule_, FwIContainer_FwIRule_Add);
+    CORVANE_BENCH_BOUND(destroyRule_, FwIRule_Destroy);
+    CORVANE_BENCH_BOUND(setAction_, FwIRule_setAction);
+    CORVANE_BENCH_BOUND(setProtocol_, FwIRule_setProtocol);
+    CORVANE_BENCH_BOUND(remoteNetworks_, FwIRule_getRemoteNetworks);
+    CORVANE_BENCH_BOUND(remotePorts_, FwIRule_getRemotePorts);
+    CORVANE_BENCH_BOUND(addNetwork_, FwIContainer_FwNetwork_Add);
+    CORVANE_BENCH_BOUND(addPorts_, FwIContainer_FwPortRange_Add);
+    CORVANE_BENCH_BOUND(makeIpv4_, FwMakeIpv4);
+    CORVANE_BENCH_BOUND(setEnabled_, FwCore_setEnabled);
+    CORVANE_BENCH_BOUND(lastError_, FwGetLastErrorMessage);
+    CORVANE_BENCH_BOUND(clearRules_, FwIContainer_FwIRule_Clear);
+    CORVANE_BENCH_BOUND(process_, FwIRule_getProcess);
+    CORVANE_BENCH_BOUND(setPath_, FwIProcess_setPath);
+#undef CORVANE_BENCH_BOUND
 };
 
 // Accepts and closes, or accepts and reads everything, until the listening socket is shut down.

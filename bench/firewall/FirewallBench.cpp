@@ -1,10 +1,11 @@
 // New TCP connections per second, and one 1 GiB transfer, to a server on a veth peer: (a) without a firewall
 // table, (b) with the engine's table holding 200 address and port rules that the traffic passes through, (c) with
-// one rule naming another program, so that every new connection goes through the queue. Connections are made by
-// one program, and by eight programs (processes) at once. The cases take turns in every round, and every ratio is
-// taken against the baseline of its own round, so that load from elsewhere weighs on both sides alike; the
-// median and the spread of the rounds are printed. Root only; everything happens in a private network namespace
-// the program enters first.
+// one rule naming another program, so that every new connection goes through the queue, and (d), when another
+// build of the library is named, (c) through that one: the queue road's cost before and after a change, side by
+// side. Connections are made by one program, and by eight programs (processes) at once. The cases take turns in
+// every round, and every ratio is taken against the baseline of its own round, so that load from elsewhere weighs
+// on both sides alike; the median and the spread of the rounds are printed. Root only; everything happens in a
+// private network namespace the program enters first.
 
 #include "CorvaneTestSupport/NetworkNamespace.h"
 #include "VendorSdk/Firewall.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +47,101 @@ Function Bind(void* library, const char* name) {
     }
     return reinterpret_cast<Function>(entry);
 }
+
+// One build of the firewall library, its entry points bound by name, and its core while started.
+class Engine {
+  public:
+    explicit Engine(const char* path) : library_(::dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
+        if (!library_) {
+            std::fprintf(stderr, "%s\n", ::dlerror());
+            std::exit(1);
+        }
+    }
+
+    void Start() {
+        _FwCallbacks2 callbacks{};
+        callbacks.size = sizeof(callbacks);
+        if (!create_(&callbacks, u"bench", nullptr, &core_) || !initialize_(core_)) {
+            std::fprintf(stderr, "the firewall core did not start\n");
+            std::exit(1);
+        }
+    }
+    void Stop() {
+        destroy_(core_);
+        core_ = nullptr;
+    }
+
+    // (b): deny rules that the measured traffic passes through, for other addresses and ports than the server's.
+    void AddressAndPortRules(int count) {
+        clearRules_(ruleList_(core_));
+        for (int index = 0; index < count; ++index) {
+            void* rule = createRule_(core_, nullptr);
+            setAction_(rule, FW_ACTION_DENY);
+            setProtocol_(rule, 6);
+            _FwNetwork network{};
+            network.size = sizeof(network);
+            makeIpv4_(&network.ip, htonl((10u << 24) | (250u << 16) | static_cast<uint32_t>(index)));
+            network.prefixLength = 128;
+            addNetwork_(remoteNetworks_(rule), &network);
+            _FwPortRange ports{sizeof(_FwPortRange), static_cast<uint16_t>(10000 + index),
+                               static_cast<uint16_t>(10000 + index)};
+            addPorts_(remotePorts_(rule), &ports);
+            addRule_(ruleList_(core_), rule);
+            destroyRule_(rule);
+        }
+    }
+    // (c): one rule naming another program, so every new connection goes through the queue and the owner lookup.
+    void ProgramRule() {
+        clearRules_(ruleList_(core_));
+        void* rule = createRule_(core_, nullptr);
+        setAction_(rule, FW_ACTION_DENY);
+        setPath_(process_(rule), u"/usr/bin/env");
+        addRule_(ruleList_(core_), rule);
+        destroyRule_(rule);
+    }
+    void Apply(int32_t enabled) {
+        setEnabled_(core_, enabled);
+        if (!update_(core_)) {
+            char message[4096] = {};
+            int32_t length = sizeof(message);
+            lastError_(core_, message, &length);
+            std::fprintf(stderr, "the table was not applied: %s\n", message);
+            std::exit(1);
+        }
+    }
+
+  private:
+    template <class Function>
+    Function Bound(const char* name) const {
+        return Bind<Function>(library_, name);
+    }
+
+    void* library_;
+    void* core_ = nullptr;
+    // Each entry point bound by its name.
+#define CORVANE_BENCH_BOUND(member, entry) decltype(&entry) member = Bound<decltype(&entry)>(#entry)
+    CORVANE_BENCH_BOUND(create_, FwCreate2);
+    CORVANE_BENCH_BOUND(initialize_, FwCore_Initialize);
+    CORVANE_BENCH_BOUND(update_, FwCore_Update);
+    CORVANE_BENCH_BOUND(destroy_, FwCore_Destroy);
+    CORVANE_BENCH_BOUND(ruleList_, FwCore_getRuleList);
+    CORVANE_BENCH_BOUND(createRule_, FwCore_CreateRule);
+    CORVANE_BENCH_BOUND(addRule_, FwIContainer_FwIRule_Add);
+    CORVANE_BENCH_BOUND(destroyRule_, FwIRule_Destroy);
+    CORVANE_BENCH_BOUND(setAction_, FwIRule_setAction);
+    CORVANE_BENCH_BOUND(setProtocol_, FwIRule_setProtocol);
+    CORVANE_BENCH_BOUND(remoteNetworks_, FwIRule_getRemoteNetworks);
+    CORVANE_BENCH_BOUND(remotePorts_, FwIRule_getRemotePorts);
+    CORVANE_BENCH_BOUND(addNetwork_, FwIContainer_FwNetwork_Add);
+    CORVANE_BENCH_BOUND(addPorts_, FwIContainer_FwPortRange_Add);
+    CORVANE_BENCH_BOUND(makeIpv4_, FwMakeIpv4);
+    CORVANE_BENCH_BOUND(setEnabled_, FwCore_setEnabled);
+    CORVANE_BENCH_BOUND(lastError_, FwGetLastErrorMessage);
+    CORVANE_BENCH_BOUND(clearRules_, FwIContainer_FwIRule_Clear);
+    CORVANE_BENCH_BOUND(process_, FwIRule_getProcess);
+    CORVANE_BENCH_BOUND(setPath_, FwIProcess_setPath);
+#undef CORVANE_BENCH_BOUND
+};
 
 // Accepts and closes, or accepts and reads everything, until the listening socket is shut down.
 void Serve(int listener, bool drain) {
@@ -167,98 +264,49 @@ int main(int argc, char** argv) {
     std::thread connectServer(Serve, connectListener, false);
     std::thread transferServer(Serve, transferListener, true);
 
-    void* library = ::dlopen(FIREWALL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        std::fprintf(stderr, "%s\n", ::dlerror());
-        return 1;
-    }
-    const auto create = Bind<decltype(&FwCreate2)>(library, "FwCreate2");
-    const auto initialize = Bind<decltype(&FwCore_Initialize)>(library, "FwCore_Initialize");
-    const auto update = Bind<decltype(&FwCore_Update)>(library, "FwCore_Update");
-    const auto destroy = Bind<decltype(&FwCore_Destroy)>(library, "FwCore_Destroy");
-    const auto ruleList = Bind<decltype(&FwCore_getRuleList)>(library, "FwCore_getRuleList");
-    const auto createRule = Bind<decltype(&FwCore_CreateRule)>(library, "FwCore_CreateRule");
-    const auto addRule = Bind<decltype(&FwIContainer_FwIRule_Add)>(library, "FwIContainer_FwIRule_Add");
-    const auto destroyRule = Bind<decltype(&FwIRule_Destroy)>(library, "FwIRule_Destroy");
-    const auto setAction = Bind<decltype(&FwIRule_setAction)>(library, "FwIRule_setAction");
-    const auto setProtocol = Bind<decltype(&FwIRule_setProtocol)>(library, "FwIRule_setProtocol");
-    const auto remoteNetworks = Bind<decltype(&FwIRule_getRemoteNetworks)>(library, "FwIRule_getRemoteNetworks");
-    const auto remotePorts = Bind<decltype(&FwIRule_getRemotePorts)>(library, "FwIRule_getRemotePorts");
-    const auto addNetwork = Bind<decltype(&FwIContainer_FwNetwork_Add)>(library, "FwIContainer_FwNetwork_Add");
-    const auto addPorts = Bind<decltype(&FwIContainer_FwPortRange_Add)>(library, "FwIContainer_FwPortRange_Add");
-    const auto makeIpv4 = Bind<decltype(&FwMakeIpv4)>(library, "FwMakeIpv4");
-    const auto setEnabled = Bind<decltype(&FwCore_setEnabled)>(library, "FwCore_setEnabled");
-    const auto lastError = Bind<decltype(&FwGetLastErrorMessage)>(library, "FwGetLastErrorMessage");
-
-    _FwCallbacks2 callbacks{};
-    callbacks.size = sizeof(callbacks);
-    void* core = nullptr;
-    if (!create(&callbacks, u"bench", nullptr, &core) || !initialize(core)) {
-        std::fprintf(stderr, "the firewall core did not start\n");
-        return 1;
-    }
-    const auto clearRules = Bind<decltype(&FwIContainer_FwIRule_Clear)>(library, "FwIContainer_FwIRule_Clear");
-    const auto process = Bind<decltype(&FwIRule_getProcess)>(library, "FwIRule_getProcess");
-    const auto setPath = Bind<decltype(&FwIProcess_setPath)>(library, "FwIProcess_setPath");
-    // (b): deny rules that the measured traffic passes through, for other addresses and ports than the server's.
-    const auto addressAndPortRules = [&] {
-        clearRules(ruleList(core));
-        for (int index = 0; index < RuleCount; ++index) {
-            void* rule = createRule(core, nullptr);
-            setAction(rule, FW_ACTION_DENY);
-            setProtocol(rule, 6);
-            _FwNetwork network{};
-            network.size = sizeof(network);
-            makeIpv4(&network.ip, htonl((10u << 24) | (250u << 16) | static_cast<uint32_t>(index)));
-            network.prefixLength = 128;
-            addNetwork(remoteNetworks(rule), &network);
-            _FwPortRange ports{sizeof(_FwPortRange), static_cast<uint16_t>(10000 + index),
-                               static_cast<uint16_t>(10000 + index)};
-            addPorts(remotePorts(rule), &ports);
-            addRule(ruleList(core), rule);
-            destroyRule(rule);
-        }
-    };
-    // (c): one rule naming another program, so every new connection goes through the queue and the owner lookup.
-    const auto programRule = [&] {
-        clearRules(ruleList(core));
-        void* rule = createRule(core, nullptr);
-        setAction(rule, FW_ACTION_DENY);
-        setPath(process(rule), u"/usr/bin/env");
-        addRule(ruleList(core), rule);
-        destroyRule(rule);
-    };
-    // The two cases take turns, and each keeps its best round, so that load from elsewhere on the machine weighs
-    // on both alike.
-    const auto apply = [&](int32_t enabled) {
-        setEnabled(core, enabled);
-        if (!update(core)) {
-            char message[4096] = {};
-            int32_t length = sizeof(message);
-            lastError(core, message, &length);
-            std::fprintf(stderr, "the table was not applied: %s\n", message);
-            std::exit(1);
-        }
-    };
+    Engine engine(FIREWALL_LIBRARY);
+    std::optional<Engine> baseline;
+    if (argc > 3) baseline.emplace(argv[3]);
+    engine.Start();
     const double seconds = 2.0;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const int programs = 8;
     // Per round: the rates, and each case's ratio to the baseline of that round.
     std::vector<double> without1, without8, with1, queued1, queued8, transferWithout, transferWith;
     std::vector<double> table1, queue1, queue8, transfer;
+    std::vector<double> before1, before8, sameQueue1, sameQueue8;
     for (int round = 0; round < rounds; ++round) {
-        apply(0);
+        engine.Apply(0);
         without1.push_back(ConnectionsPerSecondByPrograms(peer.PeerAddress(), seconds, 1));
         without8.push_back(ConnectionsPerSecondByPrograms(peer.PeerAddress(), seconds, programs));
         transferWithout.push_back(TransferSeconds(peer.PeerAddress()));
-        addressAndPortRules();
-        apply(1);
+        engine.AddressAndPortRules(RuleCount);
+        engine.Apply(1);
         with1.push_back(ConnectionsPerSecondByPrograms(peer.PeerAddress(), seconds, 1));
         transferWith.push_back(TransferSeconds(peer.PeerAddress()));
-        programRule();
-        apply(1);
+        // (d) takes its turn before (c) every other round, so that neither always follows the transfer.
+        const bool baselineFirst = baseline && round % 2 == 1;
+        const auto throughBaseline = [&] {
+            // One core at a time: both would own the same table and queue.
+            engine.Stop();
+            baseline->Start();
+            baseline->ProgramRule();
+            baseline->Apply(1);
+            before1.push_back(ConnectionsPerSecondByPrograms(peer.PeerAddress(), seconds, 1));
+            before8.push_back(ConnectionsPerSecondByPrograms(peer.PeerAddress(), seconds, programs));
+            baseline->Stop();
+            engine.Start();
+        };
+        if (baselineFirst) throughBaseline();
+        engine.ProgramRule();
+        engine.Apply(1);
         queued1.push_back(ConnectionsPerSecondByPrograms(peer.PeerAddress(), seconds, 1));
         queued8.push_back(ConnectionsPerSecondByPrograms(peer.PeerAddress(), seconds, programs));
+        if (baseline && !baselineFirst) throughBaseline();
+        if (baseline) {
+            sameQueue1.push_back(queued1.back() / before1.back());
+            sameQueue8.push_back(queued8.back() / before8.back());
+        }
         table1.push_back(with1.back() / without1.back());
         queue1.push_back(queued1.back() / without1.back());
         queue8.push_back(queued8.back() / without8.back());
@@ -268,8 +316,11 @@ int main(int argc, char** argv) {
             "transfer (a) %.3f s (b) %.3f s\n",
             round + 1, without1.back(), programs, without8.back(), with1.back(), queued1.back(), programs,
             queued8.back(), transferWithout.back(), transferWith.back());
+        if (baseline)
+            std::printf("round %d: (d) %.0f/s, %d programs %.0f/s\n", round + 1, before1.back(), programs,
+                        before8.back());
     }
-    destroy(core);
+    engine.Stop();
 
     std::FILE* load = std::fopen("/proc/loadavg", "r");
     double loadAverage = 0;
@@ -297,6 +348,13 @@ int main(int argc, char** argv) {
     ratio("new connections (c)/(a) through the queue, one program", queue1, 0.4);
     ratio("new connections (c)/(a) through the queue, 8 programs", queue8, 0.3);
     ratio("1 GiB transfer throughput (b)/(a)", transfer, 0.95);
+    if (baseline) {
+        std::printf("(d) is the library %s\n", argv[3]);
+        line("(d) queue, one program", before1);
+        line("(d) queue, 8 programs", before8);
+        ratio("new connections (c)/(d) through the queue against the other build, one program", sameQueue1, 0.95);
+        ratio("new connections (c)/(d) through the queue against the other build, 8 programs", sameQueue8, 0.95);
+    }
 
     ::shutdown(connectListener, SHUT_RDWR);
     ::shutdown(transferListener, SHUT_RDWR);

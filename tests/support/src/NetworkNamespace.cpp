@@ -169,6 +169,7 @@ PeerNamespace::PeerNamespace(const std::string& localName, int subnet)
     const std::vector<std::vector<std::string>> local = {
         {"ip", "link", "add", localName_, "type", "veth", "peer", "name", peerTemporary},
         {"ip", "link", "set", peerTemporary, "netns", std::to_string(pid_)},
+        {"ip", "link", "set", localName_, "addrgenmode", "none"},
         {"ip", "address", "add", std::string(LocalAddress()) + "/24", "dev", localName_},
         {"ip", "link", "set", localName_, "up"},
     };
@@ -181,6 +182,7 @@ PeerNamespace::PeerNamespace(const std::string& localName, int subnet)
     }
     const std::vector<std::vector<std::string>> peer = {
         {"ip", "link", "set", peerTemporary, "name", "eth0"},
+        {"ip", "link", "set", "eth0", "addrgenmode", "none"},
         {"ip", "address", "add", std::string(PeerAddress()) + "/24", "dev", "eth0"},
         {"ip", "link", "set", "eth0", "up"},
         {"ip", "route", "add", "default", "via", std::string(LocalAddress())},

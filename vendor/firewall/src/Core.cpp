@@ -138,8 +138,16 @@ void Core::AdaptersChanged() {
     }
     {
         std::lock_guard<std::mutex> apply(applyMutex_);
-        if (tablePresent_) Apply(applied_, listed);
+        if (tablePresent_) {
+            const CompiledTable compiled = CompileTable(applied_, listed, table_);
+            if (compiled.commands != appliedCommands_) Apply(applied_, listed, compiled);
+        }
     }
+    {
+        std::lock_guard<std::mutex> lock(seamMutex_);
+        ++counts_.adapterChanges;
+    }
+    seamChanged_.notify_all();
 
     std::map<int32_t, const Adapter*> before;
     std::map<int32_t, const Adapter*> after;
@@ -162,7 +170,10 @@ void Core::AdaptersChanged() {
 }
 
 bool Core::Apply(const CoreState& applying, const std::vector<Adapter>& listed) {
-    const CompiledTable compiled = CompileTable(applying, listed, table_);
+    return Apply(applying, listed, CompileTable(applying, listed, table_));
+}
+
+bool Core::Apply(const CoreState& applying, const std::vector<Adapter>& listed, const CompiledTable& compiled) {
     if (compiled.commands.empty()) {
         SetFailure(compiled.refusal);
         return false;
@@ -172,6 +183,7 @@ bool Core::Apply(const CoreState& applying, const std::vector<Adapter>& listed) 
         return true;
     }
     std::string error;
+    appliedCommands_.clear();
     if (!applying.settings.enabled) {
         if (!packetFilter_->Run(RemoveTableCommands(table_), error)) {
             SetFailure(error);
@@ -195,26 +207,38 @@ bool Core::Apply(const CoreState& applying, const std::vector<Adapter>& listed) 
             return false;
         }
         tablePresent_ = true;
+        {
+            std::lock_guard<std::mutex> lock(seamMutex_);
+            ++counts_.tables;
+        }
+        seamChanged_.notify_all();
         if (queue) {
-            // The same rules applied again for the adapters' sake keep their matcher: what the deny rules' paths
-            // named since the update, and what monitoring recorded, stand until the next update.
+            // The same rules applied again for the adapters' sake keep their matcher, and with it what monitoring
+            // recorded since the update; a new matcher takes over what its kept deny rules' paths named.
             bool again = &applying == &applied_ && matcherIsApplied_;
             if (again) {
                 std::lock_guard<std::mutex> lock(matcherMutex_);
                 again = matcher_ != nullptr;
             }
             if (!again) {
-                // The real paths are read before the queue thread is held up for the swap.
+                std::shared_ptr<const Matcher> previous;
+                {
+                    std::lock_guard<std::mutex> lock(matcherMutex_);
+                    previous = matcher_;
+                }
+                // The real paths are read, and what the kept deny rules learned is taken over, before the queue
+                // thread is held up for the swap.
                 std::string ignored;
-                auto matcher =
-                    std::make_shared<const Matcher>(CompileRules(applying, ignored), applying.settings, true);
+                auto matcher = std::make_shared<const Matcher>(CompileRules(applying, ignored), applying.settings, true,
+                                                               previous.get());
                 std::lock_guard<std::mutex> lock(matcherMutex_);
                 matcher_ = std::move(matcher);
                 matchedExecutables_.clear();
                 matcherIsApplied_ = &applying == &applied_;
             }
-            if (!native && (!AddQueueRule(table_, QueueChainInbound, queueNumber_, error) ||
-                            !AddQueueRule(table_, QueueChainOutbound, queueNumber_, error))) {
+            BetweenTableAndQueueRule();
+            if (!native && (!InsertQueueRule(table_, QueueChainInbound, queueNumber_, error) ||
+                            !InsertQueueRule(table_, QueueChainOutbound, queueNumber_, error))) {
                 // The table that was in force before comes back.
                 if (&applying != &applied_) Apply(applied_, listed);
                 SetFailure(error);
@@ -225,8 +249,34 @@ bool Core::Apply(const CoreState& applying, const std::vector<Adapter>& listed) 
             matcher_.reset();
         }
     }
+    if (applying.settings.enabled) appliedCommands_ = compiled.commands;
     SetFailure(std::string());
     return true;
+}
+
+void Core::BetweenTableAndQueueRule() {
+    std::function<void()> between;
+    {
+        std::lock_guard<std::mutex> lock(seamMutex_);
+        between = betweenForTesting_;
+    }
+    if (between) between();
+}
+
+Core::AppliesForTesting Core::CountsForTesting() {
+    std::lock_guard<std::mutex> lock(seamMutex_);
+    return counts_;
+}
+
+bool Core::WaitForCountsForTesting(const std::function<bool(const AppliesForTesting&)>& done,
+                                   std::chrono::milliseconds time) {
+    std::unique_lock<std::mutex> lock(seamMutex_);
+    return seamChanged_.wait_for(lock, time, [&] { return done(counts_); });
+}
+
+void Core::SetBetweenTableAndQueueRuleForTesting(std::function<void()> between) {
+    std::lock_guard<std::mutex> lock(seamMutex_);
+    betweenForTesting_ = std::move(between);
 }
 
 void Core::ReleaseQueueForTesting() {

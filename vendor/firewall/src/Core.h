@@ -10,6 +10,7 @@
 #include "TableCompiler.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,8 +31,10 @@ std::recursive_mutex& ObjectsMutex();
 //
 // Threads: Initialize starts the adapter thread (AdapterWatcher); the destructor joins it. Every callback runs on
 // that thread with none of the four locks, nor the objects mutex, held. The apply mutex serialises the table's
-// changes between FwCore_Update and the adapter thread, which reapplies the last applied state when the adapters
-// change (an adapter matched by its index needs its new index).
+// changes between FwCore_Update and the adapter thread, which reapplies the last applied state when an adapter
+// change changes the table it compiles to (an adapter matched by its index needs its new index; a profile's
+// adapter that appears needs its lines), and only then: every re-apply on the xtables road holds new connections
+// back for a moment, and link and address messages come all the time on a real host.
 class Core {
   public:
     Core(const _FwCallbacks2& callbacks, std::u16string productName, void* context, std::string table);
@@ -75,11 +78,27 @@ class Core {
     bool DecideForTesting(const QueuedPacket& packet, const std::optional<NetfilterSupport::Owner>& owner);
     std::size_t ReportedProgramsForTesting();
 
+    // What the engine did with its table, for tests that wait on it rather than on callbacks.
+    struct AppliesForTesting {
+        std::size_t tables = 0;          // tables put in place since the core was made
+        std::size_t adapterChanges = 0;  // adapter changes handled, whether or not they needed a new table
+    };
+    AppliesForTesting CountsForTesting();
+    // Waits until `done` holds for the counts; false after the time.
+    bool WaitForCountsForTesting(const std::function<bool(const AppliesForTesting&)>& done,
+                                 std::chrono::milliseconds time);
+    // Runs on the applying thread each time a new table is in place and its queue rules are not yet (on the
+    // native road, once the one transaction is done), with the apply mutex held: a test may block in it to hold
+    // the re-apply there. Nothing: no hold.
+    void SetBetweenTableAndQueueRuleForTesting(std::function<void()> between);
+
   private:
     void ReportInitialAdapters(const std::vector<Adapter>& listed);
     void AdaptersChanged();
     // Applies the state with the adapters (the apply mutex held); false with the failure recorded.
     bool Apply(const CoreState& applying, const std::vector<Adapter>& listed);
+    bool Apply(const CoreState& applying, const std::vector<Adapter>& listed, const CompiledTable& compiled);
+    void BetweenTableAndQueueRule();
     void SetFailure(const std::string& text);
     static std::optional<QueueRoad> ForcedQueueRoad();
     // The queue thread's decision for a new connection: true lets it through.
@@ -106,6 +125,9 @@ class Core {
     std::unique_ptr<PacketFilter> packetFilter_;  // applyMutex_
     CoreState applied_;                           // applyMutex_
     bool tablePresent_ = false;                   // applyMutex_
+    // The input of the table in place, compiled from applied_; empty when none is, or when the last apply
+    // failed part-way. An adapter change whose table compiles to the same input changes nothing in the kernel.
+    std::string appliedCommands_;  // applyMutex_
     // Whether matcher_ was made from applied_ (not from a state being tried), so applying it again may keep it.
     bool matcherIsApplied_ = false;  // applyMutex_
 
@@ -129,6 +151,11 @@ class Core {
     std::mutex reportsMutex_;
     std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };  // reportsMutex_
     std::map<std::pair<std::string, bool>, Clock::time_point> lastReports_;   // reportsMutex_
+
+    std::mutex seamMutex_;
+    std::condition_variable seamChanged_;
+    AppliesForTesting counts_;                 // seamMutex_
+    std::function<void()> betweenForTesting_;  // seamMutex_
 };
 
 }  // namespace Firewall

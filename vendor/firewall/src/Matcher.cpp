@@ -75,13 +75,18 @@ bool Matches(const CompiledRule& rule, std::size_t index, const QueuedPacket& pa
 
 }  // namespace
 
-Matcher::Matcher(std::vector<CompiledRule> rules, const Settings& settings, bool followPaths)
+Matcher::Matcher(std::vector<CompiledRule> rules, const Settings& settings, bool followPaths, const Matcher* previous)
     : rules_(std::move(rules)),
       defaultAction_(settings.defaultAction),
       monitorProcessChanges_(settings.monitorProcessChanges != 0) {
     if (!followPaths) return;
     history_ = std::make_unique<PathHistory>(rules_);
-    if (history_->Empty()) history_.reset();
+    if (history_->Empty()) {
+        history_.reset();
+        return;
+    }
+    // The new watch is in place first, so a change made meanwhile is read by one watch or the other.
+    if (previous && previous->history_) history_->TakeOver(*previous->history_);
 }
 
 Matcher::~Matcher() = default;

@@ -43,8 +43,10 @@ class Matcher {
     };
 
     // The rules as the compiler read them (CompileRules) and the state's default action. With `followPaths` the
-    // deny rules' paths are watched from now on (PathHistory).
-    Matcher(std::vector<CompiledRule> rules, const Settings& settings, bool followPaths = false);
+    // deny rules' paths are watched from now on (PathHistory), and a deny rule that `previous` had too (the same
+    // path and directions) keeps every file its path named there: an update does not free a renamed program.
+    Matcher(std::vector<CompiledRule> rules, const Settings& settings, bool followPaths = false,
+            const Matcher* previous = nullptr);
     ~Matcher();
     Matcher(const Matcher&) = delete;
     Matcher& operator=(const Matcher&) = delete;

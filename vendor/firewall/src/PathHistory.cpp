@@ -29,6 +29,8 @@ PathHistory::PathHistory(const std::vector<CompiledRule>& rules) {
         if (slash == std::string::npos || slash + 1 == rule.program.size()) continue;
         Watched watched;
         watched.rule = index;
+        watched.inbound = rule.inbound;
+        watched.outbound = rule.outbound;
         watched.folder = slash == 0 ? "/" : rule.program.substr(0, slash);
         watched.name = rule.program.substr(slash + 1);
         if (rule.executable) watched.files.push_back(*rule.executable);
@@ -85,6 +87,28 @@ void PathHistory::Record(std::size_t rule, const ExecutableIdentity& file) const
     std::lock_guard<std::mutex> lock(mutex_);
     for (Watched& watched : watched_)
         if (watched.rule == rule) RecordLocked(watched, file);
+}
+
+void PathHistory::TakeOver(const PathHistory& previous) {
+    std::vector<Watched> learned;
+    {
+        std::lock_guard<std::mutex> lock(previous.mutex_);
+        previous.Read();
+        learned = previous.watched_;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Watched& watched : watched_) {
+        for (const Watched& old : learned) {
+            if (old.folder != watched.folder || old.name != watched.name || old.inbound != watched.inbound ||
+                old.outbound != watched.outbound)
+                continue;
+            for (const ExecutableIdentity& file : old.files) RecordLocked(watched, file);
+            for (const std::string& name : old.movedTo) {
+                if (watched.movedTo.size() >= FollowedNames) break;
+                watched.movedTo.insert(name);
+            }
+        }
+    }
 }
 
 void PathHistory::CatchUp() const {

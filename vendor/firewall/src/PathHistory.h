@@ -20,8 +20,9 @@ namespace Firewall {
 // Files are told by device and inode. A file that leaves the rule's name by a rename inside its folder is followed
 // to its new name, which is looked at when the change is read; one moved out of the folder before the change was
 // read is not found (the watch's own thread reads changes as they come, and every decision reads what is pending
-// first). A freed inode reused by an unrelated file is denied too, until the next update compiles the rules again.
-// At most FilesPerRule files are kept per rule: beyond, the oldest after the one compiled go first.
+// first). A freed inode reused by an unrelated file is denied too, for as long as the rule is kept.
+// At most FilesPerRule files are kept per rule: beyond, the oldest after the one compiled go first. The record of a
+// rule lasts as long as the rule: an update that keeps it (TakeOver) keeps the record.
 //
 // Threads: a thread of its own reads the folder watch until the object is destroyed; CatchUp (any thread) reads
 // what is pending. mutex_ guards everything but the descriptors, which live as long as the object.
@@ -43,10 +44,16 @@ class PathHistory {
     void CatchUp() const;
     // Whether any rule is followed (a deny rule naming a program).
     bool Empty() const { return watched_.empty(); }
+    // Takes over what the previous rules' history learned for each rule that is kept (a deny rule of the same
+    // path and directions), after reading its pending changes: the files its path named and the names they were
+    // followed to. Called once the new watch is in place, so a change made in between is read by one of them.
+    void TakeOver(const PathHistory& previous);
 
   private:
     struct Watched {
         std::size_t rule;
+        bool inbound;
+        bool outbound;
         std::string folder;
         std::string name;
         std::vector<ExecutableIdentity> files;  // mutex_

@@ -30,7 +30,7 @@ struct RuleFree {
 const char* NameOf(QueueRoad road) { return road == QueueRoad::Native ? "native" : "xtables"; }
 
 std::string NativeQueueRuleCommands(const std::string& table, const std::string& chain, std::uint16_t queue) {
-    return "add rule inet " + table + " " + chain + " queue num " + std::to_string(queue) + " bypass\n";
+    return "insert rule inet " + table + " " + chain + " queue num " + std::to_string(queue) + " bypass\n";
 }
 
 std::string NativeQueueProbeCommands(const std::string& table, std::uint16_t queue) {
@@ -38,7 +38,7 @@ std::string NativeQueueProbeCommands(const std::string& table, std::uint16_t que
            NativeQueueRuleCommands(table, "queue_probe", queue) + "delete table inet " + table + "\n";
 }
 
-bool AddQueueRule(const std::string& table, const std::string& chain, std::uint16_t queue, std::string& error) {
+bool InsertQueueRule(const std::string& table, const std::string& chain, std::uint16_t queue, std::string& error) {
     std::unique_ptr<nftnl_rule, RuleFree> rule(::nftnl_rule_alloc());
     if (!rule) {
         error = "no memory for the queue rule";
@@ -73,9 +73,10 @@ bool AddQueueRule(const std::string& table, const std::string& chain, std::uint1
     ::nftnl_batch_begin(static_cast<char*>(::mnl_nlmsg_batch_current(batch)), sequence++);
     ::mnl_nlmsg_batch_next(batch);
     const uint32_t ruleSequence = sequence;
+    // Without NLM_F_APPEND, and with no position given, the kernel puts the rule first in the chain.
     nlmsghdr* header =
         ::nftnl_rule_nlmsg_build_hdr(static_cast<char*>(::mnl_nlmsg_batch_current(batch)), NFT_MSG_NEWRULE,
-                                     NFPROTO_INET, NLM_F_APPEND | NLM_F_CREATE | NLM_F_ACK, sequence++);
+                                     NFPROTO_INET, NLM_F_CREATE | NLM_F_ACK, sequence++);
     ::nftnl_rule_nlmsg_build_payload(header, rule.get());
     ::mnl_nlmsg_batch_next(batch);
     ::nftnl_batch_end(static_cast<char*>(::mnl_nlmsg_batch_current(batch)), sequence++);

@@ -12,8 +12,8 @@ enum class QueueRoad { Native, Xtables };
 
 const char* NameOf(QueueRoad road);
 
-// The packet filter's input that appends the native queue rule to a chain of the engine's inet table (a valid
-// table name, see IsValidTableName; the chain is one of the compiler's).
+// The packet filter's input that inserts the native queue rule at the head of a chain of the engine's inet table
+// (a valid table name, see IsValidTableName; the chain is one of the compiler's), ahead of the chain's drop.
 std::string NativeQueueRuleCommands(const std::string& table, const std::string& chain, std::uint16_t queue);
 
 // Input that tries the native queue statement in the engine's own table and leaves nothing behind: one
@@ -21,8 +21,8 @@ std::string NativeQueueRuleCommands(const std::string& table, const std::string&
 // whole when it lacks the statement.
 std::string NativeQueueProbeCommands(const std::string& table, std::uint16_t queue);
 
-// Adds the xtables road's rule at the end of a chain of the engine's inet table. libnftables cannot write the
-// NFQUEUE target, so the rule is made with libnftnl. False with the reason.
-bool AddQueueRule(const std::string& table, const std::string& chain, std::uint16_t queue, std::string& error);
+// Inserts the xtables road's rule at the head of a chain of the engine's inet table, ahead of the chain's drop.
+// libnftables cannot write the NFQUEUE target, so the rule is made with libnftnl. False with the reason.
+bool InsertQueueRule(const std::string& table, const std::string& chain, std::uint16_t queue, std::string& error);
 
 }  // namespace Firewall

@@ -284,8 +284,12 @@ class Compiler {
         DenyChainText(out, Side::Inbound);
         DenyChainText(out, Side::Outbound);
         const bool queue = NeedsQueue(state_);
-        // Filled with the queue rule: in the same input on the native road, right after it on the xtables road.
-        if (queue) out << "  chain " << QueueChainInbound << " {\n  }\n  chain " << QueueChainOutbound << " {\n  }\n";
+        // The queue rule goes in at each chain's head: in the same input on the native road, right after it on the
+        // xtables road. Until it is there a new connection is dropped, not given the default action: its sender
+        // tries again (TCP in a second) and by then the reader decides it. The counter tells how many waited so.
+        if (queue)
+            for (const char* chain : {QueueChainInbound, QueueChainOutbound})
+                out << "  chain " << chain << " {\n    counter drop\n  }\n";
 
         out << "  chain input {\n    type filter hook input priority 0; policy accept;\n";
         CommonHead(out, Side::Inbound);
@@ -332,7 +336,8 @@ class Compiler {
     }
 
     // With the queue, a new connection goes to the queue, whose reader decides with the whole rule list and the
-    // default action; the default action stands while the queue rule is not in place yet.
+    // default action; the queue chain ends in its own verdict, so the default action below never decides a new
+    // connection (it stands for what conntrack calls neither new nor established, such as invalid packets).
     void RulesAndDefault(std::ostringstream& out, Side side, bool queue) {
         if (queue)
             out << "    ct state new jump " << (side == Side::Inbound ? QueueChainInbound : QueueChainOutbound) << "\n";

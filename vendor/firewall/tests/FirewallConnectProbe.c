@@ -3,9 +3,12 @@
  * be ended. With "repeat", an address and a port it stays running and connects once for every byte on its standard
  * input, answering '1' (connected) or '0' on its standard output, until its input ends: a program whose file
  * changes under it. The byte 'u' makes it remove its own file instead ('1' when it did), and 'm' rename it to
- * its name with "-moved" added. Copies of it at different paths are different programs to the firewall. */
+ * its name with "-moved" added. The byte 'w' connects giving the connection ten seconds (long enough for TCP to
+ * send its first packet again) and answers '1' connected, '0' refused, 't' timed out, 'x' another failure.
+ * Copies of it at different paths are different programs to the firewall. */
 
 #include <arpa/inet.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -26,29 +29,32 @@ static int Listen(unsigned short port) {
     for (;;) pause();
 }
 
-static int Connect(const char* address, const char* port) {
+/* 0 connected, ECONNREFUSED, ETIMEDOUT, or another error number. */
+static int ConnectWithin(const char* address, const char* port, int milliseconds) {
     int socket_ = socket(AF_INET, SOCK_STREAM, 0);
     struct sockaddr_in where = {0};
     where.sin_family = AF_INET;
     where.sin_port = htons((unsigned short)atoi(port));
-    int result = 1;
-    if (inet_pton(AF_INET, address, &where.sin_addr) != 1) {
-        result = 2;
-    } else {
+    int result = EINVAL;
+    if (inet_pton(AF_INET, address, &where.sin_addr) == 1) {
         fcntl(socket_, F_SETFL, O_NONBLOCK);
         if (connect(socket_, (struct sockaddr*)&where, sizeof(where)) == 0) {
             result = 0;
+        } else if (errno != EINPROGRESS) {
+            result = errno;
         } else {
             struct pollfd wait = {socket_, POLLOUT, 0};
-            int error = 1;
+            int error = ETIMEDOUT;
             socklen_t size = sizeof(error);
-            if (poll(&wait, 1, 1000) > 0) getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &size);
-            result = error == 0 ? 0 : 1;
+            if (poll(&wait, 1, milliseconds) > 0) getsockopt(socket_, SOL_SOCKET, SO_ERROR, &error, &size);
+            result = error;
         }
     }
     close(socket_);
     return result;
 }
+
+static int Connect(const char* address, const char* port) { return ConnectWithin(address, port, 1000) == 0 ? 0 : 1; }
 
 int main(int argc, char** argv) {
     if (argc == 4 && argv[1][0] == 'r') {
@@ -71,6 +77,9 @@ int main(int argc, char** argv) {
                 self[length] = '\0';
                 snprintf(moved, sizeof(moved), "%s-moved", self);
                 answer = rename(self, moved) == 0 ? '1' : '0';
+            } else if (asked == 'w') {
+                const int result = ConnectWithin(argv[2], argv[3], 10000);
+                answer = result == 0 ? '1' : result == ECONNREFUSED ? '0' : result == ETIMEDOUT ? 't' : 'x';
             } else {
                 answer = Connect(argv[2], argv[3]) == 0 ? '1' : '0';
             }

@@ -4,7 +4,6 @@
 
 #include <arpa/inet.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -20,21 +19,6 @@ bool CallbackJournal::WaitFor(const std::function<bool(const std::vector<std::st
                               int milliseconds) const {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return done(entries_); });
-}
-
-bool CallbackJournal::WaitForQuietAfter(const std::string& entry, int quiet, int milliseconds) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!changed_.wait_until(lock, deadline,
-                             [&] { return std::find(entries_.begin(), entries_.end(), entry) != entries_.end(); }))
-        return false;
-    for (;;) {
-        const std::size_t count = entries_.size();
-        const bool more =
-            changed_.wait_for(lock, std::chrono::milliseconds(quiet), [&] { return entries_.size() != count; });
-        if (!more && entries_.back() == "adapters") return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-    }
 }
 
 void CallbackJournal::Add(const std::string& entry) {

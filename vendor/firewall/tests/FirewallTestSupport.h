@@ -26,10 +26,6 @@ class CallbackJournal {
     std::vector<std::string> Entries() const;
     // Waits until an entry satisfies the predicate; false after the time.
     bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& done, int milliseconds) const;
-    // Waits until `entry` has come and then nothing more for `quiet` milliseconds, the last entry being "adapters";
-    // false after `milliseconds`. The core applies its table again for every adapter change, and a new table is
-    // without its queue rule for a moment: tests of the queue road let a new adapter's changes end first.
-    bool WaitForQuietAfter(const std::string& entry, int quiet, int milliseconds) const;
     void Add(const std::string& entry);
     void SetLastTraffic(const TrafficRecord& traffic);
     TrafficRecord LastTraffic() const;

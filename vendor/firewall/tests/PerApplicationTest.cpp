@@ -15,6 +15,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -22,6 +23,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -36,6 +39,7 @@ using CorvaneTestSupport::ConnectTcp;
 using CorvaneTestSupport::ListenTcp;
 using CorvaneTestSupport::PeerNamespace;
 using CorvaneTestSupport::RunProgram;
+using namespace std::chrono_literals;
 
 class Descriptor {
   public:
@@ -328,6 +332,16 @@ class RunningProbe {
     bool RemovesItsFile() { return Ask('u'); }
     // True when the running process renamed its own file (to its name with "-moved" added).
     bool RenamesItsFile() { return Ask('m'); }
+    // Starts a connection that is given ten seconds (TCP sends its first packet again after one); its answer is
+    // read with AnswerWithin: '1' connected, '0' refused, 't' timed out, 'x' another failure.
+    bool StartsPatientConnection() { return ::write(ask_, "w", 1) == 1; }
+    // The process's next answer, if it gives one within the time.
+    std::optional<char> AnswerWithin(int milliseconds) {
+        pollfd wait{answer_, POLLIN, 0};
+        char said = 0;
+        if (::poll(&wait, 1, milliseconds) != 1 || ::read(answer_, &said, 1) != 1) return std::nullopt;
+        return said;
+    }
 
   private:
     bool Ask(char what) {
@@ -396,9 +410,6 @@ TEST_P(PerApplicationTest, ARuleFollowsTheProgramItWasMadeForWhenItsFileChanges)
         // A core of its own for every case: no rule of an earlier case, nor a file it freed, is in the way.
         core_.reset();
         core_ = std::make_unique<TestCore>();
-        // The first adapter report applies the table again; on the xtables road a new table is without its queue
-        // rule for a moment, which a default deny would decide.
-        ASSERT_TRUE(core_->Journal().WaitForQuietAfter("adapters", 300, 10000));
         const boost::filesystem::path folder = folder_.Path() / ("case" + std::to_string(number++));
         boost::filesystem::create_directories(folder / "elsewhere");
         const boost::filesystem::path program = folder / "probe";
@@ -455,6 +466,188 @@ TEST_P(PerApplicationTest, ARuleFollowsTheProgramItWasMadeForWhenItsFileChanges)
     }
 }
 
+// How many new connections the table dropped because its queue rules were not in place yet (the queue chains'
+// last rule, which counts them).
+uint64_t HeldBackConnections(const std::string& table) {
+    uint64_t held = 0;
+    for (const char* chain : {Firewall::QueueChainInbound, Firewall::QueueChainOutbound}) {
+        std::string listing;
+        if (RunProgram({"nft", "list", "chain", "inet", table, chain}, 0, &listing) != 0) continue;
+        const std::string counter = "counter packets ";
+        for (std::size_t at = listing.find(counter); at != std::string::npos; at = listing.find(counter, at + 1))
+            held += std::stoull(listing.substr(at + counter.size()));
+    }
+    return held;
+}
+
+// What a connection started from the probe met while the table is held before its queue rules: its answer, if
+// something decided it, or nothing once the table held it back (it counted the connection); the time-out is
+// generous and is not what a passing run waits for.
+std::optional<char> DecidedWhileHeld(RunningProbe& probe, const std::string& table) {
+    const uint64_t before = HeldBackConnections(table);
+    if (!probe.StartsPatientConnection()) return 'x';
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (const std::optional<char> answer = probe.AnswerWithin(10)) return answer;
+        if (HeldBackConnections(table) > before) return probe.AnswerWithin(0);
+    }
+    return 'n';
+}
+
+// Holds one re-apply of the core (an update of the unchanged state, from a thread of its own) between its new
+// table and the table's queue rules, through the engine's seam, until released.
+class HeldReapply {
+  public:
+    HeldReapply(Firewall::Core& core, void* handle) : core_(core) {
+        core_.SetBetweenTableAndQueueRuleForTesting([this] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (released_ || held_) return;
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return released_; });
+        });
+        updater_ = std::thread([this, handle] { updated_ = FwCore_Update(handle); });
+    }
+    ~HeldReapply() { Release(); }
+    HeldReapply(const HeldReapply&) = delete;
+    HeldReapply& operator=(const HeldReapply&) = delete;
+
+    bool Held() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, 10s, [this] { return held_; });
+    }
+    // Lets the re-apply go on and waits for its update's result.
+    int32_t Release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+        if (updater_.joinable()) updater_.join();
+        core_.SetBetweenTableAndQueueRuleForTesting(nullptr);
+        return updated_;
+    }
+
+  private:
+    Firewall::Core& core_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool released_ = false;
+    std::atomic<int32_t> updated_{0};
+    std::thread updater_;
+};
+
+// While a table is being replaced and is not yet followed by its queue rules, no new connection is decided by the
+// default action: a running denied program and a fresh process of it do not connect, and the reader refuses them
+// once the re-apply goes on; with the default deny, an allowed program's connection waits and then goes through.
+// The re-apply is an update of the unchanged state (an unchanged adapter no longer re-applies anything).
+TEST_P(PerApplicationTest, AReapplyHeldBeforeItsQueueRulesLeavesEveryNewConnectionToTheReader) {
+    struct Case {
+        const char* name;
+        _FwAction rule;
+        _FwAction defaultAction;
+    };
+    for (const Case& c : {Case{"a denied program, default allow", FW_ACTION_DENY, FW_ACTION_ALLOW},
+                          Case{"an allowed program, default deny", FW_ACTION_ALLOW, FW_ACTION_DENY}}) {
+        SCOPED_TRACE(c.name);
+        core_.reset();
+        core_ = std::make_unique<TestCore>();
+        FwCore_setDefaultAction(core_->Handle(), c.defaultAction);
+        AddProgramRule(0, c.rule);
+        Update();
+        auto* core = static_cast<Firewall::Core*>(core_->Handle());
+        const char readers = c.rule == FW_ACTION_ALLOW ? '1' : '0';
+        const char defaults = c.rule == FW_ACTION_ALLOW ? '0' : '1';
+
+        RunningProbe running(programs_[0], peer_->PeerAddress(), 8000);
+        ASSERT_EQ(running.Connects(), c.rule == FW_ACTION_ALLOW) << "before the re-apply";
+        HeldReapply held(*core, core_->Handle());
+        ASSERT_TRUE(held.Held());
+        const std::optional<char> runningMet = DecidedWhileHeld(running, core->Table());
+        RunningProbe fresh(programs_[0], peer_->PeerAddress(), 8000);
+        const std::optional<char> freshMet = DecidedWhileHeld(fresh, core->Table());
+        EXPECT_NE(runningMet, std::optional<char>(defaults)) << "the running process, decided by the default action";
+        EXPECT_NE(freshMet, std::optional<char>(defaults)) << "a fresh process, decided by the default action";
+        EXPECT_EQ(held.Release(), 1) << core_->LastErrorMessage();
+        EXPECT_EQ(runningMet ? *runningMet : running.AnswerWithin(15000).value_or('n'), readers)
+            << "the running process, after the re-apply";
+        EXPECT_EQ(freshMet ? *freshMet : fresh.AnswerWithin(15000).value_or('n'), readers)
+            << "the fresh process, after the re-apply";
+    }
+}
+
+// Link and address messages that change nothing the table is made of apply nothing again: the link's unchanged
+// address set once more, and a new alias (which the engine reports). An adapter a profile names, appearing,
+// changes the table, which is applied again.
+TEST_P(PerApplicationTest, AnAdapterChangeAppliesTheTableAgainOnlyWhenTheTableChanges) {
+    const PeerNamespace* peer = peer_.get();
+    core_->AddProfile("corvane-veth3", [&](void* profile) {
+        const _FwZone zone = Zone("10.203.0.2", 128, FW_ACTION_DENY);
+        FwIContainer_FwZone_Add(FwIProfile_getZones(profile), &zone);
+    });
+    AddProgramRule(0, FW_ACTION_DENY);
+    Update();
+    auto* core = static_cast<Firewall::Core*>(core_->Handle());
+    const Firewall::Core::AppliesForTesting before = core->CountsForTesting();
+
+    const std::string changed = "changed " + peer->LocalName() + " " + peer->LocalName();
+    const auto reported = [&](const std::vector<std::string>& entries) {
+        return std::count(entries.begin(), entries.end(), changed);
+    };
+    const auto earlier = reported(core_->Journal().Entries());
+    std::string output;
+    ASSERT_EQ(
+        RunProgram({"ip", "address", "replace", std::string(peer->LocalAddress()) + "/24", "dev", peer->LocalName()}, 0,
+                   &output),
+        0)
+        << output;
+    // Messages come in order: once the alias is reported, the address message before it was handled too.
+    ASSERT_EQ(RunProgram({"ip", "link", "set", "dev", peer->LocalName(), "alias", "marked"}, 0, &output), 0) << output;
+    ASSERT_TRUE(core_->Journal().WaitFor(
+        [&](const std::vector<std::string>& entries) { return reported(entries) > earlier; }, 10000));
+    EXPECT_GT(core->CountsForTesting().adapterChanges, before.adapterChanges);
+    EXPECT_EQ(core->CountsForTesting().tables, before.tables) << "tables applied for changes that changed nothing";
+    EXPECT_FALSE(Probe(0, 8000));
+    EXPECT_TRUE(Probe(1, 8000));
+
+    PeerNamespace zoned("corvane-veth3", 3);
+    ASSERT_TRUE(zoned.Ready()) << zoned.Failure();
+    ASSERT_TRUE(core->WaitForCountsForTesting(
+        [&](const Firewall::Core::AppliesForTesting& counts) { return counts.tables > before.tables; }, 10s));
+    Descriptor local(ListenTcp(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), "0.0.0.0", 9003));
+    Descriptor fromZoned(zoned.Socket(AF_INET, SOCK_STREAM));
+    EXPECT_FALSE(ConnectTcp(fromZoned.Get(), zoned.LocalAddress(), 9003, 2000)) << "the new adapter's zone";
+    EXPECT_FALSE(Probe(0, 8000));
+}
+
+// What a deny rule learned of its path's files outlives an update that keeps the rule (the same path and
+// direction), wherever the rule now stands in the list: a program that renamed its file is still denied after
+// another rule is put before it.
+TEST_P(PerApplicationTest, ADeniedProgramThatRenamedItsFileStaysDeniedAfterAnUpdateThatKeepsItsRule) {
+    AddProgramRule(0, FW_ACTION_DENY);
+    Update();
+    RunningProbe running(programs_[0], peer_->PeerAddress(), 8000);
+    ASSERT_FALSE(running.Connects());
+    ASSERT_TRUE(running.RenamesItsFile());
+    ASSERT_FALSE(running.Connects()) << "renamed, before the update";
+
+    void* unrelated = FwCore_CreateRule(core_->Handle(), nullptr);
+    FwIRule_setAction(unrelated, FW_ACTION_DENY);
+    FwIRule_setProtocol(unrelated, 6);
+    const _FwPortRange ports = Ports(9999, 9999);
+    FwIContainer_FwPortRange_Add(FwIRule_getRemotePorts(unrelated), &ports);
+    FwCore_LockRules(core_->Handle());
+    FwIContainer_FwIRule_Insert(FwCore_getRuleList(core_->Handle()), unrelated, 0);
+    FwCore_UnlockRules(core_->Handle());
+    FwIRule_Destroy(unrelated);
+    Update();
+
+    EXPECT_FALSE(running.Connects()) << "the running process";
+    EXPECT_NE(RunProgram({programs_[0] + "-moved", peer_->PeerAddress(), "8000"}), 0) << "a fresh process";
+    EXPECT_TRUE(Probe(1, 8000)) << "another program";
+}
+
 TEST_P(PerApplicationTest, AProgramsConnectionIsJudgedBeforeTheProxiesRedirectAndTheirMarkPasses) {
     Descriptor proxy(ListenTcp(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), "127.0.0.1", 9100));
     ASSERT_GE(proxy.Get(), 0);
@@ -479,7 +672,13 @@ TEST_P(PerApplicationTest, AProgramsConnectionIsJudgedBeforeTheProxiesRedirectAn
 TEST_P(PerApplicationTest, WithoutAQueueReaderQueuedTrafficPassesWhileZonesStillDecide) {
     PeerNamespace zoned("corvane-veth1", 1);
     ASSERT_TRUE(zoned.Ready()) << zoned.Failure();
-    ASSERT_TRUE(core_->Journal().WaitForQuietAfter("created " + zoned.LocalName(), 500, 10000));
+    // The profile's adapter is in the engine's list once it was reported.
+    const std::string created = "created " + zoned.LocalName();
+    ASSERT_TRUE(core_->Journal().WaitFor(
+        [&](const std::vector<std::string>& entries) {
+            return std::find(entries.begin(), entries.end(), created) != entries.end();
+        },
+        10000));
     Descriptor local(ListenTcp(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0), "0.0.0.0", 9000));
     const std::string zonedAddress = zoned.PeerAddress();
     core_->AddProfile(zoned.LocalName(), [&](void* profile) {

@@ -26,7 +26,9 @@ int RunProgram(const std::vector<std::string>& arguments, pid_t namespaceOf = 0,
 
 // A second host for packet-filter tests: a process in a network namespace of its own, joined to this namespace
 // by a veth pair. This side gets `localName` with 10.<200 + subnet>.0.1/24, the peer its end (named "eth0" there)
-// with 10.<200 + subnet>.0.2/24 and a default route through this side. Everything goes with the object: the peer
+// with 10.<200 + subnet>.0.2/24 and a default route through this side. Neither end makes an IPv6 address of its
+// own (address generation off), so no duplicate-address detection ends on the pair a second or two later and
+// announces an address change under a test that is already running. Everything goes with the object: the peer
 // process is ended and the pair with it.
 class PeerNamespace {
   public:

@@ -1,6 +1,7 @@
 // The application-level interfaces of the real service, from a copy of the install tree, with two programs on the
 // application interface (this test and a second process): the relays, the language, the incompatible products,
 // the reset, gaming mode, and who may stop the service.
+#include "CallbackRecorded.h"
 #include "InstalledService.h"
 
 #include "CorvaneServiceKernel/IRpcApplication.h"
@@ -91,6 +92,8 @@ class Listener {
         }
         if (reader_.joinable()) reader_.join();
     }
+
+    pid_t Pid() const { return pid_; }
 
     // Ends the program at once, as a program that crashes leaves its connections.
     void Kill() {
@@ -219,6 +222,9 @@ TEST_F(ApplicationIntegration, TwoProgramsOnTheRealServiceFromRelaysToTheStop) {
     callbackServer.start();
     auto application = Client<Kernel::IRpcApplication>();
     RCF::createCallbackConnection(application, callbackServer);
+    // Both programs' callbacks recorded before the first relay: the service records them after its answer.
+    ASSERT_TRUE(WaitForCallbackRecorded<Kernel::IRpcApplication>());
+    ASSERT_TRUE(WaitForCallbackRecorded<Kernel::IRpcApplication>(other.Pid()));
 
     // The relays reach both programs unchanged, the caller included.
     application.Start();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CallbackRecorded.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "DemoClient.h"
@@ -96,6 +97,8 @@ class ScanningProgram {
         callbackServer_.start();
         scanner.Identify(processId, programPath);
         RCF::createCallbackConnection(scanner, callbackServer_);
+        // The service records the connection after its answer: a scan started before would begin unheard.
+        EXPECT_TRUE(WaitForCallbackRecorded<CorvaneServiceKernel::IRpcScanner>());
     }
 
     // Starts a custom scan of the folder, as the desktop's custom scan page sets it up, and waits for its end: the

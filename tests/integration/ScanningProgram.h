@@ -9,6 +9,8 @@
 #include "RCF/ScriptedServant.h"
 #include "StringHelper/StringHelper.h"
 
+#include <gtest/gtest.h>
+
 #include <boost/filesystem/path.hpp>
 
 #include <unistd.h>

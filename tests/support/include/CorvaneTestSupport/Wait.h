@@ -23,20 +23,4 @@ bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 std::optional<std::string> WaitForLines(const boost::filesystem::path& file, std::size_t lines = 1,
                                         std::chrono::milliseconds limit = std::chrono::seconds(20));
 
-// Reads a value until it is what is wanted, and returns the last value read: for a count or a state that a server
-// changes on its own thread after it answered the call that caused it. Compare the result with what was wanted, so
-// a failure shows what the server held instead.
-template <class Read, class Wanted>
-auto WaitForValue(Read read, Wanted wanted, std::chrono::milliseconds limit = std::chrono::seconds(20))
-    -> decltype(read()) {
-    auto value = read();
-    PollUntil(
-        [&] {
-            value = read();
-            return static_cast<bool>(wanted(value));
-        },
-        limit);
-    return value;
-}
-
 }  // namespace CorvaneTestSupport

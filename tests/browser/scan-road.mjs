@@ -23,7 +23,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { StepFailure, actAndAwaitSnapshot, expectPageFitsWindow, headerTexts, launchChromium, masked, readAddress,
-         requestOfTheTest, stepTimeout, until } from './view.mjs';
+         readWhileShown, requestOfTheTest, stepTimeout, until } from './view.mjs';
 
 const usage = 'usage: node scan-road.mjs <address or address file> <sample folder> <screenshot folder> ' +
               '[<planted files> [<tray\'s address file> [<request folder>]]]';
@@ -235,20 +235,27 @@ try {
         note();
     });
     await at('#scan-custom-start-scan').click();
+    // The wait that loses the race ends by its time-out later: it settles quietly rather than as an unhandled
+    // rejection that would end the road.
     const first = await Promise.race([
-        at('#scan-scanning').waitFor({ state: 'visible' }).then(() => 'scanning'),
-        at('#scan-summary').waitFor({ state: 'visible' }).then(() => 'summary'),
+        at('#scan-scanning').waitFor({ state: 'visible' }).then(() => 'scanning', () => null),
+        at('#scan-summary').waitFor({ state: 'visible' }).then(() => 'summary', () => null),
     ]);
     // The scanning page is kept only when it was there before and after the capture: pages never come back.
     if (first === 'scanning') {
         const image = await page.screenshot({ fullPage: true });
-        if (await at('#scan-scanning').isVisible()) {
+        // The counters read in the same step that finds the page still there, so a scan that ends now leaves no read
+        // waiting for a page that has gone.
+        const counters = await readWhileShown(page, '#scan-scanning', (scanning) =>
+            ['#scan-scanning-files-scanned', '#scan-scanning-threats-found'].map(
+                (selector) => scanning.querySelector(selector)?.textContent.trim() ?? ''));
+        if (counters) {
             await snap('scanning', image);
             step = 'the scanning page fits the window and shows its counters';
-            await expectPageFitsWindow(page, 'the scanning page');
-            const counters = [await text('#scan-scanning-files-scanned'), await text('#scan-scanning-threats-found')];
             if (!counters.every((counter) => /^[0-9]+$/.test(counter)))
                 throw new StepFailure(`the counters read ${JSON.stringify(counters)}`);
+            if (!(await expectPageFitsWindow(page, 'the scanning page', '#scan-scanning')))
+                console.log('scan road: the scanning page passed before its width was measured');
         } else {
             console.log('scan road: the scanning page passed before its screenshot was taken');
         }

@@ -33,6 +33,21 @@ export async function until(what, condition, describe, timeout = stepTimeout) {
     }
 }
 
+// Reads what a page shows in one step, while it shows it: `read(element, arg)` runs in the page on the element the
+// selector names (inside the desktop's window), and its result comes back only when the element was there and drawn
+// at that moment; null when it was not. A check that the element is visible followed by a read of its parts is two
+// steps, and a page that goes by itself (a short scan's scanning page) can leave between them, so the read would wait
+// for an element that is gone.
+export async function readWhileShown(page, selector, read, arg) {
+    // One expression evaluated as it stands (the page's own policy forbids making code from text inside it).
+    const seen = await page.evaluate(`(() => {
+        const element = document.querySelector(${JSON.stringify(`#corvane-window ${selector}`)});
+        if (!element || element.getClientRects().length === 0) return null;
+        return { value: (${read.toString()})(element, ${JSON.stringify(arg ?? null)}) };
+    })()`);
+    return seen ? seen.value : null;
+}
+
 // Acts on the page and waits until the view has applied a snapshot made after the act, so what is read next is the
 // model's answer and not what the browser drew by itself.
 export async function actAndAwaitSnapshot(page, action) {
@@ -99,9 +114,15 @@ export async function requestOfTheTest(folder, name, timeout = stepTimeout) {
 
 // No page is wider than the window: the document's width is the window's, and the desktop's own window holds its
 // content without scrolling sideways (a long path or address wraps or is cut, it never widens the page). Fails
-// naming the page and the widest element that sticks out.
-export async function expectPageFitsWindow(page, name) {
-    const seen = await page.evaluate(() => {
+// naming the page and the widest element that sticks out. With `whileShown` (a selector in the desktop's window) the
+// page is measured only in the step that finds that element drawn, and false tells that it had gone (a page that
+// goes by itself); true when the page was measured and fits.
+export async function expectPageFitsWindow(page, name, whileShown) {
+    const seen = await page.evaluate((whileShown) => {
+        if (whileShown) {
+            const shown = document.querySelector(`#corvane-window ${whileShown}`);
+            if (!shown || shown.getClientRects().length === 0) return null;
+        }
         const root = document.documentElement;
         const inner = document.getElementById('corvane-window');
         const limit = root.clientWidth;
@@ -116,9 +137,11 @@ export async function expectPageFitsWindow(page, name) {
             inner: inner ? inner.scrollWidth - inner.clientWidth : 0,
             widest: widest ? `${widest.what} reaches ${Math.round(widest.right)} px` : '',
         };
-    });
+    }, whileShown ?? null);
+    if (!seen) return false;
     if (seen.document > seen.window || seen.inner > 1)
         throw new StepFailure(`${name} is ${seen.document} px wide in a window of ${seen.window} px` +
                               `${seen.inner > 1 ? `, its content ${seen.inner} px wider than the desktop's window` : ''}` +
                               `${seen.widest ? ` (${seen.widest})` : ''}`);
+    return true;
 }

@@ -1,6 +1,7 @@
 // The application-level interfaces of the real service, from a copy of the install tree, with two programs on the
 // application interface (this test and a second process): the relays, the language, the incompatible products,
 // the reset, gaming mode, and who may stop the service.
+#include "CallbackRecorded.h"
 #include "InstalledService.h"
 
 #include "CorvaneServiceKernel/IRpcApplication.h"
@@ -90,6 +91,8 @@ class Listener {
         }
         if (reader_.joinable()) reader_.join();
     }
+
+    pid_t Pid() const { return pid_; }
 
     // Ends the program at once, as a program that crashes leaves its connections.
     void Kill() {
@@ -233,6 +236,9 @@ TEST_F(ApplicationIntegration, TwoProgramsOnTheRealServiceFromRelaysToTheStop) {
     OwnProgram program;
     Received& own = program.received;
     Kernel::RcfClient<Kernel::IRpcApplication>& application = program.client;
+    // Both programs' callbacks recorded before the first relay: the service records them after its answer.
+    ASSERT_TRUE(WaitForCallbackRecorded<Kernel::IRpcApplication>());
+    ASSERT_TRUE(WaitForCallbackRecorded<Kernel::IRpcApplication>(other.Pid()));
 
     // The relays reach both programs unchanged, the caller included.
     application.Start();
@@ -550,6 +556,9 @@ TEST_F(ApplicationIntegration, ShowAndRestoreRequestsReachOnlyTheCallersOwnProgr
     Kernel::RcfClient<Kernel::IRpcApplication>& application = program.client;
     NobodyProgram nobody(TestClient, {"listen"});
     ASSERT_TRUE(nobody.received.WaitFor("ready"));
+    // Both listeners recorded before the first request: the service records a callback connection after its answer.
+    ASSERT_TRUE(WaitForCallbackRecorded<Kernel::IRpcApplication>());
+    ASSERT_TRUE(WaitForCallbackRecorded<Kernel::IRpcApplication>(nobody.Pid()));
 
     EXPECT_EQ(CallAsNobody("ShowPage", "2"), 0);
     EXPECT_EQ(CallAsNobody("ShowLightbox", "3"), 0);

@@ -3,6 +3,7 @@
 // its callback, the library loaded in a test's own process, and the command line's updateapp.
 #include "InstalledService.h"
 
+#include "CallbackRecorded.h"
 #include "ConsoleRun.h"
 #include "CorvaneApplicationUpdater/IDirector.h"
 #include "CorvaneApplicationUpdater/IParameters.h"
@@ -150,6 +151,7 @@ TEST_F(ApplicationUpdaterIntegration, TheServicesCheckReachesTheProgramsAFailedC
     callbackServer.bind<Kernel::IRpcApplicationUpdaterSignal>(receiver);
     callbackServer.start();
     RCF::createCallbackConnection(updater, callbackServer);
+    ASSERT_TRUE(WaitForCallbackRecorded<Kernel::IRpcApplicationUpdater>());
 
     EnqueueAnUpdate(server_);
     // The start-up check may still be running, and refuses a second one meanwhile: ask until one is under way.

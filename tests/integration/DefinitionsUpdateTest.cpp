@@ -1,6 +1,7 @@
 // The definitions update through the real service: the updater module downloads from the loopback definitions
 // server in this process, the kernel creates or reloads the anti-malware engine from the new folder, and the
 // scans go through it. The service is started from a copy of the install tree without any definitions.
+#include "CallbackRecorded.h"
 #include "ConsoleRun.h"
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
@@ -118,7 +119,8 @@ std::vector<std::string> Phases(const std::vector<std::string>& events) {
     return phases;
 }
 
-// The program's updater connection with its callbacks.
+// The program's updater connection with its callbacks, once the service has recorded them (`recorded`): it
+// records the connection after its answer, and an update started before would tell its start to no one.
 struct Updater {
     explicit Updater(UpdaterEvents& events)
         : client(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcDefinitionsUpdater>())),
@@ -140,6 +142,7 @@ struct Updater {
         callbackServer.start();
         client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
         RCF::createCallbackConnection(client, callbackServer);
+        recorded = WaitForCallbackRecorded<Kernel::IRpcDefinitionsUpdater>();
     }
     void Start() { client.Start(); }
     std::vector<std::string> WaitForEndOf(UpdaterEvents& events) { return events.WaitForEnd(); }
@@ -149,6 +152,7 @@ struct Updater {
     RCF::ScriptedServant<Kernel::IRpcDefinitionsUpdaterSignal> receiver;
     RCF::RcfServer callbackServer;
     std::vector<double> positions;
+    bool recorded = false;
 };
 
 class DefinitionsUpdateTest : public ::testing::Test {
@@ -220,6 +224,13 @@ class DefinitionsUpdateTest : public ::testing::Test {
         return detected;
     }
 
+    // A new updater connection of this program, once the service has recorded its callbacks.
+    ::testing::AssertionResult ConnectUpdater() {
+        updater_ = std::make_unique<Updater>(events_);
+        if (updater_->recorded) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the service did not record the updater's callback connection";
+    }
+
     static std::optional<std::int32_t> Stored(bool engine) {
         auto location = DefinitionsLocationType::loc1;
         const bool found = engine ? Locations::LoadBdEngineDefsLocation(
@@ -268,7 +279,7 @@ TEST_F(DefinitionsUpdateTest, TheServiceGetsItsDefinitionsThroughTheUpdaterAndKe
         }
     }));
     EXPECT_FALSE(scanner.Initialized()) << "no definitions yet";
-    updater_ = std::make_unique<Updater>(events_);
+    ASSERT_TRUE(ConnectUpdater());
 
     // The first update: the engine is created from loc2, and the folders nothing uses are gone.
     EXPECT_EQ(Phases(Update()), (std::vector<std::string>{"Started 0", "Downloading", "Applying", "Done"}));
@@ -325,7 +336,7 @@ TEST_F(DefinitionsUpdateTest, AServiceKilledDuringADownloadScansWithTheOldSetAnd
     ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([] { return Stored(true) == 1; }));
 
     {
-        updater_ = std::make_unique<Updater>(events_);
+        ASSERT_TRUE(ConnectUpdater());
         // A file the engine does not read, large enough for a slow download.
         Publish(2, "8.2.0", {{"large.dat", std::string(2 << 20, 'x')}});
         CorvaneDefinitionsServer::Faults slow;
@@ -362,7 +373,7 @@ TEST_F(DefinitionsUpdateTest, AServiceKilledDuringADownloadScansWithTheOldSetAnd
     EXPECT_EQ(scanner.DefinitionsVersion(), L"8.1.0");
 
     // The next update succeeds, and one folder is left in use.
-    updater_ = std::make_unique<Updater>(events_);
+    ASSERT_TRUE(ConnectUpdater());
     EXPECT_EQ(Phases(Update()), (std::vector<std::string>{"Started 0", "Downloading", "Applying", "Done"}));
     EXPECT_EQ(scanner.DefinitionsVersion(), L"8.2.0");
     EXPECT_EQ(Stored(false), 0);
@@ -428,6 +439,8 @@ struct ScheduleProgram {
             }
         }));
         RCF::createCallbackConnection(client, callbackServer);
+        // Recorded after the answer: a change made before would be announced to no one.
+        EXPECT_TRUE(WaitForCallbackRecorded<Kernel::IRpcDefinitionsUpdaterScheduler>());
     }
 
     const RCF::RcfInitDeinit framework;
@@ -558,7 +571,7 @@ TEST_F(DefinitionsUpdateTest, NobodyCannotStopARunAndARunThatCannotStoreItsLocat
         const pid_t stopper = StopAsNobodyUntilToldOtherwise(input);
         ASSERT_GT(stopper, 0);
         ::close(input[0]);
-        updater_ = std::make_unique<Updater>(events_);
+        ASSERT_TRUE(ConnectUpdater());
         // The service's own run ends after its location is stored: its final callback is not this test's run's.
         std::this_thread::sleep_for(std::chrono::seconds(1));
         events_.Clear();

@@ -4,6 +4,7 @@
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "CryptHelper/MD5.h"
 #include "RCF/RcfInitDeinit.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
@@ -140,6 +141,21 @@ pid_t ProcessOf(const fs::path& program) {
         if (!error && executable == program) return static_cast<pid_t>(std::stol(name));
     }
     return 0;
+}
+
+bool WaitForCallbackRecorded(pid_t service, pid_t program, const std::string& signal, std::size_t count,
+                             std::chrono::milliseconds limit) {
+    const std::wstring line = L"Callback connection of process " + std::to_wstring(program) + L" recorded for " +
+                              std::wstring(signal.begin(), signal.end());
+    return CorvaneTestSupport::PollUntil(
+        [&] {
+            const std::vector<ServiceProgramsTestSupport::LogEntry> log =
+                ServiceProgramsTestSupport::ReadProgramLog("CorvaneService", service);
+            return static_cast<std::size_t>(std::count_if(log.begin(), log.end(), [&](const auto& entry) {
+                       return entry.message.find(line) != std::wstring::npos;
+                   })) >= count;
+        },
+        limit);
 }
 
 RunningService::RunningService(fs::path installFolder) : installFolder_(std::move(installFolder)) {

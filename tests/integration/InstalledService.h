@@ -54,6 +54,14 @@ std::size_t ResidentBytes(pid_t pid);
 // The process running the program at that path, 0 when none does.
 pid_t ProcessOf(const boost::filesystem::path& program);
 
+// Waits until the service process `service` has recorded `count` callback connections of the process `program`
+// for the callback interface `signal` ("IRpcScannerSignal"), as its log tells; false when it had not within the
+// limit. The service answers the request for a callback connection before it records the connection on the
+// connection's thread, so a test that acts at once (starts an update, asks for a check) could raise events that
+// miss it.
+bool WaitForCallbackRecorded(pid_t service, pid_t program, const std::string& signal, std::size_t count = 1,
+                             std::chrono::milliseconds limit = std::chrono::seconds(60));
+
 // Identifies the client as this process running `program` once the service answers on its interface (the socket
 // appears when the service binds it and answers once it listens); false when it has not within a minute.
 template <class Client>
@@ -150,6 +158,8 @@ class NobodyProgram {
     NobodyProgram& operator=(const NobodyProgram&) = delete;
 
     void End();
+    // The program's process: the one that identifies itself to the service.
+    pid_t Pid() const { return pid_; }
 
     Received received;
 

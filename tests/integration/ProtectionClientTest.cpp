@@ -3,6 +3,7 @@
 // answers for modules that cannot start and the outside switches kept across restarts; as root, in a file system
 // watched in a mount namespace of the test's own, the on-access switches with their callbacks, the history, and
 // what a user outside the administrators' group may not do.
+#include "CallbackRecorded.h"
 #include "ConsoleRun.h"
 #include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneServiceKernel/IRpcAvcEngine.h"
@@ -133,6 +134,8 @@ class ProtectionProgram {
     void Open(Kernel::RcfClient<Interface>& client) {
         client.Identify(static_cast<std::uint32_t>(::getpid()), ProgramPath);
         RCF::createCallbackConnection(client, server_);
+        // The service records the connection after its answer; what it tells before would miss the program.
+        EXPECT_TRUE(WaitForCallbackRecorded<Interface>());
     }
 
     void Receive(Callbacks& callbacks) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CallbackRecorded.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "DemoClient.h"
@@ -7,6 +8,8 @@
 #include "RCF/RcfServer.h"
 #include "RCF/ScriptedServant.h"
 #include "StringHelper/StringHelper.h"
+
+#include <gtest/gtest.h>
 
 #include <boost/filesystem/path.hpp>
 
@@ -100,6 +103,8 @@ class ScanningProgram {
         callbackServer_.start();
         scanner.Identify(processId, programPath);
         RCF::createCallbackConnection(scanner, callbackServer_);
+        // The service records the connection after its answer: a scan started before would begin unheard.
+        EXPECT_TRUE(WaitForCallbackRecorded<CorvaneServiceKernel::IRpcScanner>());
     }
 
     // Starts a custom scan of the folder, as the desktop's custom scan page sets it up, and waits for its end: the

@@ -5,6 +5,7 @@
 // as 127.0.0.2, a second host for parental control. In place: the engine's test signature database, an anti-phishing
 // list with its location record, a malware-URL list row, a host category file, and WebProtection.db with parental
 // control on.
+#include "CallbackRecorded.h"
 #include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneTestSupport/NetworkNamespace.h"
@@ -282,6 +283,8 @@ class WebProgram {
         server_.start();
         client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
         RCF::createCallbackConnection(client, server_);
+        // The service records the connection after its answer; what it tells before would miss the program.
+        EXPECT_TRUE(WaitForCallbackRecorded<Kernel::IRpcWebProtection>());
     }
 
     Kernel::RcfClient<Kernel::IRpcWebProtection> client;

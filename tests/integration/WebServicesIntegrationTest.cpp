@@ -1,5 +1,6 @@
 // The notice interface of the real service, from a copy of the install tree, with the notice service played by the
 // loopback test server that the web-service settings file names.
+#include "CallbackRecorded.h"
 #include "InstalledService.h"
 
 #include "CorvaneServiceKernel/IRpcNotice.h"
@@ -110,6 +111,7 @@ TEST_F(WebServicesIntegration, NoticesThroughTheRealServiceAndAStopThatDoesNotWa
     callbackServer.bind<Kernel::IRpcNoticeSignal>(receiver);
     callbackServer.start();
     RCF::createCallbackConnection(notice, callbackServer);
+    ASSERT_TRUE(WaitForCallbackRecorded<Kernel::IRpcNotice>());
 
     server.Enqueue("/notices.asmx", Notice());
     notice.CheckForNotice("de");
@@ -158,6 +160,7 @@ TEST_F(WebServicesIntegration, PromotionsThroughTheRealService) {
     callbackServer.bind<Kernel::IRpcPromoSignal>(receiver);
     callbackServer.start();
     RCF::createCallbackConnection(promo, callbackServer);
+    ASSERT_TRUE(WaitForCallbackRecorded<Kernel::IRpcPromo>());
 
     SoapTestServer::Answer offer;
     offer.body = SoapTestServer::Fixture(CORVANE_PROMO_FIXTURES "/promo-soap11.xml");

@@ -2,6 +2,7 @@
 #include "COMHelper/CoInitializeGuard.h"
 #include "CorvaneCommon/ComponentId.h"
 #include "CorvaneCommon/ProductFolder.h"
+#include "CorvaneTestSupport/RunRoot.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "ExceptionHelper/Exception.h"
@@ -27,7 +28,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +45,35 @@ mode_t ModeOf(const boost::filesystem::path& path) {
     struct stat status {};
     EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
     return status.st_mode & 07777;
+}
+
+// What the calling shell exported for a private service of one's own reaches no test: the test main removes every
+// CORVANE_ setting it inherited but the suite's own switch and what a test hands to a test program it runs.
+TEST(TestMain, InheritedSettingsAreRemovedButTheSuitesOwn) {
+    // What this run's main set is put back afterwards.
+    std::vector<std::string> names;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text(*entry);
+        if (text.rfind("CORVANE_", 0) == 0) names.push_back(text.substr(0, text.find('=')));
+    }
+    std::vector<std::unique_ptr<ScopedEnvironment>> runs;
+    for (const std::string& name : names)
+        runs.push_back(std::make_unique<ScopedEnvironment>(name, std::string(std::getenv(name.c_str()))));
+    const ScopedEnvironment keep("CORVANE_KEEP_TEST_FOLDERS", "1");
+    const ScopedEnvironment handOver("CORVANE_TEST_HANDED_OVER", "/run/sockets");
+    const ScopedEnvironment listen("CORVANE_POP3_PROXY_LISTEN", "127.0.0.1:110");
+    const ScopedEnvironment empty("CORVANE_ON_ACCESS_MOUNTS", "");
+    const ScopedEnvironment data("CORVANE_COMMON_APPDATA", "/exported/appdata");
+    const ScopedEnvironment other("XDG_CONFIG_HOME", "/exported/config");
+
+    CorvaneTestSupport::ClearInheritedSettings();
+
+    for (const char* gone : {"CORVANE_POP3_PROXY_LISTEN", "CORVANE_ON_ACCESS_MOUNTS", "CORVANE_COMMON_APPDATA",
+                             "CORVANE_RPC_DIR", "CORVANE_DEFINITIONS_SERVER"})
+        EXPECT_EQ(std::getenv(gone), nullptr) << gone;
+    EXPECT_STREQ(std::getenv("CORVANE_KEEP_TEST_FOLDERS"), "1");
+    EXPECT_STREQ(std::getenv("CORVANE_TEST_HANDED_OVER"), "/run/sockets");
+    EXPECT_STREQ(std::getenv("XDG_CONFIG_HOME"), "/exported/config") << "only CORVANE_ settings go";
 }
 
 TEST(Special, FoldersComeFromTheSettingsAndXdg) {

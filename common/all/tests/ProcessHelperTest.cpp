@@ -4,6 +4,7 @@
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "ExceptionHelper/Exception.h"
 #include "Platform/Shell.h"
 #include "StringHelper/StringHelper.h"
@@ -218,9 +219,8 @@ TEST(ProcessHelper, InterruptedWaitPropagatesTheInterruptionAndEndsTheChild) {
             interrupted = true;
         }
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!boost::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline)
-        boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
+    // The shell creates the marker before it writes the number: its line says the program runs.
+    EXPECT_TRUE(CorvaneTestSupport::WaitForLines(marker));
     worker.interrupt();
     worker.join();
     EXPECT_TRUE(interrupted);
@@ -244,8 +244,7 @@ TEST(ProcessHelper, InterruptedWaitWithoutTerminateLeavesNoZombie) {
         }
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!boost::filesystem::exists(marker) && std::chrono::steady_clock::now() < deadline)
-        boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
+    EXPECT_TRUE(CorvaneTestSupport::WaitForLines(marker));
     worker.interrupt();
     worker.join();
     const auto pid = static_cast<pid_t>(std::stoul(ReadFile(marker)));

@@ -152,6 +152,9 @@ TEST_F(ConnectionTest, ConnectingIdentifiesAroundTheCallbackConnectionAndALiveCo
     connection.Connect();
     EXPECT_EQ(connection.Client(), client);
     EXPECT_EQ(Sequence<IRpcScanner>().size(), 3u);
+    // The service answers the callback request before it takes the connection over on its own thread: its count
+    // is waited for, then it must stay at the one connection.
+    ASSERT_TRUE(fake_->WaitForCallbackClients<IRpcScanner>(1));
     EXPECT_EQ(fake_->CallbackClients<IRpcScanner>(), 1u);
     EXPECT_TRUE(Errors().empty());
 }

@@ -4,6 +4,8 @@
 #include "BrowserViewTestClient.h"
 #include "MarkupFrameTestSupport.h"
 
+#include "CorvaneTestSupport/Wait.h"
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/filesystem/operations.hpp>
 
@@ -21,6 +23,7 @@
 #include <future>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 namespace MarkupFrameTest {
@@ -115,10 +118,7 @@ class BrowserViewTest : public PageTest {
         const intrusive_ptr<IGuiLoop> loop = factory_->GetGuiLoop();
         loopThread_ = std::thread([loop] { loop->Run(); });
         if (!expectServer) return;
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!boost::filesystem::exists(AddressFile()) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(10ms);
-        std::ifstream file(AddressFile().string());
+        std::istringstream file(CorvaneTestSupport::WaitForLines(AddressFile(), 1, 10s).value_or(std::string()));
         std::getline(file, address_);
         std::smatch match;
         const std::regex form("http://127\\.0\\.0\\.1:([0-9]+)/#token=([0-9a-f]{64})");

@@ -5,6 +5,7 @@
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "Logger/LoggerHolder.h"
 #include "Platform/Shell.h"
 #include "RecordingLogger.h"
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -194,11 +196,10 @@ class WebInstaller : public ApplicationUpdate {
         if (!signer.empty()) authority_.Issue(signer).Sign(installer_);
     }
 
-    // Whether the installer left its mark within a few seconds (it runs detached).
-    bool Ran() const {
-        for (int i = 0; i < 500 && !boost::filesystem::exists(mark_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return boost::filesystem::exists(mark_);
+    // The line the installer marked within a few seconds (it runs detached), nullopt when it left none. Its mark is
+    // created before its line is written, so only the whole line says it ran and how.
+    std::optional<std::string> Ran() const {
+        return CorvaneTestSupport::WaitForLines(mark_, 1, std::chrono::seconds(5));
     }
 
     boost::shared_ptr<RecordingShell> UseShell(int result) const {
@@ -225,8 +226,7 @@ TEST_F(WebInstaller, ASignedInstallerStartsPlainlyWithoutArguments) {
     const Result result = Run(update_);
     EXPECT_TRUE(result.checked);
     EXPECT_EQ(result.output, listing_ + "Running web installer...\n");
-    ASSERT_TRUE(Ran());
-    EXPECT_EQ(CorvaneTestSupport::ReadFile(mark_), "ran with 0 arguments\n");
+    EXPECT_EQ(Ran(), "ran with 0 arguments\n");
     EXPECT_TRUE(shell->Elevated().empty());
 }
 
@@ -308,7 +308,7 @@ TEST_F(WebInstaller, AnInstallerThatFailsItsChecksIsNeverStarted) {
         EXPECT_TRUE(result.checked);
         EXPECT_EQ(result.output, listing_ + "Couldn't run web installer: " + c.reason);
     }
-    EXPECT_FALSE(Ran());
+    EXPECT_EQ(Ran(), std::nullopt);
     EXPECT_TRUE(shell->Elevated().empty());
 }
 

@@ -2,6 +2,7 @@
 
 #include "CorvaneCommon/ProductFolder.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "FakeService/FakeService.h"
 #include "InstalledService.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
@@ -170,14 +171,11 @@ TEST_F(DesktopProgramTest, AStubTrayInTheFolderIsStartedOnce) {
     fs::permissions(tray, fs::owner_all);
     Started first(StartProgram(Program()));
     ASSERT_TRUE(StartedBy(first.child.Pid()));
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(marker); }));
+    // The stand-in's shell creates the marker before it writes its line.
+    ASSERT_EQ(CorvaneTestSupport::WaitForLines(marker), "started\n");
     ::kill(first.child.Pid(), SIGTERM);
     EXPECT_EQ(WaitForExit(first.child), 0);
-    std::ifstream lines(marker.string());
-    std::string line;
-    std::size_t starts = 0;
-    while (std::getline(lines, line)) ++starts;
-    EXPECT_EQ(starts, 1u);
+    EXPECT_EQ(CorvaneTestSupport::ReadFile(marker), "started\n") << "one start only";
 }
 
 }  // namespace

@@ -2,15 +2,16 @@
 
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/filesystem/path.hpp>
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
-#include <thread>
 
 namespace CorvaneDesktopTests {
 
@@ -36,17 +37,10 @@ class UpdaterProduct {
     // The record's lines joined by "|", once it holds a whole line; empty when it did not within five seconds. The
     // recorder's shell creates the file before it writes the line, so the file's being there is not enough.
     static std::string Read(const boost::filesystem::path& record) {
-        const auto whole = [&] {
-            boost::system::error_code error;
-            if (!boost::filesystem::exists(record, error)) return false;
-            std::ifstream file(record.string());
-            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            return !text.empty() && text.back() == '\n';
-        };
-        for (int i = 0; i < 500 && !whole(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream file(record.string());
+        const std::optional<std::string> lines = CorvaneTestSupport::WaitForLines(record, 1, std::chrono::seconds(5));
+        std::istringstream text(lines.value_or(std::string()));
         std::string all, line;
-        while (std::getline(file, line)) all += (all.empty() ? "" : "|") + line;
+        while (std::getline(text, line)) all += (all.empty() ? "" : "|") + line;
         return all;
     }
 };

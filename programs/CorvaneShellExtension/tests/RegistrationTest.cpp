@@ -8,6 +8,7 @@
 #include "CorvaneCommon/LocalizationOptions.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
+#include "CorvaneTestSupport/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -298,9 +299,8 @@ TEST_F(RegistrationTest, TheDesktopEntryLaunchedAsAFileManagerDoesHandsTheHandle
         {"launch", (data_ / "applications" / "CorvaneShellExtension.desktop").string(), chosen.string(), "/etc"});
     ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
     // gio leaves the handler running on its own.
-    for (int wait = 0; wait < 200 && (!fs::exists(received_) || Lines(Read(received_)).size() < 3); ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    EXPECT_EQ(Lines(Read(received_)), (std::vector<std::string>{"--scan", chosen.string(), "/etc"}));
+    EXPECT_EQ(Lines(CorvaneTestSupport::WaitForLines(received_, 3, std::chrono::seconds(5)).value_or(std::string())),
+              (std::vector<std::string>{"--scan", chosen.string(), "/etc"}));
 }
 
 TEST_F(RegistrationTest, TheEntriesReadBackGroupByGroupAndEachCommandNamesTheHandlerAndScan) {

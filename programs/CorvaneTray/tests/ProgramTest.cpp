@@ -4,6 +4,7 @@
 #include "CorvaneTestSupport/PrivateSessionBus.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "CorvaneTestSupport/TestPanel.h"
+#include "CorvaneTestSupport/Wait.h"
 #include "FakeService/FakeService.h"
 #include "InstallCopy.h"
 #include "InstalledService.h"
@@ -112,8 +113,7 @@ TEST_F(TrayProgramTest, WithItsOwnBrowserViewTheTrayRunsOnWithoutASessionBusAndE
     EXPECT_TRUE(StartedBy(pid));
     // The tray's view, not the desktop's inherited address: its address file names a port of its own choosing.
     const fs::path addressFile = SystemHelper::SessionLock::Folder() / ("browser-view-" + std::to_string(pid));
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(addressFile); }, 20s));
-    const std::string address = CorvaneTestSupport::ReadFile(addressFile);
+    const std::string address = CorvaneTestSupport::WaitForLines(addressFile, 1, 20s).value_or("no address file");
     EXPECT_EQ(address.rfind("http://127.0.0.1:", 0), 0u);
     EXPECT_EQ(address.find("http://127.0.0.1:1/"), std::string::npos);
     ::kill(pid, SIGTERM);
@@ -144,13 +144,7 @@ TEST_F(TrayProgramTest, OnThePanelTheIconFollowsTheServiceActivatesTheDesktopAnd
 
     panel_->CallItem(item, "Activate");
     // The stand-in desktop's shell creates the file before it writes the line.
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            return fs::exists(Starts()) && !CorvaneTestSupport::ReadFile(Starts()).empty() &&
-                   CorvaneTestSupport::ReadFile(Starts()).back() == '\n';
-        },
-        20s));
-    EXPECT_EQ(CorvaneTestSupport::ReadFile(Starts()), "start:\n");
+    EXPECT_EQ(CorvaneTestSupport::WaitForLines(Starts(), 1, 20s), "start:\n");
 
     // The menu as the panel reads it: the model's items; a click on quick scan starts one for this tray.
     fake_.Reply<IRpcScanner::Method::Initialized>(true);

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +16,28 @@ namespace {
 
 void Set(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
 
+// What the caller may set for the suite itself; no program under test reads them.
+const char* const SuiteSwitches[] = {"CORVANE_KEEP_TEST_FOLDERS"};
+// What a test hands to a test program it runs itself (this program again as `nobody`, given the sockets of the
+// service the test started): only test code reads these.
+constexpr char HandOverPrefix[] = "CORVANE_TEST_";
+
 }  // namespace
+
+void ClearInheritedSettings() {
+    constexpr char Prefix[] = "CORVANE_";
+    std::vector<std::string> inherited;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* const equals = std::strchr(*entry, '=');
+        if (std::strncmp(*entry, Prefix, sizeof Prefix - 1) != 0 || !equals) continue;
+        const std::string name(*entry, static_cast<std::size_t>(equals - *entry));
+        bool kept = name.compare(0, sizeof HandOverPrefix - 1, HandOverPrefix) == 0;
+        for (const char* own : SuiteSwitches) kept = kept || name == own;
+        if (!kept) inherited.push_back(name);
+    }
+    // Collected first: unsetting while walking the environment would move the entries under the walk.
+    for (const std::string& name : inherited) ::unsetenv(name.c_str());
+}
 
 std::string CreateRunRoot() {
     const char* tmp = std::getenv("TMPDIR");

@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
     // First thing, before any thread starts: a namespace is entered by the whole process only while it has one
     // thread.
     CorvaneTestSupport::RecordStartingNetworkNamespace();
+    // Nothing exported in the calling shell (a private service's folders, a proxy's address) reaches a test: what a
+    // program under test reads is set below, by the fixture or by the test.
+    CorvaneTestSupport::ClearInheritedSettings();
 #ifdef CORVANE_TEST_NETWORK_NAMESPACE
     if (::geteuid() == 0) {
         std::string error;

@@ -138,7 +138,12 @@ class SignalsEmiterImpl {
         client.processPath = identity->processPath;
         client.sessionId = ProcessHelper::Process::SessionId(processId);
         client.user = IdentityOf(session->getPeerCredentials());
+        const std::string name = client.client->getClientStub().getInterfaceName();
         clients[processId] = std::move(client);
+        // The program heard of its callback connection before it was recorded here: from this line on it gets the
+        // events, so a program's first callbacks can be told from lost ones.
+        CORVANE_LOG(L"CorvaneServiceKernel", Logger::LevelInfo,
+                    L"Callback connection of process " << processId << L" recorded for " << StringHelper::ToWide(name));
     }
 
     // The process id that Identify recorded on the connection whose call the calling thread serves. Throws

@@ -9,4 +9,10 @@ namespace CorvaneTestSupport {
 // run starts writes anywhere else or reaches the network. Returns the root; ends the program when it cannot be made.
 std::string CreateRunRoot();
 
+// Removes every CORVANE_ setting the run inherited from the shell that started it, but the suite's own switch
+// (CORVANE_KEEP_TEST_FOLDERS) and what a test hands to a test program it runs itself (CORVANE_TEST_...), so that a
+// setting exported for a private service of one's own changes no result: each test program and each program a test
+// starts reads only what the test main, the fixture or the test itself set.
+void ClearInheritedSettings();
+
 }  // namespace CorvaneTestSupport

@@ -50,23 +50,64 @@
 // Serve order, X(Name): the PIN code interface first, the one every program connects to first, and so a
 // program never finds another interface served without it; the application interface last, so that a program that
 // reaches it finds every other one served. Between them, the order the kernel's start-up log has always shown.
-#define CORVANE_REMOTE_INTERFACES_SERVE_ORDER(X)                                                                       \
-    X(PinCode)                                                                                                         \
-    X(ApplicationUpdater)                                                                                              \
-    X(GamingMode)                                                                                                      \
-    X(Reset) X(Time) X(DefinitionsUpdater) X(DefinitionsUpdaterScheduler) X(IgnoreList) X(Quarantine)                  \
-        X(ScannerHistory) X(Scanner) X(ScannerScheduler) X(RealTimeProtectionHistory) X(RealTimeProtection)            \
-            X(Incompatibles) X(EmailProtection) X(WebProtection) X(NetworkProtection) X(Promo) X(Feedback) X(Halvenet) \
-                X(NotificationCenter) X(Notice) X(AvcEngine) X(Application)
+// Both orders are written one name a line, outside the formatter, which re-flows such lists on each pass.
+// clang-format off
+#define CORVANE_REMOTE_INTERFACES_SERVE_ORDER(X) \
+    X(PinCode)                                   \
+    X(ApplicationUpdater)                        \
+    X(GamingMode)                                \
+    X(Reset)                                     \
+    X(Time)                                      \
+    X(DefinitionsUpdater)                        \
+    X(DefinitionsUpdaterScheduler)               \
+    X(IgnoreList)                                \
+    X(Quarantine)                                \
+    X(ScannerHistory)                            \
+    X(Scanner)                                   \
+    X(ScannerScheduler)                          \
+    X(RealTimeProtectionHistory)                 \
+    X(RealTimeProtection)                        \
+    X(Incompatibles)                             \
+    X(EmailProtection)                           \
+    X(WebProtection)                             \
+    X(NetworkProtection)                         \
+    X(Promo)                                     \
+    X(Feedback)                                  \
+    X(Halvenet)                                  \
+    X(NotificationCenter)                        \
+    X(Notice)                                    \
+    X(AvcEngine)                                 \
+    X(Application)
+// clang-format on
 
 // Stop order, X(Name): the application interface first, while every other interface still serves (its server
 // object tells the connected programs that the service closes); the PIN code interface last. Between them,
 // the serve order, except that real-time protection's history goes just before the PIN code.
-#define CORVANE_REMOTE_INTERFACES_STOP_ORDER(X)                                                                    \
-    X(Application)                                                                                                 \
-    X(ApplicationUpdater)                                                                                          \
-    X(GamingMode)                                                                                                  \
-    X(Reset) X(Time) X(DefinitionsUpdater) X(DefinitionsUpdaterScheduler) X(IgnoreList) X(Quarantine)              \
-        X(ScannerHistory) X(Scanner) X(ScannerScheduler) X(RealTimeProtection) X(Incompatibles) X(EmailProtection) \
-            X(WebProtection) X(NetworkProtection) X(Promo) X(Feedback) X(Halvenet) X(NotificationCenter) X(Notice) \
-                X(AvcEngine) X(RealTimeProtectionHistory) X(PinCode)
+// clang-format off
+#define CORVANE_REMOTE_INTERFACES_STOP_ORDER(X) \
+    X(Application)                              \
+    X(ApplicationUpdater)                       \
+    X(GamingMode)                               \
+    X(Reset)                                    \
+    X(Time)                                     \
+    X(DefinitionsUpdater)                       \
+    X(DefinitionsUpdaterScheduler)              \
+    X(IgnoreList)                               \
+    X(Quarantine)                               \
+    X(ScannerHistory)                           \
+    X(Scanner)                                  \
+    X(ScannerScheduler)                         \
+    X(RealTimeProtection)                       \
+    X(Incompatibles)                            \
+    X(EmailProtection)                          \
+    X(WebProtection)                            \
+    X(NetworkProtection)                        \
+    X(Promo)                                    \
+    X(Feedback)                                 \
+    X(Halvenet)                                 \
+    X(NotificationCenter)                       \
+    X(Notice)                                   \
+    X(AvcEngine)                                \
+    X(RealTimeProtectionHistory)                \
+    X(PinCode)
+// clang-format on

@@ -22,10 +22,9 @@ corvane_compile_alone(modules/CorvanePinCode src/DirectorImpl.cpp src/Migration.
 corvane_compile_alone(modules/CorvaneQuarantine src/RecordImpl.cpp)
 corvane_compile_alone(modules/CorvaneScanner src/PendingDeletions.cpp src/ScannerImpl.cpp)
 corvane_compile_alone(modules/CorvaneStatistics src/StatisticsFiles.cpp)
-# The interface servers' bindings, each a few seconds of compiling, in four files (in one, 57 s of processor time, it
-# was the build's longest step): in a batch they would add up again.
-corvane_compile_alone(service/CorvaneServiceKernel src/Rpc/RpcHandles.cpp src/Rpc/RpcHandlesProtection.cpp
-    src/Rpc/RpcHandlesScanning.cpp src/Rpc/RpcHandlesUpdates.cpp)
+# The interface servers' bindings, each a few seconds of compiling, are shared out among files of their own by the
+# kernel's Hosting.cmake, which compiles them alone (in one file, 57 s of processor time, they were the build's
+# longest step): in a batch they would add up again.
 corvane_compile_alone(service/CorvaneServiceKernel
     src/Rpc/RpcDefinitionsUpdater.cpp src/Rpc/RpcDefinitionsUpdaterScheduler.cpp src/Rpc/RpcReset.cpp
     src/Rpc/RpcPinCode.cpp src/Rpc/RpcRealTimeProtectionHistory.cpp src/Rpc/RpcScannerHistory.cpp

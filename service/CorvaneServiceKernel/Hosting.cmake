@@ -1,6 +1,42 @@
 # The kernel's remote-call hosting: the 25 interface servers on their sockets, the identification of the programs
 # and their callback connections. Server objects that do not serve their module yet stand in for it; those that
 # do reach the modules through the kernel's module set.
+# The interface table names every interface once; its rows give the server objects' sources and the batches of
+# the interface servers' steps (RpcHandlesSteps.h): a server's binding takes seconds to compile, so the rows are
+# shared out among a few files, compiled alone (one file of them all was the build's longest step, one batch of
+# 25 files would add them up again), each with the headers of its own rows' server objects only.
+set(corvane_interface_table ${CMAKE_CURRENT_SOURCE_DIR}/include/CorvaneServiceKernel/RemoteInterfaces.h)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${corvane_interface_table})
+file(READ ${corvane_interface_table} corvane_interface_rows)
+string(REPLACE "\\\n" " " corvane_interface_rows "${corvane_interface_rows}")
+string(REGEX MATCHALL "X\\([A-Za-z]+, *[A-Za-z]+Rpc, *[ABCN], *[A-Za-z]+\\)" corvane_interface_rows
+    "${corvane_interface_rows}")
+set(corvane_interface_batches 4)
+set(corvane_server_objects)
+set(corvane_interface_steps)
+set(corvane_interface_index 0)
+foreach(row IN LISTS corvane_interface_rows)
+    string(REGEX REPLACE "^X\\(([A-Za-z]+),.*" "\\1" name "${row}")
+    list(APPEND corvane_server_objects src/Rpc/Rpc${name}.cpp)
+    math(EXPR batch "${corvane_interface_index} % ${corvane_interface_batches}")
+    string(APPEND corvane_interface_includes_${batch} "#include \"Rpc/Rpc${name}.h\"\n")
+    string(REGEX REPLACE "^X" "CORVANE_RPC_HANDLES_DEFINE_STEPS" steps "${row}")
+    string(APPEND corvane_interface_steps_${batch} "${steps}\n")
+    math(EXPR corvane_interface_index "${corvane_interface_index} + 1")
+endforeach()
+# In name order, which fixes the batches of four the server objects compile in.
+list(SORT corvane_server_objects)
+math(EXPR corvane_interface_last "${corvane_interface_batches} - 1")
+foreach(batch RANGE ${corvane_interface_last})
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/generated/RpcHandles${batch}.cpp)
+    set(content "// Written by Hosting.cmake from the interface table (RemoteInterfaces.h).\n#include \"Rpc/RpcHandlesSteps.h\"\n")
+    string(APPEND content "${corvane_interface_includes_${batch}}\n${corvane_interface_steps_${batch}}")
+    # Written only when it changes, so that a new configuration does not rebuild the servers.
+    file(CONFIGURE OUTPUT ${file} CONTENT "${content}" @ONLY)
+    list(APPEND corvane_interface_steps ${file})
+endforeach()
+set_source_files_properties(${corvane_interface_steps} src/Rpc/RpcHandles.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+
 corvane_static_library(CorvaneServiceKernelHosting
     SOURCES
         src/Notifications/NotificationBaseImpl.cpp
@@ -11,34 +47,8 @@ corvane_static_library(CorvaneServiceKernelHosting
         src/Rpc/CallerIdentity.cpp
         src/Rpc/CallerView.cpp
         src/Rpc/RpcHandles.cpp
-        src/Rpc/RpcHandlesProtection.cpp
-        src/Rpc/RpcHandlesScanning.cpp
-        src/Rpc/RpcHandlesUpdates.cpp
-        src/Rpc/RpcApplication.cpp
-        src/Rpc/RpcApplicationUpdater.cpp
-        src/Rpc/RpcAvcEngine.cpp
-        src/Rpc/RpcDefinitionsUpdater.cpp
-        src/Rpc/RpcDefinitionsUpdaterScheduler.cpp
-        src/Rpc/RpcEmailProtection.cpp
-        src/Rpc/RpcFeedback.cpp
-        src/Rpc/RpcGamingMode.cpp
-        src/Rpc/RpcHalvenet.cpp
-        src/Rpc/RpcIgnoreList.cpp
-        src/Rpc/RpcIncompatibles.cpp
-        src/Rpc/RpcNetworkProtection.cpp
-        src/Rpc/RpcNotice.cpp
-        src/Rpc/RpcNotificationCenter.cpp
-        src/Rpc/RpcPinCode.cpp
-        src/Rpc/RpcPromo.cpp
-        src/Rpc/RpcQuarantine.cpp
-        src/Rpc/RpcRealTimeProtection.cpp
-        src/Rpc/RpcRealTimeProtectionHistory.cpp
-        src/Rpc/RpcReset.cpp
-        src/Rpc/RpcScanner.cpp
-        src/Rpc/RpcScannerHistory.cpp
-        src/Rpc/RpcScannerScheduler.cpp
-        src/Rpc/RpcTime.cpp
-        src/Rpc/RpcWebProtection.cpp
+        ${corvane_interface_steps}
+        ${corvane_server_objects}
         src/ProductEdition.cpp
     PUBLIC_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR}/src
     LINK

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CorvaneServiceKernel/RemoteInterfaces.h"
+
 #include <boost/shared_ptr.hpp>
 
 namespace CorvaneServiceKernel {
@@ -8,56 +10,11 @@ class Modules;
 template <class Data, class Object>
 class RPCServer;
 
-struct RpcApplicationUpdaterData;
-class RpcApplicationUpdater;
-struct RpcGamingModeData;
-class RpcGamingMode;
-struct RpcResetData;
-class RpcReset;
-struct RpcTimeData;
-class RpcTime;
-struct RpcDefinitionsUpdaterData;
-class RpcDefinitionsUpdater;
-struct RpcDefinitionsUpdaterSchedulerData;
-class RpcDefinitionsUpdaterScheduler;
-struct RpcIgnoreListData;
-class RpcIgnoreList;
-struct RpcQuarantineData;
-class RpcQuarantine;
-struct RpcScannerHistoryData;
-class RpcScannerHistory;
-struct RpcScannerData;
-class RpcScanner;
-struct RpcScannerSchedulerData;
-class RpcScannerScheduler;
-struct RpcRealTimeProtectionData;
-class RpcRealTimeProtection;
-struct RpcIncompatiblesData;
-class RpcIncompatibles;
-struct RpcEmailProtectionData;
-class RpcEmailProtection;
-struct RpcWebProtectionData;
-class RpcWebProtection;
-struct RpcNetworkProtectionData;
-class RpcNetworkProtection;
-struct RpcPromoData;
-class RpcPromo;
-struct RpcFeedbackData;
-class RpcFeedback;
-struct RpcHalvenetData;
-class RpcHalvenet;
-struct RpcNotificationCenterData;
-class RpcNotificationCenter;
-struct RpcNoticeData;
-class RpcNotice;
-struct RpcAvcEngineData;
-class RpcAvcEngine;
-struct RpcRealTimeProtectionHistoryData;
-class RpcRealTimeProtectionHistory;
-struct RpcPinCodeData;
-class RpcPinCode;
-struct RpcApplicationData;
-class RpcApplication;
+#define CORVANE_RPC_HANDLES_DECLARE(Name, member, attach, creator) \
+    struct Rpc##Name##Data;                                        \
+    class Rpc##Name;
+CORVANE_REMOTE_INTERFACES(CORVANE_RPC_HANDLES_DECLARE)
+#undef CORVANE_RPC_HANDLES_DECLARE
 
 // The kernel's 25 interface servers. Constructing the set brings the interfaces up one by one, in a fixed order
 // that ends with the application interface: a program that reaches it finds every other interface served.
@@ -79,61 +36,20 @@ class RpcHandles {
     RpcHandles(const RpcHandles&) = delete;
     RpcHandles& operator=(const RpcHandles&) = delete;
 
-    boost::shared_ptr<RPCServer<RpcApplicationUpdaterData, RpcApplicationUpdater>> applicationUpdaterRpc;
-    boost::shared_ptr<RPCServer<RpcGamingModeData, RpcGamingMode>> gamingModeRpc;
-    boost::shared_ptr<RPCServer<RpcResetData, RpcReset>> resetRpc;
-    boost::shared_ptr<RPCServer<RpcTimeData, RpcTime>> timeRpc;
-    boost::shared_ptr<RPCServer<RpcDefinitionsUpdaterData, RpcDefinitionsUpdater>> definitionsUpdaterRpc;
-    boost::shared_ptr<RPCServer<RpcDefinitionsUpdaterSchedulerData, RpcDefinitionsUpdaterScheduler>>
-        definitionsUpdaterSchedulerRpc;
-    boost::shared_ptr<RPCServer<RpcIgnoreListData, RpcIgnoreList>> ignoreListRpc;
-    boost::shared_ptr<RPCServer<RpcQuarantineData, RpcQuarantine>> quarantineRpc;
-    boost::shared_ptr<RPCServer<RpcScannerHistoryData, RpcScannerHistory>> scannerHistoryRpc;
-    boost::shared_ptr<RPCServer<RpcScannerData, RpcScanner>> scannerRpc;
-    boost::shared_ptr<RPCServer<RpcScannerSchedulerData, RpcScannerScheduler>> scannerSchedulerRpc;
-    boost::shared_ptr<RPCServer<RpcRealTimeProtectionData, RpcRealTimeProtection>> realTimeProtectionRpc;
-    boost::shared_ptr<RPCServer<RpcIncompatiblesData, RpcIncompatibles>> incompatiblesRpc;
-    boost::shared_ptr<RPCServer<RpcEmailProtectionData, RpcEmailProtection>> emailProtectionRpc;
-    boost::shared_ptr<RPCServer<RpcWebProtectionData, RpcWebProtection>> webProtectionRpc;
-    boost::shared_ptr<RPCServer<RpcNetworkProtectionData, RpcNetworkProtection>> networkProtectionRpc;
-    boost::shared_ptr<RPCServer<RpcPromoData, RpcPromo>> promoRpc;
-    boost::shared_ptr<RPCServer<RpcFeedbackData, RpcFeedback>> feedbackRpc;
-    boost::shared_ptr<RPCServer<RpcHalvenetData, RpcHalvenet>> halvenetRpc;
-    boost::shared_ptr<RPCServer<RpcNotificationCenterData, RpcNotificationCenter>> notificationCenterRpc;
-    boost::shared_ptr<RPCServer<RpcNoticeData, RpcNotice>> noticeRpc;
-    boost::shared_ptr<RPCServer<RpcAvcEngineData, RpcAvcEngine>> avcEngineRpc;
-    boost::shared_ptr<RPCServer<RpcRealTimeProtectionHistoryData, RpcRealTimeProtectionHistory>>
-        realTimeProtectionHistoryRpc;
-    boost::shared_ptr<RPCServer<RpcPinCodeData, RpcPinCode>> pinCodeRpc;
-    boost::shared_ptr<RPCServer<RpcApplicationData, RpcApplication>> applicationRpc;
+    // One member per row of the interface table, `<x>Rpc`, in row order.
+#define CORVANE_RPC_HANDLES_MEMBER(Name, member, attach, creator) \
+    boost::shared_ptr<RPCServer<Rpc##Name##Data, Rpc##Name>> member;
+    CORVANE_REMOTE_INTERFACES(CORVANE_RPC_HANDLES_MEMBER)
+#undef CORVANE_RPC_HANDLES_MEMBER
     boost::shared_ptr<Modules> modules;
 
   private:
-    void CreatePinCodeRpc();
-    void CreateApplicationUpdaterRpc();
-    void CreateGamingModeRpc();
-    void CreateResetRpc();
-    void CreateTimeRpc();
-    void CreateDefinittionsUpdaterRpc();
-    void CreateDefinittionsUpdaterSchedulerRpc();
-    void CreateIgnoreListRpc();
-    void CreateQuarantineRpc();
-    void CreateScannerHistoryRpc();
-    void CreateScannerRpc();
-    void CreateScannerSchedulerRpc();
-    void CreateRealTimeProtectionHistoryRpc();
-    void CreateRealTimeProtectionRpc();
-    void CreateIncompatiblesRpc();
-    void CreateEmailProtectionRpc();
-    void CreateWebProtectionRpc();
-    void CreateNetworkProtectionRpc();
-    void CreatePromoRpc();
-    void CreateFeedbackRpc();
-    void CreateHalvenetRpc();
-    void CreateNotificationCenterRpc();
-    void CreateNoticeRpc();
-    void CreateAvcEngineRpc();
-    void CreateApplicationRpc();
+    // Serve<Name>() makes the interface's server and logs it; Stop<Name>() takes it down (RpcHandles.cpp).
+#define CORVANE_RPC_HANDLES_STEPS(Name, member, attach, creator) \
+    void Serve##Name();                                          \
+    void Stop##Name();
+    CORVANE_REMOTE_INTERFACES(CORVANE_RPC_HANDLES_STEPS)
+#undef CORVANE_RPC_HANDLES_STEPS
 };
 
 }  // namespace CorvaneServiceKernel

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CorvaneDesktop/AppManagement/IAppManagementCoordinator.h"
 #include "CorvaneDesktop/AppManagement/ISupportCenter.h"
 #include "CorvaneDesktop/AppManagement/ISupportCenterCoordinator.h"
 #include "CorvaneDesktop/Notifications/INotificationCenterCoordinator.h"
@@ -10,6 +9,7 @@
 #include "CorvaneDesktop/Protection/IRealTimeProtectionCoordinator.h"
 #include "CorvaneDesktop/Protection/IWebProtectionCoordinator.h"
 #include "CorvaneDesktop/Shell/ApplicationView.h"
+#include "CorvaneDesktop/Shell/IAppManagementCoordinator.h"
 #include "CorvaneDesktop/Shell/IFeatures.h"
 #include "CorvaneDesktopTest/PageTestSupport.h"
 #include "MarkupFrame/FrameView.h"

@@ -1,7 +1,7 @@
 // The tray program's entry.
 
 #include "CorvaneCrashHandler/CrashFilter.h"
-#include "CorvaneTray/Main.h"
+#include "CorvaneTray/Start/Main.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "NotificationTestSupport.h"
 
-#include "CorvaneTray/Main.h"
+#include "CorvaneTray/Start/Main.h"
 #include "DllHelper/DllObject.h"
 #include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/ITestDriver.h"

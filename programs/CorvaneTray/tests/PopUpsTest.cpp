@@ -2,8 +2,8 @@
 
 #include "NotificationTestSupport.h"
 
-#include "CorvaneTray/Main.h"
 #include "CorvaneTray/PopUps/PopUpsPresenter.h"
+#include "CorvaneTray/Start/Main.h"
 #include "CorvaneUpdaterKernel/PartnerParametersReader.h"
 #include "MarkupFrame/IElementList.h"
 #include "MarkupFrame/ITestDriver.h"

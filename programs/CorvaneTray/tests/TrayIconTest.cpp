@@ -10,7 +10,7 @@
 #include "CorvaneTestSupport/PrivateSessionBus.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TestPanel.h"
-#include "CorvaneTray/Main.h"
+#include "CorvaneTray/Start/Main.h"
 #include "MarkupFrame/ITestDriver.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -192,8 +192,9 @@ TEST_F(TrayIconTest, EachOpenerStartsTheDesktopWithItsSwitchAndAsksForItsPage) {
     main->ShowRtpHistory();
     main->ShowMainApplicationPinCode();
     main->ShowMainPage();
-    EXPECT_EQ(DesktopStarts(5, 20s), (std::vector<std::string>{"start:", "start:--show-scan", "start:--show-rtp-history",
-                                                              "start:--pin-code-request", "start:"}));
+    EXPECT_EQ(DesktopStarts(5, 20s),
+              (std::vector<std::string>{"start:", "start:--show-scan", "start:--show-rtp-history",
+                                        "start:--pin-code-request", "start:"}));
     std::vector<std::int32_t> pages;
     for (const auto& page : CallArguments<IRpcApplication::Method::ShowPage>()) pages.push_back(std::get<0>(page));
     EXPECT_EQ(pages, (std::vector<std::int32_t>{1, 2, 0}));

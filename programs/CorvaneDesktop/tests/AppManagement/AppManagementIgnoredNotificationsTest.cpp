@@ -3,7 +3,7 @@
 
 #include "PageTree.h"
 
-#include "CorvaneDesktop/AppManagement/IAppManagementCoordinator.h"
+#include "CorvaneDesktop/Shell/IAppManagementCoordinator.h"
 #include "CorvaneDesktop/Shell/IMessageBox.h"
 #include "CorvaneServiceKernel/IRpcNotificationCenter.h"
 #include "RCF/Exception.h"

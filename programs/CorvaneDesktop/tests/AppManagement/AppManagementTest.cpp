@@ -5,9 +5,9 @@
 
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneDesktop/AppManagement/AppManagementView.h"
-#include "CorvaneDesktop/AppManagement/IAppManagementCoordinator.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Pin/IPinManagement.h"
+#include "CorvaneDesktop/Shell/IAppManagementCoordinator.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "Localization/ILocale.h"
 #include "MarkupFrame/IElementList.h"

@@ -2,7 +2,7 @@
 
 #include "CorvaneCommon/RemoteCall.h"
 #include "CorvaneCommon/Translation.h"
-#include "CorvaneTray/Main.h"
+#include "CorvaneTray/IProgram.h"
 #include "DllHelper/Dll.h"
 #include "Logger/Log.h"
 #include "MarkupFrame/Exports.h"

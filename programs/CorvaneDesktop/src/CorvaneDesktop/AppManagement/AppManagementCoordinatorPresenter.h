@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CorvaneDesktop/AppManagement/IAppManagementCoordinator.h"
+#include "CorvaneDesktop/Shell/IAppManagementCoordinator.h"
 #include "MarkupFrame/Presenter.h"
 
 namespace CorvaneDesktop {

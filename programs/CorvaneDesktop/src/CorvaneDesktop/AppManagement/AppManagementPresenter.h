@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CorvaneDesktop/AppManagement/IAppManagement.h"
-#include "CorvaneDesktop/AppManagement/IAppManagementCoordinator.h"
 #include "CorvaneDesktop/Pin/IPinManagement.h"
 #include "CorvaneDesktop/Pin/IPinValidation.h"
+#include "CorvaneDesktop/Shell/IAppManagementCoordinator.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "MarkupFrame/Presenter.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CorvaneDesktop/AppManagement/IAppManagementCoordinator.h"
 #include "CorvaneDesktop/Pin/IPinManagement.h"
 #include "CorvaneDesktop/Pin/IPinValidation.h"
+#include "CorvaneDesktop/Shell/IAppManagementCoordinator.h"
 #include "CorvaneDesktop/Shell/IApplication.h"
 #include "CorvaneDesktop/Shell/IFeatures.h"
 #include "MarkupFrame/Presenter.h"

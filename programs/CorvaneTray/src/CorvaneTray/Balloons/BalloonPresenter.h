@@ -4,7 +4,7 @@
 #include "CorvaneCommon/Detail/GamingModeServerImpl.h"
 #include "CorvaneCommon/RemoteCall.h"
 #include "CorvaneTray/BalloonDisplay.h"
-#include "CorvaneTray/Main.h"
+#include "CorvaneTray/IProgram.h"
 #include "MarkupFrame/Presenter.h"
 
 #include <boost/signals2/connection.hpp>
@@ -63,7 +63,7 @@ class BalloonPresenter : public MarkupFrame::Presenter<Concrete, View> {
                  ? CorvaneCommon::ApplicationServer::Instance()->CallBack()->ConnectClose(Run(&Concrete::HideBalloon))
                  : boost::signals2::connection());
         AttachOwn(view);
-        if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
+        if (const boost::intrusive_ptr<Localization::IDirector> director = Program().LocalizationDirector())
             if (const auto signals = director->Signals())
                 Keep(signals->ConnectLocaleChanged(Run(&Concrete::OnLocaleChanged)));
         Keep(CorvaneCommon::ApplicationServer::Instance()->OnStarted(Run(&Concrete::QueryGamingMode)));

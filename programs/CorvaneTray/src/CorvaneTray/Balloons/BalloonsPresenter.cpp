@@ -46,7 +46,7 @@ void ScanStartedBaloon::AttachOwn(const boost::shared_ptr<View::IScanStartedBalo
     }
     if (view) {
         Keep(view->OnClose(Run(&ScanStartedBaloon::HideBalloon)));
-        Keep(view->OnViewDetails([] { Main::Instance()->ShowScan(); }));
+        Keep(view->OnViewDetails([] { Program().ShowScan(); }));
     }
 }
 
@@ -80,7 +80,7 @@ void ThreatDetectedBaloon::AttachOwn(const boost::shared_ptr<View::IThreatDetect
         Keep(callBack->ConnectThreatDetected(Run(&ThreatDetectedBaloon::OnThreatDetected)));
     if (view) {
         Keep(view->OnClose(Run(&ThreatDetectedBaloon::HideBalloon)));
-        Keep(view->OnViewDetails([] { Main::Instance()->ShowScan(); }));
+        Keep(view->OnViewDetails([] { Program().ShowScan(); }));
     }
 }
 
@@ -108,7 +108,7 @@ void RealTimeProtectionBaloon::AttachOwn(const boost::shared_ptr<View::IRealTime
     }
     if (view) {
         Keep(view->OnClose(Run(&RealTimeProtectionBaloon::HideBalloon)));
-        Keep(view->OnTextClick([] { Main::Instance()->ShowRtpHistory(); }));
+        Keep(view->OnTextClick([] { Program().ShowRtpHistory(); }));
     }
 }
 
@@ -135,7 +135,7 @@ void RealTimeProtectionBaloonError::AttachOwn(const boost::shared_ptr<View::IRea
                          const std::wstring& threatName) { OnScanFailed(action, path, threatName); })));
     if (view) {
         Keep(view->OnClose(Run(&RealTimeProtectionBaloonError::HideBalloon)));
-        Keep(view->OnTextClick([] { Main::Instance()->ShowRtpHistory(); }));
+        Keep(view->OnTextClick([] { Program().ShowRtpHistory(); }));
     }
 }
 

@@ -85,7 +85,7 @@ void AnnouncementBalloon<Concrete, View, Traits>::AttachOwn(const boost::shared_
     if (const auto callBack = Traits::Server::Instance()->CallBack()) Traits::Connect(callBack, *this);
     if (view) {
         this->Keep(view->OnClose(this->Run(&Concrete::HideBalloon)));
-        this->Keep(view->OnViewDetails([] { Main::Instance()->ShowMainPage(); }));
+        this->Keep(view->OnViewDetails([] { Program().ShowMainPage(); }));
     }
 }
 
@@ -134,7 +134,7 @@ void AnnouncementBalloon<Concrete, View, Traits>::Check() {
     CORVANE_LOG_FUNCTION(Component, Traits::CheckFunction, Logger::LevelInfo, Traits::Checking);
     CorvaneCommon::ContainRemoteFailure(Traits::CheckFunction, [] {
         auto client = Traits::Server::Instance()->Client();
-        const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector();
+        const boost::intrusive_ptr<Localization::IDirector> director = Program().LocalizationDirector();
         if (!client || !director) return;
         const boost::intrusive_ptr<Localization::ILocale> locale = director->CurrentLocale();
         if (!locale) return;

@@ -10,7 +10,7 @@
 #include "CorvaneCommon/ProtectionJudgement.h"
 #include "CorvaneCommon/RemoteCall.h"
 #include "CorvaneCommon/Translation.h"
-#include "CorvaneTray/Main.h"
+#include "CorvaneTray/IProgram.h"
 #include "Logger/Log.h"
 
 namespace CorvaneTray {
@@ -26,7 +26,7 @@ void Tray::RegisterPage() { Register(L"Tray"); }
 
 void Tray::AttachEvents(const boost::shared_ptr<View::ITray>& view) {
     subscriptions_.clear();
-    subscriptions_.emplace_back(view->OnTrayEvent(2, Guard([] { Main::Instance()->OpenMainApplication(); })));
+    subscriptions_.emplace_back(view->OnTrayEvent(2, Guard([] { Program().OpenMainApplication(); })));
     subscriptions_.emplace_back(view->OnTrayEvent(3, Guard([this] {
                                                       if (const boost::shared_ptr<View::ITray> shown = GetView())
                                                           shown->ShowPopupMenu();
@@ -96,16 +96,16 @@ void Tray::SetActiveState() {
 }
 
 void Tray::PushCurrentLocale() {
-    const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector();
+    const boost::intrusive_ptr<Localization::IDirector> director = Program().LocalizationDirector();
     if (!director) return;
     const boost::intrusive_ptr<Localization::ILocale> current = director->CurrentLocale();
     if (current) UpdateServiceLocale(current->Id());
 }
 
 void Tray::OnLocaleChangeRequested(std::uint64_t id) {
-    if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
+    if (const boost::intrusive_ptr<Localization::IDirector> director = Program().LocalizationDirector())
         director->SetCurrentLocale(id);
-    Main::RelabelShellEntries(id);
+    Program().RelabelShellEntries(id);
     UpdateServiceLocale(id);
     UpdateJudgement();
 }

@@ -1,6 +1,6 @@
 #include "CorvaneTray/Icon/TrayView.h"
 
-#include "CorvaneTray/Main.h"
+#include "CorvaneTray/IProgram.h"
 #include "Logger/Log.h"
 
 namespace CorvaneTray {

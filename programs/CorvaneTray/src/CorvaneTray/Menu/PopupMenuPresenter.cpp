@@ -11,7 +11,7 @@
 #include "CorvaneCommon/FeatureCondition.h"
 #include "CorvaneCommon/RemoteCall.h"
 #include "CorvaneCommon/Translation.h"
-#include "CorvaneTray/Main.h"
+#include "CorvaneTray/IProgram.h"
 #include "CorvaneTray/Notifier.h"
 #include "Logger/Log.h"
 #include "ProcessHelper/Process.h"
@@ -116,7 +116,7 @@ void PopupMenu::AttachEvents(const boost::shared_ptr<View::IPopupMenu>& view) {
     keep(view->OnStartService(run(&PopupMenu::StartService)));
     keep(view->OnStopService(run(&PopupMenu::StopService)));
 
-    if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
+    if (const boost::intrusive_ptr<Localization::IDirector> director = Program().LocalizationDirector())
         if (const auto signals = director->Signals())
             keep(signals->ConnectLocaleChanged(run(&PopupMenu::OnLocaleChanged)));
 
@@ -221,7 +221,7 @@ void PopupMenu::QuickScan() {
         else
             busy = true;
     });
-    if (busy) Main::Instance()->ShowScan();
+    if (busy) Program().ShowScan();
 }
 
 void PopupMenu::StartService() {
@@ -251,7 +251,7 @@ void PopupMenu::StopService() {
     });
 }
 
-void PopupMenu::OpenApplication() { Main::Instance()->OpenMainApplication(); }
+void PopupMenu::OpenApplication() { Program().OpenMainApplication(); }
 
 void PopupMenu::OnScanStarted() {
     RefreshQuickScanText();
@@ -261,10 +261,10 @@ void PopupMenu::OnScanStarted() {
     });
 }
 
-void PopupMenu::OnPinCodeRequested() { Main::Instance()->ShowMainApplicationPinCode(); }
+void PopupMenu::OnPinCodeRequested() { Program().ShowMainApplicationPinCode(); }
 
 void PopupMenu::OnPinCodeConfirmed(bool confirmed) {
-    if (!confirmed) Main::Instance()->ShowMainApplicationPinCode();
+    if (!confirmed) Program().ShowMainApplicationPinCode();
 }
 
 void PopupMenu::OnLocaleChanged() {

@@ -14,7 +14,7 @@
 #include "CorvaneServiceKernel/NotificationAction.h"
 #include "CorvaneServiceKernel/NotificationType.h"
 #include "CorvaneTray/Connections.h"
-#include "CorvaneTray/Main.h"
+#include "CorvaneTray/IProgram.h"
 #include "Localization/ILocale.h"
 #include "Logger/Log.h"
 #include "ProcessHelper/Process.h"
@@ -62,8 +62,8 @@ void PopUpPresenter<Concrete, View>::PreparePopUp(const boost::shared_ptr<View>&
         if (reason == Notifier::Dismissed) self->HidePopUp();
     }));
     // The whole pop-up is in the tray's browser view, while it runs.
-    if (Main::BrowserViewOn())
-        mirror_->AddAction("details", CorvaneCommon::Translate("Details"), [] { Main::OpenBrowserView(); });
+    if (Program().BrowserViewOn())
+        mirror_->AddAction("details", CorvaneCommon::Translate("Details"), [] { Program().OpenBrowserView(); });
     // A close asked of the window itself (the browser view's close button) is the pop-up's close.
     if (window) Keep(window->ConnectCloseRequest(this->Guard([self] { self->HidePopUp(); })));
 }
@@ -113,7 +113,7 @@ void ThreatsBlocked::AttachEvents(const boost::shared_ptr<View::IThreatsBlocked>
         Keep(callBack->ConnectClose(Guard([this] { HidePopUp(); })));
     if (const auto callBack = CorvaneCommon::ScannerServer::Instance()->CallBack())
         Keep(callBack->ConnectCleanDone(Guard([this](std::uint64_t reportId) { OnCleanDone(reportId); })));
-    if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
+    if (const boost::intrusive_ptr<Localization::IDirector> director = Program().LocalizationDirector())
         if (const auto signals = director->Signals())
             Keep(signals->ConnectLocaleChanged(Guard([this](auto&&...) { OnLocaleChanged(); })));
 }
@@ -193,7 +193,7 @@ void NetworkProtectionRule::AttachEvents(const boost::shared_ptr<View::INetworkP
         Keep(callBack->ConnectPendingVerdictRuleAvailable(Guard([this] { ShowPendingRule(); })));
         Keep(callBack->ConnectRulesChanged(Guard([this] { RefreshPendingRule(); })));
     }
-    if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
+    if (const boost::intrusive_ptr<Localization::IDirector> director = Program().LocalizationDirector())
         if (const auto signals = director->Signals())
             Keep(signals->ConnectLocaleChanged(Guard([this](auto&&...) {
                 if (const auto live = GetView()) live->Refresh();
@@ -266,7 +266,7 @@ std::wstring UpdateUrl::Encode(const std::wstring& value) {
 std::wstring UpdateUrl::Url() {
     try {
         std::wstring culture = L"en";
-        if (const boost::intrusive_ptr<Localization::IDirector> director = Main::Instance()->LocalizationDirector())
+        if (const boost::intrusive_ptr<Localization::IDirector> director = Program().LocalizationDirector())
             if (const boost::intrusive_ptr<Localization::ILocale> locale = director->CurrentLocale())
                 culture = StringHelper::ToWide(locale->Code());
         std::wstring site = CorvaneCommon::MakerSiteUrl::HomePage();

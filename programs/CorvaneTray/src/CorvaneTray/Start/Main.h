@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CorvaneTray/IProgram.h"
 #include "DllHelper/Dll.h"
 #include "Localization/IDirector.h"
 #include "Localization/IParameters.h"
@@ -18,8 +19,6 @@
 
 namespace CorvaneTray {
 
-// The component name of every log line of the tray program, and the name of its log file.
-extern const wchar_t* const Component;
 // The name of the per-session single-instance lock.
 extern const char* const SingleInstanceLockName;
 // The icon's tooltip.
@@ -30,7 +29,7 @@ extern const wchar_t* const ToolTip;
 //
 // Threads: everything runs on the main thread, which runs the user-interface loop; Run starts one signal thread
 // for SIGTERM and SIGINT that only posts the loop's end, and joins it before it returns.
-class Main : public SingletonHelper::RegistryItem<Main> {
+class Main : public SingletonHelper::RegistryItem<Main>, public IProgram {
   public:
     // The whole life of the program; returns its exit code: 0 for a normal end, for a second tray and for a tray
     // that finds no session bus to show its icon on; 1 for a start that failed before the loop ran.
@@ -44,7 +43,7 @@ class Main : public SingletonHelper::RegistryItem<Main> {
     static void RefreshDesktop();
     // Rewrites the scan entries the user registered (those present, nothing new) with the label of that language;
     // a failure is logged at 4000.
-    static void RelabelShellEntries(std::uint64_t localeId);
+    void RelabelShellEntries(std::uint64_t localeId) override;
 
     // The connection set's steps, subscribed to the application connection's signals before any page exists.
     static void ConnectServices();
@@ -66,7 +65,7 @@ class Main : public SingletonHelper::RegistryItem<Main> {
     // The shared language table, then the stored locale, to the director; then the old per-user database goes.
     // Failures are logged at 4000 and the start goes on.
     void InitLocales();
-    boost::intrusive_ptr<Localization::IDirector> LocalizationDirector() const { return director_; }
+    boost::intrusive_ptr<Localization::IDirector> LocalizationDirector() const override { return director_; }
     // A director for the pages' tests, which start no program.
     void SetLocalizationDirectorForTesting(boost::intrusive_ptr<Localization::IDirector> director) {
         director_ = std::move(director);
@@ -76,19 +75,19 @@ class Main : public SingletonHelper::RegistryItem<Main> {
     // ShowMainPage, ShowScan and ShowRtpHistory then ask the service to show page 0, 1 or 2 (when connected).
     // A desktop that cannot be started is logged at 4000; the page request is still sent.
     void ShowMainApplication(const std::wstring& commandLine);
-    void OpenMainApplication();
-    void ShowMainPage();
-    void ShowScan();
-    void ShowRtpHistory();
-    void ShowMainApplicationPinCode();
+    void OpenMainApplication() override;
+    void ShowMainPage() override;
+    void ShowScan() override;
+    void ShowRtpHistory() override;
+    void ShowMainApplicationPinCode() override;
 
     // The tray's own browser view (CORVANE_TRAY_BROWSER_VIEW): the desktop's setting it inherited is dropped, and
     // the tray's becomes the page library's while the registry is made. True when the view is on.
     static bool UseOwnBrowserView();
-    static bool BrowserViewOn();
+    bool BrowserViewOn() const override;
     // Opens the browser view through a launch file (0600, in the runtime folder) that forwards to the view's
     // address with its token, so the token is never on a command line. False when the view is not running.
-    static bool OpenBrowserView();
+    bool OpenBrowserView() override;
 
     // Releases the director while its library is still loaded, then the library.
     void Shutdown() override;

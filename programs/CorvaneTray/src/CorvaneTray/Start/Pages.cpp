@@ -1,4 +1,4 @@
-#include "CorvaneTray/Pages.h"
+#include "CorvaneTray/Start/Pages.h"
 
 #include "CorvaneTray/Balloons/BalloonsPresenter.h"
 #include "CorvaneTray/Balloons/BalloonsView.h"
@@ -9,6 +9,7 @@
 #include "CorvaneTray/Menu/PopupMenuView.h"
 #include "CorvaneTray/PopUps/PopUpsPresenter.h"
 #include "CorvaneTray/PopUps/PopUpsView.h"
+#include "CorvaneTray/Start/Main.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
 
 #include <boost/make_shared.hpp>
@@ -51,6 +52,7 @@ void CreateWindows(const std::vector<boost::shared_ptr<MarkupFrame::IClientFacto
 
 void RegisterPages() {
     static const bool registered = [] {
+        HandProgram(*Main::Instance());
         const auto registry = MarkupFrame::MarkupFrameFactory::Instance();
         registry->RegisterView(L"Tray", [] { return boost::make_shared<View::Tray>(); });
         Presenter::Tray::RegisterPage();

@@ -1,4 +1,4 @@
-#include "CorvaneTray/Main.h"
+#include "CorvaneTray/Start/Main.h"
 
 #include "CorvaneCommon/DesktopLauncher.h"
 #include "CorvaneCommon/Detail/ApplicationServerImpl.h"
@@ -15,7 +15,7 @@
 #include "CorvaneTray/Connections.h"
 #include "CorvaneTray/Icon/ITray.h"
 #include "CorvaneTray/Menu/IPopupMenu.h"
-#include "CorvaneTray/Pages.h"
+#include "CorvaneTray/Start/Pages.h"
 #include "Logger/Log.h"
 #include "Logger/ProgramLogger.h"
 #include "MarkupFrame/MarkupFrameFactory.h"
@@ -30,11 +30,11 @@
 #include <boost/pointer_cast.hpp>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <cstdio>
 #include <exception>
+#include <fstream>
 #include <vector>
 
 #include <fcntl.h>
@@ -88,14 +88,15 @@ int Main::Run() {
     const std::string missingBus = MissingSessionBus();
     // With its own browser view the tray is still of use without a bus: its pop-ups are drawn there.
     if (!missingBus.empty() && !browserView) {
-        CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo,
-                             L"No session bus to show the icon on, the tray ends: " << StringHelper::ToWide(missingBus));
+        CORVANE_LOG_FUNCTION(
+            Component, function, Logger::LevelInfo,
+            L"No session bus to show the icon on, the tray ends: " << StringHelper::ToWide(missingBus));
         return 0;
     }
     return StartTray(logger) ? 0 : 1;
 }
 
-bool Main::BrowserViewOn() {
+bool Main::BrowserViewOn() const {
     const char* value = std::getenv("CORVANE_TRAY_BROWSER_VIEW");
     return value && *value;
 }
@@ -103,7 +104,7 @@ bool Main::BrowserViewOn() {
 bool Main::UseOwnBrowserView() {
     // The page library reads its setting when the registry makes its factory, which happens once, after this.
     ::unsetenv("CORVANE_BROWSER_VIEW");
-    if (!BrowserViewOn()) return false;
+    if (!Instance()->BrowserViewOn()) return false;
     ::setenv("CORVANE_BROWSER_VIEW", std::getenv("CORVANE_TRAY_BROWSER_VIEW"), 1);
     return true;
 }
@@ -145,7 +146,7 @@ bool Main::OpenBrowserView() {
 
 void Main::RefreshDesktop() {
     CORVANE_LOG_FUNCTION(Component, "CorvaneTray::Main::RefreshDesktop", Logger::LevelInfo, L"refrash desktop.");
-    RelabelShellEntries(CorvaneCommon::LocalizationOptions::LoadLocale());
+    Instance()->RelabelShellEntries(CorvaneCommon::LocalizationOptions::LoadLocale());
 }
 
 void Main::RelabelShellEntries(std::uint64_t localeId) {
@@ -189,7 +190,8 @@ void Main::SetWebProtectionDepencies() {
     CORVANE_LOG_FUNCTION(Component, "CorvaneTray::Main::SetWebProtectionDepencies", Logger::LevelInfo,
                          L"SetWebProtectionDependencies");
     if (const auto callBack = CorvaneCommon::WebProtectionServer::Instance()->CallBack())
-        safeBrowsingOnEnabled_ = callBack->ConnectEnabled([](bool enabled) { CorvaneCommon::SafeBrowsing::Enable(enabled); });
+        safeBrowsingOnEnabled_ =
+            callBack->ConnectEnabled([](bool enabled) { CorvaneCommon::SafeBrowsing::Enable(enabled); });
 }
 
 bool Main::StartTray(const boost::shared_ptr<Logger::ILogger>& logger) {
@@ -271,7 +273,8 @@ void Main::InitLocales() {
 
 void Main::ShowMainApplication(const std::wstring& commandLine) {
     const char* const function = "CorvaneTray::Main::ShowMainApplication";
-    CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo, L"show main application. command line=" << commandLine);
+    CORVANE_LOG_FUNCTION(Component, function, Logger::LevelInfo,
+                         L"show main application. command line=" << commandLine);
     try {
         CorvaneCommon::DesktopLauncher::Launch(commandLine);
     } catch (const std::exception& e) {

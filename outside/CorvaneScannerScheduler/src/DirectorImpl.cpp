@@ -2,6 +2,7 @@
 
 #include "CorvaneCommon/ScanMode.h"
 #include "CorvaneScanner/State.h"
+#include "CorvaneScannerScheduler/ScanTimeRange.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 
@@ -91,6 +92,7 @@ void DirectorImpl::Update(const boost::function<void(Schedule&)>& change) {
         }
         schedule_ = after;
         after_ = LocalNow(*clock_);
+        ++version_;
     }
     changed_.notify_all();
     Announce(before, after);
@@ -148,8 +150,9 @@ boost::posix_time::ptime DirectorImpl::ScanTime() { return Current().scanTime; }
 void DirectorImpl::ScanTime(const boost::posix_time::ptime& scanTime) {
     const std::string text = boost::posix_time::to_iso_string(scanTime);
     CORVANE_LOG(Component, Logger::LevelInfo, L"Scan time. Value: " << StringHelper::ToWide(text));
-    if (scanTime.is_special()) {
-        CORVANE_LOG(Component, Logger::LevelWarning, L"Not a scan time: " << StringHelper::ToWide(text));
+    if (!IsSchedulableScanTime(scanTime)) {
+        CORVANE_LOG(Component, Logger::LevelWarning,
+                    L"Not a scan time the schedule can keep: " << StringHelper::ToWide(text));
         return;
     }
     Update([&](Schedule& schedule) { schedule.scanTime = scanTime; });
@@ -188,25 +191,35 @@ void DirectorImpl::QueryMonthDays(std::vector<std::int32_t>& days) {
 void DirectorImpl::Run() {
     boost::unique_lock<boost::mutex> lock(mutex_);
     while (!stopping_) {
+        // The lock is held only to copy the schedule and to wait on `changed_` (which releases it): every setter and
+        // getter gets it at once, whatever the worker computes.
+        const Schedule schedule = schedule_;
+        const boost::posix_time::ptime after = after_;
+        const std::uint64_t version = version_;
         const TimeHelper::Clock::WallTime wallNow = clock_->Now();
+        lock.unlock();
         const boost::posix_time::ptime local = TimeHelper::ToLocalTime(*clock_, wallNow);
         const boost::posix_time::ptime now = TimeHelper::WholeSeconds(local);
-        const boost::posix_time::ptime due = NextScan(schedule_, after_);
-        if (!due.is_special() && now >= due) {
+        const boost::posix_time::ptime due = NextScan(schedule, after);
+        const bool startNow = !due.is_special() && now >= due;
+        // The wall-clock moment as far from now as the local due time, at most an hour on: the clock may be set, or
+        // the zone's offset change, while the worker waits, and the wall-clock wait looks again every second, so a
+        // due scan starts at most a second late. The cut keeps the sum within the clock's count for any due time.
+        const TimeHelper::Clock::WallTime deadline =
+            due.is_special() ? TimeHelper::Clock::WallTime::max()
+                             : wallNow + std::chrono::microseconds(WaitFor(local, due).total_microseconds());
+        lock.lock();
+        // A change made while the worker computed is looked at first: it may have moved the scan or switched it off.
+        if (stopping_ || version != version_) continue;
+        if (startNow) {
             // However late the worker comes (a suspended machine, a clock set forward), one scan starts.
             after_ = now;
-            const CorvaneCommon::ScanType::Enum scanType = schedule_.scanType;
             lock.unlock();
-            StartScheduledScan(scanType);
+            StartScheduledScan(schedule.scanType);
             lock.lock();
             continue;
         }
-        // The wall-clock moment as far from now as the local due time: the clock may be set, or the zone's offset
-        // change, while the worker waits, and the wall-clock wait looks again every second, so a due scan starts
-        // at most a second late.
-        clock_->WaitUntil(lock, changed_,
-                          due.is_special() ? TimeHelper::Clock::WallTime::max()
-                                           : wallNow + std::chrono::microseconds((due - local).total_microseconds()));
+        clock_->WaitUntil(lock, changed_, deadline);
     }
 }
 

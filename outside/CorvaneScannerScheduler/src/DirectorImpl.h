@@ -15,6 +15,7 @@
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
 
+#include <cstdint>
 #include <vector>
 
 namespace CorvaneScannerScheduler {
@@ -24,9 +25,10 @@ namespace Detail {
 // falls due.
 //
 // Threads: the setters and getters run on any thread. The constructor starts the worker; Stop asks it to end,
-// Join and the destructor join it. `mutex_` guards `schedule_`, `store_`, `after_` and `stopping_`; the worker
-// waits on `changed_`, which every change and Stop notify. No lock is held while a signal is raised or the
-// scanner is called.
+// Join and the destructor join it. `mutex_` guards `schedule_`, `store_`, `after_`, `version_` and `stopping_`; the
+// worker waits on `changed_`, which every change and Stop notify. No lock is held while a signal is raised, the
+// scanner is called or the worker works out the next scan (it copies the schedule and looks again when `version_`
+// moved meanwhile).
 class DirectorImpl : public IDirector {
   public:
     // The schedule in the data folder's Options, on the system clock.
@@ -76,6 +78,8 @@ class DirectorImpl : public IDirector {
     // The next scan is the first one due strictly after this time: the start, the last change or the last scan
     // started, so a scan that fell due before is never started again or made up.
     boost::posix_time::ptime after_;
+    // Counts the changes of the schedule.
+    std::uint64_t version_ = 0;
     bool stopping_ = false;
     boost::thread worker_;
 };

@@ -4,6 +4,7 @@
 #include "CorvaneScannerScheduler/Period.h"
 
 #include <boost/date_time/gregorian/greg_date.hpp>
+#include <boost/date_time/posix_time/posix_time_duration.hpp>
 #include <boost/date_time/posix_time/ptime.hpp>
 
 #include <bitset>
@@ -38,7 +39,16 @@ bool IsScanType(std::int64_t value);
 // When the scheduled scan next falls due strictly after `after`: at the scan time's time of day on a day of the
 // period, not before the scan time itself. not_a_date_time when the schedule is off or names no day within
 // the next 400 days (no week day or month day enabled).
+// Any two times the calendar holds give an answer: past the calendar's last day there is no next scan.
 boost::posix_time::ptime NextScan(const Schedule& schedule, const boost::posix_time::ptime& after);
+
+// The longest the worker waits at once before it looks at the clock and the schedule again.
+const boost::posix_time::time_duration LongestWait = boost::posix_time::hours(1);
+
+// How long to wait from `now` for a scan due at `due` (both local times the calendar holds): the time until then,
+// at most LongestWait; zero only when it is due. The result always fits the wall clock's count, however far apart
+// the two times are.
+boost::posix_time::time_duration WaitFor(const boost::posix_time::ptime& now, const boost::posix_time::ptime& due);
 
 }  // namespace Detail
 }  // namespace CorvaneScannerScheduler

@@ -1,6 +1,7 @@
 #include "ScheduleStore.h"
 
 #include "CorvaneCommon/ProductFolder.h"
+#include "CorvaneScannerScheduler/ScanTimeRange.h"
 #include "ExceptionHelper/Exception.h"
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
@@ -98,7 +99,12 @@ Schedule ScheduleStore::Load() {
     try {
         const boost::posix_time::ptime time = boost::posix_time::from_iso_string(scanTime);
         if (time.is_special()) throw std::out_of_range("not a time");
-        schedule.scanTime = time;
+        // A time no wait can reach (an earlier version stored any) would leave the worker nothing to wait for.
+        if (IsSchedulableScanTime(time))
+            schedule.scanTime = time;
+        else
+            CORVANE_LOG(Component, Logger::LevelError,
+                        L"Stored scan time out of range, replaced by the default: " << StringHelper::ToWide(scanTime));
     } catch (const std::exception&) {
         CORVANE_LOG(Component, Logger::LevelError, L"Unreadable stored scan time " << StringHelper::ToWide(scanTime));
     }

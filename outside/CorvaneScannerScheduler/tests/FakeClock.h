@@ -14,7 +14,7 @@ namespace ScannerSchedulerTests {
 
 // A clock the test sets, in a zone at UTC so that its times are the local ones. The scheduler's worker waits on
 // it without a deadline of its own: only a change of the schedule, Stop or a Set wakes it, so nothing a test
-// checks depends on how long anything takes.
+// checks depends on how long anything takes. A wait whose deadline has passed returns at once and is not counted.
 class FakeClock final : public CorvaneTestSupport::TestClock {
   public:
     using TestClock::WaitUntil;
@@ -35,9 +35,12 @@ class FakeClock final : public CorvaneTestSupport::TestClock {
             boost::lock_guard<boost::mutex> own(mutex_);
             waiterMutex_ = lock.mutex();
             waiter_ = &changed;
+            lastDeadline_ = deadline;
+            // A wait that ends at once is no look at the time: the worker may have worked out its deadline from a
+            // time before the last Set, and looks again.
+            if (now_ >= deadline) return;
             ++waits_;
             waited_.notify_all();
-            if (now_ >= deadline) return;
         }
         changed.wait(lock);
     }
@@ -74,8 +77,15 @@ class FakeClock final : public CorvaneTestSupport::TestClock {
         return waited_.wait_for(own, boost::chrono::seconds(20), [&] { return waits_ > waits; });
     }
 
+    // The deadline of the worker's last wait, as a calendar time (+infinity: none).
+    boost::posix_time::ptime LastDeadline() const {
+        boost::lock_guard<boost::mutex> own(mutex_);
+        return lastDeadline_;
+    }
+
   private:
     mutable boost::mutex mutex_;
+    mutable boost::posix_time::ptime lastDeadline_;
     mutable boost::condition_variable waited_;
     boost::posix_time::ptime now_;
     mutable boost::mutex* waiterMutex_ = nullptr;

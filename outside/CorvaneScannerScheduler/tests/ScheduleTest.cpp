@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "CorvaneScannerScheduler/ScanTimeRange.h"
+#include "TimeHelper/Clock.h"
+
 #include <boost/date_time/posix_time/posix_time.hpp>
+
+#include <bitset>
+#include <chrono>
+#include <cstdint>
+#include <random>
 
 #include <string>
 #include <vector>
@@ -13,8 +21,10 @@ namespace ScannerSchedulerTests {
 namespace {
 
 using CorvaneScannerScheduler::Period;
+using CorvaneScannerScheduler::Detail::LongestWait;
 using CorvaneScannerScheduler::Detail::NextScan;
 using CorvaneScannerScheduler::Detail::Schedule;
+using CorvaneScannerScheduler::Detail::WaitFor;
 
 boost::posix_time::ptime Time(const std::string& text) { return boost::posix_time::from_iso_string(text); }
 
@@ -78,6 +88,110 @@ TEST(NextScan, AScheduleThatIsOffOrHasNoTimeNeverFallsDue) {
     Schedule timeless = Make(Period::Daily, "20020131T120000");
     timeless.scanTime = boost::posix_time::ptime(boost::posix_time::not_a_date_time);
     EXPECT_TRUE(NextScan(timeless, Time("20240505T080000")).is_not_a_date_time());
+}
+
+// Every time the scan-time text can name, from the first day the calendar holds to its last microsecond.
+class AnyTime {
+  public:
+    explicit AnyTime(std::uint32_t seed) : random_(seed) {}
+
+    boost::posix_time::ptime operator()() {
+        // Half the draws near the ends and the clock's own limits, where an overflow would show first.
+        static const boost::posix_time::ptime edges[] = {First,
+                                                         Last,
+                                                         Time("19700101T000000"),
+                                                         Time("21991231T235959"),
+                                                         Time("22000101T000000"),
+                                                         Time("22620411T234716"),
+                                                         Time("22620412T000000"),
+                                                         Time("29991231T120000"),
+                                                         Time("16770921T001245")};
+        if (random_() % 2 == 0) {
+            const auto& edge = edges[random_() % (sizeof edges / sizeof edges[0])];
+            const std::int64_t jitter = static_cast<std::int64_t>(random_() % 200000001) - 100000000;
+            const boost::posix_time::ptime moved = edge + boost::posix_time::microseconds(jitter);
+            return moved < First ? First : moved > Last ? Last : moved;
+        }
+        std::uniform_int_distribution<std::int64_t> offset(0, (Last - First).total_microseconds());
+        return First + boost::posix_time::microseconds(offset(random_));
+    }
+
+    std::mt19937_64& Random() { return random_; }
+
+    static const boost::posix_time::ptime First;
+    static const boost::posix_time::ptime Last;
+
+  private:
+    std::mt19937_64 random_;
+};
+
+const boost::posix_time::ptime AnyTime::First = Time("14000101T000000");
+const boost::posix_time::ptime AnyTime::Last = Time("99991231T235959.999999");
+
+TEST(ScanTimeArithmetic, TheEndsOfTheTextsRangeAreWhatTheCalendarHolds) {
+    EXPECT_EQ(boost::posix_time::from_iso_string("14000101T000000"), AnyTime::First);
+    EXPECT_EQ(boost::posix_time::from_iso_string("99991231T235959.999999"), AnyTime::Last);
+    EXPECT_ANY_THROW(boost::posix_time::from_iso_string("13991231T235959"));
+    EXPECT_ANY_THROW(boost::posix_time::from_iso_string("100000101T000000"));
+}
+
+TEST(ScanTimeArithmetic, NoWaitForAFutureTimeEndsAtOnceOrOverflowsTheClock) {
+    AnyTime any(20240505);
+    const TimeHelper::Clock::WallTime wallNow = std::chrono::system_clock::now();
+    for (int round = 0; round < 200000; ++round) {
+        const boost::posix_time::ptime now = any();
+        const boost::posix_time::ptime due = any();
+        const boost::posix_time::time_duration wait = WaitFor(now, due);
+        SCOPED_TRACE(boost::posix_time::to_iso_string(now) + " until " + boost::posix_time::to_iso_string(due));
+        if (due > now) {
+            ASSERT_GT(wait, boost::posix_time::time_duration(0, 0, 0));
+            ASSERT_LE(wait, LongestWait);
+            ASSERT_LE(wait, due - now);
+            // What the worker adds to the wall clock: a deadline after now, within the clock's count.
+            const auto deadline = wallNow + std::chrono::microseconds(wait.total_microseconds());
+            ASSERT_GT(deadline, wallNow);
+            ASSERT_LE(deadline - wallNow, std::chrono::hours(1));
+        } else {
+            ASSERT_EQ(wait, boost::posix_time::time_duration(0, 0, 0));
+        }
+    }
+}
+
+TEST(ScanTimeArithmetic, EveryScheduleOverTheWholeCalendarGivesALaterScanOrNone) {
+    AnyTime any(31122999);
+    for (int round = 0; round < 20000; ++round) {
+        Schedule schedule;
+        schedule.enabled = true;
+        schedule.period = static_cast<Period::Enum>(Period::Daily + any.Random()() % 3);
+        schedule.scanTime = TimeHelper::WholeSeconds(any());
+        schedule.weekDays = std::bitset<Schedule::WeekDays>(any.Random()());
+        schedule.monthDays = std::bitset<Schedule::MonthDays>(any.Random()());
+        const boost::posix_time::ptime after = any.Random()() % 4 == 0 ? AnyTime::Last : any();
+        SCOPED_TRACE(boost::posix_time::to_iso_string(schedule.scanTime) + " after " +
+                     boost::posix_time::to_iso_string(after));
+        boost::posix_time::ptime next;
+        ASSERT_NO_THROW(next = NextScan(schedule, after));
+        if (next.is_not_a_date_time()) continue;
+        ASSERT_GT(next, after);
+        ASSERT_GE(next, schedule.scanTime);
+        ASSERT_EQ(next.time_of_day(), schedule.scanTime.time_of_day());
+        ASSERT_GT(WaitFor(after, next), boost::posix_time::time_duration(0, 0, 0));
+    }
+}
+
+TEST(ScanTimeArithmetic, TheSchedulerTakesTimesFrom1970UpToThe22ndCentury) {
+    const struct {
+        const char* time;
+        bool taken;
+    } cases[] = {
+        {"19691231T235959", false}, {"19700101T000000", true},  {"20240505T120000", true},  {"21991231T235959", true},
+        {"22000101T000000", false}, {"22620412T000000", false}, {"29991231T120000", false}, {"99991231T235959", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CorvaneScannerScheduler::IsSchedulableScanTime(Time(c.time)), c.taken) << c.time;
+    EXPECT_FALSE(CorvaneScannerScheduler::IsSchedulableScanTime(boost::posix_time::ptime()));
+    EXPECT_FALSE(
+        CorvaneScannerScheduler::IsSchedulableScanTime(boost::posix_time::ptime(boost::posix_time::pos_infin)));
 }
 
 }  // namespace

@@ -260,6 +260,45 @@ TEST_F(SchedulerTest, TheFirstRunScanTimeIsNoonOfTheDayTheScheduleWasFirstMade) 
     EXPECT_EQ(reopenOn("20240705T090000"), "20240704T120000");
 }
 
+// A scan time past what the clock can count would leave the worker with a wait that ends at once: it is refused
+// (logged, nothing changes), and one an earlier version stored is replaced by the first-run time at start. A far
+// but valid time is waited for an hour at a time, while every read answers.
+TEST_F(SchedulerTest, ATimeTheClockCannotReachIsRefusedAndAStoredOneReplacedByTheDefault) {
+    ScheduleDaily("20240505T120000");
+    for (const char* time :
+         {"29991231T120000", "22620412T000000", "22000101T000000", "19691231T235959", "99991231T235959"}) {
+        director_->ScanTime(Time(time));
+        EXPECT_EQ(director_->ScanTime(), Time("20240505T120000")) << time;
+    }
+    EXPECT_EQ(logger_->Count(Logger::LevelWarning, L"Not a scan time the schedule can keep"), 5u);
+
+    director_->ScanTime(Time("21991231T235959"));
+    EXPECT_EQ(director_->ScanTime(), Time("21991231T235959"));
+    MoveClockTo("20240505T130000");
+    EXPECT_EQ(clock_->LastDeadline(), Time("20240505T140000")) << "an hour, then it looks again";
+    EXPECT_TRUE(director_->Enabled()) << "a read while the worker waits";
+    EXPECT_TRUE(scanner_.Starts().empty());
+
+    // What an earlier version could store.
+    director_.reset();
+    {
+        sqlitepp::session session((CorvaneCommon::DataFolder() / "Options" / "ScannerScheduler.db").string());
+        session.exec("update schedule set scan_time='29991231T120000' where id=1");
+    }
+    director_ = Open();
+    EXPECT_EQ(boost::posix_time::to_iso_string(director_->ScanTime()), "20240505T120000");
+    EXPECT_TRUE(director_->Enabled()) << "the rest of the schedule is kept";
+    EXPECT_EQ(logger_->Count(Logger::LevelError,
+                             L"Stored scan time out of range, replaced by the default: "
+                             L"29991231T120000"),
+              1u);
+    EXPECT_LE(clock_->LastDeadline(), Time("20240505T140000"));
+    // The replaced schedule runs: the next noon is tomorrow's.
+    MoveClockTo("20240506T115959");
+    clock_->Set(Time("20240506T120000"));
+    EXPECT_TRUE(scanner_.WaitForStarts(1));
+}
+
 TEST_F(SchedulerTest, AFileThatIsNoDatabaseFailsTheModuleAndIsLeftAsItWas) {
     director_.reset();
     const boost::filesystem::path path = CorvaneCommon::DataFolder() / "Options" / "ScannerScheduler.db";

@@ -45,7 +45,8 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     // A value outside the four scan types is refused (logged) and changes nothing.
     virtual void ScanType(CorvaneCommon::ScanType::Enum scanType) = 0;
     virtual boost::posix_time::ptime ScanTime() = 0;
-    // A special value (not-a-date-time, infinity) is refused (logged) and changes nothing.
+    // A time IsSchedulableScanTime does not take (a special value, a time before 1970 or from 2200 on) is refused
+    // (logged) and changes nothing.
     virtual void ScanTime(const boost::posix_time::ptime& scanTime) = 0;
     // A day outside 0-6 (week) or 0-30 (month) is refused (logged) and changes nothing.
     virtual void EnableWeekDay(std::uint64_t day, bool enable) = 0;

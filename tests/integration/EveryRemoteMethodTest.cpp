@@ -146,6 +146,7 @@ struct RootState {
     std::uint64_t report = 0;
     std::uint64_t detection = 0;
     std::wstring record;
+    std::wstring readableRecord;
     std::int32_t historyRecord = 0;
     std::int32_t historyDetail = 0;
     std::uint64_t exclusion = 0;
@@ -217,8 +218,12 @@ std::map<std::string, std::map<std::string, std::string>> WalkArguments(const Ro
     // The quarantine: root's record, restored into nobody's folder.
     set("IRpcQuarantine", 3, {{"", Encode(std::uint32_t{0}, std::uint32_t{100})}});
     set("IRpcQuarantine", 4,
-        {{"", Encode(Kernel::QuarantineRestoreRequests{{root.record, root.nobodysFolder + L"/restored.com"}})}});
-    set("IRpcQuarantine", 5, {{"", Encode(std::vector<std::wstring>{root.record})}});
+        {{"private", Encode(Kernel::QuarantineRestoreRequests{{root.record, root.nobodysFolder + L"/restored.com"}})},
+         {"readable",
+          Encode(Kernel::QuarantineRestoreRequests{{root.readableRecord, root.nobodysFolder + L"/readable.com"}})}});
+    set("IRpcQuarantine", 5,
+        {{"private", Encode(std::vector<std::wstring>{root.record})},
+         {"readable", Encode(std::vector<std::wstring>{root.readableRecord})}});
 
     // Real-time protection: the lowering values, and its history's record of root's file.
     set("IRpcRealTimeProtection", 7, {{"", Encode(CorvaneAntiMalwareEngine::ScanAction::None)}});
@@ -357,8 +362,12 @@ std::vector<Methods::Answer> AsNobody(const std::vector<Call>& calls) {
     return answers;
 }
 
-bool Trivial(const std::string& reply) {
-    return std::all_of(reply.begin(), reply.end(), [](char c) { return c == 0; });
+// Whether root's answer tells something of root's state that nobody's must not repeat: it names root's state, or
+// it is a count above zero or a true (a record that reads empty still carries its fields' defaults).
+bool TellsSomething(const std::string& reply) {
+    if (reply.find(Marker) != std::string::npos) return true;
+    return reply.size() <= sizeof(std::uint64_t) &&
+           std::any_of(reply.begin(), reply.end(), [](char c) { return c != 0; });
 }
 
 std::string Describe(const Call& call) {
@@ -375,8 +384,9 @@ void Check(const Call& call, const Methods::Answer& nobody, const Methods::Answe
     } else if (call.outcome == "filtered") {
         ASSERT_EQ(nobody.kind, Kind::Answered) << what << ": " << Methods::Line(nobody);
         EXPECT_EQ(nobody.reply.find(Marker), std::string::npos) << what << " named root's state to nobody";
-        if (root.kind == Kind::Answered && !Trivial(root.reply))
+        if (root.kind == Kind::Answered && TellsSomething(root.reply)) {
             EXPECT_NE(nobody.reply, root.reply) << what << " gave nobody root's own answer";
+        }
     } else {
         EXPECT_NE(nobody.kind, Kind::LocalError) << what << ": " << Methods::Line(nobody);
         EXPECT_FALSE(nobody.kind == Kind::RemoteError && nobody.errorId == RCF::RcfError_AccessDenied)
@@ -464,6 +474,22 @@ RootState MakeRootState(WatchedService& service, const fs::path& watched) {
         }
         return !root.record.empty() && root.historyDetail != 0;
     })) << "root's file was not quarantined on access";
+
+    // And root's file that every user could read, in a folder every user may list: its record is shown to nobody,
+    // but restoring or deleting it is still root's alone.
+    const fs::path shared = watched / "shared";
+    fs::create_directories(shared);
+    ::chmod(shared.c_str(), 0755);
+    const fs::path readable = shared / "readable.com";
+    CorvaneTestSupport::WriteFile(readable, service.Eicar());
+    ::chmod(readable.c_str(), 0644);
+    EXPECT_TRUE(WaitUntil([&] {
+        std::vector<Kernel::QuarantineRecord> records;
+        quarantine.QueryRecords(0, 100, records);
+        for (const Kernel::QuarantineRecord& record : records)
+            if (StringHelper::ToNarrow(record.Path) == readable.string()) root.readableRecord = record.Id;
+        return !root.readableRecord.empty();
+    })) << "root's readable file was not quarantined on access";
 
     // Root's custom scan of its folder, with real-time protection off so its files stay for the scan to find.
     auto realTime = RootClient<Kernel::IRpcRealTimeProtection>();

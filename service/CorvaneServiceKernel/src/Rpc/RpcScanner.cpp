@@ -475,16 +475,26 @@ void RpcScanner::ResumeScanner() {
 void RpcScanner::StartCleaner(std::uint64_t reportId, std::uint32_t processId) {
     const Detail::CallerIdentity caller = Detail::CurrentCaller();
     if (Detail::IsAdministrator(caller)) {
-        OnCleaner([reportId, processId, &caller](CorvaneScanner::ICleaner& cleaner) {
+        const bool confirmed = EmailCleanConfirmedBy(caller.uid);
+        OnCleaner([reportId, processId, confirmed, &caller](CorvaneScanner::ICleaner& cleaner) {
+            cleaner.ConfirmEmailClean(confirmed);
             cleaner.StartFor(reportId, processId, caller.uid);
         });
         return;
     }
     if (ReportOwner(reportId) != caller.uid)
         Detail::RefuseCaller("IRpcScanner::StartCleaner", caller, L"the report is not of the caller's own scan");
-    OnCleaner([reportId, processId, &caller](CorvaneScanner::ICleaner& cleaner) {
+    const bool confirmed = EmailCleanConfirmedBy(caller.uid);
+    OnCleaner([reportId, processId, confirmed, &caller](CorvaneScanner::ICleaner& cleaner) {
+        cleaner.ConfirmEmailClean(confirmed);
         cleaner.StartAsCaller(reportId, processId, RunCaller(caller));
     });
+}
+
+bool RpcScanner::EmailCleanConfirmedBy(std::uint32_t uid) {
+    std::lock_guard<std::mutex> lock(emailCleanMutex_);
+    const auto answer = emailCleanConfirmed_.find(uid);
+    return answer != emailCleanConfirmed_.end() && answer->second;
 }
 
 std::uint32_t RpcScanner::ReportOwner(std::uint64_t reportId) const {
@@ -507,8 +517,13 @@ void RpcScanner::ResumeCleaner() {
     OnOwnCleaner("IRpcScanner::ResumeCleaner", [](CorvaneScanner::ICleaner& cleaner) { cleaner.Resume(); });
 }
 
+// The cleaner keeps one answer for the machine, which the next clean reads: a user's own answer is given to it only
+// by that user's start, so no other user's answer decides whether e-mails may be lost to a clean (the desktop
+// answers and then starts, two calls another program could come between).
 void RpcScanner::ConfirmEmailClean(bool confirmed) {
-    OnCleaner([confirmed](CorvaneScanner::ICleaner& cleaner) { cleaner.ConfirmEmailClean(confirmed); });
+    const Detail::CallerIdentity caller = Detail::CurrentCaller();
+    std::lock_guard<std::mutex> lock(emailCleanMutex_);
+    emailCleanConfirmed_[caller.uid] = confirmed;
 }
 
 std::wstring RpcScanner::DefinitionsVersion() {

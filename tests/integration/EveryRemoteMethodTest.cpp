@@ -9,7 +9,6 @@
 // root's named, and not root's answer), or open; and root's state reads the same afterwards, except where a row
 // says the method changes the machine's state, which are called last.
 #include "CorvaneCommon/ProductFolder.h"
-#include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "InstalledService.h"
 #include "RCF/RcfInitDeinit.h"
@@ -422,14 +421,7 @@ bool Settle() {
 
 // What the service needs to start e-mail protection and parental control in the watched copy of the install tree.
 void PrepareModules(const fs::path& watched) {
-    namespace Locations = CorvaneDefinitionsUpdater::DefinitionsLocations;
-    const fs::path rules = watched / "install" / "Antispam Engine" / "2.4.4263.0" / "definitions" / "loc1";
-    fs::create_directories(rules);
-    std::ofstream((rules / "antispam.rules").string()) << "body 10 cheap watches\n";
-    Locations::SaveDefsUpdaterDefsLocation(CorvaneDefinitionsUpdater::ComponentType::AntiSpam,
-                                           CorvaneCommon::DefinitionsLocationType::loc1);
-    ::setenv("CORVANE_POP3_PROXY_LISTEN", "127.0.0.1:0", 1);
-    ::setenv("CORVANE_POP3_PROXY_PORT_FILE", (watched / "pop3-port").c_str(), 1);
+    PrepareEmailProtection(watched);
     WriteWebProtectionData(watched / "install");
     sqlitepp::session web((CorvaneCommon::DataFolder() / "Options" / "WebProtection.db").string());
     web.exec("CREATE TABLE IF NOT EXISTS parental_control(option_name TEXT PRIMARY KEY, option_value TEXT)");
@@ -599,7 +591,7 @@ TEST(EveryRemoteMethod, NobodyGetsWhatTheKernelTableSaysOfEveryMethodAgainstRoot
             for (std::size_t i = 0; i < changing.size(); ++i) Check(changing[i], changed[i], {});
             ASSERT_TRUE(Settle());
         },
-        true, std::chrono::seconds(280));
+        true, std::chrono::seconds(170));
 }
 
 }  // namespace

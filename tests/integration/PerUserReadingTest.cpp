@@ -3,7 +3,6 @@
 // quarantine's records, real-time protection's history and its callbacks, and the e-mail safe list, read and changed
 // by a program of `nobody`; the same program with nobody's group as the administrators' group sees everything. And a
 // file name with a line end in it stays within one line of the service's log.
-#include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneServiceKernel/IRpcEmailProtection.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
@@ -143,19 +142,6 @@ void RootAddsToSafeList(const std::string& email) {
     element.Email = StringHelper::ToWide(email);
     RootClient<Kernel::IRpcEmailProtection>().AddToWhiteList(element);
     ASSERT_TRUE(WaitUntil([&] { return SafeListId(email).has_value(); })) << email;
-}
-
-// What e-mail protection needs to start in the watched service's copy of the install tree: the anti-spam engine's
-// rules and its definitions location, and a POP3 listener on a loopback port of its own choosing.
-void PrepareEmailProtection(const fs::path& watched) {
-    namespace Locations = CorvaneDefinitionsUpdater::DefinitionsLocations;
-    const fs::path rules = watched / "install" / "Antispam Engine" / "2.4.4263.0" / "definitions" / "loc1";
-    fs::create_directories(rules);
-    std::ofstream((rules / "antispam.rules").string()) << "body 10 cheap watches\n";
-    Locations::SaveDefsUpdaterDefsLocation(CorvaneDefinitionsUpdater::ComponentType::AntiSpam,
-                                           CorvaneCommon::DefinitionsLocationType::loc1);
-    ::setenv("CORVANE_POP3_PROXY_LISTEN", "127.0.0.1:0", 1);
-    ::setenv("CORVANE_POP3_PROXY_PORT_FILE", (watched / "pop3-port").c_str(), 1);
 }
 
 // A folder of root's that no one else may enter, and a folder of nobody's own, in the watched file system.

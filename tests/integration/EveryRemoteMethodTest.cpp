@@ -590,6 +590,21 @@ TEST(EveryRemoteMethod, NobodyGetsWhatTheKernelTableSaysOfEveryMethodAgainstRoot
             const std::vector<Methods::Answer> changed = AsNobody(changing);
             for (std::size_t i = 0; i < changing.size(); ++i) Check(changing[i], changed[i], {});
             ASSERT_TRUE(Settle());
+
+            // The control: what nobody was refused, root (an administrator) is not, so the refusals are the
+            // caller's, not the arguments'. Identify's claim of another process is refused to everyone; the stops
+            // of the service come last, as they end it.
+            std::vector<Call> refused;
+            for (const Call& call : harmless)
+                if (call.outcome == "13" && call.row->method != "Identify") refused.push_back(call);
+            std::stable_partition(refused.begin(), refused.end(),
+                                  [](const Call& call) { return call.row->interface != "IRpcApplication"; });
+            for (const Call& call : refused) {
+                const Methods::Answer answer = Methods::Call(call.row->interface, call.row->id, call.arguments);
+                EXPECT_FALSE(answer.kind == Methods::Answer::Kind::RemoteError &&
+                             answer.errorId == RCF::RcfError_AccessDenied)
+                    << Describe(call) << " is refused to root too";
+            }
         },
         true, std::chrono::seconds(170));
 }

@@ -115,7 +115,8 @@ inline std::string Unhex(const std::string& text) {
 }
 
 // How a call ended: answered (the reply's result and out-arguments as bytes), refused or failed remotely (the
-// error id), or not carried at all (no such interface, no connection: a local error id, -1 for an unknown name).
+// error id), or not carried at all (no such interface, no connection: a local error id, -1 for an unknown name,
+// NotIdentified when the connection's Identify failed).
 struct Answer {
     enum class Kind { Answered, RemoteError, LocalError } kind = Kind::LocalError;
     int errorId = -1;
@@ -123,12 +124,22 @@ struct Answer {
     std::string text;
 };
 
+// The local error id of a call whose connection could not identify its process.
+constexpr int NotIdentified = -2;
+
 template <class I>
 Answer CallOn(int id, const std::string& arguments) {
     Answer answer;
     try {
         CorvaneServiceKernel::RcfClient<I> client(RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<I>()));
-        client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+        try {
+            client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+        } catch (const RCF::Exception& e) {
+            // Not the method's answer: a refusal here must not pass for the method's own.
+            answer.errorId = NotIdentified;
+            answer.text = e.getErrorString();
+            return answer;
+        }
         RCF::Detail::OutgoingCall call(client.getClientStub(), id, RCF::CallOptions());
         for (const char c : arguments) {
             std::uint8_t byte = static_cast<std::uint8_t>(c);

@@ -11,11 +11,11 @@
 #include "CorvaneServiceKernel/IRpcPinCode.h"
 #include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
 #include "CorvaneServiceKernel/IRpcReset.h"
-#include "RCF/ClientStub.h"
 #include "CorvaneTestSupport/NetworkNamespace.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "Logger/ILogger.h"
+#include "RCF/ClientStub.h"
 #include "RCF/Exception.h"
 #include "RCF/RcfInitDeinit.h"
 #include "RCF/RcfServer.h"
@@ -45,8 +45,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -62,7 +62,6 @@ using ::testing::ElementsAre;
 
 const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 const char* const TestClient = CORVANE_APPLICATION_TEST_CLIENT;
-
 
 // The second program: the test client listening, its lines read as they come.
 class Listener {
@@ -152,6 +151,28 @@ bool ServiceAnswers() {
     }
 }
 
+// A program of the test's own user on the application interface: each callback it gets is a line of `received`,
+// as the test client's listen writes them.
+struct OwnProgram {
+    OwnProgram() {
+        receiver.on<0>([this](const std::wstring& key) { received.Add("Restore " + StringHelper::ToNarrow(key)); });
+        receiver.on<1>([this] { received.Add("Close"); });
+        receiver.on<2>([this](std::uint64_t locale) { received.Add("RequestLocaleChange " + std::to_string(locale)); });
+        receiver.on<3>([this](Kernel::Page::Enum page) { received.Add("ShowPageRequest " + std::to_string(page)); });
+        receiver.on<4>([this](Kernel::Lightbox::Enum lightbox, bool show) {
+            received.Add("ShowLightboxRequest " + std::to_string(lightbox) + " " + std::to_string(show));
+        });
+        callbackServer.bind<Kernel::IRpcApplicationSignal>(receiver);
+        callbackServer.start();
+        RCF::createCallbackConnection(client, callbackServer);
+    }
+
+    Received received;
+    RCF::ScriptedServant<Kernel::IRpcApplicationSignal> receiver;
+    RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
+    Kernel::RcfClient<Kernel::IRpcApplication> client = Client<Kernel::IRpcApplication>();
+};
+
 // The test client run as `nobody`, making one call (with `value` as its argument, when given); its exit status
 // (13: refused).
 int CallAsNobody(const char* method, const char* value = nullptr) {
@@ -205,20 +226,9 @@ TEST_F(ApplicationIntegration, TwoProgramsOnTheRealServiceFromRelaysToTheStop) {
 
     Listener other;
     ASSERT_TRUE(other.received.WaitFor("ready"));
-    Received own;
-    RCF::ScriptedServant<Kernel::IRpcApplicationSignal> receiver;
-    receiver.on<0>([&](const std::wstring& key) { own.Add("Restore " + StringHelper::ToNarrow(key)); });
-    receiver.on<1>([&] { own.Add("Close"); });
-    receiver.on<2>([&](std::uint64_t locale) { own.Add("RequestLocaleChange " + std::to_string(locale)); });
-    receiver.on<3>([&](Kernel::Page::Enum page) { own.Add("ShowPageRequest " + std::to_string(page)); });
-    receiver.on<4>([&](Kernel::Lightbox::Enum lightbox, bool show) {
-        own.Add("ShowLightboxRequest " + std::to_string(lightbox) + " " + std::to_string(show));
-    });
-    RCF::RcfServer callbackServer{RCF::Win32NamedPipeEndpoint()};
-    callbackServer.bind<Kernel::IRpcApplicationSignal>(receiver);
-    callbackServer.start();
-    auto application = Client<Kernel::IRpcApplication>();
-    RCF::createCallbackConnection(application, callbackServer);
+    OwnProgram program;
+    Received& own = program.received;
+    Kernel::RcfClient<Kernel::IRpcApplication>& application = program.client;
 
     // The relays reach both programs unchanged, the caller included.
     application.Start();
@@ -399,7 +409,10 @@ TEST_F(ApplicationIntegration, ThePinLockBelongsToWhoEnteredThePin) {
     EXPECT_EQ(CallAsNobody("Pin.RetrievalEmailWithoutPinRequest", "x@example.net"), 13);
     EXPECT_TRUE(pin.Enabled());
     EXPECT_EQ(pin.RetrievalEmail(), L"");
-    EXPECT_EQ(CallAsNobody("Pin.Enable", "0"), 0);
+    // Switching the lock off is an administrator's; switching it on again is a change of the lock's own that waits
+    // for the requester's own PIN.
+    EXPECT_EQ(CallAsNobody("Pin.Enable", "0"), 13);
+    EXPECT_EQ(CallAsNobody("Pin.Enable", "1"), 0);
     ASSERT_TRUE(own.WaitFor("PinCodeRequested 1"));
     pin.EnterPinCode(Pin);
     ASSERT_TRUE(own.WaitFor("PinCodeConfirmed 0"));
@@ -474,6 +487,78 @@ void ForgetLockAndExclusions() {
     const fs::path options = fs::path(std::getenv("CORVANE_COMMON_APPDATA")) / "Tallomir" / "Corvane 11" / "Options";
     for (const char* store : {"PinCode.db", "IgnoreList.db"})
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(options / (std::string(store) + suffix));
+}
+
+// Switching the PIN lock off lowers every protection it guards: a user who is no administrator is refused it even
+// with the PIN confirmed, directly or queued, and nothing changes; the same user in the administrators' group
+// switches it off.
+TEST_F(ApplicationIntegration, OnlyAnAdministratorSwitchesThePinLockOffWhoeverKnowsThePin) {
+    if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
+    const struct group* group = ::getgrgid(::getpwnam("nobody")->pw_gid);
+    if (!group) GTEST_SKIP() << "user nobody's group has no name";
+    ForgetLockAndExclusions();
+    std::optional<RunningService> service(std::in_place, installRoot_ / InstallFolderName);
+    ASSERT_TRUE(service->Started());
+    ASSERT_TRUE(WaitUntil(ServiceAnswers));
+    auto pin = Client<Kernel::IRpcPinCode>();
+    pin.SetPinWithoutPinRequest(L"1357");
+    pin.ForcePinCode(L"1357");
+    pin.EnableWithoutPinRequest(true);
+    ASSERT_TRUE(WaitUntil([&] { return pin.Enabled(); }));
+
+    EXPECT_EQ(CallAsNobody("Pin.EnterPinCode", "1357"), 0);
+    EXPECT_EQ(CallAsNobody("Pin.EnableWithoutPinRequest", "0"), 13);
+    EXPECT_EQ(CallAsNobody("Pin.Enable", "0"), 13);
+    EXPECT_EQ(Logged(L"Refused IRpcPinCode::EnableWithoutPinRequest", Logger::LevelWarning), 1u);
+    EXPECT_EQ(Logged(L"Refused IRpcPinCode::Enable from process", Logger::LevelWarning), 1u);
+    EXPECT_TRUE(pin.Enabled());
+
+    service.reset();
+    const CorvaneTestSupport::ScopedEnvironment administrators("CORVANE_ADMINISTRATOR_GROUP",
+                                                               std::string(group->gr_name));
+    service.emplace(installRoot_ / InstallFolderName);
+    ASSERT_TRUE(service->Started());
+    ASSERT_TRUE(WaitUntil(ServiceAnswers));
+    auto again = Client<Kernel::IRpcPinCode>();
+    ASSERT_TRUE(again.Enabled());
+    EXPECT_EQ(CallAsNobody("Pin.EnterPinCode", "1357"), 0);
+    EXPECT_EQ(CallAsNobody("Pin.EnableWithoutPinRequest", "0"), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !again.Enabled(); }));
+    again.ForcePinCode(L"1357");
+    again.SetPinWithoutPinRequest(L"");
+}
+
+// What brings a page, a dialog or a window forward reaches only the programs of the user who asked: nobody's requests
+// show on nobody's programs and never on root's, and root's never on nobody's.
+TEST_F(ApplicationIntegration, ShowAndRestoreRequestsReachOnlyTheCallersOwnPrograms) {
+    if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
+    RunningService service(installRoot_ / InstallFolderName);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(WaitUntil(ServiceAnswers));
+
+    OwnProgram program;
+    Received& own = program.received;
+    Kernel::RcfClient<Kernel::IRpcApplication>& application = program.client;
+    NobodyProgram nobody(TestClient, {"listen"});
+    ASSERT_TRUE(nobody.received.WaitFor("ready"));
+
+    EXPECT_EQ(CallAsNobody("ShowPage", "2"), 0);
+    EXPECT_EQ(CallAsNobody("ShowLightbox", "3"), 0);
+    EXPECT_EQ(CallAsNobody("Restore", "nobody-key"), 0);
+    application.ShowPage(static_cast<Kernel::Page::Enum>(4));
+    application.ShowLightbox(static_cast<Kernel::Lightbox::Enum>(5), true);
+    application.Restore(L"root-key");
+    // Each user's last request: a callback of the other's sent before it would have come first.
+    EXPECT_EQ(CallAsNobody("ShowPage", "6"), 0);
+    application.ShowPage(static_cast<Kernel::Page::Enum>(7));
+    ASSERT_TRUE(nobody.received.WaitFor("ShowPageRequest 6"));
+    ASSERT_TRUE(own.WaitFor("ShowPageRequest 7"));
+    const std::vector<std::string> nobodys = nobody.received.Lines();
+    EXPECT_EQ(std::vector<std::string>(nobodys.begin() + 1, nobodys.end()),
+              (std::vector<std::string>{"ShowPageRequest 2", "ShowLightboxRequest 3 1", "Restore nobody-key",
+                                        "ShowPageRequest 6"}));
+    EXPECT_EQ(own.Lines(), (std::vector<std::string>{"ShowPageRequest 4", "ShowLightboxRequest 5 1", "Restore root-key",
+                                                     "ShowPageRequest 7"}));
 }
 
 // With no PIN set, setting the lock up and resetting everything are an administrator's: another user's first PIN,

@@ -6,7 +6,8 @@
 //     ApplicationTestClient call <StopService|StopServiceWithoutPin|Reset|Schedule.Enable <0|1>|
 //                                 Schedule.Interval <hours>|Pin.Enable <0|1>|Pin.EnableWithoutPinRequest <0|1>|
 //                                 Pin.SetPinWithoutPinRequest <pin>|Pin.CurrentPinCode <pin>|Pin.EnterPinCode <pin>|
-//                                 Pin.RetrievalEmailWithoutPinRequest <address>|CallerIsAdministrator>
+//                                 Pin.RetrievalEmailWithoutPinRequest <address>|CallerIsAdministrator|
+//                                 ShowPage <page>|ShowLightbox <lightbox>|Restore <key>>
 //                                    identifies and makes the call; exits 0 once it returned, with the error id
 //                                    when the service answered with an error (13 when it refused), 1 for any other
 //                                    failure and 2 for a command it does not know; CallerIsAdministrator writes
@@ -190,7 +191,8 @@ int Flood(int changes, bool patient) {
 }
 
 int FloodPaths(int paths) {
-    Kernel::RcfClient<Kernel::IRpcScanner> scanner(RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScanner>()));
+    Kernel::RcfClient<Kernel::IRpcScanner> scanner(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcScanner>()));
     scanner.Identify(static_cast<std::uint32_t>(::getpid()), L"ApplicationTestClient");
     for (int i = 0; i < paths; ++i)
         scanner.AddScanPaths(CorvaneCommon::ScanType::ContextMenu, {L"/nonexistent/flood-" + std::to_wstring(i)});
@@ -255,6 +257,12 @@ int Run(int argc, char** argv) {
         client.StopServiceWithoutPin();
     else if (method == "CallerIsAdministrator")
         std::cout << (client.CallerIsAdministrator() ? 1 : 0) << std::endl;
+    else if (method == "ShowPage" && argc > 3)
+        client.ShowPage(static_cast<Kernel::Page::Enum>(std::stoi(argv[3])));
+    else if (method == "ShowLightbox" && argc > 3)
+        client.ShowLightbox(static_cast<Kernel::Lightbox::Enum>(std::stoi(argv[3])), true);
+    else if (method == "Restore" && argc > 3)
+        client.Restore(StringHelper::ToWide(argv[3]));
     else
         return UnknownCommand;
     return 0;

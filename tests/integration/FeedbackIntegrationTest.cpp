@@ -21,6 +21,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace IntegrationTests {
 namespace {
@@ -33,19 +37,21 @@ const fs::path InstallRoot = CORVANE_INSTALL_ROOT;
 const char* const Client = CORVANE_FEEDBACK_TEST_CLIENT;
 const std::string Path = "/feedback.asmx";
 
-// Runs the client, as `user` when given; its exit status.
-int SendForm(const struct passwd* user) {
+// Runs the client with `command` (send, stop), as `user` when given; its exit status.
+int RunClient(const struct passwd* user, const char* command) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (user && (::setgroups(1, &user->pw_gid) != 0 || ::setgid(user->pw_gid) != 0 || ::setuid(user->pw_uid) != 0))
             ::_exit(126);
-        ::execl(Client, Client, "send", static_cast<char*>(nullptr));
+        ::execl(Client, Client, command, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+int SendForm(const struct passwd* user) { return RunClient(user, "send"); }
 
 // The entry names of the archive the captured request carries.
 std::vector<std::string> AttachedLogs(const std::string& body, const fs::path& scratch) {
@@ -76,28 +82,42 @@ std::vector<std::string> AttachedLogs(const std::string& body, const fs::path& s
     return names;
 }
 
-TEST(FeedbackIntegration, EachUserSendsTheirOwnLogsAndOnlyAdministratorsTheServices) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a program as nobody";
-    const struct passwd* nobody = ::getpwnam("nobody");
-    if (!nobody) GTEST_SKIP() << "no user nobody";
-    if (const int status = SendForm(nobody); status == 126 || status == 127)
-        GTEST_SKIP() << "nobody cannot run the test client here";
-    const CorvaneTestSupport::TemporaryFolder folder;
-    ::chmod(folder.Path().c_str(), 0755);
-    const fs::path installRoot = folder.Path() / "install";
-    CopyInstallTree(InstallRoot, installRoot);
-    SoapTestServer server;
-    const fs::path settings = folder.Path() / "WebServices.json";
-    CorvaneTestSupport::WriteFile(settings, "{\"feedback\": {\"endpoint\": \"" + server.Url(Path) + "\"}}");
-    ::chmod(settings.c_str(), 0644);
-    const CorvaneTestSupport::ScopedEnvironment environment("CORVANE_WEB_SERVICES", settings.string());
-    const CorvaneTestSupport::ScopedEnvironment appData("CORVANE_COMMON_APPDATA", (folder.Path() / "appdata").string());
-    const fs::path logs = folder.Path() / "appdata" / "Tallomir" / "Corvane 11" / "Logs";
+// The real service from a copy of the install tree, with the feedback endpoint on the test's SOAP server and a data
+// folder of its own; skipped where a program of `nobody` cannot be run.
+class FeedbackIntegration : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a program as nobody";
+        nobody_ = ::getpwnam("nobody");
+        if (!nobody_) GTEST_SKIP() << "no user nobody";
+        if (const int status = RunClient(nobody_, "none"); status == 126 || status == 127)
+            GTEST_SKIP() << "nobody cannot run the test client here";
+        ::chmod(folder_.Path().c_str(), 0755);
+        CopyInstallTree(InstallRoot, folder_.Path() / "install");
+        const fs::path settings = folder_.Path() / "WebServices.json";
+        CorvaneTestSupport::WriteFile(settings, "{\"feedback\": {\"endpoint\": \"" + server_.Url(Path) + "\"}}");
+        ::chmod(settings.c_str(), 0644);
+        environment_.emplace("CORVANE_WEB_SERVICES", settings.string());
+        appData_.emplace("CORVANE_COMMON_APPDATA", (folder_.Path() / "appdata").string());
+        service_.emplace(folder_.Path() / "install" / InstallFolderName);
+        ASSERT_TRUE(service_->Started());
+        const fs::path pipe = fs::path(std::getenv("CORVANE_RPC_DIR")) / "{2901AE27-AB97-43DF-8A42-0698E049E2AC}";
+        ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] { return fs::exists(pipe); }));
+    }
 
-    RunningService service(installRoot / InstallFolderName);
-    ASSERT_TRUE(service.Started());
-    const fs::path pipe = fs::path(std::getenv("CORVANE_RPC_DIR")) / "{2901AE27-AB97-43DF-8A42-0698E049E2AC}";
-    ASSERT_TRUE(ServiceProgramsTestSupport::WaitUntil([&] { return fs::exists(pipe); }));
+    const struct passwd* nobody_ = nullptr;
+    const CorvaneTestSupport::TemporaryFolder folder_;
+    SoapTestServer server_;
+    std::optional<CorvaneTestSupport::ScopedEnvironment> environment_;
+    std::optional<CorvaneTestSupport::ScopedEnvironment> appData_;
+    std::optional<RunningService> service_;
+};
+
+TEST_F(FeedbackIntegration, EachUserSendsTheirOwnLogsAndOnlyAdministratorsTheServices) {
+    const struct passwd* nobody = nobody_;
+    const CorvaneTestSupport::TemporaryFolder& folder = folder_;
+    SoapTestServer& server = server_;
+    const fs::path logs = folder.Path() / "appdata" / "Tallomir" / "Corvane 11" / "Logs";
     // What a local user plants: a link to a file only root may read, and a log of their own.
     const fs::path secret = folder.Path() / "secret.log";
     CorvaneTestSupport::WriteFile(secret, "root only");
@@ -130,6 +150,31 @@ TEST(FeedbackIntegration, EachUserSendsTheirOwnLogsAndOnlyAdministratorsTheServi
     EXPECT_EQ(std::find(fromRoot.begin(), fromRoot.end(), "x.log"), fromRoot.end()) << "the link is not followed";
     EXPECT_EQ(std::find(fromRoot.begin(), fromRoot.end(), "nobody.log"), fromRoot.end());
     EXPECT_EQ(AttachedLogs(requests[1].body, folder.Path() / "nobody.zip"), std::vector<std::string>{"nobody.log"});
+}
+
+// A form being sent is its sender's: another user's stop is refused and the send goes on; the sender's own stop,
+// and an administrator's, end it.
+TEST_F(FeedbackIntegration, OnlyTheSenderOrAnAdministratorStopsAFormBeingSent) {
+    const struct passwd* nobody = nobody_;
+    SoapTestServer& server = server_;
+    // Held, so that each form is still being sent when the stops come.
+    SoapTestServer::Answer held{200,
+                                {},
+                                "application/soap+xml; charset=utf-8",
+                                SoapTestServer::Fixture(CORVANE_FEEDBACK_FIXTURES "/sent-true.xml")};
+    held.delay = 60s;
+    for (int i = 0; i < 2; ++i) server.Enqueue(Path, held);
+    std::future<int> roots = std::async(std::launch::async, [] { return SendForm(nullptr); });
+    ASSERT_TRUE(server.WaitForRequest(Path, 1, 30s));
+    EXPECT_EQ(RunClient(nobody, "stop"), 13);
+    EXPECT_EQ(roots.wait_for(0s), std::future_status::timeout) << "root's form is still being sent";
+    EXPECT_EQ(RunClient(nullptr, "stop"), 0);
+    EXPECT_EQ(roots.get(), 3) << "Stoped";
+
+    std::future<int> nobodys = std::async(std::launch::async, [nobody] { return SendForm(nobody); });
+    ASSERT_TRUE(server.WaitForRequest(Path, 2, 30s));
+    EXPECT_EQ(RunClient(nobody, "stop"), 0);
+    EXPECT_EQ(nobodys.get(), 3) << "nobody stopped its own form";
 }
 
 }  // namespace

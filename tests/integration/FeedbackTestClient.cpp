@@ -3,6 +3,8 @@
 //     FeedbackTestClient send    identifies, opens its callback connection, sends the form and writes one line per
 //                                callback; exits 0 after Done, 3 after Failed or Stoped, 4 when no outcome came
 //                                within a minute, 1 for any other failure
+//     FeedbackTestClient stop    identifies and asks for the form being sent to be stopped; exits 0 once it
+//                                returned, with the error id when the service answered with an error (13: refused)
 
 #include "CorvaneServiceKernel/IRpcFeedback.h"
 #include "RCF/Exception.h"
@@ -65,7 +67,17 @@ int main(int argc, char** argv) {
     const RCF::RcfInitDeinit framework;
     try {
         if (argc > 1 && std::string(argv[1]) == "send") return Send();
+        if (argc > 1 && std::string(argv[1]) == "stop") {
+            Kernel::RcfClient<Kernel::IRpcFeedback> client(
+                RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcFeedback>()));
+            client.Identify(static_cast<std::uint32_t>(::getpid()), L"FeedbackTestClient");
+            client.Stop();
+            return 0;
+        }
         return 2;
+    } catch (const RCF::RemoteException& e) {
+        std::cerr << e.getErrorString() << std::endl;
+        return e.getErrorId();
     } catch (const std::exception& e) {
         std::cerr << e.what() << std::endl;
         return 1;

@@ -7,7 +7,9 @@
 #include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneServiceKernel/IRpcEmailProtection.h"
 #include "CorvaneServiceKernel/IRpcGamingMode.h"
+#include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "CorvaneServiceKernel/IRpcNetworkProtection.h"
+#include "CorvaneServiceKernel/IRpcScannerScheduler.h"
 #include "CorvaneServiceKernel/IRpcWebProtection.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -25,8 +27,10 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -72,6 +76,7 @@ struct Programs {
     Kernel::RcfClient<Kernel::IRpcWebProtection> web = Client<Kernel::IRpcWebProtection>();
     Kernel::RcfClient<Kernel::IRpcEmailProtection> email = Client<Kernel::IRpcEmailProtection>();
     Kernel::RcfClient<Kernel::IRpcNetworkProtection> network = Client<Kernel::IRpcNetworkProtection>();
+    Kernel::RcfClient<Kernel::IRpcScannerScheduler> scheduler = Client<Kernel::IRpcScannerScheduler>();
 
     std::vector<Kernel::ParentalControlPreset> Presets() {
         std::vector<Kernel::ParentalControlPreset> presets;
@@ -90,7 +95,11 @@ struct Programs {
         for (const Kernel::ParentalControlPreset& preset : Presets()) presets += Narrow(preset.Id) + " ";
         Kernel::ParentalControlPreset teen;
         web.QueryPreset(Teen, teen);
+        Kernel::ParentalControlPreset restrictive;
+        web.QueryPreset(Restrictive, restrictive);
         return {{"gaming", std::to_string(gaming.Enabled())},
+                {"restrictive name", Narrow(restrictive.Name)},
+                {"scan time", scheduler.ScanTime()},
                 {"current", Narrow(web.CurrentPreset())},
                 {"teen", teen.Categories},
                 {"presets", presets},
@@ -134,6 +143,8 @@ class LoweringProtection : public ::testing::Test {
         ASSERT_TRUE(programs_->web.ParentalControlInitialized());
         ASSERT_TRUE(programs_->email.Initialized());
         ASSERT_TRUE(programs_->network.Initialized());
+        // The scheduler comes with the scanner, once the definitions are loaded.
+        ASSERT_TRUE(WaitUntil([&] { return programs_->scheduler.Initialized(); }));
     }
     void Stop() {
         programs_.reset();
@@ -187,6 +198,8 @@ TEST_F(LoweringProtection, OnlyAnAdministratorSilencesOrLowersProtectionAndRaisi
         {"web", "AddExcludeUrls", Narrow(Teen), "games.example"},
         {"email", "AggresivityLevel", "0"},
         {"firewall", "EnableIsc", "0"},
+        {"web", "UpdatePresetName", Narrow(Restrictive), "Unrestricted"},
+        {"schedule", "ScanTime", "20300101T120000"},
     };
     for (const std::vector<std::string>& request : lowering)
         EXPECT_EQ(AsNobody(request), 13) << request[0] << " " << request[1];
@@ -194,7 +207,8 @@ TEST_F(LoweringProtection, OnlyAnAdministratorSilencesOrLowersProtectionAndRaisi
     for (const wchar_t* method :
          {L"IRpcGamingMode::Enable", L"IRpcWebProtection::CurrentPreset", L"IRpcWebProtection::UpdatePresetCategories",
           L"IRpcWebProtection::RemovePreset", L"IRpcWebProtection::AddExcludeUrls",
-          L"IRpcEmailProtection::AggresivityLevel", L"IRpcNetworkProtection::EnableIsc"})
+          L"IRpcEmailProtection::AggresivityLevel", L"IRpcNetworkProtection::EnableIsc",
+          L"IRpcWebProtection::UpdatePresetName", L"IRpcScannerScheduler::ScanTime"})
         EXPECT_EQ(Warnings(std::wstring(L"Refused ") + method + L" from process "), 1u) << Narrow(method);
     ASSERT_TRUE(root.Settle());
     EXPECT_EQ(root.State(), before) << "nothing a refused request asked for was done";
@@ -236,7 +250,70 @@ TEST_F(LoweringProtection, OnlyAnAdministratorSilencesOrLowersProtectionAndRaisi
     EXPECT_TRUE(again.web.ExcludeUrlExsists(Teen, L"games.example"));
     EXPECT_EQ(again.email.AggresivityLevel(), CorvaneAntiSpam::ProtectionLevel::Low);
     EXPECT_FALSE(again.network.EnabledIsc());
+    EXPECT_TRUE(WaitUntil([&] { return again.State()["restrictive name"] == "Unrestricted"; }));
+    EXPECT_EQ(again.scheduler.ScanTime(), "20300101T120000");
     EXPECT_EQ(Warnings(L"Refused IRpc"), 0u);
+}
+
+// The scan time is checked before it is queued: root's time past what the clock counts answers a remote error and
+// changes nothing. A store holding such a time (an earlier version took any) starts with the first-run time and a
+// log line, and nothing wedges: the scheduler answers, root's protected changes take effect and the service stops on
+// SIGTERM within its stop bound.
+TEST_F(LoweringProtection, AScanTimeTheClockCannotReachIsRefusedAndAStoredOneWedgesNothing) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Kernel::RcfClient<Kernel::IRpcScannerScheduler>& scheduler = programs_->scheduler;
+    const std::string firstRun = scheduler.ScanTime();
+    scheduler.Enable(true);
+    scheduler.EnableWeekDay(3, true);
+    ASSERT_TRUE(WaitUntil([&] { return scheduler.Enabled(); }));
+    try {
+        scheduler.ScanTime("29991231T120000");
+        ADD_FAILURE() << "taken";
+    } catch (const RCF::RemoteException& error) {
+        EXPECT_EQ(error.getErrorId(), RCF::RcfError_UserException);
+    }
+    ASSERT_TRUE(programs_->Settle());
+    EXPECT_EQ(scheduler.ScanTime(), firstRun);
+    Stop();
+
+    {
+        sqlitepp::session store((CorvaneCommon::DataFolder() / "Options" / "ScannerScheduler.db").string());
+        store.exec("update schedule set scan_time='29991231T120000' where id=1");
+    }
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Programs& root = *programs_;
+    EXPECT_EQ(root.scheduler.ScanTime(), firstRun);
+    EXPECT_TRUE(root.scheduler.Enabled()) << "the rest of the schedule is kept";
+    const pid_t pid = ProcessOf(installRoot_ / InstallFolderName / "CorvaneService");
+    ASSERT_NE(pid, 0);
+    const std::vector<LogEntry> log = ServiceProgramsTestSupport::ReadProgramLog("CorvaneService", pid);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const LogEntry& entry) {
+                                return entry.level == Logger::LevelError &&
+                                       entry.message ==
+                                           L"Stored scan time out of range, replaced by the default: 29991231T120000";
+                            }),
+              1);
+
+    auto ignoreList = Client<Kernel::IRpcIgnoreList>();
+    const std::size_t extensions = ignoreList.ExcludeExtensionsCount();
+    ignoreList.AddExcludeExtensions({L"wedge"});
+    root.gaming.Enable(true);
+    root.scheduler.ScanTime("21991231T120000");
+    root.scheduler.EnableWeekDay(5, true);
+    EXPECT_TRUE(WaitUntil([&] {
+        std::vector<std::int32_t> days;
+        root.scheduler.QueryWeekDays(days);
+        return ignoreList.ExcludeExtensionsCount() == extensions + 1 && root.gaming.Enabled() &&
+               root.scheduler.ScanTime() == "21991231T120000" && days.size() == 7 && days[5] == 1;
+    }));
+
+    programs_.reset();
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_TRUE(WaitUntil([&] { return ProcessOf(installRoot_ / InstallFolderName / "CorvaneService") == 0; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(60)) << "the service's stop bound";
+    service_.reset();
 }
 
 }  // namespace

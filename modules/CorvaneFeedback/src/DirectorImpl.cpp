@@ -44,6 +44,7 @@ void DirectorImpl::Send(boost::intrusive_ptr<IFeedback> feedback) {
         boost::lock_guard<boost::mutex> lock(mutex_);
         // A run of its own: a Stop of an earlier run cancelled that run's calls for good.
         canceller_ = std::make_shared<Platform::Soap::Canceller>();
+        sender_ = feedback ? feedback->Sender().uid : static_cast<std::uint32_t>(-1);
         // An earlier run that has ended: its thread returns right after clearing the flag.
         if (worker_.joinable()) worker_.join();
         worker_ = boost::thread(
@@ -59,6 +60,16 @@ void DirectorImpl::Stop() {
     boost::lock_guard<boost::mutex> lock(mutex_);
     if (worker_.joinable()) worker_.interrupt();
     if (canceller_) canceller_->Cancel();
+}
+
+bool DirectorImpl::StopFor(std::uint32_t uid) {
+    boost::lock_guard<boost::mutex> lock(mutex_);
+    // The busy flag is set before Send takes the lock: a run that is only starting counts as the one before it did.
+    if (!busy_.load()) return true;
+    if (sender_ != uid) return false;
+    if (worker_.joinable()) worker_.interrupt();
+    if (canceller_) canceller_->Cancel();
+    return true;
 }
 
 void DirectorImpl::Join() {

@@ -44,9 +44,9 @@ class SignalsImpl : public ISignals {
 // Threads: the kernel's remote-call threads call Send, Stop and CreateFeedback; Send starts the send worker (at
 // most one run at a time, guarded by the busy flag, which the run clears however it ends, and which Send clears
 // itself when the worker cannot be started). The four signals fire on the worker.
-// Locks: mutex_ guards the worker's thread object and the canceller of the run in progress; it is not held while
-// the run works or a signal fires. Stop interrupts the run and cancels its logs archive (checked before every read)
-// and its web-service call, so the run ends with Stoped within a second and Join does not wait for the service.
+// Locks: mutex_ guards the worker's thread object, the canceller and the sender of the run in progress; it is not held
+// while the run works or a signal fires. Stop interrupts the run and cancels its logs archive (checked before every
+// read) and its web-service call, so the run ends with Stoped within a second and Join does not wait for the service.
 // A new run joins the thread of the one before (it has ended, or is ending: the busy flag is cleared last); Join and
 // the destructor join the last.
 class DirectorImpl : public IDirector {
@@ -59,6 +59,7 @@ class DirectorImpl : public IDirector {
     void Stop() override;
     void Join() override;
     boost::intrusive_ptr<IFeedback> CreateFeedback() override;
+    bool StopFor(std::uint32_t uid) override;
 
     // Set while a run is in progress.
     bool Sending() const { return busy_.load(); }
@@ -78,6 +79,8 @@ class DirectorImpl : public IDirector {
     std::atomic<bool> busy_{false};
     boost::mutex mutex_;
     std::shared_ptr<Platform::Soap::Canceller> canceller_;
+    // Whose form the last run started sends (guarded by mutex_).
+    std::uint32_t sender_ = static_cast<std::uint32_t>(-1);
     boost::thread worker_;
     std::function<void(std::size_t)> archiveReadHook_;
 };

@@ -95,6 +95,22 @@ TEST_F(DirectorTest, StopRightAfterSendEndsTheRunWithStoped) {
     EXPECT_FALSE(director_->Sending());
 }
 
+// A form being sent is its sender's: another user's stop leaves it going, its sender's own ends it.
+TEST_F(DirectorTest, OnlyTheSendersStopEndsItsRun) {
+    EXPECT_TRUE(director_->StopFor(12345)) << "nothing to stop";
+    SoapTestServer::Answer held = Answer("sent-true.xml");
+    held.delay = 60s;
+    server_.Enqueue(Path, held);
+    director_->Send(Form(false));
+    ASSERT_TRUE(server_.WaitForRequest(Path, 1, 5s));
+    EXPECT_FALSE(director_->StopFor(static_cast<std::uint32_t>(::geteuid()) + 1));
+    EXPECT_TRUE(director_->Sending());
+    EXPECT_EQ(WaitFor(1), std::vector<std::string>{"Started"});
+    EXPECT_TRUE(director_->StopFor(static_cast<std::uint32_t>(::geteuid())));
+    director_->Join();
+    EXPECT_EQ(WaitFor(2), (std::vector<std::string>{"Started", "Stoped"}));
+}
+
 TEST_F(DirectorTest, StopDuringACallTheServiceNeverAnswersEndsItAtOnce) {
     Endpoint(server_.Url(Path), ", \"stall_timeout\": 120, \"exchange_timeout\": 120");
     SoapTestServer::Answer never;
@@ -164,9 +180,7 @@ TEST_F(DirectorTest, TheLogsGoWhenAskedForAndTheFormGoesWithoutThemWhenTheyCanno
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_NE(requests[0].body.find("<tempuri:Name>logs.zip</tempuri:Name><tempuri:Content>UEsDB"), std::string::npos);
     for (std::size_t i : {1u, 2u})
-        EXPECT_NE(requests[i].body.find("<tempuri:Name/><tempuri:Content></tempuri:Content>"),
-                  std::string::npos)
-            << i;
+        EXPECT_NE(requests[i].body.find("<tempuri:Name/><tempuri:Content></tempuri:Content>"), std::string::npos) << i;
     EXPECT_TRUE(boost::filesystem::is_empty(temporary_.Path()));
 }
 

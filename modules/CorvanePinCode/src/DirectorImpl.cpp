@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <boost/chrono/duration.hpp>
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/signals2/connection.hpp>
@@ -24,6 +25,7 @@
 #include <set>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace CorvanePinCode {
 namespace Detail {
@@ -32,12 +34,18 @@ namespace {
 
 // Whether this thread is a mail-out's worker (whose answer's handlers may ask for the next mail-out).
 thread_local bool onMailOutWorker = false;
+// Whether this thread runs a protected change (and so is waited for by the actions worker, which it must not join).
+thread_local bool onActionRunner = false;
 
 const wchar_t* const Component = L"CorvanePinCode";
 
 constexpr std::chrono::seconds SessionLimit{120};
 constexpr std::chrono::milliseconds PromptTimeout{120000};
 constexpr std::chrono::milliseconds SetupDelay{60000};
+// How long the actions worker waits for one change before it goes on with the next, and how many changes still
+// running after that it lets be before it drops further ones.
+constexpr std::chrono::seconds ActionLimit{30};
+constexpr std::size_t OverdueLimit = 8;
 
 // A fresh recovery PIN of four digits from the system's random source.
 std::string RandomFourDigits() {
@@ -85,6 +93,10 @@ struct DirectorImpl::Core {
     void ClearQueue();
     // Takes the action out of the queue (under `mutex`).
     void Dequeue(std::deque<QueuedAction>::iterator position);
+    // Runs the action on a thread of its own, waiting for it at most ActionLimit; one that takes longer is logged
+    // and left to end (kept in `overdueRunners`). What it throws is logged.
+    void RunBounded(boost::function<void()> action);
+    static void RunLogged(const boost::function<void()>& action);
     void Entry(std::uint32_t uid, const std::wstring& pin);
     bool Confirmed(std::uint32_t uid);
     void EndSession(std::uint32_t uid);
@@ -104,6 +116,8 @@ struct DirectorImpl::Core {
     // How many of the queued actions each requester has (no entry for none).
     std::map<std::uint32_t, std::size_t> queuedBy;
     std::uint64_t nextId = 0;
+    // Threads of changes that ran past ActionLimit, joined by Join.
+    std::vector<boost::thread> overdueRunners;
     bool actionAvailable = false;
     bool pinEntered = false;
     bool pinCanceled = false;
@@ -255,8 +269,22 @@ void DirectorImpl::Stop() {
 void DirectorImpl::Join() {
     CORVANE_LOG(Component, Logger::LevelDebug, L"Joining");
     boost::lock_guard<boost::mutex> lock(threadsMutex_);
-    for (boost::thread* worker : {&actionsWorker_, &setupWorker_, &mailOutWorker_})
+    for (boost::thread* worker : {&actionsWorker_, &setupWorker_, &mailOutWorker_}) {
+        // A change releasing the lock runs on a thread the actions worker waits for: that worker ends by itself.
+        if (worker == &actionsWorker_ && onActionRunner) continue;
         if (worker->joinable() && worker->get_id() != boost::this_thread::get_id()) worker->join();
+    }
+    std::vector<boost::thread> overdue;
+    {
+        boost::lock_guard<boost::mutex> core(core_->mutex);
+        overdue.swap(core_->overdueRunners);
+    }
+    for (boost::thread& runner : overdue) {
+        if (runner.get_id() == boost::this_thread::get_id())
+            runner.detach();
+        else
+            runner.join();
+    }
 }
 
 void DirectorImpl::Execute(const boost::function<void()>& action) { ExecuteFor(::geteuid(), false, action); }
@@ -418,23 +446,79 @@ bool DirectorImpl::Core::RunAllowed() {
             Dequeue(next);
         }
         CORVANE_LOG(Component, Logger::LevelInfo, L"Pop & Run function");
-        try {
-            if (!action) throw std::invalid_argument("empty action");
-            action();
-        } catch (const boost::exception&) {
-            CORVANE_LOG(Component, Logger::LevelError,
-                        StringHelper::ToWide(boost::current_exception_diagnostic_information()));
-        } catch (const std::exception& e) {
-            CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(e.what()));
-        } catch (...) {
-            // Whatever else an action throws (a thread interruption above all) ends only that action.
-            CORVANE_LOG(Component, Logger::LevelError,
-                        StringHelper::ToWide(boost::current_exception_diagnostic_information()));
-        }
+        RunBounded(std::move(action));
     }
     RestartSessions(&ran);
     signals->pinCodeConfirmed(true);
     return true;
+}
+
+void DirectorImpl::Core::RunLogged(const boost::function<void()>& action) {
+    try {
+        if (!action) throw std::invalid_argument("empty action");
+        action();
+    } catch (const boost::exception&) {
+        CORVANE_LOG(Component, Logger::LevelError,
+                    StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+    } catch (const std::exception& e) {
+        CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(e.what()));
+    } catch (...) {
+        // Whatever else an action throws (a thread interruption above all) ends only that action.
+        CORVANE_LOG(Component, Logger::LevelError,
+                    StringHelper::ToWide(boost::current_exception_diagnostic_information()));
+    }
+}
+
+void DirectorImpl::Core::RunBounded(boost::function<void()> action) {
+    struct Run {
+        boost::mutex mutex;
+        boost::condition_variable finished;
+        bool done = false;
+    };
+    {
+        boost::lock_guard<boost::mutex> lock(mutex);
+        // A thread that ended since is joined now; those still running keep their room.
+        for (auto overdue = overdueRunners.begin(); overdue != overdueRunners.end();)
+            overdue = overdue->try_join_for(boost::chrono::milliseconds(0)) ? overdueRunners.erase(overdue)
+                                                                            : std::next(overdue);
+        if (overdueRunners.size() >= OverdueLimit) {
+            CORVANE_LOG(Component, Logger::LevelError,
+                        L"Action dropped: " << overdueRunners.size() << L" earlier actions are still running");
+            return;
+        }
+    }
+    const auto run = boost::make_shared<Run>();
+    boost::thread runner;
+    try {
+        runner = boost::thread([run, action] {
+            onActionRunner = true;
+            RunLogged(action);
+            boost::lock_guard<boost::mutex> lock(run->mutex);
+            run->done = true;
+            run->finished.notify_all();
+        });
+    } catch (const boost::thread_resource_error&) {
+        CORVANE_LOG(Component, Logger::LevelError, L"No thread for the action: it runs on the actions worker");
+        RunLogged(action);
+        return;
+    }
+    const TimeHelper::Clock::SteadyTime deadline = clock->Steady() + ActionLimit;
+    {
+        boost::unique_lock<boost::mutex> lock(run->mutex);
+        while (!run->done && clock->Steady() < deadline) clock->WaitUntil(lock, run->finished, deadline);
+        if (run->done) {
+            lock.unlock();
+            runner.join();
+            return;
+        }
+    }
+    // A module that never answers must not hold every later change: the queue goes on, and what the change would
+    // have made is not there for the next read. Stop joins the thread, within the service's stop bound.
+    CORVANE_LOG(Component, Logger::LevelError,
+                L"Action still running after " << ActionLimit.count()
+                                               << L" s: not applied yet, the next actions run without it");
+    boost::lock_guard<boost::mutex> lock(mutex);
+    overdueRunners.push_back(std::move(runner));
 }
 
 void DirectorImpl::Core::EnterPinRequestLoop() {

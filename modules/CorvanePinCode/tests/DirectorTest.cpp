@@ -5,7 +5,10 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace PinCodeTests {
 namespace {
@@ -223,6 +226,40 @@ TEST_F(DirectorTest, AThrowingActionIsLoggedAndTheNextRuns) {
     ASSERT_TRUE(journal_.WaitFor(1));
     EXPECT_EQ(Logged(Logger::LevelError, L"the module refused"), 1u);
     EXPECT_TRUE(WaitForLine(L"empty action"));
+}
+
+// A module that never answers holds the queue 30 s at most: the change is logged as not applied, the later ones run,
+// and stopping the lock waits for it.
+TEST_F(DirectorTest, AChangeThatDoesNotEndIsLeftAfter30SecondsAndTheNextOnesRun) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    director_->Execute([&] {
+        journal_.Add("hanging");
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait(lock, [&] { return release; });
+        journal_.Add("ended");
+    });
+    Change(UserA, "after");
+    ASSERT_TRUE(journal_.WaitFor(1));
+    // The worker reads its deadline once the change started: move on until it is past.
+    for (int i = 0; i < 1000 && journal_.Entries().size() < 2; ++i) {
+        clock_->TestClock::Advance(31s);
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(journal_.WaitFor(2));
+    EXPECT_THAT(journal_.Entries(), ElementsAre("hanging", "after"));
+    EXPECT_EQ(Logged(Logger::LevelError,
+                     L"Action still running after 30 s: not applied yet, the next actions run "
+                     L"without it"),
+              1u);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    StopLock();
+    EXPECT_THAT(journal_.Entries(), ElementsAre("hanging", "after", "ended")) << "Join waited for it";
 }
 
 TEST_F(DirectorTest, ASessionConfirmsOnlyItsOwnUser) {

@@ -40,7 +40,7 @@ class LibraryTest : public ::testing::Test {
     Journal journal_;
 };
 
-TEST_F(LibraryTest, WithoutAPinChangesRunInOrderOnOneWorkerAndTheStoreIsMade) {
+TEST_F(LibraryTest, WithoutAPinChangesRunInOrderOnTheLocksThreadsAndTheStoreIsMade) {
     const auto logger = boost::make_shared<LoggerTests::RecordingLogger>();
     Create(logger);
     std::vector<boost::thread::id> threads;
@@ -56,10 +56,8 @@ TEST_F(LibraryTest, WithoutAPinChangesRunInOrderOnOneWorkerAndTheStoreIsMade) {
     ASSERT_TRUE(journal_.WaitFor(5));
     EXPECT_THAT(journal_.Entries(), ElementsAre("change 0", "change 1", "change 2", "change 3", "change 4"));
     std::lock_guard<std::mutex> lock(mutex);
-    for (const auto& thread : threads) {
-        EXPECT_EQ(thread, threads.front());
-        EXPECT_NE(thread, boost::this_thread::get_id());
-    }
+    // Each change runs on a thread of the lock's (so one that never ends holds no later one), never the caller's.
+    for (const auto& thread : threads) EXPECT_NE(thread, boost::this_thread::get_id());
     EXPECT_EQ(logger->Count(Logger::LevelInfo, L"Pushing action to queue"), 5u);
     EXPECT_TRUE(boost::filesystem::exists(folder_.Path() / "Tallomir" / "Corvane 11" / "Options" / "PinCode.db"));
     EXPECT_EQ(director_->Options()->CurrentPinCode(), L"");

@@ -14,7 +14,16 @@
 #include <boost/make_shared.hpp>
 #include <boost/signals2/connection.hpp>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -24,6 +33,51 @@ const wchar_t* const Component = L"CorvaneService";
 
 // The exit code of a run that did not start or stop as asked, also carried by its stopped report.
 constexpr std::uint32_t FailedExitCode = 1;
+
+// How long the kernel and its modules have to stop and let go of everything once the stop began: 60 s, or the
+// whole seconds of $CORVANE_SERVICE_STOP_BOUND (1 to 3600; tests shorten it).
+std::chrono::seconds StopBound() {
+    const char* text = std::getenv("CORVANE_SERVICE_STOP_BOUND");
+    if (text && *text) {
+        char* end = nullptr;
+        const long seconds = std::strtol(text, &end, 10);
+        if (*end == '\0' && seconds >= 1 && seconds <= 3600) return std::chrono::seconds(seconds);
+    }
+    return std::chrono::seconds(60);
+}
+
+// Watches the release of the kernel: past the stop bound the process ends at once, its stop reported as failed,
+// however a module is stuck. A stopped service that stays is worse than one that ends without its last writes.
+class StopBoundWatch {
+  public:
+    explicit StopBoundWatch(std::function<void()> overdue)
+        : bound_(StopBound()), overdue_(std::move(overdue)), thread_([this] { Watch(); }) {}
+    ~StopBoundWatch() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+  private:
+    void Watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (changed_.wait_for(lock, bound_, [this] { return released_; })) return;
+        CORVANE_LOG(Component, Logger::LevelFatal,
+                    L"The kernel did not stop within " << bound_.count() << L" s: the service ends now");
+        overdue_();
+        ::_exit(static_cast<int>(FailedExitCode));
+    }
+
+    const std::chrono::seconds bound_;
+    const std::function<void()> overdue_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool released_ = false;
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -118,7 +172,16 @@ void Service::Start() {
     }
     // No stop request may reach the service object once the kernel is going.
     stopConnection.reset();
-    kernel.reset();
+    {
+        const StopBoundWatch watch([&service] {
+            {
+                std::lock_guard<std::mutex> lock(service.statusMutex_);
+                service.failed_ = true;
+            }
+            ServiceStatus(StateStopped);
+        });
+        kernel.reset();
+    }
     createKernel.reset();
     setKernelLogger.reset();
 

@@ -7,6 +7,7 @@
 //                                  lets a held start go on, "cwd" logs the process's working folder
 //   CORVANE_FAKE_KERNEL_HOLD_START "1": CreateKernel waits for "start"
 //   CORVANE_FAKE_KERNEL_FAIL       "1": CreateKernel fails with "kernel start failed"
+//   CORVANE_FAKE_KERNEL_HANG_STOP  "1": the kernel's release never ends, as a module stuck in its stop would
 
 #include "CorvaneServiceKernel/IKernel.h"
 #include "DllHelper/DllObject.h"
@@ -65,6 +66,10 @@ class FakeKernel : public CorvaneServiceKernel::IKernel {
     }
 
     ~FakeKernel() override {
+        if (Variable("CORVANE_FAKE_KERNEL_HANG_STOP") == "1") {
+            CORVANE_LOG(Component, Logger::LevelInfo, L"kernel stop hangs");
+            for (;;) ::pause();
+        }
         const std::uint64_t one = 1;
         if (::write(quit_, &one, sizeof one) != sizeof one) std::abort();
         reader_.join();

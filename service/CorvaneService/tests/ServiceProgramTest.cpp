@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -231,6 +232,21 @@ TEST_F(ServiceProgramTest, SigtermIsTheStopControl) {
     EXPECT_EQ(Messages(ReadProgramLog("CorvaneService", pid)),
               Joined(StartUp(), {L"init kernel", L"kernel started", L"set service status: 4", L"service stop request",
                                  L"set service status: 3", L"kernel stopped", L"set service status: 1"}));
+}
+
+// Whatever a module does in its stop, the service ends within its stop bound, its stop reported as failed.
+TEST_F(ServiceProgramTest, AKernelThatNeverStopsEndsTheServiceAtTheStopBound) {
+    const pid_t pid = Start({"CORVANE_FAKE_KERNEL_HANG_STOP=1", "CORVANE_SERVICE_STOP_BOUND=2"});
+    ASSERT_TRUE(WaitUntil([&] { return State() == StateRunning; }));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(Finish(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(30));
+    const std::vector<std::wstring> messages = Messages(ReadProgramLog("CorvaneService", pid));
+    EXPECT_NE(std::find(messages.begin(), messages.end(), L"kernel stop hangs"), messages.end());
+    EXPECT_NE(std::find(messages.begin(), messages.end(), L"The kernel did not stop within 2 s: the service ends now"),
+              messages.end());
+    EXPECT_EQ(messages.back(), L"set service status: 1");
 }
 
 TEST_F(ServiceProgramTest, AnInterruptIsTheShutdownControlWithoutAStopPendingReport) {

@@ -7,6 +7,8 @@
 
 #include <boost/intrusive_ptr.hpp>
 
+#include <cstdint>
+
 namespace CorvaneFeedback {
 
 // The support form sender: one form at a time, on a worker of its own.
@@ -20,6 +22,9 @@ class CORVANE_VISIBLE IDirector : public DllHelper::IDllObject {
     virtual void Join() = 0;
     // A new, empty form.
     virtual boost::intrusive_ptr<IFeedback> CreateFeedback() = 0;
+    // Stop for the run of user `uid`'s form only: false, and nothing stopped, while another user's form is being sent;
+    // true otherwise (nothing to stop, or that user's run asked to end).
+    virtual bool StopFor(std::uint32_t uid) = 0;
 };
 
 }  // namespace CorvaneFeedback

@@ -29,6 +29,8 @@ class Viewer {
     bool MaySeePath(const std::string& path) const;
     // The entry made by `owner` about the file at `path`: the viewer's own, or of a file it could read.
     bool MaySee(std::uint32_t owner, const std::string& path) const;
+    // Whether the viewer is user `uid` itself (an administrator included only for its own uid).
+    bool IsUser(std::uint32_t uid) const { return identity_ && identity_->uid == uid; }
 
   private:
     std::optional<CallerIdentity> identity_;

@@ -4,6 +4,7 @@
 #include "Logger/Log.h"
 #include "Modules.h"
 #include "Rpc/CallerIdentity.h"
+#include "Rpc/CallerView.h"
 #include "Rpc/ProtectedChange.h"
 
 #include <unistd.h>
@@ -41,16 +42,23 @@ void RpcApplication::Start() {
                          L"Client Application started");
 }
 
+// A page, a dialog or a window brought up on a desktop is the asking user's: the tray and a second desktop of that
+// user ask for it, and no other user may make programs of someone else's session show or come forward.
+void RpcApplication::EmitToCaller(const Send& send) {
+    const std::uint32_t uid = Detail::RequesterUid();
+    EmitSignalTo([uid](const Detail::Viewer& viewer) { return viewer.IsUser(uid); }, send);
+}
+
 void RpcApplication::ShowPage(Page::Enum page) {
-    EmitSignalIf([page](Client& client) { client.ShowPageRequest(RCF::Oneway, page); });
+    EmitToCaller([page](Client& client) { client.ShowPageRequest(RCF::Oneway, page); });
 }
 
 void RpcApplication::ShowLightbox(Lightbox::Enum lightbox, bool show) {
-    EmitSignalIf([lightbox, show](Client& client) { client.ShowLightboxRequest(RCF::Oneway, lightbox, show); });
+    EmitToCaller([lightbox, show](Client& client) { client.ShowLightboxRequest(RCF::Oneway, lightbox, show); });
 }
 
 void RpcApplication::Restore(const std::wstring& key) {
-    EmitSignalIf([&key](Client& client) { client.Restore(RCF::Oneway, key); });
+    EmitToCaller([&key](Client& client) { client.Restore(RCF::Oneway, key); });
 }
 
 void RpcApplication::SetLocale(std::uint64_t localeId) {

@@ -61,7 +61,16 @@ void RpcFeedback::Send(const Feedback& feedback) {
 }
 
 void RpcFeedback::Stop() {
-    if (const auto director = modules ? modules->Feedback() : nullptr) director->Stop();
+    const auto director = modules ? modules->Feedback() : nullptr;
+    if (!director) return;
+    // A form in progress is its sender's: another user may not cancel it (an administrator may).
+    const Detail::CallerIdentity caller = Detail::CurrentCaller();
+    if (Detail::IsAdministrator(caller)) {
+        director->Stop();
+        return;
+    }
+    if (!director->StopFor(caller.uid))
+        Detail::RefuseCaller("IRpcFeedback::Stop", caller, L"the form being sent is another user's");
 }
 
 }  // namespace CorvaneServiceKernel

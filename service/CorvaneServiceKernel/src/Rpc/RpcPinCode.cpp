@@ -121,6 +121,8 @@ void RpcPinCode::Reject() {
 }
 
 void RpcPinCode::Enable(bool enable) {
+    // Switching the lock off lowers every protection it guards: knowing the PIN is not enough.
+    if (!enable) Detail::RequireAdministrator("IRpcPinCode::Enable");
     Detail::RequestLockSettingChange(*this, "CorvaneServiceKernel::RpcPinCode::Enable", L"Enable",
                                      [enable](RpcPinCode& self) {
                                          const auto pinCode = self.PinCode();
@@ -130,6 +132,7 @@ void RpcPinCode::Enable(bool enable) {
 }
 
 void RpcPinCode::EnableWithoutPinRequest(bool enable) {
+    if (!enable) Detail::RequireAdministrator("IRpcPinCode::EnableWithoutPinRequest");
     if (const auto options = OptionsForDirectChange("EnableWithoutPinRequest")) options->Enable(enable);
 }
 

@@ -1,5 +1,6 @@
 #include "Rpc/RpcScannerScheduler.h"
 
+#include "CorvaneScannerScheduler/ScanTimeRange.h"
 #include "Logger/Log.h"
 #include "Modules.h"
 #include "Rpc/CallerIdentity.h"
@@ -144,20 +145,25 @@ void RpcScannerScheduler::ScanType(CorvaneCommon::ScanType::Enum scanType) {
 }
 
 void RpcScannerScheduler::ScanTime(const std::string& scanTime) {
+    // Any other time can put the next scan off or skip one: moving it on a day, or back past today's.
+    Detail::RequireAdministrator("IRpcScannerScheduler::ScanTime");
+    // Read and checked now, so that a time the schedule cannot keep is the caller's error rather than a change the
+    // queue drops after the call answered success.
+    boost::posix_time::ptime time;
+    try {
+        time = boost::posix_time::from_iso_string(scanTime);
+    } catch (const std::exception&) {
+    }
+    if (!CorvaneScannerScheduler::IsSchedulableScanTime(time)) {
+        CORVANE_LOG_FUNCTION(Component, "CorvaneServiceKernel::RpcScannerScheduler::ScanTime", Logger::LevelInfo,
+                             L"Change refused: not a scan time the schedule can keep");
+        throw RCF::Exception(RCF::RcfError_UserException,
+                             "IRpcScannerScheduler::ScanTime: not a time from 1970 to 2199 in the form "
+                             "YYYYMMDDTHHMMSS");
+    }
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcScannerScheduler::ScanTime", L"ScanTime",
-                                   [scanTime](RpcScannerScheduler& self) {
-                                       const auto scheduler = self.Scheduler();
-                                       if (!scheduler) return;
-                                       // The text is read only now: a text that is no time changes nothing, and the
-                                       // program, whose call returned long ago, finds the old time when it reads it
-                                       // again.
-                                       try {
-                                           scheduler->ScanTime(boost::posix_time::from_iso_string(scanTime));
-                                       } catch (const std::exception& error) {
-                                           CORVANE_LOG_FUNCTION(Component,
-                                                                "CorvaneServiceKernel::RpcScannerScheduler::ScanTime",
-                                                                Logger::LevelError, StringHelper::ToWide(error.what()));
-                                       }
+                                   [time](RpcScannerScheduler& self) {
+                                       if (const auto scheduler = self.Scheduler()) scheduler->ScanTime(time);
                                    });
 }
 

@@ -435,8 +435,10 @@ void RpcWebProtection::CurrentPreset(const std::wstring& id) {
 
 void RpcWebProtection::UpdatePreset(const std::wstring& id, const ParentalControlPreset& preset) {
     // Categories that do not read change nothing when the change runs.
-    if (const auto found = FindPreset(id); found && preset.Categories.find_first_not_of("01") == std::string::npos &&
-                                           FiltersMoreThan(*found, CategoriesOf(preset.Categories)))
+    // A new name counts as a rename: an administrator who chooses a preset by its name must find the one it names.
+    if (const auto found = FindPreset(id);
+        found && (found->Name() != preset.Name || (preset.Categories.find_first_not_of("01") == std::string::npos &&
+                                                   FiltersMoreThan(*found, CategoriesOf(preset.Categories)))))
         Detail::RequireAdministrator("IRpcWebProtection::UpdatePreset");
     Detail::RequestProtectedChange(*this, "CorvaneServiceKernel::RpcWebProtection::UpdatePreset", L"UpdatePreset",
                                    Detail::ProtectedChangeLog::NoLines(), [id, preset](RpcWebProtection& self) {
@@ -455,6 +457,8 @@ void RpcWebProtection::UpdatePresetCategories(const std::wstring& id, const Cate
 }
 
 void RpcWebProtection::UpdatePresetName(const std::wstring& id, const std::wstring& name) {
+    // Presets are chosen by their names: a rename can make the laxest one read as the strictest.
+    Detail::RequireAdministrator("IRpcWebProtection::UpdatePresetName");
     Detail::RequestProtectedChange(
         *this, "CorvaneServiceKernel::RpcWebProtection::UpdatePresetName", L"UpdatePresetName",
         Detail::ProtectedChangeLog::Lines(std::wstring(), L". Id = " + LoggedName(id) + L" Name = " + LoggedName(name)),

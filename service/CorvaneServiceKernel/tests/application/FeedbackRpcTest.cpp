@@ -41,6 +41,10 @@ class FeedbackModule : public CorvaneFeedback::IDirector {
     void Send(boost::intrusive_ptr<CorvaneFeedback::IFeedback> feedback) override { sent.push_back(feedback); }
     void Stop() override { ++stops; }
     void Join() override {}
+    bool StopFor(std::uint32_t uid) override {
+        stopsFor.push_back(uid);
+        return uid == runningFor;
+    }
     boost::intrusive_ptr<CorvaneFeedback::IFeedback> CreateFeedback() override {
         return DllHelper::Create<CorvaneFeedback::Detail::FeedbackImpl>();
     }
@@ -48,6 +52,9 @@ class FeedbackModule : public CorvaneFeedback::IDirector {
     const boost::intrusive_ptr<RunSignals> signals = DllHelper::Create<RunSignals>();
     std::vector<boost::intrusive_ptr<CorvaneFeedback::IFeedback>> sent;
     int stops = 0;
+    std::vector<std::uint32_t> stopsFor;
+    // Whose form the module sends.
+    std::uint32_t runningFor = 0;
 };
 
 class FeedbackRpcTest : public ScanningTests::ScanningFixture {};

@@ -77,7 +77,9 @@ TEST_F(ScannerSchedulerRpcTest, TheScheduleRoundTripsAndADueScanStarts) {
     EXPECT_EQ(scanner_.Starts()[0].scanType, CorvaneCommon::ScanType::Full);
 }
 
-TEST_F(ScannerSchedulerRpcTest, ATimeTextThatIsNoTimeChangesNothingAndIsLogged) {
+// A text that is no time, or a time the schedule cannot keep (past what the clock counts), is the caller's error:
+// answered at once, nothing queued, and later changes run as ever.
+TEST_F(ScannerSchedulerRpcTest, ATimeTheScheduleCannotKeepIsRefusedToTheCallerAndChangesNothing) {
     modules_->SetScannerScheduler(MakeScannerScheduler());
     UsePinCode();
     Serve();
@@ -85,18 +87,24 @@ TEST_F(ScannerSchedulerRpcTest, ATimeTextThatIsNoTimeChangesNothingAndIsLogged) 
     Listen(program);
     Connect(program, handles_->scannerSchedulerRpc);
 
-    for (const char* text : {"20241305T120000", "2024-05-05 12:00:00", "", "not-a-date-time"})
-        program.client.ScanTime(text);
+    for (const char* text : {"20241305T120000", "2024-05-05 12:00:00", "", "not-a-date-time", "29991231T120000",
+                             "22620412T000000", "19691231T235959", "99991231T235959.999999"}) {
+        try {
+            program.client.ScanTime(text);
+            ADD_FAILURE() << "taken: " << text;
+        } catch (const RCF::RemoteException& error) {
+            EXPECT_EQ(error.getErrorId(), RCF::RcfError_UserException) << text;
+        }
+    }
     // The PIN lock runs changes in order: once this one is announced, the ones before it have run.
     program.client.Enable(true);
     ASSERT_TRUE(callbacks_.WaitFor(1));
     EXPECT_THAT(callbacks_.Texts(), ElementsAre("Enabled 1"));
     EXPECT_EQ(program.client.ScanTime(), "20240505T120000");
-    std::size_t logged = 0;
-    for (const LoggerTests::RecordedLine& line : Lines())
-        logged +=
-            line.function == "CorvaneServiceKernel::RpcScannerScheduler::ScanTime" && line.level == Logger::LevelError;
-    EXPECT_EQ(logged, 3u) << "the texts the time library cannot read; not-a-date-time it reads, the module refuses";
+    EXPECT_EQ(CountLines(L"PinCode::Request - ScanTime", Logger::LevelDebug), 0u) << "nothing queued";
+    program.client.ScanTime("21991231T235959");
+    ASSERT_TRUE(callbacks_.WaitFor(2));
+    EXPECT_EQ(program.client.ScanTime(), "21991231T235959");
 }
 
 TEST_F(ScannerSchedulerRpcTest, AModuleCreatedLaterIsAnnouncedAndRelayedOnceWhateverTheAttachments) {

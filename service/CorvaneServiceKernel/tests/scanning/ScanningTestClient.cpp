@@ -414,6 +414,8 @@ int Run(const std::vector<std::string>& words) {
             client.Period(static_cast<CorvaneScannerScheduler::Period::Enum>(number(2)));
         else if (setter == "ScanType")
             client.ScanType(static_cast<CorvaneCommon::ScanType::Enum>(number(2)));
+        else if (setter == "ScanTime")
+            client.ScanTime(word(2));
         else
             return UnknownCommand;
     } else if (what == "update-schedule") {
@@ -518,6 +520,8 @@ int Run(const std::vector<std::string>& words) {
             client.AddPreset(preset);
         } else if (method == "CurrentPreset")
             client.CurrentPreset(StringHelper::ToWide(word(2)));
+        else if (method == "UpdatePresetName")
+            client.UpdatePresetName(StringHelper::ToWide(word(2)), StringHelper::ToWide(word(3)));
         else if (method == "RemovePreset")
             client.RemovePreset(StringHelper::ToWide(word(2)));
         else if (method == "ClearExcludeUrls")
@@ -527,7 +531,9 @@ int Run(const std::vector<std::string>& words) {
                 StringHelper::ToWide(word(2)),
                 {{static_cast<CorvaneParentalControl::Category::Enum>(std::stoi(word(3))), number(4) != 0}});
         else if (method == "UpdatePreset") {
+            // The preset as it is, its name kept, as the desktop's editor sends it.
             Kernel::ParentalControlPreset preset;
+            client.QueryPreset(StringHelper::ToWide(word(2)), preset);
             preset.Categories = word(3);
             client.UpdatePreset(StringHelper::ToWide(word(2)), preset);
         } else if (method == "AddExcludeUrls")

@@ -689,11 +689,15 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayLetParentalControlFilterLes
     // A removal and an added exclusion are refused; clearing the exclusions stays open.
     EXPECT_EQ(RunAsNobody({"web", "RemovePreset", narrow(crosswise)}), RCF::RcfError_AccessDenied);
     EXPECT_EQ(RunAsNobody({"web", "AddExcludeUrls", narrow(teen), "b.example"}), RCF::RcfError_AccessDenied);
-    refusals += 2;
+    // Presets are chosen by their names: the strictest must not read as the laxest.
+    const std::wstring teenName = presets->Find(teen)->Name();
+    EXPECT_EQ(RunAsNobody({"web", "UpdatePresetName", narrow(teen), "Unrestricted"}), RCF::RcfError_AccessDenied);
+    refusals += 3;
     EXPECT_EQ(RunAsNobody({"web", "ClearExcludeUrls", narrow(excluding)}), 0);
     EXPECT_TRUE(WaitUntil([&] { return presets->Find(excluding)->ExcludeUrls()->Count() == 0; }));
     EXPECT_TRUE(presets->Find(crosswise));
     EXPECT_FALSE(presets->Find(teen)->ExcludeUrls()->Exists(L"b.example"));
+    EXPECT_EQ(presets->Find(teen)->Name(), teenName);
     EXPECT_EQ(CountLinesContaining(L"Refused IRpcWebProtection::", Logger::LevelWarning), refusals);
 
     // A member of the administrators' group may do each.
@@ -706,6 +710,8 @@ TEST_F(UnprivilegedCallerTest, OnlyAnAdministratorMayLetParentalControlFilterLes
     EXPECT_TRUE(WaitUntil([&] { return !presets->Find(crosswise); }));
     EXPECT_EQ(RunAsNobody({"web", "AddExcludeUrls", narrow(teen), "b.example"}, administrator), 0);
     EXPECT_TRUE(WaitUntil([&] { return presets->Find(teen)->ExcludeUrls()->Exists(L"b.example"); }));
+    EXPECT_EQ(RunAsNobody({"web", "UpdatePresetName", narrow(teen), "Renamed"}, administrator), 0);
+    EXPECT_TRUE(WaitUntil([&] { return presets->Find(teen)->Name() == L"Renamed"; }));
     EXPECT_EQ(CountLinesContaining(L"Refused IRpcWebProtection::", Logger::LevelWarning), refusals);
 }
 

@@ -150,6 +150,7 @@ struct RootState {
     std::int32_t historyDetail = 0;
     std::uint64_t exclusion = 0;
     std::uint64_t customPath = 0;
+    std::uint64_t menuPath = 0;
     Kernel::WhiteListElement sender;
     std::wstring privateFolder;
     std::wstring excludedPath;
@@ -187,16 +188,22 @@ std::map<std::string, std::map<std::string, std::string>> WalkArguments(const Ro
                  {"custom", Encode(ScanType::Custom)},
                  {"menu", Encode(ScanType::ContextMenu)}});
     }
-    set("IRpcScanner", 21, {{"quick", Encode(ScanType::Quick)}, {"custom", Encode(ScanType::Custom)}});
-    set("IRpcScanner", 22,
-        {{"quick", Encode(ScanType::Quick, std::uint64_t{0}, std::uint64_t{100})},
-         {"custom", Encode(ScanType::Custom, std::uint64_t{0}, std::uint64_t{100})}});
-    set("IRpcScanner", 23,
-        {{"quick", Encode(ScanType::Quick, std::vector<std::wstring>{root.nobodysFolder})},
-         {"custom", Encode(ScanType::Custom, std::vector<std::wstring>{root.nobodysFolder})}});
-    set("IRpcScanner", 24,
-        {{"quick", Encode(ScanType::Quick, customIds)}, {"custom", Encode(ScanType::Custom, customIds)}});
-    set("IRpcScanner", 25, {{"quick", Encode(ScanType::Quick)}, {"custom", Encode(ScanType::Custom)}});
+    // The lists: the shared quick list, and the caller's own custom and context-menu lists (root's ids named).
+    const std::map<std::string, ScanType::Enum> lists = {
+        {"quick", ScanType::Quick}, {"custom", ScanType::Custom}, {"menu", ScanType::ContextMenu}};
+    for (int id = 21; id <= 25; ++id) {
+        std::map<std::string, std::string> cases;
+        for (const auto& [name, type] : lists) {
+            const std::vector<std::uint64_t> ids = {type == ScanType::ContextMenu ? root.menuPath : root.customPath};
+            const std::uint64_t first = 0, limit = 100;
+            cases[name] = id == 21   ? Encode(type)
+                          : id == 22 ? Encode(type, first, limit)
+                          : id == 23 ? Encode(type, std::vector<std::wstring>{root.nobodysFolder})
+                          : id == 24 ? Encode(type, ids)
+                                     : Encode(type);
+        }
+        set("IRpcScanner", id, std::move(cases));
+    }
     set("IRpcScanner", 27, {{"", Encode(ScanType::Custom, pid)}});
     set("IRpcScanner", 28, {{"", Encode(CorvaneCommon::ScanMode::Enum{}, ScanType::Custom, pid)}});
     set("IRpcScanner", 32, {{"", Encode(root.report, pid)}});
@@ -496,6 +503,12 @@ RootState MakeRootState(WatchedService& service, const fs::path& watched) {
     scanner.QueryScanPaths(ScanType::Custom, 0, 10, paths);
     EXPECT_EQ(paths.size(), 1u);
     if (!paths.empty()) root.customPath = paths.front().Id;
+    scanner.ClearScanPaths(ScanType::ContextMenu);
+    scanner.AddScanPaths(ScanType::ContextMenu, {root.privateFolder});
+    paths.clear();
+    scanner.QueryScanPaths(ScanType::ContextMenu, 0, 10, paths);
+    EXPECT_EQ(paths.size(), 1u);
+    if (!paths.empty()) root.menuPath = paths.front().Id;
     scanner.StartScanner(ScanType::Custom, static_cast<std::uint32_t>(::getpid()));
     EXPECT_TRUE(WaitUntil([&] { return scanner.CurrentState() == CorvaneScanner::State::ThreatsPending; }));
     auto reports = RootClient<Kernel::IRpcScannerHistory>();

@@ -114,7 +114,8 @@ class RpcScanner final : public Detail::SignalsEmiterImpl<RpcScannerImplData>,
     };
 
     boost::intrusive_ptr<CorvaneScanner::IDirector> Director() const;
-    // Empty members from the first missing object on.
+    // Empty members from the first missing object on. The set is the calling user's own for a type kept per user
+    // (custom, context menu), the machine's otherwise.
     Chain Options(CorvaneCommon::ScanType::Enum scanType) const;
     Chain ScanPaths(CorvaneCommon::ScanType::Enum scanType) const;
     bool ReadOption(CorvaneCommon::ScanType::Enum scanType, bool (CorvaneScanner::IOptions::*getter)());
@@ -146,6 +147,10 @@ class RpcScanner final : public Detail::SignalsEmiterImpl<RpcScannerImplData>,
     boost::signals2::scoped_connection scanPathsAdded_;
     boost::signals2::scoped_connection scanPathsDeleted_;
     boost::signals2::scoped_connection scanPathsCleared_;
+    boost::signals2::scoped_connection userConfigurationChanged_;
+    boost::signals2::scoped_connection userScanPathsAdded_;
+    boost::signals2::scoped_connection userScanPathsDeleted_;
+    boost::signals2::scoped_connection userScanPathsCleared_;
     boost::signals2::scoped_connection scannerBusy_;
     boost::signals2::scoped_connection scanStarted_;
     boost::signals2::scoped_connection scanProgressChanged_;

@@ -532,8 +532,8 @@ TEST_F(ApplicationIntegration, OnlyAnAdministratorSwitchesThePinLockOffWhoeverKn
 // show on nobody's programs and never on root's, and root's never on nobody's.
 TEST_F(ApplicationIntegration, ShowAndRestoreRequestsReachOnlyTheCallersOwnPrograms) {
     if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run the test client";
-    RunningService service(installRoot_ / InstallFolderName);
-    ASSERT_TRUE(service.Started());
+    std::optional<RunningService> service(std::in_place, installRoot_ / InstallFolderName);
+    ASSERT_TRUE(service->Started());
     ASSERT_TRUE(WaitUntil(ServiceAnswers));
 
     OwnProgram program;
@@ -559,6 +559,8 @@ TEST_F(ApplicationIntegration, ShowAndRestoreRequestsReachOnlyTheCallersOwnProgr
                                         "ShowPageRequest 6"}));
     EXPECT_EQ(own.Lines(), (std::vector<std::string>{"ShowPageRequest 4", "ShowLightboxRequest 5 1", "Restore root-key",
                                                      "ShowPageRequest 7"}));
+    // The service's Close ends nobody's listener.
+    service.reset();
 }
 
 // With no PIN set, setting the lock up and resetting everything are an administrator's: another user's first PIN,

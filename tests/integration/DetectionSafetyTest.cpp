@@ -28,6 +28,7 @@
 
 #include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
+#include "CorvaneTestSupport/ArchiveSamples.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -932,7 +933,8 @@ TEST_F(DetectionSafety, OnlyTheReportsOwnerChoosesTheActionsOnItsDetections) {
 // The custom list and switches are each user's own. While nobody keeps clearing and filling its custom list (a
 // decoy of its own and another user's closed folder) and switching archives off, root's command-line scans of
 // its folder each find root's test file, and root's switch stays on; each user's program lists only its own paths
-// and hears only of its own list's changes. Nobody's own scan then reads nobody's list alone, with nobody's access.
+// and hears only of its own list's changes. Nobody's own scan then reads nobody's list alone, with nobody's access
+// and nobody's switches (an archive holding a test file is not opened), and root's next one with root's (it is).
 TEST_F(DetectionSafety, EachUsersCustomScanReadsItsOwnListAndSwitches) {
     if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run " << TestClient;
     const struct passwd* account = ::getpwnam("nobody");
@@ -944,9 +946,13 @@ TEST_F(DetectionSafety, EachUsersCustomScanReadsItsOwnListAndSwitches) {
     CorvaneTestSupport::WriteFile(rootsFile, Eicar());
     CorvaneTestSupport::WriteFile(closed / "closed-threat.com", Eicar());
     CorvaneTestSupport::WriteFile(nobodys / "nobodys-threat.com", Eicar());
+    const std::string archive = CorvaneTestSupport::ZipArchive({{"inner.com", Eicar()}});
+    CorvaneTestSupport::WriteFile(nobodys / "nobodys-archive.zip", archive);
+    const fs::path rootsArchives = shared_ / "roots-archives";
+    CorvaneTestSupport::WriteFile(rootsArchives / "roots-archive.zip", archive);
     ASSERT_EQ(::chmod(roots.c_str(), 0700), 0);
     ASSERT_EQ(::chmod(closed.c_str(), 0700), 0);
-    for (const fs::path& path : {nobodys, nobodys / "nobodys-threat.com"})
+    for (const fs::path& path : {nobodys, nobodys / "nobodys-threat.com", nobodys / "nobodys-archive.zip"})
         ASSERT_EQ(::chown(path.c_str(), account->pw_uid, account->pw_gid), 0);
     const std::string custom = std::to_string(static_cast<int>(ScanType::Custom));
     const auto asNobody = [](std::vector<std::string> words, std::string* output = nullptr) {
@@ -1020,8 +1026,18 @@ TEST_F(DetectionSafety, EachUsersCustomScanReadsItsOwnListAndSwitches) {
     ASSERT_TRUE(WaitUntil([&] { return !program.Detections(nobodysReport.Id).empty(); }, std::chrono::seconds(120)));
     const auto detections = program.Detections(nobodysReport.Id);
     ASSERT_EQ(detections.size(), 1u);
-    EXPECT_EQ(StringHelper::ToNarrow(detections.front().ObjectPath), (nobodys / "nobodys-threat.com").string());
+    EXPECT_EQ(StringHelper::ToNarrow(detections.front().ObjectPath), (nobodys / "nobodys-threat.com").string())
+        << "nobody's switches leave archives closed";
     EXPECT_EQ(nobodysReport.NotReadableByCaller, 1u);
+
+    // Root's next scan reads root's switches: the archive is opened.
+    const std::size_t beforeRoots = program.Reports().size();
+    const CorvaneCommandLineTests::ConsoleRun run = CommandLine({"--custom", rootsArchives.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
+    ASSERT_TRUE(WaitUntil([&] { return program.Reports().size() > beforeRoots; }, std::chrono::seconds(120)));
+    const auto archived = program.Detections(program.Reports().back().Id);
+    ASSERT_FALSE(archived.empty());
+    EXPECT_THAT(StringHelper::ToNarrow(archived.front().ObjectPath), ::testing::HasSubstr("roots-archive.zip"));
 
     // Nobody's program heard of nobody's own list alone.
     listener->End();

@@ -196,10 +196,11 @@ TEST(PerUserReading, ReadingIsPerUserForOthersFilesAndEntriesAndWholeForAnAdmini
             EXPECT_TRUE(quarantine.Names(own.string()));
             EXPECT_FALSE(quarantine.Names("root-onaccess-secret"));
             EXPECT_EQ(quarantine.count, quarantine.lines.size());
-            // A quarantined file has left its path: root's records (the secret, and the start's probe in a folder nobody may
-    // list) are root's alone.
-    EXPECT_EQ(quarantine.lines.size(), 1u);
-    EXPECT_GT(QuarantinedPaths().size(), quarantine.lines.size());
+            // A quarantined file has left its path: root's records (the secret, and the start's probe in a folder
+            // nobody may
+            // list) are root's alone.
+            EXPECT_EQ(quarantine.lines.size(), 1u);
+            EXPECT_GT(QuarantinedPaths().size(), quarantine.lines.size());
 
             // The history: likewise, and root's detail asked for by its id is not there for nobody.
             const Shown history = NobodyReads({"reading", "realtime-history"});

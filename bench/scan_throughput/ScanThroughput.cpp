@@ -374,21 +374,27 @@ Result EngineDirect(const Tree& tree, std::size_t threads) {
 }
 
 // As the service runs a console scan (its own), or, with a caller, as it runs a custom scan for a user who is no
-// administrator (every open with that user's access).
-Result ScannerScan(const fs::path& root, const CorvaneScanner::Caller* caller = nullptr) {
+// administrator (every open with that user's access): the caller's own custom list and switches. `library`: the
+// scanner module to load (another build's, to compare with).
+Result ScannerScan(const fs::path& root, const CorvaneScanner::Caller* caller = nullptr,
+                   const char* library = SCANNER_LIBRARY) {
     boost::shared_ptr<DllHelper::Dll> engineLibrary;
     auto engine = LoadEngine(engineLibrary);
     const auto historyLibrary = boost::make_shared<DllHelper::Dll>(SCANNER_HISTORY_LIBRARY);
     auto history =
         DllHelper::CreateModule<CorvaneScannerHistory::IParameters, CorvaneScannerHistory::IDirector>(historyLibrary);
-    const auto scannerLibrary = boost::make_shared<DllHelper::Dll>(SCANNER_LIBRARY);
+    const auto scannerLibrary = boost::make_shared<DllHelper::Dll>(library);
     auto director = DllHelper::CreateModule<CorvaneScanner::IParameters, CorvaneScanner::IDirector>(
         scannerLibrary, [&](CorvaneScanner::IParameters& parameters) {
             parameters.AntiMalwareEngine(engine);
             parameters.ScannerHistory(history);
         });
     const auto scanner = director->Scanner();
-    const auto custom = scanner->Options(CorvaneCommon::ScanType::Custom);
+    // A build that keeps the custom list per user has the caller's own (OptionsOf, appended to the interface, so
+    // an earlier build's module is driven by the same calls it knew: its one list).
+    const bool perUser = caller && std::string(library) == SCANNER_LIBRARY;
+    const auto custom = perUser ? scanner->OptionsOf(CorvaneCommon::ScanType::Custom, caller->uid)
+                                : scanner->Options(CorvaneCommon::ScanType::Custom);
     custom->ScanArchives(true);
     custom->ScanEmail(true);
     custom->ScanPaths()->Clear();
@@ -581,7 +587,8 @@ int GeneratedTreeCases(int argc, char** argv) {
     std::cout << "generating " << tinyFiles << " files of 0-4 KiB ..." << std::endl;
     const Tree tiny = GenerateTiny(root / "tiny", tinyFiles);
     fs::path diskRoot = root / "engine-temp-disk";
-    if (FileSystemHelper::Folder::OnMemoryFileSystem(root)) diskRoot = fs::path("/var/tmp") / (root.filename().string() + "-engine-temp");
+    if (FileSystemHelper::Folder::OnMemoryFileSystem(root))
+        diskRoot = fs::path("/var/tmp") / (root.filename().string() + "-engine-temp");
     const fs::path memoryRoot = fs::path("/dev/shm") / (root.filename().string() + "-engine-temp");
     Result onDisk, inMemory;
     const bool diskIsDisk = !FileSystemHelper::Folder::OnMemoryFileSystem(diskRoot.parent_path());
@@ -791,8 +798,7 @@ Result Floor(const TreeFiles& tree, const fs::path& database, const fs::path& te
 }
 
 // One clamscan per core at once, each over its share of the top entries (largest first, to the lightest share).
-Result ClamscanPerCore(const TreeFiles& tree, const fs::path& database, const fs::path& temporary,
-                       std::size_t cores) {
+Result ClamscanPerCore(const TreeFiles& tree, const fs::path& database, const fs::path& temporary, std::size_t cores) {
     Result result;
     if (!HaveClamscan()) return result;
     std::map<std::string, std::uint64_t> topSizes;
@@ -806,8 +812,8 @@ Result ClamscanPerCore(const TreeFiles& tree, const fs::path& database, const fs
     std::vector<std::vector<std::string>> shares(cores);
     std::vector<std::uint64_t> weights(cores, 0);
     for (const auto& [size, path] : tops) {
-        const std::size_t lightest = static_cast<std::size_t>(
-            std::min_element(weights.begin(), weights.end()) - weights.begin());
+        const std::size_t lightest =
+            static_cast<std::size_t>(std::min_element(weights.begin(), weights.end()) - weights.begin());
         shares[lightest].push_back(path);
         weights[lightest] += size + 4096;
     }
@@ -823,8 +829,8 @@ Result ClamscanPerCore(const TreeFiles& tree, const fs::path& database, const fs
             ::dup2(pipeFds[1], 1);
             ::close(pipeFds[0]);
             ::close(pipeFds[1]);
-            std::vector<std::string> arguments = {"clamscan", "-r", "-i", "--tempdir=" + temporary.string(),
-                                                  "-d", database.string()};
+            std::vector<std::string> arguments = {"clamscan",       "-r", "-i", "--tempdir=" + temporary.string(), "-d",
+                                                  database.string()};
             arguments.insert(arguments.end(), share.begin(), share.end());
             std::vector<char*> argvOf;
             for (auto& argument : arguments) argvOf.push_back(argument.data());
@@ -848,8 +854,10 @@ Result ClamscanPerCore(const TreeFiles& tree, const fs::path& database, const fs
         result.peakKiB = std::max(result.peakKiB, usage.ru_maxrss);
         result.cpuSeconds += CpuSeconds(usage);
         const std::size_t at = output.find("Infected files: ");
-        if (at == std::string::npos) result.ok = false;
-        else result.detections += std::strtoull(output.c_str() + at + 16, nullptr, 10);
+        if (at == std::string::npos)
+            result.ok = false;
+        else
+            result.detections += std::strtoull(output.c_str() + at + 16, nullptr, 10);
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
@@ -881,12 +889,12 @@ struct TreeVerdict {
     bool detectionsOk = false;
 };
 
-TreeVerdict CompareOnTree(const TreeFiles& tree, const fs::path& database, const fs::path& temporary,
-                          std::size_t cores, std::size_t rounds) {
+TreeVerdict CompareOnTree(const TreeFiles& tree, const fs::path& database, const fs::path& temporary, std::size_t cores,
+                          std::size_t rounds) {
     std::cout << "\n== " << tree.name << ": " << tree.files.size() << " files, " << std::fixed << std::setprecision(1)
               << tree.bytes / 1e6 << " MB, " << rounds << " rounds" << std::endl;
-    Side floor("floor (1 thread)"), service("service"), clamscan("clamscan per core"),
-        engineThreads("engine, threads"), engineForked("engine, forked");
+    Side floor("floor (1 thread)"), service("service"), clamscan("clamscan per core"), engineThreads("engine, threads"),
+        engineForked("engine, forked");
     const bool haveClamscan = HaveClamscan();
     // CORVANE_BENCH_SIDES (floor, service, clamscan, comma-separated) runs only those, to profile one of them.
     const char* onlySides = std::getenv("CORVANE_BENCH_SIDES");
@@ -905,8 +913,7 @@ TreeVerdict CompareOnTree(const TreeFiles& tree, const fs::path& database, const
             Result result;
             if (which == 0) result = InChild([&] { return Floor(tree, database, temporary / "floor", 1); });
             if (which == 3) result = InChild([&] { return Floor(tree, database, temporary / "threads", cores); });
-            if (which == 4)
-                result = InChild([&] { return Floor(tree, database, temporary / "forked", cores, true); });
+            if (which == 4) result = InChild([&] { return Floor(tree, database, temporary / "forked", cores, true); });
             if (which == 1) {
                 ::setenv("CORVANE_ENGINE_TEMP", (temporary / "service").c_str(), 1);
                 result = InChild([&] { return ScannerScan(tree.root); });
@@ -931,7 +938,8 @@ TreeVerdict CompareOnTree(const TreeFiles& tree, const fs::path& database, const
     std::cout << std::setprecision(2) << "  median (best): floor " << Median(floor.seconds) << " s ("
               << Best(floor.seconds) << ") / " << cores << " cores = " << floorPerCore << " s; service "
               << serviceMedian << " s (" << Best(service.seconds) << ")";
-    if (haveClamscan) std::cout << "; clamscan per core " << Median(clamscan.seconds) << " s (" << Best(clamscan.seconds) << ")";
+    if (haveClamscan)
+        std::cout << "; clamscan per core " << Median(clamscan.seconds) << " s (" << Best(clamscan.seconds) << ")";
     std::cout << "; the engine on " << cores << " threads of one process " << Median(engineThreads.seconds) << " s ("
               << Best(engineThreads.seconds) << "), in " << cores << " processes forked after its compilation "
               << Median(engineForked.seconds) << " s (" << Best(engineForked.seconds) << ")\n";
@@ -996,12 +1004,11 @@ void MemoryWithFullSet(const fs::path& root, const fs::path& definitions, const 
     show("one worker", one);
     show("eight workers", eight);
     std::cout << "  load " << load << '\n';
-    const double ratio =
-        static_cast<double>(eight.treePssKiB) / static_cast<double>(std::max(1l, one.treePssKiB));
-    const double rssRatio =
-        static_cast<double>(eight.treeRssKiB) / static_cast<double>(std::max(1l, one.treeRssKiB));
-    std::cout << std::setprecision(2) << "  eight / one, proportional = " << ratio << " (goal <= 1.5: "
-              << (one.ok && eight.ok && ratio <= 1.5 ? "met" : "NOT met") << "); resident sum " << rssRatio << '\n';
+    const double ratio = static_cast<double>(eight.treePssKiB) / static_cast<double>(std::max(1l, one.treePssKiB));
+    const double rssRatio = static_cast<double>(eight.treeRssKiB) / static_cast<double>(std::max(1l, one.treeRssKiB));
+    std::cout << std::setprecision(2) << "  eight / one, proportional = " << ratio
+              << " (goal <= 1.5: " << (one.ok && eight.ok && ratio <= 1.5 ? "met" : "NOT met") << "); resident sum "
+              << rssRatio << '\n';
 }
 
 // The cores this process may run on (as the scan engine counts them), so that a run pinned with taskset divides the
@@ -1029,11 +1036,12 @@ bool PrepareTrees(const fs::path& root, const fs::path& database, const fs::path
     std::cout << "cores " << AvailableCores() << ", load " << LoadAverage() << "; generating the trees ..."
               << std::endl;
     if (!realTree.empty()) trees.push_back(ListTree("real tree " + realTree.string(), realTree));
-    if (tinyCount) trees.push_back(GenerateFlat(std::to_string(tinyCount) + " files of 0-4 KiB", root / "tiny",
-                                                tinyCount, 0, 4096, false, 0xD1B54A32D192ED03ull));
-    if (randomCount) trees.push_back(GenerateFlat(std::to_string(randomCount) + " files of 1-64 KiB, random",
-                                                  root / "random", randomCount, 1024, 65536, true,
-                                                  0x9E3779B97F4A7C15ull));
+    if (tinyCount)
+        trees.push_back(GenerateFlat(std::to_string(tinyCount) + " files of 0-4 KiB", root / "tiny", tinyCount, 0, 4096,
+                                     false, 0xD1B54A32D192ED03ull));
+    if (randomCount)
+        trees.push_back(GenerateFlat(std::to_string(randomCount) + " files of 1-64 KiB, random", root / "random",
+                                     randomCount, 1024, 65536, true, 0x9E3779B97F4A7C15ull));
     return true;
 }
 
@@ -1071,24 +1079,48 @@ int ThreeTrees(std::size_t rounds, const fs::path& realTree, std::size_t tinyCou
 // `nobody` (every open of the scanner made with nobody's access), the two sides taking turns within each round and
 // the order turning each round. The trees lie in a folder nobody may search; the real tree's objects that nobody may
 // not read are counted by the user's scan (and not scanned), the administrator's scans them.
+// The trees of the caller comparisons, in a folder `nobody` may search, with the engine's temporaries in memory,
+// and `nobody` as the scans' caller. Finish removes them (the trees stay with CORVANE_KEEP_BENCH_TREE).
+struct CallerTrees {
+    bool Prepare(const char* name, const fs::path& realTree, std::size_t tinyCount, std::size_t randomCount) {
+        const struct passwd* nobody = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !nobody) {
+            std::cout << "needs root and a user nobody\n";
+            return false;
+        }
+        caller.uid = nobody->pw_uid;
+        caller.gid = nobody->pw_gid;
+        caller.groups = {nobody->pw_gid};
+        root = PrepareBenchFolder(name);
+        if (root.empty() || ::chmod(root.c_str(), 0755) != 0) return false;
+        temporary = fs::path("/dev/shm") / (root.filename().string() + "-temp");
+        if (!PrepareTrees(root, root / "engine" / "definitions" / "loc1", realTree, tinyCount, randomCount, trees))
+            return false;
+        ::setenv("CORVANE_ENGINE_TEMP", temporary.c_str(), 1);
+        return true;
+    }
+    // The program's exit status: 0 when every goal was met, 3 when one was not.
+    int Finish(bool allMet) const {
+        ::unsetenv("CORVANE_ENGINE_TEMP");
+        if (::chdir("/") != 0) return 1;
+        boost::system::error_code ignored;
+        fs::remove_all(temporary, ignored);
+        if (!std::getenv("CORVANE_KEEP_BENCH_TREE")) fs::remove_all(root, ignored);
+        return allMet ? 0 : 3;
+    }
+
+    CorvaneScanner::Caller caller;
+    fs::path root;
+    fs::path temporary;
+    std::vector<TreeFiles> trees;
+};
+
 int CallerAgainstAdministrator(std::size_t rounds, const fs::path& realTree, std::size_t tinyCount,
                                std::size_t randomCount) {
-    const struct passwd* nobody = ::getpwnam("nobody");
-    if (::geteuid() != 0 || !nobody) {
-        std::cout << "needs root and a user nobody\n";
-        return 1;
-    }
-    CorvaneScanner::Caller caller;
-    caller.uid = nobody->pw_uid;
-    caller.gid = nobody->pw_gid;
-    caller.groups = {nobody->pw_gid};
-    const fs::path root = PrepareBenchFolder("scan-caller");
-    if (root.empty() || ::chmod(root.c_str(), 0755) != 0) return 1;
-    const fs::path temporary = fs::path("/dev/shm") / (root.filename().string() + "-temp");
-    const fs::path database = root / "engine" / "definitions" / "loc1";
-    std::vector<TreeFiles> trees;
-    if (!PrepareTrees(root, database, realTree, tinyCount, randomCount, trees)) return 1;
-    ::setenv("CORVANE_ENGINE_TEMP", temporary.c_str(), 1);
+    CallerTrees bench;
+    if (!bench.Prepare("scan-caller", realTree, tinyCount, randomCount)) return 1;
+    const CorvaneScanner::Caller& caller = bench.caller;
+    const std::vector<TreeFiles>& trees = bench.trees;
     bool allMet = true;
     for (const TreeFiles& tree : trees) {
         std::cout << "\n== " << tree.name << ": " << tree.files.size() << " files, " << std::fixed
@@ -1119,14 +1151,71 @@ int CallerAgainstAdministrator(std::size_t rounds, const fs::path& realTree, std
                   << " s, user " << Median(user.cpu) << " s\n  user / administrator = " << ratio
                   << " (goal <= 1.1: " << (met ? "met" : "NOT met") << ")" << std::endl;
     }
-    ::unsetenv("CORVANE_ENGINE_TEMP");
     std::cout << "\nuser's scan goal " << (allMet ? "met on every tree" : "NOT met on every tree")
               << "; load at the end " << LoadAverage() << '\n';
-    if (::chdir("/") != 0) return 1;
-    boost::system::error_code ignored;
-    fs::remove_all(temporary, ignored);
-    if (!std::getenv("CORVANE_KEEP_BENCH_TREE")) fs::remove_all(root, ignored);
-    return allMet ? 0 : 3;
+    return bench.Finish(allMet);
+}
+
+// The same custom scans through this build's scanner module and through an earlier build's (`previous`, its
+// libCorvaneScanner.so), for an administrator and for `nobody`, the four sides taking turns, each round in another
+// order, each in a process of its own. Goal: this build's median at most 1.05 times the earlier one's, each kind
+// on each tree.
+int AgainstPreviousBuild(const char* previous, std::size_t rounds, const fs::path& realTree, std::size_t tinyCount,
+                         std::size_t randomCount) {
+    CallerTrees bench;
+    if (!bench.Prepare("scan-versions", realTree, tinyCount, randomCount)) return 1;
+    const CorvaneScanner::Caller& caller = bench.caller;
+    const std::vector<TreeFiles>& trees = bench.trees;
+    struct Kind {
+        const char* library;
+        bool asUser;
+    };
+    const Kind kinds[] = {{SCANNER_LIBRARY, false}, {previous, false}, {SCANNER_LIBRARY, true}, {previous, true}};
+    bool allMet = true;
+    for (const TreeFiles& tree : trees) {
+        std::cout << "\n== " << tree.name << ": " << tree.files.size() << " files, " << std::fixed
+                  << std::setprecision(1) << tree.bytes / 1e6 << " MB, " << rounds << " rounds" << std::endl;
+        Side sides[] = {Side("this, admin"), Side("previous, admin"), Side("this, nobody"), Side("previous, nobody")};
+        for (std::size_t round = 0; round < rounds; ++round) {
+            for (std::size_t turn = 0; turn < 4; ++turn) {
+                const std::size_t index = (round + turn) % 4;
+                const Kind& kind = kinds[index];
+                Side& side = sides[index];
+                const std::string load = LoadAverage();
+                const Result result = InChild([&] {
+                    // Each build keeps its own store: an earlier build cannot read the per-user lists' schema.
+                    if (kind.library != SCANNER_LIBRARY) {
+                        const fs::path appData = bench.root / "appdata-previous";
+                        fs::create_directories(appData);
+                        ::setenv("CORVANE_COMMON_APPDATA", appData.c_str(), 1);
+                    }
+                    return ScannerScan(tree.root, kind.asUser ? &caller : nullptr, kind.library);
+                });
+                side.seconds.push_back(result.seconds);
+                side.cpu.push_back(result.cpuSeconds);
+                side.ok = side.ok && result.ok;
+                std::cout << "  round " << round + 1 << ' ' << std::left << std::setw(17) << side.name << std::right
+                          << std::setprecision(2) << std::setw(8) << result.seconds << " s  cpu " << std::setw(7)
+                          << result.cpuSeconds << " s  detections " << result.detections << "  not readable "
+                          << result.notReadable << (result.ok ? "" : "  (FAILED)") << "  load " << load << std::endl;
+            }
+        }
+        for (std::size_t pair = 0; pair < 2; ++pair) {
+            const Side& now = sides[2 * pair];
+            const Side& before = sides[2 * pair + 1];
+            const double ratio = Median(now.seconds) / Median(before.seconds);
+            const bool met = now.ok && before.ok && ratio <= 1.05;
+            allMet = allMet && met;
+            std::cout << std::setprecision(3) << "  median (best): " << now.name << ' ' << Median(now.seconds) << " s ("
+                      << Best(now.seconds) << "), " << before.name << ' ' << Median(before.seconds) << " s ("
+                      << Best(before.seconds) << "); processor time, median: " << Median(now.cpu) << " s against "
+                      << Median(before.cpu) << " s\n  this / previous = " << ratio
+                      << " (goal <= 1.05: " << (met ? "met" : "NOT met") << ")" << std::endl;
+        }
+    }
+    std::cout << "\nagainst the previous build: goal " << (allMet ? "met on every tree" : "NOT met on every tree")
+              << "; load at the end " << LoadAverage() << '\n';
+    return bench.Finish(allMet);
 }
 
 }  // namespace
@@ -1136,6 +1225,8 @@ int CallerAgainstAdministrator(std::size_t rounds, const fs::path& realTree, std
 //     scan_throughput memory
 //     scan_throughput caller [rounds, default 5] [real tree, default /usr/share; "-" for none] [tiny files]
 //                            [random files]
+//     scan_throughput versions <previous build's libCorvaneScanner.so> [rounds, default 5] [real tree|-]
+//                              [tiny files] [random files]
 //     scan_throughput generated [small files] [threads] [tiny files]
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "trees";
@@ -1148,9 +1239,17 @@ int main(int argc, char** argv) {
                                           argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 30000,
                                           argc > 5 ? std::strtoull(argv[5], nullptr, 10) : 20000);
     }
+    if (mode == "versions" && argc > 2) {
+        const std::size_t rounds = argc > 3 ? std::max<std::size_t>(1, std::strtoull(argv[3], nullptr, 10)) : 5;
+        const std::string real = argc > 4 ? argv[4] : "/usr/share";
+        return AgainstPreviousBuild(argv[2], rounds, real == "-" ? fs::path() : fs::path(real),
+                                    argc > 5 ? std::strtoull(argv[5], nullptr, 10) : 30000,
+                                    argc > 6 ? std::strtoull(argv[6], nullptr, 10) : 20000);
+    }
     if (mode != "trees") {
         std::cerr << "usage: scan_throughput [trees [rounds] [real tree|-] [tiny files] [random files]] | memory | "
                      "caller [rounds] [real tree|-] [tiny files] [random files] | "
+                     "versions <previous libCorvaneScanner.so> [rounds] [real tree|-] [tiny files] [random files] | "
                      "generated [small files] [threads] [tiny files]\n";
         return 2;
     }

@@ -16,6 +16,9 @@
 //    for the user who started it or an administrator.
 //  - A custom or context-menu scan, and a clean, that a user who is no administrator asks for act with that user's
 //    own access: nothing else is scanned, named or touched, and the report counts what the user could not read.
+//  - What a user sets up and owns stays theirs: the actions on a report, the quarantine's records, the custom list
+//    and switches; another user's detections and exclusions are shown by the file the scan found, not by what the
+//    path leads to now.
 #include "ConsoleRun.h"
 #include "CorvaneServiceKernel/IRpcScanner.h"
 #include "CorvaneServiceKernel/IRpcScannerHistory.h"
@@ -23,7 +26,9 @@
 #include "InstalledService.h"
 #include "ServiceProgramsTestSupport/ProgramTestSupport.h"
 
+#include "CorvaneServiceKernel/IRpcIgnoreList.h"
 #include "CorvaneServiceKernel/IRpcQuarantine.h"
+#include "CorvaneTestSupport/ArchiveSamples.h"
 #include "CorvaneTestSupport/ScopedEnvironment.h"
 #include "CorvaneTestSupport/SmallFileSystem.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -44,10 +49,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,6 +77,14 @@ const std::string TestClient = SCANNING_TEST_CLIENT;
 // The EICAR test file, put together at run time so that no file of the project is one.
 std::string Eicar() {
     return std::string("X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR-STANDARD-") + "ANTIVIRUS-TEST-FILE!$H+H*";
+}
+
+// Root's group (0) names the administrators: nobody is not in it, and a control runs nobody with it as a
+// supplementary group.
+CorvaneTestSupport::ScopedEnvironment RootsGroupAdministers() {
+    const struct group* administrators = ::getgrgid(0);
+    return CorvaneTestSupport::ScopedEnvironment("CORVANE_ADMINISTRATOR_GROUP",
+                                                 administrators ? administrators->gr_name : "root");
 }
 
 // The service manager's record of the service beside the socket folder: a pid file that the running service
@@ -605,18 +621,27 @@ TEST_F(DetectionSafety, OneUsersWaitingThreatsHoldOnlyTheirOwnScansAndOnlyTheOwn
     ASSERT_TRUE(WaitUntil([&] { return nobodysState() == "0\n"; }, std::chrono::seconds(120)));
 }
 
-// Restores as `nobody` through the service: a file that lay below a folder closed to nobody is refused (13) and
-// nothing is written; an unknown record and a destination nobody may not write (/etc) answer a clear error (38); a
-// record nobody could have read goes back to nobody's folder, and root has the refused one back where it was.
+// Restores as `nobody` through the service: a record of root's file is refused (13) and kept, whether nobody could
+// have read the file (a 0644 one in a 0755 folder) or not (below a folder closed to nobody), and nothing is
+// written; an unknown record and a destination nobody may not write (/etc) answer a clear error (38); nobody's own
+// record goes back to nobody's folder; nobody in the administrators' group restores root's readable one, and root
+// has the other refused one back where it was.
 TEST_F(DetectionSafety, ARestoreIsRefusedOnTheCallWhenItCouldNotHappen) {
     if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run " << TestClient;
+    // A group nobody is not in names the administrators; the control joins it.
+    const CorvaneTestSupport::ScopedEnvironment administratorGroup = RootsGroupAdministers();
     const fs::path scanned = shared_ / "scanned";
     const fs::path secret = scanned / "priv" / "inner" / "secret-eicar.com";
     const fs::path readable = scanned / "public" / "readable-eicar.com";
-    for (const fs::path& file : {secret, readable}) {
+    const fs::path roots = scanned / "public" / "roots-eicar.com";
+    for (const fs::path& file : {secret, readable, roots}) {
         CorvaneTestSupport::WriteFile(file, Eicar());
         ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
     }
+    // A record is the user's whose file was quarantined.
+    const struct passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    ASSERT_EQ(::chown(readable.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     ASSERT_EQ(::chmod(secret.parent_path().c_str(), 0755), 0);
     ASSERT_EQ(::chmod((scanned / "priv").c_str(), 0700), 0);
     const fs::path open = shared_ / "open";
@@ -631,7 +656,7 @@ TEST_F(DetectionSafety, ARestoreIsRefusedOnTheCallWhenItCouldNotHappen) {
     ASSERT_TRUE(program.WaitForState(State::ThreatsPending));
     program.history.NonProcessedInfectedObjectsScanAction(reportId, ScanAction::QuarMove);
     program.scanner.StartCleaner(reportId, static_cast<std::uint32_t>(::getpid()));
-    ASSERT_TRUE(WaitUntil([&] { return program.history.QuarantinedInfectedObjectsCount(reportId) == 2; },
+    ASSERT_TRUE(WaitUntil([&] { return program.history.QuarantinedInfectedObjectsCount(reportId) == 3; },
                           std::chrono::seconds(120)));
     Kernel::RcfClient<Kernel::IRpcQuarantine> quarantine(
         RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcQuarantine>()));
@@ -645,13 +670,22 @@ TEST_F(DetectionSafety, ARestoreIsRefusedOnTheCallWhenItCouldNotHappen) {
     };
     const std::string secretId = recordOf(secret);
     const std::string readableId = recordOf(readable);
+    const std::string rootsId = recordOf(roots);
     ASSERT_FALSE(secretId.empty());
     ASSERT_FALSE(readableId.empty());
+    ASSERT_FALSE(rootsId.empty());
 
-    const auto restore = [](const std::string& record, const fs::path& destination) {
-        return RunProgramAsNobody({TestClient, "restore", record, destination.string()});
+    const auto restore = [](const std::string& record, const fs::path& destination,
+                            const std::vector<gid_t>& groups = {}) {
+        return RunProgramAsNobody({TestClient, "restore", record, destination.string()}, nullptr, groups);
     };
     EXPECT_EQ(restore(secretId, open / "copy.com"), RCF::RcfError_AccessDenied);
+    EXPECT_EQ(restore(rootsId, open / "roots.com"), RCF::RcfError_AccessDenied);
+    // One pair refused refuses the request whole.
+    EXPECT_EQ(RunProgramAsNobody({TestClient, "restore", readableId, (open / "readable.com").string(), rootsId,
+                                  (open / "roots.com").string()}),
+              RCF::RcfError_AccessDenied);
+    EXPECT_EQ(recordOf(roots), rootsId) << "root's record stays";
     EXPECT_EQ(restore("00000000-0000-4000-8000-000000000000", open / "unknown.com"), RCF::RcfError_UserException);
     EXPECT_EQ(restore("not-an-id", open / "unknown.com"), RCF::RcfError_UserException);
     EXPECT_EQ(restore(readableId, "/etc/corvane-restore-test.com"), RCF::RcfError_UserException);
@@ -661,6 +695,16 @@ TEST_F(DetectionSafety, ARestoreIsRefusedOnTheCallWhenItCouldNotHappen) {
 
     EXPECT_EQ(restore(readableId, open / "readable.com"), 0);
     EXPECT_TRUE(WaitUntil([&] { return fs::exists(open / "readable.com"); }, std::chrono::seconds(60)));
+    // The control: nobody in the administrators' group restores root's record. The quarantine's worker may still
+    // be busy with the restore before: a request that meets it busy is dropped, so it is asked again.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            if (fs::exists(open / "roots.com")) return true;
+            if (!recordOf(roots).empty()) restore(rootsId, open / "roots.com", {0});
+            return WaitUntil([&] { return fs::exists(open / "roots.com"); }, std::chrono::seconds(2));
+        },
+        std::chrono::seconds(60)));
+    EXPECT_TRUE(WaitUntil([&] { return recordOf(roots).empty(); }, std::chrono::seconds(60)));
     // Root, an administrator, has the refused one back where it was. The quarantine's worker may still be finishing
     // nobody's restore: a request that meets it busy is dropped ("Quarantine busy") and the record stays listed, so
     // it is asked again while the record is there, as a program would.
@@ -686,11 +730,8 @@ TEST_F(DetectionSafety, ARestoreIsRefusedOnTheCallWhenItCouldNotHappen) {
 // remove. The control: the same user with the administrators' group gets root's files scanned, deleted and moved.
 TEST_F(DetectionSafety, ScansAndCleansForAUserActWithThatUsersOwnAccess) {
     if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run " << TestClient;
-    const struct group* administrators = ::getgrgid(0);
-    ASSERT_NE(administrators, nullptr);
     // A group nobody is not in names the administrators; the control joins it.
-    const CorvaneTestSupport::ScopedEnvironment administratorGroup("CORVANE_ADMINISTRATOR_GROUP",
-                                                                   std::string(administrators->gr_name));
+    const CorvaneTestSupport::ScopedEnvironment administratorGroup = RootsGroupAdministers();
     const fs::path closed = shared_ / "rootonly";
     const fs::path inClosed = closed / "payroll-2026.com";
     const fs::path byName = shared_ / "open" / "salary-2026.com";
@@ -771,9 +812,9 @@ TEST_F(DetectionSafety, ScansAndCleansForAUserActWithThatUsersOwnAccess) {
     const std::uint64_t rootsReport = program.Scan(closed);
     ASSERT_EQ(program.Detections(rootsReport).size(), 1u);
     EXPECT_EQ(program.Reports().back().NotReadableByCaller, 0u) << "an administrator's scan counts nothing";
-    ASSERT_EQ(asNobody({"report-scan-action", std::to_string(rootsReport),
+    EXPECT_EQ(asNobody({"report-scan-action", std::to_string(rootsReport),
                         std::to_string(static_cast<int>(ScanAction::Delete))}),
-              0);
+              RCF::RcfError_AccessDenied);
     EXPECT_EQ(asNobody({"scan", "Clean", std::to_string(rootsReport)}), RCF::RcfError_AccessDenied);
     EXPECT_TRUE(fs::exists(inClosed));
     EXPECT_EQ(program.history.NonProcessedInfectedObjectsCount(rootsReport), 1u);
@@ -807,7 +848,11 @@ TEST_F(DetectionSafety, ScansAndCleansForAUserActWithThatUsersOwnAccess) {
     };
     EXPECT_EQ(quarantined(), 0u);
 
-    // The control: the same user, as a member of the administrators' group, scans and cleans as the service.
+    // The control: the same user, as a member of the administrators' group, chooses the action on root's report,
+    // and scans and cleans as the service.
+    EXPECT_EQ(asAdministrator({"report-scan-action", std::to_string(rootsReport),
+                               std::to_string(static_cast<int>(ScanAction::Delete))}),
+              0);
     EXPECT_EQ(asAdministrator({"scan", "Clean", std::to_string(rootsReport)}), 0);
     ASSERT_TRUE(WaitUntil([&] { return program.history.NonProcessedInfectedObjectsCount(rootsReport) == 0; },
                           std::chrono::seconds(120)));
@@ -822,6 +867,285 @@ TEST_F(DetectionSafety, ScansAndCleansForAUserActWithThatUsersOwnAccess) {
                           std::chrono::seconds(120)));
     EXPECT_FALSE(fs::exists(byName)) << "moved to the quarantine";
     EXPECT_EQ(quarantined(), 1u);
+}
+
+// The actions on a report's detections are the report owner's to choose: root scans four test files and chooses
+// the move to the quarantine; nobody's choices (each action on each detection, and one for the whole report) are
+// refused (13) and change nothing, so root's clean quarantines all four. The control: nobody in the
+// administrators' group changes the action on root's next report.
+TEST_F(DetectionSafety, OnlyTheReportsOwnerChoosesTheActionsOnItsDetections) {
+    if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run " << TestClient;
+    // A group nobody is not in names the administrators; the control joins it.
+    const CorvaneTestSupport::ScopedEnvironment administratorGroup = RootsGroupAdministers();
+    const fs::path folder = shared_ / "roots";
+    for (int i = 0; i < 4; ++i) {
+        const fs::path file = folder / ("eicar-" + std::to_string(i) + ".com");
+        CorvaneTestSupport::WriteFile(file, Eicar());
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    const auto asNobody = [](std::vector<std::string> words, const std::vector<gid_t>& groups = {}) {
+        words.insert(words.begin(), TestClient);
+        return RunProgramAsNobody(words, nullptr, groups);
+    };
+    const auto number = [](ScanAction::Enum action) { return std::to_string(static_cast<int>(action)); };
+
+    const Service service(installFolder_);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+    Program program;
+    const std::uint64_t reportId = program.Scan(folder);
+    ASSERT_TRUE(program.WaitForState(State::ThreatsPending));
+    ASSERT_EQ(program.Detections(reportId).size(), 4u);
+    program.history.NonProcessedInfectedObjectsScanAction(reportId, ScanAction::QuarMove);
+
+    for (const auto& detection : program.Detections(reportId))
+        for (const ScanAction::Enum action :
+             {ScanAction::Delete, ScanAction::QuarCopy, ScanAction::Abort, ScanAction::Disinfect, ScanAction::None})
+            EXPECT_EQ(asNobody({"scan-action", std::to_string(detection.Id), number(action)}),
+                      RCF::RcfError_AccessDenied)
+                << action;
+    for (const ScanAction::Enum action : {ScanAction::Delete, ScanAction::Skip})
+        EXPECT_EQ(asNobody({"report-scan-action", std::to_string(reportId), number(action)}),
+                  RCF::RcfError_AccessDenied);
+    for (const auto& detection : program.Detections(reportId))
+        EXPECT_EQ(detection.ScanAction, ScanAction::QuarMove) << StringHelper::ToNarrow(detection.ObjectPath);
+
+    program.scanner.StartCleaner(reportId, static_cast<std::uint32_t>(::getpid()));
+    ASSERT_TRUE(WaitUntil([&] { return program.history.NonProcessedInfectedObjectsCount(reportId) == 0; },
+                          std::chrono::seconds(120)));
+    EXPECT_EQ(program.history.QuarantinedInfectedObjectsCount(reportId), 4u) << "root's choice held";
+    EXPECT_EQ(program.history.DeletedInfectedObjectsCount(reportId), 0u);
+
+    // The control: an administrator's program changes root's choice.
+    const fs::path another = folder / "eicar-again.com";
+    CorvaneTestSupport::WriteFile(another, Eicar());
+    ASSERT_TRUE(program.WaitForState(State::Idle));
+    const std::uint64_t secondReport = program.Scan(another);
+    ASSERT_EQ(program.Detections(secondReport).size(), 1u);
+    const std::uint64_t detection = program.Detections(secondReport).front().Id;
+    EXPECT_EQ(asNobody({"scan-action", std::to_string(detection), number(ScanAction::Delete)}, {0}), 0);
+    EXPECT_EQ(program.Detections(secondReport).front().ScanAction, ScanAction::Delete);
+    EXPECT_EQ(asNobody({"report-scan-action", std::to_string(secondReport), number(ScanAction::QuarCopy)}, {0}), 0);
+    EXPECT_EQ(program.Detections(secondReport).front().ScanAction, ScanAction::QuarCopy);
+}
+
+// The custom list and switches are each user's own. While nobody keeps clearing and filling its custom list (a
+// decoy of its own and another user's closed folder) and switching archives off, root's command-line scans of
+// its folder each find root's test file, and root's switch stays on; each user's program lists only its own paths
+// and hears only of its own list's changes. Nobody's own scan then reads nobody's list alone, with nobody's access
+// and nobody's switches (an archive holding a test file is not opened), and root's next one with root's (it is).
+TEST_F(DetectionSafety, EachUsersCustomScanReadsItsOwnListAndSwitches) {
+    if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run " << TestClient;
+    const struct passwd* account = ::getpwnam("nobody");
+    ASSERT_NE(account, nullptr);
+    const fs::path roots = shared_ / "roots-work";
+    const fs::path rootsFile = roots / "roots-threat.com";
+    const fs::path closed = shared_ / "another-users";
+    const fs::path nobodys = shared_ / "nobodys-decoy";
+    CorvaneTestSupport::WriteFile(rootsFile, Eicar());
+    CorvaneTestSupport::WriteFile(closed / "closed-threat.com", Eicar());
+    CorvaneTestSupport::WriteFile(nobodys / "nobodys-threat.com", Eicar());
+    const std::string archive = CorvaneTestSupport::ZipArchive({{"inner.com", Eicar()}});
+    CorvaneTestSupport::WriteFile(nobodys / "nobodys-archive.zip", archive);
+    const fs::path rootsArchives = shared_ / "roots-archives";
+    CorvaneTestSupport::WriteFile(rootsArchives / "roots-archive.zip", archive);
+    ASSERT_EQ(::chmod(roots.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(closed.c_str(), 0700), 0);
+    for (const fs::path& path : {nobodys, nobodys / "nobodys-threat.com", nobodys / "nobodys-archive.zip"})
+        ASSERT_EQ(::chown(path.c_str(), account->pw_uid, account->pw_gid), 0);
+    const std::string custom = std::to_string(static_cast<int>(ScanType::Custom));
+    const auto asNobody = [](std::vector<std::string> words, std::string* output = nullptr) {
+        words.insert(words.begin(), TestClient);
+        return RunProgramAsNobody(words, output);
+    };
+
+    const Service service(installFolder_);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+    Program program;
+    program.scanner.ScanArchives(ScanType::Custom, true);
+    std::optional<NobodyProgram> listener(std::in_place, TestClient.c_str(),
+                                          std::vector<std::string>{"scanner-listen"});
+    ASSERT_TRUE(listener->received.WaitFor("ready"));
+
+    std::atomic<bool> done{false};
+    std::atomic<int> rounds{0};
+    std::thread decoy([&] {
+        while (!done) {
+            asNobody({"scan-paths", custom, "Clear"});
+            asNobody({"scan-paths", custom, "Add", nobodys.string()});
+            asNobody({"scan-paths", custom, "Add", closed.string()});
+            asNobody({"scan-option", custom, "ScanArchives", "0"});
+            ++rounds;
+        }
+    });
+    for (int scan = 0; scan < 3; ++scan) {
+        const std::size_t before = program.Reports().size();
+        const CorvaneCommandLineTests::ConsoleRun run = CommandLine({"--custom", roots.string()});
+        EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
+        ASSERT_TRUE(WaitUntil([&] { return program.Reports().size() > before; }, std::chrono::seconds(120)));
+        const std::uint64_t reportId = program.Reports().back().Id;
+        const auto detections = program.Detections(reportId);
+        ASSERT_EQ(detections.size(), 1u) << "scan " << scan;
+        EXPECT_EQ(StringHelper::ToNarrow(detections.front().ObjectPath), rootsFile.string());
+        EXPECT_TRUE(program.scanner.ScanArchives(ScanType::Custom));
+        program.history.NonProcessedInfectedObjectsScanAction(reportId, ScanAction::Delete);
+        program.scanner.StartCleaner(reportId, static_cast<std::uint32_t>(::getpid()));
+        ASSERT_TRUE(program.WaitForState(State::Idle));
+        CorvaneTestSupport::WriteFile(rootsFile, Eicar());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return rounds > 0; }, std::chrono::seconds(60)));
+    done = true;
+    decoy.join();
+
+    // Each user's program lists its own paths.
+    std::vector<CorvaneScanner::ScanPath> rootsPaths;
+    program.scanner.QueryScanPaths(ScanType::Custom, 0, 100, rootsPaths);
+    ASSERT_EQ(rootsPaths.size(), 1u);
+    EXPECT_EQ(StringHelper::ToNarrow(rootsPaths.front().Path), roots.string());
+    EXPECT_EQ(program.scanner.ScanPathsCount(ScanType::Custom), 1u);
+    std::string shown;
+    ASSERT_EQ(asNobody({"scan-paths", custom, "Query"}, &shown), 0);
+    EXPECT_THAT(shown, ::testing::HasSubstr("|" + nobodys.string() + "\n"));
+    EXPECT_THAT(shown, ::testing::HasSubstr("|" + closed.string() + "\n"));
+    EXPECT_THAT(shown, ::testing::Not(::testing::HasSubstr(roots.string())));
+    EXPECT_THAT(shown, ::testing::HasSubstr("count 2\n"));
+    // Nobody deleting root's path by its id changes nothing of root's.
+    EXPECT_EQ(asNobody({"scan-paths", custom, "Delete", std::to_string(rootsPaths.front().Id)}), 0);
+    EXPECT_EQ(program.scanner.ScanPathsCount(ScanType::Custom), 1u);
+    ASSERT_EQ(asNobody({"scan-option", custom, "ScanArchives"}, &shown), 0);
+    EXPECT_EQ(shown, "0\n");
+    EXPECT_TRUE(program.scanner.ScanArchives(ScanType::Custom));
+
+    // Nobody's own scan of its list as it is: its decoy's threat, and root's closed folder counted, never named.
+    const std::size_t before = program.Reports().size();
+    ASSERT_EQ(asNobody({"scan", "Start", custom}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return program.Reports().size() > before; }, std::chrono::seconds(120)));
+    const Kernel::ScannerHistoryReport nobodysReport = program.Reports().back();
+    ASSERT_TRUE(WaitUntil([&] { return !program.Detections(nobodysReport.Id).empty(); }, std::chrono::seconds(120)));
+    const auto detections = program.Detections(nobodysReport.Id);
+    ASSERT_EQ(detections.size(), 1u);
+    EXPECT_EQ(StringHelper::ToNarrow(detections.front().ObjectPath), (nobodys / "nobodys-threat.com").string())
+        << "nobody's switches leave archives closed";
+    EXPECT_EQ(nobodysReport.NotReadableByCaller, 1u);
+
+    // Root's next scan reads root's switches: the archive is opened.
+    const std::size_t beforeRoots = program.Reports().size();
+    const CorvaneCommandLineTests::ConsoleRun run = CommandLine({"--custom", rootsArchives.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
+    ASSERT_TRUE(WaitUntil([&] { return program.Reports().size() > beforeRoots; }, std::chrono::seconds(120)));
+    const auto archived = program.Detections(program.Reports().back().Id);
+    ASSERT_FALSE(archived.empty());
+    EXPECT_THAT(StringHelper::ToNarrow(archived.front().ObjectPath), ::testing::HasSubstr("roots-archive.zip"));
+
+    // Nobody's program heard of nobody's own list alone.
+    listener->End();
+    bool heardOwn = false;
+    for (const std::string& line : listener->received.Lines()) {
+        EXPECT_EQ(line.find(roots.string()), std::string::npos) << line;
+        heardOwn = heardOwn || line == "scanner ScanPathsAdded '" + nobodys.string() + "'";
+    }
+    EXPECT_TRUE(heardOwn);
+}
+
+// What nobody is shown of root's report is judged by the file the scan found. Root's 0700 folder with two test
+// files sits in a folder nobody may write; nobody renames it aside and makes a folder of its own of that name with
+// files of the same names: root's detections stay unnamed to nobody. A file in a folder nobody may search but not
+// list (0711) is not named either; root's file in a folder nobody may list is (the control), and nobody in the
+// administrators' group is shown all. Root's excluded paths are filtered the same way.
+TEST_F(DetectionSafety, AnotherUsersDetectionIsShownOnlyWhileItsPathNamesTheFileTheScanFound) {
+    if (!NobodyMayRun(TestClient)) GTEST_SKIP() << "needs root and a user nobody who can run " << TestClient;
+    // A group nobody is not in names the administrators; the control joins it.
+    const CorvaneTestSupport::ScopedEnvironment administratorGroup = RootsGroupAdministers();
+    const struct passwd* account = ::getpwnam("nobody");
+    ASSERT_NE(account, nullptr);
+    const fs::path box = shared_ / "box";
+    const fs::path closed = box / "payroll";
+    const fs::path searchOnly = shared_ / "search-only";
+    const fs::path listable = shared_ / "listable";
+    const std::vector<fs::path> secrets = {closed / "alpha-secret.com", closed / "beta-secret.com",
+                                           searchOnly / "gamma-secret.com"};
+    const fs::path shown = listable / "delta-shown.com";
+    for (const fs::path& file : {secrets[0], secrets[1], secrets[2], shown}) {
+        CorvaneTestSupport::WriteFile(file, Eicar());
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    }
+    ASSERT_EQ(::chmod(closed.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(searchOnly.c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(listable.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(box.c_str(), account->pw_uid, account->pw_gid), 0);
+    ASSERT_EQ(::chmod(box.c_str(), 0755), 0);
+    const auto asNobody = [](std::vector<std::string> words, const std::vector<gid_t>& groups = {}) {
+        words.insert(words.begin(), TestClient);
+        std::string output;
+        EXPECT_EQ(RunProgramAsNobody(words, &output, groups), 0) << words[1];
+        return output;
+    };
+    const auto namesAnySecret = [&](const std::string& output) {
+        return std::any_of(secrets.begin(), secrets.end(), [&](const fs::path& file) {
+            return output.find(file.filename().string()) != std::string::npos;
+        });
+    };
+
+    const Service service(installFolder_);
+    ASSERT_TRUE(service.Started());
+    ASSERT_TRUE(CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60)));
+    Program program;
+    std::optional<NobodyProgram> listener(std::in_place, TestClient.c_str(),
+                                          std::vector<std::string>{"reading-listen"});
+    ASSERT_TRUE(listener->received.WaitFor("ready"));
+    const std::size_t before = program.Reports().size();
+    program.scanner.ClearScanPaths(ScanType::Custom);
+    program.scanner.AddScanPaths(ScanType::Custom,
+                                 {StringHelper::ToWide(closed.string()), StringHelper::ToWide(searchOnly.string()),
+                                  StringHelper::ToWide(listable.string())});
+    program.scanner.StartScanner(ScanType::Custom, static_cast<std::uint32_t>(::getpid()));
+    ASSERT_TRUE(WaitUntil([&] { return program.Reports().size() > before; }, std::chrono::seconds(120)));
+    const std::uint64_t reportId = program.Reports().back().Id;
+    ASSERT_TRUE(WaitUntil([&] { return program.Detections(reportId).size() == 4; }, std::chrono::seconds(120)));
+    const std::string report = std::to_string(reportId);
+
+    std::string output = asNobody({"reading", "scan-report", report});
+    EXPECT_FALSE(namesAnySecret(output)) << output;
+    EXPECT_THAT(output, ::testing::HasSubstr("object " + shown.string() + "|"));
+    EXPECT_THAT(output, ::testing::HasSubstr("count 1\n"));
+
+    // Nobody puts a folder of its own where root's was, with files of the same names.
+    ASSERT_EQ(RunProgramAsNobody({"/bin/mv", closed.string(), (box / "aside").string()}), 0);
+    ASSERT_EQ(RunProgramAsNobody({"/bin/mkdir", closed.string()}), 0);
+    for (const fs::path& file : {secrets[0], secrets[1]})
+        ASSERT_EQ(RunProgramAsNobody({"/bin/sh", "-c", "printf x > \"$1\"", "sh", file.string()}), 0);
+    output = asNobody({"reading", "scan-report", report});
+    EXPECT_FALSE(namesAnySecret(output)) << output;
+    EXPECT_THAT(output, ::testing::HasSubstr("count 1\n"));
+
+    // Root's exclusions: only the one nobody could see itself is shown to nobody, in the list, its answer and its
+    // callback.
+    Kernel::RcfClient<Kernel::IRpcIgnoreList> ignoreList(
+        RCF::Win32NamedPipeEndpoint(Kernel::PipeName<Kernel::IRpcIgnoreList>()));
+    ignoreList.Identify(static_cast<std::uint32_t>(::getpid()), L"DetectionSafetyTest");
+    ignoreList.AddExcludePaths({StringHelper::ToWide((box / "aside" / "alpha-secret.com").string()),
+                                StringHelper::ToWide(secrets[2].string()), StringHelper::ToWide(shown.string())});
+    ASSERT_TRUE(WaitUntil([&] { return ignoreList.ExcludePathsCount() == 3; }));
+    output = asNobody({"reading", "exclude-paths"});
+    EXPECT_FALSE(namesAnySecret(output)) << output;
+    EXPECT_THAT(output, ::testing::HasSubstr("exclude " + shown.string() + "\n"));
+    EXPECT_THAT(output, ::testing::HasSubstr("count 1\n"));
+    EXPECT_THAT(asNobody({"reading", "exclude-path-has", secrets[2].string()}), ::testing::HasSubstr("count 0\n"));
+    EXPECT_THAT(asNobody({"reading", "exclude-path-has", shown.string()}), ::testing::HasSubstr("count 1\n"));
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<std::string> lines = listener->received.Lines();
+        return std::find(lines.begin(), lines.end(), "ignore ExcludePathsAdded " + shown.string()) != lines.end();
+    }));
+    listener->End();
+    for (const std::string& line : listener->received.Lines()) EXPECT_FALSE(namesAnySecret(line)) << line;
+
+    // The control: an administrator's program is shown everything.
+    output = asNobody({"reading", "scan-report", report}, {0});
+    for (const fs::path& file : secrets) EXPECT_THAT(output, ::testing::HasSubstr(file.filename().string()));
+    EXPECT_THAT(output, ::testing::HasSubstr("count 4\n"));
+    EXPECT_THAT(asNobody({"reading", "exclude-paths"}, {0}), ::testing::HasSubstr("count 3\n"));
 }
 
 }  // namespace

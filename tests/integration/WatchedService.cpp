@@ -1,5 +1,6 @@
 #include "WatchedService.h"
 
+#include "CorvaneDefinitionsUpdater/DefinitionsLocations.h"
 #include "CorvaneServiceKernel/IRpcApplication.h"
 #include "CorvaneTestSupport/NetworkNamespace.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <iomanip>
 #include <sstream>
 
@@ -89,6 +91,17 @@ bool WatchedService::Start(bool onAccess) {
     if (!service_->Started() || !CorvaneDemoClient::WaitForScanner(std::chrono::seconds(60))) return false;
     pid_ = ProcessOf(fs::canonical(InstallFolder() / "CorvaneService"));
     return (!onAccess || Refused(probe)) && WaitUntil(Answers);
+}
+
+void PrepareEmailProtection(const fs::path& watched) {
+    namespace Locations = CorvaneDefinitionsUpdater::DefinitionsLocations;
+    const fs::path rules = watched / "install" / "Antispam Engine" / "2.4.4263.0" / "definitions" / "loc1";
+    fs::create_directories(rules);
+    std::ofstream((rules / "antispam.rules").string()) << "body 10 cheap watches\n";
+    Locations::SaveDefsUpdaterDefsLocation(CorvaneDefinitionsUpdater::ComponentType::AntiSpam,
+                                           CorvaneCommon::DefinitionsLocationType::loc1);
+    ::setenv("CORVANE_POP3_PROXY_LISTEN", "127.0.0.1:0", 1);
+    ::setenv("CORVANE_POP3_PROXY_PORT_FILE", (watched / "pop3-port").c_str(), 1);
 }
 
 fs::path WatchedService::InstallFolder() const { return watched_ / "install" / InstallFolderName; }

@@ -23,6 +23,10 @@ namespace IntegrationTests {
 void InPrivateMount(const std::function<void(const boost::filesystem::path& watched)>& body, bool ownNetwork = false,
                     std::chrono::seconds alarm = std::chrono::seconds(115));
 
+// What e-mail protection needs to start in the watched service's copy of the install tree: the anti-spam engine's
+// rules and its definitions location, and a POP3 listener on a loopback port of its own choosing.
+void PrepareEmailProtection(const boost::filesystem::path& watched);
+
 // Whether opening the file is refused by on-access scanning (EPERM) within a minute.
 bool Refused(const boost::filesystem::path& file);
 

@@ -10,14 +10,14 @@
 namespace CorvaneScanner {
 namespace Detail {
 
-// The custom set, stored in row 2 of the options table. Nothing is cached: every getter reads the row and every
-// setter rewrites all nine switches and raises ConfigurationChanged. mutex_ is held for each whole operation,
-// signal included, so a slot may call the set again on its thread.
+// One user's custom set, stored in the options table's row of scan type 2 and that user. Nothing is cached: every
+// getter reads the row and every setter rewrites all nine switches and raises ConfigurationChanged. mutex_ is held for
+// each whole operation, signal included, so a slot may call the set again on its thread.
 template <class Base>
 class CustomScanOptionsImpl : public Base {
   public:
     CustomScanOptionsImpl(boost::weak_ptr<sqlitepp::session> session,
-                          boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals);
+                          boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals, std::uint32_t user);
 
     bool ScanArchives() override { return LoadOption("scan_archives"); }
     void ScanArchives(bool value) override { SaveOption("scan_archives", value); }
@@ -43,8 +43,8 @@ class CustomScanOptionsImpl : public Base {
     bool LoadOption(const char* column);
     void SaveOption(const char* column, bool value);
     bool LoadOptions(sqlitepp::session& session, std::map<std::string, bool>& options);
-    void CreateTable();
 
+    const std::int64_t owner_;
     boost::recursive_mutex mutex_;
 };
 

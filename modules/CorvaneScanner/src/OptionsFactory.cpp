@@ -20,11 +20,12 @@ namespace Detail {
 template <class Interface>
 OptionsImpl<Interface>::OptionsImpl(boost::weak_ptr<sqlitepp::session> session,
                                     boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals,
-                                    CorvaneCommon::ScanType::Enum scanType)
+                                    CorvaneCommon::ScanType::Enum scanType, std::optional<std::uint32_t> user)
     : session_(std::move(session)),
       signals_(std::move(signals)),
       scanType_(scanType),
-      scanPaths_(DllHelper::Create<ScanPathsImpl<IScanPaths>>(session_, signals_, scanType)) {}
+      user_(user),
+      scanPaths_(DllHelper::Create<ScanPathsImpl<IScanPaths>>(session_, signals_, scanType, user)) {}
 
 template <class Interface>
 boost::intrusive_ptr<IScanPaths> OptionsImpl<Interface>::ScanPaths() {
@@ -44,32 +45,65 @@ constexpr const char* OptionColumns[] = {"scan_archives", "scan_cookies",   "sca
                                          "deep_scan",     "scan_processes", "scan_registry",
                                          "scan_rootkits", "smart_scan",     "scan_boot_sectors"};
 
-// The custom set's row; the fixed sets use none.
+// The custom sets' scan type in the options table; the fixed sets store nothing.
 constexpr std::int32_t CustomRow = CorvaneCommon::ScanType::Custom;
+
+constexpr const char* OptionsTable =
+    "create table if not exists options(scan_type integer, owner integer not null default 0, scan_archives integer, "
+    "scan_email integer, deep_scan integer, scan_processes integer, scan_cookies integer, scan_registry integer, "
+    "scan_rootkits integer, smart_scan integer, scan_boot_sectors integer, primary key(scan_type, owner))";
+
+bool HasColumn(sqlitepp::session& session, const char* table, const char* column) {
+    std::int64_t found = 0;
+    sqlitepp::statement statement(session);
+    statement << "select count(*) from pragma_table_info(:table) where name=:column", sqlitepp::into(found),
+        sqlitepp::use(std::string(table)), sqlitepp::use(std::string(column));
+    return statement.exec() && found != 0;
+}
+
+bool HasTable(sqlitepp::session& session, const char* table) {
+    std::int64_t found = 0;
+    sqlitepp::statement statement(session);
+    statement << "select count(*) from sqlite_master where type='table' and name=:table", sqlitepp::into(found),
+        sqlitepp::use(std::string(table));
+    return statement.exec() && found != 0;
+}
+
+// A store written before the lists and the custom options were kept per user: its rows become root's, the user
+// who set them up then being the one every program shared. The options table's key gains the owner, which SQLite
+// changes only by building the table anew; both steps are one transaction, so a failure leaves the old store.
+void AddOwners(sqlitepp::session& session) {
+    sqlitepp::transaction transaction(session, sqlitepp::transaction::mode::immediate);
+    bool changed = false;
+    if (HasTable(session, "scan_paths") && !HasColumn(session, "scan_paths", "owner")) {
+        session.exec("alter table scan_paths add column owner integer not null default 0");
+        changed = true;
+    }
+    if (HasTable(session, "options") && !HasColumn(session, "options", "owner")) {
+        session.exec("alter table options rename to options_without_owner");
+        session.exec(OptionsTable);
+        session.exec(
+            "insert into options(scan_type, owner, scan_archives, scan_email, deep_scan, scan_processes, "
+            "scan_cookies, scan_registry, scan_rootkits, smart_scan, scan_boot_sectors) select scan_type, 0, "
+            "scan_archives, scan_email, deep_scan, scan_processes, scan_cookies, scan_registry, scan_rootkits, "
+            "smart_scan, scan_boot_sectors from options_without_owner");
+        session.exec("drop table options_without_owner");
+        changed = true;
+    }
+    session.exec(OptionsTable);
+    transaction.commit();
+    if (changed)
+        CORVANE_SCANNER_LOG(OptionsFactoryFunction, "AddOwners", Logger::LevelInfo,
+                            L"Stored scan paths and custom options are root's now");
+}
 
 }  // namespace
 
 template <class Base>
 CustomScanOptionsImpl<Base>::CustomScanOptionsImpl(boost::weak_ptr<sqlitepp::session> session,
-                                                   boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals)
-    : Base(std::move(session), std::move(signals), CorvaneCommon::ScanType::Custom) {
-    CreateTable();
-}
-
-template <class Base>
-void CustomScanOptionsImpl<Base>::CreateTable() {
-    const boost::shared_ptr<sqlitepp::session> session = this->session_.lock();
-    if (!session) return;
-    try {
-        session->exec(
-            "create table if not exists options(scan_type integer primary key, scan_archives integer, scan_email "
-            "integer, deep_scan integer, scan_processes integer, scan_cookies integer, scan_registry integer, "
-            "scan_rootkits integer, smart_scan integer, scan_boot_sectors integer)");
-    } catch (const std::exception& error) {
-        CORVANE_SCANNER_LOG(CustomOptionsFunction, "CreateTable", Logger::LevelError,
-                            StringHelper::ToWide(error.what()));
-    }
-}
+                                                   boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals,
+                                                   std::uint32_t user)
+    : Base(std::move(session), std::move(signals), CorvaneCommon::ScanType::Custom, user), owner_(user) {}
 
 template <class Base>
 bool CustomScanOptionsImpl<Base>::LoadOption(const char* column) {
@@ -82,8 +116,8 @@ bool CustomScanOptionsImpl<Base>::LoadOption(const char* column) {
     try {
         std::int64_t value = 0;
         sqlitepp::statement statement(*session);
-        statement << std::string("select ") + column + " from options where scan_type=:scan_type",
-            sqlitepp::into(value), sqlitepp::use(CustomRow);
+        statement << std::string("select ") + column + " from options where scan_type=:scan_type and owner=:owner",
+            sqlitepp::into(value), sqlitepp::use(CustomRow), sqlitepp::use(owner_);
         return statement.exec() && value != 0;
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(CustomOptionsFunction, "LoadOption", Logger::LevelInfo, StringHelper::ToWide(error.what()));
@@ -97,10 +131,11 @@ bool CustomScanOptionsImpl<Base>::LoadOptions(sqlitepp::session& session, std::m
         std::int64_t values[9] = {};
         sqlitepp::statement statement(session);
         statement << "select scan_archives, scan_email, deep_scan, scan_processes, scan_cookies, scan_registry, "
-                     "scan_rootkits, smart_scan, scan_boot_sectors from options where scan_type=:scan_type",
+                     "scan_rootkits, smart_scan, scan_boot_sectors from options where scan_type=:scan_type and "
+                     "owner=:owner",
             sqlitepp::into(values[0]), sqlitepp::into(values[1]), sqlitepp::into(values[2]), sqlitepp::into(values[3]),
             sqlitepp::into(values[4]), sqlitepp::into(values[5]), sqlitepp::into(values[6]), sqlitepp::into(values[7]),
-            sqlitepp::into(values[8]), sqlitepp::use(CustomRow);
+            sqlitepp::into(values[8]), sqlitepp::use(CustomRow), sqlitepp::use(owner_);
         if (!statement.exec()) return false;
         static const char* const columns[] = {"scan_archives",  "scan_email",   "deep_scan",
                                               "scan_processes", "scan_cookies", "scan_registry",
@@ -129,18 +164,18 @@ void CustomScanOptionsImpl<Base>::SaveOption(const char* column, bool value) {
         options[column] = value;
 
         sqlitepp::statement statement(*session);
-        statement << "insert or replace into options(scan_type, scan_archives, scan_email, deep_scan, "
+        statement << "insert or replace into options(scan_type, owner, scan_archives, scan_email, deep_scan, "
                      "scan_processes, scan_cookies, scan_registry, scan_rootkits, smart_scan, scan_boot_sectors) "
-                     "values(:scan_type, :scan_archives, :scan_email, :deep_scan, :scan_processes, :scan_cookies, "
-                     ":scan_registry, :scan_rootkits, :smart_scan, :scan_bootsectors)",
-            sqlitepp::use(CustomRow), sqlitepp::use(options["scan_archives"]), sqlitepp::use(options["scan_email"]),
-            sqlitepp::use(options["deep_scan"]), sqlitepp::use(options["scan_processes"]),
-            sqlitepp::use(options["scan_cookies"]), sqlitepp::use(options["scan_registry"]),
-            sqlitepp::use(options["scan_rootkits"]), sqlitepp::use(options["smart_scan"]),
-            sqlitepp::use(options["scan_boot_sectors"]);
+                     "values(:scan_type, :owner, :scan_archives, :scan_email, :deep_scan, :scan_processes, "
+                     ":scan_cookies, :scan_registry, :scan_rootkits, :smart_scan, :scan_bootsectors)",
+            sqlitepp::use(CustomRow), sqlitepp::use(owner_), sqlitepp::use(options["scan_archives"]),
+            sqlitepp::use(options["scan_email"]), sqlitepp::use(options["deep_scan"]),
+            sqlitepp::use(options["scan_processes"]), sqlitepp::use(options["scan_cookies"]),
+            sqlitepp::use(options["scan_registry"]), sqlitepp::use(options["scan_rootkits"]),
+            sqlitepp::use(options["smart_scan"]), sqlitepp::use(options["scan_boot_sectors"]);
         statement.exec();
         statement.finalize();
-        this->signals_->configurationChanged(CorvaneCommon::ScanType::Custom);
+        this->signals_->userConfigurationChanged(CorvaneCommon::ScanType::Custom, static_cast<std::uint32_t>(owner_));
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(CustomOptionsFunction, "SaveOption", Logger::LevelError,
                             StringHelper::ToWide(error.what()));
@@ -152,8 +187,12 @@ void CustomScanOptionsImpl<Base>::SaveOption(const char* column, bool value) {
 template <class Interface>
 ScanPathsImpl<Interface>::ScanPathsImpl(boost::weak_ptr<sqlitepp::session> session,
                                         boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals,
-                                        CorvaneCommon::ScanType::Enum scanType)
-    : session_(std::move(session)), signals_(std::move(signals)), scanType_(scanType) {}
+                                        CorvaneCommon::ScanType::Enum scanType, std::optional<std::uint32_t> user)
+    : session_(std::move(session)),
+      signals_(std::move(signals)),
+      scanType_(scanType),
+      user_(user),
+      owner_(user.value_or(0)) {}
 
 template <class Interface>
 std::uint64_t ScanPathsImpl<Interface>::Count() {
@@ -166,8 +205,8 @@ std::uint64_t ScanPathsImpl<Interface>::Count() {
     try {
         std::uint64_t count = 0;
         sqlitepp::statement statement(*session);
-        statement << "select count(*) from scan_paths where scan_type=:scan_type", sqlitepp::into(count),
-            sqlitepp::use(static_cast<std::int32_t>(scanType_));
+        statement << "select count(*) from scan_paths where scan_type=:scan_type and owner=:owner",
+            sqlitepp::into(count), sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(owner_);
         return statement.exec() ? count : 0;
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(ScanPathsFunction, "Count", Logger::LevelInfo, StringHelper::ToWide(error.what()));
@@ -188,9 +227,10 @@ void ScanPathsImpl<Interface>::Query(std::uint64_t offset, std::uint64_t limit, 
         sqlitepp::statement statement(*session);
         // SQLite reads a limit above the largest signed number as "no limit" only when it is negative: the bit
         // pattern of a huge unsigned limit does just that.
-        statement << "select id, path from scan_paths where scan_type=:scan_type limit :limit offset :offset",
+        statement << "select id, path from scan_paths where scan_type=:scan_type and owner=:owner limit :limit "
+                     "offset :offset",
             sqlitepp::into(row.Id), sqlitepp::into(row.Path), sqlitepp::use(static_cast<std::int32_t>(scanType_)),
-            sqlitepp::use(limit), sqlitepp::use(offset);
+            sqlitepp::use(owner_), sqlitepp::use(limit), sqlitepp::use(offset);
         while (statement.exec()) paths.push_back(row);
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(ScanPathsFunction, "Query", Logger::LevelInfo, StringHelper::ToWide(error.what()));
@@ -202,8 +242,9 @@ bool ScanPathsImpl<Interface>::Exists(sqlitepp::session& session, const std::wst
     try {
         std::int32_t found = 0;
         sqlitepp::statement statement(session);
-        statement << "select 1 from scan_paths where scan_type=:scan_type and path=:path", sqlitepp::into(found),
-            sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(path);
+        statement << "select 1 from scan_paths where scan_type=:scan_type and owner=:owner and path=:path",
+            sqlitepp::into(found), sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(owner_),
+            sqlitepp::use(path);
         return statement.exec();
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(ScanPathsFunction, "Exists", Logger::LevelInfo, StringHelper::ToWide(error.what()));
@@ -214,7 +255,9 @@ bool ScanPathsImpl<Interface>::Exists(sqlitepp::session& session, const std::wst
 template <class Interface>
 void ScanPathsImpl<Interface>::CreateTable(sqlitepp::session& session) {
     try {
-        session.exec("create table if not exists scan_paths(id integer primary key, scan_type integer, path text)");
+        session.exec(
+            "create table if not exists scan_paths(id integer primary key, scan_type integer, path text, owner "
+            "integer not null default 0)");
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(ScanPathsFunction, "CreateTable", Logger::LevelError, StringHelper::ToWide(error.what()));
     }
@@ -239,8 +282,10 @@ void ScanPathsImpl<Interface>::Add(const std::vector<std::wstring>& paths) {
                 // a separate read of the last inserted row could see another list's row.
                 std::int64_t id = 0;
                 sqlitepp::statement statement(*session);
-                statement << "insert into scan_paths values(null, :scan_type, :path) returning id", sqlitepp::into(id),
-                    sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(path);
+                statement << "insert into scan_paths(scan_type, path, owner) values(:scan_type, :path, :owner) "
+                             "returning id",
+                    sqlitepp::into(id), sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(path),
+                    sqlitepp::use(owner_);
                 if (statement.exec()) added.push_back(ScanPath{static_cast<std::uint64_t>(id), path});
                 while (statement.exec()) {
                 }
@@ -248,7 +293,12 @@ void ScanPathsImpl<Interface>::Add(const std::vector<std::wstring>& paths) {
                 CORVANE_SCANNER_LOG(ScanPathsFunction, "Add", Logger::LevelError, StringHelper::ToWide(error.what()));
             }
         }
-        if (!added.empty()) signals_->scanPathsAdded(scanType_, added);
+        if (!added.empty()) {
+            if (user_)
+                signals_->userScanPathsAdded(scanType_, *user_, added);
+            else
+                signals_->scanPathsAdded(scanType_, added);
+        }
     } catch (const ExceptionHelper::Exception&) {
         throw;
     } catch (const std::exception& error) {
@@ -269,8 +319,8 @@ void ScanPathsImpl<Interface>::Delete(const std::vector<std::uint64_t>& ids) {
         for (const std::uint64_t id : ids) {
             try {
                 sqlitepp::statement statement(*session);
-                statement << "delete from scan_paths where scan_type=:scan_type and id=:id",
-                    sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(id);
+                statement << "delete from scan_paths where scan_type=:scan_type and owner=:owner and id=:id",
+                    sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(owner_), sqlitepp::use(id);
                 statement.exec();
                 deleted.push_back(id);
             } catch (const std::exception& error) {
@@ -278,7 +328,12 @@ void ScanPathsImpl<Interface>::Delete(const std::vector<std::uint64_t>& ids) {
                                     StringHelper::ToWide(error.what()));
             }
         }
-        if (!deleted.empty()) signals_->scanPathsDeleted(scanType_, deleted);
+        if (!deleted.empty()) {
+            if (user_)
+                signals_->userScanPathsDeleted(scanType_, *user_, deleted);
+            else
+                signals_->scanPathsDeleted(scanType_, deleted);
+        }
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(ScanPathsFunction, "Delete", Logger::LevelError, StringHelper::ToWide(error.what()));
     }
@@ -294,11 +349,14 @@ void ScanPathsImpl<Interface>::Clear() {
     }
     try {
         sqlitepp::statement statement(*session);
-        statement << "delete from scan_paths where scan_type=:scan_type",
-            sqlitepp::use(static_cast<std::int32_t>(scanType_));
+        statement << "delete from scan_paths where scan_type=:scan_type and owner=:owner",
+            sqlitepp::use(static_cast<std::int32_t>(scanType_)), sqlitepp::use(owner_);
         statement.exec();
         statement.finalize();
-        signals_->scanPathsCleared(scanType_);
+        if (user_)
+            signals_->userScanPathsCleared(scanType_, *user_);
+        else
+            signals_->scanPathsCleared(scanType_);
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(ScanPathsFunction, "Clear", Logger::LevelInfo, StringHelper::ToWide(error.what()));
     }
@@ -314,10 +372,8 @@ OptionsFactory::OptionsFactory(boost::intrusive_ptr<ScannerSignalsImpl<IScannerS
         DllHelper::Create<QuickScanOptionsImpl<OptionsImpl<IOptions>>>(session, signals_);
     options_[CorvaneCommon::ScanType::Full] =
         DllHelper::Create<FullScanOptionsImpl<OptionsImpl<IOptions>>>(session, signals_);
-    options_[CorvaneCommon::ScanType::Custom] =
-        DllHelper::Create<CustomScanOptionsImpl<OptionsImpl<IOptions>>>(session, signals_);
-    options_[CorvaneCommon::ScanType::ContextMenu] =
-        DllHelper::Create<ContextMenuScanOptionsImpl<OptionsImpl<IOptions>>>(session, signals_);
+    options_[CorvaneCommon::ScanType::Custom] = MakeUserSet(CorvaneCommon::ScanType::Custom, 0);
+    options_[CorvaneCommon::ScanType::ContextMenu] = MakeUserSet(CorvaneCommon::ScanType::ContextMenu, 0);
 }
 
 OptionsFactory::~OptionsFactory() = default;
@@ -329,6 +385,25 @@ boost::intrusive_ptr<IOptions> OptionsFactory::Query(CorvaneCommon::ScanType::En
             ExceptionHelper::Exception("Unknown scan type. Scan Type: " +
                                        StringHelper::ToNarrow(CorvaneCommon::ScanType::ToEnglishString(scanType))));
     return found->second;
+}
+
+boost::intrusive_ptr<IOptions> OptionsFactory::Query(CorvaneCommon::ScanType::Enum scanType, std::uint32_t user) {
+    if (user == 0 || !KeptPerUser(scanType)) return Query(scanType);
+    std::lock_guard<std::mutex> lock(userMutex_);
+    boost::intrusive_ptr<IOptions>& set = userOptions_[{scanType, user}];
+    if (!set) set = MakeUserSet(scanType, user);
+    return set;
+}
+
+bool OptionsFactory::KeptPerUser(CorvaneCommon::ScanType::Enum scanType) {
+    return scanType == CorvaneCommon::ScanType::Custom || scanType == CorvaneCommon::ScanType::ContextMenu;
+}
+
+boost::intrusive_ptr<IOptions> OptionsFactory::MakeUserSet(CorvaneCommon::ScanType::Enum scanType,
+                                                           std::uint32_t user) const {
+    if (scanType == CorvaneCommon::ScanType::Custom)
+        return DllHelper::Create<CustomScanOptionsImpl<OptionsImpl<IOptions>>>(session_, signals_, user);
+    return DllHelper::Create<ContextMenuScanOptionsImpl<OptionsImpl<IOptions>>>(session_, signals_, user);
 }
 
 boost::filesystem::path OptionsFactory::DatabasePath() {
@@ -347,6 +422,13 @@ void OptionsFactory::CreateSession() {
         // The custom scans' paths: the service's user alone reads them.
         const auto session = boost::make_shared<sqlitepp::session>();
         session->open_private(path.string());
+        try {
+            AddOwners(*session);
+        } catch (const std::exception& error) {
+            // The store stays as it was; the lists and sets then log what their statements meet.
+            CORVANE_SCANNER_LOG(OptionsFactoryFunction, "AddOwners", Logger::LevelError,
+                                StringHelper::ToWide(error.what()));
+        }
         session_ = session;
     } catch (const std::exception& error) {
         CORVANE_SCANNER_LOG(OptionsFactoryFunction, "CreateSession", Logger::LevelError,

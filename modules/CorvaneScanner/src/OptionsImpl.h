@@ -8,6 +8,9 @@
 #include <boost/intrusive_ptr.hpp>
 #include <boost/weak_ptr.hpp>
 
+#include <cstdint>
+#include <optional>
+
 namespace sqlitepp {
 class session;
 }
@@ -15,15 +18,15 @@ class session;
 namespace CorvaneScanner {
 namespace Detail {
 
-// The base of the four option sets: the weak reference to the options database (the factory holds the only
-// strong one), the scanner's signals, the set's scan type and its path list. Nothing here changes after
-// construction.
+// The base of the option sets: the weak reference to the options database (the factory holds the only strong
+// one), the scanner's signals, the set's scan type, the user whose set it is (none for the machine's quick and full
+// sets) and its path list. Nothing here changes after construction.
 template <class Interface>
 class OptionsImpl : public Interface {
   public:
     OptionsImpl(boost::weak_ptr<sqlitepp::session> session,
                 boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals,
-                CorvaneCommon::ScanType::Enum scanType);
+                CorvaneCommon::ScanType::Enum scanType, std::optional<std::uint32_t> user = std::nullopt);
 
     boost::intrusive_ptr<IScanPaths> ScanPaths() override;
 
@@ -31,6 +34,7 @@ class OptionsImpl : public Interface {
     boost::weak_ptr<sqlitepp::session> session_;
     boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals_;
     CorvaneCommon::ScanType::Enum scanType_;
+    std::optional<std::uint32_t> user_;
     boost::intrusive_ptr<IScanPaths> scanPaths_;
 };
 
@@ -54,8 +58,9 @@ class FixedScanOptionsImpl : public Base {
   public:
     FixedScanOptionsImpl(boost::weak_ptr<sqlitepp::session> session,
                          boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals,
-                         CorvaneCommon::ScanType::Enum scanType, const FixedOptionValues& values, const char* refusal)
-        : Base(std::move(session), std::move(signals), scanType), values_(values), refusal_(refusal) {}
+                         CorvaneCommon::ScanType::Enum scanType, const FixedOptionValues& values, const char* refusal,
+                         std::optional<std::uint32_t> user = std::nullopt)
+        : Base(std::move(session), std::move(signals), scanType, user), values_(values), refusal_(refusal) {}
 
     bool ScanArchives() override { return values_.scanArchives; }
     void ScanArchives(bool) override { Throw(); }
@@ -108,10 +113,10 @@ template <class Base>
 class ContextMenuScanOptionsImpl : public FixedScanOptionsImpl<Base> {
   public:
     ContextMenuScanOptionsImpl(boost::weak_ptr<sqlitepp::session> session,
-                               boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals)
+                               boost::intrusive_ptr<ScannerSignalsImpl<IScannerSignals>> signals, std::uint32_t user)
         : FixedScanOptionsImpl<Base>(std::move(session), std::move(signals), CorvaneCommon::ScanType::ContextMenu,
                                      FixedOptionValues{true, false, true, false, false, false, false, true, false},
-                                     "Context menu scan options couldn't be changed") {}
+                                     "Context menu scan options couldn't be changed", user) {}
 };
 
 }  // namespace Detail

@@ -171,6 +171,12 @@ boost::intrusive_ptr<IOptions> ScannerImpl<Interface>::Options(CorvaneCommon::Sc
 }
 
 template <class Interface>
+boost::intrusive_ptr<IOptions> ScannerImpl<Interface>::OptionsOf(CorvaneCommon::ScanType::Enum scanType,
+                                                                 std::uint32_t user) {
+    return options_->Query(scanType, user == ServiceOwner ? 0 : user);
+}
+
+template <class Interface>
 void ScannerImpl<Interface>::Start(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                                    std::uint32_t processId) {
     StartFor(scanMode, scanType, processId, ServiceOwner);
@@ -284,6 +290,7 @@ void ScannerImpl<Interface>::StartInternal(CorvaneCommon::ScanMode::Enum scanMod
         Context& run = *context;
         run.scan_mode_ = scanMode;
         run.scan_type_ = scanType;
+        run.options_ = OptionsOf(scanType, owner_);
         run.process_id_ = processId;
         run.caller_ = std::move(caller);
 
@@ -439,7 +446,7 @@ void ScannerImpl<Interface>::AddExcludePath(Context& context, const boost::files
 
 template <class Interface>
 void ScannerImpl<Interface>::InitScanPaths(Context& context) {
-    const boost::intrusive_ptr<IOptions> options = Options(context.scan_type_);
+    const boost::intrusive_ptr<IOptions>& options = context.options_;
     std::vector<boost::filesystem::path> stored;
     if (const boost::intrusive_ptr<IScanPaths> scanPaths = options->ScanPaths()) {
         std::vector<ScanPath> entries;

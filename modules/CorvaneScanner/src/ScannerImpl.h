@@ -69,6 +69,8 @@ class ScannerImpl : public Interface {
         Stopwatch timer_;
         CorvaneCommon::ScanMode::Enum scan_mode_ = CorvaneCommon::ScanMode::Manual;
         CorvaneCommon::ScanType::Enum scan_type_ = CorvaneCommon::ScanType::Quick;
+        // The set the run reads its paths and switches from: its owner's own, for a type kept per user.
+        boost::intrusive_ptr<IOptions> options_;
         std::uint32_t process_id_ = 0;
         std::vector<boost::filesystem::path> paths_;
         boost::intrusive_ptr<CorvaneScannerHistory::IReport> report_;
@@ -122,6 +124,7 @@ class ScannerImpl : public Interface {
     void Join() override;
     boost::intrusive_ptr<IScannerSignals> ScannerSignals() override;
     boost::intrusive_ptr<IOptions> Options(CorvaneCommon::ScanType::Enum scanType) override;
+    boost::intrusive_ptr<IOptions> OptionsOf(CorvaneCommon::ScanType::Enum scanType, std::uint32_t user) override;
     void Start(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,
                std::uint32_t processId) override;
     bool StartFor(CorvaneCommon::ScanMode::Enum scanMode, CorvaneCommon::ScanType::Enum scanType,

@@ -7,7 +7,7 @@
 namespace CorvaneScanner {
 namespace Detail {
 
-// The scanner's fourteen signals. The module raises them by calling the members directly; each signal carries its
+// The scanner's eighteen signals. The module raises them by calling the members directly; each signal carries its
 // own mutex, so slots may be connected and disconnected from any thread, also while one is raised.
 template <class Interface>
 class ScannerSignalsImpl : public Interface {
@@ -65,6 +65,25 @@ class ScannerSignalsImpl : public Interface {
     boost::signals2::signal<void(std::uint64_t)> scanDone;
     boost::signals2::signal<void()> scanFailed;
     boost::signals2::signal<void()> scanReseted;
+    boost::signals2::connection UserConfigurationChanged(const typename Interface::UserScanTypeSlot& slot) override {
+        return userConfigurationChanged.connect(slot);
+    }
+    boost::signals2::connection UserScanPathsAdded(const typename Interface::UserPathsAddedSlot& slot) override {
+        return userScanPathsAdded.connect(slot);
+    }
+    boost::signals2::connection UserScanPathsDeleted(const typename Interface::UserPathsDeletedSlot& slot) override {
+        return userScanPathsDeleted.connect(slot);
+    }
+    boost::signals2::connection UserScanPathsCleared(const typename Interface::UserScanTypeSlot& slot) override {
+        return userScanPathsCleared.connect(slot);
+    }
+
+    boost::signals2::signal<void(CorvaneCommon::ScanType::Enum, std::uint32_t)> userConfigurationChanged;
+    boost::signals2::signal<void(CorvaneCommon::ScanType::Enum, std::uint32_t, const std::vector<ScanPath>&)>
+        userScanPathsAdded;
+    boost::signals2::signal<void(CorvaneCommon::ScanType::Enum, std::uint32_t, const std::vector<std::uint64_t>&)>
+        userScanPathsDeleted;
+    boost::signals2::signal<void(CorvaneCommon::ScanType::Enum, std::uint32_t)> userScanPathsCleared;
     boost::signals2::signal<void(CorvaneCommon::ScanType::Enum, const std::vector<ScanPath>&)> scanPathsAdded;
     boost::signals2::signal<void(CorvaneCommon::ScanType::Enum, const std::vector<std::uint64_t>&)> scanPathsDeleted;
     boost::signals2::signal<void(CorvaneCommon::ScanType::Enum)> scanPathsCleared;

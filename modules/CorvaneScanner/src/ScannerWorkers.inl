@@ -14,7 +14,7 @@ EnginePtr ScannerImpl<Interface>::CreateMalwareScanner(Context& context) {
 
 template <class Interface>
 void ScannerImpl<Interface>::ApplyScanOptions(const EnginePtr& engine, Context& context) {
-    const boost::intrusive_ptr<IOptions> options = Options(context.scan_type_);
+    const boost::intrusive_ptr<IOptions>& options = context.options_;
     const auto engineOptions = engine->Options();
     engineOptions->ScanArchives(options->ScanArchives());
     engineOptions->ScanEmail(options->ScanEmail());
@@ -237,7 +237,8 @@ void ScannerImpl<Interface>::CountItem(Context& context, const WorkItem& item) {
     switch (kind) {
         case DirectoryWalk::Kind::Folder:
             if (!IsExcluded(context, item.path))
-                CalculateFilesCountInDirectory(context, DirectoryWalk::Folder{item.path, identity, identity, ObjectPlace()});
+                CalculateFilesCountInDirectory(context,
+                                               DirectoryWalk::Folder{item.path, identity, identity, ObjectPlace()});
             break;
         case DirectoryWalk::Kind::Link:
             CORVANE_SCANNER_LOG(ScannerFunction, "CalculateTotalFilesCount", Logger::LevelDebug,
@@ -262,8 +263,8 @@ void ScannerImpl<Interface>::CalculateFilesCountInDirectory(Context& context, co
     visitor.subFolder = [this, &context](const DirectoryWalk::Folder& sub) {
         if (IsIdentityExcluded(context, sub.identity)) return DirectoryWalk::SubFolderDecision::Skip;
         if (context.counting_threads_.load() < context.counting_threads_limit_.load()) {
-            auto item =
-                std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary, sub.place});
+            auto item = std::make_unique<WorkItem>(
+                WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary, sub.place});
             if (context.counting_paths_queue_.bounded_push(item.get())) {
                 item.release();
                 context.counting_event_->Set();
@@ -398,8 +399,8 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
     visitor.subFolder = [this, &context](const DirectoryWalk::Folder& sub) {
         if (IsIdentityExcluded(context, sub.identity)) return DirectoryWalk::SubFolderDecision::Skip;
         if (context.scanning_threads_.load() < context.scanning_threads_limit_.load()) {
-            auto item =
-                std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary, sub.place});
+            auto item = std::make_unique<WorkItem>(
+                WorkItem{WorkItem::Kind::Folder, sub.path, sub.identity, sub.boundary, sub.place});
             if (context.scan_paths_queue_.bounded_push(item.get())) {
                 item.release();
                 context.scan_event_->Set();
@@ -415,8 +416,7 @@ void ScannerImpl<Interface>::ScanDirectory(Context& context, const EnginePtr& en
         if (IsIdentityExcluded(context, identity) || IsExtensionExcluded(context, path)) return;
         // Files go through the queue so that every scanning worker shares them; a full queue is no reason to
         // leave one out.
-        auto item =
-            std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::File, path, identity, ObjectIdentity(), place});
+        auto item = std::make_unique<WorkItem>(WorkItem{WorkItem::Kind::File, path, identity, ObjectIdentity(), place});
         if (context.scan_paths_queue_.bounded_push(item.get())) {
             item.release();
             context.scan_event_->Set();
@@ -473,7 +473,8 @@ void ScannerImpl<Interface>::ScanFile(Context& context, const EnginePtr& engine,
         } else if (status == ObjectStatus::ScanFailed || status == ObjectStatus::PasswordProtected) {
             // Not scanned in full (a limit of the engine, protected content, content it could not read): listed,
             // so the user sees what was not looked at. Nothing is done to it.
-            if (const auto record = AddInfectedObject(context, path, status, threatType, threatName, descriptor.Get())) {
+            if (const auto record =
+                    AddInfectedObject(context, path, status, threatType, threatName, descriptor.Get())) {
                 record->ScanAction(CorvaneAntiMalwareEngine::ScanAction::None);
                 record->NotJudged(NotJudgedReasonOf(status, lastObjectFlags));
             }
@@ -522,7 +523,7 @@ bool ScannerImpl<Interface>::WholeMachinePassLeftOut(const Context& context, con
 
 template <class Interface>
 void ScannerImpl<Interface>::RunSystemScan(Context& context) {
-    const boost::intrusive_ptr<IOptions> options = Options(context.scan_type_);
+    const boost::intrusive_ptr<IOptions>& options = context.options_;
     if (!options->ScanProcesses() && !options->ScanRegistry() && !options->ScanCookies()) return;
     if (WholeMachinePassLeftOut(context, L"system")) return;
     CORVANE_SCANNER_LOG(ScannerFunction, "RunSystemScan", Logger::LevelInfo, L"Run system scan");
@@ -543,12 +544,11 @@ void ScannerImpl<Interface>::SystemScan(Context& context) {
             context.pending_seconds_ -= SystemScanSeconds;
             throw;
         }
-        if (Options(context.scan_type_)->ScanProcesses()) ScanProcesses(context, engine);
+        if (context.options_->ScanProcesses()) ScanProcesses(context, engine);
         context.pending_seconds_ -= SystemScanSeconds;
     } catch (...) {
         // Whatever went wrong ends this pass, never the service: the other passes and the workers go on.
-        CORVANE_SCANNER_LOG(ScannerFunction, "SystemScan", Logger::LevelError,
-                            L"System scan failed. " << Diagnostic());
+        CORVANE_SCANNER_LOG(ScannerFunction, "SystemScan", Logger::LevelError, L"System scan failed. " << Diagnostic());
     }
     WorkerEnded(context);
 }
@@ -592,7 +592,7 @@ void ScannerImpl<Interface>::ScanProcesses(Context& context, const EnginePtr& en
 
 template <class Interface>
 void ScannerImpl<Interface>::RunBootSectorsScan(Context& context) {
-    if (!Options(context.scan_type_)->ScanBootSectors() || WholeMachinePassLeftOut(context, L"boot-sector")) return;
+    if (!context.options_->ScanBootSectors() || WholeMachinePassLeftOut(context, L"boot-sector")) return;
     CORVANE_SCANNER_LOG(ScannerFunction, "RunBootSectorsScan", Logger::LevelInfo, L"Run boot sectors scan");
     ++context.worker_threads_;
     context.boot_sectors_thread_ = boost::thread([this, &context] { BootSectorsScan(context); });
@@ -630,8 +630,7 @@ void ScannerImpl<Interface>::BootSectorsScan(Context& context) {
 
 template <class Interface>
 void ScannerImpl<Interface>::RunRootkitScan(Context& context) {
-    if (context.paths_.empty() || !Options(context.scan_type_)->ScanRootkits() ||
-        WholeMachinePassLeftOut(context, L"rootkit"))
+    if (context.paths_.empty() || !context.options_->ScanRootkits() || WholeMachinePassLeftOut(context, L"rootkit"))
         return;
     CORVANE_SCANNER_LOG(ScannerFunction, "RunRootkitScan", Logger::LevelInfo, L"Run rootkit scan");
     // Counted before it runs, so the scanning workers started next wait for what it may still find.

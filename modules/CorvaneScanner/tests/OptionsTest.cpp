@@ -64,12 +64,31 @@ class OptionsTest : public ::testing::Test {
             }));
         connections_.emplace_back(
             signals_->ScanPathsCleared([this](ScanType::Enum type) { cleared_.push_back(type); }));
+        // The custom and context-menu lists and the custom switches are each user's: their events name the user.
+        connections_.emplace_back(signals_->UserConfigurationChanged([this](ScanType::Enum type, std::uint32_t user) {
+            changed_.push_back(type);
+            users_.push_back(user);
+        }));
+        connections_.emplace_back(signals_->UserScanPathsAdded(
+            [this](ScanType::Enum type, std::uint32_t user, const std::vector<ScanPath>& paths) {
+                added_.push_back({type, paths});
+                users_.push_back(user);
+            }));
+        connections_.emplace_back(signals_->UserScanPathsDeleted(
+            [this](ScanType::Enum type, std::uint32_t user, const std::vector<std::uint64_t>& ids) {
+                deleted_.push_back({type, ids});
+                users_.push_back(user);
+            }));
+        connections_.emplace_back(signals_->UserScanPathsCleared([this](ScanType::Enum type, std::uint32_t user) {
+            cleared_.push_back(type);
+            users_.push_back(user);
+        }));
         factory_ = std::make_unique<CorvaneScanner::Detail::OptionsFactory>(signals_);
     }
 
-    std::vector<std::wstring> Stored(ScanType::Enum type) {
+    std::vector<std::wstring> Stored(ScanType::Enum type, std::uint32_t user = 0) {
         std::vector<ScanPath> paths;
-        const auto list = factory_->Query(type)->ScanPaths();
+        const auto list = factory_->Query(type, user)->ScanPaths();
         list->Query(0, list->Count(), paths);
         std::vector<std::wstring> texts;
         for (const auto& path : paths) texts.push_back(path.Path);
@@ -84,6 +103,8 @@ class OptionsTest : public ::testing::Test {
     std::vector<std::pair<ScanType::Enum, std::vector<ScanPath>>> added_;
     std::vector<std::pair<ScanType::Enum, std::vector<std::uint64_t>>> deleted_;
     std::vector<ScanType::Enum> cleared_;
+    // The user each per-user event named, in order.
+    std::vector<std::uint32_t> users_;
     std::unique_ptr<CorvaneScanner::Detail::OptionsFactory> factory_;
 };
 
@@ -208,6 +229,94 @@ TEST_F(OptionsTest, PathTextsAreBoundNotInterpreted) {
     const auto custom = factory_->Query(ScanType::Custom)->ScanPaths();
     custom->Add({hostile, L"/data/\xDCFF-not-utf8"});
     EXPECT_EQ(Stored(ScanType::Custom), (std::vector<std::wstring>{hostile, L"/data/\xDCFF-not-utf8"}));
+}
+
+// Two users' custom and context-menu lists and custom switches never meet: each reads and changes its own, each
+// event names its user, an id of another user's path deletes nothing, and the quick list is the machine's.
+TEST_F(OptionsTest, CustomAndContextMenuSetsAreEachUsersOwn) {
+    constexpr std::uint32_t Nobody = 65534;
+    const auto roots = factory_->Query(ScanType::Custom, 0);
+    const auto nobodys = factory_->Query(ScanType::Custom, Nobody);
+    EXPECT_EQ(roots, factory_->Query(ScanType::Custom)) << "root's is the set of the plain query";
+    EXPECT_EQ(nobodys, factory_->Query(ScanType::Custom, Nobody)) << "one object per user";
+    EXPECT_EQ(factory_->Query(ScanType::Quick, Nobody), factory_->Query(ScanType::Quick));
+
+    roots->ScanPaths()->Add({L"/root/work"});
+    nobodys->ScanPaths()->Add({L"/tmp/decoy", L"/root/work"});
+    factory_->Query(ScanType::ContextMenu, Nobody)->ScanPaths()->Add({L"/tmp/menu"});
+    EXPECT_EQ(Stored(ScanType::Custom), std::vector<std::wstring>{L"/root/work"});
+    EXPECT_EQ(Stored(ScanType::Custom, Nobody), (std::vector<std::wstring>{L"/tmp/decoy", L"/root/work"}));
+    EXPECT_TRUE(Stored(ScanType::ContextMenu).empty());
+    EXPECT_EQ(nobodys->ScanPaths()->Count(), 2u);
+    EXPECT_EQ(users_, (std::vector<std::uint32_t>{0, Nobody, Nobody}));
+
+    nobodys->ScanArchives(true);
+    roots->DeepScan(true);
+    EXPECT_TRUE(nobodys->ScanArchives());
+    EXPECT_FALSE(nobodys->DeepScan());
+    EXPECT_FALSE(roots->ScanArchives());
+    EXPECT_TRUE(roots->DeepScan());
+    EXPECT_EQ(std::vector<std::uint32_t>(users_.end() - 2, users_.end()), (std::vector<std::uint32_t>{Nobody, 0}));
+
+    // Nobody deleting root's path by its id, and clearing its own list, leave root's list as it was.
+    nobodys->ScanPaths()->Delete({added_[0].second[0].Id});
+    nobodys->ScanPaths()->Clear();
+    EXPECT_EQ(Stored(ScanType::Custom), std::vector<std::wstring>{L"/root/work"});
+    EXPECT_TRUE(Stored(ScanType::Custom, Nobody).empty());
+    EXPECT_EQ(cleared_, std::vector<ScanType::Enum>{ScanType::Custom});
+    EXPECT_EQ(users_.back(), Nobody);
+
+    // What a new factory finds is what each user stored.
+    factory_.reset();
+    factory_ = std::make_unique<CorvaneScanner::Detail::OptionsFactory>(signals_);
+    EXPECT_TRUE(factory_->Query(ScanType::Custom, Nobody)->ScanArchives());
+    EXPECT_FALSE(factory_->Query(ScanType::Custom)->ScanArchives());
+    EXPECT_EQ(Stored(ScanType::ContextMenu, Nobody), std::vector<std::wstring>{L"/tmp/menu"});
+}
+
+// A store written before the sets had owners: its rows become root's, nothing is lost, and the store then keeps
+// every user's.
+TEST(OptionsMigrationTest, RowsOfAStoreWithoutOwnersBecomeRoots) {
+    const CorvaneTestSupport::TemporaryFolder folder;
+    const CorvaneTestSupport::ScopedEnvironment appdata("CORVANE_COMMON_APPDATA", (folder.Path() / "appdata").string());
+    const boost::filesystem::path path = CorvaneScanner::Detail::OptionsFactory::DatabasePath();
+    boost::filesystem::create_directories(path.parent_path());
+    {
+        sqlitepp::session old(path.string());
+        old.exec("create table scan_paths(id integer primary key, scan_type integer, path text)");
+        old.exec("insert into scan_paths values(null, 2, '/srv/old-custom')");
+        old.exec("insert into scan_paths values(null, 3, '/srv/old-menu')");
+        old.exec("insert into scan_paths values(null, 0, '/srv/old-quick')");
+        old.exec(
+            "create table options(scan_type integer primary key, scan_archives integer, scan_email integer, "
+            "deep_scan integer, scan_processes integer, scan_cookies integer, scan_registry integer, scan_rootkits "
+            "integer, smart_scan integer, scan_boot_sectors integer)");
+        old.exec("insert into options values(2, 1, 0, 1, 0, 0, 0, 0, 1, 0)");
+    }
+    const auto signals = DllHelper::Create<Signals>();
+    CorvaneScanner::Detail::OptionsFactory factory(signals);
+    const auto paths = [&](ScanType::Enum type, std::uint32_t user) {
+        std::vector<ScanPath> rows;
+        factory.Query(type, user)->ScanPaths()->Query(0, 100, rows);
+        std::vector<std::wstring> texts;
+        for (const ScanPath& row : rows) texts.push_back(row.Path);
+        return texts;
+    };
+    EXPECT_EQ(paths(ScanType::Custom, 0), std::vector<std::wstring>{L"/srv/old-custom"});
+    EXPECT_EQ(paths(ScanType::ContextMenu, 0), std::vector<std::wstring>{L"/srv/old-menu"});
+    EXPECT_EQ(paths(ScanType::Quick, 65534), std::vector<std::wstring>{L"/srv/old-quick"});
+    EXPECT_TRUE(paths(ScanType::Custom, 65534).empty());
+    const auto roots = factory.Query(ScanType::Custom);
+    EXPECT_TRUE(roots->ScanArchives());
+    EXPECT_TRUE(roots->DeepScan());
+    EXPECT_TRUE(roots->SmartScan());
+    EXPECT_FALSE(roots->ScanEmail());
+    EXPECT_FALSE(factory.Query(ScanType::Custom, 65534)->ScanArchives());
+    factory.Query(ScanType::Custom, 65534)->ScanEmail(true);
+    EXPECT_TRUE(factory.Query(ScanType::Custom, 65534)->ScanEmail());
+    EXPECT_FALSE(roots->ScanEmail());
+    factory.Query(ScanType::Custom, 65534)->ScanPaths()->Add({L"/srv/old-custom"});
+    EXPECT_EQ(paths(ScanType::Custom, 65534), std::vector<std::wstring>{L"/srv/old-custom"});
 }
 
 TEST(OptionsWithoutDatabaseTest, EveryOperationFailsQuietlyButAdd) {

@@ -526,7 +526,8 @@ TEST_F(ScanRunTest, DetectionsInTheMakersSignedFilesAreNotRecorded) {
 
 // A report's waiting threats belong to whoever started its scan: they make the state ThreatsPending for that user
 // (and, while it is the newest report, for an administrator), not for anyone else; the module's own state says
-// whether any report waits. Each run knows its owner, and a start while a run is under way starts nothing.
+// whether any report waits. Each run knows its owner and reads its owner's custom list (the service's, root's), and
+// a start while a run is under way starts nothing.
 TEST_F(ScanRunTest, WaitingThreatsAreTheirScansOwnersAndEachRunKnowsWhoStartedIt) {
     Write(tree_ / "bad.bin", "x");
     Write(folder_.Path() / "clean" / "file", "x");
@@ -538,8 +539,15 @@ TEST_F(ScanRunTest, WaitingThreatsAreTheirScansOwnersAndEachRunKnowsWhoStartedIt
         director_->Scanner()->Join();
         EXPECT_EQ(director_->Scanner()->Owner(), owner);
     };
+    // Root's list holds the infected tree, user 1000's the clean folder, user 2000's the infected tree.
     SetCustomPaths({tree_});
+    SetCustomPaths({folder_.Path() / "clean"}, 1000);
+    SetCustomPaths({tree_}, 2000);
     runFor(1000, 1);
+    EXPECT_EQ(director_->CurrentStateFor(1000, false), State::Idle) << "1000's run read 1000's clean list";
+    SetCustomPaths({tree_}, 1000);
+    SetCustomPaths({folder_.Path() / "clean"}, 2000);
+    runFor(1000, 2);
     const std::uint64_t first = recorder_->EndReportId();
     EXPECT_EQ(director_->CurrentStateFor(1000, false), State::ThreatsPending);
     EXPECT_EQ(director_->CurrentStateFor(2000, false), State::Idle);
@@ -547,26 +555,27 @@ TEST_F(ScanRunTest, WaitingThreatsAreTheirScansOwnersAndEachRunKnowsWhoStartedIt
     EXPECT_EQ(director_->WaitingReportOf(1000), first);
     EXPECT_EQ(director_->WaitingReportOf(2000), 0u);
 
-    SetCustomPaths({folder_.Path() / "clean"});
-    runFor(2000, 2);
+    runFor(2000, 3);
     EXPECT_EQ(director_->CurrentStateFor(2000, true), State::Idle) << "the newest report holds nothing";
     EXPECT_EQ(director_->CurrentStateFor(1000, false), State::ThreatsPending);
     EXPECT_EQ(director_->WaitingReportOf(1000), first) << "behind the newer scan";
     EXPECT_EQ(director_->CurrentState(), State::ThreatsPending);
 
     // The scheduler's runs are the service's own.
+    SetCustomPaths({folder_.Path() / "clean"});
     director_->Scanner()->Start(ScanMode::Automatic, ScanType::Custom, 0);
-    EXPECT_TRUE(WaitFor([&] { return recorder_->Count("ScanDone") == 3; }));
+    EXPECT_TRUE(WaitFor([&] { return recorder_->Count("ScanDone") == 4; }));
     director_->Scanner()->Join();
     EXPECT_EQ(director_->Scanner()->Owner(), CorvaneScanner::ServiceOwner);
 
     // A start while a run is paused starts nothing and keeps the run's owner.
+    SetCustomPaths({folder_.Path() / "clean"}, 3000);
     Scanner().Pause();
     EXPECT_TRUE(director_->Scanner()->StartFor(ScanMode::Manual, ScanType::Custom, 42, 3000));
     EXPECT_FALSE(director_->Scanner()->StartFor(ScanMode::Manual, ScanType::Custom, 42, 4000));
     EXPECT_EQ(director_->Scanner()->Owner(), 3000u);
     Scanner().Resume();
-    EXPECT_TRUE(WaitFor([&] { return recorder_->Count("ScanDone") == 4; }));
+    EXPECT_TRUE(WaitFor([&] { return recorder_->Count("ScanDone") == 5; }));
     director_->Scanner()->Join();
 
     // Once its threats are dealt with, the report waits no more.
@@ -823,8 +832,10 @@ TEST_F(ScanRunTest, ARunForACallerReadsWithTheCallersAccessAndCountsWhatItCouldN
                                                   {folder_.Path() / "elsewhere", 0700}})
         ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
     MakeDirector();
+    // Nobody's own list and switches; the service's run below reads root's.
+    SetCustomPaths({tree_, folder_.Path() / "elsewhere" / "bad-named.bin"}, nobody->uid);
     SetCustomPaths({tree_, folder_.Path() / "elsewhere" / "bad-named.bin"});
-    Scanner().Options(ScanType::Custom)->ScanProcesses(true);
+    Scanner().OptionsOf(ScanType::Custom, nobody->uid)->ScanProcesses(true);
     engine_->verdict = InfectedWhenNamed(L"bad");
 
     const auto names = RunCustomScan(&*nobody);

@@ -34,8 +34,8 @@ void ScannerFixture::MakeDirector() {
     recorder_ = std::make_unique<SignalRecorder>(director_->Scanner()->ScannerSignals());
 }
 
-void ScannerFixture::SetCustomPaths(const std::vector<boost::filesystem::path>& paths) {
-    const auto scanPaths = director_->Scanner()->Options(CorvaneCommon::ScanType::Custom)->ScanPaths();
+void ScannerFixture::SetCustomPaths(const std::vector<boost::filesystem::path>& paths, std::uint32_t user) {
+    const auto scanPaths = director_->Scanner()->OptionsOf(CorvaneCommon::ScanType::Custom, user)->ScanPaths();
     scanPaths->Clear();
     std::vector<std::wstring> texts;
     for (const auto& path : paths) texts.push_back(path.wstring());

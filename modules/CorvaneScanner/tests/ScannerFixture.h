@@ -25,7 +25,8 @@ class ScannerFixture : public ::testing::Test {
     // Makes the director; the parameters can be changed before.
     void MakeDirector();
     CorvaneScanner::Detail::ScannerImpl<CorvaneScanner::IScanner>& Scanner() { return *director_->ScannerForTesting(); }
-    void SetCustomPaths(const std::vector<boost::filesystem::path>& paths);
+    // Sets user `user`'s custom list (root's by default, which the service's own runs read).
+    void SetCustomPaths(const std::vector<boost::filesystem::path>& paths, std::uint32_t user = 0);
     // Starts a custom scan (for the caller when one is given) and waits for its end; the signals it raised.
     std::vector<std::string> RunCustomScan(const CorvaneScanner::Caller* caller = nullptr);
     // The only listed report.

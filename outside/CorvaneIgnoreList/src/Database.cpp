@@ -5,6 +5,9 @@
 #include "Logger/Log.h"
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/exception.h"
+#include "sqlitepp/sqlitepp.h"
+
+#include <cstdint>
 
 namespace CorvaneIgnoreList {
 namespace Detail {
@@ -18,7 +21,19 @@ Database::Database(const boost::filesystem::path& path) {
         session.exec(
             "create table if not exists exclude_extensions(id integer primary key autoincrement, extension text "
             "not null);"
-            "create table if not exists exclude_paths(id integer primary key autoincrement, path text not null)");
+            "create table if not exists exclude_paths(id integer primary key autoincrement, path text not null, "
+            "device integer not null default 0, inode integer not null default 0)");
+        // A list from before identities were kept: its entries keep none (inode 0).
+        std::int64_t columns = 0;
+        sqlitepp::statement statement(session);
+        statement << "select count(*) from pragma_table_info('exclude_paths') where name='inode'",
+            sqlitepp::into(columns);
+        statement.exec();
+        statement.finalize();
+        if (columns == 0)
+            session.exec(
+                "alter table exclude_paths add column device integer not null default 0;"
+                "alter table exclude_paths add column inode integer not null default 0");
     } catch (const sqlitepp::exception& error) {
         session.close();
         CORVANE_LOG(L"CorvaneIgnoreList", Logger::LevelError,

@@ -13,7 +13,7 @@ DirectorImpl::DirectorImpl(boost::intrusive_ptr<IParameters> parameters, const b
       signals_(DllHelper::Create<SignalsImpl>()),
       database_(std::make_shared<Database>(path)),
       excludeExtensions_(DllHelper::Create<ExcludeListImpl<ExtensionList>>(database_, signals_)),
-      excludePaths_(DllHelper::Create<ExcludeListImpl<PathList>>(database_, signals_)) {}
+      excludePaths_(DllHelper::Create<ExcludePathsImpl>(database_, signals_)) {}
 
 boost::intrusive_ptr<IExcludeExtensions> DirectorImpl::ExcludeExtensions() { return excludeExtensions_; }
 boost::intrusive_ptr<IExcludePaths> DirectorImpl::ExcludePaths() { return excludePaths_; }

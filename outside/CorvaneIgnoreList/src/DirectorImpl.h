@@ -32,7 +32,7 @@ class DirectorImpl : public IDirector {
     const boost::intrusive_ptr<SignalsImpl> signals_;
     const std::shared_ptr<Database> database_;
     const boost::intrusive_ptr<ExcludeListImpl<ExtensionList>> excludeExtensions_;
-    const boost::intrusive_ptr<ExcludeListImpl<PathList>> excludePaths_;
+    const boost::intrusive_ptr<ExcludePathsImpl> excludePaths_;
 };
 
 }  // namespace Detail

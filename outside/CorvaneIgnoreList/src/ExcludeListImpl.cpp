@@ -4,6 +4,8 @@
 #include "StringHelper/StringHelper.h"
 #include "sqlitepp/sqlitepp.h"
 
+#include <sys/stat.h>
+
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -127,6 +129,18 @@ void ExcludeListImpl<List>::Add(const std::vector<std::wstring>& texts) {
             sqlitepp::statement statement(database_->session);
             statement << List::Insert, sqlitepp::into(entry.Id), sqlitepp::use(*stored);
             statement.exec();
+            statement.finalize();
+            if constexpr (std::is_same_v<List, PathList>) {
+                // The service's look, made once: the entry names this file or folder, whatever takes its path later.
+                struct stat status {};
+                if (::stat(StringHelper::ToNarrow(*stored).c_str(), &status) == 0) {
+                    sqlitepp::statement identity(database_->session);
+                    identity << "update exclude_paths set device=:device, inode=:inode where id=:id",
+                        sqlitepp::use(static_cast<std::int64_t>(status.st_dev)),
+                        sqlitepp::use(static_cast<std::int64_t>(status.st_ino)), sqlitepp::use(entry.Id);
+                    identity.exec();
+                }
+            }
             added.push_back(entry);
         }
         transaction.commit();
@@ -216,6 +230,23 @@ void ExcludeListImpl<List>::RaiseCleared() {
 
 template class ExcludeListImpl<ExtensionList>;
 template class ExcludeListImpl<PathList>;
+
+bool ExcludePathsImpl::RecordedIdentity(std::uint64_t id, std::uint64_t& device, std::uint64_t& inode) {
+    try {
+        std::lock_guard<std::mutex> lock(Store()->mutex);
+        std::int64_t storedDevice = 0, storedInode = 0;
+        sqlitepp::statement statement(Store()->session);
+        statement << "select device, inode from exclude_paths where id=:id", sqlitepp::into(storedDevice),
+            sqlitepp::into(storedInode), sqlitepp::use(id);
+        if (!statement.exec() || storedInode == 0) return false;
+        device = static_cast<std::uint64_t>(storedDevice);
+        inode = static_cast<std::uint64_t>(storedInode);
+        return true;
+    } catch (const std::exception& error) {
+        CORVANE_LOG(Component, Logger::LevelError, StringHelper::ToWide(error.what()));
+        return false;
+    }
+}
 
 }  // namespace Detail
 }  // namespace CorvaneIgnoreList

@@ -65,6 +65,9 @@ class ExcludeListImpl : public List::Interface {
     void Delete(const std::vector<std::uint64_t>& ids) override;
     bool Exists(const std::wstring& text) override;
 
+  protected:
+    const std::shared_ptr<Database>& Store() const { return database_; }
+
   private:
     bool ExistsLocked(const std::wstring& stored);
     void RaiseAdded(const std::vector<Entry>& entries);
@@ -77,6 +80,13 @@ class ExcludeListImpl : public List::Interface {
 
 extern template class ExcludeListImpl<ExtensionList>;
 extern template class ExcludeListImpl<PathList>;
+
+// The excluded paths, each with the identity of what it named when it was added.
+class ExcludePathsImpl : public ExcludeListImpl<PathList> {
+  public:
+    using ExcludeListImpl<PathList>::ExcludeListImpl;
+    bool RecordedIdentity(std::uint64_t id, std::uint64_t& device, std::uint64_t& inode) override;
+};
 
 }  // namespace Detail
 }  // namespace CorvaneIgnoreList

@@ -11,6 +11,7 @@
 #include "Logger/LoggerHolder.h"
 #include "ParametersImpl.h"
 #include "RecordingLogger.h"
+#include "sqlitepp/sqlitepp.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/make_shared.hpp>
 #include <boost/signals2/connection.hpp>
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <limits>
@@ -243,6 +246,40 @@ TEST_F(IgnoreListTest, AFileThatIsNoDatabaseFailsTheModuleAndIsLeftAsItWas) {
         EXPECT_THAT(boost::current_exception_diagnostic_information(), ::testing::HasSubstr("IgnoreList.db"));
     }
     EXPECT_EQ(CorvaneTestSupport::ReadFile(path), std::string(4096, 'x'));
+}
+
+// Each excluded path keeps the identity of what it named when it was added, whatever takes its path later; a
+// path that named nothing, an unknown id and an entry of a list from before identities were kept have none.
+TEST_F(IgnoreListTest, AnExcludedPathKeepsTheIdentityOfWhatItNamedWhenAdded) {
+    const boost::filesystem::path folder = CorvaneCommon::DataFolder() / "excluded";
+    boost::filesystem::create_directories(folder);
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    director_->ExcludePaths()->Add({folder.wstring(), L"/no/such/place"});
+    boost::filesystem::rename(folder, folder.string() + "-aside");
+    boost::filesystem::create_directories(folder);
+    std::uint64_t device = 0, inode = 0;
+    ASSERT_TRUE(director_->ExcludePaths()->RecordedIdentity(1, device, inode));
+    EXPECT_EQ(device, static_cast<std::uint64_t>(status.st_dev));
+    EXPECT_EQ(inode, static_cast<std::uint64_t>(status.st_ino));
+    EXPECT_FALSE(director_->ExcludePaths()->RecordedIdentity(2, device, inode)) << "it named nothing";
+    EXPECT_FALSE(director_->ExcludePaths()->RecordedIdentity(99, device, inode)) << "no such entry";
+
+    // A list written before identities were kept opens with its entries, none of them with an identity.
+    director_.reset();
+    const boost::filesystem::path path = CorvaneCommon::DataFolder() / "Options" / "IgnoreList.db";
+    boost::filesystem::remove(path);
+    {
+        sqlitepp::session old(path.string());
+        old.exec(
+            "create table exclude_paths(id integer primary key autoincrement, path text not null);"
+            "insert into exclude_paths(path) values('/srv/old')");
+    }
+    director_ = Open();
+    EXPECT_THAT(Paths(), ElementsAre(ExcludePath{1, L"/srv/old"}));
+    EXPECT_FALSE(director_->ExcludePaths()->RecordedIdentity(1, device, inode));
+    director_->ExcludePaths()->Add({folder.wstring()});
+    EXPECT_TRUE(director_->ExcludePaths()->RecordedIdentity(2, device, inode));
 }
 
 class IgnoreListModule : public ::testing::Test, private PrivateDataFolder {};

@@ -10,7 +10,8 @@ namespace CorvaneScanner {
 
 // The nine switches of one scan type and its path list. The quick, full and context-menu sets are fixed: their
 // setters throw ExceptionHelper::Exception and change nothing. The custom set is stored in Options/Scanner.db
-// (false until first set) and announces each change as ConfigurationChanged. Any thread may call.
+// (false until first set), one row per user, and announces each change as UserConfigurationChanged. Any thread may
+// call.
 class CORVANE_VISIBLE IOptions : public DllHelper::IDllObject {
   public:
     virtual bool ScanArchives() = 0;

@@ -12,8 +12,9 @@
 
 namespace CorvaneScanner {
 
-// The stored paths of one scan type, in Options/Scanner.db. Changes are announced through the scanner's
-// signals (ScanPathsAdded, ScanPathsDeleted, ScanPathsCleared) on the calling thread. Only Add throws; the
+// The stored paths of one scan type (of one user, for the custom and context-menu lists), in Options/Scanner.db.
+// Changes are announced through the scanner's signals on the calling thread: ScanPathsAdded, ScanPathsDeleted,
+// ScanPathsCleared for the machine's lists, their User... forms with the user for a user's own. Only Add throws; the
 // other operations log a failure and give their empty result.
 class CORVANE_VISIBLE IScanPaths : public DllHelper::IDllObject {
   public:

@@ -56,6 +56,13 @@ class CORVANE_VISIBLE IScanner : public DllHelper::IDllObject {
                                std::uint32_t processId, const Caller& caller) {
         return StartFor(scanMode, scanType, processId, caller.uid);
     }
+    // The option set of that scan type as user `user` keeps it: the custom and context-menu lists and the custom
+    // switches are each user's own (a run started for a user reads that user's), the quick and full sets are the
+    // machine's. The service's own runs (ServiceOwner) and Options read root's (user 0). Throws as Options does.
+    virtual boost::intrusive_ptr<IOptions> OptionsOf(CorvaneCommon::ScanType::Enum scanType, std::uint32_t user) {
+        static_cast<void>(user);
+        return Options(scanType);
+    }
 };
 
 typedef boost::intrusive_ptr<IScanner> IScannerPtr;

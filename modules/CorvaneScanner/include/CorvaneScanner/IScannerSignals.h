@@ -51,6 +51,18 @@ class CORVANE_VISIBLE IScannerSignals : public DllHelper::IDllObject {
     virtual boost::signals2::connection ScanPathsCleared(const ScanTypeSlot& slot) = 0;
     // The first detection a scan records from a file it scanned; at most once per scan.
     virtual boost::signals2::connection ThreatDetected(const EventSlot& slot) = 0;
+
+    // The events of the lists and options kept per user (custom and context-menu lists, custom options), with the
+    // user whose list or options changed; those changes raise these alone, never the events above.
+    typedef boost::signals2::slot<void(CorvaneCommon::ScanType::Enum, std::uint32_t)> UserScanTypeSlot;
+    typedef boost::signals2::slot<void(CorvaneCommon::ScanType::Enum, std::uint32_t, const std::vector<ScanPath>&)>
+        UserPathsAddedSlot;
+    typedef boost::signals2::slot<void(CorvaneCommon::ScanType::Enum, std::uint32_t, const std::vector<std::uint64_t>&)>
+        UserPathsDeletedSlot;
+    virtual boost::signals2::connection UserConfigurationChanged(const UserScanTypeSlot&) { return {}; }
+    virtual boost::signals2::connection UserScanPathsAdded(const UserPathsAddedSlot&) { return {}; }
+    virtual boost::signals2::connection UserScanPathsDeleted(const UserPathsDeletedSlot&) { return {}; }
+    virtual boost::signals2::connection UserScanPathsCleared(const UserScanTypeSlot&) { return {}; }
 };
 
 typedef boost::intrusive_ptr<IScannerSignals> IScannerSignalsPtr;

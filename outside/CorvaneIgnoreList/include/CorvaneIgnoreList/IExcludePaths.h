@@ -27,6 +27,15 @@ class CORVANE_VISIBLE IExcludePaths : public DllHelper::IDllObject {
     // there is one.
     virtual void Delete(const std::vector<std::uint64_t>& ids) = 0;
     virtual bool Exists(const std::wstring& path) = 0;
+    // The file or folder the entry's path named when it was added (device and inode, links followed as an open
+    // follows them): what is shown of the entry to a user who is no administrator is judged by it. False when none
+    // was recorded (the path named nothing then, the entry is older than identities were kept, no such entry).
+    virtual bool RecordedIdentity(std::uint64_t id, std::uint64_t& device, std::uint64_t& inode) {
+        static_cast<void>(id);
+        static_cast<void>(device);
+        static_cast<void>(inode);
+        return false;
+    }
 };
 
 }  // namespace CorvaneIgnoreList

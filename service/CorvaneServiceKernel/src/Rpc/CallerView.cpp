@@ -59,7 +59,10 @@ bool CouldRead(const CallerIdentity& caller, const std::string& path) {
     if (!file.empty()) {
         const std::string::size_type slash = file.rfind('/');
         const std::string folder = slash == 0 ? std::string("/") : file.substr(0, slash);
-        if (!MaySearchDown(caller, folder) || ::stat(file.c_str(), &status) != 0) return false;
+        struct stat folderStatus {};
+        if (!MaySearchDown(caller, folder) || ::stat(folder.c_str(), &folderStatus) != 0 ||
+            !Grants(caller, folderStatus, Read) || ::stat(file.c_str(), &status) != 0)
+            return false;
         return status.st_uid == caller.uid || Grants(caller, status, Read);
     }
     if (errno != ENOENT) return false;
@@ -85,6 +88,17 @@ bool Viewer::MaySeePath(const std::string& path) const {
 }
 
 bool Viewer::MaySee(std::uint32_t owner, const std::string& path) const { return MaySeeOwn(owner) || MaySeePath(path); }
+
+bool Viewer::MaySeeRecorded(std::uint32_t owner, const std::string& path, std::uint64_t device,
+                            std::uint64_t inode) const {
+    if (MaySeeOwn(owner)) return true;
+    if (!identity_ || inode == 0) return false;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || static_cast<std::uint64_t>(status.st_dev) != device ||
+        static_cast<std::uint64_t>(status.st_ino) != inode)
+        return false;
+    return CouldRead(*identity_, path);
+}
 
 Viewer CurrentViewer() { return Viewer(CurrentCaller()); }
 

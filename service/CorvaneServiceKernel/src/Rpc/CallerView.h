@@ -25,12 +25,17 @@ class Viewer {
     bool SeesEverything() const;
     // Whether an entry made by user `owner` may be shown.
     bool MaySeeOwn(std::uint32_t owner) const;
+    // Whether the viewer is user `uid` itself (an administrator is no other user).
+    bool IsUser(std::uint32_t uid) const { return identity_ && identity_->uid == uid; }
     // Whether facts about the file at `path` (its name's bytes) may be shown.
     bool MaySeePath(const std::string& path) const;
     // The entry made by `owner` about the file at `path`: the viewer's own, or of a file it could read.
     bool MaySee(std::uint32_t owner, const std::string& path) const;
-    // Whether the viewer is user `uid` itself (an administrator included only for its own uid).
-    bool IsUser(std::uint32_t uid) const { return identity_ && identity_->uid == uid; }
+    // The entry made by `owner` that recorded the file at `path` as device `device`, inode `inode` (inode 0: not
+    // recorded): the viewer's own, or one whose path still names that very file and which the viewer could read
+    // (CouldRead). What the path leads to now (a folder renamed aside and another made in its place, a file gone)
+    // shows nothing of another user's entry.
+    bool MaySeeRecorded(std::uint32_t owner, const std::string& path, std::uint64_t device, std::uint64_t inode) const;
 
   private:
     std::optional<CallerIdentity> identity_;
@@ -41,12 +46,13 @@ class Viewer {
 Viewer CurrentViewer();
 
 // Whether `caller` could read the file at `path` now by the permission bits, as the system would decide an open by
-// a process of that user, group and groups without privileges: search on every folder from the root down, the
-// folders resolved as the system resolves them (links followed), then read on the file itself, or its ownership
-// (an owner may always give itself read). A file that is gone (quarantined, deleted) counts as readable when the
-// caller could list the folder it was in (read and search), since its name was there for that user to see; a
-// folder that is gone too counts as unreadable. Access control lists are not consulted; only root passes whatever
-// the bits say. A path that is not absolute is unreadable.
+// a process of that user, group and groups without privileges, and could see its name: search on every folder from
+// the root down, the folders resolved as the system resolves them (links followed), read (list) on the folder that
+// holds it, since a folder one may search but not list (0711) hides its names, then read on the file itself, or its
+// ownership (an owner may always give itself read). A file that is gone (quarantined, deleted) counts as readable when
+// the caller could list the folder it was in (read and search), since its name was there for that user to see; a folder
+// that is gone too counts as unreadable. Access control lists are not consulted; only root passes whatever the bits
+// say. A path that is not absolute is unreadable.
 bool CouldRead(const CallerIdentity& caller, const std::string& path);
 
 }  // namespace Detail

@@ -2,13 +2,37 @@
 
 #include "Modules.h"
 #include "Rpc/CallerIdentity.h"
+#include "Rpc/CallerView.h"
 #include "Rpc/ProtectedChange.h"
+#include "StringHelper/StringHelper.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace CorvaneServiceKernel {
 
 template class Detail::SignalsEmiterImpl<RpcIgnoreListImplData>;
 
 namespace {
+
+// Exclusions are an administrator's: no other user made one.
+constexpr std::uint32_t NoUsersEntry = 0xFFFFFFFEu;
+
+// The excluded paths a user who is no administrator is shown: an exclusion names a place of another user's (root's
+// work, a user's project folder) as well as a detection does, so it is shown by what it recorded, the file or
+// folder its path named when it was added, while the path still names that and the user could read it.
+std::vector<CorvaneIgnoreList::ExcludePath> VisiblePaths(const Detail::Viewer& viewer,
+                                                         CorvaneIgnoreList::IExcludePaths& list,
+                                                         const std::vector<CorvaneIgnoreList::ExcludePath>& entries) {
+    std::vector<CorvaneIgnoreList::ExcludePath> visible;
+    for (const CorvaneIgnoreList::ExcludePath& entry : entries) {
+        std::uint64_t device = 0, inode = 0;
+        if (list.RecordedIdentity(entry.Id, device, inode) &&
+            viewer.MaySeeRecorded(NoUsersEntry, StringHelper::ToNarrow(entry.Path), device, inode))
+            visible.push_back(entry);
+    }
+    return visible;
+}
 
 template <class Entry>
 std::vector<std::uint64_t> Ids(const std::vector<Entry>& entries) {
@@ -60,7 +84,16 @@ void RpcIgnoreList::AttachSignals() {
     pathsAdded_ = signals->ExcludePathsAdded(
         Detail::Relay(*this, [](RpcIgnoreList& self, const std::vector<CorvaneIgnoreList::ExcludePath>& entries) {
             const std::vector<CorvaneIgnoreList::ExcludePath> copy = entries;
-            self.EmitSignalIf([&](Client& client) { client.ExcludePathsAdded(RCF::Oneway, copy); });
+            const boost::intrusive_ptr<CorvaneIgnoreList::IExcludePaths> list = self.ExcludePaths();
+            self.EmitSignalFor([&](const Detail::Viewer& viewer, Client& client) {
+                if (viewer.SeesEverything()) {
+                    client.ExcludePathsAdded(RCF::Oneway, copy);
+                    return;
+                }
+                if (!list) return;
+                const std::vector<CorvaneIgnoreList::ExcludePath> shown = VisiblePaths(viewer, *list, copy);
+                if (!shown.empty()) client.ExcludePathsAdded(RCF::Oneway, shown);
+            });
         }));
     pathsDeleted_ = signals->ExcludePathsDeleted(
         Detail::Relay(*this, [](RpcIgnoreList& self, const std::vector<CorvaneIgnoreList::ExcludePath>& entries) {
@@ -92,21 +125,47 @@ bool RpcIgnoreList::IsExcludeExtensionExists(const std::wstring& extension) {
     return list && list->Exists(extension);
 }
 
+std::vector<CorvaneIgnoreList::ExcludePath> RpcIgnoreList::AllVisiblePaths(const Detail::Viewer& viewer) const {
+    std::vector<CorvaneIgnoreList::ExcludePath> all;
+    const boost::intrusive_ptr<CorvaneIgnoreList::IExcludePaths> list = ExcludePaths();
+    if (!list) return all;
+    list->Query(0, std::numeric_limits<std::uint64_t>::max(), all);
+    return VisiblePaths(viewer, *list, all);
+}
+
 std::uint64_t RpcIgnoreList::ExcludePathsCount() {
     const boost::intrusive_ptr<CorvaneIgnoreList::IExcludePaths> list = ExcludePaths();
-    return list ? list->Count() : 0;
+    if (!list) return 0;
+    const Detail::Viewer viewer = Detail::CurrentViewer();
+    return viewer.SeesEverything() ? list->Count() : AllVisiblePaths(viewer).size();
 }
 
 void RpcIgnoreList::QueryExcludePaths(std::uint64_t first, std::uint64_t count,
                                       std::vector<CorvaneIgnoreList::ExcludePath>& entries) {
     entries.clear();
-    if (const boost::intrusive_ptr<CorvaneIgnoreList::IExcludePaths> list = ExcludePaths())
+    const boost::intrusive_ptr<CorvaneIgnoreList::IExcludePaths> list = ExcludePaths();
+    if (!list) return;
+    const Detail::Viewer viewer = Detail::CurrentViewer();
+    if (viewer.SeesEverything()) {
         list->Query(first, count, entries);
+        return;
+    }
+    // A page of what the caller may see, so its pages neither skip nor repeat.
+    const std::vector<CorvaneIgnoreList::ExcludePath> visible = AllVisiblePaths(viewer);
+    for (std::uint64_t index = first; index < visible.size() && index - first < count; ++index)
+        entries.push_back(visible[index]);
 }
 
+// Whether the path is excluded tells whether another user excluded it: a caller who could not see the path
+// is told no, as if it were not excluded.
 bool RpcIgnoreList::IsExcludePathExists(const std::wstring& path) {
     const boost::intrusive_ptr<CorvaneIgnoreList::IExcludePaths> list = ExcludePaths();
-    return list && list->Exists(path);
+    if (!list || !list->Exists(path)) return false;
+    const Detail::Viewer viewer = Detail::CurrentViewer();
+    if (viewer.SeesEverything()) return true;
+    const std::vector<CorvaneIgnoreList::ExcludePath> visible = AllVisiblePaths(viewer);
+    return std::any_of(visible.begin(), visible.end(),
+                       [&path](const CorvaneIgnoreList::ExcludePath& entry) { return entry.Path == path; });
 }
 
 void RpcIgnoreList::AddExcludeExtensions(const std::vector<std::wstring>& extensions) {

@@ -53,6 +53,8 @@ class RpcIgnoreList final : public Detail::SignalsEmiterImpl<RpcIgnoreListImplDa
     boost::intrusive_ptr<CorvaneIgnoreList::IDirector> IgnoreList() const;
     boost::intrusive_ptr<CorvaneIgnoreList::IExcludeExtensions> ExcludeExtensions() const;
     boost::intrusive_ptr<CorvaneIgnoreList::IExcludePaths> ExcludePaths() const;
+    // Every excluded path the viewer may be shown, in the list's order.
+    std::vector<CorvaneIgnoreList::ExcludePath> AllVisiblePaths(const Detail::Viewer& viewer) const;
 
     boost::signals2::scoped_connection extensionsAdded_;
     boost::signals2::scoped_connection extensionsDeleted_;

@@ -63,7 +63,9 @@ RpcQuarantine::Records RpcQuarantine::AllRecords() const {
 RpcQuarantine::Records RpcQuarantine::Visible(const Detail::Viewer& viewer, const Records& records) {
     Records visible;
     for (const boost::intrusive_ptr<CorvaneQuarantine::IRecord>& record : records)
-        if (record && viewer.MaySee(record->Owner(), record->Path().string())) visible.push_back(record);
+        // The file left its path when it was quarantined: nothing there is the file the record is about any more,
+        // so another user's record is named to nobody but its owner and the administrators.
+        if (record && viewer.MaySeeOwn(record->Owner())) visible.push_back(record);
     return visible;
 }
 
@@ -78,6 +80,12 @@ bool RpcQuarantine::OwnedByCaller(const std::vector<std::wstring>& ids) const {
     for (const boost::intrusive_ptr<CorvaneQuarantine::IRecord>& record : records)
         if (record && requested.count(record->Id()) && record->Owner() != uid) return false;
     return true;
+}
+
+std::vector<std::wstring> RpcQuarantine::RequestedIds(const QuarantineRestoreRequests& requests) {
+    std::vector<std::wstring> ids;
+    for (const auto& request : requests) ids.push_back(request.first);
+    return ids;
 }
 
 bool RpcQuarantine::Initialized() { return !!Quarantine(); }
@@ -129,6 +137,10 @@ void RpcQuarantine::RestoreRecords(const QuarantineRestoreRequests& requests) {
     caller.gid = identity.gid;
     caller.groups = identity.groups;
     caller.administrator = Detail::IsAdministrator(identity);
+    // A restore takes the record away from its owner and puts the file where the caller chose: it is for the user
+    // whose clean quarantined it (or an administrator), as the deletion of a record is.
+    if (!caller.administrator && !OwnedByCaller(RequestedIds(requests)))
+        Detail::RefuseCaller("IRpcQuarantine::RestoreRecords", identity, L"the record is another user's");
     // Every pair is checked here, before anything is queued: a refusal is the answer to this call, and a request
     // with one refused pair is refused whole, so nothing answers success that will not happen.
     for (const auto& [id, destination] : requests) CheckRestore(*quarantine, id, destination, identity, caller);

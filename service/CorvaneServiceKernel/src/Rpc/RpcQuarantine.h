@@ -65,6 +65,7 @@ class RpcQuarantine final : public Detail::SignalsEmiterImpl<RpcQuarantineImplDa
     static Records Visible(const Detail::Viewer& viewer, const Records& records);
     // Whether every record of `ids` that the store holds was quarantined from a file of the calling user.
     bool OwnedByCaller(const std::vector<std::wstring>& ids) const;
+    static std::vector<std::wstring> RequestedIds(const QuarantineRestoreRequests& requests);
     // Answers the refusal of one pair of a restore request (an RCF::Exception), or returns when the store would do
     // it.
     static void CheckRestore(CorvaneQuarantine::IDirector& quarantine, const std::wstring& id,

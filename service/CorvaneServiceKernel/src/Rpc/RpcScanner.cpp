@@ -51,10 +51,9 @@ std::wstring ReadVersion(const boost::filesystem::path& updateFile) {
     return std::wstring();
 }
 
-// The values are read one by one from the object the run keeps changing; the record is a snapshot of no single
-// moment, which the programs' progress display does not need.
 // The quick and the full scan walk their stored paths for whoever starts them, the scan scheduler included; the
-// custom and context-menu sets are set up by the program that starts such a scan, right before it does.
+// custom and context-menu sets are each user's own, set up by the user's program that starts such a scan, right
+// before it does: one user's list and switches are neither read nor changed by another's programs.
 bool SharedScanType(CorvaneCommon::ScanType::Enum scanType) {
     return scanType != CorvaneCommon::ScanType::Custom && scanType != CorvaneCommon::ScanType::ContextMenu;
 }
@@ -69,6 +68,8 @@ CorvaneScanner::Caller RunCaller(const Detail::CallerIdentity& caller) {
     return identity;
 }
 
+// The values are read one by one from the object the run keeps changing; the record is a snapshot of no single
+// moment, which the programs' progress display does not need.
 ScannerProgress MakeScannerProgress(const CorvaneScanner::IProgress& progress) {
     ScannerProgress record;
     record.ScanMode = progress.ScanMode();
@@ -131,7 +132,9 @@ RpcScanner::Chain RpcScanner::Options(CorvaneCommon::ScanType::Enum scanType) co
     Chain chain;
     chain.director = Director();
     if (chain.director) chain.scanner = chain.director->Scanner();
-    if (chain.scanner) chain.options = chain.scanner->Options(scanType);
+    if (chain.scanner)
+        chain.options = SharedScanType(scanType) ? chain.scanner->Options(scanType)
+                                                 : chain.scanner->OptionsOf(scanType, Detail::CurrentCaller().uid);
     return chain;
 }
 
@@ -187,6 +190,37 @@ void RpcScanner::AttachSignals() {
         scanPathsCleared_ = scannerSignals->ScanPathsCleared(
             Detail::Relay(*this, [](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType) {
                 self.EmitSignalIf([scanType](SignalClient& client) { client.ScanPathsCleared(RCF::Oneway, scanType); });
+            }));
+        // A user's own list and switches: only that user's programs hear of their changes.
+        const auto toUser = [](std::uint32_t user) {
+            return [user](const Detail::Viewer& viewer) { return viewer.IsUser(user); };
+        };
+        userConfigurationChanged_ = scannerSignals->UserConfigurationChanged(Detail::Relay(
+            *this, [toUser](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType, std::uint32_t user) {
+                self.EmitSignalTo(toUser(user), [scanType](SignalClient& client) {
+                    client.ConfigurationChanged(RCF::Oneway, scanType);
+                });
+            }));
+        userScanPathsAdded_ = scannerSignals->UserScanPathsAdded(
+            Detail::Relay(*this, [toUser](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType, std::uint32_t user,
+                                          const std::vector<CorvaneScanner::ScanPath>& paths) {
+                const std::vector<CorvaneScanner::ScanPath> added = paths;
+                self.EmitSignalTo(toUser(user), [scanType, &added](SignalClient& client) {
+                    client.ScanPathsAdded(RCF::Oneway, scanType, added);
+                });
+            }));
+        userScanPathsDeleted_ = scannerSignals->UserScanPathsDeleted(
+            Detail::Relay(*this, [toUser](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType, std::uint32_t user,
+                                          const std::vector<std::uint64_t>& ids) {
+                const std::vector<std::uint64_t> deleted = ids;
+                self.EmitSignalTo(toUser(user), [scanType, &deleted](SignalClient& client) {
+                    client.ScanPathsDeleted(RCF::Oneway, scanType, deleted);
+                });
+            }));
+        userScanPathsCleared_ = scannerSignals->UserScanPathsCleared(Detail::Relay(
+            *this, [toUser](RpcScanner& self, CorvaneCommon::ScanType::Enum scanType, std::uint32_t user) {
+                self.EmitSignalTo(toUser(user),
+                                  [scanType](SignalClient& client) { client.ScanPathsCleared(RCF::Oneway, scanType); });
             }));
         scannerBusy_ = scannerSignals->ScannerBusy(Detail::Relay(*this, [](RpcScanner& self) {
             self.EmitSignalIf([](SignalClient& client) { client.ScannerBusy(RCF::Oneway); });
@@ -475,16 +509,26 @@ void RpcScanner::ResumeScanner() {
 void RpcScanner::StartCleaner(std::uint64_t reportId, std::uint32_t processId) {
     const Detail::CallerIdentity caller = Detail::CurrentCaller();
     if (Detail::IsAdministrator(caller)) {
-        OnCleaner([reportId, processId, &caller](CorvaneScanner::ICleaner& cleaner) {
+        const bool confirmed = EmailCleanConfirmedBy(caller.uid);
+        OnCleaner([reportId, processId, confirmed, &caller](CorvaneScanner::ICleaner& cleaner) {
+            cleaner.ConfirmEmailClean(confirmed);
             cleaner.StartFor(reportId, processId, caller.uid);
         });
         return;
     }
     if (ReportOwner(reportId) != caller.uid)
         Detail::RefuseCaller("IRpcScanner::StartCleaner", caller, L"the report is not of the caller's own scan");
-    OnCleaner([reportId, processId, &caller](CorvaneScanner::ICleaner& cleaner) {
+    const bool confirmed = EmailCleanConfirmedBy(caller.uid);
+    OnCleaner([reportId, processId, confirmed, &caller](CorvaneScanner::ICleaner& cleaner) {
+        cleaner.ConfirmEmailClean(confirmed);
         cleaner.StartAsCaller(reportId, processId, RunCaller(caller));
     });
+}
+
+bool RpcScanner::EmailCleanConfirmedBy(std::uint32_t uid) {
+    std::lock_guard<std::mutex> lock(emailCleanMutex_);
+    const auto answer = emailCleanConfirmed_.find(uid);
+    return answer != emailCleanConfirmed_.end() && answer->second;
 }
 
 std::uint32_t RpcScanner::ReportOwner(std::uint64_t reportId) const {
@@ -507,8 +551,13 @@ void RpcScanner::ResumeCleaner() {
     OnOwnCleaner("IRpcScanner::ResumeCleaner", [](CorvaneScanner::ICleaner& cleaner) { cleaner.Resume(); });
 }
 
+// The cleaner keeps one answer for the machine, which the next clean reads: a user's own answer is given to it only
+// by that user's start, so no other user's answer decides whether e-mails may be lost to a clean (the desktop
+// answers and then starts, two calls another program could come between).
 void RpcScanner::ConfirmEmailClean(bool confirmed) {
-    OnCleaner([confirmed](CorvaneScanner::ICleaner& cleaner) { cleaner.ConfirmEmailClean(confirmed); });
+    const Detail::CallerIdentity caller = Detail::CurrentCaller();
+    std::lock_guard<std::mutex> lock(emailCleanMutex_);
+    emailCleanConfirmed_[caller.uid] = confirmed;
 }
 
 std::wstring RpcScanner::DefinitionsVersion() {

@@ -13,6 +13,7 @@
 #include <boost/signals2/connection.hpp>
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -93,6 +94,8 @@ class RpcScanner final : public Detail::SignalsEmiterImpl<RpcScannerImplData>,
     void StopCleaner();
     void PauseCleaner();
     void ResumeCleaner();
+    // The caller's answer to the question whether e-mails may be lost to a clean; the next clean the same user starts
+    // takes it, no other user's.
     void ConfirmEmailClean(bool confirmed);
     // The version text of the anti-malware engine's current definitions, read from the definitions folder the
     // definitions updater recorded as current. Works without the scanner module; every failure is logged and
@@ -111,7 +114,8 @@ class RpcScanner final : public Detail::SignalsEmiterImpl<RpcScannerImplData>,
     };
 
     boost::intrusive_ptr<CorvaneScanner::IDirector> Director() const;
-    // Empty members from the first missing object on.
+    // Empty members from the first missing object on. The set is the calling user's own for a type kept per user
+    // (custom, context menu), the machine's otherwise.
     Chain Options(CorvaneCommon::ScanType::Enum scanType) const;
     Chain ScanPaths(CorvaneCommon::ScanType::Enum scanType) const;
     bool ReadOption(CorvaneCommon::ScanType::Enum scanType, bool (CorvaneScanner::IOptions::*getter)());
@@ -132,13 +136,21 @@ class RpcScanner final : public Detail::SignalsEmiterImpl<RpcScannerImplData>,
     // The user whose scan made the report, as the scan history keeps it; UnknownOwner when there is no such report
     // (or no history).
     std::uint32_t ReportOwner(std::uint64_t reportId) const;
+    // Whether the user confirmed that e-mails may be lost to its next clean (false when it never answered).
+    bool EmailCleanConfirmedBy(std::uint32_t uid);
 
     std::mutex attachMutex_;
+    std::mutex emailCleanMutex_;
+    std::map<std::uint32_t, bool> emailCleanConfirmed_;
     // One per relayed signal: the scanner's fourteen, then the cleaner's eight. Destroyed last member first.
     boost::signals2::scoped_connection configurationChanged_;
     boost::signals2::scoped_connection scanPathsAdded_;
     boost::signals2::scoped_connection scanPathsDeleted_;
     boost::signals2::scoped_connection scanPathsCleared_;
+    boost::signals2::scoped_connection userConfigurationChanged_;
+    boost::signals2::scoped_connection userScanPathsAdded_;
+    boost::signals2::scoped_connection userScanPathsDeleted_;
+    boost::signals2::scoped_connection userScanPathsCleared_;
     boost::signals2::scoped_connection scannerBusy_;
     boost::signals2::scoped_connection scanStarted_;
     boost::signals2::scoped_connection scanProgressChanged_;

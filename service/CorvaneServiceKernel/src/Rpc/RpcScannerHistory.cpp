@@ -187,13 +187,26 @@ boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> RpcScannerHistory:
     return report ? report->InfectedObjects() : nullptr;
 }
 
+std::uint32_t RpcScannerHistory::ReportOwner(std::uint64_t reportId) const {
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReports> reports = Reports();
+    const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report = reports ? reports->Find(reportId) : nullptr;
+    return report ? report->Owner() : CorvaneScannerHistory::IReport::UnknownOwner;
+}
+
+// A detection of another user's scan is shown by what the scan recorded: the file it found, while the path still
+// names that file and the viewer could read it there.
 CorvaneScannerHistory::IInfectedObjects::Objects RpcScannerHistory::Visible(
-    const Detail::Viewer& viewer, CorvaneScannerHistory::IInfectedObjects& detections, ListOperation operation) {
+    const Detail::Viewer& viewer, std::uint32_t owner, CorvaneScannerHistory::IInfectedObjects& detections,
+    ListOperation operation) {
     CorvaneScannerHistory::IInfectedObjects::Objects all;
     (detections.*operation)(0, std::numeric_limits<std::uint64_t>::max(), all);
     CorvaneScannerHistory::IInfectedObjects::Objects visible;
-    for (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& object : all)
-        if (object && viewer.MaySeePath(StringHelper::ToNarrow(object->ObjectPath()))) visible.push_back(object);
+    for (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject>& object : all) {
+        if (!object) continue;
+        const CorvaneScannerHistory::FileIdentity identity = object->Identity();
+        if (viewer.MaySeeRecorded(owner, StringHelper::ToNarrow(object->ObjectPath()), identity.Device, identity.Inode))
+            visible.push_back(object);
+    }
     return visible;
 }
 
@@ -201,7 +214,8 @@ std::uint64_t RpcScannerHistory::Count(std::uint64_t reportId, CountOperation co
     const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> detections = Detections(reportId);
     if (!detections) return 0;
     const Detail::Viewer viewer = Detail::CurrentViewer();
-    return viewer.SeesEverything() ? ((*detections).*count)() : Visible(viewer, *detections, list).size();
+    return viewer.SeesEverything() ? ((*detections).*count)()
+                                   : Visible(viewer, ReportOwner(reportId), *detections, list).size();
 }
 
 void RpcScannerHistory::List(std::uint64_t reportId, std::uint64_t offset, std::uint64_t limit,
@@ -214,7 +228,8 @@ void RpcScannerHistory::List(std::uint64_t reportId, std::uint64_t offset, std::
         ((*detections).*operation)(offset, limit, found);
     } else {
         // A page of what the caller may see, so its pages neither skip nor repeat its own detections.
-        const CorvaneScannerHistory::IInfectedObjects::Objects visible = Visible(viewer, *detections, operation);
+        const CorvaneScannerHistory::IInfectedObjects::Objects visible =
+            Visible(viewer, ReportOwner(reportId), *detections, operation);
         for (std::uint64_t index = offset; index < visible.size() && index - offset < limit; ++index)
             found.push_back(visible[index]);
     }
@@ -302,6 +317,7 @@ void RpcScannerHistory::InfectedObjectScanAction(std::uint64_t infectedObjectId,
     const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report =
         reports->FindByInfectedObjectId(infectedObjectId);
     if (!report) return;
+    RequireReportOwner(*report, "IRpcScannerHistory::InfectedObjectScanAction");
     const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects = report->InfectedObjects();
     const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObject> object =
         objects ? objects->Find(infectedObjectId) : nullptr;
@@ -330,8 +346,17 @@ void RpcScannerHistory::NonProcessedInfectedObjectsScanAction(std::uint64_t repo
     if (!reports) return;
     const boost::intrusive_ptr<CorvaneScannerHistory::IReport> report = reports->Find(reportId);
     if (!report) return;
+    RequireReportOwner(*report, "IRpcScannerHistory::NonProcessedInfectedObjectsScanAction");
     if (const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> objects = report->InfectedObjects())
         objects->NonProcessedAction(action);
+}
+
+// The actions on a report's detections are what its clean will do: they are its owner's to choose (or an
+// administrator's), as the clean itself is; another user's choice would delete or keep that user's files.
+void RpcScannerHistory::RequireReportOwner(CorvaneScannerHistory::IReport& report, const char* method) {
+    const Detail::CallerIdentity caller = Detail::CurrentCaller();
+    if (report.Owner() == caller.uid || Detail::IsAdministrator(caller)) return;
+    Detail::RefuseCaller(method, caller, L"the report is not of the caller's own scan");
 }
 
 bool RpcScannerHistory::RebootNeeded(std::uint64_t reportId) {
@@ -387,8 +412,9 @@ void RpcScannerHistory::ExportReport(std::uint64_t reportId, const std::wstring&
     const Detail::Viewer viewer(caller);
     if (!viewer.SeesEverything()) {
         const boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> detections = Detections(reportId);
-        if (detections && Visible(viewer, *detections, &CorvaneScannerHistory::IInfectedObjects::QueryTotal).size() !=
-                              detections->TotalCount())
+        if (detections &&
+            Visible(viewer, ReportOwner(reportId), *detections, &CorvaneScannerHistory::IInfectedObjects::QueryTotal)
+                    .size() != detections->TotalCount())
             Detail::RefuseCaller("IRpcScannerHistory::ExportReport", caller,
                                  L"the report names files the caller could not read");
     }

@@ -97,9 +97,11 @@ class RpcScannerHistory final : public Detail::SignalsEmiterImpl<RpcScannerHisto
     // The detections of a report; empty when there is no such report.
     boost::intrusive_ptr<CorvaneScannerHistory::IInfectedObjects> Detections(std::uint64_t reportId) const;
     // The detections of the kind `operation` lists that the viewer may see, in the module's order.
-    static CorvaneScannerHistory::IInfectedObjects::Objects Visible(const Detail::Viewer& viewer,
+    // `owner`: the report's (whoever's scan made it).
+    static CorvaneScannerHistory::IInfectedObjects::Objects Visible(const Detail::Viewer& viewer, std::uint32_t owner,
                                                                     CorvaneScannerHistory::IInfectedObjects& detections,
                                                                     ListOperation operation);
+    std::uint32_t ReportOwner(std::uint64_t reportId) const;
     // The number of detections of a kind the caller may see: the module's own count (`count`) for an
     // administrator, those of `list` it may see for anyone else.
     std::uint64_t Count(std::uint64_t reportId, CountOperation count, ListOperation list);
@@ -108,6 +110,8 @@ class RpcScannerHistory final : public Detail::SignalsEmiterImpl<RpcScannerHisto
     // Whether the report's scan ended 72 hours ago or more; an empty report, or an end time that cannot be read,
     // counts as old.
     bool Old(const boost::intrusive_ptr<CorvaneScannerHistory::IReport>& report);
+    // Refuses the call (13) unless the caller made the report's scan or is an administrator.
+    static void RequireReportOwner(CorvaneScannerHistory::IReport& report, const char* method);
 
     UniversalTime universalTime_;
     boost::signals2::scoped_connection allReportsDeleted_;

@@ -141,8 +141,8 @@ TEST_F(ScannerRpcTest, AProgramThatStartsAScanFollowsItToItsReportAndCleansIt) {
     EXPECT_THROW(program.client.StartScanner(ScanType::Quick, OwnProcessId()), RCF::RemoteException);
     program.client.StartCleaner(reportId, OwnProcessId());
     const std::string pid = std::to_string(OwnProcessId());
-    EXPECT_THAT(fake_.Journal(),
-                ElementsAre("Scanner.Start 0 1 " + pid, "Cleaner.Start " + std::to_string(reportId) + " " + pid));
+    EXPECT_THAT(fake_.Journal(), ElementsAre("Scanner.Start 0 1 " + pid, "Cleaner.ConfirmEmailClean 0",
+                                             "Cleaner.Start " + std::to_string(reportId) + " " + pid));
 }
 
 TEST_F(ScannerRpcTest, EveryModuleEventReachesTheProgramAsItsCallbackOnceWhateverTheAttachments) {
@@ -281,12 +281,17 @@ TEST_F(ScannerRpcTest, EachMethodReachesTheModuleOperationItNamesWithThePrograms
     client.ResumeCleaner();
     client.StopCleaner();
     client.ConfirmEmailClean(true);
+    client.StartCleaner(reportId, 78);
     client.ConfirmEmailClean(false);
-    EXPECT_THAT(fake_.Journal(),
-                ElementsAre("ScanPaths(2).Add /x,/y", "ScanPaths(1).Delete 5," + std::to_string(reportId),
-                            "ScanPaths(3).Clear", "Scanner.Stop", "Scanner.Pause", "Scanner.Resume",
-                            "Cleaner.Start " + std::to_string(reportId) + " 77", "Cleaner.Pause", "Cleaner.Resume",
-                            "Cleaner.Stop", "Cleaner.ConfirmEmailClean 1", "Cleaner.ConfirmEmailClean 0"));
+    client.StartCleaner(reportId, 79);
+    // The user's answer on e-mails reaches the cleaner with that user's start, never on its own.
+    EXPECT_THAT(
+        fake_.Journal(),
+        ElementsAre("ScanPaths(2).Add /x,/y", "ScanPaths(1).Delete 5," + std::to_string(reportId), "ScanPaths(3).Clear",
+                    "Scanner.Stop", "Scanner.Pause", "Scanner.Resume", "Cleaner.ConfirmEmailClean 0",
+                    "Cleaner.Start " + std::to_string(reportId) + " 77", "Cleaner.Pause", "Cleaner.Resume",
+                    "Cleaner.Stop", "Cleaner.ConfirmEmailClean 1", "Cleaner.Start " + std::to_string(reportId) + " 78",
+                    "Cleaner.ConfirmEmailClean 0", "Cleaner.Start " + std::to_string(reportId) + " 79"));
 }
 
 TEST_F(ScannerRpcTest, AModuleFailureReachesTheProgramAsARemoteErrorAndTheObjectServesOn) {

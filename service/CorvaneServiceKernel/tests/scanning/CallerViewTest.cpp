@@ -21,6 +21,7 @@ namespace {
 namespace fs = boost::filesystem;
 using CorvaneServiceKernel::Detail::CallerIdentity;
 using CorvaneServiceKernel::Detail::CouldRead;
+using CorvaneServiceKernel::Detail::Viewer;
 
 constexpr std::uint32_t User = 65534;
 constexpr std::uint32_t OwnGroup = 65534;
@@ -72,7 +73,7 @@ TEST_F(CouldReadTest, FollowsThePermissionBitsOfEveryFolderAndOfTheFileForTheCal
         {Make("open/private", 0600, false), Caller(), false, "only its owner may read"},
         {Make("open/mine", 0000, false, User, OwnGroup), Caller(), true, "an owner may always give itself read"},
         {Make("closed/public", 0644, false), Caller(), false, "no search on the folder"},
-        {Make("search/public", 0644, false), Caller(), true, "search is enough, listing is not needed"},
+        {Make("search/public", 0644, false), Caller(), false, "a folder it may search but not list hides its names"},
         {Make("group/public", 0644, false), Caller({OtherGroup}), true, "a supplementary group gives search"},
         {folder_.Path() / "group" / "public", Caller(), false, "without the group: no search"},
         {Make("open/groupless", 0604, false, 0, OtherGroup), Caller({OtherGroup}), false,
@@ -107,6 +108,34 @@ TEST_F(CouldReadTest, ALinkIsJudgedWhereItLeads) {
     const fs::path back = folder_.Path() / "open" / "back";
     fs::create_symlink(visible, back);
     EXPECT_TRUE(CouldRead(Caller(), back.string()));
+}
+
+// Another user's entry is shown by the file it recorded: while its path names that very file (device and inode)
+// and the caller could read it; the caller's own entries always. A folder renamed aside and another put in its
+// place, with a file of the same name, shows nothing; nor does an entry without a recorded identity, or of a file
+// that is gone.
+TEST_F(CouldReadTest, AnotherUsersEntryIsShownByTheFileItRecorded) {
+    Make("box", 0755, true, User, OwnGroup);
+    Make("box/work", 0755, true);
+    const fs::path file = Make("box/work/report.com", 0644, false);
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    const Viewer viewer(Caller());
+    const std::uint64_t device = status.st_dev;
+    const std::uint64_t inode = status.st_ino;
+    EXPECT_TRUE(viewer.MaySeeRecorded(0, file.string(), device, inode)) << "the recorded file, readable";
+    EXPECT_FALSE(viewer.MaySeeRecorded(0, file.string(), device, inode + 1)) << "another file";
+    EXPECT_FALSE(viewer.MaySeeRecorded(0, file.string(), device, 0)) << "no identity recorded";
+    EXPECT_FALSE(Viewer().MaySeeRecorded(0, file.string(), device, inode)) << "a viewer without an identity";
+
+    fs::rename(folder_.Path() / "box" / "work", folder_.Path() / "box" / "aside");
+    Make("box/work", 0755, true, User, OwnGroup);
+    Make("box/work/report.com", 0644, false, User, OwnGroup);
+    EXPECT_FALSE(viewer.MaySeeRecorded(0, file.string(), device, inode)) << "the path leads to another file now";
+    EXPECT_TRUE(viewer.MaySeeRecorded(User, file.string(), device, inode)) << "the caller's own entry";
+    fs::remove(file);
+    EXPECT_FALSE(viewer.MaySeeRecorded(0, file.string(), device, inode)) << "gone";
+    EXPECT_TRUE(viewer.MaySeeRecorded(User, file.string(), device, inode));
 }
 
 }  // namespace

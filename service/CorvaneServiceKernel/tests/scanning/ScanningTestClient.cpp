@@ -25,6 +25,10 @@
 //                                                      and each threat callback; once the scan has ended, its
 //                                                      report's count of what the caller could not read, its
 //                                                      detections and the ids of the listed reports)
+//     ScanningTestClient scan Start <scan type number>   (starts a scan of that type's list as it is)
+//     ScanningTestClient scan-paths <scan type number> <Clear|Add <path>|Delete <id>|Query>
+//                                                     (Query writes "path <id>|<path>" of each, then "count <n>")
+//     ScanningTestClient scan-option <scan type number> ScanArchives [<0|1>]   (without a value, writes 0 or 1)
 //     ScanningTestClient scan CurrentState            (writes the number)
 //     ScanningTestClient scan LastReportId            (writes the id, 0 when there is none)
 //     ScanningTestClient firewall <Enable|EnableIsc|EnableBlockPortScans|EnableMonitorProcessChanges> <0|1>
@@ -57,16 +61,19 @@
 //     ScanningTestClient reading realtime-history        ("record <path>|<threat>", by the records' details)
 //     ScanningTestClient reading realtime-object <detail id>   ("record <path>|<threat>" or nothing, "count" 0|1)
 //     ScanningTestClient reading scan-report <report id>       ("object <path>|<threat>" of every detection)
+//     ScanningTestClient reading exclude-paths           ("exclude <path>"; the count ExcludePathsCount gives)
+//     ScanningTestClient reading exclude-path-has <path> ("count" 0|1: IsExcludePathExists)
 //     ScanningTestClient reading safe-list               ("element <id>|<e-mail>")
 //     ScanningTestClient reading safe-list-element <id>  ("element <id>|<e-mail>" or nothing, "count" 0|1)
 //     ScanningTestClient reading safe-list-has <e-mail>  ("count" 0|1: ElementInWhiteList)
 //     ScanningTestClient safe-list <Add <e-mail>|Update <id> <e-mail>|Remove <id>>
 //     ScanningTestClient reading-listen  (opens the callback connections of real-time protection, its history, the
-//                                         quarantine and e-mail protection, writes "ready", then every callback that
-//                                         names a file or an entry, as "<interface> <callback> <arguments>", until
-//                                         its input ends)
-//     ScanningTestClient scanner-listen  (the same for the scanner's progress callbacks: "scanner
-//                                         <ScanProgressChanged|CleanProgressChanged> '<file>'")
+//                                         quarantine, e-mail protection and the ignore list, writes "ready", then
+//                                         every callback that names a file or an entry, as "<interface> <callback>
+//                                         <arguments>", until its input ends)
+//     ScanningTestClient scanner-listen  (the same for the scanner's progress and list callbacks: "scanner
+//                                         <ScanProgressChanged|CleanProgressChanged|ScanPathsAdded> '<file>'",
+//                                         "scanner <ConfigurationChanged|ScanPathsCleared> <scan type number>")
 
 #include "CorvaneServiceKernel/IRpcAvcEngine.h"
 #include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
@@ -199,8 +206,21 @@ int Reading(const std::vector<std::string>& words) {
                 std::cout << "scanner " << name << " '" << Text(progress.ObjectPath) << "'" << std::endl;
             };
         };
-        scanner.on<Kernel::IRpcScannerSignal::Method::ScanProgressChanged>(progress("ScanProgressChanged"));
-        scanner.on<Kernel::IRpcScannerSignal::Method::CleanProgressChanged>(progress("CleanProgressChanged"));
+        scanner.on<7>(progress("ScanProgressChanged"));
+        scanner.on<3>([&mutex](CorvaneCommon::ScanType::Enum, const std::vector<CorvaneScanner::ScanPath>& paths) {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (const CorvaneScanner::ScanPath& path : paths)
+                std::cout << "scanner ScanPathsAdded '" << Text(path.Path) << "'" << std::endl;
+        });
+        const auto typed = [&mutex](std::string name) {
+            return [&mutex, name](CorvaneCommon::ScanType::Enum type) {
+                std::lock_guard<std::mutex> lock(mutex);
+                std::cout << "scanner " << name << " " << static_cast<int>(type) << std::endl;
+            };
+        };
+        scanner.on<2>(typed("ConfigurationChanged"));
+        scanner.on<5>(typed("ScanPathsCleared"));
+        scanner.on<15>(progress("CleanProgressChanged"));
         RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
         server.bind<Kernel::IRpcScannerSignal>(scanner);
         server.start();
@@ -217,6 +237,7 @@ int Reading(const std::vector<std::string>& words) {
         RCF::ScriptedServant<Kernel::IRpcRealTimeProtectionHistorySignal> history;
         RCF::ScriptedServant<Kernel::IRpcQuarantineSignal> quarantine;
         RCF::ScriptedServant<Kernel::IRpcEmailProtectionSignal> email;
+        RCF::ScriptedServant<Kernel::IRpcIgnoreListSignal> ignoreList;
         std::mutex mutex;
         const auto write = [&mutex](const std::string& line) {
             std::lock_guard<std::mutex> lock(mutex);
@@ -240,11 +261,14 @@ int Reading(const std::vector<std::string>& words) {
             });
         quarantine.on<Kernel::IRpcQuarantineSignal::Method::TotalRecordsCount>(
             [&write](std::uint64_t total) { write("quarantine TotalRecordsCount " + std::to_string(total)); });
-        email.on<Kernel::IRpcEmailProtectionSignal::Method::WhiteListElementAdded>(
-            [&write](std::uint64_t id) { write("email WhiteListElementAdded " + std::to_string(id)); });
-        email.on<Kernel::IRpcEmailProtectionSignal::Method::WhiteListElementUpdated>(
-            [&write](std::uint64_t id) { write("email WhiteListElementUpdated " + std::to_string(id)); });
+        email.on<3>([&write](std::uint64_t id) { write("email WhiteListElementAdded " + std::to_string(id)); });
+        email.on<5>([&write](std::uint64_t id) { write("email WhiteListElementUpdated " + std::to_string(id)); });
+        ignoreList.on<3>([&write](const std::vector<CorvaneIgnoreList::ExcludePath>& paths) {
+            for (const CorvaneIgnoreList::ExcludePath& path : paths)
+                write("ignore ExcludePathsAdded " + Text(path.Path));
+        });
         RCF::RcfServer server{RCF::Win32NamedPipeEndpoint()};
+        server.bind<Kernel::IRpcIgnoreListSignal>(ignoreList);
         server.bind<Kernel::IRpcRealTimeProtectionSignal>(realTime);
         server.bind<Kernel::IRpcRealTimeProtectionHistorySignal>(history);
         server.bind<Kernel::IRpcQuarantineSignal>(quarantine);
@@ -258,6 +282,8 @@ int Reading(const std::vector<std::string>& words) {
         RCF::createCallbackConnection(historyClient, server);
         RCF::createCallbackConnection(quarantineClient, server);
         RCF::createCallbackConnection(emailClient, server);
+        auto ignoreListClient = Client<Kernel::IRpcIgnoreList>();
+        RCF::createCallbackConnection(ignoreListClient, server);
         write("ready");
         std::string line;
         while (std::getline(std::cin, line)) {
@@ -314,6 +340,14 @@ int Reading(const std::vector<std::string>& words) {
         for (const Kernel::ScannerHistoryInfectedObject& object : objects)
             std::cout << "object " << Text(object.ObjectPath) << '|' << Text(object.ThreatName) << '\n';
         count = client.TotalInfectedObjectsCount(std::stoull(word(2)));
+    } else if (what == "exclude-paths") {
+        auto client = Client<Kernel::IRpcIgnoreList>();
+        std::vector<CorvaneIgnoreList::ExcludePath> paths;
+        client.QueryExcludePaths(0, 1000, paths);
+        for (const CorvaneIgnoreList::ExcludePath& path : paths) std::cout << "exclude " << Text(path.Path) << '\n';
+        count = client.ExcludePathsCount();
+    } else if (what == "exclude-path-has") {
+        count = Client<Kernel::IRpcIgnoreList>().IsExcludePathExists(StringHelper::ToWide(word(2))) ? 1 : 0;
     } else if (what == "safe-list") {
         auto client = Client<Kernel::IRpcEmailProtection>();
         std::vector<Kernel::WhiteListElement> elements;
@@ -382,6 +416,8 @@ int Run(const std::vector<std::string>& words) {
             client.ClearScanPaths(CorvaneCommon::ScanType::Custom);
             client.AddScanPaths(CorvaneCommon::ScanType::Custom, {StringHelper::ToWide(word(2))});
             client.StartScanner(CorvaneCommon::ScanType::Custom, pid);
+        } else if (operation == "Start") {
+            client.StartScanner(static_cast<CorvaneCommon::ScanType::Enum>(number(2)), pid);
         } else if (operation == "Clean") {
             client.StartCleaner(number(2), pid);
         } else if (operation == "Watch") {
@@ -395,6 +431,32 @@ int Run(const std::vector<std::string>& words) {
         } else {
             return UnknownCommand;
         }
+    } else if (what == "scan-paths") {
+        auto client = Client<Kernel::IRpcScanner>();
+        const auto type = static_cast<CorvaneCommon::ScanType::Enum>(number(1));
+        if (word(2) == "Clear") {
+            client.ClearScanPaths(type);
+        } else if (word(2) == "Add") {
+            client.AddScanPaths(type, {StringHelper::ToWide(word(3))});
+        } else if (word(2) == "Delete") {
+            client.DeleteScanPaths(type, {number(3)});
+        } else if (word(2) == "Query") {
+            std::vector<CorvaneScanner::ScanPath> paths;
+            client.QueryScanPaths(type, 0, 1000, paths);
+            for (const CorvaneScanner::ScanPath& path : paths)
+                std::cout << "path " << path.Id << '|' << Text(path.Path) << '\n';
+            std::cout << "count " << client.ScanPathsCount(type) << std::endl;
+        } else {
+            return UnknownCommand;
+        }
+    } else if (what == "scan-option") {
+        auto client = Client<Kernel::IRpcScanner>();
+        const auto type = static_cast<CorvaneCommon::ScanType::Enum>(number(1));
+        if (word(2) != "ScanArchives") return UnknownCommand;
+        if (word(3).empty())
+            std::cout << (client.ScanArchives(type) ? 1 : 0) << std::endl;
+        else
+            client.ScanArchives(type, word(3) == "1");
     } else if (what == "delete-records") {
         Client<Kernel::IRpcQuarantine>().DeleteRecords({StringHelper::ToWide(word(1))});
     } else if (what == "delete-all-records") {

@@ -277,6 +277,8 @@ class AdministratorRightsTest : public UnprivilegedCallerTest {
         report_ = history_->Reports()->Add();
         report_->EndTime(L"20240103T101010");
         report_->Locked(false);
+        // Nobody's own scan: the actions on its detections are nobody's to choose.
+        report_->Owner(uid_);
         const auto object = report_->InfectedObjects()->Add();
         object->ObjectStatus(CorvaneAntiMalwareEngine::ObjectStatus::Infected);
         object->ScanAction(CorvaneAntiMalwareEngine::ScanAction::QuarMove);
@@ -422,9 +424,11 @@ TEST_F(AdministratorRightsTest, RaisingProtectionAndTheUsersOwnQuarantinedFilesS
     EXPECT_EQ(CountLinesContaining(L"Refused IRpc", Logger::LevelWarning), 0u);
 }
 
-// The detections of a scan report name files: a user outside the administrators' group is shown, and counted, only
-// those of files it could read, and may not export a report that names another; a member of the group is shown all.
+// The detections of another user's scan report name files: a user outside the administrators' group is shown, and
+// counted, only those whose path still names the file the scan recorded and which it could read, and may not export
+// a report that names another; a member of the group is shown all. The actions on them are the owner's.
 TEST_F(AdministratorRightsTest, AScanReportShowsAUserOnlyTheDetectionsOfFilesItCouldRead) {
+    report_->Owner(0);
     const CorvaneTestSupport::ScopedEnvironment setting("CORVANE_ADMINISTRATOR_GROUP", administrators_.first);
     const boost::filesystem::path closed = target_.Path() / "closed";
     ASSERT_TRUE(boost::filesystem::create_directory(closed));
@@ -437,8 +441,17 @@ TEST_F(AdministratorRightsTest, AScanReportShowsAUserOnlyTheDetectionsOfFilesItC
         object->ObjectPath(StringHelper::ToWide(file.string()));
         object->ThreatName(L"Threat");
         object->ObjectStatus(CorvaneAntiMalwareEngine::ObjectStatus::Infected);
+        struct stat status {};
+        ASSERT_EQ(::stat(file.c_str(), &status), 0);
+        CorvaneScannerHistory::FileIdentity identity;
+        identity.Device = status.st_dev;
+        identity.Inode = status.st_ino;
+        object->Identity(identity);
     }
     const std::string report = std::to_string(report_->Id());
+    EXPECT_EQ(RunAsNobody({"scan-action", std::to_string(detection_), "5"}), RCF::RcfError_AccessDenied);
+    EXPECT_EQ(RunAsNobody({"report-scan-action", report, "5"}), RCF::RcfError_AccessDenied);
+    EXPECT_EQ(Action(), CorvaneAntiMalwareEngine::ScanAction::QuarMove) << "root's choice stays";
 
     std::string output;
     ASSERT_EQ(RunAsNobody({"reading", "scan-report", report}, {}, &output), 0);
@@ -447,6 +460,12 @@ TEST_F(AdministratorRightsTest, AScanReportShowsAUserOnlyTheDetectionsOfFilesItC
     EXPECT_EQ(RunAsNobody({"export", report, (theirs_ / "report.xml").string()}), RCF::RcfError_AccessDenied);
     EXPECT_FALSE(boost::filesystem::exists(theirs_ / "report.xml"));
     EXPECT_EQ(CountLinesContaining(L"Refused IRpcScannerHistory::ExportReport", Logger::LevelWarning), 1u);
+    // A file of the same name in place of the recorded one is another file.
+    ASSERT_TRUE(boost::filesystem::remove(own));
+    CorvaneTestSupport::WriteFile(own, "y");
+    output.clear();
+    ASSERT_EQ(RunAsNobody({"reading", "scan-report", report}, {}, &output), 0);
+    EXPECT_EQ(output, "count 0\n");
 
     output.clear();
     ASSERT_EQ(RunAsNobody({"reading", "scan-report", report}, {administrators_.second}, &output), 0);

@@ -1,0 +1,206 @@
+#pragma once
+
+#include "CorvaneServiceKernel/IRpcApplication.h"
+#include "CorvaneServiceKernel/IRpcApplicationUpdater.h"
+#include "CorvaneServiceKernel/IRpcAvcEngine.h"
+#include "CorvaneServiceKernel/IRpcDefinitionsUpdater.h"
+#include "CorvaneServiceKernel/IRpcDefinitionsUpdaterScheduler.h"
+#include "CorvaneServiceKernel/IRpcEmailProtection.h"
+#include "CorvaneServiceKernel/IRpcFeedback.h"
+#include "CorvaneServiceKernel/IRpcGamingMode.h"
+#include "CorvaneServiceKernel/IRpcHalvenet.h"
+#include "CorvaneServiceKernel/IRpcIgnoreList.h"
+#include "CorvaneServiceKernel/IRpcIncompatibles.h"
+#include "CorvaneServiceKernel/IRpcNetworkProtection.h"
+#include "CorvaneServiceKernel/IRpcNotice.h"
+#include "CorvaneServiceKernel/IRpcNotificationCenter.h"
+#include "CorvaneServiceKernel/IRpcPinCode.h"
+#include "CorvaneServiceKernel/IRpcPromo.h"
+#include "CorvaneServiceKernel/IRpcQuarantine.h"
+#include "CorvaneServiceKernel/IRpcRealTimeProtection.h"
+#include "CorvaneServiceKernel/IRpcRealTimeProtectionHistory.h"
+#include "CorvaneServiceKernel/IRpcReset.h"
+#include "CorvaneServiceKernel/IRpcScanner.h"
+#include "CorvaneServiceKernel/IRpcScannerHistory.h"
+#include "CorvaneServiceKernel/IRpcScannerScheduler.h"
+#include "CorvaneServiceKernel/IRpcTime.h"
+#include "CorvaneServiceKernel/IRpcWebProtection.h"
+#include "RCF/ClientStub.h"
+#include "RCF/Exception.h"
+#include "SF/Archive.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include <unistd.h>
+
+// Any declared method of the service's remote interfaces, called by its interface's name and its id with its
+// arguments as the bytes the wire carries, for the test that walks every method: the caller encodes the arguments
+// (a request that ends early leaves the rest at their defaults) and reads the reply's bytes as they came.
+namespace IntegrationTests::RemoteMethods {
+
+template <class I>
+struct Tag {
+    using Interface = I;
+};
+
+// Every interface the service publishes, in one list.
+template <class F>
+void ForEachInterface(F&& f) {
+    namespace K = CorvaneServiceKernel;
+    f(Tag<K::IRpcApplication>{}, "IRpcApplication");
+    f(Tag<K::IRpcApplicationUpdater>{}, "IRpcApplicationUpdater");
+    f(Tag<K::IRpcAvcEngine>{}, "IRpcAvcEngine");
+    f(Tag<K::IRpcDefinitionsUpdater>{}, "IRpcDefinitionsUpdater");
+    f(Tag<K::IRpcDefinitionsUpdaterScheduler>{}, "IRpcDefinitionsUpdaterScheduler");
+    f(Tag<K::IRpcEmailProtection>{}, "IRpcEmailProtection");
+    f(Tag<K::IRpcFeedback>{}, "IRpcFeedback");
+    f(Tag<K::IRpcGamingMode>{}, "IRpcGamingMode");
+    f(Tag<K::IRpcHalvenet>{}, "IRpcHalvenet");
+    f(Tag<K::IRpcIgnoreList>{}, "IRpcIgnoreList");
+    f(Tag<K::IRpcIncompatibles>{}, "IRpcIncompatibles");
+    f(Tag<K::IRpcNetworkProtection>{}, "IRpcNetworkProtection");
+    f(Tag<K::IRpcNotice>{}, "IRpcNotice");
+    f(Tag<K::IRpcNotificationCenter>{}, "IRpcNotificationCenter");
+    f(Tag<K::IRpcPinCode>{}, "IRpcPinCode");
+    f(Tag<K::IRpcPromo>{}, "IRpcPromo");
+    f(Tag<K::IRpcQuarantine>{}, "IRpcQuarantine");
+    f(Tag<K::IRpcRealTimeProtection>{}, "IRpcRealTimeProtection");
+    f(Tag<K::IRpcRealTimeProtectionHistory>{}, "IRpcRealTimeProtectionHistory");
+    f(Tag<K::IRpcReset>{}, "IRpcReset");
+    f(Tag<K::IRpcScanner>{}, "IRpcScanner");
+    f(Tag<K::IRpcScannerHistory>{}, "IRpcScannerHistory");
+    f(Tag<K::IRpcScannerScheduler>{}, "IRpcScannerScheduler");
+    f(Tag<K::IRpcTime>{}, "IRpcTime");
+    f(Tag<K::IRpcWebProtection>{}, "IRpcWebProtection");
+}
+
+// The ids and names of every method the interface declares, in id order.
+template <class I, class F, int Id = 0>
+void ForEachMethod(F&& f) {
+    using Client = typename I::RcfClientT;
+    if constexpr (Id <= RCF::Detail::MaxMethodId) {
+        if constexpr (Client::rcfDeclared(RCF::Detail::MethodId<Id>()))
+            f(Id, Client::rcfMethodName(RCF::Detail::MethodId<Id>()));
+        ForEachMethod<I, F, Id + 1>(std::forward<F>(f));
+    }
+}
+
+// The arguments in the wire's encoding.
+template <class... A>
+std::string Encode(const A&... arguments) {
+    std::string bytes;
+    SF::Archive out(bytes);
+    ((void)(out & arguments), ...);
+    return bytes;
+}
+
+inline std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (const unsigned char c : bytes) {
+        text += digits[c >> 4];
+        text += digits[c & 15];
+    }
+    return text;
+}
+
+inline std::string Unhex(const std::string& text) {
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+// How a call ended: answered (the reply's result and out-arguments as bytes), refused or failed remotely (the
+// error id), or not carried at all (no such interface, no connection: a local error id, -1 for an unknown name,
+// NotIdentified when the connection's Identify failed).
+struct Answer {
+    enum class Kind { Answered, RemoteError, LocalError } kind = Kind::LocalError;
+    int errorId = -1;
+    std::string reply;
+    std::string text;
+};
+
+// The local error id of a call whose connection could not identify its process.
+constexpr int NotIdentified = -2;
+
+template <class I>
+Answer CallOn(int id, const std::string& arguments) {
+    Answer answer;
+    try {
+        CorvaneServiceKernel::RcfClient<I> client(RCF::Win32NamedPipeEndpoint(CorvaneServiceKernel::PipeName<I>()));
+        try {
+            client.Identify(static_cast<std::uint32_t>(::getpid()), L"/opt/corvane/CorvaneDesktop");
+        } catch (const RCF::Exception& e) {
+            // Not the method's answer: a refusal here must not pass for the method's own.
+            answer.errorId = NotIdentified;
+            answer.text = e.getErrorString();
+            return answer;
+        }
+        RCF::Detail::OutgoingCall call(client.getClientStub(), id, RCF::CallOptions());
+        for (const char c : arguments) {
+            std::uint8_t byte = static_cast<std::uint8_t>(c);
+            call.Arguments() & byte;
+        }
+        SF::Archive* in = call.Complete();
+        while (in && in->remaining() > 0) {
+            std::uint8_t byte = 0;
+            *in& byte;
+            answer.reply += static_cast<char>(byte);
+        }
+        answer.kind = Answer::Kind::Answered;
+        answer.errorId = 0;
+    } catch (const RCF::RemoteException& e) {
+        answer.kind = Answer::Kind::RemoteError;
+        answer.errorId = e.getErrorId();
+        answer.text = e.getErrorString();
+    } catch (const RCF::Exception& e) {
+        answer.kind = Answer::Kind::LocalError;
+        answer.errorId = e.getErrorId();
+        answer.text = e.getErrorString();
+    }
+    return answer;
+}
+
+// Calls the method of the interface named `interface` as this process's user, on a connection of its own.
+inline Answer Call(const std::string& interface, int id, const std::string& arguments) {
+    Answer answer;
+    ForEachInterface([&](auto tag, const char* name) {
+        if (interface == name) answer = CallOn<typename decltype(tag)::Interface>(id, arguments);
+    });
+    return answer;
+}
+
+// One answer as one line: "answered <reply hex>", "remote <error id>" or "local <error id>".
+inline std::string Line(const Answer& answer) {
+    switch (answer.kind) {
+        case Answer::Kind::Answered:
+            return "answered " + Hex(answer.reply);
+        case Answer::Kind::RemoteError:
+            return "remote " + std::to_string(answer.errorId);
+        case Answer::Kind::LocalError:
+            break;
+    }
+    return "local " + std::to_string(answer.errorId);
+}
+
+inline Answer FromLine(const std::string& line) {
+    Answer answer;
+    const std::size_t space = line.find(' ');
+    const std::string kind = line.substr(0, space);
+    const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+    if (kind == "answered") {
+        answer.kind = Answer::Kind::Answered;
+        answer.errorId = 0;
+        answer.reply = Unhex(rest);
+    } else if (kind == "remote" || kind == "local") {
+        answer.kind = kind == "remote" ? Answer::Kind::RemoteError : Answer::Kind::LocalError;
+        answer.errorId = rest.empty() ? -1 : std::stoi(rest);
+    }
+    return answer;
+}
+
+}  // namespace IntegrationTests::RemoteMethods

@@ -3,6 +3,7 @@
 #include "CorvaneAntiMalwareEngine/IScanner.h"
 #include "CorvaneScanner/IParameters.h"
 #include "CorvaneScanner/IScanner.h"
+#include "CorvaneScannerHistory/ScanCoverage.h"
 #include "DirectoryWalk.h"
 #include "IgnoreListReader.h"
 #include "OptionsFactory.h"
@@ -113,6 +114,8 @@ class ScannerImpl : public Interface {
         std::optional<Caller> caller_;
         // What the caller could not open: counted, never listed.
         std::atomic<std::uint64_t> not_readable_{0};
+        // The paths the run was asked for and does not scan, with why, in the order asked.
+        std::vector<CorvaneScannerHistory::PathNotScanned> not_scanned_;
     };
 
     ScannerImpl(boost::intrusive_ptr<IParameters> parameters, boost::shared_ptr<const TimeHelper::Clock> clock);
@@ -166,12 +169,19 @@ class ScannerImpl : public Interface {
     void InitExclusions(Context& context);
     void AddExcludePath(Context& context, const boost::filesystem::path& path);
     void InitScanPaths(Context& context);
+    // Why an asked path that is no exclusion cannot be scanned, as the run's user would meet it; Unknown when it
+    // can be.
+    static CorvaneScannerHistory::NotScannedReason::Enum WhyNotScanned(const Context& context,
+                                                                       const boost::filesystem::path& path);
+    // A run of asked paths alone (custom, context menu) none of which can be scanned, with no pass that looks at
+    // the machine as a whole, has nothing to do: it is not started, and the reason names the paths and why.
+    void RefuseNothingToScan(const Context& context);
     void InitQueues(Context& context);
     void InitProgress(Context& context);
     void InitReport(Context& context);
     void InitThreadsLimit(Context& context);
     void InitEvents(Context& context);
-    void SaveReport(Context& context);
+    void SaveReport(Context& context, CorvaneScannerHistory::ScanEnd::Enum end);
     void JoinRunThreads(Context& context);
     void ShareDetections(Context& context);
     std::wstring CurrentTime();

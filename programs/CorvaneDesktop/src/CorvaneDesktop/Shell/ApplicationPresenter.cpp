@@ -232,7 +232,10 @@ void Application::OnServiceStarted() {
 }
 
 void Application::OnRestoreRequest(const std::wstring& target) {
-    if (target != SystemHelper::Computer::UserName() + ExecutableName) return;
+    // The running desktop is asked to come forward; a reason a scan was not started with it is the scan pages'.
+    std::string scanNotStarted;
+    if (!CommandLine::ParseRestoreText(target, SystemHelper::Computer::UserName() + ExecutableName, scanNotStarted))
+        return;
     if (const boost::shared_ptr<View::IApplication> view = GetView()) {
         view->Restore();
         view->BringToFront();

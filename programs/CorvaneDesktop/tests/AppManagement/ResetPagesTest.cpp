@@ -104,9 +104,9 @@ TEST_F(ResetPagesTest, ARefusedOrFailingResetIsToldInFrontAndTheQuestionCloses) 
         EXPECT_EQ(Element(L"MessageBox", L"#message-box-text")->GetText(), failure.shown);
         Window().HideMessageBox();
         EXPECT_EQ(ShownLightBox(), "none") << "the question stayed";
-        EXPECT_EQ(CountCalls<IRpcApplication::Method::Start>(), 1u);
-        fake_->ClearRecords();
     }
+    EXPECT_EQ(CountCalls<IRpcReset::Method::Reset>(), 2u);
+    EXPECT_EQ(CountCalls<IRpcApplication::Method::Start>(), 1u);
 }
 
 TEST_F(ResetPagesTest, TheServiceUnavailablePageIsShownAloneWhileTheServiceIsAway) {

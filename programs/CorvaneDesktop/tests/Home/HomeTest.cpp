@@ -7,7 +7,6 @@
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneTestSupport/TemporaryFolder.h"
 #include "DllHelper/DllObject.h"
-#include "RCF/Exception.h"
 #include "StringHelper/StringHelper.h"
 
 #include <gtest/gtest.h>
@@ -744,7 +743,6 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
         bool lastReportStopped = false;
         // The file of a detection an earlier report holds, its clean failed; none when empty.
         std::string leftThreat;
-        bool statusFails = false;
     } facts;
     const CorvaneTestSupport::TemporaryFolder folder;
     const boost::filesystem::path leftThreat = folder.Path() / "left-threat.com";
@@ -787,10 +785,7 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
     fake_->On<IRpcScanner::Method::DatabaseInfo>(
         [&](std::uint32_t& count, std::wstring&) { count = facts.signatures; });
     fake_->On<IRpcScannerHistory::Method::LastScan::Of<std::wstring()>>([&] { return facts.lastScan; });
-    fake_->On<IRpcNotificationCenter::Method::ProtectionStatus>([&] {
-        if (facts.statusFails) throw RCF::Exception(RCF::RcfError_UserException, "the status is not known");
-        return facts.status;
-    });
+    fake_->On<IRpcNotificationCenter::Method::ProtectionStatus>([&] { return facts.status; });
     fake_->On<IRpcNotificationCenter::Method::Actual>([&](NotificationType::Enum& type) { return facts.actual[type]; });
     fake_->Reply<IRpcDefinitionsUpdater::Method::State>(CorvaneDefinitionsUpdater::State::Checking);
 #define HOME_TEST_FEATURE(I, n)                                              \
@@ -877,8 +872,6 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
          [this] { return IsShown(L"ScanReportList") && IsShown(L"ScanCoordinator"); }},
         {"that threat's file gone", [&](Facts& f) { f.leftThreat = (leftThreat.parent_path() / "gone").string(); },
          L"Your computer is protected", L"", nullptr},
-        {"a state that could not be read", [](Facts& f) { f.statusFails = true; },
-         L"The protection state could not be read", L"", nullptr},
         // Two concerns at once: the area names the more important one only.
         {"threats waiting and real-time off",
          [](Facts& f) {
@@ -887,6 +880,12 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
          },
          L"Threats found by your last scan wait to be cleaned", L"Review threats",
          [this] { return IsShown(L"ScanSummary"); }},
+        // Last: the failure stays for the rest of the test.
+        {"a state that could not be read",
+         [this](Facts&) {
+             fake_->Fail<IRpcNotificationCenter::Method::ProtectionStatus>(38, "the status is not known");
+         },
+         L"The protection state could not be read", L"", nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.state);
@@ -897,7 +896,7 @@ TEST_F(HomeTest, TheStatusAreaSaysEachStateOfTheJudgementAndOffersTheButtonThatF
         Emit<IRpcNotificationCenterSignal::Method::Changed>();
         EXPECT_EQ(Text(L"#home-protection-headline"), row.headline);
         EXPECT_EQ(Element(L"Home", L"#home-protection-summary")->GetAttribute("state"),
-                  std::wstring(row.fix).empty() ? L"protected" : L"attention");
+                  std::wstring(row.headline) == L"Your computer is protected" ? L"protected" : L"attention");
         ASSERT_EQ(Drawn(L"#home-protection-fix"), !std::wstring(row.fix).empty());
         if (!row.fixed) continue;
         EXPECT_EQ(Text(L"#home-protection-fix"), row.fix);

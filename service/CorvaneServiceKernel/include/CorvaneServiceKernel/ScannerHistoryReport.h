@@ -20,6 +20,7 @@ struct ScannerHistoryPathNotScanned {
     bool operator==(const ScannerHistoryPathNotScanned& other) const {
         return Path == other.Path && Reason == other.Reason;
     }
+    bool operator!=(const ScannerHistoryPathNotScanned& other) const { return !(*this == other); }
 };
 
 // One stored scan of the scan history.

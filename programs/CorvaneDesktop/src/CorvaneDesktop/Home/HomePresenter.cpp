@@ -276,8 +276,9 @@ void Home::AttachFeatureEvents() {
             definitions();
             judge();
         }));
-    const auto notifications = Contained("CorvaneDesktop::Presenter::Home::UpdateNotifications", [this] {
-        UpdateNotifications();
+    // The judgement follows even when the notifications cannot be read: it then says what it could not read.
+    const auto notifications = Guard([this] {
+        ContainRemoteFailure("CorvaneDesktop::Presenter::Home::UpdateNotifications", [this] { UpdateNotifications(); });
         UpdateJudgement();
     });
     if (const auto callBack = CorvaneCommon::NotificationCenterServer::Instance()->CallBack())

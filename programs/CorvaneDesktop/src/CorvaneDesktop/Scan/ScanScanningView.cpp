@@ -80,8 +80,9 @@ void ScanScanning::SetProgress(CorvaneServiceKernel::ScannerProgress progress) {
 
 void ScanScanning::ShowPaused() { SetState(L"paused", Presenter::Translate("Paused")); }
 void ScanScanning::ShowNormal() { SetState(L"normal"); }
-void ScanScanning::ShowPausing() { SetState(L"pausing", Presenter::Translate("Pausing\u2026")); }
-void ScanScanning::ShowStopping() { SetState(L"stopping", Presenter::Translate("Stopping\u2026")); }
+// The ellipsis is no part of the translated words.
+void ScanScanning::ShowPausing() { SetState(L"pausing", Presenter::Translate("Pausing") + L"\u2026"); }
+void ScanScanning::ShowStopping() { SetState(L"stopping", Presenter::Translate("Stopping") + L"\u2026"); }
 
 void ScanScanning::SetState(const wchar_t* state, const std::wstring& words) {
     const boost::intrusive_ptr<MarkupFrame::IDocument> document = Document();

@@ -3,9 +3,7 @@
 
 #include "CorvaneDesktop/Scan/ScanStart.h"
 
-#include "CorvaneCommon/Detail/ApplicationServerImpl.h"
 #include "CorvaneCommon/Detail/ScannerServerImpl.h"
-#include "CorvaneDesktop/CommandLine.h"
 #include "CorvaneDesktop/Main.h"
 #include "CorvaneDesktop/Scan/ScanSummaryPresenter.h"
 #include "CorvaneDesktop/Shell/ApplicationPresenter.h"
@@ -17,7 +15,6 @@
 #include "MarkupFrame/Presenter.h"
 #include "RCF/Exception.h"
 #include "StringHelper/StringHelper.h"
-#include "SystemHelper/Computer.h"
 
 #include <unistd.h>
 
@@ -42,30 +39,7 @@ class ScanStartRefusal : public MarkupFrame::Presenter<ScanStartRefusal, View::I
                 if (type == ScanStartActionType::ShowWaitingThreats) ShowThreats();
             }));
     }
-    void OnApplication(const boost::shared_ptr<View::IApplication>& view) {
-        application_ = view;
-        started_.disconnect();
-        restored_.disconnect();
-        if (!view) return;
-        // A program that asked for a scan and was turned down opens the desktop with the reason (or hands it to
-        // the running one with its restore request): the desktop tells it in front of the scan page.
-        started_ = CorvaneCommon::ApplicationServer::Instance()->OnStarted(Guard([this] {
-            if (told_) return;
-            told_ = true;
-            const CommandLine commandLine(Application::ArgumentsForTesting() ? *Application::ArgumentsForTesting()
-                                                                             : CommandLine::ProcessArguments());
-            const std::string reason = commandLine.ScanNotStarted();
-            if (!reason.empty()) Tell(reason, {});
-        }));
-        if (const auto callBack = CorvaneCommon::ApplicationServer::Instance()->CallBack())
-            restored_ = callBack->ConnectRestore(Guard([this](const std::wstring& target) {
-                std::string reason;
-                if (CommandLine::ParseRestoreText(target, SystemHelper::Computer::UserName() + ExecutableName,
-                                                  reason) &&
-                    !reason.empty())
-                    Tell(reason, {});
-            }));
-    }
+    void OnApplication(const boost::shared_ptr<View::IApplication>& view) { application_ = view; }
 
     void Tell(const std::string& reason, const boost::weak_ptr<View::IScanCoordinator>& coordinator) {
         const boost::shared_ptr<View::IMessageBox> box = messageBox_.lock();
@@ -107,15 +81,13 @@ class ScanStartRefusal : public MarkupFrame::Presenter<ScanStartRefusal, View::I
     boost::weak_ptr<View::IApplication> application_;
     boost::weak_ptr<View::IScanCoordinator> coordinator_;
     boost::signals2::scoped_connection answered_;
-    boost::signals2::scoped_connection started_;
-    boost::signals2::scoped_connection restored_;
-    // The program's own reason is told once, on the first start of the connection.
-    bool told_ = false;
 };
 
 const bool ScanStartRefusalRegistered =
     (ScanStartRefusal::RegisterHook<View::IMessageBox>(L"MessageBox", &ScanStartRefusal::OnMessageBox),
-     ScanStartRefusal::RegisterHook<View::IApplication>(L"Application", &ScanStartRefusal::OnApplication), true);
+     ScanStartRefusal::RegisterHook<View::IApplication>(L"Application", &ScanStartRefusal::OnApplication),
+     // A scan another program asked for and the service turned down is told here too.
+     Application::SetScanNotStartedTeller([](const std::string& reason) { Tell(reason, {}); }), true);
 
 void Tell(const std::string& reason, const boost::weak_ptr<View::IScanCoordinator>& coordinator) {
     CORVANE_LOG_FUNCTION(Component, "CorvaneDesktop::Presenter::StartScanOrTell", Logger::LevelInfo,

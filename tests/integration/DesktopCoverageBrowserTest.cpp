@@ -52,7 +52,8 @@ constexpr std::chrono::seconds TestLimit{CORVANE_ROAD_TIMEOUT};
 // and no other test's.
 const char* const RoadMark = "CORVANE_COVERAGE_ROAD_MARK";
 
-// The engine's workers of this test's service: scanhost processes whose parent is a scanhost too, carrying the mark.
+// The engine's workers of this test's service: scanworker processes whose parent is the engine's host, carrying the
+// mark.
 std::vector<pid_t> EngineWorkers(const std::string& mark) {
     const auto read = [](const std::string& file) {
         std::ifstream in(file, std::ios::binary);
@@ -65,13 +66,15 @@ std::vector<pid_t> EngineWorkers(const std::string& mark) {
         // ") S <ppid> ..."
         return static_cast<pid_t>(std::atol(stat.c_str() + close + 4));
     };
-    const auto isHost = [&](pid_t pid) { return read("/proc/" + std::to_string(pid) + "/comm") == "scanhost\n"; };
+    const auto named = [&](pid_t pid, const char* name) {
+        return read("/proc/" + std::to_string(pid) + "/comm") == std::string(name) + "\n";
+    };
     std::vector<pid_t> workers;
     DIR* folder = ::opendir("/proc");
     if (!folder) return workers;
     while (const dirent* entry = ::readdir(folder)) {
         const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
-        if (pid <= 0 || !isHost(pid) || !isHost(parentOf(pid))) continue;
+        if (pid <= 0 || !named(pid, "scanworker") || !named(parentOf(pid), "scanhost")) continue;
         const std::string environment = read("/proc/" + std::to_string(pid) + "/environ");
         if (environment.find(std::string(RoadMark) + "=" + mark + '\0') != std::string::npos) workers.push_back(pid);
     }

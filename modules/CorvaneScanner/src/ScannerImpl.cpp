@@ -232,6 +232,10 @@ void ScannerImpl<Interface>::Stop() {
     if (running_) {
         if (running_->counting_event_) running_->counting_event_->Set();
         if (running_->scan_event_) running_->scan_event_->Set();
+        // A scan call under way hears of the stop now, not at its next callback, which an object that takes long
+        // may not make for minutes.
+        std::lock_guard<std::mutex> engines(running_->engines_mutex_);
+        for (const auto& engine : running_->engines_) StopEngine(*engine);
     }
 }
 

@@ -114,6 +114,9 @@ class ScannerImpl : public Interface {
         std::optional<Caller> caller_;
         // What the caller could not open: counted, never listed.
         std::atomic<std::uint64_t> not_readable_{0};
+        // The engine scanners the run's workers made, for Stop to reach the calls under way.
+        std::mutex engines_mutex_;
+        std::vector<boost::intrusive_ptr<CorvaneAntiMalwareEngine::IScanner>> engines_;
         // The paths the run was asked for and does not scan, with why, in the order asked.
         std::vector<CorvaneScannerHistory::PathNotScanned> not_scanned_;
     };
@@ -207,6 +210,8 @@ class ScannerImpl : public Interface {
     void RunRootkitScan(Context& context);
     void RootkitScan(Context& context);
     void RunProgressThread(Context& context);
+    // Asks the engine scanner's call under way to stop; an engine that cannot take it is logged.
+    static void StopEngine(CorvaneAntiMalwareEngine::IScanner& engine);
     void Pause(Context& context);
     void AnnouncePauseWhenAllPaused(Context& context);
     void WorkerEnded(Context& context);

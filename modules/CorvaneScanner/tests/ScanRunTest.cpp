@@ -256,6 +256,28 @@ TEST_F(ScanRunTest, PauseResumeAndStopGiveTheirSignalsOnce) {
     EXPECT_EQ(whole->FilesScanned(), 40u);
 }
 
+// A stop reaches the engine's calls under way at once, not at their next callback: an object that takes long (here
+// scans held at the gate, calling nothing back) hears it while it is still being scanned.
+TEST_F(ScanRunTest, StopReachesTheScanCallsUnderWayWithoutWaitingForTheirCallbacks) {
+    for (int i = 0; i < 6; ++i) Write(tree_ / ("f" + std::to_string(i)), "x");
+    MakeDirector();
+    Scanner().ThreadsLimitForTesting(2);
+    SetCustomPaths({tree_});
+    engine_->Hold();
+    director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 7);
+    ASSERT_TRUE(engine_->WaitHeld(2));
+    director_->Scanner()->Stop();
+    {
+        std::lock_guard<std::mutex> lock(engine_->mutex);
+        EXPECT_GE(engine_->stopScans, 2) << "each held call was asked to stop";
+        EXPECT_EQ(engine_->held, 2) << "while still held";
+    }
+    engine_->Release();
+    ASSERT_TRUE(recorder_->WaitForEnd());
+    director_->Scanner()->Join();
+    EXPECT_EQ(recorder_->Names().back(), "ScanStopped");
+}
+
 TEST_F(ScanRunTest, StopWhilePausedEndsWithoutResume) {
     for (int i = 0; i < 10; ++i) Write(tree_ / ("f" + std::to_string(i)), "x");
     MakeDirector();

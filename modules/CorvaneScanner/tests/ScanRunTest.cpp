@@ -58,6 +58,18 @@ class ScanRunTest : public ScannerFixture {
         });
     }
 
+    // A custom scan of that many small files on that many workers, started with every worker held in its scan.
+    ::testing::AssertionResult StartHeldScan(int files, std::uint64_t workers) {
+        for (int i = 0; i < files; ++i) Write(tree_ / ("f" + std::to_string(i)), "x");
+        MakeDirector();
+        Scanner().ThreadsLimitForTesting(workers);
+        SetCustomPaths({tree_});
+        engine_->Hold();
+        director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 7);
+        if (!engine_->WaitHeld(static_cast<int>(workers))) return ::testing::AssertionFailure() << "workers not held";
+        return ::testing::AssertionSuccess();
+    }
+
     fs::path tree_;
     std::atomic<std::uint64_t> total_{0};
     std::atomic<std::uint64_t> scanned_{0};
@@ -193,13 +205,7 @@ TEST_F(ScanRunTest, AskedPathsThatAreNotScannedAreToldAndAScanOfOnlySuchPathsIsN
 }
 
 TEST_F(ScanRunTest, PauseResumeAndStopGiveTheirSignalsOnce) {
-    for (int i = 0; i < 40; ++i) Write(tree_ / ("f" + std::to_string(i)), "x");
-    MakeDirector();
-    Scanner().ThreadsLimitForTesting(4);
-    SetCustomPaths({tree_});
-    engine_->Hold();
-    director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 7);
-    ASSERT_TRUE(engine_->WaitHeld(4));
+    ASSERT_TRUE(StartHeldScan(40, 4));
     EXPECT_EQ(director_->CurrentState(), State::Scanning);
 
     // A second start while scanning only says so.
@@ -259,13 +265,7 @@ TEST_F(ScanRunTest, PauseResumeAndStopGiveTheirSignalsOnce) {
 // A stop reaches the engine's calls under way at once, not at their next callback: an object that takes long (here
 // scans held at the gate, calling nothing back) hears it while it is still being scanned.
 TEST_F(ScanRunTest, StopReachesTheScanCallsUnderWayWithoutWaitingForTheirCallbacks) {
-    for (int i = 0; i < 6; ++i) Write(tree_ / ("f" + std::to_string(i)), "x");
-    MakeDirector();
-    Scanner().ThreadsLimitForTesting(2);
-    SetCustomPaths({tree_});
-    engine_->Hold();
-    director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 7);
-    ASSERT_TRUE(engine_->WaitHeld(2));
+    ASSERT_TRUE(StartHeldScan(6, 2));
     director_->Scanner()->Stop();
     {
         std::lock_guard<std::mutex> lock(engine_->mutex);
@@ -279,13 +279,7 @@ TEST_F(ScanRunTest, StopReachesTheScanCallsUnderWayWithoutWaitingForTheirCallbac
 }
 
 TEST_F(ScanRunTest, StopWhilePausedEndsWithoutResume) {
-    for (int i = 0; i < 10; ++i) Write(tree_ / ("f" + std::to_string(i)), "x");
-    MakeDirector();
-    Scanner().ThreadsLimitForTesting(2);
-    SetCustomPaths({tree_});
-    engine_->Hold();
-    director_->Scanner()->Start(ScanMode::Manual, ScanType::Custom, 7);
-    ASSERT_TRUE(engine_->WaitHeld(2));
+    ASSERT_TRUE(StartHeldScan(10, 2));
     director_->Scanner()->Pause();
     engine_->Release();
     ASSERT_TRUE(recorder_->WaitFor("ScanPaused"));
